@@ -49,3 +49,11 @@ if(TAVORIN_BUILD_GUI)
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
     juce_gui_extra juce_opengl juce_audio_basics juce_audio_devices juce_audio_formats)
 endif()
+
+# Debian's JUCE decodes images with the system JPEG and PNG libraries, so
+# whatever links the toolkit links those too.
+if(TAVORIN_BUILD_GUI)
+  pkg_check_modules(TAVORIN_LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
+  pkg_check_modules(TAVORIN_LIBPNG REQUIRED IMPORTED_TARGET libpng)
+  target_link_libraries(tavorin_juce INTERFACE PkgConfig::TAVORIN_LIBJPEG PkgConfig::TAVORIN_LIBPNG)
+endif()

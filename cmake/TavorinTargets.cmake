@@ -5,7 +5,10 @@
 add_library(tavorin_warnings INTERFACE)
 target_compile_options(tavorin_warnings INTERFACE
   -Wall -Wextra -Werror
-  $<$<COMPILE_LANGUAGE:CXX>:-Wno-missing-field-initializers>)
+  $<$<COMPILE_LANGUAGE:CXX>:-Wno-missing-field-initializers>
+  # g++ 12 reports std::string copies inlined at -O3 as overlapping memcpy
+  # (a known false positive of its -Wrestrict); other warnings stay errors.
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>>:-Wno-restrict>)
 
 add_library(tavorin_sanitize INTERFACE)
 if(TAVORIN_SANITIZE)
@@ -55,7 +58,8 @@ function(tavorin_test_suite name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tavorin_warnings)
-  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}"
+    "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
   target_compile_definitions(${name} PRIVATE
     TAVORIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TAVORIN_BINARY_DIR="${PROJECT_BINARY_DIR}"

@@ -1,0 +1,51 @@
+#include "basictools/Library.h"
+
+#include <mutex>
+
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+
+namespace basictools
+{
+
+namespace
+{
+
+std::mutex sStartUpMutex;
+int sUserCount = 0; // guarded by sStartUpMutex
+
+} // namespace
+
+void Initialize()
+{
+    std::lock_guard<std::mutex> lock(sStartUpMutex);
+    if (sUserCount == 0)
+    {
+        std::string path;
+        if (CSingleton<Velkaro::Resources>::GetInstance()->FindFile("log.conf", path, true))
+            CSingleton<CLog>::GetInstance()->LoadConfiguration(path, std::string(), false, true);
+    }
+    ++sUserCount;
+}
+
+bool Terminate(const std::string& /*caller*/)
+{
+    std::lock_guard<std::mutex> lock(sStartUpMutex);
+    // An unpaired call must not drive the count below zero: the next first
+    // user would then skip loading the configuration.
+    if (sUserCount == 0)
+        return false;
+    if (sUserCount-- > 1)
+        return false;
+    // Start-up mutex first, then the logger's instance mutex (this order only).
+    CSingleton<CLog>::DestroyInstance();
+    return true;
+}
+
+int GetInstanceCount()
+{
+    std::lock_guard<std::mutex> lock(sStartUpMutex);
+    return sUserCount;
+}
+
+} // namespace basictools

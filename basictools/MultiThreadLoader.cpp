@@ -1,0 +1,78 @@
+#include "basictools/MultiThreadLoader.h"
+
+#include <exception>
+#include <map>
+#include <mutex>
+
+#include "basictools/Log.h"
+
+namespace Velkaro
+{
+
+namespace
+{
+
+// Shared by every loader object of the module; lives until the module is
+// unloaded. Nothing removes an entry, so a failed file is not read again.
+struct LoadRegistry
+{
+    // Recursive so that a read which loads a further file through another
+    // loader on the same thread does not deadlock on itself.
+    std::recursive_mutex mMutex;
+    std::map<std::string, int> mStatus;
+};
+
+LoadRegistry& GetRegistry()
+{
+    static LoadRegistry registry;
+    return registry;
+}
+
+// Logging must not turn a recorded failure into an escaping exception.
+template <typename... Args>
+void LogParseError(const Args&... args) noexcept
+{
+    try
+    {
+        CSingleton<CLog>::GetInstance()->Log("description", CLog::Error, args...);
+    }
+    catch (...)
+    {
+    }
+}
+
+} // namespace
+
+MultiThreadLoader::~MultiThreadLoader() = default;
+
+int MultiThreadLoader::Load(const std::string& path, const std::string& context)
+{
+    LoadRegistry& registry = GetRegistry();
+    std::lock_guard<std::recursive_mutex> lock(registry.mMutex);
+
+    const auto known = registry.mStatus.find(path);
+    if (known != registry.mStatus.end() && known->second != kNotRead)
+        return known->second;
+
+    int status = kFailed;
+    try
+    {
+        mFile = path;
+        status = ReadContent(context);
+    }
+    catch (const std::exception& e)
+    {
+        LogParseError("[XML] Error on parse file ", path, " : ", e.what());
+        status = kFailed;
+    }
+    catch (...)
+    {
+        LogParseError("[XML] Error on parse file ", path);
+        status = kFailed;
+    }
+
+    registry.mStatus[path] = status;
+    return status;
+}
+
+} // namespace Velkaro

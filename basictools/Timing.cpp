@@ -1,0 +1,45 @@
+#include "basictools/Timing.h"
+
+#include <chrono>
+#include <utility>
+
+#include "basictools/Log.h"
+
+CTiming::CTiming(std::string name, int level, bool milliseconds)
+    : mName(std::move(name)), mLevel(level), mStart(NowMicroseconds()), mMilliseconds(milliseconds)
+{
+}
+
+CTiming::~CTiming()
+{
+    const int64_t duration = Stop();
+    if (mLevel < CLog::Info || mLevel > CLog::Warning)
+        return;
+    // A destructor must not throw, even when the log line cannot be built.
+    try
+    {
+        CSingleton<CLog>::GetInstance()->Log("timing", mLevel, mName, " : ", duration, " ", GetUnit());
+    }
+    catch (...)
+    {
+    }
+}
+
+int64_t CTiming::Stop()
+{
+    mEnd = NowMicroseconds();
+    const int64_t micros = mEnd - mStart;
+    return mMilliseconds ? micros / 1000 : micros;
+}
+
+std::string CTiming::GetUnit() const
+{
+    return mMilliseconds ? "ms" : "micros";
+}
+
+int64_t CTiming::NowMicroseconds() noexcept
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}

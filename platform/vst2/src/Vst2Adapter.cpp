@@ -1,0 +1,756 @@
+#include "platform/vst2/src/Vst2Adapter.h"
+
+#include "public.sdk/source/common/memorystream.h"
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace Velkaro::Vst2 {
+namespace {
+
+using namespace Steinberg;
+
+constexpr int kMaxPendingEvents = 1024;
+constexpr int kMaxPointsPerParameter = 64;
+constexpr int kMaxMappedParameters = 128;
+constexpr int kVst2Version = 2400;
+
+enum ParamStringKind { kParamName, kParamLabel, kParamDisplay };
+
+VstIntPtr dispatcherProc (AEffect* e, int opcode, int index, VstIntPtr value, void* ptr, float opt)
+{
+	Vst2Adapter* adapter = Vst2Adapter::fromEffect (e);
+	return adapter != nullptr ? adapter->dispatch (opcode, index, value, ptr, opt) : 0;
+}
+
+void processReplacingProc (AEffect* e, float** inputs, float** outputs, int frames)
+{
+	if (Vst2Adapter* adapter = Vst2Adapter::fromEffect (e))
+		adapter->processReplacing (inputs, outputs, frames);
+}
+
+void processAccumulatingProc (AEffect* e, float** inputs, float** outputs, int frames)
+{
+	if (Vst2Adapter* adapter = Vst2Adapter::fromEffect (e))
+		adapter->processAccumulating (inputs, outputs, frames);
+}
+
+void setParameterProc (AEffect* e, int index, float value)
+{
+	if (Vst2Adapter* adapter = Vst2Adapter::fromEffect (e))
+		adapter->setParameter (index, value);
+}
+
+float getParameterProc (AEffect* e, int index)
+{
+	Vst2Adapter* adapter = Vst2Adapter::fromEffect (e);
+	return adapter != nullptr ? adapter->getParameter (index) : 0.0f;
+}
+
+// Copies UTF-16 text into a host buffer of `size` bytes as UTF-8-safe
+// ASCII, always terminated.
+void copyToHost (char* dest, size_t size, const Vst::TChar* text)
+{
+	if (dest == nullptr || size == 0)
+		return;
+	char buffer[256] = {};
+	UString (const_cast<Vst::TChar*> (text), 128).toAscii (buffer, sizeof (buffer));
+	std::snprintf (dest, size, "%s", buffer);
+}
+
+void copyToHost (char* dest, size_t size, const char* text)
+{
+	if (dest != nullptr && size > 0)
+		std::snprintf (dest, size, "%s", text != nullptr ? text : "");
+}
+
+int channelCount (Vst::SpeakerArrangement arr)
+{
+	int count = 0;
+	for (; arr != 0; arr &= arr - 1)
+		++count;
+	return count;
+}
+
+} // namespace
+
+AEffect* Vst2Adapter::create (audioMasterCallback host)
+{
+	// Defined by the plug-in binary's own factory source.
+	IPluginFactory* factory = ::GetPluginFactory ();
+	Vst3::PluginFactory* registry = Vst3::PluginFactory::current ();
+	if (factory == nullptr || registry == nullptr)
+	{
+		std::fprintf (stderr, "Tavorin: the VST2 entry found no plug-in factory\n");
+		if (factory != nullptr)
+			factory->release ();
+		return nullptr;
+	}
+	const Vst3::ClassDescription* chosen = nullptr;
+	for (const Vst3::ClassDescription& cls : registry->getClasses ())
+	{
+		if (cls.vst2UniqueId != 0 && std::strcmp (cls.category, kVstAudioEffectClass) == 0)
+		{
+			chosen = &cls;
+			break;
+		}
+	}
+	if (chosen == nullptr)
+	{
+		std::fprintf (stderr, "Tavorin: no plug-in class of this module is offered to VST2 hosts\n");
+		factory->release ();
+		return nullptr;
+	}
+	auto* adapter = new Vst2Adapter (host, factory, *chosen);
+	if (! adapter->open ())
+	{
+		delete adapter;
+		return nullptr;
+	}
+	return &adapter->mEffect;
+}
+
+Vst2Adapter* Vst2Adapter::fromEffect (AEffect* effect)
+{
+	if (effect == nullptr || effect->magic != kEffectMagic)
+		return nullptr;
+	return static_cast<Vst2Adapter*> (effect->object);
+}
+
+Vst2Adapter::Vst2Adapter (audioMasterCallback host, IPluginFactory* factory, const Vst3::ClassDescription& cls)
+: mHost (host)
+, mFactory (factory)
+, mClass (cls)
+, mPendingEvents (kMaxPendingEvents)
+, mChunkEvents (kMaxPendingEvents)
+, mParamChanges (kMaxMappedParameters, kMaxPointsPerParameter)
+{
+	mEffect.magic = kEffectMagic;
+	mEffect.dispatcher = dispatcherProc;
+	mEffect.process = processAccumulatingProc;
+	mEffect.setParameter = setParameterProc;
+	mEffect.getParameter = getParameterProc;
+	mEffect.processReplacing = processReplacingProc;
+	mEffect.processDoubleReplacing = nullptr;
+	mEffect.numPrograms = 1;
+	mEffect.object = this;
+	mEffect.uniqueID = cls.vst2UniqueId;
+	mEffect.version = Vst3::packVersion (cls.version);
+	mIsInstrument = cls.subCategories != nullptr && std::strstr (cls.subCategories, "Instrument") != nullptr;
+}
+
+Vst2Adapter::~Vst2Adapter ()
+{
+	mView = nullptr;
+	mMidiMapping = nullptr;
+	mController = nullptr;
+	mProcessor = nullptr;
+	mComponent = nullptr;
+	mFactory->release ();
+}
+
+bool Vst2Adapter::open ()
+{
+	auto* registry = Vst3::PluginFactory::current ();
+	void* obj = nullptr;
+	if (registry == nullptr || registry->createObject (mClass, Vst::IComponent::iid, &obj) != kResultOk)
+	{
+		std::fprintf (stderr, "Tavorin: could not create plug-in class \"%s\"\n", mClass.name);
+		return false;
+	}
+	mComponent = IPtr<Vst::IComponent> (static_cast<Vst::IComponent*> (obj), false);
+	mProcessor = FUnknownPtr<Vst::IAudioProcessor> (mComponent);
+	mController = FUnknownPtr<Vst::IEditController> (mComponent);
+	if (mProcessor == nullptr || mController == nullptr)
+	{
+		std::fprintf (stderr, "Tavorin: \"%s\" is not a single-component plug-in\n", mClass.name);
+		return false;
+	}
+	if (mComponent->initialize (static_cast<Vst::IHostApplication*> (this)) != kResultOk)
+	{
+		std::fprintf (stderr, "Tavorin: \"%s\" refused to initialise\n", mClass.name);
+		return false;
+	}
+	mController->setComponentHandler (this);
+	mMidiMapping = FUnknownPtr<Vst::IMidiMapping> (mComponent);
+
+	auto collectBuses = [this] (Vst::BusDirection dir, std::vector<int>& channels) {
+		int total = 0;
+		for (int32 i = 0; i < mComponent->getBusCount (Vst::kAudio, dir); ++i)
+		{
+			Vst::SpeakerArrangement arr = 0;
+			mProcessor->getBusArrangement (dir, i, arr);
+			channels.push_back (channelCount (arr));
+			total += channels.back ();
+			mComponent->activateBus (Vst::kAudio, dir, i, true);
+		}
+		return total;
+	};
+	mEffect.numInputs = collectBuses (Vst::kInput, mInputBusChannels);
+	mEffect.numOutputs = collectBuses (Vst::kOutput, mOutputBusChannels);
+	for (int32 i = 0; i < mComponent->getBusCount (Vst::kEvent, Vst::kInput); ++i)
+		mComponent->activateBus (Vst::kEvent, Vst::kInput, i, true);
+
+	mInputBuffers.resize (mInputBusChannels.size ());
+	mOutputBuffers.resize (mOutputBusChannels.size ());
+	mInputPointers.resize (static_cast<size_t> (mEffect.numInputs));
+	mOutputPointers.resize (static_cast<size_t> (mEffect.numOutputs));
+	mScratchPointers.resize (static_cast<size_t> (mEffect.numOutputs));
+	mScratch.resize (static_cast<size_t> (mEffect.numOutputs));
+
+	const int32 paramCount = mController->getParameterCount ();
+	for (int32 i = 0; i < paramCount; ++i)
+	{
+		Vst::ParameterInfo info {};
+		if (mController->getParameterInfo (i, info) == kResultOk)
+			mParamIds.push_back (info.id);
+	}
+	mEffect.numParams = static_cast<int32> (mParamIds.size ());
+	mPendingValues = std::make_unique<std::atomic<double>[]> (mParamIds.size () + 1);
+	mPendingDirty = std::make_unique<std::atomic<bool>[]> (mParamIds.size () + 1);
+
+	// Fixed layout: one program, chunks carry the whole state; an editor
+	// flag only when the object makes a view.
+	VstIntPtr flags = effFlagsCanReplacing | effFlagsProgramChunks;
+	if (mIsInstrument)
+		flags |= effFlagsIsSynth;
+	if (IPlugView* probe = mController->createView (Vst::ViewType::kEditor))
+	{
+		flags |= effFlagsHasEditor;
+		probe->release ();
+	}
+	mEffect.flags = flags;
+	return true;
+}
+
+void Vst2Adapter::close ()
+{
+	editorClose ();
+	setMains (false);
+	mController->setComponentHandler (nullptr);
+	mComponent->terminate ();
+}
+
+VstIntPtr Vst2Adapter::hostCall (int opcode, int index, VstIntPtr value, void* ptr, float opt) const
+{
+	// The host callback takes a non-const effect; the host never writes it.
+	return mHost != nullptr ? mHost (const_cast<AEffect*> (&mEffect), opcode, index, value, ptr, opt) : 0;
+}
+
+VstIntPtr Vst2Adapter::dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt)
+{
+	switch (opcode)
+	{
+		case effOpen:
+			return 0;
+		case effClose:
+			close ();
+			delete this;
+			return 1;
+		case effSetSampleRate:
+			if (opt > 0.0f && ! mActive)
+				mSampleRate = opt;
+			return 0;
+		case effSetBlockSize:
+			if (value > 0 && ! mActive)
+				mMaxBlock = static_cast<int> (value);
+			return 0;
+		case effMainsChanged:
+			setMains (value != 0);
+			return 0;
+		case effSetProcessPrecision:
+			return value == kVstProcessPrecision32 ? 1 : 0;
+		case effProcessEvents:
+			return processEvents (static_cast<const VstEvents*> (ptr));
+		case effGetParamName:
+			writeParamString (index, static_cast<char*> (ptr), kParamName);
+			return 0;
+		case effGetParamLabel:
+			writeParamString (index, static_cast<char*> (ptr), kParamLabel);
+			return 0;
+		case effGetParamDisplay:
+			writeParamString (index, static_cast<char*> (ptr), kParamDisplay);
+			return 0;
+		case effCanBeAutomated:
+		{
+			Vst::ParameterInfo info {};
+			if (index < 0 || index >= static_cast<int> (mParamIds.size ()))
+				return 0;
+			mController->getParameterInfo (index, info);
+			return (info.flags & Vst::ParameterInfo::kCanAutomate) != 0 ? 1 : 0;
+		}
+		case effGetChunk:
+			return getChunk (static_cast<void**> (ptr));
+		case effSetChunk:
+			return setChunk (ptr, value);
+		case effGetProgram:
+			return 0;
+		case effSetProgram:
+			return 0;
+		case effGetProgramName:
+			copyToHost (static_cast<char*> (ptr), kVstMaxProgNameLen, mProgramName.c_str ());
+			return 0;
+		case effSetProgramName:
+			if (ptr != nullptr)
+				mProgramName.assign (static_cast<const char*> (ptr), strnlen (static_cast<const char*> (ptr), kVstMaxProgNameLen - 1));
+			return 0;
+		case effGetProgramNameIndexed:
+			if (index != 0)
+				return 0;
+			copyToHost (static_cast<char*> (ptr), kVstMaxProgNameLen, mProgramName.c_str ());
+			return 1;
+		case effEditGetRect:
+			return editorGetRect (static_cast<ERect**> (ptr));
+		case effEditOpen:
+			return editorOpen (ptr);
+		case effEditClose:
+			editorClose ();
+			return 0;
+		case effEditIdle:
+			// The toolkit is dispatched by its own message thread.
+			return 0;
+		case effGetEffectName:
+		case effGetProductString:
+			copyToHost (static_cast<char*> (ptr), kVstMaxProductStrLen, mClass.name);
+			return 1;
+		case effGetVendorString:
+			copyToHost (static_cast<char*> (ptr), kVstMaxVendorStrLen, Vst3::PluginFactory::current ()->getDescription ().vendor);
+			return 1;
+		case effGetVendorVersion:
+			return Vst3::packVersion (mClass.version);
+		case effGetPlugCategory:
+			return mIsInstrument ? kPlugCategSynth : kPlugCategEffect;
+		case effGetVstVersion:
+			return kVst2Version;
+		case effCanDo:
+			return canDo (static_cast<const char*> (ptr));
+		default:
+			return 0;
+	}
+}
+
+void Vst2Adapter::setMains (bool on)
+{
+	if (on == mActive)
+		return;
+	if (on)
+	{
+		Vst::ProcessSetup setup {};
+		setup.processMode = Vst::kRealtime;
+		setup.symbolicSampleSize = Vst::kSample32;
+		setup.maxSamplesPerBlock = mMaxBlock;
+		setup.sampleRate = mSampleRate;
+		mProcessor->setupProcessing (setup);
+		for (auto& channel : mScratch)
+			channel.assign (static_cast<size_t> (mMaxBlock), 0.0f);
+		for (size_t c = 0; c < mScratch.size (); ++c)
+			mScratchPointers[c] = mScratch[c].data ();
+		mComponent->setActive (true);
+		mProcessor->setProcessing (true);
+		mActive = true;
+	}
+	else
+	{
+		mActive = false;
+		mProcessor->setProcessing (false);
+		mComponent->setActive (false);
+		mPendingEvents.clear ();
+		mParamChanges.clear ();
+	}
+}
+
+int Vst2Adapter::indexOfParameter (Vst::ParamID id) const
+{
+	const auto it = std::find (mParamIds.begin (), mParamIds.end (), id);
+	return it == mParamIds.end () ? -1 : static_cast<int> (it - mParamIds.begin ());
+}
+
+void Vst2Adapter::queueParameter (int index, double value) noexcept
+{
+	mPendingValues[static_cast<size_t> (index)].store (value, std::memory_order_relaxed);
+	mPendingDirty[static_cast<size_t> (index)].store (true, std::memory_order_release);
+	mAnyPending.store (true, std::memory_order_release);
+}
+
+void Vst2Adapter::setParameter (int index, float value)
+{
+	if (index < 0 || index >= static_cast<int> (mParamIds.size ()))
+		return;
+	const double normalized = std::clamp (static_cast<double> (value), 0.0, 1.0);
+	mController->setParamNormalized (mParamIds[static_cast<size_t> (index)], normalized);
+	queueParameter (index, normalized);
+}
+
+float Vst2Adapter::getParameter (int index)
+{
+	if (index < 0 || index >= static_cast<int> (mParamIds.size ()))
+		return 0.0f;
+	return static_cast<float> (mController->getParamNormalized (mParamIds[static_cast<size_t> (index)]));
+}
+
+void Vst2Adapter::writeParamString (int index, char* text, int kind)
+{
+	if (text == nullptr)
+		return;
+	text[0] = '\0';
+	if (index < 0 || index >= static_cast<int> (mParamIds.size ()))
+		return;
+	Vst::ParameterInfo info {};
+	if (mController->getParameterInfo (index, info) != kResultOk)
+		return;
+	// The VST2 ABI gives these strings 8 bytes; writing more overruns
+	// hosts that allocate exactly that.
+	switch (kind)
+	{
+		case kParamName:
+			copyToHost (text, kVstMaxParamStrLen, info.shortTitle[0] != 0 ? info.shortTitle : info.title);
+			break;
+		case kParamLabel:
+			copyToHost (text, kVstMaxParamStrLen, info.units);
+			break;
+		default:
+		{
+			Vst::String128 display {};
+			const Vst::ParamID id = mParamIds[static_cast<size_t> (index)];
+			if (mController->getParamStringByValue (id, mController->getParamNormalized (id), display) == kResultOk)
+				copyToHost (text, kVstMaxParamStrLen, display);
+			break;
+		}
+	}
+}
+
+VstIntPtr Vst2Adapter::getChunk (void** data)
+{
+	if (data == nullptr)
+		return 0;
+	*data = nullptr;
+	MemoryStream stream;
+	if (mComponent->getState (&stream) != kResultOk)
+		return 0;
+	const char* bytes = stream.getData ();
+	mChunk.assign (bytes, bytes + stream.getSize ());
+	*data = mChunk.data ();
+	return static_cast<VstIntPtr> (mChunk.size ());
+}
+
+VstIntPtr Vst2Adapter::setChunk (const void* data, VstIntPtr size)
+{
+	if (data == nullptr || size <= 0)
+		return 0;
+	// The stream only reads; it never owns or writes the host's memory.
+	MemoryStream stream (const_cast<void*> (data), static_cast<TSize> (size));
+	if (mComponent->setState (&stream) != kResultOk)
+	{
+		std::fprintf (stderr, "Tavorin: the host's saved state was refused\n");
+		return 0;
+	}
+	return 1;
+}
+
+VstIntPtr Vst2Adapter::processEvents (const VstEvents* events) noexcept
+{
+	if (events == nullptr)
+		return 0;
+	for (int i = 0; i < events->numEvents; ++i)
+	{
+		const VstEvent* ev = events->events[i];
+		if (ev == nullptr || ev->type != kVstMidiType)
+			continue;
+		const auto* midi = reinterpret_cast<const VstMidiEvent*> (ev);
+		const int status = midi->midiData[0] & 0xF0;
+		const int16 channel = static_cast<int16> (midi->midiData[0] & 0x0F);
+		const int data1 = midi->midiData[1] & 0x7F;
+		const int data2 = midi->midiData[2] & 0x7F;
+		Vst::Event out {};
+		out.busIndex = 0;
+		out.sampleOffset = std::max (0, ev->deltaFrames);
+		if (status == 0x90 && data2 > 0)
+		{
+			out.type = Vst::Event::kNoteOnEvent;
+			out.noteOn = {channel, static_cast<int16> (data1), 0.0f, static_cast<float> (data2) / 127.0f, 0, -1};
+		}
+		else if (status == 0x80 || status == 0x90)
+		{
+			out.type = Vst::Event::kNoteOffEvent;
+			out.noteOff = {channel, static_cast<int16> (data1), static_cast<float> (data2) / 127.0f, -1, 0.0f};
+		}
+		else if (status == 0xA0)
+		{
+			out.type = Vst::Event::kPolyPressureEvent;
+			out.polyPressure = {channel, static_cast<int16> (data1), static_cast<float> (data2) / 127.0f, -1};
+		}
+		else
+		{
+			// Controllers, pitch bend and channel pressure reach a VST3
+			// object as parameter changes, through its MIDI mapping.
+			Vst::CtrlNumber ctrl = -1;
+			double value = 0.0;
+			if (status == 0xB0)
+			{
+				ctrl = static_cast<Vst::CtrlNumber> (data1);
+				value = data2 / 127.0;
+			}
+			else if (status == 0xD0)
+			{
+				ctrl = Vst::kAfterTouch;
+				value = data1 / 127.0;
+			}
+			else if (status == 0xE0)
+			{
+				ctrl = Vst::kPitchBend;
+				value = ((data2 << 7) | data1) / 16383.0;
+			}
+			Vst::ParamID id = 0;
+			if (ctrl < 0 || mMidiMapping == nullptr
+			    || mMidiMapping->getMidiControllerAssignment (0, channel, ctrl, id) != kResultTrue)
+				continue;
+			int32 queueIndex = 0;
+			int32 pointIndex = 0;
+			if (Vst::IParamValueQueue* queue = mParamChanges.addParameterData (id, queueIndex))
+				queue->addPoint (out.sampleOffset, value, pointIndex);
+			continue;
+		}
+		mPendingEvents.addEvent (out);
+	}
+	return 1;
+}
+
+void Vst2Adapter::runChunk (float** inputs, float** outputs, int start, int outputStart, int frames, bool lastChunk) noexcept
+{
+	size_t channel = 0;
+	for (size_t b = 0; b < mInputBuffers.size (); ++b)
+	{
+		mInputBuffers[b].numChannels = mInputBusChannels[b];
+		mInputBuffers[b].silenceFlags = 0;
+		mInputBuffers[b].channelBuffers32 = mInputPointers.data () + channel;
+		for (int c = 0; c < mInputBusChannels[b]; ++c, ++channel)
+			mInputPointers[channel] = inputs != nullptr && inputs[channel] != nullptr ? inputs[channel] + start : nullptr;
+	}
+	channel = 0;
+	for (size_t b = 0; b < mOutputBuffers.size (); ++b)
+	{
+		mOutputBuffers[b].numChannels = mOutputBusChannels[b];
+		mOutputBuffers[b].silenceFlags = 0;
+		mOutputBuffers[b].channelBuffers32 = mOutputPointers.data () + channel;
+		for (int c = 0; c < mOutputBusChannels[b]; ++c, ++channel)
+			mOutputPointers[channel] = outputs[channel] + outputStart;
+	}
+
+	// Events of this slice, shifted to its start; the last slice takes any
+	// event the host placed past the end of the block.
+	mChunkEvents.clear ();
+	for (int32 i = 0; i < mPendingEvents.getEventCount (); ++i)
+	{
+		Vst::Event e {};
+		mPendingEvents.getEvent (i, e);
+		if (e.sampleOffset < start || (! lastChunk && e.sampleOffset >= start + frames))
+			continue;
+		e.sampleOffset = std::min (e.sampleOffset - start, frames - 1);
+		mChunkEvents.addEvent (e);
+	}
+
+	Vst::ProcessData data {};
+	data.processMode = Vst::kRealtime;
+	data.symbolicSampleSize = Vst::kSample32;
+	data.numSamples = frames;
+	data.numInputs = static_cast<int32> (mInputBuffers.size ());
+	data.numOutputs = static_cast<int32> (mOutputBuffers.size ());
+	data.inputs = mInputBuffers.empty () ? nullptr : mInputBuffers.data ();
+	data.outputs = mOutputBuffers.empty () ? nullptr : mOutputBuffers.data ();
+	data.inputEvents = &mChunkEvents;
+	data.inputParameterChanges = start == 0 ? &mParamChanges : nullptr;
+	mProcessor->process (data);
+}
+
+void Vst2Adapter::render (float** inputs, float** outputs, int frames, bool accumulate) noexcept
+{
+	if (outputs == nullptr || frames <= 0)
+		return;
+	if (! mActive)
+	{
+		if (! accumulate)
+			for (int c = 0; c < mEffect.numOutputs; ++c)
+				std::fill (outputs[c], outputs[c] + frames, 0.0f);
+		mPendingEvents.clear ();
+		mParamChanges.clear ();
+		return;
+	}
+	if (mAnyPending.exchange (false, std::memory_order_acquire))
+	{
+		for (size_t i = 0; i < mParamIds.size (); ++i)
+		{
+			if (! mPendingDirty[i].exchange (false, std::memory_order_acquire))
+				continue;
+			int32 queueIndex = 0;
+			int32 pointIndex = 0;
+			if (Vst::IParamValueQueue* queue = mParamChanges.addParameterData (mParamIds[i], queueIndex))
+				queue->addPoint (0, mPendingValues[i].load (std::memory_order_relaxed), pointIndex);
+		}
+	}
+	// Hosts may exceed the block size they announced; the object is only
+	// ever handed what it was set up for.
+	for (int start = 0; start < frames; start += mMaxBlock)
+	{
+		const int n = std::min (mMaxBlock, frames - start);
+		const bool last = start + n >= frames;
+		if (! accumulate)
+		{
+			runChunk (inputs, outputs, start, start, n, last);
+			continue;
+		}
+		// Renders the slice into scratch, then adds it to the host's buffers.
+		runChunk (inputs, mScratchPointers.data (), start, 0, n, last);
+		for (int c = 0; c < mEffect.numOutputs; ++c)
+		{
+			const float* src = mScratchPointers[static_cast<size_t> (c)];
+			float* dst = outputs[c] + start;
+			for (int s = 0; s < n; ++s)
+				dst[s] += src[s];
+		}
+	}
+	mPendingEvents.clear ();
+	mParamChanges.clear ();
+}
+
+void Vst2Adapter::processReplacing (float** inputs, float** outputs, int frames) noexcept
+{
+	render (inputs, outputs, frames, false);
+}
+
+void Vst2Adapter::processAccumulating (float** inputs, float** outputs, int frames) noexcept
+{
+	render (inputs, outputs, frames, true);
+}
+
+VstIntPtr Vst2Adapter::editorGetRect (ERect** rect)
+{
+	if (rect == nullptr)
+		return 0;
+	if (mView == nullptr)
+		mView = IPtr<IPlugView> (mController->createView (Vst::ViewType::kEditor), false);
+	if (mView == nullptr)
+		return 0;
+	ViewRect size {};
+	mView->getSize (&size);
+	mEditorRect.top = 0;
+	mEditorRect.left = 0;
+	mEditorRect.bottom = static_cast<short> (size.getHeight ());
+	mEditorRect.right = static_cast<short> (size.getWidth ());
+	*rect = &mEditorRect;
+	return 1;
+}
+
+VstIntPtr Vst2Adapter::editorOpen (void* parent)
+{
+	if (parent == nullptr)
+		return 0;
+	if (mView == nullptr)
+		mView = IPtr<IPlugView> (mController->createView (Vst::ViewType::kEditor), false);
+	if (mView == nullptr)
+		return 0;
+	mView->setFrame (this);
+	if (mView->attached (parent, kPlatformTypeX11EmbedWindowID) != kResultTrue)
+	{
+		mView->setFrame (nullptr);
+		mView = nullptr;
+		return 0;
+	}
+	return 1;
+}
+
+void Vst2Adapter::editorClose ()
+{
+	if (mView == nullptr)
+		return;
+	mView->removed ();
+	mView->setFrame (nullptr);
+	mView = nullptr;
+}
+
+VstIntPtr Vst2Adapter::canDo (const char* what) const
+{
+	if (what == nullptr)
+		return 0;
+	const bool hasEventInput = const_cast<Vst2Adapter*> (this)->mComponent->getBusCount (Vst::kEvent, Vst::kInput) > 0;
+	if (std::strcmp (what, "receiveVstEvents") == 0 || std::strcmp (what, "receiveVstMidiEvent") == 0)
+		return hasEventInput ? 1 : -1;
+	if (std::strcmp (what, "sendVstEvents") == 0 || std::strcmp (what, "sendVstMidiEvent") == 0)
+		return -1;
+	return 0;
+}
+
+tresult PLUGIN_API Vst2Adapter::getName (Vst::String128 name)
+{
+	char product[kVstMaxProductStrLen + 1] = {};
+	if (hostCall (audioMasterGetProductString, 0, 0, product, 0.0f) == 0 || product[0] == '\0')
+		std::snprintf (product, sizeof (product), "VST2 host");
+	UString (name, 128).fromAscii (product);
+	return kResultOk;
+}
+
+tresult PLUGIN_API Vst2Adapter::createInstance (TUID /*cid*/, TUID /*iid*/, void** obj)
+{
+	if (obj != nullptr)
+		*obj = nullptr;
+	return kNotImplemented;
+}
+
+tresult PLUGIN_API Vst2Adapter::beginEdit (Vst::ParamID id)
+{
+	const int index = indexOfParameter (id);
+	if (index < 0)
+		return kInvalidArgument;
+	hostCall (audioMasterBeginEdit, index, 0, nullptr, 0.0f);
+	return kResultOk;
+}
+
+tresult PLUGIN_API Vst2Adapter::performEdit (Vst::ParamID id, Vst::ParamValue valueNormalized)
+{
+	const int index = indexOfParameter (id);
+	if (index < 0)
+		return kInvalidArgument;
+	// The edit reaches the processor with the next block, as a VST3 host
+	// would deliver it; the host records it as automation.
+	queueParameter (index, std::clamp (valueNormalized, 0.0, 1.0));
+	hostCall (audioMasterAutomate, index, 0, nullptr, static_cast<float> (valueNormalized));
+	return kResultOk;
+}
+
+tresult PLUGIN_API Vst2Adapter::endEdit (Vst::ParamID id)
+{
+	const int index = indexOfParameter (id);
+	if (index < 0)
+		return kInvalidArgument;
+	hostCall (audioMasterEndEdit, index, 0, nullptr, 0.0f);
+	return kResultOk;
+}
+
+tresult PLUGIN_API Vst2Adapter::restartComponent (int32 /*flags*/)
+{
+	// VST2 has no way to renegotiate buses or latency after creation.
+	return kNotImplemented;
+}
+
+tresult PLUGIN_API Vst2Adapter::resizeView (IPlugView* view, ViewRect* newSize)
+{
+	if (view == nullptr || newSize == nullptr || view != mView.get ())
+		return kInvalidArgument;
+	if (hostCall (audioMasterSizeWindow, newSize->getWidth (), newSize->getHeight (), nullptr, 0.0f) == 0)
+		return kResultFalse;
+	return view->onSize (newSize);
+}
+
+tresult PLUGIN_API Vst2Adapter::queryInterface (const TUID iid, void** obj)
+{
+	QUERY_INTERFACE (iid, obj, FUnknown::iid, Vst::IHostApplication)
+	QUERY_INTERFACE (iid, obj, Vst::IHostApplication::iid, Vst::IHostApplication)
+	QUERY_INTERFACE (iid, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
+	QUERY_INTERFACE (iid, obj, IPlugFrame::iid, IPlugFrame)
+	*obj = nullptr;
+	return kNoInterface;
+}
+
+} // namespace Velkaro::Vst2

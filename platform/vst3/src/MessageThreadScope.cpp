@@ -1,0 +1,380 @@
+#include "platform/vst3/src/MessageThreadScope.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <vector>
+
+namespace juce {
+// Defined in the toolkit's Linux message loop: polls every registered fd once
+// and runs the callbacks of the ready ones. Never called from two threads at
+// once: only the current message thread calls it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace Velkaro::Vst3 {
+namespace {
+
+using Steinberg::Linux::IRunLoop;
+
+// The host timer only backs up fd notifications a host might coalesce or
+// miss; the toolkit's own timers arrive through its message-queue fd.
+constexpr Steinberg::Linux::TimerInterval kFallbackTimerMs = 20;
+// Bounds one timer tick so a flood of messages cannot starve the host loop.
+constexpr int kMaxDispatchesPerTick = 64;
+
+void logException (const char* where, const char* what)
+{
+	std::fprintf (stderr, "Tavorin: exception caught in %s: %s\n", where, what);
+}
+
+// Dispatches toolkit messages while no host run loop is attached.
+class PrivateMessageThread final : public juce::Thread
+{
+public:
+	PrivateMessageThread () : juce::Thread ("Tavorin message thread") {}
+
+	void startAndWait ()
+	{
+		mStarted.reset ();
+		startThread (juce::Thread::Priority::high);
+		mStarted.wait (10000);
+	}
+
+	void stopAndJoin ()
+	{
+		signalThreadShouldExit ();
+		// Wakes the blocking poll in run(); the empty message is harmless if
+		// a later dispatcher finds it still queued.
+		juce::MessageManager::callAsync ([] {});
+		stopThread (-1);
+	}
+
+	void run () override
+	{
+		juce::MessageManager::getInstance ()->setCurrentThreadAsMessageThread ();
+		mStarted.signal ();
+		while (! threadShouldExit ())
+		{
+			try
+			{
+				juce::dispatchNextMessageOnSystemQueue (false);
+			}
+			catch (const std::exception& e)
+			{
+				logException ("the message thread", e.what ());
+			}
+			catch (...)
+			{
+				logException ("the message thread", "unknown exception");
+			}
+		}
+	}
+
+private:
+	juce::WaitableEvent mStarted;
+};
+
+// Receives the host loop's fd and timer callbacks and forwards them to the
+// toolkit. Reference counted as the host may hold it; the hub holds one
+// reference for as long as the toolkit is initialised.
+class HostLoopHandler final : public Steinberg::Linux::IEventHandler, public Steinberg::Linux::ITimerHandler
+{
+public:
+	void PLUGIN_API onFDIsSet (Steinberg::Linux::FileDescriptor fd) override
+	{
+		adoptCallingThread ();
+		guarded ("an fd callback", [fd] { juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd); });
+	}
+
+	void PLUGIN_API onTimer () override
+	{
+		adoptCallingThread ();
+		guarded ("the run-loop timer", [] {
+			for (int i = 0; i < kMaxDispatchesPerTick && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+			{
+			}
+		});
+	}
+
+	Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+	{
+		QUERY_INTERFACE (iid, obj, Steinberg::FUnknown::iid, Steinberg::Linux::IEventHandler)
+		QUERY_INTERFACE (iid, obj, Steinberg::Linux::IEventHandler::iid, Steinberg::Linux::IEventHandler)
+		QUERY_INTERFACE (iid, obj, Steinberg::Linux::ITimerHandler::iid, Steinberg::Linux::ITimerHandler)
+		*obj = nullptr;
+		return Steinberg::kNoInterface;
+	}
+
+	Steinberg::uint32 PLUGIN_API addRef () override { return ++mRefCount; }
+
+	Steinberg::uint32 PLUGIN_API release () override
+	{
+		const auto remaining = --mRefCount;
+		if (remaining == 0)
+			delete this;
+		return remaining;
+	}
+
+private:
+	// Hosts are expected to call back on the thread that attached, which is
+	// already the message thread; a host calling from another thread makes
+	// that thread the message thread (the private thread is stopped while a
+	// host loop is attached, so no two threads dispatch at once).
+	static void adoptCallingThread ()
+	{
+		auto* mm = juce::MessageManager::getInstanceWithoutCreating ();
+		if (mm != nullptr && ! mm->isThisTheMessageThread ())
+			mm->setCurrentThreadAsMessageThread ();
+	}
+
+	template <typename Fn>
+	static void guarded (const char* where, Fn&& fn)
+	{
+		try
+		{
+			fn ();
+		}
+		catch (const std::exception& e)
+		{
+			logException (where, e.what ());
+		}
+		catch (...)
+		{
+			logException (where, "unknown exception");
+		}
+	}
+
+	std::atomic<Steinberg::uint32> mRefCount {1};
+};
+
+// The one per-module owner of the toolkit's lifetime and of the choice of
+// dispatching thread.
+class MessageThreadHub final : private juce::LinuxEventLoopInternal::Listener
+{
+public:
+	static MessageThreadHub& get ()
+	{
+		static MessageThreadHub hub;
+		return hub;
+	}
+
+	void acquire ()
+	{
+		const std::lock_guard<std::mutex> lifeLock (mLifeMutex);
+		if (mUsers++ > 0)
+			return;
+		juce::initialiseJuce_GUI ();
+		mHandler = new HostLoopHandler ();
+		juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
+		mPrivateThread = std::make_unique<PrivateMessageThread> ();
+		mPrivateThread->startAndWait ();
+	}
+
+	void release ()
+	{
+		const std::lock_guard<std::mutex> lifeLock (mLifeMutex);
+		if (mUsers == 0 || --mUsers > 0)
+			return;
+		stopPrivateThread ();
+		mLoops.clear ();
+		registerWith (nullptr);
+		juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this);
+		// Shutting down from this thread: make it the message thread so the
+		// toolkit's teardown runs where it expects.
+		juce::MessageManager::getInstance ()->setCurrentThreadAsMessageThread ();
+		juce::shutdownJuce_GUI ();
+		mHandler->release ();
+		mHandler = nullptr;
+	}
+
+	void attach (IRunLoop* loop)
+	{
+		const std::lock_guard<std::mutex> lifeLock (mLifeMutex);
+		mLoops.push_back (loop);
+		if (currentLoop () != nullptr)
+			return;
+		stopPrivateThread ();
+		juce::MessageManager::getInstance ()->setCurrentThreadAsMessageThread ();
+		registerWith (loop);
+	}
+
+	void detach (IRunLoop* loop)
+	{
+		const std::lock_guard<std::mutex> lifeLock (mLifeMutex);
+		const auto it = std::find (mLoops.begin (), mLoops.end (), loop);
+		if (it == mLoops.end ())
+			return;
+		mLoops.erase (it);
+		if (loop != currentLoop ())
+			return;
+		if (! mLoops.empty ())
+		{
+			registerWith (mLoops.front ());
+			return;
+		}
+		registerWith (nullptr);
+		if (mUsers > 0)
+		{
+			mPrivateThread = std::make_unique<PrivateMessageThread> ();
+			mPrivateThread->startAndWait ();
+		}
+	}
+
+	bool isPrivateThreadRunning ()
+	{
+		const std::lock_guard<std::mutex> lifeLock (mLifeMutex);
+		return mPrivateThread != nullptr && mPrivateThread->isThreadRunning ();
+	}
+
+	bool isHostDriven () { return currentLoop () != nullptr; }
+
+	int getUserCount ()
+	{
+		const std::lock_guard<std::mutex> lifeLock (mLifeMutex);
+		return mUsers;
+	}
+
+private:
+	MessageThreadHub () = default;
+	~MessageThreadHub () override = default;
+
+	IRunLoop* currentLoop ()
+	{
+		const std::lock_guard<std::recursive_mutex> loopLock (mLoopMutex);
+		return mRegisteredLoop;
+	}
+
+	void stopPrivateThread ()
+	{
+		if (mPrivateThread == nullptr)
+			return;
+		mPrivateThread->stopAndJoin ();
+		mPrivateThread.reset ();
+	}
+
+	// The host interface has no way to drop a single fd, so every change
+	// unregisters the handler and registers the whole current set again.
+	void registerWith (IRunLoop* loop)
+	{
+		const std::lock_guard<std::recursive_mutex> loopLock (mLoopMutex);
+		if (mRegisteredLoop != nullptr)
+		{
+			mRegisteredLoop->unregisterEventHandler (mHandler);
+			mRegisteredLoop->unregisterTimer (mHandler);
+		}
+		mRegisteredLoop = loop;
+		if (loop == nullptr)
+			return;
+		for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds ())
+			loop->registerEventHandler (mHandler, fd);
+		loop->registerTimer (mHandler, kFallbackTimerMs);
+	}
+
+	// Called by the toolkit on whichever thread added or removed an fd.
+	void fdCallbacksChanged () override
+	{
+		const std::lock_guard<std::recursive_mutex> loopLock (mLoopMutex);
+		if (mRegisteredLoop != nullptr)
+			registerWith (mRegisteredLoop);
+	}
+
+	// Serialises toolkit start-up/shutdown and hand-overs between threads.
+	// Never taken by the private thread, which is joined while it is held.
+	std::mutex mLifeMutex;
+	// Guards the host registration; recursive because a host may call back
+	// into the handler from inside registerEventHandler.
+	std::recursive_mutex mLoopMutex;
+	int mUsers {0};
+	HostLoopHandler* mHandler {nullptr};
+	std::unique_ptr<PrivateMessageThread> mPrivateThread;
+	std::vector<IRunLoop*> mLoops;
+	IRunLoop* mRegisteredLoop {nullptr};
+};
+
+} // namespace
+
+MessageThreadScope::MessageThreadScope ()
+{
+	MessageThreadHub::get ().acquire ();
+}
+
+MessageThreadScope::~MessageThreadScope ()
+{
+	detachRunLoop ();
+	MessageThreadHub::get ().release ();
+}
+
+void MessageThreadScope::attachRunLoop (Steinberg::IPtr<IRunLoop> loop)
+{
+	if (loop == nullptr || loop == mRunLoop)
+		return;
+	detachRunLoop ();
+	mRunLoop = loop;
+	MessageThreadHub::get ().attach (mRunLoop.get ());
+}
+
+void MessageThreadScope::detachRunLoop ()
+{
+	if (mRunLoop == nullptr)
+		return;
+	MessageThreadHub::get ().detach (mRunLoop.get ());
+	mRunLoop = nullptr;
+}
+
+bool MessageThreadScope::runWithMessageLock (const std::function<void ()>& fn)
+{
+	try
+	{
+		auto* mm = juce::MessageManager::getInstanceWithoutCreating ();
+		if (mm != nullptr && mm->isThisTheMessageThread ())
+		{
+			fn ();
+		}
+		else
+		{
+			const juce::MessageManagerLock lock;
+			fn ();
+		}
+		return true;
+	}
+	catch (const std::exception& e)
+	{
+		logException ("a message-thread call", e.what ());
+	}
+	catch (...)
+	{
+		logException ("a message-thread call", "unknown exception");
+	}
+	return false;
+}
+
+bool MessageThreadScope::isPrivateThreadRunning ()
+{
+	return MessageThreadHub::get ().isPrivateThreadRunning ();
+}
+
+bool MessageThreadScope::isHostDriven ()
+{
+	return MessageThreadHub::get ().isHostDriven ();
+}
+
+int MessageThreadScope::getUserCount ()
+{
+	return MessageThreadHub::get ().getUserCount ();
+}
+
+Steinberg::IPtr<IRunLoop> MessageThreadScope::findRunLoop (Steinberg::FUnknown* object)
+{
+	if (object == nullptr)
+		return {};
+	return Steinberg::FUnknownPtr<IRunLoop> (object);
+}
+
+} // namespace Velkaro::Vst3

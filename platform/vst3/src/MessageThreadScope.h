@@ -1,0 +1,56 @@
+#pragma once
+
+#include "pluginterfaces/base/smartpointer.h"
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <functional>
+
+namespace Velkaro::Vst3 {
+
+// Keeps the GUI toolkit initialised and its messages dispatched while any
+// plug-in object or editor view of this module exists.
+//
+// Linux has no process-wide event loop, so the toolkit's file descriptors (the
+// X11 connection, the message queue) must be watched by someone. Until a host
+// offers its run loop (IRunLoop, from a plug-frame or the host context), a
+// private message thread polls them. Once a host run loop is attached, the
+// private thread stops, the thread that attached becomes the toolkit's message
+// thread, every toolkit fd and a fallback timer are registered with the host
+// loop, and queued work is dispatched from there. When the last host loop goes
+// away, the private thread takes over again.
+//
+// Construct, attach and detach on the host's UI thread.
+class MessageThreadScope
+{
+public:
+	MessageThreadScope ();
+	~MessageThreadScope ();
+
+	MessageThreadScope (const MessageThreadScope&) = delete;
+	MessageThreadScope& operator= (const MessageThreadScope&) = delete;
+
+	// One run loop per scope; attaching another first detaches the previous.
+	// A null loop is ignored. The scope holds a reference while attached.
+	void attachRunLoop (Steinberg::IPtr<Steinberg::Linux::IRunLoop> loop);
+	void detachRunLoop ();
+	Steinberg::Linux::IRunLoop* getAttachedRunLoop () const { return mRunLoop.get (); }
+
+	// Runs fn on the toolkit's message thread, or under the toolkit's message
+	// lock when called from another thread. Exceptions are caught and logged:
+	// they never reach the toolkit or the host. Returns false when fn threw.
+	static bool runWithMessageLock (const std::function<void ()>& fn);
+
+	// Introspection for tests and diagnostics.
+	static bool isPrivateThreadRunning ();
+	static bool isHostDriven ();
+	static int getUserCount ();
+
+	// The run loop a host offers through an object (plug-frame or host
+	// context); null when none is offered.
+	static Steinberg::IPtr<Steinberg::Linux::IRunLoop> findRunLoop (Steinberg::FUnknown* object);
+
+private:
+	Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
+};
+
+} // namespace Velkaro::Vst3

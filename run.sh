@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds Tavorin, installs the plug-in for the current user and plays a short
+# demo phrase through the installed copy into demo.wav.
+#   ./run.sh
+# Non-interactive and idempotent: a second run rebuilds what changed, replaces
+# the installed bundle and rewrites demo.wav.
+set -euo pipefail
+cd "$(dirname "$0")"
+repo=$(pwd)
+
+./scripts/install-deps.sh
+
+echo "== Building (Release, build/)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+targets=(Tavorin tavorin_testhost)
+if cmake --build build --target help | grep -q '^zamProcessor:'; then
+  targets+=(zamProcessor)
+fi
+cmake --build build -j "$(nproc)" --target "${targets[@]}"
+
+bundle="build/Tavorin.vst3"
+host="build/tools/testhost/tavorin-testhost"
+[ -d "$bundle" ] || { echo "run.sh: the build did not produce $bundle" >&2; exit 1; }
+[ -x "$host" ] || { echo "run.sh: the build did not produce $host" >&2; exit 1; }
+
+# Install: copy beside the target first, then swap it in with renames, so a
+# host scanning the folder never sees a half-copied bundle.
+vst3_dir="${HOME:?HOME is not set}/.vst3"
+installed="$vst3_dir/Tavorin.vst3"
+echo "== Installing to $installed"
+mkdir -p "$vst3_dir"
+staging=$(mktemp -d "$vst3_dir/.Tavorin.vst3.XXXXXX")
+trap 'rm -rf "$staging"' EXIT
+cp -a "$bundle" "$staging/Tavorin.vst3"
+if [ -e "$installed" ] || [ -L "$installed" ]; then
+  mv -T "$installed" "$staging/previous"
+fi
+mv -T "$staging/Tavorin.vst3" "$installed"
+
+echo "== Playing the demo phrase through the installed plug-in"
+phrase="60:0.0:0.4:100,64:0.4:0.4:100,67:0.8:0.4:100,72:1.2:0.8:110"
+phrase+=",60:2.0:1.2:90,64:2.0:1.2:90,67:2.0:1.2:90,72:2.0:1.2:90"
+report=$("$host" render "$installed" --notes "$phrase" --rate 48000 --block 512 --out "$repo/demo.wav")
+echo "$report"
+
+if echo "$report" | awk '$1 == "channel" && $4 + 0 > 0 { loud = 1 } END { exit loud ? 0 : 1 }'; then
+  echo "== Wrote $repo/demo.wav"
+else
+  echo "== Wrote $repo/demo.wav, which is silent: the plug-in loads and reports the buses and"
+  echo "   parameters above, but its engine does not play notes yet."
+fi

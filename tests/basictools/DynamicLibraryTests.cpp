@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "basictools/DynamicLibrary.h"
+
+namespace
+{
+using CosFunction = double (*)(double);
+}
+
+TEST(DynamicLibrary, LoadsResolvesAndClosesARealLibrary)
+{
+    DynamicLibrary library;
+    EXPECT_FALSE(library.IsLoaded());
+    ASSERT_TRUE(library.Load("libm.so.6")) << library.GetLastError();
+    EXPECT_FALSE(library.IsBundle());
+
+    auto cosine = reinterpret_cast<CosFunction>(library.GetFunction("cos"));
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+
+    EXPECT_EQ(library.GetFunction("no_such_symbol_anywhere"), nullptr);
+    const std::string error = library.GetLastError();
+    EXPECT_NE(error.find("no_such_symbol_anywhere"), std::string::npos) << error;
+    // A failed lookup leaves the handle usable.
+    EXPECT_NE(library.GetFunction("sin"), nullptr);
+
+    library.Close();
+    EXPECT_FALSE(library.IsLoaded());
+    EXPECT_EQ(library.GetLastError(), error); // the error text stays
+    EXPECT_EQ(library.GetFunction("cos"), nullptr);
+}
+
+TEST(DynamicLibrary, FailsCleanlyWithAnErrorText)
+{
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        bool asBundle;
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        {"MissingFile", "/nonexistent/libnothing.so", false, "/nonexistent/libnothing.so"},
+        {"MissingSystemName", "libtavorin_no_such_library.so.9", false, "libtavorin_no_such_library.so.9"},
+        {"RelativePathAgainstWorkingFolder", "./libm.so.6", false, "relative"},
+        {"NestedRelativePath", "lib/libm.so.6", false, "relative"},
+        {"EmptyPath", "", false, "empty"},
+        {"BundleMode", "/usr/lib/Some.bundle", true, "bundle"},
+    };
+    for (const Case& c : cases)
+    {
+        DynamicLibrary library;
+        EXPECT_FALSE(library.Load(c.path, c.asBundle)) << c.name;
+        EXPECT_FALSE(library.IsLoaded()) << c.name;
+        EXPECT_EQ(library.IsBundle(), c.asBundle) << c.name;
+        EXPECT_NE(library.GetLastError().find(c.errorPart), std::string::npos) << c.name << ": " << library.GetLastError();
+    }
+}
+
+TEST(DynamicLibrary, LoadFirstOfTriesTheMakerFolderThenTheSystemName)
+{
+    DynamicLibrary library;
+    ASSERT_TRUE(library.LoadFirstOf({"/nonexistent/Velkaro/Shared/libm.so", "libm.so.6"}));
+    EXPECT_NE(library.GetFunction("cos"), nullptr);
+    library.Close();
+
+    EXPECT_FALSE(library.LoadFirstOf({"/nonexistent/a.so", "/nonexistent/b.so"}));
+    EXPECT_NE(library.GetLastError().find("/nonexistent/a.so"), std::string::npos);
+    EXPECT_NE(library.GetLastError().find("/nonexistent/b.so"), std::string::npos);
+    EXPECT_FALSE(library.LoadFirstOf({}));
+}

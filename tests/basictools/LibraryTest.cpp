@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BasicToolsTestSupport.h"
+#include "basictools/Library.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+
+namespace
+{
+
+// Points the main resources folder at a private folder for the test and puts
+// the previous one back afterwards; the logger is left destroyed.
+class LibraryStartUp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(basictools::GetInstanceCount(), 0);
+        CSingleton<CLog>::DestroyInstance();
+        Velkaro::Resources* resources = CSingleton<Velkaro::Resources>::GetInstance();
+        mPreviousFolder = resources->GetResourcesFolder();
+        mFolder = mRoot.MakeFolder("resources");
+        resources->SetResourcesFolder(mFolder);
+    }
+
+    void TearDown() override
+    {
+        while (basictools::GetInstanceCount() > 0)
+            basictools::Terminate();
+        CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(mPreviousFolder);
+        CSingleton<CLog>::DestroyInstance();
+    }
+
+    void WriteLogConf(const std::string& text) { mRoot.WriteFile("resources/log.conf", text); }
+
+    basictools_test::TempRoot mRoot;
+    basictools_test::CoutCapture mConsole; // the configuration echoes its keys
+    std::string mFolder;
+    std::string mPreviousFolder;
+};
+
+TEST_F(LibraryStartUp, FirstUserConfiguresTheLoggerAndLastUserDestroysIt)
+{
+    WriteLogConf("LogInRelease 1\ninit info\n");
+
+    basictools::Initialize();
+    EXPECT_EQ(basictools::GetInstanceCount(), 1);
+    CLog* configured = CSingleton<CLog>::PeekInstance();
+    ASSERT_NE(configured, nullptr);
+    EXPECT_TRUE(configured->IsActive());
+    EXPECT_EQ(configured->GetThreshold("init"), CLog::Info);
+
+    // A second user must not read the (now different) file again.
+    WriteLogConf("LogInRelease 1\ninit error\n");
+    basictools::Initialize();
+    EXPECT_EQ(basictools::GetInstanceCount(), 2);
+    EXPECT_EQ(CSingleton<CLog>::PeekInstance(), configured);
+    EXPECT_EQ(configured->GetThreshold("init"), CLog::Info);
+
+    EXPECT_FALSE(basictools::Terminate("first instance"));
+    EXPECT_EQ(basictools::GetInstanceCount(), 1);
+    EXPECT_EQ(CSingleton<CLog>::PeekInstance(), configured);
+
+    EXPECT_TRUE(basictools::Terminate("Last Destructor"));
+    EXPECT_EQ(basictools::GetInstanceCount(), 0);
+    EXPECT_EQ(CSingleton<CLog>::PeekInstance(), nullptr);
+
+    // The next first user reads the file again.
+    basictools::Initialize();
+    ASSERT_NE(CSingleton<CLog>::PeekInstance(), nullptr);
+    EXPECT_EQ(CSingleton<CLog>::PeekInstance()->GetThreshold("init"), CLog::Error);
+    EXPECT_TRUE(basictools::Terminate());
+}
+
+TEST_F(LibraryStartUp, MissingConfigurationLeavesTheLoggerInactive)
+{
+    basictools::Initialize();
+    EXPECT_EQ(basictools::GetInstanceCount(), 1);
+    CLog* log = CSingleton<CLog>::GetInstance();
+    EXPECT_FALSE(log->IsActive());
+    EXPECT_FALSE(log->IsEnabled("init", CLog::Error));
+    EXPECT_TRUE(basictools::Terminate());
+}
+
+TEST_F(LibraryStartUp, UnpairedTerminateKeepsTheCountAtZero)
+{
+    WriteLogConf("LogInRelease 1\ninit notice\n");
+    CLog* existing = CSingleton<CLog>::GetInstance();
+
+    EXPECT_FALSE(basictools::Terminate("stray"));
+    EXPECT_EQ(basictools::GetInstanceCount(), 0);
+    EXPECT_EQ(CSingleton<CLog>::PeekInstance(), existing);
+
+    // The next Initialize is still the first user and loads the file.
+    basictools::Initialize();
+    EXPECT_EQ(basictools::GetInstanceCount(), 1);
+    EXPECT_EQ(CSingleton<CLog>::GetInstance()->GetThreshold("init"), CLog::Notice);
+    EXPECT_TRUE(basictools::Terminate());
+}
+
+TEST_F(LibraryStartUp, ConcurrentUsersLeaveExactlyOneLastTerminate)
+{
+    WriteLogConf("LogInRelease 1\ninit info\n");
+    constexpr int kUsers = 8;
+    std::atomic<int> lastCalls{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kUsers; ++i)
+        threads.emplace_back([] { basictools::Initialize(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    threads.clear();
+    EXPECT_EQ(basictools::GetInstanceCount(), kUsers);
+
+    for (int i = 0; i < kUsers; ++i)
+        threads.emplace_back([&] {
+            if (basictools::Terminate())
+                ++lastCalls;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(lastCalls.load(), 1);
+    EXPECT_EQ(basictools::GetInstanceCount(), 0);
+    EXPECT_EQ(CSingleton<CLog>::PeekInstance(), nullptr);
+}
+
+} // namespace

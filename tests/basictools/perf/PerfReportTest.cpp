@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "basictools/perf/PerfLogger.h"
+#include "basictools/perf/PerfReport.h"
+
+namespace
+{
+
+using Velkaro::PerfLogger;
+using Velkaro::PerfLoggerConf;
+using Velkaro::PerfReport;
+
+PerfReport::ColumnFigures Load(double min, double max, double total, uint32_t above, uint32_t count)
+{
+    PerfReport::ColumnFigures figures;
+    figures.mIsRatio = true;
+    figures.mRatioMin = min;
+    figures.mRatioMax = max;
+    figures.mRatioTotal = total;
+    figures.mFirstCount = above;
+    figures.mSecondCount = count;
+    return figures;
+}
+
+PerfReport::ColumnFigures Duration(int64_t min, int64_t max, int64_t total, uint32_t count)
+{
+    PerfReport::ColumnFigures figures;
+    figures.mMin = min;
+    figures.mMax = max;
+    figures.mTotal = total;
+    figures.mFirstCount = count;
+    return figures;
+}
+
+struct LineCase
+{
+    const char* mName;
+    PerfReport::ColumnFigures mFigures;
+    bool mColour;
+    int32_t mUnit;
+    const char* mExpected; // "" for no line
+};
+
+const LineCase kLineCases[] = {
+    {"LoadAtFortyPercentIsYellow", Load(0.1, 0.4, 0.5, 0, 2), true, 0,
+     "\x1b[1;33mBlock \x1b[0m| Avg: 25.0%, Min: 10.0%, Max: \x1b[1;33m40.0\x1b[0m%. >100%: 0, N: 2.\n"},
+    {"LoadAtHundredPercentIsRed", Load(1.0, 1.0, 1.0, 0, 1), true, 0,
+     "\x1b[1;31mBlock \x1b[0m| Avg: 100.0%, Min: 100.0%, Max: \x1b[1;31m100.0\x1b[0m%. >100%: 0, N: 1.\n"},
+    {"LoadAtTenPercentIsGreen", Load(0.1, 0.1, 0.1, 0, 1), true, 0,
+     "\x1b[1;32mBlock \x1b[0m| Avg: 10.0%, Min: 10.0%, Max: \x1b[1;32m10.0\x1b[0m%. >100%: 0, N: 1.\n"},
+    {"LoadBelowTenPercentHasNoColourButResets", Load(0.05, 0.05, 0.05, 0, 1), true, 0,
+     "Block \x1b[0m| Avg:  5.0%, Min:  5.0%, Max:  5.0\x1b[0m%. >100%: 0, N: 1.\n"},
+    {"LoadWithoutColoursHasNoEscapes", Load(0.5, 1.5, 3.0, 1, 2), false, 0,
+     "Block | Avg: 150.0%, Min: 50.0%, Max: 150.0%. >100%: 1, N: 2.\n"},
+    {"LoadWithoutSamplesPrintsNothing", Load(0, 0, 0, 0, 0), true, 0, ""},
+    {"DurationInMicroseconds", Duration(1500, 9000, 12000, 3), true, 1,
+     "Block | Avg: 4us, Min: 1us, Max: 9us, N: 3.\n"},
+    {"DurationInNanoseconds", Duration(7, 7, 7, 1), false, 0, "Block | Avg: 7ns, Min: 7ns, Max: 7ns, N: 1.\n"},
+    {"DurationWithoutSamplesPrintsNothing", Duration(INT64_MAX, 0, 0, 0), true, 0, ""},
+};
+
+class PerfReportLine : public ::testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P(PerfReportLine, FormatsOneColumn)
+{
+    const LineCase& c = GetParam();
+    std::ostringstream out;
+    const bool printed = PerfReport::WriteColumnLine(out, "Block", c.mFigures, 6, c.mColour, c.mUnit);
+    EXPECT_EQ(out.str(), c.mExpected);
+    EXPECT_EQ(printed, std::string(c.mExpected) != "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PerfReportLine, ::testing::ValuesIn(kLineCases),
+                         [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.mName); });
+
+PerfReport::HistogramFigures AsciiDurations(std::array<uint32_t, PerfReport::kHistogramSlots> counts)
+{
+    PerfReport::HistogramFigures histogram;
+    histogram.mCounts = counts;
+    histogram.mName = "Process";
+    histogram.mBarCount = 4;
+    histogram.mHeight = 4;
+    histogram.mCharset = PerfReport::kAscii;
+    histogram.mUnit = PerfReport::kMicroseconds;
+    histogram.mMinDuration = 0;
+    histogram.mMaxDuration = 1000000;
+    return histogram;
+}
+
+struct HistogramCase
+{
+    const char* mName;
+    PerfReport::HistogramFigures mHistogram;
+    const char* mExpected;
+};
+
+PerfReport::HistogramFigures Modified(PerfReport::HistogramFigures histogram,
+                                      void (*change)(PerfReport::HistogramFigures&))
+{
+    change(histogram);
+    return histogram;
+}
+
+const HistogramCase kHistogramCases[] = {
+    {"DurationChartInMicroseconds", AsciiDurations({2, 8, 5, 1}),
+     "Process:\n"
+     "  8|          ||||               |\n"
+     "   |          |||| ::::          |\n"
+     "   |          |||| ||||          |\n"
+     "   |     |||| |||| |||| ::::     |\n"
+     "us |     0   250  500  750 1000  |\n"},
+    // Fewer samples than rows: one row per count.
+    {"LowCountsGiveFewerRows", AsciiDurations({1, 2, 0, 0}),
+     "Process:\n"
+     "  2|          ||||               |\n"
+     "   |     |||| ||||               |\n"
+     "us |     0   250  500  750 1000  |\n"},
+    // A count below one row's worth still shows in the bottom row.
+    {"SmallCountShowsPartialGlyphInBottomRow",
+     Modified(AsciiDurations({10, 1, 0, 0}), [](PerfReport::HistogramFigures& h) { h.mHeight = 1; }),
+     "Process:\n"
+     " 10|     |||| ____               |\n"
+     "us |     0   250  500  750 1000  |\n"},
+    {"OutsideCountsDrawnAtBothEnds",
+     Modified(AsciiDurations({0, 0, 0, 0}), [](PerfReport::HistogramFigures& h) {
+         h.mCounts[PerfReport::kBelowRange] = 1;
+         h.mCounts[PerfReport::kAboveRange] = 1;
+         h.mName.clear();
+     }),
+     "  1|||||                     |||||\n"
+     "us |     0   250  500  750 1000  |\n"},
+    {"LoadChartInPercent",
+     Modified(AsciiDurations({3, 3}), [](PerfReport::HistogramFigures& h) {
+         h.mIsRatio = true;
+         h.mBarCount = 2;
+         h.mHeight = 1;
+         h.mMinRatio = 0.0f;
+         h.mMaxRatio = 1.0f;
+     }),
+     "Process:\n"
+     " 3|    ||| |||    |\n"
+     "% |   0   50 100  |\n"},
+    {"ShadedGlyphs",
+     Modified(AsciiDurations({4, 1}), [](PerfReport::HistogramFigures& h) {
+         h.mCharset = PerfReport::kShaded;
+         h.mBarCount = 2;
+         h.mHeight = 1;
+         h.mUnit = PerfReport::kMilliseconds;
+         h.mMaxDuration = 20000000;
+     }),
+     "Process:\n"
+     "  4|   \u2588\u2588 \u2591\u2591   |\n"
+     "ms |   0 10 20 |\n"},
+    {"EmptyHistogramDrawsNothing", AsciiDurations({0, 0, 0, 0}), ""},
+};
+
+class PerfReportHistogram : public ::testing::TestWithParam<HistogramCase>
+{
+};
+
+TEST_P(PerfReportHistogram, DrawsBarsAndAxis)
+{
+    std::ostringstream out;
+    const bool drawn = PerfReport::DrawHistogram(out, GetParam().mHistogram);
+    EXPECT_EQ(out.str(), GetParam().mExpected);
+    EXPECT_EQ(drawn, std::string(GetParam().mExpected) != "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PerfReportHistogram, ::testing::ValuesIn(kHistogramCases),
+                         [](const ::testing::TestParamInfo<HistogramCase>& info) {
+                             return std::string(info.param.mName);
+                         });
+
+TEST(PerfReport, CentresWithTheExtraSpaceFirst)
+{
+    EXPECT_EQ(PerfReport::CentreText("0", 4), "  0 ");
+    EXPECT_EQ(PerfReport::CentreText("250", 4), " 250");
+    EXPECT_EQ(PerfReport::CentreText("12345", 4), "12345");
+}
+
+// A logger of the test's own: the test drives the cycle itself.
+PerfLoggerConf EnabledWithoutColour()
+{
+    PerfLoggerConf conf;
+    conf.mEnabled = true;
+    conf.mColour = false;
+    return conf;
+}
+
+TEST(PerfReport, CountersShareTheLongestNameWidth)
+{
+    PerfLogger logger(EnabledWithoutColour(), 0);
+    auto first = logger.CreateCounter({"a", "b"});
+    auto second = logger.CreateCounter({"Processing"});
+    first->AddSample(0, 10);
+    second->AddSample(0, 30);
+    second->AddSample(0, 50);
+
+    const int32_t reported = logger.SwitchBuffers();
+    std::ostringstream out;
+    EXPECT_TRUE(logger.WriteReport(out, reported));
+    EXPECT_EQ(out.str(), "a         | Avg: 10ns, Min: 10ns, Max: 10ns, N: 1.\n"
+                         "Processing| Avg: 40ns, Min: 30ns, Max: 50ns, N: 2.\n"
+                         "\n");
+}
+
+TEST(PerfReport, QuietPeriodPrintsNothingAtAll)
+{
+    PerfLogger logger(EnabledWithoutColour(), 0);
+    auto counter = logger.CreateCounter({"Idle"});
+    counter->AddSample(0, 10);
+    logger.SwitchBuffers();
+    // Nothing was measured in the period that has just ended.
+    const int32_t reported = logger.SwitchBuffers();
+    std::ostringstream out;
+    EXPECT_FALSE(logger.WriteReport(out, reported));
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(PerfReport, CounterReportIncludesItsHistogram)
+{
+    PerfLoggerConf conf = EnabledWithoutColour();
+    conf.mHistogramColumn = "Block";
+    conf.mBarCount = 2;
+    conf.mHeight = 1;
+    conf.mCharset = PerfReport::kAscii;
+    conf.mMinDuration = 0;
+    conf.mMaxDuration = 2000;
+    PerfLogger logger(conf, 0);
+    auto counter = logger.CreateCounter({"Block"});
+    counter->AddSample(0, 500);
+    counter->AddSample(0, 1500);
+
+    const int32_t reported = logger.SwitchBuffers();
+    std::ostringstream out;
+    EXPECT_TRUE(logger.WriteReport(out, reported));
+    EXPECT_EQ(out.str(), "Block| Avg: 1000ns, Min: 500ns, Max: 1500ns, N: 2.\n"
+                         "Block:\n"
+                         "  1|     |||| ||||     |\n"
+                         "ns |     0  1000 2000  |\n"
+                         "\n");
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Velkaro::IntegrationTests
+{
+struct SHostRun
+{
+    int mExitCode = -1;
+    std::string mStdout;
+    std::string mStderr;
+};
+
+// A fresh folder for one test, removed afterwards. The host and the plug-ins
+// it loads see it as TAVORIN_ROOT, so nothing reaches the real home folder.
+class CScratchFolder
+{
+public:
+    CScratchFolder();
+    ~CScratchFolder();
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+
+    const std::filesystem::path& GetPath() const noexcept { return mPath; }
+    std::filesystem::path operator/(const std::string& name) const { return mPath / name; }
+
+private:
+    std::filesystem::path mPath;
+};
+
+// Runs the test host with the given arguments and waits for it. Its working
+// folder and TAVORIN_ROOT are the scratch folder.
+SHostRun RunHost(const CScratchFolder& scratch, const std::vector<std::string>& args);
+
+// Runs a shell command (for the image tools) and returns its stdout; the exit
+// code goes to exitCode.
+std::string RunCommand(const std::string& command, int& exitCode);
+
+std::string ReadWholeFile(const std::filesystem::path& path);
+void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes);
+
+// The value after "<key> " on the first report line starting with linePrefix,
+// e.g. ValueAfter(out, "channel 0 ", "peak"); empty when absent.
+std::string ValueAfter(const std::string& report, const std::string& linePrefix, const std::string& key);
+
+// All report lines starting with prefix.
+std::vector<std::string> LinesStartingWith(const std::string& report, const std::string& prefix);
+} // namespace Velkaro::IntegrationTests

@@ -1,0 +1,190 @@
+#include "tools/testhost/src/EditorSnapshot.h"
+
+#include "tools/testhost/src/HostError.h"
+#include "tools/testhost/src/OutputFile.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace Velkaro::TestHost
+{
+namespace
+{
+// A connection of our own for reading pixels: the toolkit's connection is
+// private to it. Xlib error handlers are process-wide, so one is installed
+// only around the read and the previous one is put back.
+int gLastXError = 0;
+
+int RecordXError(Display*, XErrorEvent* event)
+{
+    gLastXError = event->error_code;
+    return 0;
+}
+
+// Xvfb runs without a window manager, so the toolkit's window-manager
+// properties fail the same way on every window: each kind is told once.
+// The plug-in's own toolkit thread may report errors too, hence the lock.
+int ReportXError(Display* display, XErrorEvent* event)
+{
+    static std::mutex lock;
+    static std::set<std::pair<int, int>> reported;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (!reported.insert({ event->error_code, event->request_code }).second)
+            return 0;
+    }
+    char text[128] = {};
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    std::fprintf(stderr, "tavorin-testhost: X error ignored: %s (request %d)\n", text,
+                 static_cast<int>(event->request_code));
+    return 0;
+}
+
+struct SDisplayCloser
+{
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+int ShiftOf(unsigned long mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1UL) == 0)
+    {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+juce::uint8 Channel(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    const unsigned long value = (pixel & mask) >> ShiftOf(mask);
+    const unsigned long maximum = mask >> ShiftOf(mask);
+    return static_cast<juce::uint8>((value * 255UL) / maximum);
+}
+} // namespace
+
+void CEditorSnapshot::PrepareXlib()
+{
+    XInitThreads();
+    XSetErrorHandler(ReportXError);
+}
+
+CEditorSnapshot::CEditorSnapshot(juce::AudioPluginInstance& instance, std::string pngPath, int waitMs)
+    : mInstance(instance), mPngPath(std::move(pngPath)), mWaitMs(waitMs)
+{
+}
+
+CEditorSnapshot::~CEditorSnapshot()
+{
+    stopTimer();
+    mEditor.reset();
+}
+
+CEditorSnapshot::SResult CEditorSnapshot::Take()
+{
+    const char* displayName = std::getenv("DISPLAY");
+    if (displayName == nullptr || *displayName == '\0')
+        throw CHostError("snapshot needs an X server: DISPLAY is not set (run under xvfb-run)");
+    {
+        std::unique_ptr<Display, SDisplayCloser> probe(XOpenDisplay(nullptr));
+        if (probe == nullptr)
+            throw CHostError(std::string("cannot open X display ") + displayName);
+    }
+
+    if (!mInstance.hasEditor())
+        throw CHostError("the plug-in has no editor");
+    mEditor.reset(mInstance.createEditorIfNeeded());
+    if (mEditor == nullptr)
+        throw CHostError("the plug-in did not create its editor");
+
+    mEditor->setTopLeftPosition(0, 0);
+    mEditor->addToDesktop(0);
+    mEditor->setVisible(true);
+    if (mEditor->getPeer() == nullptr)
+        throw CHostError("cannot open a window for the editor");
+
+    startTimer(std::max(mWaitMs, 1));
+    juce::MessageManager::getInstance()->runDispatchLoop();
+
+    mEditor.reset();
+    if (!mError.empty())
+        throw CHostError(mError);
+    return mResult;
+}
+
+void CEditorSnapshot::timerCallback()
+{
+    stopTimer();
+    try
+    {
+        const juce::Image image = GrabWindow();
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat format;
+        if (!format.writeImageToStream(image, png))
+            throw CHostError("cannot encode the editor image as PNG");
+        WriteFileAtomically(mPngPath, png.getData(), png.getDataSize());
+        mResult.mWidth = image.getWidth();
+        mResult.mHeight = image.getHeight();
+    }
+    catch (const std::exception& e)
+    {
+        // Never let an exception unwind through the toolkit's dispatch loop.
+        mError = e.what();
+    }
+    juce::MessageManager::getInstance()->stopDispatchLoop();
+}
+
+juce::Image CEditorSnapshot::GrabWindow()
+{
+    auto* peer = mEditor->getPeer();
+    if (peer == nullptr)
+        throw CHostError("the editor window has gone");
+    const auto window = static_cast<Window>(reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+
+    std::unique_ptr<Display, SDisplayCloser> display(XOpenDisplay(nullptr));
+    if (display == nullptr)
+        throw CHostError("cannot open the X display to read the editor window");
+
+    auto* previousHandler = XSetErrorHandler(RecordXError);
+    gLastXError = 0;
+    XWindowAttributes attributes {};
+    const bool haveAttributes = XGetWindowAttributes(display.get(), window, &attributes) != 0;
+    XImage* image = nullptr;
+    if (haveAttributes && attributes.map_state == IsViewable && attributes.width > 0 && attributes.height > 0)
+        image = XGetImage(display.get(), window, 0, 0, static_cast<unsigned>(attributes.width),
+                          static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    XSync(display.get(), False);
+    XSetErrorHandler(previousHandler);
+
+    if (!haveAttributes || attributes.map_state != IsViewable)
+        throw CHostError("the editor window is not visible on the X server");
+    if (image == nullptr)
+        throw CHostError("cannot read the editor window from the X server (X error " +
+                         std::to_string(gLastXError) + ")");
+
+    juce::Image result(juce::Image::RGB, image->width, image->height, false);
+    {
+        juce::Image::BitmapData pixels(result, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+            {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                pixels.setPixelColour(x, y,
+                                      juce::Colour(Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                                                   Channel(pixel, image->blue_mask)));
+            }
+    }
+    XDestroyImage(image);
+    return result;
+}
+} // namespace Velkaro::TestHost

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <string>
+
+namespace Velkaro::TestHost
+{
+// Opens a plug-in's editor in a top-level window, lets the message loop run
+// so the plug-in can attach and paint, then reads the window's pixels back
+// from the X server and writes them as PNG. The pixels come from the server
+// because a VST3 editor draws into its own embedded X window, which a toolkit
+// snapshot of the host-side component would show as an empty frame.
+class CEditorSnapshot : private juce::Timer
+{
+public:
+    struct SResult
+    {
+        int mWidth = 0;
+        int mHeight = 0;
+    };
+
+    // Must run before anything else touches Xlib. The toolkit only makes Xlib
+    // thread-safe and installs non-fatal X error handlers in standalone
+    // applications; without this, one failed X request of the plug-in (or of
+    // the toolkit, on a server without a window manager) ends the process.
+    static void PrepareXlib();
+
+    CEditorSnapshot(juce::AudioPluginInstance& instance, std::string pngPath, int waitMs);
+    ~CEditorSnapshot() override;
+
+    // Runs the message loop on the calling (message) thread until the image is
+    // written. Throws CHostError on any failure, after closing the editor.
+    SResult Take();
+
+private:
+    void timerCallback() override;
+    juce::Image GrabWindow();
+
+    juce::AudioPluginInstance& mInstance;
+    std::string mPngPath;
+    int mWaitMs;
+    std::unique_ptr<juce::AudioProcessorEditor> mEditor;
+    SResult mResult;
+    std::string mError;
+};
+} // namespace Velkaro::TestHost

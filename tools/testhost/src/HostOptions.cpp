@@ -1,0 +1,203 @@
+#include "tools/testhost/src/HostOptions.h"
+
+#include "tools/testhost/src/HostError.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace Velkaro::TestHost
+{
+namespace
+{
+[[noreturn]] void UsageError(const std::string& message)
+{
+    throw CHostError(message + " (see --help)", EExitCode::Usage);
+}
+
+double ParseNumber(const std::string& option, const std::string& text)
+{
+    double value = 0.0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value))
+        UsageError(option + ": \"" + text + "\" is not a number");
+    return value;
+}
+
+int ParseInteger(const std::string& option, const std::string& text)
+{
+    int value = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        UsageError(option + ": \"" + text + "\" is not a whole number");
+    return value;
+}
+
+// Splits at the last '=' so parameter names may themselves contain '='.
+SParameterSetting ParseSetting(const std::string& text)
+{
+    const auto pos = text.rfind('=');
+    if (pos == std::string::npos || pos == 0 || pos + 1 == text.size())
+        UsageError("--set: expected <parameter>=<normalised value>, got \"" + text + "\"");
+    SParameterSetting setting;
+    setting.mKey = text.substr(0, pos);
+    setting.mValue = ParseNumber("--set", text.substr(pos + 1));
+    if (setting.mValue < 0.0 || setting.mValue > 1.0)
+        UsageError("--set: value of \"" + setting.mKey + "\" must be between 0 and 1");
+    return setting;
+}
+} // namespace
+
+CHostOptions ParseHostOptions(const std::vector<std::string>& args)
+{
+    CHostOptions options;
+    std::vector<std::string> positional;
+
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            options.mHelp = true;
+            return options;
+        }
+        if (arg.rfind("--", 0) != 0)
+        {
+            positional.push_back(arg);
+            continue;
+        }
+        if (i + 1 >= args.size())
+            UsageError(arg + " needs a value");
+        const std::string& value = args[++i];
+
+        if (arg == "--set")
+            options.mSettings.push_back(ParseSetting(value));
+        else if (arg == "--load-state")
+            options.mLoadStatePath = value;
+        else if (arg == "--save-state")
+            options.mSaveStatePath = value;
+        else if (arg == "--rate")
+        {
+            options.mSampleRate = ParseNumber(arg, value);
+            if (options.mSampleRate < 8000.0 || options.mSampleRate > 384000.0)
+                UsageError("--rate must be between 8000 and 384000 Hz");
+        }
+        else if (arg == "--block")
+        {
+            options.mBlockSize = ParseInteger(arg, value);
+            if (options.mBlockSize < 1 || options.mBlockSize > 65536)
+                UsageError("--block must be between 1 and 65536 samples");
+        }
+        else if (arg == "--notes")
+            options.mNoteList = value;
+        else if (arg == "--midi")
+            options.mMidiFilePath = value;
+        else if (arg == "--duration")
+        {
+            options.mDurationSeconds = ParseNumber(arg, value);
+            if (*options.mDurationSeconds <= 0.0 || *options.mDurationSeconds > 3600.0)
+                UsageError("--duration must be more than 0 and at most 3600 seconds");
+        }
+        else if (arg == "--out")
+            options.mOutputPath = value;
+        else if (arg == "--format")
+        {
+            if (value == "float")
+                options.mWavFormat = EWavFormat::Float32;
+            else if (value == "pcm24")
+                options.mWavFormat = EWavFormat::Pcm24;
+            else
+                UsageError("--format must be \"float\" or \"pcm24\"");
+        }
+        else if (arg == "--wait-ms")
+        {
+            options.mSnapshotWaitMs = ParseInteger(arg, value);
+            if (options.mSnapshotWaitMs < 0 || options.mSnapshotWaitMs > 60000)
+                UsageError("--wait-ms must be between 0 and 60000");
+        }
+        else
+            UsageError("unknown option " + arg);
+    }
+
+    if (positional.empty())
+        UsageError("missing command");
+    if (positional.size() != 2)
+        UsageError("expected a command and one bundle path");
+
+    const std::string& command = positional[0];
+    if (command == "info")
+        options.mCommand = ECommand::Info;
+    else if (command == "render")
+        options.mCommand = ECommand::Render;
+    else if (command == "snapshot")
+        options.mCommand = ECommand::Snapshot;
+    else
+        UsageError("unknown command \"" + command + "\"");
+    options.mBundlePath = positional[1];
+
+    const bool renders = options.mCommand == ECommand::Render;
+    if (!renders && (options.mNoteList || options.mMidiFilePath || options.mDurationSeconds))
+        UsageError("--notes, --midi and --duration belong to the render command");
+    if (options.mNoteList && options.mMidiFilePath)
+        UsageError("give either --notes or --midi, not both");
+    if (options.mCommand == ECommand::Info && !options.mOutputPath.empty())
+        UsageError("--out belongs to the render and snapshot commands");
+    if (options.mCommand != ECommand::Info && options.mOutputPath.empty())
+        UsageError("the " + command + " command needs --out <file>");
+    return options;
+}
+
+const char* GetUsageText() noexcept
+{
+    return R"(Usage: tavorin-testhost <command> <bundle.vst3> [options]
+
+Loads the first plug-in of a VST3 bundle, prints its buses and parameters, and
+then does what the command asks.
+
+Commands:
+  info        load the plug-in and report its buses and parameters
+  render      play a note list or a MIDI file offline and write a WAV file;
+              prints peak and RMS of every output channel
+  snapshot    open the plug-in's editor (needs an X server, e.g. xvfb-run) and
+              write a PNG image of its window
+
+Options for every command, applied in this order after loading:
+  --load-state <file>     restore the plug-in state from a file written by --save-state
+  --set <param>=<value>   set a parameter to a normalised value (0..1); <param> is
+                          an index when it is one, else a parameter name, else a
+                          parameter id; id:<id> always means an id. May be repeated.
+  --save-state <file>     save the plug-in state to a file (after --load-state and --set)
+  --rate <Hz>             sample rate (default 48000)
+  --block <samples>       block size (default 512)
+
+Options for render:
+  --notes <list>          comma-separated note:start_s:length_s:velocity entries,
+                          e.g. 60:0.0:1.0:100,64:0.5:1.0:100 (note 0-127, velocity 1-127)
+  --midi <file.mid>       a standard MIDI file (all tracks merged)
+  --duration <s>          length of the output (default: end of the last event + 0.5 s,
+                          or 1 s when there are no events)
+  --out <file.wav>        output file (required)
+  --format float|pcm24    sample format (default float: 32-bit float)
+
+Options for snapshot:
+  --out <file.png>        output file (required)
+  --wait-ms <ms>          how long the message loop runs before the image is taken
+                          (default 1000)
+
+Output lines (stdout):
+  plugin "<name>" vendor "<vendor>" version "<version>" midi-input yes|no
+  bus input|output <index> "<name>" channels <n> enabled yes|no
+  parameter <index> id "<id>" name "<name>" default <v> value <v> text "<text>"
+  render seconds <s> rate <Hz> block <n> channels <n> file "<path>"
+  channel <index> peak <linear> rms <linear>
+  snapshot width <w> height <h> file "<path>"
+
+Exit codes: 0 success, 1 failure (bundle missing, no plug-in found, unwritable
+output, unreadable state or MIDI file, ...), 2 bad command line or note list.
+Every failure is explained on stderr.
+)";
+}
+} // namespace Velkaro::TestHost

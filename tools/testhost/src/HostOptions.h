@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Velkaro::TestHost
+{
+enum class ECommand
+{
+    Info,
+    Render,
+    Snapshot
+};
+
+enum class EWavFormat
+{
+    Float32,
+    Pcm24
+};
+
+// One "--set" request: a parameter chosen by index, name or id, and the
+// normalised value to give it.
+struct SParameterSetting
+{
+    std::string mKey;
+    double mValue = 0.0;
+};
+
+// The whole command line, checked. Parsing never touches JUCE or the plug-in,
+// so every usage error is reported before anything loads.
+struct CHostOptions
+{
+    ECommand mCommand = ECommand::Info;
+    std::string mBundlePath;
+    std::vector<SParameterSetting> mSettings;
+    std::string mLoadStatePath;
+    std::string mSaveStatePath;
+    double mSampleRate = 48000.0;
+    int mBlockSize = 512;
+    std::optional<std::string> mNoteList;
+    std::optional<std::string> mMidiFilePath;
+    std::optional<double> mDurationSeconds;
+    std::string mOutputPath;
+    EWavFormat mWavFormat = EWavFormat::Float32;
+    int mSnapshotWaitMs = 1000;
+    bool mHelp = false;
+};
+
+// Throws CHostError (usage) on any malformed or contradictory argument.
+CHostOptions ParseHostOptions(const std::vector<std::string>& args);
+
+const char* GetUsageText() noexcept;
+} // namespace Velkaro::TestHost
