@@ -3,6 +3,7 @@
 #include <random>
 
 #include "platform/ipp/AlignedMemory.h"
+#include "platform/ipp/DenormalGuard.h"
 #include "platform/ipp/RealFftPlan.h"
 
 namespace Platform = Velkaro::Platform;
@@ -41,6 +42,9 @@ void BM_RealFftInverseInPlace(benchmark::State& state)
     const auto length = static_cast<std::size_t>(state.range(0));
     Platform::RealFftPlan plan(length);
     auto data = NoiseBuffer(length + 2);
+    // Each pass divides by L again; without flushing, the data would decay
+    // into denormals and time those instead of the transform.
+    Platform::DenormalGuard noDenormals;
     for (auto _ : state)
     {
         plan.InverseInPlace(data.get());

@@ -1,5 +1,6 @@
 #include "platform/ipp/AlignedMemory.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,9 @@ void* AllocateAligned(std::size_t bytes)
 {
     if (bytes == 0)
         return nullptr;
+    // No object may exceed PTRDIFF_MAX bytes; refuse before asking the system.
+    if (bytes > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()))
+        throw std::bad_alloc();
     void* block = nullptr;
     if (posix_memalign(&block, kAlignedMemoryAlignment, bytes) != 0 || block == nullptr)
         throw std::bad_alloc();

@@ -19,10 +19,12 @@ constexpr std::size_t kDirectChunk = 256;
 constexpr std::size_t kFftMinimumTaps = 64;
 
 // Cost of one FFT overlap-save chunk, in direct-form multiply-adds, is taken as
-// kFftCostPerPoint * M * log2(M) for a transform length M: a forward and an
-// inverse real FFT, the spectral product and the copies. Measured on the
-// platform benchmark (direct form vs overlap-save at equal chunk sizes).
-constexpr double kFftCostPerPoint = 1.0;
+// kFftCostPerPoint * M * log2(M) + kFftChunkOverhead for a transform length M:
+// a forward and an inverse real FFT, the spectral product and the copies.
+// Fitted to the platform benchmark (direct form against overlap-save for 64,
+// 512 and 4096 taps).
+constexpr double kFftCostPerPoint = 4.0;
+constexpr double kFftChunkOverhead = 1200.0;
 
 std::size_t NextPowerOfTwo(std::size_t value) noexcept
 {
@@ -63,7 +65,8 @@ FirFilter::FirFilter(const float* taps, std::size_t tapCount, Method method)
         // handles them as well when it is the cheaper one.
         mChunkCapacity = fftLength - (tapCount - 1);
 
-        const double fftCost = kFftCostPerPoint * static_cast<double>(fftLength) * std::log2(static_cast<double>(fftLength));
+        const double fftCost = kFftCostPerPoint * static_cast<double>(fftLength) * std::log2(static_cast<double>(fftLength))
+                               + kFftChunkOverhead;
         mFftMinimumChunk = static_cast<std::size_t>(std::ceil(fftCost / static_cast<double>(tapCount)));
     }
     mLine = MakeAlignedFloats(tapCount - 1 + mChunkCapacity);
@@ -110,10 +113,7 @@ void FirFilter::Process(const float* input, float* output, std::size_t count) no
 
 void FirFilter::ProcessChunkDirect(float* output, std::size_t chunk) noexcept
 {
-    const float* taps = mReversedTaps.get();
-    const float* line = mLine.get();
-    for (std::size_t i = 0; i < chunk; ++i)
-        output[i] = DotProduct(taps, line + i, mTapCount);
+    SlidingDotProducts(mReversedTaps.get(), mTapCount, mLine.get(), output, chunk);
 }
 
 void FirFilter::ProcessChunkFft(float* output, std::size_t chunk) noexcept

@@ -35,7 +35,7 @@ fftwf_complex* AsComplex(float* data) noexcept
 }
 
 // The new-array execute functions require the same SIMD alignment as the
-// arrays the plan was made with (all of ours are 64-byte aligned).
+// arrays the plan was made with (ours are 64-byte aligned).
 bool HasPlannedAlignment(const float* data) noexcept
 {
     return fftwf_alignment_of(const_cast<float*>(data)) == 0;
@@ -60,24 +60,19 @@ RealFftPlan::RealFftPlan(std::size_t length)
     float* a = mScratchA.get();
     float* b = mScratchB.get();
     // FFTW_ESTIMATE: no measurement, so set-up is fast and the chosen
-    // algorithm (and thus every rounding) is the same on every run.
-    // FFTW_DESTROY_INPUT is the c2r default; it is spelled out because the
-    // inverse copies its input for that reason.
+    // algorithm (and thus every rounding) is the same on every run. The r2c
+    // plan keeps its input (FFTW's default for it); the c2r plan may destroy
+    // its input, which every inverse below allows for.
     {
         std::lock_guard<std::mutex> lock(PlannerMutex());
-        mForwardOutOfPlace = fftwf_plan_dft_r2c_1d(n, a, AsComplex(b), FFTW_ESTIMATE);
-        mForwardInPlace = fftwf_plan_dft_r2c_1d(n, a, AsComplex(a), FFTW_ESTIMATE);
-        mInverseOutOfPlace = fftwf_plan_dft_c2r_1d(n, AsComplex(a), b, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-        mInverseInPlace = fftwf_plan_dft_c2r_1d(n, AsComplex(a), a, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+        mForwardPlan = fftwf_plan_dft_r2c_1d(n, a, AsComplex(b), FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
+        mInversePlan = fftwf_plan_dft_c2r_1d(n, AsComplex(a), b, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
     }
-    if (!mForwardOutOfPlace || !mForwardInPlace || !mInverseOutOfPlace || !mInverseInPlace)
+    if (!mForwardPlan || !mInversePlan)
     {
         Release();
         throw std::bad_alloc();
     }
-    // Planning may have scribbled over the scratch arrays.
-    ZeroFloats(a, length + 2);
-    ZeroFloats(b, length + 2);
 }
 
 RealFftPlan::~RealFftPlan()
@@ -87,10 +82,8 @@ RealFftPlan::~RealFftPlan()
 
 RealFftPlan::RealFftPlan(RealFftPlan&& other) noexcept
     : mLength(std::exchange(other.mLength, 0)),
-      mForwardOutOfPlace(std::exchange(other.mForwardOutOfPlace, nullptr)),
-      mForwardInPlace(std::exchange(other.mForwardInPlace, nullptr)),
-      mInverseOutOfPlace(std::exchange(other.mInverseOutOfPlace, nullptr)),
-      mInverseInPlace(std::exchange(other.mInverseInPlace, nullptr)),
+      mForwardPlan(std::exchange(other.mForwardPlan, nullptr)),
+      mInversePlan(std::exchange(other.mInversePlan, nullptr)),
       mScratchA(std::move(other.mScratchA)),
       mScratchB(std::move(other.mScratchB))
 {
@@ -102,10 +95,8 @@ RealFftPlan& RealFftPlan::operator=(RealFftPlan&& other) noexcept
     {
         Release();
         mLength = std::exchange(other.mLength, 0);
-        mForwardOutOfPlace = std::exchange(other.mForwardOutOfPlace, nullptr);
-        mForwardInPlace = std::exchange(other.mForwardInPlace, nullptr);
-        mInverseOutOfPlace = std::exchange(other.mInverseOutOfPlace, nullptr);
-        mInverseInPlace = std::exchange(other.mInverseInPlace, nullptr);
+        mForwardPlan = std::exchange(other.mForwardPlan, nullptr);
+        mInversePlan = std::exchange(other.mInversePlan, nullptr);
         mScratchA = std::move(other.mScratchA);
         mScratchB = std::move(other.mScratchB);
     }
@@ -114,16 +105,16 @@ RealFftPlan& RealFftPlan::operator=(RealFftPlan&& other) noexcept
 
 void RealFftPlan::Release() noexcept
 {
-    if (mForwardOutOfPlace || mForwardInPlace || mInverseOutOfPlace || mInverseInPlace)
+    if (mForwardPlan || mInversePlan)
     {
         std::lock_guard<std::mutex> lock(PlannerMutex());
-        for (void** plan : {&mForwardOutOfPlace, &mForwardInPlace, &mInverseOutOfPlace, &mInverseInPlace})
-        {
-            if (*plan)
-                fftwf_destroy_plan(AsPlan(*plan));
-            *plan = nullptr;
-        }
+        if (mForwardPlan)
+            fftwf_destroy_plan(AsPlan(mForwardPlan));
+        if (mInversePlan)
+            fftwf_destroy_plan(AsPlan(mInversePlan));
     }
+    mForwardPlan = nullptr;
+    mInversePlan = nullptr;
     mScratchA.reset();
     mScratchB.reset();
     mLength = 0;
@@ -133,9 +124,7 @@ void RealFftPlan::Forward(const float* input, float* spectrum) noexcept
 {
     if (mLength == 0)
         return;
-    // The r2c transform leaves its input alone (FFTW_PRESERVE_INPUT is the r2c
-    // default for one-dimensional plans), so an aligned input is used directly.
-    float* in = const_cast<float*>(input);
+    float* in = const_cast<float*>(input); // the plan preserves its input
     if (!HasPlannedAlignment(in))
     {
         CopyFloats(input, mScratchA.get(), mLength);
@@ -143,11 +132,11 @@ void RealFftPlan::Forward(const float* input, float* spectrum) noexcept
     }
     if (HasPlannedAlignment(spectrum))
     {
-        fftwf_execute_dft_r2c(AsPlan(mForwardOutOfPlace), in, AsComplex(spectrum));
+        fftwf_execute_dft_r2c(AsPlan(mForwardPlan), in, AsComplex(spectrum));
     }
     else
     {
-        fftwf_execute_dft_r2c(AsPlan(mForwardOutOfPlace), in, AsComplex(mScratchB.get()));
+        fftwf_execute_dft_r2c(AsPlan(mForwardPlan), in, AsComplex(mScratchB.get()));
         CopyFloats(mScratchB.get(), spectrum, mLength + 2);
     }
 }
@@ -156,52 +145,51 @@ void RealFftPlan::ForwardInPlace(float* data) noexcept
 {
     if (mLength == 0)
         return;
-    if (HasPlannedAlignment(data))
+    float* in = data;
+    if (!HasPlannedAlignment(data))
     {
-        fftwf_execute_dft_r2c(AsPlan(mForwardInPlace), data, AsComplex(data));
-        return;
+        CopyFloats(data, mScratchA.get(), mLength);
+        in = mScratchA.get();
     }
-    float* scratch = mScratchA.get();
-    CopyFloats(data, scratch, mLength);
-    fftwf_execute_dft_r2c(AsPlan(mForwardInPlace), scratch, AsComplex(scratch));
-    CopyFloats(scratch, data, mLength + 2);
+    fftwf_execute_dft_r2c(AsPlan(mForwardPlan), in, AsComplex(mScratchB.get()));
+    CopyFloats(mScratchB.get(), data, mLength + 2);
 }
 
 void RealFftPlan::Inverse(const float* spectrum, float* output) noexcept
 {
     if (mLength == 0)
         return;
-    // c2r overwrites its input: work on a copy so the caller's spectrum stays.
+    const float scale = 1.0f / static_cast<float>(mLength);
+    // Work on a copy: the transform overwrites its input, and the caller's
+    // spectrum must survive.
     float* copy = mScratchA.get();
     CopyFloats(spectrum, copy, mLength + 2);
     if (HasPlannedAlignment(output))
     {
-        fftwf_execute_dft_c2r(AsPlan(mInverseOutOfPlace), AsComplex(copy), output);
+        fftwf_execute_dft_c2r(AsPlan(mInversePlan), AsComplex(copy), output);
+        ScaleFloats(output, scale, output, mLength);
     }
     else
     {
-        fftwf_execute_dft_c2r(AsPlan(mInverseOutOfPlace), AsComplex(copy), mScratchB.get());
-        CopyFloats(mScratchB.get(), output, mLength);
+        fftwf_execute_dft_c2r(AsPlan(mInversePlan), AsComplex(copy), mScratchB.get());
+        ScaleFloats(mScratchB.get(), scale, output, mLength);
     }
-    ScaleFloats(output, 1.0f / static_cast<float>(mLength), mLength);
 }
 
 void RealFftPlan::InverseInPlace(float* data) noexcept
 {
     if (mLength == 0)
         return;
-    if (HasPlannedAlignment(data))
+    // The caller's spectrum is about to be overwritten anyway, so the
+    // transform may consume it directly when its alignment allows.
+    float* in = data;
+    if (!HasPlannedAlignment(data))
     {
-        fftwf_execute_dft_c2r(AsPlan(mInverseInPlace), AsComplex(data), data);
+        CopyFloats(data, mScratchA.get(), mLength + 2);
+        in = mScratchA.get();
     }
-    else
-    {
-        float* scratch = mScratchA.get();
-        CopyFloats(data, scratch, mLength + 2);
-        fftwf_execute_dft_c2r(AsPlan(mInverseInPlace), AsComplex(scratch), scratch);
-        CopyFloats(scratch, data, mLength);
-    }
-    ScaleFloats(data, 1.0f / static_cast<float>(mLength), mLength);
+    fftwf_execute_dft_c2r(AsPlan(mInversePlan), AsComplex(in), mScratchB.get());
+    ScaleFloats(mScratchB.get(), 1.0f / static_cast<float>(mLength), data, mLength);
 }
 
 } // namespace Velkaro::Platform

@@ -56,13 +56,13 @@ private:
 
     std::size_t mLength = 0;
     // fftwf_plan values, kept opaque so callers never see the FFTW header.
-    void* mForwardOutOfPlace = nullptr;
-    void* mForwardInPlace = nullptr;
-    void* mInverseOutOfPlace = nullptr;
-    void* mInverseInPlace = nullptr;
+    // Both are out-of-place: FFTW's in-place real plans run markedly slower,
+    // so the in-place forms go through scratch instead.
+    void* mForwardPlan = nullptr;
+    void* mInversePlan = nullptr;
     // L + 2 floats each: a copy of the inverse's input (the c2r transform
-    // destroys its input) and a stand-in for a caller buffer whose alignment
-    // differs from the planned one.
+    // destroys its input), the other side of an in-place call, and a stand-in
+    // for a caller buffer whose alignment differs from the planned one.
     AlignedFloatPtr mScratchA;
     AlignedFloatPtr mScratchB;
 };

@@ -35,16 +35,16 @@ void MoveFloats(const float* source, float* destination, std::size_t count) noex
         std::memmove(destination, source, count * sizeof(float));
 }
 
-void ScaleFloats(float* data, float factor, std::size_t count) noexcept
+void ScaleFloats(const float* source, float factor, float* destination, std::size_t count) noexcept
 {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128 f = _mm_set1_ps(factor);
     for (; i + 4 <= count; i += 4)
-        _mm_storeu_ps(data + i, _mm_mul_ps(_mm_loadu_ps(data + i), f));
+        _mm_storeu_ps(destination + i, _mm_mul_ps(_mm_loadu_ps(source + i), f));
 #endif
     for (; i < count; ++i)
-        data[i] *= factor;
+        destination[i] = source[i] * factor;
 }
 
 float DotProductScalar(const float* a, const float* b, std::size_t count) noexcept
@@ -86,6 +86,52 @@ float DotProduct(const float* a, const float* b, std::size_t count) noexcept
 #else
     return DotProductScalar(a, b, count);
 #endif
+}
+
+void SlidingDotProductsScalar(const float* taps, std::size_t tapCount, const float* line, float* output,
+                              std::size_t outputCount) noexcept
+{
+    for (std::size_t i = 0; i < outputCount; ++i)
+        output[i] = DotProductScalar(taps, line + i, tapCount);
+}
+
+void SlidingDotProducts(const float* taps, std::size_t tapCount, const float* line, float* output,
+                        std::size_t outputCount) noexcept
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const std::size_t vectorTaps = tapCount & ~std::size_t(3);
+    for (; i + 4 <= outputCount; i += 4)
+    {
+        const float* x = line + i;
+        __m128 acc0 = _mm_setzero_ps();
+        __m128 acc1 = _mm_setzero_ps();
+        __m128 acc2 = _mm_setzero_ps();
+        __m128 acc3 = _mm_setzero_ps();
+        for (std::size_t k = 0; k < vectorTaps; k += 4)
+        {
+            const __m128 t = _mm_loadu_ps(taps + k);
+            acc0 = _mm_add_ps(acc0, _mm_mul_ps(t, _mm_loadu_ps(x + k)));
+            acc1 = _mm_add_ps(acc1, _mm_mul_ps(t, _mm_loadu_ps(x + k + 1)));
+            acc2 = _mm_add_ps(acc2, _mm_mul_ps(t, _mm_loadu_ps(x + k + 2)));
+            acc3 = _mm_add_ps(acc3, _mm_mul_ps(t, _mm_loadu_ps(x + k + 3)));
+        }
+        // Lane j of the sum of the transposed rows is the total of accumulator j.
+        _MM_TRANSPOSE4_PS(acc0, acc1, acc2, acc3);
+        __m128 sums = _mm_add_ps(_mm_add_ps(acc0, acc1), _mm_add_ps(acc2, acc3));
+        if (vectorTaps < tapCount)
+        {
+            alignas(16) float tail[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (std::size_t j = 0; j < 4; ++j)
+                for (std::size_t k = vectorTaps; k < tapCount; ++k)
+                    tail[j] += taps[k] * x[j + k];
+            sums = _mm_add_ps(sums, _mm_load_ps(tail));
+        }
+        _mm_storeu_ps(output + i, sums);
+    }
+#endif
+    for (; i < outputCount; ++i)
+        output[i] = DotProduct(taps, line + i, tapCount);
 }
 
 void ComplexMultiplyAccumulateScalar(const float* a, const float* b, float* acc, std::size_t complexCount) noexcept

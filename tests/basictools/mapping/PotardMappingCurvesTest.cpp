@@ -180,11 +180,13 @@ TEST_P(PotardMappingCurve, MapFollowsItsFormulaAcrossTheKnob)
     }
 }
 
-TEST_P(PotardMappingCurve, UnmapInvertsMap)
+class PotardMappingRoundTrip : public testing::TestWithParam<CurveCase>
+{
+};
+
+TEST_P(PotardMappingRoundTrip, UnmapInvertsMap)
 {
     const CurveCase& c = GetParam();
-    if (!c.mInvertible)
-        GTEST_SKIP() << "flat curve";
     const IPotardMapping& curve = Curve(c.mType, c.mP, c.mQ);
     for (int i = 0; i <= 64; ++i)
     {
@@ -205,6 +207,16 @@ TEST_P(PotardMappingCurve, SaysWhetherItYieldsPlainValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, PotardMappingCurve, testing::ValuesIn(CurveCases()), CaseName);
+
+// The meter curve is flat below the top of the knob, so it has no round trip.
+std::vector<CurveCase> InvertibleCurveCases()
+{
+    std::vector<CurveCase> cases = CurveCases();
+    std::erase_if(cases, [](const CurveCase& c) { return !c.mInvertible; });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(InvertibleTypes, PotardMappingRoundTrip, testing::ValuesIn(InvertibleCurveCases()), CaseName);
 
 // Values the curves are known by, at their ends and special points.
 struct PointCase

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct FilterCase
     Method method;
     std::vector<std::size_t> blocks; // block sizes, repeated over the stream
 };
+
+void PrintTo(const FilterCase& c, std::ostream* os)
+{
+    *os << c.taps << " taps, " << MethodName(c.method) << ", " << c.blocks.size() << " block sizes";
+}
 
 std::string CaseName(const ::testing::TestParamInfo<FilterCase>& info)
 {

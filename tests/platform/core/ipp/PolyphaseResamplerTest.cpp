@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,6 +45,11 @@ struct ResampleCase
     unsigned factor;
     std::size_t taps;
 };
+
+void PrintTo(const ResampleCase& c, std::ostream* os)
+{
+    *os << "factor " << c.factor << ", " << c.taps << " taps";
+}
 
 std::string CaseName(const ::testing::TestParamInfo<ResampleCase>& info)
 {

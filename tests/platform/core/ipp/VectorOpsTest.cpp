@@ -71,11 +71,17 @@ TEST(VectorOps, ZeroFillCopyAndScaleTouchExactlyTheirRun)
         ExpectGuardsAround(copied, w);
 
         GuardedBuffer scaled(128);
-        Platform::CopyFloats(source.data(), scaled.At(w.offset), w.count);
-        Platform::ScaleFloats(scaled.At(w.offset), -0.5f, w.count);
+        Platform::ScaleFloats(source.data() + 1, -0.5f, scaled.At(w.offset), w.count);
         for (std::size_t i = 0; i < w.count; ++i)
-            EXPECT_EQ(scaled.At(w.offset)[i], source[i] * -0.5f);
+            EXPECT_EQ(scaled.At(w.offset)[i], source[i + 1] * -0.5f);
         ExpectGuardsAround(scaled, w);
+
+        GuardedBuffer scaledInPlace(128);
+        Platform::CopyFloats(source.data(), scaledInPlace.At(w.offset), w.count);
+        Platform::ScaleFloats(scaledInPlace.At(w.offset), 3.0f, scaledInPlace.At(w.offset), w.count);
+        for (std::size_t i = 0; i < w.count; ++i)
+            EXPECT_EQ(scaledInPlace.At(w.offset)[i], source[i] * 3.0f);
+        ExpectGuardsAround(scaledInPlace, w);
     }
 }
 
@@ -173,6 +179,42 @@ TEST(VectorOps, ComplexMultiplyAccumulateIntoOneOfItsOperands)
         const std::complex<double> expected = x + x * std::complex<double>(b[2 * k], b[2 * k + 1]);
         EXPECT_NEAR(acc[2 * k], expected.real(), 1e-6);
         EXPECT_NEAR(acc[2 * k + 1], expected.imag(), 1e-6);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(VectorOps, SlidingDotProductsSimdMatchesScalarTwinAndDoubleReference)
+{
+    const std::vector<float> taps = IppTest::Noise(70, 19u);
+    const std::vector<float> line = IppTest::Noise(200, 20u);
+    struct Case
+    {
+        std::size_t tapCount;
+        std::size_t outputCount;
+        std::size_t lineOffset; // misaligns the line
+    };
+    const Case cases[] = {{1, 1, 0}, {3, 5, 1}, {4, 4, 2}, {5, 9, 3}, {8, 13, 0}, {31, 64, 1}, {64, 101, 2}, {70, 7, 3}, {9, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.tapCount << " taps, " << c.outputCount << " outputs, offset " << c.lineOffset);
+        std::vector<float> simd(c.outputCount + 1, kGuard);
+        std::vector<float> scalar(c.outputCount + 1, kGuard);
+        const float* x = line.data() + c.lineOffset;
+        Platform::SlidingDotProducts(taps.data(), c.tapCount, x, simd.data(), c.outputCount);
+        Platform::SlidingDotProductsScalar(taps.data(), c.tapCount, x, scalar.data(), c.outputCount);
+        for (std::size_t i = 0; i < c.outputCount; ++i)
+        {
+            double reference = 0.0;
+            for (std::size_t k = 0; k < c.tapCount; ++k)
+                reference += static_cast<double>(taps[k]) * x[i + k];
+            EXPECT_NEAR(simd[i], reference, 1e-5) << "output " << i;
+            EXPECT_NEAR(scalar[i], reference, 1e-5) << "output " << i;
+        }
+        EXPECT_EQ(simd[c.outputCount], kGuard);
     }
 }
 
