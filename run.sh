@@ -46,6 +46,6 @@ echo "$report"
 if echo "$report" | awk '$1 == "channel" && $4 + 0 > 0 { loud = 1 } END { exit loud ? 0 : 1 }'; then
   echo "== Wrote $repo/demo.wav"
 else
-  echo "== Wrote $repo/demo.wav, which is silent: the plug-in loads and reports the buses and"
-  echo "   parameters above, but its engine does not play notes yet."
+  echo "== Wrote $repo/demo.wav, which is silent: the plug-in loads and reports what is"
+  echo "   listed above, but its engine does not play notes yet."
 fi
