@@ -16,6 +16,9 @@ if(TAVORIN_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(tavorin_sanitize INTERFACE -fsanitize=address,undefined)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  # The sanitizers' instrumentation makes g++ 12 report standard-library
+  # internals (std::regex, std::function) as maybe-uninitialised.
+  target_compile_options(tavorin_warnings INTERFACE -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
