@@ -1,0 +1,144 @@
+#include "dsplib/framework/DelayLine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace Velkaro::dsp
+{
+
+DelayLine::~DelayLine() = default;
+
+// mData points into mStorage, so copies and moves re-point it at their own
+// storage.
+DelayLine::DelayLine(const DelayLine& other)
+    : mStorage(other.mStorage), mData(mStorage.empty() ? nullptr : mStorage.data()), mSize(other.mSize),
+      mPosition(other.mPosition), mAllpassState(other.mAllpassState)
+{
+}
+
+DelayLine& DelayLine::operator=(const DelayLine& other)
+{
+    if (this != &other)
+    {
+        mStorage = other.mStorage;
+        mData = mStorage.empty() ? nullptr : mStorage.data();
+        mSize = other.mSize;
+        mPosition = other.mPosition;
+        mAllpassState = other.mAllpassState;
+    }
+    return *this;
+}
+
+DelayLine::DelayLine(DelayLine&& other) noexcept
+    : mStorage(std::move(other.mStorage)), mData(mStorage.empty() ? nullptr : mStorage.data()), mSize(other.mSize),
+      mPosition(other.mPosition), mAllpassState(other.mAllpassState)
+{
+    other.mData = nullptr;
+    other.mSize = 0;
+    other.mPosition = 0;
+}
+
+DelayLine& DelayLine::operator=(DelayLine&& other) noexcept
+{
+    if (this != &other)
+    {
+        mStorage = std::move(other.mStorage);
+        mData = mStorage.empty() ? nullptr : mStorage.data();
+        mSize = other.mSize;
+        mPosition = other.mPosition;
+        mAllpassState = other.mAllpassState;
+        other.mData = nullptr;
+        other.mSize = 0;
+        other.mPosition = 0;
+    }
+    return *this;
+}
+
+void DelayLine::SetSize(int32_t size)
+{
+    const int32_t count = std::max(size, 0);
+    mStorage.assign(static_cast<std::size_t>(count), 0.0f);
+    mData = mStorage.empty() ? nullptr : mStorage.data();
+    mSize = count;
+    mPosition = 0;
+    mAllpassState = 0.0f;
+}
+
+void DelayLine::Clear() noexcept
+{
+    mPosition = 0;
+    mAllpassState = 0.0f;
+    std::fill(mStorage.begin(), mStorage.end(), 0.0f);
+}
+
+float DelayLine::Read(int32_t delay, int32_t type, float fraction) noexcept
+{
+    const int64_t b = static_cast<int64_t>(mPosition) - delay;
+    const float y1 = mData[Wrap(b)];
+    switch (type)
+    {
+    case kLinear:
+    {
+        const float y2 = mData[Wrap(b - 1)];
+        return y1 + (y2 - y1) * fraction;
+    }
+    case kAllpass:
+    {
+        const float y2 = mData[Wrap(b - 1)];
+        const float a = (1.0f - fraction) / (1.0f + fraction);
+        mAllpassState = y2 + a * (y1 - mAllpassState);
+        return mAllpassState;
+    }
+    case kPolynomial:
+    {
+        const float y0 = mData[Wrap(b + 1)];
+        const float y2 = mData[Wrap(b - 1)];
+        const float y3 = mData[Wrap(b - 2)];
+        const float c1 = (y2 - y0) * 0.5f;
+        const float c2 = (y0 + y2) * 0.5f - y1;
+        const float c3 = 4.5f * (y2 - y1) - 1.5f * (y3 - y0);
+        const float c4 = 2.5f * (y3 - y0) - 7.5f * (y2 - y1);
+        const float c5 = 3.0f * (y2 - y1) + y0 - y3;
+        return ((((c5 * fraction + c4) * fraction + c3) * fraction + c2) * fraction + c1) * fraction + y1;
+    }
+    default:
+        return y1;
+    }
+}
+
+void AllpassDelay::SetUp(int32_t length, int32_t delay, float gain)
+{
+    mLength = length;
+    mDelay = delay;
+    mGain = gain;
+    SetSize(length);
+}
+
+float AllpassDelay::ProcessSample(float x) noexcept
+{
+    const float h = mData[Wrap(static_cast<int64_t>(mPosition) - mDelay)];
+    const float v = x - mGain * h;
+    Write(v);
+    return mGain * v + h;
+}
+
+float AllpassDelay::ProcessModulated(int32_t type, float x, float offset) noexcept
+{
+    // Done in 64 bits so that no offset (huge, infinite or NaN) overflows:
+    // anything that does not give a positive int32 delay reads the newest
+    // sample.
+    const double whole = std::floor(static_cast<double>(offset));
+    const double total = whole + mDelay;
+    float h;
+    if (!(total > 0.0 && total <= static_cast<double>(std::numeric_limits<int32_t>::max())))
+        h = mData[Wrap(static_cast<int64_t>(mPosition) - 1)];
+    else
+        h = Read(static_cast<int32_t>(total), type, static_cast<float>(static_cast<double>(offset) - whole));
+    const float v = x - mGain * h;
+    Write(v);
+    return mGain * v + h;
+}
+
+} // namespace Velkaro::dsp

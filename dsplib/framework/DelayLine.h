@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+
+// Circular float buffer with a write position and reads at integer or
+// fractional delays. Delay convention: a delay of 1 reads the newest sample,
+// a delay of the size (or 0) the oldest; any delay wraps modulo the size.
+// A fractional read at delay d with fraction f lies between delay d (f = 0)
+// and d + 1 (f = 1).
+//
+// SetSize allocates (constructor or sample-rate set-up); the rest is
+// noexcept and allocation-free. Must be sized before it is read or written.
+class DelayLine
+{
+public:
+    enum Interpolation : int32_t
+    {
+        kNone = 0,
+        kLinear = 1,
+        kPolynomial = 2, // four-point fifth-order polynomial
+        kAllpass = 3,    // stateful: one all-pass read per written sample
+    };
+
+    DelayLine() = default;
+    virtual ~DelayLine();
+
+    DelayLine(const DelayLine& other);
+    DelayLine& operator=(const DelayLine& other);
+    DelayLine(DelayLine&& other) noexcept;
+    DelayLine& operator=(DelayLine&& other) noexcept;
+
+    // n samples, all 0; write position and all-pass state 0.
+    void SetSize(int32_t size);
+    void Clear() noexcept;
+
+    void Write(float x) noexcept
+    {
+        mData[mPosition] = x;
+        if (++mPosition >= mSize)
+            mPosition = 0;
+    }
+
+    float ReadInt(int32_t delay) const noexcept { return mData[Wrap(static_cast<int64_t>(mPosition) - delay)]; }
+    // Types other than 1, 2 and 3 read without interpolation.
+    float Read(int32_t delay, int32_t type, float fraction) noexcept;
+
+    int32_t GetSize() const noexcept { return mSize; }
+    int32_t GetWritePosition() const noexcept { return mPosition; }
+
+protected:
+    int32_t Wrap(int64_t index) const noexcept
+    {
+        int64_t wrapped = index % mSize;
+        if (wrapped < 0)
+            wrapped += mSize;
+        return static_cast<int32_t>(wrapped);
+    }
+
+    std::vector<float> mStorage;
+    float* mData = nullptr;
+    int32_t mSize = 0;
+    int32_t mPosition = 0;
+    float mAllpassState = 0.0f;
+};
+
+// A DelayLine used as a Schroeder all-pass section with a fixed base delay,
+// optionally modulated by a fractional offset.
+class AllpassDelay : public DelayLine
+{
+public:
+    AllpassDelay() = default;
+
+    void SetUp(int32_t length, int32_t delay, float gain);
+    void SetDelay(int32_t samples) noexcept { mDelay = samples; }
+    void SetGain(float gain) noexcept { mGain = gain; }
+
+    float ProcessSample(float x) noexcept;
+    // Delay = base delay + offset, read with the given interpolation type; a
+    // total at or below 0 reads the newest sample.
+    float ProcessModulated(int32_t type, float x, float offset) noexcept;
+
+    float GetGain() const noexcept { return mGain; }
+    int32_t GetDelay() const noexcept { return mDelay; }
+    int32_t GetLength() const noexcept { return mLength; }
+
+private:
+    float mGain = 0.0f;
+    int32_t mDelay = 0;
+    int32_t mLength = 0;
+};
+
+} // namespace Velkaro::dsp

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "basictools/math/mapping/ParamMapping.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Velkaro::dsp
+{
+
+struct ProcessBlock;
+
+// One parameter of a module: a normalised value (0..1, what the host speaks)
+// and a plain value (the unit the DSP uses), converted lazily through the
+// record's kind. Setting one form marks the other stale; reading a stale
+// form computes it, stores it and marks the record valid again.
+//
+// Kinds: 0 identity (plain = normalised, unclamped); 1..16 a knob-value
+// mapping type; 17 discrete range; 18 an explicit ParamMapping.
+//
+// Constructors and the mapping set-ups may throw (an unknown mapping type
+// throws the mapping's CException "Potard Mapping not found."); everything
+// else is noexcept and allocation-free, for the audio thread. A plain record:
+// copied and moved with its module's parameter list, not thread-safe.
+class ModuleParameter
+{
+public:
+    static constexpr uint32_t kIdentity = 0;
+    static constexpr uint32_t kLinear = 1;
+    static constexpr uint32_t kLastMappingKind = 16;
+    static constexpr uint32_t kDiscrete = 17;
+    static constexpr uint32_t kExplicitMapping = 18;
+
+    static constexpr int32_t kStateValid = 0;
+    static constexpr int32_t kStatePlainStale = 1;
+    static constexpr int32_t kStateNormalizedStale = 2;
+
+    // Defaults: kind 0, linear mapping over 0..1 (shapes 1 and 0.5), not
+    // inverted, discrete step count 2 and step 1, range 0..1, values 0.
+    ModuleParameter();
+    explicit ModuleParameter(std::string name);
+    // A mapped range (kinds 0..16), starting at normalised 0.
+    ModuleParameter(std::string name, uint32_t kind, bool inverted, float min, float max, float shapeA = 1.0f,
+                    float shapeB = 0.5f);
+    // A discrete range of `count` values from `start` in steps of `step`
+    // (negative for a descending range), starting at normalised 0.
+    ModuleParameter(std::string name, uint32_t count, float start, float step);
+
+    void SetNormalizedValue(float normalized) noexcept;
+    void SetPlainValue(float plain) noexcept;
+    float GetNormalizedValue() noexcept;
+    float GetPlainValue() noexcept;
+
+    // Set with change detection: true when the value differs from the
+    // current one of the same form (computed first when stale).
+    bool UpdateNormalizedValue(float normalized) noexcept;
+    bool UpdatePlainValue(float plain) noexcept;
+
+    // The conversions of the record's kind; they leave the record unchanged.
+    float NormalizedToPlain(float normalized) const noexcept;
+    float PlainToNormalized(float plain) const noexcept;
+
+    // count values (a multiple of 4) from normalised to plain; dst may be src.
+    void NormalizedBlockToPlain(float* dst, const float* src, uint32_t count) const noexcept;
+
+    // Modulation through input channel `input` of the block, when connected
+    // (IsInputConnected): the channel carries a normalised offset per sample.
+    float GetModulatedNormalizedValue(const ProcessBlock& block, uint32_t input) noexcept;
+    float GetModulatedValue(const ProcessBlock& block, uint32_t input) noexcept;
+    // Plain value at clamp(normalised + offset, 0, 1); the cached plain value
+    // is not changed.
+    float ApplyModulation(float offset) noexcept;
+    // One plain value per frame into out (16-byte aligned, block frame count).
+    void GetModulatedValueBlock(const ProcessBlock& block, uint32_t input, float* out) noexcept;
+
+    // Re-shape an existing record (name kept). Values restart at normalised 0
+    // and the plain value is derived from it, so both forms agree at once.
+    void SetMapping(uint32_t kind, bool inverted, float min, float max, float shapeA = 1.0f, float shapeB = 0.5f);
+    void SetDiscrete(uint32_t count, float start, float step) noexcept;
+    void SetExplicitMapping(const MappingTools::ParamMapping& mapping) noexcept;
+
+    const std::string& GetName() const noexcept { return mName; }
+    void SetName(std::string name) { mName = std::move(name); }
+    uint32_t GetKind() const noexcept { return mKind; }
+    bool IsInverted() const noexcept { return mInverted; }
+    const MappingTools::ParamMapping& GetMapping() const noexcept { return mMapping; }
+    float GetLow() const noexcept { return mLow; }
+    float GetHigh() const noexcept { return mHigh; }
+    float GetStepCount() const noexcept { return mStepCount; }
+    float GetStep() const noexcept { return mStep; }
+    int32_t GetState() const noexcept { return mState; }
+
+private:
+    float DiscreteToPlain(float normalized) const noexcept;
+    float MappedToPlain(float normalized) const noexcept;
+    void RestartValues() noexcept;
+
+    MappingTools::ParamMapping mMapping;
+    bool mInverted = false;
+    std::string mName;
+    uint32_t mKind = kIdentity;
+    float mStepCount = 2.0f;
+    float mStep = 1.0f;
+    float mLow = 0.0f;
+    float mHigh = 1.0f;
+    float mNormalized = 0.0f;
+    float mPlain = 0.0f;
+    int32_t mState = kStateValid;
+};
+
+} // namespace Velkaro::dsp

@@ -1,0 +1,222 @@
+#include "dsplib/framework/DelayLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+DelayLine LineWith(int32_t size, std::initializer_list<float> samples)
+{
+    DelayLine line;
+    line.SetSize(size);
+    for (float s : samples)
+        line.Write(s);
+    return line;
+}
+
+TEST(DelayLine, IntegerReadsCountBackFromTheNewestSample)
+{
+    const DelayLine line = LineWith(4, {1, 2, 3});
+    const struct
+    {
+        int32_t delay;
+        float value;
+    } cases[] = {{1, 3}, {2, 2}, {3, 1}, {4, 0}, {0, 0}, {5, 3}, {-1, 1}, {-3, 3}, {400001, 3}, {-400003, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(line.ReadInt(c.delay), c.value) << c.delay;
+}
+
+TEST(DelayLine, WrapsAroundAndKeepsTheLastSizeSamples)
+{
+    DelayLine line;
+    line.SetSize(5);
+    std::deque<float> history;
+    for (int n = 0; n < 23; ++n)
+    {
+        const float x = static_cast<float>(n * n) - 7.0f;
+        line.Write(x);
+        history.push_front(x);
+        for (int32_t d = 1; d <= std::min<int32_t>(5, static_cast<int32_t>(history.size())); ++d)
+            ASSERT_EQ(line.ReadInt(d), history[static_cast<std::size_t>(d - 1)]) << n << " " << d;
+    }
+    EXPECT_EQ(line.GetWritePosition(), 23 % 5);
+}
+
+TEST(DelayLine, LinearReadInterpolatesTowardsTheOlderSample)
+{
+    DelayLine line = LineWith(4, {1, 2, 3});
+    EXPECT_FLOAT_EQ(line.Read(1, DelayLine::kLinear, 0.25f), 2.75f);
+    EXPECT_FLOAT_EQ(line.Read(1, DelayLine::kLinear, 0.0f), 3.0f);
+    EXPECT_FLOAT_EQ(line.Read(1, DelayLine::kLinear, 1.0f), 2.0f);
+    // Reads wrap: delay 3 interpolates towards the untouched slot.
+    EXPECT_FLOAT_EQ(line.Read(3, DelayLine::kLinear, 0.5f), 0.5f);
+    // Unknown types ignore the fraction.
+    EXPECT_FLOAT_EQ(line.Read(2, 0, 0.7f), 2.0f);
+    EXPECT_FLOAT_EQ(line.Read(2, 9, 0.7f), 2.0f);
+}
+
+// The four-point polynomial reproduces any quadratic exactly; sample the
+// quadratic at integer times and read between them.
+TEST(DelayLine, PolynomialReadReproducesQuadraticsBetweenSamples)
+{
+    const auto q = [](double t) { return 0.5 * t * t - 3.0 * t + 2.0; };
+    DelayLine line;
+    line.SetSize(16);
+    for (int t = 0; t < 12; ++t)
+        line.Write(static_cast<float>(q(t)));
+    // Delay d holds the sample of time 12 - d.
+    for (int32_t d = 2; d <= 8; ++d)
+        for (float f = 0.0f; f <= 1.0f; f += 0.125f)
+        {
+            const double t = 12.0 - d - f;
+            EXPECT_NEAR(line.Read(d, DelayLine::kPolynomial, f), q(t), 1e-4) << d << " " << f;
+        }
+}
+
+TEST(DelayLine, PolynomialReadHitsTheSamplesAtBothEnds)
+{
+    DelayLine line = LineWith(8, {0.3f, -1.0f, 2.5f, 4.0f, -0.5f, 1.25f});
+    for (int32_t d = 2; d <= 4; ++d)
+    {
+        EXPECT_FLOAT_EQ(line.Read(d, DelayLine::kPolynomial, 0.0f), line.ReadInt(d));
+        EXPECT_NEAR(line.Read(d, DelayLine::kPolynomial, 1.0f), line.ReadInt(d + 1), 1e-5f);
+    }
+}
+
+TEST(DelayLine, AllpassReadFollowsTheFirstOrderRecurrence)
+{
+    DelayLine line;
+    line.SetSize(8);
+    std::vector<float> input = {0.5f, -0.25f, 1.0f, 0.0f, 0.75f, -1.0f, 0.125f, 0.3f, -0.6f, 0.9f};
+    const float f = 0.3f;
+    const double a = (1.0 - f) / (1.0 + f);
+    double state = 0.0;
+    std::vector<float> written;
+    for (float x : input)
+    {
+        line.Write(x);
+        written.push_back(x);
+        const std::size_t n = written.size();
+        const double y1 = written[n - 1];
+        const double y2 = n >= 2 ? written[n - 2] : 0.0;
+        state = y2 + a * (y1 - state);
+        EXPECT_NEAR(line.Read(1, DelayLine::kAllpass, f), state, 1e-6) << n;
+    }
+}
+
+TEST(DelayLine, AllpassReadAtTheEndsOfTheFraction)
+{
+    DelayLine line = LineWith(4, {1, 2, 3});
+    EXPECT_FLOAT_EQ(line.Read(1, DelayLine::kAllpass, 1.0f), 2.0f); // passes y2
+    // Fraction 0: y2 + y1 - previous output (2).
+    EXPECT_FLOAT_EQ(line.Read(1, DelayLine::kAllpass, 0.0f), 2.0f + 3.0f - 2.0f);
+    line.Clear();
+    EXPECT_FLOAT_EQ(line.Read(1, DelayLine::kAllpass, 0.0f), 0.0f);
+    EXPECT_EQ(line.ReadInt(3), 0.0f);
+}
+
+TEST(DelayLine, CopiesReadTheirOwnStorage)
+{
+    DelayLine original = LineWith(4, {1, 2, 3});
+    DelayLine copy = original;
+    original.Write(9);
+    EXPECT_EQ(copy.ReadInt(1), 3.0f);
+    EXPECT_EQ(original.ReadInt(1), 9.0f);
+    DelayLine moved = std::move(copy);
+    EXPECT_EQ(moved.ReadInt(2), 2.0f);
+    moved.Write(5);
+    EXPECT_EQ(moved.ReadInt(1), 5.0f);
+}
+
+// Schroeder all-pass: y[n] = g x[n] + x[n-D] - g y[n-D].
+std::vector<float> SchroederReference(const std::vector<float>& x, int delay, double g)
+{
+    std::vector<double> y(x.size(), 0.0);
+    for (std::size_t n = 0; n < x.size(); ++n)
+    {
+        const double xd = n >= static_cast<std::size_t>(delay) ? x[n - delay] : 0.0;
+        const double yd = n >= static_cast<std::size_t>(delay) ? y[n - delay] : 0.0;
+        y[n] = g * x[n] + xd - g * yd;
+    }
+    return std::vector<float>(y.begin(), y.end());
+}
+
+TEST(AllpassDelay, ImpulseResponseOfTheShortestSection)
+{
+    AllpassDelay section;
+    section.SetUp(4, 1, 0.5f);
+    EXPECT_FLOAT_EQ(section.ProcessSample(1.0f), 0.5f);
+    EXPECT_FLOAT_EQ(section.ProcessSample(0.0f), 0.75f);
+    EXPECT_FLOAT_EQ(section.ProcessSample(0.0f), -0.375f);
+}
+
+TEST(AllpassDelay, MatchesTheSchroederDifferenceEquation)
+{
+    const struct
+    {
+        int32_t length;
+        int32_t delay;
+        float gain;
+    } cases[] = {{8, 3, 0.7f}, {16, 7, -0.45f}, {5, 5, 0.6f}};
+    std::vector<float> x;
+    for (int n = 0; n < 64; ++n)
+        x.push_back(std::sin(0.37f * n) + (n == 0 ? 1.0f : 0.0f));
+    for (const auto& c : cases)
+    {
+        AllpassDelay section;
+        section.SetUp(c.length, c.delay, c.gain);
+        const std::vector<float> reference = SchroederReference(x, c.delay, c.gain);
+        for (std::size_t n = 0; n < x.size(); ++n)
+            ASSERT_NEAR(section.ProcessSample(x[n]), reference[n], 1e-5f) << c.delay << " " << n;
+    }
+}
+
+TEST(AllpassDelay, ModulatedSectionWithoutOffsetIsTheFixedOne)
+{
+    AllpassDelay fixed;
+    AllpassDelay modulated;
+    fixed.SetUp(16, 6, 0.5f);
+    modulated.SetUp(16, 6, 0.5f);
+    for (int n = 0; n < 40; ++n)
+    {
+        const float x = std::cos(0.21f * n);
+        ASSERT_FLOAT_EQ(modulated.ProcessModulated(DelayLine::kLinear, x, 0.0f), fixed.ProcessSample(x)) << n;
+    }
+}
+
+TEST(AllpassDelay, ModulatedTotalAtOrBelowZeroReadsTheNewestSample)
+{
+    const float offsets[] = {-6.0f, -50.5f, -1e30f, -INFINITY, NAN, 1e30f};
+    for (float offset : offsets)
+    {
+        AllpassDelay section;
+        section.SetUp(8, 6, 0.5f);
+        section.ProcessSample(1.0f); // stores v = 1
+        // h = newest stored v (1): v = 0 - 0.5, output 0.5 * -0.5 + 1.
+        EXPECT_FLOAT_EQ(section.ProcessModulated(DelayLine::kLinear, 0.0f, offset), 0.75f) << offset;
+    }
+}
+
+TEST(AllpassDelay, ModulatedFractionInterpolatesTheTap)
+{
+    AllpassDelay section;
+    section.SetUp(8, 2, 0.0f); // gain 0: output is the tap itself
+    section.ProcessSample(4.0f);
+    section.ProcessSample(8.0f);
+    // Delay 2 + 0.25: between 4 (delay 2) and 0 (delay 3).
+    EXPECT_FLOAT_EQ(section.ProcessModulated(DelayLine::kLinear, 0.0f, 0.25f), 3.0f);
+    // Offset -0.5: floor -1 gives delay 1 with fraction 0.5, between the
+    // newest sample (0, just written) and the one before (8).
+    EXPECT_FLOAT_EQ(section.ProcessModulated(DelayLine::kLinear, 0.0f, -0.5f), 4.0f);
+    EXPECT_EQ(section.GetDelay(), 2);
+    EXPECT_EQ(section.GetLength(), 8);
+}
+
+} // namespace
+} // namespace Velkaro::dsp
