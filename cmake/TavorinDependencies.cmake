@@ -10,6 +10,9 @@ find_package(utf8cpp REQUIRED)
 pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 pkg_check_modules(LIBRESAMPLE REQUIRED IMPORTED_TARGET libresample)
+# Debian's libresample.pc lists no library of its own (only -lm): add it.
+find_library(LIBRESAMPLE_LIBRARY resample REQUIRED)
+set_property(TARGET PkgConfig::LIBRESAMPLE APPEND PROPERTY INTERFACE_LINK_LIBRARIES "${LIBRESAMPLE_LIBRARY}")
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 

@@ -1,0 +1,23 @@
+# cmake -DOUTPUT=<file.cpp> -DFILES=<a|b|...> -P EmbedFonts.cmake
+# Writes the font files as byte arrays, with the table VFont looks them up in
+# by file name.
+string(REPLACE "|" ";" FILES "${FILES}")
+set(body "// Generated from resources/fonts by cmake/EmbedFonts.cmake; do not edit.\n")
+string(APPEND body "#include \"jucevelkarolib/src/VFont.h\"\n\nnamespace Velkaro::JuceVelkaroLib::EmbeddedFontData\n{\nnamespace\n{\n")
+set(table "")
+set(index 0)
+foreach(file IN LISTS FILES)
+  get_filename_component(name "${file}" NAME)
+  file(READ "${file}" hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){32})" "\\1\n" bytes "${bytes}")
+  string(APPEND body "const unsigned char kData${index}[] = {\n${bytes}\n};\n")
+  string(APPEND table "    {\"${name}\", kData${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "} // namespace\n\nextern const VFont::EmbeddedFont kFonts[] = {\n${table}};\n")
+string(APPEND body "extern const std::size_t kFontCount = ${index};\n\n} // namespace Velkaro::JuceVelkaroLib::EmbeddedFontData\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")

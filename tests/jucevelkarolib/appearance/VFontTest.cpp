@@ -1,0 +1,135 @@
+#include "AppearanceFixture.h"
+#include "basictools/Exception.h"
+
+using Velkaro::CException;
+using Velkaro::JuceVelkaroLib::VFont;
+using namespace AppearanceTest;
+
+namespace
+{
+
+class VFontTest : public Fixture
+{
+protected:
+    VFont& Fonts() { return *CSingleton<VFont>::GetInstance(); }
+
+    static std::string ReadBytes(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    std::string FailureText(const std::string& name)
+    {
+        try
+        {
+            Fonts().GetFont(name);
+        }
+        catch (const CException& exception)
+        {
+            return exception.what();
+        }
+        return "(loaded)";
+    }
+};
+
+struct ShippedFont
+{
+    const char* mFile;
+    const char* mFamily;
+    juce::juce_wchar mGlyph; // a character the font must draw
+};
+
+const ShippedFont kShippedFonts[] = {
+    {"Inter-Regular.ttf", "Inter", 'A'},
+    {"Velkaro.ttf", "Velkaro Icons", 0xE905},
+    {"fontawesome-webfont.ttf", "FontAwesome", 0xF00D},
+};
+
+TEST_F(VFontTest, ShippedFontsAreEmbeddedAsTheFilesInTheTree)
+{
+    for (const ShippedFont& font : kShippedFonts)
+    {
+        const VFont::EmbeddedFont* embedded = VFont::FindEmbeddedFont(font.mFile);
+        ASSERT_NE(embedded, nullptr) << font.mFile;
+        const std::string onDisk = ReadBytes(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "fonts" / font.mFile);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(embedded->mData), embedded->mSize), onDisk)
+            << font.mFile;
+
+        juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor(embedded->mData, embedded->mSize);
+        ASSERT_NE(typeface, nullptr) << font.mFile;
+        EXPECT_EQ(typeface->getName().toStdString(), font.mFamily);
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface->getGlyphPositions(juce::String::charToString(font.mGlyph), glyphs, offsets);
+        ASSERT_EQ(glyphs.size(), 1) << font.mFile;
+        EXPECT_GT(glyphs[0], 0) << font.mFile << " has no glyph for " << std::hex << static_cast<unsigned>(font.mGlyph);
+    }
+    EXPECT_EQ(VFont::FindEmbeddedFont("Missing.ttf"), nullptr);
+}
+
+TEST_F(VFontTest, LoadsShippedFontsByFileNameAndRemembersTheRequestedName)
+{
+    for (const ShippedFont& font : kShippedFonts)
+    {
+        const juce::Font loaded = Fonts().GetFont(font.mFile);
+        EXPECT_EQ(loaded.getTypefaceName().toStdString(), font.mFamily);
+        EXPECT_FLOAT_EQ(loaded.getHeight(), 14.0f);
+        EXPECT_EQ(Fonts().GetRequestedName(font.mFamily), font.mFile);
+    }
+    EXPECT_EQ(Fonts().GetRequestedName("Unknown Family"), "Unknown Family");
+}
+
+TEST_F(VFontTest, PlaceholderNamesGiveTheToolkitDefaultFonts)
+{
+    for (const juce::String& name : {juce::Font::getDefaultSansSerifFontName(), juce::Font::getDefaultSerifFontName(),
+                                     juce::Font::getDefaultMonospacedFontName()})
+    {
+        const juce::Font font = Fonts().GetFont(name.toStdString());
+        EXPECT_EQ(font.getTypefaceName(), name);
+        EXPECT_EQ(Fonts().GetRequestedName(name.toStdString()), name.toStdString());
+    }
+}
+
+TEST_F(VFontTest, AFontFileInTheResourceFoldersIsLoadedFromThere)
+{
+    // A copy of the icon font under a name that is not embedded.
+    WriteFile(mResources / "fonts" / "Custom.ttf",
+              ReadBytes(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "fonts" / "Velkaro.ttf"));
+    EXPECT_EQ(Fonts().GetFont("Custom.ttf").getTypefaceName().toStdString(), "Velkaro Icons");
+    // The first name asked for keeps the family.
+    EXPECT_EQ(Fonts().GetRequestedName("Velkaro Icons"), "Custom.ttf");
+    Fonts().GetFont("Velkaro.ttf");
+    EXPECT_EQ(Fonts().GetRequestedName("Velkaro Icons"), "Custom.ttf");
+}
+
+TEST_F(VFontTest, MissingFontFilesThrowAndAreNotSearchedForAgain)
+{
+    const std::string expected = "Font Later.ttf not existing on folder fonts/";
+    EXPECT_EQ(FailureText("Later.ttf").rfind(expected, 0), 0u);
+
+    // Appearing later does not help this cache: the failure is remembered so
+    // that paint code asking every frame does not hit the disk every frame.
+    WriteFile(mResources / "fonts" / "Later.ttf",
+              ReadBytes(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "fonts" / "Velkaro.ttf"));
+    EXPECT_EQ(FailureText("Later.ttf").rfind(expected, 0), 0u);
+
+    // A fresh cache (as after the look and feel is destroyed) looks again.
+    CSingleton<VFont>::DestroyInstance();
+    EXPECT_EQ(FailureText("Later.ttf"), "(loaded)");
+}
+
+TEST_F(VFontTest, InstalledTypefaceNamesMatchOnlyInTheirExactCase)
+{
+    const juce::StringArray installed = juce::Font::findAllTypefaceNames();
+    if (installed.isEmpty())
+        GTEST_SKIP() << "no typeface installed";
+    const std::string name = installed[0].toStdString();
+    EXPECT_EQ(Fonts().GetFont(name).getTypefaceName().toStdString(), name);
+
+    const std::string otherCase = installed[0].toUpperCase() == installed[0] ? installed[0].toLowerCase().toStdString()
+                                                                             : installed[0].toUpperCase().toStdString();
+    EXPECT_EQ(FailureText(otherCase).rfind("Font " + otherCase + " not existing on folder fonts/", 0), 0u);
+}
+
+} // namespace
