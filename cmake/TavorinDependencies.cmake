@@ -13,6 +13,9 @@ pkg_check_modules(LIBRESAMPLE REQUIRED IMPORTED_TARGET libresample)
 # Debian's libresample.pc lists no library of its own (only -lm): add it.
 find_library(LIBRESAMPLE_LIBRARY resample REQUIRED)
 set_property(TARGET PkgConfig::LIBRESAMPLE APPEND PROPERTY INTERFACE_LINK_LIBRARIES "${LIBRESAMPLE_LIBRARY}")
+# Its .pc file also carries the package's own optimisation flags; they must not
+# leak into every target that links the DSP library.
+set_property(TARGET PkgConfig::LIBRESAMPLE PROPERTY INTERFACE_COMPILE_OPTIONS "")
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 

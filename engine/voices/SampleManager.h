@@ -1,0 +1,313 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "basictools/Log.h"
+#include "dsplib/framework/SampleData.h"
+#include "engine/voices/Command.h"
+#include "engine/voices/ResourceManager.h"
+#include "engine/voices/SndFile.h"
+#include "engine/voices/ZamSampleData.h"
+
+namespace Velkaro::engine
+{
+
+// Builds the record of one kind from a file's channel vectors. The plain
+// and the raw kinds take the frames over as they are; the emulated kind
+// passes them through the machine's converter.
+template <typename Data>
+std::shared_ptr<Data> MakeSampleRecord(simd::AlignedFloatVector& left, simd::AlignedFloatVector& right,
+                                       std::int32_t channels, const dsp::SampleDescription& description,
+                                       float rate)
+{
+    if constexpr (std::is_same_v<Data, ZamSampleData>)
+    {
+        if (channels == 1)
+            return std::make_shared<Data>(left, description, rate);
+        return std::make_shared<Data>(left, right, description, rate);
+    }
+    else
+    {
+        if (channels == 1)
+            return std::make_shared<Data>(std::move(left), description, rate);
+        return std::make_shared<Data>(std::move(left), std::move(right), description, rate);
+    }
+}
+
+// Loads the sample of one record kind on its own worker thread and hands
+// the finished record to the audio thread.
+//
+// Audio thread, in each block the owner serves the manager: ProcessAudio-
+// Commands() (runs the hand-overs: SetData), take mData when mNewData is set
+// (TakeNewData), then ServiceRequest() (turns the newest request into a load
+// command). Worker thread: Load, and the collection of records nobody holds.
+//
+// The audio thread never allocates or frees here: the path vectors keep
+// their reserved room, commands live in fixed rings, and a record it lets
+// go is still held by the resource list (and, until the owner has taken a
+// newer record, by mRetired), so its memory is freed on the worker.
+//
+// Only slot 0 exists; NumSlots and the third argument are kept for the
+// owner's type names and change nothing.
+template <typename Data, std::uint32_t NumSlots = 1, std::uint32_t Unused = 0>
+class SampleManager
+{
+    static_assert(NumSlots == 1, "one sample slot");
+
+public:
+    using Manager = SampleManager<Data, NumSlots, Unused>;
+    using Resources = ResourceManager<64, 10>;
+    using LoadCommand = Command<Manager, std::uint32_t, const std::vector<char>&>;
+    using HandOverCommand = Command<Manager, std::uint32_t, std::shared_ptr<Data>>;
+    static constexpr std::size_t kPathReserve = 256;
+    static constexpr const char* kLogCategory = "audio_engine";
+
+    SampleManager()
+    {
+        mLoadingPath.reserve(kPathReserve);
+        mRequestedPath.reserve(kPathReserve);
+    }
+
+    // Stops the worker first (a load in progress finishes, a queued one is
+    // dropped), so nothing runs against a half-destroyed manager. A derived
+    // manager whose Load uses its own members calls StopWorker() in its own
+    // destructor, before those members go.
+    virtual ~SampleManager() { StopWorker(); }
+
+    SampleManager(const SampleManager&) = delete;
+    SampleManager& operator=(const SampleManager&) = delete;
+
+    // Audio thread. The newest request replaces one not yet taken. A path
+    // longer than the reserved room is refused (logged nowhere: no logging
+    // on this thread); it would make the vector allocate.
+    bool RequestLoad(const char* path, std::size_t length) noexcept
+    {
+        if (length > kPathReserve || (length > 0 && path == nullptr))
+            return false;
+        mRequestedPath.assign(path, path + length);
+        mRequestState = 1;
+        return true;
+    }
+    bool RequestLoad(const std::vector<char>& path) noexcept { return RequestLoad(path.data(), path.size()); }
+
+    // Audio thread: runs the hand-overs that have arrived.
+    std::size_t ProcessAudioCommands() noexcept { return mResources.ProcessAudioCommands(); }
+
+    // Audio thread: the record to give the voices when a new one has been
+    // set (mNewData), clearing the flag; null and false otherwise. The
+    // pointer stays valid until the owner has taken a newer record.
+    bool TakeNewData(const Data*& data) noexcept
+    {
+        if (!mNewData)
+            return false;
+        mNewData = false;
+        data = mData.get();
+        return true;
+    }
+
+    // Audio thread, after the hand-overs and after the owner took the record.
+    void ServiceRequest() noexcept
+    {
+        // The owner has taken the newest record, so no player still reads the
+        // one it replaced: drop that reference (never the last one).
+        if (!mNewData)
+            mRetired.reset();
+
+        if (mRequestState != 1 || mLoading[0].load(std::memory_order_acquire) == 1)
+            return;
+        if (mRequestedPath.empty())
+        {
+            mLoadingPath.clear();
+            ReplaceData(std::shared_ptr<Data>());
+            mLoading[0].exchange(0, std::memory_order_acq_rel);
+            mRequestState = 0;
+            return;
+        }
+        mLoadingPath.assign(mRequestedPath.begin(), mRequestedPath.end());
+        if (mResources.PushToWorker(LoadCommand(this, &Manager::Load, 0u, mLoadingPath)))
+        {
+            mLoading[0].exchange(1, std::memory_order_acq_rel);
+            mRequestState = 0;
+        }
+        // A full queue leaves the request pending for the next service.
+    }
+
+    // Worker thread: reads the file, builds the record, publishes it. Never
+    // throws: a missing library, an unreadable file or a failed allocation
+    // is logged, counted and publishes nothing, and the previous sample stays.
+    virtual void Load(std::uint32_t slot, const std::vector<char>& path)
+    {
+        if (slot != 0)
+            return;
+        const std::string text(path.begin(), path.end());
+        try
+        {
+            LoadFile(text);
+        }
+        catch (const std::exception& error)
+        {
+            ReportFailure(text, error.what());
+        }
+        catch (...)
+        {
+            ReportFailure(text, "unknown error");
+        }
+        try
+        {
+            mFile.Close();
+        }
+        catch (...)
+        {
+        }
+        mLoading[0].exchange(0, std::memory_order_acq_rel);
+    }
+
+    // Audio thread, run by the hand-over command.
+    void SetData(std::uint32_t slot, std::shared_ptr<Data> data) noexcept
+    {
+        if (slot != 0 || !data)
+            return;
+        ReplaceData(std::move(data));
+    }
+
+    // Longest part of a file to read, in milliseconds; 0 or less: all of it.
+    // Set before loads are requested.
+    void SetMaxLengthMs(std::int32_t ms) noexcept { mMaxLengthMs = ms; }
+
+    void StopWorker() noexcept { mResources.Stop(); }
+
+    // Any thread but the audio thread.
+    std::uint32_t GetFailedLoadCount() const noexcept { return mFailedLoads.load(std::memory_order_acquire); }
+    std::string GetLastLoadError() const
+    {
+        std::lock_guard<std::mutex> lock(mErrorMutex);
+        return mLastError;
+    }
+
+    // Audio thread (the owner's view).
+    const std::shared_ptr<Data>& GetData() const noexcept { return mData; }
+    bool HasNewData() const noexcept { return mNewData; }
+    std::int32_t GetRequestState() const noexcept { return mRequestState; }
+    bool IsLoading() const noexcept { return mLoading[0].load(std::memory_order_acquire) == 1; }
+    Resources& GetResources() noexcept { return mResources; }
+
+    std::int32_t mChangedSlot = 0;    // the slot of the newest record the owner took
+    std::uint64_t mChangedSlots = 0;  // slots whose record the owner took this block
+
+protected:
+    // Worker thread. Pushes the hand-over, waiting in 1 ms steps while the
+    // audio-bound queue is full, so a loaded sample is never given up
+    // silently; gives up only when the manager is being torn down (nobody
+    // drains the queue any more). Returns whether it was handed over.
+    bool Publish(const std::shared_ptr<Data>& record)
+    {
+        mResources.AddResource(record);
+        HandOverCommand command(this, &Manager::SetData, 0u, record);
+        while (!mResources.PushToAudio(std::move(command)))
+        {
+            if (mResources.IsStopping())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    void ReportFailure(const std::string& path, const std::string& reason)
+    {
+        mFailedLoads.fetch_add(1, std::memory_order_acq_rel);
+        try
+        {
+            {
+                std::lock_guard<std::mutex> lock(mErrorMutex);
+                mLastError = reason;
+            }
+            CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Error, "sample loader: cannot load ", path,
+                                                 ": ", reason);
+        }
+        catch (...)
+        {
+        }
+    }
+
+    std::shared_ptr<Data> mData;     // the record offered to the voices
+    std::vector<char> mLoadingPath;  // the running load's path; the load command refers to it
+    bool mNewData = false;
+    std::vector<char> mRequestedPath;
+    std::int32_t mRequestState = 0;  // 1: a request waits in mRequestedPath
+    std::int32_t mMaxLengthMs = -1;
+    SndFile mFile;                   // open only during Load
+    // The record the owner may still have given to players after it was
+    // replaced; released once the owner has taken a newer one.
+    std::shared_ptr<Data> mRetired;
+    std::atomic<std::uint32_t> mFailedLoads{0};
+    mutable std::mutex mErrorMutex; // never taken by the audio thread
+    std::string mLastError;
+    Resources mResources;            // last but the flags: its worker is stopped first
+    std::atomic<std::int32_t> mLoading[NumSlots] = {};
+
+private:
+    // Audio thread. A record the owner has taken may still be read by the
+    // players until the owner takes the next one, so it moves to mRetired.
+    // One the owner never took (mNewData still set) was never given out.
+    void ReplaceData(std::shared_ptr<Data> data) noexcept
+    {
+        if (!mNewData)
+            std::swap(mRetired, mData);
+        mData = std::move(data);
+        mNewData = true;
+    }
+
+    void LoadFile(const std::string& path)
+    {
+        if (!mFile.Open(path, SFM_READ))
+            return;
+        const SF_INFO info = mFile.GetInfo();
+        if (info.frames <= 0)
+            return;
+        const auto rate = static_cast<float>(info.samplerate);
+
+        simd::AlignedFloatVector left;
+        simd::AlignedFloatVector right;
+        if (info.channels == 1 || info.channels == 2)
+            mFile.ReadAll(left, right, static_cast<std::uint64_t>(std::max(0, mMaxLengthMs)));
+
+        SF_INSTRUMENT instrument;
+        mFile.GetInstrument(instrument);
+        dsp::SampleDescription description;
+        static_assert(sizeof(description.mBytes) == sizeof(instrument));
+        std::memcpy(description.mBytes.data(), &instrument, sizeof(instrument));
+
+        // Shorter than 1 ms: not a playable sample.
+        const float frames = static_cast<float>(left.size());
+        if (!(frames / (rate * 0.001f) >= 1.0f))
+            return;
+        if (info.channels != 1 && info.channels != 2)
+            return;
+
+        std::shared_ptr<Data> record = MakeSampleRecord<Data>(left, right, info.channels, description, rate);
+        // A record without frames (a failed conversion) would silence the
+        // voices and replace a good sample: it is never published.
+        if (!record || record->mNumFrames == 0)
+        {
+            ReportFailure(path, "the sample has no frames after conversion");
+            return;
+        }
+        Publish(record);
+    }
+};
+
+} // namespace Velkaro::engine

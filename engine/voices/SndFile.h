@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <sndfile.h>
+
+#include "dsplib/framework/AlignedAllocator.h"
+
+namespace Velkaro
+{
+
+class SndFileLibrary;
+
+// The instrument record as the sample-file library reports it; carried as an
+// opaque 272-byte block by the sample records.
+static_assert(sizeof(SF_INSTRUMENT) == 272);
+
+// One sample file opened through the run-time bound sample-file library
+// (SndFileLibrary). Used by one thread at a time; the sample managers use it
+// on their loader threads only. Operations that need the library bind it on
+// first use and throw its std::runtime_error when it cannot be found.
+class SndFile
+{
+public:
+    // Largest frame count ReadAll reads: the sample records count frames in
+    // 32 bits and the resampler in int.
+    static constexpr std::int64_t kMaxReadFrames = 0x7FFFFFFF;
+
+    SndFile();
+    ~SndFile();
+
+    SndFile(const SndFile&) = delete;
+    SndFile& operator=(const SndFile&) = delete;
+
+    // Closes any file held. An empty path returns true and opens nothing.
+    // Without info the handle's own record is cleared and used; with it the
+    // library fills info and the handle keeps a copy. mode SFM_READ (0x10)
+    // reads. A file opened for reading whose rate, channel count or frame
+    // count is not positive (frames: negative) is refused and closed, since
+    // every later step divides by the rate or sizes buffers from the counts.
+    // Logs "libsndfile: Opened sample file " + path (notice, "audio_engine").
+    bool Open(const std::string& path, int mode = SFM_READ, SF_INFO* info = nullptr);
+
+    // Closes the file when one is open; a failed close is logged as
+    // "libsndfile: error while closing sample file" (error, "audio_engine").
+    void Close();
+
+    bool IsOpen() const noexcept { return mHandle != nullptr; }
+    const SF_INFO& GetInfo() const noexcept { return mInfo; }
+    std::int64_t GetFrames() const noexcept { return mInfo.frames; }
+    int GetSampleRate() const noexcept { return mInfo.samplerate; }
+    int GetChannels() const noexcept { return mInfo.channels; }
+
+    // Up to frames interleaved frames into buffer; 0 at the end or when no
+    // file is open.
+    std::int64_t ReadFloatFrames(float* buffer, std::int64_t frames);
+
+    // The library's sf_seek; -1 when no file is open.
+    std::int64_t Seek(std::int64_t frames, int whence);
+
+    // Reads the open file's frames: the frame count, limited when maxMs is
+    // not 0 to maxMs × rate / 1000 frames. A mono file fills channel0 (channel1
+    // untouched), a stereo file both; the vectors are sized to the count
+    // first, so frames the library fails to deliver stay 0. Returns whether
+    // every frame asked for was delivered; another channel count, no open
+    // file or a count above kMaxReadFrames reads nothing and returns false.
+    bool ReadAll(simd::AlignedFloatVector& channel0, simd::AlignedFloatVector& channel1, std::uint64_t maxMs);
+
+    // Fills record (zeroed first) through SFC_GET_INSTRUMENT; false when no
+    // file is open or the file carries no instrument data.
+    bool GetInstrument(SF_INSTRUMENT& record);
+
+    // The library's text for the last error of this file, or for the last
+    // failed open when no file is open.
+    std::string GetErrorText();
+
+private:
+    // The binding this file was opened with, held until Close.
+    std::shared_ptr<const SndFileLibrary> mLibrary;
+    SNDFILE* mHandle = nullptr;
+    SF_INFO mInfo{};
+};
+
+} // namespace Velkaro

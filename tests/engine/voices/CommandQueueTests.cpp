@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/voices/Command.h"
+#include "engine/voices/CommandQueue.h"
+#include "engine/voices/ResourceManager.h"
+
+namespace
+{
+
+using Velkaro::engine::Command;
+using Velkaro::engine::CommandQueue;
+using Velkaro::engine::ResourceManager;
+
+struct Recorder
+{
+    std::vector<int> seen;
+    void Note(int value) { seen.push_back(value); }
+    void Hold(int value, std::shared_ptr<int> data)
+    {
+        seen.push_back(value);
+        held = data;
+    }
+    virtual void Virtual(int value) { seen.push_back(value); }
+    virtual ~Recorder() = default;
+    std::shared_ptr<int> held;
+};
+
+struct Overriding : Recorder
+{
+    void Virtual(int value) override { seen.push_back(-value); }
+};
+
+using NoteCommand = Command<Recorder, int>;
+using HoldCommand = Command<Recorder, int, std::shared_ptr<int>>;
+
+TEST(CommandQueue, HoldsTenCommandsAndRunsThemOldestFirst)
+{
+    CommandQueue<64, 10> queue;
+    Recorder recorder;
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(queue.Push(NoteCommand(&recorder, &Recorder::Note, i)));
+    EXPECT_FALSE(queue.Push(NoteCommand(&recorder, &Recorder::Note, 10)));
+    EXPECT_EQ(queue.Size(), 10u);
+    EXPECT_TRUE(queue.RunOne());
+    EXPECT_TRUE(queue.Push(NoteCommand(&recorder, &Recorder::Note, 10)));
+    EXPECT_EQ(queue.ExecuteAll(), 10u);
+    EXPECT_EQ(recorder.seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_TRUE(queue.IsEmpty());
+}
+
+TEST(CommandQueue, FailedPushLeavesTheCommandToTheCaller)
+{
+    CommandQueue<64, 1> queue;
+    Recorder recorder;
+    auto data = std::make_shared<int>(5);
+    ASSERT_TRUE(queue.Push(NoteCommand(&recorder, &Recorder::Note, 1)));
+    HoldCommand retry(&recorder, &Recorder::Hold, 2, data);
+    EXPECT_FALSE(queue.Push(std::move(retry)));
+    EXPECT_EQ(data.use_count(), 2); // still in the caller's command
+    queue.ExecuteAll();
+    EXPECT_TRUE(queue.Push(std::move(retry)));
+    queue.ExecuteAll();
+    EXPECT_EQ(recorder.held, data);
+}
+
+TEST(CommandQueue, SharedArgumentIsReleasedWhenTheCommandIsDestroyed)
+{
+    CommandQueue<64, 10> queue;
+    Recorder recorder;
+    auto data = std::make_shared<int>(1);
+    ASSERT_TRUE(queue.Push(HoldCommand(&recorder, &Recorder::Hold, 7, data)));
+    EXPECT_EQ(data.use_count(), 2);
+    queue.ExecuteAll();
+    EXPECT_EQ(data.use_count(), 2); // the recorder keeps its copy, the command's is gone
+    recorder.held.reset();
+    EXPECT_EQ(data.use_count(), 1);
+}
+
+TEST(CommandQueue, ClearDestroysWaitingCommandsWithoutRunningThem)
+{
+    Recorder recorder;
+    auto data = std::make_shared<int>(1);
+    {
+        CommandQueue<64, 10> queue;
+        ASSERT_TRUE(queue.Push(HoldCommand(&recorder, &Recorder::Hold, 1, data)));
+        ASSERT_TRUE(queue.Push(HoldCommand(&recorder, &Recorder::Hold, 2, data)));
+        EXPECT_EQ(data.use_count(), 3);
+    } // destruction clears
+    EXPECT_EQ(data.use_count(), 1);
+    EXPECT_TRUE(recorder.seen.empty());
+}
+
+TEST(CommandQueue, VirtualTargetDispatchesAtTheCall)
+{
+    CommandQueue<64, 10> queue;
+    Overriding target;
+    ASSERT_TRUE(queue.Push(NoteCommand(&target, &Recorder::Virtual, 3)));
+    queue.ExecuteAll();
+    EXPECT_EQ(target.seen, (std::vector<int>{-3}));
+}
+
+TEST(CommandQueue, OneProducerOneConsumerKeepOrderWithoutLoss)
+{
+    CommandQueue<64, 10> queue;
+    Recorder recorder;
+    constexpr int kCount = 20000;
+    std::thread producer([&] {
+        for (int i = 0; i < kCount; ++i)
+            while (!queue.Push(NoteCommand(&recorder, &Recorder::Note, i)))
+                std::this_thread::yield();
+    });
+    while (recorder.seen.size() < static_cast<std::size_t>(kCount))
+        if (queue.ExecuteAll() == 0)
+            std::this_thread::yield();
+    producer.join();
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(recorder.seen[static_cast<std::size_t>(i)], i);
+}
+
+struct Gate
+{
+    std::atomic<bool> entered{false};
+    std::atomic<bool> open{false};
+    std::atomic<int> runs{0};
+    void Wait(int)
+    {
+        entered = true;
+        while (!open)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++runs;
+    }
+};
+
+TEST(ResourceManager, WorkerFreesRecordsOnlyTheListHolds)
+{
+    ResourceManager<64, 10> resources;
+    auto kept = std::make_shared<int>(1);
+    auto dropped = std::make_shared<int>(2);
+    std::weak_ptr<int> watch = dropped;
+    resources.AddResource(kept);
+    resources.AddResource(dropped);
+    dropped.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!watch.expired() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(resources.GetResourceCount(), 1u);
+    EXPECT_EQ(kept.use_count(), 2);
+}
+
+TEST(ResourceManager, StopFinishesTheRunningCommandAndDropsTheQueuedOnes)
+{
+    Gate gate;
+    Recorder recorder;
+    auto data = std::make_shared<int>(0);
+    {
+        ResourceManager<64, 10> resources;
+        ASSERT_TRUE(resources.PushToWorker(Command<Gate, int>(&gate, &Gate::Wait, 0)));
+        ASSERT_TRUE(resources.PushToWorker(HoldCommand(&recorder, &Recorder::Hold, 1, data)));
+        while (!gate.entered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::thread opener([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            gate.open = true;
+        });
+        resources.Stop();
+        opener.join();
+    }
+    EXPECT_EQ(gate.runs, 1);
+    EXPECT_TRUE(recorder.seen.empty());
+    EXPECT_EQ(data.use_count(), 1);
+}
+
+struct Thrower
+{
+    void Fail(int) { throw std::runtime_error("boom"); }
+};
+
+TEST(ResourceManager, ThrowingCommandDoesNotEndTheWorker)
+{
+    Thrower thrower;
+    Gate gate;
+    gate.open = true;
+    ResourceManager<64, 10> resources;
+    ASSERT_TRUE(resources.PushToWorker(Command<Thrower, int>(&thrower, &Thrower::Fail, 0)));
+    ASSERT_TRUE(resources.PushToWorker(Command<Gate, int>(&gate, &Gate::Wait, 0)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (gate.runs == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(gate.runs, 1);
+}
+
+} // namespace

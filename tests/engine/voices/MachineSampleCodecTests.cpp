@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "engine/voices/MachineSampleCodec.h"
+#include "engine/voices/ZamSampleData.h"
+
+namespace
+{
+
+using Velkaro::engine::MachineSampleCodec;
+using Velkaro::engine::ZamRawSampleData;
+using Velkaro::engine::ZamSampleData;
+using Velkaro::simd::AlignedFloatVector;
+
+// The companding law written the way the telephone standard states it:
+// magnitude = ((2·step + 33) << segment) − 33, on a full scale of 8031.
+double StandardLevel(std::uint8_t byte)
+{
+    const int segment = (byte >> 4) & 7;
+    const int step = byte & 15;
+    const int level = ((2 * step + 33) << segment) - 33;
+    return ((byte & 0x80) ? -level : level) / 8031.0;
+}
+
+TEST(MachineSampleCodec, EveryByteExpandsToTheStandardLevel)
+{
+    for (int byte = 0; byte < 256; ++byte)
+        EXPECT_NEAR(MachineSampleCodec::ExpandByte(static_cast<std::uint8_t>(byte)),
+                    StandardLevel(static_cast<std::uint8_t>(byte)), 1e-6)
+            << "byte " << byte;
+}
+
+struct ExpandCase
+{
+    std::uint8_t byte;
+    double level; // out of 8031
+};
+
+TEST(MachineSampleCodec, NamedBytesExpandToTheirLevels)
+{
+    const ExpandCase cases[] = {{0x00, 0}, {0x0F, 30}, {0x25, 139}, {0x7F, 8031}, {0x8F, -30}, {0xA5, -139}};
+    for (const ExpandCase& c : cases)
+        EXPECT_NEAR(MachineSampleCodec::ExpandByte(c.byte), c.level / 8031.0, 1e-6) << int(c.byte);
+}
+
+struct QuantizeCase
+{
+    float sample;
+    std::uint8_t byte;
+};
+
+TEST(MachineSampleCodec, QuantiserTruncatesTowardsZeroAndSaturates)
+{
+    const QuantizeCase cases[] = {
+        {0.0f, 0x00},
+        {33.0f / 8031.0f, 0x10},     // exactly the first threshold: segment 1, step 0
+        {32.9f / 8031.0f, 0x0F},     // just below: segment 0, step 15 (level 30)
+        {31.9f / 8031.0f, 0x0F},     // between levels 30 and 32 goes down to 30
+        {140.0f / 8031.0f, 0x25},    // 99 + 5 × 8 = 139 ≤ 140 < 147
+        {-140.0f / 8031.0f, 0xA5},
+        {1.0f, 0x7F},
+        {3.5f, 0x7F},
+        {-1.0f, 0xFF},
+        {-12.0f, 0xFF},
+    };
+    for (const QuantizeCase& c : cases)
+        EXPECT_EQ(MachineSampleCodec::QuantizeSample(c.sample), c.byte) << c.sample;
+}
+
+TEST(MachineSampleCodec, QuantiserPicksTheLargestLevelNotAboveTheInput)
+{
+    for (int i = -4000; i <= 4000; ++i)
+    {
+        const float x = static_cast<float>(i) / 4000.0f;
+        const std::uint8_t byte = MachineSampleCodec::QuantizeSample(x);
+        const double level = StandardLevel(byte);
+        EXPECT_LE(std::fabs(level), std::fabs(x) + 1e-6) << x;
+        // The next level up would already exceed the input.
+        const int magnitude = byte & 0x7F;
+        if (magnitude < 0x7F)
+        {
+            EXPECT_GT(StandardLevel(static_cast<std::uint8_t>(magnitude + 1)), std::fabs(x) - 1e-6) << x;
+        }
+        if (x != 0.0f)
+        {
+            EXPECT_EQ(byte & 0x80, x < 0 ? 0x80 : 0) << x;
+        }
+    }
+}
+
+// Amplitude of one frequency over a stretch of a signal (correlation with
+// sine and cosine over whole periods).
+double Amplitude(const float* samples, std::size_t count, double frequency, double rate)
+{
+    double s = 0;
+    double c = 0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const double phase = 2 * std::numbers::pi * frequency * static_cast<double>(i) / rate;
+        s += samples[i] * std::sin(phase);
+        c += samples[i] * std::cos(phase);
+    }
+    return 2 * std::hypot(s, c) / static_cast<double>(count);
+}
+
+AlignedFloatVector Sine(double frequency, double amplitude, double rate, std::size_t count)
+{
+    AlignedFloatVector out(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate));
+    return out;
+}
+
+Velkaro::dsp::SampleDescription NoInstrument()
+{
+    return {};
+}
+
+// The converter's filters as transfer functions, evaluated on the unit
+// circle: pre-emphasis at 96 kHz, then high-pass and de-emphasis at the
+// machine rate, with the encoder and decoder gains. The resamplers are flat
+// in this band.
+double ModelGainDb(double frequency)
+{
+    using C = std::complex<double>;
+    const C z96 = std::polar(1.0, -2 * std::numbers::pi * frequency / 96000.0);
+    const double a = 0.63829815;
+    const double p = 0.27659634;
+    const C pre = (a + 0.0048977882) + (p * a - a) * z96 / (1.0 - p * z96);
+    const C zm = std::polar(1.0, -2 * std::numbers::pi * frequency / 27778.0);
+    const C highPass = 0.9910332 * (1.0 - zm) / (1.0 - 0.98206633 * zm);
+    const C lowPass = 0.0022568239 * (1.0 + zm) / (1.0 - 0.99548638 * zm);
+    return 20 * std::log10(std::abs(3.2359366 * 258.91144 * pre * highPass * lowPass));
+}
+
+class CodecResponse : public ::testing::TestWithParam<double>
+{
+};
+
+TEST_P(CodecResponse, EncodeDecodeGainFollowsTheConverterModel)
+{
+    const double frequency = GetParam();
+    const double amplitude = 0.25;
+    const ZamSampleData record(Sine(frequency, amplitude, 44100, 44100), NoInstrument(), 44100.0f);
+    ASSERT_GT(record.mNumFrames, 40000u);
+    // Measure away from the fade-in and the filters' settling.
+    const std::size_t start = 9600;
+    const std::size_t length = 28800; // 0.6 s at 48 kHz: whole periods of every case
+    const double measured = Amplitude(record.mChannels[0].data() + start, length, frequency, 48000.0);
+    // The 8-bit quantiser truncates towards zero, which costs a few tenths
+    // of a dB on top of the filters.
+    EXPECT_NEAR(20 * std::log10(measured / amplitude), ModelGainDb(frequency), 0.6) << frequency << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineSampleCodec, CodecResponse, ::testing::Values(100.0, 1000.0, 4000.0, 8000.0));
+
+TEST(MachineSampleCodec, ConverterModelIsNearUnityInTheMidBandAndDarkensTheTop)
+{
+    EXPECT_NEAR(ModelGainDb(1000), -0.2, 0.15);
+    EXPECT_NEAR(ModelGainDb(8000), -4.0, 0.3);
+    EXPECT_NEAR(ModelGainDb(12000), -12.0, 0.5);
+}
+
+TEST(MachineSampleCodec, OneSecondAt44100GivesTheMachineAndOutputLengths)
+{
+    const ZamSampleData record(Sine(440, 0.5, 44100, 44100), NoInstrument(), 44100.0f);
+    EXPECT_EQ(record.mNumChannels, 1);
+    EXPECT_EQ(record.mSampleRate, 48000.0f);
+    EXPECT_EQ(record.mNumFramesAtMachineRate, 27786u);
+    EXPECT_EQ(record.mChannels[0].size(), 48008u);
+    EXPECT_NEAR(static_cast<double>(record.mNumFrames), 48000.0, 16.0);
+    EXPECT_TRUE(record.mChannels[1].empty());
+    EXPECT_LT(std::fabs(record.mChannels[0][0]), 1e-3f); // the decoder fades in from silence
+}
+
+TEST(MachineSampleCodec, StereoRecordHasTwoEquallyLongChannels)
+{
+    const ZamSampleData record(Sine(440, 0.5, 48000, 24000), Sine(660, 0.5, 48000, 24000), NoInstrument(),
+                               48000.0f);
+    EXPECT_EQ(record.mNumChannels, 2);
+    EXPECT_NEAR(static_cast<double>(record.mNumFrames), 24000.0, 16.0);
+    EXPECT_GE(record.mChannels[1].size(), record.mNumFrames);
+    EXPECT_GE(record.mChannels[0].size(), record.mNumFrames);
+    EXPECT_GT(Amplitude(record.mChannels[1].data() + 4800, 9600, 660, 48000), 0.3);
+}
+
+TEST(MachineSampleCodec, EmptySourceGivesARecordWithoutFrames)
+{
+    const ZamSampleData mono(AlignedFloatVector{}, NoInstrument(), 44100.0f);
+    EXPECT_EQ(mono.mNumFrames, 0u);
+    const ZamRawSampleData raw(0, nullptr, NoInstrument(), 27778.0f);
+    EXPECT_EQ(raw.mNumFrames, 0u);
+}
+
+TEST(MachineSampleCodec, RecordsFromTheSameSourceGetDifferentDither)
+{
+    const AlignedFloatVector source = Sine(440, 0.001, 44100, 4410); // near the dither level
+    const ZamSampleData first(source, NoInstrument(), 44100.0f);
+    const ZamSampleData second(source, NoInstrument(), 44100.0f);
+    ASSERT_EQ(first.mNumFrames, second.mNumFrames);
+    EXPECT_NE(first.mChannels[0], second.mChannels[0]);
+}
+
+TEST(MachineSampleCodec, SameSeedEncodesTheSameBytes)
+{
+    const AlignedFloatVector source = Sine(440, 0.3, 44100, 4410);
+    std::vector<std::uint8_t> a(4000);
+    std::vector<std::uint8_t> b(4000);
+    MachineSampleCodec first(77);
+    MachineSampleCodec second(77);
+    const int na = first.Encode(source.data(), 4410, a.data(), 4000, 44100.0f);
+    const int nb = second.Encode(source.data(), 4410, b.data(), 4000, 44100.0f);
+    ASSERT_GT(na, 2700);
+    EXPECT_EQ(na, nb);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(first.GetDitherState(), second.GetDitherState());
+}
+
+TEST(MachineSampleCodec, TooSmallCapacitiesAreRefusedOrRespected)
+{
+    const AlignedFloatVector source = Sine(440, 0.3, 44100, 4410);
+    std::vector<std::uint8_t> bytes(4000);
+    MachineSampleCodec codec(5);
+    EXPECT_EQ(codec.Encode(source.data(), 4410, bytes.data(), 100, 44100.0f), -1);
+    const int n = codec.Encode(source.data(), 4410, bytes.data(), 4000, 44100.0f);
+    ASSERT_GT(n, 0);
+    // A short output capacity is never written past.
+    std::vector<float> out(104, 7.0f);
+    const int decoded = codec.Decode(bytes.data(), n, out.data(), 100);
+    EXPECT_TRUE(decoded == -1 || decoded == 100) << decoded;
+    for (std::size_t i = 100; i < out.size(); ++i)
+        EXPECT_EQ(out[i], 7.0f);
+    EXPECT_EQ(codec.Decode(bytes.data(), 0, out.data(), 100), 0);
+    EXPECT_EQ(codec.Encode(source.data(), 0, bytes.data(), 4000, 44100.0f), 0);
+}
+
+TEST(MachineSampleCodec, RawBytesDecodeToTheOutputRate)
+{
+    std::vector<std::uint8_t> bytes(27778);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = MachineSampleCodec::QuantizeSample(static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 500 * i / 27778.0)));
+    const ZamRawSampleData record(static_cast<std::uint32_t>(bytes.size()), bytes.data(), NoInstrument(), 27778.0f);
+    EXPECT_EQ(record.mNumChannels, 1);
+    EXPECT_EQ(record.mSampleRate, 48000.0f);
+    EXPECT_EQ(record.mChannels[0].size(), 48008u);
+    EXPECT_NEAR(static_cast<double>(record.mNumFrames), 48000.0, 16.0);
+    // The raw path has no pre-emphasis to undo, so the de-emphasis shows:
+    // what comes out is the decoder's own response, clearly non-silent.
+    EXPECT_GT(Amplitude(record.mChannels[0].data() + 9600, 28800, 500, 48000), 0.01);
+}
+
+TEST(MachineSampleCodec, DecodedSilenceStaysSilent)
+{
+    const std::vector<std::uint8_t> bytes(1000, 0x00);
+    const ZamRawSampleData record(1000, bytes.data(), NoInstrument(), 27778.0f);
+    ASSERT_GT(record.mNumFrames, 1700u);
+    for (std::uint64_t i = 0; i < record.mNumFrames; ++i)
+        ASSERT_EQ(record.mChannels[0][i], 0.0f);
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace voices_test
+{
+
+// A fresh private folder standing for every special folder (TAVORIN_ROOT),
+// removed with its contents at the end of the scope.
+class ScopedTestRoot
+{
+public:
+    ScopedTestRoot()
+    {
+        if (const char* old = ::getenv("TAVORIN_ROOT"))
+            mOld = old;
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavorin-voices-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (::mkdtemp(buffer.data()) != nullptr)
+            mPath = buffer.data();
+        ::setenv("TAVORIN_ROOT", mPath.c_str(), 1);
+    }
+    ~ScopedTestRoot()
+    {
+        if (mOld)
+            ::setenv("TAVORIN_ROOT", mOld->c_str(), 1);
+        else
+            ::unsetenv("TAVORIN_ROOT");
+        std::error_code ignored;
+        std::filesystem::remove_all(mPath, ignored);
+    }
+    ScopedTestRoot(const ScopedTestRoot&) = delete;
+    ScopedTestRoot& operator=(const ScopedTestRoot&) = delete;
+
+    const std::string& Path() const { return mPath; }
+    std::string File(const std::string& name) const { return mPath + "/" + name; }
+
+private:
+    std::string mPath;
+    std::optional<std::string> mOld;
+};
+
+// One loop of the optional sampler chunk.
+struct WavLoop
+{
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+};
+
+// A RIFF/WAVE writer of our own, so the fixtures do not come from the code
+// under test: 32-bit float (format 3) or 16-bit PCM (format 1) frames,
+// interleaved, and an optional sampler chunk ("smpl") with a root note and
+// forward loops.
+struct WavSpec
+{
+    int channels = 1;
+    int rate = 44100;
+    bool floatFormat = true;
+    std::vector<float> interleaved;
+    std::optional<int> rootNote; // writes a sampler chunk when set
+    std::vector<WavLoop> loops;
+};
+
+inline void PutU32(std::vector<unsigned char>& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+inline void PutU16(std::vector<unsigned char>& out, std::uint16_t v)
+{
+    out.push_back(static_cast<unsigned char>(v));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+}
+inline void PutTag(std::vector<unsigned char>& out, const char* tag)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<unsigned char>(tag[i]));
+}
+inline void PutBytes(std::vector<unsigned char>& out, const std::vector<unsigned char>& bytes)
+{
+    for (unsigned char b : bytes)
+        out.push_back(b);
+}
+
+inline std::vector<unsigned char> MakeWav(const WavSpec& spec)
+{
+    const int bytesPerSample = spec.floatFormat ? 4 : 2;
+    std::vector<unsigned char> fmt;
+    PutU16(fmt, spec.floatFormat ? 3 : 1);
+    PutU16(fmt, static_cast<std::uint16_t>(spec.channels));
+    PutU32(fmt, static_cast<std::uint32_t>(spec.rate));
+    PutU32(fmt, static_cast<std::uint32_t>(spec.rate * spec.channels * bytesPerSample));
+    PutU16(fmt, static_cast<std::uint16_t>(spec.channels * bytesPerSample));
+    PutU16(fmt, static_cast<std::uint16_t>(8 * bytesPerSample));
+
+    std::vector<unsigned char> data;
+    for (float x : spec.interleaved)
+    {
+        if (spec.floatFormat)
+        {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &x, 4);
+            PutU32(data, bits);
+        }
+        else
+        {
+            PutU16(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(x * 32768.0f)));
+        }
+    }
+
+    std::vector<unsigned char> body;
+    PutTag(body, "WAVE");
+    PutTag(body, "fmt ");
+    PutU32(body, static_cast<std::uint32_t>(fmt.size()));
+    PutBytes(body, fmt);
+    if (spec.floatFormat)
+    {
+        // Non-PCM formats carry a fact chunk with the frame count.
+        PutTag(body, "fact");
+        PutU32(body, 4);
+        PutU32(body, static_cast<std::uint32_t>(spec.interleaved.size() / static_cast<std::size_t>(spec.channels)));
+    }
+    PutTag(body, "data");
+    PutU32(body, static_cast<std::uint32_t>(data.size()));
+    PutBytes(body, data);
+    if (spec.rootNote)
+    {
+        PutTag(body, "smpl");
+        PutU32(body, static_cast<std::uint32_t>(36 + 24 * spec.loops.size()));
+        PutU32(body, 0);                                                  // manufacturer
+        PutU32(body, 0);                                                  // product
+        PutU32(body, static_cast<std::uint32_t>(1000000000 / spec.rate)); // sample period, ns
+        PutU32(body, static_cast<std::uint32_t>(*spec.rootNote));
+        PutU32(body, 0); // pitch fraction
+        PutU32(body, 0); // SMPTE format
+        PutU32(body, 0); // SMPTE offset
+        PutU32(body, static_cast<std::uint32_t>(spec.loops.size()));
+        PutU32(body, 0); // sampler data
+        for (std::size_t i = 0; i < spec.loops.size(); ++i)
+        {
+            PutU32(body, static_cast<std::uint32_t>(i)); // cue id
+            PutU32(body, 0);                            // forward
+            PutU32(body, spec.loops[i].start);
+            PutU32(body, spec.loops[i].end);
+            PutU32(body, 0); // fraction
+            PutU32(body, 0); // endless
+        }
+    }
+
+    std::vector<unsigned char> file;
+    PutTag(file, "RIFF");
+    PutU32(file, static_cast<std::uint32_t>(body.size()));
+    PutBytes(file, body);
+    return file;
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void WriteWav(const std::string& path, const WavSpec& spec) { WriteBytes(path, MakeWav(spec)); }
+
+// frames of a ramp, distinct per channel: channel c of frame i is
+// (i % 1000) / 1000 × (c ? −1 : 1) × 0.5, exact in 32-bit float files.
+inline std::vector<float> Ramp(int frames, int channels)
+{
+    std::vector<float> out;
+    out.reserve(static_cast<std::size_t>(frames * channels));
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            out.push_back(static_cast<float>(i % 1000) / 1000.0f * (c % 2 ? -0.5f : 0.5f) + 0.01f * c);
+    return out;
+}
+
+} // namespace voices_test

@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dsplib/framework/SampleData.h"
+#include "engine/voices/SampleManager.h"
+#include "engine/voices/SndFileLibrary.h"
+#include "engine/voices/ZamSampleData.h"
+#include "SampleFileFixtures.h"
+
+namespace
+{
+
+using Velkaro::SndFileLibrary;
+using Velkaro::dsp::SampleData;
+using Velkaro::dsp::SampleDescription;
+using Velkaro::engine::SampleManager;
+using Velkaro::engine::ZamRawSampleData;
+using Velkaro::engine::ZamSampleData;
+using Velkaro::simd::AlignedFloatVector;
+using voices_test::ScopedTestRoot;
+using voices_test::WavSpec;
+
+// A plain record that counts its live instances and remembers which thread
+// destroyed the last one; it can be told to come out empty, as a failed
+// conversion does.
+struct CountedRecord : SampleData
+{
+    static inline std::atomic<int> sLive{0};
+    static inline std::atomic<bool> sBuildEmpty{false};
+    static inline std::atomic<std::thread::id> sDestroyer{};
+
+    CountedRecord(AlignedFloatVector data, const SampleDescription& description, float rate)
+        : SampleData(std::move(data), description, rate)
+    {
+        Built();
+    }
+    CountedRecord(AlignedFloatVector left, AlignedFloatVector right, const SampleDescription& description, float rate)
+        : SampleData(std::move(left), std::move(right), description, rate)
+    {
+        Built();
+    }
+    ~CountedRecord() override
+    {
+        --sLive;
+        sDestroyer = std::this_thread::get_id();
+    }
+    void Built()
+    {
+        ++sLive;
+        if (sBuildEmpty)
+            mNumFrames = 0;
+    }
+};
+
+// A manager whose loads can be held at the start, to make a load "run" for
+// as long as a test needs.
+template <typename Data>
+class GatedManager : public SampleManager<Data>
+{
+public:
+    ~GatedManager() override
+    {
+        mOpen = true;
+        this->StopWorker(); // before the gate goes
+    }
+    void Load(std::uint32_t slot, const std::vector<char>& path) override
+    {
+        ++mEntered;
+        while (!mOpen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        SampleManager<Data>::Load(slot, path);
+        ++mLoads;
+    }
+    std::atomic<bool> mOpen{true};
+    std::atomic<int> mEntered{0};
+    std::atomic<int> mLoads{0};
+};
+
+std::vector<char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 3000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// One block of the owner: hand-overs, take the record, service the request.
+template <typename Manager, typename Data>
+bool Serve(Manager& manager, const Data*& taken)
+{
+    manager.ProcessAudioCommands();
+    const bool took = manager.TakeNewData(taken);
+    manager.ServiceRequest();
+    return took;
+}
+
+// Serves until the manager is idle: no request, no load, no hand-over.
+template <typename Manager, typename Data>
+int ServeUntilIdle(Manager& manager, const Data*& taken)
+{
+    int takes = 0;
+    WaitFor([&] {
+        if (Serve(manager, taken))
+            ++takes;
+        return manager.GetRequestState() == 0 && !manager.IsLoading() &&
+               manager.GetResources().GetAudioQueueSize() == 0;
+    });
+    if (Serve(manager, taken))
+        ++takes;
+    return takes;
+}
+
+class SampleManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CountedRecord::sBuildEmpty = false;
+        CountedRecord::sLive = 0;
+    }
+    std::string Wav(const std::string& name, int channels, int rate, int frames)
+    {
+        const std::string path = mRoot.File(name);
+        voices_test::WriteWav(path, WavSpec{channels, rate, true, voices_test::Ramp(frames, channels)});
+        return path;
+    }
+    ScopedTestRoot mRoot;
+};
+
+struct FileCase
+{
+    const char* name;
+    int channels;
+    int rate;
+    int frames;
+    bool published;
+};
+
+class SampleManagerFiles : public SampleManagerTest, public ::testing::WithParamInterface<FileCase>
+{
+};
+
+TEST_P(SampleManagerFiles, PublishesOnlyPlayableFiles)
+{
+    const FileCase c = GetParam();
+    const std::string path = c.frames >= 0 ? Wav("f.wav", c.channels, c.rate, c.frames) : mRoot.File("missing.wav");
+    SampleManager<SampleData> manager;
+    const SampleData* taken = nullptr;
+    ASSERT_TRUE(manager.RequestLoad(Bytes(path)));
+    const int takes = ServeUntilIdle(manager, taken);
+    if (!c.published)
+    {
+        EXPECT_EQ(takes, 0);
+        EXPECT_EQ(manager.GetData(), nullptr);
+        return;
+    }
+    ASSERT_EQ(takes, 1);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->mNumChannels, c.channels);
+    EXPECT_EQ(taken->mSampleRate, static_cast<float>(c.rate));
+    EXPECT_EQ(taken->mNumFrames, static_cast<std::uint64_t>(c.frames));
+    EXPECT_EQ(taken->mChannels[0].size(), static_cast<std::size_t>(c.frames));
+    EXPECT_EQ(taken->mChannels[1].size(), c.channels == 2 ? static_cast<std::size_t>(c.frames) : 0u);
+    const std::vector<float> written = voices_test::Ramp(c.frames, c.channels);
+    EXPECT_EQ(taken->mChannels[0][10], written[10 * static_cast<std::size_t>(c.channels)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleManager, SampleManagerFiles,
+                         ::testing::Values(FileCase{"Mono", 1, 44100, 1000, true},
+                                           FileCase{"Stereo", 2, 44100, 1000, true},
+                                           FileCase{"FortyFourFramesAt44100AreTooShort", 1, 44100, 44, false},
+                                           FileCase{"FortyFiveFramesAt44100Pass", 1, 44100, 45, true},
+                                           FileCase{"FortyEightFramesAt48000AreTooShort", 1, 48000, 48, false},
+                                           FileCase{"FortyNineFramesAt48000Pass", 1, 48000, 49, true},
+                                           FileCase{"FourChannels", 4, 44100, 1000, false},
+                                           FileCase{"NoFrames", 1, 44100, 0, false},
+                                           FileCase{"MissingFile", 1, 44100, -1, false}),
+                         [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+TEST_F(SampleManagerTest, FailedLoadKeepsThePreviousSample)
+{
+    SampleManager<SampleData> manager;
+    const SampleData* taken = nullptr;
+    manager.RequestLoad(Bytes(Wav("good.wav", 1, 44100, 500)));
+    ASSERT_EQ(ServeUntilIdle(manager, taken), 1);
+    const SampleData* good = taken;
+    manager.RequestLoad(Bytes(Wav("short.wav", 1, 44100, 10)));
+    EXPECT_EQ(ServeUntilIdle(manager, taken), 0);
+    EXPECT_EQ(manager.GetData().get(), good);
+}
+
+TEST_F(SampleManagerTest, EmptyPathRemovesTheSample)
+{
+    SampleManager<SampleData> manager;
+    const SampleData* taken = nullptr;
+    manager.RequestLoad(Bytes(Wav("a.wav", 1, 44100, 500)));
+    ASSERT_EQ(ServeUntilIdle(manager, taken), 1);
+    manager.RequestLoad(std::vector<char>{});
+    manager.ServiceRequest();
+    EXPECT_EQ(manager.GetData(), nullptr);
+    EXPECT_TRUE(manager.HasNewData());
+    EXPECT_TRUE(manager.TakeNewData(taken));
+    EXPECT_EQ(taken, nullptr);
+}
+
+TEST_F(SampleManagerTest, RequestsDuringALoadLoadOnlyTheNewestAfterIt)
+{
+    const std::string a = Wav("a.wav", 1, 44100, 100);
+    const std::string b = Wav("b.wav", 1, 44100, 200);
+    const std::string c = Wav("c.wav", 1, 44100, 300);
+    GatedManager<SampleData> manager;
+    manager.mOpen = false;
+    const SampleData* taken = nullptr;
+    manager.RequestLoad(Bytes(a));
+    Serve(manager, taken);
+    ASSERT_TRUE(WaitFor([&] { return manager.mEntered == 1; }));
+    manager.RequestLoad(Bytes(b));
+    Serve(manager, taken);
+    manager.RequestLoad(Bytes(c));
+    Serve(manager, taken);
+    manager.mOpen = true;
+
+    std::vector<std::uint64_t> lengths;
+    WaitFor([&] {
+        if (Serve(manager, taken))
+            lengths.push_back(taken->mNumFrames);
+        return lengths.size() == 2;
+    });
+    ServeUntilIdle(manager, taken);
+    EXPECT_EQ(lengths, (std::vector<std::uint64_t>{100, 300}));
+    EXPECT_EQ(manager.mLoads, 2);
+}
+
+TEST_F(SampleManagerTest, RecordWithoutFramesIsNeverPublished)
+{
+    SampleManager<CountedRecord> manager;
+    const CountedRecord* taken = nullptr;
+    manager.RequestLoad(Bytes(Wav("a.wav", 1, 44100, 500)));
+    ASSERT_EQ(ServeUntilIdle(manager, taken), 1);
+    const CountedRecord* good = taken;
+    CountedRecord::sBuildEmpty = true;
+    manager.RequestLoad(Bytes(Wav("b.wav", 1, 44100, 500)));
+    EXPECT_EQ(ServeUntilIdle(manager, taken), 0);
+    EXPECT_EQ(manager.GetData().get(), good);
+    EXPECT_EQ(manager.GetFailedLoadCount(), 1u);
+}
+
+TEST_F(SampleManagerTest, MissingLibraryOnTheLoaderIsReportedAndTheManagerStaysUsable)
+{
+    const std::string path = Wav("a.wav", 1, 44100, 500);
+    SampleManager<SampleData> manager;
+    const SampleData* taken = nullptr;
+    {
+        SndFileLibrary::SetSearchList({mRoot.File("nowhere/libsndfile.so.1")});
+        manager.RequestLoad(Bytes(path));
+        EXPECT_EQ(ServeUntilIdle(manager, taken), 0);
+        SndFileLibrary::SetSearchList({});
+    }
+    EXPECT_EQ(manager.GetFailedLoadCount(), 1u);
+    EXPECT_EQ(manager.GetLastLoadError(), "ERROR : unable to find libsndfile folder");
+    EXPECT_FALSE(manager.IsLoading());
+    manager.RequestLoad(Bytes(path));
+    EXPECT_EQ(ServeUntilIdle(manager, taken), 1);
+}
+
+TEST_F(SampleManagerTest, FullHandOverQueueDelaysTheSampleInsteadOfLosingIt)
+{
+    using Manager = SampleManager<CountedRecord>;
+    Manager manager;
+    const CountedRecord* taken = nullptr;
+    // Fill the audio-bound queue before any load runs, so the loader finds
+    // it full.
+    auto placeholder = std::make_shared<CountedRecord>(AlignedFloatVector(100), SampleDescription{}, 44100.0f);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(manager.GetResources().PushToAudio(
+            Manager::HandOverCommand(&manager, &Manager::SetData, 7u, placeholder)));
+    manager.RequestLoad(Bytes(Wav("a.wav", 1, 44100, 500)));
+    manager.ServiceRequest();
+    ASSERT_TRUE(WaitFor([&] { return CountedRecord::sLive == 2; })); // the record is built
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the loader keeps waiting
+    EXPECT_TRUE(manager.IsLoading());
+    EXPECT_EQ(ServeUntilIdle(manager, taken), 1);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->mNumFrames, 500u);
+}
+
+TEST_F(SampleManagerTest, ReplacedRecordIsFreedOnTheWorkerAfterThePlayersLetGo)
+{
+    {
+        SampleManager<CountedRecord> manager;
+        const CountedRecord* taken = nullptr;
+        manager.RequestLoad(Bytes(Wav("a.wav", 1, 44100, 500)));
+        ASSERT_EQ(ServeUntilIdle(manager, taken), 1);
+        ASSERT_EQ(CountedRecord::sLive, 1);
+
+        // The owner's players still read the record when its removal is
+        // serviced; it must outlive that block.
+        manager.RequestLoad(std::vector<char>{});
+        manager.ServiceRequest();
+        std::this_thread::sleep_for(std::chrono::milliseconds(40)); // several worker passes
+        EXPECT_EQ(CountedRecord::sLive, 1);
+        EXPECT_EQ(taken->mNumFrames, 500u);
+
+        // Next block: the owner takes the empty record, the old one goes.
+        Serve(manager, taken);
+        EXPECT_EQ(taken, nullptr);
+        ASSERT_TRUE(WaitFor([] { return CountedRecord::sLive == 0; }));
+        EXPECT_NE(CountedRecord::sDestroyer.load(), std::this_thread::get_id());
+
+        // A replacement by a new load frees the old record the same way.
+        manager.RequestLoad(Bytes(Wav("b.wav", 1, 44100, 600)));
+        ServeUntilIdle(manager, taken);
+        manager.RequestLoad(Bytes(Wav("c.wav", 1, 44100, 700)));
+        ServeUntilIdle(manager, taken);
+        ASSERT_EQ(taken->mNumFrames, 700u);
+        ASSERT_TRUE(WaitFor([] { return CountedRecord::sLive == 1; }));
+        EXPECT_NE(CountedRecord::sDestroyer.load(), std::this_thread::get_id());
+    }
+    EXPECT_EQ(CountedRecord::sLive, 0);
+}
+
+TEST_F(SampleManagerTest, TeardownDuringALoadWaitsForItAndFreesItsRecord)
+{
+    {
+        auto manager = std::make_unique<GatedManager<CountedRecord>>();
+        manager->mOpen = false;
+        const CountedRecord* taken = nullptr;
+        manager->RequestLoad(Bytes(Wav("a.wav", 1, 44100, 500)));
+        Serve(*manager, taken);
+        ASSERT_TRUE(WaitFor([&] { return manager->mEntered == 1; }));
+        manager.reset(); // opens the gate, then waits for the load
+    }
+    EXPECT_EQ(CountedRecord::sLive, 0);
+}
+
+TEST_F(SampleManagerTest, TeardownDestroysAQueuedHandOverUnrun)
+{
+    {
+        SampleManager<CountedRecord> manager;
+        manager.RequestLoad(Bytes(Wav("a.wav", 1, 44100, 500)));
+        manager.ServiceRequest();
+        ASSERT_TRUE(WaitFor([&] { return manager.GetResources().GetAudioQueueSize() == 1; }));
+        EXPECT_EQ(CountedRecord::sLive, 1);
+    }
+    EXPECT_EQ(CountedRecord::sLive, 0);
+}
+
+TEST_F(SampleManagerTest, EmulatedKindsBuildTheirRecords)
+{
+    const std::string path = Wav("s.wav", 2, 44100, 4410);
+    {
+        SampleManager<ZamSampleData> manager;
+        const ZamSampleData* taken = nullptr;
+        manager.RequestLoad(Bytes(path));
+        ASSERT_EQ(ServeUntilIdle(manager, taken), 1);
+        EXPECT_EQ(taken->mNumChannels, 2);
+        EXPECT_EQ(taken->mSampleRate, 48000.0f);
+        EXPECT_NEAR(static_cast<double>(taken->mNumFrames), 4800.0, 16.0);
+        EXPECT_GT(taken->mNumFramesAtMachineRate, 2770u);
+    }
+    {
+        SampleManager<ZamRawSampleData> manager;
+        const ZamRawSampleData* taken = nullptr;
+        manager.RequestLoad(Bytes(path));
+        ASSERT_EQ(ServeUntilIdle(manager, taken), 1);
+        EXPECT_EQ(taken->mNumChannels, 2);
+        EXPECT_EQ(taken->mSampleRate, 44100.0f); // the file's frames as they are
+        EXPECT_EQ(taken->mNumFrames, 4410u);
+    }
+}
+
+TEST_F(SampleManagerTest, OverlongPathIsRefusedWithoutTouchingTheRequest)
+{
+    SampleManager<SampleData> manager;
+    const std::vector<char> longPath(300, 'x');
+    EXPECT_FALSE(manager.RequestLoad(longPath));
+    EXPECT_EQ(manager.GetRequestState(), 0);
+}
+
+} // namespace
