@@ -38,11 +38,12 @@ IProcessor* ZamProcessorFactory::CreateProcessor()
     return CreateZamProcessor();
 }
 
-// PENDING PROCESSOR ADAPTER: the processor over the synth does not exist yet,
-// so the factory answers "no processor" (the plug-in then reports a slot
-// without processor). The adapter replaces this body: aligned allocation of
-// one processor, null on failure, construction in place, and release of the
-// storage when construction throws.
+// PENDING SYNTH: the adapter (DsplibProcessor, which does the aligned
+// allocation, answers null on failure, constructs in place and frees the
+// storage when construction throws) is ready, but the synth it runs does not
+// exist yet, so the factory answers "no processor" (the plug-in then reports
+// a slot without processor). With the synth in place this body becomes
+// `return DsplibProcessor<Zam>::Create();`.
 IProcessor* CreateZamProcessor()
 {
     return nullptr;

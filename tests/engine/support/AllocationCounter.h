@@ -1,0 +1,29 @@
+#pragma once
+
+// Counts the program's heap allocations while a scope is open. The one
+// counting replacement of the global operator new in engine_tests lives in
+// AllocationCounter.cpp; tests that prove an audio path allocation-free use
+// this scope rather than defining their own (a program may hold only one).
+
+#include <cstddef>
+
+namespace Velkaro::Testing
+{
+
+class ScopedAllocationCount
+{
+public:
+    ScopedAllocationCount() noexcept;
+    ~ScopedAllocationCount();
+
+    ScopedAllocationCount(const ScopedAllocationCount&) = delete;
+    ScopedAllocationCount& operator=(const ScopedAllocationCount&) = delete;
+
+    // Allocations (any form of operator new) since the scope opened.
+    std::size_t GetCount() const noexcept;
+
+private:
+    std::size_t mStart;
+};
+
+}  // namespace Velkaro::Testing
