@@ -1,0 +1,1567 @@
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+
+#include "basictools/Log.h"
+#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/IRegisterSignalSlotListener.h"
+#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
+#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/graphics/TextCase.h"
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+
+namespace
+{
+// Degrees to half-turns, in single precision as the layout has always used.
+constexpr float kDegreesToHalfTurns = 0.0055555557f;
+// The developer frame: translucent and opaque red, 3 pixels wide.
+constexpr std::uint32_t kDebugFrameFill = 0x33FF0000u;
+constexpr std::uint32_t kDebugFrameBorder = 0xFFFF0000u;
+constexpr float kDebugFrameWidth = 3.0f;
+
+CLog& Log()
+{
+    return *CSingleton<CLog>::GetInstance();
+}
+
+// A quotient the child list stores: 0 rather than an infinity or NaN when
+// the parent has no size yet, which the layout could not turn back into a
+// pixel position.
+double Quotient(float value, float divisor)
+{
+    return divisor != 0.0f ? static_cast<double>(value / divisor) : 0.0;
+}
+
+// A layout product truncated to a pixel position; values no screen can hold
+// are clamped instead of overflowing the conversion.
+int ToPixel(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double kLimit = 1.0e9;
+    return static_cast<int>(std::clamp(value, -kLimit, kLimit));
+}
+
+// An ARGB colour from hexadecimal text as the built-in colour slots read it:
+// leading blanks, "0x" and trailing text are accepted, wider values keep
+// their low 32 bits; a text without a leading hexadecimal digit gives the
+// unset colour.
+juce::Colour ColourFromHexText(const std::string& text)
+{
+    try
+    {
+        const unsigned long value = std::stoul(text, nullptr, 16);
+        return juce::Colour(static_cast<juce::uint32>(value & 0xFFFFFFFFul));
+    }
+    catch (const std::exception&)
+    {
+        return VDrawable::UnsetColour();
+    }
+}
+
+// Runs one toolkit callback body; an exception is logged and goes no further.
+template <typename Body>
+void Guarded(const SmartComponent& component, const char* operation, Body&& body) noexcept
+{
+    try
+    {
+        body();
+    }
+    catch (const std::exception& error)
+    {
+        try
+        {
+            Log().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation), "exception in ",
+                      component.getName().toStdString(), " : ", error.what());
+        }
+        catch (...)
+        {
+        }
+    }
+    catch (...)
+    {
+        try
+        {
+            Log().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation), "unknown exception in ",
+                      component.getName().toStdString());
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+template <typename Signal, typename... Args>
+void Fire(const std::unique_ptr<Signal>& signal, const Args&... args)
+{
+    if (signal)
+        (*signal)(args...);
+}
+
+template <FunctionType Type>
+bool CreateSignal(Signals& registry, std::unique_ptr<SignalOf<Type>>& owner, const std::string& name)
+{
+    // Not yet in the registry (the hook only runs for unknown names), so no
+    // entry can point to a signal this replaces.
+    owner = std::make_unique<SignalOf<Type>>();
+    return registry.RegisterSignal(name, Type, owner.get());
+}
+
+bool IsSafeURL(const std::string& url)
+{
+    static constexpr const char* kSchemes[] = {"http://", "https://", "mailto:"};
+    const bool knownScheme = std::any_of(std::begin(kSchemes), std::end(kSchemes), [&](const char* scheme) {
+        return juce::String(url).startsWithIgnoreCase(scheme);
+    });
+    if (!knownScheme)
+        return false;
+    // Characters a shell would still interpret inside double quotes, blanks
+    // and control characters.
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7F || c == '"' || c == '$' || c == '`' || c == '\\';
+    });
+}
+} // namespace
+
+void SmartComponent::BuiltInSignals::Reset() noexcept
+{
+    newTooltipMessage.reset();
+    textChangedVoid.reset();
+    textChanged.reset();
+    componentDraggedY.reset();
+    widthChanged.reset();
+    heightChanged.reset();
+    switchToNotVisible.reset();
+    switchToVisible.reset();
+    visibilityChanged.reset();
+    isNotVisible.reset();
+    isVisible.reset();
+    mouseHover.reset();
+    mouseDoubleClickVoid.reset();
+    mouseUpVoid.reset();
+    mouseDownVoid.reset();
+    mouseDown.reset();
+    componentChanged.reset();
+}
+
+SmartComponent::BuiltInSignals::~BuiltInSignals()
+{
+    Reset();
+}
+
+// ---------------------------------------------------------------- lifetime
+
+SmartComponent::SmartComponent(const std::string& name)
+    : juce::Component(juce::String::fromUTF8(name.data(), static_cast<int>(name.size()))),
+      VDrawable(name),
+      mHoverColour(CSingleton<VColour>::GetInstance()->GetColour(ColourKeys::kScHover))
+{
+    setRepaintsOnMouseActivity(false);
+}
+
+SmartComponent::~SmartComponent()
+{
+    // No signal may reach this component's slots while it is torn down.
+    ReleaseSlotConnections();
+    NotifyListeners("~SmartComponent", [this](ISmartComponentListener& listener) {
+        listener.ComponentBeingDeleted(this);
+    });
+    for (ISmartComponentListener* listener : mListeners)
+        listener->mWatched.erase(this);
+    mListeners.clear();
+    // Children are destroyed last entry first, before the rest of the
+    // component (the member order then takes care of the signals).
+    mBuiltInSignals.Reset();
+    while (!mChildren.empty())
+        mChildren.pop_back();
+    if (mDropShadow != nullptr && getComponentEffect() == mDropShadow.get())
+        setComponentEffect(nullptr);
+}
+
+std::unique_ptr<SmartComponent> SmartComponent::Create(const Node* node, const std::string& name, SShared& shared)
+{
+    auto component = std::make_unique<SmartComponent>(name);
+    component->SetSpecificAttributes(node, shared);
+    return component;
+}
+
+void SmartComponent::SetSpecificAttributes(const Node*, SShared&) {}
+
+void SmartComponent::UpdateAfterChildrenLoading() {}
+
+void SmartComponent::InitAfterAllGUILoaded(juce::Component*) {}
+
+void SmartComponent::InitAsynchronouslyAtTheEnd() {}
+
+void SmartComponent::UpdateOnColorChanged() {}
+
+void SmartComponent::DrawOpenGL() {}
+
+// ---------------------------------------------------------------- listeners
+
+// Walks a copy of the set, so a listener may add or remove listeners (itself
+// included) or be destroyed during the call: a listener removed meanwhile is
+// skipped, and the walk ends if the component itself is destroyed. An
+// exception from one listener is logged and the others are still called.
+// Returns whether the component still exists.
+template <typename Call>
+bool SmartComponent::NotifyListeners(const char* operation, Call&& call)
+{
+    if (mListeners.empty())
+        return true;
+    const std::vector<ISmartComponentListener*> listeners(mListeners.begin(), mListeners.end());
+    const juce::Component::SafePointer<SmartComponent> self(this);
+    for (ISmartComponentListener* listener : listeners)
+    {
+        if (self == nullptr)
+            return false;
+        if (mListeners.find(listener) == mListeners.end())
+            continue;
+        Guarded(*this, operation, [&] { call(*listener); });
+    }
+    return self != nullptr;
+}
+
+void SmartComponent::AddListener(ISmartComponentListener* listener)
+{
+    if (listener == nullptr)
+        return;
+    Log().Log("gui", CLog::Debug, "Add Listeners for widget ", getName().toStdString(), " : ",
+              listener->GetListenerName());
+    mListeners.insert(listener);
+    listener->mWatched.insert(this);
+}
+
+void SmartComponent::RemoveListener(ISmartComponentListener* listener)
+{
+    const auto found = mListeners.find(listener);
+    if (found == mListeners.end())
+        return;
+    Log().Log("gui", CLog::Debug, "Remove Listeners for widget ", getName().toStdString(), " : ",
+              listener->GetListenerName());
+    mListeners.erase(found);
+    listener->mWatched.erase(this);
+}
+
+// ---------------------------------------------------------------- child list
+
+std::vector<juce::Component::SafePointer<SmartComponent>> SmartComponent::ChildSnapshot() const
+{
+    std::vector<juce::Component::SafePointer<SmartComponent>> children;
+    children.reserve(mChildren.size());
+    for (const auto& entry : mChildren)
+        children.emplace_back(entry.component.get());
+    return children;
+}
+
+void SmartComponent::AttachComponent(std::unique_ptr<SmartComponent> child)
+{
+    if (child == nullptr)
+        return;
+    const float W = static_cast<float>(getWidth());
+    const float H = static_cast<float>(getHeight());
+    AttachedComponentEntry entry;
+    entry.name = child->getName().toStdString();
+    entry.relX = Quotient(static_cast<float>(child->getX()), W);
+    entry.relY = Quotient(static_cast<float>(child->getY()), H);
+    entry.relW = Quotient(static_cast<float>(child->getWidth()), W);
+    entry.relH = Quotient(static_cast<float>(child->getHeight()), H);
+    entry.x = child->getX();
+    entry.y = child->getY();
+    entry.w = child->getWidth();
+    entry.h = child->getHeight();
+    entry.component = std::move(child);
+    mLastAttachedName = entry.name;
+    mChildren.push_back(std::move(entry));
+}
+
+std::vector<SmartComponent::AttachedComponentEntry>::iterator SmartComponent::FindEntry(const SmartComponent* child)
+{
+    return std::find_if(mChildren.begin(), mChildren.end(),
+                        [child](const AttachedComponentEntry& entry) { return entry.component.get() == child; });
+}
+
+std::unique_ptr<SmartComponent> SmartComponent::DetachComponent(const std::string& name)
+{
+    const auto found = std::find_if(mChildren.begin(), mChildren.end(),
+                                    [&name](const AttachedComponentEntry& entry) { return entry.name == name; });
+    if (found == mChildren.end())
+        return nullptr;
+    std::unique_ptr<SmartComponent> child = std::move(found->component);
+    mChildren.erase(found);
+    return child;
+}
+
+void SmartComponent::ReleaseAttachedComponent(SmartComponent* child)
+{
+    const auto found = FindEntry(child);
+    if (found == mChildren.end())
+        return;
+    (void)found->component.release(); // the caller owns it now
+    mChildren.erase(found);
+}
+
+void SmartComponent::RemoveAttachedComponent(SmartComponent* child)
+{
+    const auto found = FindEntry(child);
+    if (found == mChildren.end())
+        return;
+    // Out of the list before it is destroyed, so its destructor never sees
+    // itself still listed.
+    std::unique_ptr<SmartComponent> doomed = std::move(found->component);
+    mChildren.erase(found);
+}
+
+void SmartComponent::RemoveAllAttachedComponents()
+{
+    std::vector<AttachedComponentEntry> doomed;
+    doomed.swap(mChildren);
+    while (!doomed.empty())
+        doomed.pop_back();
+}
+
+SmartComponent* SmartComponent::GetAttachedComponent(unsigned index) const
+{
+    return index < mChildren.size() ? mChildren[index].component.get() : nullptr;
+}
+
+const SmartComponent::AttachedComponentEntry* SmartComponent::GetAttachedEntry(const SmartComponent* child) const
+{
+    for (const auto& entry : mChildren)
+        if (entry.component.get() == child)
+            return &entry;
+    return nullptr;
+}
+
+SmartComponent* SmartComponent::FindChild(const std::string& name, bool recursive, int depth) const
+{
+    for (const auto& entry : mChildren)
+        if (entry.name == name)
+            return entry.component.get();
+    int counter = depth;
+    if (recursive)
+    {
+        for (const auto& entry : mChildren)
+        {
+            if (SmartComponent* found = entry.component->FindChild(name, true, counter))
+                return found;
+            ++counter;
+        }
+    }
+    if (counter == 0)
+        Log().Log("gui", CLog::Info, "Child ", name, " not found for component ", getName().toStdString(),
+                  " - recursive search : ", recursive ? "1" : "0");
+    return nullptr;
+}
+
+SmartComponent* SmartComponent::GetParentSmartComponent() const
+{
+    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (auto* smart = dynamic_cast<SmartComponent*>(parent))
+            return smart;
+    return nullptr;
+}
+
+void SmartComponent::SetEntryBounds(AttachedComponentEntry& entry, const juce::Rectangle<float>& bounds) const
+{
+    // The drawable's size is the one ResizeDrawables last gave it.
+    const float PW = static_cast<float>(GetHostBounds().getWidth());
+    const float PH = static_cast<float>(GetHostBounds().getHeight());
+    entry.relX = Quotient(bounds.getX(), PW);
+    entry.relY = Quotient(bounds.getY(), PH);
+    entry.relW = Quotient(bounds.getWidth(), PW);
+    entry.relH = Quotient(bounds.getHeight(), PH);
+    const float scale = GetScale();
+    entry.x = Quotient(bounds.getX(), scale);
+    entry.y = Quotient(bounds.getY(), scale);
+    entry.w = Quotient(bounds.getWidth(), scale);
+    entry.h = Quotient(bounds.getHeight(), scale);
+}
+
+void SmartComponent::StoreBoundsInParent()
+{
+    SmartComponent* parent = GetParentSmartComponent();
+    if (parent == nullptr)
+        return;
+    parent->SetAttachedComponentBounds(this, getBounds().toFloat());
+}
+
+void SmartComponent::SetAttachedComponentBounds(SmartComponent* child, const juce::Rectangle<float>& bounds)
+{
+    for (auto& entry : mChildren)
+        if (entry.component.get() == child)
+            SetEntryBounds(entry, bounds);
+}
+
+void SmartComponent::SetAttachedComponentBounds(SmartComponent* child, int x, int y, int w, int h)
+{
+    SetAttachedComponentBounds(child, juce::Rectangle<int>(x, y, w, h).toFloat());
+}
+
+std::string SmartComponent::GetDescription(int x, int y) const
+{
+    std::string text = "Component " + getName().toStdString() + " (x:" + std::to_string(x)
+                       + ",y:" + std::to_string(y) + ")" + "(w:" + std::to_string(getWidth())
+                       + ",h:" + std::to_string(getHeight()) + ")";
+    if (const juce::Component* parent = getParentComponent())
+        text += " Parent " + parent->getName().toStdString() + " (w:" + std::to_string(parent->getWidth())
+                + ",h:" + std::to_string(parent->getHeight()) + ")";
+    return text;
+}
+
+// ---------------------------------------------------------------- layout
+
+void SmartComponent::UpdateChildBounds()
+{
+    const double W = getWidth();
+    const double H = getHeight();
+    const double scale = GetScale();
+    const double desktopScale = (mRenderContext != nullptr ? mRenderContext->desktopScale : 1.0f) * 0.5f;
+    for (const auto& child : ChildSnapshot())
+    {
+        if (child == nullptr)
+            continue;
+        const AttachedComponentEntry* entry = GetAttachedEntry(child.getComponent());
+        if (entry == nullptr)
+            continue;
+        switch (child->mResizeMode)
+        {
+        case kResizeRelative:
+            child->setBounds(ToPixel(entry->relX * W + 0.5), ToPixel(entry->relY * H + 0.5),
+                             ToPixel(entry->relW * W + 0.5), ToPixel(entry->relH * H + 0.5));
+            break;
+        case kResizeScale:
+        case kResizeDesktopScale:
+        {
+            const double s = child->mResizeMode == kResizeScale ? scale : desktopScale;
+            child->setBounds(ToPixel(entry->x * s + 0.5), ToPixel(entry->y * s + 0.5), ToPixel(entry->w * s + 0.5),
+                             ToPixel(entry->h * s + 0.5));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    ResizeDrawables();
+
+    if (mRotation != 0.0f)
+    {
+        const float radians = mRotation * kDegreesToHalfTurns * juce::MathConstants<float>::pi;
+        setTransform(juce::AffineTransform::rotation(radians, static_cast<float>(getWidth()) * 0.5f,
+                                                     static_cast<float>(getHeight()) * 0.5f));
+    }
+    else if (isTransformed())
+    {
+        setTransform(juce::AffineTransform());
+    }
+
+    const juce::Component::SafePointer<SmartComponent> self(this);
+    Fire(mBuiltInSignals.heightChanged, getHeight());
+    if (self != nullptr)
+        Fire(mBuiltInSignals.widthChanged, getWidth());
+}
+
+void SmartComponent::ResizeDrawables()
+{
+    VDrawable::SetSize(getWidth(), getHeight());
+    for (const auto& drawable : mDrawableImages)
+        drawable->SetSize(getWidth(), getHeight());
+}
+
+void SmartComponent::UpdateDisplayScale()
+{
+    for (const auto& child : ChildSnapshot())
+        if (child != nullptr)
+            child->UpdateDisplayScale();
+}
+
+void SmartComponent::resized()
+{
+    Guarded(*this, "resized", [this] {
+        UpdateChildBounds();
+        NotifyListeners("resized", [this](ISmartComponentListener& listener) { listener.ComponentResized(this); });
+    });
+}
+
+void SmartComponent::moved()
+{
+    Guarded(*this, "moved", [this] {
+        NotifyListeners("moved", [this](ISmartComponentListener& listener) { listener.ComponentMoved(this); });
+    });
+}
+
+void SmartComponent::SetSize(int width, int height)
+{
+    setBounds(getX(), getY(), width, height);
+}
+
+void SmartComponent::SetHeight(int height)
+{
+    setBounds(getX(), getY(), getWidth(), height);
+}
+
+void SmartComponent::SetWidth(int width)
+{
+    setBounds(getX(), getY(), width, getHeight());
+}
+
+float SmartComponent::GetScale() const
+{
+    return mRenderContext != nullptr ? mRenderContext->scale : 1.0f;
+}
+
+juce::Rectangle<int> SmartComponent::GetScaledBounds() const
+{
+    const float s = GetScale();
+    const float x = static_cast<float>(getX());
+    const float y = static_cast<float>(getY());
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    const float x0 = std::floor(std::min(x * s, (x + w) * s));
+    const float y0 = std::floor(std::min(y * s, (y + h) * s));
+    const float x1 = std::ceil(std::max(x * s, (x + w) * s));
+    const float y1 = std::ceil(std::max(y * s, (y + h) * s));
+    return juce::Rectangle<int>(ToPixel(x0), ToPixel(y0), ToPixel(x1 - x0), ToPixel(y1 - y0));
+}
+
+int SmartComponent::GetHeightBelowOnDisplay() const
+{
+    const juce::Displays::Display* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition());
+    if (display == nullptr)
+        return 0;
+    return display->userArea.getHeight() - getY();
+}
+
+void SmartComponent::SetPopupPosition(int x, int y) noexcept
+{
+    mPopupX = x;
+    mPopupY = y;
+}
+
+void SmartComponent::SetTooltipOffsets(int xLeft, int x, int y) noexcept
+{
+    mTooltipOffsetXLeft = xLeft;
+    mTooltipOffsetX = x;
+    mTooltipOffsetY = y;
+}
+
+void SmartComponent::SetFitHeightToText(bool on)
+{
+    mFitHeightToText = on;
+    if (on)
+        mFitWidthToText = false;
+}
+
+void SmartComponent::SetFitWidthToText(bool on)
+{
+    mFitWidthToText = on;
+    if (on)
+        mFitHeightToText = false;
+}
+
+void SmartComponent::SizeFromImage(const std::string& imageName)
+{
+    int width = 0;
+    int height = 0;
+    if (!GetImageInfo(imageName, width, height))
+        return;
+    setBounds(getX(), getY(), getWidth() > 0 ? getWidth() : width, getHeight() > 0 ? getHeight() : height);
+}
+
+// ---------------------------------------------------------------- visibility
+
+void SmartComponent::setVisible(bool shouldBeVisible)
+{
+    mRequestedVisibility = shouldBeVisible;
+    const juce::Component::SafePointer<SmartComponent> self(this);
+    bool allowed = true;
+    if (!mListeners.empty())
+    {
+        const std::vector<ISmartComponentListener*> listeners(mListeners.begin(), mListeners.end());
+        for (ISmartComponentListener* listener : listeners)
+        {
+            if (self == nullptr)
+                return;
+            if (mListeners.find(listener) == mListeners.end())
+                continue;
+            // A listener that fails to answer refuses: the GUI stays as it was.
+            bool answer = false;
+            Guarded(*this, "setVisible", [&] { answer = listener->AllowVisibilityChange(this, shouldBeVisible); });
+            allowed = answer && allowed;
+        }
+    }
+    if (!allowed || self == nullptr)
+        return;
+    juce::Component::setVisible(shouldBeVisible);
+    if (self == nullptr)
+        return;
+    NotifyVisibilityChanged(isShowing());
+    for (const auto& child : ChildSnapshot())
+        if (child != nullptr)
+            Guarded(*this, "setVisible", [&] { child->visibilityChanged(); });
+}
+
+void SmartComponent::NotifyVisibilityChanged(bool showing)
+{
+    if (!NotifyListeners("NotifyVisibilityChanged", [this, showing](ISmartComponentListener& listener) {
+            listener.VisibilityChanged(this, showing);
+        }))
+        return;
+    for (const auto& child : ChildSnapshot())
+        if (child != nullptr && child->isVisible())
+            child->NotifyVisibilityChanged(showing);
+}
+
+void SmartComponent::ApplyRequestedVisibility()
+{
+    juce::Component::setVisible(mRequestedVisibility);
+}
+
+void SmartComponent::Show(const std::string&)
+{
+    const bool wasVisible = isVisible();
+    const juce::Component::SafePointer<SmartComponent> self(this);
+    setVisible(true);
+    if (self != nullptr)
+        Fire(mBuiltInSignals.isVisible);
+    if (self != nullptr)
+        Fire(mBuiltInSignals.visibilityChanged, 1);
+    if (self != nullptr && !wasVisible)
+        Fire(mBuiltInSignals.switchToVisible);
+}
+
+void SmartComponent::Hide(const std::string&)
+{
+    const bool wasVisible = isVisible();
+    const juce::Component::SafePointer<SmartComponent> self(this);
+    setVisible(false);
+    if (self != nullptr)
+        Fire(mBuiltInSignals.isNotVisible);
+    if (self != nullptr)
+        Fire(mBuiltInSignals.visibilityChanged, 0);
+    if (self != nullptr && wasVisible)
+        Fire(mBuiltInSignals.switchToNotVisible);
+}
+
+void SmartComponent::OpenOrClose(int value)
+{
+    if (value > 0)
+        Show(std::string());
+    else
+        Hide(std::string());
+}
+
+void SmartComponent::CloseOrOpen(int value)
+{
+    if (value > 0)
+        Hide(std::string());
+    else
+        Show(std::string());
+}
+
+void SmartComponent::SetAlpha(bool withChildren, float alpha)
+{
+    const int opacity = std::clamp(static_cast<int>(std::lround(alpha * 255.0f)), 0, 255);
+    // The toolkit stores 255 - opacity; hand it the exact byte so that its
+    // own rounding cannot move it.
+    juce::Component::setAlpha(static_cast<float>(opacity) / 255.0f);
+    if (withChildren)
+        for (const auto& child : ChildSnapshot())
+            if (child != nullptr)
+                child->SetAlpha(true, alpha);
+}
+
+// ---------------------------------------------------------------- appearance
+
+bool SmartComponent::IsDisabledInTree() const
+{
+    // The toolkit's enablement already includes every ancestor.
+    return !isEnabled();
+}
+
+void SmartComponent::ApplyEnablementToTextColour()
+{
+    const juce::Colour& colour = IsDisabledInTree() ? mDisabledTextColour : mTextColourEnabled;
+    // A state colour never given leaves the text colour as it is: copying the
+    // unset marker would make the text invisible.
+    if (!IsUnset(colour))
+        VDrawable::SetTextColour(colour);
+}
+
+void SmartComponent::enablementChanged()
+{
+    Guarded(*this, "enablementChanged", [this] {
+        ApplyEnablementToTextColour();
+        repaint();
+    });
+}
+
+// A colour given for the current state is applied as given, even the unset
+// marker (a caller may hide the text that way).
+void SmartComponent::SetTextColour(const juce::Colour& colour)
+{
+    mTextColourEnabled = colour;
+    if (IsUnset(mDisabledTextColour))
+        mDisabledTextColour = colour;
+    VDrawable::SetTextColour(IsDisabledInTree() ? mDisabledTextColour : mTextColourEnabled);
+}
+
+void SmartComponent::SetDisabledTextColour(const juce::Colour& colour)
+{
+    mDisabledTextColour = colour;
+    if (IsDisabledInTree())
+        VDrawable::SetTextColour(colour);
+    else
+        ApplyEnablementToTextColour();
+}
+
+void SmartComponent::SetText(std::string_view text)
+{
+    if (GetText() == text)
+        return;
+    VDrawable::SetText(text);
+    const juce::Component::SafePointer<SmartComponent> self(this);
+    Fire(mBuiltInSignals.textChanged, GetText());
+    if (self == nullptr)
+        return;
+    Fire(mBuiltInSignals.textChangedVoid);
+    if (self == nullptr)
+        return;
+    if (IsTextMultiline() && mFitHeightToText)
+        FitHeightToText();
+    else if (mFitWidthToText)
+        FitWidthToText();
+}
+
+void SmartComponent::FitHeightToText()
+{
+    const juce::Font font = GetScaledFont();
+    const float height = GetText().empty() ? font.getHeight() : GetMultilineTextBounds(false).getBottom();
+    SetHeight(static_cast<int>(std::ceil(height)));
+    SetFont(font);
+    StoreBoundsInParent();
+}
+
+void SmartComponent::FitWidthToText()
+{
+    const juce::Font font = GetScaledFont();
+    const juce::String padded = " " + juce::String::fromUTF8(GetText().data(), static_cast<int>(GetText().size()))
+                                + " ";
+    SetWidth(static_cast<int>(std::ceil(font.getStringWidthFloat(padded))));
+    StoreBoundsInParent();
+}
+
+const juce::Colour& SmartComponent::GetHoverColour() const
+{
+    return mHoverColour;
+}
+
+void SmartComponent::SetHoverColour(const juce::Colour& colour)
+{
+    mHoverColour = colour;
+    setRepaintsOnMouseActivity(colour.getAlpha() != 0);
+}
+
+void SmartComponent::SetURL(const std::string& url)
+{
+    mURL = url;
+    setMouseCursor(juce::MouseCursor::PointingHandCursor);
+}
+
+bool SmartComponent::GetShouldSaveBounds() const
+{
+    return mShouldSaveBounds;
+}
+
+void SmartComponent::SetShouldSaveBounds(bool on)
+{
+    mShouldSaveBounds = on;
+}
+
+bool SmartComponent::IsHovered() const
+{
+    return isMouseOver(false) || mForcedHover;
+}
+
+void SmartComponent::SetDropShadow(bool on)
+{
+    if (on)
+    {
+        auto effect = std::make_unique<juce::DropShadowEffect>();
+        effect->setShadowProperties(juce::DropShadow());
+        setComponentEffect(effect.get());
+        mDropShadow = std::move(effect);
+        return;
+    }
+    if (mDropShadow != nullptr && getComponentEffect() == mDropShadow.get())
+        setComponentEffect(nullptr);
+    mDropShadow.reset();
+}
+
+void SmartComponent::SetDebugFrameVisible(bool visible)
+{
+    mDebugFrameVisible = visible;
+    repaint();
+}
+
+void SmartComponent::SetSkin(const std::string& skin)
+{
+    CSingleton<VelkaroImageManager>::GetInstance()->SetSkin(skin);
+    UpdateSkin();
+    repaint();
+}
+
+void SmartComponent::UpdateSkin()
+{
+    const std::string skin = CSingleton<VelkaroImageManager>::GetInstance()->GetSkin();
+    if (!GetTextColourStyle().empty())
+        SetTextColour(CSingleton<VColour>::GetInstance()->GetSkinColour(skin, GetTextColourStyle()));
+    for (const auto& drawable : mDrawableImages)
+        drawable->SetSkin(skin);
+    for (const auto& child : ChildSnapshot())
+        if (child != nullptr)
+            child->UpdateSkin();
+    repaint();
+}
+
+void SmartComponent::OpenURL(const std::string& url)
+{
+    if (!IsSafeURL(url))
+    {
+        Log().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "OpenURL"),
+                  "refusing to open a URL that is not a plain web or mail address: ", url);
+        return;
+    }
+    juce::URL(juce::String::fromUTF8(url.data(), static_cast<int>(url.size()))).launchInDefaultBrowser();
+}
+
+// ---------------------------------------------------------------- painting
+
+void SmartComponent::BeginExcludedRegion(juce::Graphics& g) const
+{
+    g.saveState();
+    if (mExcludedRegion.w > 0.0f && mExcludedRegion.h > 0.0f)
+    {
+        const float W = static_cast<float>(getWidth());
+        const float H = static_cast<float>(getHeight());
+        g.excludeClipRegion(juce::Rectangle<int>(
+            static_cast<int>(mExcludedRegion.x * W), static_cast<int>(mExcludedRegion.y * H),
+            static_cast<int>(mExcludedRegion.w * W), static_cast<int>(mExcludedRegion.h * H)));
+    }
+}
+
+void SmartComponent::paint(juce::Graphics& g)
+{
+    Guarded(*this, "paint", [&] {
+        BeginExcludedRegion(g);
+        try
+        {
+            Paint(g);
+        }
+        catch (...)
+        {
+            g.restoreState();
+            throw;
+        }
+        g.restoreState();
+    });
+}
+
+void SmartComponent::paintOverChildren(juce::Graphics& g)
+{
+    Guarded(*this, "paintOverChildren", [&] {
+        BeginExcludedRegion(g);
+        try
+        {
+            PaintDebugFrame(g);
+        }
+        catch (...)
+        {
+            g.restoreState();
+            throw;
+        }
+        g.restoreState();
+    });
+}
+
+// The default look: state fill, background image, border, text, extra
+// drawables, then the foreground fill.
+void SmartComponent::Paint(juce::Graphics& g)
+{
+    const bool disabled = IsDisabledInTree();
+    const bool hovered = IsHovered();
+    if (disabled)
+        FillShape(g, false, false, mBgDisableColour, mBgGradient);
+    else if (hovered)
+        FillShape(g, isMouseButtonDown(false), true, mHoverColour, mBgGradient);
+    else
+        FillShape(g, false, false, UnsetColour(), mBgGradient);
+
+    const std::string backgroundPath = GetBackgroundImagePath();
+    const float W = static_cast<float>(getWidth());
+    const float H = static_cast<float>(getHeight());
+    if (!backgroundPath.empty() && VelkaroImageManager::IsSvgFile(backgroundPath))
+    {
+        if (juce::Drawable* svg = CSingleton<VelkaroImageManager>::GetInstance()->GetDrawable(backgroundPath))
+        {
+            // The drawable is the image manager's shared copy: put its black
+            // back whatever happens while drawing.
+            g.setColour(GetTextColour());
+            svg->replaceColour(juce::Colour(0xFF000000u), GetTextColour());
+            svg->drawWithin(g, juce::Rectangle<float>(0.0f, 0.0f, W, H), juce::RectanglePlacement::centred, 1.0f);
+            svg->replaceColour(GetTextColour(), juce::Colour(0xFF000000u));
+        }
+    }
+    else
+    {
+        const auto background = GetImage("bg-image");
+        const auto hover = GetImage("bg-image-hover");
+        const juce::Image* image = nullptr;
+        if (hovered && hover != nullptr && hover->isValid())
+            image = hover.get();
+        else if (background != nullptr && background->isValid())
+            image = background.get();
+        if (image != nullptr)
+        {
+            juce::Graphics::ScopedSaveState state(g);
+            if (mBgImageCorners)
+            {
+                const float offset = GetBorderOffset();
+                juce::Path clip;
+                clip.addRoundedRectangle(juce::Rectangle<float>(0.0f, 0.0f, W, H).reduced(offset), GetCornerSize());
+                g.reduceClipRegion(clip);
+            }
+            g.drawImage(*image, 0, 0, getWidth(), getHeight(), 0, 0, image->getWidth(), image->getHeight());
+        }
+    }
+
+    if (HasBorder())
+    {
+        juce::Rectangle<float> area;
+        DrawOutline(g, GetBorderColour(), area, GetEffectiveBorderThickness());
+    }
+    DrawText(g, mEllipsize);
+    for (const auto& drawable : mDrawableImages)
+        drawable->Paint(g);
+    if (!IsUnset(mForegroundColour))
+        FillShape(g, !disabled && isMouseButtonDown(false), hovered, mForegroundColour, mFgGradient);
+}
+
+void SmartComponent::PaintDisabledOverlay(juce::Graphics& g)
+{
+    if (IsDisabledInTree() && !IsUnset(mDisableColour))
+        FillShape(g, false, IsHovered(), mDisableColour, mFgGradient);
+}
+
+void SmartComponent::PaintDebugFrame(juce::Graphics& g)
+{
+    if (!mDebugFrameVisible)
+        return;
+    FillShape(g, false, false, juce::Colour(kDebugFrameFill), false);
+    juce::Rectangle<float> area;
+    DrawOutline(g, juce::Colour(kDebugFrameBorder), area, kDebugFrameWidth);
+}
+
+void SmartComponent::AddDrawableImage(std::unique_ptr<VDrawable> drawable)
+{
+    if (drawable == nullptr)
+        return;
+    drawable->SetSize(getWidth(), getHeight());
+    mDrawableImages.push_back(std::move(drawable));
+}
+
+VDrawable* SmartComponent::FindDrawableImage(const std::string& name) const
+{
+    for (const auto& drawable : mDrawableImages)
+        if (drawable->GetTitle() == name)
+            return drawable.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- OpenGL
+
+// The tree walk without any OpenGL state: clipping, viewports, rotation and
+// the overlay tint are added where the OpenGL renderer is built.
+void SmartComponent::RenderOpenGL(juce::Point<int> offset)
+{
+    if (mRenderContext == nullptr)
+        return;
+    if (IsOpenGLRendered())
+        DrawOpenGL();
+    for (juce::Component* child : getChildren())
+        if (auto* smart = dynamic_cast<SmartComponent*>(child); smart != nullptr && smart->isVisible())
+            smart->RenderOpenGL(offset + smart->getPosition());
+}
+
+void SmartComponent::OpenGLContextCreated()
+{
+    for (juce::Component* child : getChildren())
+        if (auto* smart = dynamic_cast<SmartComponent*>(child))
+            smart->OpenGLContextCreated();
+}
+
+void SmartComponent::OpenGLContextClosing()
+{
+    for (juce::Component* child : getChildren())
+        if (auto* smart = dynamic_cast<SmartComponent*>(child))
+            smart->OpenGLContextClosing();
+}
+
+bool SmartComponent::IsOpenGLRendered() const
+{
+    return mOpenGLRendered;
+}
+
+void SmartComponent::InheritRenderContext()
+{
+    if (SmartComponent* parent = GetParentSmartComponent())
+    {
+        mRenderContext = parent->mRenderContext;
+        DeclareOpenGLUse();
+    }
+}
+
+void SmartComponent::DeclareOpenGLUse()
+{
+    if (mRenderContext != nullptr)
+        mRenderContext->usesOpenGL = mRenderContext->usesOpenGL || IsOpenGLRendered();
+}
+
+bool SmartComponent::NeedsOpenGLPass() const
+{
+    if (IsOpenGLRendered())
+        return true;
+    for (const auto& entry : mChildren)
+        if (entry.component->isVisible() && entry.component->NeedsOpenGLPass())
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- images
+
+bool SmartComponent::AddImage(const std::string& name, const std::string& path, bool search)
+{
+    if (path.empty())
+        return false;
+    auto* images = CSingleton<VelkaroImageManager>::GetInstance();
+    std::string resolved;
+    if (!images->FindImageFile(path, resolved, false, search))
+        return false;
+    for (auto& image : mImages)
+        if (image.first == name)
+        {
+            image.second = resolved;
+            return true;
+        }
+    if (!images->GetImageFilePath(resolved).empty())
+        mImages.emplace_back(name, resolved);
+    return true;
+}
+
+void SmartComponent::SetImage(const std::string& name, std::string path)
+{
+    for (auto& image : mImages)
+        if (image.first == name)
+        {
+            image.second = std::move(path);
+            return;
+        }
+    mImages.emplace_back(name, std::move(path));
+}
+
+bool SmartComponent::SetImageStrip(const std::string& name, const std::string& path)
+{
+    if (path.empty())
+        return false;
+    auto* images = CSingleton<VelkaroImageManager>::GetInstance();
+    std::string resolved;
+    if (!images->FindImageFile(path, resolved, true, true))
+        return false;
+    for (auto& image : mImages)
+        if (image.first == name)
+        {
+            images->ReloadImageStrip(resolved);
+            image.second = resolved;
+            return true;
+        }
+    mImages.emplace_back(name, resolved);
+    return true;
+}
+
+void SmartComponent::RemoveImage(const std::string& name)
+{
+    const auto found = std::find_if(mImages.begin(), mImages.end(),
+                                    [&name](const auto& image) { return image.first == name; });
+    if (found != mImages.end())
+        mImages.erase(found);
+}
+
+bool SmartComponent::HasImage(const std::string& name) const
+{
+    return std::any_of(mImages.begin(), mImages.end(), [&name](const auto& image) { return image.first == name; });
+}
+
+VelkaroImageManager::ImageHandle SmartComponent::GetImage(const std::string& name) const
+{
+    auto* images = CSingleton<VelkaroImageManager>::GetInstance();
+    for (const auto& image : mImages)
+        if (image.first == name)
+        {
+            VelkaroImageManager::ImageHandle cached = images->GetImage(image.second);
+            if (cached == nullptr || cached->isNull())
+            {
+                images->ReloadImage(image.second);
+                cached = images->GetImage(image.second);
+            }
+            return cached;
+        }
+    return images->GetImage(std::string());
+}
+
+bool SmartComponent::GetImageInfo(const std::string& name, int& width, int& height) const
+{
+    for (const auto& image : mImages)
+        if (image.first == name)
+        {
+            const std::string path = CSingleton<VelkaroImageManager>::GetInstance()->GetImageFilePath(image.second);
+            return VelkaroImageManager::ReadPngSize(path, width, height);
+        }
+    return false;
+}
+
+bool SmartComponent::GetStripFrameInfo(const std::string& name, int frame, int& width, int& height) const
+{
+    for (const auto& image : mImages)
+        if (image.first == name)
+        {
+            const std::string& path = image.second;
+            const std::size_t dot = path.rfind('.');
+            const std::size_t slash = path.rfind('/');
+            const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || slash < dot);
+            const std::string stem = hasExtension ? path.substr(0, dot) : path;
+            const std::string extension = hasExtension ? path.substr(dot) : std::string();
+            const std::string frameFile = stem + std::to_string(frame) + extension;
+            const std::string full = CSingleton<VelkaroImageManager>::GetInstance()->GetImageFilePath(frameFile);
+            return VelkaroImageManager::ReadPngSize(full, width, height);
+        }
+    return false;
+}
+
+VelkaroImageManager::ImageHandle SmartComponent::GetImageFromStrip(const std::string& name, int frame) const
+{
+    auto* images = CSingleton<VelkaroImageManager>::GetInstance();
+    for (const auto& image : mImages)
+        if (image.first == name && frame >= 0)
+            return images->GetImageFromStrip(image.second, static_cast<unsigned>(frame));
+    return images->GetImage(std::string());
+}
+
+std::string SmartComponent::GetBackgroundImagePath() const
+{
+    for (const auto& image : mImages)
+        if (image.first == "bg-image")
+            return image.second;
+    return std::string();
+}
+
+// ---------------------------------------------------------------- mouse
+
+void SmartComponent::LogMouseEvent(const char* word, const juce::MouseEvent& event) const
+{
+    CLog& log = Log();
+    if (!log.IsEnabled("gui_event", CLog::Info))
+        return;
+    const juce::Point<int> position = event.getPosition();
+    log.Log("gui_event", CLog::Info, word, " ", GetDescription(position.x, position.y), " on component ",
+            getName().toStdString());
+}
+
+void SmartComponent::mouseDown(const juce::MouseEvent& event)
+{
+    Guarded(*this, "mouseDown", [&] {
+        const juce::Component::SafePointer<SmartComponent> self(this);
+        Fire(mBuiltInSignals.mouseDown, getName().toStdString());
+        if (self == nullptr)
+            return;
+        Fire(mBuiltInSignals.mouseDownVoid);
+        if (self == nullptr)
+            return;
+        LogMouseEvent("Down", event);
+        if (IsDisabledInTree())
+            return;
+        if (!mURL.empty())
+            OpenURL(mURL);
+        if (mClickedOnPress
+            && !NotifyListeners("mouseDown",
+                                [&](ISmartComponentListener& listener) { listener.ComponentClicked(this, event); }))
+            return;
+        NotifyListeners("mouseDown", [&](ISmartComponentListener& listener) { listener.MousePressed(this, event); });
+    });
+}
+
+void SmartComponent::mouseUp(const juce::MouseEvent& event)
+{
+    Guarded(*this, "mouseUp", [&] {
+        const juce::Component::SafePointer<SmartComponent> self(this);
+        Fire(mBuiltInSignals.mouseUpVoid);
+        if (self == nullptr)
+            return;
+        LogMouseEvent("Up", event);
+        if (IsDisabledInTree())
+            return;
+        if (!mClickedOnPress
+            && !NotifyListeners("mouseUp",
+                                [&](ISmartComponentListener& listener) { listener.ComponentClicked(this, event); }))
+            return;
+        NotifyListeners("mouseUp", [&](ISmartComponentListener& listener) { listener.MouseReleased(this, event); });
+    });
+}
+
+void SmartComponent::mouseMove(const juce::MouseEvent& event)
+{
+    Guarded(*this, "mouseMove", [&] {
+        LogMouseEvent("Move", event);
+        if (IsDisabledInTree())
+            return;
+        NotifyListeners("mouseMove", [&](ISmartComponentListener& listener) { listener.MouseMoved(this, event); });
+    });
+}
+
+void SmartComponent::mouseDrag(const juce::MouseEvent& event)
+{
+    Guarded(*this, "mouseDrag", [&] {
+        LogMouseEvent("Drag", event);
+        if (!IsDisabledInTree()
+            && !NotifyListeners("mouseDrag",
+                                [&](ISmartComponentListener& listener) { listener.MouseDragged(this, event); }))
+            return;
+        Fire(mBuiltInSignals.componentDraggedY, event.getPosition().y);
+    });
+}
+
+void SmartComponent::mouseEnter(const juce::MouseEvent& event)
+{
+    Guarded(*this, "mouseEnter", [&] {
+        const juce::Component::SafePointer<SmartComponent> self(this);
+        Fire(mBuiltInSignals.mouseHover, 1);
+        if (self == nullptr)
+            return;
+        LogMouseEvent("Enter", event);
+        NotifyListeners("mouseEnter", [&](ISmartComponentListener& listener) { listener.MouseEntered(this, event); });
+    });
+}
+
+void SmartComponent::mouseExit(const juce::MouseEvent& event)
+{
+    Guarded(*this, "mouseExit", [&] {
+        const juce::Component::SafePointer<SmartComponent> self(this);
+        Fire(mBuiltInSignals.mouseHover, 0);
+        if (self == nullptr)
+            return;
+        LogMouseEvent("Exit", event);
+        NotifyListeners("mouseExit", [&](ISmartComponentListener& listener) { listener.MouseExited(this, event); });
+    });
+}
+
+void SmartComponent::mouseDoubleClick(const juce::MouseEvent& event)
+{
+    Guarded(*this, "mouseDoubleClick", [&] {
+        const juce::Component::SafePointer<SmartComponent> self(this);
+        Fire(mBuiltInSignals.mouseDoubleClickVoid);
+        if (self == nullptr)
+            return;
+        LogMouseEvent("Double Click", event);
+        NotifyListeners("mouseDoubleClick",
+                        [&](ISmartComponentListener& listener) { listener.MouseDoubleClicked(this, event); });
+    });
+}
+
+// ---------------------------------------------------------------- built-in signals and slots
+
+bool SmartComponent::RegisterSignalImpl(const std::string& name)
+{
+    BuiltInSignals& s = mBuiltInSignals;
+    if (name == "ComponentChanged")
+        return CreateSignal<e_void_string>(*this, s.componentChanged, name);
+    if (name == "MouseDown")
+        return CreateSignal<e_void_string>(*this, s.mouseDown, name);
+    if (name == "MouseDownVoid")
+        return CreateSignal<e_void_void>(*this, s.mouseDownVoid, name);
+    if (name == "MouseUpVoid")
+        return CreateSignal<e_void_void>(*this, s.mouseUpVoid, name);
+    if (name == "MouseDoubleClickVoid")
+        return CreateSignal<e_void_void>(*this, s.mouseDoubleClickVoid, name);
+    if (name == "MouseHover")
+        return CreateSignal<e_void_int>(*this, s.mouseHover, name);
+    if (name == "IsVisible")
+        return CreateSignal<e_void_void>(*this, s.isVisible, name);
+    if (name == "IsNotVisible")
+        return CreateSignal<e_void_void>(*this, s.isNotVisible, name);
+    if (name == "SwitchToVisible")
+        return CreateSignal<e_void_void>(*this, s.switchToVisible, name);
+    if (name == "SwitchToNotVisible")
+        return CreateSignal<e_void_void>(*this, s.switchToNotVisible, name);
+    if (name == "HeightChanged")
+        return CreateSignal<e_void_int>(*this, s.heightChanged, name);
+    if (name == "WidthChanged")
+        return CreateSignal<e_void_int>(*this, s.widthChanged, name);
+    if (name == "ComponentDraggedY")
+        return CreateSignal<e_void_int>(*this, s.componentDraggedY, name);
+    if (name == "TextChanged")
+        return CreateSignal<e_void_string>(*this, s.textChanged, name);
+    if (name == "TextChangedVoid")
+        return CreateSignal<e_void_void>(*this, s.textChangedVoid, name);
+    if (name == "VisibilityChanged")
+        return CreateSignal<e_void_int>(*this, s.visibilityChanged, name);
+    if (name == "NewTooltipMessage")
+        return CreateSignal<e_void_string>(*this, s.newTooltipMessage, name);
+    return mExtension != nullptr && mExtension->onSmartComponentSignalRegistered(this, name);
+}
+
+bool SmartComponent::RegisterSlotImpl(const std::string& name)
+{
+    using TextSlot = void(const std::string&);
+    using IntSlot = void(int);
+    using VoidSlot = void();
+    // The functions refer to the component by a plain pointer: they belong to
+    // its own slot registry, and every connection to them ends with it.
+    SmartComponent* self = this;
+    auto text = [&](std::function<TextSlot> f) { return RegisterSlot<TextSlot>(name, e_void_string, std::move(f)); };
+    auto number = [&](std::function<IntSlot> f) { return RegisterSlot<IntSlot>(name, e_void_int, std::move(f)); };
+    auto plain = [&](std::function<VoidSlot> f) { return RegisterSlot<VoidSlot>(name, e_void_void, std::move(f)); };
+
+    if (name == "SetSkin")
+        return text([self](const std::string& skin) { self->SetSkin(skin); });
+    if (name == "SetImage")
+        return text([self](const std::string& path) { self->SetImageStrip("image", path); });
+    if (name == "SetBackgroundImage")
+        return text([self](const std::string& path) {
+            if (path.empty())
+                self->RemoveImage("bg-image");
+            else
+                self->AddImage("bg-image", path, true);
+            self->repaint();
+        });
+    if (name == "UpdateOnColorChanged")
+        return plain([self] { self->UpdateOnColorChanged(); });
+    if (name == "SetText")
+        return text([self](const std::string& value) {
+            self->SetText(value);
+            self->repaint();
+        });
+    if (name == "SetTextUpperCase")
+        return text([self](const std::string& value) {
+            // By characters: byte-wise upper-casing would corrupt UTF-8 text.
+            self->SetText(ToUpperCaseUtf8(value));
+            self->repaint();
+        });
+    if (name == "SetTextColor")
+        return text([self](const std::string& value) {
+            self->SetTextColour(ColourFromHexText(value));
+            self->repaint();
+        });
+    if (name == "SetTextDisableColor")
+        return text([self](const std::string& value) {
+            self->SetDisabledTextColour(ColourFromHexText(value));
+            self->repaint();
+        });
+    if (name == "SetBackgroundColor")
+        return text([self](const std::string& value) {
+            self->SetBackgroundColour(ColourFromHexText(value));
+            self->repaint();
+        });
+    if (name == "SetBorderColor")
+        return text([self](const std::string& value) {
+            self->SetBorderColour(ColourFromHexText(value));
+            self->repaint();
+        });
+    if (name == "DisplayBorder")
+        return number([self](int value) {
+            self->SetBorder(value > 0);
+            self->repaint();
+        });
+    if (name == "SetForegroundColor")
+        return text([self](const std::string& value) {
+            self->SetForegroundColour(ColourFromHexText(value));
+            self->repaint();
+        });
+    if (name == "OpenComponent")
+        return text([self](const std::string& value) { self->Show(value); });
+    if (name == "CloseComponent")
+        return text([self](const std::string& value) { self->Hide(value); });
+    if (name == "OpenComponentVoid")
+        return plain([self] { self->Show(std::string()); });
+    if (name == "CloseComponentVoid")
+        return plain([self] { self->Hide(std::string()); });
+    if (name == "OpenOrCloseVoid")
+        return plain([self] { self->CloseOrOpen(self->isVisible() ? 1 : 0); });
+    if (name == "OpenOrClose")
+        return number([self](int value) { self->OpenOrClose(value); });
+    if (name == "CloseOrOpen")
+        return number([self](int value) { self->CloseOrOpen(value); });
+    if (name == "SetHeight")
+        return number([self](int value) { self->SetHeight(value); });
+    if (name == "SetWidth")
+        return number([self](int value) { self->SetWidth(value); });
+    if (name == "SimulateMouseDown")
+        return plain([self] {
+            const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), juce::Point<float>(),
+                                         juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, nullptr, nullptr,
+                                         juce::Time(), juce::Point<float>(), juce::Time(), 0, false);
+            self->mouseDown(event);
+        });
+    if (name == "SetEnabled")
+        return number([self](int value) { self->setEnabled(value > 0); });
+    if (name == "SetDisabled")
+        return number([self](int value) { self->setEnabled(value <= 0); });
+    if (name == "SetEnabledVoid")
+        return plain([self] { self->setEnabled(true); });
+    if (name == "SetDisabledVoid")
+        return plain([self] { self->setEnabled(false); });
+    if (name == "SetInterceptMouseClick")
+        return number([self](int value) { self->setInterceptsMouseClicks(value > 0, value > 0); });
+    if (name == "SetInterceptMouseClickAllowClickOnChildren")
+        return number([self](int value) { self->setInterceptsMouseClicks(value > 0, true); });
+    if (name == "SetNotInterceptMouseClickAllowClickOnChildren")
+        return number([self](int value) { self->setInterceptsMouseClicks(value == 0, true); });
+    if (name == "SetUnderlined")
+        return number([self](int value) {
+            juce::Font font = self->GetScaledFont();
+            font.setUnderline(value > 0);
+            self->SetFont(font);
+            self->repaint();
+        });
+    return mExtension != nullptr && mExtension->onSmartComponentSlotRegistered(this, name);
+}
+
+// ---------------------------------------------------------------- attribute table
+
+const AttributesMap& SmartComponent::GetAttributesMap() const
+{
+    static const AttributesMap table = [] {
+        AttributesMap map("smartcomponent", VDrawable::GetDrawableAttributesMap());
+        using C = SmartComponent;
+        map.DefAccessors(
+               "title", [](const C& c) -> const std::string& { return c.GetTitle(); },
+               [](C& c, const std::string& title) {
+                   c.SetTitle(title);
+                   c.setName(juce::String::fromUTF8(title.data(), static_cast<int>(title.size())));
+               },
+               std::string())
+            .DefAccessors(
+                "x", [](const C& c) { return c.getX(); },
+                [](C& c, int x) { c.setBounds(x, c.getY(), c.getWidth(), c.getHeight()); }, 0)
+            .DefAccessors(
+                "y", [](const C& c) { return c.getY(); },
+                [](C& c, int y) { c.setBounds(c.getX(), y, c.getWidth(), c.getHeight()); }, 0)
+            .DefAccessors("w", [](const C& c) { return c.getWidth(); }, [](C& c, int w) { c.SetWidth(w); }, 0)
+            .DefAccessors("h", [](const C& c) { return c.getHeight(); }, [](C& c, int h) { c.SetHeight(h); }, 0)
+            .DefImage<C>("bg-image")
+            .DefImage<C>("bg-image-hover")
+            .DefReadWrite("bg-image-corners", &C::mBgImageCorners, false)
+            .DefReadWrite("fg-color", &C::mForegroundColour, UnsetColour())
+            .DefAccessors("hover-color", &C::GetHoverColour, &C::SetHoverColour, UnsetColour())
+            .DefAccessors(
+                "disable", [](const C& c) { return c.IsDisabledInTree(); },
+                [](C& c, bool disable) { c.setEnabled(!disable); }, false)
+            .DefReadWrite("disable-color", &C::mDisableColour, juce::Colour(kDefaultDisableColour))
+            .DefReadWrite("bg-disable-color", &C::mBgDisableColour, UnsetColour())
+            .DefReadWrite("text-disable-color", &C::mDisabledTextColour, UnsetColour())
+            .DefReadWrite("bg-gradient", &C::mBgGradient, false)
+            .DefReadWrite("fg-gradient", &C::mFgGradient, false)
+            .DefAccessors(
+                "url", [](const C& c) -> const std::string& { return c.GetURL(); },
+                [](C& c, const std::string& url) { c.SetURL(url); }, std::string())
+            .DefReadWrite("tooltip", &C::mTooltip, std::string())
+            .DefReadWrite("check-bounds", &C::mCheckBounds, true)
+            .DefAccessors(
+                "should-save-bounds", [](const C& c) { return c.GetShouldSaveBounds(); },
+                [](C& c, bool on) { c.SetShouldSaveBounds(on); }, true)
+            .DefAccessors(
+                "alpha-hit-test", [](const C& c) { return !c.mAlphaHitTestOff; },
+                [](C& c, bool on) { c.mAlphaHitTestOff = !on; }, true)
+            .DefReadWrite("alpha-hit-test-threshold", &C::mAlphaHitTestThreshold, 64.0f / 255.0f)
+            .DefAccessors(
+                "intercept-mouse",
+                [](const C& c) {
+                    bool self = false;
+                    bool children = false;
+                    c.getInterceptsMouseClicks(self, children);
+                    return self;
+                },
+                [](C& c, bool on) {
+                    bool self = false;
+                    bool children = false;
+                    c.getInterceptsMouseClicks(self, children);
+                    c.setInterceptsMouseClicks(on, children);
+                },
+                true)
+            .DefAccessors(
+                "allow-click-on-children",
+                [](const C& c) {
+                    bool self = false;
+                    bool children = false;
+                    c.getInterceptsMouseClicks(self, children);
+                    return children;
+                },
+                [](C& c, bool on) {
+                    bool self = false;
+                    bool children = false;
+                    c.getInterceptsMouseClicks(self, children);
+                    c.setInterceptsMouseClicks(self, on);
+                },
+                false)
+            .DefAccessors(
+                "hide", [](const C& c) { return !c.isVisible(); },
+                [](C& c, bool hide) { c.CloseOrOpen(hide ? 1 : 0); }, false)
+            .DefAccessors(
+                "dropshadow", [](const C& c) { return c.HasDropShadow(); }, [](C& c, bool on) { c.SetDropShadow(on); },
+                false)
+            .DefAccessors(
+                "ellipsize", [](const C& c) { return c.GetEllipsize(); }, [](C& c, bool on) { c.SetEllipsize(on); },
+                false)
+            .DefAccessors(
+                "is-resizing", [](const C& c) { return c.GetResizeMode() != kResizeFixed; },
+                [](C& c, bool on) { c.SetResizeMode(on ? kResizeRelative : kResizeFixed); }, true)
+            .DefAccessors(
+                "using-scale", [](const C& c) { return c.GetResizeMode() == kResizeScale; },
+                [](C& c, bool on) {
+                    if (on)
+                        c.SetResizeMode(kResizeScale);
+                },
+                false)
+            .DefAccessors(
+                "using-desktop-scale", [](const C& c) { return c.GetResizeMode() == kResizeDesktopScale; },
+                [](C& c, bool on) {
+                    if (on)
+                        c.SetResizeMode(kResizeDesktopScale);
+                },
+                false)
+            .DefAccessors(
+                "save-buffer-to-image", [](const C& c) { return c.getCachedComponentImage() != nullptr; },
+                [](C& c, bool on) { c.setBufferedToImage(on); }, false)
+            .DefAccessors(
+                "is-opaque", [](const C& c) { return c.isOpaque(); }, [](C& c, bool on) { c.setOpaque(on); }, false)
+            .DefAccessors(
+                "fit-height-to-text", [](const C& c) { return c.GetFitHeightToText(); },
+                [](C& c, bool on) { c.SetFitHeightToText(on); }, false)
+            .DefAccessors(
+                "fit-width-to-text", [](const C& c) { return c.GetFitWidthToText(); },
+                [](C& c, bool on) { c.SetFitWidthToText(on); }, false);
+        map.GetOrAddEntry("title").flags = AttributesMap::NonCopyable;
+        return map;
+    }();
+    return table;
+}
+
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
