@@ -1,0 +1,530 @@
+#include "dsplib/generators/IGenerator.h"
+
+#include "dsplib/generators/PlainIndex.h"
+
+#include "basictools/Log.h"
+#include "basictools/math/mapping/PotardMappingUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace Velkaro::dsp
+{
+
+namespace
+{
+
+const std::vector<std::string>& BaseParameterNames()
+{
+    static const std::vector<std::string> names = {
+        "Mode",       "MidiSync",         "RateUnSynced",   "RateSynced", "RateSyncedType", "PhaseInit",
+        "KbTracking", "KbTrackingAmount", "KbTrackingFreq", "GateIn",     "ControlRate",    "SppHardFollow",
+        "Swing"};
+    return names;
+}
+
+std::vector<std::string> WithBaseNames(const std::vector<std::string>& extraNames)
+{
+    std::vector<std::string> names = BaseParameterNames();
+    names.insert(names.end(), extraNames.begin(), extraNames.end());
+    return names;
+}
+
+std::vector<ModuleParameter> WithBaseRecords(std::vector<ModuleParameter> extraRecords)
+{
+    std::vector<ModuleParameter> records;
+    records.reserve(BaseParameterNames().size() + extraRecords.size());
+    for (const std::string& name : BaseParameterNames())
+        records.emplace_back(name);
+    for (ModuleParameter& record : extraRecords)
+        records.push_back(std::move(record));
+    return records;
+}
+
+// Truncation toward zero and floor without a library call on the step loop
+// (baseline x86-64 has no rounding instruction). Magnitudes of 2^52 and more
+// are integral already; NaN passes through unchanged.
+inline double Trunc(double x) noexcept
+{
+    constexpr double kIntegral = 4503599627370496.0; // 2^52
+    if (x > -kIntegral && x < kIntegral)
+        return static_cast<double>(static_cast<int64_t>(x));
+    return x;
+}
+
+inline double Floor(double x) noexcept
+{
+    const double t = Trunc(x);
+    return t > x ? t - 1.0 : t;
+}
+
+// Fraction by truncation toward zero: negative values keep a negative
+// fraction, as the retrigger placement one step before the start relies on.
+inline double Frac(double x) noexcept
+{
+    return x - Trunc(x);
+}
+
+// Warps a position on the synced cycle grid for swing: every pair of cycles
+// keeps its length, the first takes 2 x swing of it.
+inline double SwingWarp(double x, double swing) noexcept
+{
+    const double f = 2.0 * Frac(x * 0.5);
+    const double twoSwing = 2.0 * swing;
+    const double warped = f < twoSwing ? f / twoSwing : (f - twoSwing) / (2.0 - twoSwing) + 1.0;
+    return x - f + warped;
+}
+
+// Swing stays strictly inside 0..1: the phase engine divides by 2 x swing and
+// by 2 - 2 x swing, and an owner's mapping may reach either end.
+constexpr float kMinSwing = 0.001f;
+constexpr float kMaxSwing = 0.999f;
+
+// Just below the start phase: where a finished one-shot rests.
+constexpr double kBelowStart = 0.000001;
+
+// 1 / 261.6256 Hz (middle C): keyboard tracking is neutral there.
+constexpr float kInverseMiddleC = 0.003822256f;
+
+} // namespace
+
+const std::vector<float>& IGenerator::DefaultSyncTable()
+{
+    static const std::vector<float> table = {8.0f, 4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f};
+    return table;
+}
+
+IGenerator::IGenerator(const std::string& name, uint32_t maxInputs, uint32_t maxOutputs,
+                       const std::vector<std::string>& extraNames)
+    : UnitModule(name, maxInputs, maxOutputs, WithBaseNames(extraNames)), mSyncTable(DefaultSyncTable())
+{
+    ConfigureBaseParameters();
+}
+
+IGenerator::IGenerator(const std::string& name, uint32_t maxInputs, uint32_t maxOutputs,
+                       std::vector<ModuleParameter> extraRecords)
+    : UnitModule(name, maxInputs, maxOutputs, WithBaseRecords(std::move(extraRecords))),
+      mSyncTable(DefaultSyncTable())
+{
+    ConfigureBaseParameters();
+}
+
+IGenerator::~IGenerator() = default;
+
+void IGenerator::ConfigureBaseParameters()
+{
+    using namespace MappingTools;
+    // Each of these marks its parameter changed, so the first Prepare reads
+    // mode, sync index and type, start phase and tracking frequency.
+    SetParameterDiscrete(kMode, 3u, 0.0f, 1.0f);
+    SetParameterDiscrete(kRateSynced, static_cast<uint32_t>(mSyncTable.size()), 0.0f, 1.0f);
+    SetParameterDiscrete(kRateSyncedType, 3u, 0.0f, 1.0f);
+    SetParameterMapping(kPhaseInit, PotardMappingType::Linear, false, 0.0f, 360.0f, 1.0f, 0.5f);
+    SetParameterMapping(kKbTrackingFreq, PotardMappingType::Linear, false, 1.0f, 40000.0f, 1.0f, 0.5f);
+}
+
+void IGenerator::SetRateModulation(uint32_t kind, uint32_t input) noexcept
+{
+    // Kind 0 per block (mode 2), 1 per sample (mode 1), 2 or anything else none.
+    mRateModulationMode = kind <= kRateModulationNone ? 2 - static_cast<int32_t>(kind) : 0;
+    mRateModulationInput = input;
+}
+
+void IGenerator::SetKeyboardTrackingModulation(bool enabled, uint32_t input) noexcept
+{
+    mKbModulationEnabled = enabled;
+    mKbModulationInput = input;
+}
+
+void IGenerator::SetSyncTable(const std::vector<float>& table)
+{
+    const bool valid =
+        !table.empty() && std::all_of(table.begin(), table.end(),
+                                      [](float length) { return std::isfinite(length) && length > 0.0f; });
+    if (!valid)
+    {
+        LogError("dsp", "IGenerator '" + GetName() +
+                            "': sync table refused (empty or a length that is not positive)");
+        return;
+    }
+    mSyncTable = table;
+    SetParameterDiscrete(kRateSynced, static_cast<uint32_t>(mSyncTable.size()), 0.0f, 1.0f);
+}
+
+float IGenerator::GetFrequency() const noexcept
+{
+    const float rate = mRateBuffer != nullptr ? mRateBuffer[0] : mRate;
+    if (!mSynced)
+        return rate;
+    // Before the first block the rate buffer still holds 0.
+    return rate > 0.0f ? mTempo / (rate * 240.0f) : 0.0f;
+}
+
+void IGenerator::SetSampleRateImpl(float rate)
+{
+    mSampleRate = rate;
+    mSecondsPerSampleDiv60 = (1.0 / 60.0) / static_cast<double>(rate);
+    mBeatsPerSample = static_cast<double>(mTempo) * mSecondsPerSampleDiv60;
+    mBlockSize = GetEngineBlockSize(rate);
+    mWorkStorage.assign(4u * static_cast<size_t>(mBlockSize), 0.0f);
+    mRateBuffer = mWorkStorage.data();
+    mPhaseBuffer = mRateBuffer + mBlockSize;
+    mTriggerBuffer = mPhaseBuffer + mBlockSize;
+    mCycleBuffer = mTriggerBuffer + mBlockSize;
+}
+
+void IGenerator::ResetImpl(bool /*full*/) noexcept
+{
+    mLastPlaying = false;
+    Retrigger();
+}
+
+void IGenerator::Retrigger() noexcept
+{
+    if (mPhaseBuffer != nullptr)
+    {
+        std::fill_n(mPhaseBuffer, mBlockSize, 0.0f);
+        std::fill_n(mCycleBuffer, mBlockSize, 0.0f);
+    }
+    mCycleCount = -1.0f;
+    mBeatPosition = 0.0;
+    mStartPosition = 0.0;
+    mResetPending = true;
+}
+
+float IGenerator::SyncedLength(float plainIndex) const noexcept
+{
+    return mSyncTable[static_cast<size_t>(
+        PlainToIndex(plainIndex, static_cast<int32_t>(mSyncTable.size()) - 1))];
+}
+
+void IGenerator::UpdateRate() noexcept
+{
+    if (mSynced)
+        mRate = mSyncTypeFactor * SyncedLength(GetParamValue(kRateSynced));
+    else
+    {
+        const float rate = GetParamValue(kRateUnSynced);
+        mRate = std::isfinite(rate) ? rate : 0.0f;
+    }
+}
+
+bool IGenerator::Prepare(ProcessBlock& /*block*/) noexcept
+{
+    if (IsParameterChanged(kMode))
+        mMode = PlainToIndex(GetParamValue(kMode), kFreeRunning);
+
+    bool rateChanged = IsParameterChanged(kRateUnSynced) || IsParameterChanged(kRateSynced) ||
+                       IsParameterChanged(kRateSyncedType);
+    if (IsParameterChanged(kMidiSync))
+    {
+        mSynced = GetParamValue(kMidiSync) >= 0.5f;
+        Retrigger();
+        rateChanged = true;
+    }
+    if (rateChanged)
+    {
+        if (IsParameterChanged(kRateSyncedType))
+        {
+            const float type = GetParamValue(kRateSyncedType);
+            mSyncTypeFactor = type == 1.0f ? 2.0f / 3.0f : (type == 2.0f ? 1.5f : 1.0f);
+        }
+        UpdateRate();
+    }
+
+    if (IsParameterChanged(kPhaseInit))
+    {
+        const float offset = GetParamValue(kPhaseInit) / 360.0f;
+        const double shift = 1.0 + static_cast<double>(offset) - static_cast<double>(mPhaseOffset);
+        mSyncedPhase = Frac(mSyncedPhase + shift);
+        mFreePhase = Frac(mFreePhase + shift);
+        mPhaseOffset = offset;
+    }
+
+    if (IsParameterChanged(kGateIn) && GetParamValue(kGateIn) > 0.5f && mMode != kFreeRunning)
+    {
+        mOneShotDone = false;
+        Retrigger();
+    }
+    if (IsParameterChanged(kControlRate))
+        mControlRate = GetParamValue(kControlRate) >= 0.5f;
+    if (IsParameterChanged(kSppHardFollow))
+        mHardFollow = GetParamValue(kSppHardFollow) >= 0.5f;
+    if (IsParameterChanged(kSwing))
+    {
+        mSwingOn = GetParameter(kSwing) > 0.0f;
+        mSwing = std::clamp(GetParamValue(kSwing) * 0.01f, kMinSwing, kMaxSwing);
+    }
+    return true;
+}
+
+bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
+{
+    const uint32_t frames = block.mNumFrames;
+    if (frames == 0)
+        return true;
+    // The buffers hold one engine block; a longer block (or one before the
+    // sample rate is set) would write past them.
+    if (frames > mBlockSize)
+        return false;
+    const uint32_t steps = mControlRate ? 1u : frames;
+    const double samplesPerStep = static_cast<double>(frames / steps);
+
+    // 1. Clear.
+    std::fill_n(mTriggerBuffer, frames, 0.0f);
+    for (uint32_t ch = 0; ch < block.mNumOutputs; ++ch)
+        if (block.mOutputs != nullptr && block.mOutputs[ch] != nullptr)
+            std::fill_n(block.mOutputs[ch], steps, 0.0f);
+
+    // 2. Tempo. A tempo that is not a finite, non-negative number keeps the
+    // last good one: it would turn every synced phase into NaN.
+    if (block.mTempo != mTempo && std::isfinite(block.mTempo) && block.mTempo >= 0.0f)
+    {
+        mTempo = block.mTempo;
+        mBeatsPerSample = static_cast<double>(mTempo) * mSecondsPerSampleDiv60;
+    }
+    const double bps = mBeatsPerSample;
+
+    // 3. Transport.
+    const bool playing = block.mPlaying;
+    const bool playingChanged = playing != mLastPlaying;
+    if (playingChanged)
+    {
+        if (playing && mMode == kFreeRunning)
+            Retrigger();
+        mLastPlaying = playing;
+    }
+
+    // 4. Rate buffer.
+    if (mRateModulationMode == 0 || !IsInputConnected(block, mRateModulationInput))
+        std::fill_n(mRateBuffer, frames, mRate);
+    else if (mRateModulationMode == 2)
+    {
+        float rate = 0.0f;
+        if (mSynced)
+            rate =
+                mSyncTypeFactor *
+                SyncedLength(GetParameterRecord(kRateSynced).GetModulatedValue(block, mRateModulationInput));
+        else
+            rate = GetParameterRecord(kRateUnSynced).GetModulatedValue(block, mRateModulationInput);
+        std::fill_n(mRateBuffer, frames, rate);
+    }
+    else
+    {
+        if (mSynced)
+        {
+            GetParameterRecord(kRateSynced).GetModulatedValueBlock(block, mRateModulationInput, mRateBuffer);
+            for (uint32_t i = 0; i < frames; ++i)
+                mRateBuffer[i] = mSyncTypeFactor * SyncedLength(mRateBuffer[i]);
+        }
+        else
+            GetParameterRecord(kRateUnSynced)
+                .GetModulatedValueBlock(block, mRateModulationInput, mRateBuffer);
+    }
+
+    // 5. Song position.
+    const float songPosition = block.mSongPosition;
+    if (songPosition != mLastSongPosition)
+    {
+        if (songPosition < mLastSongPosition && (!playingChanged || !playing))
+        {
+            // The host jumped back: move the clock back by the jump plus this
+            // block, so the cycle grid stays continuous.
+            const double jump = static_cast<double>(mLastSongPosition - songPosition) + bps * frames;
+            if (mMode == kFreeRunning)
+            {
+                if (playing)
+                    mBeatPosition -= jump;
+            }
+            else
+            {
+                mBeatPosition -= jump;
+                mStartPosition -= jump;
+            }
+        }
+        mLastSongPosition = songPosition > 0.0f ? songPosition : 0.0f;
+    }
+    const double lastSong = static_cast<double>(mLastSongPosition);
+    if (playingChanged && mMode != kFreeRunning)
+    {
+        if (playing)
+            mStartPosition = lastSong - mBeatPosition + mStartPosition - samplesPerStep * bps;
+        mBeatPosition = lastSong - samplesPerStep * bps;
+    }
+    const double beatNow = playing ? lastSong : mBeatPosition + samplesPerStep * bps;
+
+    // 6. Keyboard factor.
+    float amount = 0.0f;
+    if (mKbModulationEnabled && mKbModulationInput < block.mNumInputs)
+        amount = GetParameterRecord(kKbTrackingAmount).GetModulatedValue(block, mKbModulationInput);
+    double keyboard = 1.0;
+    if (GetParameter(kKbTracking) > 0.5f)
+    {
+        double exponent = static_cast<double>(amount) * 0.01 *
+                          std::log2(static_cast<double>(GetParamValue(kKbTrackingFreq) * kInverseMiddleC));
+        if (mSynced)
+            exponent = std::round(exponent);
+        keyboard = std::exp2(exponent);
+        if (!std::isfinite(keyboard))
+            keyboard = 1.0;
+    }
+
+    const double offset = static_cast<double>(mPhaseOffset);
+    const double sampleRate = static_cast<double>(mSampleRate);
+    const double swing = static_cast<double>(mSwing);
+
+    // 7. Retrigger placement: one step before the start, so that the first
+    // step lands on it.
+    if (mResetPending)
+    {
+        const double r0 = static_cast<double>(mRateBuffer[0]);
+        mLastRate = mRateBuffer[0];
+        const double w = mSwingOn ? 0.5 / swing : 1.0;
+        if (mSynced)
+        {
+            const double stepBeats = keyboard * bps * samplesPerStep;
+            if (mMode == kFreeRunning && playing)
+            {
+                mStartPosition = 0.0;
+                mBeatPosition = beatNow - stepBeats;
+                mSyncedPhase = Frac(offset + keyboard / (4.0 * r0) * beatNow) - stepBeats * w / (4.0 * r0);
+            }
+            else
+            {
+                mStartPosition = (mHardFollow && playing) ? 0.0 : beatNow;
+                mBeatPosition = beatNow - stepBeats;
+                if (mMode == kOneShot && mOneShotDone)
+                    mSyncedPhase = std::fmod(offset - kBelowStart + 1.0, 1.0);
+                else
+                    mSyncedPhase = offset - stepBeats * w / (4.0 * r0);
+            }
+        }
+        else if (!(mMode == kFreeRunning && !playingChanged && playing))
+        {
+            if (mMode == kOneShot && mOneShotDone)
+                mFreePhase = Frac(offset - kBelowStart + 1.0);
+            else
+                mFreePhase = offset - keyboard * samplesPerStep * w * r0 / sampleRate;
+        }
+        mResetPending = false;
+    }
+
+    // 8. Steps. The state lives in locals for the loop: the buffers are
+    // floats and could otherwise alias the float members on every store.
+    const double stepScale = samplesPerStep * keyboard;
+    const int32_t mode = mMode;
+    const bool synced = mSynced;
+    const bool swingOn = mSwingOn;
+    const double startPosition = mStartPosition;
+    const float* rates = mRateBuffer;
+    float* phaseOut = mPhaseBuffer;
+    float* triggerOut = mTriggerBuffer;
+    float* cycleOut = mCycleBuffer;
+    double freePhase = mFreePhase;
+    double syncedPhase = mSyncedPhase;
+    float cycleCount = mCycleCount;
+    float lastRate = mLastRate;
+    bool done = mOneShotDone;
+    double previousBeat = mBeatPosition;
+    double beat = beatNow;
+    for (uint32_t i = 0; i < steps; ++i, beat += bps)
+    {
+        if (mode == kOneShot && done)
+        {
+            phaseOut[i] = static_cast<float>(synced ? syncedPhase : freePhase);
+            cycleOut[i] = 0.0f;
+        }
+        else if (!synced)
+        {
+            double inc = static_cast<double>(lastRate) / sampleRate * stepScale;
+            if (swingOn)
+            {
+                // Even cycles (0, 2, ...) take 2 x swing of a pair, odd ones the rest.
+                const bool even = 2.0 * Frac(static_cast<double>(cycleCount) * 0.5) < 1.0;
+                inc /= even ? 2.0 * swing : 2.0 - 2.0 * swing;
+            }
+            const double a = freePhase + 1.0;
+            const double b = a + inc;
+            if (Trunc(a - offset) != Trunc(b - offset))
+            {
+                triggerOut[i] = 1.0f;
+                cycleCount += 1.0f;
+                if (cycleCount > 0.0f)
+                    done = true;
+            }
+            if (mode == kOneShot && done)
+            {
+                freePhase = Frac(offset + (1.0 - kBelowStart));
+                triggerOut[i] = 0.0f;
+            }
+            else
+                freePhase = Frac(b);
+            phaseOut[i] = static_cast<float>(freePhase);
+            cycleOut[i] = cycleCount;
+            lastRate = rates[i];
+        }
+        else if (mode == kOneShot)
+        {
+            const double rate = static_cast<double>(rates[i]);
+            const double inc = stepScale / (4.0 * rate) * bps;
+            const double a = syncedPhase - offset + 1.0;
+            if (Trunc(a) != Trunc(a + inc))
+            {
+                triggerOut[i] = 1.0f;
+                cycleCount += 1.0f;
+                cycleOut[i] = cycleCount;
+                if (cycleCount > 0.0f)
+                    done = true;
+            }
+            if (done)
+            {
+                syncedPhase = Frac(offset - kBelowStart + 1.0);
+                triggerOut[i] = 0.0f;
+                cycleOut[i] = 0.0f;
+            }
+            else
+                syncedPhase = Frac(syncedPhase + inc);
+            phaseOut[i] = static_cast<float>(syncedPhase);
+        }
+        else
+        {
+            const double rate = static_cast<double>(rates[i]);
+            const double cyclesPerBeat = keyboard / (4.0 * rate);
+            double x1 = (beat - startPosition) * cyclesPerBeat;
+            double x0 = (previousBeat - startPosition) * cyclesPerBeat;
+            if (swingOn)
+            {
+                x1 = SwingWarp(x1, swing);
+                x0 = SwingWarp(x0, swing);
+            }
+            const double cycle1 = Floor(x1);
+            cycleOut[i] = static_cast<float>(cycle1);
+            if (cycle1 == Floor(x0))
+                syncedPhase = Frac(syncedPhase + stepScale / (4.0 * rate) * bps);
+            else
+            {
+                triggerOut[i] = 1.0f;
+                syncedPhase = Frac(x1 + offset);
+                if (cycle1 > 0.0)
+                    done = true;
+            }
+            phaseOut[i] = static_cast<float>(syncedPhase);
+        }
+        previousBeat = beat;
+    }
+    mFreePhase = freePhase;
+    mSyncedPhase = syncedPhase;
+    mCycleCount = cycleCount;
+    mLastRate = lastRate;
+    mOneShotDone = done;
+    mBeatPosition = previousBeat;
+
+    // 9. The subclass renders one value per step.
+    ProcessBlock copy = block;
+    copy.mNumFrames = steps;
+    Render(copy);
+    return true;
+}
+
+} // namespace Velkaro::dsp

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "dsplib/framework/AlignedAllocator.h"
+#include "dsplib/framework/EngineBlockSize.h"
+#include "dsplib/framework/UnitModule.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+
+// The phase engine behind every phase-driven generator: a free rate in Hz or
+// a tempo-synced length in bars, three retrigger modes, host-transport
+// following, keyboard tracking, swing, a start phase and control-rate
+// operation. Each block it fills four per-step buffers (rate, phase in
+// cycles, cycle-start trigger, cycle count) and hands them, with a copy of
+// the block whose frame count is the number of steps, to the subclass's
+// Render.
+//
+// Audio thread only. The buffers are sized when the sample rate is set; the
+// block path never allocates.
+class IGenerator : public UnitModule
+{
+public:
+    // Local indices of the base parameters; subclasses append theirs from
+    // kFirstExtraParameter on.
+    enum Parameter : uint32_t
+    {
+        kMode = 0,             // discrete 0, 1, 2: one-shot, retriggered loop, free-running
+        kMidiSync = 1,         // >= 0.5: the rate follows the host tempo
+        kRateUnSynced = 2,     // free rate in Hz (owners set the mapping)
+        kRateSynced = 3,       // index into the sync table
+        kRateSyncedType = 4,   // discrete 0, 1, 2: straight, triplet, dotted
+        kPhaseInit = 5,        // start phase in degrees, 0..360
+        kKbTracking = 6,       // normalised > 0.5: keyboard tracking on
+        kKbTrackingAmount = 7, // tracking amount in percent
+        kKbTrackingFreq = 8,   // the played note's frequency in Hz, 1..40000
+        kGateIn = 9,           // > 0.5 is a gate-on
+        kControlRate = 10,     // >= 0.5: one step per block
+        kSppHardFollow = 11,   // >= 0.5: synced retriggers while playing align to song position 0
+        kSwing = 12,           // percent, 50 is even (owners set the mapping)
+        kFirstExtraParameter = 13,
+        kParameterCount = 13,
+    };
+
+    enum Mode : int32_t
+    {
+        kOneShot = 0,
+        kRetriggeredLoop = 1,
+        kFreeRunning = 2,
+    };
+
+    // Rate-modulation kinds of SetRateModulation.
+    enum RateModulation : uint32_t
+    {
+        kRateModulationPerBlock = 0,
+        kRateModulationPerSample = 1,
+        kRateModulationNone = 2,
+    };
+
+    IGenerator(const std::string& name, uint32_t maxInputs, uint32_t maxOutputs,
+               const std::vector<std::string>& extraNames);
+    IGenerator(const std::string& name, uint32_t maxInputs, uint32_t maxOutputs,
+               std::vector<ModuleParameter> extraRecords);
+    ~IGenerator() override;
+
+    // Where the rate modulation comes from: kind 0 once per block, 1 per
+    // sample, 2 none; input is the block's input channel that carries it.
+    void SetRateModulation(uint32_t kind, uint32_t input) noexcept;
+
+    // Keyboard-tracking modulation, set by owners that feed the tracking
+    // amount from an input channel. Without it the amount counts as 0.
+    void SetKeyboardTrackingModulation(bool enabled, uint32_t input) noexcept;
+
+    // Replaces the sync table (lengths in bars) and re-ranges "RateSynced" to
+    // one value per entry, normalised and plain 0, marked changed. Call it
+    // off the audio thread (it allocates). A table that is empty or holds a
+    // length that is not a positive finite number is refused with an error
+    // line and the current table stays: the phase engine divides by these
+    // lengths and indexes the table with "RateSynced".
+    void SetSyncTable(const std::vector<float>& table);
+    const std::vector<float>& GetSyncTable() const noexcept { return mSyncTable; }
+
+    // The buffers of the last block, valid for GetBlockSize() values.
+    const float* GetPhaseBuffer() const noexcept { return mPhaseBuffer; }
+    const float* GetTriggerBuffer() const noexcept { return mTriggerBuffer; }
+    const float* GetRateBuffer() const noexcept { return mRateBuffer; }
+    const float* GetCycleBuffer() const noexcept { return mCycleBuffer; }
+
+    // Cycles per second of the last block's first step.
+    float GetFrequency() const noexcept;
+    bool IsSynced() const noexcept { return mSynced; }
+
+    // The engine block size the buffers hold; 0 until the sample rate is set.
+    uint32_t GetBlockSize() const noexcept { return mBlockSize; }
+
+    // The default sync table, lengths in bars: 8, 4, 2, 1, 1/2, 1/4, 1/8, 1/16, 1/32.
+    static const std::vector<float>& DefaultSyncTable();
+
+protected:
+    void SetSampleRateImpl(float rate) override;
+    void ResetImpl(bool full) noexcept override;
+    bool ProcessImpl(ProcessBlock& block) noexcept override;
+    bool Prepare(ProcessBlock& block) noexcept override;
+
+    // Zeroes the phase and cycle buffers and places the phase one step before
+    // its start at the next block; subclasses extend it (a new held value, a
+    // fade restart) and call the base first.
+    virtual void Retrigger() noexcept;
+
+    // The subclass's output from the buffers; block.frame count is the number
+    // of steps (1 under control rate).
+    virtual bool Render(ProcessBlock& block) noexcept = 0;
+
+    // Rate from the parameters: synced, type factor x table entry (bars);
+    // free, the plain "RateUnSynced" (Hz).
+    virtual void UpdateRate() noexcept;
+
+    // Forgets the transport state, so that the next block counts as a change
+    // of the host's playing flag.
+    void ClearTransportState() noexcept { mLastPlaying = false; }
+
+    bool IsControlRate() const noexcept { return mControlRate; }
+    float GetSampleRate() const noexcept { return mSampleRate; }
+    float GetTempo() const noexcept { return mTempo; }
+
+private:
+    void ConfigureBaseParameters();
+    // The table entry for a (possibly modulated) "RateSynced" plain value,
+    // clamped to the table: the value comes from the host or a modulation
+    // input and must never index past the table.
+    float SyncedLength(float plainIndex) const noexcept;
+
+    std::vector<float> mSyncTable;
+    simd::AlignedFloatVector mWorkStorage; // 4 x block size floats, cut into the buffers below
+    float* mRateBuffer = nullptr;
+    float* mPhaseBuffer = nullptr;
+    float* mTriggerBuffer = nullptr;
+    float* mCycleBuffer = nullptr;
+    uint32_t mBlockSize = 0;
+
+    double mBeatPosition = 0.0; // beats; the own clock while the host is stopped
+    double mSyncedPhase = 0.0;  // cycles
+    double mFreePhase = 0.0;    // cycles
+    double mSecondsPerSampleDiv60 = 0.0;
+    double mBeatsPerSample = 0.0;
+    double mStartPosition = 0.0; // beats: where the current synced cycle count starts
+    float mLastSongPosition = 0.0f;
+    int32_t mMode = kOneShot;
+    float mSyncTypeFactor = 1.0f;
+    float mSampleRate = 44100.0f;
+    float mRate = 0.0f; // Hz free; bars x type factor synced
+    float mLastRate = 0.0f;
+    float mPhaseOffset = 0.0f; // cycles
+    float mTempo = 1.0f;       // BPM
+    float mCycleCount = -1.0f;
+    int32_t mRateModulationMode = 0; // 0 none, 1 per sample, 2 per block
+    uint32_t mRateModulationInput = 0;
+    bool mKbModulationEnabled = false;
+    uint32_t mKbModulationInput = 0;
+    float mSwing = 0.5f; // fraction; 0.5 is even
+    bool mSwingOn = false;
+    bool mResetPending = true;
+    bool mSynced = false;
+    bool mOneShotDone = false;
+    bool mLastPlaying = false;
+    bool mControlRate = false;
+    bool mHardFollow = false;
+};
+
+} // namespace Velkaro::dsp

@@ -1,0 +1,613 @@
+#include "GeneratorHarness.h"
+
+#include "basictools/math/mapping/PotardMappingUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using testing::BlockHarness;
+using testing::ProbeGenerator;
+using testing::RunSteps;
+
+constexpr float kRate = 48000.0f;
+
+void SetFree(ProbeGenerator& g, float hz)
+{
+    g.SetParameter(IGenerator::kMidiSync, 0.0f);
+    g.SetParameterPlain(IGenerator::kRateUnSynced, hz);
+}
+
+void SetSynced(ProbeGenerator& g, float index, float type)
+{
+    g.SetParameter(IGenerator::kMidiSync, 1.0f);
+    g.SetParameterPlain(IGenerator::kRateSynced, index);
+    g.SetParameterPlain(IGenerator::kRateSyncedType, type);
+}
+
+// Samples of one synced cycle: bars x type factor x 4 beats at the tempo.
+double SyncedPeriod(float bars, float type, float tempo, float sampleRate)
+{
+    const double factor = type == 1.0f ? 2.0 / 3.0 : (type == 2.0f ? 1.5 : 1.0);
+    return bars * factor * 4.0 * 60.0 / tempo * sampleRate;
+}
+
+TEST(IGeneratorTest, NamesTheBaseParametersInOrder)
+{
+    ProbeGenerator g;
+    const char* names[] = {"Mode",           "MidiSync",  "RateUnSynced", "RateSynced",
+                           "RateSyncedType", "PhaseInit", "KbTracking",   "KbTrackingAmount",
+                           "KbTrackingFreq", "GateIn",    "ControlRate",  "SppHardFollow",
+                           "Swing"};
+    ASSERT_EQ(g.GetParameterCount(), 13u);
+    for (uint32_t i = 0; i < 13; ++i)
+        EXPECT_EQ(g.GetParameterName(i), std::string("Probe_") + names[i]);
+}
+
+TEST(IGeneratorTest, FreeRateCyclesLastSampleRateOverRate)
+{
+    struct Case
+    {
+        float sampleRate;
+        float hz;
+        double period;
+    };
+    const Case cases[] = {
+        {48000.0f, 1.0f, 48000.0}, {44100.0f, 441.0f, 100.0}, {48000.0f, 3.0f, 16000.0},
+        {96000.0f, 12.5f, 7680.0}, {44100.0f, 0.5f, 88200.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.sampleRate << " Hz sampling, " << c.hz << " Hz");
+        ProbeGenerator g;
+        g.SetParameterPlain(IGenerator::kMode, 1.0f);
+        SetFree(g, c.hz);
+        g.SetSampleRate(c.sampleRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(c.sampleRate));
+        RunSteps(g, h, c.sampleRate, static_cast<size_t>(3.0 * c.period) + 2);
+
+        const auto triggers = g.TriggerSteps();
+        ASSERT_GE(triggers.size(), 3u);
+        // The first step after the retrigger starts cycle 0 at the start phase.
+        EXPECT_EQ(triggers[0], 0u);
+        EXPECT_NEAR(g.mPhases[0], 0.0f, 1e-6f);
+        EXPECT_EQ(g.mCycles[0], 0.0f);
+        EXPECT_NEAR(static_cast<double>(triggers[1] - triggers[0]), c.period, 1.0);
+        EXPECT_NEAR(static_cast<double>(triggers[2] - triggers[1]), c.period, 1.0);
+        EXPECT_EQ(g.mCycles[triggers[1]], 1.0f);
+        EXPECT_EQ(g.mCycles[triggers[2]], 2.0f);
+    }
+}
+
+TEST(IGeneratorTest, SyncedRateCyclesFollowTheTempo)
+{
+    struct Case
+    {
+        float tempo;
+        float index; // into the default table 8, 4, 2, 1, 1/2, 1/4, 1/8, 1/16, 1/32 bars
+        float type;  // 0 straight, 1 triplet, 2 dotted
+        bool playing;
+    };
+    const Case cases[] = {
+        {120.0f, 3.0f, 0.0f, false}, {120.0f, 3.0f, 1.0f, false}, {120.0f, 3.0f, 2.0f, false},
+        {90.0f, 5.0f, 0.0f, false},  {140.0f, 7.0f, 2.0f, false}, {120.0f, 5.0f, 0.0f, true},
+        {90.0f, 4.0f, 1.0f, true},   {174.0f, 8.0f, 0.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.tempo << " BPM, entry " << c.index << ", type " << c.type
+                                          << (c.playing ? ", playing" : ", stopped"));
+        ProbeGenerator g;
+        // Playing: free-running mode locks to the song position; stopped: the
+        // loop runs on its own clock.
+        g.SetParameterPlain(IGenerator::kMode, c.playing ? 2.0f : 1.0f);
+        SetSynced(g, c.index, c.type);
+        g.SetSampleRate(kRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        h.SetTransport(c.tempo, c.playing);
+        const double period = SyncedPeriod(IGenerator::DefaultSyncTable()[static_cast<size_t>(c.index)],
+                                           c.type, c.tempo, kRate);
+        RunSteps(g, h, kRate, static_cast<size_t>(3.0 * period) + 2);
+
+        const auto triggers = g.TriggerSteps();
+        ASSERT_GE(triggers.size(), 3u);
+        EXPECT_EQ(triggers[0], 0u);
+        EXPECT_NEAR(static_cast<double>(triggers[1] - triggers[0]), period, 1.5);
+        EXPECT_NEAR(static_cast<double>(triggers[2] - triggers[1]), period, 1.5);
+    }
+}
+
+TEST(IGeneratorTest, ReportsCyclesPerSecond)
+{
+    struct Case
+    {
+        bool synced;
+        float value; // Hz free, table index synced
+        float type;
+        float expectedHz;
+    };
+    const Case cases[] = {
+        {true, 3.0f, 0.0f, 0.5f},  // 1 bar at 120 BPM: 2 s
+        {true, 3.0f, 1.0f, 0.75f}, // triplet: 4/3 s
+        {true, 5.0f, 0.0f, 2.0f},  // 1/4 bar: 0.5 s
+        {false, 3.5f, 0.0f, 3.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << (c.synced ? "synced " : "free ") << c.value);
+        ProbeGenerator g;
+        if (c.synced)
+            SetSynced(g, c.value, c.type);
+        else
+            SetFree(g, c.value);
+        g.SetSampleRate(kRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        h.SetTransport(120.0f, false);
+        g.Process(h.Block());
+        EXPECT_EQ(g.IsSynced(), c.synced);
+        EXPECT_NEAR(g.GetFrequency(), c.expectedHz, 1e-5f);
+    }
+}
+
+TEST(IGeneratorTest, OneShotPlaysOneCycleThenRestsJustBelowItsStart)
+{
+    ProbeGenerator g;
+    g.SetParameterPlain(IGenerator::kMode, 0.0f);
+    SetFree(g, 100.0f); // 480 samples
+    g.SetSampleRate(kRate);
+    BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+    RunSteps(g, h, kRate, 2000);
+
+    EXPECT_EQ(g.TriggerSteps(), std::vector<size_t>{0});
+    // The step that ends the cycle still reports its count; the resting
+    // steps after it report 0.
+    for (size_t i = 480; i < g.mPhases.size(); ++i)
+    {
+        ASSERT_FLOAT_EQ(g.mPhases[i], 0.999999f) << "step " << i;
+        ASSERT_EQ(g.mCycles[i], i == 480 ? 1.0f : 0.0f) << "step " << i;
+    }
+
+    // A new gate-on plays the cycle again from the start.
+    const size_t gate = g.mPhases.size();
+    g.SetParameter(IGenerator::kGateIn, 1.0f);
+    RunSteps(g, h, kRate, gate + 2000);
+    const auto triggers = g.TriggerSteps();
+    ASSERT_EQ(triggers.size(), 2u);
+    EXPECT_EQ(triggers[1], gate);
+    EXPECT_NEAR(g.mPhases[gate], 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(g.mPhases.back(), 0.999999f);
+}
+
+TEST(IGeneratorTest, GateOnRestartsTheCycleExceptWhenFreeRunning)
+{
+    struct Case
+    {
+        float mode;
+        bool restarts;
+    };
+    const Case cases[] = {{0.0f, true}, {1.0f, true}, {2.0f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
+        ProbeGenerator g;
+        g.SetParameterPlain(IGenerator::kMode, c.mode);
+        SetFree(g, 100.0f);
+        g.SetSampleRate(kRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        RunSteps(g, h, kRate, 1000); // 21 blocks of 48: 1008 steps, mid-cycle
+        const size_t gate = g.mPhases.size();
+        g.SetParameter(IGenerator::kGateIn, 1.0f);
+        RunSteps(g, h, kRate, gate + 1);
+
+        EXPECT_EQ(g.mTriggers[gate] > 0.5f, c.restarts);
+        const float expectedPhase = c.restarts ? 0.0f : 0.1f; // 1008 / 480 = 2.1 cycles
+        EXPECT_NEAR(g.mPhases[gate], expectedPhase, 1e-5f);
+    }
+}
+
+TEST(IGeneratorTest, TransportStartRestartsOnlyTheFreeRunningMode)
+{
+    struct Case
+    {
+        float mode;
+        bool restarts;
+    };
+    const Case cases[] = {{1.0f, false}, {2.0f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
+        ProbeGenerator g;
+        g.SetParameterPlain(IGenerator::kMode, c.mode);
+        SetFree(g, 100.0f);
+        g.SetSampleRate(kRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        RunSteps(g, h, kRate, 1000);
+        const size_t start = g.mPhases.size();
+        h.SetTransport(120.0f, true);
+        RunSteps(g, h, kRate, start + 1);
+        EXPECT_EQ(g.mTriggers[start] > 0.5f, c.restarts);
+        EXPECT_NEAR(g.mPhases[start], c.restarts ? 0.0f : 0.1f, 1e-5f);
+    }
+}
+
+TEST(IGeneratorTest, KeyboardTrackingScalesTheRateByTheNoteOverMiddleC)
+{
+    struct Case
+    {
+        bool synced;
+        bool trackingOn;
+        bool modulationEnabled;
+        float amount; // percent
+        float noteHz;
+        double rateRatio;
+    };
+    const Case cases[] = {
+        {false, true, true, 100.0f, 523.2512f, 2.0},
+        {false, true, true, 100.0f, 130.8128f, 0.5},
+        {false, true, true, 50.0f, 1046.5024f, 2.0},
+        {false, true, false, 100.0f, 523.2512f, 1.0}, // amount counts as 0
+        {false, false, true, 100.0f, 523.2512f, 1.0},
+        // Synced, the exponent is rounded to whole octaves.
+        {true, true, true, 50.0f, 4186.0f, 4.0},
+        {true, true, true, 60.0f, 523.2512f, 2.0},
+        {true, true, true, 40.0f, 523.2512f, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << (c.synced ? "synced" : "free") << ", amount " << c.amount << " at " << c.noteHz
+                     << " Hz, tracking " << c.trackingOn << ", modulation " << c.modulationEnabled);
+        ProbeGenerator g;
+        g.SetParameterPlain(IGenerator::kMode, 1.0f);
+        if (c.synced)
+            SetSynced(g, 5.0f, 0.0f); // 1/4 bar
+        else
+            SetFree(g, 100.0f);
+        g.SetParameter(IGenerator::kKbTracking, c.trackingOn ? 1.0f : 0.0f);
+        g.SetParameterPlain(IGenerator::kKbTrackingAmount, c.amount);
+        g.SetParameterPlain(IGenerator::kKbTrackingFreq, c.noteHz);
+        g.SetKeyboardTrackingModulation(c.modulationEnabled, 1);
+        g.SetSampleRate(kRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        h.SetTransport(120.0f, false);
+        const double base = c.synced ? SyncedPeriod(0.25f, 0.0f, 120.0f, kRate) : 480.0;
+        const double period = base / c.rateRatio;
+        RunSteps(g, h, kRate, static_cast<size_t>(2.0 * period) + 2);
+        const auto triggers = g.TriggerSteps();
+        ASSERT_GE(triggers.size(), 2u);
+        EXPECT_NEAR(static_cast<double>(triggers[1] - triggers[0]), period, 1.5);
+    }
+}
+
+TEST(IGeneratorTest, SwingLengthensEvenCyclesAndShortensOddOnes)
+{
+    struct Case
+    {
+        bool synced;
+        float swingPercent;
+        double evenRatio;
+        double oddRatio;
+    };
+    const Case cases[] = {
+        {false, 60.0f, 1.2, 0.8}, {false, 50.0f, 1.0, 1.0}, {false, 75.0f, 1.5, 0.5},
+        {true, 60.0f, 1.2, 0.8},  {true, 70.0f, 1.4, 0.6},  {true, 50.0f, 1.0, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << (c.synced ? "synced" : "free") << ", swing " << c.swingPercent);
+        ProbeGenerator g;
+        g.SetParameterPlain(IGenerator::kMode, 1.0f);
+        if (c.synced)
+            SetSynced(g, 5.0f, 0.0f);
+        else
+            SetFree(g, 100.0f);
+        g.SetParameterPlain(IGenerator::kSwing, c.swingPercent);
+        g.SetSampleRate(kRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        h.SetTransport(120.0f, false);
+        const double base = c.synced ? SyncedPeriod(0.25f, 0.0f, 120.0f, kRate) : 480.0;
+        RunSteps(g, h, kRate, static_cast<size_t>(4.0 * base) + 2);
+        const auto triggers = g.TriggerSteps();
+        ASSERT_GE(triggers.size(), 4u);
+        EXPECT_EQ(triggers[0], 0u);
+        EXPECT_NEAR(static_cast<double>(triggers[1] - triggers[0]), base * c.evenRatio, 1.5);
+        EXPECT_NEAR(static_cast<double>(triggers[2] - triggers[1]), base * c.oddRatio, 1.5);
+        EXPECT_NEAR(static_cast<double>(triggers[3] - triggers[2]), base * c.evenRatio, 1.5);
+    }
+}
+
+TEST(IGeneratorTest, PhaseInitShiftsTheRunningPhaseAtOnce)
+{
+    ProbeGenerator g;
+    g.SetParameterPlain(IGenerator::kMode, 2.0f);
+    SetFree(g, 1.0f);
+    g.SetSampleRate(kRate);
+    BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+    RunSteps(g, h, kRate, 480);
+    const size_t n = g.mPhases.size();
+    const float before = g.mPhases.back();
+    g.SetParameterPlain(IGenerator::kPhaseInit, 90.0f);
+    RunSteps(g, h, kRate, n + 1);
+    EXPECT_NEAR(g.mPhases[n], before + 1.0f / kRate + 0.25f, 1e-5f);
+}
+
+TEST(IGeneratorTest, StartsAtThePhaseInit)
+{
+    ProbeGenerator g;
+    g.SetParameterPlain(IGenerator::kMode, 1.0f);
+    g.SetParameterPlain(IGenerator::kPhaseInit, 270.0f);
+    SetFree(g, 100.0f);
+    g.SetSampleRate(kRate);
+    BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+    RunSteps(g, h, kRate, 1000);
+    const auto triggers = g.TriggerSteps();
+    ASSERT_GE(triggers.size(), 2u);
+    EXPECT_EQ(triggers[0], 0u);
+    EXPECT_NEAR(g.mPhases[0], 0.75f, 1e-6f);
+    // The next cycle starts when the phase comes round to 0.75 again.
+    EXPECT_NEAR(static_cast<double>(triggers[1]), 480.0, 1.0);
+}
+
+TEST(IGeneratorTest, ControlRateRendersOneStepPerBlockAndClearsOnlyTheFirstSample)
+{
+    ProbeGenerator g;
+    g.SetParameterPlain(IGenerator::kMode, 2.0f);
+    g.SetParameter(IGenerator::kControlRate, 1.0f);
+    SetFree(g, 100.0f);
+    g.SetSampleRate(kRate);
+    const uint32_t frames = GetEngineBlockSize(kRate);
+    BlockHarness h(2, 2, frames);
+    for (int block = 0; block < 5; ++block)
+    {
+        for (uint32_t ch = 0; ch < 2; ++ch)
+            std::fill_n(h.Output(ch), frames, 7.0f);
+        ASSERT_TRUE(g.Process(h.Block()));
+        EXPECT_EQ(g.mLastRenderFrames, 1u);
+        for (uint32_t ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ(h.Output(ch)[0], 0.0f);
+            EXPECT_EQ(h.Output(ch)[1], 7.0f);
+        }
+    }
+    // Each step stands for a whole block: 48 samples of 100 Hz = 0.1 cycle.
+    ASSERT_EQ(g.mPhases.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(g.mPhases[i], 0.1f * static_cast<float>(i), 1e-5f);
+}
+
+TEST(IGeneratorTest, HostJumpBackKeepsTheSyncedGridContinuous)
+{
+    ProbeGenerator g;
+    g.SetParameterPlain(IGenerator::kMode, 1.0f);
+    SetSynced(g, 5.0f, 0.0f); // 1/4 bar = 1 beat = 24000 samples at 120 BPM
+    g.SetSampleRate(kRate);
+    const uint32_t frames = GetEngineBlockSize(kRate);
+    BlockHarness h(2, 2, frames);
+    h.SetTransport(120.0f, true, 0.0f);
+    RunSteps(g, h, kRate, 50 * frames);
+    const size_t jump = g.mPhases.size();
+    h.Block().mSongPosition -= 0.1f;
+    RunSteps(g, h, kRate, 30000);
+
+    const double perSample = 120.0 / 60.0 / kRate; // beats, and cycles of a 1-beat length
+    EXPECT_EQ(g.mTriggers[jump], 0.0f);
+    EXPECT_NEAR(g.mPhases[jump] - g.mPhases[jump - 1], perSample, 1e-6);
+    const auto triggers = g.TriggerSteps();
+    ASSERT_GE(triggers.size(), 2u);
+    EXPECT_EQ(triggers[0], 0u);
+    EXPECT_NEAR(static_cast<double>(triggers[1]), 24000.0, 1.5);
+}
+
+TEST(IGeneratorTest, HardFollowAlignsASyncedRetriggerToTheSongGrid)
+{
+    struct Case
+    {
+        bool hardFollow;
+        bool triggersAtGate;
+        double nextTrigger; // step
+    };
+    // Gate at step 7200 (0.3 beat); one beat is 24000 steps.
+    const Case cases[] = {{false, true, 7200.0 + 24000.0}, {true, false, 24000.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "hard follow " << c.hardFollow);
+        ProbeGenerator g;
+        g.SetParameterPlain(IGenerator::kMode, 1.0f);
+        g.SetParameter(IGenerator::kSppHardFollow, c.hardFollow ? 1.0f : 0.0f);
+        SetSynced(g, 5.0f, 0.0f);
+        g.SetSampleRate(kRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        h.SetTransport(120.0f, true, 0.0f);
+        RunSteps(g, h, kRate, 7200);
+        const size_t gate = g.mPhases.size();
+        ASSERT_EQ(gate, 7200u);
+        g.SetParameter(IGenerator::kGateIn, 1.0f);
+        RunSteps(g, h, kRate, 40000);
+        EXPECT_EQ(g.mTriggers[gate] > 0.5f, c.triggersAtGate);
+        const auto triggers = g.TriggerSteps();
+        size_t next = 0;
+        for (size_t t : triggers)
+            if (t > gate)
+            {
+                next = t;
+                break;
+            }
+        EXPECT_NEAR(static_cast<double>(next), c.nextTrigger, 1.5);
+    }
+}
+
+TEST(IGeneratorTest, RateModulationOffsetsTheNormalisedRate)
+{
+    struct Case
+    {
+        uint32_t kind;
+        bool connected;
+        float offset;
+        float expectedHz;
+    };
+    const Case cases[] = {
+        {IGenerator::kRateModulationPerBlock, true, 0.25f, 75.0f},
+        {IGenerator::kRateModulationPerSample, true, -0.25f, 25.0f},
+        {IGenerator::kRateModulationPerBlock, true, 0.9f, 100.0f}, // clamped to the top of the range
+        {IGenerator::kRateModulationNone, true, 0.25f, 50.0f},
+        {IGenerator::kRateModulationPerBlock, false, 0.25f, 50.0f}, // marker 0: not connected
+        {7u, true, 0.25f, 50.0f},                                   // unknown kind: none
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << ", offset " << c.offset);
+        ProbeGenerator g;
+        g.SetParameterMapping(IGenerator::kRateUnSynced, MappingTools::PotardMappingType::Linear, false, 0.0f,
+                              100.0f);
+        g.SetParameter(IGenerator::kRateUnSynced, 0.5f);
+        g.SetRateModulation(c.kind, 0);
+        g.SetSampleRate(kRate);
+        const uint32_t frames = GetEngineBlockSize(kRate);
+        BlockHarness h(1, 0, frames);
+        h.Modulate(0, c.offset);
+        h.Inputs().SetConnected(0, c.connected);
+        g.Process(h.Block());
+        for (uint32_t i = 0; i < frames; ++i)
+            ASSERT_NEAR(g.GetRateBuffer()[i], c.expectedHz, 1e-3f) << "frame " << i;
+    }
+}
+
+TEST(IGeneratorTest, PerSampleRateModulationFollowsEveryFrame)
+{
+    ProbeGenerator g;
+    g.SetParameterMapping(IGenerator::kRateUnSynced, MappingTools::PotardMappingType::Linear, false, 0.0f,
+                          100.0f);
+    g.SetParameter(IGenerator::kRateUnSynced, 0.5f);
+    g.SetRateModulation(IGenerator::kRateModulationPerSample, 0);
+    g.SetSampleRate(kRate);
+    const uint32_t frames = GetEngineBlockSize(kRate);
+    BlockHarness h(1, 0, frames);
+    h.Inputs().SetConnected(0, true);
+    for (uint32_t i = 0; i < frames; ++i)
+        h.Inputs().GetChannel(0)[i] = 0.01f * static_cast<float>(i);
+    g.Process(h.Block());
+    for (uint32_t i = 0; i < frames; ++i)
+        EXPECT_NEAR(g.GetRateBuffer()[i], std::min(50.0f + static_cast<float>(i), 100.0f), 1e-3f) << i;
+}
+
+TEST(IGeneratorTest, SyncIndexOutsideTheTableUsesTheNearestEntry)
+{
+    struct Case
+    {
+        float plainIndex;
+        float expectedHz; // at 120 BPM over the table {1, 1/4} bars
+    };
+    const Case cases[] = {{0.0f, 0.5f}, {1.0f, 2.0f}, {40.0f, 2.0f}, {-3.0f, 0.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "index " << c.plainIndex);
+        ProbeGenerator g;
+        g.SetSyncTable({1.0f, 0.25f});
+        SetSynced(g, 0.0f, 0.0f);
+        g.SetSampleRate(kRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        h.SetTransport(120.0f, false);
+        g.SetParameterPlain(IGenerator::kRateSynced, c.plainIndex);
+        g.Process(h.Block());
+        EXPECT_NEAR(g.GetFrequency(), c.expectedHz, 1e-6f);
+    }
+}
+
+TEST(IGeneratorTest, ModeOutsideItsRangeIsClamped)
+{
+    struct Case
+    {
+        float plainMode;
+        size_t triggersInTwoCycles; // with a gate-on after the first cycle
+    };
+    // Clamped to 2: gates are ignored, the loop runs on (two triggers, then
+    // the third after two cycles). Clamped to 0: one-shot, the gate plays it
+    // once more.
+    const Case cases[] = {
+        {9.0f, 3u}, {1e10f, 3u}, {-4.0f, 2u}, {std::numeric_limits<float>::quiet_NaN(), 2u}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.plainMode);
+        ProbeGenerator g;
+        g.SetParameterPlain(IGenerator::kMode, c.plainMode);
+        SetFree(g, 100.0f);
+        g.SetSampleRate(kRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        RunSteps(g, h, kRate, 600);
+        g.SetParameter(IGenerator::kGateIn, 1.0f);
+        RunSteps(g, h, kRate, 1000);
+        EXPECT_EQ(g.TriggerSteps().size(), c.triggersInTwoCycles);
+    }
+}
+
+TEST(IGeneratorTest, SyncTableRefusesEmptyOrNonPositiveLengths)
+{
+    struct Case
+    {
+        std::vector<float> table;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{1.0f, 0.0f}, false},
+        {{1.0f, -0.5f}, false},
+        {{1.0f, std::numeric_limits<float>::quiet_NaN()}, false},
+        {{1.0f, std::numeric_limits<float>::infinity()}, false},
+        {{2.0f, 1.0f, 0.5f}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "table of " << c.table.size());
+        ProbeGenerator g;
+        g.SetSyncTable(c.table);
+        const std::vector<float>& expected = c.accepted ? c.table : IGenerator::DefaultSyncTable();
+        EXPECT_EQ(g.GetSyncTable(), expected);
+        const ModuleParameter& record = g.GetParameterRecord(IGenerator::kRateSynced);
+        EXPECT_EQ(record.GetStepCount(), static_cast<float>(expected.size()));
+        EXPECT_EQ(record.GetHigh(), static_cast<float>(expected.size() - 1));
+        EXPECT_TRUE(g.IsParameterChanged(IGenerator::kRateSynced));
+    }
+}
+
+TEST(IGeneratorTest, RefusesBlocksLongerThanItsBuffers)
+{
+    ProbeGenerator g;
+    g.SetSampleRate(kRate);
+    BlockHarness h(2, 2, 2 * GetEngineBlockSize(kRate));
+    EXPECT_FALSE(g.Process(h.Block()));
+    EXPECT_TRUE(g.mPhases.empty());
+
+    ProbeGenerator unprepared; // no sample rate yet: no buffers
+    BlockHarness small(2, 2, 4);
+    EXPECT_FALSE(unprepared.Process(small.Block()));
+}
+
+TEST(IGeneratorTest, KeepsTheLastGoodTempoWhenTheHostSendsNonsense)
+{
+    ProbeGenerator g;
+    g.SetParameterPlain(IGenerator::kMode, 1.0f);
+    SetSynced(g, 3.0f, 0.0f);
+    g.SetSampleRate(kRate);
+    BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+    h.SetTransport(120.0f, false);
+    g.Process(h.Block());
+    for (float tempo :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -30.0f})
+    {
+        h.Block().mTempo = tempo;
+        g.Process(h.Block());
+        EXPECT_FLOAT_EQ(g.GetFrequency(), 0.5f);
+    }
+    for (float phase : g.mPhases)
+        ASSERT_TRUE(std::isfinite(phase));
+}
+
+} // namespace
+} // namespace Velkaro::dsp

@@ -1,0 +1,432 @@
+#include "GeneratorHarness.h"
+
+#include "dsplib/framework/RandomGenerator.h"
+#include "dsplib/generators/LFO.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using testing::BlockHarness;
+
+constexpr float kRate = 48000.0f;
+// 375 Hz at 48 kHz: 1/128 cycle per sample, exact in binary, so the phase at
+// sample i is exactly i / 128.
+constexpr float kExactHz = 375.0f;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+struct Rendered
+{
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+// A free-running LFO (host stopped) configured by `setup`, rendered for
+// `samples` samples.
+Rendered Render(const std::function<void(LFO&)>& setup, size_t samples, uint32_t outputs = 2,
+                const std::function<void(BlockHarness&)>& inputs = {})
+{
+    LFO lfo("LFO");
+    lfo.SetParameterPlain(IGenerator::kRateUnSynced, kExactHz);
+    setup(lfo);
+    lfo.SetSampleRate(kRate);
+    lfo.SetRandomSeed(12345);
+    const uint32_t frames = GetEngineBlockSize(kRate);
+    BlockHarness h(2, outputs, frames);
+    if (inputs)
+        inputs(h);
+    Rendered r;
+    while (r.left.size() < samples)
+    {
+        EXPECT_TRUE(lfo.Process(h.Block()));
+        r.left.insert(r.left.end(), h.Output(0), h.Output(0) + frames);
+        if (outputs > 1)
+            r.right.insert(r.right.end(), h.Output(1), h.Output(1) + frames);
+    }
+    return r;
+}
+
+double PhaseAt(size_t i)
+{
+    return static_cast<double>(i % 128) / 128.0;
+}
+
+TEST(LFOTest, NamesItsParametersAfterTheGeneratorOnes)
+{
+    LFO lfo("LFO");
+    const char* names[] = {"Waveform", "Amp",          "Smooth",        "SmoothRateLinked", "Fade",
+                           "Stereo",   "StereoSpread", "SnHStereoMode", "Unipolar"};
+    ASSERT_EQ(lfo.GetParameterCount(), 22u);
+    EXPECT_EQ(LFO::kParameterCount, 22u);
+    for (uint32_t i = 0; i < 9; ++i)
+        EXPECT_EQ(lfo.GetParameterName(13 + i), std::string("LFO_") + names[i]);
+    EXPECT_EQ(lfo.GetParamValue(IGenerator::kMode), 2.0f);
+    EXPECT_EQ(lfo.GetParameter(LFO::kAmp), 1.0f);
+}
+
+TEST(LFOTest, WaveformsFollowTheirAnalyticShapes)
+{
+    struct Case
+    {
+        int waveform;
+        std::function<double(double)> shape;
+    };
+    const Case cases[] = {
+        {LFO::kSine, [](double f) { return std::sin(kTwoPi * f); }},
+        {LFO::kTriangle, [](double f) { return f < 0.25 ? 4 * f : (f < 0.75 ? 2 - 4 * f : 4 * f - 4); }},
+        {LFO::kFallingSaw, [](double f) { return 1 - 2 * f; }},
+        {LFO::kRisingSaw, [](double f) { return 2 * f - 1; }},
+        {LFO::kSquare, [](double f) { return f < 0.5 ? 1.0 : -1.0; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "waveform " << c.waveform);
+        const Rendered r = Render(
+            [&](LFO& lfo) { lfo.SetParameterPlain(LFO::kWaveform, static_cast<float>(c.waveform)); }, 400, 1);
+        for (size_t i = 0; i < 400; ++i)
+            ASSERT_NEAR(r.left[i], c.shape(PhaseAt(i)), 1e-5) << "sample " << i;
+    }
+}
+
+TEST(LFOTest, TriangleAndSquareHitTheirCornerValues)
+{
+    const Rendered tri = Render([](LFO& lfo) { lfo.SetParameterPlain(LFO::kWaveform, 1.0f); }, 128, 1);
+    const Rendered sq = Render([](LFO& lfo) { lfo.SetParameterPlain(LFO::kWaveform, 4.0f); }, 128, 1);
+    const float triangle[] = {0.0f, 1.0f, 0.0f, -1.0f};
+    for (size_t q = 0; q < 4; ++q)
+        EXPECT_NEAR(tri.left[32 * q], triangle[q], 1e-6f) << "phase " << q * 0.25;
+    EXPECT_EQ(sq.left[63], 1.0f);  // just below 0.5
+    EXPECT_EQ(sq.left[64], -1.0f); // from 0.5 on
+}
+
+TEST(LFOTest, SampleAndHoldStepsAtEachCycleStartThroughTheRandomSequence)
+{
+    const Rendered r = Render([](LFO& lfo) { lfo.SetParameterPlain(LFO::kWaveform, 5.0f); }, 128 * 8, 1);
+    // Constant within a cycle, a new value at each start.
+    std::vector<float> held;
+    for (size_t i = 0; i < r.left.size(); ++i)
+    {
+        if (i % 128 == 0)
+            held.push_back(r.left[i]);
+        else
+            ASSERT_EQ(r.left[i], r.left[i - 1]) << "sample " << i;
+        ASSERT_GE(r.left[i], -1.0f);
+        ASSERT_LE(r.left[i], 1.0f);
+    }
+    // Successive held values are successive draws of the engine's generator.
+    RandomGenerator reference(12345);
+    std::vector<float> draws;
+    for (int i = 0; i < 16; ++i)
+        draws.push_back(reference.NextBipolar());
+    size_t first = 0;
+    while (first < draws.size() && draws[first] != held[0])
+        ++first;
+    ASSERT_LT(first, draws.size()) << "first held value is not one of the seeded draws";
+    for (size_t k = 1; k < held.size() && first + k < draws.size(); ++k)
+        EXPECT_EQ(held[k], draws[first + k]) << "cycle " << k;
+}
+
+TEST(LFOTest, StereoSampleAndHoldInvertsOrDelaysChannelZero)
+{
+    struct Case
+    {
+        float mode;   // 0 delayed copy, 1 inverted
+        float spread; // degrees
+        size_t delay; // samples by which channel 1 follows channel 0 (mode 0)
+    };
+    const Case cases[] = {{1.0f, 0.0f, 0}, {1.0f, 90.0f, 0}, {0.0f, 0.0f, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", spread " << c.spread);
+        const Rendered r = Render(
+            [&](LFO& lfo)
+            {
+                lfo.SetParameterPlain(LFO::kWaveform, 5.0f);
+                lfo.SetParameter(LFO::kStereo, 1.0f);
+                lfo.SetParameterPlain(LFO::kSnHStereoMode, c.mode);
+                lfo.SetParameterPlain(LFO::kStereoSpread, c.spread);
+            },
+            128 * 6);
+        for (size_t i = 192; i < r.left.size(); ++i)
+        {
+            // Inverted, channel 1 takes the value channel 0 holds at the end
+            // of the block (it renders after channel 0's whole block).
+            if (c.mode == 1.0f)
+            {
+                if (i % 48 == 47)
+                {
+                    ASSERT_EQ(r.right[i], -r.left[i]) << "sample " << i;
+                }
+            }
+            else
+            {
+                ASSERT_EQ(r.right[i], r.left[i - c.delay]) << "sample " << i;
+            }
+        }
+    }
+}
+
+TEST(LFOTest, StereoSpreadOffsetsTheSecondChannelsPhase)
+{
+    for (float spread : {0.0f, 90.0f, 180.0f, 270.0f})
+    {
+        SCOPED_TRACE(::testing::Message() << "spread " << spread);
+        const Rendered r = Render(
+            [&](LFO& lfo)
+            {
+                lfo.SetParameter(LFO::kStereo, 1.0f);
+                lfo.SetParameterPlain(LFO::kStereoSpread, spread);
+            },
+            256);
+        for (size_t i = 0; i < 256; ++i)
+        {
+            ASSERT_NEAR(r.left[i], std::sin(kTwoPi * PhaseAt(i)), 1e-5) << i;
+            ASSERT_NEAR(r.right[i], std::sin(kTwoPi * (PhaseAt(i) + spread / 360.0)), 1e-5) << i;
+        }
+    }
+}
+
+TEST(LFOTest, MonoLeavesTheSecondOutputAlone)
+{
+    const Rendered r = Render([](LFO&) {}, 96);
+    for (float v : r.right)
+        ASSERT_EQ(v, 0.0f);
+}
+
+TEST(LFOTest, UnipolarAndAmplitudeScaleTheWave)
+{
+    struct Case
+    {
+        bool unipolar;
+        float amp;
+        bool modulated;
+        float modulation; // on input 1
+        double gain;
+    };
+    const Case cases[] = {
+        {true, 0.5f, false, 0.0f, 0.5}, {false, 0.5f, false, 0.0f, 0.5}, {false, 0.5f, true, -1.0f, 0.0},
+        {false, 0.5f, true, 1.0f, 1.0}, {true, 0.25f, true, 0.25f, 0.5}, {false, 1.0f, false, 0.0f, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "unipolar " << c.unipolar << ", amp " << c.amp << ", modulation " << c.modulation);
+        const Rendered r = Render(
+            [&](LFO& lfo)
+            {
+                lfo.SetParameter(LFO::kUnipolar, c.unipolar ? 1.0f : 0.0f);
+                lfo.SetParameter(LFO::kAmp, c.amp);
+            },
+            256, 1,
+            [&](BlockHarness& h)
+            {
+                if (c.modulated)
+                    h.Modulate(LFO::kAmpInput, c.modulation);
+            });
+        for (size_t i = 0; i < 256; ++i)
+        {
+            const double s = std::sin(kTwoPi * PhaseAt(i));
+            const double expected = c.gain * (c.unipolar ? 0.5 * s + 0.5 : s);
+            ASSERT_NEAR(r.left[i], expected, 1e-5) << i;
+        }
+    }
+}
+
+TEST(LFOTest, FadeInFollowsTheExponentialCurve)
+{
+    const Rendered r = Render(
+        [](LFO& lfo)
+        {
+            lfo.SetParameterPlain(IGenerator::kRateUnSynced, 1.0f);
+            lfo.SetParameterPlain(LFO::kWaveform, 4.0f); // |square| = 1: the output is the envelope
+            lfo.SetParameterPlain(LFO::kFade, 1.0f);
+        },
+        static_cast<size_t>(1.2 * kRate), 1);
+    for (double t : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 0.999})
+    {
+        const size_t i = static_cast<size_t>(t * kRate);
+        const double expected =
+            (std::exp(10.0 * static_cast<double>(i) / kRate) - 1.0) / (std::exp(10.0) - 1.0);
+        EXPECT_NEAR(std::fabs(r.left[i]), expected, 2e-3 * expected + 2e-5) << "t = " << t;
+    }
+    // About 0.0005 of full after a quarter of the fade.
+    EXPECT_NEAR(std::fabs(r.left[12000]), 0.000508, 2e-5);
+    for (size_t i = static_cast<size_t>(kRate) + 48; i < r.left.size(); ++i)
+        ASSERT_EQ(std::fabs(r.left[i]), 1.0f) << i;
+}
+
+TEST(LFOTest, FadeShorterThanABlockNeverOvershoots)
+{
+    const Rendered r = Render(
+        [](LFO& lfo)
+        {
+            lfo.SetParameterPlain(LFO::kWaveform, 4.0f);
+            lfo.SetParameterPlain(LFO::kFade, 1e-6f);
+        },
+        480, 1);
+    for (float v : r.left)
+    {
+        ASSERT_TRUE(std::isfinite(v));
+        ASSERT_LE(std::fabs(v), 1.0f);
+    }
+}
+
+TEST(LFOTest, SmoothingIsAOnePoleOfTheSetOrRateLinkedTime)
+{
+    struct Case
+    {
+        bool linked;
+        float smooth; // seconds, or cycles when linked
+        float hz;
+        double expectedTime;
+    };
+    // Rates whose per-sample phase step is a power of two, so the square's
+    // edges fall on exact samples: 2^-14 and 2^-12 cycles per sample.
+    constexpr float kSlow = 375.0f / 128.0f;
+    constexpr float kFast = 375.0f / 32.0f;
+    const Case cases[] = {
+        {true, 0.5f, kSlow, 0.5 / kSlow}, {false, 0.1f, kSlow, 0.1}, {true, 2.0f, kFast, 2.0 / kFast}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << (c.linked ? "linked " : "seconds ") << c.smooth);
+        const Rendered r = Render(
+            [&](LFO& lfo)
+            {
+                lfo.SetParameterPlain(IGenerator::kRateUnSynced, c.hz);
+                lfo.SetParameterPlain(LFO::kWaveform, 4.0f);
+                lfo.SetParameterPlain(LFO::kSmoothRateLinked, c.linked ? 1.0f : 0.0f);
+                lfo.SetParameterPlain(LFO::kSmooth, c.smooth);
+            },
+            static_cast<size_t>(kRate), 1);
+        const double k = 1.0 - std::exp(-1.0 / (0.2 * c.expectedTime * kRate));
+        double y = 0.0;
+        for (size_t i = 0; i < r.left.size(); ++i)
+        {
+            const double phase = std::fmod(static_cast<double>(i) * c.hz / kRate, 1.0);
+            y += ((phase < 0.5 ? 1.0 : -1.0) - y) * k;
+            ASSERT_NEAR(r.left[i], y, 1e-4) << i;
+        }
+    }
+}
+
+TEST(LFOTest, ControlRateRendersOneValuePerBlock)
+{
+    LFO lfo("LFO");
+    lfo.SetParameter(IGenerator::kControlRate, 1.0f);
+    lfo.SetParameterPlain(IGenerator::kRateUnSynced, kExactHz / 48.0f); // 1/128 cycle per block
+    lfo.SetSampleRate(kRate);
+    BlockHarness h(2, 1, GetEngineBlockSize(kRate));
+    for (size_t block = 0; block < 40; ++block)
+    {
+        std::fill_n(h.Output(0), 48, 9.0f);
+        lfo.Process(h.Block());
+        ASSERT_NEAR(h.Output(0)[0], std::sin(kTwoPi * PhaseAt(block)), 1e-5) << block;
+        ASSERT_EQ(h.Output(0)[1], 9.0f);
+    }
+}
+
+TEST(LFOTest, RetriggerRestartsTheWaveAtItsStartPhase)
+{
+    LFO lfo("LFO");
+    lfo.SetParameterPlain(IGenerator::kMode, 1.0f);
+    lfo.SetParameterPlain(IGenerator::kRateUnSynced, kExactHz);
+    lfo.SetParameterPlain(IGenerator::kPhaseInit, 90.0f);
+    lfo.SetSampleRate(kRate);
+    BlockHarness h(2, 1, GetEngineBlockSize(kRate));
+    for (int i = 0; i < 3; ++i)
+        lfo.Process(h.Block());
+    lfo.SetParameter(IGenerator::kGateIn, 1.0f);
+    lfo.Process(h.Block());
+    EXPECT_NEAR(h.Output(0)[0], 1.0f, 1e-6f); // sin at a quarter cycle
+    EXPECT_NEAR(h.Output(0)[32], 0.0f, 1e-5f);
+}
+
+// Every parameter at both ends of its normalised range, and the plain values
+// an owner's mapping can reach, synced and free, host stopped and playing:
+// the output stays finite.
+TEST(LFOTest, StaysFiniteForEveryParameterAtItsRangeEnds)
+{
+    struct Setting
+    {
+        uint32_t index;
+        float value;
+        bool plain; // false: a normalised value
+    };
+    std::vector<std::vector<Setting>> cases;
+    for (uint32_t p = 0; p < LFO::kParameterCount; ++p)
+        for (float n : {0.0f, 1.0f})
+            cases.push_back({{p, n, false}});
+    const Setting plains[] = {
+        {IGenerator::kSwing, 0.0f, true},
+        {IGenerator::kSwing, 100.0f, true},
+        {IGenerator::kRateUnSynced, 0.0f, true},
+        {IGenerator::kRateUnSynced, 20000.0f, true},
+        {IGenerator::kRateSynced, 1e9f, true},
+        {IGenerator::kRateSynced, -1e9f, true},
+        {IGenerator::kKbTrackingAmount, 400.0f, true},
+        {LFO::kFade, 1e-30f, true},
+        {LFO::kSmooth, 1e30f, true},
+        {LFO::kWaveform, 77.0f, true},
+        {LFO::kWaveform, -3.0f, true},
+        {LFO::kSnHStereoMode, 5.0f, true},
+        {LFO::kWaveform, std::numeric_limits<float>::quiet_NaN(), true},
+        {IGenerator::kMode, std::numeric_limits<float>::quiet_NaN(), true},
+        {LFO::kSnHStereoMode, 1e10f, true},
+        {IGenerator::kRateUnSynced, std::numeric_limits<float>::quiet_NaN(), true},
+        {IGenerator::kSwing, std::numeric_limits<float>::quiet_NaN(), true},
+        {IGenerator::kKbTrackingAmount, std::numeric_limits<float>::quiet_NaN(), true},
+    };
+    // Each with tracking on and sample-and-hold in stereo, the paths with the
+    // most arithmetic.
+    for (const Setting& p : plains)
+        cases.push_back({{IGenerator::kKbTracking, 1.0f, false},
+                         {LFO::kStereo, 1.0f, false},
+                         {LFO::kWaveform, 5.0f, true},
+                         p});
+
+    for (const auto& settings : cases)
+        for (bool synced : {false, true})
+        {
+            const Setting& probe = settings.back();
+            SCOPED_TRACE(::testing::Message()
+                         << "parameter " << probe.index << (probe.plain ? " plain " : " normalised ")
+                         << probe.value << (synced ? ", synced" : ", free"));
+            LFO lfo("LFO");
+            lfo.SetParameterPlain(IGenerator::kRateUnSynced, 5.0f);
+            lfo.SetParameter(IGenerator::kMidiSync, synced ? 1.0f : 0.0f);
+            lfo.SetParameterPlain(IGenerator::kKbTrackingAmount, 100.0f);
+            lfo.SetKeyboardTrackingModulation(true, 0);
+            for (const Setting& s : settings)
+            {
+                if (s.plain)
+                    lfo.SetParameterPlain(s.index, s.value);
+                else
+                    lfo.SetParameter(s.index, s.value);
+            }
+            lfo.SetSampleRate(kRate);
+            BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+            h.Modulate(0, 1.0f);
+            h.Modulate(1, -0.5f);
+            for (int block = 0; block < 200; ++block)
+            {
+                h.SetTransport(block < 100 ? 120.0f : 300.0f, block % 50 > 20, h.Block().mSongPosition);
+                lfo.Process(h.Block());
+                h.Advance(kRate);
+                for (uint32_t ch = 0; ch < 2; ++ch)
+                    for (uint32_t i = 0; i < 48; ++i)
+                        ASSERT_TRUE(std::isfinite(h.Output(ch)[i])) << "block " << block << " channel " << ch;
+            }
+        }
+}
+
+} // namespace
+} // namespace Velkaro::dsp
