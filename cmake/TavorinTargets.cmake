@@ -73,6 +73,7 @@ function(tavorin_test_suite name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props} ENVIRONMENT "TAVORIN_TEST=1")
 endfunction()

@@ -655,7 +655,12 @@ void PerfLogger::Counter::AddSample(uint32_t column, int64_t sample) noexcept
                 s.mMin.store(sample, kRelaxed);
             if (sample > s.mMax.load(kRelaxed))
                 s.mMax.store(sample, kRelaxed);
-            s.mTotal.store(s.mTotal.load(kRelaxed) + sample, kRelaxed);
+            // Saturate: a total past the 64-bit range would be undefined, and a
+            // pinned total still reads as "huge" in the report.
+            int64_t total = 0;
+            if (__builtin_add_overflow(s.mTotal.load(kRelaxed), sample, &total))
+                total = sample > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+            s.mTotal.store(total, kRelaxed);
             s.mFirstCount.store(s.mFirstCount.load(kRelaxed) + 1, kRelaxed);
         }
         if (mHistogramEnabled && column == mHistogramIndex)

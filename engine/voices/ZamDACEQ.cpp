@@ -1,0 +1,113 @@
+#include "engine/voices/ZamDACEQ.h"
+
+#include <cmath>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+
+namespace
+{
+
+// The shelf of the output stage, pre-multiplied from shelf gain factor
+// A = 10^(2/40) = 1.1220185, corner 600 Hz and quality 1.3:
+constexpr float kTwoPiCorner = 3769.9114f;      // 2 pi x 600 Hz
+constexpr float kShelfGain = 1.1220185f;        // A
+constexpr float kAPlusOne = 2.1220183f;         // A + 1
+constexpr float kAMinusOne = 0.12201846f;       // A - 1
+constexpr float kAlphaScale = 0.8148106f;       // 2 sqrt(A) / (2 Q)
+constexpr float kB1Constant = -0.27381393f;     // -2 A (A - 1)
+constexpr float kB1CosineFactor = -4.7618876f;  // -2 A (A + 1)
+constexpr float kA1Constant = 0.24403691f;      // 2 (A - 1)
+constexpr float kA1CosineFactor = -4.2440367f;  // -2 (A + 1)
+
+} // namespace
+
+ZamDACEQ::ZamDACEQ(const std::string& name)
+    : UnitModule(name, kNumInputs, kNumOutputs, std::vector<std::string>())
+{
+}
+
+ZamDACEQ::~ZamDACEQ() = default;
+
+ZamDACEQ::Coefficients ZamDACEQ::ComputeCoefficients(float rate) noexcept
+{
+    const float w = kTwoPiCorner / rate;
+    const float s = std::sin(w);
+    const float c = std::cos(w);
+    const float d = kAPlusOne - kAMinusOne * c;
+    const float n = kAPlusOne + kAMinusOne * c;
+    const float alpha = kAlphaScale * s;
+    const float a0 = d + alpha;
+
+    Coefficients k;
+    k.b0 = kShelfGain * (n + alpha) / a0;
+    k.b1 = (kB1Constant + kB1CosineFactor * c) / a0;
+    k.b2 = kShelfGain * (n - alpha) / a0;
+    k.a1 = (kA1Constant + kA1CosineFactor * c) / a0;
+    k.a2 = (d - alpha) / a0;
+    return k;
+}
+
+void ZamDACEQ::SetSampleRateImpl(float rate)
+{
+    // A rate of 0 or below would divide the corner into infinity and fill
+    // the section with NaN; such a rate leaves the coefficients as they were.
+    if (!(rate > 0.0f))
+        return;
+    // The running state is kept: the base resets the module right after.
+    mCoefficients = ComputeCoefficients(rate);
+}
+
+void ZamDACEQ::ResetImpl(bool /*full*/) noexcept
+{
+    for (ChannelState& state : mState)
+        state = ChannelState();
+}
+
+bool ZamDACEQ::Prepare(ProcessBlock& /*block*/) noexcept
+{
+    return true;
+}
+
+bool ZamDACEQ::ProcessImpl(ProcessBlock& block) noexcept
+{
+    const uint32_t frames = block.mNumFrames;
+    const uint32_t outputs = block.mOutputs != nullptr ? block.mNumOutputs : 0u;
+    const Coefficients k = mCoefficients;
+    bool complete = outputs >= kNumOutputs;
+    for (uint32_t ch = 0; ch < kNumOutputs && ch < outputs; ++ch)
+    {
+        float* out = block.mOutputs[ch];
+        if (out == nullptr)
+        {
+            complete = false;
+            continue;
+        }
+        const float* in = ch < block.mNumInputs && block.mInputs != nullptr ? block.mInputs[ch] : nullptr;
+        // A missing input channel is silence, not a read through null.
+        if (in == nullptr)
+        {
+            for (uint32_t i = 0; i < frames; ++i)
+                out[i] = 0.0f;
+            complete = false;
+            continue;
+        }
+        // Locals so the stores to out (which may be in) cannot alias the state.
+        float z1 = mState[ch].z1;
+        float z2 = mState[ch].z2;
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            const float x = in[i];
+            const float y = k.b0 * x + z1;
+            z1 = k.b1 * x + z2 - k.a1 * y;
+            z2 = k.b2 * x - k.a2 * y;
+            out[i] = y;
+        }
+        mState[ch].z1 = z1;
+        mState[ch].z2 = z2;
+    }
+    return complete;
+}
+
+} // namespace Velkaro::dsp

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "dsplib/framework/Smoother.h"
+#include "dsplib/framework/UnitModule.h"
+
+#include <cstdint>
+
+namespace Velkaro::dsp
+{
+
+// The emulated machine's voltage-controlled filter, one per voice: a stereo
+// resonant low-pass of two cascaded second-order sections whose outputs feed
+// a saturating loop back into the first section's input. It steps several
+// times per frame (four at 44.1/48 kHz, twice at 88.2/96 kHz, see
+// OversamplingFor): each input frame is held for the steps and the steps are
+// averaged back.
+//
+// Controls are computed once per block from three smoothed values (cutoff
+// Hz, resonance factor, sample gain as a linear factor); the per-step loop
+// runs both channels at once in two vector lanes.
+//
+// Channels: inputs 0/1 the signal, 2 cutoff and 3 resonance modulation
+// (normalised offsets, first sample, only when connected), 4 exponential
+// frequency control (first sample v multiplies the cutoff by 2^(5 v); read
+// whenever the block has it, 0 otherwise); outputs 0/1. A block may process
+// in place.
+//
+// Audio thread only, held once per voice; nothing allocates.
+class ZamVCF : public UnitModule
+{
+public:
+    enum Parameter : uint32_t
+    {
+        kCutoff = 0,         // Hz, 65..20000
+        kResonance = 1,      // factor, 0..4
+        kUpsamplingType = 2, // stepped 0/1; carried for the owner, the step rate follows the sample rate
+        kSampleGain = 3,     // dB, -80..24
+        kParameterCount = 4,
+    };
+
+    enum Channel : uint32_t
+    {
+        kLeftInput = 0,
+        kRightInput = 1,
+        kCutoffModInput = 2,
+        kResonanceModInput = 3,
+        kFrequencyInput = 4,
+        kNumInputs = 5,
+        kNumOutputs = 2,
+    };
+
+    // The control values of one block. The stage-1 b0 is stored with the
+    // model's input-term factor (-0.95) applied: it weighs the saturated
+    // input, while b1 and b2 weigh the history of the scaled input.
+    struct Coefficients
+    {
+        float inputGain = 0.0f; // v
+        float feedback = 0.0f;  // k
+        float omega1 = 0.0f;    // stage corners, radians per step
+        float omega2 = 0.0f;
+        float b0 = 0.0f; // stage 1
+        float b1 = 0.0f;
+        float b2 = 0.0f;
+        float a1 = 0.0f;
+        float a2 = 0.0f;
+        float c0 = 0.0f; // stage 2
+        float c1 = 0.0f;
+        float c2 = 0.0f;
+        float d1 = 0.0f;
+        float d2 = 0.0f;
+    };
+
+    // One channel's memory. y1 and q1 are also the last outputs of the two
+    // stages that the resonance loop reads.
+    struct ChannelState
+    {
+        float x1 = 0.0f; // stage 1: scaled-input history
+        float x2 = 0.0f;
+        float y1 = 0.0f; // stage 1: output history
+        float y2 = 0.0f;
+        float p1 = 0.0f; // stage 2: input history
+        float p2 = 0.0f;
+        float q1 = 0.0f; // stage 2: output history
+        float q2 = 0.0f;
+    };
+
+    // The model is stable (its resonance loop never oscillates on its own)
+    // at step rates of 176.4 kHz and above, which the four common rates reach
+    // by oversampling. Every other rate is stepped fast enough to reach it as
+    // well: run once per frame at 22.05, 32 or 64 kHz the stage corners of a
+    // high cutoff pass Nyquist (sin(omega) < 0 can cancel the damping term)
+    // and the loop screams at Nyquist from moderate resonance on.
+    static constexpr float kModelStepRate = 176400.0f;
+    static constexpr uint32_t kMaxOversampling = 16;
+    // Below 11025 Hz even 16 steps fall short of the model's step rate; there
+    // the corners are computed as if at that rate (lower in Hz, but inside the
+    // stable region). And a cutoff that the frequency control drives towards
+    // 0 keeps its corners at kMinOmega or above, so that their poles cannot
+    // round onto or past z = 1 in single precision.
+    static constexpr float kMinOmega = 1.0e-3f;
+
+    ZamVCF();
+    ~ZamVCF() override;
+
+    // Steps per frame at a host rate: 4 when its integer part is 44100 or
+    // 48000, 2 for 88200 or 96000, otherwise the fewest that reach the model's
+    // step rate (1 at 176.4 kHz and above), at most kMaxOversampling.
+    static uint32_t OversamplingFor(float rate) noexcept;
+
+    // The control values from the smoothed cutoff (Hz), resonance, linear
+    // gain, the unsmoothed gain in dB and the step rate (Hz).
+    static Coefficients ComputeCoefficients(float cutoff, float resonance, float gain, float gainDb,
+                                            float stepRate) noexcept;
+
+    // frames input frames, each held for `oversampling` steps, into frames
+    // outputs. FilterStereo runs both channels in two lanes; its scalar twin
+    // runs one channel with the same arithmetic order, so the two agree bit
+    // for bit. out may be in.
+    static void FilterStereo(const Coefficients& k, ChannelState& left, ChannelState& right, const float* inLeft,
+                             const float* inRight, float* outLeft, float* outRight, uint32_t frames,
+                             uint32_t oversampling) noexcept;
+    static void FilterChannelScalar(const Coefficients& k, ChannelState& state, const float* in, float* out,
+                                    uint32_t frames, uint32_t oversampling) noexcept;
+
+    uint32_t GetOversampling() const noexcept { return mOversampling; }
+    uint32_t GetBlockSize() const noexcept { return mBlockSize; }
+    // Of the last processed block.
+    const Coefficients& GetCoefficients() const noexcept { return mCoefficients; }
+    float GetSmoothedCutoff() const noexcept { return mCutoff; }
+    float GetSmoothedResonance() const noexcept { return mResonance; }
+    float GetSmoothedGain() const noexcept { return mGain; }
+
+protected:
+    void SetSampleRateImpl(float rate) override;
+    void ResetImpl(bool full) noexcept override;
+    bool Prepare(ProcessBlock& block) noexcept override;
+    bool ProcessImpl(ProcessBlock& block) noexcept override;
+
+private:
+    void UpdateControls(const ProcessBlock& block) noexcept;
+    void ClearMemory() noexcept;
+
+    float mSampleRate = 0.0f;
+    uint32_t mBlockSize = 0;
+    uint32_t mOversampling = 1;
+    SmootherLPF mCutoffSmoother;
+    SmootherLPF mResonanceSmoother;
+    SmootherLPF mGainSmoother;
+    float mCutoff = 0.0f;
+    float mResonance = 0.0f;
+    float mGain = 0.0f;
+    Coefficients mCoefficients;
+    ChannelState mChannels[kNumOutputs];
+};
+
+} // namespace Velkaro::dsp

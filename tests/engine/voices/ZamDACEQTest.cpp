@@ -1,0 +1,177 @@
+#include "engine/voices/ZamDACEQ.h"
+
+#include "dsplib/framework/EngineBlockSize.h"
+#include "tests/engine/voices/VoiceStageHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using testing::ToDb;
+using testing::ToneAmplitude;
+using testing::VoiceStageHarness;
+
+// The Audio EQ Cookbook high shelf from its defining values (+2 dB, 600 Hz,
+// Q 1.3), in double precision.
+struct CookbookShelf
+{
+    double b[3];
+    double a[3];
+
+    explicit CookbookShelf(double rate)
+    {
+        const double A = std::pow(10.0, 2.0 / 40.0);
+        const double w0 = 2.0 * std::numbers::pi * 600.0 / rate;
+        const double alpha = std::sin(w0) / (2.0 * 1.3);
+        const double c = std::cos(w0);
+        const double r = 2.0 * std::sqrt(A) * alpha;
+        b[0] = A * ((A + 1) + (A - 1) * c + r);
+        b[1] = -2 * A * ((A - 1) + (A + 1) * c);
+        b[2] = A * ((A + 1) + (A - 1) * c - r);
+        a[0] = (A + 1) - (A - 1) * c + r;
+        a[1] = 2 * ((A - 1) - (A + 1) * c);
+        a[2] = (A + 1) - (A - 1) * c - r;
+    }
+
+    double MagnitudeDb(double frequency, double rate) const
+    {
+        const std::complex<double> z = std::polar(1.0, -2.0 * std::numbers::pi * frequency / rate);
+        const std::complex<double> h = (b[0] + b[1] * z + b[2] * z * z) / (a[0] + a[1] * z + a[2] * z * z);
+        return ToDb(std::abs(h));
+    }
+};
+
+constexpr float kHostRates[] = {22050.0f, 32000.0f, 44100.0f, 48000.0f, 64000.0f,
+                                88200.0f, 96000.0f, 176400.0f, 192000.0f};
+
+TEST(ZamDACEQ, CoefficientsAreTheCookbookShelfAtEveryHostRate)
+{
+    for (const float rate : kHostRates)
+    {
+        const CookbookShelf reference(rate);
+        const ZamDACEQ::Coefficients k = ZamDACEQ::ComputeCoefficients(rate);
+        EXPECT_NEAR(k.b0, reference.b[0] / reference.a[0], 2e-6) << rate;
+        EXPECT_NEAR(k.b1, reference.b[1] / reference.a[0], 2e-6) << rate;
+        EXPECT_NEAR(k.b2, reference.b[2] / reference.a[0], 2e-6) << rate;
+        EXPECT_NEAR(k.a1, reference.a[1] / reference.a[0], 2e-6) << rate;
+        EXPECT_NEAR(k.a2, reference.a[2] / reference.a[0], 2e-6) << rate;
+    }
+}
+
+TEST(ZamDACEQ, ShelfMagnitudeMatchesItsAnalyticResponse)
+{
+    struct Case
+    {
+        float rate;
+        double frequency;
+        double approxDb; // the stage's published shape at 48 kHz
+    };
+    const Case cases[] = {{48000.0f, 20.0, 0.0},    {48000.0f, 300.0, -0.3},   {48000.0f, 600.0, 1.0},
+                          {48000.0f, 1000.0, 2.4},  {48000.0f, 16000.0, 2.0},  {44100.0f, 1000.0, 2.4},
+                          {96000.0f, 600.0, 1.0},   {22050.0f, 8000.0, 2.0}};
+    for (const Case& c : cases)
+    {
+        ZamDACEQ eq("DACEQ");
+        eq.SetSampleRate(c.rate);
+        VoiceStageHarness harness(2, 2, GetEngineBlockSize(c.rate));
+        const auto settle = static_cast<size_t>(c.rate * 0.2f);
+        const auto window = static_cast<size_t>(c.rate); // whole cycles of integer frequencies
+        const std::vector<float> x = testing::Sine(c.frequency, c.rate, 0.5, settle + window);
+        std::vector<float> left;
+        std::vector<float> right;
+        harness.RunStereo(eq, x, x, left, right);
+        const double measured = ToDb(ToneAmplitude(left, c.frequency, c.rate, settle, window) / 0.5);
+        EXPECT_NEAR(measured, CookbookShelf(c.rate).MagnitudeDb(c.frequency, c.rate), 0.005)
+            << c.rate << " at " << c.frequency;
+        EXPECT_NEAR(measured, c.approxDb, 0.15) << c.rate << " at " << c.frequency;
+        EXPECT_EQ(left, right);
+    }
+}
+
+TEST(ZamDACEQ, ConstantInputSettlesToItself)
+{
+    ZamDACEQ eq("DACEQ");
+    eq.SetSampleRate(48000.0f);
+    VoiceStageHarness harness(2, 2, 48);
+    const std::vector<float> ones(4800, 1.0f);
+    std::vector<float> left;
+    std::vector<float> right;
+    harness.RunStereo(eq, ones, ones, left, right);
+    // Within the rounding of the single-precision constants.
+    EXPECT_NEAR(left.back(), 1.0f, 5e-5f);
+}
+
+TEST(ZamDACEQ, IsSilentBeforeItsFirstSampleRate)
+{
+    ZamDACEQ eq("DACEQ");
+    VoiceStageHarness harness(2, 2, 48);
+    const std::vector<float> ones(96, 1.0f);
+    std::vector<float> left;
+    std::vector<float> right;
+    harness.RunStereo(eq, ones, ones, left, right);
+    for (const float y : left)
+        EXPECT_EQ(y, 0.0f);
+
+    // A rate of 0 leaves it so instead of filling it with NaN.
+    eq.SetSampleRate(0.0f);
+    left.clear();
+    harness.RunStereo(eq, ones, ones, left, right);
+    for (const float y : left)
+        EXPECT_EQ(y, 0.0f);
+}
+
+TEST(ZamDACEQ, ResetClearsTheMemoryOfBothChannels)
+{
+    ZamDACEQ eq("DACEQ");
+    eq.SetSampleRate(44100.0f);
+    VoiceStageHarness harness(2, 2, 44);
+    std::vector<float> impulse(440, 0.0f);
+    impulse[0] = 1.0f;
+    std::vector<float> fresh;
+    std::vector<float> freshRight;
+    harness.RunStereo(eq, impulse, impulse, fresh, freshRight);
+
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> x(440);
+    for (float& s : x)
+        s = noise(random);
+    std::vector<float> unused;
+    std::vector<float> unusedRight;
+    harness.RunStereo(eq, x, x, unused, unusedRight);
+
+    eq.Reset(false);
+    std::vector<float> again;
+    std::vector<float> againRight;
+    harness.RunStereo(eq, impulse, impulse, again, againRight);
+    EXPECT_EQ(again, fresh);
+    EXPECT_EQ(againRight, freshRight);
+}
+
+TEST(ZamDACEQ, ChannelsRunIndependently)
+{
+    ZamDACEQ eq("DACEQ");
+    eq.SetSampleRate(48000.0f);
+    VoiceStageHarness harness(2, 2, 48);
+    std::vector<float> impulse(480, 0.0f);
+    impulse[0] = 1.0f;
+    const std::vector<float> silence(480, 0.0f);
+    std::vector<float> left;
+    std::vector<float> right;
+    harness.RunStereo(eq, impulse, silence, left, right);
+    for (const float y : right)
+        ASSERT_EQ(y, 0.0f);
+    EXPECT_NE(left[1], 0.0f);
+}
+
+} // namespace
+} // namespace Velkaro::dsp

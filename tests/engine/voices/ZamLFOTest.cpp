@@ -1,0 +1,255 @@
+#include "engine/voices/ZamLFO.h"
+
+#include "dsplib/framework/RandomGenerator.h"
+#include "tests/engine/voices/VoiceStageHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using testing::VoiceStageHarness;
+
+constexpr float kRate = 48000.0f;
+constexpr uint32_t kBlock = 48;
+
+// The triangle of a phase, written from its corners: 0 at 0, 1 at a
+// quarter, -1 at three quarters, linear in between.
+double ReferenceTriangle(double phase)
+{
+    phase -= std::floor(phase);
+    const double corners[][2] = {{0.0, 0.0}, {0.25, 1.0}, {0.75, -1.0}, {1.0, 0.0}};
+    for (int i = 0; i < 3; ++i)
+        if (phase <= corners[i + 1][0])
+            return corners[i][1] + (corners[i + 1][1] - corners[i][1]) * (phase - corners[i][0]) /
+                                       (corners[i + 1][0] - corners[i][0]);
+    return 0.0;
+}
+
+class ZamLFOTest : public ::testing::Test
+{
+protected:
+    ZamLFOTest() : mHarness(ZamLFO::kNumInputs, ZamLFO::kNumOutputs, kBlock)
+    {
+        mLfo.SetSampleRate(kRate);
+        mLfo.SetSeed(12345);
+    }
+
+    std::vector<float> Render(uint32_t blocks)
+    {
+        std::vector<float> out;
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            mHarness.Run(mLfo, kBlock);
+            out.insert(out.end(), mHarness.Output(0), mHarness.Output(0) + kBlock);
+        }
+        return out;
+    }
+
+    ZamLFO mLfo{"LFO"};
+    VoiceStageHarness mHarness;
+};
+
+TEST(ZamLFOShape, TriangleHasItsCornersAtQuarterCycles)
+{
+    struct Case
+    {
+        float phase;
+        float value;
+    };
+    const Case cases[] = {{0.0f, 0.0f},   {0.125f, 0.5f}, {0.25f, 1.0f},  {0.5f, 0.0f},
+                          {0.75f, -1.0f}, {0.9f, -0.4f},  {0.99f, -0.04f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(ZamLFO::Triangle(c.phase), c.value, 1e-6f) << c.phase;
+}
+
+TEST_F(ZamLFOTest, WithoutVariationRunsAtTheRateFromPhaseZeroOnEveryNote)
+{
+    mLfo.SetPlainParameter(ZamLFO::kURateZAM, 7.0f);
+    for (int note = 0; note < 3; ++note)
+    {
+        mLfo.Reset(true);
+        const std::vector<float> out = Render(100);
+        EXPECT_FLOAT_EQ(mLfo.GetParamValue(IGenerator::kRateUnSynced), 7.0f);
+        for (size_t n = 0; n < out.size(); n += 37)
+            ASSERT_NEAR(out[n], ReferenceTriangle(7.0 * n / kRate), 1e-4) << "note " << note << " frame " << n;
+    }
+}
+
+// The draws of successive notes, from the xorshift32 reference with the same
+// seed: b = v / 2^31 - 1 sets the rate, u = v / 2^32 the starting phase.
+TEST_F(ZamLFOTest, FullVariationDrawsRateAndPhasePerNoteFromTheSeed)
+{
+    const float base = 5.0f;
+    mLfo.SetPlainParameter(ZamLFO::kURateZAM, base);
+    mLfo.SetParameter(ZamLFO::kVariation, 1.0f);
+    mLfo.SetSeed(777);
+    uint32_t state = 777;
+    for (int note = 0; note < 6; ++note)
+    {
+        mLfo.Reset(true);
+        const double b = static_cast<float>(testing::XorShift32(state)) * 4.656613e-10 - 1.0;
+        const double u = static_cast<float>(testing::XorShift32(state)) * 2.3283064e-10;
+        const double rate = base * (1.0 + 0.8 * b);
+        const std::vector<float> out = Render(50);
+        const float actual = mLfo.GetParamValue(IGenerator::kRateUnSynced);
+        EXPECT_NEAR(actual, rate, 1e-4 * base) << note;
+        EXPECT_GE(actual, 0.2f * base);
+        EXPECT_LE(actual, 1.8f * base);
+        for (size_t n = 0; n < out.size(); n += 29)
+            ASSERT_NEAR(out[n], ReferenceTriangle(u + rate * n / kRate), 2e-4) << "note " << note << " frame " << n;
+    }
+}
+
+TEST_F(ZamLFOTest, ClockSeedIsUsedForASeedOfZero)
+{
+    RandomGenerator::SetClockSeedOverride(4242);
+    ZamLFO clocked("LFO");
+    ZamLFO seeded("LFO");
+    seeded.SetSeed(4242);
+    ZamLFO reseeded("LFO");
+    reseeded.SetSeed(0);
+    RandomGenerator::SetClockSeedOverride(0);
+    for (ZamLFO* lfo : {&clocked, &seeded, &reseeded})
+    {
+        lfo->SetSampleRate(kRate);
+        lfo->SetPlainParameter(ZamLFO::kURateZAM, 3.0f);
+        lfo->SetParameter(ZamLFO::kVariation, 1.0f);
+        mHarness.Run(*lfo, kBlock);
+    }
+    EXPECT_EQ(clocked.GetParamValue(IGenerator::kRateUnSynced), seeded.GetParamValue(IGenerator::kRateUnSynced));
+    EXPECT_EQ(reseeded.GetParamValue(IGenerator::kRateUnSynced), seeded.GetParamValue(IGenerator::kRateUnSynced));
+}
+
+TEST_F(ZamLFOTest, DelayHoldsTheOutputAtZeroThenStartsTheWaveFromItsInitialPhase)
+{
+    mLfo.SetPlainParameter(ZamLFO::kURateZAM, 10.0f);
+    mLfo.SetPlainParameter(ZamLFO::kDelay, 0.5f);
+    mLfo.Reset(true);
+    const std::vector<float> out = Render(520);
+    // 24000 frames: 500 silent blocks, the phase restarts on the 500th.
+    for (size_t n = 0; n < 500 * kBlock; ++n)
+        ASSERT_EQ(out[n], 0.0f) << n;
+    EXPECT_LE(mLfo.GetDelayCounter(), 0);
+    for (size_t n = 500 * kBlock; n < out.size(); n += 11)
+        ASSERT_NEAR(out[n], ReferenceTriangle(10.0 * (n - 500 * kBlock) / kRate), 1e-4) << n;
+    EXPECT_GT(out[500 * kBlock + 40], 0.0f); // rising from 0
+}
+
+TEST_F(ZamLFOTest, DelayModulationOffsetsTheNormalisedDelayAtNoteStart)
+{
+    struct Case
+    {
+        float delay;
+        float offset;
+        bool connected;
+        uint32_t silentBlocks;
+    };
+    // 0.25 s + 0.25 = 0.5 s: 500 blocks; unconnected: 250; a negative
+    // delay or one pulled below 0: none.
+    const Case cases[] = {{0.25f, 0.25f, true, 500}, {0.25f, 0.25f, false, 250}, {-1.0f, 0.0f, false, 0},
+                          {0.1f, -0.5f, true, 0}};
+    for (const Case& c : cases)
+    {
+        mLfo.SetPlainParameter(ZamLFO::kURateZAM, 10.0f);
+        mLfo.SetPlainParameter(ZamLFO::kDelay, c.delay);
+        mHarness.SetControl(ZamLFO::kDelayInput, c.offset, c.connected);
+        mLfo.Reset(true);
+        const std::vector<float> out = Render(c.silentBlocks + 2);
+        for (size_t n = 0; n < c.silentBlocks * kBlock; ++n)
+            ASSERT_EQ(out[n], 0.0f) << c.delay << " " << c.offset;
+        EXPECT_NE(out[c.silentBlocks * kBlock + 20], 0.0f) << c.delay << " " << c.offset;
+    }
+}
+
+// Under control rate each block carries one step, but the delay still
+// counts the block's frames: 0.01 s at 48 kHz is 10 blocks of 48.
+TEST_F(ZamLFOTest, DelayCountsFramesUnderControlRate)
+{
+    mLfo.SetPlainParameter(ZamLFO::kURateZAM, 10.0f);
+    mLfo.SetPlainParameter(ZamLFO::kDelay, 0.01f);
+    mLfo.SetParameter(IGenerator::kControlRate, 1.0f);
+    mLfo.Reset(true);
+    for (int b = 0; b < 10; ++b)
+    {
+        mHarness.Run(mLfo, kBlock);
+        EXPECT_GT(mLfo.GetDelayCounter(), -static_cast<int32_t>(kBlock)) << b;
+    }
+    EXPECT_LE(mLfo.GetDelayCounter(), 0);
+}
+
+TEST_F(ZamLFOTest, SyncedRatesFollowTheMachinesTable)
+{
+    struct Case
+    {
+        float index;
+        double cycleSeconds; // at 120 BPM, a bar is 2 s
+    };
+    const Case cases[] = {{0.0f, 8.0}, {3.0f, 2.0}, {4.0f, 1.0}, {5.0f, 2.0 / 3.0}, {12.0f, 0.0625},
+                          // Plain indices off the table end at its ends.
+                          {99.0f, 0.0625}, {-4.0f, 8.0}, {std::numeric_limits<float>::quiet_NaN(), 8.0}};
+    for (const Case& c : cases)
+    {
+        ZamLFO lfo("LFO");
+        lfo.SetSampleRate(kRate);
+        lfo.SetParameter(IGenerator::kMidiSync, 1.0f);
+        lfo.SetPlainParameter(IGenerator::kRateSynced, c.index);
+        mHarness.Block(kBlock).mTempo = 120.0f;
+        ASSERT_TRUE(mHarness.Run(lfo, kBlock));
+        EXPECT_NEAR(lfo.GetFrequency(), 1.0 / c.cycleSeconds, 1e-4 / c.cycleSeconds) << c.index;
+    }
+    EXPECT_EQ(ZamLFO::ZamSyncTable().size(), 13u);
+}
+
+TEST_F(ZamLFOTest, ChangingTheBaseRateKeepsTheNotesDraw)
+{
+    mLfo.SetPlainParameter(ZamLFO::kURateZAM, 4.0f);
+    mLfo.SetParameter(ZamLFO::kVariation, 1.0f);
+    mLfo.Reset(true);
+    Render(2);
+    const float factor = mLfo.GetParamValue(IGenerator::kRateUnSynced) / 4.0f;
+    mLfo.SetPlainParameter(ZamLFO::kURateZAM, 8.0f);
+    Render(1);
+    EXPECT_NEAR(mLfo.GetParamValue(IGenerator::kRateUnSynced), 8.0f * factor, 1e-5f);
+}
+
+TEST_F(ZamLFOTest, VariationOutsideItsRangeNeverReversesTheRate)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float variation : {5.0f, -5.0f, nan})
+    {
+        mLfo.SetPlainParameter(ZamLFO::kURateZAM, 4.0f);
+        mLfo.SetPlainParameter(ZamLFO::kVariation, variation);
+        for (int note = 0; note < 8; ++note)
+        {
+            mLfo.Reset(true);
+            const std::vector<float> out = Render(2);
+            const float rate = mLfo.GetParamValue(IGenerator::kRateUnSynced);
+            EXPECT_GE(rate, 0.2f * 4.0f) << variation;
+            EXPECT_LE(rate, 1.8f * 4.0f) << variation;
+            for (const float y : out)
+                ASSERT_TRUE(std::isfinite(y) && std::fabs(y) <= 1.0f) << variation;
+        }
+    }
+}
+
+TEST_F(ZamLFOTest, NamesAndSettingsOfTheMachinesLfo)
+{
+    EXPECT_EQ(mLfo.GetParameterCount(), ZamLFO::kParameterCount);
+    EXPECT_EQ(mLfo.GetParameterName(ZamLFO::kURateZAM), "LFO_URateZAM");
+    EXPECT_EQ(mLfo.GetParameterName(ZamLFO::kDelay), "LFO_Delay");
+    EXPECT_EQ(mLfo.GetParameterName(ZamLFO::kVariation), "LFO_Variation");
+    EXPECT_EQ(mLfo.GetParameterName(IGenerator::kMode), "LFO_Mode");
+    EXPECT_FLOAT_EQ(mLfo.GetParamValue(IGenerator::kMode), 2.0f);
+    EXPECT_FLOAT_EQ(mLfo.GetParamValue(IGenerator::kRateSynced), 0.0f);
+}
+
+} // namespace
+} // namespace Velkaro::dsp
