@@ -1,0 +1,327 @@
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "wrapperlib/src/Macros/ExpressionEvaluator.h"
+
+using Velkaro::CException;
+
+namespace UIBuilderUtils
+{
+
+namespace
+{
+
+std::string ValueOf(const Attribute& attribute)
+{
+    return std::string(attribute.value(), attribute.value_size());
+}
+
+[[noreturn]] void ThrowNotANumber(const std::string& name, const Attribute& attribute, int line)
+{
+    throw CException("attribute " + name + " is not a number in range: " + ValueOf(attribute),
+                     kUIBuilderUtilsSource, line);
+}
+
+// The number text of a message: integers plainly, floats and doubles with six
+// decimals (std::to_string does both).
+template <typename T>
+std::string NumberText(T value)
+{
+    return std::to_string(value);
+}
+
+// Converts an evaluated double to T without undefined behaviour: a value that
+// T cannot hold (NaN, an infinity, an integer beyond 64 bits) is refused.
+// A float keeps an infinity, so that the bound test reports it as too big.
+template <typename T>
+T Convert(double value, const std::string& name, const Attribute& attribute)
+{
+    if constexpr (std::is_same_v<T, float>)
+    {
+        if (std::isnan(value))
+            ThrowNotANumber(name, attribute, __LINE__);
+        if (value > static_cast<double>(std::numeric_limits<float>::max()))
+            return std::numeric_limits<float>::infinity();
+        if (value < -static_cast<double>(std::numeric_limits<float>::max()))
+            return -std::numeric_limits<float>::infinity();
+        return static_cast<float>(value);
+    }
+    else
+    {
+        const double truncated = std::trunc(value);
+        // 2^63 is exactly representable; every double below it converts.
+        constexpr double kLimit = 9223372036854775808.0;
+        if (!std::isfinite(truncated) || truncated >= kLimit || truncated < -kLimit)
+            ThrowNotANumber(name, attribute, __LINE__);
+        const auto wide = static_cast<std::int64_t>(truncated);
+        if constexpr (std::is_same_v<T, int>)
+        {
+            if (wide > std::numeric_limits<int>::max() || wide < std::numeric_limits<int>::min())
+                ThrowNotANumber(name, attribute, __LINE__);
+            return static_cast<int>(wide);
+        }
+        else
+        {
+            // Unsigned values wrap from the signed conversion on purpose: a
+            // negative text then fails the bound test with a visible value.
+            return static_cast<T>(static_cast<std::uint64_t>(wide));
+        }
+    }
+}
+
+// A float or double that still is no finite number after the bound test (an
+// infinity below the bound, as from -1/0) is refused.
+template <typename T>
+void CheckFinite(T value, const std::string& name, const Attribute& attribute)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value))
+            ThrowNotANumber(name, attribute, __LINE__);
+}
+
+template <typename T>
+T ReadNumber(const std::string& name, const Attribute& attribute, const NumericConstants& numericConstants)
+{
+    return Convert<T>(EvaluateExpression(ValueOf(attribute), numericConstants), name, attribute);
+}
+
+} // namespace
+
+bool ConstantNameOverlaps(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty())
+        return true;
+    return a.find(b) != std::string::npos || b.find(a) != std::string::npos;
+}
+
+bool StringReplaceAll(std::string& text, const std::string& search, const std::string& replacement)
+{
+    if (search.empty())
+        return false;
+    bool replaced = false;
+    std::size_t at = 0;
+    while ((at = text.find(search, at)) != std::string::npos)
+    {
+        text.replace(at, search.size(), replacement);
+        at += replacement.size();
+        replaced = true;
+    }
+    return replaced;
+}
+
+double EvaluateExpression(const std::string& text, const NumericConstants& numericConstants)
+{
+    Velkaro::WrapperLib::ExpressionEvaluator evaluator(text);
+    return evaluator.evaluate(numericConstants);
+}
+
+const Attribute* FindAttribute(const std::string& name, const Node* node, const Node* style)
+{
+    if (node == nullptr)
+        throw CException("Node null when accessing to attribute " + name, kUIBuilderUtilsSource, __LINE__);
+    if (const Attribute* own = node->first_attribute(name.c_str(), name.size()))
+        return own;
+    if (style != nullptr)
+        return style->first_attribute(name.c_str(), name.size());
+    return nullptr;
+}
+
+const Node* GetPredefinedStyle(const Attribute* styleAttribute,
+                               const Velkaro::JuceVelkaroLib::DeclarativeUI::PredefinedStyleTable& styles,
+                               const TextConstants& textConstants)
+{
+    if (styleAttribute == nullptr)
+        return nullptr;
+    const std::string written = ValueOf(*styleAttribute);
+    if (const Node* style = styles.Find(written))
+        return style;
+    if (const Node* style = styles.Find(ResolveConstants(written, textConstants)))
+        return style;
+    throw CException("Style " + written + " not existing", kUIBuilderUtilsSource, __LINE__);
+}
+
+std::string GetConstStringAlias(const SShared& context, const std::string& name)
+{
+    const auto found = context.mTextConstants.find(name);
+    if (found == context.mTextConstants.end())
+        throw CException("String constant is missing : " + name, "GetConstStringAlias", __LINE__);
+    return found->second;
+}
+
+Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent* FindComponent(const SShared& context,
+                                                                        const std::string& name)
+{
+    const auto found = context.mComponents.find(name);
+    return found != context.mComponents.end() ? found->second : nullptr;
+}
+
+Velkaro::JuceVelkaroLib::DeclarativeUI::ISmartComponentListener* FindAction(const SShared& context,
+                                                                              const std::string& name)
+{
+    const auto found = context.mActions.find(name);
+    return found != context.mActions.end() ? found->second : nullptr;
+}
+
+std::string GetAttributeString(const std::string& name, const Node* node, const Node* style,
+                               const TextConstants& textConstants, const std::string& defaultValue)
+{
+    const Attribute* attribute = FindAttribute(name, node, style);
+    if (attribute == nullptr)
+        return defaultValue;
+    return ResolveConstants(ValueOf(*attribute), textConstants);
+}
+
+std::string GetRequiredAttributeString(const std::string& name, const Node* node, const Node* style,
+                                       const TextConstants& textConstants, const std::string& context)
+{
+    const Attribute* attribute = FindAttribute(name, node, style);
+    CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, __LINE__, name, context);
+    return ResolveConstants(ValueOf(*attribute), textConstants);
+}
+
+bool GetAttributeBool(const std::string& name, const Node* node, const Node* style, bool defaultValue,
+                      const NumericConstants& numericConstants)
+{
+    const Attribute* attribute = FindAttribute(name, node, style);
+    if (attribute == nullptr)
+        return defaultValue;
+    return xml_tools::GetBoolWithConstants(attribute, std::string(node->name(), node->name_size()),
+                                           numericConstants);
+}
+
+template <typename T>
+T GetAttribute(const std::string& name, const Node* node, const Node* style, T defaultValue,
+               const NumericConstants& numericConstants, T maximum)
+{
+    const Attribute* attribute = FindAttribute(name, node, style);
+    if (attribute == nullptr)
+        return defaultValue;
+    const T value = ReadNumber<T>(name, *attribute, numericConstants);
+    if (value > maximum)
+        throw CException("attribute " + name + " too big: " + NumberText(value) + " (max " + NumberText(maximum) +
+                             ")",
+                         kUIBuilderUtilsSource, __LINE__);
+    CheckFinite(value, name, *attribute);
+    return value;
+}
+
+template <typename T>
+T GetRequiredAttribute(const std::string& name, const Node* node, const Node* style,
+                       const NumericConstants& numericConstants, T maximum, const std::string& context)
+{
+    const Attribute* attribute = FindAttribute(name, node, style);
+    CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, __LINE__, name, context);
+    const T value = ReadNumber<T>(name, *attribute, numericConstants);
+    if (value > maximum)
+        throw CException(context + ": attribute " + name + " too big: " + NumberText(value) + " (max " +
+                             NumberText(maximum) + ")",
+                         kUIBuilderUtilsSource, __LINE__);
+    CheckFinite(value, name, *attribute);
+    return value;
+}
+
+template int GetAttribute<int>(const std::string&, const Node*, const Node*, int, const NumericConstants&, int);
+template std::uint32_t GetAttribute<std::uint32_t>(const std::string&, const Node*, const Node*, std::uint32_t,
+                                                   const NumericConstants&, std::uint32_t);
+template std::uint64_t GetAttribute<std::uint64_t>(const std::string&, const Node*, const Node*, std::uint64_t,
+                                                   const NumericConstants&, std::uint64_t);
+template float GetAttribute<float>(const std::string&, const Node*, const Node*, float, const NumericConstants&,
+                                   float);
+template int GetRequiredAttribute<int>(const std::string&, const Node*, const Node*, const NumericConstants&, int,
+                                       const std::string&);
+template std::uint32_t GetRequiredAttribute<std::uint32_t>(const std::string&, const Node*, const Node*,
+                                                           const NumericConstants&, std::uint32_t,
+                                                           const std::string&);
+template std::uint64_t GetRequiredAttribute<std::uint64_t>(const std::string&, const Node*, const Node*,
+                                                           const NumericConstants&, std::uint64_t,
+                                                           const std::string&);
+template float GetRequiredAttribute<float>(const std::string&, const Node*, const Node*, const NumericConstants&,
+                                           float, const std::string&);
+
+int GetAttributeInt(const std::string& name, const Node* node, const Node* style, int defaultValue,
+                    const NumericConstants& numericConstants, int maximum)
+{
+    return GetAttribute<int>(name, node, style, defaultValue, numericConstants, maximum);
+}
+
+std::uint64_t GetAttributeUInt(const std::string& name, const Node* node, const Node* style,
+                               std::uint64_t defaultValue, const NumericConstants& numericConstants,
+                               std::uint64_t maximum)
+{
+    return GetAttribute<std::uint64_t>(name, node, style, defaultValue, numericConstants, maximum);
+}
+
+float GetAttributeFloat(const std::string& name, const Node* node, const Node* style, float defaultValue,
+                        const NumericConstants& numericConstants, float maximum)
+{
+    return GetAttribute<float>(name, node, style, defaultValue, numericConstants, maximum);
+}
+
+int GetRequiredAttributeInt(const std::string& name, const Node* node, const Node* style,
+                            const NumericConstants& numericConstants, int maximum, const std::string& context)
+{
+    return GetRequiredAttribute<int>(name, node, style, numericConstants, maximum, context);
+}
+
+std::uint64_t GetRequiredAttributeUInt(const std::string& name, const Node* node, const Node* style,
+                                       const NumericConstants& numericConstants, std::uint64_t maximum,
+                                       const std::string& context)
+{
+    return GetRequiredAttribute<std::uint64_t>(name, node, style, numericConstants, maximum, context);
+}
+
+float GetBoundedFloatAttribute(const std::string& name, const Node* node, const Node* style,
+                               const NumericConstants& numericConstants, float maximum, const std::string& context)
+{
+    return GetRequiredAttribute<float>(name, node, style, numericConstants, maximum, context);
+}
+
+double GetAttributeDouble(const std::string& name, const Node* node, const Node* style,
+                          const NumericConstants& numericConstants, double defaultValue, double maximum)
+{
+    const Attribute* attribute = FindAttribute(name, node, style);
+    if (attribute == nullptr)
+        return defaultValue;
+    const double value = EvaluateExpression(ValueOf(*attribute), numericConstants);
+    if (value > maximum)
+        throw CException("attribute " + name + " too big: " + NumberText(value) + " (max " + NumberText(maximum) +
+                             ")",
+                         kUIBuilderUtilsSource, __LINE__);
+    CheckFinite(value, name, *attribute);
+    return value;
+}
+
+double GetRequiredAttributeDouble(const std::string& name, const Node* node, const Node* style,
+                                  const NumericConstants& numericConstants, double maximum,
+                                  const std::string& context)
+{
+    const Attribute* attribute = FindAttribute(name, node, style);
+    CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, __LINE__, name, context);
+    const double value = EvaluateExpression(ValueOf(*attribute), numericConstants);
+    if (value > maximum)
+        throw CException(context + ": attribute " + name + " too big: " + NumberText(value) + " (max " +
+                             NumberText(maximum) + ")",
+                         kUIBuilderUtilsSource, __LINE__);
+    CheckFinite(value, name, *attribute);
+    return value;
+}
+
+std::pair<bool, double> GetOptionalAttributeDouble(const std::string& name, const Node* node, const Node* style,
+                                                   const NumericConstants& numericConstants)
+{
+    const Attribute* attribute = FindAttribute(name, node, style);
+    if (attribute == nullptr)
+        return {false, 0.0};
+    const double value = EvaluateExpression(ValueOf(*attribute), numericConstants);
+    CheckFinite(value, name, *attribute);
+    return {true, value};
+}
+
+} // namespace UIBuilderUtils

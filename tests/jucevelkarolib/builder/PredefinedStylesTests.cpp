@@ -1,0 +1,157 @@
+#include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+
+namespace BuilderTest
+{
+namespace
+{
+
+class Styles : public Fixture
+{
+protected:
+    void Read(const std::string& children)
+    {
+        Xml xml("<predefined-styles>" + children + "</predefined-styles>");
+        mBuilder.BuildPredefinedStylesNode(xml.Root());
+    }
+
+    // "name=value" of every attribute of a style, in order.
+    std::vector<std::string> Attributes(const std::string& style) const
+    {
+        const Node* node = mBuilder.GetShared().mStyles.Find(style);
+        EXPECT_NE(node, nullptr) << style;
+        std::vector<std::string> result;
+        if (node != nullptr)
+            for (const auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute())
+                result.push_back(std::string(a->name()) + "=" + a->value());
+        return result;
+    }
+
+    TestBuilder mBuilder;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(Styles, DerivedStyleMergesAttributesLastWriterWinning)
+{
+    Read("<predefined-style title='base' x='1' y='2'><graphics kind='base'/></predefined-style>"
+         "<predefined-style title='knob:base' w='40' y='3'><graphics kind='own'/></predefined-style>"
+         "<predefined-style title='big:knob' w='80'/>");
+    EXPECT_EQ(Attributes("base"), (Strings{"title=base", "x=1", "y=2"}));
+    EXPECT_EQ(Attributes("knob"), (Strings{"x=1", "w=40", "y=3"}));
+    EXPECT_EQ(Attributes("big"), (Strings{"x=1", "y=3", "w=80"}));
+    // Children come from the base, never from the defining element.
+    const Node* knob = mBuilder.GetShared().mStyles.Find("knob");
+    ASSERT_NE(knob->first_node("graphics"), nullptr);
+    EXPECT_STREQ(knob->first_node("graphics")->first_attribute("kind")->value(), "base");
+    EXPECT_EQ(knob->first_node("graphics")->next_sibling(), nullptr);
+}
+
+TEST_F(Styles, TitleIsResolvedBeforeTheSplit)
+{
+    mBuilder.GetShared().mTextConstants["N"] = "big";
+    Read("<predefined-style title='base' a='1'/><predefined-style title='N:base'/>"
+         "<predefined-style title=':base' b='2'/>");
+    EXPECT_TRUE(mBuilder.GetShared().mStyles.Contains("big"));
+    EXPECT_EQ(Attributes(""), (Strings{"a=1", "b=2"}));
+}
+
+TEST_F(Styles, StylesOutliveTheDocumentTheyWereReadFrom)
+{
+    {
+        Xml xml("<predefined-styles><predefined-style title='kept' colour='FF00FF00'/></predefined-styles>");
+        mBuilder.BuildPredefinedStylesNode(xml.Root());
+        // Overwrite the parsed text so a dangling pointer would read garbage.
+        std::fill(xml.mText.begin(), xml.mText.end(), 'X');
+    }
+    EXPECT_EQ(Attributes("kept"), (Strings{"title=kept", "colour=FF00FF00"}));
+}
+
+TEST_F(Styles, RefusesMalformedDefinitions)
+{
+    struct Case
+    {
+        const char* children;
+        std::string message;
+    } const cases[] = {
+        {"<predefined-style x='1'/>", "Attribute (title) required not defined"},
+        {"<predefined-style title='b:a'/><predefined-style title='a'/>",
+         "Style    a not found in predefined styles so b can't inherits from"},
+        {"<predefined-style title='knob:'/>", "Style     not found in predefined styles so knob can't inherits from"},
+        {"<predefined-style title='c'/><predefined-style title='b:c'/><predefined-style title='a:b:c'/>",
+         "Style    b:c not found in predefined styles so a can't inherits from"},
+        {"<predefined-style title='a'/><predefined-style title='a'/>",
+         "Style    a already found    in predefined styles"},
+        {"<Predefined-Style title='a'/>", "predefined-styles    - Node not existing    Predefined-Style"},
+        {"<predef-xml-file/>", "Attribute (filename) required not defined"},
+        {"<array><replace/><other/></array>", "Node (predefined-styles) required not defined "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.children);
+        TestBuilder builder;
+        Xml xml(std::string("<predefined-styles>") + c.children + "</predefined-styles>");
+        ExpectFailure([&] { builder.BuildPredefinedStylesNode(xml.Root()); }, c.message, kBuilderSource);
+    }
+}
+
+TEST_F(Styles, ForAndArrayExpandAmongStyles)
+{
+    mBuilder.GetShared().mTextConstants["SIDE"] = "";
+    Read("<for src='i' from='1' to='2'><predefined-style title='knobi' x='i*10'/></for>"
+         "<array><replace src='SIDE' from='a' to='b'/><predefined-styles>"
+         "<predefined-style title='panel_SIDE' side='SIDE'/></predefined-styles></array>");
+    EXPECT_EQ(Attributes("knob1"), (Strings{"title=knob1", "x=1*10"}));
+    EXPECT_EQ(Attributes("knob2"), (Strings{"title=knob2", "x=2*10"}));
+    EXPECT_EQ(Attributes("panel_b"), (Strings{"title=panel_b", "side=b"}));
+    EXPECT_EQ(mBuilder.GetShared().mTextConstants.at("SIDE"), "b");
+    EXPECT_EQ(mBuilder.GetShared().mTextConstants.count("i"), 0u);
+}
+
+TEST_F(Styles, StyleFileIsIncludedAndACycleRefused)
+{
+    WriteFile(mResources / "gui_xml" / "styles.xml",
+              "<rootnode><predefined-styles><predefined-style title='filed' w='5'/>"
+              "</predefined-styles></rootnode>");
+    Read("<predef-xml-file filename='gui_xml/styles.xml'/><predef-xml-file filename='gui_xml/missing.xml'/>");
+    EXPECT_EQ(Attributes("filed"), (Strings{"title=filed", "w=5"}));
+
+    WriteFile(mResources / "gui_xml" / "self.xml",
+              "<rootnode><predefined-styles><predef-xml-file filename='gui_xml/self.xml'/>"
+              "</predefined-styles></rootnode>");
+    const std::string self = fs::weakly_canonical(mResources / "gui_xml" / "self.xml").string();
+    ExpectFailure([&] { Read("<predef-xml-file filename='gui_xml/self.xml'/>"); },
+                  "Include cycle: " + self + " -> " + self + " is already being read", kBuilderSource);
+
+    WriteFile(mResources / "gui_xml" / "noroot.xml", "<other/>");
+    const std::string noRoot = (mResources / "gui_xml" / "noroot.xml").string();
+    ExpectFailure([&] { Read("<predef-xml-file filename='gui_xml/noroot.xml'/>"); },
+                  "Node (rootnode in file " + noRoot + ") required not defined ", kBuilderSource);
+}
+
+TEST_F(Styles, ElementsReadMissingAttributesFromTheirStyle)
+{
+    Read("<predefined-style title='base' x='1' label='from style' predefined-style='other'/>");
+    Xml xml("<knob predefined-style='base' x='' w='PW/2'/>");
+    const Node* element = xml.Root();
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(element->first_attribute("predefined-style"),
+                                                           mBuilder.GetShared().mStyles,
+                                                           mBuilder.GetShared().mTextConstants);
+    ASSERT_NE(style, nullptr);
+    // An empty value on the element wins; the style fills what is missing.
+    EXPECT_EQ(UIBuilderUtils::GetAttributeString("x", element, style, {}, "default"), "");
+    EXPECT_EQ(UIBuilderUtils::GetAttributeString("label", element, style, {}, "default"), "from style");
+    EXPECT_EQ(UIBuilderUtils::GetAttributeString("none", element, style, {}, "default"), "default");
+
+    Xml unknown("<knob predefined-style='nothing'/>");
+    ExpectFailure(
+        [&] {
+            UIBuilderUtils::GetPredefinedStyle(unknown.Root()->first_attribute("predefined-style"),
+                                               mBuilder.GetShared().mStyles, mBuilder.GetShared().mTextConstants);
+        },
+        "Style nothing not existing", kUtilsSource);
+}
+
+} // namespace
+} // namespace BuilderTest

@@ -1,0 +1,180 @@
+#include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+
+namespace BuilderTest
+{
+namespace
+{
+
+class Resolutions : public Fixture
+{
+protected:
+    void Read(TestBuilder& builder, const std::string& children)
+    {
+        Xml xml("<resolutions>" + children + "</resolutions>");
+        builder.BuildResolutionsNode(xml.Root());
+    }
+
+    static constexpr const char* kThree = "<r name='75%' w='750' h='450'/><r name='100%' path='200%' w='1000' h='600'/>"
+                                          "<r name='150%' w='1500' h='900'/>";
+
+    SmartComponent mRoot{"root"};
+};
+
+TEST_F(Resolutions, ReadsTheListInDocumentOrder)
+{
+    TestBuilder builder(&mRoot);
+    builder.GetShared().mNumericConstants["BASE"] = 500.0;
+    Read(builder, "<r name='100%' w='BASE*2' h='BASE*1.2'/><r name='150%' path='200%' w='1500.9' h='900'/>");
+    const auto& list = builder.GetResolutions();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].name, "100%");
+    EXPECT_EQ(list[0].path, "100%");
+    EXPECT_EQ(list[0].width, 1000);
+    EXPECT_EQ(list[0].height, 600);
+    EXPECT_EQ(list[1].path, "200%");
+    EXPECT_EQ(list[1].width, 1500);
+}
+
+TEST_F(Resolutions, RefusesEntriesThatCannotGiveAScale)
+{
+    struct Case
+    {
+        const char* children;
+        std::string message;
+        const char* file = kBuilderSource;
+    } const cases[] = {
+        {"<r w='1' h='1'/>", "Attribute (name) required not defined"},
+        {"<r name='100%' h='1'/>", "Attribute (w) required not defined", kUtilsSource},
+        {"<r name='100%' w='1'/>", "Attribute (h) required not defined", kUtilsSource},
+        // The last resolution's number divides every scale factor.
+        {"<r name='0%' w='1' h='1'/>",
+         "Resolution 0% must be a positive number followed by one character (as 100%)."},
+        {"<r name='big' w='1' h='1'/>",
+         "Resolution big must be a positive number followed by one character (as 100%)."},
+        {"<r name='100%' path='hd' w='1' h='1'/>",
+         "Resolution hd must be a positive number followed by one character (as 100%)."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.children);
+        TestBuilder builder(&mRoot);
+        ExpectFailure([&] { Read(builder, c.children); }, c.message, c.file);
+    }
+}
+
+TEST_F(Resolutions, ListMustMatchTheSizeParameter)
+{
+    struct Case
+    {
+        std::vector<std::string> items;
+        const char* children;
+        std::string message;
+    } const cases[] = {
+        {{"75%", "100%"}, "<r name='100%' w='1' h='1'/><r name='75%' w='1' h='1'/>",
+         "The resolutions node doesn't match the size parameter: Got \"75%\" in param, \"100%\" in resolution node."},
+        {{"75%"}, "<r name='75%' w='1' h='1'/><r name='100%' w='1' h='1'/>",
+         "The resolutions node doesn't match the size parameter: The number of resolutions is not the same."},
+    };
+    for (const Case& c : cases)
+    {
+        TestBuilder builder(&mRoot);
+        builder.mParameters[7] = {"Size", c.items, 0.0f, c.items.front()};
+        builder.GetShared().mSizeParamId = 7;
+        ExpectFailure([&] { Read(builder, c.children); }, c.message, kBuilderSource);
+    }
+}
+
+TEST_F(Resolutions, IncludedFileReplacesTheListAndEndsTheSection)
+{
+    WriteFile(mResources / "gui_xml" / "res.xml",
+              "<rootnode><resolutions><r name='50%' w='500' h='300'/></resolutions></rootnode>");
+    TestBuilder builder(&mRoot);
+    Read(builder, "<xmlfile filename='gui_xml/res.xml'/><r name='100%' w='1000' h='600'/>");
+    ASSERT_EQ(builder.GetResolutions().size(), 1u);
+    EXPECT_EQ(builder.GetResolutions()[0].name, "50%");
+}
+
+TEST_F(Resolutions, SetResolutionScalesAgainstTheLargestAndKeepsTheSizeParameterInStep)
+{
+    TestBuilder builder(&mRoot);
+    builder.mParameters[7] = {"Size", {"75%", "100%", "150%"}, 0.0f, "75%"};
+    builder.GetShared().mSizeParamId = 7;
+    Read(builder, kThree);
+    builder.SetResolution("100%");
+    EXPECT_EQ(builder.GetCurrentResolution(), "100%");
+    EXPECT_FLOAT_EQ(builder.GetShared().mScale, 100.0f / 150.0f);
+    EXPECT_EQ(mRoot.getWidth(), 1000);
+    EXPECT_EQ(mRoot.getHeight(), 600);
+    EXPECT_FLOAT_EQ(builder.mParameters[7].value, 0.5f);
+
+    // Another slot's builder switches the name and the parameter only.
+    SmartComponent other("other");
+    TestBuilder slotOne(&other, 1);
+    Read(slotOne, kThree);
+    slotOne.SetResolution("100%");
+    EXPECT_FLOAT_EQ(slotOne.GetShared().mScale, 1.0f);
+    EXPECT_EQ(other.getWidth(), 0);
+}
+
+TEST_F(Resolutions, UnknownNameFallsBackToTheLastSizeAndStopsStepping)
+{
+    TestBuilder builder(&mRoot);
+    Read(builder, kThree);
+    builder.SetResolution("");
+    EXPECT_EQ(mRoot.getWidth(), 1500);
+    EXPECT_FALSE(builder.SetNextResolution());
+    EXPECT_FALSE(builder.SetPreviousResolution());
+}
+
+TEST_F(Resolutions, StepsToNeighboursWithinTheList)
+{
+    TestBuilder builder(&mRoot);
+    Read(builder, kThree);
+    builder.SetResolution("75%");
+    EXPECT_FALSE(builder.SetPreviousResolution());
+    EXPECT_TRUE(builder.SetNextResolution());
+    EXPECT_EQ(builder.GetCurrentResolution(), "100%");
+    EXPECT_TRUE(builder.SetNextResolution());
+    EXPECT_FALSE(builder.SetNextResolution());
+    EXPECT_EQ(builder.GetCurrentResolution(), "150%");
+    EXPECT_EQ(mRoot.getWidth(), 1500);
+}
+
+TEST_F(Resolutions, SelectsTheLargestThatFitsTheScreen)
+{
+    struct Case
+    {
+        int width;
+        int height;
+        float scale;
+        const char* expected;
+    } const cases[] = {
+        {1400, 900, 1.0f, "100%"},
+        {700, 400, 1.0f, "75%"}, // nothing fits: the first
+        {900, 1100, 2.0f, "150%"}, // widths against the scaled width, heights unscaled
+        {800, 900, 2.0f, "100%"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        TestBuilder builder(&mRoot);
+        Read(builder, "<r name='75%' w='1000' h='600'/><r name='100%' w='1300' h='800'/>"
+                      "<r name='150%' w='1600' h='1000'/>");
+        builder.SelectFittingResolution(c.width, c.height, c.scale);
+        EXPECT_EQ(builder.GetCurrentResolution(), c.expected);
+    }
+
+    // The size parameter's current item wins when it fits.
+    TestBuilder builder(&mRoot);
+    builder.mParameters[7] = {"Size", {"75%", "100%", "150%"}, 0.0f, "75%"};
+    builder.GetShared().mSizeParamId = 7;
+    Read(builder, "<r name='75%' w='1000' h='600'/><r name='100%' w='1300' h='800'/>"
+                  "<r name='150%' w='1600' h='1000'/>");
+    builder.SelectFittingResolution(1400, 900, 1.0f);
+    EXPECT_EQ(builder.GetCurrentResolution(), "75%");
+}
+
+} // namespace
+} // namespace BuilderTest
