@@ -1,0 +1,8 @@
+#include "engine/voices/KeyboardZoneMods.h"
+
+namespace Velkaro::Processor
+{
+
+template class KeyboardZoneMods<32>;
+
+} // namespace Velkaro::Processor
