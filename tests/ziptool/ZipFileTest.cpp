@@ -356,6 +356,49 @@ TEST_F(ZipFileTest, FailedFileWriteLeavesThePreviousBundle)
     EXPECT_EQ(ReadFile(path), before);
 }
 
+TEST_F(ZipFileTest, WriteFileReplacesTheBundleWholeOrNotAtAll)
+{
+    const auto path = mScratch.GetPath() / "bundle.zip";
+    ZipFile old;
+    Add(old, "preset.xml", "old preset");
+    ASSERT_TRUE(old.WriteFile(path.string()));
+    EXPECT_EQ(RunCommand("unzip -t " + Quote(path)).mExitCode, 0);
+    const std::string before = ReadFile(path);
+
+    ZipFile fresh;
+    Add(fresh, "preset.xml", "new preset");
+    ZipFile inconsistent;
+    Add(inconsistent, "preset.xml", "lost content");
+    inconsistent.mData.clear();
+
+    const struct
+    {
+        const char* mName;
+        const ZipFile* mZip;
+        std::filesystem::path mTarget;
+        bool mWritten;
+    } cases[] = {
+        {"inconsistent container", &inconsistent, path, false},
+        {"target is a folder", &fresh, mScratch.GetPath(), false},
+        {"folder missing", &fresh, mScratch.GetPath() / "missing" / "bundle.zip", false},
+        {"relative path", &fresh, "bundle.zip", false},
+        {"replaces the old bundle", &fresh, path, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        EXPECT_EQ(c.mZip->WriteFile(c.mTarget.string()), c.mWritten);
+        if (!c.mWritten)
+        {
+            EXPECT_EQ(ReadFile(path), before);
+        }
+    }
+    EXPECT_EQ(ReadFile(path), Written(fresh));
+    EXPECT_EQ(RunCommand("unzip -t " + Quote(path)).mExitCode, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(mScratch.GetPath()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
 TEST_F(ZipFileTest, StreamWithoutAnArchiveAddsNothing)
 {
     const struct

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <sstream>
 #include <streambuf>
 
 #include <zlib.h>
 
+#include "basictools/AtomicFile.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
@@ -361,6 +363,27 @@ bool ZipFile::AddFile(const std::string& name, std::istream& content)
     }
     entry.mLocalHeaderOffset = static_cast<uint32_t>(offset);
     mDirEntries.push_back(std::move(entry));
+    return true;
+}
+
+bool ZipFile::WriteFile(const std::string& path) const
+{
+    std::ostringstream archive(std::ios::out | std::ios::binary);
+    try
+    {
+        Write(archive);
+    }
+    catch (const std::exception& error)
+    {
+        LogError("common", "ZipFile could not write " + path + ": " + error.what());
+        return false;
+    }
+    const std::string failure = ReplaceFileContents(path, archive.str());
+    if (!failure.empty())
+    {
+        LogError("common", "ZipFile could not write " + path + ": " + failure);
+        return false;
+    }
     return true;
 }
 

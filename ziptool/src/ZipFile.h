@@ -56,6 +56,11 @@ public:
     // or when the stream fails while the archive is written.
     std::ostream& Write(std::ostream& output) const;
 
+    // Writes the archive to the file at path (absolute) through a temporary
+    // file beside it that is checked and renamed over the target, so a failed
+    // write leaves the old file as it was. Logs and returns false on failure.
+    bool WriteFile(const std::string& path) const;
+
     // Reads an archive through the stream's buffer and adds its entries. A
     // stream that does not begin with a local header adds nothing (warning,
     // no exception). A malformed or hostile archive throws CException and
