@@ -1,0 +1,187 @@
+#include "dsplib/effects/BitCrusher.h"
+
+#include "basictools/math/mapping/PotardMappingUtils.h"
+#include "dsplib/effects/common/DenormalFlush.h"
+#include "dsplib/effects/common/EngineBlockSplitter.h"
+#include "dsplib/effects/common/StereoChannels.h"
+#include "dsplib/framework/EngineBlockSize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+
+namespace
+{
+
+constexpr double kWetSmoothingTime = 0.005; // seconds: a 1 ms one-pole behind the block ramp
+constexpr float kReferenceRate = 44100.0f;   // the rate the downsample factor is relative to
+constexpr float kTwoPiTenHz = 31.415928f;    // 10 Hz high-pass corner, 2 pi x 10
+
+// Bits beyond what a float resolves: 2^bits must stay finite and (L/2) x v
+// exact enough, and a negative count has no quantiser.
+constexpr float kMinBits = 0.0f;
+constexpr float kMaxBits = 32.0f;
+// Dead zone: 2^-bits above 8 bits, never wider than 2^-8.
+constexpr float kWidestDeadZone = 1.0f / 256.0f;
+constexpr float kDeadZoneBits = 8.0f;
+
+std::vector<std::string> ParameterNames()
+{
+    return {"Wet", "Bitdepth", "Downsample", "InGainCompensated", "StereoBC"};
+}
+
+float Clamp(float x, float low, float high) noexcept
+{
+    // NaN gives low.
+    return x > low ? (x < high ? x : high) : low;
+}
+
+} // namespace
+
+BitCrusher::BitCrusher()
+    : UnitModule("BitCrusher", kNumInputs, kNumOutputs, ParameterNames()), mWetSmoother(kWetSmoothingTime)
+{
+    SetParameterMapping(kInGainCompensated, MappingTools::PotardMappingType::Linear, false, -40.0f, 40.0f);
+    SetParameterPlain(kInGainCompensated, 0.0f);
+    SetParameter(kStereoBC, 1.0f);
+}
+
+BitCrusher::~BitCrusher() = default;
+
+void BitCrusher::SetSampleRateImpl(float rate)
+{
+    mSampleRate = rate;
+    mBlockSize = GetEngineBlockSize(rate);
+    mWetBuffer.assign(mBlockSize, 0.0f);
+    mWetSmoother.SetSampleRate(1, mBlockSize, static_cast<double>(rate));
+    mB0 = rate / (rate + kTwoPiTenHz);
+    mA1 = (kTwoPiTenHz - rate) / (rate + kTwoPiTenHz);
+}
+
+void BitCrusher::ResetImpl(bool) noexcept
+{
+    mCaptured = false;
+    mHp = {};
+    mPhase = 0.0f;
+    mHeld = {};
+    mSlope = {};
+    mWetSmoother.Jump(GetParamValue(kWet));
+}
+
+void BitCrusher::SetPeriod(float factor) noexcept
+{
+    const float period = factor * mSampleRate / kReferenceRate;
+    // "factor > 1" is false for NaN as well; an infinite factor holds the
+    // first capture for ever (1/P = 0), which is still finite.
+    mPeriod = (factor > 1.0f && period >= 1.0f) ? period : 1.0f;
+    mInvPeriod = 1.0f / mPeriod;
+}
+
+void BitCrusher::SetBits(float bits) noexcept
+{
+    const float levels = std::exp2(Clamp(bits, kMinBits, kMaxBits));
+    mHalfLevels = 0.5f * levels;
+    mInvLevels = 1.0f / levels;
+    mTwoOverLevels = 2.0f / levels;
+}
+
+bool BitCrusher::Prepare(ProcessBlock&) noexcept
+{
+    if (IsParameterChanged(kStereoBC))
+    {
+        // State and outputs exist for two channels only: the count is held to
+        // 1..2 (NaN counts as 0, one channel).
+        mChannels = GetParamValue(kStereoBC) >= 1.0f ? 2u : 1u;
+    }
+    if (IsParameterChanged(kBitdepth))
+    {
+        const float bits = Clamp(GetParamValue(kBitdepth), kMinBits, kMaxBits);
+        SetBits(bits);
+        mThreshold = bits > kDeadZoneBits ? std::exp2(-bits) : kWidestDeadZone;
+    }
+    if (IsParameterChanged(kDownsample))
+        SetPeriod(GetParamValue(kDownsample));
+    if (IsParameterChanged(kInGainCompensated))
+    {
+        const ModuleParameter& record = GetParameterRecord(kInGainCompensated);
+        const float db = Clamp(GetParamValue(kInGainCompensated), record.GetLow(), record.GetHigh());
+        mInGain = std::pow(10.0f, db * 0.05f);
+        mInvInGain = 1.0f / mInGain;
+    }
+    return true;
+}
+
+float BitCrusher::Quantize(float v) const noexcept
+{
+    if (v > -mThreshold && v < mThreshold)
+        return 0.0f;
+    float q;
+    if (v > 0.0f)
+        q = mTwoOverLevels * std::trunc(mHalfLevels * v) + mInvLevels;
+    else
+        q = -(mTwoOverLevels * std::trunc(-mHalfLevels * v) + mInvLevels);
+    return Clamp(q, -1.0f, 1.0f);
+}
+
+bool BitCrusher::ProcessImpl(ProcessBlock& block) noexcept
+{
+    ForEachEngineBlock(block, mBlockSize, [this](ProcessBlock& piece) { RenderBlock(piece); });
+    return true;
+}
+
+void BitCrusher::RenderBlock(ProcessBlock& block) noexcept
+{
+    const float wet = Clamp(GetParameterRecord(kWet).GetModulatedValue(block, kWetInput), 0.0f, 1.0f);
+    mWetSmoother.SetTarget(wet);
+    float* wetRow = mWetBuffer.data();
+    mWetSmoother.FillBlock(wetRow, mBlockSize);
+    // A wet share below 1e-15 is inaudible and would make the wet product of
+    // a quiet sample denormal.
+    for (uint32_t i = 0; i < mBlockSize; ++i)
+        wetRow[i] = wetRow[i] < 1e-15f ? 0.0f : wetRow[i];
+
+    SetPeriod(GetParameterRecord(kDownsample).GetModulatedValue(block, kDownsampleInput));
+    SetBits(GetParameterRecord(kBitdepth).GetModulatedValue(block, kBitdepthInput));
+
+    const StereoChannels channels = StereoChannels::Resolve(block, mChannels);
+    const uint32_t frames = block.mNumFrames;
+    const float inputGain = mInGain * mB0;
+    for (uint32_t i = 0; i < frames && channels.mCount > 0; ++i)
+    {
+        const float w = wetRow[i];
+        for (uint32_t ch = 0; ch < channels.mCount; ++ch)
+        {
+            const float x = channels.mIn[ch][i];
+            const float u0 = inputGain * FlushTiny(x);
+            const float o = mHp[ch] + u0;
+            mHp[ch] = FlushTiny(-(mA1 * o + u0));
+
+            if (ch == 0)
+            {
+                mPhase += 1.0f;
+                if (mPhase > mPeriod)
+                {
+                    while (mPhase > mPeriod)
+                        mPhase -= mPeriod;
+                    mSlope[0] = FlushTiny((o - mHeld[0]) * mInvPeriod);
+                    mCaptured = true;
+                }
+            }
+            else if (mCaptured)
+            {
+                mSlope[1] = FlushTiny((o - mHeld[1]) * mInvPeriod);
+                mCaptured = false;
+            }
+            mHeld[ch] = FlushTiny(Clamp(mHeld[ch] + mSlope[ch], -1.0f, 1.0f));
+
+            channels.mOut[ch][i] = (1.0f - w) * x + w * mInvInGain * Quantize(mHeld[ch]);
+        }
+    }
+    channels.CompleteOutputs(0, frames);
+}
+
+} // namespace Velkaro::dsp

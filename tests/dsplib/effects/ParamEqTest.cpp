@@ -1,0 +1,422 @@
+#include "dsplib/effects/ParamEq.h"
+
+#include "EffectTestRig.h"
+#include "platform/ipp/DenormalGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using namespace effecttest;
+
+constexpr float kRate = 48000.0f;
+
+// Every section off: the tests switch on what they look at.
+void SwitchEverythingOff(ParamEq& eq)
+{
+    for (uint32_t index : {ParamEq::kLFShelvOn, ParamEq::kHFShelvOn, ParamEq::kLPOn, ParamEq::kHPOn})
+        eq.SetParameter(index, 0.0f);
+    for (uint32_t i = 0; i < ParamEq::kPeakCount; ++i)
+        eq.SetParameter(ParamEq::kPeakOn1 + i, 0.0f);
+}
+
+TEST(ParamEqParameters, NamesFollowTheTableWithTheLastBandNamedLast)
+{
+    ParamEq eq("ParamEq");
+    ASSERT_EQ(eq.GetParameterCount(), ParamEq::kParameterCount);
+    EXPECT_EQ(ParamEq::kParameterCount, 50u);
+    EXPECT_EQ(ParamEq::kAddressedParameterCount, 49u);
+    const struct
+    {
+        uint32_t index;
+        const char* name;
+    } cases[] = {
+        {0, "ParamEq_Scale"},          {1, "ParamEq_LPOn"},           {3, "ParamEq_LPQ"},
+        {6, "ParamEq_HPQ"},            {7, "ParamEq_LFShelvOn"},      {10, "ParamEq_LFShelvQ"},
+        {11, "ParamEq_PeakOn1"},       {18, "ParamEq_PeakOn8"},       {19, "ParamEq_PeakCutoff1"},
+        {25, "ParamEq_PeakCutoff7"},   {26, "ParamEq_PeakCutoffLast"}, {27, "ParamEq_PeakGain1"},
+        {34, "ParamEq_PeakGainLast"},  {35, "ParamEq_PeakBandwidth1"}, {42, "ParamEq_PeakBandwidthLast"},
+        {43, "ParamEq_HFShelvOn"},     {46, "ParamEq_HFShelvQ"},      {47, "ParamEq_SmoothOn"},
+        {48, "ParamEq_SmoothTimeMs"},  {49, "ParamEq_ParamsNb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(eq.GetParameterName(c.index), c.name) << c.index;
+}
+
+TEST(ParamEqParameters, ConstructionSetsTheSwitchesScaleAndRanges)
+{
+    ParamEq eq("ParamEq");
+    const struct
+    {
+        uint32_t index;
+        float normalized;
+        float plain;
+    } cases[] = {
+        {ParamEq::kScale, 1.0f, 1.0f},           {ParamEq::kLFShelvOn, 1.0f, 1.0f},
+        {ParamEq::kHFShelvOn, 1.0f, 1.0f},       {ParamEq::kPeakOn1, 1.0f, 1.0f},
+        {ParamEq::kPeakOn1 + 1, 1.0f, 1.0f},     {ParamEq::kPeakOn1 + 2, 0.0f, 0.0f},
+        {ParamEq::kPeakOn1 + 7, 1.0f, 1.0f},     {ParamEq::kLPOn, 0.0f, 0.0f},
+        {ParamEq::kLFShelvGain, 0.0f, -20.0f},   {ParamEq::kHFShelvQ, 0.0f, 0.1f},
+        {ParamEq::kLFShelvCutoff, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FLOAT_EQ(eq.GetParameter(c.index), c.normalized) << eq.GetParameterName(c.index);
+        EXPECT_FLOAT_EQ(eq.GetParamValue(c.index), c.plain) << eq.GetParameterName(c.index);
+    }
+    eq.SetParameter(ParamEq::kLFShelvCutoff, 1.0f);
+    EXPECT_FLOAT_EQ(eq.GetParamValue(ParamEq::kLFShelvCutoff), 20000.0f);
+}
+
+// One section on, its settings given as plain values; the response measured
+// from the impulse response is checked against the cookbook design.
+struct ResponseCase
+{
+    const char* what;
+    uint32_t onIndex;
+    uint32_t cutoffIndex;
+    uint32_t gainIndex; // unused for the pass filters
+    uint32_t qIndex;
+    float frequency;
+    float gainDb;
+    float q;
+    float scale;
+    Biquad (*reference)(double f, double fs, double q, double gainDb);
+};
+
+Biquad LowPassRef(double f, double fs, double q, double)
+{
+    return Cookbook::LowPass(f, fs, q);
+}
+Biquad HighPassRef(double f, double fs, double q, double)
+{
+    return Cookbook::HighPass(f, fs, q);
+}
+
+class ParamEqResponse : public ::testing::TestWithParam<ResponseCase>
+{
+};
+
+TEST_P(ParamEqResponse, MatchesTheCookbookDesign)
+{
+    const ResponseCase c = GetParam();
+    ParamEq eq("ParamEq");
+    SwitchEverythingOff(eq);
+    eq.SetParameter(c.onIndex, 1.0f);
+    eq.SetParameterPlain(c.cutoffIndex, c.frequency);
+    if (c.gainIndex != ParamEq::kParamsNb)
+        eq.SetParameterPlain(c.gainIndex, c.gainDb);
+    eq.SetParameterPlain(c.qIndex, c.q);
+    eq.SetParameterPlain(ParamEq::kScale, c.scale);
+    eq.SetSampleRate(kRate);
+
+    EffectRig rig(ParamEq::kNumInputs, kRate);
+    const Stereo out = rig.Run(eq, Impulse(16384), Impulse(16384));
+    const Biquad reference = c.reference(c.frequency, kRate, c.q, c.gainDb * c.scale);
+    for (double f : {30.0, 100.0, 250.0, 700.0, 1000.0, 2000.0, 4500.0, 8000.0, 12000.0, 18000.0})
+    {
+        const double expected = ToDb(reference.Magnitude(f, kRate));
+        if (expected < -60.0)
+            continue; // deep stop band: single precision noise floor
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kRate)), expected, 0.05) << c.what << " at " << f << " Hz";
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.right, f, kRate)), expected, 0.05) << c.what << " right at " << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, ParamEqResponse,
+    ::testing::Values(
+        ResponseCase{"low shelf boost", ParamEq::kLFShelvOn, ParamEq::kLFShelvCutoff, ParamEq::kLFShelvGain,
+                     ParamEq::kLFShelvQ, 200.0f, 9.0f, 0.7f, 1.0f, &Cookbook::LowShelf},
+        ResponseCase{"high shelf cut", ParamEq::kHFShelvOn, ParamEq::kHFShelvCutoff, ParamEq::kHFShelvGain,
+                     ParamEq::kHFShelvQ, 5000.0f, -6.0f, 1.0f, 1.0f, &Cookbook::HighShelf},
+        ResponseCase{"peak band 3", ParamEq::kPeakOn1 + 2, ParamEq::kPeakCutoff1 + 2, ParamEq::kPeakGain1 + 2,
+                     ParamEq::kPeakBandwidth1 + 2, 1000.0f, 12.0f, 2.0f, 1.0f, &Cookbook::Peaking},
+        ResponseCase{"last peak band", ParamEq::kPeakOn1 + 7, ParamEq::kPeakCutoff1 + 7, ParamEq::kPeakGain1 + 7,
+                     ParamEq::kPeakBandwidth1 + 7, 8000.0f, -9.0f, 4.0f, 1.0f, &Cookbook::Peaking},
+        ResponseCase{"peak halved by scale", ParamEq::kPeakOn1, ParamEq::kPeakCutoff1, ParamEq::kPeakGain1,
+                     ParamEq::kPeakBandwidth1, 700.0f, 12.0f, 1.0f, 0.5f, &Cookbook::Peaking},
+        ResponseCase{"low-pass", ParamEq::kLPOn, ParamEq::kLPCutoff, ParamEq::kParamsNb, ParamEq::kLPQ, 2000.0f,
+                     0.0f, 0.7071f, 1.0f, &LowPassRef},
+        ResponseCase{"resonant high-pass", ParamEq::kHPOn, ParamEq::kHPCutoff, ParamEq::kParamsNb, ParamEq::kHPQ,
+                     300.0f, 0.0f, 2.0f, 1.0f, &HighPassRef}));
+
+TEST(ParamEqChain, CascadedSectionsMultiplyTheirResponses)
+{
+    ParamEq eq("ParamEq");
+    SwitchEverythingOff(eq);
+    eq.SetParameter(ParamEq::kLFShelvOn, 1.0f);
+    eq.SetParameterPlain(ParamEq::kLFShelvCutoff, 150.0f);
+    eq.SetParameterPlain(ParamEq::kLFShelvGain, -8.0f);
+    eq.SetParameterPlain(ParamEq::kLFShelvQ, 0.8f);
+    eq.SetParameter(ParamEq::kPeakOn1 + 4, 1.0f);
+    eq.SetParameterPlain(ParamEq::kPeakCutoff1 + 4, 2500.0f);
+    eq.SetParameterPlain(ParamEq::kPeakGain1 + 4, 6.0f);
+    eq.SetParameterPlain(ParamEq::kPeakBandwidth1 + 4, 1.5f);
+    eq.SetParameter(ParamEq::kHPOn, 1.0f);
+    eq.SetParameterPlain(ParamEq::kHPCutoff, 40.0f);
+    eq.SetParameterPlain(ParamEq::kHPQ, 0.7071f);
+    eq.SetSampleRate(kRate);
+
+    EffectRig rig(ParamEq::kNumInputs, kRate);
+    const Stereo out = rig.Run(eq, Impulse(32768), Impulse(32768));
+    for (double f : {60.0, 150.0, 600.0, 2500.0, 9000.0})
+    {
+        const double expected = ToDb(Cookbook::LowShelf(150, kRate, 0.8, -8).Magnitude(f, kRate)) +
+                                ToDb(Cookbook::Peaking(2500, kRate, 1.5, 6).Magnitude(f, kRate)) +
+                                ToDb(Cookbook::HighPass(40, kRate, 0.7071).Magnitude(f, kRate));
+        // Single-precision coefficients near 40 Hz: a little more room there.
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kRate)), expected, f < 100.0 ? 0.1 : 0.05) << f;
+    }
+}
+
+TEST(ParamEqChain, WithEverySectionOffTheOutputIsTheInput)
+{
+    ParamEq eq("ParamEq");
+    SwitchEverythingOff(eq);
+    eq.SetSampleRate(kRate);
+    EffectRig rig(ParamEq::kNumInputs, kRate);
+    const std::vector<float> left = Noise(960, 0.8f, 1);
+    const std::vector<float> right = Noise(960, 0.8f, 2);
+    const Stereo out = rig.Run(eq, left, right);
+    EXPECT_EQ(out.left, left);
+    EXPECT_EQ(out.right, right);
+}
+
+TEST(ParamEqChain, ScaleZeroFlattensShelvesAndPeaksButKeepsThePassFilters)
+{
+    ParamEq eq("ParamEq");
+    SwitchEverythingOff(eq);
+    eq.SetParameter(ParamEq::kLFShelvOn, 1.0f);
+    eq.SetParameterPlain(ParamEq::kLFShelvCutoff, 300.0f);
+    eq.SetParameterPlain(ParamEq::kLFShelvGain, 12.0f);
+    eq.SetParameterPlain(ParamEq::kLFShelvQ, 0.7f);
+    eq.SetParameter(ParamEq::kPeakOn1, 1.0f);
+    eq.SetParameterPlain(ParamEq::kPeakCutoff1, 3000.0f);
+    eq.SetParameterPlain(ParamEq::kPeakGain1, -12.0f);
+    eq.SetParameterPlain(ParamEq::kPeakBandwidth1, 2.0f);
+    eq.SetParameter(ParamEq::kLPOn, 1.0f);
+    eq.SetParameterPlain(ParamEq::kLPCutoff, 6000.0f);
+    eq.SetParameterPlain(ParamEq::kLPQ, 0.7071f);
+    eq.SetParameterPlain(ParamEq::kScale, 0.0f);
+    eq.SetSampleRate(kRate);
+
+    EffectRig rig(ParamEq::kNumInputs, kRate);
+    const Stereo out = rig.Run(eq, Impulse(16384));
+    for (double f : {100.0, 3000.0, 6000.0, 12000.0})
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kRate)), ToDb(Cookbook::LowPass(6000, kRate, 0.7071).Magnitude(f, kRate)),
+                    0.05)
+            << f;
+}
+
+TEST(ParamEqChain, ScaleModulationReDerivesEveryGainInTheSameBlock)
+{
+    ParamEq eq("ParamEq");
+    SwitchEverythingOff(eq);
+    eq.SetParameter(ParamEq::kPeakOn1, 1.0f);
+    eq.SetParameterPlain(ParamEq::kPeakCutoff1, 1000.0f);
+    eq.SetParameterPlain(ParamEq::kPeakGain1, 10.0f);
+    eq.SetParameterPlain(ParamEq::kPeakBandwidth1, 1.0f);
+    eq.SetParameter(ParamEq::kHFShelvOn, 1.0f);
+    eq.SetParameterPlain(ParamEq::kHFShelvCutoff, 4000.0f);
+    eq.SetParameterPlain(ParamEq::kHFShelvGain, 8.0f);
+    eq.SetParameterPlain(ParamEq::kHFShelvQ, 0.7f);
+    eq.SetSampleRate(kRate);
+    EffectRig rig(ParamEq::kNumInputs, kRate);
+    rig.Run(eq, std::vector<float>(rig.Frames(), 0.0f));
+    rig.Modulate(ParamEq::kScaleInput, -0.75f); // normalised 1 - 0.75
+    rig.Run(eq, std::vector<float>(rig.Frames(), 0.0f));
+    EXPECT_FLOAT_EQ(eq.GetSectionGain(ParamEq::kFirstPeak), 2.5f);
+    EXPECT_FLOAT_EQ(eq.GetSectionGain(ParamEq::kHighShelf), 2.0f);
+}
+
+TEST(ParamEqChain, MonoInputIsCopiedToTheRightOutputWithOrWithoutTheHighPass)
+{
+    for (float highPass : {0.0f, 1.0f})
+    {
+        ParamEq eq("ParamEq");
+        eq.SetParameter(ParamEq::kHPOn, highPass);
+        eq.SetParameterPlain(ParamEq::kHPCutoff, 200.0f);
+        eq.SetParameterPlain(ParamEq::kHPQ, 0.7f);
+        eq.SetSampleRate(kRate);
+        EffectRig rig(ParamEq::kNumInputs, kRate);
+        rig.RemoveRightInput();
+        const Stereo out = rig.Run(eq, Noise(480, 0.5f));
+        EXPECT_EQ(out.right, out.left) << "high-pass " << highPass;
+    }
+}
+
+TEST(ParamEqChain, WithoutALeftInputThePresentOutputsAreSilenced)
+{
+    ParamEq eq("ParamEq");
+    eq.SetSampleRate(kRate);
+    EffectRig rig(ParamEq::kNumInputs, kRate);
+    rig.Block().mInputs[0] = nullptr;
+    const Stereo out = rig.Run(eq, Noise(96, 0.5f));
+    EXPECT_EQ(out.left, std::vector<float>(96, 0.0f));
+    EXPECT_EQ(out.right, std::vector<float>(96, 0.0f));
+}
+
+TEST(ParamEqSwitches, ASwitchAtExactlyHalfIsOffButSmoothingAtHalfIsOn)
+{
+    ParamEq eq("ParamEq");
+    eq.SetParameter(ParamEq::kLPOn, 0.5f);
+    eq.SetParameter(ParamEq::kHFShelvOn, 0.5f);
+    eq.SetParameter(ParamEq::kPeakOn1 + 3, 0.51f);
+    eq.SetParameterPlain(ParamEq::kSmoothOn, 0.5f);
+    eq.SetSampleRate(kRate);
+    EffectRig rig(ParamEq::kNumInputs, kRate);
+    rig.Run(eq, std::vector<float>(rig.Frames(), 0.0f));
+    EXPECT_FALSE(eq.IsSectionOn(ParamEq::kLowPass));
+    EXPECT_FALSE(eq.IsSectionOn(ParamEq::kHighShelf));
+    EXPECT_TRUE(eq.IsSectionOn(ParamEq::kFirstPeak + 3));
+    EXPECT_TRUE(eq.IsSmoothing());
+}
+
+TEST(ParamEqSmoothing, ShelfFrequencyGlidesAtTheRangePerSmoothingTime)
+{
+    ParamEq eq("ParamEq");
+    eq.SetParameterPlain(ParamEq::kSmoothOn, 1.0f);
+    eq.SetParameterPlain(ParamEq::kSmoothTimeMs, 100.0f);
+    eq.SetParameterPlain(ParamEq::kLFShelvCutoff, 100.0f);
+    eq.SetSampleRate(kRate);
+    EffectRig rig(ParamEq::kNumInputs, kRate);
+    const std::vector<float> silence(rig.Frames(), 0.0f);
+    rig.Run(eq, silence);
+    ASSERT_FLOAT_EQ(eq.GetSectionFrequency(ParamEq::kLowShelf), 100.0f);
+
+    eq.SetParameterPlain(ParamEq::kLFShelvCutoff, 10100.0f);
+    // 20000 Hz per 100 ms: 200 Hz per block of 1 ms, 10000 Hz in 50 blocks.
+    for (int block = 1; block <= 50; ++block)
+    {
+        rig.Run(eq, silence);
+        ASSERT_NEAR(eq.GetSectionFrequency(ParamEq::kLowShelf), 100.0f + 200.0f * block, 0.05f) << block;
+    }
+    rig.Run(eq, silence);
+    EXPECT_FLOAT_EQ(eq.GetSectionFrequency(ParamEq::kLowShelf), 10100.0f);
+}
+
+TEST(ParamEqSmoothing, ZeroSmoothingTimeReachesEveryValueWithinOneBlock)
+{
+    ParamEq eq("ParamEq");
+    eq.SetParameterPlain(ParamEq::kSmoothOn, 1.0f);
+    eq.SetParameterPlain(ParamEq::kSmoothTimeMs, 0.0f);
+    eq.SetSampleRate(kRate);
+    EffectRig rig(ParamEq::kNumInputs, kRate);
+    const std::vector<float> silence(rig.Frames(), 0.0f);
+    rig.Run(eq, silence);
+    eq.SetParameterPlain(ParamEq::kHFShelvCutoff, 7000.0f);
+    eq.SetParameterPlain(ParamEq::kPeakGain1, 0.75f);
+    rig.Run(eq, silence);
+    EXPECT_FLOAT_EQ(eq.GetSectionFrequency(ParamEq::kHighShelf), 7000.0f);
+    EXPECT_FLOAT_EQ(eq.GetSectionGain(ParamEq::kFirstPeak), 0.75f);
+}
+
+// Values the formulas cannot take as they are: zero and negative Q and
+// bandwidth, 0 Hz, frequencies at and past half the rate, NaN, huge gains.
+struct ExtremeCase
+{
+    const char* what;
+    uint32_t onIndex;
+    uint32_t index;
+    float plain;
+};
+
+class ParamEqExtremes : public ::testing::TestWithParam<ExtremeCase>
+{
+};
+
+TEST_P(ParamEqExtremes, OutputStaysFiniteAndBounded)
+{
+    const ExtremeCase c = GetParam();
+    for (float rate : {44100.0f, 192000.0f})
+    {
+        ParamEq eq("ParamEq");
+        eq.SetParameter(c.onIndex, 1.0f);
+        eq.SetParameterPlain(c.index, c.plain);
+        eq.SetSampleRate(rate);
+        EffectRig rig(ParamEq::kNumInputs, rate);
+        const Stereo out = rig.Run(eq, Noise(8192, 0.5f), Noise(8192, 0.5f, 7));
+        EXPECT_TRUE(AllFinite(out.left)) << c.what << " at " << rate;
+        EXPECT_TRUE(AllFinite(out.right)) << c.what << " at " << rate;
+        EXPECT_LT(PeakOf(out.left), 1e4f) << c.what << " at " << rate;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ParamEqExtremes,
+    ::testing::Values(
+        ExtremeCase{"low-pass Q 0", ParamEq::kLPOn, ParamEq::kLPQ, 0.0f},
+        ExtremeCase{"high-pass Q negative", ParamEq::kHPOn, ParamEq::kHPQ, -1.0f},
+        ExtremeCase{"high-pass at 0 Hz", ParamEq::kHPOn, ParamEq::kHPCutoff, 0.0f},
+        ExtremeCase{"low-pass past half the rate", ParamEq::kLPOn, ParamEq::kLPCutoff, 30000.0f},
+        ExtremeCase{"peak bandwidth 0", ParamEq::kPeakOn1, ParamEq::kPeakBandwidth1, 0.0f},
+        ExtremeCase{"peak bandwidth NaN", ParamEq::kPeakOn1, ParamEq::kPeakBandwidth1,
+                    std::numeric_limits<float>::quiet_NaN()},
+        ExtremeCase{"peak at half the rate", ParamEq::kPeakOn1, ParamEq::kPeakCutoff1, 24000.0f},
+        ExtremeCase{"peak gain huge", ParamEq::kPeakOn1, ParamEq::kPeakGain1, 5000.0f},
+        ExtremeCase{"peak frequency negative", ParamEq::kPeakOn1, ParamEq::kPeakCutoff1, -100.0f},
+        ExtremeCase{"shelf Q 0", ParamEq::kLFShelvOn, ParamEq::kLFShelvQ, 0.0f},
+        ExtremeCase{"high shelf at 0 Hz", ParamEq::kHFShelvOn, ParamEq::kHFShelvCutoff, 0.0f},
+        ExtremeCase{"smoothing time negative", ParamEq::kSmoothOn, ParamEq::kSmoothTimeMs, -5.0f}));
+
+TEST(ParamEqExtremes, EveryParameterAtItsRangeEndsGivesFiniteOutput)
+{
+    for (uint32_t index = 0; index < ParamEq::kParameterCount; ++index)
+        for (float end : {0.0f, 1.0f})
+        {
+            ParamEq eq("ParamEq");
+            // Everything on, so that every setting reaches the signal.
+            for (uint32_t on : {ParamEq::kLPOn, ParamEq::kHPOn})
+                eq.SetParameter(on, 1.0f);
+            for (uint32_t i = 0; i < ParamEq::kPeakCount; ++i)
+                eq.SetParameter(ParamEq::kPeakOn1 + i, 1.0f);
+            eq.SetParameter(index, end);
+            eq.SetSampleRate(kRate);
+            EffectRig rig(ParamEq::kNumInputs, kRate);
+            const Stereo out = rig.Run(eq, Noise(4800, 0.5f), Noise(4800, 0.5f, 3));
+            EXPECT_TRUE(AllFinite(out.left) && AllFinite(out.right)) << eq.GetParameterName(index) << " = " << end;
+        }
+}
+
+TEST(ParamEqDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
+{
+    auto render = [](bool flush) {
+        ParamEq eq("ParamEq");
+        eq.SetParameter(ParamEq::kLPOn, 1.0f);
+        eq.SetParameterPlain(ParamEq::kLPCutoff, 18000.0f);
+        eq.SetParameterPlain(ParamEq::kLPQ, 0.6f);
+        eq.SetParameterPlain(ParamEq::kPeakCutoff1, 12000.0f);
+        eq.SetParameterPlain(ParamEq::kPeakGain1, 3.0f);
+        eq.SetParameterPlain(ParamEq::kPeakBandwidth1, 0.3f);
+        eq.SetParameterPlain(ParamEq::kLFShelvCutoff, 100.0f);
+        eq.SetParameterPlain(ParamEq::kHFShelvCutoff, 9000.0f);
+        eq.SetSampleRate(kRate);
+        EffectRig rig(ParamEq::kNumInputs, kRate);
+        std::vector<float> input = Noise(48000, 0.9f);
+        std::fill(input.begin() + 480, input.end(), 0.0f);
+        if (flush)
+        {
+            Platform::DenormalGuard guard;
+            return rig.Run(eq, input, input);
+        }
+        return rig.Run(eq, input, input);
+    };
+    const Stereo plain = render(false);
+    const Stereo flushed = render(true);
+    ASSERT_EQ(plain.left.size(), flushed.left.size());
+    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
+    EXPECT_EQ(CountSubnormal(plain.left), 0u);
+}
+
+} // namespace
+} // namespace Velkaro::dsp

@@ -1,0 +1,364 @@
+#include "dsplib/effects/TubeScreamer808.h"
+
+#include "EffectTestRig.h"
+#include "platform/ipp/DenormalGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using namespace effecttest;
+
+constexpr float kRate = 48000.0f;
+
+TubeScreamer808 MakePedal(float drive, float tone, float level = 1.0f, float dryWet = 1.0f)
+{
+    TubeScreamer808 pedal;
+    pedal.SetParameter(TubeScreamer808::kDryWet, dryWet);
+    pedal.SetParameter(TubeScreamer808::kDrive, drive);
+    pedal.SetParameter(TubeScreamer808::kTone, tone);
+    pedal.SetParameter(TubeScreamer808::kLevel, level);
+    return pedal;
+}
+
+// Steady-state output amplitude of a sine through the pedal, and the
+// amplitudes of its second and third harmonics.
+struct SineResponse
+{
+    double fundamental;
+    double second;
+    double third;
+    float positivePeak;
+    float negativePeak;
+};
+
+SineResponse MeasureSine(TubeScreamer808& pedal, double frequency, double amplitude, float rate = kRate)
+{
+    pedal.SetSampleRate(rate);
+    EffectRig rig(TubeScreamer808::kNumInputs, rate);
+    const size_t count = static_cast<size_t>(rate); // one second: whole periods of every test tone
+    const Stereo out = rig.Run(pedal, Sine(frequency, rate, amplitude, count));
+    const size_t from = count / 2;
+    SineResponse r;
+    r.fundamental = ToneAmplitude(out.left, from, frequency, rate);
+    r.second = ToneAmplitude(out.left, from, 2.0 * frequency, rate);
+    r.third = ToneAmplitude(out.left, from, 3.0 * frequency, rate);
+    r.positivePeak = 0.0f;
+    r.negativePeak = 0.0f;
+    for (size_t i = from; i < out.left.size(); ++i)
+    {
+        r.positivePeak = std::max(r.positivePeak, out.left[i]);
+        r.negativePeak = std::min(r.negativePeak, out.left[i]);
+    }
+    return r;
+}
+
+double SmallSignalGainDb(float drive, float tone, double frequency)
+{
+    TubeScreamer808 pedal = MakePedal(drive, tone);
+    constexpr double kAmplitude = 1e-4; // far below the diodes' knee
+    return ToDb(MeasureSine(pedal, frequency, kAmplitude).fundamental / kAmplitude);
+}
+
+TEST(TubeScreamer808Parameters, NamesOrderAndConstructionValues)
+{
+    TubeScreamer808 pedal;
+    ASSERT_EQ(pedal.GetParameterCount(), TubeScreamer808::kParameterCount);
+    const char* names[] = {"TS808_DryWet", "TS808_Drive",  "TS808_Tone",       "TS808_Level",
+                           "TS808_Stereo", "TS808_InGainCompensated", "TS808_ClippingLED"};
+    for (uint32_t i = 0; i < TubeScreamer808::kParameterCount; ++i)
+        EXPECT_EQ(pedal.GetParameterName(i), names[i]);
+    EXPECT_FLOAT_EQ(pedal.GetParameter(TubeScreamer808::kStereo), 1.0f);
+    EXPECT_FLOAT_EQ(pedal.GetParamValue(TubeScreamer808::kInGainCompensated), 0.0f);
+    EXPECT_FLOAT_EQ(pedal.GetParameter(TubeScreamer808::kInGainCompensated), 0.5f);
+    EXPECT_FLOAT_EQ(pedal.GetParameter(TubeScreamer808::kClippingLED), 0.0f);
+    pedal.SetParameter(TubeScreamer808::kInGainCompensated, 0.0f);
+    EXPECT_FLOAT_EQ(pedal.GetParamValue(TubeScreamer808::kInGainCompensated), -40.0f);
+}
+
+TEST(TubeScreamer808Mix, DryOnlyReturnsTheInputWhateverTheInputGain)
+{
+    for (float inGain : {0.0f, 12.0f, -40.0f})
+    {
+        TubeScreamer808 pedal = MakePedal(1.0f, 0.5f, 1.0f, 0.0f);
+        pedal.SetParameterPlain(TubeScreamer808::kInGainCompensated, inGain);
+        pedal.SetSampleRate(kRate);
+        EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+        const std::vector<float> left = Noise(960, 0.9f, 1);
+        const std::vector<float> right = Noise(960, 0.9f, 2);
+        const Stereo out = rig.Run(pedal, left, right);
+        EXPECT_EQ(out.left, left) << inGain;
+        EXPECT_EQ(out.right, right) << inGain;
+    }
+}
+
+TEST(TubeScreamer808Drive, SmallSignalGainRisesWithDrive)
+{
+    const double atZero = SmallSignalGainDb(0.0f, 0.5f, 1000.0);
+    const double atHalf = SmallSignalGainDb(0.5f, 0.5f, 1000.0);
+    const double atFull = SmallSignalGainDb(1.0f, 0.5f, 1000.0);
+    EXPECT_GT(atHalf, atZero + 6.0);
+    EXPECT_GT(atFull, atHalf + 2.0);
+    // The op-amp stage alone spans 1 + 51k/4.7k to 1 + 551k/4.7k: 20 dB.
+    EXPECT_NEAR(atFull - atZero, 20.0, 3.0);
+}
+
+TEST(TubeScreamer808Drive, QuietSignalsKeepOneGainDownToTheNoiseFloor)
+{
+    // The diode pair must reflect the wave unchanged at zero: a step between
+    // its two branches would show here as a gain that falls with the level.
+    for (float drive : {0.0f, 0.5f, 1.0f})
+    {
+        TubeScreamer808 reference = MakePedal(drive, 0.5f);
+        TubeScreamer808 quieter = MakePedal(drive, 0.5f);
+        const double at3 = MeasureSine(reference, 1000.0, 1e-4).fundamental / 1e-4;
+        const double at5 = MeasureSine(quieter, 1000.0, 1e-6).fundamental / 1e-6;
+        EXPECT_NEAR(ToDb(at5 / at3), 0.0, 0.1) << "drive " << drive;
+    }
+}
+
+TEST(TubeScreamer808Drive, LoudInputIsClippedSymmetrically)
+{
+    TubeScreamer808 pedal = MakePedal(1.0f, 0.5f);
+    const SineResponse loud = MeasureSine(pedal, 200.0, 0.5);
+    // An antiparallel diode pair: odd harmonics, almost no even ones.
+    EXPECT_GT(loud.third, 0.05 * loud.fundamental);
+    EXPECT_LT(loud.second, 0.01 * loud.fundamental);
+    EXPECT_NEAR(loud.positivePeak, -loud.negativePeak, 0.02f * loud.positivePeak);
+
+    // A quiet input passes the circuit undistorted, at its full gain; the
+    // clipped one loses most of that gain.
+    TubeScreamer808 quiet = MakePedal(1.0f, 0.5f);
+    const SineResponse soft = MeasureSine(quiet, 200.0, 1e-4);
+    EXPECT_LT(soft.third, 1e-3 * soft.fundamental);
+    EXPECT_LT(soft.second, 1e-3 * soft.fundamental);
+    EXPECT_GT(ToDb(soft.fundamental / 1e-4) - ToDb(loud.fundamental / 0.5), 15.0);
+}
+
+TEST(TubeScreamer808Tone, ToneTiltsTheResponseTowardsTheHighs)
+{
+    double previousTilt = -1e9;
+    for (float tone : {0.0f, 0.5f, 1.0f})
+    {
+        const double tilt = SmallSignalGainDb(0.5f, tone, 4000.0) - SmallSignalGainDb(0.5f, tone, 300.0);
+        EXPECT_GT(tilt, previousTilt + 2.0) << "tone " << tone;
+        previousTilt = tilt;
+    }
+    EXPECT_GT((SmallSignalGainDb(0.5f, 1.0f, 4000.0) - SmallSignalGainDb(0.5f, 1.0f, 300.0)) -
+                  (SmallSignalGainDb(0.5f, 0.0f, 4000.0) - SmallSignalGainDb(0.5f, 0.0f, 300.0)),
+              6.0);
+}
+
+TEST(TubeScreamer808Level, LevelScalesTheModelledSignalLinearly)
+{
+    const std::vector<float> input = Noise(4800, 0.5f);
+    TubeScreamer808 full = MakePedal(0.7f, 0.3f, 1.0f);
+    TubeScreamer808 half = MakePedal(0.7f, 0.3f, 0.5f);
+    TubeScreamer808 off = MakePedal(0.7f, 0.3f, 0.0f);
+    full.SetSampleRate(kRate);
+    half.SetSampleRate(kRate);
+    off.SetSampleRate(kRate);
+    EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+    const Stereo a = rig.Run(full, input);
+    const Stereo b = rig.Run(half, input);
+    const Stereo c = rig.Run(off, input);
+    const float peak = PeakOf(a.left);
+    ASSERT_GT(peak, 0.01f);
+    for (size_t i = 0; i < input.size(); ++i)
+        ASSERT_NEAR(b.left[i], 0.5f * a.left[i], 1e-6f * peak) << i;
+    EXPECT_EQ(PeakOf(c.left), 0.0f);
+}
+
+TEST(TubeScreamer808InGain, InputGainIsUndoneInTheLinearRangeAndDrivesHarderWhenLoud)
+{
+    for (float db : {12.0f, -12.0f})
+    {
+        TubeScreamer808 plain = MakePedal(0.5f, 0.5f);
+        TubeScreamer808 gained = MakePedal(0.5f, 0.5f);
+        gained.SetParameterPlain(TubeScreamer808::kInGainCompensated, db);
+        const double reference = MeasureSine(plain, 1000.0, 1e-5).fundamental;
+        EXPECT_NEAR(ToDb(MeasureSine(gained, 1000.0, 1e-5).fundamental / reference), 0.0, 0.1) << db;
+    }
+    TubeScreamer808 plain = MakePedal(0.5f, 0.5f);
+    TubeScreamer808 gained = MakePedal(0.5f, 0.5f);
+    gained.SetParameterPlain(TubeScreamer808::kInGainCompensated, 12.0f);
+    const SineResponse loud = MeasureSine(plain, 300.0, 0.3);
+    const SineResponse harder = MeasureSine(gained, 300.0, 0.3);
+    // Clipped 12 dB harder, then scaled back by 12 dB: the clipper gives
+    // less than the 12 dB back, so the result is quieter.
+    EXPECT_LT(ToDb(harder.fundamental / loud.fundamental), -3.0);
+}
+
+TEST(TubeScreamer808Indicator, LightsOnlyForASignalAndSomeDrive)
+{
+    const struct
+    {
+        float amplitude;
+        float drive;
+        float low;
+        float high;
+    } cases[] = {
+        {0.0f, 1.0f, 0.0f, 0.0f},      // silence
+        {0.8f, 0.0f, 0.0f, 0.0f},      // no drive, whatever the input
+        {0.8f, 1.0f, 0.99f, 1.0f},     // envelope 0.51 x 312.5 saturates it
+        {0.003f, 1.0f, 0.0f, 0.0f},    // below 1/312.5 of envelope
+        {0.02f, 0.5f, 0.005f, 0.04f},  // (312.5 x 0.0127 x 0.5 - 1) / 99 = 0.0099
+    };
+    for (const auto& c : cases)
+    {
+        TubeScreamer808 pedal = MakePedal(c.drive, 0.5f);
+        pedal.SetSampleRate(kRate);
+        EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+        rig.Run(pedal, Sine(500.0, kRate, c.amplitude, 48000));
+        const float led = pedal.GetParameter(TubeScreamer808::kClippingLED);
+        EXPECT_GE(led, c.low) << c.amplitude << " " << c.drive;
+        EXPECT_LE(led, c.high) << c.amplitude << " " << c.drive;
+    }
+}
+
+TEST(TubeScreamer808Channels, MonoWritesTheLeftResultToTheRightOutput)
+{
+    for (float stereo : {0.0f, 0.49f})
+    {
+        TubeScreamer808 pedal = MakePedal(0.6f, 0.4f, 0.8f, 0.7f);
+        pedal.SetParameter(TubeScreamer808::kStereo, stereo);
+        pedal.SetSampleRate(kRate);
+        EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+        const Stereo out = rig.Run(pedal, Noise(480, 0.5f, 1), Noise(480, 0.5f, 2));
+        EXPECT_EQ(pedal.GetChannelCount(), 1u);
+        EXPECT_EQ(out.right, out.left) << stereo;
+    }
+}
+
+TEST(TubeScreamer808Channels, AbsentRightInputGivesMonoRightOutput)
+{
+    TubeScreamer808 pedal = MakePedal(0.6f, 0.4f);
+    pedal.SetSampleRate(kRate);
+    EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+    rig.RemoveRightInput();
+    const Stereo out = rig.Run(pedal, Noise(480, 0.5f, 1));
+    EXPECT_EQ(out.right, out.left);
+}
+
+TEST(TubeScreamer808Smoothing, OneTickPerEngineBlockAtEveryRate)
+{
+    const struct
+    {
+        float rate;
+        uint32_t ticks;
+    } cases[] = {{44100.0f, 44}, {48000.0f, 48}, {96000.0f, 96}, {192000.0f, 192}};
+    for (const auto& c : cases)
+    {
+        TubeScreamer808 pedal = MakePedal(0.0f, 0.5f);
+        pedal.SetSampleRate(c.rate);
+        EXPECT_EQ(pedal.GetSmootherTicks(), c.ticks) << c.rate;
+
+        // A drive step glides with a 0.05 s time constant, one step per block.
+        EffectRig rig(TubeScreamer808::kNumInputs, c.rate);
+        const std::vector<float> silence(rig.Frames(), 0.0f);
+        rig.Run(pedal, silence);
+        pedal.SetParameter(TubeScreamer808::kDrive, 1.0f);
+        const double perBlock = std::exp(-static_cast<double>(c.ticks) / (0.05 * c.rate));
+        const int blocks = static_cast<int>(0.25 * c.rate / c.ticks);
+        for (int k = 1; k <= blocks; ++k)
+        {
+            rig.Run(pedal, silence);
+            ASSERT_NEAR(pedal.GetDriveInUse(), 1.0 - std::pow(perBlock, k), 1e-5) << c.rate << " block " << k;
+        }
+        EXPECT_GT(pedal.GetDriveInUse(), 0.99f);
+    }
+}
+
+TEST(TubeScreamer808Smoothing, AfterAResetTheFirstBlockUsesTheStoredValues)
+{
+    TubeScreamer808 pedal = MakePedal(0.7f, 0.3f);
+    pedal.SetSampleRate(kRate);
+    EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+    rig.Run(pedal, std::vector<float>(rig.Frames(), 0.0f));
+    EXPECT_FLOAT_EQ(pedal.GetDriveInUse(), 0.7f);
+    EXPECT_FLOAT_EQ(pedal.GetToneInUse(), 0.3f);
+}
+
+TEST(TubeScreamer808Smoothing, ToneZeroAfterARateChangeUsesTheToneZeroFilter)
+{
+    // The tone filter of an earlier position must not survive a reset that
+    // brings the position back to 0.
+    const std::vector<float> input = Noise(4800, 0.3f);
+    TubeScreamer808 used = MakePedal(0.5f, 0.8f);
+    used.SetSampleRate(kRate);
+    EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+    rig.Run(used, input);
+    used.SetParameter(TubeScreamer808::kTone, 0.0f);
+    used.SetSampleRate(kRate);
+    const Stereo afterReset = rig.Run(used, input);
+
+    TubeScreamer808 fresh = MakePedal(0.5f, 0.0f);
+    fresh.SetSampleRate(kRate);
+    const Stereo reference = rig.Run(fresh, input);
+    EXPECT_EQ(afterReset.left, reference.left);
+}
+
+TEST(TubeScreamer808Extremes, EveryParameterAtItsRangeEndsGivesFiniteOutput)
+{
+    for (uint32_t index = 0; index < TubeScreamer808::kParameterCount; ++index)
+        for (float end : {0.0f, 1.0f})
+        {
+            TubeScreamer808 pedal = MakePedal(0.5f, 0.5f, 0.5f, 1.0f);
+            pedal.SetParameter(index, end);
+            pedal.SetSampleRate(kRate);
+            EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+            const Stereo out = rig.Run(pedal, Noise(4800, 1.0f), Noise(4800, 1.0f, 3));
+            EXPECT_TRUE(AllFinite(out.left) && AllFinite(out.right)) << pedal.GetParameterName(index) << " = " << end;
+        }
+    const struct
+    {
+        uint32_t index;
+        float plain;
+    } raw[] = {{TubeScreamer808::kInGainCompensated, 1000.0f},
+               {TubeScreamer808::kInGainCompensated, -1000.0f},
+               {TubeScreamer808::kDrive, std::numeric_limits<float>::quiet_NaN()},
+               {TubeScreamer808::kTone, 7.0f},
+               {TubeScreamer808::kLevel, -3.0f}};
+    for (const auto& c : raw)
+    {
+        TubeScreamer808 pedal = MakePedal(0.5f, 0.5f);
+        pedal.SetParameterPlain(c.index, c.plain);
+        pedal.SetSampleRate(kRate);
+        EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+        const Stereo out = rig.Run(pedal, Noise(4800, 1.0f));
+        EXPECT_TRUE(AllFinite(out.left)) << pedal.GetParameterName(c.index) << " = " << c.plain;
+        EXPECT_LT(PeakOf(out.left), 100.0f) << pedal.GetParameterName(c.index) << " = " << c.plain;
+    }
+}
+
+TEST(TubeScreamer808Denormals, TailIsBitIdenticalWithAndWithoutFlushing)
+{
+    auto render = [](bool flush) {
+        TubeScreamer808 pedal = MakePedal(0.6f, 0.7f, 1.0f, 0.8f);
+        pedal.SetSampleRate(kRate);
+        EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+        std::vector<float> input = Noise(96000, 0.9f);
+        std::fill(input.begin() + 480, input.end(), 0.0f);
+        if (flush)
+        {
+            Platform::DenormalGuard guard;
+            return rig.Run(pedal, input, input);
+        }
+        return rig.Run(pedal, input, input);
+    };
+    const Stereo plain = render(false);
+    const Stereo flushed = render(true);
+    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
+    EXPECT_EQ(CountSubnormal(plain.left), 0u);
+}
+
+} // namespace
+} // namespace Velkaro::dsp
