@@ -32,11 +32,11 @@ check() {
   fi
 }
 
-check "$engine" "GetProcessorFactory" \
+check "$engine" "GetProcessorFactory dsp_fbiquad_make dsp_rotary_type_co_freqs" \
   '^(GetProcessorFactory|dsp_[A-Za-z0-9_]+|_ZTIN7Velkaro9Processor[A-Za-z0-9_]+|_ZTSN7Velkaro9Processor[A-Za-z0-9_]+|_init|_fini|_edata|_end|__bss_start)$'
 
 if [ -n "$plugin" ]; then
-  check "$plugin" "GetPluginFactory ModuleEntry ModuleExit VSTPluginMain" \
+  check "$plugin" "GetPluginFactory ModuleEntry ModuleExit VSTPluginMain dsp_fbiquad_make" \
     '^(GetPluginFactory|ModuleEntry|ModuleExit|VSTPluginMain|dsp_[A-Za-z0-9_]+|_init|_fini|_edata|_end|__bss_start)$'
 fi
 
