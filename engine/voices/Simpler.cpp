@@ -1,0 +1,769 @@
+#include "engine/voices/Simpler.h"
+
+#include "basictools/math/mapping/PotardMappingUtils.h"
+#include "dsplib/framework/EngineBlockSize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+constexpr float kMiddleC = 261.62558f; // Hz: the note frequency without key tracking
+constexpr float kMinIncrement = 1.0f / 256.0f;
+constexpr float kMaxIncrement = 256.0f;
+constexpr float kEndFadeSeconds = 0.01f;
+constexpr double kMinLengthSeconds = 0.001;
+// Damping of both filter stages (deliberately not sqrt(2) = 1.4142135).
+constexpr float kDamping = 1.4142071f;
+constexpr float kLowPassTop = 20000.0f;  // Hz at filter value 0
+constexpr float kHighPassBottom = 20.0f; // Hz at filter value 0
+constexpr float kFilterOctaves = 10.0f;  // per unit of the filter value
+// tan(pi x fc / rate) turns negative above half the rate and the filter
+// then explodes; at low engine rates the 20 kHz corner would be there.
+constexpr float kMaxCutoffRatio = 0.49f;
+constexpr double kGainTime = 0.1;   // s
+constexpr double kPanTime = 0.1;    // s
+constexpr double kVolumeTime = 0.01; // s
+constexpr double kFilterTime = 0.004; // s
+// Largest frame count a record may claim, so that region arithmetic in
+// 32 bits cannot overflow (2^30 frames is over six hours at 48 kHz).
+constexpr uint64_t kMaxFrames = uint64_t{1} << 30;
+// Output samples beyond this magnitude (or NaN) are replaced by silence: a
+// bad sample value must not reach the host or stick in the filters.
+constexpr float kMaxOutput = 1.0e6f;
+
+// NaN selects the low end.
+inline float ClampFinite(float x, float lo, float hi) noexcept
+{
+    return x > lo ? (x < hi ? x : hi) : lo;
+}
+
+inline double ClampFinite(double x, double lo, double hi) noexcept
+{
+    return x > lo ? (x < hi ? x : hi) : lo;
+}
+
+inline float Unit(float x) noexcept
+{
+    return ClampFinite(x, 0.0f, 1.0f);
+}
+
+inline float DecibelsToGain(float dB) noexcept
+{
+    return std::pow(10.0f, dB / 20.0f);
+}
+
+// The record's plain range: 0..1 for the identity kind, low..high for the
+// discrete kind, the mapping's range otherwise. A plain value can be set to
+// anything (NaN too) through the plain setter; reads clamp it here.
+float ClampToRecord(const ModuleParameter& record, float value) noexcept
+{
+    switch (record.GetKind())
+    {
+    case ModuleParameter::kIdentity:
+        return Unit(value);
+    case ModuleParameter::kDiscrete:
+        return ClampFinite(value, record.GetLow(), record.GetHigh());
+    default:
+    {
+        const float a = record.GetMapping().mMin;
+        const float b = record.GetMapping().mMax;
+        return ClampFinite(value, std::min(a, b), std::max(a, b));
+    }
+    }
+}
+
+float RecordMinimum(const ModuleParameter& record) noexcept
+{
+    switch (record.GetKind())
+    {
+    case ModuleParameter::kIdentity:
+        return 0.0f;
+    case ModuleParameter::kDiscrete:
+        return record.GetLow();
+    default:
+        return std::min(record.GetMapping().mMin, record.GetMapping().mMax);
+    }
+}
+
+std::vector<std::string> MakeNames(uint32_t slots)
+{
+    static const char* const kSlotNames[] = {
+        "Transpose", "Fine",      "RootNote",   "TrimStart",     "TrimStop",          "LoopStart",
+        "LoopStop",  "LoopOn",    "LoopType",   "Reverse",       "RepeatOnce",        "Gain",
+        "Pan",       "CrossFade", "TimeStretchOn", "TimeStretchFactor", "TimeStretchBars", "TimeStretchSync",
+    };
+    std::vector<std::string> names = {"Start", "Freq", "Coarse", "Fine"};
+    for (uint32_t slot = 0; slot < slots; ++slot)
+        for (const char* base : kSlotNames)
+            names.push_back("Slot" + std::to_string(slot + 1) + "_" + base);
+    for (const char* tail : {"SelectedSlot", "IsStereo", "MainVolume", "KeyTrack", "PhaseRetrigMode", "", "Filter"})
+        names.emplace_back(tail);
+    return names;
+}
+
+} // namespace
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::SetCoefficients(StateVariableFilter& filter, float cutoff, float invRate) noexcept
+{
+    const float g = std::tan(std::numbers::pi_v<float> * cutoff * invRate);
+    filter.a1 = 1.0f / (1.0f + g * (g + kDamping));
+    filter.a2 = g * filter.a1;
+    filter.a3 = g * filter.a2;
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+Simpler<NumSlots, TimeStretch>::Simpler(const std::string& name)
+    : UnitModule(name, kNumInputs, kNumOutputs, MakeNames(NumSlots)), mRandom(RandomGenerator::GetClockSeed()),
+      mGainSmoother(kGainTime), mPanSmoother(kPanTime), mVolumeSmoother(kVolumeTime), mFilterSmoother(kFilterTime)
+{
+    using MappingTools::PotardMappingType::Linear;
+    static_assert(kParameterCount == kFirstSlotParameter + kSlotParameterCount * NumSlots + 7);
+
+    SetParameterMapping(kFreq, Linear, false, 0.01f, 40000.0f);
+    SetParameterPlain(kFreq, kMiddleC);
+    SetParameterDiscrete(kCoarse, 25, -12.0f, 1.0f);
+    SetParameterPlain(kCoarse, 0.0f);
+    SetParameterMapping(kFine, Linear, false, -1.0f, 1.0f);
+    SetParameterPlain(kFine, 0.0f);
+
+    for (uint32_t slot = 0; slot < NumSlots; ++slot)
+    {
+        const auto at = [slot](uint32_t offset) { return SlotParameterIndex(slot, offset); };
+        SetParameterMapping(at(kSlotTranspose), Linear, false, -36.0f, 36.0f);
+        SetParameterPlain(at(kSlotTranspose), 0.0f);
+        SetParameterMapping(at(kSlotFine), Linear, false, -1.0f, 1.0f);
+        SetParameterPlain(at(kSlotFine), 0.0f);
+        SetParameterMapping(at(kSlotRootNote), Linear, false, 0.01f, 40000.0f);
+        SetParameterPlain(at(kSlotRootNote), kMiddleC);
+        SetParameterPlain(at(kSlotTrimStop), 1.0f);
+        SetParameterPlain(at(kSlotLoopStop), 1.0f);
+        SetParameterDiscrete(at(kSlotLoopType), 2, 0.0f, 1.0f);
+        SetParameterDiscrete(at(kSlotRepeatOnce), 2, 0.0f, 1.0f);
+        SetParameterMapping(at(kSlotGain), Linear, false, -20.0f, 20.0f);
+        SetParameterPlain(at(kSlotGain), 0.0f);
+        SetParameterPlain(at(kSlotPan), 0.5f);
+        SetParameterDiscrete(at(kSlotTimeStretchOn), 2, 0.0f, 1.0f);
+        SetParameterMapping(at(kSlotTimeStretchFactor), Linear, false, 0.125f, 8.0f);
+        SetParameterPlain(at(kSlotTimeStretchFactor), 1.0f);
+        SetParameterDiscrete(at(kSlotTimeStretchBars), 9, 0.0f, 1.0f);
+        SetParameterPlain(at(kSlotTimeStretchBars), 1.0f);
+        SetParameterDiscrete(at(kSlotTimeStretchSync), 2, 0.0f, 1.0f);
+    }
+
+    SetParameterDiscrete(kSelectedSlot, NumSlots, 0.0f, 1.0f);
+    SetParameterMapping(kMainVolume, Linear, false, -12.0f, 12.0f);
+    SetParameterPlain(kMainVolume, 0.0f);
+    SetParameterDiscrete(kPhaseRetrigMode, 2, 0.0f, 1.0f);
+    SetParameterMapping(kFilter, Linear, false, -1.0f, 1.0f);
+    SetParameterPlain(kFilter, 0.0f);
+
+    mLowPass.m2 = 1.0f;
+    mHighPass.m0 = 1.0f;
+    mHighPass.m1 = -kDamping;
+    mHighPass.m2 = -1.0f;
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+Simpler<NumSlots, TimeStretch>::~Simpler() = default;
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::SetSlotData(uint32_t slot, const SampleData* data) noexcept
+{
+    if (slot >= NumSlots)
+        return;
+    mSlotData[slot] = data;
+    if (static_cast<int32_t>(slot) == mSelectedSlot && data != mPlaying)
+    {
+        mSelectedSlot = -1;
+        mPlaying = nullptr;
+        mFrames = 0;
+        mChannelCount = 0;
+    }
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+const SampleData* Simpler<NumSlots, TimeStretch>::GetSlotData(uint32_t slot) const noexcept
+{
+    return slot < NumSlots ? mSlotData[slot] : nullptr;
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+bool Simpler<NumSlots, TimeStretch>::IsEnded() const noexcept
+{
+    if (mSelectedSlot < 0 || mPlaying == nullptr)
+        return true;
+    if (mLoopOn)
+        return false;
+    for (uint32_t c = 0; c < mChannelCount; ++c)
+        if (!mEnded[c])
+            return false;
+    return true;
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+float Simpler<NumSlots, TimeStretch>::CrossFadeCurve(float angle) noexcept
+{
+    constexpr float kHalfPi = std::numbers::pi_v<float> / 2.0f;
+    float a = angle;
+    if (a > kHalfPi)
+        a = std::numbers::pi_v<float> - a;
+    else if (a < -kHalfPi)
+        a = -std::numbers::pi_v<float> - a;
+    return a * (0.95492965f - 0.129006132f * a * a);
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+uint32_t Simpler<NumSlots, TimeStretch>::PlayableFrames(const SampleData* data) noexcept
+{
+    if (data == nullptr || (data->mNumChannels != 1 && data->mNumChannels != 2))
+        return 0;
+    if (!(data->mSampleRate > 0.0f) || !std::isfinite(data->mSampleRate))
+        return 0;
+    uint64_t frames = std::min<uint64_t>(data->mNumFrames, data->mChannels[0].size());
+    if (data->mNumChannels == 2)
+        frames = std::min<uint64_t>(frames, data->mChannels[1].size());
+    // Interpolation needs two frames; a record claiming more than it holds
+    // is played over what it holds.
+    if (frames < 2)
+        return 0;
+    return static_cast<uint32_t>(std::min(frames, kMaxFrames));
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::SetSampleRateImpl(float rate)
+{
+    if (!(rate > 0.0f))
+        return;
+    mSelectedSlot = -1;
+    mPlaying = nullptr;
+    mEngineRate = rate;
+    mInvEngineRate = 1.0f / rate;
+    mBlockSize = GetEngineBlockSize(rate);
+    mWork.assign(3u * static_cast<size_t>(mBlockSize), 0.0f);
+    mWork.shrink_to_fit();
+    mGainBuffer = mWork.data();
+    mPanBuffer = mGainBuffer + mBlockSize;
+    mVolumeBuffer = mPanBuffer + mBlockSize;
+    mGainSmoother.SetSampleRate(1, rate);
+    mPanSmoother.SetSampleRate(1, rate);
+    mVolumeSmoother.SetSampleRate(1, rate);
+    mFilterSmoother.SetSampleRate(1, rate);
+    mMinVolumeGain = DecibelsToGain(RecordMinimum(GetParameterRecord(kMainVolume)));
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::ResetImpl(bool /*full*/) noexcept
+{
+    mDirection = {};
+    mRepeated = {};
+    mLoopStopPending = false;
+    mEnded = {};
+    mLooped = {};
+    std::fill(mWork.begin(), mWork.end(), 0.0f);
+    for (StateVariableFilter* filter : {&mLowPass, &mHighPass})
+    {
+        filter->s1 = {};
+        filter->s2 = {};
+    }
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+bool Simpler<NumSlots, TimeStretch>::Prepare(ProcessBlock& block) noexcept
+{
+    const auto plain = [this](uint32_t index)
+    {
+        ModuleParameter& record = GetParameterRecord(index);
+        return ClampToRecord(record, record.GetPlainValue());
+    };
+    const auto modulated = [this, &block](uint32_t index, uint32_t input)
+    {
+        ModuleParameter& record = GetParameterRecord(index);
+        return ClampToRecord(record, record.GetModulatedValue(block, input));
+    };
+
+    if (IsFirstBlock())
+    {
+        const float selected = plain(kSelectedSlot);
+        mSelectedSlot = static_cast<int32_t>(selected);
+        const SampleData* data =
+            mSelectedSlot >= 0 && mSelectedSlot < static_cast<int32_t>(NumSlots) ? mSlotData[mSelectedSlot] : nullptr;
+        const uint32_t frames = PlayableFrames(data);
+        if (frames == 0)
+        {
+            // An empty slot, or a record with nothing playable (no frames,
+            // one frame, no channel buffers): the voice stays silent.
+            mSelectedSlot = -1;
+            mChannelCount = 0;
+            mPlaying = nullptr;
+            mFrames = 0;
+        }
+        else
+        {
+            mPlaying = data;
+            mFrames = frames;
+            mDataRate = data->mSampleRate;
+            mChannelCount = static_cast<uint32_t>(data->mNumChannels);
+            const bool reverse = plain(Slot(kSlotReverse)) > 0.5f;
+            mReverse = {reverse, reverse};
+            mLoopOn = plain(Slot(kSlotLoopOn)) > 0.5f;
+            mLoopType = plain(Slot(kSlotLoopType)) > 0.5f ? 1 : 0;
+            StartNote(block);
+            mEndFade = ClampFinite(mEngineRate * kEndFadeSeconds, 0.0f, static_cast<float>(mFrames - 1));
+            mRepeatOnce = plain(Slot(kSlotRepeatOnce)) > 0.5f;
+        }
+
+        // Snap. With nothing selected the first slot's records stand in.
+        const uint32_t slot = mSelectedSlot >= 0 ? static_cast<uint32_t>(mSelectedSlot) : 0u;
+        mGainSmoother.Snap(DecibelsToGain(plain(SlotParameterIndex(slot, kSlotGain))));
+        mPanSmoother.Snap(plain(SlotParameterIndex(slot, kSlotPan)));
+        mVolumeSmoother.Snap(DecibelsToGain(modulated(kMainVolume, kMainVolumeInput)));
+        const float filter = modulated(kFilter, kFilterInput);
+        mFilterSmoother.Snap(filter);
+        UpdateFilters(filter);
+    }
+    else if (mSelectedSlot >= 0 && IsParameterChanged(Slot(kSlotLoopOn)))
+    {
+        // The switch is read as a switch: a change that leaves it on the same
+        // side (0.7 to 0.9) starts or stops nothing.
+        const bool loopOn = plain(Slot(kSlotLoopOn)) > 0.5f;
+        if (!mLoopOn)
+        {
+            if (loopOn)
+                mLoopOn = mReverse[0] ? mPosition[0] >= mLoopStart : mPosition[0] <= mLoopEnd;
+        }
+        else if (!loopOn)
+        {
+            if (mLoopType == 1)
+                mLoopStopPending = true;
+            else
+                mLoopOn = false;
+        }
+        else
+        {
+            mLoopStopPending = false;
+        }
+    }
+
+    if (IsParameterChanged(kKeyTrack))
+        mKeyTrack = plain(kKeyTrack) > 0.5f;
+    if (mSelectedSlot >= 0)
+    {
+        if (IsParameterChanged(Slot(kSlotRepeatOnce)))
+            mRepeatOnce = plain(Slot(kSlotRepeatOnce)) > 0.5f;
+        if (IsParameterChanged(Slot(kSlotGain)))
+            mGainSmoother.SetTarget(DecibelsToGain(plain(Slot(kSlotGain))));
+        if (IsParameterChanged(Slot(kSlotPan)))
+            mPanSmoother.SetTarget(plain(Slot(kSlotPan)));
+    }
+    return true;
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::StartNote(const ProcessBlock& block) noexcept
+{
+    const uint32_t frames = mFrames; // at least 2
+    mTrimStart = static_cast<uint32_t>(Unit(GetParameter(Slot(kSlotTrimStart))) * static_cast<double>(frames - 2));
+    mTrimEnd = static_cast<uint32_t>(Unit(GetParameter(Slot(kSlotTrimStop))) * static_cast<double>(frames - 2));
+
+    // One millisecond of the sample, at least one frame and short enough that
+    // a region of that length fits the sample: the moves below then never
+    // run below frame 0.
+    const auto millisecond = static_cast<uint32_t>(ClampFinite(mDataRate * kMinLengthSeconds, 0.0, 4.0e9));
+    mMinLength = std::clamp<uint32_t>(millisecond, 1u, frames - 1);
+
+    if (mTrimStart + mMinLength > mTrimEnd)
+    {
+        if (mTrimStart + mMinLength <= frames)
+        {
+            mTrimEnd = mTrimStart + mMinLength;
+        }
+        else
+        {
+            mTrimEnd = frames;
+            mTrimStart = frames - mMinLength;
+        }
+    }
+    mStartBound = mReverse[0] ? mTrimEnd : mTrimStart;
+    mEndBound = mReverse[0] ? mTrimStart : mTrimEnd;
+
+    ComputeLoop();
+
+    double offset = 0.0;
+    ModuleParameter& retrigger = GetParameterRecord(kPhaseRetrigMode);
+    if (static_cast<int32_t>(ClampToRecord(retrigger, retrigger.GetPlainValue())) == 1)
+        offset = static_cast<double>(mRandom.Next()) / 4294967296.0;
+    ModuleParameter& start = GetParameterRecord(kStart);
+    const double s = ClampFinite(static_cast<double>(Unit(start.GetModulatedValue(block, kStartInput))) + offset, 0.0,
+                                 1.0);
+    const double position =
+        mStartBound + (static_cast<double>(mEndBound) - static_cast<double>(mStartBound)) * s;
+    mPosition = {position, position};
+
+    if (mLoopOn && (mReverse[0] ? position < mLoopStart : position > mLoopEnd))
+        mLoopOn = false;
+
+    ComputeCrossFade();
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::ComputeLoop() noexcept
+{
+    const double span = static_cast<double>(mFrames - 1);
+    uint32_t loopStart =
+        std::max(mTrimStart, static_cast<uint32_t>(Unit(GetParameter(Slot(kSlotLoopStart))) * span));
+    const auto stop = static_cast<uint32_t>(Unit(GetParameter(Slot(kSlotLoopStop))) * span);
+    // mTrimEnd >= mTrimStart + mMinLength >= mMinLength, so neither branch
+    // gives a loop end below one minimum length.
+    uint32_t loopEnd = stop < mMinLength ? mMinLength : std::min(mTrimEnd, stop);
+    if (loopStart + mMinLength > loopEnd)
+        loopStart = loopEnd - mMinLength;
+    // A loop that the minimum-length move pushed in front of the region
+    // would let the crossfade read before the region (and its distance to
+    // the region start underflow): it is moved back inside.
+    if (loopStart < mTrimStart)
+    {
+        loopStart = mTrimStart;
+        loopEnd = std::max(loopEnd, mTrimStart + mMinLength);
+    }
+    mLoopStart = loopStart;
+    mLoopEnd = loopEnd;
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::ComputeCrossFade() noexcept
+{
+    const double length = static_cast<double>(mLoopEnd) - mLoopStart;
+    const double before = std::max(0.0, static_cast<double>(mLoopStart) - mTrimStart);
+    const double after = std::max(0.0, static_cast<double>(mTrimEnd) - mLoopEnd);
+    const double limit = mLoopType == 1 ? std::min({before, after, length})
+                                        : std::min(length, mReverse[0] ? after : before);
+    const double amount = Unit(GetParameterRecord(Slot(kSlotCrossFade)).GetPlainValue()) * length;
+    mCrossFade = static_cast<float>(ClampFinite(amount, 0.0, limit));
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::ComputeIncrements(const ProcessBlock& block) noexcept
+{
+    const auto plain = [this](uint32_t index)
+    {
+        ModuleParameter& record = GetParameterRecord(index);
+        return ClampToRecord(record, record.GetPlainValue());
+    };
+    const auto modulated = [this, &block](uint32_t index, uint32_t input)
+    {
+        ModuleParameter& record = GetParameterRecord(index);
+        return ClampToRecord(record, record.GetModulatedValue(block, input));
+    };
+    const double semitones = static_cast<double>(modulated(kCoarse, kCoarseInput)) + modulated(kFine, kFineInput) +
+                             plain(Slot(kSlotFine)) + plain(Slot(kSlotTranspose));
+    const double ratio = std::exp2(semitones / 12.0);
+    const double frequency = mKeyTrack ? plain(kFreq) : kMiddleC;
+    const double root = plain(Slot(kSlotRootNote)); // at least 0.01 Hz
+    const double increment = ratio * frequency / root * (static_cast<double>(mDataRate) / mEngineRate);
+    const float inc = ClampFinite(static_cast<float>(increment), kMinIncrement, kMaxIncrement);
+    for (uint32_t c = 0; c < 2; ++c)
+        mIncrement[c] = mReverse[c] ? -inc : inc;
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::UpdateFilters(float value) noexcept
+{
+    const float f = ClampFinite(value, -1.0f, 1.0f);
+    const float m = std::exp2(kFilterOctaves * f);
+    const float highest = kMaxCutoffRatio * mEngineRate;
+    SetCoefficients(mLowPass, std::min({kLowPassTop * m, kLowPassTop, highest}), mInvEngineRate);
+    SetCoefficients(mHighPass, std::min(std::max(kHighPassBottom * m, kHighPassBottom), highest), mInvEngineRate);
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+float Simpler<NumSlots, TimeStretch>::Read(uint32_t channel, double position) const noexcept
+{
+    const float* x = mPlaying->mChannels[channel].data();
+    const uint32_t last = mFrames - 1;
+    // Frames before the first read as the first, from the last on as the
+    // last: the region's end may lie at the sample's end (the minimum-length
+    // rule), where x[i + 1] does not exist.
+    if (!(position > 0.0))
+        return x[0];
+    if (position >= last)
+        return x[last];
+    const auto i = static_cast<uint32_t>(position);
+    const float t = static_cast<float>(position - i);
+    return x[i] + (x[i + 1] - x[i]) * t;
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+bool Simpler<NumSlots, TimeStretch>::IsMovingForward(uint32_t channel) const noexcept
+{
+    return mReverse[channel] == (mDirection[channel] == 1);
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::SetMotion(uint32_t channel, bool forward) noexcept
+{
+    mDirection[channel] = forward == mReverse[channel] ? 1 : 0;
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::RenderOneShot(float* left, float* right, uint32_t frames) noexcept
+{
+    for (uint32_t c = 0; c < mChannelCount; ++c)
+    {
+        float* out = c == 0 ? left : right;
+        double position = mPosition[c];
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            float value = 0.0f;
+            if (!mEnded[c])
+            {
+                value = Read(c, position);
+                const double distance = mReverse[c] ? position - mTrimStart : mTrimEnd - position;
+                if (mEndFade != 0.0f && distance >= 0.0 && distance <= mEndFade)
+                    value *= static_cast<float>(distance / mEndFade);
+                // An ended channel stays where it ended.
+                position += mIncrement[c];
+                mEnded[c] = mReverse[c] ? position <= mTrimStart : position >= mTrimEnd;
+                if (mEnded[c] && mRepeatOnce && !mRepeated[c])
+                {
+                    if (mLoopType == 0)
+                    {
+                        position = mReverse[c] ? mTrimEnd : mTrimStart;
+                    }
+                    else
+                    {
+                        position = mReverse[c] ? mTrimStart : mTrimEnd;
+                        mReverse[c] = !mReverse[c];
+                        mIncrement[c] = -mIncrement[c];
+                    }
+                    mEnded[c] = false;
+                    mRepeated[c] = true;
+                }
+                else if (mEnded[c])
+                {
+                    // The last step may overshoot by up to 256 frames; the
+                    // channel rests on the boundary it reached.
+                    position = mReverse[c] ? std::max<double>(position, mTrimStart)
+                                           : std::min<double>(position, mTrimEnd);
+                }
+            }
+            out[i] = value;
+        }
+        mPosition[c] = position;
+    }
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::RenderLooped(float* left, float* right, uint32_t frames) noexcept
+{
+    constexpr float kHalfPi = std::numbers::pi_v<float> / 2.0f;
+    const double loopStart = mLoopStart;
+    const double loopEnd = mLoopEnd;
+    const double length = loopEnd - loopStart; // at least one frame
+    const float crossFade = mCrossFade;
+    const bool pingPong = mLoopType == 1;
+
+    for (uint32_t c = 0; c < mChannelCount; ++c)
+    {
+        float* out = c == 0 ? left : right;
+        double position = mPosition[c];
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            const bool forward = IsMovingForward(c);
+            const double distance = forward ? loopEnd - position : position - loopStart;
+            float value = Read(c, position);
+            if (distance > 0.0 && crossFade != 0.0f && distance < crossFade)
+            {
+                const double mirrored = pingPong ? (forward ? loopEnd + distance : loopStart - distance)
+                                                 : (forward ? loopStart - distance : loopEnd + distance);
+                const float other = Read(c, mirrored);
+                const float fraction = static_cast<float>(distance) / crossFade;
+                value = value * CrossFadeCurve(fraction * kHalfPi) + other * CrossFadeCurve((1.0f - fraction) * kHalfPi);
+            }
+
+            position += mDirection[c] == 1 ? -mIncrement[c] : mIncrement[c];
+
+            // The folds bring the position back inside the loop however far
+            // one step overshot it (a step can be 256 frames, a loop one
+            // frame long): a single subtraction could leave it past the loop
+            // and, in the next frames, past the sample.
+            if (forward && position >= loopEnd)
+            {
+                if (!pingPong)
+                {
+                    position = loopStart + std::fmod(position - loopStart, length);
+                }
+                else
+                {
+                    const double r = std::fmod(position - loopEnd, 2.0 * length);
+                    if (r <= length)
+                    {
+                        position = loopEnd - r;
+                        SetMotion(c, false);
+                    }
+                    else
+                    {
+                        position = loopStart + (r - length);
+                    }
+                }
+                mLooped[c] = true;
+            }
+            else if (!forward && position <= loopStart)
+            {
+                if (!pingPong)
+                {
+                    position = loopEnd - std::fmod(loopStart - position, length);
+                }
+                else
+                {
+                    const double r = std::fmod(loopStart - position, 2.0 * length);
+                    if (r <= length)
+                    {
+                        position = loopStart + r;
+                        SetMotion(c, true);
+                    }
+                    else
+                    {
+                        position = loopEnd - (r - length);
+                    }
+                }
+                mLooped[c] = true;
+            }
+            out[i] = value;
+        }
+        mPosition[c] = position;
+    }
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::RefreshLoop() noexcept
+{
+    for (uint32_t c = 0; c < mChannelCount; ++c)
+        if (!mLooped[c])
+            return;
+    ComputeLoop();
+    ComputeCrossFade();
+    mLooped = {};
+    if (mLoopType == 1 && mLoopStopPending)
+    {
+        mLoopOn = false;
+        mLoopStopPending = false;
+    }
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::FilterChannel(float* data, uint32_t channel, uint32_t frames) noexcept
+{
+    for (StateVariableFilter* filter : {&mLowPass, &mHighPass})
+    {
+        const float a1 = filter->a1;
+        const float a2 = filter->a2;
+        const float a3 = filter->a3;
+        const float m0 = filter->m0;
+        const float m1 = filter->m1;
+        const float m2 = filter->m2;
+        float s1 = filter->s1[channel];
+        float s2 = filter->s2[channel];
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            const float x = data[i];
+            const float h = x - s2;
+            const float band = a1 * s1 + a2 * h;
+            const float low = s2 + a2 * s1 + a3 * h;
+            s1 = 2.0f * band - s1;
+            s2 = 2.0f * low - s2;
+            data[i] = m0 * x + m1 * band + m2 * low;
+        }
+        // A non-finite input would otherwise stay in the integrators and
+        // silence the voice with NaN for good.
+        if (!std::isfinite(s1) || !std::isfinite(s2))
+        {
+            s1 = 0.0f;
+            s2 = 0.0f;
+        }
+        filter->s1[channel] = s1;
+        filter->s2[channel] = s2;
+    }
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+bool Simpler<NumSlots, TimeStretch>::ProcessImpl(ProcessBlock& block) noexcept
+{
+    if (mSelectedSlot < 0 || mPlaying == nullptr || mBlockSize == 0)
+        return true;
+    if (block.mOutputs == nullptr || block.mNumOutputs < 2 || block.mOutputs[0] == nullptr ||
+        block.mOutputs[1] == nullptr)
+        return true;
+    float* left = block.mOutputs[0];
+    float* right = block.mOutputs[1];
+    const uint32_t frames = block.mNumFrames;
+
+    // Volume and filter targets, once per block.
+    ModuleParameter& volumeRecord = GetParameterRecord(kMainVolume);
+    mVolumeSmoother.SetTarget(
+        DecibelsToGain(ClampToRecord(volumeRecord, volumeRecord.GetModulatedValue(block, kMainVolumeInput))));
+    ModuleParameter& filterRecord = GetParameterRecord(kFilter);
+    const float filter = ClampToRecord(filterRecord, filterRecord.GetModulatedValue(block, kFilterInput));
+    mFilterSmoother.SetTarget(filter);
+    if (!mFilterSmoother.IsSettled())
+        UpdateFilters(mFilterSmoother.Next());
+
+    ComputeIncrements(block);
+    std::fill(left, left + frames, 0.0f);
+    std::fill(right, right + frames, 0.0f);
+    if (mLoopOn)
+    {
+        RenderLooped(left, right, frames);
+        RefreshLoop();
+    }
+    else
+    {
+        RenderOneShot(left, right, frames);
+    }
+
+    for (uint32_t c = 0; c < mChannelCount; ++c)
+        FilterChannel(c == 0 ? left : right, c, frames);
+
+    const float pan = ClampToRecord(GetParameterRecord(Slot(kSlotPan)), GetParameterRecord(Slot(kSlotPan)).GetPlainValue());
+    SetParameter(kIsStereo, mChannelCount == 2 || pan != 0.5f ? 1.0f : 0.0f);
+    if (mChannelCount == 1)
+        std::copy(left, left + frames, right);
+
+    // Gain, pan and volume per frame, in chunks of the work buffers' size
+    // (the engine never passes more, but a larger block is still served).
+    for (uint32_t start = 0; start < frames; start += mBlockSize)
+    {
+        const uint32_t count = std::min(mBlockSize, frames - start);
+        mGainSmoother.FillBlock(mGainBuffer, count);
+        mPanSmoother.FillBlock(mPanBuffer, count);
+        const float volumeAtStart = mVolumeSmoother.GetCurrent();
+        mVolumeSmoother.FillBlock(mVolumeBuffer, count);
+        // At the minimum of "MainVolume" the voice is silent, not quiet.
+        if (mVolumeSmoother.IsSettled() && volumeAtStart == mMinVolumeGain)
+            std::fill(mVolumeBuffer, mVolumeBuffer + count, 0.0f);
+
+        float* l = left + start;
+        float* r = right + start;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const float level = mGainBuffer[i] * mVolumeBuffer[i];
+            const float p = mPanBuffer[i];
+            const float outLeft = l[i] * level * (2.0f * (1.0f - p));
+            const float outRight = r[i] * level * (2.0f * p);
+            // NaN fails the comparison as well.
+            l[i] = std::fabs(outLeft) <= kMaxOutput ? outLeft : 0.0f;
+            r[i] = std::fabs(outRight) <= kMaxOutput ? outRight : 0.0f;
+        }
+    }
+    return true;
+}
+
+template class Simpler<1u, false>;
+
+} // namespace Velkaro::dsp
