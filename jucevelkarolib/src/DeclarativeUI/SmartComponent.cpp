@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
@@ -912,14 +913,24 @@ void SmartComponent::Paint(juce::Graphics& g)
     const float H = static_cast<float>(getHeight());
     if (!backgroundPath.empty() && VelkaroImageManager::IsSvgFile(backgroundPath))
     {
-        if (juce::Drawable* svg = CSingleton<VelkaroImageManager>::GetInstance()->GetDrawable(backgroundPath))
+        if (const juce::Drawable* svg = CSingleton<VelkaroImageManager>::GetInstance()->GetDrawable(backgroundPath))
         {
-            // The drawable is the image manager's shared copy: put its black
-            // back whatever happens while drawing.
-            g.setColour(GetTextColour());
-            svg->replaceColour(juce::Colour(0xFF000000u), GetTextColour());
-            svg->drawWithin(g, juce::Rectangle<float>(0.0f, 0.0f, W, H), juce::RectanglePlacement::centred, 1.0f);
-            svg->replaceColour(GetTextColour(), juce::Colour(0xFF000000u));
+            // The image manager's drawable is shared by every component that
+            // shows this file: recolouring it in place (and back) would change
+            // the others' colours too, and lose any part that already had the
+            // text colour. Each component recolours a copy of its own, made
+            // again only when the file or the colour changes.
+            const juce::Colour colour = GetTextColour();
+            if (mRecolouredSvg == nullptr || mRecolouredSvgPath != backgroundPath || mRecolouredSvgColour != colour)
+            {
+                mRecolouredSvg = svg->createCopy();
+                mRecolouredSvg->replaceColour(juce::Colour(0xFF000000u), colour);
+                mRecolouredSvgPath = backgroundPath;
+                mRecolouredSvgColour = colour;
+            }
+            g.setColour(colour);
+            mRecolouredSvg->drawWithin(g, juce::Rectangle<float>(0.0f, 0.0f, W, H), juce::RectanglePlacement::centred,
+                                       1.0f);
         }
     }
     else
@@ -972,7 +983,7 @@ void SmartComponent::PaintDebugFrame(juce::Graphics& g)
     DrawOutline(g, juce::Colour(kDebugFrameBorder), area, kDebugFrameWidth);
 }
 
-void SmartComponent::AddDrawableImage(std::unique_ptr<VDrawable> drawable)
+void SmartComponent::AddDrawableImage(std::unique_ptr<IDrawable> drawable)
 {
     if (drawable == nullptr)
         return;
@@ -980,7 +991,7 @@ void SmartComponent::AddDrawableImage(std::unique_ptr<VDrawable> drawable)
     mDrawableImages.push_back(std::move(drawable));
 }
 
-VDrawable* SmartComponent::FindDrawableImage(const std::string& name) const
+IDrawable* SmartComponent::FindDrawableImage(const std::string& name) const
 {
     for (const auto& drawable : mDrawableImages)
         if (drawable->GetTitle() == name)
@@ -1048,6 +1059,16 @@ bool SmartComponent::NeedsOpenGLPass() const
 }
 
 // ---------------------------------------------------------------- images
+
+namespace
+{
+// The image manager answers a name it cannot find with the name itself,
+// which is relative: opening it would read the host's working folder.
+bool IsResourcePath(const std::string& path)
+{
+    return !path.empty() && std::filesystem::path(path).is_absolute();
+}
+} // namespace
 
 bool SmartComponent::AddImage(const std::string& name, const std::string& path, bool search)
 {
@@ -1134,7 +1155,7 @@ bool SmartComponent::GetImageInfo(const std::string& name, int& width, int& heig
         if (image.first == name)
         {
             const std::string path = CSingleton<VelkaroImageManager>::GetInstance()->GetImageFilePath(image.second);
-            return VelkaroImageManager::ReadPngSize(path, width, height);
+            return IsResourcePath(path) && VelkaroImageManager::ReadPngSize(path, width, height);
         }
     return false;
 }
@@ -1152,7 +1173,7 @@ bool SmartComponent::GetStripFrameInfo(const std::string& name, int frame, int& 
             const std::string extension = hasExtension ? path.substr(dot) : std::string();
             const std::string frameFile = stem + std::to_string(frame) + extension;
             const std::string full = CSingleton<VelkaroImageManager>::GetInstance()->GetImageFilePath(frameFile);
-            return VelkaroImageManager::ReadPngSize(full, width, height);
+            return IsResourcePath(full) && VelkaroImageManager::ReadPngSize(full, width, height);
         }
     return false;
 }

@@ -274,10 +274,16 @@ public:
     VelkaroImageManager::ImageHandle GetImageFromStrip(const std::string& name, int frame) const;
     std::string GetBackgroundImagePath() const;
 
-    // ---- Extra drawables painted after the component's own one.
-    const std::vector<std::unique_ptr<VDrawable>>& GetDrawableImages() const noexcept { return mDrawableImages; }
-    void AddDrawableImage(std::unique_ptr<VDrawable> drawable);
-    VDrawable* FindDrawableImage(const std::string& name) const;
+    // ---- Extra drawables (plain, image and line) painted after the
+    // component's own one, in the order they were added.
+    const std::vector<std::unique_ptr<IDrawable>>& GetDrawableImages() const noexcept { return mDrawableImages; }
+    void AddDrawableImage(std::unique_ptr<IDrawable> drawable);
+    IDrawable* FindDrawableImage(const std::string& name) const;
+
+    // ---- Text fitting: the height (multi-line text) or the width follows
+    // the drawable's text now.
+    void FitHeightToText();
+    void FitWidthToText();
 
 protected:
     bool RegisterSignalImpl(const std::string& name) override;
@@ -318,8 +324,6 @@ private:
     bool NotifyListeners(const char* operation, Call&& call);
     void LogMouseEvent(const char* word, const juce::MouseEvent& event) const;
     void ApplyEnablementToTextColour();
-    void FitHeightToText();
-    void FitWidthToText();
     std::vector<juce::Component::SafePointer<SmartComponent>> ChildSnapshot() const;
     void BeginExcludedRegion(juce::Graphics& g) const;
     std::vector<AttachedComponentEntry>::iterator FindEntry(const SmartComponent* child);
@@ -358,7 +362,12 @@ private:
     int mTooltipOffsetY = 0;
     std::string mTooltip;
     ImageList mImages;
-    std::vector<std::unique_ptr<VDrawable>> mDrawableImages;
+    std::vector<std::unique_ptr<IDrawable>> mDrawableImages;
+    // This component's recoloured copy of its SVG background, for the file
+    // and text colour it was made with.
+    std::unique_ptr<juce::Drawable> mRecolouredSvg;
+    std::string mRecolouredSvgPath;
+    juce::Colour mRecolouredSvgColour;
     bool mClickedOnPress = false;
     std::set<ISmartComponentListener*> mListeners;
     IRegisterSignalSlotListener* mExtension = nullptr;

@@ -1,0 +1,396 @@
+#include "jucevelkarolib/src/graphics/DrawableAttributes.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/VFont.h"
+#include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+
+using Node = rapidxml::xml_node<char>;
+using Attribute = rapidxml::xml_attribute<char>;
+
+constexpr const char* kReaderLocation = "GetDrawableAttribute";
+
+// The XML gives degrees; the drawable keeps radians.
+constexpr float kDegreesToRadians = 0.017453294f;
+
+constexpr int kCentredJustification = 36;
+
+std::string ValueOf(const Attribute& attribute)
+{
+    return std::string(attribute.value(), attribute.value_size());
+}
+
+std::string NameOf(const Node& node)
+{
+    return std::string(node.name(), node.name_size());
+}
+
+// A plain decimal number at the start of the text, as the C library's atof
+// reads it but independent of the process locale (a host may have set a
+// decimal comma); no number gives 0.
+double LeadingDecimal(const std::string& text)
+{
+    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string::npos)
+        return 0.0;
+    if (text[at] == '+')
+        ++at;
+    double value = 0.0;
+    const auto result = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    return result.ec == std::errc() ? value : 0.0;
+}
+
+// "up", "down", "left", "right", or four comma-separated expressions without
+// named constants.
+void ReadGradientDirection(VDrawable::Gradient& gradient, const std::string& text, const std::string& drawableName)
+{
+    struct Word
+    {
+        const char* word;
+        float x0, y0, x1, y1;
+    };
+    static constexpr Word kWords[] = {
+        {"up", 0.0f, 1.0f, 0.0f, 0.0f},
+        {"down", 0.0f, 0.0f, 0.0f, 1.0f},
+        {"left", 1.0f, 0.0f, 0.0f, 0.0f},
+        {"right", 0.0f, 0.0f, 1.0f, 0.0f},
+    };
+    for (const Word& word : kWords)
+        if (text == word.word)
+        {
+            gradient.startX = word.x0;
+            gradient.startY = word.y0;
+            gradient.endX = word.x1;
+            gradient.endY = word.y1;
+            return;
+        }
+
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (;;)
+    {
+        const std::size_t comma = text.find(',', start);
+        pieces.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (pieces.size() != 4)
+        throw CException("[VDrawable] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component "
+                             + drawableName,
+                         kVDrawableSource, __LINE__);
+    static const UIBuilderUtils::NumericConstants kNoConstants;
+    float* const targets[] = {&gradient.startX, &gradient.startY, &gradient.endX, &gradient.endY};
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        *targets[i] = static_cast<float>(UIBuilderUtils::EvaluateExpression(pieces[i], kNoConstants));
+}
+
+// The font group: starts from the named font or the toolkit's default, never
+// from the drawable's current font.
+void ReadFont(const Node* node, const Node* style, VDrawable& drawable, const DeclarativeUI::SShared& context,
+              const std::string& elementName)
+{
+    const Attribute* fontAttribute = UIBuilderUtils::FindAttribute("font", node, style);
+    const Attribute* sizeAttribute = UIBuilderUtils::FindAttribute("fontsize", node, style);
+    const Attribute* boldAttribute = UIBuilderUtils::FindAttribute("bold", node, style);
+    const Attribute* italicAttribute = UIBuilderUtils::FindAttribute("italic", node, style);
+    const Attribute* underlineAttribute = UIBuilderUtils::FindAttribute("underline", node, style);
+    if (fontAttribute == nullptr && sizeAttribute == nullptr && boldAttribute == nullptr && italicAttribute == nullptr
+        && underlineAttribute == nullptr)
+        return;
+
+    juce::Font font;
+    if (fontAttribute != nullptr)
+        font = CSingleton<VFont>::GetInstance()->GetFont(
+            UIBuilderUtils::ResolveConstants(ValueOf(*fontAttribute), context.mTextConstants));
+    if (sizeAttribute != nullptr)
+    {
+        const auto points = UIBuilderUtils::GetOptionalAttributeDouble("fontsize", node, style,
+                                                                       context.mNumericConstants);
+        // The toolkit keeps the height within 0.1 .. 10000 itself.
+        font = font.withPointHeight(static_cast<float>(points.second));
+    }
+    if (boldAttribute != nullptr && xml_tools::GetBool(boldAttribute, elementName))
+    {
+        // The default-font placeholders name no family: ask the typeface
+        // that stands behind them.
+        juce::String family = font.getTypefaceName();
+        if (family.startsWithChar('<'))
+            if (const auto typeface = font.getTypefacePtr())
+                family = typeface->getName();
+        const juce::StringArray styles = juce::Font::findAllTypefaceStyles(family);
+        if (!styles.contains("bold", true))
+            throw CException("Component: " + drawable.GetTitle()
+                                 + ", bold type not available for the following font : "
+                                 + font.getTypefaceName().toStdString() + juce::Font::getDefaultStyle().toStdString()
+                                 + " Available: [" + styles.joinIntoString(", ").toStdString() + "]",
+                             kReaderLocation, __LINE__);
+        font.setBold(true);
+    }
+    if (italicAttribute != nullptr)
+        font.setItalic(xml_tools::GetBool(italicAttribute, elementName));
+    if (underlineAttribute != nullptr)
+        font.setUnderline(xml_tools::GetBool(underlineAttribute, elementName));
+    if (const Attribute* resize = UIBuilderUtils::FindAttribute("resize-font", node, style))
+        drawable.SetResizeFont(xml_tools::GetBool(resize, elementName));
+    drawable.SetFont(font);
+}
+
+void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable, const DeclarativeUI::SShared& context,
+                    const std::string& elementName)
+{
+    const auto& numbers = context.mNumericConstants;
+    const int noDefault = 0;
+    if (UIBuilderUtils::FindAttribute("text-x", node, style) != nullptr)
+        drawable.SetTextX(UIBuilderUtils::GetAttributeInt("text-x", node, style, noDefault, numbers));
+    if (UIBuilderUtils::FindAttribute("text-y", node, style) != nullptr)
+        drawable.SetTextY(UIBuilderUtils::GetAttributeInt("text-y", node, style, noDefault, numbers));
+    if (UIBuilderUtils::FindAttribute("text-w", node, style) != nullptr)
+        drawable.SetTextWidth(UIBuilderUtils::GetAttributeInt("text-w", node, style, noDefault, numbers));
+    if (UIBuilderUtils::FindAttribute("text-h", node, style) != nullptr)
+        drawable.SetTextHeight(UIBuilderUtils::GetAttributeInt("text-h", node, style, noDefault, numbers));
+
+    ReadFont(node, style, drawable, context, elementName);
+
+    if (const Attribute* colour = UIBuilderUtils::FindAttribute("text-color", node, style))
+        drawable.SetTextColour(VColour::GetColourFromAttribute(colour, context));
+    if (const Attribute* colourStyle = UIBuilderUtils::FindAttribute("text-color-style", node, style))
+    {
+        drawable.SetTextColourStyle(ValueOf(*colourStyle));
+        // The drawable's own skin step: a component's override would also
+        // switch the image manager's skin.
+        drawable.VDrawable::SetSkin(context.mSkin);
+    }
+    if (const Attribute* display = UIBuilderUtils::FindAttribute("text-display", node, style))
+        drawable.SetTextDisplay(xml_tools::GetBool(display, elementName));
+
+    if (const Attribute* rotate = UIBuilderUtils::FindAttribute("text-rotate", node, style))
+    {
+        VDrawable::ERotationStyle rotationStyle = VDrawable::kRotateAroundCentre;
+        if (const Attribute* rotateStyle = UIBuilderUtils::FindAttribute("text-rotate-style", node, style))
+        {
+            if (ValueOf(*rotateStyle) != "left")
+                throw CException("Component: " + drawable.GetTitle() + ", " + "text-rotate-style"
+                                     + " expected string value left.",
+                                 kReaderLocation, __LINE__);
+            rotationStyle = VDrawable::kRotateAroundTopLeft;
+        }
+        drawable.SetTextRotation(static_cast<float>(LeadingDecimal(ValueOf(*rotate))) * kDegreesToRadians,
+                                 rotationStyle);
+    }
+
+    const Attribute* multiline = UIBuilderUtils::FindAttribute("text-multiline", node, style);
+    const Attribute* fitted = UIBuilderUtils::FindAttribute("text-fitted", node, style);
+    if (multiline != nullptr && fitted != nullptr && xml_tools::GetBool(multiline, elementName)
+        && xml_tools::GetBool(fitted, elementName))
+        throw CException("Component: " + drawable.GetTitle() + ", " + "text-multiline" + " and " + "text-fitted"
+                             + " are exclusive.",
+                         kReaderLocation, __LINE__);
+    if (multiline != nullptr)
+    {
+        drawable.SetTextMultiline(xml_tools::GetBool(multiline, elementName));
+    }
+    else if (fitted != nullptr)
+    {
+        int maxLines = -1; // keeps the current maximum
+        if (UIBuilderUtils::FindAttribute("fitted-max-lines", node, style) != nullptr)
+            maxLines = UIBuilderUtils::GetAttributeInt("fitted-max-lines", node, style, -1, numbers);
+        drawable.SetTextFitted(xml_tools::GetBool(fitted, elementName), maxLines < 0 ? -1 : maxLines);
+        if (UIBuilderUtils::FindAttribute("fitted-horizontal-squeeze", node, style) != nullptr)
+            drawable.SetFittedHorizontalSqueeze(static_cast<float>(
+                UIBuilderUtils::GetOptionalAttributeDouble("fitted-horizontal-squeeze", node, style, numbers)
+                    .second));
+    }
+
+    if (const Attribute* glow = UIBuilderUtils::FindAttribute("text-glow", node, style))
+        drawable.SetTextGlow(xml_tools::GetBool(glow, elementName));
+}
+
+void ReadBorder(const Node* node, const Node* style, VDrawable& drawable, const DeclarativeUI::SShared& context,
+                const std::string& elementName)
+{
+    const auto& numbers = context.mNumericConstants;
+    if (const Attribute* border = UIBuilderUtils::FindAttribute("border", node, style))
+        drawable.SetBorder(xml_tools::GetBool(border, elementName));
+    if (const Attribute* colour = UIBuilderUtils::FindAttribute("border-color", node, style))
+    {
+        drawable.SetBorder(true);
+        drawable.SetBorderColour(VColour::GetColourFromAttribute(colour, context));
+    }
+    if (const Attribute* sides = UIBuilderUtils::FindAttribute("border-style", node, style))
+        drawable.SetBorderSides(static_cast<std::uint32_t>(GetSidesFromAttribute(
+            UIBuilderUtils::ResolveConstants(ValueOf(*sides), context.mTextConstants), elementName)));
+
+    const Attribute* resizeAttribute = UIBuilderUtils::FindAttribute("border-resize", node, style);
+    const bool resize = resizeAttribute == nullptr || xml_tools::GetBoolWithConstants(resizeAttribute, elementName,
+                                                                                      numbers);
+    if (resize != drawable.GetBorderResize())
+    {
+        // Re-express the stored thickness in the new mode's unit.
+        const float pixels = drawable.GetEffectiveBorderThickness();
+        drawable.SetBorderResize(resize);
+        drawable.SetBorderThickness(pixels);
+    }
+
+    if (UIBuilderUtils::FindAttribute("border-thickness", node, style) != nullptr)
+    {
+        const double thickness =
+            UIBuilderUtils::GetOptionalAttributeDouble("border-thickness", node, style, numbers).second;
+        drawable.SetBorder(true);
+        drawable.SetBorderThickness(static_cast<float>(thickness));
+    }
+    else if (drawable.HasBorder())
+    {
+        drawable.SetBorderThickness(1.0f);
+    }
+
+    if (UIBuilderUtils::FindAttribute("border-dash-length", node, style) != nullptr)
+        drawable.SetBorderDashLength(static_cast<float>(
+            UIBuilderUtils::GetOptionalAttributeDouble("border-dash-length", node, style, numbers).second));
+    if (UIBuilderUtils::FindAttribute("border-offset", node, style) != nullptr)
+        drawable.SetBorderOffset(static_cast<float>(
+            UIBuilderUtils::GetOptionalAttributeDouble("border-offset", node, style, numbers).second));
+    const Attribute* borderGradient = UIBuilderUtils::FindAttribute("border-gradient", node, style);
+    drawable.SetBorderUsesGradient(borderGradient != nullptr
+                                   && xml_tools::GetBoolWithConstants(borderGradient, elementName, numbers));
+    if (UIBuilderUtils::FindAttribute("inner-shadow-radius", node, style) != nullptr)
+        drawable.SetInnerShadowRadius(static_cast<float>(
+            UIBuilderUtils::GetOptionalAttributeDouble("inner-shadow-radius", node, style, numbers).second));
+    if (const Attribute* shadow = UIBuilderUtils::FindAttribute("inner-shadow", node, style))
+    {
+        const std::string word = ValueOf(*shadow);
+        drawable.SetInnerShadowType(word == "backlight"          ? VDrawable::kShadowBackground
+                                    : word == "linear-backlight" ? VDrawable::kShadowLinear
+                                                                 : VDrawable::kShadowDark);
+    }
+
+    const Attribute* corners = UIBuilderUtils::FindAttribute("rounded-corners", node, style);
+    if (corners != nullptr)
+        drawable.SetRoundedCorners(static_cast<std::uint32_t>(GetSidesFromAttribute(
+            UIBuilderUtils::ResolveConstants(ValueOf(*corners), context.mTextConstants), elementName)));
+    if (UIBuilderUtils::FindAttribute("rounded-corners-size", node, style) != nullptr)
+    {
+        if (corners == nullptr)
+            drawable.SetRoundedCorners(VDrawable::kAllSides);
+        drawable.SetCornerSize(static_cast<float>(
+            UIBuilderUtils::GetOptionalAttributeDouble("rounded-corners-size", node, style, numbers).second));
+    }
+
+    const Attribute* bottom = UIBuilderUtils::FindAttribute("border-bottom", node, style);
+    drawable.SetBorderBottom(bottom == nullptr || xml_tools::GetBool(bottom, elementName));
+}
+
+} // namespace
+
+void CheckParentBounds(const IDrawable& drawable)
+{
+    if (drawable.GetHostBounds().getWidth() == 0)
+        throw CException("Parent Component WIDTH of drawable " + drawable.GetTitle() + " is null",
+                         "CheckParentBounds", __LINE__);
+    if (drawable.GetHostBounds().getHeight() == 0)
+        throw CException("Parent Component HEIGHT of drawable " + drawable.GetTitle() + " is null",
+                         "CheckParentBounds", __LINE__);
+}
+
+void GetGradientAttribute(VDrawable::Gradient& gradient, const Node* node, const Node* styleNode,
+                          const DeclarativeUI::SShared& context, const std::string& drawableName,
+                          const std::string& prefix)
+{
+    const std::string elementName = NameOf(*node);
+    const auto& numbers = context.mNumericConstants;
+    VDrawable::Gradient read;
+
+    if (const Attribute* colour = UIBuilderUtils::FindAttribute(prefix + "gradient-color", node, styleNode))
+        read.colour = VColour::GetColourFromAttribute(colour, context);
+    else
+        read.colour = VDrawable::UnsetColour();
+    read.size = UIBuilderUtils::GetAttributeFloat(prefix + "gradient-size", node, styleNode, 1.0f, numbers,
+                                                  std::numeric_limits<float>::max());
+
+    auto flag = [&](const std::string& name) {
+        const Attribute* attribute = UIBuilderUtils::FindAttribute(prefix + name, node, styleNode);
+        return attribute != nullptr && xml_tools::GetBoolWithConstants(attribute, elementName, numbers);
+    };
+    read.invertOnHover = flag("grad-invert-hover");
+    read.radial = flag("radial-gradient");
+    read.mirror = flag("mirror-gradient");
+
+    ReadGradientDirection(read,
+                          UIBuilderUtils::GetAttributeString(prefix + "gradient-direction", node, styleNode,
+                                                             context.mTextConstants, "down"),
+                          drawableName);
+    gradient = read;
+}
+
+void GetDrawableAttribute(const Node* node, VDrawable& drawable, DeclarativeUI::SShared& context,
+                          bool componentDrawable)
+{
+    CheckParentBounds(drawable);
+    if (node == nullptr)
+        throw CException("Node null when reading drawable " + drawable.GetTitle(), kReaderLocation, __LINE__);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), context.mStyles,
+                                                           context.mTextConstants);
+    const std::string elementName = NameOf(*node);
+    const auto& numbers = context.mNumericConstants;
+    const int W = drawable.GetHostBounds().getWidth();
+    const int H = drawable.GetHostBounds().getHeight();
+
+    if (componentDrawable)
+        drawable.SetRelBounds(0, 0, W, H);
+    else
+        drawable.SetRelBounds(UIBuilderUtils::GetAttributeInt("x", node, style, 0, numbers),
+                              UIBuilderUtils::GetAttributeInt("y", node, style, 0, numbers),
+                              UIBuilderUtils::GetAttributeInt("w", node, style, W, numbers),
+                              UIBuilderUtils::GetAttributeInt("h", node, style, H, numbers));
+
+    if (const Attribute* colour = UIBuilderUtils::FindAttribute("bg-color", node, style))
+        drawable.SetBackgroundColour(VColour::GetColourFromAttribute(colour, context));
+
+    GetGradientAttribute(drawable.GetBackgroundGradient(), node, style, context, drawable.GetTitle(), "");
+    GetGradientAttribute(drawable.GetBorderGradient(), node, style, context, drawable.GetTitle(), "border-");
+
+    const Attribute* gradientDown = UIBuilderUtils::FindAttribute("grad-down", node, style);
+    const Attribute* outlineColour = UIBuilderUtils::FindAttribute("grad-outline-color", node, style);
+    const Attribute* verticalOutline = UIBuilderUtils::FindAttribute("grad-vertical-outline", node, style);
+    if (outlineColour != nullptr && context.mRecordUsedComponents)
+        context.mUsedComponents.insert("grad-outline-color");
+    drawable.SetGradientDown(gradientDown != nullptr && xml_tools::GetBool(gradientDown, elementName));
+    drawable.SetGradientOutlineColour(outlineColour != nullptr ? VColour::GetColourFromAttribute(outlineColour, context)
+                                                               : VDrawable::UnsetColour());
+    drawable.SetGradientVerticalOutline(verticalOutline != nullptr && xml_tools::GetBool(verticalOutline, elementName));
+
+    if (const Attribute* text = UIBuilderUtils::FindAttribute("text", node, style))
+    {
+        drawable.SetText(UIBuilderUtils::ResolveConstants(ValueOf(*text), context.mTextConstants));
+        drawable.SetJustification(juce::Justification(kCentredJustification));
+    }
+    // Read as a switch: "0" turns upper case off, so a style can cancel it
+    // (taken as a mere presence flag, "0" would switch it on).
+    if (const Attribute* upperCase = UIBuilderUtils::FindAttribute("uppercase", node, style))
+        drawable.SetUpperCase(ValueOf(*upperCase) != "0");
+    if (const Attribute* justify = UIBuilderUtils::FindAttribute("text-justify", node, style))
+        drawable.SetJustification(
+            juce::Justification(GetJustificationFromAttribute(ValueOf(*justify), drawable.GetTitle())));
+    else
+        drawable.SetJustification(juce::Justification(kCentredJustification));
+
+    ReadTextLayout(node, style, drawable, context, elementName);
+
+    ReadBorder(node, style, drawable, context, elementName);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
