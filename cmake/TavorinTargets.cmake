@@ -61,6 +61,9 @@ function(tavorin_test_suite name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tavorin_warnings)
+  # GoogleTest's EXPECT macros expand to an if/else, so an EXPECT under a
+  # brace-less if trips -Wdangling-else although the code means what it says.
+  target_compile_options(${name} PRIVATE -Wno-dangling-else)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}"
     "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
   target_compile_definitions(${name} PRIVATE

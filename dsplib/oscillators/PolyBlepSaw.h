@@ -1,0 +1,50 @@
+#pragma once
+
+#include "dsplib/framework/UnitModule.h"
+#include "dsplib/oscillators/PolyBlepShapes.h"
+
+#include <cstdint>
+
+namespace Velkaro::dsp
+{
+
+// Band-limited rising saw, 2 phase - 1, from the phase bundle of a
+// PolyBlepPhaseGen on inputs 0 to 4 (phase, increment, reset flag, samples to
+// the next and since the last reset). The wrap is corrected with the
+// polynomial band-limited step; as a hard-sync slave ("HSSlave" with "AAOn")
+// the resets and the wraps on their far side are corrected too and the
+// output is clipped to [-1, 1].
+//
+// Audio thread only; allocation-free.
+class PolyBlepSaw : public UnitModule
+{
+public:
+    enum Parameter : uint32_t
+    {
+        kOn = 0,
+        kHSSlave = 1,
+        kHSPhase0 = 2,
+        kAAOn = 3,
+        kFMOn = 4, // per-sample increments; off: the block's first increment throughout
+        kParameterCount,
+    };
+
+    PolyBlepSaw();
+    ~PolyBlepSaw() override;
+
+protected:
+    void SetSampleRateImpl(float rate) override;
+    void ResetImpl(bool full) noexcept override;
+    bool ProcessImpl(ProcessBlock& block) noexcept override;
+    bool Prepare(ProcessBlock& block) noexcept override;
+
+private:
+    float mPhase0 = -1.0f;
+    polyblep::SyncMemory mMemory;
+    bool mOn = false;
+    bool mSlave = false;
+    bool mAA = false;
+    bool mFM = false;
+};
+
+} // namespace Velkaro::dsp

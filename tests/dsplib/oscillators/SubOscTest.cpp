@@ -1,0 +1,287 @@
+#include "OscillatorTestRig.h"
+
+#include "dsplib/oscillators/SubOsc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using testing::ChannelRig;
+
+constexpr float kRate = 48000.0f;
+constexpr uint32_t kFrames = 48;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Normalised value of whole semitone c on the -36..-12 coarse range (the
+// middle of its step).
+float CoarseNormalized(int semitones)
+{
+    return (static_cast<float>(semitones + 36) + 0.5f) / 25.0f;
+}
+
+struct SubOscFixture : ::testing::Test
+{
+    SubOsc osc{"Sub"};
+    ChannelRig rig{4, 1, kFrames};
+
+    void SetUp() override
+    {
+        osc.SetSampleRate(kRate);
+        osc.SetParameter(SubOsc::kVolume, 70.0f / 82.0f); // 0 dB
+        osc.SetParameter(SubOsc::kCoarse, CoarseNormalized(-12));
+        osc.SetParameter(SubOsc::kFine, 0.5f); // 0 semitones
+    }
+
+    void Waveform(int index) { osc.SetParameterPlain(SubOsc::kWaveform, static_cast<float>(index)); }
+    void KeyTrack(float hz)
+    {
+        osc.SetParameter(SubOsc::kKeyTrack, 1.0f);
+        osc.SetParameterPlain(SubOsc::kFreq, hz);
+    }
+    std::vector<float> Run(size_t samples) { return testing::Collect(osc, rig, samples); }
+};
+
+TEST_F(SubOscFixture, FixedBaseIsMiddleCWhateverFreqSays)
+{
+    osc.SetParameterPlain(SubOsc::kFreq, 1000.0f);
+    ASSERT_TRUE(osc.Process(rig.Block()));
+    EXPECT_NEAR(osc.GetFrequency(), 130.81279f, 1e-3f);
+}
+
+TEST_F(SubOscFixture, CoarseDividesTheKeyTrackedFrequencyByOctaves)
+{
+    struct Case
+    {
+        int coarse;
+        double expected;
+    };
+    for (const Case c : {Case{-12, 440.0}, Case{-24, 220.0}, Case{-36, 110.0}, Case{-19, 880.0 / std::pow(2.0, 19.0 / 12.0)}})
+    {
+        SubOsc sub("Sub");
+        sub.SetSampleRate(kRate);
+        sub.SetParameter(SubOsc::kVolume, 70.0f / 82.0f);
+        sub.SetParameter(SubOsc::kFine, 0.5f);
+        sub.SetParameter(SubOsc::kKeyTrack, 1.0f);
+        sub.SetParameterPlain(SubOsc::kFreq, 880.0f);
+        sub.SetParameter(SubOsc::kCoarse, CoarseNormalized(c.coarse));
+        for (const int waveform : {0, 3, 4})
+        {
+            sub.SetParameterPlain(SubOsc::kWaveform, static_cast<float>(waveform));
+            ChannelRig r(4, 1, kFrames);
+            const std::vector<float> x = testing::Collect(sub, r, 65536);
+            EXPECT_NEAR(testing::PeakFrequency(x, kRate), c.expected, 0.5) << c.coarse << " waveform " << waveform;
+        }
+    }
+}
+
+TEST_F(SubOscFixture, FrequencyIsClampedToTheGeneratorRange)
+{
+    struct Case
+    {
+        float freq;
+        float tune;
+        float fineNormalized;
+        float expected;
+    };
+    const Case cases[] = {
+        {40000.0f, 2.0f, 1.0f, 40000.0f}, // 40000 x 2 x 2^(-11/12)
+        {440.0f, 0.0f, 0.5f, 0.01f},      // tune factor 0
+        {0.01f, 1.0f, 0.0f, 0.01f},
+    };
+    for (const Case& c : cases)
+    {
+        KeyTrack(c.freq);
+        osc.SetParameterPlain(SubOsc::kMasterTuneFactor, c.tune);
+        osc.SetParameter(SubOsc::kFine, c.fineNormalized);
+        ASSERT_TRUE(osc.Process(rig.Block()));
+        EXPECT_FLOAT_EQ(osc.GetFrequency(), c.expected) << c.freq << " x " << c.tune;
+    }
+}
+
+TEST_F(SubOscFixture, QuantizeSnapsOnlyTheCoarseModulationToTheScale)
+{
+    // Scale 145: root, major third, fifth. Coarse sits at -24.
+    struct Case
+    {
+        int modulation; // semitones
+        bool quantize;
+        int expectedOffset; // from -24
+    };
+    const Case cases[] = {
+        {2, true, 0},   // 2 lies between 0 and 4: the tie goes down
+        {6, true, 7},   // one up to the fifth, two down to the third
+        {-1, true, 0},  // 11 of the octave below maps to the next root
+        {-6, true, -5}, // 6 below: the fifth of the octave below (7 - 12)
+        {3, true, 4},
+        {3, false, 3},
+    };
+    KeyTrack(1000.0f);
+    osc.SetParameterPlain(SubOsc::kScale, 145.0f);
+    osc.SetParameter(SubOsc::kCoarse, CoarseNormalized(-24));
+    for (const Case& c : cases)
+    {
+        osc.SetParameter(SubOsc::kQuantize, c.quantize ? 1.0f : 0.0f);
+        rig.Modulate(0, static_cast<float>(c.modulation) / 25.0f);
+        ASSERT_TRUE(osc.Process(rig.Block()));
+        const double expected = 1000.0 * std::pow(2.0, (-24 + c.expectedOffset) / 12.0);
+        EXPECT_NEAR(osc.GetFrequency(), expected, expected * 1e-5) << c.modulation << " q " << c.quantize;
+    }
+}
+
+TEST_F(SubOscFixture, FallingSawIsTheNegatedRisingSaw)
+{
+    SubOsc rising("Sub");
+    rising.SetSampleRate(kRate);
+    rising.SetParameter(SubOsc::kVolume, 70.0f / 82.0f);
+    rising.SetParameter(SubOsc::kCoarse, CoarseNormalized(-12));
+    rising.SetParameter(SubOsc::kFine, 0.5f);
+    rising.SetParameterPlain(SubOsc::kWaveform, 3.0f);
+    Waveform(2);
+    ChannelRig other(4, 1, kFrames);
+    const std::vector<float> a = Run(4800);
+    const std::vector<float> b = testing::Collect(rising, other, 4800);
+    for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(a[i], -b[i]) << i;
+}
+
+TEST_F(SubOscFixture, QuietestVolumeIsNotSilence)
+{
+    osc.SetParameter(SubOsc::kVolume, 0.0f); // -70 dB
+    Waveform(0);
+    const std::vector<float> x = Run(48000);
+    float peak = 0.0f;
+    for (const float v : x)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, std::pow(10.0f, -3.5f), 1e-6f);
+}
+
+TEST_F(SubOscFixture, FirstBlockStartsAtTheZeroCrossing)
+{
+    // Without the post filter's delay the sine shows the start directly;
+    // the saws start at their own zero crossing (phase 0.5) and the square
+    // at its rising step.
+    Waveform(0);
+    ASSERT_TRUE(osc.Process(rig.Block()));
+    const float inc = 130.81279f / kRate;
+    EXPECT_NEAR(rig.Out(0)[0], std::sin(2.0f * 3.14159265f * inc), 1e-4f);
+
+    for (const int saw : {2, 3})
+    {
+        SubOsc sub("Sub");
+        sub.SetParameter(SubOsc::kVolume, 70.0f / 82.0f);
+        sub.SetParameter(SubOsc::kCoarse, CoarseNormalized(-12));
+        sub.SetParameterPlain(SubOsc::kWaveform, static_cast<float>(saw));
+        sub.SetSampleRate(kRate);
+        ChannelRig r(4, 1, kFrames);
+        ASSERT_TRUE(sub.Process(r.Block()));
+        // The post filter starts from silence: its output after 4 samples of
+        // delay is the saw near 0 (2 x (0.5 + k inc) - 1).
+        EXPECT_NEAR(r.Out(0)[8], (saw == 3 ? 1.0f : -1.0f) * 2.0f * 5.0f * inc, 2e-3f) << saw;
+    }
+}
+
+TEST_F(SubOscFixture, WidthModulationDrivesTheSquarePerSample)
+{
+    Waveform(4);
+    osc.SetParameterPlain(SubOsc::kPW, 0.5f);
+    rig.Modulate(2, 1.0f); // normalised 0 + 1: the widest, 0.975
+    std::vector<float> x = Run(48000);
+    // The per-sample smoother needs 25 ms to get there; after it the mean
+    // level is 2w - 1 (the post filter passes DC unchanged).
+    EXPECT_NEAR(testing::Mean(x, 24000, 48000), 2.0 * 0.975 - 1.0, 0.01);
+    // The width parameter of the square still follows the block smoother,
+    // which has not moved: "PW" itself did not change.
+    EXPECT_FLOAT_EQ(osc.GetSmoothedWidth(), 0.5f);
+}
+
+TEST_F(SubOscFixture, WidthChangeGlidesAcrossTheRangeIn25Ms)
+{
+    Waveform(4);
+    ASSERT_TRUE(osc.Process(rig.Block()));
+    EXPECT_FLOAT_EQ(osc.GetSmoothedWidth(), 0.5f);
+    osc.SetParameter(SubOsc::kPW, 1.0f);
+    ASSERT_TRUE(osc.Process(rig.Block()));
+    // One block of 48 samples out of 1200 (25 ms at 48 kHz).
+    EXPECT_NEAR(osc.GetSmoothedWidth(), 0.5f + 0.475f * 48.0f / 1200.0f, 1e-5f);
+    for (int b = 0; b < 30; ++b)
+        ASSERT_TRUE(osc.Process(rig.Block()));
+    EXPECT_FLOAT_EQ(osc.GetSmoothedWidth(), 0.975f);
+}
+
+TEST_F(SubOscFixture, StaysFiniteAtParameterRangeEnds)
+{
+    struct Case
+    {
+        uint32_t index;
+        float plain;
+    };
+    const Case cases[] = {
+        {SubOsc::kFreq, 0.0f},         {SubOsc::kFreq, -500.0f},         {SubOsc::kFreq, 1e9f},
+        {SubOsc::kFreq, kNaN},         {SubOsc::kMasterTuneFactor, kNaN}, {SubOsc::kMasterTuneFactor, -1.0f},
+        {SubOsc::kVolume, 1000.0f},    {SubOsc::kVolume, kNaN},          {SubOsc::kPW, 0.0f},
+        {SubOsc::kPW, 1.0f},           {SubOsc::kPW, kNaN},              {SubOsc::kWaveform, 99.0f},
+        {SubOsc::kWaveform, -5.0f},    {SubOsc::kWaveform, kNaN},        {SubOsc::kScale, 1e9f},
+        {SubOsc::kScale, kNaN},        {SubOsc::kCoarse, kNaN},          {SubOsc::kFine, kNaN},
+    };
+    for (const Case& c : cases)
+        for (const int waveform : {0, 1, 2, 3, 4})
+        {
+            SubOsc sub("Sub");
+            sub.SetSampleRate(kRate);
+            sub.SetParameter(SubOsc::kKeyTrack, 1.0f);
+            sub.SetParameterPlain(SubOsc::kWaveform, static_cast<float>(waveform));
+            sub.SetParameter(SubOsc::kQuantize, 1.0f);
+            sub.SetParameterPlain(c.index, c.plain);
+            ChannelRig r(4, 1, kFrames);
+            r.Modulate(0, 0.3f);
+            r.Modulate(2, 0.2f);
+            const std::vector<float> x = testing::Collect(sub, r, 4800);
+            for (const float v : x)
+                ASSERT_TRUE(std::isfinite(v)) << "parameter " << c.index << " = " << c.plain << " waveform " << waveform;
+        }
+}
+
+TEST_F(SubOscFixture, WaveformOutsideTheRangeIsClampedToTheNearestEnd)
+{
+    struct Case
+    {
+        float plain;
+        int same;
+    };
+    for (const Case c : {Case{99.0f, 4}, Case{-3.0f, 0}, Case{kNaN, 0}, Case{2.7f, 2}})
+    {
+        SubOsc a("Sub");
+        SubOsc b("Sub");
+        for (SubOsc* s : {&a, &b})
+        {
+            s->SetSampleRate(kRate);
+            s->SetParameter(SubOsc::kVolume, 70.0f / 82.0f);
+        }
+        a.SetParameterPlain(SubOsc::kWaveform, c.plain);
+        b.SetParameterPlain(SubOsc::kWaveform, static_cast<float>(c.same));
+        ChannelRig ra(4, 1, kFrames);
+        ChannelRig rb(4, 1, kFrames);
+        const std::vector<float> x = testing::Collect(a, ra, 960);
+        const std::vector<float> y = testing::Collect(b, rb, 960);
+        EXPECT_EQ(x, y) << c.plain;
+    }
+}
+
+TEST_F(SubOscFixture, RefusesBlocksLongerThanTheEngineBlock)
+{
+    ChannelRig big(4, 1, 96);
+    for (uint32_t i = 0; i < 96; ++i)
+        big.Out(0)[i] = 5.0f;
+    EXPECT_FALSE(osc.Process(big.Block()));
+    EXPECT_EQ(big.Out(0)[95], 5.0f);
+}
+
+} // namespace
+} // namespace Velkaro::dsp
