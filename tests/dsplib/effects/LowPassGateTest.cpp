@@ -1,0 +1,225 @@
+#include "dsplib/effects/LowPassGate.h"
+
+#include "EffectTestRig.h"
+#include "platform/ipp/DenormalGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using namespace effecttest;
+
+LowPassGate MakeGate(float mode, float amount, float offset)
+{
+    LowPassGate gate;
+    gate.SetParameterPlain(LowPassGate::kMode, mode);
+    gate.SetParameterPlain(LowPassGate::kLevelAmount, amount);
+    gate.SetParameterPlain(LowPassGate::kLevelOffset, offset);
+    return gate;
+}
+
+// Runs a tone with the gate control held at `control` and returns the
+// settled amplitude of the tone in the left output.
+double SettledToneAmplitude(float mode, float control, double frequency, float rate)
+{
+    LowPassGate gate = MakeGate(mode, 1.0f, 0.0f);
+    gate.SetSampleRate(rate);
+    EffectRig rig(LowPassGate::kNumInputs, rate);
+    rig.Modulate(LowPassGate::kGateInput, control);
+    const size_t count = static_cast<size_t>(rate * 0.5);
+    const Stereo out = rig.Run(gate, Sine(frequency, rate, 1.0, count), Sine(frequency, rate, 1.0, count));
+    return ToneAmplitude(out.left, count / 2, frequency, rate);
+}
+
+// Reference Wright omega: the w with w + ln w = x, by Newton in double.
+double ReferenceOmega(double x)
+{
+    double w = x > 1.0 ? x - std::log(x) : std::exp(x);
+    for (int i = 0; i < 100; ++i)
+        w -= (w + std::log(w) - x) / (1.0 + 1.0 / w);
+    return w;
+}
+
+TEST(LowPassGateNumerics, FastFunctionsAndOmegaFollowTheirReferences)
+{
+    for (const float x : {1e-4f, 0.01f, 0.37f, 1.0f, 1.5f, 7.0f, 1000.0f, 3e5f})
+    {
+        EXPECT_NEAR(LowPassGate::FastLog2(x), std::log2(x), 0.01) << x;
+    }
+    for (const float x : {-20.0f, -3.3f, -0.5f, 0.0f, 0.7f, 5.2f, 20.0f})
+        EXPECT_NEAR(LowPassGate::FastExp2(x) / std::exp2(x), 1.0, 1e-3) << x;
+    EXPECT_EQ(LowPassGate::FastExp2(-127.0f), 0.0f);
+    for (const float x : {-25.0f, -10.0f, -6.0f, -4.0f, -2.0f, -0.1f, 0.5f, 3.0f, 10.0f, 50.0f, 400.0f})
+    {
+        const double reference = ReferenceOmega(x);
+        EXPECT_NEAR(LowPassGate::WrightOmega(x), reference, 2e-3 * std::max(1.0, reference)) << x;
+    }
+    for (const float x : {-6.0f, -2.0f, 0.0f, 3.0f, 15.0f, 30.0f})
+    {
+        const double reference = ReferenceOmega(x);
+        EXPECT_NEAR(LowPassGate::WrightOmegaCoarse(x), reference, 0.03 * std::max(1.0, reference)) << x;
+    }
+    EXPECT_EQ(LowPassGate::WrightOmega(-31.0f), 0.0f);
+    EXPECT_EQ(LowPassGate::WrightOmegaCoarse(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+}
+
+struct LightCase
+{
+    const char* what;
+    float amount;
+    float offset;
+    float control;
+    float expectedLight;
+    float tolerance;
+};
+
+class LowPassGateLight : public ::testing::TestWithParam<LightCase>
+{
+};
+
+TEST_P(LowPassGateLight, SettlesAtTheLightLevelOfItsDrive)
+{
+    const LightCase c = GetParam();
+    LowPassGate gate = MakeGate(0.0f, c.amount, c.offset);
+    gate.SetSampleRate(48000.0f);
+    EffectRig rig(LowPassGate::kNumInputs, 48000.0f);
+    rig.Modulate(LowPassGate::kGateInput, c.control);
+    rig.Run(gate, std::vector<float>(48000, 0.0f));
+    const float light = gate.GetParamValue(LowPassGate::kLedOut);
+    EXPECT_NEAR(light, c.expectedLight, c.tolerance) << c.what;
+    EXPECT_GE(light, 0.0f);
+    EXPECT_LE(light, 1.0f);
+    EXPECT_GT(gate.GetResistance(), 80.0f);
+    EXPECT_LT(gate.GetResistance(), 4e8f);
+}
+
+INSTANTIATE_TEST_SUITE_P(LowPassGate, LowPassGateLight,
+                         ::testing::Values(LightCase{"dark at rest", 0.0f, 0.0f, 0.0f, 0.0f, 1e-6f},
+                                           LightCase{"offset alone", 0.0f, 1.0f, 0.0f, 0.54f, 0.05f},
+                                           LightCase{"gate open", 1.0f, 0.0f, 1.0f, 0.69f, 0.05f},
+                                           LightCase{"gate shut", 1.0f, 0.0f, -1.0f, 0.0f, 1e-6f}));
+
+TEST(LowPassGateEnvelope, LevelAndCutoffRiseWithTheGateControl)
+{
+    constexpr float kRate = 96000.0f;
+    double previousLow = -1.0;
+    double previousBrightness = -1.0;
+    for (const float control : {0.0f, 0.2f, 0.4f, 0.7f, 1.0f})
+    {
+        const double low = SettledToneAmplitude(1.0f, control, 200.0, kRate);
+        const double high = SettledToneAmplitude(1.0f, control, 8000.0, kRate);
+        EXPECT_GE(low, previousLow) << control;
+        // The cut-off moves up with the gate: the high tone gains on the low.
+        const double brightness = high / std::max(low, 1e-9);
+        EXPECT_GE(brightness, previousBrightness * 0.999) << control;
+        previousLow = low;
+        previousBrightness = brightness;
+    }
+    EXPECT_GT(previousLow, 0.3);
+    EXPECT_LT(SettledToneAmplitude(1.0f, -1.0f, 200.0, kRate), 0.05 * previousLow);
+}
+
+TEST(LowPassGateEnvelope, LightFallsWithItsReleaseTimeConstant)
+{
+    constexpr float kRate = 48000.0f;
+    LowPassGate gate = MakeGate(0.0f, 1.0f, 0.0f);
+    gate.SetSampleRate(kRate);
+    EffectRig rig(LowPassGate::kNumInputs, kRate);
+    rig.Modulate(LowPassGate::kGateInput, 1.0f);
+    rig.Run(gate, std::vector<float>(24000, 0.0f));
+    rig.Modulate(LowPassGate::kGateInput, -1.0f);
+    rig.Run(gate, std::vector<float>(rig.Frames() * 4, 0.0f));
+    const float before = gate.GetParamValue(LowPassGate::kLedOut);
+    const uint32_t blocks = 10;
+    rig.Run(gate, std::vector<float>(rig.Frames() * blocks, 0.0f));
+    const float after = gate.GetParamValue(LowPassGate::kLedOut);
+    ASSERT_GT(before, 0.0f);
+    EXPECT_NEAR(after / before, std::exp(-14.0 * M_PI * rig.Frames() * blocks / kRate), 1e-3);
+}
+
+TEST(LowPassGateChannels, MonoWritesTheRightOutputAsACopyOfTheLeft)
+{
+    LowPassGate gate = MakeGate(2.0f, 1.0f, 0.5f);
+    gate.SetParameter(LowPassGate::kStereo, 0.0f);
+    gate.SetSampleRate(44100.0f);
+    EffectRig rig(LowPassGate::kNumInputs, 44100.0f);
+    rig.Modulate(LowPassGate::kGateInput, 0.5f);
+    const Stereo out = rig.Run(gate, Noise(4410, 0.5f, 1), Noise(4410, 0.5f, 2));
+    EXPECT_EQ(gate.GetChannelCount(), 1u);
+    EXPECT_EQ(out.right, out.left);
+}
+
+TEST(LowPassGateRates, OversamplesBelowEightyEightKilohertz)
+{
+    struct Case
+    {
+        float rate;
+        uint32_t factor;
+    };
+    for (const Case c : {Case{22050.0f, 2}, Case{44100.0f, 2}, Case{88200.0f, 1}, Case{192000.0f, 1}})
+    {
+        LowPassGate gate = MakeGate(0.0f, 1.0f, 0.3f);
+        gate.SetSampleRate(c.rate);
+        EffectRig rig(LowPassGate::kNumInputs, c.rate);
+        rig.Modulate(LowPassGate::kGateInput, 1.0f);
+        const Stereo out = rig.Run(gate, Sine(300.0, c.rate, 0.8, static_cast<size_t>(c.rate / 4)),
+                                   Sine(300.0, c.rate, 0.8, static_cast<size_t>(c.rate / 4)));
+        EXPECT_EQ(gate.GetOversampling(), c.factor) << c.rate;
+        EXPECT_TRUE(AllFinite(out.left)) << c.rate;
+        EXPECT_LT(PeakOf(out.left), 10.0f) << c.rate;
+    }
+}
+
+TEST(LowPassGateParameters, SteppedValuesOutsideTheirRangeSelectTheNearestEnd)
+{
+    struct Case
+    {
+        float plain;
+        uint32_t mode;
+    };
+    for (const Case c : {Case{-4.0f, 0}, Case{0.4f, 0}, Case{1.2f, 1}, Case{7.0f, 2},
+                         Case{std::numeric_limits<float>::quiet_NaN(), 0}})
+    {
+        LowPassGate gate = MakeGate(0.0f, 1.0f, 0.3f);
+        gate.SetParameterPlain(LowPassGate::kMode, c.plain);
+        gate.SetParameterPlain(LowPassGate::kVactrolTime, c.plain);
+        gate.SetSampleRate(48000.0f);
+        EffectRig rig(LowPassGate::kNumInputs, 48000.0f);
+        const Stereo out = rig.Run(gate, Noise(4800, 0.5f));
+        EXPECT_EQ(gate.GetModeIndex(), c.mode) << c.plain;
+        EXPECT_TRUE(AllFinite(out.left)) << c.plain;
+    }
+}
+
+TEST(LowPassGateDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
+{
+    auto render = [](bool flush) {
+        LowPassGate gate = MakeGate(1.0f, 1.0f, 0.2f);
+        gate.SetSampleRate(48000.0f);
+        EffectRig rig(LowPassGate::kNumInputs, 48000.0f);
+        rig.Modulate(LowPassGate::kGateInput, 0.8f);
+        std::vector<float> in = Noise(96000, 0.9f);
+        std::fill(in.begin() + 480, in.end(), 0.0f);
+        if (flush)
+        {
+            Platform::DenormalGuard guard;
+            return rig.Run(gate, in, in);
+        }
+        return rig.Run(gate, in, in);
+    };
+    const Stereo plain = render(false);
+    const Stereo flushed = render(true);
+    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
+    EXPECT_EQ(CountSubnormal(plain.left), 0u);
+}
+
+} // namespace
+} // namespace Velkaro::dsp

@@ -1,0 +1,278 @@
+#include "dsplib/effects/DattorroCore.h"
+#include "dsplib/effects/Reverb.h"
+
+#include "EffectTestRig.h"
+#include "platform/ipp/DenormalGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using namespace effecttest;
+
+constexpr float kRate = 44100.0f;
+
+// Full wet, early reflections off, full stereo width, neutral filters.
+Reverb MakeReverb(float decay, float damping = 0.0005f)
+{
+    Reverb reverb("Dattorro");
+    reverb.SetParameterPlain(Reverb::kWet, 1.0f);
+    reverb.SetParameterPlain(DattorroCore::kDecay, decay);
+    reverb.SetParameterPlain(DattorroCore::kDamping, damping);
+    reverb.SetParameterPlain(DattorroCore::kPredelay, 0.0f);
+    return reverb;
+}
+
+// Reverberation time from the Schroeder backward-integrated energy decay
+// curve: least-squares slope between -5 and -25 dB, extrapolated to 60 dB.
+double Rt60(const std::vector<float>& ir, double rate)
+{
+    std::vector<double> edc(ir.size());
+    double sum = 0.0;
+    for (size_t i = ir.size(); i-- > 0;)
+    {
+        sum += static_cast<double>(ir[i]) * ir[i];
+        edc[i] = sum;
+    }
+    const double total = edc[0];
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    size_t count = 0;
+    for (size_t i = 0; i < edc.size(); ++i)
+    {
+        const double db = 10.0 * std::log10(edc[i] / total);
+        if (db > -5.0 || db < -25.0)
+            continue;
+        const double t = static_cast<double>(i) / rate;
+        sx += t;
+        sy += db;
+        sxx += t * t;
+        sxy += t * db;
+        ++count;
+    }
+    const double slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+    return -60.0 / slope;
+}
+
+Stereo ImpulseResponse(Reverb& reverb, double seconds)
+{
+    reverb.SetSampleRate(kRate);
+    EffectRig rig(Reverb::kNumInputs, kRate);
+    const std::vector<float> in = Impulse(static_cast<size_t>(seconds * kRate));
+    return rig.Run(reverb, in, in);
+}
+
+// The tank loses a factor "Decay" per pass through one half, whose delays
+// add up to about 0.363 s at size 1: RT60 = 3 x 0.363 / -log10(decay).
+TEST(ReverbDecay, ReverberationTimeFollowsTheDecayParameter)
+{
+    const double halfLoop = (908 + 4217 + 2656 + 3163 + 672 + 4453 + 1800 + 3720) / 2.0 / 29761.0;
+    double previous = 0.0;
+    for (const float decay : {0.2f, 0.35f, 0.5f})
+    {
+        const double expected = 3.0 * halfLoop / -std::log10(decay);
+        Reverb reverb = MakeReverb(decay);
+        const Stereo ir = ImpulseResponse(reverb, expected * 1.2 + 0.5);
+        const double measured = Rt60(ir.left, kRate);
+        EXPECT_NEAR(measured, expected, 0.15 * expected) << "decay " << decay;
+        EXPECT_GT(measured, previous) << "decay " << decay;
+        previous = measured;
+    }
+}
+
+TEST(ReverbStereo, TailChannelsAreDecorrelated)
+{
+    Reverb reverb = MakeReverb(0.5f);
+    const Stereo ir = ImpulseResponse(reverb, 2.0);
+    double lr = 0, ll = 0, rr = 0;
+    for (size_t i = static_cast<size_t>(0.05 * kRate); i < ir.left.size(); ++i)
+    {
+        lr += static_cast<double>(ir.left[i]) * ir.right[i];
+        ll += static_cast<double>(ir.left[i]) * ir.left[i];
+        rr += static_cast<double>(ir.right[i]) * ir.right[i];
+    }
+    ASSERT_GT(ll, 0.0);
+    EXPECT_LT(std::fabs(lr / std::sqrt(ll * rr)), 0.2);
+}
+
+TEST(ReverbStereo, ZeroWidthGivesIdenticalChannels)
+{
+    Reverb reverb = MakeReverb(0.5f);
+    reverb.SetParameterPlain(Reverb::kMSMix, 0.0f);
+    reverb.SetSampleRate(kRate);
+    EffectRig rig(Reverb::kNumInputs, kRate);
+    const std::vector<float> noise = Noise(static_cast<size_t>(kRate), 0.5f);
+    const Stereo out = rig.Run(reverb, noise, noise);
+    for (size_t i = 0; i < out.left.size(); ++i)
+        ASSERT_FLOAT_EQ(out.left[i], out.right[i]) << i;
+}
+
+// Decay 1 without damping (or freeze) is a lossless tank: its energy may
+// persist but must not grow. With every all-pass gain at its end as well the
+// sections turn into undamped combs; the output must still stay finite.
+TEST(ReverbStability, LosslessTankNeitherGrowsNorBreaksDown)
+{
+    struct Case
+    {
+        const char* what;
+        float freeze;
+        bool gainsAtEnds;
+    };
+    for (const Case c : {Case{"decay 1", 0.0f, false}, Case{"freeze", 1.0f, false},
+                         Case{"all gains at their ends", 0.0f, true}})
+    {
+        Reverb reverb = MakeReverb(1.0f, 0.0f);
+        if (c.gainsAtEnds)
+            for (const uint32_t gain :
+                 {DattorroCore::kId1, DattorroCore::kId2, DattorroCore::kDd1, DattorroCore::kDd2})
+                reverb.SetParameterPlain(gain, 1.0f);
+        reverb.SetSampleRate(kRate);
+        EffectRig rig(Reverb::kNumInputs, kRate);
+        std::vector<float> in = Noise(static_cast<size_t>(kRate * 12), 0.5f);
+        std::fill(in.begin() + static_cast<long>(kRate / 2), in.end(), 0.0f);
+        if (c.freeze > 0.0f)
+        {
+            rig.Run(reverb, std::vector<float>(in.begin(), in.begin() + static_cast<long>(kRate / 2)));
+            reverb.SetParameterPlain(DattorroCore::kFreeze, 1.0f);
+            in.erase(in.begin(), in.begin() + static_cast<long>(kRate / 2));
+        }
+        const Stereo out = rig.Run(reverb, in, in);
+        ASSERT_TRUE(AllFinite(out.left)) << c.what;
+        ASSERT_TRUE(AllFinite(out.right)) << c.what;
+        auto energy = [&](double from, double to) {
+            double e = 0.0;
+            for (size_t i = static_cast<size_t>(from * kRate); i < static_cast<size_t>(to * kRate); ++i)
+                e += static_cast<double>(out.left[i]) * out.left[i];
+            return e;
+        };
+        const double early = energy(2.0, 3.0);
+        const double late = energy(10.0, 11.0);
+        EXPECT_GT(early, 0.0) << c.what;
+        if (c.gainsAtEnds)
+            EXPECT_LT(PeakOf(out.left), 100.0f) << c.what;
+        else
+            EXPECT_LT(late, early * 1.5) << c.what;
+    }
+}
+
+TEST(ReverbDryWet, DryOnlyPassesTheInputTimesTheOutputGain)
+{
+    for (const float gainDb : {0.0f, -6.0f, 12.0f})
+    {
+        Reverb reverb = MakeReverb(0.5f);
+        reverb.SetParameterPlain(Reverb::kWet, 0.0f);
+        reverb.SetParameterPlain(Reverb::kOutputGain, gainDb);
+        reverb.SetSampleRate(kRate);
+        EffectRig rig(Reverb::kNumInputs, kRate);
+        const std::vector<float> in = Noise(rig.Frames() * 20, 0.5f);
+        const Stereo out = rig.Run(reverb, in, in);
+        const float g = std::pow(10.0f, 0.05f * gainDb);
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_NEAR(out.left[i], in[i] * g, 1e-6f) << gainDb << " at " << i;
+    }
+}
+
+TEST(ReverbEarly, EarlyReflectionsAloneAreTheTapPattern)
+{
+    // Early mix 1: the wet path is the early lines only; an impulse on the
+    // left shows the left taps at 0.5 x gain x 0.26801017 (band-limiting
+    // filters opened wide).
+    Reverb reverb = MakeReverb(0.5f);
+    reverb.SetParameterPlain(Reverb::kEarlyON, 1.0f);
+    reverb.SetParameterPlain(Reverb::kEarlyMix, 1.0f);
+    reverb.SetParameterPlain(Reverb::kEarlySize, 100.0f);
+    reverb.SetParameter(Reverb::kLPBandWith, 1.0f);
+    reverb.SetParameter(Reverb::kHPBandWith, 0.0f);
+    reverb.SetSampleRate(kRate);
+    EXPECT_EQ(reverb.GetEarlyTapLength(0, 7), static_cast<int32_t>(2649.0f * (kRate * 3.360102e-05f)));
+    EffectRig rig(Reverb::kNumInputs, kRate);
+    const Stereo out = rig.Run(reverb, Impulse(8192), std::vector<float>(8192, 0.0f));
+    const size_t tap = static_cast<size_t>(reverb.GetEarlyTapLength(0, 7));
+    // The strongest echo near the longest tap carries its 0.1 gain.
+    float peak = 0.0f;
+    for (size_t i = tap - 2; i <= tap + 2; ++i)
+        peak = std::max(peak, std::fabs(out.left[i]));
+    const float expected = 0.5f * 0.1f * Reverb::kWetScale;
+    EXPECT_GT(peak, 0.8f * expected);
+    EXPECT_LT(peak, 1.05f * expected);
+    // Nothing arrives after the longest tap once the high-pass has rung out.
+    EXPECT_LT(PeakOf(out.left, tap + 2000), 1e-5f);
+}
+
+TEST(ReverbInputs, MissingRightInputIsTreatedAsMono)
+{
+    Reverb reverb = MakeReverb(0.5f);
+    reverb.SetSampleRate(kRate);
+    EffectRig rig(Reverb::kNumInputs, kRate);
+    rig.RemoveRightInput();
+    const Stereo out = rig.Run(reverb, Noise(rig.Frames() * 50, 0.5f));
+    ASSERT_TRUE(AllFinite(out.left));
+    EXPECT_NE(out.right.back(), EffectRig::kStale);
+    EXPECT_GT(PeakOf(out.right), 0.0f);
+}
+
+TEST(ReverbDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
+{
+    auto render = [](bool flush) {
+        Reverb reverb = MakeReverb(0.3f, 0.9f);
+        reverb.SetParameterPlain(Reverb::kEarlyON, 1.0f);
+        reverb.SetParameterPlain(Reverb::kEarlyMix, 0.5f);
+        reverb.SetSampleRate(kRate);
+        EffectRig rig(Reverb::kNumInputs, kRate);
+        std::vector<float> in = Noise(static_cast<size_t>(kRate * 3), 1e-12f);
+        std::fill(in.begin() + 2000, in.end(), 0.0f);
+        if (flush)
+        {
+            Platform::DenormalGuard guard;
+            return rig.Run(reverb, in, in);
+        }
+        return rig.Run(reverb, in, in);
+    };
+    const Stereo plain = render(false);
+    const Stereo flushed = render(true);
+    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(plain.right.data(), flushed.right.data(), plain.right.size() * sizeof(float)), 0);
+    EXPECT_EQ(CountSubnormal(plain.left), 0u);
+}
+
+TEST(PlateCore, LengthsAtTheReferenceRateAreTheBaseValues)
+{
+    DattorroCore core;
+    core.SetSampleRate(DattorroCore::kReferenceRate);
+    EXPECT_FLOAT_EQ(core.GetSizeValue(), 1.0f);
+    // InterpType 3 reads as 0.
+    core.SetParameterPlain(DattorroCore::kInterpType, 3.0f);
+    EffectRig rig(DattorroCore::kNumInputs, DattorroCore::kReferenceRate);
+    rig.Run(core, Impulse(rig.Frames()));
+    EXPECT_EQ(core.GetInterpolation(), 0);
+}
+
+TEST(PlateCore, SteppedAndRangeBoundValuesAreHeldToTheirRecords)
+{
+    struct Case
+    {
+        float plain;
+        int32_t interpolation;
+    };
+    for (const Case c : {Case{-5.0f, 0}, Case{2.0f, 2}, Case{99.0f, 0}, Case{1.7f, 1}})
+    {
+        DattorroCore core;
+        core.SetParameterPlain(DattorroCore::kInterpType, c.plain);
+        core.SetParameterPlain(DattorroCore::kSize, 50.0f); // beyond the lines' capacity
+        core.SetSampleRate(kRate);
+        EffectRig rig(DattorroCore::kNumInputs, kRate);
+        const Stereo out = rig.Run(core, Noise(rig.Frames() * 100, 0.5f));
+        EXPECT_EQ(core.GetInterpolation(), c.interpolation) << c.plain;
+        EXPECT_FLOAT_EQ(core.GetSizeValue(), 1.0f);
+        EXPECT_TRUE(AllFinite(out.left));
+    }
+}
+
+} // namespace
+} // namespace Velkaro::dsp

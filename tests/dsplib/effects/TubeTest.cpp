@@ -1,0 +1,146 @@
+#include "dsplib/effects/Tube.h"
+
+#include "EffectTestRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using namespace effecttest;
+
+// The curve in double precision: u / (1 - e^(-D u)) + Q / (1 - e^(D Q)).
+double Reference(double x, double q, double d)
+{
+    const double u = x - q;
+    const double y = u == 0.0 ? 1.0 / d : u / (1.0 - std::exp(-d * u));
+    return y + q / (1.0 - std::exp(d * q));
+}
+
+// The rig drives two input channels; the tube takes the first only.
+struct MonoRig : EffectRig
+{
+    MonoRig() : EffectRig(2, 48000.0f)
+    {
+        Block().mNumInputs = Tube::kNumInputs;
+        RemoveRightOutput();
+    }
+};
+
+std::vector<float> Shape(float q, float d, const std::vector<float>& x)
+{
+    Tube tube;
+    tube.SetParameterPlain(Tube::kThresh, q);
+    tube.SetParameterPlain(Tube::kDrive, d);
+    tube.SetSampleRate(48000.0f);
+    MonoRig rig;
+    return rig.Run(tube, x).left;
+}
+
+std::vector<float> Ramp(float from, float to, size_t count)
+{
+    std::vector<float> x(count);
+    for (size_t i = 0; i < count; ++i)
+        x[i] = from + (to - from) * static_cast<float>(i) / static_cast<float>(count - 1);
+    return x;
+}
+
+struct CurveCase
+{
+    float q;
+    float d;
+};
+
+class TubeCurve : public ::testing::TestWithParam<CurveCase>
+{
+};
+
+TEST_P(TubeCurve, MatchesTheExponentialSoftClipper)
+{
+    const auto [q, d] = GetParam();
+    const std::vector<float> x = Ramp(-4.0f, 4.0f, 1024);
+    const std::vector<float> y = Shape(q, d, x);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double expected = Reference(x[i], q == 0.0f ? 1e-6 : q, d);
+        ASSERT_NEAR(y[i], expected, 1e-5 * std::max(1.0, std::fabs(expected))) << "x " << x[i];
+    }
+}
+
+// g(u) - g(-u) = u for g(u) = u / (1 - e^(-D u)): about the work point the
+// curve is an even function plus half the identity.
+TEST_P(TubeCurve, IsHalfIdentityPlusEvenAboutTheWorkPoint)
+{
+    const auto [q, d] = GetParam();
+    std::vector<float> x;
+    const std::vector<float> offsets = Ramp(0.01f, 3.0f, 64);
+    for (const float u : offsets)
+    {
+        x.push_back(q + u);
+        x.push_back(q - u);
+    }
+    const std::vector<float> y = Shape(q, d, x);
+    for (size_t k = 0; k < offsets.size(); ++k)
+    {
+        const float u = x[2 * k] - q;
+        const float v = q - x[2 * k + 1];
+        EXPECT_NEAR(y[2 * k] - y[2 * k + 1], 0.5f * (u + v), 2e-4f * std::max(1.0f, u)) << "u " << offsets[k];
+    }
+}
+
+TEST_P(TubeCurve, SilenceStaysSilentAndTheWorkPointGivesOneOverDrive)
+{
+    const auto [q, d] = GetParam();
+    Tube tube;
+    tube.SetParameterPlain(Tube::kThresh, q);
+    tube.SetParameterPlain(Tube::kDrive, d);
+    tube.SetSampleRate(48000.0f);
+    MonoRig rig;
+    EXPECT_EQ(rig.Run(tube, std::vector<float>(rig.Frames(), 0.0f)).left.front(), 0.0f);
+    const float workPoint = tube.GetWorkPoint();
+    EXPECT_NEAR(rig.Run(tube, std::vector<float>(rig.Frames(), workPoint)).left.front(),
+                1.0f / d + tube.GetOffset(), 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tube, TubeCurve,
+                         ::testing::Values(CurveCase{-1.0f, 1.0f}, CurveCase{-0.2f, 5.0f}, CurveCase{0.0f, 2.0f},
+                                           CurveCase{0.3f, 10.0f}, CurveCase{1.0f, 1.0f}, CurveCase{-0.5f, 50.0f}));
+
+TEST(TubeClipping, PositiveSidePassesNegativeSideFlattensAndDriveSharpensTheKnee)
+{
+    const float q = -0.2f;
+    const std::vector<float> probe = {-30.0f, -29.0f, 29.0f, 30.0f, -0.5f};
+    const std::vector<float> soft = Shape(q, 2.0f, probe);
+    const std::vector<float> hard = Shape(q, 20.0f, probe);
+    Tube tube;
+    tube.SetParameterPlain(Tube::kThresh, q);
+    tube.SetParameterPlain(Tube::kDrive, 2.0f);
+    tube.SetSampleRate(48000.0f);
+    MonoRig rig;
+    rig.Run(tube, {0.0f});
+    EXPECT_NEAR(soft[3] - soft[2], 1.0f, 1e-4f);             // slope 1
+    EXPECT_NEAR(soft[0], tube.GetOffset(), 1e-4f);            // flat towards k
+    EXPECT_NEAR(soft[1] - soft[0], 0.0f, 1e-4f);
+    // Just below the work point a sharper knee is closer to its flat floor.
+    EXPECT_LT(std::fabs(hard[4] - hard[0]), std::fabs(soft[4] - soft[0]));
+}
+
+TEST(TubeRange, ParameterEndsAndOutOfRangeValuesStayFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float q : {-1.0f, 0.0f, 1.0f, -50.0f, 50.0f, nan})
+        for (const float d : {1.0f, 1000.0f, 0.0f, -5.0f, 1e9f, nan})
+        {
+            const std::vector<float> y = Shape(q, d, Ramp(-2.0f, 2.0f, 256));
+            ASSERT_TRUE(AllFinite(y)) << "Q " << q << " D " << d;
+        }
+}
+
+} // namespace
+} // namespace Velkaro::dsp
