@@ -1,0 +1,344 @@
+#include "dsplib/effects/MultiModeFilter.h"
+
+#include "EffectTestRig.h"
+#include "platform/ipp/DenormalGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using namespace effecttest;
+
+MultiModeFilter MakeFilter(float wet, int mode, float slope, float freq, float q)
+{
+    MultiModeFilter filter;
+    filter.SetParameterPlain(MultiModeFilter::kWet, wet);
+    filter.SetParameterPlain(MultiModeFilter::kMode, static_cast<float>(mode));
+    filter.SetParameterPlain(MultiModeFilter::kSlope, slope);
+    filter.SetParameterPlain(MultiModeFilter::kFreq, freq);
+    filter.SetParameterPlain(MultiModeFilter::kQ, q);
+    return filter;
+}
+
+// The analog second-order prototypes in s normalised to the cut-off,
+// mapped through the bilinear transform prewarped at the cut-off:
+// s = (z - 1) / (g (z + 1)), g = tan(pi fc / fs).
+double AnalogStage(int mode, double f, double fc, double fs, double q)
+{
+    const std::complex<double> z = std::polar(1.0, 2.0 * std::numbers::pi * f / fs);
+    const double g = std::tan(std::numbers::pi * fc / fs);
+    const std::complex<double> s = (z - 1.0) / (g * (z + 1.0));
+    const std::complex<double> d = s * s + s / q + 1.0;
+    switch (mode)
+    {
+    case 0: return std::abs(1.0 / d);
+    case 1: return std::abs(s * s / d);
+    default: return std::abs(s / d);
+    }
+}
+
+TEST(MultiModeFilterParameters, NamesRangesAndSteps)
+{
+    MultiModeFilter filter;
+    ASSERT_EQ(filter.GetParameterCount(), MultiModeFilter::kParameterCount);
+    const char* names[] = {"Wet", "Mode", "Freq", "Q", "Slope", "CombFreq"};
+    for (uint32_t i = 0; i < MultiModeFilter::kParameterCount; ++i)
+        EXPECT_EQ(filter.GetParameterName(i), std::string("MultiModeFilter_") + names[i]);
+    const struct
+    {
+        uint32_t index;
+        float atZero, atOne;
+    } ranges[] = {{MultiModeFilter::kWet, 0.0f, 1.0f},     {MultiModeFilter::kMode, 0.0f, 4.0f},
+                  {MultiModeFilter::kFreq, 20.0f, 20000.0f}, {MultiModeFilter::kQ, 0.5f, 15.0f},
+                  {MultiModeFilter::kSlope, 12.0f, 36.0f},   {MultiModeFilter::kCombFreq, 20.0f, 2000.0f}};
+    for (const auto& r : ranges)
+    {
+        filter.SetParameter(r.index, 0.0f);
+        EXPECT_FLOAT_EQ(filter.GetParamValue(r.index), r.atZero) << r.index;
+        filter.SetParameter(r.index, 1.0f);
+        EXPECT_FLOAT_EQ(filter.GetParamValue(r.index), r.atOne) << r.index;
+    }
+    filter.SetParameter(MultiModeFilter::kSlope, 0.5f);
+    EXPECT_FLOAT_EQ(filter.GetParamValue(MultiModeFilter::kSlope), 24.0f);
+}
+
+struct ResponseCase
+{
+    const char* name;
+    int mode;
+    float slope;
+    float freq;
+    float q;
+    float rate;
+    double compensationDb; // from the level-compensation table
+};
+
+class MultiModeFilterResponse : public ::testing::TestWithParam<ResponseCase>
+{
+};
+
+// Fully wet, the impulse response is the stage response raised to the stage
+// count, times the table's level compensation.
+TEST_P(MultiModeFilterResponse, MatchesBilinearPrototypeTimesCompensation)
+{
+    const ResponseCase& c = GetParam();
+    MultiModeFilter filter = MakeFilter(1.0f, c.mode, c.slope, c.freq, c.q);
+    filter.SetSampleRate(c.rate);
+    EffectRig rig(MultiModeFilter::kNumInputs, c.rate);
+    const std::vector<float> impulse = Impulse(static_cast<size_t>(c.rate / 2));
+    const Stereo out = rig.Run(filter, impulse, impulse);
+    const int stages = static_cast<int>(c.slope / 12.0f);
+    EXPECT_EQ(filter.GetStageCount(), static_cast<uint32_t>(stages));
+    const double gain = std::pow(10.0, c.compensationDb / 20.0);
+    for (const double ratio : {0.25, 0.5, 0.9, 1.0, 1.1, 2.0, 4.0})
+    {
+        const double f = c.freq * ratio;
+        if (f >= 0.45 * c.rate)
+            continue;
+        const double expected = gain * std::pow(AnalogStage(c.mode, f, c.freq, c.rate, c.q), stages);
+        const double measured = MagnitudeAt(out.left, f, c.rate);
+        // In dB down to -80 dB; below, single-precision rounding sets the floor.
+        if (expected > 1e-4)
+        {
+            EXPECT_NEAR(ToDb(measured), ToDb(expected), 0.05) << c.name << " f " << f;
+        }
+        else
+        {
+            EXPECT_NEAR(measured, expected, 1e-5) << c.name << " f " << f;
+        }
+        EXPECT_NEAR(MagnitudeAt(out.right, f, c.rate), measured, 1e-6 * (1.0 + measured));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModesAndSlopes, MultiModeFilterResponse,
+    ::testing::Values(ResponseCase{"LowPass12Q05", 0, 12.0f, 1000.0f, 0.5f, 48000.0f, 0.0},
+                      ResponseCase{"LowPass24Q125", 0, 24.0f, 2000.0f, 1.25f, 44100.0f, -1.5},
+                      ResponseCase{"LowPass36Q15", 0, 36.0f, 1000.0f, 15.0f, 48000.0f, -48.0},
+                      ResponseCase{"HighPass12Q1", 1, 12.0f, 500.0f, 1.0f, 48000.0f, -1.0 * (0.5 / 0.75)},
+                      ResponseCase{"HighPass24Q25", 1, 24.0f, 3000.0f, 2.5f, 96000.0f, -3.0},
+                      ResponseCase{"BandPass12Q05", 2, 12.0f, 1000.0f, 0.5f, 48000.0f, 6.0},
+                      ResponseCase{"BandPass24Q5", 2, 24.0f, 800.0f, 5.0f, 44100.0f, -12.0},
+                      ResponseCase{"BandPass36Q10", 2, 36.0f, 4000.0f, 10.0f, 192000.0f, -36.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Wet 0 passes the input unchanged in every mode.
+TEST(MultiModeFilterMix, DryPassesInputInEveryMode)
+{
+    for (int mode = 0; mode <= 4; ++mode)
+    {
+        MultiModeFilter filter = MakeFilter(0.0f, mode, 36.0f, 800.0f, 8.0f);
+        filter.SetParameter(MultiModeFilter::kCombFreq, 0.5f);
+        filter.SetSampleRate(48000.0f);
+        EffectRig rig(MultiModeFilter::kNumInputs, 48000.0f);
+        const std::vector<float> x = Noise(4800, 0.7f);
+        const Stereo out = rig.Run(filter, x, x);
+        EXPECT_EQ(out.left, x) << mode;
+        EXPECT_EQ(out.right, x) << mode;
+    }
+}
+
+struct CombCase
+{
+    const char* name;
+    int mode;
+    float qNormalized;
+    double gain;         // expected comb gain
+    double compensation; // expected output scale of the feedback path
+};
+
+class MultiModeFilterComb : public ::testing::TestWithParam<CombCase>
+{
+};
+
+// "CombFreq" 100 Hz at 48 kHz is a 480-sample comb. Feed-forward:
+// y = x + g x[n - d]; feedback: y = G (x + g y[n - d]) with the polynomial
+// compensation G(g).
+TEST_P(MultiModeFilterComb, ImpulseResponseHasTheCombTaps)
+{
+    const CombCase& c = GetParam();
+    MultiModeFilter filter = MakeFilter(1.0f, c.mode, 12.0f, 1000.0f, 0.5f);
+    filter.SetParameter(MultiModeFilter::kQ, c.qNormalized);
+    filter.SetParameterPlain(MultiModeFilter::kCombFreq, 100.0f);
+    filter.SetSampleRate(48000.0f);
+    EffectRig rig(MultiModeFilter::kNumInputs, 48000.0f);
+    const Stereo out = rig.Run(filter, Impulse(4800), Impulse(4800));
+    EXPECT_FLOAT_EQ(filter.GetCombDelay(), 480.0f);
+    EXPECT_NEAR(filter.GetCombGain(), c.gain, 1e-6) << c.name;
+    const double g = c.gain;
+    const double G = c.compensation;
+    if (c.mode == MultiModeFilter::kFeedForwardComb)
+    {
+        EXPECT_NEAR(out.left[0], 1.0, 1e-6);
+        EXPECT_NEAR(out.left[480], g, 1e-6);
+        EXPECT_NEAR(out.left[960], 0.0, 1e-6);
+    }
+    else
+    {
+        // The compensation smoother starts from the table row (Q-point 0.5)
+        // and glides towards G(g) over 10 ms, so the taps past 480 samples
+        // carry the settled value.
+        EXPECT_NEAR(out.left[960], G * g * g, 2e-3 * G) << c.name;
+        EXPECT_NEAR(out.left[1440], G * g * g * g, 2e-3 * G) << c.name;
+    }
+    for (size_t i = 1; i < 4800; ++i)
+    {
+        if (i % 480 != 0)
+        {
+            ASSERT_NEAR(out.left[i], 0.0, 1e-6) << i;
+        }
+    }
+}
+
+double FeedbackPolynomial(double g)
+{
+    return ((-1.560468 * g + 1.296221) * g - 0.5438554) * g + 1.00086;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, MultiModeFilterComb,
+    ::testing::Values(CombCase{"FeedForwardMinimumQ", 4, 0.0f, 0.0, 1.0}, CombCase{"FeedForwardMaximumQ", 4, 1.0f, 0.99, 1.0},
+                      CombCase{"FeedbackHalf", 3, 0.5f, 0.495, FeedbackPolynomial(0.495)},
+                      CombCase{"FeedbackMaximumQ", 3, 1.0f, 0.99, FeedbackPolynomial(0.99)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A jump of the comb tuning glides at 1.65 samples per sample.
+TEST(MultiModeFilterComb, DelayGlidesAtTheSlewLimit)
+{
+    MultiModeFilter filter = MakeFilter(1.0f, MultiModeFilter::kFeedForwardComb, 12.0f, 1000.0f, 0.5f);
+    filter.SetParameterPlain(MultiModeFilter::kCombFreq, 100.0f);
+    filter.SetSampleRate(48000.0f);
+    EffectRig rig(MultiModeFilter::kNumInputs, 48000.0f);
+    rig.Run(filter, std::vector<float>(48, 0.0f));
+    filter.SetParameterPlain(MultiModeFilter::kCombFreq, 2000.0f);
+    rig.Run(filter, std::vector<float>(48, 0.0f));
+    EXPECT_NEAR(filter.GetCombDelay(), 480.0 - 48 * 1.65, 1e-3);
+    rig.Run(filter, std::vector<float>(48 * 5, 0.0f));
+    EXPECT_FLOAT_EQ(filter.GetCombDelay(), 24.0f); // 456 samples in about 277 frames
+}
+
+// Index-valued plain values set outside their ranges are held: the mode to
+// 0..4 and the stage count to 1..3 (NaN gives the lowest).
+TEST(MultiModeFilterRanges, ModeAndSlopeAreHeldToTheirIndices)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float mode, slope;
+        int32_t expectedMode;
+        uint32_t expectedStages;
+    } cases[] = {{9.0f, 120.0f, 4, 3}, {-2.0f, 0.0f, 0, 1}, {nan, nan, 0, 1}, {2.0f, 48.0f, 2, 3}, {3.7f, 30.0f, 3, 2}};
+    for (const auto& c : cases)
+    {
+        MultiModeFilter filter;
+        filter.SetParameterPlain(MultiModeFilter::kMode, c.mode);
+        filter.SetParameterPlain(MultiModeFilter::kSlope, c.slope);
+        filter.SetSampleRate(44100.0f);
+        EffectRig rig(MultiModeFilter::kNumInputs, 44100.0f);
+        const Stereo out = rig.Run(filter, Noise(441, 0.5f));
+        EXPECT_EQ(filter.GetMode(), c.expectedMode) << c.mode;
+        EXPECT_EQ(filter.GetStageCount(), c.expectedStages) << c.slope;
+        EXPECT_TRUE(AllFinite(out.left));
+    }
+}
+
+class MultiModeFilterRangeEnds : public ::testing::TestWithParam<float>
+{
+};
+
+// Every mode with every parameter at its range ends, plus plain values far
+// outside them, at low and high rates: the cut-off stays below Nyquist and
+// nothing becomes NaN or infinite.
+TEST_P(MultiModeFilterRangeEnds, OutputsStayFinite)
+{
+    const float rate = GetParam();
+    const float ends[] = {0.0f, 1.0f};
+    for (int mode = 0; mode <= 4; ++mode)
+        for (const float freq : ends)
+            for (const float q : ends)
+                for (const float comb : ends)
+                {
+                    MultiModeFilter filter;
+                    filter.SetParameter(MultiModeFilter::kWet, 1.0f);
+                    filter.SetParameterPlain(MultiModeFilter::kMode, static_cast<float>(mode));
+                    filter.SetParameter(MultiModeFilter::kSlope, 1.0f);
+                    filter.SetParameter(MultiModeFilter::kFreq, freq);
+                    filter.SetParameter(MultiModeFilter::kQ, q);
+                    filter.SetParameter(MultiModeFilter::kCombFreq, comb);
+                    filter.SetSampleRate(rate);
+                    EffectRig rig(MultiModeFilter::kNumInputs, rate);
+                    rig.Modulate(MultiModeFilter::kFreqInput, 1.0f);
+                    rig.Modulate(MultiModeFilter::kQInput, 1.0f);
+                    const Stereo out = rig.Run(filter, Noise(static_cast<size_t>(rate / 10), 1.0f));
+                    ASSERT_TRUE(AllFinite(out.left) && AllFinite(out.right)) << mode << " " << freq << " " << q;
+                    // Stable: once the 10 ms compensation glide is over, the
+                    // resonance is held to a moderate level.
+                    ASSERT_LT(PeakOf(out.left, out.left.size() / 2), 100.0f) << mode << " " << freq << " " << q;
+                    ASSERT_LT(filter.GetCutoffInUse(), 0.5f * rate);
+                }
+    const float wild[] = {0.0f, -100.0f, 1e9f, std::numeric_limits<float>::quiet_NaN()};
+    for (int mode = 0; mode <= 4; ++mode)
+        for (const float v : wild)
+        {
+            MultiModeFilter filter;
+            filter.SetParameterPlain(MultiModeFilter::kMode, static_cast<float>(mode));
+            for (uint32_t p : {MultiModeFilter::kWet, MultiModeFilter::kFreq, MultiModeFilter::kQ,
+                               MultiModeFilter::kCombFreq})
+                filter.SetParameterPlain(p, v);
+            filter.SetSampleRate(rate);
+            EffectRig rig(MultiModeFilter::kNumInputs, rate);
+            const Stereo out = rig.Run(filter, Noise(static_cast<size_t>(rate / 20), 1.0f));
+            ASSERT_TRUE(AllFinite(out.left) && AllFinite(out.right)) << mode << " " << v;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, MultiModeFilterRangeEnds, ::testing::Values(22050.0f, 32000.0f, 192000.0f));
+
+// Without a right input or output the filter runs one channel and still
+// writes a present right output, as a copy of the left.
+TEST(MultiModeFilterChannels, MissingRightInputGivesACopiedRightOutput)
+{
+    MultiModeFilter filter = MakeFilter(1.0f, MultiModeFilter::kLowPass, 24.0f, 1000.0f, 2.0f);
+    filter.SetSampleRate(48000.0f);
+    EffectRig rig(MultiModeFilter::kNumInputs, 48000.0f);
+    rig.RemoveRightInput();
+    const Stereo out = rig.Run(filter, Noise(960, 0.5f));
+    EXPECT_EQ(out.right, out.left);
+}
+
+TEST(MultiModeFilterChannels, BitIdenticalWithAndWithoutDenormalFlushing)
+{
+    for (int mode = 0; mode <= 4; ++mode)
+    {
+        auto render = [mode](bool flush) {
+            MultiModeFilter filter = MakeFilter(1.0f, mode, 36.0f, 300.0f, 10.0f);
+            filter.SetParameter(MultiModeFilter::kQ, 0.9f);
+            filter.SetSampleRate(44100.0f);
+            EffectRig rig(MultiModeFilter::kNumInputs, 44100.0f);
+            std::vector<float> x = Impulse(88200);
+            if (flush)
+            {
+                Platform::DenormalGuard guard;
+                return rig.Run(filter, x, x);
+            }
+            return rig.Run(filter, x, x);
+        };
+        const Stereo plain = render(false);
+        const Stereo flushed = render(true);
+        EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0) << mode;
+        EXPECT_EQ(CountSubnormal(plain.left), 0u) << mode;
+    }
+}
+
+} // namespace
+} // namespace Velkaro::dsp
