@@ -1,0 +1,448 @@
+#include "dsplib/effects/Chorus.h"
+
+#include "EffectTestRig.h"
+#include "ModulatedDelayAnalysis.h"
+#include "platform/ipp/DenormalGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using namespace effecttest;
+
+constexpr float kRate = 48000.0f;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// One voice, no sweep, no feedback, wet only: the chorus is a plain delay.
+void MakePlainDelay(Chorus& chorus, float delayMs)
+{
+    chorus.SetParameterPlain(Chorus::kDelay, delayMs);
+    chorus.SetParameterPlain(Chorus::kDepth, 0.0f);
+    chorus.SetParameterPlain(Chorus::kFeedback, 0.0f);
+    chorus.SetParameterPlain(Chorus::kDryWet, 1.0f);
+}
+
+TEST(ChorusParameters, NamesCarryTheOwnersPrefixInTableOrder)
+{
+    Chorus chorus("FX1_Chorus");
+    ASSERT_EQ(chorus.GetParameterCount(), Chorus::kParameterCount);
+    const char* names[] = {"DryWet",     "Delay",  "Depth",    "Freq",     "Feedback",       "FBPolarity",
+                           "StereoMode", "Voices", "LFOShape", "MidiSync", "RateSyncedType", "RateSynced",
+                           "LPFfc",      "HPFfc",  "LPFOn",    "HPFOn"};
+    for (uint32_t i = 0; i < Chorus::kParameterCount; ++i)
+        EXPECT_EQ(chorus.GetParameterName(i), std::string("FX1_Chorus_") + names[i]);
+    EXPECT_FLOAT_EQ(chorus.GetParamValue(Chorus::kDryWet), 0.5f);
+    EXPECT_FLOAT_EQ(chorus.GetParamValue(Chorus::kDelay), 5.0f);
+    EXPECT_FLOAT_EQ(chorus.GetParamValue(Chorus::kDepth), 2.2f);
+    EXPECT_NEAR(chorus.GetParamValue(Chorus::kFreq), 0.99f, 1e-5f);
+    EXPECT_FLOAT_EQ(chorus.GetParamValue(Chorus::kVoices), 1.0f);
+}
+
+TEST(ChorusMix, DryAndWetFollowTheEqualPowerLaw)
+{
+    const struct
+    {
+        float mix;
+        float dry;
+        float wet;
+    } cases[] = {{0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 1.0f}, {0.5f, 0.70710678f, 0.70710678f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mix);
+        Chorus chorus("Chorus");
+        MakePlainDelay(chorus, 5.0f);
+        chorus.SetParameterPlain(Chorus::kDryWet, c.mix);
+        chorus.SetSampleRate(kRate);
+        EffectRig rig(Chorus::kNumInputs, kRate);
+        rig.RemoveRightInput();
+        const Stereo out = rig.Run(chorus, Impulse(960));
+        EXPECT_NEAR(out.left[0], c.dry, 1e-6f);
+        EXPECT_NEAR(out.left[240], c.wet, 1e-6f);
+        EXPECT_NEAR(out.left[241], 0.0f, 1e-6f);
+    }
+}
+
+TEST(ChorusDelay, CentreDelayIsTheAllPassDelayAtDc)
+{
+    const struct
+    {
+        float rate;
+        float delayMs;
+        double samples;
+    } cases[] = {
+        {48000.0f, 5.0f, 240.0}, {44100.0f, 0.6f, 26.46}, {44100.0f, 20.0f, 882.0},
+        {96000.0f, 7.3f, 700.8}, {48000.0f, 0.6f, 28.8},  {44100.0f, 1000.0f, 882.0}, // held to the maximum
+        {44100.0f, kNaN, 26.46},                                                      // NaN: the minimum
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.rate << " Hz, " << c.delayMs << " ms");
+        Chorus chorus("Chorus");
+        MakePlainDelay(chorus, c.delayMs);
+        chorus.SetSampleRate(c.rate);
+        EffectRig rig(Chorus::kNumInputs, c.rate);
+        rig.RemoveRightInput();
+        const Stereo out = rig.Run(chorus, Impulse(8192));
+        ASSERT_TRUE(AllFinite(out.left));
+        EXPECT_NEAR(Centroid(out.left, 1, out.left.size()), c.samples, 0.01);
+    }
+}
+
+TEST(ChorusDelay, DepthStaysTwoSamplesBelowTheDelay)
+{
+    const struct
+    {
+        float rate;
+        float delayMs;
+        float depthMs;
+        float delaySamples;
+        float depthSamples;
+    } cases[] = {
+        {44100.0f, 0.6f, 10.0f, 26.46f, 24.46f},
+        {48000.0f, 5.0f, 2.2f, 240.0f, 105.6f},
+        {48000.0f, 20.0f, 10.0f, 960.0f, 480.0f},
+        {48000.0f, 5.0f, 1e9f, 240.0f, 238.0f}, // an unbounded plain value is held to the range
+        {48000.0f, 5.0f, -3.0f, 240.0f, 0.0f},
+        {48000.0f, 5.0f, kNaN, 240.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.delayMs << " ms, depth " << c.depthMs);
+        Chorus chorus("Chorus");
+        chorus.SetParameterPlain(Chorus::kDelay, c.delayMs);
+        chorus.SetParameterPlain(Chorus::kDepth, c.depthMs);
+        chorus.SetSampleRate(c.rate);
+        EXPECT_NEAR(chorus.GetDelaySamples(), c.delaySamples, 1e-3f);
+        EXPECT_NEAR(chorus.GetDepthSamples(), c.depthSamples, 1e-3f);
+    }
+}
+
+struct SweepCase
+{
+    float delayMs;
+    float depthMs;
+    float freqHz;
+    float shape;    // 0 sine, 1 triangle
+    float midiSync; // normalised
+    float synced;   // table index
+    float tempo;
+    double rateHz; // expected sweep rate
+};
+
+// The delay seen by a 200 Hz tone (240 samples at 48 kHz) swings by the
+// depth around the centre at the LFO's rate.
+TEST(ChorusModulation, SweepDepthAndRateFollowTheParameters)
+{
+    const SweepCase cases[] = {
+        {5.0f, 2.2f, 0.99f, 0.0f, 0.0f, 0.0f, 120.0f, 0.99},
+        {10.0f, 4.0f, 3.0f, 0.0f, 0.0f, 0.0f, 120.0f, 3.0},
+        {8.0f, 1.0f, 5.0f, 1.0f, 0.0f, 0.0f, 120.0f, 5.0},
+        {5.0f, 2.0f, 0.99f, 0.0f, 1.0f, 3.0f, 120.0f, 0.5}, // one bar at 120 BPM
+        {5.0f, 2.0f, 0.99f, 0.0f, 1.0f, 5.0f, 90.0f, 1.5},  // a quarter bar at 90 BPM
+    };
+    constexpr size_t kPeriod = 240;
+    for (const SweepCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.delayMs << " ms +- " << c.depthMs << " at " << c.rateHz << " Hz");
+        Chorus chorus("Chorus");
+        chorus.SetParameterPlain(Chorus::kDelay, c.delayMs);
+        chorus.SetParameterPlain(Chorus::kDepth, c.depthMs);
+        chorus.SetParameterPlain(Chorus::kFreq, c.freqHz);
+        chorus.SetParameterPlain(Chorus::kLFOShape, c.shape);
+        chorus.SetParameter(Chorus::kMidiSync, c.midiSync);
+        chorus.SetParameterPlain(Chorus::kRateSynced, c.synced);
+        chorus.SetParameterPlain(Chorus::kDryWet, 1.0f);
+        chorus.SetSampleRate(kRate);
+        EffectRig rig(Chorus::kNumInputs, kRate);
+        rig.Block().mTempo = c.tempo;
+        const std::vector<float> tone = Sine(kRate / kPeriod, kRate, 0.5, static_cast<size_t>(4.0 * kRate));
+        const Stereo out = rig.Run(chorus, tone, tone);
+        const double nominal = c.delayMs * kRate / 1000.0;
+        const std::vector<double> delay = TrackDelay(tone, out.left, kPeriod, 4800, nominal);
+        ASSERT_FALSE(delay.empty());
+
+        const double depth = c.depthMs * kRate / 1000.0;
+        const auto [low, high] = std::minmax_element(delay.begin(), delay.end());
+        EXPECT_NEAR(0.5 * (*high - *low), depth, 0.03 * depth);
+        EXPECT_NEAR(0.5 * (*high + *low), nominal, 0.5);
+
+        // The fundamental of the sweep sits at the expected rate: its
+        // amplitude is the depth (8 / pi^2 of it for the triangle).
+        const double fundamental =
+            c.shape == 0.0f ? depth : depth * 8.0 / (std::numbers::pi * std::numbers::pi);
+        std::vector<double> centred(delay);
+        const double mean = MeanOf(centred);
+        for (double& d : centred)
+            d -= mean;
+        EXPECT_NEAR(std::abs(Component(centred, c.rateHz / kRate)), fundamental, 0.04 * fundamental);
+        size_t upward = 0;
+        for (size_t i = 1; i < centred.size(); ++i)
+            upward += centred[i - 1] < 0.0 && centred[i] >= 0.0 ? 1 : 0;
+        const double seconds = static_cast<double>(centred.size()) / kRate;
+        EXPECT_NEAR(static_cast<double>(upward), c.rateHz * seconds, 1.0);
+    }
+}
+
+TEST(ChorusStereo, RightSweepRunsAQuarterCycleAheadOfTheLeft)
+{
+    constexpr size_t kPeriod = 240;
+    Chorus chorus("Chorus");
+    chorus.SetParameterPlain(Chorus::kDelay, 6.0f);
+    chorus.SetParameterPlain(Chorus::kDepth, 2.0f);
+    chorus.SetParameterPlain(Chorus::kFreq, 2.0f);
+    chorus.SetParameterPlain(Chorus::kDryWet, 1.0f);
+    chorus.SetParameter(Chorus::kStereoMode, 1.0f);
+    chorus.SetSampleRate(kRate);
+    EffectRig rig(Chorus::kNumInputs, kRate);
+    const std::vector<float> tone = Sine(kRate / kPeriod, kRate, 0.5, static_cast<size_t>(3.0 * kRate));
+    const Stereo out = rig.Run(chorus, tone, tone);
+    std::vector<double> left = TrackDelay(tone, out.left, kPeriod, 4800, 288.0);
+    std::vector<double> right = TrackDelay(tone, out.right, kPeriod, 4800, 288.0);
+    for (auto* curve : {&left, &right})
+    {
+        const double mean = MeanOf(*curve);
+        for (double& d : *curve)
+            d -= mean;
+    }
+    const std::complex<double> l = Component(left, 2.0 / kRate);
+    const std::complex<double> r = Component(right, 2.0 / kRate);
+    EXPECT_NEAR(std::abs(l), 96.0, 3.0);
+    EXPECT_NEAR(std::abs(r), 96.0, 3.0);
+    double ahead = std::arg(r / l) * 180.0 / std::numbers::pi;
+    EXPECT_NEAR(ahead, 90.0, 2.0);
+}
+
+TEST(ChorusVoices, VoicesSitFiveMillisecondsApartScaledByTheInverseRoot)
+{
+    const struct
+    {
+        float voicesPlain;
+        uint32_t expected;
+    } cases[] = {{1.0f, 1}, {2.0f, 2}, {3.0f, 3}, {8.0f, 3}, {kNaN, 1}, {-4.0f, 1}, {2.7f, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.voicesPlain);
+        Chorus chorus("Chorus");
+        MakePlainDelay(chorus, 5.0f);
+        chorus.SetParameterPlain(Chorus::kVoices, c.voicesPlain);
+        chorus.SetSampleRate(kRate);
+        EffectRig rig(Chorus::kNumInputs, kRate);
+        rig.RemoveRightInput();
+        const Stereo out = rig.Run(chorus, Impulse(1200));
+        EXPECT_EQ(chorus.GetVoiceCount(), c.expected);
+        const float gain = 1.0f / std::sqrt(static_cast<float>(c.expected));
+        for (uint32_t v = 0; v < 3; ++v)
+            EXPECT_NEAR(out.left[240 + 240 * v], v < c.expected ? gain : 0.0f, 1e-6f) << "voice " << v;
+        float elsewhere = 0.0f;
+        for (size_t i = 1; i < out.left.size(); ++i)
+            if (i % 240 != 0)
+                elsewhere = std::max(elsewhere, std::fabs(out.left[i]));
+        EXPECT_LT(elsewhere, 1e-6f);
+    }
+}
+
+TEST(ChorusVoices, VoiceLFOsStartEvenlySpreadOverTheCycle)
+{
+    Chorus chorus("Chorus");
+    chorus.SetParameterPlain(Chorus::kVoices, 3.0f);
+    chorus.SetSampleRate(kRate);
+    EffectRig rig(Chorus::kNumInputs, kRate);
+    rig.Run(chorus, std::vector<float>(rig.Frames(), 0.0f));
+    for (uint32_t v = 0; v < 3; ++v)
+        EXPECT_NEAR(chorus.GetVoiceLFO(v).GetParamValue(IGenerator::kPhaseInit), 120.0f * v, 1e-3f);
+    EXPECT_EQ(chorus.GetVoiceOffset(1), 240);
+    EXPECT_EQ(chorus.GetVoiceOffset(2), 480);
+}
+
+TEST(ChorusFeedback, PolaritySetsTheSignOfTheFedBackVoice)
+{
+    const struct
+    {
+        float polarity; // normalised
+        float feedback;
+        float secondEcho;
+    } cases[] = {{0.0f, 0.9f, -0.9f}, {1.0f, 0.9f, 0.9f}, {0.0f, 0.0f, 0.0f}, {0.0f, 5.0f, -0.9f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.polarity << " " << c.feedback);
+        Chorus chorus("Chorus");
+        MakePlainDelay(chorus, 5.0f);
+        chorus.SetParameter(Chorus::kFBPolarity, c.polarity);
+        chorus.SetParameterPlain(Chorus::kFeedback, c.feedback);
+        chorus.SetSampleRate(kRate);
+        EffectRig rig(Chorus::kNumInputs, kRate);
+        rig.RemoveRightInput();
+        const Stereo out = rig.Run(chorus, Impulse(1000));
+        EXPECT_NEAR(out.left[240], 1.0f, 1e-6f);
+        EXPECT_NEAR(out.left[480], c.secondEcho, 1e-5f);
+        EXPECT_NEAR(out.left[720], c.secondEcho * c.secondEcho, 1e-5f);
+    }
+}
+
+TEST(ChorusFilters, VoiceFiltersMatchTheirFirstOrderDesigns)
+{
+    const struct
+    {
+        bool lowPass;
+        bool highPass;
+        float lowCut;
+        float highCut;
+    } cases[] = {{true, false, 2000.0f, 20.0f}, {false, true, 20.0f, 1000.0f}, {true, true, 5000.0f, 300.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.lowCut << " " << c.highCut);
+        Chorus chorus("Chorus");
+        MakePlainDelay(chorus, 5.0f);
+        chorus.SetParameter(Chorus::kLPFOn, c.lowPass ? 1.0f : 0.0f);
+        chorus.SetParameter(Chorus::kHPFOn, c.highPass ? 1.0f : 0.0f);
+        chorus.SetParameterPlain(Chorus::kLPFfc, c.lowCut);
+        chorus.SetParameterPlain(Chorus::kHPFfc, c.highCut);
+        chorus.SetSampleRate(kRate);
+        EffectRig rig(Chorus::kNumInputs, kRate);
+        rig.RemoveRightInput();
+        const Stereo out = rig.Run(chorus, Impulse(16384));
+        for (double f : {50.0, 300.0, 1000.0, 2000.0, 5000.0, 12000.0})
+        {
+            const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / kRate);
+            std::complex<double> h = 1.0;
+            if (c.lowPass)
+            {
+                const double k = 1.0 / std::tan(std::numbers::pi * c.lowCut / kRate);
+                h *= (1.0 + z1) / (1.0 + k) / (1.0 + (1.0 - k) / (1.0 + k) * z1);
+            }
+            if (c.highPass)
+            {
+                const double k = kRate / (std::numbers::pi * c.highCut);
+                h *= k / (1.0 + k) * (1.0 - z1) / (1.0 + (1.0 - k) / (1.0 + k) * z1);
+            }
+            EXPECT_NEAR(MagnitudeAt(out.left, f, kRate), std::abs(h), 2e-3 + 1e-3 * std::abs(h))
+                << f << " Hz";
+        }
+    }
+}
+
+TEST(ChorusFilters, LowPassCutoffTakesATenthOfASecondToCrossItsRange)
+{
+    Chorus chorus("Chorus");
+    chorus.SetParameter(Chorus::kLPFOn, 1.0f);
+    chorus.SetParameterPlain(Chorus::kLPFfc, 20.0f);
+    chorus.SetSampleRate(kRate);
+    EffectRig rig(Chorus::kNumInputs, kRate);
+    const std::vector<float> silence(rig.Frames(), 0.0f);
+    rig.Run(chorus, silence);
+    EXPECT_FLOAT_EQ(chorus.GetLowPassCutoff(), 20.0f);
+    chorus.SetParameterPlain(Chorus::kLPFfc, 20000.0f);
+    const uint32_t blocks = static_cast<uint32_t>(std::ceil(0.1 * kRate / rig.Frames())); // 100
+    for (uint32_t b = 0; b + 1 < blocks; ++b)
+        rig.Run(chorus, silence);
+    EXPECT_LT(chorus.GetLowPassCutoff(), 20000.0f);
+    EXPECT_NEAR(chorus.GetLowPassCutoff(), 20.0f + 19980.0f * (blocks - 1) / blocks, 1.0f);
+    rig.Run(chorus, silence);
+    EXPECT_FLOAT_EQ(chorus.GetLowPassCutoff(), 20000.0f);
+}
+
+TEST(ChorusMono, MonoModeWritesBothOutputsFromTheAverageOfTheInputs)
+{
+    for (bool rightInput : {true, false})
+    {
+        SCOPED_TRACE(rightInput);
+        Chorus chorus("Chorus");
+        chorus.SetParameterPlain(Chorus::kDryWet, 0.0f);
+        chorus.SetSampleRate(kRate);
+        EffectRig rig(Chorus::kNumInputs, kRate);
+        if (!rightInput)
+            rig.RemoveRightInput();
+        const std::vector<float> left = Noise(4800, 0.5f, 1);
+        const std::vector<float> right = Noise(4800, 0.5f, 2);
+        const Stereo out = rig.Run(chorus, left, right);
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            const float expected = rightInput ? 0.5f * (left[i] + right[i]) : left[i];
+            ASSERT_FLOAT_EQ(out.left[i], expected) << i;
+            ASSERT_EQ(out.right[i], out.left[i]) << i;
+        }
+    }
+}
+
+TEST(ChorusMono, StereoModeWithAMonoSourceStillWritesADistinctRightChannel)
+{
+    Chorus chorus("Chorus");
+    chorus.SetParameter(Chorus::kStereoMode, 1.0f);
+    chorus.SetSampleRate(kRate);
+    EffectRig rig(Chorus::kNumInputs, kRate);
+    rig.RemoveRightInput();
+    const Stereo out = rig.Run(chorus, Noise(9600, 0.5f));
+    EXPECT_TRUE(AllFinite(out.right));
+    EXPECT_EQ(std::count(out.right.begin(), out.right.end(), EffectRig::kStale), 0);
+    EXPECT_NE(out.left, out.right);
+}
+
+TEST(ChorusRanges, EveryParameterAtEitherEndGivesFiniteOutput)
+{
+    for (uint32_t index = 0; index < Chorus::kParameterCount; ++index)
+        for (float end : {0.0f, 1.0f})
+            for (float modulation : {0.0f, 1.0f, -1.0f})
+            {
+                SCOPED_TRACE(::testing::Message()
+                             << "parameter " << index << " at " << end << ", modulation " << modulation);
+                Chorus chorus("Chorus");
+                chorus.SetParameter(Chorus::kFeedback, 1.0f);
+                chorus.SetParameter(Chorus::kVoices, 1.0f);
+                chorus.SetParameter(Chorus::kStereoMode, 1.0f);
+                chorus.SetParameter(index, end);
+                chorus.SetSampleRate(kRate);
+                EffectRig rig(Chorus::kNumInputs, kRate);
+                if (modulation != 0.0f)
+                    for (uint32_t input = Chorus::kDryWetInput; input < Chorus::kNumInputs; ++input)
+                        rig.Modulate(input, modulation);
+                const Stereo out = rig.Run(chorus, Noise(9600, 1.0f), Noise(9600, 1.0f, 7));
+                ASSERT_TRUE(AllFinite(out.left));
+                ASSERT_TRUE(AllFinite(out.right));
+                ASSERT_LT(PeakOf(out.left), 100.0f);
+            }
+}
+
+TEST(ChorusDenormals, OutputIsBitIdenticalWithAndWithoutFlushing)
+{
+    const auto render = [](bool flush)
+    {
+        Chorus chorus("Chorus");
+        chorus.SetParameterPlain(Chorus::kVoices, 3.0f);
+        chorus.SetParameter(Chorus::kStereoMode, 1.0f);
+        chorus.SetParameterPlain(Chorus::kFeedback, 0.9f);
+        chorus.SetParameter(Chorus::kLPFOn, 1.0f);
+        chorus.SetParameter(Chorus::kHPFOn, 1.0f);
+        chorus.SetParameterPlain(Chorus::kLPFfc, 3000.0f);
+        chorus.SetParameterPlain(Chorus::kHPFfc, 100.0f);
+        chorus.SetSampleRate(kRate);
+        EffectRig rig(Chorus::kNumInputs, kRate);
+        std::vector<float> input = Noise(static_cast<size_t>(6.0 * kRate), 1.0f);
+        std::fill(input.begin() + 960, input.end(), 0.0f);
+        if (flush)
+        {
+            Platform::DenormalGuard guard;
+            return rig.Run(chorus, input, input);
+        }
+        return rig.Run(chorus, input, input);
+    };
+    const Stereo plain = render(false);
+    const Stereo flushed = render(true);
+    EXPECT_EQ(CountSubnormal(plain.left) + CountSubnormal(plain.right), 0u);
+    ASSERT_EQ(plain.left.size(), flushed.left.size());
+    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(plain.right.data(), flushed.right.data(), plain.right.size() * sizeof(float)), 0);
+}
+
+} // namespace
+} // namespace Velkaro::dsp

@@ -1,0 +1,433 @@
+#include "dsplib/effects/Delay.h"
+
+#include "EffectTestRig.h"
+#include "platform/ipp/DenormalGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using namespace effecttest;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Echo only, one repeat, filters at their widest.
+void MakeEchoOnly(Delay& delay, float ms)
+{
+    delay.SetParameterPlain(Delay::kDelayTimeMs, ms);
+    delay.SetParameterPlain(Delay::kWet, 1.0f);
+    delay.SetParameterPlain(Delay::kFeedback, 0.0f);
+    delay.SetParameterPlain(Delay::kHPFreq, 20.0f);
+    delay.SetParameterPlain(Delay::kLPFreq, 20000.0f);
+}
+
+size_t Onset(const std::vector<float>& x, float threshold = 1e-4f)
+{
+    for (size_t i = 0; i < x.size(); ++i)
+        if (std::fabs(x[i]) > threshold)
+            return i;
+    return x.size();
+}
+
+// A 1 kHz tone burst under a Hann window, 10 ms long.
+std::vector<float> Burst(float rate, size_t total)
+{
+    const size_t length = static_cast<size_t>(0.01f * rate);
+    std::vector<float> x(total, 0.0f);
+    for (size_t i = 0; i < length; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / length);
+        x[i] = static_cast<float>(0.5 * w * std::sin(2.0 * std::numbers::pi * 1000.0 * i / rate));
+    }
+    return x;
+}
+
+double Rms(const std::vector<float>& x, size_t from, size_t count)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < from + count && i < x.size(); ++i)
+        sum += static_cast<double>(x[i]) * x[i];
+    return std::sqrt(sum / static_cast<double>(count));
+}
+
+TEST(DelayParameters, NamesAndRangesFollowTheTable)
+{
+    Delay delay("FX2_Delay");
+    ASSERT_EQ(delay.GetParameterCount(), 13u);
+    EXPECT_EQ(delay.GetParameterName(Delay::kDelayTimeMs), "FX2_Delay_DelayTimeMs");
+    EXPECT_EQ(delay.GetParameterName(Delay::kVibratoMaxAmount), "FX2_Delay_VibratoMaxAmount");
+    EXPECT_FLOAT_EQ(delay.GetParamValue(Delay::kDelayFineMs), 0.0f);
+    EXPECT_NEAR(delay.GetParameter(Delay::kDelayFineMs), 0.5f, 1e-6f);
+    EXPECT_FLOAT_EQ(delay.GetParamValue(Delay::kVibratoMaxAmount), 100.0f);
+    // Exponential, shape 3, over 2 .. 2000 ms.
+    delay.SetParameter(Delay::kDelayTimeMs, 0.5f);
+    EXPECT_NEAR(delay.GetParamValue(Delay::kDelayTimeMs),
+                2.0 + 1998.0 * (std::exp(1.5) - 1.0) / (std::exp(3.0) - 1.0), 1e-2);
+}
+
+TEST(DelayTime, FreeEchoArrivesAfterTheSetTime)
+{
+    const struct
+    {
+        float rate;
+        float ms;
+        float fineMs;
+        float vibrato; // first sample of the vibrato input; 0: not connected
+        size_t expected;
+    } cases[] = {
+        {48000.0f, 250.0f, 0.0f, 0.0f, 12000},    {44100.0f, 500.0f, 0.0f, 0.0f, 22050},
+        {96000.0f, 2000.0f, 0.0f, 0.0f, 192000},  {48000.0f, 100.0f, 25.0f, 0.0f, 6000},
+        {48000.0f, 2.0f, -50.0f, 0.0f, 96},       // held to 2 ms
+        {48000.0f, 2000.0f, 50.0f, 1.0f, 103200}, // 2000 + 50 + 100 ms of vibrato
+        {48000.0f, 1e7f, 0.0f, 0.0f, 192000},     // an unbounded plain value is held to 4 s
+        {48000.0f, kNaN, 0.0f, 0.0f, 96},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.rate << " Hz, " << c.ms << " ms + " << c.fineMs);
+        Delay delay("Delay");
+        MakeEchoOnly(delay, c.ms);
+        delay.SetParameterPlain(Delay::kDelayFineMs, c.fineMs);
+        delay.SetSampleRate(c.rate);
+        EffectRig rig(Delay::kNumInputs, c.rate);
+        if (c.vibrato != 0.0f)
+            rig.Modulate(Delay::kVibratoInput, c.vibrato);
+        // A reset leaves the fine offset and the vibrato out of the length;
+        // the glide to them snaps onto the target within 1.5 s.
+        rig.Run(delay, std::vector<float>(static_cast<size_t>(1.5f * c.rate), 0.0f));
+        EXPECT_EQ(delay.GetEchoLength(), delay.GetEchoLengthTarget());
+        const Stereo out = rig.Run(delay, Impulse(c.expected + 200), Impulse(c.expected + 200));
+        EXPECT_EQ(Onset(out.left), c.expected);
+        EXPECT_EQ(Onset(out.right), c.expected);
+    }
+}
+
+TEST(DelayTime, SyncedEchoFollowsTheTempoAndStepsDownPastFourSeconds)
+{
+    const struct
+    {
+        float rate;
+        float tempo;
+        float index;
+        float type;
+        double seconds;
+    } cases[] = {
+        {44100.0f, 120.0f, 3.0f, 0.0f, 0.5},     // a quarter note
+        {48000.0f, 90.0f, 2.0f, 0.0f, 1.0 / 3},  // an eighth
+        {48000.0f, 120.0f, 8.0f, 0.0f, 4.0},     // 8 whole notes step down to 2
+        {48000.0f, 120.0f, 8.0f, 1.0f, 8.0 / 3}, // triplets: 4 x 2/3 is too long, 2 x 2/3 is taken
+        {48000.0f, 60.0f, 4.0f, 2.0f, 3.0},      // dotted half
+        {48000.0f, 40.0f, 4.0f, 2.0f, 2.25},     // dotted half at 40 BPM steps down to the dotted quarter
+        {48000.0f, 1.0f, 0.0f, 0.0f, 4.0},       // even 1/32 is too long: held to 4 s
+        {48000.0f, 120.0f, 100.0f, 0.0f, 4.0},   // an index past the table is the last entry
+        {48000.0f, 120.0f, -3.0f, 0.0f, 0.0625}, // and one below it the first
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.tempo << " BPM, entry " << c.index << ", type " << c.type);
+        Delay delay("Delay");
+        MakeEchoOnly(delay, 100.0f);
+        delay.SetParameter(Delay::kMidiSync, 1.0f);
+        delay.SetParameterPlain(Delay::kDelayTimeSynced, c.index);
+        delay.SetParameterPlain(Delay::kRateSyncedType, c.type);
+        delay.SetSampleRate(c.rate);
+        EffectRig rig(Delay::kNumInputs, c.rate);
+        rig.Block().mTempo = c.tempo;
+        rig.Run(delay, std::vector<float>(rig.Frames(), 0.0f));
+        delay.Reset(true);
+        const double expected = c.seconds * c.rate;
+        EXPECT_NEAR(delay.GetEchoLength(), expected, 1.0);
+        const Stereo out = rig.Run(delay, Impulse(static_cast<size_t>(expected) + 200));
+        EXPECT_NEAR(static_cast<double>(Onset(out.left)), expected, 1.0);
+    }
+}
+
+TEST(DelayTime, SyncedSecondsNeverDivideByABadTempo)
+{
+    const struct
+    {
+        int32_t index;
+        float tempo;
+        int32_t type;
+        float seconds;
+    } cases[] = {
+        {3, 120.0f, 0, 0.5f}, {8, 120.0f, 0, 4.0f}, {8, 120.0f, 1, 8.0f / 3.0f},
+        {4, 40.0f, 2, 2.25f}, {0, 1.0f, 0, 7.5f},   {0, 0.0f, 0, 4.0f},
+        {5, kNaN, 0, 4.0f},   {5, -60.0f, 0, 4.0f}, {5, std::numeric_limits<float>::infinity(), 0, 4.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(Delay::SyncedSeconds(c.index, c.tempo, c.type), c.seconds, 1e-5f)
+            << c.index << " at " << c.tempo;
+}
+
+TEST(DelayTime, TempoOfZeroOrNaNKeepsTheLastGoodTempo)
+{
+    Delay delay("Delay");
+    MakeEchoOnly(delay, 100.0f);
+    delay.SetParameter(Delay::kMidiSync, 1.0f);
+    delay.SetParameterPlain(Delay::kDelayTimeSynced, 3.0f);
+    delay.SetSampleRate(48000.0f);
+    EffectRig rig(Delay::kNumInputs, 48000.0f);
+    rig.Block().mTempo = 120.0f;
+    rig.Run(delay, std::vector<float>(rig.Frames(), 0.0f));
+    delay.Reset(true);
+    for (float tempo : {0.0f, kNaN, -1.0f, std::numeric_limits<float>::infinity()})
+    {
+        rig.Block().mTempo = tempo;
+        const Stereo out = rig.Run(delay, Noise(960, 0.5f));
+        EXPECT_FLOAT_EQ(delay.GetTempo(), 120.0f) << tempo;
+        EXPECT_DOUBLE_EQ(delay.GetEchoLengthTarget(), 24000.0) << tempo;
+        EXPECT_TRUE(AllFinite(out.left));
+    }
+}
+
+TEST(DelayFeedback, EachRepeatIsTheLastScaledByFeedbackAndTheFilters)
+{
+    const struct
+    {
+        float feedback;
+        float highPass;
+        float lowPass;
+    } cases[] = {
+        {0.5f, 20.0f, 20000.0f}, {0.8f, 20.0f, 2000.0f}, {0.9f, 600.0f, 20000.0f}, {1.0f, 200.0f, 5000.0f}};
+    constexpr float kRate = 48000.0f;
+    constexpr size_t kEcho = 4800; // 100 ms
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "feedback " << c.feedback << ", " << c.highPass << " .. " << c.lowPass);
+        Delay delay("Delay");
+        MakeEchoOnly(delay, 100.0f);
+        delay.SetParameterPlain(Delay::kFeedback, c.feedback);
+        delay.SetParameterPlain(Delay::kHPFreq, c.highPass);
+        delay.SetParameterPlain(Delay::kLPFreq, c.lowPass);
+        delay.SetSampleRate(kRate);
+        EffectRig rig(Delay::kNumInputs, kRate);
+        rig.RemoveRightInput();
+        const std::vector<float> burst = Burst(kRate, 5 * kEcho);
+        const Stereo out = rig.Run(delay, burst);
+        const double filters = Cookbook::HighPass(c.highPass, kRate, 0.70711).Magnitude(1000.0, kRate) *
+                               Cookbook::LowPass(c.lowPass, kRate, 0.70711).Magnitude(1000.0, kRate);
+        const double source = Rms(burst, 0, 1000);
+        std::vector<double> echoes;
+        for (size_t n = 1; n <= 4; ++n)
+            echoes.push_back(Rms(out.left, n * kEcho, 1000) / source);
+        EXPECT_NEAR(echoes[0], filters, 0.01 * filters);
+        for (size_t n = 1; n < echoes.size(); ++n)
+            EXPECT_NEAR(echoes[n] / echoes[n - 1], c.feedback * filters, 0.01) << "repeat " << n;
+    }
+}
+
+TEST(DelayModes, StereoAndPingPongRouteTheRepeats)
+{
+    const struct
+    {
+        const char* name;
+        float mode;     // plain
+        float pingPong; // "StereoWidthPP"
+        bool rightSource;
+        bool rightInputPresent;
+        double left[3];
+        double right[3];
+    } cases[] = {
+        {"stereo, left source", 0.0f, 0.0f, false, true, {1.0, 0.5, 0.25}, {0.0, 0.0, 0.0}},
+        {"stereo, both sources", 0.0f, 0.0f, true, true, {1.0, 0.5, 0.25}, {1.0, 0.5, 0.25}},
+        {"stereo, mono input", 0.0f, 0.0f, false, false, {1.0, 0.5, 0.25}, {1.0, 0.5, 0.25}},
+        {"ping-pong, full image", 1.0f, 1.0f, false, true, {0.5, 0.0, 0.25}, {0.0, 0.5, 0.0}},
+        {"ping-pong, mono image", 1.0f, 0.0f, false, true, {0.25, 0.25, 0.125}, {0.25, 0.25, 0.125}},
+        {"ping-pong, half image", 1.0f, 0.5f, false, true, {0.375, 0.125, 0.1875}, {0.125, 0.375, 0.0625}},
+        {"ping-pong, mono input", 1.0f, 1.0f, false, false, {1.0, 0.0, 0.5}, {0.0, 1.0, 0.0}},
+        {"ping-pong from an index past the range",
+         7.0f,
+         1.0f,
+         false,
+         true,
+         {0.5, 0.0, 0.25},
+         {0.0, 0.5, 0.0}},
+    };
+    constexpr float kRate = 48000.0f;
+    constexpr size_t kEcho = 4800;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Delay delay("Delay");
+        MakeEchoOnly(delay, 100.0f);
+        delay.SetParameterPlain(Delay::kFeedback, 0.5f);
+        delay.SetParameterPlain(Delay::kStereoMode, c.mode);
+        delay.SetParameterPlain(Delay::kStereoWidthPP, c.pingPong);
+        delay.SetSampleRate(kRate);
+        EffectRig rig(Delay::kNumInputs, kRate);
+        if (!c.rightInputPresent)
+            rig.RemoveRightInput();
+        const std::vector<float> burst = Burst(kRate, 4 * kEcho);
+        const std::vector<float> silence(burst.size(), 0.0f);
+        const Stereo out = rig.Run(delay, burst, c.rightSource ? burst : silence);
+        const double source = Rms(burst, 0, 1000);
+        for (size_t n = 0; n < 3; ++n)
+        {
+            EXPECT_NEAR(Rms(out.left, (n + 1) * kEcho, 1000) / source, c.left[n], 0.01)
+                << "left repeat " << n;
+            EXPECT_NEAR(Rms(out.right, (n + 1) * kEcho, 1000) / source, c.right[n], 0.01)
+                << "right repeat " << n;
+        }
+        EXPECT_EQ(std::count(out.right.begin(), out.right.end(), EffectRig::kStale), 0);
+    }
+}
+
+TEST(DelayModes, StereoWidthMakesTheRightEchoLonger)
+{
+    const struct
+    {
+        float width;
+        size_t right;
+    } cases[] = {{0.0f, 4800}, {0.1f, 5280}, {0.2f, 5760}, {5.0f, 5760}, {kNaN, 4800}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        Delay delay("Delay");
+        MakeEchoOnly(delay, 100.0f);
+        delay.SetParameterPlain(Delay::kStereoWidth, c.width);
+        delay.SetSampleRate(48000.0f);
+        EffectRig rig(Delay::kNumInputs, 48000.0f);
+        const Stereo out = rig.Run(delay, Impulse(6000), Impulse(6000));
+        EXPECT_EQ(Onset(out.left), 4800u);
+        EXPECT_EQ(Onset(out.right), c.right);
+    }
+}
+
+TEST(DelayMix, WetLawGivesDryOnlyBothOrEchoOnly)
+{
+    const struct
+    {
+        float wet;
+        float dry;
+        float echo;
+    } cases[] = {
+        {0.0f, 1.0f, 0.0f}, {0.25f, 1.0f, 0.5f}, {0.5f, 1.0f, 1.0f}, {0.75f, 0.5f, 1.0f}, {1.0f, 0.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.wet);
+        Delay delay("Delay");
+        MakeEchoOnly(delay, 10.0f);
+        delay.SetParameterPlain(Delay::kLPFreq, 20000.0f);
+        delay.SetParameterPlain(Delay::kWet, c.wet);
+        delay.SetSampleRate(48000.0f);
+        EffectRig rig(Delay::kNumInputs, 48000.0f);
+        rig.RemoveRightInput();
+        const std::vector<float> burst = Burst(48000.0f, 2000);
+        const Stereo out = rig.Run(delay, burst);
+        // The 10 ms burst, then its echo 10 ms later.
+        const double source = Rms(burst, 0, 480);
+        EXPECT_NEAR(Rms(out.left, 0, 480) / source, c.dry, 1e-3);
+        EXPECT_NEAR(Rms(out.left, 480, 480) / source, c.echo, 0.01);
+    }
+}
+
+TEST(DelayGlide, TimeChangeGlidesWithAFortyMillisecondTimeConstantAndResetJumps)
+{
+    constexpr float kRate = 48000.0f;
+    Delay delay("Delay");
+    MakeEchoOnly(delay, 100.0f);
+    delay.SetSampleRate(kRate);
+    EffectRig rig(Delay::kNumInputs, kRate);
+    const std::vector<float> silence(rig.Frames(), 0.0f);
+    rig.Run(delay, silence);
+    ASSERT_DOUBLE_EQ(delay.GetEchoLength(), 4800.0);
+    delay.SetParameterPlain(Delay::kDelayTimeMs, 200.0f);
+    const uint32_t blocks = 40; // 40 ms
+    for (uint32_t b = 0; b < blocks; ++b)
+        rig.Run(delay, silence);
+    const double c = 1.0 - std::exp(-5.0 / (0.2 * kRate));
+    const double expected = 9600.0 - 4800.0 * std::pow(1.0 - c, blocks * rig.Frames());
+    EXPECT_NEAR(delay.GetEchoLength(), expected, 1e-6 * expected);
+    EXPECT_NEAR(delay.GetEchoLength(), 9600.0 - 4800.0 * std::exp(-1.0), 1.0);
+    delay.Reset(true);
+    EXPECT_DOUBLE_EQ(delay.GetEchoLength(), 9600.0);
+}
+
+TEST(DelayLifecycle, RateChangeResizesAndClearsTheLines)
+{
+    Delay delay("Delay");
+    MakeEchoOnly(delay, 100.0f);
+    delay.SetParameterPlain(Delay::kFeedback, 0.9f);
+    delay.SetSampleRate(44100.0f);
+    EXPECT_EQ(delay.GetLineSize(0), 176400 + 10);
+    EXPECT_EQ(delay.GetLineSize(1), 211680 + 10);
+    EffectRig rig(Delay::kNumInputs, 44100.0f);
+    rig.Run(delay, Noise(4410, 0.5f));
+    delay.SetSampleRate(96000.0f);
+    EXPECT_EQ(delay.GetLineSize(0), 384000 + 10);
+    EXPECT_EQ(delay.GetMaxLength(), 384000);
+    EXPECT_EQ(delay.GetMinLength(), 192);
+    EffectRig fast(Delay::kNumInputs, 96000.0f);
+    const Stereo out = fast.Run(delay, std::vector<float>(96000, 0.0f));
+    EXPECT_EQ(PeakOf(out.left), 0.0f);
+}
+
+TEST(DelayRanges, EveryParameterAtEitherEndGivesFiniteOutput)
+{
+    constexpr float kRate = 44100.0f;
+    for (uint32_t index = 0; index < Delay::kParameterCount; ++index)
+        for (float end : {0.0f, 1.0f})
+            for (float modulation : {0.0f, 1.0f, -1.0f})
+            {
+                SCOPED_TRACE(::testing::Message()
+                             << "parameter " << index << " at " << end << ", modulation " << modulation);
+                Delay delay("Delay");
+                delay.SetParameterPlain(Delay::kFeedback, 1.0f);
+                delay.SetParameterPlain(Delay::kWet, 0.5f);
+                delay.SetParameterPlain(Delay::kDelayTimeMs, 20.0f);
+                delay.SetParameter(index, end);
+                delay.SetSampleRate(kRate);
+                EffectRig rig(Delay::kNumInputs, kRate);
+                if (modulation != 0.0f)
+                    for (uint32_t input = Delay::kWetInput; input < Delay::kNumInputs; ++input)
+                        rig.Modulate(input, modulation);
+                const Stereo out = rig.Run(delay, Noise(8820, 1.0f), Noise(8820, 1.0f, 3));
+                ASSERT_TRUE(AllFinite(out.left));
+                ASSERT_TRUE(AllFinite(out.right));
+                ASSERT_LT(PeakOf(out.left), 100.0f);
+            }
+}
+
+TEST(DelayDenormals, OutputIsBitIdenticalWithAndWithoutFlushing)
+{
+    const auto render = [](bool flush)
+    {
+        Delay delay("Delay");
+        MakeEchoOnly(delay, 30.0f);
+        delay.SetParameterPlain(Delay::kWet, 0.5f);
+        delay.SetParameterPlain(Delay::kFeedback, 0.9f);
+        delay.SetParameterPlain(Delay::kLPFreq, 3000.0f);
+        delay.SetParameterPlain(Delay::kHPFreq, 100.0f);
+        delay.SetParameterPlain(Delay::kStereoMode, 1.0f);
+        delay.SetParameterPlain(Delay::kStereoWidthPP, 0.7f);
+        delay.SetSampleRate(48000.0f);
+        EffectRig rig(Delay::kNumInputs, 48000.0f);
+        std::vector<float> input = Noise(static_cast<size_t>(6.0 * 48000), 1.0f);
+        std::fill(input.begin() + 480, input.end(), 0.0f);
+        if (flush)
+        {
+            Platform::DenormalGuard guard;
+            return rig.Run(delay, input, input);
+        }
+        return rig.Run(delay, input, input);
+    };
+    const Stereo plain = render(false);
+    const Stereo flushed = render(true);
+    EXPECT_EQ(CountSubnormal(plain.left) + CountSubnormal(plain.right), 0u);
+    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(plain.right.data(), flushed.right.data(), plain.right.size() * sizeof(float)), 0);
+}
+
+} // namespace
+} // namespace Velkaro::dsp

@@ -1,0 +1,375 @@
+#include "dsplib/effects/Phaser.h"
+
+#include "EffectTestRig.h"
+#include "ModulatedDelayAnalysis.h"
+#include "basictools/math/mapping/PotardMappingUtils.h"
+#include "platform/ipp/DenormalGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using namespace effecttest;
+
+constexpr float kRate = 48000.0f;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+uint32_t Own(Phaser::Own own)
+{
+    return Phaser::kFirstOwn + own;
+}
+
+// The chain's response from the published first-order all-pass
+// A(z) = (-a + z^-1) / (1 - a z^-1) with the bilinear coefficient, P stages,
+// feedback f from the last stage's previous output and the output mix
+// (1 + g c Y/X) / (1 + g).
+double ReferenceMagnitude(double frequency, double breakHz, uint32_t stages, double feedback, double gain,
+                          double compensation)
+{
+    const double w = 2.0 * std::numbers::pi * breakHz;
+    const double a = (2.0 * kRate - w) / (2.0 * kRate + w);
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * frequency / kRate);
+    const std::complex<double> chain = std::pow((-a + z1) / (1.0 - a * z1), static_cast<int>(stages));
+    const std::complex<double> wet = chain / (1.0 - feedback * z1 * chain);
+    return std::abs((1.0 + gain * compensation * wet) / (1.0 + gain));
+}
+
+TEST(PhaserParameters, LfoBandComesFirstThenTheOwnRecords)
+{
+    Phaser phaser;
+    ASSERT_EQ(phaser.GetParameterCount(), 29u);
+    EXPECT_EQ(phaser.GetParameterName(0), "Phaser_LFO_Mode");
+    EXPECT_EQ(phaser.GetParameterName(21), "Phaser_LFO_Unipolar");
+    const char* own[] = {"Gain", "Freq", "NPoles", "Feedback", "LFOAmount", "Stereo", "LFOWaveform"};
+    for (uint32_t i = 0; i < Phaser::kOwnCount; ++i)
+        EXPECT_EQ(phaser.GetParameterName(Phaser::kFirstOwn + i), std::string("Phaser_") + own[i]);
+    EXPECT_FLOAT_EQ(phaser.GetLFO().GetParameter(LFO::kStereo), 1.0f);
+    EXPECT_FLOAT_EQ(phaser.GetLFO().GetParameter(IGenerator::kControlRate), 1.0f);
+}
+
+TEST(PhaserCompensation, TableIsInterpolatedAndHeldToItsEnds)
+{
+    const auto& table = Phaser::CompensationTable();
+    const struct
+    {
+        float feedback;
+        float expected;
+    } cases[] = {
+        {0.0f, 1.05925f},   {0.4f, 1.00015f}, {1.0f, 0.0f},      {0.255f, 0.5f * (1.03912f + 1.03648f)},
+        {0.995f, 0.14365f}, {3.0f, 0.0f},     {-1.0f, 1.05925f}, {kNaN, 1.05925f},
+    };
+    EXPECT_FLOAT_EQ(table[0], 1.05925f);
+    EXPECT_FLOAT_EQ(table[100], 0.0f);
+    for (const auto& c : cases)
+        EXPECT_NEAR(Phaser::Compensation(c.feedback), c.expected, 2e-5f) << c.feedback;
+}
+
+TEST(PhaserResponse, ZeroGainPassesTheInputUnchanged)
+{
+    Phaser phaser;
+    phaser.SetParameterPlain(Own(Phaser::kFreq), 800.0f);
+    phaser.SetParameterPlain(Own(Phaser::kFeedback), 0.7f);
+    phaser.SetParameterPlain(Own(Phaser::kLFOAmount), 0.5f);
+    phaser.SetParameterPlain(IGenerator::kRateUnSynced, 3.0f);
+    phaser.SetSampleRate(kRate);
+    EffectRig rig(Phaser::kNumInputs, kRate);
+    const std::vector<float> left = Noise(9600, 0.5f, 4);
+    const std::vector<float> right = Noise(9600, 0.5f, 5);
+    const Stereo out = rig.Run(phaser, left, right);
+    EXPECT_EQ(out.left, left);
+    EXPECT_EQ(out.right, right);
+}
+
+TEST(PhaserResponse, StaticResponseMatchesTheAllPassChain)
+{
+    const struct
+    {
+        uint32_t stages;
+        float breakHz;
+        float feedback;
+        float gain;
+        double compensation;
+    } cases[] = {
+        {2, 1000.0f, 0.0f, 1.0f, 1.05925},  {4, 500.0f, 0.0f, 1.0f, 1.05925},
+        {12, 2000.0f, 0.0f, 1.0f, 1.05925}, {6, 800.0f, 0.4f, 1.0f, 1.00015},
+        {8, 300.0f, 0.7f, 0.5f, 0.8577},    {2, 5000.0f, 0.4f, 0.25f, 1.00015},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.stages << " stages at " << c.breakHz << " Hz, feedback " << c.feedback);
+        Phaser phaser;
+        phaser.SetParameterPlain(Own(Phaser::kNPoles), static_cast<float>(c.stages));
+        phaser.SetParameterPlain(Own(Phaser::kFreq), c.breakHz);
+        phaser.SetParameterPlain(Own(Phaser::kFeedback), c.feedback);
+        phaser.SetParameterPlain(Own(Phaser::kGain), c.gain);
+        phaser.SetSampleRate(kRate);
+        EffectRig rig(Phaser::kNumInputs, kRate);
+        const Stereo out = rig.Run(phaser, Impulse(32768), Impulse(32768));
+        EXPECT_EQ(phaser.GetStageCount(), c.stages);
+        for (double f = 50.0; f < 20000.0; f *= 1.25)
+        {
+            const double expected =
+                ReferenceMagnitude(f, c.breakHz, c.stages, c.feedback, c.gain, c.compensation);
+            EXPECT_NEAR(MagnitudeAt(out.left, f, kRate), expected, 2e-3 + 2e-3 * expected) << f << " Hz";
+            EXPECT_NEAR(MagnitudeAt(out.right, f, kRate), expected, 2e-3 + 2e-3 * expected) << f << " Hz";
+        }
+    }
+}
+
+TEST(PhaserResponse, NotchesSitWhereTheChainTurnsByAnOddHalfCycle)
+{
+    const struct
+    {
+        uint32_t stages;
+        float breakHz;
+    } cases[] = {{2, 1000.0f}, {4, 700.0f}, {8, 1500.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.stages << " stages at " << c.breakHz << " Hz");
+        Phaser phaser;
+        phaser.SetParameterPlain(Own(Phaser::kNPoles), static_cast<float>(c.stages));
+        phaser.SetParameterPlain(Own(Phaser::kFreq), c.breakHz);
+        phaser.SetParameterPlain(Own(Phaser::kGain), 1.0f);
+        phaser.SetSampleRate(kRate);
+        EffectRig rig(Phaser::kNumInputs, kRate);
+        const Stereo out = rig.Run(phaser, Impulse(16384), Impulse(16384));
+
+        // The first notch: where the chain's phase reaches -pi, found on the
+        // formula by bisection.
+        const double w = 2.0 * std::numbers::pi * c.breakHz;
+        const double a = (2.0 * kRate - w) / (2.0 * kRate + w);
+        const auto chainPhase = [&](double f)
+        {
+            const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / kRate);
+            // Each stage turns from 0 to -pi; unwrapped, the chain's phase is
+            // P times one stage's.
+            return c.stages * std::arg((-a + z1) / (1.0 - a * z1) * -1.0) - c.stages * std::numbers::pi;
+        };
+        double lo = 1.0, hi = 23000.0;
+        for (int i = 0; i < 60; ++i)
+        {
+            const double mid = 0.5 * (lo + hi);
+            (chainPhase(mid) > -std::numbers::pi ? lo : hi) = mid;
+        }
+        const double notch = 0.5 * (lo + hi);
+        // The measured response is lowest there, (c - 1) / 2, on a 1 Hz grid.
+        double best = notch;
+        double lowest = 1e9;
+        for (double f = notch * 0.8; f < notch * 1.2; f += 1.0)
+        {
+            const double m = MagnitudeAt(out.left, f, kRate);
+            if (m < lowest)
+            {
+                lowest = m;
+                best = f;
+            }
+        }
+        EXPECT_NEAR(best, notch, 2.0);
+        EXPECT_NEAR(lowest, (1.05925 - 1.0) / 2.0, 2e-3);
+    }
+}
+
+// The coefficient that each block settles towards, read back as a
+// frequency in the normalised domain of the slots' exponential curve
+// (30 .. 15000 Hz, shape 6), swings by half the "LFOAmount" around the
+// centre at the LFO's rate, the right channel a quarter cycle ahead.
+TEST(PhaserSweep, LfoSweepsTheBreakFrequencyInTheNormalisedDomain)
+{
+    const struct
+    {
+        bool mapped; // the slots' range given to "Freq", or the record as built
+        float amount;
+        float rateHz;
+    } cases[] = {{true, 0.4f, 1.0f}, {false, 0.4f, 1.0f}, {true, 0.2f, 2.0f}};
+    const auto normalised = [](double f)
+    {
+        const double k = 6.0;
+        const double x = (f - 30.0) / (15000.0 - 30.0);
+        return std::log(x * (std::exp(k) - 1.0) + 1.0) / k;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << (c.mapped ? "mapped" : "identity") << " amount " << c.amount);
+        Phaser phaser;
+        if (c.mapped)
+            phaser.SetParameterMapping(Own(Phaser::kFreq), MappingTools::PotardMappingType::Exponential,
+                                       false, 30.0f, 15000.0f, 6.0f);
+        phaser.SetParameterPlain(Own(Phaser::kFreq), 740.0f);
+        phaser.SetParameterPlain(Own(Phaser::kLFOAmount), c.amount);
+        phaser.SetParameterPlain(Own(Phaser::kStereo), 90.0f);
+        phaser.SetParameterPlain(IGenerator::kRateUnSynced, c.rateHz);
+        phaser.SetSampleRate(kRate);
+        EffectRig rig(Phaser::kNumInputs, kRate);
+        const std::vector<float> silence(rig.Frames(), 0.0f);
+        const uint32_t blocks = static_cast<uint32_t>(3.0f * kRate / rig.Frames());
+        std::vector<double> left, right;
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            rig.Run(phaser, silence, silence);
+            for (uint32_t ch = 0; ch < 2; ++ch)
+            {
+                const double a = phaser.GetCoefficient(ch);
+                const double f = 2.0 * kRate * (1.0 - a) / (2.0 * std::numbers::pi * (1.0 + a));
+                (ch == 0 ? left : right).push_back(normalised(f));
+            }
+        }
+        const double centre = normalised(740.0);
+        EXPECT_NEAR(MeanOf(left), centre, 0.01);
+        for (auto* curve : {&left, &right})
+            for (double& v : *curve)
+                v -= centre;
+        const double cyclesPerBlock = c.rateHz * rig.Frames() / kRate;
+        const std::complex<double> l = Component(left, cyclesPerBlock);
+        const std::complex<double> r = Component(right, cyclesPerBlock);
+        EXPECT_NEAR(std::abs(l), 0.5 * c.amount, 0.02 * c.amount);
+        EXPECT_NEAR(std::abs(r), 0.5 * c.amount, 0.02 * c.amount);
+        EXPECT_NEAR(std::arg(r / l) * 180.0 / std::numbers::pi, 90.0, 3.0);
+    }
+}
+
+TEST(PhaserSweep, WithoutSweepBothChannelsUseTheStaticCoefficient)
+{
+    Phaser phaser;
+    phaser.SetParameterPlain(Own(Phaser::kFreq), 1200.0f);
+    phaser.SetSampleRate(kRate);
+    EffectRig rig(Phaser::kNumInputs, kRate);
+    rig.Run(phaser, Noise(960, 0.5f), Noise(960, 0.5f));
+    const double w = 2.0 * std::numbers::pi * 1200.0;
+    const double expected = (2.0 * kRate - w) / (2.0 * kRate + w);
+    EXPECT_NEAR(phaser.GetStaticCoefficient(), expected, 1e-6);
+    EXPECT_EQ(phaser.GetCoefficient(0), phaser.GetStaticCoefficient());
+    EXPECT_EQ(phaser.GetCoefficient(1), phaser.GetStaticCoefficient());
+}
+
+TEST(PhaserRanges, SteppedPlainValuesAreHeldToTheirRecords)
+{
+    const struct
+    {
+        float plain;
+        uint32_t stages;
+    } poles[] = {{2.0f, 2}, {12.0f, 12}, {7.0f, 7}, {100.0f, 12}, {-5.0f, 2}, {kNaN, 2}, {0.0f, 2}};
+    for (const auto& c : poles)
+    {
+        Phaser phaser;
+        phaser.SetParameterPlain(Own(Phaser::kNPoles), c.plain);
+        phaser.SetSampleRate(kRate);
+        EffectRig rig(Phaser::kNumInputs, kRate);
+        const Stereo out = rig.Run(phaser, Noise(480, 0.5f), Noise(480, 0.5f));
+        EXPECT_EQ(phaser.GetStageCount(), c.stages) << c.plain;
+        EXPECT_TRUE(AllFinite(out.left));
+    }
+
+    // A waveform index past the six keeps the one in use.
+    const struct
+    {
+        float plain;
+        int32_t waveform;
+    } waves[] = {{3.0f, 3}, {9.0f, 3}, {kNaN, 3}, {-1.0f, 3}, {5.0f, 5}};
+    Phaser phaser;
+    phaser.SetSampleRate(kRate);
+    EffectRig rig(Phaser::kNumInputs, kRate);
+    for (const auto& c : waves)
+    {
+        phaser.SetParameterPlain(Own(Phaser::kLFOWaveform), c.plain);
+        rig.Run(phaser, Noise(48, 0.5f), Noise(48, 0.5f));
+        EXPECT_EQ(phaser.GetWaveform(), c.waveform) << c.plain;
+        EXPECT_FLOAT_EQ(phaser.GetLFO().GetParamValue(LFO::kWaveform), static_cast<float>(c.waveform));
+    }
+}
+
+TEST(PhaserRanges, EveryParameterAtEitherEndGivesFiniteOutput)
+{
+    for (uint32_t index = 0; index < Phaser::kParameterCount; ++index)
+        for (float end : {0.0f, 1.0f})
+            for (float modulation : {0.0f, 1.0f, -1.0f})
+            {
+                SCOPED_TRACE(::testing::Message()
+                             << "parameter " << index << " at " << end << ", modulation " << modulation);
+                Phaser phaser;
+                phaser.SetParameterPlain(Own(Phaser::kFreq), 1000.0f);
+                phaser.SetParameterPlain(Own(Phaser::kGain), 1.0f);
+                phaser.SetParameterPlain(Own(Phaser::kFeedback), 0.9f);
+                phaser.SetParameterPlain(Own(Phaser::kLFOAmount), 0.5f);
+                phaser.SetParameter(index, end);
+                phaser.SetSampleRate(kRate);
+                EffectRig rig(Phaser::kNumInputs, kRate);
+                if (modulation != 0.0f)
+                    for (uint32_t input = Phaser::kGainInput; input < Phaser::kNumInputs; ++input)
+                        rig.Modulate(input, modulation);
+                const Stereo out = rig.Run(phaser, Noise(9600, 1.0f), Noise(9600, 1.0f, 3));
+                ASSERT_TRUE(AllFinite(out.left));
+                ASSERT_TRUE(AllFinite(out.right));
+                ASSERT_LT(PeakOf(out.left), 100.0f);
+            }
+}
+
+TEST(PhaserRanges, UnboundedPlainValuesOfTheOwnRecordsGiveFiniteOutput)
+{
+    for (uint32_t own = 0; own < Phaser::kOwnCount; ++own)
+        for (float plain : {-1.0f, -1e9f, 1e9f, kNaN, std::numeric_limits<float>::infinity()})
+        {
+            SCOPED_TRACE(::testing::Message() << "own " << own << " at " << plain);
+            Phaser phaser;
+            phaser.SetParameterPlain(Own(Phaser::kGain), 1.0f);
+            phaser.SetParameterPlain(Own(Phaser::kLFOAmount), 0.5f);
+            phaser.SetParameterPlain(Phaser::kFirstOwn + own, plain);
+            phaser.SetSampleRate(kRate);
+            EffectRig rig(Phaser::kNumInputs, kRate);
+            const Stereo out = rig.Run(phaser, Noise(4800, 1.0f), Noise(4800, 1.0f, 3));
+            ASSERT_TRUE(AllFinite(out.left));
+            ASSERT_TRUE(AllFinite(out.right));
+        }
+}
+
+TEST(PhaserChannels, MissingRightInputIsProcessedFromTheLeft)
+{
+    Phaser phaser;
+    phaser.SetParameterPlain(Own(Phaser::kFreq), 900.0f);
+    phaser.SetParameterPlain(Own(Phaser::kGain), 1.0f);
+    phaser.SetSampleRate(kRate);
+    EffectRig rig(Phaser::kNumInputs, kRate);
+    rig.RemoveRightInput();
+    const Stereo out = rig.Run(phaser, Noise(4800, 0.5f));
+    EXPECT_EQ(out.right, out.left);
+}
+
+TEST(PhaserDenormals, OutputIsBitIdenticalWithAndWithoutFlushing)
+{
+    const auto render = [](bool flush)
+    {
+        Phaser phaser;
+        phaser.SetParameterPlain(Own(Phaser::kNPoles), 12.0f);
+        phaser.SetParameterPlain(Own(Phaser::kFreq), 400.0f);
+        phaser.SetParameterPlain(Own(Phaser::kFeedback), 0.9f);
+        phaser.SetParameterPlain(Own(Phaser::kGain), 1.0f);
+        phaser.SetSampleRate(kRate);
+        EffectRig rig(Phaser::kNumInputs, kRate);
+        std::vector<float> input = Noise(static_cast<size_t>(4.0 * kRate), 1.0f);
+        std::fill(input.begin() + 480, input.end(), 0.0f);
+        if (flush)
+        {
+            Platform::DenormalGuard guard;
+            return rig.Run(phaser, input, input);
+        }
+        return rig.Run(phaser, input, input);
+    };
+    const Stereo plain = render(false);
+    const Stereo flushed = render(true);
+    EXPECT_EQ(CountSubnormal(plain.left), 0u);
+    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(plain.right.data(), flushed.right.data(), plain.right.size() * sizeof(float)), 0);
+}
+
+} // namespace
+} // namespace Velkaro::dsp
