@@ -15,6 +15,7 @@ ISmartComponentListener::~ISmartComponentListener()
         component->RemoveListener(this);
 }
 
+void ISmartComponentListener::InitAfterAllGUILoaded(juce::Component*) {}
 void ISmartComponentListener::MouseDoubleClicked(SmartComponent*, const juce::MouseEvent&) {}
 void ISmartComponentListener::MouseEntered(SmartComponent*, const juce::MouseEvent&) {}
 void ISmartComponentListener::MouseExited(SmartComponent*, const juce::MouseEvent&) {}

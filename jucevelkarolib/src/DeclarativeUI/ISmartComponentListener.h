@@ -51,6 +51,9 @@ public:
     virtual void VisibilityChanged(SmartComponent* component, bool showing);
     // First thing in the component's destructor; the component is complete.
     virtual void ComponentBeingDeleted(SmartComponent* component);
+    // An action's set-up once the whole GUI is built (the builder calls it
+    // on every action after the components' own); does nothing here.
+    virtual void InitAfterAllGUILoaded(juce::Component* rootView);
     virtual void ReservedSecond();
 
     // The components this listener is registered with.

@@ -15,6 +15,8 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
@@ -40,7 +42,6 @@ using Node = rapidxml::xml_node<char>;
 constexpr const char* kBlockIndexMacro = "BLOCK_IDX";
 constexpr const char* kSkinConstant = "__SKIN__";
 constexpr const char* kSizeConstant = "__SIZE__";
-constexpr const char* kRootComponentName = "View Component";
 constexpr const char* kLayoutDefaults[] = {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"};
 constexpr float kMinFontHeight = 0.1f;
 constexpr float kMaxFontHeight = 10000.0f;
@@ -133,7 +134,10 @@ UIBuilder::UIBuilder(SmartComponent* rootView, std::int32_t slotIndex)
         return GetParamIdFromName(component, text, internal);
     };
     mShared.mStandalone = juce::JUCEApplicationBase::isStandaloneApp();
-    mShared.mComponents[kRootComponentName] = rootView;
+    mComponentFactories = &ComponentFactoryRegistry::Global();
+    mActionFactories = &ActionFactoryRegistry::Global();
+    mRegistryWatcher = std::make_unique<RegistryWatcher>(mShared);
+    SetRootView(rootView);
 }
 
 UIBuilder::~UIBuilder()

@@ -9,15 +9,28 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
 
+class Signals;
+class Slots;
+class ComponentFactoryRegistry;
+class ActionFactoryRegistry;
+
 // Builds the GUI from the GUI XML. This part reads what comes before any
 // widget exists: the constants and macros, the resolutions (and switches
 // between them afterwards) and the predefined styles, with the files these
 // sections include; it owns the build context every factory receives.
+//
+// BuildUI then walks the shared components, the component tree (widgets made
+// by element name through ComponentFactoryRegistry, then the slider and
+// custom hooks) and the actions (ActionFactoryRegistry, then the custom
+// hook, plus the "connect" and "multi_connect" wiring), and runs the
+// after-build hooks of every component and action. Every failure of a build
+// ends in BuildUI's result and GetLastError, never in the caller.
 // One builder per processor slot; GUI message thread only.
 class UIBuilder : public IParameterControllerGenerator
 {
@@ -26,6 +39,8 @@ public:
 
     // Source location of the builder's exceptions.
     static constexpr const char* kSource = "jucevelkarolib/src/DeclarativeUI/UIBuilder";
+    // The component-table name of the root view.
+    static constexpr const char* kRootComponentName = "View Component";
 
     // rootView is not owned and may be null until the view exists.
     UIBuilder(SmartComponent* rootView, std::int32_t slotIndex);
@@ -36,6 +51,87 @@ public:
 
     SShared& GetShared() noexcept { return mShared; }
     const SShared& GetShared() const noexcept { return mShared; }
+
+    // ---- The build ----
+
+    // Reads the GUI file and builds everything it describes into the root
+    // view. True when the look and feel and the constants were read without
+    // a reported failure and nothing ended the build; otherwise
+    // GetLastError tells why. Never throws. A path that is not absolute is
+    // looked up in the resource folders, never in the working folder.
+    bool BuildUI(const std::string& guiFile, const std::string& instrumentFolder, bool registerResourceFolders);
+
+    // The message of the last failed build; empty until one fails.
+    const std::string& GetLastError() const noexcept { return mLastError; }
+    const std::string& GetGuiFile() const noexcept { return mGuiFile; }
+
+    // Owner flags, set before the build: bit value 2 makes unknown
+    // parameter names an error, bit value 4 records the element names met.
+    void SetBuildFlags(std::uint64_t flags) noexcept;
+    std::uint64_t GetBuildFlags() const noexcept { return mBuildFlags; }
+
+    // Enters the root view into the component table as "View Component".
+    void SetRootView(SmartComponent* rootView);
+
+    // Accumulated creation times per element name, in microseconds.
+    const std::map<std::string, std::uint32_t>& GetComponentLoadTimes() const noexcept { return mComponentLoadTimes; }
+    const std::map<std::string, std::uint32_t>& GetActionLoadTimes() const noexcept { return mActionLoadTimes; }
+
+    void BuildSharedComponentsNode(const Node* sharedComponents);
+
+    // ---- Components ----
+
+    // Builds node's children (after the preprocessing directives) into
+    // parent. Failures throw CException; what was built stays in the tree.
+    virtual bool BuildComponentsNode(const Node& node, SmartComponent& parent, int depth);
+    virtual void BuildComponentNode(const Node& node, SmartComponent& parent, int depth);
+    // An "xmlfile_component" element: the components (and styles, constants,
+    // actions) of another GUI file. An include cycle throws.
+    virtual void BuildXMLFileComponentNode(SmartComponent& parent, int depth, const Node& node);
+
+    // The widget of an element: the factory table, then the slider hook
+    // (children not walked), then the custom hook. Null when nobody knows
+    // the name. buildChildren is cleared for widgets that read their own.
+    std::unique_ptr<SmartComponent> CreateComponent(const Node& node, const std::string& elementName,
+                                                    const std::string& name, bool& buildChildren);
+
+    // Adds a new widget to its parent (which owns it from then on), applies
+    // the element's common attributes and enters it into the component
+    // table. A name already in the table throws after the widget joined its
+    // parent; the table keeps the first.
+    SmartComponent& RegisterComponent(SmartComponent& parent, std::unique_ptr<SmartComponent> component,
+                                      const Node& node);
+
+    // Removes the styles a "predefined-styles" section defined.
+    void CleanPredefinedStylesFromNode(const Node& styles);
+
+    // The dispatch tables the builder uses; the process-wide ones unless a
+    // test or a product gives its own (not owned, must outlive the builder).
+    void SetFactoryRegistries(ComponentFactoryRegistry* components, ActionFactoryRegistry* actions) noexcept;
+
+    // ---- Actions and wiring ----
+
+    // Builds an "actions" section: action elements, "connect" and
+    // "multi_connect". Failures throw CException; what was made stays.
+    bool BuildActionsNode(const Node& node);
+
+    // The four components whose connections only the main editor makes.
+    static bool IsMainEditorOnlyComponent(const std::string& name);
+
+    // The signal or slot registry of a named component, else of a named
+    // action. Throws CException when there is none or the action has no
+    // such registry.
+    static Signals& GetSignals(const SShared& shared, const std::string& name);
+    static Slots& GetSlots(const SShared& shared, const std::string& name);
+
+    // Registers one listener on every component built so far (the previous
+    // one is removed from them first); null only removes.
+    void SetGlobalListener(ISmartComponentListener* listener);
+    ISmartComponentListener* GetGlobalListener() const noexcept { return mGlobalListener; }
+
+    // Gives the keyboard focus to the preset browser's "searchbar"; logs
+    // when there is no such component.
+    void FocusSearchBar();
 
     // ---- Constants ----
 
@@ -132,6 +228,17 @@ public:
                                                                     IViewControlled* viewControlled) override;
 
 protected:
+    // Hooks for the plug-in's and the product's builders.
+    // A shared component this builder does not know; false ends the build.
+    virtual bool BuildCustomNode(const Node& element);
+    // A component element no factory of the table knows; null: unknown.
+    virtual std::unique_ptr<SmartComponent> CreateCustomComponent(const Node& node, const std::string& name);
+    // Slider elements, made by the slider composer; true when handled.
+    virtual bool CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node& node,
+                                       const std::string& elementName, const std::string& name);
+    // An action element no factory of the table knows; null: unknown.
+    virtual std::unique_ptr<ISmartComponentListener> CreateCustomListener(const Node& node, const std::string& title);
+
     // Facts of the instance's preset manager, answered by the plug-in's
     // builder: the sound-design mode, and the preset browser's product-id
     // list (null when there is no preset browser controller).
@@ -139,6 +246,30 @@ protected:
     virtual const std::vector<std::string>* GetPresetBrowserProductIds() const;
 
 private:
+    // Listens to every registered component for its destruction.
+    class RegistryWatcher : public ISmartComponentListener
+    {
+    public:
+        explicit RegistryWatcher(SShared& shared);
+        void ComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+        void ComponentBeingDeleted(SmartComponent* component) override;
+
+    private:
+        SShared& mShared;
+    };
+
+    void BuildRootSections(const Node& root);
+    void RunAfterBuildHooks();
+    void WriteUsedComponents() const;
+    void HandleActionElement(const Node& element);
+    void Connect(const Node& element);
+    void MultiConnect(const Node& element);
+    // Source or destination of a connection by name: components first, then
+    // actions; null when neither has the registry.
+    Signals* FindSignals(const std::string& name) const;
+    Slots* FindSlots(const std::string& name) const;
+    void WatchRegisteredComponent(SmartComponent* component);
+
     void EnterSystemConstants();
     void ReadDoubleConstant(const Node& element, const std::string& name);
     void ReadColourConstant(const Node& element, const std::string& name);
@@ -161,6 +292,19 @@ private:
     std::uint32_t mConstantsLoadTime = 0;
     // Canonical paths of the included files being read, innermost last.
     std::vector<std::string> mOpenIncludes;
+
+    std::uint64_t mBuildFlags = 0;
+    std::string mGuiFile;
+    std::string mInstrumentFolder;
+    std::string mLastError;
+    std::map<std::string, std::uint32_t> mComponentLoadTimes;
+    std::map<std::string, std::uint32_t> mActionLoadTimes;
+    ComponentFactoryRegistry* mComponentFactories = nullptr;
+    ActionFactoryRegistry* mActionFactories = nullptr;
+    ISmartComponentListener* mGlobalListener = nullptr;
+    // Takes a component out of the table when it is destroyed, so no look-up
+    // after the build reaches a dead widget. Declared last: it goes first.
+    std::unique_ptr<RegistryWatcher> mRegistryWatcher;
 };
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

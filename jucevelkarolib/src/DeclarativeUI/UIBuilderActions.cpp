@@ -1,0 +1,263 @@
+// The actions sections of UIBuilder: action elements made by name, and the
+// "connect" and "multi_connect" wiring between named signals and slots.
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
+
+using Velkaro::CException;
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+
+namespace
+{
+
+using Node = rapidxml::xml_node<char>;
+using Attribute = rapidxml::xml_attribute<char>;
+
+constexpr const char* kTutorialAction = "tuto_action";
+
+std::string NameOf(const Node& node)
+{
+    return std::string(node.name(), node.name_size());
+}
+
+std::int64_t NowMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+bool UIBuilder::IsMainEditorOnlyComponent(const std::string& name)
+{
+    return name == "Smart_preset_browser" || name == "Toolbar_Preset_Lib" || name == "Toolbar_MidiConfig_AssignOn" ||
+           name == "Tutorial";
+}
+
+bool UIBuilder::BuildActionsNode(const Node& node)
+{
+    UIBuilderUtils::PreprocessXmlNodeWith(
+        node, mShared, [this](const Node& element) { HandleActionElement(element); }, UIBuilderUtils::kPublishNumbers);
+    return true;
+}
+
+void UIBuilder::HandleActionElement(const Node& element)
+{
+    const std::string elementName = NameOf(element);
+    if (elementName == "actions")
+    {
+        BuildActionsNode(element);
+        return;
+    }
+    if (mShared.mRecordUsedComponents)
+        mShared.mUsedComponents.insert(elementName);
+    const std::int64_t start = NowMicroseconds();
+
+    const Attribute* titleAttribute = element.first_attribute("title");
+    UIBuilderUtils::CheckRequiredAttribute(titleAttribute, kSource, __LINE__, "title", "");
+    const std::string title = UIBuilderUtils::ResolveConstants(
+        std::string(titleAttribute->value(), titleAttribute->value_size()), mShared.mTextConstants);
+    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, "[XML] Add actions ", elementName, " (", title, ")");
+
+    std::unique_ptr<ISmartComponentListener> action;
+    if (elementName == "connect")
+        Connect(element);
+    else if (elementName == "multi_connect")
+        MultiConnect(element);
+    else
+    {
+        const ActionFactoryRegistry::Entry* entry = mActionFactories->Find(elementName);
+        action = entry != nullptr ? entry->factory(&element, title, mShared) : CreateCustomListener(element, title);
+        const bool nullAccepted = elementName == kTutorialAction ||
+                                  (entry != nullptr && (entry->options & ActionFactoryRegistry::kNullAccepted) != 0);
+        if (action == nullptr && !nullAccepted)
+            throw CException("Actions - Node not existing " + elementName + " title = " + title, kSource, __LINE__);
+    }
+
+    mActionLoadTimes[elementName] += static_cast<std::uint32_t>(NowMicroseconds() - start);
+    if (mShared.mComponents.count(title) != 0)
+        throw CException("Name already used for component " + title + ".", kSource, __LINE__);
+    if (mShared.mActions.count(title) != 0)
+        throw CException("ComponentListener " + title + " already found.", kSource, __LINE__);
+    if (action != nullptr)
+        mShared.mActions[title] = action.release(); // the builder's destructor deletes it
+}
+
+// ---- Finding the two ends ----
+
+Signals* UIBuilder::FindSignals(const std::string& name) const
+{
+    if (SmartComponent* component = UIBuilderUtils::FindComponent(mShared, name))
+        return component;
+    return dynamic_cast<Signals*>(UIBuilderUtils::FindAction(mShared, name));
+}
+
+Slots* UIBuilder::FindSlots(const std::string& name) const
+{
+    if (SmartComponent* component = UIBuilderUtils::FindComponent(mShared, name))
+        return component;
+    return dynamic_cast<Slots*>(UIBuilderUtils::FindAction(mShared, name));
+}
+
+Signals& UIBuilder::GetSignals(const SShared& shared, const std::string& name)
+{
+    if (SmartComponent* component = UIBuilderUtils::FindComponent(shared, name))
+        return *component;
+    if (ISmartComponentListener* action = UIBuilderUtils::FindAction(shared, name))
+    {
+        if (auto* signals = dynamic_cast<Signals*>(action))
+            return *signals;
+        throw CException("Action '" + name + "' can't send signals.", kSource, __LINE__);
+    }
+    throw CException("'" + name + "' not found in components and actions.", kSource, __LINE__);
+}
+
+Slots& UIBuilder::GetSlots(const SShared& shared, const std::string& name)
+{
+    if (SmartComponent* component = UIBuilderUtils::FindComponent(shared, name))
+        return *component;
+    if (ISmartComponentListener* action = UIBuilderUtils::FindAction(shared, name))
+    {
+        if (auto* slots = dynamic_cast<Slots*>(action))
+            return *slots;
+        throw CException("Action '" + name + "' can't receive signals.", kSource, __LINE__);
+    }
+    throw CException("'" + name + "' not found in components and actions.", kSource, __LINE__);
+}
+
+// ---- Wiring ----
+// Every connection goes through SignalConnector, which ties it to the
+// lifetimes of both registries: it ends when the source's signal is
+// destroyed, and a destroyed destination is never called.
+
+void UIBuilder::Connect(const Node& element)
+{
+    const auto required = [&](const char* name) {
+        const Attribute* attribute = element.first_attribute(name);
+        UIBuilderUtils::CheckRequiredAttribute(attribute, kSource, __LINE__, name, "");
+        return UIBuilderUtils::ResolveConstants(std::string(attribute->value(), attribute->value_size()),
+                                                mShared.mTextConstants);
+    };
+
+    const std::string src = required("src");
+    Signals* source = FindSignals(src);
+    if (mShared.mSlotIndex != 0 && IsMainEditorOnlyComponent(src))
+        return;
+    if (source == nullptr)
+        throw CException("Connector src (" + src + ") not found on component or listener", kSource, __LINE__);
+    const std::string signal = required("signal");
+    const std::string slot = required("slot");
+    const std::string dest = required("dest");
+
+    bool substring = false;
+    if (const Attribute* subname = element.first_attribute("subname"))
+        substring = std::strtol(std::string(subname->value(), subname->value_size()).c_str(), nullptr, 10) > 0;
+
+    const auto refused = [&](const std::string& target) {
+        return CException("Cannot connect signal " + signal + " from component  (" + src + ") to slot " + slot +
+                              " for component (" + target + ")",
+                          kSource, __LINE__);
+    };
+
+    if (dest == "*" || substring)
+    {
+        const auto matches = [&](const std::string& name) { return dest == "*" || Contains(name, dest); };
+        // Copies: a slot made on demand may not change the tables under the
+        // walk.
+        const std::map<std::string, SmartComponent*> components = mShared.mComponents;
+        for (const auto& [name, component] : components)
+            if (component != nullptr && matches(name) && !SignalConnector(source, component).Connect(signal, slot))
+                throw refused(name);
+        const std::map<std::string, ISmartComponentListener*> actions = mShared.mActions;
+        for (const auto& [name, action] : actions)
+        {
+            auto* slots = dynamic_cast<Slots*>(action);
+            if (slots == nullptr || !matches(name))
+                continue;
+            SignalSlotEntry entry;
+            if (slots->GetSlot(slot, entry))
+                (void)SignalConnector(source, slots).Connect(signal, slot); // refusals pass silently here
+        }
+        return;
+    }
+
+    Slots* destination = FindSlots(dest);
+    if (destination == nullptr)
+        throw CException("Component dest (" + dest + ") not found on component or listener", kSource, __LINE__);
+    if (!SignalConnector(source, destination).Connect(signal, slot))
+        throw refused(dest);
+}
+
+void UIBuilder::MultiConnect(const Node& element)
+{
+    const auto required = [&](const char* name) {
+        const Attribute* attribute = element.first_attribute(name);
+        UIBuilderUtils::CheckRequiredAttribute(attribute, kSource, __LINE__, name, "");
+        return UIBuilderUtils::ResolveConstants(std::string(attribute->value(), attribute->value_size()),
+                                                mShared.mTextConstants);
+    };
+    const std::string signal = required("signal");
+    const std::string slot = required("slot");
+    bool selfConnection = true;
+    if (const Attribute* self = element.first_attribute("self_connection"))
+        selfConnection = xml_tools::GetBoolWithConstants(self, NameOf(element), mShared.mNumericConstants);
+
+    std::vector<std::string> sources;
+    std::vector<std::string> destinations;
+    for (const Node* child = element.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string childName = NameOf(*child);
+        const Attribute* name = child->first_attribute("name");
+        if ((childName != "src" && childName != "dest") || name == nullptr)
+            throw CException("[multi_connect] Unknown node " + childName + ", or missing name attribute", kSource,
+                             __LINE__);
+        const std::string resolved = UIBuilderUtils::ResolveConstants(std::string(name->value(), name->value_size()),
+                                                                      mShared.mTextConstants);
+        (childName == "src" ? sources : destinations).push_back(resolved);
+    }
+    if (sources.empty() || destinations.empty())
+        throw CException("[multi_connect] Missing sources or destinations", kSource, __LINE__);
+
+    for (const std::string& src : sources)
+        for (const std::string& dest : destinations)
+        {
+            if (!selfConnection && src == dest)
+                continue;
+            Signals* source = FindSignals(src);
+            if (mShared.mSlotIndex != 0 && IsMainEditorOnlyComponent(src))
+                return;
+            if (source == nullptr)
+                throw CException("[multi_connect] Connector src (" + src + ") not found on component or listener",
+                                 kSource, __LINE__);
+            Slots* destination = FindSlots(dest);
+            if (destination == nullptr)
+                throw CException("[multi_connect] Component dest (" + dest + ") not found on component or listener",
+                                 kSource, __LINE__);
+            if (!SignalConnector(source, destination).Connect(signal, slot))
+                throw CException("[multi_connect] Cannot connect signal " + signal + " from component  (" + src +
+                                     ") to slot " + slot + " for component (" + dest + ")",
+                                 kSource, __LINE__);
+        }
+}
+
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -1,0 +1,314 @@
+// The component tree of UIBuilder: the walk of components sections, the
+// element dispatch, the registration of each widget and the inclusion of
+// further GUI files.
+
+#include <array>
+#include <chrono>
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/Timing.h"
+#include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponentAttributes.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/VelkaroImageManager.h"
+
+using Velkaro::CException;
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+
+namespace
+{
+
+using Node = rapidxml::xml_node<char>;
+using Attribute = rapidxml::xml_attribute<char>;
+
+constexpr const char* kBuildComponentNode = "BuildComponentNode";
+constexpr const char* kBuildXMLFileComponentNode = "BuildXMLFileComponentNode";
+constexpr int kTimingInfo = 1;
+
+// Children of a component element that belong to the widget itself.
+constexpr std::array<const char*, 7> kWidgetOwnedElements = {
+    "graphics", "multiple_params", "input-submenu", "output-submenu", "submenu", "signals", "point"};
+
+// Included files that outside the main editor are not read at all.
+constexpr std::array<const char*, 2> kMainEditorOnlyFiles = {"gui_xml/gui-tuto-instrument-view-generated.xml",
+                                                             "gui_xml/gui-macro-generated.xml"};
+
+// Included files whose actions only the main editor builds.
+constexpr std::array<const char*, 13> kMainEditorOnlyActionFiles = {
+    "gui_xml/gui-preset-info-generated.xml",
+    "gui_xml/gui-side-panel-generated.xml",
+    "gui_xml/gui-about-generated.xml",
+    "gui_xml/gen7-tutorial-generated.xml",
+    "gui_xml/gui-tuto-generated.xml",
+    "gui_xml/gui-preset-browser-generated.xml",
+    "gui_xml/gui-preset-browser-common-generated.xml",
+    "gui_xml/gui-preset-browser-with-info-generated.xml",
+    "gui_xml/gui-toolbar-generated.xml",
+    "gui_xml/gui-bottom-toolbar-generated.xml",
+    "gui_xml/gui-preset-browser-common-overriden.xml",
+    "gui_xml/gui-preset-browser-with-info-overriden.xml",
+    "gui_xml/gui-preset-info-overriden.xml",
+};
+
+template <std::size_t N>
+bool IsListed(const std::array<const char*, N>& list, const std::string& name)
+{
+    for (const char* entry : list)
+        if (name == entry)
+            return true;
+    return false;
+}
+
+std::string NameOf(const Node& node)
+{
+    return std::string(node.name(), node.name_size());
+}
+
+std::string ValueOf(const Attribute& attribute)
+{
+    return std::string(attribute.value(), attribute.value_size());
+}
+
+const Node* FirstChildElement(const Node& node, const char* name)
+{
+    for (const Node* child = node.first_node(name); child != nullptr; child = child->next_sibling(name))
+        if (child->type() == rapidxml::node_element)
+            return child;
+    return nullptr;
+}
+
+bool HasChildElement(const Node& node)
+{
+    for (const Node* child = node.first_node(); child != nullptr; child = child->next_sibling())
+        if (child->type() == rapidxml::node_element)
+            return true;
+    return false;
+}
+
+std::int64_t NowMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Element times are 32-bit microsecond sums that wrap, as the statistics
+// expect.
+void AddElapsed(std::map<std::string, std::uint32_t>& times, const std::string& element, std::int64_t start)
+{
+    times[element] += static_cast<std::uint32_t>(NowMicroseconds() - start);
+}
+
+} // namespace
+
+bool UIBuilder::BuildComponentsNode(const Node& node, SmartComponent& parent, int depth)
+{
+    UIBuilderUtils::PreprocessXmlNodeWith(
+        node, mShared,
+        [this, &parent, depth](const Node& element) {
+            const std::string name = NameOf(element);
+            if (name == "params")
+                return;
+            if (name == "components")
+                BuildComponentsNode(element, parent, depth);
+            else
+                BuildComponentNode(element, parent, depth);
+        },
+        UIBuilderUtils::kPublishNumbers | UIBuilderUtils::kTimeArrays);
+    return true;
+}
+
+void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int depth)
+{
+    const std::string elementName = NameOf(node);
+    if (mShared.mRecordUsedComponents)
+        mShared.mUsedComponents.insert(elementName);
+    if (IsListed(kWidgetOwnedElements, elementName))
+        return;
+    if (elementName == "xmlfile_component")
+    {
+        BuildXMLFileComponentNode(parent, depth, node);
+        return;
+    }
+
+    const std::int64_t start = NowMicroseconds();
+    const Attribute* title = node.first_attribute("title");
+    if (title == nullptr)
+        throw CException(elementName + ": Attribute (" + "title" + ") required not defined." + " Parent: " +
+                             parent.getName().toStdString(),
+                         kSource, __LINE__);
+    const std::string name = UIBuilderUtils::ResolveConstants(ValueOf(*title), mShared.mTextConstants);
+
+    bool buildChildren = true;
+    std::unique_ptr<SmartComponent> created = CreateComponent(node, elementName, name, buildChildren);
+    if (created == nullptr)
+    {
+        std::string indent;
+        for (int level = 0; level < depth; ++level)
+            indent += "    ";
+        throw CException("[XML] " + indent + "(" + std::to_string(depth) + ") Node not existing " + elementName +
+                             " title = " + name,
+                         kBuildComponentNode, __LINE__);
+    }
+    SmartComponent& component = RegisterComponent(parent, std::move(created), node);
+    AddElapsed(mComponentLoadTimes, elementName, start);
+
+    if (buildChildren && !BuildComponentsNode(node, component, depth + 1))
+        throw CException("[XML] Error to build children of node " + elementName + " title = " + name,
+                         kBuildComponentNode, __LINE__);
+
+    const std::int64_t hookStart = NowMicroseconds();
+    component.UpdateAfterChildrenLoading();
+    AddElapsed(mComponentLoadTimes, elementName, hookStart);
+}
+
+std::unique_ptr<SmartComponent> UIBuilder::CreateComponent(const Node& node, const std::string& elementName,
+                                                           const std::string& name, bool& buildChildren)
+{
+    const bool mainEditor = mShared.mSlotIndex == 0;
+    if (const ComponentFactoryRegistry::Entry* entry =
+            elementName.empty() ? nullptr : mComponentFactories->Find(elementName))
+    {
+        const unsigned options = entry->options;
+        if (!mainEditor && (options & ComponentFactoryRegistry::kPlaceholderOutsideMainEditor) != 0)
+        {
+            buildChildren = false;
+            return std::make_unique<SmartComponent>(name);
+        }
+        if ((options & ComponentFactoryRegistry::kChildrenNotWalked) != 0 ||
+            (!mainEditor && (options & ComponentFactoryRegistry::kChildrenNotWalkedOutsideMainEditor) != 0))
+            buildChildren = false;
+        return entry->factory(&node, name, mShared);
+    }
+
+    std::unique_ptr<SmartComponent> slider;
+    if (CreateSliderComponent(slider, node, elementName, name))
+    {
+        buildChildren = false;
+        return slider;
+    }
+    return CreateCustomComponent(node, name);
+}
+
+SmartComponent& UIBuilder::RegisterComponent(SmartComponent& parent, std::unique_ptr<SmartComponent> component,
+                                             const Node& node)
+{
+    SmartComponent* raw = component.get();
+    raw->setVisible(true);
+    parent.addChildComponent(raw, -1);
+    raw->InheritRenderContext();
+    SetDefaultConstants();
+    // A failure here destroys the widget, which leaves its parent with it.
+    GetSmartComponentAttribute(&node, *raw, mShared);
+    parent.AttachComponent(std::move(component));
+
+    const std::string name = raw->getName().toStdString();
+    SmartComponent* child = parent.FindChild(name, false, 0);
+    if (mShared.mComponents.count(name) != 0)
+        throw CException("Component " + name + " already found.", kSource, __LINE__);
+    mShared.mComponents[name] = child;
+    WatchRegisteredComponent(child);
+    return *raw;
+}
+
+void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, const Node& node)
+{
+    const Attribute* title = node.first_attribute("title");
+    UIBuilderUtils::CheckRequiredAttribute(title, kSource, __LINE__, "title", "");
+    const std::string name = UIBuilderUtils::ResolveConstants(ValueOf(*title), mShared.mTextConstants);
+    if (HasChildElement(node))
+        throw CException("XML File component " + name + " Should not have children", kBuildXMLFileComponentNode,
+                         __LINE__);
+
+    const CTiming timer("XML File component " + name, kTimingInfo, true);
+    const std::string filename =
+        UIBuilderUtils::GetAttributeString("filename", &node, nullptr, mShared.mTextConstants, "");
+    const bool mainEditor = mShared.mSlotIndex == 0;
+    if (!mainEditor && IsListed(kMainEditorOnlyFiles, filename))
+    {
+        parent.AttachComponent(std::make_unique<SmartComponent>(name));
+        return;
+    }
+
+    std::string path;
+    const bool found = CSingleton<Velkaro::Resources>::GetInstance()->FindFile(filename, path, true);
+    auto* images = CSingleton<VelkaroImageManager>::GetInstance();
+    if (found && images->IsCaseCheckEnabled())
+        images->CheckPathCase(path);
+    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
+    if (!found)
+        throw CException("File \"" + filename + "\" not found. Absolute path : " + path, kBuildXMLFileComponentNode,
+                         __LINE__);
+
+    // A file that (directly or not) includes itself is refused here instead
+    // of recursing until the stack runs out.
+    const IncludeScope scope(*this, path);
+    const auto document = std::make_unique<rapidxml::xml_document<char>>();
+    std::string text;
+    const Node* root = nullptr;
+    if (xml_tools::LoadFile(path, document, text, false))
+        root = FirstChildElement(*document, "rootnode");
+    xml_tools::ThrowNodeRequired(root, kSource, __LINE__, "rootnode in file " + path, "");
+
+    BuildConstantsAndMacrosNode(FirstChildElement(*root, "constants"), false);
+    const Node* styles = FirstChildElement(*root, "predefined-styles");
+    if (styles != nullptr)
+        BuildPredefinedStylesNode(styles);
+
+    const Node* components = FirstChildElement(*root, "components");
+    if (components == nullptr)
+        throw CException("XML File component " + name + ": no components section in file " + path,
+                         kBuildXMLFileComponentNode, __LINE__);
+    if (components->first_attribute() != nullptr)
+    {
+        SmartComponent& container = RegisterComponent(parent, std::make_unique<SmartComponent>(name), *components);
+        BuildComponentsNode(*components, container, depth);
+        container.UpdateAfterChildrenLoading();
+    }
+    else
+    {
+        BuildComponentsNode(*components, parent, depth);
+    }
+
+    // The styles of an included file serve only that file's components.
+    if (styles != nullptr)
+        CleanPredefinedStylesFromNode(*styles);
+
+    if (const Node* actions = FirstChildElement(*root, "actions"))
+    {
+        if (!mainEditor && IsListed(kMainEditorOnlyActionFiles, filename))
+            parent.AttachComponent(std::make_unique<SmartComponent>(name));
+        else
+            BuildActionsNode(*actions);
+    }
+}
+
+void UIBuilder::CleanPredefinedStylesFromNode(const Node& styles)
+{
+    UIBuilderUtils::PreprocessXmlNodeWith(
+        styles, mShared,
+        [this](const Node& element) {
+            const std::string elementName = NameOf(element);
+            if (elementName == "predefined-style")
+            {
+                const Attribute* title = element.first_attribute("title");
+                UIBuilderUtils::CheckRequiredAttribute(title, kSource, __LINE__, "title", "");
+                // A derived style ("name:base") is entered under its own name.
+                const std::string resolved =
+                    UIBuilderUtils::ResolveConstants(ValueOf(*title), mShared.mTextConstants);
+                mShared.mStyles.Erase(resolved.substr(0, resolved.find(':')));
+            }
+            else if (elementName != "predef-xml-file")
+                throw CException("predefined-styles    - Node not existing    " + elementName, kSource, __LINE__);
+        },
+        0);
+}
+
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
