@@ -142,6 +142,8 @@ public:
     double GetPosition(uint32_t channel) const noexcept { return mPosition[channel < 2 ? channel : 1]; }
     float GetIncrement(uint32_t channel) const noexcept { return mIncrement[channel < 2 ? channel : 1]; }
     bool IsLooping() const noexcept { return mLoopOn; }
+    // The channel's current motion through the sample, loop seams included.
+    bool IsPlayingForward(uint32_t channel) const noexcept { return IsMovingForward(channel < 2 ? channel : 1); }
     uint32_t GetTrimStart() const noexcept { return mTrimStart; }
     uint32_t GetTrimEnd() const noexcept { return mTrimEnd; }
     uint32_t GetLoopStart() const noexcept { return mLoopStart; }

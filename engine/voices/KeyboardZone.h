@@ -1,0 +1,327 @@
+#pragma once
+
+#include "dsplib/effects/VuMeter.h"
+#include "dsplib/envelopes/ADSR.h"
+#include "dsplib/framework/AudioBuffer.h"
+#include "dsplib/framework/EngineBlockSize.h"
+#include "dsplib/framework/ModuleContainer.h"
+#include "dsplib/framework/ProcessBlock.h"
+#include "dsplib/framework/Smoother.h"
+#include "engine/processor/ParameterDisplayText.h"
+#include "engine/processor/VoiceParams.h"
+#include "engine/voices/IVoiceManager.h"
+#include "engine/voices/KeyboardZoneMods.h"
+#include "engine/voices/KeyboardZoneTables.h"
+#include "engine/voices/ModuleCloner.h"
+#include "engine/voices/SampleManager.h"
+#include "engine/voices/Simpler.h"
+#include "engine/voices/VoiceKiller.h"
+#include "engine/voices/ZamDACEQ.h"
+#include "engine/voices/ZamLFO.h"
+#include "engine/voices/ZamRawSampleManager.h"
+#include "engine/voices/ZamSampleData.h"
+#include "engine/voices/ZamVCA.h"
+#include "engine/voices/ZamVCF.h"
+#include "dsplib/generators/SimplePhaseGenerator.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace Velkaro::Processor
+{
+
+using ZoneSampler = dsp::Simpler<1, false>;
+using ZoneSamplerCloner = engine::ModuleCloner<ZoneSampler>;
+using ZoneEnvelopeCloner = engine::ModuleCloner<dsp::ADSR>;
+using ZoneFilterCloner = engine::ModuleCloner<dsp::ZamVCF>;
+using ZoneAmplifierCloner = engine::ModuleCloner<ZamVCA>;
+using ZoneLfoCloner = engine::ModuleCloner<dsp::ZamLFO>;
+using ZoneTriggerDelayCloner = engine::ModuleCloner<SimplePhaseGenerator>;
+using ZoneDacCloner = engine::ModuleCloner<dsp::ZamDACEQ>;
+using ZoneKillerCloner = engine::ModuleCloner<dsp::VoiceKiller>;
+using ZoneMods = KeyboardZoneMods<32>;
+
+template <class TZoneFX>
+using KeyboardZoneContainer =
+    dsp::ModuleContainer<VoiceParams, VoiceParams, ZoneSamplerCloner, ZoneEnvelopeCloner, ZoneFilterCloner,
+                         ZoneEnvelopeCloner, ZoneAmplifierCloner, ZoneLfoCloner, TZoneFX, ZoneMods,
+                         ZoneTriggerDelayCloner, ZoneDacCloner, ZoneKillerCloner, dsp::VuMeter, dsp::VuMeter>;
+
+// One keyboard zone of the synth: a sample chosen by a path, played through
+// up to 32 voices, each voice running trigger delay, LFO, filter envelope,
+// amplifier envelope, sample player, sample balance, DAC stage, filter,
+// amplifier and voice killer; then the zone mix, its effect slot, mute and
+// solo, the playhead position and the two meters.
+//
+// Parameters: 1462 zone-local indices, the fifteen members' bands in member
+// order (0..1419) and the zone's own 42 records (1420..1461). Per block the
+// synth calls Process: Prepare (voice parameters, polyphony, notes, control
+// routing, zone settings) and then ProcessImpl (samples, voices, mix, slot,
+// meters).
+//
+// TZoneFX is the zone's effect slot: a module named "FX" with 157
+// parameters, 31 inputs (the zone mix left and right, zone modulation
+// destination 19, 28 absent) and 2 outputs (the zone's own).
+//
+// Threads: everything runs on the engine's audio thread except the three
+// sample managers' loader threads, which meet the zone only through the
+// managers' command rings and loading flags. After SetSampleRate nothing on
+// the block path allocates, locks or waits.
+template <class TZoneFX>
+class KeyboardZoneT : public KeyboardZoneContainer<TZoneFX>, public engine::IVoiceManager<32, engine::VoiceInfo>
+{
+    using Container = KeyboardZoneContainer<TZoneFX>;
+    using VoiceManager = engine::IVoiceManager<32, engine::VoiceInfo>;
+
+public:
+    // Member positions in the container.
+    enum Member : std::size_t
+    {
+        kOwned = 0,
+        kOffsets,
+        kSampler,
+        kFilterEnvelope,
+        kFilter,
+        kAmplifierEnvelope,
+        kAmplifier,
+        kLfo,
+        kEffect,
+        kModulations,
+        kTriggerDelay,
+        kDac,
+        kKiller,
+        kMeterLeft,
+        kMeterRight,
+    };
+
+    static constexpr uint32_t kNumVoices = KeyboardZoneTables::kNumVoices;
+    static constexpr uint32_t kFirstOwnIndex = Container::kMemberParameterCount;
+    static constexpr uint32_t kParameterCount = kFirstOwnIndex + KeyboardZoneTables::kOwnParameterCount;
+    static constexpr uint32_t kNumEffectInputs = 31;
+    static constexpr uint32_t kNumPoolBuffers = 290;
+
+    // Zone-local index of a member's first parameter.
+    static constexpr uint32_t MemberOffset(Member member) noexcept { return Container::kMemberOffsets[member]; }
+    static constexpr uint32_t OwnIndex(uint32_t own) noexcept { return kFirstOwnIndex + own; }
+
+    static_assert(kFirstOwnIndex == 1420 && kParameterCount == 1462, "the zone's index space");
+    static_assert(Container::kMemberOffsets[kEffect] == 122 && Container::kMemberOffsets[kModulations] == 279);
+    static_assert(Container::kMemberOffsets[kKiller] == 1415 && Container::kMemberOffsets[kMeterRight] == 1418);
+
+    // Modulation rows the zone writes or wires (sources s, destinations d).
+    enum Source : uint32_t
+    {
+        kSourceLfo = 0,
+        kSourceFilterEnvelope = 1,
+        kSourceAmplifierEnvelope = 2,
+        kSourceVelocity = 3,
+        kSourceKeyboard = 4,
+        kSourceKeyboardScaled = 5,
+        kSourceModWheel = 6,
+        kSourcePitchBend = 7,
+        kSourceAftertouch = 8,
+        kSourceAlternate = 9,
+        kSourceConstant = 10,
+        kSourceTranspose = 13,
+    };
+    enum Destination : uint32_t
+    {
+        kDestFine = 0,
+        kDestCutoff = 1,
+        kDestResonance = 2,
+        kDestEnvelope = 3,
+        kDestWindow = 4,
+        kDestPan = 5,
+        kDestAmpAttack = 6,
+        kDestAmpDecay = 7,
+        kDestAmpSustain = 8,
+        kDestAmpRelease = 9,
+        kDestFilterAttack = 10,
+        kDestFilterDecay = 11,
+        kDestFilterSustain = 12,
+        kDestFilterRelease = 13,
+        kDestFrequency = 14,
+        kDestLfoRate = 15,
+        kDestPitch = 18,
+        kDestEffect = 19,
+    };
+
+    explicit KeyboardZoneT(const std::string& name);
+    ~KeyboardZoneT() override = default;
+
+    KeyboardZoneT(const KeyboardZoneT&) = delete;
+    KeyboardZoneT& operator=(const KeyboardZoneT&) = delete;
+
+    // The zone's data parameter "SamplePath". A length above 256 is refused:
+    // *length is set to 256 and nothing changes. Audio thread (between
+    // blocks); only the chosen manager's request is touched, its load starts
+    // at a later block.
+    bool SetSamplePathData(const void* data, uint32_t* length) noexcept;
+
+    // The synth's shared "GlobalParams" (not owned). Without one, "Link"
+    // acts as off: there is nothing to follow.
+    void SetSharedVoiceParams(VoiceParams* shared) noexcept { mSharedVoiceParams = shared; }
+
+    // What the synth's tooltips read (its display-text hooks).
+    VoiceParams& GetOffsets() noexcept { return this->template GetMember<kOffsets>(); }
+    ZoneLfoDisplay GetLfoDisplay() noexcept;
+
+    // Members, for the synth's wiring and for inspection.
+    template <std::size_t I>
+    auto& Get() noexcept
+    {
+        return this->template GetMember<I>();
+    }
+    const std::vector<char>& GetSamplePath() const noexcept { return mSamplePath; }
+    float GetVoicePitch(uint32_t voice) const noexcept { return mVoicePitch[voice < kNumVoices ? voice : 0]; }
+    uint32_t GetSoundingCount() const noexcept { return mSoundingCount; }
+    uint32_t GetSoundingVoice(uint32_t position) const noexcept { return mSounding[position]; }
+    bool IsContinuousRetune() const noexcept { return mContinuousRetune; }
+    const std::array<int32_t, 5>& GetControlDestinations() const noexcept { return mControlDest; }
+    float GetControlDepth(uint32_t depth) const noexcept { return mControlDepth[depth < 3 ? depth : 0]; }
+    float GetPlain(uint32_t own) noexcept { return this->GetOwnParameterRecord(own).GetPlainValue(); }
+    float GetNormalized(uint32_t own) noexcept { return this->GetOwnParameterRecord(own).GetNormalizedValue(); }
+    bool IsSilent() const noexcept { return mSilent; }
+    uint32_t GetBlockSize() const noexcept { return mBlockSize; }
+
+    engine::SampleManager<dsp::SampleData, 1, 0>& GetPlainManager() noexcept { return mPlainManager; }
+    engine::SampleManager<engine::ZamSampleData, 1, 0>& GetEmulatedManager() noexcept { return mEmulatedManager; }
+    engine::ZamRawSampleManager& GetRawManager() noexcept { return mRawManager; }
+
+    // Voice manager hooks.
+    void StartVoice(uint32_t voice, const engine::NoteEntry& note, bool legato) noexcept override;
+    bool IsVoiceFinished(uint32_t voice) noexcept override;
+    void ReleaseVoice(uint32_t voice) noexcept override;
+    void* GetTuningClient() noexcept override { return mTuningClient; }
+    void KillVoice(uint32_t voice) noexcept override;
+    void OnVoiceFreed(uint32_t voice) noexcept override;
+
+protected:
+    void SetSampleRateImpl(float rate) override;
+    void ResetImpl(bool full) noexcept override;
+    bool Prepare(dsp::ProcessBlock& block) noexcept override;
+    bool ProcessImpl(dsp::ProcessBlock& block) noexcept override;
+
+private:
+    // Own record state, read by the block steps.
+    bool Changed(uint32_t own) const noexcept { return this->IsOwnParameterChanged(own); }
+    float Plain(uint32_t own) noexcept { return this->GetOwnParameterRecord(own).GetPlainValue(); }
+    float Normalized(uint32_t own) noexcept { return this->GetOwnParameterRecord(own).GetNormalizedValue(); }
+    KeyboardZoneTables::CrossfadeRanges Ranges() noexcept;
+
+    // Preparation steps.
+    void UpdatePolyphony() noexcept;
+    void TakeNotes(const dsp::ProcessBlock& block) noexcept;
+    void ApplyHold(bool hold) noexcept;
+    void KillListedVoice(uint32_t voice) noexcept;
+    void RouteControls() noexcept;
+    void ApplyVoiceParameterLinks() noexcept;
+    void ApplyVelocityAmounts() noexcept;
+    void RequestCurrentPath() noexcept;
+    float ControlSourceValue(uint32_t control) noexcept;
+    static int32_t ControlEntry(uint32_t control, int32_t destination) noexcept;
+
+    // Block steps.
+    template <class F>
+    void WithServingManager(F&& f) noexcept;
+    void TakeNewSample() noexcept;
+    void UpdatePitches() noexcept;
+    void CollectSoundingVoices() noexcept;
+    void RunVoiceChain(const dsp::ProcessBlock& block) noexcept;
+    void ApplySampleBalance(uint32_t frames) noexcept;
+    void MixAndFinish(dsp::ProcessBlock& block, bool silent) noexcept;
+    template <class C>
+    void RunCloner(C& cloner, const dsp::ProcessBlock& block, std::vector<float*>& inputs,
+                   std::vector<float*>& outputs) noexcept;
+
+    float* Buffer(uint32_t index) noexcept { return mPool.GetChannel(index); }
+    float* VoiceSource(uint32_t voice, uint32_t source) noexcept
+    {
+        return this->template GetMember<kModulations>().GetVoiceSourceRow(voice, source);
+    }
+    float* VoiceDestination(uint32_t voice, uint32_t destination) noexcept
+    {
+        return const_cast<float*>(this->template GetMember<kModulations>().GetVoiceDestination(voice, destination));
+    }
+
+    // Block buffers (290 channels of B frames, markers set: every one of
+    // them carries a signal): v / 32 + v the players, 64 + v / 96 + v after
+    // the DAC stage, 128 + v / 160 + v after the filter, 192 + v / 224 + v
+    // the voice's output, 256 / 257 the mix, 258 + v the balance gain.
+    dsp::AudioBuffer mPool;
+    uint32_t mBlockSize = 0;
+
+    // Cloner channel lists, the 32 voices side by side; sized here, filled
+    // by SetSampleRateImpl.
+    std::vector<float*> mSamplerInputs = std::vector<float*>(kNumVoices * ZoneSampler::kNumInputs, nullptr);
+    std::vector<float*> mSamplerOutputs = std::vector<float*>(kNumVoices * ZoneSampler::kNumOutputs, nullptr);
+    std::vector<float*> mDacInputs = std::vector<float*>(kNumVoices * 2, nullptr);
+    std::vector<float*> mDacOutputs = std::vector<float*>(kNumVoices * 2, nullptr);
+    std::vector<float*> mFilterInputs = std::vector<float*>(kNumVoices * dsp::ZamVCF::kNumInputs, nullptr);
+    std::vector<float*> mFilterOutputs = std::vector<float*>(kNumVoices * 2, nullptr);
+    std::vector<float*> mAmplifierInputs = std::vector<float*>(kNumVoices * ZamVCA::kNumInputs, nullptr);
+    std::vector<float*> mAmplifierOutputs = std::vector<float*>(kNumVoices * 2, nullptr);
+    std::vector<float*> mKillerInputs = std::vector<float*>(kNumVoices * 2, nullptr);
+    std::vector<float*> mKillerOutputs = std::vector<float*>(kNumVoices * 2, nullptr);
+    std::vector<float*> mAmpEnvelopeInputs = std::vector<float*>(kNumVoices * dsp::ADSR::kNumInputs, nullptr);
+    std::vector<float*> mAmpEnvelopeOutputs = std::vector<float*>(kNumVoices, nullptr);
+    std::vector<float*> mFilterEnvelopeInputs = std::vector<float*>(kNumVoices * dsp::ADSR::kNumInputs, nullptr);
+    std::vector<float*> mFilterEnvelopeOutputs = std::vector<float*>(kNumVoices, nullptr);
+    std::vector<float*> mLfoInputs = std::vector<float*>(kNumVoices * dsp::ZamLFO::kNumInputs, nullptr);
+    std::vector<float*> mLfoOutputs = std::vector<float*>(kNumVoices, nullptr);
+    std::array<float*, kNumEffectInputs> mEffectInputs{};
+    std::array<float*, 2> mEffectOutputs{};
+    std::array<float*, 1> mMeterInput{};
+
+    // Paths and managers. The managers' loader threads stop in their
+    // destructors, which run before the members of the container go.
+    std::vector<char> mSamplePath;
+    std::vector<char> mPreviousPath;
+    std::array<std::vector<char>, 3> mRequestedPaths; // per route: the path last requested there
+    engine::SampleManager<dsp::SampleData, 1, 0> mPlainManager;
+    engine::SampleManager<engine::ZamSampleData, 1, 0> mEmulatedManager;
+    engine::ZamRawSampleManager mRawManager;
+
+    // Run-time state.
+    VoiceParams* mSharedVoiceParams = nullptr;
+    void* mTuningClient = nullptr;
+    float mAlternateSign = 1.0f;
+    float mKeyCentre = 60.0f;
+    float mKeyScale = 0.016666668f;
+    std::array<dsp::SmootherLPF, kNumVoices> mBalanceSmoothers = MakeBalanceSmoothers();
+    std::array<bool, kNumVoices> mVoiceStarted{};
+    std::array<float, kNumVoices> mVoicePitch{};
+    std::array<uint32_t, kNumVoices> mSounding{};
+    uint32_t mSoundingCount = 0;
+    bool mContinuousRetune = true;
+    bool mSilent = true;
+    bool mHold = false;
+
+    std::array<int32_t, 5> mControlDest{};
+    std::array<float, ZoneMods::kNumEntries> mCellAmounts{};
+    std::array<bool, ZoneMods::kNumEntries> mChangedCells{};
+    uint32_t mChangedDepths = 0; // bit t: depth destination t (14..16) or a control destination to recompute
+    std::array<float, 3> mControlDepth{};
+    float mWindowUpper = 0.0f;
+    float mWindowLower = 0.0f;
+
+    static std::array<dsp::SmootherLPF, kNumVoices> MakeBalanceSmoothers() noexcept
+    {
+        return MakeBalanceSmoothersImpl(std::make_index_sequence<kNumVoices>{});
+    }
+    template <std::size_t... I>
+    static std::array<dsp::SmootherLPF, kNumVoices> MakeBalanceSmoothersImpl(std::index_sequence<I...>) noexcept
+    {
+        return {((void)I, dsp::SmootherLPF(0.01f))...};
+    }
+};
+
+} // namespace Velkaro::Processor
+
+#include "engine/voices/KeyboardZoneImpl.h"

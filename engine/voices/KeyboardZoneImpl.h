@@ -1,0 +1,1191 @@
+#pragma once
+
+// The member functions of KeyboardZoneT, included by KeyboardZone.h only.
+
+#include "basictools/math/mapping/PotardMappingUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace Velkaro::Processor
+{
+
+namespace KeyboardZoneDetail
+{
+
+using MappingTools::PotardMappingType::Exponential;
+using MappingTools::PotardMappingType::Linear;
+
+// Zone-local targets of voice parameters 0..12 ("LFORate" also drives 109).
+inline constexpr uint32_t kLinkTargets[13] = {83, 84, 69, 71, 73, 74, 87, 89, 91, 92, 119, 120, 277};
+inline constexpr uint32_t kLfoRateSyncedTarget = 109;
+inline constexpr uint32_t kLfoRateParameter = 10;
+// Matrix entries of voice parameters 13..19.
+inline constexpr uint32_t kLinkEntries[7] = {56, 59, 0, 15, 201, 14, 17};
+inline constexpr uint32_t kWindowLfoEntry = 56;
+inline constexpr uint32_t kWindowVelocityEntry = 59;
+// Matrix source of each performance control (velocity, keyboard,
+// aftertouch, pitch wheel, modulation wheel).
+inline constexpr uint32_t kControlSources[5] = {3, 4, 8, 7, 6};
+inline constexpr uint32_t kNoDestination = 0xFFFFFFFFu;
+// Matrix destination of each control-destination step 0..7.
+inline constexpr uint32_t kControlDestinations[8] = {kNoDestination, 18, 6, 1, 2, 4, 15, 19};
+inline constexpr int32_t kWindowControl = 5;
+inline constexpr int32_t kFirstDepth = 14;
+inline constexpr int32_t kLastDepth = 16;
+inline constexpr int32_t kMaxControlDestination = 16;
+// The controls that act both ways on the amplifier window.
+inline constexpr bool kBipolarControl[5] = {false, true, false, true, false};
+
+struct VelocityAmountRow
+{
+    uint32_t mOwn;
+    uint32_t mEntry;
+};
+inline constexpr VelocityAmountRow kVelocityAmounts[4] = {
+    {KeyboardZoneTables::kVelFilterQAmt, 31},
+    {KeyboardZoneTables::kVelFilterEnvAttackAmt, 143},
+    {KeyboardZoneTables::kAlternateVCAPanAmt, 79},
+    {KeyboardZoneTables::kVelVCAEnvAttackAmt, 87},
+};
+
+inline constexpr float kKeyboardScale = 1.87f;
+inline constexpr float kVelocityScale = 0.00787401572f; // 1 / 127
+inline constexpr float kPitchUnitSemitones = 24.0f;
+inline const std::vector<float> kMeterCalibration = {-18.0f, -14.0f, -8.0f};
+
+inline void ZeroBlock(float* data, uint32_t frames) noexcept
+{
+    for (uint32_t i = 0; i < frames; ++i)
+        data[i] = 0.0f;
+}
+
+inline void ZeroNonFinite(float* data, uint32_t frames) noexcept
+{
+    for (uint32_t i = 0; i < frames; ++i)
+        if (!std::isfinite(data[i]))
+            data[i] = 0.0f;
+}
+
+} // namespace KeyboardZoneDetail
+
+template <class TZoneFX>
+KeyboardZoneT<TZoneFX>::KeyboardZoneT(const std::string& name)
+    : Container(name, 0, 2, {}, std::make_tuple(std::string("Owned")), std::make_tuple(std::string("Offsets")),
+                std::make_tuple(std::string(), std::string("Simpler")),
+                std::make_tuple(std::string("Filter"), std::string("ADSR")), std::make_tuple(std::string()),
+                std::make_tuple(std::string("VCA"), std::string("ADSR")),
+                std::make_tuple(std::string(), std::string("VCA")),
+                std::make_tuple(std::string(), std::string("LFO")), std::make_tuple(std::string("FX")),
+                std::tuple<>{}, std::make_tuple(std::string("TrigDelay"), std::string()),
+                std::make_tuple(std::string(), std::string("DACEQ")),
+                std::make_tuple(std::string(), std::string("VoiceKiller")),
+                std::make_tuple(KeyboardZoneDetail::kMeterCalibration),
+                std::make_tuple(KeyboardZoneDetail::kMeterCalibration))
+{
+    using namespace KeyboardZoneDetail;
+
+    for (dsp::ModuleParameter& record : KeyboardZoneTables::MakeZoneOwnParameters())
+        this->AddOwnParameter(std::move(record));
+
+    mSamplePath.reserve(KeyboardZoneTables::kMaxPathBytes);
+    mPreviousPath.reserve(KeyboardZoneTables::kMaxPathBytes);
+    for (auto& path : mRequestedPaths)
+        path.reserve(KeyboardZoneTables::kMaxPathBytes);
+    this->SetSameNoteReuse(0);
+
+    // Offsets are bipolar and start neutral: a fresh zone linked to the
+    // shared settings plays those settings unchanged.
+    VoiceParams& offsets = this->template GetMember<kOffsets>();
+    for (uint32_t k = 0; k < VoiceParams::kParameterCount; ++k)
+    {
+        offsets.SetParameterMapping(k, Linear, false, -1.0f, 1.0f);
+        offsets.SetParameterPlain(k, 0.0f);
+    }
+
+    // Pitch records start at no transposition and the volume at 0 dB, so a
+    // fresh zone plays in tune at its sample's level.
+    ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
+    sampler.SetParameterMapping(ZoneSampler::kCoarse, Linear, false, -24.0f, 24.0f);
+    sampler.SetParameterPlain(ZoneSampler::kCoarse, 0.0f);
+    sampler.SetParameter(ZoneSampler::kKeyTrack, 1.0f);
+    sampler.SetParameterMapping(ZoneSampler::kFine, Linear, false, -0.5f, 0.5f);
+    sampler.SetParameterPlain(ZoneSampler::kFine, 0.0f);
+    sampler.SetParameterMapping(ZoneSampler::kMainVolume, Exponential, false, -80.0f, 24.0f, -3.0f);
+    sampler.SetParameterPlain(ZoneSampler::kMainVolume, 0.0f);
+
+    ZoneLfoCloner& lfo = this->template GetMember<kLfo>();
+    lfo.SetParameterMapping(dsp::ZamLFO::kURateZAM, Exponential, false, 0.1f, 10.0f, 2.0f);
+    lfo.SetParameterMapping(dsp::IGenerator::kRateUnSynced, Exponential, false, 0.1f, 10.0f, 2.0f);
+    lfo.SetParameterMapping(dsp::ZamLFO::kDelay, Exponential, false, 0.0f, 2.0f, 3.0f);
+    const auto now = static_cast<uint32_t>(std::time(nullptr));
+    for (uint32_t i = 0; i < kNumVoices; ++i)
+    {
+        const uint32_t seed = now + i;
+        lfo.GetClone(i).SetSeed(
+            seed != 0 ? seed : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    }
+
+    for (ZoneEnvelopeCloner* envelope :
+         {&this->template GetMember<kAmplifierEnvelope>(), &this->template GetMember<kFilterEnvelope>()})
+    {
+        envelope->SetParameterMapping(dsp::ADSR::kAttack, Exponential, false, 0.0001f, 15.0f, 6.76f);
+        envelope->SetParameterMapping(dsp::ADSR::kDecay, Exponential, false, 0.001f, 9.0f, 6.76f);
+        envelope->SetParameterMapping(dsp::ADSR::kRelease, Exponential, false, 0.001f, 9.0f, 6.76f);
+        envelope->SetParameterPlain(dsp::ADSR::kControlRate, 0.0f);
+        envelope->SetParameterPlain(dsp::ADSR::kAttackCurve, 0.0f);
+        envelope->SetParameterPlain(dsp::ADSR::kDecayCurve, -4.5f);
+        envelope->SetParameterPlain(dsp::ADSR::kReleaseCurve, -4.5f);
+    }
+
+    // The amplifier envelope reaches the amplifier's envelope input.
+    this->template GetMember<kModulations>().SetParameter(
+        ZoneMods::EntryIndex(kDestEnvelope, kSourceAmplifierEnvelope), 1.0f);
+}
+
+template <class TZoneFX>
+ZoneLfoDisplay KeyboardZoneT<TZoneFX>::GetLfoDisplay() noexcept
+{
+    ZoneLfoCloner& lfo = this->template GetMember<kLfo>();
+    ZoneLfoDisplay display;
+    display.mSynced = lfo.GetParameterRecord(dsp::IGenerator::kMidiSync).GetNormalizedValue() > 0.5f;
+    display.mSyncedDivision = lfo.GetParameterRecord(dsp::IGenerator::kRateSynced).GetPlainValue();
+    display.mFreeRate = lfo.GetParameterRecord(dsp::ZamLFO::kURateZAM).GetPlainValue();
+    return display;
+}
+
+template <class TZoneFX>
+bool KeyboardZoneT<TZoneFX>::SetSamplePathData(const void* data, uint32_t* length) noexcept
+{
+    if (length == nullptr)
+        return false;
+    if (*length > KeyboardZoneTables::kMaxPathBytes)
+    {
+        *length = KeyboardZoneTables::kMaxPathBytes;
+        return false;
+    }
+    const uint32_t count = *length;
+    if (count > 0 && data == nullptr)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+
+    // Both vectors keep their reserved room, so neither allocates.
+    std::swap(mPreviousPath, mSamplePath);
+    mSamplePath.assign(bytes, bytes + count);
+    const bool changed = !(count != 0 && mPreviousPath == mSamplePath);
+
+    const auto route = KeyboardZoneTables::ChooseSampleRoute(mSamplePath.data(), mSamplePath.size(),
+                                                             Plain(KeyboardZoneTables::kDACMode));
+    std::vector<char>& requested = mRequestedPaths[static_cast<uint32_t>(route)];
+    if (requested == mSamplePath && !changed)
+        return true;
+    RequestCurrentPath();
+    return true;
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::RequestCurrentPath() noexcept
+{
+    const auto route = KeyboardZoneTables::ChooseSampleRoute(mSamplePath.data(), mSamplePath.size(),
+                                                             Plain(KeyboardZoneTables::kDACMode));
+    mRequestedPaths[static_cast<uint32_t>(route)].assign(mSamplePath.begin(), mSamplePath.end());
+    switch (route)
+    {
+    case KeyboardZoneTables::SampleRoute::kRaw:
+        mRawManager.RequestLoad(mSamplePath);
+        break;
+    case KeyboardZoneTables::SampleRoute::kPlain:
+        mPlainManager.RequestLoad(mSamplePath);
+        break;
+    case KeyboardZoneTables::SampleRoute::kEmulated:
+        mEmulatedManager.RequestLoad(mSamplePath);
+        break;
+    }
+}
+
+template <class TZoneFX>
+template <class F>
+void KeyboardZoneT<TZoneFX>::WithServingManager(F&& f) noexcept
+{
+    switch (KeyboardZoneTables::ChooseSampleRoute(mSamplePath.data(), mSamplePath.size(),
+                                                  Plain(KeyboardZoneTables::kDACMode)))
+    {
+    case KeyboardZoneTables::SampleRoute::kRaw:
+        f(mRawManager);
+        break;
+    case KeyboardZoneTables::SampleRoute::kPlain:
+        f(mPlainManager);
+        break;
+    case KeyboardZoneTables::SampleRoute::kEmulated:
+        f(mEmulatedManager);
+        break;
+    }
+}
+
+template <class TZoneFX>
+KeyboardZoneTables::CrossfadeRanges KeyboardZoneT<TZoneFX>::Ranges() noexcept
+{
+    using namespace KeyboardZoneTables;
+    CrossfadeRanges ranges;
+    ranges.mLowNote = static_cast<float>(ClampStep(Plain(kLowNote), 0, 127));
+    ranges.mHighNote = static_cast<float>(ClampStep(Plain(kHighNote), 0, 127));
+    ranges.mLowFadeNote = static_cast<float>(ClampStep(Plain(kLowFadeNote), 0, 127));
+    ranges.mHighFadeNote = static_cast<float>(ClampStep(Plain(kHighFadeNote), 0, 127));
+    ranges.mLowVel = static_cast<float>(ClampStep(Plain(kLowVel), 0, 127));
+    ranges.mHighVel = static_cast<float>(ClampStep(Plain(kHighVel), 0, 127));
+    ranges.mLowFadeVel = static_cast<float>(ClampStep(Plain(kLowFadeVel), 0, 127));
+    ranges.mHighFadeVel = static_cast<float>(ClampStep(Plain(kHighFadeVel), 0, 127));
+    return ranges;
+}
+
+// ---------------------------------------------------------------------------
+// Sample rate and reset
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::SetSampleRateImpl(float rate)
+{
+    using namespace KeyboardZoneDetail;
+    mBlockSize = dsp::GetEngineBlockSize(rate);
+    mPool.Resize(kNumPoolBuffers, mBlockSize);
+    for (uint32_t k = 0; k < kNumPoolBuffers; ++k)
+        mPool.SetConnected(k, true);
+
+    ZoneMods& mods = this->template GetMember<kModulations>();
+    mods.SetSampleRate(rate);
+
+    for (uint32_t v = 0; v < kNumVoices; ++v)
+    {
+        float** in = mSamplerInputs.data() + v * ZoneSampler::kNumInputs;
+        std::fill_n(in, ZoneSampler::kNumInputs, nullptr);
+        in[ZoneSampler::kFineInput] = VoiceDestination(v, kDestFine);
+        mSamplerOutputs[2 * v] = Buffer(v);
+        mSamplerOutputs[2 * v + 1] = Buffer(32 + v);
+
+        mDacInputs[2 * v] = Buffer(v);
+        mDacInputs[2 * v + 1] = Buffer(32 + v);
+        mDacOutputs[2 * v] = Buffer(64 + v);
+        mDacOutputs[2 * v + 1] = Buffer(96 + v);
+
+        float** filterIn = mFilterInputs.data() + v * dsp::ZamVCF::kNumInputs;
+        filterIn[0] = Buffer(64 + v);
+        filterIn[1] = Buffer(96 + v);
+        filterIn[2] = VoiceDestination(v, kDestCutoff);
+        filterIn[3] = VoiceDestination(v, kDestResonance);
+        filterIn[4] = VoiceDestination(v, kDestFrequency);
+        mFilterOutputs[2 * v] = Buffer(128 + v);
+        mFilterOutputs[2 * v + 1] = Buffer(160 + v);
+
+        float** ampIn = mAmplifierInputs.data() + v * ZamVCA::kNumInputs;
+        ampIn[0] = Buffer(128 + v);
+        ampIn[1] = Buffer(160 + v);
+        ampIn[2] = VoiceDestination(v, kDestEnvelope);
+        ampIn[3] = VoiceDestination(v, kDestWindow);
+        ampIn[4] = VoiceDestination(v, kDestPan);
+        mAmplifierOutputs[2 * v] = Buffer(192 + v);
+        mAmplifierOutputs[2 * v + 1] = Buffer(224 + v);
+
+        mKillerInputs[2 * v] = Buffer(192 + v);
+        mKillerInputs[2 * v + 1] = Buffer(224 + v);
+        mKillerOutputs[2 * v] = Buffer(192 + v);
+        mKillerOutputs[2 * v + 1] = Buffer(224 + v);
+
+        float** ampEnv = mAmpEnvelopeInputs.data() + v * dsp::ADSR::kNumInputs;
+        std::fill_n(ampEnv, dsp::ADSR::kNumInputs, nullptr);
+        ampEnv[dsp::ADSR::kAttackInput] = VoiceDestination(v, kDestAmpAttack);
+        ampEnv[dsp::ADSR::kDecayInput] = VoiceDestination(v, kDestAmpDecay);
+        ampEnv[dsp::ADSR::kSustainInput] = VoiceDestination(v, kDestAmpSustain);
+        ampEnv[dsp::ADSR::kReleaseInput] = VoiceDestination(v, kDestAmpRelease);
+        mAmpEnvelopeOutputs[v] = VoiceSource(v, kSourceAmplifierEnvelope);
+
+        float** filterEnv = mFilterEnvelopeInputs.data() + v * dsp::ADSR::kNumInputs;
+        std::fill_n(filterEnv, dsp::ADSR::kNumInputs, nullptr);
+        filterEnv[dsp::ADSR::kAttackInput] = VoiceDestination(v, kDestFilterAttack);
+        filterEnv[dsp::ADSR::kDecayInput] = VoiceDestination(v, kDestFilterDecay);
+        filterEnv[dsp::ADSR::kSustainInput] = VoiceDestination(v, kDestFilterSustain);
+        filterEnv[dsp::ADSR::kReleaseInput] = VoiceDestination(v, kDestFilterRelease);
+        mFilterEnvelopeOutputs[v] = VoiceSource(v, kSourceFilterEnvelope);
+
+        mLfoInputs[v * dsp::ZamLFO::kNumInputs + dsp::ZamLFO::kRateInput] = VoiceDestination(v, kDestLfoRate);
+        mLfoInputs[v * dsp::ZamLFO::kNumInputs + dsp::ZamLFO::kDelayInput] = nullptr;
+        mLfoOutputs[v] = VoiceSource(v, kSourceLfo);
+    }
+
+    mEffectInputs.fill(nullptr);
+    mEffectInputs[0] = Buffer(256);
+    mEffectInputs[1] = Buffer(257);
+    mEffectInputs[2] = const_cast<float*>(mods.GetGlobalDestination(kDestEffect));
+
+    if (float* constant = mods.GetGlobalSourceRow(kSourceConstant))
+        constant[0] = 1.0f;
+
+    for (dsp::SmootherLPF& smoother : mBalanceSmoothers)
+        smoother.SetSampleRate(1, rate);
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::ResetImpl(bool /*full*/) noexcept
+{
+    for (dsp::SmootherLPF& smoother : mBalanceSmoothers)
+        smoother.Snap(1.0f);
+    this->ClearHeldKeys();
+}
+
+// ---------------------------------------------------------------------------
+// Preparation
+
+template <class TZoneFX>
+bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock& block) noexcept
+{
+    using namespace KeyboardZoneTables;
+    using namespace KeyboardZoneDetail;
+
+    dsp::ProcessBlock bare = block;
+    bare.mInputs = nullptr;
+    bare.mNumInputs = 0;
+    bare.mOutputs = nullptr;
+    bare.mNumOutputs = 0;
+    this->template GetMember<kOffsets>().Process(bare);
+    this->template GetMember<kOwned>().Process(bare);
+
+    if (Changed(kPolyphony))
+        UpdatePolyphony();
+    TakeNotes(block);
+
+    ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
+    ZoneMods& mods = this->template GetMember<kModulations>();
+    this->template GetMember<kFilter>().SetParameterPlain(
+        dsp::ZamVCF::kSampleGain, sampler.GetParameterRecord(ZoneSampler::kMainVolume).GetPlainValue());
+
+    const auto writeZoneSource = [&mods](uint32_t source, float value)
+    {
+        if (float* row = mods.GetGlobalSourceRow(source))
+            row[0] = value;
+        mods.MarkSourcesChanged(uint64_t{1} << source);
+    };
+    const auto markDepth = [this](int32_t destination)
+    {
+        if (destination >= 0 && destination <= kMaxControlDestination)
+            mChangedDepths |= 1u << destination;
+    };
+
+    if (Changed(kPitchBend) || Changed(kMasterTune) || Changed(kMasterTranspose))
+    {
+        markDepth(mControlDest[3]);
+        writeZoneSource(kSourcePitchBend, ClampFinite(Plain(kPitchBend), -1.0f, 1.0f));
+    }
+    if (Changed(kModWheel))
+    {
+        markDepth(mControlDest[4]);
+        writeZoneSource(kSourceModWheel, ClampFinite(Plain(kModWheel), 0.0f, 1.0f));
+    }
+    if (Changed(kAftertouch))
+    {
+        markDepth(mControlDest[2]);
+        writeZoneSource(kSourceAftertouch, ClampFinite(Plain(kAftertouch), 0.0f, 1.0f));
+    }
+    if (Changed(kRootNote))
+        sampler.SetParameterPlain(ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotRootNote),
+                                  NoteFrequency(ClampStep(Plain(kRootNote), 0, 127)));
+    if (Changed(kDACMode) && !this->IsFirstBlock())
+        RequestCurrentPath();
+    if (Changed(kPlayDirection))
+    {
+        const int32_t p = ClampStep(Plain(kPlayDirection), 0, 3);
+        sampler.SetParameterPlain(ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotLoopType), p >= 2 ? 1.0f : 0.0f);
+        sampler.SetParameterPlain(ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotReverse),
+                                  (p % 2) != 0 ? 1.0f : 0.0f);
+        sampler.SetParameterPlain(ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotRepeatOnce),
+                                  static_cast<float>(p / 2));
+    }
+    if (Changed(kMasterTranspose))
+        writeZoneSource(kSourceTranspose, static_cast<float>(ClampStep(Plain(kMasterTranspose), -24, 24)));
+
+    const uint32_t loopOn = ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotLoopOn);
+    if (Changed(kLoop))
+        for (uint32_t i = 0; i < this->GetActiveCount(); ++i)
+            sampler.GetClone(this->GetActiveVoice(i)).SetParameter(loopOn, 0.0f);
+    if (Changed(kLoopInRelease))
+    {
+        for (uint32_t i = 0; i < this->GetActiveCount(); ++i)
+        {
+            const uint32_t v = this->GetActiveVoice(i);
+            ZoneSampler& player = sampler.GetClone(v);
+            if (this->GetVoiceInfo(v).mReleased != 0 && player.GetParameter(loopOn) > 0.5f)
+                player.SetParameter(loopOn, Normalized(kLoopInRelease));
+        }
+    }
+
+    RouteControls();
+    ApplyVoiceParameterLinks();
+
+    ZoneAmplifierCloner& amplifier = this->template GetMember<kAmplifier>();
+    amplifier.SetParameterPlain(ZamVCA::kVCAMaxMod, mWindowUpper);
+    amplifier.SetParameterPlain(ZamVCA::kVCAMinMod, mWindowLower);
+    mChangedDepths = 0;
+
+    ApplyVelocityAmounts();
+    mChangedCells.fill(false);
+
+    if (Changed(kMTS_ContinuousUpdate))
+        mContinuousRetune = Normalized(kMTS_ContinuousUpdate) > 0.5f;
+    return true;
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::KillListedVoice(uint32_t voice) noexcept
+{
+    if (voice >= kNumVoices)
+        return;
+    KillVoice(voice);
+    this->mVoices[voice].mKilled = 1;
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::UpdatePolyphony() noexcept
+{
+    const int32_t p = KeyboardZoneTables::PolyphonyStep(Plain(KeyboardZoneTables::kPolyphony));
+    const uint32_t n = std::min(KeyboardZoneTables::PolyphonyVoices(p), kNumVoices);
+    this->SetPolyphony(n);
+
+    // Kills never change the active list, so it can be walked as it is.
+    for (uint32_t i = 0; i < this->GetActiveCount(); ++i)
+        if (this->GetActiveVoice(i) >= n)
+            KillListedVoice(this->GetActiveVoice(i));
+
+    if (p <= 1)
+    {
+        if (this->GetMono() == 0)
+            for (uint32_t i = 0; i < this->GetActiveCount(); ++i)
+                KillListedVoice(this->GetActiveVoice(i));
+        this->SetMono(1);
+        this->SetLegato(p == 1 ? 1 : 0);
+    }
+    else
+    {
+        const uint32_t group = this->GroupSize();
+        if (this->GetMono() != 0 && group >= 2)
+            for (uint32_t v = 0; v < group && v < kNumVoices; ++v)
+                KillListedVoice(v);
+        this->SetMono(0);
+    }
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::TakeNotes(const dsp::ProcessBlock& block) noexcept
+{
+    using namespace KeyboardZoneTables;
+    this->AdvanceStamp();
+
+    const dsp::EngineEventQueue* events = block.mEventsIn;
+    if (events != nullptr)
+    {
+        const float lowNote = Plain(kLowNote);
+        const float highNote = Plain(kHighNote);
+        const float lowVel = Plain(kLowVel);
+        const float highVel = Plain(kHighVel);
+        // Every event of the list is taken, whatever its length: a note-off
+        // left behind would leave its voice sounding for ever.
+        const uint32_t count = std::min<uint32_t>(events->mCount, dsp::EngineEventQueue::kCapacity);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const dsp::EngineEvent& event = events->mEvents[i];
+            const uint8_t kind = event.mStatus & 0xF0u;
+            const uint8_t channel = event.mStatus & 0x0Fu;
+            const uint8_t note = event.mData1 & 0x7Fu;
+            const uint8_t velocity = event.mData2 & 0x7Fu;
+            if (kind == 0xB0u && note == 64)
+            {
+                ApplyHold(velocity >= 64);
+                continue;
+            }
+            if (kind != 0x80u && kind != 0x90u)
+                continue;
+            if (kind == 0x90u && velocity > 0)
+            {
+                const float n = static_cast<float>(note);
+                const float u = static_cast<float>(velocity);
+                if (lowNote <= n && n <= highNote && lowVel <= u && u <= highVel)
+                {
+                    this->PressKey(note, velocity, channel);
+                    this->NoteOn(note, velocity, channel);
+                }
+                continue;
+            }
+            if (this->GetHold() != 0)
+            {
+                // Sustained: the key is up but its voice plays on until the
+                // pedal is lifted.
+                this->mHeldKeys.reset(note);
+                continue;
+            }
+            this->LiftKey(note);
+            this->NoteOff(note, channel);
+        }
+    }
+    this->CollectFinishedVoices();
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::ApplyHold(bool hold) noexcept
+{
+    if (hold)
+    {
+        this->SetHold(1);
+        return;
+    }
+    if (this->GetHold() == 0)
+        return;
+    this->SetHold(0);
+    // Every sustained key (in the stack, no longer down) gets its note-off
+    // now; each voice still playing it is released, so none is left behind
+    // by a key struck twice under the pedal.
+    uint64_t i = 0;
+    while (i < this->mHeldCount)
+    {
+        const engine::NoteEntry entry = this->mHeld[i];
+        if (this->IsKeyDown(entry.mNote))
+        {
+            ++i;
+            continue;
+        }
+        this->LiftKey(entry.mNote);
+        for (uint32_t guard = 0; guard < kNumVoices; ++guard)
+        {
+            bool playing = false;
+            for (uint32_t k = 0; k < this->GetActiveCount() && !playing; ++k)
+            {
+                const engine::VoiceInfo& info = this->GetVoiceInfo(this->GetActiveVoice(k));
+                playing = info.mActive != 0 && info.mReleased == 0 && info.mNote == entry.mNote;
+            }
+            if (!playing)
+                break;
+            this->NoteOff(entry.mNote, entry.mChannel);
+        }
+    }
+}
+
+template <class TZoneFX>
+int32_t KeyboardZoneT<TZoneFX>::ControlEntry(uint32_t control, int32_t destination) noexcept
+{
+    using namespace KeyboardZoneDetail;
+    if (control >= 5 || destination < 1 || destination > 7)
+        return -1;
+    uint32_t matrixDestination = kControlDestinations[destination];
+    uint32_t source = kControlSources[control];
+    if (control == 1 && destination == 3)
+    {
+        // The keyboard drives the filter through its frequency control.
+        matrixDestination = kDestFrequency;
+        source = kSourceKeyboardScaled;
+    }
+    return static_cast<int32_t>(ZoneMods::EntryIndex(matrixDestination, source));
+}
+
+template <class TZoneFX>
+float KeyboardZoneT<TZoneFX>::ControlSourceValue(uint32_t control) noexcept
+{
+    using namespace KeyboardZoneDetail;
+    ZoneMods& mods = this->template GetMember<kModulations>();
+    const float* row = nullptr;
+    if (control <= 1)
+    {
+        const float* const* current = mods.GetCurrentSources();
+        row = current != nullptr ? current[kControlSources[control]] : nullptr;
+    }
+    else if (control < 5)
+    {
+        row = mods.GetGlobalSourceRow(kControlSources[control]);
+    }
+    return row != nullptr ? KeyboardZoneTables::ClampFinite(row[0], -1.0f, 1.0f) : 0.0f;
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::RouteControls() noexcept
+{
+    using namespace KeyboardZoneTables;
+    using namespace KeyboardZoneDetail;
+    ZoneMods& mods = this->template GetMember<kModulations>();
+
+    const auto mark = [this](int32_t destination)
+    {
+        if (destination >= 0 && destination <= kMaxControlDestination)
+            mChangedDepths |= 1u << destination;
+    };
+    const auto place = [&](uint32_t control, int32_t destination, float amount)
+    {
+        if (destination >= kFirstDepth && destination <= kLastDepth)
+            mark(destination);
+        const int32_t entry = ControlEntry(control, destination);
+        if (entry < 0)
+            return;
+        mods.SetAmount(static_cast<uint32_t>(entry), amount);
+        mCellAmounts[static_cast<uint32_t>(entry)] = amount;
+        mChangedCells[static_cast<uint32_t>(entry)] = true;
+    };
+
+    mWindowUpper = 0.0f;
+    mWindowLower = 0.0f;
+    std::array<float, 5> amounts{};
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        const uint32_t amountRecord = kVelocityControlAmount + i;
+        const uint32_t destinationRecord = kVelocityControlDest + i;
+        const float amount = ClampFinite(Plain(amountRecord), -1.0f, 1.0f);
+        amounts[i] = amount;
+        const int32_t destination = ClampStep(Plain(destinationRecord), 0, kMaxControlDestination);
+        if (Changed(destinationRecord))
+        {
+            place(i, mControlDest[i], 0.0f);
+            place(i, destination, amount);
+            mControlDest[i] = destination;
+        }
+        if (Changed(amountRecord))
+            place(i, destination, amount);
+        if (mControlDest[i] == kWindowControl)
+        {
+            if (kBipolarControl[i])
+            {
+                mWindowUpper += std::fabs(amount);
+                mWindowLower -= std::fabs(amount);
+            }
+            else
+            {
+                mWindowUpper += std::max(amount, 0.0f);
+                mWindowLower += std::min(amount, 0.0f);
+            }
+        }
+    }
+
+    for (int32_t t = kFirstDepth; t <= kLastDepth; ++t)
+    {
+        if ((mChangedDepths >> t & 1u) == 0)
+            continue;
+        float depth = 0.0f;
+        for (uint32_t i = 0; i < 5; ++i)
+            if (mControlDest[i] == t)
+                depth += ControlSourceValue(i) * amounts[i];
+        mControlDepth[static_cast<uint32_t>(t - kFirstDepth)] = depth;
+    }
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::ApplyVoiceParameterLinks() noexcept
+{
+    using namespace KeyboardZoneTables;
+    using namespace KeyboardZoneDetail;
+
+    VoiceParams& owned = this->template GetMember<kOwned>();
+    VoiceParams& offsets = this->template GetMember<kOffsets>();
+    VoiceParams* shared = mSharedVoiceParams;
+    const bool linkOn = shared != nullptr && Normalized(kLink) > 0.5f;
+    const bool linkChanged = Changed(kLink);
+    const VoiceParams::ChangeMask none;
+    const VoiceParams::ChangeMask& sharedMask = shared != nullptr ? shared->GetChangeMask() : none;
+    const VoiceParams::ChangeMask& offsetMask = offsets.GetChangeMask();
+    const VoiceParams::ChangeMask& ownedMask = owned.GetChangeMask();
+
+    for (uint32_t k = 0; k < 13; ++k)
+    {
+        float x = 0.0f;
+        if (linkOn)
+        {
+            if (!(linkChanged || sharedMask[k] || offsetMask[k]))
+                continue;
+            x = ClampFinite(shared->GetParameter(k) + offsets.GetParamValue(k), 0.0f, 1.0f);
+        }
+        else
+        {
+            if (!(linkChanged || ownedMask[k]))
+                continue;
+            x = ClampFinite(owned.GetParameter(k), 0.0f, 1.0f);
+        }
+        this->SetParameter(kLinkTargets[k], x);
+        if (k == kLfoRateParameter)
+            this->SetParameter(kLfoRateSyncedTarget, x);
+    }
+
+    VoiceParams& ranges = shared != nullptr ? *shared : owned;
+    for (uint32_t k = 13; k < VoiceParams::kParameterCount; ++k)
+    {
+        const uint32_t entry = kLinkEntries[k - 13];
+        int32_t depth = -1;
+        if (k == VoiceParams::kLFOVCAAmt)
+            depth = 16;
+        else if (k == VoiceParams::kVibrato)
+            depth = 14;
+        else if (k == VoiceParams::kLFOFilterAmt)
+            depth = 15;
+        const float extra = depth >= 0 ? mControlDepth[static_cast<uint32_t>(depth - kFirstDepth)] : 0.0f;
+        const bool depthChanged = depth >= 0 && (mChangedDepths >> depth & 1u) != 0;
+        float lo = -1.0f;
+        float hi = 1.0f;
+        if (depth >= 0)
+        {
+            lo = ranges.GetParameterRecord(k).GetMapping().mMin;
+            hi = ranges.GetParameterRecord(k).GetMapping().mMax;
+        }
+
+        float x = 0.0f;
+        if (linkOn)
+        {
+            if (!(linkChanged || mChangedCells[entry] || sharedMask[k] || depthChanged || offsetMask[k]))
+                continue;
+            const float sharedMin = shared->GetParameterRecord(k).GetMapping().mMin;
+            const float sharedMax = shared->GetParameterRecord(k).GetMapping().mMax;
+            const float base = ClampFinite(shared->GetParamValue(k) + offsets.GetParamValue(k), sharedMin, sharedMax);
+            x = ClampFinite(base + extra + mCellAmounts[entry], lo, hi);
+        }
+        else
+        {
+            if (!(linkChanged || mChangedCells[entry] || ownedMask[k] || depthChanged))
+                continue;
+            x = ClampFinite(owned.GetParamValue(k) + extra + mCellAmounts[entry], lo, hi);
+        }
+        this->SetParameterPlain(MemberOffset(kModulations) + entry, x);
+    }
+
+    ZoneMods& mods = this->template GetMember<kModulations>();
+    const float a13 = mods.GetAmount(kWindowLfoEntry);
+    const float a14 = mods.GetAmount(kWindowVelocityEntry);
+    mWindowUpper += std::fabs(a13);
+    mWindowLower -= std::fabs(a13);
+    mWindowUpper += std::max(a14, 0.0f);
+    mWindowLower += std::min(a14, 0.0f);
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::ApplyVelocityAmounts() noexcept
+{
+    ZoneMods& mods = this->template GetMember<kModulations>();
+    for (const KeyboardZoneDetail::VelocityAmountRow& row : KeyboardZoneDetail::kVelocityAmounts)
+        if (Changed(row.mOwn) || mChangedCells[row.mEntry])
+            mods.SetAmount(row.mEntry, KeyboardZoneTables::ClampFinite(Plain(row.mOwn), -1.0f, 1.0f) +
+                                           mCellAmounts[row.mEntry]);
+}
+
+// ---------------------------------------------------------------------------
+// Voice hooks
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::StartVoice(uint32_t voice, const engine::NoteEntry& note, bool legato) noexcept
+{
+    using namespace KeyboardZoneDetail;
+    if (voice >= kNumVoices)
+        return;
+    const uint32_t v = voice;
+    ZoneMods& mods = this->template GetMember<kModulations>();
+    ZoneSampler& player = this->template GetMember<kSampler>().GetClone(v);
+    dsp::ADSR& ampEnvelope = this->template GetMember<kAmplifierEnvelope>().GetClone(v);
+    dsp::ADSR& filterEnvelope = this->template GetMember<kFilterEnvelope>().GetClone(v);
+    dsp::ZamLFO& lfo = this->template GetMember<kLfo>().GetClone(v);
+    SimplePhaseGenerator& delay = this->template GetMember<kTriggerDelay>().GetClone(v);
+
+    if (!legato)
+    {
+        this->template GetMember<kFilter>().GetClone(v).Reset(false);
+        this->template GetMember<kAmplifier>().GetClone(v).Reset(false);
+        ampEnvelope.Reset(false);
+        this->template GetMember<kDac>().GetClone(v).Reset(false);
+        filterEnvelope.Reset(false);
+        lfo.Reset(false);
+        mods.StopVoice(v);
+        delay.Reset(false);
+        this->template GetMember<kKiller>().GetClone(v).Reset(false);
+        player.Reset(false);
+        ampEnvelope.SetParameter(dsp::ADSR::kGateIn, 1.0f);
+        filterEnvelope.SetParameter(dsp::ADSR::kGateIn, 1.0f);
+        lfo.SetParameter(dsp::IGenerator::kGateIn, 1.0f);
+        delay.SetParameter(dsp::IGenerator::kGateIn, 1.0f);
+        if (float* row = VoiceSource(v, kSourceAlternate))
+            row[0] = mAlternateSign;
+        mods.MarkSourcesChanged(uint64_t{1} << kSourceAlternate);
+        mAlternateSign = -mAlternateSign;
+    }
+
+    mods.StartVoice(v);
+    mods.SetCurrentVoice(static_cast<int32_t>(v));
+    mVoiceStarted[v] = true;
+    player.SetParameter(ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotLoopOn),
+                        Normalized(KeyboardZoneTables::kLoop));
+
+    const float pitch = static_cast<float>(note.mNote & 0x7Fu);
+    const float keyboard = KeyboardZoneTables::ClampFinite((pitch - mKeyCentre) * mKeyScale, -1.0f, 1.0f);
+    if (float* row = VoiceSource(v, kSourceKeyboard))
+        row[0] = keyboard;
+    if (float* row = VoiceSource(v, kSourceKeyboardScaled))
+        row[0] = keyboard * kKeyboardScale;
+    if (float* row = VoiceSource(v, kSourceVelocity))
+        row[0] = static_cast<float>(note.mVelocity & 0x7Fu) * kVelocityScale;
+    mods.MarkSourcesChanged(uint64_t{1} << kSourceVelocity | uint64_t{1} << kSourceKeyboard |
+                            uint64_t{1} << kSourceKeyboardScaled);
+    for (const int32_t destination : {mControlDest[1], mControlDest[0]})
+        if (destination >= 0 && destination <= kMaxControlDestination)
+            mChangedDepths |= 1u << destination;
+
+    const KeyboardZoneTables::CrossfadeRanges ranges = Ranges();
+    const float gain = KeyboardZoneTables::CrossfadeGain(ranges, pitch, static_cast<float>(note.mVelocity & 0x7Fu));
+    this->template GetMember<kAmplifier>().GetClone(v).SetParameter(ZamVCA::kFade, gain);
+    mVoicePitch[v] = KeyboardZoneTables::ClampIntoKeyRange(ranges, pitch);
+}
+
+template <class TZoneFX>
+bool KeyboardZoneT<TZoneFX>::IsVoiceFinished(uint32_t voice) noexcept
+{
+    if (voice >= kNumVoices)
+        return true;
+    const engine::VoiceInfo& info = this->GetVoiceInfo(voice);
+    dsp::VoiceKiller& killer = this->template GetMember<kKiller>().GetClone(voice);
+    if (killer.GetState() == dsp::VoiceKiller::kSilent && info.mKilled != 0)
+        return true;
+    const ZoneSampler& player = this->template GetMember<kSampler>().GetClone(voice);
+    // A player that has not run since its start has not begun its note yet,
+    // whatever its previous note left behind.
+    if (!player.IsFirstBlock() && player.IsEnded())
+        return true;
+    if (info.mKilled != 0 || info.mReleased != 0)
+    {
+        // Nothing runs for a voice that cannot sound (a silent zone, a
+        // trigger delay still waiting): its killer or envelope would never
+        // finish, and the voice would be held for ever.
+        SimplePhaseGenerator& delay = this->template GetMember<kTriggerDelay>().GetClone(voice);
+        const bool waiting = delay.GetParameter(SimplePhaseGenerator::kActive) >= 0.5f && !delay.IsElapsed();
+        if (mSilent || (info.mKilled != 0 && waiting))
+            return true;
+    }
+    dsp::ADSR& envelope = this->template GetMember<kAmplifierEnvelope>().GetClone(voice);
+    if (envelope.GetParameter(dsp::ADSR::kGateIn) >= 0.5f)
+        return false;
+    return envelope.GetParamValue(dsp::ADSR::kOutState) == 0.0f;
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::ReleaseVoice(uint32_t voice) noexcept
+{
+    if (voice >= kNumVoices)
+        return;
+    this->template GetMember<kAmplifierEnvelope>().GetClone(voice).SetParameter(dsp::ADSR::kGateIn, 0.0f);
+    this->template GetMember<kFilterEnvelope>().GetClone(voice).SetParameter(dsp::ADSR::kGateIn, 0.0f);
+    this->template GetMember<kLfo>().GetClone(voice).SetParameter(dsp::IGenerator::kGateIn, 0.0f);
+    this->template GetMember<kTriggerDelay>().GetClone(voice).SetParameter(dsp::IGenerator::kGateIn, 0.0f);
+    ZoneSampler& player = this->template GetMember<kSampler>().GetClone(voice);
+    const uint32_t loopOn = ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotLoopOn);
+    if (player.GetParameter(loopOn) > 0.5f)
+        player.SetParameter(loopOn, Normalized(KeyboardZoneTables::kLoopInRelease));
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::KillVoice(uint32_t voice) noexcept
+{
+    if (voice >= kNumVoices)
+        return;
+    dsp::VoiceKiller& killer = this->template GetMember<kKiller>().GetClone(voice);
+    // A voice already fading or silent stays so: starting the fade again
+    // would bring a silenced voice back for one fade length.
+    if (killer.GetState() == dsp::VoiceKiller::kPassThrough)
+        killer.SetParameterPlain(dsp::VoiceKiller::kState, static_cast<float>(dsp::VoiceKiller::kFading));
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::OnVoiceFreed(uint32_t voice) noexcept
+{
+    if (voice >= kNumVoices)
+        return;
+    this->template GetMember<kTriggerDelay>().GetClone(voice).SetParameter(dsp::IGenerator::kGateIn, 0.0f);
+    this->template GetMember<kAmplifierEnvelope>().GetClone(voice).SetParameter(dsp::ADSR::kGateIn, 0.0f);
+    this->template GetMember<kFilterEnvelope>().GetClone(voice).SetParameter(dsp::ADSR::kGateIn, 0.0f);
+    this->template GetMember<kLfo>().GetClone(voice).SetParameter(dsp::IGenerator::kGateIn, 0.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Block processing
+
+template <class TZoneFX>
+bool KeyboardZoneT<TZoneFX>::ProcessImpl(dsp::ProcessBlock& block) noexcept
+{
+    const uint32_t frames = block.mNumFrames;
+    // Without both outputs, or with a block the buffers were not sized for,
+    // there is nowhere safe to write.
+    if (block.mNumOutputs < 2 || block.mOutputs == nullptr || block.mOutputs[0] == nullptr ||
+        block.mOutputs[1] == nullptr || mBlockSize == 0 || frames > mBlockSize || (frames & 3u) != 0)
+        return false;
+
+    TakeNewSample();
+
+    const bool silent = this->template GetMember<kSampler>().GetClone(0).GetSlotData(0) == nullptr ||
+                        mPlainManager.IsLoading() || mEmulatedManager.IsLoading();
+    mSilent = silent;
+    mSoundingCount = 0;
+    if (!silent)
+    {
+        dsp::ProcessBlock bare = block;
+        bare.mInputs = nullptr;
+        bare.mNumInputs = 0;
+        bare.mOutputs = nullptr;
+        bare.mNumOutputs = 0;
+        this->template GetMember<kModulations>().Process(bare);
+        UpdatePitches();
+
+        std::array<uint32_t, kNumVoices> active{};
+        const uint32_t activeCount = std::min(this->GetActiveCount(), kNumVoices);
+        for (uint32_t i = 0; i < activeCount; ++i)
+            active[i] = this->GetActiveVoice(i);
+        this->template GetMember<kTriggerDelay>().ProcessVoices(bare, active.data(), activeCount);
+
+        CollectSoundingVoices();
+        RunVoiceChain(block);
+    }
+    MixAndFinish(block, silent);
+    return true;
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::TakeNewSample() noexcept
+{
+    WithServingManager(
+        [this](auto& manager)
+        {
+            using Data = typename std::remove_cvref_t<decltype(manager.GetData())>::element_type;
+            manager.ProcessAudioCommands();
+            manager.mChangedSlots = 0;
+            const Data* data = nullptr;
+            if (manager.TakeNewData(data))
+            {
+                manager.mChangedSlot = 0;
+                manager.mChangedSlots = 1;
+                this->ClearVoices();
+                // A record without channels or frames has nothing to play: it
+                // empties the players rather than reaching them.
+                const dsp::SampleData* record =
+                    data != nullptr && data->mNumChannels > 0 && data->mNumFrames > 0 ? data : nullptr;
+                ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
+                for (uint32_t v = 0; v < kNumVoices; ++v)
+                {
+                    ZoneSampler& player = sampler.GetClone(v);
+                    if (record == nullptr)
+                    {
+                        if (player.GetSlotData(0) != nullptr)
+                            player.SetSlotData(0, nullptr);
+                        continue;
+                    }
+                    player.SetSlotData(0, record);
+                    if (player.GetSelectedSlot() == 0 && player.GetParamValue(ZoneSampler::kResetOnNewSample) == 1.0f)
+                        player.Reset(false);
+                }
+            }
+            manager.ServiceRequest();
+        });
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::UpdatePitches() noexcept
+{
+    using namespace KeyboardZoneTables;
+    using namespace KeyboardZoneDetail;
+    const float tune = ClampFinite(Plain(kMasterTune), 400.0f, 480.0f);
+    const float transpose = static_cast<float>(ClampStep(Plain(kMasterTranspose), -24, 24));
+    const float bend = ClampFinite(Plain(kPitchBend), -1.0f, 1.0f);
+    const float wheel = static_cast<float>(ClampStep(Plain(kPitchWheelAmount), 0, 24));
+    ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
+    for (uint32_t i = 0; i < this->GetActiveCount(); ++i)
+    {
+        const uint32_t v = this->GetActiveVoice(i);
+        const float* pitchRow = VoiceDestination(v, kDestPitch);
+        const float m = pitchRow != nullptr ? pitchRow[0] * kPitchUnitSemitones : 0.0f;
+        if (mContinuousRetune)
+            mVoicePitch[v] = static_cast<float>(this->GetVoiceInfo(v).mNote);
+        const float k = ClampFinite(mVoicePitch[v] + transpose, 0.0f, 127.0f);
+        const auto n = static_cast<int32_t>(k);
+        const float frequency = NoteFrequency(n) / 440.0f * tune *
+                                std::exp2((m + bend * wheel + k - static_cast<float>(n)) / 12.0f);
+        if (std::isfinite(frequency))
+            sampler.GetClone(v).SetParameterPlain(ZoneSampler::kFreq, frequency);
+    }
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::CollectSoundingVoices() noexcept
+{
+    ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
+    ZoneTriggerDelayCloner& delays = this->template GetMember<kTriggerDelay>();
+    mSoundingCount = 0;
+    for (uint32_t i = 0; i < this->GetActiveCount() && mSoundingCount < kNumVoices; ++i)
+    {
+        const uint32_t v = this->GetActiveVoice(i);
+        SimplePhaseGenerator& delay = delays.GetClone(v);
+        const bool released = delay.IsElapsed() || delay.GetParameter(SimplePhaseGenerator::kActive) < 0.5f;
+        const ZoneSampler& player = sampler.GetClone(v);
+        const bool playing = player.IsFirstBlock() || !player.IsEnded();
+        if (released && playing)
+            mSounding[mSoundingCount++] = v;
+    }
+}
+
+template <class TZoneFX>
+template <class C>
+void KeyboardZoneT<TZoneFX>::RunCloner(C& cloner, const dsp::ProcessBlock& block, std::vector<float*>& inputs,
+                                        std::vector<float*>& outputs) noexcept
+{
+    dsp::ProcessBlock voices = block;
+    voices.mInputs = inputs.data();
+    voices.mNumInputs = static_cast<uint32_t>(inputs.size());
+    voices.mOutputs = outputs.data();
+    voices.mNumOutputs = static_cast<uint32_t>(outputs.size());
+    cloner.ProcessVoices(voices, mSounding.data(), mSoundingCount);
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::ProcessBlock& block) noexcept
+{
+    RunCloner(this->template GetMember<kLfo>(), block, mLfoInputs, mLfoOutputs);
+    RunCloner(this->template GetMember<kFilterEnvelope>(), block, mFilterEnvelopeInputs, mFilterEnvelopeOutputs);
+    RunCloner(this->template GetMember<kAmplifierEnvelope>(), block, mAmpEnvelopeInputs, mAmpEnvelopeOutputs);
+    RunCloner(this->template GetMember<kSampler>(), block, mSamplerInputs, mSamplerOutputs);
+    ApplySampleBalance(block.mNumFrames);
+    RunCloner(this->template GetMember<kDac>(), block, mDacInputs, mDacOutputs);
+    RunCloner(this->template GetMember<kFilter>(), block, mFilterInputs, mFilterOutputs);
+    RunCloner(this->template GetMember<kAmplifier>(), block, mAmplifierInputs, mAmplifierOutputs);
+    RunCloner(this->template GetMember<kKiller>(), block, mKillerInputs, mKillerOutputs);
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::ApplySampleBalance(uint32_t frames) noexcept
+{
+    using namespace KeyboardZoneTables;
+    const float balance = ClampFinite(Plain(kSampleBalance), -1.0f, 1.0f);
+    const int32_t direction = ClampStep(Plain(kPlayDirection), 0, 3);
+    float forwardGain = 1.0f;
+    float backwardGain = 1.0f;
+    if (direction >= 2)
+    {
+        forwardGain = 1.0f - std::max(balance, 0.0f);
+        backwardGain = 1.0f + std::min(balance, 0.0f);
+    }
+    ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
+    for (uint32_t i = 0; i < mSoundingCount; ++i)
+    {
+        const uint32_t v = mSounding[i];
+        const ZoneSampler& player = sampler.GetClone(v);
+        const bool forward = player.IsLooping() ? player.IsPlayingForward(0) : player.GetIncrement(0) > 0.0f;
+        const float target = forward ? forwardGain : backwardGain;
+        dsp::SmootherLPF& smoother = mBalanceSmoothers[v];
+        if (mVoiceStarted[v])
+        {
+            smoother.Snap(target);
+            mVoiceStarted[v] = false;
+        }
+        else
+        {
+            smoother.SetTarget(target);
+        }
+        float* gain = Buffer(258 + v);
+        smoother.FillBlock(gain, frames);
+        float* left = Buffer(v);
+        float* right = Buffer(32 + v);
+        for (uint32_t f = 0; f < frames; f += 4)
+        {
+            left[f] *= gain[f];
+            left[f + 1] *= gain[f + 1];
+            left[f + 2] *= gain[f + 2];
+            left[f + 3] *= gain[f + 3];
+            right[f] *= gain[f];
+            right[f + 1] *= gain[f + 1];
+            right[f + 2] *= gain[f + 2];
+            right[f + 3] *= gain[f + 3];
+        }
+    }
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::MixAndFinish(dsp::ProcessBlock& block, bool silent) noexcept
+{
+    using namespace KeyboardZoneTables;
+    using namespace KeyboardZoneDetail;
+    const uint32_t frames = block.mNumFrames;
+    float* outLeft = block.mOutputs[0];
+    float* outRight = block.mOutputs[1];
+    float playhead = 0.0f;
+
+    if (silent)
+    {
+        ZeroBlock(outLeft, frames);
+        ZeroBlock(outRight, frames);
+    }
+    else
+    {
+        float* mixLeft = Buffer(256);
+        float* mixRight = Buffer(257);
+        ZeroBlock(mixLeft, frames);
+        ZeroBlock(mixRight, frames);
+        for (uint32_t i = 0; i < mSoundingCount; ++i)
+        {
+            const float* left = Buffer(192 + mSounding[i]);
+            const float* right = Buffer(224 + mSounding[i]);
+            for (uint32_t f = 0; f < frames; f += 4)
+            {
+                mixLeft[f] += left[f];
+                mixLeft[f + 1] += left[f + 1];
+                mixLeft[f + 2] += left[f + 2];
+                mixLeft[f + 3] += left[f + 3];
+                mixRight[f] += right[f];
+                mixRight[f + 1] += right[f + 1];
+                mixRight[f + 2] += right[f + 2];
+                mixRight[f + 3] += right[f + 3];
+            }
+        }
+
+        mEffectOutputs[0] = outLeft;
+        mEffectOutputs[1] = outRight;
+        dsp::ProcessBlock effect = block;
+        effect.mInputs = mEffectInputs.data();
+        effect.mNumInputs = kNumEffectInputs;
+        effect.mOutputs = mEffectOutputs.data();
+        effect.mNumOutputs = 2;
+        if (!this->template GetMember<kEffect>().Process(effect))
+        {
+            // A slot that cannot run passes the mix on dry: the outputs
+            // would otherwise hold whatever the synth left in them.
+            std::copy_n(mixLeft, frames, outLeft);
+            std::copy_n(mixRight, frames, outRight);
+        }
+        if (Normalized(kMute) > 0.0f && Normalized(kSolo) < 1.0f)
+        {
+            ZeroBlock(outLeft, frames);
+            ZeroBlock(outRight, frames);
+        }
+
+        if (mSoundingCount > 0)
+        {
+            const int32_t current = this->template GetMember<kModulations>().GetCurrentVoice();
+            if (current >= 0 && current < static_cast<int32_t>(kNumVoices))
+            {
+                const ZoneSampler& player =
+                    this->template GetMember<kSampler>().GetClone(static_cast<uint32_t>(current));
+                const dsp::SampleData* data = player.GetSlotData(0);
+                if (player.GetSelectedSlot() != -1 && data != nullptr && data->mNumFrames > 0)
+                    playhead = ClampFinite(
+                        static_cast<float>(player.GetPosition(0) / static_cast<double>(data->mNumFrames)), 0.0f, 1.0f);
+            }
+        }
+    }
+    // A NaN or infinity from any stage stops here rather than in the host.
+    KeyboardZoneDetail::ZeroNonFinite(outLeft, frames);
+    KeyboardZoneDetail::ZeroNonFinite(outRight, frames);
+    this->GetOwnParameterRecord(kPlayheadPosition).SetNormalizedValue(playhead);
+
+    dsp::ProcessBlock meter = block;
+    meter.mInputs = mMeterInput.data();
+    meter.mNumInputs = 1;
+    meter.mOutputs = nullptr;
+    meter.mNumOutputs = 0;
+    mMeterInput[0] = outLeft;
+    dsp::VuMeter& left = this->template GetMember<kMeterLeft>();
+    left.Process(meter);
+    mMeterInput[0] = outRight;
+    dsp::VuMeter& right = this->template GetMember<kMeterRight>();
+    right.Process(meter);
+    this->SetParameter(OwnIndex(kVu_Output),
+                       0.5f * (left.GetParameter(dsp::VuMeter::kOutput) + right.GetParameter(dsp::VuMeter::kOutput)));
+}
+
+} // namespace Velkaro::Processor

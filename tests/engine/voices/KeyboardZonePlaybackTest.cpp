@@ -1,0 +1,572 @@
+#include "engine/voices/KeyboardZone.h"
+
+#include "tests/engine/support/AllocationCounter.h"
+#include "tests/engine/voices/SampleFileFixtures.h"
+#include "tests/engine/voices/ZoneEffectStandIn.h"
+
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+namespace Tables = Velkaro::Processor::KeyboardZoneTables;
+using Zone = Velkaro::Processor::KeyboardZoneT<voices_test::ZoneEffectStandIn>;
+using Velkaro::dsp::AudioBuffer;
+using Velkaro::dsp::EngineEvent;
+using Velkaro::dsp::EngineEventQueue;
+using Velkaro::dsp::ProcessBlock;
+using Velkaro::dsp::VoiceKiller;
+
+constexpr double kSineHz = 440.0;
+constexpr float kSineAmplitude = 0.5f;
+
+// A zone playing a sine sample written into a private TAVORIN_ROOT folder
+// and loaded through the zone's own sample manager, rendered block by block
+// the way the synth drives it.
+class ZonePlayback
+{
+public:
+    explicit ZonePlayback(float rate, float dacMode = 1.0f, double seconds = 2.0)
+        : mRate(rate), mZone(std::make_unique<Zone>("KeyboardZone1"))
+    {
+        mZone->SetSampleRate(rate);
+        mBlockSize = Velkaro::dsp::GetEngineBlockSize(rate);
+        mOutput.Resize(2, mBlockSize);
+        mOutputs[0] = mOutput.GetChannel(0);
+        mOutputs[1] = mOutput.GetChannel(1);
+
+        Own(Tables::kHighNote, 127.0f);
+        Own(Tables::kHighVel, 127.0f);
+        Own(Tables::kRootNote, 69.0f);
+        Own(Tables::kDACMode, dacMode);
+        Own(Tables::kPolyphony, 10.0f);
+        // Sustain full, fast attack and release, filter wide open, amplifier
+        // at 0 dB: the stages then pass the sample at its own level.
+        mZone->SetParameter(8, 1.0f);         // Owned "VCAEnvS"
+        mZone->SetParameter(0, 1.0f);         // Owned "FilterFreq": 20 kHz
+        mZone->SetParameter(4, 1.0f);         // Owned "FilterEnvS"
+        mZone->SetParameterPlain(101, 0.0f);  // amplifier "Amp", dB
+        mZone->SetParameter(102, 0.5f);       // amplifier "Pan", centred
+
+        voices_test::WavSpec spec;
+        spec.rate = 44100;
+        const auto frames = static_cast<size_t>(seconds * spec.rate);
+        for (size_t i = 0; i < frames; ++i)
+            spec.interleaved.push_back(kSineAmplitude *
+                                       static_cast<float>(std::sin(2.0 * std::numbers::pi * kSineHz * i / spec.rate)));
+        const std::string path = mRoot.File("sine.wav");
+        voices_test::WriteWav(path, spec);
+        uint32_t length = static_cast<uint32_t>(path.size());
+        mZone->SetSamplePathData(path.data(), &length);
+    }
+
+    // Blocks until the zone has taken its sample (at most 5 s).
+    bool WaitForSample()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            Block();
+            if (!mZone->IsSilent())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    void Own(uint32_t own, float plain) { mZone->SetParameterPlain(Zone::OwnIndex(own), plain); }
+
+    void Event(uint8_t status, uint8_t data1, uint8_t data2)
+    {
+        mEvents.Push(EngineEvent{Velkaro::dsp::kEngineEventMidi, 0, status, data1, data2, 0});
+    }
+    void NoteOn(uint8_t note, uint8_t velocity = 127) { Event(0x90, note, velocity); }
+    void NoteOff(uint8_t note) { Event(0x80, note, 0); }
+
+    // One engine block; its left and right output appended to the captures.
+    void Block()
+    {
+        ProcessBlock block;
+        block.mOutputs = mOutputs;
+        block.mNumOutputs = 2;
+        block.mNumFrames = mBlockSize;
+        block.mEventsIn = &mEvents;
+        mZone->Process(block);
+        mEvents.Clear();
+        if (mCapture)
+        {
+            mLeft.insert(mLeft.end(), mOutputs[0], mOutputs[0] + mBlockSize);
+            mRight.insert(mRight.end(), mOutputs[1], mOutputs[1] + mBlockSize);
+        }
+    }
+    void Blocks(uint32_t count)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            Block();
+    }
+    uint32_t BlocksFor(double seconds) const { return static_cast<uint32_t>(seconds * mRate / mBlockSize) + 1; }
+
+    void Capture(bool on)
+    {
+        mCapture = on;
+        if (on)
+        {
+            mLeft.clear();
+            mRight.clear();
+            mLeft.reserve(1 << 18);
+            mRight.reserve(1 << 18);
+        }
+    }
+
+    voices_test::ScopedTestRoot mRoot;
+    float mRate;
+    uint32_t mBlockSize = 0;
+    std::unique_ptr<Zone> mZone;
+    AudioBuffer mOutput;
+    float* mOutputs[2] = {};
+    EngineEventQueue mEvents;
+    bool mCapture = false;
+    std::vector<float> mLeft;
+    std::vector<float> mRight;
+};
+
+// Peak frequency of a signal by FFTW (Hann window, parabolic interpolation
+// on the log magnitude) and the RMS of the signal.
+struct Spectrum
+{
+    double peakHz = 0.0;
+    double rms = 0.0;
+};
+
+Spectrum Analyse(const std::vector<float>& x, double rate)
+{
+    const int n = static_cast<int>(x.size());
+    std::vector<float> in(static_cast<size_t>(n));
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / (n - 1));
+        in[static_cast<size_t>(i)] = static_cast<float>(x[static_cast<size_t>(i)] * w);
+        sum += static_cast<double>(x[static_cast<size_t>(i)]) * x[static_cast<size_t>(i)];
+    }
+    std::vector<fftwf_complex> out(static_cast<size_t>(n / 2 + 1));
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in.data(), out.data(), FFTW_ESTIMATE);
+    fftwf_execute(plan);
+    fftwf_destroy_plan(plan);
+    std::vector<double> magnitude(out.size());
+    for (size_t k = 0; k < out.size(); ++k)
+        magnitude[k] = std::hypot(out[k][0], out[k][1]) + 1e-30;
+    size_t best = 1;
+    for (size_t k = 1; k + 1 < magnitude.size(); ++k)
+        if (magnitude[k] > magnitude[best])
+            best = k;
+    const double a = std::log(magnitude[best - 1]);
+    const double b = std::log(magnitude[best]);
+    const double c = std::log(magnitude[best + 1]);
+    const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
+    Spectrum s;
+    s.peakHz = (static_cast<double>(best) + offset) * rate / n;
+    s.rms = std::sqrt(sum / n);
+    return s;
+}
+
+// The DAC stage's published response: the audio-cookbook high shelf of
+// +2 dB at 600 Hz, Q 1.3, evaluated at f (dB).
+double ShelfGainDb(double f, double rate)
+{
+    const double a = std::pow(10.0, 2.0 / 40.0);
+    const double w0 = 2.0 * std::numbers::pi * 600.0 / rate;
+    const double alpha = std::sin(w0) / (2.0 * 1.3);
+    const double c = std::cos(w0);
+    const double sa = 2.0 * std::sqrt(a) * alpha;
+    const double b0 = a * ((a + 1) + (a - 1) * c + sa);
+    const double b1 = -2.0 * a * ((a - 1) + (a + 1) * c);
+    const double b2 = a * ((a + 1) + (a - 1) * c - sa);
+    const double a0 = (a + 1) - (a - 1) * c + sa;
+    const double a1 = 2.0 * ((a - 1) - (a + 1) * c);
+    const double a2 = (a + 1) - (a - 1) * c - sa;
+    const std::complex<double> z = std::polar(1.0, -2.0 * std::numbers::pi * f / rate);
+    return 20.0 * std::log10(std::abs((b0 + b1 * z + b2 * z * z) / (a0 + a1 * z + a2 * z * z)));
+}
+
+bool AllFinite(const std::vector<float>& x)
+{
+    for (float v : x)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+struct PitchCase
+{
+    float rate;
+    uint8_t note;
+    float transpose;
+    float dacMode;
+};
+
+class ZonePitch : public ::testing::TestWithParam<PitchCase>
+{
+};
+
+// The note's frequency relative to the root note (69 = the sample's 440 Hz),
+// at every host rate and through both the plain and the emulated sample
+// path, at the sample's level within the tone of the modelled stages (DAC
+// shelf up to +2 dB, emulated converter).
+TEST_P(ZonePitch, SamplePlaysAtTheNotesPitchAndLevel)
+{
+    const PitchCase& c = GetParam();
+    ZonePlayback rig(c.rate, c.dacMode);
+    rig.Own(Tables::kMasterTranspose, c.transpose);
+    ASSERT_TRUE(rig.WaitForSample());
+    rig.NoteOn(c.note, 127);
+    rig.Blocks(rig.BlocksFor(0.15));
+    rig.Capture(true);
+    rig.Blocks(rig.BlocksFor(0.5));
+
+    const double expected = kSineHz * std::exp2((c.note + c.transpose - 69.0) / 12.0);
+    const Spectrum left = Analyse(rig.mLeft, c.rate);
+    const Spectrum right = Analyse(rig.mRight, c.rate);
+    EXPECT_NEAR(left.peakHz, expected, expected * 0.003);
+    EXPECT_NEAR(right.peakHz, expected, expected * 0.003);
+    const double sineRms = kSineAmplitude / std::sqrt(2.0);
+    const double levelDb = 20.0 * std::log10(left.rms / sineRms);
+    // Within 1 dB of the DAC stage's shelf at that frequency: the other
+    // stages, wide open, add well under that.
+    EXPECT_NEAR(levelDb, ShelfGainDb(expected, c.rate), 1.0);
+    EXPECT_NEAR(left.rms, right.rms, 0.01 * left.rms) << "a centred voice";
+    EXPECT_TRUE(AllFinite(rig.mLeft));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardZonePlayback, ZonePitch,
+                         ::testing::Values(PitchCase{44100.0f, 69, 0.0f, 1.0f}, PitchCase{44100.0f, 81, 0.0f, 1.0f},
+                                           PitchCase{48000.0f, 64, 0.0f, 1.0f}, PitchCase{96000.0f, 57, 0.0f, 1.0f},
+                                           PitchCase{44100.0f, 69, 5.0f, 1.0f}, PitchCase{44100.0f, 72, 0.0f, 0.0f}));
+
+TEST(KeyboardZonePlayback, ZoneWithoutSampleIsSilentAndReportsNoPlayhead)
+{
+    auto zone = std::make_unique<Zone>("KeyboardZone1");
+    zone->SetSampleRate(44100.0f);
+    AudioBuffer out(2, 44);
+    float* outputs[2] = {out.GetChannel(0), out.GetChannel(1)};
+    for (uint32_t i = 0; i < 44; ++i)
+        outputs[0][i] = outputs[1][i] = 0.7f; // whatever the synth left
+    EngineEventQueue events;
+    events.Push(EngineEvent{1, 0, 0x90, 60, 100, 0});
+    ProcessBlock block;
+    block.mOutputs = outputs;
+    block.mNumOutputs = 2;
+    block.mNumFrames = 44;
+    block.mEventsIn = &events;
+    EXPECT_TRUE(zone->Process(block));
+    for (uint32_t i = 0; i < 44; ++i)
+        ASSERT_EQ(outputs[0][i] + outputs[1][i], 0.0f);
+    EXPECT_EQ(zone->GetNormalized(Tables::kPlayheadPosition), 0.0f);
+}
+
+TEST(KeyboardZonePlayback, KeyAndVelocityRangesDecideWhichNotesSound)
+{
+    ZonePlayback rig(44100.0f);
+    rig.Own(Tables::kLowNote, 60.0f);
+    rig.Own(Tables::kHighNote, 72.0f);
+    rig.Own(Tables::kLowVel, 20.0f);
+    rig.Own(Tables::kLowFadeNote, 6.0f);
+    rig.Own(Tables::kHighFadeVel, 27.0f);
+    ASSERT_TRUE(rig.WaitForSample());
+
+    struct Case
+    {
+        uint8_t note;
+        uint8_t velocity;
+        bool starts;
+        float fade;
+    };
+    const Case cases[] = {{59, 100, false, 0.0f}, {73, 100, false, 0.0f}, {66, 10, false, 0.0f},
+                          {60, 100, true, 0.0f},  {63, 100, true, 0.5f},  {66, 127, true, 0.0f},
+                          {66, 101, true, 26.0f / 27.0f}, {70, 100, true, 1.0f}};
+    for (const Case& c : cases)
+    {
+        rig.NoteOn(c.note, c.velocity);
+        rig.Block();
+        const uint32_t active = rig.mZone->GetActiveCount();
+        ASSERT_EQ(active, c.starts ? 1u : 0u) << int(c.note) << " " << int(c.velocity);
+        if (c.starts)
+        {
+            const uint32_t v = rig.mZone->GetActiveVoice(0);
+            EXPECT_NEAR(rig.mZone->Get<Zone::kAmplifier>().GetClone(v).GetParameter(Velkaro::Processor::ZamVCA::kFade),
+                        c.fade, 1e-6f);
+        }
+        // A note-off is taken whatever the ranges: the voice is released.
+        rig.NoteOff(c.note);
+        rig.Blocks(rig.BlocksFor(0.1));
+        ASSERT_EQ(rig.mZone->GetActiveCount(), 0u) << int(c.note);
+    }
+}
+
+TEST(KeyboardZonePlayback, VelocityZeroNoteOnReleasesTheNote)
+{
+    ZonePlayback rig(44100.0f);
+    ASSERT_TRUE(rig.WaitForSample());
+    rig.NoteOn(64, 100);
+    rig.Block();
+    ASSERT_EQ(rig.mZone->GetActiveCount(), 1u);
+    rig.Event(0x90, 64, 0);
+    rig.Block();
+    EXPECT_NE(rig.mZone->GetVoiceInfo(rig.mZone->GetActiveVoice(0)).mReleased, 0);
+}
+
+TEST(KeyboardZonePlayback, ThirtyTwoVoicesSoundAndTheThirtyThirdStealsTheOldest)
+{
+    ZonePlayback rig(44100.0f);
+    ASSERT_TRUE(rig.WaitForSample());
+    for (uint8_t n = 0; n < 32; ++n)
+    {
+        rig.NoteOn(static_cast<uint8_t>(40 + n));
+        rig.Block();
+    }
+    EXPECT_EQ(rig.mZone->GetActiveCount(), 32u);
+    EXPECT_EQ(rig.mZone->GetSoundingCount(), 32u);
+
+    rig.NoteOn(100);
+    rig.Block();
+    // The oldest voice (the first note) is cut and queued for the new note.
+    uint32_t oldest = 32;
+    for (uint32_t v = 0; v < 32; ++v)
+        if (rig.mZone->GetVoiceInfo(v).mNote == 40)
+            oldest = v;
+    ASSERT_LT(oldest, 32u);
+    EXPECT_NE(rig.mZone->Get<Zone::kKiller>().GetClone(oldest).GetState(), VoiceKiller::kPassThrough);
+    rig.Blocks(rig.BlocksFor(0.05));
+    EXPECT_EQ(rig.mZone->GetVoiceInfo(oldest).mNote, 100);
+    EXPECT_EQ(rig.mZone->Get<Zone::kKiller>().GetClone(oldest).GetState(), VoiceKiller::kPassThrough);
+    EXPECT_EQ(rig.mZone->GetActiveCount(), 32u);
+    EXPECT_EQ(rig.mZone->GetSoundingCount(), 32u);
+
+    // Every note-off reaches its voice: nothing keeps sounding.
+    for (uint8_t n = 1; n < 32; ++n)
+        rig.NoteOff(static_cast<uint8_t>(40 + n));
+    rig.NoteOff(100);
+    rig.Blocks(rig.BlocksFor(0.2));
+    EXPECT_EQ(rig.mZone->GetActiveCount(), 0u);
+}
+
+TEST(KeyboardZonePlayback, LoweringPolyphonyKillsTheVoicesAboveTheNewLimit)
+{
+    ZonePlayback rig(44100.0f);
+    ASSERT_TRUE(rig.WaitForSample());
+    for (uint8_t n = 0; n < 10; ++n)
+        rig.NoteOn(static_cast<uint8_t>(50 + n));
+    rig.Block();
+    ASSERT_EQ(rig.mZone->GetActiveCount(), 10u);
+    rig.Own(Tables::kPolyphony, 4.0f); // four voices
+    rig.Block();
+    for (uint32_t v = 0; v < 10; ++v)
+        EXPECT_EQ(rig.mZone->Get<Zone::kKiller>().GetClone(v).GetState() != VoiceKiller::kPassThrough, v >= 4) << v;
+    rig.Blocks(rig.BlocksFor(0.05));
+    EXPECT_EQ(rig.mZone->GetActiveCount(), 4u);
+}
+
+TEST(KeyboardZonePlayback, EveryNoteOffOfAFullEventListIsTaken)
+{
+    ZonePlayback rig(44100.0f);
+    ASSERT_TRUE(rig.WaitForSample());
+    for (uint8_t n = 0; n < 8; ++n)
+        rig.NoteOn(static_cast<uint8_t>(60 + n));
+    rig.Block();
+    ASSERT_EQ(rig.mZone->GetActiveCount(), 8u);
+    // A list filled to its storage's end with note events, the note-offs of
+    // the sounding keys last: none of them may be left behind.
+    const uint32_t capacity = EngineEventQueue::kCapacity;
+    for (uint32_t i = 0; i < capacity - 8; ++i)
+        rig.mEvents.mEvents[i] = EngineEvent{Velkaro::dsp::kEngineEventMidi, 0, 0x80, 5, 0, 0};
+    for (uint32_t n = 0; n < 8; ++n)
+        rig.mEvents.mEvents[capacity - 8 + n] =
+            EngineEvent{Velkaro::dsp::kEngineEventMidi, 0, 0x80, static_cast<uint8_t>(60 + n), 0, 0};
+    rig.mEvents.mCount = capacity;
+    rig.Block();
+    for (uint32_t i = 0; i < rig.mZone->GetActiveCount(); ++i)
+        EXPECT_NE(rig.mZone->GetVoiceInfo(rig.mZone->GetActiveVoice(i)).mReleased, 0);
+    rig.Blocks(rig.BlocksFor(0.1));
+    EXPECT_EQ(rig.mZone->GetActiveCount(), 0u);
+}
+
+TEST(KeyboardZonePlayback, RecordWithoutFramesNeverReachesThePlayers)
+{
+    ZonePlayback rig(44100.0f, 1.0f, 0.5);
+    ASSERT_TRUE(rig.WaitForSample());
+    rig.NoteOn(69);
+    rig.Blocks(4);
+    ASSERT_EQ(rig.mZone->GetSoundingCount(), 1u);
+
+    // A record that claims a channel but holds no frame arrives.
+    auto empty = std::make_shared<Velkaro::dsp::SampleData>(Velkaro::simd::AlignedFloatVector{},
+                                                           Velkaro::dsp::SampleDescription{}, 44100.0f);
+    ASSERT_EQ(empty->mNumFrames, 0u);
+    rig.mZone->GetPlainManager().SetData(0, empty);
+    rig.Capture(true);
+    rig.Blocks(2);
+    for (uint32_t v = 0; v < 32; ++v)
+        EXPECT_EQ(rig.mZone->Get<Zone::kSampler>().GetClone(v).GetSlotData(0), nullptr) << v;
+    EXPECT_TRUE(rig.mZone->IsSilent());
+    EXPECT_EQ(rig.mZone->GetActiveCount(), 0u) << "a new record drops every voice";
+    EXPECT_EQ(Analyse(rig.mLeft, 44100.0).rms, 0.0);
+}
+
+TEST(KeyboardZonePlayback, SustainHoldsReleasedKeysUntilThePedalIsLifted)
+{
+    ZonePlayback rig(44100.0f);
+    ASSERT_TRUE(rig.WaitForSample());
+    rig.Event(0xB0, 64, 127);
+    rig.NoteOn(60);
+    rig.NoteOn(64);
+    rig.Block();
+    rig.NoteOff(60);
+    rig.NoteOff(64);
+    rig.Blocks(rig.BlocksFor(0.1));
+    ASSERT_EQ(rig.mZone->GetActiveCount(), 2u);
+    for (uint32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(rig.mZone->GetVoiceInfo(rig.mZone->GetActiveVoice(i)).mReleased, 0);
+
+    // A key struck again under the pedal gets a second voice; lifting the
+    // pedal releases both, and the key still held keeps sounding.
+    rig.NoteOn(60);
+    rig.NoteOn(67);
+    rig.Block();
+    rig.NoteOff(60);
+    rig.Block();
+    ASSERT_EQ(rig.mZone->GetActiveCount(), 4u);
+    rig.Event(0xB0, 64, 0);
+    rig.Blocks(rig.BlocksFor(0.1));
+    ASSERT_EQ(rig.mZone->GetActiveCount(), 1u);
+    EXPECT_EQ(rig.mZone->GetVoiceInfo(rig.mZone->GetActiveVoice(0)).mNote, 67);
+    rig.NoteOff(67);
+    rig.Blocks(rig.BlocksFor(0.1));
+    EXPECT_EQ(rig.mZone->GetActiveCount(), 0u);
+}
+
+TEST(KeyboardZonePlayback, MuteSilencesTheZoneUnlessSoloed)
+{
+    struct Case
+    {
+        float mute;
+        float solo;
+        bool sounds;
+    };
+    const Case cases[] = {{0, 0, true}, {1, 0, false}, {1, 1, true}, {0, 1, true}};
+    for (const Case& c : cases)
+    {
+        ZonePlayback rig(44100.0f, 1.0f, 0.5);
+        rig.Own(Tables::kMute, c.mute);
+        rig.Own(Tables::kSolo, c.solo);
+        ASSERT_TRUE(rig.WaitForSample());
+        rig.NoteOn(69);
+        rig.Blocks(rig.BlocksFor(0.05));
+        rig.Capture(true);
+        rig.Blocks(4);
+        EXPECT_EQ(Analyse(rig.mLeft, 44100.0).rms > 0.05, c.sounds) << c.mute << " " << c.solo;
+        EXPECT_GT(rig.mZone->GetNormalized(Tables::kPlayheadPosition), 0.0f);
+    }
+}
+
+TEST(KeyboardZonePlayback, ExtremeSettingsNeverPutANaNOnTheOutput)
+{
+    for (const float rate : {22050.0f, 44100.0f, 96000.0f, 192000.0f})
+    {
+        ZonePlayback rig(rate, 1.0f, 0.5);
+        // Everything at its end: filter cutoff top with the keyboard pushing
+        // it further, resonance full, bend and transpose at their limits.
+        rig.mZone->SetParameter(1, 1.0f);   // Owned "FilterRes"
+        rig.mZone->SetParameter(17, 1.0f);  // Owned "KeyboardFilterAmt"
+        rig.Own(Tables::kKeyboardControlDest, 3.0f);
+        rig.Own(Tables::kKeyboardContolAmount, 1.0f);
+        rig.Own(Tables::kPitchWheelAmount, 24.0f);
+        rig.Own(Tables::kPitchBend, 1.0f);
+        rig.Own(Tables::kMasterTranspose, 24.0f);
+        rig.Own(Tables::kLowFadeVel, 0.0f);
+        rig.Own(Tables::kHighFadeVel, 0.0f);
+        ASSERT_TRUE(rig.WaitForSample()) << rate;
+        rig.Capture(true);
+        rig.NoteOn(127, 127);
+        rig.NoteOn(0, 1);
+        rig.Blocks(rig.BlocksFor(0.2));
+        // A non-finite plain value sent by a host stays away from the sound.
+        rig.mZone->SetParameterPlain(Zone::OwnIndex(Tables::kPitchBend), NAN);
+        rig.mZone->SetParameterPlain(Zone::OwnIndex(Tables::kMasterTune), INFINITY);
+        rig.NoteOn(64, 127);
+        rig.Blocks(rig.BlocksFor(0.2));
+        EXPECT_TRUE(AllFinite(rig.mLeft)) << rate;
+        EXPECT_TRUE(AllFinite(rig.mRight)) << rate;
+        float peak = 0.0f;
+        for (float v : rig.mLeft)
+            peak = std::max(peak, std::fabs(v));
+        EXPECT_LT(peak, 16.0f) << rate;
+    }
+}
+
+TEST(KeyboardZonePlayback, BlockProcessingWithNotesAllocatesNothingAfterWarmUp)
+{
+    ZonePlayback rig(44100.0f);
+    ASSERT_TRUE(rig.WaitForSample());
+    rig.Own(Tables::kModWheelControlDest, 14.0f);
+    rig.Own(Tables::kModwheelControlAmount, 0.5f);
+    rig.NoteOn(60);
+    rig.Blocks(8);
+    rig.NoteOff(60);
+    rig.Blocks(rig.BlocksFor(0.1));
+
+    Velkaro::Testing::ScopedAllocationCount count;
+    for (uint32_t round = 0; round < 3; ++round)
+    {
+        for (uint8_t n = 0; n < 40; ++n)
+            rig.NoteOn(static_cast<uint8_t>(30 + n), static_cast<uint8_t>(20 + n));
+        rig.Own(Tables::kModWheel, 0.1f * static_cast<float>(round + 1));
+        rig.Own(Tables::kPitchBend, 0.2f);
+        rig.Event(0xB0, 64, 127);
+        rig.Blocks(20);
+        for (uint8_t n = 0; n < 40; ++n)
+            rig.NoteOff(static_cast<uint8_t>(30 + n));
+        rig.Event(0xB0, 64, 0);
+        rig.Own(Tables::kPolyphony, round == 1 ? 5.0f : 10.0f);
+        rig.Blocks(rig.BlocksFor(0.1));
+    }
+    EXPECT_EQ(count.GetCount(), 0u);
+}
+
+TEST(KeyboardZonePlayback, SampleBalanceWeighsTheForwardAndBackwardPasses)
+{
+    struct Case
+    {
+        float direction;
+        float balance;
+        float firstPassGain; // the note starts forward (2) or reversed (3)
+    };
+    const Case cases[] = {{0, 1.0f, 1.0f}, {1, -1.0f, 1.0f}, {2, 1.0f, 0.0f}, {2, -1.0f, 1.0f},
+                          {2, 0.5f, 0.5f}, {3, 0.5f, 1.0f},  {3, -1.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        ZonePlayback rig(44100.0f, 1.0f, 0.5);
+        rig.Own(Tables::kPlayDirection, c.direction);
+        rig.Own(Tables::kSampleBalance, c.balance);
+        ASSERT_TRUE(rig.WaitForSample());
+        rig.NoteOn(69);
+        rig.Blocks(rig.BlocksFor(0.05));
+        const uint32_t v = rig.mZone->GetActiveVoice(0);
+        rig.Capture(true);
+        rig.Blocks(4);
+        const double rms = Analyse(rig.mLeft, 44100.0).rms;
+        const double full = kSineAmplitude / std::sqrt(2.0);
+        EXPECT_NEAR(rms / full, c.firstPassGain, 0.25) << c.direction << " " << c.balance << " voice " << v;
+    }
+}
+
+} // namespace

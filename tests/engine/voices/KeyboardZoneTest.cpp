@@ -1,0 +1,476 @@
+#include "engine/voices/KeyboardZone.h"
+
+#include "tests/engine/voices/ZoneEffectStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using Velkaro::Processor::KeyboardZoneT;
+namespace Tables = Velkaro::Processor::KeyboardZoneTables;
+using Zone = KeyboardZoneT<voices_test::ZoneEffectStandIn>;
+using Velkaro::dsp::ProcessBlock;
+
+// One zone at 44.1 kHz with a block of no channels for Prepare alone, and a
+// shared "GlobalParams" standing in for the synth's.
+class KeyboardZoneFixture : public ::testing::Test
+{
+protected:
+    KeyboardZoneFixture()
+        : mZone(std::make_unique<Zone>("KeyboardZone1")), mShared("GlobalParams")
+    {
+        mZone->SetSampleRate(44100.0f);
+        mShared.SetSampleRate(44100.0f);
+        mZone->SetSharedVoiceParams(&mShared);
+        mBlock.mNumFrames = 44;
+        mBlock.mEventsIn = &mEvents;
+    }
+
+    // One block's preparation as the synth runs it: the shared parameters
+    // first, then the zone; the zone's own flags are cleared afterwards as
+    // Process would.
+    void Prepare()
+    {
+        ProcessBlock bare;
+        bare.mNumFrames = 44;
+        mShared.Process(bare);
+        PrepareZone(*mZone, mBlock);
+        mEvents.Clear();
+    }
+
+    // Process with no output channels runs Prepare and clears the own
+    // change flags, but renders nothing (the zone refuses a block it cannot
+    // write).
+    static void PrepareZone(Zone& zone, ProcessBlock& block) { zone.Process(block); }
+
+    void Own(uint32_t own, float plain) { mZone->SetParameterPlain(Zone::OwnIndex(own), plain); }
+
+    std::unique_ptr<Zone> mZone;
+    Velkaro::Processor::VoiceParams mShared;
+    Velkaro::dsp::EngineEventQueue mEvents;
+    ProcessBlock mBlock;
+};
+
+struct NameCase
+{
+    uint32_t local;
+    const char* name;
+};
+
+class ZoneParameterNames : public KeyboardZoneFixture, public ::testing::WithParamInterface<NameCase>
+{
+};
+
+TEST_P(ZoneParameterNames, EveryBandBoundaryReportsItsMembersName)
+{
+    EXPECT_EQ(mZone->GetParameterName(GetParam().local), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardZoneStructure, ZoneParameterNames,
+    ::testing::Values(NameCase{0, "KeyboardZone1_Owned_FilterFreq"}, NameCase{19, "KeyboardZone1_Owned_VelFilterAmt"},
+                      NameCase{20, "KeyboardZone1_Offsets_FilterFreq"},
+                      NameCase{39, "KeyboardZone1_Offsets_VelFilterAmt"}, NameCase{40, "KeyboardZone1_Simpler_Start"},
+                      NameCase{44, "KeyboardZone1_Simpler_Slot1_Transpose"}, NameCase{67, "KeyboardZone1_Simpler_"},
+                      NameCase{68, "KeyboardZone1_Simpler_Filter"}, NameCase{69, "KeyboardZone1_Filter_ADSR_Attack"},
+                      NameCase{82, "KeyboardZone1_Filter_ADSR_OutStatePhase"}, NameCase{83, "KeyboardZone1_VCF_Cutoff"},
+                      NameCase{86, "KeyboardZone1_VCF_SampleGain"}, NameCase{87, "KeyboardZone1_VCA_ADSR_Attack"},
+                      NameCase{101, "KeyboardZone1_VCA_Amp"}, NameCase{105, "KeyboardZone1_VCA_VCAMaxMod"},
+                      NameCase{106, "KeyboardZone1_LFO_Mode"}, NameCase{119, "KeyboardZone1_LFO_URateZAM"},
+                      NameCase{121, "KeyboardZone1_LFO_Variation"}, NameCase{122, "KeyboardZone1_FX_P0"},
+                      NameCase{278, "KeyboardZone1_FX_"},
+                      NameCase{279, "KeyboardZone1_Modulations_AudioDst1_AudioSrc1_Amount"},
+                      NameCase{1398, "KeyboardZone1_Modulations_ControlDst16_ControlSrc11_SideChainAmount"},
+                      NameCase{1399, "KeyboardZone1_TrigDelay_Mode"}, NameCase{1414, "KeyboardZone1_TrigDelay_Active"},
+                      NameCase{1415, "KeyboardZone1_VoiceKiller_State"},
+                      NameCase{1416, "KeyboardZone1_VuMeter_Calibration"},
+                      NameCase{1419, "KeyboardZone1_VuMeter_Output"}, NameCase{1420, "KeyboardZone1_Link"},
+                      NameCase{1436, "KeyboardZone1_Polyphony"}, NameCase{1450, "KeyboardZone1_KeyboardContolAmount"},
+                      NameCase{1461, "KeyboardZone1_MTS_ContinuousUpdate"}, NameCase{1462, "KeyboardZone1_"},
+                      NameCase{99999, "KeyboardZone1_"}));
+
+struct SetterCase
+{
+    uint32_t local;
+    bool reaches;
+};
+
+class ZoneParameterSetters : public KeyboardZoneFixture, public ::testing::WithParamInterface<SetterCase>
+{
+};
+
+TEST_P(ZoneParameterSetters, ReportFailureForIndicesThatReachNothing)
+{
+    EXPECT_EQ(mZone->SetParameter(GetParam().local, 0.25f), GetParam().reaches);
+    EXPECT_EQ(mZone->SetParameterPlain(GetParam().local, 0.25f), GetParam().reaches);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardZoneStructure, ZoneParameterSetters,
+                         ::testing::Values(SetterCase{0, true}, SetterCase{39, true}, SetterCase{68, true},
+                                           SetterCase{121, true}, SetterCase{277, true}, SetterCase{278, false},
+                                           SetterCase{1398, true}, SetterCase{1415, true}, SetterCase{1419, true},
+                                           SetterCase{1420, true}, SetterCase{1461, true}, SetterCase{1462, false},
+                                           SetterCase{0xFFFFFFFFu, false}));
+
+TEST_F(KeyboardZoneFixture, LocalIndicesReachTheMemberAtTheRightLocalIndex)
+{
+    struct Case
+    {
+        uint32_t local;
+        float plain;
+        float (*read)(Zone&);
+    };
+    const Case cases[] = {
+        {19, 0.3f, [](Zone& z) { return z.Get<Zone::kOwned>().GetParamValue(19); }},
+        {44, 5.0f, [](Zone& z) { return z.Get<Zone::kSampler>().GetClone(31).GetParamValue(4); }},
+        {83, 1000.0f, [](Zone& z) { return z.Get<Zone::kFilter>().GetClone(7).GetParamValue(0); }},
+        {101, -6.0f, [](Zone& z) { return z.Get<Zone::kAmplifier>().GetClone(0).GetParamValue(0); }},
+        {279 + 44, 0.5f, [](Zone& z) { return z.Get<Zone::kModulations>().GetAmount(44); }},
+        {1415, 2.0f, [](Zone& z) { return z.Get<Zone::kKiller>().GetClone(3).GetParamValue(0); }},
+        {1419, -3.0f, [](Zone& z) { return z.Get<Zone::kMeterRight>().GetParamValue(1); }},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(mZone->SetParameterPlain(c.local, c.plain)) << c.local;
+        EXPECT_NEAR(c.read(*mZone), c.plain, 1e-3f * std::fabs(c.plain) + 1e-5f) << c.local;
+    }
+}
+
+TEST(KeyboardZoneStructure, FlatIndicesOfTheEngineTable)
+{
+    struct Case
+    {
+        uint32_t zone;
+        uint32_t local;
+        uint32_t flat;
+    };
+    const Case cases[] = {{1, 0, 39}, {1, 1461, 1500}, {3, 1436, 4399}, {3, 44, 3007}, {8, 0, 10273}, {8, 1461, 11734}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Tables::ZoneFlatIndex(c.zone, c.local), c.flat);
+    EXPECT_EQ(Tables::ZoneSamplePathDataIndex(3), 4384u);
+}
+
+TEST_F(KeyboardZoneFixture, FreshZoneStartsNeutralAndInTune)
+{
+    struct Case
+    {
+        uint32_t own;
+        float plain;
+    };
+    const Case cases[] = {{Tables::kLink, 0.0f},          {Tables::kPolyphony, 0.0f},
+                          {Tables::kMasterTune, 440.0f},   {Tables::kMasterTranspose, 0.0f},
+                          {Tables::kPitchBend, 0.0f},      {Tables::kSampleBalance, 0.0f},
+                          {Tables::kModWheel, 0.0f},       {Tables::kVelocityControlAmount, 0.0f},
+                          {Tables::kModwheelControlAmount, 0.0f}, {Tables::kAlternateVCAPanAmt, 0.0f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(mZone->GetPlain(c.own), c.plain) << c.own;
+    for (uint32_t k = 0; k < 20; ++k)
+        EXPECT_FLOAT_EQ(mZone->GetOffsets().GetParamValue(k), 0.0f) << k;
+    auto& sampler = mZone->Get<Zone::kSampler>();
+    EXPECT_FLOAT_EQ(sampler.GetClone(5).GetParamValue(Velkaro::Processor::ZoneSampler::kCoarse), 0.0f);
+    EXPECT_FLOAT_EQ(sampler.GetClone(5).GetParamValue(Velkaro::Processor::ZoneSampler::kFine), 0.0f);
+    EXPECT_NEAR(sampler.GetClone(5).GetParamValue(Velkaro::Processor::ZoneSampler::kMainVolume), 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(sampler.GetClone(5).GetParameter(Velkaro::Processor::ZoneSampler::kKeyTrack), 1.0f);
+    // The amplifier envelope reaches the amplifier's envelope input.
+    EXPECT_FLOAT_EQ(mZone->Get<Zone::kModulations>().GetAmount(44), 1.0f);
+}
+
+TEST(KeyboardZoneTables, SamplePathsChooseTheirManager)
+{
+    struct Case
+    {
+        std::string path;
+        float dacMode;
+        Tables::SampleRoute route;
+    };
+    const Case cases[] = {
+        {"a.joxwav", 0.0f, Tables::SampleRoute::kRaw},     {"a.joxwav", 1.0f, Tables::SampleRoute::kRaw},
+        {".joxwav", 1.0f, Tables::SampleRoute::kPlain},    {".joxwav", 0.0f, Tables::SampleRoute::kEmulated},
+        {"a.JOXWAV", 1.0f, Tables::SampleRoute::kPlain},   {"sample.wav", 1.0f, Tables::SampleRoute::kPlain},
+        {"sample.wav", 0.0f, Tables::SampleRoute::kEmulated}, {"", 1.0f, Tables::SampleRoute::kPlain},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Tables::ChooseSampleRoute(c.path.data(), c.path.size(), c.dacMode), c.route) << c.path;
+}
+
+TEST_F(KeyboardZoneFixture, SamplePathLengthIsBoundedAt256Bytes)
+{
+    const std::string longest(256, 'x');
+    uint32_t length = 256;
+    EXPECT_TRUE(mZone->SetSamplePathData(longest.data(), &length));
+    EXPECT_EQ(mZone->GetSamplePath().size(), 256u);
+
+    const std::string tooLong(257, 'y');
+    length = 257;
+    EXPECT_FALSE(mZone->SetSamplePathData(tooLong.data(), &length));
+    EXPECT_EQ(length, 256u);
+    EXPECT_EQ(std::string(mZone->GetSamplePath().begin(), mZone->GetSamplePath().end()), longest);
+}
+
+TEST_F(KeyboardZoneFixture, SamePathTwiceRequestsOnceAndARepeatAfterAnotherRequestsAgain)
+{
+    Own(Tables::kDACMode, 1.0f);
+    auto& manager = mZone->GetPlainManager();
+    const auto send = [this](const std::string& path)
+    {
+        uint32_t length = static_cast<uint32_t>(path.size());
+        return mZone->SetSamplePathData(path.data(), &length);
+    };
+    ASSERT_TRUE(send("/nonexistent/a.wav"));
+    EXPECT_EQ(manager.GetRequestState(), 1);
+    manager.ServiceRequest(); // takes the request
+    ASSERT_EQ(manager.GetRequestState(), 0);
+    ASSERT_TRUE(send("/nonexistent/a.wav"));
+    EXPECT_EQ(manager.GetRequestState(), 0) << "an unchanged path is not requested again";
+    while (manager.IsLoading())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(send("/nonexistent/b.wav"));
+    manager.ServiceRequest();
+    while (manager.IsLoading())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(send("/nonexistent/a.wav"));
+    EXPECT_EQ(manager.GetRequestState(), 1);
+    // The raw manager takes a ".joxwav" path whatever DACMode says.
+    ASSERT_TRUE(send("/nonexistent/c.joxwav"));
+    EXPECT_EQ(mZone->GetRawManager().GetRequestState(), 1);
+}
+
+TEST(KeyboardZoneTables, CrossfadeGainsInsideTheRanges)
+{
+    struct Case
+    {
+        float lowNote, highNote, lowFadeNote, highFadeNote, lowVel, highVel, lowFadeVel, highFadeVel;
+        float pitch, velocity, gain;
+    };
+    const Case cases[] = {
+        {60, 72, 6, 0, 0, 127, 0, 0, 60, 100, 0.0f},
+        {60, 72, 6, 0, 0, 127, 0, 0, 61, 100, 1.0f / 6.0f},
+        {60, 72, 6, 0, 0, 127, 0, 0, 65, 100, 5.0f / 6.0f},
+        {60, 72, 6, 0, 0, 127, 0, 0, 66, 100, 1.0f},
+        {60, 72, 0, 4, 0, 127, 0, 0, 70, 100, 0.5f},
+        {0, 127, 0, 0, 0, 127, 0, 27, 64, 127, 0.0f},
+        {0, 127, 0, 0, 0, 127, 0, 27, 64, 101, 26.0f / 27.0f},
+        {0, 127, 0, 0, 0, 127, 0, 27, 64, 100, 1.0f},
+        {0, 127, 0, 0, 20, 127, 10, 0, 64, 25, 0.5f},
+        // Key and velocity fades multiply.
+        {60, 72, 6, 0, 20, 127, 10, 0, 63, 25, 0.25f},
+        // A velocity outside the range (a held note started after the range
+        // moved) is clamped into it: never negative, never a 0 / 0.
+        {0, 127, 0, 0, 40, 127, 0, 0, 64, 10, 1.0f},
+        {0, 127, 0, 0, 40, 127, 10, 0, 64, 10, 0.0f},
+        {0, 127, 0, 0, 40, 40, 0, 0, 64, 90, 1.0f},
+        // A pitch outside the keys is clamped onto the edge.
+        {60, 72, 6, 0, 0, 127, 0, 0, 20, 100, 0.0f},
+        // Reversed edges give no NaN.
+        {72, 60, 6, 6, 100, 20, 10, 10, 66, 50, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Tables::CrossfadeRanges r{c.lowNote, c.highNote, c.lowFadeNote, c.highFadeNote,
+                                  c.lowVel,  c.highVel,  c.lowFadeVel,  c.highFadeVel};
+        const float gain = Tables::CrossfadeGain(r, c.pitch, c.velocity);
+        EXPECT_TRUE(std::isfinite(gain));
+        EXPECT_GE(gain, 0.0f);
+        EXPECT_LE(gain, 1.0f);
+        if (c.lowNote <= c.highNote)
+            EXPECT_NEAR(gain, c.gain, 1e-6f) << c.pitch << " " << c.velocity;
+    }
+    Tables::CrossfadeRanges nan{NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN};
+    EXPECT_TRUE(std::isfinite(Tables::CrossfadeGain(nan, NAN, NAN)));
+}
+
+TEST(KeyboardZoneTables, SteppedValuesAreClampedBeforeUse)
+{
+    EXPECT_EQ(Tables::PolyphonyStep(NAN), 0);
+    EXPECT_EQ(Tables::PolyphonyStep(-5.0f), 0);
+    EXPECT_EQ(Tables::PolyphonyStep(3.9f), 3);
+    EXPECT_EQ(Tables::PolyphonyStep(1e9f), 10);
+    const uint32_t voices[] = {1, 1, 2, 3, 4, 5, 6, 7, 8, 16, 32};
+    for (int32_t p = 0; p <= 10; ++p)
+        EXPECT_EQ(Tables::PolyphonyVoices(p), voices[p]);
+    EXPECT_EQ(Tables::PolyphonyVoices(99), 32u);
+    EXPECT_FLOAT_EQ(Tables::NoteFrequency(69), 440.0f);
+    EXPECT_NEAR(Tables::NoteFrequency(0), 8.1758f, 1e-3f);
+    EXPECT_NEAR(Tables::NoteFrequency(127), 12543.854f, 1e-2f);
+    EXPECT_FLOAT_EQ(Tables::NoteFrequency(-3), Tables::NoteFrequency(0));
+    EXPECT_FLOAT_EQ(Tables::NoteFrequency(500), Tables::NoteFrequency(127));
+}
+
+// Voice-parameter links: with Link off the "Owned" value reaches its
+// target; with Link on the shared value plus the offset does.
+struct LinkCase
+{
+    uint32_t k;
+    uint32_t target;
+    float owned;
+    float shared;
+    float offset;
+};
+
+class ZoneVoiceParameterLinks : public KeyboardZoneFixture, public ::testing::WithParamInterface<LinkCase>
+{
+};
+
+TEST_P(ZoneVoiceParameterLinks, LinkChoosesOwnedOrSharedPlusOffset)
+{
+    const LinkCase& c = GetParam();
+    mZone->SetParameter(c.k, c.owned);
+    mShared.SetParameter(c.k, c.shared);
+    mZone->SetParameterPlain(20 + c.k, c.offset);
+    Prepare();
+    EXPECT_NEAR(mZone->GetParameter(c.target), c.owned, 1e-6f);
+
+    Own(Tables::kLink, 1.0f);
+    Prepare();
+    EXPECT_NEAR(mZone->GetParameter(c.target), std::clamp(c.shared + c.offset, 0.0f, 1.0f), 1e-6f);
+
+    // While linked, a change of the owned value does not reach the target.
+    mZone->SetParameter(c.k, 0.9f);
+    Prepare();
+    EXPECT_NEAR(mZone->GetParameter(c.target), std::clamp(c.shared + c.offset, 0.0f, 1.0f), 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardZoneRouting, ZoneVoiceParameterLinks,
+                         ::testing::Values(LinkCase{0, 83, 0.2f, 0.5f, 0.25f}, LinkCase{1, 84, 0.3f, 0.4f, -0.1f},
+                                           LinkCase{2, 69, 0.1f, 0.8f, 0.5f}, LinkCase{5, 74, 0.6f, 0.2f, -0.5f},
+                                           LinkCase{8, 91, 0.7f, 0.3f, 0.0f}, LinkCase{10, 119, 0.4f, 0.6f, 0.1f},
+                                           LinkCase{10, 109, 0.4f, 0.6f, 0.1f}, LinkCase{11, 120, 0.5f, 0.1f, 0.2f},
+                                           LinkCase{12, 277, 0.25f, 0.75f, 0.0f}));
+
+TEST_F(KeyboardZoneFixture, AmountLinksReachTheirMatrixEntries)
+{
+    struct Case
+    {
+        uint32_t k;
+        uint32_t entry;
+        float owned;
+    };
+    const Case cases[] = {{13, 56, 0.4f}, {14, 59, 0.3f}, {15, 0, 0.2f}, {16, 15, -0.6f},
+                          {17, 201, 0.7f}, {18, 14, 0.1f}, {19, 17, 0.9f}};
+    for (const Case& c : cases)
+        mZone->SetParameterPlain(c.k, c.owned);
+    Prepare();
+    for (const Case& c : cases)
+        EXPECT_NEAR(mZone->Get<Zone::kModulations>().GetAmount(c.entry), c.owned, 1e-6f) << c.k;
+}
+
+// Performance controls: a destination step sends the control's amount to
+// one matrix entry.
+struct ControlCase
+{
+    uint32_t control; // 0 velocity .. 4 modulation wheel
+    float destination;
+    uint32_t entry;
+};
+
+class ZoneControlRouting : public KeyboardZoneFixture, public ::testing::WithParamInterface<ControlCase>
+{
+};
+
+TEST_P(ZoneControlRouting, DestinationStepSetsTheEntry)
+{
+    const ControlCase& c = GetParam();
+    Own(Tables::kVelocityControlAmount + c.control, 0.5f);
+    Own(Tables::kVelocityControlDest + c.control, c.destination);
+    Prepare();
+    EXPECT_NEAR(mZone->Get<Zone::kModulations>().GetAmount(c.entry), 0.5f, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardZoneRouting, ZoneControlRouting,
+                         ::testing::Values(ControlCase{0, 3, 17}, ControlCase{1, 3, 201}, ControlCase{4, 1, 258},
+                                           ControlCase{4, 2, 90}, ControlCase{2, 4, 36}, ControlCase{3, 6, 217},
+                                           ControlCase{0, 7, 269}, ControlCase{1, 1, 256}));
+
+TEST_F(KeyboardZoneFixture, MovingAControlTakesItOffItsOldEntry)
+{
+    Own(Tables::kModwheelControlAmount, 0.75f);
+    Own(Tables::kModWheelControlDest, 1.0f);
+    Prepare();
+    ASSERT_NEAR(mZone->Get<Zone::kModulations>().GetAmount(258), 0.75f, 1e-6f);
+    Own(Tables::kModWheelControlDest, 2.0f);
+    Prepare();
+    EXPECT_EQ(mZone->Get<Zone::kModulations>().GetAmount(258), 0.0f);
+    EXPECT_NEAR(mZone->Get<Zone::kModulations>().GetAmount(90), 0.75f, 1e-6f);
+}
+
+TEST_F(KeyboardZoneFixture, AmplifierWindowSpansEveryAmountThatReachesIt)
+{
+    mZone->SetParameterPlain(13, 0.3f); // "LFOVCAAmt" -> entry 56
+    mZone->SetParameterPlain(14, 0.2f); // "VelVCAAmt" -> entry 59
+    Own(Tables::kVelocityControlDest, 5.0f);
+    Own(Tables::kVelocityControlAmount, -0.5f);
+    Own(Tables::kKeyboardControlDest, 5.0f);
+    Own(Tables::kKeyboardContolAmount, 0.5f);
+    Prepare();
+    auto& vca = mZone->Get<Zone::kAmplifier>().GetClone(9);
+    const float a13 = mZone->Get<Zone::kModulations>().GetAmount(56);
+    const float a14 = mZone->Get<Zone::kModulations>().GetAmount(59);
+    EXPECT_NEAR(vca.GetParamValue(Velkaro::Processor::ZamVCA::kVCAMaxMod), 0.5f + std::fabs(a13) + std::max(a14, 0.0f),
+                1e-5f);
+    EXPECT_NEAR(vca.GetParamValue(Velkaro::Processor::ZamVCA::kVCAMinMod),
+                -0.5f - 0.5f - std::fabs(a13) + std::min(a14, 0.0f), 1e-5f);
+}
+
+TEST_F(KeyboardZoneFixture, ModWheelDepthAddsToVibratoWithinItsRange)
+{
+    mZone->SetParameterPlain(15, 0.25f); // "Vibrato"
+    Own(Tables::kModWheelControlDest, 14.0f);
+    Own(Tables::kModwheelControlAmount, 1.0f);
+    Own(Tables::kModWheel, 0.5f);
+    Prepare();
+    EXPECT_NEAR(mZone->Get<Zone::kModulations>().GetAmount(0), 0.75f, 1e-5f);
+    Own(Tables::kModWheel, 1.0f);
+    Prepare();
+    EXPECT_NEAR(mZone->Get<Zone::kModulations>().GetAmount(0), 1.0f, 1e-5f) << "clamped to the shared range";
+}
+
+TEST_F(KeyboardZoneFixture, PlayDirectionSetsTheSlotsLoopSwitches)
+{
+    struct Case
+    {
+        float direction;
+        float loopType, reverse, repeatOnce;
+    };
+    const Case cases[] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {2, 1, 0, 1}, {3, 1, 1, 1}, {7, 1, 1, 1}};
+    using Sampler = Velkaro::Processor::ZoneSampler;
+    for (const Case& c : cases)
+    {
+        Own(Tables::kPlayDirection, c.direction);
+        Prepare();
+        auto& player = mZone->Get<Zone::kSampler>().GetClone(12);
+        EXPECT_FLOAT_EQ(player.GetParamValue(Sampler::SlotParameterIndex(0, Sampler::kSlotLoopType)), c.loopType);
+        EXPECT_FLOAT_EQ(player.GetParamValue(Sampler::SlotParameterIndex(0, Sampler::kSlotReverse)), c.reverse);
+        EXPECT_FLOAT_EQ(player.GetParamValue(Sampler::SlotParameterIndex(0, Sampler::kSlotRepeatOnce)), c.repeatOnce);
+    }
+}
+
+TEST_F(KeyboardZoneFixture, RootNoteSetsTheSlotRootFrequency)
+{
+    Own(Tables::kRootNote, 69.0f);
+    Prepare();
+    using Sampler = Velkaro::Processor::ZoneSampler;
+    EXPECT_NEAR(mZone->Get<Zone::kSampler>().GetClone(0).GetParamValue(
+                    Sampler::SlotParameterIndex(0, Sampler::kSlotRootNote)),
+                440.0f, 1e-2f);
+}
+
+TEST_F(KeyboardZoneFixture, LfoDisplayReadsTheZoneLfoRecords)
+{
+    mZone->SetParameter(107, 1.0f);
+    mZone->SetParameterPlain(109, 4.0f);
+    mZone->SetParameterPlain(119, 2.5f);
+    const auto display = mZone->GetLfoDisplay();
+    EXPECT_TRUE(display.mSynced);
+    EXPECT_FLOAT_EQ(display.mSyncedDivision, 4.0f);
+    EXPECT_NEAR(display.mFreeRate, 2.5f, 1e-4f);
+}
+
+} // namespace
