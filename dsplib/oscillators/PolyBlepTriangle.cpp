@@ -1,30 +1,26 @@
 #include "dsplib/oscillators/PolyBlepTriangle.h"
 
-#include <algorithm>
-#include <cmath>
-#include <string>
-#include <vector>
+#include "dsplib/oscillators/PolyBlepWidthOscillatorImpl.h"
 
 namespace Velkaro::dsp
 {
 
-namespace
-{
+template class PolyBlepWidthOscillator<PolyBlepTriangle, polyblep::TriangleShape>;
 
-const std::vector<std::string>& ParameterNames()
+PolyBlepTriangle::PolyBlepTriangle() : PolyBlepWidthOscillator("PolyBlepTriangle")
 {
-    static const std::vector<std::string> names = {"on", "HSSlave", "HSPhase0", "AAOn", "PulseWidth", "PWMOn", "FMOn"};
-    return names;
 }
 
-void SetWidth(polyblep::TriangleShape& shape, float width) noexcept
+PolyBlepTriangle::~PolyBlepTriangle() = default;
+
+void PolyBlepTriangle::SetShapeWidth(polyblep::TriangleShape& shape, float width) noexcept
 {
     shape.Set(width);
 }
 
 // The two breaks in slope corrected on both sides (the same expression for
 // both signs of dt).
-inline float BandLimited(const polyblep::TriangleShape& shape, float phase, float s, float invS) noexcept
+float PolyBlepTriangle::BandLimited(const polyblep::TriangleShape& shape, float phase, float s, float invS) noexcept
 {
     using namespace polyblep;
     const float w = shape.mWidth;
@@ -34,95 +30,6 @@ inline float BandLimited(const polyblep::TriangleShape& shape, float phase, floa
            s * shape.mInvWidthProduct *
                (RampResidualWithin(phase * invS) + RampResidualWithin((1.0f - phase) * invS) -
                 RampResidualWithin(t * invS) - RampResidualWithin((1.0f - t) * invS));
-}
-
-} // namespace
-
-PolyBlepTriangle::PolyBlepTriangle() : UnitModule("PolyBlepTriangle", 6, 1, ParameterNames())
-{}
-
-PolyBlepTriangle::~PolyBlepTriangle() = default;
-
-void PolyBlepTriangle::SetSampleRateImpl(float /*rate*/) {}
-
-void PolyBlepTriangle::ResetImpl(bool /*full*/) noexcept
-{
-    mMemory.mLast = 0.0f;
-}
-
-bool PolyBlepTriangle::Prepare(ProcessBlock& /*block*/) noexcept
-{
-    if (IsParameterChanged(kOn))
-    {
-        mOn = GetParamValue(kOn) >= 0.5f;
-        mMemory.mLast = 0.0f;
-    }
-    if (IsParameterChanged(kHSSlave))
-    {
-        mSlave = GetParamValue(kHSSlave) >= 0.5f;
-        mMemory.mLast = 0.0f;
-    }
-    if (IsParameterChanged(kAAOn))
-        mAA = GetParamValue(kAAOn) >= 0.5f;
-    if (IsParameterChanged(kPWMOn))
-        mPWM = GetParamValue(kPWMOn) >= 0.5f;
-    if (IsParameterChanged(kFMOn))
-        mFM = GetParamValue(kFMOn) >= 0.5f;
-    if (IsParameterChanged(kHSPhase0))
-        mPhase0 = GetParamValue(kHSPhase0);
-    if (IsParameterChanged(kPulseWidth))
-        SetWidth(mShape, GetParamValue(kPulseWidth));
-    return true;
-}
-
-bool PolyBlepTriangle::ProcessImpl(ProcessBlock& block) noexcept
-{
-    const uint32_t frames = block.mNumFrames;
-    float* out = block.mOutputs[0];
-    if (!mOn)
-    {
-        std::fill_n(out, frames, 0.0f);
-        return true;
-    }
-    const float* phase = block.mInputs[0];
-    const float* increment = block.mInputs[1];
-    const float* width = mPWM ? block.mInputs[5] : nullptr;
-    const float blockDt = frames > 0 ? increment[0] : 0.0f;
-
-    if (mAA && mSlave)
-    {
-        const float* event = block.mInputs[2];
-        const float* toNext = block.mInputs[3];
-        const float* sinceLast = block.mInputs[4];
-        for (uint32_t i = 0; i < frames; ++i)
-        {
-            if (width != nullptr)
-                SetWidth(mShape, width[i] - std::floor(width[i]));
-            // The reset's own phase and slope follow each sample's increment;
-            // sign, distances and window follow the block's unless FM is on.
-            const float dt = mFM ? increment[i] : blockDt;
-            out[i] = polyblep::SyncSample(mShape, mMemory, phase[i], mPhase0, dt, increment[i], toNext[i],
-                                          sinceLast[i], event[i] != 0.0f);
-        }
-        return true;
-    }
-    const bool perSampleDt = mFM;
-    const float blockS = std::fabs(blockDt);
-    const float blockInvS = blockS != 0.0f ? 1.0f / blockS : 0.0f;
-    for (uint32_t i = 0; i < frames; ++i)
-    {
-        if (width != nullptr)
-            SetWidth(mShape, width[i] - std::floor(width[i]));
-        const float s = perSampleDt ? std::fabs(increment[i]) : blockS;
-        if (!mAA || s == 0.0f)
-        {
-            out[i] = mShape.Value(phase[i], mShape.FirstSegment(phase[i]));
-            continue;
-        }
-        const float invS = perSampleDt ? 1.0f / s : blockInvS;
-        out[i] = BandLimited(mShape, phase[i], s, invS);
-    }
-    return true;
 }
 
 } // namespace Velkaro::dsp

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "dsplib/framework/UnitModule.h"
-#include "dsplib/oscillators/PolyBlepShapes.h"
-
-#include <cstdint>
+#include "dsplib/oscillators/PolyBlepWidthOscillator.h"
 
 namespace Velkaro::dsp
 {
@@ -18,41 +15,14 @@ namespace Velkaro::dsp
 // and 1 - w.
 //
 // Audio thread only; allocation-free.
-class PolyBlepTriangle : public UnitModule
+class PolyBlepTriangle : public PolyBlepWidthOscillator<PolyBlepTriangle, polyblep::TriangleShape>
 {
 public:
-    enum Parameter : uint32_t
-    {
-        kOn = 0,
-        kHSSlave = 1,
-        kHSPhase0 = 2,
-        kAAOn = 3,
-        kPulseWidth = 4,
-        kPWMOn = 5,
-        kFMOn = 6, // per-sample increments; off: the block's first increment throughout
-        kParameterCount,
-    };
-
     PolyBlepTriangle();
     ~PolyBlepTriangle() override;
 
-    float GetWidth() const noexcept { return mShape.mWidth; }
-
-protected:
-    void SetSampleRateImpl(float rate) override;
-    void ResetImpl(bool full) noexcept override;
-    bool ProcessImpl(ProcessBlock& block) noexcept override;
-    bool Prepare(ProcessBlock& block) noexcept override;
-
-private:
-    polyblep::TriangleShape mShape;
-    float mPhase0 = -1.0f;
-    polyblep::SyncMemory mMemory;
-    bool mOn = false;
-    bool mSlave = false;
-    bool mAA = false;
-    bool mPWM = false;
-    bool mFM = false;
+    static void SetShapeWidth(polyblep::TriangleShape& shape, float width) noexcept;
+    static float BandLimited(const polyblep::TriangleShape& shape, float phase, float s, float invS) noexcept;
 };
 
 } // namespace Velkaro::dsp
