@@ -1,5 +1,7 @@
 #include "dsplib/effects/MultiModeBiquad.h"
 
+#include "dsplib/effects/common/FilterLevelCompensation.h"
+
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "dsplib/effects/common/DenormalFlush.h"
 #include "dsplib/effects/common/EngineBlockSplitter.h"
@@ -29,21 +31,6 @@ constexpr float kOctavesPerUnit = 10.0f;             // FM depth 1: 10 octaves p
 constexpr float kLowestCutoff = 1.0f;    // Hz
 constexpr float kHighestCutoff = 0.49f;  // x sample rate
 constexpr float kLowestQ = 0.05f;
-
-// Level compensation in dB over Q: rows are the stage count, columns the Q
-// points. Low-pass and high-pass use the first table, band-pass the second;
-// notch and bell are not compensated.
-constexpr std::array<float, 6> kCompensationQ = {0.5f, 1.25f, 2.5f, 5.0f, 10.0f, 15.0f};
-constexpr float kLowHighCompensation[3][6] = {
-    {0.0f, -1.0f, -2.0f, -3.0f, -5.0f, -6.0f},
-    {0.0f, -1.5f, -3.0f, -11.0f, -22.0f, -28.0f},
-    {0.0f, -3.0f, -10.0f, -22.0f, -36.0f, -48.0f},
-};
-constexpr float kBandCompensation[3][6] = {
-    {6.0f, 4.0f, 2.0f, -2.0f, -6.0f, -8.0f},
-    {12.0f, 6.0f, 0.0f, -12.0f, -22.0f, -24.0f},
-    {20.0f, 10.0f, -3.0f, -18.0f, -36.0f, -48.0f},
-};
 
 std::vector<std::string> ParameterNames()
 {
@@ -171,24 +158,13 @@ float MultiModeBiquad::CompensationGain() const noexcept
 {
     const float(*table)[6] = nullptr;
     if (mType == kLowPass || mType == kHighPass)
-        table = kLowHighCompensation;
+        table = FilterLevelCompensation::kLowHigh;
     else if (mType == kBandPass)
-        table = kBandCompensation;
+        table = FilterLevelCompensation::kBand;
     else
         return 1.0f;
     const float* row = table[std::clamp(mStages, 1u, kMaxStages) - 1];
-    float db = row[0];
-    if (mQ >= kCompensationQ.back())
-        db = row[kCompensationQ.size() - 1];
-    else if (mQ > kCompensationQ.front())
-    {
-        size_t i = 1;
-        while (mQ > kCompensationQ[i])
-            ++i;
-        const float q0 = kCompensationQ[i - 1];
-        const float q1 = kCompensationQ[i];
-        db = row[i - 1] + (row[i] - row[i - 1]) * (mQ - q0) / (q1 - q0);
-    }
+    const float db = FilterLevelCompensation::InterpolateOverQ(row, mQ);
     return std::pow(10.0f, db * 0.05f);
 }
 

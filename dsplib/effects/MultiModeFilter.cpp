@@ -1,5 +1,7 @@
 #include "dsplib/effects/MultiModeFilter.h"
 
+#include "dsplib/effects/common/FilterLevelCompensation.h"
+
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "dsplib/effects/common/DenormalFlush.h"
 #include "dsplib/effects/common/EngineBlockSplitter.h"
@@ -29,18 +31,8 @@ constexpr uint32_t kCombLineSpare = 10;        // samples beyond the longest com
 constexpr float kCombGainScale = 0.99f;        // largest comb gain: the feedback loop stays stable
 constexpr float kStagesPerDb = 0.083333336f;   // 1 / 12 dB per octave and stage
 
-// Level compensation in dB over Q: columns are the Q points below.
-constexpr std::array<float, 6> kCompensationQ = {0.5f, 1.25f, 2.5f, 5.0f, 10.0f, 15.0f};
-constexpr float kLowHighCompensation[3][6] = {
-    {0.0f, -1.0f, -2.0f, -3.0f, -5.0f, -6.0f},
-    {0.0f, -1.5f, -3.0f, -11.0f, -22.0f, -28.0f},
-    {0.0f, -3.0f, -10.0f, -22.0f, -36.0f, -48.0f},
-};
-constexpr float kBandCompensation[3][6] = {
-    {6.0f, 4.0f, 2.0f, -2.0f, -6.0f, -8.0f},
-    {12.0f, 6.0f, 0.0f, -12.0f, -22.0f, -24.0f},
-    {20.0f, 10.0f, -3.0f, -18.0f, -36.0f, -48.0f},
-};
+// Level compensation of the state-variable modes: see FilterLevelCompensation.
+// The feedback comb's own row is over the same Q points.
 constexpr float kFeedbackCombCompensation[6] = {0.0f, -1.0f, -2.0f, -4.0f, -7.0f, -14.0f};
 
 std::vector<std::string> ParameterNames()
@@ -48,19 +40,7 @@ std::vector<std::string> ParameterNames()
     return {"Wet", "Mode", "Freq", "Q", "Slope", "CombFreq"};
 }
 
-float InterpolateOverQ(const float* row, float q) noexcept
-{
-    if (!(q > kCompensationQ.front()))
-        return row[0];
-    if (q >= kCompensationQ.back())
-        return row[kCompensationQ.size() - 1];
-    size_t i = 1;
-    while (q > kCompensationQ[i])
-        ++i;
-    const float q0 = kCompensationQ[i - 1];
-    const float q1 = kCompensationQ[i];
-    return row[i - 1] + (row[i] - row[i - 1]) * (q - q0) / (q1 - q0);
-}
+using FilterLevelCompensation::InterpolateOverQ;
 
 // Comb-gain compensation of the feedback comb: 1.00086 at g = 0, about 0.219
 // at g = 0.99.
@@ -95,8 +75,8 @@ float MultiModeFilter::ComputeGainCompensation(int32_t mode, uint32_t stages, fl
     switch (mode)
     {
     case kLowPass:
-    case kHighPass: db = InterpolateOverQ(kLowHighCompensation[row], q); break;
-    case kBandPass: db = InterpolateOverQ(kBandCompensation[row], q); break;
+    case kHighPass: db = InterpolateOverQ(FilterLevelCompensation::kLowHigh[row], q); break;
+    case kBandPass: db = InterpolateOverQ(FilterLevelCompensation::kBand[row], q); break;
     case kFeedbackComb: db = InterpolateOverQ(kFeedbackCombCompensation, q); break;
     default: db = 0.0f; break;
     }
