@@ -1,0 +1,128 @@
+#include "dsplib/effects/convolution/FDLConvolution.h"
+
+#include "ConvolutionReference.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using namespace convolutiontest;
+
+// Feeds whole partitions and places every output block at its output time:
+// the result must be the direct convolution with impulse samples
+// [offset, offset + P N), shifted by offset.
+struct FdlCase
+{
+    uint64_t partitionSize;
+    uint64_t partitionCount;
+    uint64_t offset;
+    std::size_t impulseLength; // shorter than offset + P N leaves trailing partitions zero
+};
+
+void PrintTo(const FdlCase& c, std::ostream* os)
+{
+    *os << "N" << c.partitionSize << "_P" << c.partitionCount << "_offset" << c.offset << "_length"
+        << c.impulseLength;
+}
+
+class FDLConvolutionMatchesDirect : public ::testing::TestWithParam<FdlCase>
+{
+};
+
+TEST_P(FDLConvolutionMatchesDirect, PlacesEachBlockAtItsOutputTime)
+{
+    const FdlCase c = GetParam();
+    const std::vector<float> h = DecayingImpulse(c.impulseLength, 7);
+    FDLConvolution fdl;
+    fdl.Init(h.size(), h.data(), c.partitionSize, c.partitionCount, c.offset);
+
+    const std::size_t blocks = 12;
+    const std::vector<float> x = NoiseSignal(blocks * c.partitionSize, 0.5f, 3);
+    const std::size_t total = blocks * c.partitionSize + c.offset;
+    std::vector<float> y(total, 0.0f);
+    std::vector<float> block(c.partitionSize);
+    for (std::size_t b = 0; b < blocks; ++b)
+    {
+        fdl.Process(c.partitionSize, x.data() + b * c.partitionSize);
+        const int64_t time = fdl.GetOutputTime();
+        ASSERT_EQ(time, static_cast<int64_t>(b * c.partitionSize + c.offset));
+        ASSERT_TRUE(fdl.ReadOutput(block.data(), c.partitionSize));
+        for (std::size_t j = 0; j < c.partitionSize; ++j)
+            y[static_cast<std::size_t>(time) + j] = block[j];
+    }
+
+    // Reference: the impulse's part that this run covers.
+    std::vector<float> part(c.offset + c.partitionCount * c.partitionSize, 0.0f);
+    for (std::size_t i = c.offset; i < part.size() && i < h.size(); ++i)
+        part[i] = h[i];
+    const std::vector<double> expected = DirectConvolution(x, part, total);
+    EXPECT_LT(MaxError(y, expected, c.offset), 1e-4 * Peak(expected) + 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FDLConvolutionMatchesDirect,
+                         ::testing::Values(FdlCase{16, 1, 0, 16}, FdlCase{16, 4, 0, 64}, FdlCase{32, 3, 64, 200},
+                                           FdlCase{64, 5, 128, 300}, FdlCase{128, 2, 1024, 1500},
+                                           FdlCase{8, 6, 4, 30}));
+
+TEST(FDLConvolution, UnitSampleAtOffsetDelaysTheInputByOffset)
+{
+    constexpr uint64_t kN = 32;
+    constexpr uint64_t kOffset = 96;
+    std::vector<float> h(kOffset + kN, 0.0f);
+    h[kOffset] = 1.0f;
+    FDLConvolution fdl;
+    fdl.Init(h.size(), h.data(), kN, 1, kOffset);
+    const std::vector<float> x = NoiseSignal(kN, 1.0f, 11);
+    fdl.Process(kN, x.data());
+    EXPECT_EQ(fdl.GetOutputTime(), static_cast<int64_t>(kOffset));
+    std::vector<float> out(kN);
+    ASSERT_TRUE(fdl.ReadOutput(out.data(), kN));
+    for (uint64_t j = 0; j < kN; ++j)
+        EXPECT_NEAR(out[j], x[j], 1e-5f) << j;
+}
+
+TEST(FDLConvolution, ResetForgetsTheInputHistoryButKeepsTheImpulse)
+{
+    constexpr uint64_t kN = 16;
+    const std::vector<float> h = DecayingImpulse(3 * kN, 5);
+    FDLConvolution fdl;
+    fdl.Init(h.size(), h.data(), kN, 3, 0);
+    const std::vector<float> x = NoiseSignal(4 * kN, 1.0f, 13);
+    for (int b = 0; b < 4; ++b)
+        fdl.Process(kN, x.data() + b * kN);
+    fdl.Reset();
+
+    // The first block after the reset meets the first partition only.
+    fdl.Process(kN, x.data());
+    EXPECT_EQ(fdl.GetOutputTime(), 0);
+    std::vector<float> out(kN);
+    ASSERT_TRUE(fdl.ReadOutput(out.data(), kN));
+    const std::vector<float> first(x.begin(), x.begin() + kN);
+    const std::vector<double> expected = DirectConvolution(first, h, kN);
+    EXPECT_LT(MaxError(out, expected), 1e-5);
+}
+
+TEST(FDLConvolution, IgnoresOversizedInputAndShortReads)
+{
+    constexpr uint64_t kN = 8;
+    const std::vector<float> h(kN, 0.5f);
+    FDLConvolution fdl;
+    fdl.Init(h.size(), h.data(), kN, 1, 0);
+    const std::vector<float> x(2 * kN, 1.0f);
+    fdl.Process(2 * kN, x.data());
+    EXPECT_EQ(fdl.GetConsumed(), 0u);
+    std::vector<float> out(kN);
+    EXPECT_FALSE(fdl.ReadOutput(out.data(), 1)); // no block completed yet
+    fdl.Process(kN, x.data());
+    EXPECT_TRUE(fdl.ReadOutput(out.data(), kN - 1));
+    EXPECT_FALSE(fdl.ReadOutput(out.data(), 2));
+}
+
+} // namespace
+} // namespace Velkaro::dsp
