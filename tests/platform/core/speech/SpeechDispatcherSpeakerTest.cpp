@@ -1,0 +1,115 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "basictools/Log.h"
+#include "platform/speech/SpeechDispatcherSpeaker.h"
+
+namespace
+{
+
+using Velkaro::Platform::SpeechDispatcherSpeaker;
+
+// Collects the lines of category "accessibility" under a configuration that
+// enables it, in a private TAVORIN_ROOT; undoes both at the end.
+class AccessibilityLines : public CLog::Output
+{
+public:
+    AccessibilityLines()
+    {
+        mRoot = std::filesystem::temp_directory_path() / ("tavorin-speech-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(mRoot);
+        if (const char* old = ::getenv("TAVORIN_ROOT"))
+            mOldRoot = old;
+        ::setenv("TAVORIN_ROOT", mRoot.c_str(), 1);
+        Configure("LogInRelease 1\naccessibility debug\n");
+        CSingleton<CLog>::GetInstance()->SetOutput(this);
+    }
+
+    ~AccessibilityLines() override
+    {
+        CSingleton<CLog>::GetInstance()->SetOutput(nullptr);
+        Configure("LogInRelease 0\n");
+        if (mOldRoot.empty())
+            ::unsetenv("TAVORIN_ROOT");
+        else
+            ::setenv("TAVORIN_ROOT", mOldRoot.c_str(), 1);
+        std::error_code ignored;
+        std::filesystem::remove_all(mRoot, ignored);
+    }
+
+    void Print(const std::string& line) override
+    {
+        if (line.find("accessibility") != std::string::npos)
+            mLines.push_back(line);
+    }
+
+    std::vector<std::string> mLines;
+
+private:
+    void Configure(const std::string& text)
+    {
+        const std::string path = (mRoot / "log.conf").string();
+        std::ofstream(path) << text;
+        CSingleton<CLog>::GetInstance()->LoadConfiguration(path, false, false);
+    }
+
+    std::filesystem::path mRoot;
+    std::string mOldRoot;
+};
+
+struct UnusableLibrary
+{
+    const char* label;
+    const char* library;
+    const char* reason; // a piece of the one warning line
+};
+
+class SpeechDispatcherSpeakerUnavailable : public ::testing::TestWithParam<UnusableLibrary>
+{
+};
+
+TEST_P(SpeechDispatcherSpeakerUnavailable, LogsOnceAndDropsEveryText)
+{
+    AccessibilityLines lines;
+    SpeechDispatcherSpeaker speaker(GetParam().library);
+    EXPECT_FALSE(speaker.HasFailed()) << "nothing may be loaded before the first text";
+
+    speaker.Say("Cutoff 50 %");
+    speaker.Say("Cutoff 51 %");
+    speaker.Say("Preset Init");
+
+    EXPECT_TRUE(speaker.HasFailed());
+    EXPECT_FALSE(speaker.IsConnected());
+    ASSERT_EQ(lines.mLines.size(), 1u);
+    EXPECT_NE(lines.mLines[0].find("warning"), std::string::npos) << lines.mLines[0];
+    EXPECT_NE(lines.mLines[0].find("[Speak] speech is off: "), std::string::npos) << lines.mLines[0];
+    EXPECT_NE(lines.mLines[0].find(GetParam().reason), std::string::npos) << lines.mLines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, SpeechDispatcherSpeakerUnavailable,
+    ::testing::Values(UnusableLibrary{"Absent", "libtavorin-no-such-speech.so.2", "not loaded"},
+                      // A real library without the client functions.
+                      UnusableLibrary{"WithoutTheFunctions", "libm.so.6", "lacks a function"},
+                      // A relative path is never resolved against the working folder.
+                      UnusableLibrary{"RelativePath", "lib/libspeechd.so.2", "not loaded"}),
+    [](const ::testing::TestParamInfo<UnusableLibrary>& info) { return std::string(info.param.label); });
+
+TEST(SpeechDispatcherSpeaker, ConstructingAndDestroyingWithoutSpeakingLoadsNothing)
+{
+    AccessibilityLines lines;
+    {
+        SpeechDispatcherSpeaker speaker("libtavorin-no-such-speech.so.2");
+        EXPECT_FALSE(speaker.HasFailed());
+    }
+    EXPECT_TRUE(lines.mLines.empty());
+}
+
+} // namespace
