@@ -1,0 +1,451 @@
+#pragma once
+
+// Drivers and measures shared by the tests of the concrete effect slots and
+// of the global chain: a stereo test signal run block by block through a
+// module, with everything it wrote kept, and access to any record of a
+// slot's types by type-local index.
+
+#include "dsplib/framework/AudioBuffer.h"
+#include "dsplib/framework/EngineBlockSize.h"
+#include "dsplib/framework/Module.h"
+#include "dsplib/framework/ModuleParameter.h"
+#include "dsplib/framework/ProcessBlock.h"
+#include "engine/fx/FXVariant.h"
+#include "engine/fx/KeyboardZoneFX.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace Velkaro::Testing
+{
+
+// Left: 220 Hz + 1800 Hz; right: 330 Hz + 2500 Hz, each pair at amplitude
+// `amplitude` in all. Rich enough that filters, delays and pans all change it.
+inline float TestSignal(uint32_t channel, uint64_t frame, float rate, float amplitude = 0.5f) noexcept
+{
+    const double t = static_cast<double>(frame) / rate;
+    const double low = channel == 0 ? 220.0 : 330.0;
+    const double high = channel == 0 ? 1800.0 : 2500.0;
+    const double v = 0.7 * std::sin(2.0 * std::numbers::pi * low * t) + 0.3 * std::sin(2.0 * std::numbers::pi * high * t);
+    return amplitude * static_cast<float>(v);
+}
+
+// A 100 Hz sine of amplitude 0.5: its own largest step per sample at
+// 44.1 kHz is 2 pi 100 / 44100 x 0.5 = 0.0071, so a click stands out.
+inline float SmoothSignal(uint32_t channel, uint64_t frame, float rate) noexcept
+{
+    const double t = static_cast<double>(frame) / rate;
+    return 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 100.0 * t + 0.3 * channel));
+}
+
+using SignalFunction = std::function<float(uint32_t channel, uint64_t frame, float rate)>;
+
+// Runs a module with `numInputs` inputs (0 and 1 audio, the rest absent
+// unless a test connects them) on engine blocks. Before each block both
+// outputs are filled with NaN, so a sample the module left unwritten shows.
+struct BlockDriver
+{
+    dsp::Module& mModule;
+    float mRate;
+    uint32_t mFrames;
+    uint32_t mNumInputs;
+    dsp::AudioBuffer mInputs;
+    dsp::AudioBuffer mOutputs;
+    std::vector<float*> mInputTable;
+    uint64_t mFrame = 0;
+    std::vector<float> mIn[2];
+    std::vector<float> mOut[2];
+    SignalFunction mSignal = [](uint32_t c, uint64_t i, float rate) { return TestSignal(c, i, rate); };
+    bool mPoisonOutputs = true;
+
+    BlockDriver(dsp::Module& module, uint32_t numInputs, float rate)
+        : mModule(module), mRate(rate), mFrames(dsp::GetEngineBlockSize(rate)), mNumInputs(numInputs),
+          mInputs(numInputs, mFrames), mOutputs(2, mFrames), mInputTable(numInputs, nullptr)
+    {
+        mInputTable[0] = mInputs.GetChannel(0);
+        mInputTable[1] = mInputs.GetChannel(1);
+    }
+
+    // Connects input channel c with a constant modulation value.
+    void Connect(uint32_t channel, float value)
+    {
+        mInputs.SetConnected(channel, true);
+        std::fill(mInputs.GetChannel(channel), mInputs.GetChannel(channel) + mFrames, value);
+        mInputTable[channel] = mInputs.GetChannel(channel);
+    }
+
+    bool RunBlock()
+    {
+        for (uint32_t c = 0; c < 2; ++c)
+            for (uint32_t i = 0; i < mFrames; ++i)
+                mInputs.GetChannel(c)[i] = mSignal(c, mFrame + i, mRate);
+        if (mPoisonOutputs)
+            for (uint32_t c = 0; c < 2; ++c)
+                std::fill(mOutputs.GetChannel(c), mOutputs.GetChannel(c) + mFrames,
+                          std::numeric_limits<float>::quiet_NaN());
+        dsp::ProcessBlock block;
+        block.mInputs = mInputTable.data();
+        block.mNumInputs = mNumInputs;
+        block.mOutputs = mOutputs.GetChannels();
+        block.mNumOutputs = 2;
+        block.mNumFrames = mFrames;
+        const bool result = mModule.Process(block);
+        for (uint32_t c = 0; c < 2; ++c)
+            for (uint32_t i = 0; i < mFrames; ++i)
+            {
+                mIn[c].push_back(mInputs.GetChannel(c)[i]);
+                mOut[c].push_back(mOutputs.GetChannel(c)[i]);
+            }
+        mFrame += mFrames;
+        return result;
+    }
+
+    void RunSeconds(double seconds)
+    {
+        const uint64_t end = mFrame + static_cast<uint64_t>(seconds * mRate);
+        while (mFrame < end)
+            RunBlock();
+    }
+
+    std::size_t Size() const noexcept { return mOut[0].size(); }
+
+    // RMS of (output - input) over both channels from frame `from`,
+    // relative to the input's RMS there.
+    double RelativeDifference(std::size_t from) const
+    {
+        double diff = 0.0;
+        double ref = 0.0;
+        for (uint32_t c = 0; c < 2; ++c)
+            for (std::size_t i = from; i < mOut[c].size(); ++i)
+            {
+                const double d = static_cast<double>(mOut[c][i]) - mIn[c][i];
+                diff += d * d;
+                ref += static_cast<double>(mIn[c][i]) * mIn[c][i];
+            }
+        return ref > 0.0 ? std::sqrt(diff / ref) : 0.0;
+    }
+
+    double Rms(std::size_t from, std::size_t to) const
+    {
+        double sum = 0.0;
+        std::size_t count = 0;
+        for (uint32_t c = 0; c < 2; ++c)
+            for (std::size_t i = from; i < std::min(to, mOut[c].size()); ++i, ++count)
+                sum += static_cast<double>(mOut[c][i]) * mOut[c][i];
+        return count > 0 ? std::sqrt(sum / count) : 0.0;
+    }
+
+    // Largest step between neighbouring output samples in [from, to).
+    float LargestJump(std::size_t from, std::size_t to) const
+    {
+        float largest = 0.0f;
+        for (uint32_t c = 0; c < 2; ++c)
+            for (std::size_t i = std::max<std::size_t>(from, 1); i < std::min(to, mOut[c].size()); ++i)
+                largest = std::max(largest, std::fabs(mOut[c][i] - mOut[c][i - 1]));
+        return largest;
+    }
+
+    // True when every output sample is a finite number of magnitude at most
+    // `limit`.
+    bool AllFiniteWithin(float limit) const
+    {
+        for (uint32_t c = 0; c < 2; ++c)
+            for (const float v : mOut[c])
+                if (!std::isfinite(v) || std::fabs(v) > limit)
+                    return false;
+        return true;
+    }
+};
+
+// The record of a type's local index, reached through the type's own
+// structure (unit module, inner module or container record).
+inline dsp::ModuleParameter& RecordOf(dsp::UnitModule& module, uint32_t local)
+{
+    return module.GetParameterRecord(local);
+}
+inline dsp::ModuleParameter& RecordOf(dsp::Reverb& reverb, uint32_t local)
+{
+    return local < dsp::Reverb::kMemberParameterCount
+               ? reverb.GetCore().GetParameterRecord(local)
+               : reverb.GetOwnParameterRecord(local - dsp::Reverb::kMemberParameterCount);
+}
+inline dsp::ModuleParameter& RecordOf(dsp::Phaser& phaser, uint32_t local)
+{
+    return local < dsp::Phaser::kFirstOwn ? phaser.GetLFO().GetParameterRecord(local)
+                                          : phaser.GetOwnParameterRecord(local - dsp::Phaser::kFirstOwn);
+}
+inline dsp::ModuleParameter& RecordOf(dsp::Flanger& flanger, uint32_t local)
+{
+    return local < dsp::Flanger::kMinDelay ? flanger.GetChorus().GetParameterRecord(local)
+                                           : flanger.GetOwnParameterRecord(local - dsp::Flanger::kMinDelay);
+}
+inline dsp::ModuleParameter& RecordOf(engine::StereoPanWithDryWet& wrapper, uint32_t local)
+{
+    if (local == engine::StereoPanWithDryWet::kDryWetIndex)
+        return wrapper.GetOwnParameterRecord(0);
+    dsp::StereoPan& pan = wrapper.GetWrapped();
+    if (local < dsp::StereoPan::kSplitterOffset)
+        return pan.GetLfo().GetParameterRecord(local);
+    if (local < dsp::StereoPan::kOwnOffset)
+        return pan.GetSplitter().GetParameterRecord(local - dsp::StereoPan::kSplitterOffset);
+    return pan.GetOwnParameterRecord(local - dsp::StereoPan::kOwnOffset);
+}
+
+// The record behind a slot's flat index in a type band.
+template <class Slot>
+dsp::ModuleParameter& SlotRecord(Slot& slot, uint32_t flat)
+{
+    dsp::ModuleParameter* record = nullptr;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (void)((flat >= Slot::kMemberOffsets[I] && flat < Slot::kMemberOffsets[I + 1]
+                    ? (record = &RecordOf(slot.template GetMember<I>(), flat - Slot::kMemberOffsets[I]), true)
+                    : false) ||
+               ...);
+    }(std::make_index_sequence<Slot::kNumTypes>{});
+    return *record;
+}
+
+// The normalised "ModuleType" value in the middle of type t's step.
+template <class Slot>
+float TypeValue(uint32_t type) noexcept
+{
+    return (static_cast<float>(type) + 0.5f) / static_cast<float>(Slot::kNumTypes);
+}
+
+} // namespace Velkaro::Testing
+
+#include "engine/support/AllocationCounter.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace Velkaro::Testing
+{
+
+struct Setting
+{
+    uint32_t index;
+    float normalized;
+};
+
+// One effect type of a slot and the settings that make it clearly audible.
+struct TypeCase
+{
+    const char* label;
+    uint32_t type;
+    std::vector<Setting> settings;
+};
+
+inline std::string TypeCaseName(const ::testing::TestParamInfo<TypeCase>& info)
+{
+    return info.param.label;
+}
+
+template <class Slot>
+std::unique_ptr<Slot> MakeSlot(const char* name, float rate, const std::vector<Setting>& settings = {})
+{
+    auto slot = std::make_unique<Slot>(name);
+    slot->SetSampleRate(rate);
+    for (const Setting& s : settings)
+        slot->SetParameter(s.index, s.normalized);
+    return slot;
+}
+
+template <class Slot>
+void SelectType(Slot& slot, uint32_t type)
+{
+    slot.SetParameter(Slot::OwnIndex(Slot::kModuleType), TypeValue<Slot>(type));
+}
+
+// Relative RMS difference between output and input once the type has run
+// for 0.1 s; every output sample is also checked to be written and finite.
+template <class Slot>
+double TypeDifferenceFromDry(const TypeCase& c, const char* name)
+{
+    constexpr float kRate = 44100.0f;
+    auto slot = MakeSlot<Slot>(name, kRate, c.settings);
+    SelectType(*slot, c.type);
+    BlockDriver driver(*slot, Slot::kNumInputs, kRate);
+    driver.RunSeconds(0.5);
+    EXPECT_EQ(slot->GetActiveType(), c.type);
+    EXPECT_TRUE(driver.AllFiniteWithin(100.0f));
+    return driver.RelativeDifference(static_cast<std::size_t>(0.1 * kRate));
+}
+
+// Largest sample-to-sample step of the settled output (either side of a
+// change), of the type's own start from a cleared state (a delay line that
+// fills starts its echo at once, whatever the slot does) and during the
+// changes themselves. A click-free slot keeps the last within the others.
+struct ClickMeasure
+{
+    float steady = 0.0f;
+    float onset = 0.0f;
+    float transition = 0.0f;
+
+    float Bound() const noexcept { return 1.5f * std::max(steady, onset) + 0.002f; }
+};
+
+// Mode 0: type changes with "FadeOnModuleChange" on, from no effect to the
+// type and back. Mode 1: "Bypass" on and off with "CrossfadeOnBypass" on.
+template <class Slot>
+ClickMeasure MeasureClicks(const TypeCase& c, const char* name, bool bypass)
+{
+    constexpr float kRate = 44100.0f;
+    // Both fades with a block to spare: 2 x 0.025 s for a type change,
+    // 0.05 s for a bypass crossfade.
+    constexpr std::size_t kWindow = static_cast<std::size_t>(0.06 * kRate);
+    constexpr std::size_t kTail = static_cast<std::size_t>(0.1 * kRate);
+    auto slot = MakeSlot<Slot>(name, kRate, c.settings);
+    slot->SetParameter(Slot::OwnIndex(Slot::kFadeOnModuleChange), 1.0f);
+    slot->SetParameter(Slot::OwnIndex(Slot::kCrossfadeOnBypass), 1.0f);
+    if (bypass)
+        SelectType(*slot, c.type);
+    BlockDriver driver(*slot, Slot::kNumInputs, kRate);
+    driver.mSignal = [](uint32_t ch, uint64_t i, float rate) { return SmoothSignal(ch, i, rate); };
+
+    ClickMeasure m;
+    driver.RunSeconds(0.3);
+    m.steady = driver.LargestJump(driver.Size() - kTail, driver.Size());
+
+    std::size_t start = driver.Size();
+    if (bypass)
+        slot->SetParameter(Slot::OwnIndex(Slot::kBypass), 1.0f);
+    else
+        SelectType(*slot, c.type);
+    driver.RunSeconds(0.3);
+    m.transition = driver.LargestJump(start, start + kWindow);
+    m.steady = std::max(m.steady, driver.LargestJump(driver.Size() - kTail, driver.Size()));
+
+    start = driver.Size();
+    if (bypass)
+        slot->SetParameter(Slot::OwnIndex(Slot::kBypass), 0.0f);
+    else
+        SelectType(*slot, 0);
+    driver.RunSeconds(0.2);
+    m.transition = std::max(m.transition, driver.LargestJump(start, start + kWindow));
+    m.steady = std::max(m.steady, driver.LargestJump(driver.Size() - kTail, driver.Size()));
+    EXPECT_TRUE(driver.AllFiniteWithin(100.0f));
+
+    // The type's own start, at eight phases of the input: an echo that
+    // begins abruptly jumps by as much as the signal holds at that moment.
+    for (uint64_t phase = 0; phase < 8; ++phase)
+    {
+        auto reference = MakeSlot<Slot>(name, kRate, c.settings);
+        SelectType(*reference, c.type);
+        BlockDriver started(*reference, Slot::kNumInputs, kRate);
+        started.mSignal = driver.mSignal;
+        started.mFrame = phase * 55;
+        started.RunSeconds(0.12);
+        m.onset = std::max(m.onset, started.LargestJump(0, started.Size()));
+    }
+    return m;
+}
+
+// Every parameter of the type's band at its normalised end: 0, 1, or
+// alternating 0 and 1 by index.
+enum class RangeEnds
+{
+    kAllLow,
+    kAllHigh,
+    kAlternating,
+};
+
+template <class Slot>
+bool StaysFiniteAtRangeEnds(uint32_t type, RangeEnds ends, const char* name, float limit)
+{
+    constexpr float kRate = 44100.0f;
+    auto slot = MakeSlot<Slot>(name, kRate);
+    for (uint32_t i = Slot::kMemberOffsets[type]; i < Slot::kMemberOffsets[type + 1]; ++i)
+    {
+        const float v = ends == RangeEnds::kAllLow    ? 0.0f
+                        : ends == RangeEnds::kAllHigh ? 1.0f
+                                                      : static_cast<float>(i % 2);
+        slot->SetParameter(i, v);
+    }
+    slot->SetParameter(Slot::OwnIndex(Slot::kModuleType), TypeValue<Slot>(type));
+    BlockDriver driver(*slot, Slot::kNumInputs, kRate);
+    driver.mSignal = [](uint32_t ch, uint64_t i, float rate) { return TestSignal(ch, i, rate, 1.0f); };
+    driver.RunSeconds(0.3);
+    return slot->GetActiveType() == type && driver.AllFiniteWithin(limit);
+}
+
+// Heap allocations while a slot cycles through every type with and without
+// fades and is bypassed with and without a crossfade.
+template <class Slot>
+std::size_t AllocationsAcrossTypeChanges(const char* name, float rate)
+{
+    auto slot = MakeSlot<Slot>(name, rate);
+    BlockDriver driver(*slot, Slot::kNumInputs, rate);
+    // The recording vectors grow; keep them out of the count.
+    driver.mIn[0].reserve(1 << 22);
+    driver.mIn[1].reserve(1 << 22);
+    driver.mOut[0].reserve(1 << 22);
+    driver.mOut[1].reserve(1 << 22);
+    driver.RunBlock();
+
+    ScopedAllocationCount count;
+    for (uint32_t fade = 0; fade < 2; ++fade)
+    {
+        slot->SetParameter(Slot::OwnIndex(Slot::kFadeOnModuleChange), static_cast<float>(fade));
+        slot->SetParameter(Slot::OwnIndex(Slot::kCrossfadeOnBypass), static_cast<float>(fade));
+        for (uint32_t type = 0; type < Slot::kNumTypes; ++type)
+        {
+            SelectType(*slot, type);
+            for (uint32_t b = 0; b < 40; ++b)
+                driver.RunBlock();
+            slot->SetParameter(Slot::OwnIndex(Slot::kBypass), 1.0f);
+            for (uint32_t b = 0; b < 30; ++b)
+                driver.RunBlock();
+            slot->SetParameter(Slot::OwnIndex(Slot::kBypass), 0.0f);
+            for (uint32_t b = 0; b < 10; ++b)
+                driver.RunBlock();
+        }
+    }
+    return count.GetCount();
+}
+
+// A mapped or discrete record as a slot set it up.
+struct RecordCase
+{
+    uint32_t index;
+    uint32_t kind; // ModuleParameter kind, or kAnyKind when the slot keeps the type's own
+    float low;
+    float high;
+    float normalized; // kAny: not checked
+    float plain;      // kAny: not checked
+};
+inline constexpr uint32_t kAnyKind = 0xFFFFFFFFu;
+inline constexpr float kAny = -12345.0f;
+
+template <class Slot>
+void ExpectRecord(Slot& slot, const RecordCase& c)
+{
+    dsp::ModuleParameter& record = SlotRecord(slot, c.index);
+    const auto close = [](float a, float b) { return std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(b)); };
+    if (c.kind != kAnyKind)
+    {
+        EXPECT_EQ(record.GetKind(), c.kind);
+        EXPECT_TRUE(close(record.GetLow(), c.low)) << record.GetLow();
+        EXPECT_TRUE(close(record.GetHigh(), c.high)) << record.GetHigh();
+        EXPECT_FALSE(record.IsInverted());
+    }
+    const float normalized = record.GetNormalizedValue();
+    const float plain = record.GetPlainValue();
+    if (c.normalized != kAny)
+        EXPECT_TRUE(close(normalized, c.normalized)) << normalized;
+    if (c.plain != kAny)
+        EXPECT_TRUE(close(plain, c.plain)) << plain;
+    // The plain value is the one the normalised value gives: what the host
+    // shows is what the effect plays.
+    EXPECT_TRUE(close(record.NormalizedToPlain(normalized), plain)) << record.NormalizedToPlain(normalized) << " vs " << plain;
+}
+
+} // namespace Velkaro::Testing

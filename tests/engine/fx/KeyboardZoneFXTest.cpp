@@ -1,0 +1,311 @@
+#include "EffectSlotSupport.h"
+
+#include "dsplib/framework/ModuleParameter.h"
+#include "engine/fx/KeyboardZoneFX.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velkaro::Testing
+{
+namespace
+{
+
+using Processor::KeyboardZoneFX;
+using Slot = KeyboardZoneFX;
+
+constexpr uint32_t kDryWet = Slot::OwnIndex(Slot::kDryWet);
+constexpr uint32_t kLinear = 1;
+constexpr uint32_t kExponential = 4;
+constexpr uint32_t kBipolarExp = 5;
+constexpr uint32_t kReverse = 13;
+constexpr uint32_t kDiscrete = dsp::ModuleParameter::kDiscrete;
+
+std::unique_ptr<Slot> NewSlot()
+{
+    return std::make_unique<Slot>("FX");
+}
+
+// ---------------------------------------------------------------------------
+// Flat indices and names at every band boundary
+
+struct IndexCase
+{
+    uint32_t index;
+    const char* name;
+    bool reaches;
+};
+
+class KeyboardZoneFXIndex : public ::testing::TestWithParam<IndexCase>
+{
+};
+
+TEST_P(KeyboardZoneFXIndex, NamesAndReachesTheOwningRecord)
+{
+    const IndexCase& c = GetParam();
+    auto slot = NewSlot();
+    EXPECT_EQ(slot->GetParameterName(c.index), c.name);
+    EXPECT_EQ(slot->SetParameter(c.index, 0.0f), c.reaches);
+    EXPECT_EQ(slot->SetParameter(c.index, 1.0f), c.reaches);
+    EXPECT_FLOAT_EQ(slot->GetParameter(c.index), c.reaches ? 1.0f : 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BandBoundaries, KeyboardZoneFXIndex,
+    ::testing::Values(IndexCase{0, "FX_BypassUselessParam", true}, IndexCase{1, "FX_Chorus_DryWet", true},
+                      IndexCase{16, "FX_Chorus_HPFOn", true}, IndexCase{17, "FX_Phaser_LFO_Mode", true},
+                      IndexCase{39, "FX_Phaser_Gain", true}, IndexCase{45, "FX_Phaser_LFOWaveform", true},
+                      IndexCase{46, "FX_TS808_DryWet", true}, IndexCase{52, "FX_TS808_ClippingLED", true},
+                      IndexCase{53, "FX_BitCrusher_Wet", true}, IndexCase{57, "FX_BitCrusher_StereoBC", true},
+                      IndexCase{58, "FX_Dattorro_Predelay", true},
+                      IndexCase{81, "FX_Dattorro_SmoothTimeDelayCont", true},
+                      IndexCase{82, "FX_Delay_DelayTimeMs", true}, IndexCase{94, "FX_Delay_VibratoMaxAmount", true},
+                      IndexCase{95, "FX_ParamEq_Scale", true}, IndexCase{143, "FX_ParamEq_SmoothTimeMs", true},
+                      IndexCase{144, "FX_MultiModeBiquad_Mode", true},
+                      IndexCase{149, "FX_MultiModeBiquad_FMAmount", true}, IndexCase{150, "FX_ModuleType", true},
+                      IndexCase{151, "FX_Bypass", true}, IndexCase{152, "FX_CopyOnBypass", true},
+                      IndexCase{153, "FX_CrossfadeOnBypass", true}, IndexCase{154, "FX_FadeOnModuleChange", true},
+                      IndexCase{155, "FX_Dry_Wet", true}, IndexCase{156, "FX_", false},
+                      IndexCase{157, "FX_", false}, IndexCase{0xFFFFFFFFu, "FX_", false}));
+
+TEST(KeyboardZoneFX, ReservesTheZonesBandOf157Indices)
+{
+    auto slot = NewSlot();
+    EXPECT_EQ(slot->GetParameterCount(), 157u);
+    EXPECT_EQ(slot->GetMaxInputs(), 31u);
+    EXPECT_EQ(slot->GetMaxOutputs(), 2u);
+    EXPECT_EQ(slot->GetName(), "FX");
+    // Private channels of each type, after the three shared ones.
+    const uint32_t expected[] = {3, 3, 5, 8, 11, 13, 20, 27, 27};
+    for (uint32_t t = 0; t < Slot::kNumTypes; ++t)
+        EXPECT_EQ(slot->GetPrivateInputStart(t), expected[t]) << "type " << t;
+}
+
+TEST(KeyboardZoneFX, ModuleTypeStepsSelectTheirTypes)
+{
+    const struct
+    {
+        float value;
+        uint32_t type;
+    } cases[] = {{0.0f, 0}, {0.5f, 4}, {0.7f, 6}, {1.0f, 8}};
+    for (const auto& c : cases)
+    {
+        auto slot = NewSlot();
+        slot->SetParameter(Slot::OwnIndex(Slot::kModuleType), c.value);
+        EXPECT_EQ(slot->GetSelectedType(), c.type) << c.value;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// "Dry_Wet"
+
+TEST(KeyboardZoneFX, DryWetReachesTheMixOfEveryTypeWithOneAndNothingElse)
+{
+    auto slot = NewSlot();
+    std::vector<float> before;
+    for (uint32_t i = 0; i < Slot::kMemberParameterCount; ++i)
+        before.push_back(slot->GetParameter(i));
+    ASSERT_TRUE(slot->SetParameter(kDryWet, 0.3f));
+    std::vector<uint32_t> changed;
+    for (uint32_t i = 0; i < Slot::kMemberParameterCount; ++i)
+        if (slot->GetParameter(i) != before[i])
+            changed.push_back(i);
+    // Chorus "DryWet", phaser "Gain", overdrive "DryWet", crusher "Wet",
+    // reverb "Wet", delay "Wet".
+    EXPECT_EQ(changed, (std::vector<uint32_t>{1, 39, 46, 53, 74, 84}));
+    for (const uint32_t i : changed)
+        EXPECT_FLOAT_EQ(slot->GetParameter(i), 0.3f) << i;
+    EXPECT_FLOAT_EQ(slot->GetParameter(kDryWet), 0.3f);
+}
+
+// ---------------------------------------------------------------------------
+// Ranges and starting values the slot imposes
+
+class KeyboardZoneFXRecord : public ::testing::TestWithParam<RecordCase>
+{
+};
+
+TEST_P(KeyboardZoneFXRecord, CarriesTheSlotsRangeAndStartingValue)
+{
+    auto slot = NewSlot();
+    ExpectRecord(*slot, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImposedSettings, KeyboardZoneFXRecord,
+    ::testing::Values(
+        // Reverb
+        RecordCase{58, kExponential, 0.0f, 0.2f, 0.0f, 0.0f}, RecordCase{61, kLinear, 0.0f, 0.925f, 0.0f, 0.0f},
+        RecordCase{65, kAnyKind, 0, 0, kAny, 0.4f}, RecordCase{68, kLinear, 0.1f, 1.9f, kAny, 1.0f},
+        RecordCase{72, kLinear, 20.0f, 20000.0f, kAny, 5000.0f},
+        RecordCase{73, kLinear, 20.0f, 20000.0f, kAny, 150.0f}, RecordCase{74, kBipolarExp, 0.0f, 1.0f, 0.0f, 0.0f},
+        RecordCase{80, kAnyKind, 0, 0, kAny, 0.5f},
+        // Phaser
+        RecordCase{18, kAnyKind, 0, 0, kAny, 0.0f}, RecordCase{19, kExponential, 0.05f, 10.0f, 0.0f, 0.05f},
+        RecordCase{20, kDiscrete, 0.0f, 10.0f, 0.0f, 0.0f}, RecordCase{30, kAnyKind, 0, 0, kAny, 0.0f},
+        RecordCase{40, kExponential, 30.0f, 15000.0f, kAny, 740.0f}, RecordCase{41, kAnyKind, 0, 0, kAny, 4.0f},
+        RecordCase{42, kLinear, 0.0f, 0.99f, kAny, 0.475f}, RecordCase{43, kExponential, 0.0f, 1.0f, 0.0f, 0.0f},
+        RecordCase{44, kLinear, 0.0f, 180.0f, kAny, 45.0f},
+        // Delay
+        RecordCase{82, kExponential, 2.0f, 2000.0f, 0.0f, 2.0f},
+        RecordCase{85, kExponential, 20.0f, 10000.0f, 0.0f, 20.0f},
+        RecordCase{86, kExponential, 250.0f, 20000.0f, kAny, 12000.0f},
+        RecordCase{87, kLinear, 0.0f, 0.2f, 0.0f, 0.0f}, RecordCase{88, kAnyKind, 0, 0, kAny, 0.25f},
+        RecordCase{89, kAnyKind, 0, 0, kAny, 0.0f}, RecordCase{90, kAnyKind, 0, 0, kAny, 1.0f},
+        RecordCase{92, kDiscrete, 0.0f, 5.0f, 0.0f, 0.0f},
+        // Chorus
+        RecordCase{2, kLinear, 12.0f, 20.0f, kAny, 12.0f}, RecordCase{3, kLinear, 0.0f, 10.0f, 0.0f, 0.0f},
+        RecordCase{4, kExponential, 0.1f, 5.0f, 0.0f, 0.1f}, RecordCase{5, kLinear, 0.0f, 0.9f, kAny, 0.115f},
+        RecordCase{7, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{8, kDiscrete, 1.0f, 3.0f, kAny, 3.0f},
+        RecordCase{13, kLinear, 20.0f, 20000.0f, kAny, 10000.0f}, RecordCase{15, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{16, kAnyKind, 0, 0, 0.0f, kAny},
+        // Bit crusher: 16 bits at normalised 0, as the reverse curve gives.
+        RecordCase{54, kReverse, 1.5f, 16.0f, 0.0f, 16.0f}, RecordCase{55, kExponential, 1.0f, 80.0f, 0.0f, 1.0f},
+        RecordCase{56, kAnyKind, 0, 0, kAny, 4.0f},
+        // Overdrive
+        RecordCase{49, kAnyKind, 0, 0, 0.25118864f, kAny}, RecordCase{51, kAnyKind, 0, 0, kAny, -12.0f},
+        // Equaliser
+        RecordCase{103, kExponential, 50.0f, 500.0f, kAny, 250.0f},
+        RecordCase{104, kLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{105, kLinear, 0.1f, 2.0f, kAny, 0.3f},
+        RecordCase{139, kExponential, 1000.0f, 10000.0f, kAny, 2500.0f},
+        RecordCase{140, kLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{141, kLinear, 0.1f, 2.0f, kAny, 0.3f},
+        RecordCase{114, kExponential, 40.0f, 20000.0f, kAny, 1000.0f},
+        RecordCase{115, kExponential, 40.0f, 20000.0f, 0.0f, 40.0f},
+        RecordCase{121, kExponential, 40.0f, 20000.0f, 0.0f, 40.0f},
+        RecordCase{122, kLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{129, kLinear, -15.0f, 15.0f, 0.0f, -15.0f},
+        RecordCase{130, kExponential, 0.1f, 15.0f, kAny, 0.707f},
+        RecordCase{137, kExponential, 0.1f, 15.0f, 0.0f, 0.1f}, RecordCase{102, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{138, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{106, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{107, kAnyKind, 0, 0, 0.0f, kAny}, RecordCase{113, kAnyKind, 0, 0, 0.0f, kAny},
+        RecordCase{95, kAnyKind, 0, 0, 1.0f, kAny},
+        // Multimode biquad
+        RecordCase{144, kDiscrete, 0.0f, 15.0f, 0.0f, 0.0f},
+        RecordCase{145, kExponential, 20.0f, 20000.0f, 0.0f, 20.0f}, RecordCase{146, kLinear, 0.5f, 6.0f, 0.0f, 0.5f},
+        RecordCase{148, kAnyKind, 0, 0, 1.0f, kAny}));
+
+TEST(KeyboardZoneFX, StartsWithCopyOnBypassAndTheOtherSwitchesOff)
+{
+    auto slot = NewSlot();
+    EXPECT_FLOAT_EQ(slot->GetParameter(Slot::OwnIndex(Slot::kModuleType)), 0.0f);
+    EXPECT_FLOAT_EQ(slot->GetParameter(Slot::OwnIndex(Slot::kBypass)), 0.0f);
+    EXPECT_FLOAT_EQ(slot->GetParameter(Slot::OwnIndex(Slot::kCopyOnBypass)), 1.0f);
+    EXPECT_FLOAT_EQ(slot->GetParameter(Slot::OwnIndex(Slot::kCrossfadeOnBypass)), 0.0f);
+    EXPECT_FLOAT_EQ(slot->GetParameter(Slot::OwnIndex(Slot::kFadeOnModuleChange)), 0.0f);
+    EXPECT_FLOAT_EQ(slot->GetParameter(kDryWet), 0.0f);
+}
+
+TEST(KeyboardZoneFX, PhaserAndDelayIndexTheSlotsNoteValues)
+{
+    auto slot = NewSlot();
+    const std::vector<float> expected = {4.0f,         2.0f,   1.0f,         0.5f,    0.25f,       1.0f / 6.0f,
+                                         0.125f,       1.0f / 12.0f, 0.0625f, 1.0f / 24.0f, 0.03125f};
+    const std::vector<float>& table = slot->GetType<Slot::kPhaser>().GetLFO().GetSyncTable();
+    ASSERT_EQ(table.size(), expected.size());
+    for (std::size_t i = 0; i < table.size(); ++i)
+        EXPECT_FLOAT_EQ(table[i], expected[i]) << i;
+    // The top "DelayTimeSynced" step is a whole note: 2 s at 120 bpm.
+    slot->SetParameter(92, 1.0f);
+    const float index = SlotRecord(*slot, 92).GetPlainValue();
+    EXPECT_FLOAT_EQ(index, 5.0f);
+    EXPECT_FLOAT_EQ(dsp::Delay::SyncedSeconds(static_cast<int32_t>(index), 120.0f, 0), 2.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Sound
+
+TEST(KeyboardZoneFX, NewSlotPassesTheZoneSumThroughUnchanged)
+{
+    auto slot = MakeSlot<Slot>("FX", 44100.0f);
+    BlockDriver driver(*slot, Slot::kNumInputs, 44100.0f);
+    driver.RunSeconds(0.05);
+    for (uint32_t c = 0; c < 2; ++c)
+        EXPECT_EQ(driver.mOut[c], driver.mIn[c]);
+}
+
+TEST(KeyboardZoneFX, RefusesABlockWithoutItsThirtyOneInputs)
+{
+    auto slot = MakeSlot<Slot>("FX", 44100.0f);
+    BlockDriver driver(*slot, 30, 44100.0f);
+    EXPECT_FALSE(driver.RunBlock());
+}
+
+TEST(KeyboardZoneFX, EqualiserStartsAsACut)
+{
+    auto slot = MakeSlot<Slot>("FX", 44100.0f);
+    SelectType(*slot, Slot::kParamEq);
+    BlockDriver driver(*slot, Slot::kNumInputs, 44100.0f);
+    driver.RunSeconds(0.3);
+    // Both shelves and the 1 kHz peak at -15 dB: well below the input level.
+    double in = 0.0;
+    for (std::size_t i = 4410; i < driver.Size(); ++i)
+        in += static_cast<double>(driver.mIn[0][i]) * driver.mIn[0][i] +
+              static_cast<double>(driver.mIn[1][i]) * driver.mIn[1][i];
+    in = std::sqrt(in / (2.0 * static_cast<double>(driver.Size() - 4410)));
+    EXPECT_LT(driver.Rms(4410, driver.Size()), 0.3 * in);
+}
+
+const std::vector<TypeCase>& ZoneTypeCases()
+{
+    static const std::vector<TypeCase> cases = {
+        {"Chorus", Slot::kChorus, {{kDryWet, 0.5f}, {3, 0.5f}}},
+        {"Phaser", Slot::kPhaser, {{kDryWet, 1.0f}, {43, 0.5f}}},
+        {"TS808", Slot::kTS808, {{kDryWet, 1.0f}, {47, 1.0f}}},
+        {"BitCrusher", Slot::kBitCrusher, {{kDryWet, 1.0f}, {54, 1.0f}}},
+        {"Reverb", Slot::kReverb, {{kDryWet, 1.0f}, {61, 0.7f}}},
+        {"Delay", Slot::kDelay, {{kDryWet, 1.0f}}},
+        {"ParamEq", Slot::kParamEq, {}},
+        {"MultiModeBiquad", Slot::kMultiModeBiquad, {}},
+    };
+    return cases;
+}
+
+class KeyboardZoneFXType : public ::testing::TestWithParam<TypeCase>
+{
+};
+
+TEST_P(KeyboardZoneFXType, SelectedTypeAltersTheSound)
+{
+    EXPECT_GT(TypeDifferenceFromDry<Slot>(GetParam(), "FX"), 0.1);
+}
+
+TEST_P(KeyboardZoneFXType, TypeChangeWithFadeDoesNotClick)
+{
+    const ClickMeasure m = MeasureClicks<Slot>(GetParam(), "FX", false);
+    EXPECT_LE(m.transition, m.Bound()) << "steady " << m.steady << ", onset " << m.onset;
+}
+
+TEST_P(KeyboardZoneFXType, BypassCrossfadeDoesNotClick)
+{
+    const ClickMeasure m = MeasureClicks<Slot>(GetParam(), "FX", true);
+    EXPECT_LE(m.transition, m.Bound()) << "steady " << m.steady << ", onset " << m.onset;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEffect, KeyboardZoneFXType, ::testing::ValuesIn(ZoneTypeCases()), TypeCaseName);
+
+class KeyboardZoneFXRangeEnds : public ::testing::TestWithParam<std::tuple<uint32_t, RangeEnds>>
+{
+};
+
+TEST_P(KeyboardZoneFXRangeEnds, StaysFiniteAndWritesBothOutputs)
+{
+    const auto [type, ends] = GetParam();
+    EXPECT_TRUE(StaysFiniteAtRangeEnds<Slot>(type, ends, "FX", 1.0e4f));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, KeyboardZoneFXRangeEnds,
+                         ::testing::Combine(::testing::Range(0u, Slot::kNumTypes),
+                                            ::testing::Values(RangeEnds::kAllLow, RangeEnds::kAllHigh,
+                                                              RangeEnds::kAlternating)));
+
+TEST(KeyboardZoneFX, TypeChangesAndBypassAllocateNothing)
+{
+    for (const float rate : {44100.0f, 192000.0f})
+        EXPECT_EQ(AllocationsAcrossTypeChanges<Slot>("FX", rate), 0u) << rate;
+}
+
+} // namespace
+} // namespace Velkaro::Testing
