@@ -325,3 +325,15 @@ private:
 } // namespace Velkaro::Processor
 
 #include "engine/voices/KeyboardZoneImpl.h"
+
+#include "engine/fx/KeyboardZoneFX.h"
+
+namespace Velkaro::Processor
+{
+
+// The zone the synth holds: the template over the zone's own effect slot,
+// instantiated once in KeyboardZone.cpp.
+extern template class KeyboardZoneT<KeyboardZoneFX>;
+using KeyboardZone = KeyboardZoneT<KeyboardZoneFX>;
+
+} // namespace Velkaro::Processor

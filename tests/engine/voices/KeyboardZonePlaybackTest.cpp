@@ -33,11 +33,12 @@ constexpr float kSineAmplitude = 0.5f;
 // A zone playing a sine sample written into a private TAVORIN_ROOT folder
 // and loaded through the zone's own sample manager, rendered block by block
 // the way the synth drives it.
-class ZonePlayback
+template <typename TZone>
+class ZonePlaybackT
 {
 public:
-    explicit ZonePlayback(float rate, float dacMode = 1.0f, double seconds = 2.0)
-        : mRate(rate), mZone(std::make_unique<Zone>("KeyboardZone1"))
+    explicit ZonePlaybackT(float rate, float dacMode = 1.0f, double seconds = 2.0)
+        : mRate(rate), mZone(std::make_unique<TZone>("KeyboardZone1"))
     {
         mZone->SetSampleRate(rate);
         mBlockSize = Velkaro::dsp::GetEngineBlockSize(rate);
@@ -84,7 +85,7 @@ public:
         return false;
     }
 
-    void Own(uint32_t own, float plain) { mZone->SetParameterPlain(Zone::OwnIndex(own), plain); }
+    void Own(uint32_t own, float plain) { mZone->SetParameterPlain(TZone::OwnIndex(own), plain); }
 
     void Event(uint8_t status, uint8_t data1, uint8_t data2)
     {
@@ -131,7 +132,7 @@ public:
     voices_test::ScopedTestRoot mRoot;
     float mRate;
     uint32_t mBlockSize = 0;
-    std::unique_ptr<Zone> mZone;
+    std::unique_ptr<TZone> mZone;
     AudioBuffer mOutput;
     float* mOutputs[2] = {};
     EngineEventQueue mEvents;
@@ -139,6 +140,8 @@ public:
     std::vector<float> mLeft;
     std::vector<float> mRight;
 };
+
+using ZonePlayback = ZonePlaybackT<Zone>;
 
 // Peak frequency of a signal by FFTW (Hann window, parabolic interpolation
 // on the log magnitude) and the RMS of the signal.
@@ -252,6 +255,23 @@ INSTANTIATE_TEST_SUITE_P(KeyboardZonePlayback, ZonePitch,
                          ::testing::Values(PitchCase{44100.0f, 69, 0.0f, 1.0f}, PitchCase{44100.0f, 81, 0.0f, 1.0f},
                                            PitchCase{48000.0f, 64, 0.0f, 1.0f}, PitchCase{96000.0f, 57, 0.0f, 1.0f},
                                            PitchCase{44100.0f, 69, 5.0f, 1.0f}, PitchCase{44100.0f, 72, 0.0f, 0.0f}));
+
+TEST(KeyboardZonePlayback, ProductZoneWithItsOwnEffectSlotPlaysTheSampleInTune)
+{
+    // The zone the synth holds, with its real effect slot on its first type
+    // (no effect): the sample comes out at the note's pitch.
+    ZonePlaybackT<Velkaro::Processor::KeyboardZone> rig(48000.0f);
+    ASSERT_TRUE(rig.WaitForSample());
+    rig.NoteOn(69, 127);
+    rig.Blocks(rig.BlocksFor(0.15));
+    rig.Capture(true);
+    rig.Blocks(rig.BlocksFor(0.5));
+    const Spectrum left = Analyse(rig.mLeft, 48000.0f);
+    EXPECT_NEAR(left.peakHz, kSineHz, kSineHz * 0.003);
+    EXPECT_GT(left.rms, 0.1);
+    EXPECT_TRUE(AllFinite(rig.mLeft));
+    EXPECT_TRUE(AllFinite(rig.mRight));
+}
 
 TEST(KeyboardZonePlayback, ZoneWithoutSampleIsSilentAndReportsNoPlayhead)
 {
