@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+namespace Velkaro::JuceVelkaroLib
+{
+class IPresetManager;
+class MidiAssignable;
+} // namespace Velkaro::JuceVelkaroLib
+
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
 
@@ -12,8 +18,14 @@ class SmartComponent;
 class IViewControlled;
 
 // The GUI side of one bound parameter, implemented by the plug-in framework.
-// Values are normalised (0..1). These are the operations the builder itself
-// relies on; the binding code of the widgets adds its own.
+// Values are normalised (0..1). The first group is what every implementation
+// must answer (the builder relies on it); the rest have neutral defaults so a
+// controller that serves only the builder stays small.
+//
+// A controller made for an IViewControlled calls it back (OnParameterChanged,
+// OnParameterValueChanged) until it is destroyed; its destructor removes its
+// listener registration on the plug-in side, so the view's binding, which
+// owns it, is the last place that can hear from it. GUI message thread only.
 class IParameterController
 {
 public:
@@ -29,10 +41,42 @@ public:
     virtual const std::string& GetDisplayName() = 0;
     virtual std::string GetValueText() = 0;
     virtual void SetValue(bool notify, float value) = 0;
+
+    // Descriptor properties passed on unchanged by the view.
+    virtual bool GetDescriptorFlag() { return false; }
+    virtual int GetDescriptorInt() { return -1; }
+    virtual const std::string& GetDescriptorText() { return EmptyText(); }
+    virtual float GetDefaultValue() { return 0.0f; }
+    virtual const std::string& GetParamName() { return GetDisplayName(); }
+
+    // MIDI learn: asked by MidiAssignable::Init, which then stores itself here.
+    virtual bool IsMidiAssignable() { return false; }
+    virtual bool GetMidiFlagA() { return false; }
+    virtual bool GetMidiFlagB() { return false; }
+    virtual void SetMidiAssignable(MidiAssignable* midi) { mMidiAssignable = midi; }
+    MidiAssignable* GetMidiAssignable() const noexcept { return mMidiAssignable; }
+
+    // An edit gesture around a run of SetValue calls (a drag).
+    virtual void BeginEdit() {}
+    virtual void EndEdit() {}
+    // Hands the parameter to the MIDI-learn selection; true when it took.
+    virtual bool SelectForAssignment(bool /*unselect*/, bool /*flag*/) { return false; }
+    virtual void SetData(const std::vector<std::uint8_t>& /*data*/, bool /*notify*/) {}
+
+protected:
+    static const std::string& EmptyText()
+    {
+        static const std::string empty;
+        return empty;
+    }
+
+private:
+    MidiAssignable* mMidiAssignable = nullptr;
 };
 
 // Hands out parameter controllers; the GUI builder implements it. A
-// controller made without owner and view calls nobody back.
+// controller made without owner and view calls nobody back. Every controller
+// returned is owned by the caller.
 class IParameterControllerGenerator
 {
 public:
@@ -41,6 +85,11 @@ public:
     virtual std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t parameterId,
                                                                             SmartComponent* owner,
                                                                             IViewControlled* viewControlled) = 0;
+    // Rebinds an existing controller to another parameter, moving its listener
+    // registration; nothing for a null controller. The base does nothing: a
+    // generator whose controllers can be rebound overrides it.
+    virtual void UpdateParameterController(IParameterController* /*controller*/, std::uint32_t /*parameterId*/) {}
+    virtual IPresetManager* GetPresetManager() { return nullptr; }
 };
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

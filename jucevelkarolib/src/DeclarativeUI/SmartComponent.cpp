@@ -1001,18 +1001,8 @@ IDrawable* SmartComponent::FindDrawableImage(const std::string& name) const
 
 // ---------------------------------------------------------------- OpenGL
 
-// The tree walk without any OpenGL state: clipping, viewports, rotation and
-// the overlay tint are added where the OpenGL renderer is built.
-void SmartComponent::RenderOpenGL(juce::Point<int> offset)
-{
-    if (mRenderContext == nullptr)
-        return;
-    if (IsOpenGLRendered())
-        DrawOpenGL();
-    for (juce::Component* child : getChildren())
-        if (auto* smart = dynamic_cast<SmartComponent*>(child); smart != nullptr && smart->isVisible())
-            smart->RenderOpenGL(offset + smart->getPosition());
-}
+// RenderOpenGL, the clips, the frame entry and the snapshots are in
+// SmartComponentOpenGL.cpp.
 
 void SmartComponent::OpenGLContextCreated()
 {

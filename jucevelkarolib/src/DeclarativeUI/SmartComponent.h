@@ -191,6 +191,29 @@ public:
     void SetSignalSlotExtension(IRegisterSignalSlotListener* extension) noexcept { mExtension = extension; }
     IRegisterSignalSlotListener* GetSignalSlotExtension() const noexcept { return mExtension; }
 
+    // ---- OpenGL path. Clips, the frame entry and the snapshot pass issue
+    // OpenGL calls only on a thread where an OpenGL context is current; the
+    // stack and tree bookkeeping runs either way.
+
+    // Scales r by the context's glScale outward (r is changed), pushes it as
+    // viewport and its intersection with the enclosing clip as scissor.
+    static void BeginOpenGLClip(RenderContext& context, juce::Rectangle<int>& r);
+    // Closes the latest BeginOpenGLClip; an unpaired call does nothing.
+    static void EndOpenGLClip(RenderContext& context);
+    // For the root view's renderer, on the render thread: borrows the tree
+    // under the context's treeLock and walks it. False when the lock was not
+    // had (the frame is skipped) or the walk failed; never throws.
+    static bool RenderOpenGLFrame(SmartComponent& root) noexcept;
+    // Message thread. The component at the display's scale, OpenGL parts
+    // included; a null image when the snapshot failed.
+    static juce::Image CreateSnapshotImage(SmartComponent& component);
+    static void CreateSnapshot(SmartComponent& component, juce::Image& target, const juce::Rectangle<int>& area);
+    // Draws the OpenGL-rendered parts of the component over area of g. From
+    // the message thread the OpenGL pass runs as a job on the render thread
+    // while this thread waits, which is what makes the tree safe to read.
+    static void RenderOpenGLIntoSnapshot(SmartComponent& component, juce::Graphics& g,
+                                         const juce::Rectangle<int>& area);
+
     // ---- Render context (owned by the root view).
     RenderContext* GetRenderContext() const noexcept { return mRenderContext; }
     void SetRenderContext(RenderContext* context) noexcept { mRenderContext = context; }

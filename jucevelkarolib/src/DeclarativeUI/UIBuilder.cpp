@@ -19,6 +19,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -86,16 +87,12 @@ void CheckConstantName(const std::string& name, const Table& table, const char* 
                              UIBuilder::kSource, __LINE__);
 }
 
-// The leading decimal integer of a text (blanks and a sign allowed); nullopt
-// when there is none or it does not fit 32 bits.
-std::optional<std::int32_t> LeadingInt(const std::string& text)
+// The id of an element's "param" reference, as every bound widget reads it.
+std::uint32_t ParameterIdOf(const rapidxml::xml_node<char>& element, const std::string& name, SShared& shared)
 {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || errno == ERANGE || value > INT32_MAX || value < INT32_MIN)
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::uint32_t>(
+        ParametersAttributes::ReadParamIdAttribute(element, name, element.first_attribute("param"), shared)
+            .currentParamId);
 }
 
 // The number of a resolution name or path: every character but the last is
@@ -288,7 +285,7 @@ void UIBuilder::ReadStringConstant(const Node& element, const std::string& name)
         if (const Attribute* value = element.first_attribute("value"))
             skin = ValueOf(*value);
         else
-            skin = MakeController(ReadParameterId(element, name))->GetValueText();
+            skin = MakeController(ParameterIdOf(element, name, mShared))->GetValueText();
         mShared.mSkin = skin;
         CSingleton<VelkaroImageManager>::GetInstance()->SetSkin(skin);
         CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, "[XML] Set Current skin to ", skin);
@@ -296,7 +293,7 @@ void UIBuilder::ReadStringConstant(const Node& element, const std::string& name)
     }
     if (name == kSizeConstant)
     {
-        mShared.mSizeParamId = ReadParameterId(element, name);
+        mShared.mSizeParamId = ParameterIdOf(element, name, mShared);
         mShared.mSizeText = GetSizeController()->GetValueText();
         return;
     }
@@ -315,28 +312,9 @@ void UIBuilder::ReadStringConstant(const Node& element, const std::string& name)
     texts[name] = UIBuilderUtils::ResolveConstants(text, texts);
 }
 
-std::uint32_t UIBuilder::ReadParameterId(const Node& element, const std::string& name)
-{
-    const Attribute* param = element.first_attribute("param");
-    if (param == nullptr)
-        throw CException("No parameter attribute for node " + name, kSource, __LINE__);
-    const std::string text = UIBuilderUtils::ResolveConstants(ValueOf(*param), mShared.mTextConstants);
-    bool internal = false;
-    if (const Attribute* internalAttribute = element.first_attribute("internal"))
-        internal = LeadingInt(ValueOf(*internalAttribute)).value_or(0) > 0;
-    std::int32_t id = mShared.mGetParamId ? mShared.mGetParamId(name, text, internal) : -1;
-    if (id == -1)
-    {
-        if (mShared.mStrictParamIds)
-            throw CException("Param id not found " + text, kSource, __LINE__);
-        id = LeadingInt(text).value_or(-1);
-    }
-    return static_cast<std::uint32_t>(id);
-}
-
 std::string UIBuilder::ReadParameterChoice(const Node& element, const std::string& name)
 {
-    const std::unique_ptr<IParameterController> controller = MakeController(ReadParameterId(element, name));
+    const std::unique_ptr<IParameterController> controller = MakeController(ParameterIdOf(element, name, mShared));
     const int itemCount = controller->GetItemCount();
     const int itemIndex = controller->GetItemIndex();
     std::string chosen;

@@ -115,6 +115,13 @@ public:
     // "multi_connect". Failures throw CException; what was made stays.
     bool BuildActionsNode(const Node& node);
 
+    // Completes a tabbed group just made from its element: one connection per
+    // "controller" child (with the preprocessing directives), then the
+    // initial selection of the first "default" child, then, in a strict
+    // build, the group's own check. Anything but a TabbedGroup is left alone.
+    void BuildTabbedGroupActions(ISmartComponentListener* group, const Node& node, const std::string& title);
+    static bool IsTabbedGroupElement(const std::string& elementName);
+
     // The four components whose connections only the main editor makes.
     static bool IsMainEditorOnlyComponent(const std::string& name);
 
@@ -276,8 +283,6 @@ private:
     void ReadStringConstant(const Node& element, const std::string& name);
     // The "val" text of the child chosen by the "param" parameter's item.
     std::string ReadParameterChoice(const Node& element, const std::string& name);
-    // The first parameter id of an element's "param" attribute.
-    std::uint32_t ReadParameterId(const Node& element, const std::string& name);
     std::unique_ptr<IParameterController> MakeController(std::uint32_t parameterId);
     IParameterController* GetSizeController();
 

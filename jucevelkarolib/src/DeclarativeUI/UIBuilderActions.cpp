@@ -90,6 +90,8 @@ void UIBuilder::HandleActionElement(const Node& element)
                                   (entry != nullptr && (entry->options & ActionFactoryRegistry::kNullAccepted) != 0);
         if (action == nullptr && !nullAccepted)
             throw CException("Actions - Node not existing " + elementName + " title = " + title, kSource, __LINE__);
+        if (IsTabbedGroupElement(elementName))
+            BuildTabbedGroupActions(action.get(), element, title);
     }
 
     mActionLoadTimes[elementName] += static_cast<std::uint32_t>(NowMicroseconds() - start);

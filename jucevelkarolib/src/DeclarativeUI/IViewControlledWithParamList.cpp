@@ -1,0 +1,69 @@
+#include "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList.h"
+
+#include "basictools/Exception.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+
+namespace
+{
+constexpr const char* kSource = "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList";
+}
+
+IViewControlledWithParamList::IViewControlledWithParamList(IParameterControllerGenerator* generator,
+                                                           SmartComponent* owner, std::size_t expectedCount,
+                                                           const std::vector<std::string>& expectedNames,
+                                                           const std::vector<std::uint32_t>& paramIds,
+                                                           const std::vector<std::string>& boundNames)
+    : IViewControlled(generator, paramIds, owner)
+{
+    const std::string who = owner != nullptr ? owner->getName().toStdString() : "IViewControlledWithParamList";
+    if (expectedCount != expectedNames.size())
+        throw CException(who + " : param count and param name incompatible", kSource, __LINE__);
+    mIdByPosition.assign(expectedCount, kNoParamId);
+    // Unbound positions must never match a binding index: with 0 there, a
+    // rebinding of binding 0 would land on the first unbound position.
+    mBoundIndexByPosition.assign(expectedCount, kNotBound);
+    // The lists are parallel by contract; a shorter id list never reads past
+    // its end.
+    const std::size_t bound = std::min(boundNames.size(), paramIds.size());
+    for (std::size_t i = 0; i < bound; ++i)
+    {
+        std::size_t position = 0;
+        while (position < expectedNames.size() && expectedNames[position] != boundNames[i])
+            ++position;
+        if (position == expectedNames.size())
+            throw CException(who + " : unsupported parameter " + boundNames[i], kSource, __LINE__);
+        mIdByPosition[position] = paramIds[i];
+        mBoundIndexByPosition[position] = i;
+    }
+}
+
+void IViewControlledWithParamList::OnParamIdChanged(std::size_t index, std::uint32_t newId)
+{
+    for (std::size_t position = 0; position < mBoundIndexByPosition.size(); ++position)
+        if (mBoundIndexByPosition[position] == index)
+        {
+            mIdByPosition[position] = newId;
+            return;
+        }
+}
+
+void IViewControlledWithParamList::CheckRequiredParam(const std::string& text, std::size_t position) const
+{
+    if (GetParamIdAt(position) == kNoParamId)
+        throw CException(text + ": Missing required parameter " + ".", kSource, __LINE__);
+}
+
+std::uint32_t IViewControlledWithParamList::GetParamIdAt(std::size_t position) const noexcept
+{
+    return position < mIdByPosition.size() ? mIdByPosition[position] : kNoParamId;
+}
+
+std::size_t IViewControlledWithParamList::GetBoundIndexAt(std::size_t position) const noexcept
+{
+    return position < mBoundIndexByPosition.size() ? mBoundIndexByPosition[position] : kNotBound;
+}
+
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -1,0 +1,232 @@
+#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+
+using Velkaro::CException;
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+
+namespace
+{
+
+using Node = ParametersAttributes::Node;
+using Attribute = ParametersAttributes::Attribute;
+
+constexpr const char* kParamIndexConstant = "PARAM_IDX";
+constexpr const char* kParamMinConstant = "PARAM_MIN";
+constexpr const char* kParamMaxConstant = "PARAM_MAX";
+
+std::string ValueOf(const Attribute& attribute)
+{
+    return std::string(attribute.value(), attribute.value_size());
+}
+
+std::string NameOf(const Node& node)
+{
+    return std::string(node.name(), node.name_size());
+}
+
+// The leading decimal integer of a text (blanks and a sign allowed); nullopt
+// when there is none or it does not fit 32 bits.
+std::optional<std::int32_t> LeadingInt(const std::string& text)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE || value > INT32_MAX || value < INT32_MIN)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+const Node* StyleOf(const Node& node, const SShared& context)
+{
+    return UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"), context.mStyles,
+                                              context.mTextConstants);
+}
+
+std::int32_t Resolve(SShared& context, const std::string& name, const std::string& text, bool& internal)
+{
+    return context.mGetParamId ? context.mGetParamId(name, text, internal) : -1;
+}
+
+} // namespace
+
+ParametersAttributes ParametersAttributes::ReadParamIdAttribute(const Node& node, const std::string& name,
+                                                                const Attribute* attribute, SShared& context)
+{
+    ParametersAttributes result;
+    if (attribute == nullptr)
+        throw CException("No parameter attribute for node " + name, kSource, __LINE__);
+    result.paramText = UIBuilderUtils::ResolveConstants(ValueOf(*attribute), context.mTextConstants);
+    if (const Attribute* internal = node.first_attribute("internal"))
+        result.internal = LeadingInt(ValueOf(*internal)).value_or(0) > 0;
+
+    result.currentParamId = Resolve(context, name, result.paramText, result.internal);
+    if (result.currentParamId == -1)
+    {
+        if (context.mStrictParamIds)
+            throw CException("Param id not found " + result.paramText, kSource, __LINE__);
+        result.currentParamId = LeadingInt(result.paramText).value_or(-1);
+    }
+    return result;
+}
+
+ParametersAttributes ParametersAttributes::ReadParameterAttributes(const Node& node, const std::string& name,
+                                                                   SShared& context, const std::string& attributeName)
+{
+    ParametersAttributes result;
+    std::vector<std::uint32_t> ids;
+    std::vector<std::string> names;
+
+    if (const Attribute* multi = node.first_attribute("multi-param"))
+    {
+        const Attribute* minimum = node.first_attribute("param-idx-min");
+        UIBuilderUtils::CheckRequiredAttribute(minimum, kSource, __LINE__, "param-idx-min", "");
+        const std::int32_t first = LeadingInt(ValueOf(*minimum)).value_or(0);
+        context.mNumericConstants[kParamMinConstant] = first;
+
+        const Attribute* maximum = node.first_attribute("param-idx-max");
+        UIBuilderUtils::CheckRequiredAttribute(maximum, kSource, __LINE__, "param-idx-max", "");
+        const std::int32_t last = LeadingInt(ValueOf(*maximum)).value_or(0);
+        context.mNumericConstants[kParamMaxConstant] = last;
+
+        if (context.mTextConstants.count(kParamIndexConstant) == 0)
+            throw CException(std::string(kParamIndexConstant) + " need to be defined as string when using multi-param",
+                             kSource, __LINE__);
+
+        // 64-bit counter: a range ending at the largest int must still end.
+        for (std::int64_t index = first; index <= last; ++index)
+        {
+            UIBuilderUtils::ApplyAliasMap({{kParamIndexConstant, std::to_string(index)}}, context.mTextConstants);
+            result = ReadParamIdAttribute(node, name, multi, context);
+            ids.push_back(static_cast<std::uint32_t>(result.currentParamId));
+            names.push_back(result.paramText);
+        }
+    }
+
+    AddMultipleParameterNodes(node, name, context, ids, names);
+
+    if (const Attribute* single = node.first_attribute(attributeName.c_str()))
+        result = ReadParamIdAttribute(node, name, single, context);
+    else if (!ids.empty())
+        result.currentParamId = static_cast<std::int32_t>(ids.front());
+
+    const Node* style = StyleOf(node, context);
+    if (const Attribute* tooltip = UIBuilderUtils::FindAttribute("param-tooltip", &node, style))
+        result.paramTooltip =
+            LeadingInt(UIBuilderUtils::ResolveConstants(ValueOf(*tooltip), context.mTextConstants)).value_or(0) > 0;
+    if (const Attribute* popup = UIBuilderUtils::FindAttribute("param-tooltip-popup", &node, style))
+        result.tooltipPopup =
+            xml_tools::GetBoolWithVariables(popup, name, context.mNumericConstants, context.mTextConstants) ? 1 : 0;
+
+    result.paramIds = std::move(ids);
+    result.paramNames = std::move(names);
+    return result;
+}
+
+void ParametersAttributes::InitViewControlled(const Node& node, const std::string& name, SShared& context,
+                                              const ParametersAttributes& attributes, IViewControlled& controlled,
+                                              bool rebuild, ViewControlledExtras& extras)
+{
+    if (rebuild && !attributes.paramIds.empty())
+    {
+        const bool hadBindings = controlled.GetBindingCount() != 0;
+        const std::uint32_t remembered = hadBindings ? controlled.GetBinding(0).paramId : IViewControlled::kNoParamId;
+
+        // The mixin cannot drop bindings: existing positions are rebound to
+        // the record's ids (the generator moves their listeners), the rest
+        // are appended with fresh controllers.
+        const std::size_t kept = std::min(controlled.GetBindingCount(), attributes.paramIds.size());
+        for (std::size_t i = 0; i < kept; ++i)
+            if (controlled.GetBinding(i).paramId != attributes.paramIds[i])
+                controlled.SetParamIdForIndex(static_cast<long long>(i), attributes.paramIds[i], false);
+        if (kept < attributes.paramIds.size())
+            controlled.Init(std::vector<std::uint32_t>(attributes.paramIds.begin() + static_cast<std::ptrdiff_t>(kept),
+                                                       attributes.paramIds.end()));
+        if (controlled.GetBindingCount() > attributes.paramIds.size())
+            CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "[InitViewControlled] ", name, " keeps ",
+                                                 controlled.GetBindingCount() - attributes.paramIds.size(),
+                                                 " binding(s) beyond the ", attributes.paramIds.size(),
+                                                 " parameter(s) of its element");
+
+        int index = 0;
+        if (hadBindings)
+            index = std::max(0, controlled.GetParamIdxFromId(remembered));
+        controlled.SelectParamIndex(index);
+
+        const int current = controlled.GetCurrentParamIndex();
+        if (current < 0 || controlled.GetBinding(static_cast<std::size_t>(current)).paramId == IViewControlled::kNoParamId)
+            throw CException("Default Parameter (" + controlled.GetParamName(remembered) + ") not found ",
+                             kViewControlledSource, __LINE__);
+    }
+
+    const Node* style = StyleOf(node, context);
+    if (const Attribute* macro = node.first_attribute("macro-param-id"))
+    {
+        bool internal = false;
+        const std::int32_t id = Resolve(context, name, ValueOf(*macro), internal);
+        extras.secondaryParamId = id;
+        extras.secondaryController =
+            context.mGenerator != nullptr
+                ? context.mGenerator->CreateParameterController(static_cast<std::uint32_t>(id), controlled.GetOwner(),
+                                                                &controlled)
+                : nullptr;
+    }
+    if (const Attribute* tooltipName = UIBuilderUtils::FindAttribute("param-tooltip-name", &node, style))
+        extras.paramTooltipName = UIBuilderUtils::ResolveConstants(ValueOf(*tooltipName), context.mTextConstants);
+}
+
+bool ParametersAttributes::ApplyParamTooltip(const ParamTooltipManager* tooltipManager,
+                                             const ParametersAttributes& attributes, ViewControlledExtras& extras)
+{
+    if (tooltipManager == nullptr || !attributes.paramTooltip)
+        return false;
+    if (attributes.tooltipPopup != kPopupNotGiven)
+        extras.tooltipPopup = attributes.tooltipPopup == 1;
+    return true;
+}
+
+int ParametersAttributes::FindParamName(const std::string& text) const
+{
+    for (std::size_t i = 0; i < paramNames.size(); ++i)
+        if (paramNames[i] == text)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void AddMultipleParameterNodes(const rapidxml::xml_node<char>& node, const std::string& text, SShared& context,
+                               std::vector<std::uint32_t>& ids, std::vector<std::string>& names)
+{
+    UIBuilderUtils::ElementHandler handler;
+    handler = [&](const Node& element) {
+        const std::string elementName = NameOf(element);
+        if (elementName == "multiple_params")
+        {
+            const Attribute* param = element.first_attribute("param");
+            UIBuilderUtils::CheckRequiredAttribute(param, ParametersAttributes::kSource, __LINE__, "param", "");
+            ids.push_back(static_cast<std::uint32_t>(
+                ParametersAttributes::ReadParamIdAttribute(element, text, param, context).currentParamId));
+            if (const Attribute* title = element.first_attribute("title"))
+                names.push_back(UIBuilderUtils::ResolveConstants(ValueOf(*title), context.mTextConstants));
+        }
+        else if (elementName == "params")
+        {
+            const UIBuilderUtils::ElementHandler copy = handler;
+            UIBuilderUtils::PreprocessXmlNodeWith(element, context, copy, 0);
+        }
+    };
+    UIBuilderUtils::PreprocessXmlNodeWith(node, context, handler, 0);
+}
+
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -1,0 +1,101 @@
+// The tabbed-group completion of UIBuilder: the "controller" and "default"
+// children of a tabbed-group element, after the group itself was made.
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/actions/TabbedGroup.h"
+#include "jucevelkarolib/src/widgets/Button.h"
+
+using Velkaro::CException;
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+
+namespace
+{
+
+using Node = rapidxml::xml_node<char>;
+using Attribute = rapidxml::xml_attribute<char>;
+
+constexpr std::uint64_t kStrictCheckFlag = 2u;
+
+std::string NameOf(const Attribute& attribute)
+{
+    return std::string(attribute.name(), attribute.name_size());
+}
+
+} // namespace
+
+bool UIBuilder::IsTabbedGroupElement(const std::string& elementName)
+{
+    return elementName == "tabbed_group" || elementName == "resizable_tabbed_group" ||
+           elementName == "sliding_tabbed_group";
+}
+
+void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const Node& node, const std::string& title)
+{
+    auto* group = dynamic_cast<TabbedGroup*>(listener);
+    if (group == nullptr)
+        return;
+    const Node* initial = node.first_node("default");
+
+    UIBuilderUtils::PreprocessXmlNode(
+        node, mShared, "controller",
+        [this, group, &title](const Node& controller) {
+            SmartComponent* control =
+                FindComponentForNode(controller.first_attribute("control"), "control", title, false);
+            auto* button = dynamic_cast<Button*>(control);
+            if (control != nullptr && button == nullptr)
+                throw CException("Controller (" + control->getName().toStdString() + ") on group " + title +
+                                     " should be a toggle button",
+                                 kSource, __LINE__);
+            std::vector<SmartComponent*> pages;
+            for (const Attribute* attribute = controller.first_attribute("component"); attribute != nullptr;
+                 attribute = attribute->next_attribute("component"))
+                pages.push_back(FindComponentForNode(attribute, NameOf(*attribute), title, false));
+            SmartComponent* off =
+                FindComponentForNode(controller.first_attribute("component_off"), "component_off", title, false);
+            group->AddConnection(button, std::move(pages), off);
+        },
+        0);
+
+    if (initial != nullptr)
+    {
+        if (const Attribute* component = initial->first_attribute("component"))
+        {
+            group->SelectPageOfComponent(FindComponentForNode(component, "component", title, true));
+        }
+        else if (group->IsSetActiveOnShow())
+        {
+            int index = -1;
+            if (const Attribute* idx = initial->first_attribute("idx"))
+                index = std::atoi(std::string(idx->value(), idx->value_size()).c_str());
+            const int count = static_cast<int>(group->GetConnections().size());
+            // A single toggle reads any index as off or on. Otherwise an index
+            // the group does not have would end the whole actions section
+            // over a typo: it is brought into range and reported instead.
+            if (count > 1 && (index < 0 || index >= count))
+            {
+                const int clamped = index < 0 ? 0 : count - 1;
+                CSingleton<CLog>::GetInstance()->Log("gui", CLog::Warning, "[XML] Tabbed group ", title,
+                                                     ": default idx ", index, " outside 0..", count - 1,
+                                                     ", selecting ", clamped);
+                index = clamped;
+            }
+            if (count > 0)
+                group->SelectTab(index, false);
+        }
+    }
+
+    if ((mBuildFlags & kStrictCheckFlag) != 0)
+        group->CheckConsistency();
+}
+
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -1,0 +1,293 @@
+#include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "basictools/Log.h"
+#include "jucevelkarolib/src/DeclarativeUI/BaseView.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/VelkaroImageManager.h"
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+
+namespace
+{
+
+constexpr const char* kErrorPopupName = "MessagePopup";
+
+CLog& Log()
+{
+    return *CSingleton<CLog>::GetInstance();
+}
+
+// Render callbacks run inside the toolkit's OpenGL thread loop, message
+// callbacks inside its dispatch: nothing may escape either.
+template <typename Body>
+void LoggingFailures(const char* operation, Body&& body) noexcept
+{
+    try
+    {
+        body();
+    }
+    catch (const std::exception& error)
+    {
+        try
+        {
+            Log().Log("gui", CLog::Error, "[ViewComp::", operation, "] ", error.what());
+        }
+        catch (...)
+        {
+        }
+    }
+    catch (...)
+    {
+        try
+        {
+            Log().Log("gui", CLog::Error, "[ViewComp::", operation, "] unknown exception");
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+// The display whose user area holds the point, else the one whose centre is
+// nearest (ties to the later one in the list); null without displays.
+const juce::Displays::Display* DisplayFor(juce::Point<int> point)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
+    const juce::Displays::Display* best = nullptr;
+    long long bestDistance = LLONG_MAX;
+    for (int i = displays.size() - 1; i >= 0; --i)
+    {
+        const auto& display = displays.getReference(i);
+        if (display.userArea.contains(point))
+            return &display;
+    }
+    for (int i = displays.size() - 1; i >= 0; --i)
+    {
+        const auto& display = displays.getReference(i);
+        const auto& area = display.userArea;
+        const double dx = point.x - (area.getX() + area.getWidth() / 2);
+        const double dy = point.y - (area.getY() + area.getHeight() / 2);
+        const auto distance = static_cast<long long>(std::sqrt(dx * dx + dy * dy));
+        // Walking backwards, only a strictly nearer display replaces the
+        // best, so a tie goes to the later one in the list.
+        if (best == nullptr || distance < bestDistance)
+        {
+            best = &display;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+SmartComponent* FindNamed(juce::Component& root, const juce::String& name)
+{
+    for (juce::Component* child : root.getChildren())
+    {
+        if (child->getName() == name)
+            if (auto* smart = dynamic_cast<SmartComponent*>(child))
+                return smart;
+        if (SmartComponent* found = FindNamed(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ViewComp::ViewComp(const std::string& name) : SmartComponent(name), mRenderContext(std::make_unique<RenderContext>())
+{
+    mRenderContext->root = this;
+    SetRenderContext(mRenderContext.get());
+    SetBackgroundColour(juce::Colour(kBackgroundArgb));
+    setOpaque(true);
+    RegisterSlot<void(int)>("SetOpenGLRendering", e_void_int,
+                            [this](int value) { mRenderingEnabled.store(value == 0); });
+}
+
+ViewComp::~ViewComp()
+{
+    ReleaseSlotConnections();
+    LoggingFailures("~ViewComp", [this] { ReleaseOpenGLContext(); });
+    mErrorPopup = nullptr;
+    setLookAndFeel(nullptr);
+    // Descendants keep a pointer to the render context; they go with the
+    // base class, after it, so it is cleared on the root first.
+    SetRenderContext(nullptr);
+}
+
+void ViewComp::SetBaseView(BaseView* view)
+{
+    mBaseView = view;
+    if (view == nullptr)
+        return;
+    setVisible(true);
+    view->addChildComponent(this, -1);
+    setBounds(0, view->GetToolbarHeight(), getWidth(), getHeight());
+    ShowBuildError();
+}
+
+void ViewComp::ShowBuildError()
+{
+    UIBuilder* builder = mBaseView->GetBuilder();
+    mErrorPopup = nullptr;
+    bool handled = true;
+    if (builder != nullptr && !builder->GetLastError().empty())
+    {
+        if (SmartComponent* popup = FindNamed(*this, kErrorPopupName);
+            popup != nullptr && ShowBuildErrorInPopup(*popup, builder->GetLastError()))
+            mErrorPopup = popup;
+        handled = mErrorPopup != nullptr;
+    }
+    mBaseView->SetErrorHandled(handled);
+}
+
+bool ViewComp::ShowBuildErrorInPopup(SmartComponent&, const std::string&)
+{
+    // The library's message popup takes the error once it exists; until
+    // then every popup declines and the base view paints the error.
+    return false;
+}
+
+void ViewComp::InheritRenderContext()
+{
+    if (mBaseView == nullptr)
+        return;
+    mOpenGLContext.reset();
+    mOpenGLContext = std::make_unique<juce::OpenGLContext>();
+    mOpenGLContext->setContinuousRepainting(false);
+    mOpenGLContext->setImageCacheSize(kImageCacheBytes);
+    mOpenGLContext->setRenderer(this);
+    ApplyContextSettings();
+    mOpenGLContext->attachTo(*mBaseView);
+    if (mErrorPopup != nullptr)
+        mErrorPopup->UpdateChildBounds();
+    mRenderContext->glContext = mOpenGLContext.get();
+
+    const bool active = mOpenGLContext->makeActive();
+    const char* version = active ? reinterpret_cast<const char*>(juce::gl::glGetString(juce::gl::GL_VERSION)) : nullptr;
+    juce::OpenGLContext::deactivateCurrentContext();
+    if (version == nullptr)
+    {
+        Log().Log("gui", CLog::Warning, "glGetString returned nullptr");
+        ReleaseOpenGLContext();
+        return;
+    }
+    mBaseView->SetOpenGLVersion(version);
+    const char major = version[0];
+    if (major <= '1')
+        ReleaseOpenGLContext();
+    Log().Log("gui", CLog::Notice, "Found OpenGl version : ", std::string(1, major));
+    Log().Log("timing", CLog::Notice, "[Images] Total Loading time : ",
+              CSingleton<VelkaroImageManager>::GetInstance()->GetLoadingTime(), " ms.");
+}
+
+void ViewComp::ApplyContextSettings()
+{
+    if (mOpenGLContext == nullptr)
+        return;
+    const bool attached = mOpenGLContext->isAttached();
+    if (attached)
+        mOpenGLContext->detach();
+    juce::OpenGLPixelFormat format(8, 8, 16, 1);
+    format.multisamplingLevel = mMultisampling ? 4 : 0;
+    mOpenGLContext->setPixelFormat(format);
+    mOpenGLContext->setMultisamplingEnabled(mMultisampling);
+    if (attached && mBaseView != nullptr)
+        mOpenGLContext->attachTo(*mBaseView);
+}
+
+void ViewComp::ReleaseOpenGLContext()
+{
+    if (mOpenGLContext == nullptr)
+        return;
+    mOpenGLContext->detach();
+    mOpenGLContext.reset();
+    mRenderContext->glContext = nullptr;
+}
+
+void ViewComp::SetMultisampling(bool on)
+{
+    mMultisampling = on;
+    ApplyContextSettings();
+}
+
+void ViewComp::SetFrameRate(unsigned framesPerSecond)
+{
+    // The period is 1000 / fps: 0 would divide by zero.
+    mFramesPerSecond = std::max(1u, framesPerSecond);
+}
+
+void ViewComp::PaintDebugFrame(juce::Graphics&) {}
+
+void ViewComp::UpdateChildBounds()
+{
+    SmartComponent::UpdateChildBounds();
+    if (mReferenceWidth == 0.0f)
+        mReferenceWidth = static_cast<float>(getWidth());
+    if (!mResizing)
+        FitBaseView();
+}
+
+void ViewComp::SetSize(int width, int height)
+{
+    mRequestedHeight = height;
+    const int limit = GetAvailableHeight();
+    if (mResizing)
+    {
+        setBounds(getX(), getY(), width, std::min(mRequestedHeight, limit));
+        return;
+    }
+    mResizing = true;
+    LoggingFailures("SetSize", [&] { setBounds(getX(), getY(), width, std::min(mRequestedHeight, limit)); });
+    FitBaseView();
+    mResizing = false;
+}
+
+int ViewComp::GetAvailableHeight() const
+{
+    const juce::Displays::Display* display = DisplayFor(getScreenPosition());
+    if (display == nullptr || display->totalArea.getHeight() <= 0)
+        return INT_MAX;
+    return display->totalArea.getHeight() - kWindowDecorationHeight - getY();
+}
+
+void ViewComp::FitBaseView()
+{
+    if (mBaseView != nullptr)
+        mBaseView->setBounds(0, 0, getWidth(), getHeight() + mBaseView->GetToolbarHeight());
+}
+
+void ViewComp::newOpenGLContextCreated()
+{
+    LoggingFailures("newOpenGLContextCreated", [this] { OpenGLContextCreated(); });
+}
+
+void ViewComp::renderOpenGL()
+{
+    LoggingFailures("renderOpenGL", [this] {
+        if (!mRenderingEnabled.load() || mRenderContext == nullptr || !isVisible())
+            return;
+        if (const auto* display = DisplayFor(getScreenBounds().getCentre());
+            display != nullptr && display->scale > 0.0 && static_cast<float>(display->scale) != mRenderContext->desktopScale)
+            mRenderContext->desktopScale = static_cast<float>(display->scale);
+        juce::gl::glClear(juce::gl::GL_DEPTH_BUFFER_BIT);
+        juce::Rectangle<int> bounds = getLocalBounds();
+        BeginOpenGLClip(*mRenderContext, bounds);
+        RenderOpenGL({0, 0});
+        EndOpenGLClip(*mRenderContext);
+        mRenderedOnce.store(true);
+    });
+}
+
+void ViewComp::openGLContextClosing()
+{
+    LoggingFailures("openGLContextClosing", [this] { OpenGLContextClosing(); });
+    mRenderedOnce.store(false);
+}
+
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

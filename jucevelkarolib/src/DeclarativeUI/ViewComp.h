@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include <juce_opengl/juce_opengl.h>
+
+#include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+
+class BaseView;
+
+// The root of a built widget tree and the OpenGL renderer of the whole
+// editor. It owns the render context every descendant shares and the OpenGL
+// context it attaches to its base view; frames are drawn on that context's
+// thread, everything else runs on the GUI message thread. Without a usable
+// OpenGL 2 context the tree paints through the toolkit's software path.
+class ViewComp : public SmartComponent, public juce::DragAndDropContainer, public juce::OpenGLRenderer
+{
+public:
+    static constexpr std::uint32_t kBackgroundArgb = 0xEE2A2A2Au;
+    static constexpr unsigned kDefaultFramesPerSecond = 50;
+    // Lost below the available display height: the host window's title bar.
+    static constexpr int kWindowDecorationHeight = 22;
+    static constexpr std::size_t kImageCacheBytes = 64u * 1024u * 1024u;
+
+    explicit ViewComp(const std::string& name);
+    // Detaches the OpenGL context before anything it renders goes.
+    ~ViewComp() override;
+
+    // Places the root below the base view's toolbar and shows a build error
+    // when the builder reports one. Null only forgets the base view.
+    void SetBaseView(BaseView* view);
+    BaseView* GetBaseView() const noexcept { return mBaseView; }
+
+    // Creates the OpenGL context and attaches it to the base view (nothing
+    // without a base view). Called when the editor joins the host window.
+    void InheritRenderContext() override;
+    void ApplyContextSettings();
+    void ReleaseOpenGLContext();
+    void SetMultisampling(bool on);
+    // 0 is read as 1 frame per second: the repaint period is 1000 / fps.
+    void SetFrameRate(unsigned framesPerSecond);
+    bool IsRenderingEnabled() const noexcept { return mRenderingEnabled.load(); }
+    bool HasOpenGLContext() const noexcept { return mOpenGLContext != nullptr; }
+    unsigned GetFrameRate() const noexcept { return mFramesPerSecond; }
+
+    void PaintDebugFrame(juce::Graphics& g) override;
+    void UpdateChildBounds() override;
+    // Height limited to what the display shows below the root's top.
+    void SetSize(int width, int height) override;
+    // The display's height minus the title bar minus the root's y; no limit
+    // when no display is known (headless).
+    virtual int GetAvailableHeight() const;
+    void FitBaseView();
+
+    // The tree's "MessagePopup" shows a build error when it can; the base
+    // view paints the error otherwise. True when the popup took it.
+    virtual bool ShowBuildErrorInPopup(SmartComponent& popup, const std::string& error);
+
+    float GetReferenceWidth() const noexcept { return mReferenceWidth; }
+    RenderContext& GetOwnRenderContext() noexcept { return *mRenderContext; }
+
+    // juce::OpenGLRenderer, on the OpenGL thread.
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+private:
+    void ShowBuildError();
+
+    std::unique_ptr<RenderContext> mRenderContext;
+    std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
+    std::atomic<bool> mRenderingEnabled{true};
+    bool mMultisampling = false;
+    unsigned mFramesPerSecond = kDefaultFramesPerSecond;
+    std::atomic<bool> mRenderedOnce{false};
+    BaseView* mBaseView = nullptr;
+    bool mResizing = false;
+    float mReferenceWidth = 0.0f;
+    int mRequestedHeight = 0;
+    SmartComponent* mErrorPopup = nullptr;
+};
+
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

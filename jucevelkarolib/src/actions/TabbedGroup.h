@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <rapidxml/rapidxml.hpp>
+
+#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelkarolib/src/DeclarativeUI/Signals.h"
+#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+class Button;
+
+namespace DeclarativeUI
+{
+struct SShared;
+class ActionFactoryRegistry;
+class SmartComponent;
+} // namespace DeclarativeUI
+
+// An action that ties toggle buttons to pages of components: selecting a
+// connection turns its button on and shows its page, turns every other
+// button off and hides every other page. A group with exactly one connection
+// is a single toggle between that page (on) and an optional off component.
+//
+// Only the part of the group that the GUI builder uses to complete it is
+// here: connections, selection by index, the single toggle, the initial
+// selection by component and the attributes. Component pointers point into
+// the GUI tree and are never owned; the group listens to each of them and
+// forgets all its connections when any of them is destroyed, so it never
+// reaches a dead widget. GUI message thread only.
+class TabbedGroup : public DeclarativeUI::ISmartComponentListener,
+                    public DeclarativeUI::Signals,
+                    public DeclarativeUI::Slots
+{
+public:
+    using Node = rapidxml::xml_node<char>;
+
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/TabbedGroup";
+
+    struct Connection
+    {
+        Button* button = nullptr;
+        std::vector<DeclarativeUI::SmartComponent*> pages;
+    };
+
+    explicit TabbedGroup(const std::string& name);
+    ~TabbedGroup() override;
+
+    // A new group that has read its attributes; the caller owns it.
+    static std::unique_ptr<DeclarativeUI::ISmartComponentListener> Create(const Node* node, const std::string& name,
+                                                                          DeclarativeUI::SShared& context);
+
+    // "select-on-mouse-entry", "set-active-on-show" and "all-off-idx" of the
+    // element itself; boolean texts other than "0" and "1" throw.
+    virtual void ReadAttributes(const Node& node, const std::string& name, DeclarativeUI::SShared& context);
+
+    // Appends a connection; the first one starts selected, later ones hidden.
+    // A connection after one that set the off component throws (it stays
+    // appended).
+    void AddConnection(Button* button, std::vector<DeclarativeUI::SmartComponent*>&& pages,
+                       DeclarativeUI::SmartComponent* offComponent);
+
+    // The single toggle of a one-connection group: on for index > 0. With
+    // several connections an index outside them throws and changes nothing.
+    virtual void SelectTab(int index, bool byClick);
+    // Single-connection groups: the page (and button) on or off, the off
+    // component the other way round.
+    virtual void SetToggleOn(bool on);
+    // The initial selection by a component of a page (the single toggle:
+    // off exactly for the off component).
+    void SelectPageOfComponent(DeclarativeUI::SmartComponent* component);
+    // The strict build's check; nothing in the plain group.
+    virtual void CheckConsistency();
+
+    bool IsSetActiveOnShow() const noexcept { return mSetActiveOnShow; }
+    bool IsSelectOnMouseEntry() const noexcept { return mSelectOnMouseEntry; }
+    int GetAllOffIndex() const noexcept { return mAllOffIndex; }
+    const std::vector<Connection>& GetConnections() const noexcept { return mConnections; }
+    DeclarativeUI::SmartComponent* GetOffComponent() const noexcept { return mOffComponent; }
+    const std::string& GetName() const noexcept { return mName; }
+
+    void ComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+    void ComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
+
+private:
+    void Watch(DeclarativeUI::SmartComponent* component);
+
+    std::string mName;
+    std::vector<Connection> mConnections;
+    DeclarativeUI::SmartComponent* mOffComponent = nullptr;
+    bool mSelectOnMouseEntry = false;
+    int mAllOffIndex = -1;
+    bool mSetActiveOnShow = true;
+};
+
+// The library's tabbed-group action elements.
+void RegisterTabbedGroupActionFactories(DeclarativeUI::ActionFactoryRegistry& registry);
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <juce_opengl/juce_opengl.h>
+
+#include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+
+namespace juce
+{
+// The toolkit's own message pump step; the tests run the message loop by hand
+// because modal loops are compiled out.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace opengl_test
+{
+
+using namespace Velkaro::JuceVelkaroLib::DeclarativeUI;
+
+// A plug-in leaves X error handling to its host, so the toolkit installs no
+// handler here and Xlib's default one would end the test program on the
+// first harmless error (a window-manager atom Xvfb lacks). The test program
+// plays host and ignores them.
+inline void IgnoreXErrors()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    void* library = ::dlopen("libX11.so.6", RTLD_LAZY);
+    if (library == nullptr)
+        return;
+    using Handler = int (*)(void*, void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(library, "XSetErrorHandler")))
+        set(+[](void*, void*) { return 0; });
+}
+
+// A root view on the desktop with an OpenGL context attached, rendering
+// through a renderer whose frame body the test chooses. Start() is false when
+// no display or no context can be had, so tests skip instead of hanging.
+class OpenGLHost : private juce::OpenGLRenderer
+{
+public:
+    static constexpr int kSize = 64;
+
+    OpenGLHost() : root("root")
+    {
+        root.setBounds(0, 0, kSize, kSize);
+        context.root = &root;
+        context.glContext = &gl;
+        root.SetRenderContext(&context);
+    }
+
+    ~OpenGLHost() override
+    {
+        if (attached)
+        {
+            context.treeLock.abort();
+            gl.detach();
+        }
+        if (root.isOnDesktop())
+            root.removeFromDesktop();
+    }
+
+    bool Start()
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            return false;
+        IgnoreXErrors();
+        root.addToDesktop(0);
+        root.setVisible(true);
+        juce::OpenGLPixelFormat format;
+        format.stencilBufferBits = 8;
+        gl.setPixelFormat(format);
+        gl.setRenderer(this);
+        gl.setComponentPaintingEnabled(false);
+        gl.setContinuousRepainting(false);
+        gl.attachTo(root);
+        attached = true;
+        return PumpUntil([this] { return frames.load() > 0; });
+    }
+
+    // Renders one frame with body and waits for it.
+    bool RenderFrame(std::function<void()> body)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            frameBody = std::move(body);
+        }
+        const int before = frames.load();
+        gl.triggerRepaint();
+        return PumpUntil([&] { return frames.load() > before; });
+    }
+
+    // Runs a job with the context current while this (message) thread waits.
+    void RunOnGL(const std::function<void()>& job)
+    {
+        gl.executeOnGLThread([&job](juce::OpenGLContext&) { job(); }, true);
+    }
+
+    // RGBA rows of the window, bottom row first.
+    static std::vector<juce::uint8> ReadPixels()
+    {
+        using namespace juce::gl;
+        std::vector<juce::uint8> pixels(kSize * kSize * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    static juce::Colour At(const std::vector<juce::uint8>& pixels, int x, int rowFromBottom)
+    {
+        const juce::uint8* p = pixels.data() + (rowFromBottom * kSize + x) * 4;
+        return juce::Colour(p[0], p[1], p[2], p[3]);
+    }
+
+    SmartComponent root;
+    RenderContext context;
+    juce::OpenGLContext gl;
+
+private:
+    template <typename Done>
+    static bool PumpUntil(Done done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            if (!juce::dispatchNextMessageOnSystemQueue(true))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    void newOpenGLContextCreated() override {}
+    void openGLContextClosing() override {}
+    void renderOpenGL() override
+    {
+        std::function<void()> body;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            body = frameBody;
+        }
+        if (body)
+            body();
+        ++frames;
+    }
+
+    bool attached = false;
+    std::mutex mutex;
+    std::function<void()> frameBody;
+    std::atomic<int> frames{0};
+};
+
+// A child that fills its whole viewport with one colour through OpenGL.
+class SolidGLChild : public SmartComponent
+{
+public:
+    SolidGLChild(const std::string& name, juce::Colour colour) : SmartComponent(name), mColour(colour)
+    {
+        SetOpenGLRendered(true);
+    }
+
+    void DrawOpenGL() override
+    {
+        ++draws;
+        if (juce::OpenGLContext::getCurrentContext() == nullptr)
+            return;
+        using namespace juce::gl;
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glColor4f(mColour.getFloatRed(), mColour.getFloatGreen(), mColour.getFloatBlue(), 1.0f);
+        glRectf(-1.0f, -1.0f, 1.0f, 1.0f);
+    }
+
+    std::atomic<int> draws{0};
+
+private:
+    juce::Colour mColour;
+};
+
+} // namespace opengl_test
