@@ -1,6 +1,5 @@
-// Proves that the framework allocates nothing while processing: this file
-// replaces the program's global operator new with one that counts while a
-// flag is up.
+// Proves that the framework allocates nothing while processing, with the
+// test programs' shared allocation counter.
 #include "dsplib/framework/AudioBuffer.h"
 #include "dsplib/framework/DelayLine.h"
 #include "dsplib/framework/EngineBlockSize.h"
@@ -11,125 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "tests/support/AllocationCounter.h"
+
 #include <tuple>
-
-namespace
-{
-std::atomic<bool> gCountAllocations{false};
-std::atomic<std::size_t> gAllocations{0};
-
-void* Allocate(std::size_t size)
-{
-    if (gCountAllocations.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (gCountAllocations.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    return std::aligned_alloc(align, rounded == 0 ? align : rounded);
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    if (void* p = AllocateAligned(size, alignment))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    if (void* p = AllocateAligned(size, alignment))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    return AllocateAligned(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    return AllocateAligned(size, alignment);
-}
-// The replacement pair is malloc/free by design; g++ cannot see that the
-// matching new above is ours.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace Velkaro::dsp
 {
@@ -253,28 +136,29 @@ TEST(FrameworkAllocation, ProcessingAndParameterChangesAllocateNothingAfterWarmU
     block.mNumFrames = frames;
     ASSERT_TRUE(container.Process(block)); // warm-up
 
-    gAllocations = 0;
-    gCountAllocations = true;
     bool allProcessed = true;
-    for (int n = 0; n < 200; ++n)
+    std::size_t allocations = 0;
     {
-        container.SetParameter(6, 0.01f * static_cast<float>(n % 100)); // own, linked to both members
-        container.SetParameterPlain(1, 10.0f + static_cast<float>(n % 7));
-        container.SetParameter(5, 0.3f);
-        (void)container.GetParameter(4);
-        if (n % 50 == 0)
-            container.Reset(n % 100 == 0);
-        allProcessed = container.Process(block) && allProcessed;
+        const Testing::ScopedAllocationCount count;
+        for (int n = 0; n < 200; ++n)
+        {
+            container.SetParameter(6, 0.01f * static_cast<float>(n % 100)); // own, linked to both members
+            container.SetParameterPlain(1, 10.0f + static_cast<float>(n % 7));
+            container.SetParameter(5, 0.3f);
+            (void)container.GetParameter(4);
+            if (n % 50 == 0)
+                container.Reset(n % 100 == 0);
+            allProcessed = container.Process(block) && allProcessed;
+        }
+        allocations = count.GetCount();
     }
-    gCountAllocations = false;
     EXPECT_TRUE(allProcessed);
-    EXPECT_EQ(gAllocations.load(), 0u);
+    EXPECT_EQ(allocations, 0u);
 
     // The counter itself works: a sample-rate change is allowed to allocate.
-    gCountAllocations = true;
+    const Testing::ScopedAllocationCount count;
     container.SetSampleRate(96000.0f);
-    gCountAllocations = false;
-    EXPECT_GT(gAllocations.load(), 0u);
+    EXPECT_GT(count.GetCount(), 0u);
 }
 
 } // namespace

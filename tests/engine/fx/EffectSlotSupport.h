@@ -221,7 +221,7 @@ float TypeValue(uint32_t type) noexcept
 
 } // namespace Velkaro::Testing
 
-#include "engine/support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <memory>
 #include <string>

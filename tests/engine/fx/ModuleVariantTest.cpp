@@ -1,6 +1,6 @@
 #include "SlotTestHarness.h"
 
-#include "engine/support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/fx/WithDryWet.h"
 
-#include "engine/support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "dsplib/framework/AudioBuffer.h"
 #include "dsplib/framework/UnitModule.h"

@@ -1,7 +1,7 @@
 #include "engine/voices/GlobalMods.h"
 
 #include "dsplib/framework/ProcessBlock.h"
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

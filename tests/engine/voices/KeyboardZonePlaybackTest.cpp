@@ -1,6 +1,6 @@
 #include "engine/voices/KeyboardZone.h"
 
-#include "tests/engine/support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/engine/voices/ZoneEffectStandIn.h"
 

@@ -1,7 +1,7 @@
 #include "engine/voices/Simpler.h"
 
 #include "dsplib/framework/SampleData.h"
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/engine/voices/VoiceStageHarness.h"
 
 #include <gtest/gtest.h>

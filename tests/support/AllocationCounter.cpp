@@ -1,7 +1,7 @@
 // The counting replacement of the global allocation functions for the whole
-// engine_tests program: every form of operator new counts while at least one
+// test program that uses it: every form of operator new counts while at least one
 // ScopedAllocationCount is open; deallocation is the matching free.
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
 // Counts the program's heap allocations while a scope is open. The one
-// counting replacement of the global operator new in engine_tests lives in
+// counting replacement of the global operator new of a test program lives in
 // AllocationCounter.cpp; tests that prove an audio path allocation-free use
 // this scope rather than defining their own (a program may hold only one).
 
