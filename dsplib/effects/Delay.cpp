@@ -3,6 +3,7 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "dsplib/effects/common/DenormalFlush.h"
 #include "dsplib/effects/common/EngineBlockSplitter.h"
+#include "dsplib/effects/common/StereoChannels.h"
 #include "dsplib/effects/common/PlainClamp.h"
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/generators/PlainIndex.h"
@@ -225,19 +226,18 @@ bool Delay::ProcessImpl(ProcessBlock& block) noexcept
 void Delay::RenderBlock(ProcessBlock& block) noexcept
 {
     const uint32_t frames = block.mNumFrames;
-    const float* inL =
-        block.mInputs != nullptr && block.mNumInputs > kLeftInput ? block.mInputs[kLeftInput] : nullptr;
-    const float* inR =
-        block.mInputs != nullptr && block.mNumInputs > kRightInput ? block.mInputs[kRightInput] : nullptr;
-    float* outL = block.mOutputs != nullptr && block.mNumOutputs > 0 ? block.mOutputs[0] : nullptr;
-    float* outR = block.mOutputs != nullptr && block.mNumOutputs > 1 ? block.mOutputs[1] : nullptr;
+    // Every channel present is looked up once; without a left input or
+    // output the present outputs carry silence, not the caller's old audio.
+    const StereoChannels channels = StereoChannels::Resolve(block, 2);
+    const float* inL = channels.mIn[0];
+    const float* inR = channels.mIn[1];
+    float* outL = channels.mOut[0];
+    float* outR = channels.mOut[1];
     if (frames == 0)
         return;
-    if (inL == nullptr || outL == nullptr)
+    if (channels.mCount == 0)
     {
-        for (float* out : {outL, outR})
-            if (out != nullptr)
-                std::fill_n(out, frames, 0.0f);
+        channels.CompleteOutputs(0, frames);
         return;
     }
     if (inR == nullptr)
