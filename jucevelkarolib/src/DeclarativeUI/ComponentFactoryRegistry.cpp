@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/BuilderUtilityComponentFactories.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -29,6 +30,7 @@ void RegisterLibraryComponentFactories(ComponentFactoryRegistry& registry)
     RegisterCoreComponentFactories(registry);
     // Widget subsystems: one Register<Subsystem>ComponentFactories(registry)
     // line each, as they arrive.
+    RegisterBuilderUtilityComponentFactories(registry);
 }
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

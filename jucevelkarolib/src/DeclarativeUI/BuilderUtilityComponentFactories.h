@@ -1,0 +1,13 @@
+#pragma once
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+
+class ComponentFactoryRegistry;
+
+// The builder's small widgets: "smartcomponentover",
+// "smartcomponentmousegroup", "dropcomponentmousegroup", "cpumeter" and
+// "aboutpanel".
+void RegisterBuilderUtilityComponentFactories(ComponentFactoryRegistry& registry);
+
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

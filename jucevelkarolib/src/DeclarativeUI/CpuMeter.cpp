@@ -1,0 +1,80 @@
+#include "jucevelkarolib/src/DeclarativeUI/CpuMeter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+
+namespace
+{
+constexpr const char* kSource = "jucevelkarolib/src/DeclarativeUI/CpuMeter";
+
+// Truncated toward zero; a value outside 0..1 (or not a number) cannot come
+// from a normalised parameter and is held to the meter's range.
+int ToPercentage(float normalised)
+{
+    if (!std::isfinite(normalised))
+        return 0;
+    return static_cast<int>(std::clamp(normalised, 0.0f, 1.0f) * 100.0f);
+}
+} // namespace
+
+CpuMeter::CpuMeter(const std::string& name, IParameterControllerGenerator* generator,
+                   const std::vector<std::uint32_t>& paramIds)
+    : SmartComponent(name), IViewControlled(generator, paramIds, this)
+{
+}
+
+std::unique_ptr<SmartComponent> CpuMeter::Create(const Node* node, const std::string& name, SShared& shared)
+{
+    if (node == nullptr)
+        throw CException("No element for cpumeter " + name, kSource, __LINE__);
+    const ParametersAttributes attributes = ParametersAttributes::ReadParameterAttributes(*node, name, shared);
+    // A single "param" reference is the current id; lists come from
+    // "multi-param" and "multiple_params".
+    std::vector<std::uint32_t> ids = attributes.paramIds;
+    if (ids.empty() && attributes.currentParamId != -1)
+        ids.push_back(static_cast<std::uint32_t>(attributes.currentParamId));
+    return std::make_unique<CpuMeter>(name, shared.mGenerator, ids);
+}
+
+void CpuMeter::OnParameterChanged(std::uint32_t paramId)
+{
+    try
+    {
+        const int percentage = ToPercentage(GetParamValue(paramId));
+        if (percentage == mLastPercentage)
+            return;
+        mLastPercentage = percentage;
+        SetText(std::to_string(percentage) + "%");
+        repaint();
+    }
+    catch (const std::exception& error)
+    {
+        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
+                                             GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
+                                             getName().toStdString(), " : ", error.what());
+    }
+}
+
+void CpuMeter::Paint(juce::Graphics& g)
+{
+    g.setColour(GetBackgroundColour());
+    g.fillRect(getLocalBounds());
+    if (HasBorder())
+    {
+        g.setColour(GetBorderColour());
+        g.drawRect(getLocalBounds().toFloat(), GetEffectiveBorderThickness());
+    }
+    VDrawable::Paint(g);
+}
+
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

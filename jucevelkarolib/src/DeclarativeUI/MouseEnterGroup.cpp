@@ -1,0 +1,80 @@
+#include "jucevelkarolib/src/DeclarativeUI/MouseEnterGroup.h"
+
+#include <exception>
+
+#include "basictools/Log.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+
+MouseEnterGroup::MouseEnterGroup(juce::Component& owner) : mOwner(owner)
+{
+    mOwner.addMouseListener(&mListener, true);
+}
+
+MouseEnterGroup::~MouseEnterGroup()
+{
+    mUpdater.cancelPendingUpdate();
+    mOwner.removeMouseListener(&mListener);
+}
+
+void MouseEnterGroup::OnMouseEnterGroup(const juce::MouseEvent&) {}
+
+void MouseEnterGroup::OnMouseExitGroup(const juce::MouseEvent&) {}
+
+void MouseEnterGroup::GroupListener::mouseEnter(const juce::MouseEvent& event)
+{
+    mGroup.Note(true, event);
+}
+
+void MouseEnterGroup::GroupListener::mouseExit(const juce::MouseEvent& event)
+{
+    mGroup.Note(false, event);
+}
+
+void MouseEnterGroup::Updater::handleAsyncUpdate()
+{
+    // Runs from the toolkit's dispatch: nothing may escape into it.
+    try
+    {
+        mGroup.Update();
+    }
+    catch (const std::exception& error)
+    {
+        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
+                                             GuiLogLocation(__FILE__, __LINE__, "MouseEnterGroup"),
+                                             "exception in ", mGroup.mOwner.getName().toStdString(), " : ",
+                                             error.what());
+    }
+    catch (...)
+    {
+        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
+                                             GuiLogLocation(__FILE__, __LINE__, "MouseEnterGroup"),
+                                             "unknown exception in ", mGroup.mOwner.getName().toStdString());
+    }
+}
+
+void MouseEnterGroup::Note(bool over, const juce::MouseEvent& event)
+{
+    mNotedOver = over;
+    mLastEvent.reset();
+    mLastEvent.emplace(event.getEventRelativeTo(&mOwner));
+    // Coalesced: a pending update is not posted again.
+    mUpdater.triggerAsyncUpdate();
+}
+
+void MouseEnterGroup::Update()
+{
+    if (mNotedOver == mOverGroup || !mLastEvent)
+        return;
+    mOverGroup = mNotedOver;
+    // A copy: a hook may cause further events that replace the kept one.
+    const juce::MouseEvent event = *mLastEvent;
+    if (mOverGroup)
+        OnMouseEnterGroup(event);
+    else
+        OnMouseExitGroup(event);
+}
+
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <boost/any.hpp>
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "jucevelkarolib/src/DeclarativeUI/MouseEnterGroup.h"
+#include "jucevelkarolib/src/DeclarativeUI/Signals.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "tests/jucevelkarolib/dialogs/MessagePump.h"
+
+namespace group_test
+{
+
+using Velkaro::JuceVelkaroLib::DeclarativeUI::FunctionType;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::MouseEnterGroup;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::SignalOf;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::Signals;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
+
+using Journal = std::vector<std::string>;
+
+// The named signal of a registry, created on request as a connection would;
+// null when the registry refuses the name or it has another type.
+template <FunctionType Type>
+SignalOf<Type>* GetSignal(Signals& registry, const std::string& name)
+{
+    SignalSlotEntry entry;
+    if (!registry.GetSignal(name, entry) || entry.type != Type)
+        return nullptr;
+    return boost::any_cast<SignalOf<Type>*>(entry.value);
+}
+
+inline juce::MouseEvent MakeEvent(juce::Component& component, juce::Point<float> position = {1.0f, 1.0f})
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(), 0.0f,
+                            0.0f, 0.0f, 0.0f, 0.0f, &component, &component, juce::Time::getCurrentTime(), position,
+                            juce::Time::getCurrentTime(), 1, false);
+}
+
+// Delivers a pointer entering or leaving target as the toolkit does without a
+// window: the component itself first, then every mouse group among it and
+// its ancestors, whose listener asked for the events of nested children.
+inline void Deliver(SmartComponent& target, bool enter)
+{
+    const juce::MouseEvent event = MakeEvent(target);
+    if (enter)
+        target.mouseEnter(event);
+    else
+        target.mouseExit(event);
+    for (juce::Component* c = &target; c != nullptr; c = c->getParentComponent())
+        if (auto* group = dynamic_cast<MouseEnterGroup*>(c))
+        {
+            if (enter)
+                group->GetGroupMouseListener().mouseEnter(event);
+            else
+                group->GetGroupMouseListener().mouseExit(event);
+        }
+}
+
+// Runs the message loop until nothing is queued.
+inline void Pump()
+{
+    dialog_test::PumpMessages(5);
+}
+
+} // namespace group_test
