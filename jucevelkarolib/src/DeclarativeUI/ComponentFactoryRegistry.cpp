@@ -1,6 +1,9 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/BuilderUtilityComponentFactories.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
+#include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -31,6 +34,9 @@ void RegisterLibraryComponentFactories(ComponentFactoryRegistry& registry)
     // Widget subsystems: one Register<Subsystem>ComponentFactories(registry)
     // line each, as they arrive.
     RegisterBuilderUtilityComponentFactories(registry);
+    RegisterVelkaroDialogFactory(registry);
+    RegisterMessagePopupFactory(registry);
+    RegisterOkCancelDialogFactory(registry);
 }
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -1,0 +1,203 @@
+#include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
+
+#include <exception>
+#include <utility>
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/xml/UIBuilderUtils.h"
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+using DeclarativeUI::SmartComponent;
+
+namespace
+{
+constexpr int kWidth = 600;
+constexpr int kHeight = 130;
+constexpr int kMessageHeight = 50;
+constexpr int kTextFieldHeight = 25;
+// Source line the missing "window-title" has always been reported with.
+constexpr int kMissingTitleLine = 149;
+
+// One toolkit callback body: what it throws is logged and stops here, before
+// the toolkit's dispatch.
+template <typename Body>
+void Guarded(const juce::Component& component, const char* operation, Body&& body) noexcept
+{
+    try
+    {
+        body();
+    }
+    catch (const std::exception& error)
+    {
+        try
+        {
+            CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
+                                                 DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
+                                                 "exception in ", component.getName().toStdString(), " : ",
+                                                 error.what());
+        }
+        catch (...)
+        {
+        }
+    }
+    catch (...)
+    {
+        try
+        {
+            CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
+                                                 DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
+                                                 "unknown exception in ", component.getName().toStdString());
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+std::string OrDefault(const std::string& text, const char* fallback)
+{
+    return text.empty() ? std::string(fallback) : text;
+}
+} // namespace
+
+OkCancelDialog::OkCancelDialog(const std::string& name, const juce::String& message, Callback okCallback,
+                               const std::string& okText, const std::string& cancelText, bool showDontShowAgain,
+                               Callback dontShowAgainCallback, const std::string& dontShowAgainText)
+    : VelkaroDialog(name, kWidth, kHeight, nullptr, true)
+{
+    mMessageFont = GetDescriptionLabel().getFont();
+    mMessageColour = GetDescriptionLabel().findColour(juce::Label::textColourId);
+    SetMessage(message.toStdString(), kMessageHeight);
+    AddButton(OrDefault(dontShowAgainText, "Don't show this again"), std::move(dontShowAgainCallback));
+    AddButton(OrDefault(cancelText, "Cancel"), &DefaultCallback);
+    AddButton(OrDefault(okText, "Ok"), std::move(okCallback));
+    GetDontShowAgainButton()->setVisible(showDontShowAgain);
+}
+
+std::unique_ptr<SmartComponent> OkCancelDialog::Create(const Node* node, const std::string& name,
+                                                       DeclarativeUI::SShared&)
+{
+    const auto* title = node != nullptr ? node->first_attribute("window-title") : nullptr;
+    UIBuilderUtils::CheckRequiredAttribute(title, kSource, kMissingTitleLine, "window-title", "");
+    const auto* label = node->first_attribute("label");
+    const juce::String message =
+        label != nullptr ? juce::String::fromUTF8(label->value(), static_cast<int>(label->value_size())) : "";
+    auto dialog = std::make_unique<OkCancelDialog>(name, message, &DefaultCallback, "", "", false,
+                                                   &DefaultCallback, "");
+    dialog->SetTitle(std::string(title->value(), title->value_size()));
+    return dialog;
+}
+
+void OkCancelDialog::ShowError(const std::string& message, bool okEnabled)
+{
+    GetOkButton()->setEnabled(okEnabled);
+    VelkaroDialog::ShowError(message);
+}
+
+void OkCancelDialog::SetMessageText(const juce::String& message)
+{
+    // An error shown before left the label bold and red.
+    GetDescriptionLabel().setFont(mMessageFont);
+    GetDescriptionLabel().setColour(juce::Label::textColourId, mMessageColour);
+    SetMessage(message.toStdString(), kMessageHeight);
+}
+
+void OkCancelDialog::AddTextField(const std::string& name, const std::string& label, const std::string& text)
+{
+    AddTextEditor(name, label, text, kTextFieldHeight, kTextFieldLength, &DefaultCallback, true);
+}
+
+bool OkCancelDialog::CheckName(const juce::String& text)
+{
+    if (!mValidator)
+        return true;
+    const std::string problem = mValidator(text.toStdString(), GetEditLength());
+    if (problem.empty())
+        return true;
+    ShowError(problem, false);
+    return false;
+}
+
+void OkCancelDialog::EnableOk()
+{
+    if (auto* ok = GetOkButton(); ok != nullptr && !ok->isEnabled())
+        ok->setEnabled(true);
+}
+
+void OkCancelDialog::buttonClicked(juce::Button* button)
+{
+    if (button == nullptr || button != GetOkButton())
+    {
+        VelkaroDialog::buttonClicked(button);
+        return;
+    }
+    Guarded(*this, "buttonClicked", [&] { OnOkClicked(button); });
+}
+
+void OkCancelDialog::OnOkClicked(juce::Button* button)
+{
+    const juce::Component::SafePointer<OkCancelDialog> self(this);
+    CollectValues();
+    bool passed = true;
+    for (std::size_t i = 0; passed && i < GetTextEditorCount(); ++i)
+        if (GetEditorFlag(i))
+            passed = CheckName(GetTextEditor(i)->getText());
+    for (std::size_t i = 0; passed && GetComboBox(i) != nullptr; ++i)
+        passed = CheckName(GetComboBox(i)->getText());
+    if (passed)
+    {
+        VelkaroDialog::buttonClicked(button);
+        if (self == nullptr)
+            return;
+    }
+    if (GetContent() != nullptr)
+        RunContentCallback();
+}
+
+void OkCancelDialog::textEditorTextChanged(juce::TextEditor& editor)
+{
+    const juce::Component::SafePointer<OkCancelDialog> self(this);
+    VelkaroDialog::textEditorTextChanged(editor);
+    if (self == nullptr)
+        return;
+    Guarded(*this, "textEditorTextChanged", [&] {
+        if (editor.getText().isNotEmpty())
+            EnableOk();
+    });
+}
+
+void OkCancelDialog::textEditorReturnKeyPressed(juce::TextEditor& editor)
+{
+    Guarded(*this, "textEditorReturnKeyPressed", [&] {
+        if (editor.getText().isEmpty())
+            return;
+        EnableOk();
+        // Posted: the click arrives later and goes through the OK checks.
+        GetOkButton()->triggerClick();
+    });
+}
+
+void OkCancelDialog::textEditorEscapeKeyPressed(juce::TextEditor&)
+{
+    Guarded(*this, "textEditorEscapeKeyPressed", [&] { GetCancelButton()->triggerClick(); });
+}
+
+void OkCancelDialog::comboBoxChanged(juce::ComboBox* comboBox)
+{
+    Guarded(*this, "comboBoxChanged", [&] {
+        if (comboBox != nullptr && CheckName(comboBox->getText()))
+            EnableOk();
+    });
+}
+
+void RegisterOkCancelDialogFactory(DeclarativeUI::ComponentFactoryRegistry& registry)
+{
+    registry.Add("okcanceldialog", &OkCancelDialog::Create);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
