@@ -1,6 +1,5 @@
-#include <cstdlib>
-
 #include "AppearanceFixture.h"
+#include "tests/jucevelkarolib/support/SnapshotComparison.h"
 
 using Velkaro::JuceVelkaroLib::VColour;
 using Velkaro::JuceVelkaroLib::VFont;
@@ -32,35 +31,6 @@ protected:
         g.setOrigin(component.getPosition());
         component.paintEntireComponent(g, true);
         g.restoreState();
-    }
-
-    static int WorstChannelDifference(const juce::Image& a, const juce::Image& b, juce::Point<int>& where)
-    {
-        int worst = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const juce::Colour p = a.getPixelAt(x, y);
-                const juce::Colour q = b.getPixelAt(x, y);
-                const int d = std::max({std::abs(p.getAlpha() - q.getAlpha()), std::abs(p.getRed() - q.getRed()),
-                                        std::abs(p.getGreen() - q.getGreen()), std::abs(p.getBlue() - q.getBlue())});
-                if (d > worst)
-                {
-                    worst = d;
-                    where = {x, y};
-                }
-            }
-        return worst;
-    }
-
-    static void WritePngFile(const juce::Image& image, const juce::File& file)
-    {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream stream(file);
-        ASSERT_TRUE(stream.openedOk()) << file.getFullPathName();
-        juce::PNGImageFormat png;
-        ASSERT_TRUE(png.writeImageToStream(image, stream));
     }
 };
 
@@ -120,29 +90,9 @@ TEST_F(LookAndFeelSnapshotTest, DrawsTheStandardWidgetsInTheProductStyle)
     for (juce::Component* widget : widgets)
         widget->setLookAndFeel(nullptr);
 
-    const juce::File stored(juce::String(TAVORIN_TEST_DATA_DIR) + "/appearance/LookAndFeelWidgets.png");
-    if (!stored.existsAsFile())
-    {
-        const char* update = std::getenv("TAVORIN_UPDATE_SNAPSHOTS");
-        if (update != nullptr && std::string(update) == "1")
-        {
-            WritePngFile(image, stored);
-            GTEST_SKIP() << "snapshot written to " << stored.getFullPathName();
-        }
-        FAIL() << "missing snapshot " << stored.getFullPathName()
-               << " (run once with TAVORIN_UPDATE_SNAPSHOTS=1 to write it)";
-    }
-
-    const juce::Image expected = juce::ImageFileFormat::loadFrom(stored);
-    ASSERT_TRUE(expected.isValid());
-    ASSERT_EQ(expected.getBounds(), image.getBounds());
-    juce::Point<int> where;
-    const int worst = WorstChannelDifference(expected, image, where);
-    if (worst > kChannelTolerance)
-        WritePngFile(image, juce::File(juce::String(TAVORIN_BINARY_DIR) + "/LookAndFeelWidgets.actual.png"));
-    EXPECT_LE(worst, kChannelTolerance) << "first worst pixel at " << where.x << "," << where.y
-                                        << "; the drawing is in " << TAVORIN_BINARY_DIR
-                                        << "/LookAndFeelWidgets.actual.png";
+    SnapshotComparison::ExpectMatchesStoredPicture(
+        image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/appearance/LookAndFeelWidgets.png"),
+        "LookAndFeelWidgets.actual.png", kChannelTolerance);
 }
 
 } // namespace
