@@ -19,6 +19,7 @@ namespace
 constexpr int kWidth = 600;
 constexpr int kHeight = 130;
 constexpr int kMessageHeight = 50;
+constexpr int kSideMargin = 20;
 constexpr int kTextFieldHeight = 25;
 // Source line the missing "window-title" has always been reported with.
 constexpr int kMissingTitleLine = 149;
@@ -72,6 +73,7 @@ OkCancelDialog::OkCancelDialog(const std::string& name, const juce::String& mess
 {
     mMessageFont = GetDescriptionLabel().getFont();
     mMessageColour = GetDescriptionLabel().findColour(juce::Label::textColourId);
+    SetMarginX(kSideMargin);
     SetMessage(message.toStdString(), kMessageHeight);
     AddButton(OrDefault(dontShowAgainText, "Don't show this again"), std::move(dontShowAgainCallback));
     AddButton(OrDefault(cancelText, "Cancel"), &DefaultCallback);
@@ -104,6 +106,7 @@ void OkCancelDialog::SetMessageText(const juce::String& message)
     // An error shown before left the label bold and red.
     GetDescriptionLabel().setFont(mMessageFont);
     GetDescriptionLabel().setColour(juce::Label::textColourId, mMessageColour);
+    SetMarginX(kSideMargin);
     SetMessage(message.toStdString(), kMessageHeight);
 }
 

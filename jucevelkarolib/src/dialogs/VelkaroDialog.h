@@ -70,6 +70,9 @@ public:
     // A height of -1 fills the dialog above the button row; an empty text
     // collapses the message to 0 x 0 at its place.
     virtual void SetMessage(const std::string& text, int height);
+    // Blank space left and right of the message and the rows, in pixels.
+    void SetMarginX(int margin) noexcept { mMarginX = margin > 0 ? margin : 0; }
+    int GetMarginX() const noexcept { return mMarginX; }
     // A bold red message 30 high, for validation errors.
     virtual void ShowError(const std::string& text);
     void AddButton(const std::string& text, Callback callback);

@@ -103,6 +103,16 @@ class OkCancelDialogCaptions : public OkCancelDialogTest, public ::testing::With
 {
 };
 
+TEST(OkCancelDialogLayout, KeepsItsSideMarginOfTwentyAcrossMessageChanges)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    OkCancelDialog dialog("okcancel", "first message", nullptr, "", "", false, nullptr, "");
+    EXPECT_EQ(dialog.GetMarginX(), 20);
+    dialog.ShowError("broken name");
+    dialog.SetMessageText("second message");
+    EXPECT_EQ(dialog.GetMarginX(), 20);
+}
+
 TEST_P(OkCancelDialogCaptions, ButtonsKeepTheirIndicesAndFallBackToTheDefaultTexts)
 {
     const auto& c = GetParam();
