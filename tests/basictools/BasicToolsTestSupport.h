@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "basictools/Log.h"
+#include "tests/support/TempRoot.h"
 
 namespace basictools_test
 {
@@ -45,24 +46,10 @@ private:
 
 // A fresh private folder standing for every special folder (TAVORIN_ROOT),
 // removed with its contents at the end of the scope.
-class TempRoot
+class TempRoot : public Velkaro::Testing::TempRoot
 {
 public:
-    TempRoot()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavorin-basictools-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (::mkdtemp(buffer.data()) != nullptr)
-            mPath = buffer.data();
-        mEnv.emplace("TAVORIN_ROOT", mPath.c_str());
-    }
-    ~TempRoot()
-    {
-        mEnv.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
+    TempRoot() : Velkaro::Testing::TempRoot("tavorin-basictools"), mPath(GetPath().string()) {}
 
     const std::string& Path() const { return mPath; }
 
@@ -83,7 +70,6 @@ public:
 
 private:
     std::string mPath;
-    std::optional<ScopedEnv> mEnv;
 };
 
 // Captures what is written to std::cout for the scope.

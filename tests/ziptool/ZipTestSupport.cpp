@@ -13,60 +13,6 @@
 namespace ZipTestSupport
 {
 
-ScratchFolder::ScratchFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavorin-ziptool-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a scratch folder");
-    mPath = pattern;
-    setenv("TAVORIN_ROOT", mPath.c_str(), 1);
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(mPath, ignored);
-}
-
-LogCapture::LogCapture(const std::filesystem::path& folder)
-{
-    const std::filesystem::path conf = folder / "log.conf";
-    WriteFile(conf, "LogInRelease 1\nDebugAllFlag 1\ncommon debug\n");
-    mSavedConsole = std::cout.rdbuf(mConsole.rdbuf());
-    CLog* log = CSingleton<CLog>::GetInstance();
-    log->LoadConfiguration(conf.string(), false, true);
-    log->SetOutput(this);
-}
-
-LogCapture::~LogCapture()
-{
-    CLog* log = CSingleton<CLog>::GetInstance();
-    log->SetOutput(nullptr);
-    // An empty path leaves the logger inactive again.
-    log->LoadConfiguration(std::string(), false, false);
-    std::cout.rdbuf(mSavedConsole);
-}
-
-void LogCapture::Print(const std::string& line)
-{
-    mLines.push_back(line);
-}
-
-bool LogCapture::Contains(const std::string& category, const std::string& level,
-                          const std::string& text) const
-{
-    for (const std::string& line : mLines)
-    {
-        // Columns are separated by " | " and padded on the right.
-        const auto categoryAt = line.find(" | " + category + " ");
-        const auto levelAt = line.find(" | " + level + " ");
-        if (categoryAt != std::string::npos && levelAt != std::string::npos &&
-            line.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 namespace
 {
 

@@ -8,44 +8,30 @@
 #include <vector>
 
 #include "basictools/Log.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
 
 namespace ZipTestSupport
 {
 
 // A fresh folder under /tmp, set as TAVORIN_ROOT for the test's lifetime so
 // nothing reaches the real home folder; removed with everything in it.
-class ScratchFolder
+class ScratchFolder : public Velkaro::Testing::TempRoot
 {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
-
-    const std::filesystem::path& GetPath() const { return mPath; }
-
-private:
-    std::filesystem::path mPath;
+    ScratchFolder() : TempRoot("tavorin-ziptool") {}
 };
 
 // Turns logging on for every category and collects the lines the logger
 // writes; the console copy of each line is swallowed. Logging is switched off
 // again when the capture ends.
-class LogCapture : public CLog::Output
+class LogCapture : public Velkaro::Testing::LogCapture
 {
 public:
-    explicit LogCapture(const std::filesystem::path& folder);
-    ~LogCapture() override;
-
-    void Print(const std::string& line) override;
-
-    const std::vector<std::string>& GetLines() const { return mLines; }
-    // Lines of the category and level (by name) whose text contains the text.
-    bool Contains(const std::string& category, const std::string& level, const std::string& text) const;
-    void Clear() { mLines.clear(); }
-
-private:
-    std::vector<std::string> mLines;
-    std::ostringstream mConsole;
-    std::streambuf* mSavedConsole = nullptr;
+    explicit LogCapture(const std::filesystem::path& folder)
+        : Velkaro::Testing::LogCapture(folder, "LogInRelease 1\nDebugAllFlag 1\ncommon debug\n")
+    {
+    }
 };
 
 // One entry of an archive assembled byte by byte, independently of ZipFile,

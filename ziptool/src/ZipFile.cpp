@@ -166,6 +166,20 @@ void Put32(std::string& out, uint64_t value)
     Put16(out, (value >> 16) & 0xFFFF);
 }
 
+// The run of fields a local header and its central directory record share,
+// from "version needed to extract" to the uncompressed size.
+void PutSharedHeaderFields(std::string& out, const ZipDirEntry& entry)
+{
+    Put16(out, entry.mVersionNeeded);
+    Put16(out, entry.mFlags);
+    Put16(out, entry.mMethod);
+    Put16(out, entry.mTime);
+    Put16(out, entry.mDate);
+    Put32(out, entry.mCrc32);
+    Put32(out, entry.mCompressedSize);
+    Put32(out, entry.mUncompressedSize);
+}
+
 // Reads an archive through a stream buffer. Every read and seek is checked
 // against the stream length first, so a declared size or offset can neither
 // allocate more than the stream holds nor read past its end.
@@ -443,14 +457,7 @@ std::ostream& ZipFile::Write(std::ostream& output) const
         std::string header;
         header.reserve(kLocalHeaderSize + entry.mName.size());
         Put32(header, kLocalHeaderSignature);
-        Put16(header, entry.mVersionNeeded);
-        Put16(header, entry.mFlags);
-        Put16(header, entry.mMethod);
-        Put16(header, entry.mTime);
-        Put16(header, entry.mDate);
-        Put32(header, entry.mCrc32);
-        Put32(header, entry.mCompressedSize);
-        Put32(header, entry.mUncompressedSize);
+        PutSharedHeaderFields(header, entry);
         Put16(header, entry.mName.size());
         Put16(header, 0);
         header += entry.mName;
@@ -469,14 +476,7 @@ std::ostream& ZipFile::Write(std::ostream& output) const
                        entry.mComment.size());
         Put32(header, kCentralHeaderSignature);
         Put16(header, entry.mVersionMadeBy);
-        Put16(header, entry.mVersionNeeded);
-        Put16(header, entry.mFlags);
-        Put16(header, entry.mMethod);
-        Put16(header, entry.mTime);
-        Put16(header, entry.mDate);
-        Put32(header, entry.mCrc32);
-        Put32(header, entry.mCompressedSize);
-        Put32(header, entry.mUncompressedSize);
+        PutSharedHeaderFields(header, entry);
         Put16(header, entry.mName.size());
         Put16(header, entry.mExtraField.size());
         Put16(header, entry.mComment.size());

@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/BaseView.h"
 
 #include "basictools/Log.h"
+#include "jucevelkarolib/src/DeclarativeUI/LoggingFailures.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
 
@@ -18,30 +19,7 @@ CLog& Log()
 template <typename Body>
 void LoggingFailures(const char* operation, Body&& body) noexcept
 {
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        try
-        {
-            Log().Log("gui", CLog::Error, "[BaseView::", operation, "] ", error.what());
-        }
-        catch (...)
-        {
-        }
-    }
-    catch (...)
-    {
-        try
-        {
-            Log().Log("gui", CLog::Error, "[BaseView::", operation, "] unknown exception");
-        }
-        catch (...)
-        {
-        }
-    }
+    RunLoggingFailures("BaseView", operation, std::forward<Body>(body));
 }
 
 } // namespace

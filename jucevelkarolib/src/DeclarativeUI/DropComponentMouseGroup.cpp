@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "basictools/Log.h"
+#include "jucevelkarolib/src/DeclarativeUI/GroupSignal.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -10,17 +11,6 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
 namespace
 {
-template <FunctionType Type>
-bool CreateGroupSignal(Signals& registry, std::unique_ptr<SignalOf<Type>>& owner, const std::string& name)
-{
-    // The registry keeps the first entry of a name, so a signal it already
-    // points to must stay alive rather than be replaced.
-    if (owner)
-        return true;
-    owner = std::make_unique<SignalOf<Type>>();
-    return registry.RegisterSignal(name, Type, owner.get());
-}
-
 // The drag callbacks come straight from the toolkit's dispatch; a slot that
 // throws is logged there and goes no further.
 template <typename Body>

@@ -1,21 +1,9 @@
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponentMouseGroup.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GroupSignal.h"
+
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
-
-namespace
-{
-template <FunctionType Type>
-bool CreateGroupSignal(Signals& registry, std::unique_ptr<SignalOf<Type>>& owner, const std::string& name)
-{
-    // The registry keeps the first entry of a name, so a signal it already
-    // points to must stay alive rather than be replaced.
-    if (owner)
-        return true;
-    owner = std::make_unique<SignalOf<Type>>();
-    return registry.RegisterSignal(name, Type, owner.get());
-}
-} // namespace
 
 SmartComponentMouseGroup::SmartComponentMouseGroup(const std::string& name)
     : SmartComponent(name), MouseEnterGroup(static_cast<juce::Component&>(*this))

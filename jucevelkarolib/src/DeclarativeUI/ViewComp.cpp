@@ -6,6 +6,7 @@
 
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/DeclarativeUI/BaseView.h"
+#include "jucevelkarolib/src/DeclarativeUI/LoggingFailures.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/VelkaroImageManager.h"
 
@@ -27,30 +28,7 @@ CLog& Log()
 template <typename Body>
 void LoggingFailures(const char* operation, Body&& body) noexcept
 {
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        try
-        {
-            Log().Log("gui", CLog::Error, "[ViewComp::", operation, "] ", error.what());
-        }
-        catch (...)
-        {
-        }
-    }
-    catch (...)
-    {
-        try
-        {
-            Log().Log("gui", CLog::Error, "[ViewComp::", operation, "] unknown exception");
-        }
-        catch (...)
-        {
-        }
-    }
+    RunLoggingFailures("ViewComp", operation, std::forward<Body>(body));
 }
 
 // The display whose user area holds the point, else the one whose centre is

@@ -26,6 +26,44 @@ void copyUtf16 (Steinberg::char16 (&dest)[N], const char* src)
 	Steinberg::UString (dest, static_cast<Steinberg::int32> (N)).fromAscii (src != nullptr ? src : "");
 }
 
+// A text field in the character type of the structure that holds it.
+template <size_t N>
+void copyText (Steinberg::char8 (&dest)[N], const char* src)
+{
+	copyAscii (dest, src);
+}
+
+template <size_t N>
+void copyText (Steinberg::char16 (&dest)[N], const char* src)
+{
+	copyUtf16 (dest, src);
+}
+
+// The fields every form of class info carries: the identifier, the
+// cardinality, the category and the name.
+template <class Info>
+void fillClassInfo (Info& info, const ClassDescription& cls)
+{
+	info = Info ();
+	std::memcpy (info.cid, cls.cid, sizeof (Steinberg::TUID));
+	info.cardinality = Steinberg::PClassInfo::kManyInstances;
+	copyAscii (info.category, cls.category);
+	copyText (info.name, cls.name);
+}
+
+// The extended forms (8-bit and UTF-16 texts) add flags, sub-categories,
+// vendor, class version and SDK version.
+template <class Info>
+void fillExtendedClassInfo (Info& info, const ClassDescription& cls, const char* vendor)
+{
+	fillClassInfo (info, cls);
+	info.classFlags = cls.classFlags;
+	copyAscii (info.subCategories, cls.subCategories);
+	copyText (info.vendor, vendor);
+	copyText (info.version, cls.version);
+	copyText (info.sdkVersion, kVstVersionString);
+}
+
 } // namespace
 
 Steinberg::int32 packVersion (const char* version)
@@ -115,11 +153,7 @@ Steinberg::tresult PLUGIN_API PluginFactory::getClassInfo (Steinberg::int32 inde
 	const ClassDescription* cls = classAt (index);
 	if (cls == nullptr || info == nullptr)
 		return Steinberg::kInvalidArgument;
-	*info = Steinberg::PClassInfo ();
-	std::memcpy (info->cid, cls->cid, sizeof (Steinberg::TUID));
-	info->cardinality = Steinberg::PClassInfo::kManyInstances;
-	copyAscii (info->category, cls->category);
-	copyAscii (info->name, cls->name);
+	fillClassInfo (*info, *cls);
 	return Steinberg::kResultOk;
 }
 
@@ -128,16 +162,7 @@ Steinberg::tresult PLUGIN_API PluginFactory::getClassInfo2 (Steinberg::int32 ind
 	const ClassDescription* cls = classAt (index);
 	if (cls == nullptr || info == nullptr)
 		return Steinberg::kInvalidArgument;
-	*info = Steinberg::PClassInfo2 ();
-	std::memcpy (info->cid, cls->cid, sizeof (Steinberg::TUID));
-	info->cardinality = Steinberg::PClassInfo::kManyInstances;
-	copyAscii (info->category, cls->category);
-	copyAscii (info->name, cls->name);
-	info->classFlags = cls->classFlags;
-	copyAscii (info->subCategories, cls->subCategories);
-	copyAscii (info->vendor, mDescription.vendor);
-	copyAscii (info->version, cls->version);
-	copyAscii (info->sdkVersion, kVstVersionString);
+	fillExtendedClassInfo (*info, *cls, mDescription.vendor);
 	return Steinberg::kResultOk;
 }
 
@@ -146,16 +171,7 @@ Steinberg::tresult PLUGIN_API PluginFactory::getClassInfoUnicode (Steinberg::int
 	const ClassDescription* cls = classAt (index);
 	if (cls == nullptr || info == nullptr)
 		return Steinberg::kInvalidArgument;
-	*info = Steinberg::PClassInfoW ();
-	std::memcpy (info->cid, cls->cid, sizeof (Steinberg::TUID));
-	info->cardinality = Steinberg::PClassInfo::kManyInstances;
-	copyAscii (info->category, cls->category);
-	copyUtf16 (info->name, cls->name);
-	info->classFlags = cls->classFlags;
-	copyAscii (info->subCategories, cls->subCategories);
-	copyUtf16 (info->vendor, mDescription.vendor);
-	copyUtf16 (info->version, cls->version);
-	copyUtf16 (info->sdkVersion, kVstVersionString);
+	fillExtendedClassInfo (*info, *cls, mDescription.vendor);
 	return Steinberg::kResultOk;
 }
 

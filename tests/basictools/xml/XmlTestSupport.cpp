@@ -16,64 +16,13 @@
 namespace XmlTestSupport
 {
 
-ScratchFolder::ScratchFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavorin-xml-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a scratch folder");
-    mPath = pattern;
-    setenv("TAVORIN_ROOT", mPath.c_str(), 1);
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(mPath, ignored);
-}
-
 std::vector<std::string> ScratchFolder::List() const
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(mPath))
+    for (const auto& entry : std::filesystem::directory_iterator(GetPath()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-LogCapture::LogCapture(const std::filesystem::path& folder)
-{
-    const std::string conf = (folder / "log.conf").string();
-    WriteFile(conf, "LogInRelease 1\ngui debug\ninternal debug\n");
-    mSavedConsole = std::cout.rdbuf(mConsole.rdbuf());
-    CLog* log = CSingleton<CLog>::GetInstance();
-    log->LoadConfiguration(conf, false, true);
-    log->SetOutput(this);
-}
-
-LogCapture::~LogCapture()
-{
-    CLog* log = CSingleton<CLog>::GetInstance();
-    log->SetOutput(nullptr);
-    log->LoadConfiguration(std::string(), false, false); // inactive again
-    std::cout.rdbuf(mSavedConsole);
-}
-
-void LogCapture::Print(const std::string& line)
-{
-    mLines.push_back(line);
-}
-
-bool LogCapture::Contains(const std::string& category, const std::string& level,
-                          const std::string& piece) const
-{
-    for (const std::string& line : mLines)
-    {
-        // Columns are separated by " | " and padded on the right.
-        if (line.find(" | " + category + " ") != std::string::npos &&
-            line.find(" | " + level + " ") != std::string::npos && line.find(piece) != std::string::npos)
-            return true;
-    }
-    return false;
 }
 
 void WriteFile(const std::string& path, const std::string& contents)

@@ -9,46 +9,32 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Log.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
 
 namespace XmlTestSupport
 {
 
 // A fresh folder under the system's temporary folder, also set as
 // TAVORIN_ROOT; removed with everything in it.
-class ScratchFolder
+class ScratchFolder : public Velkaro::Testing::TempRoot
 {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& GetPath() const { return mPath; }
-    std::string File(const std::string& name) const { return (mPath / name).string(); }
+    ScratchFolder() : TempRoot("tavorin-xml") {}
 
     // Names of everything in the folder, sorted.
     std::vector<std::string> List() const;
-
-private:
-    std::filesystem::path mPath;
 };
 
-// Turns the logger on (console output swallowed) and collects its lines for
-// the lifetime of the object; the logger is inactive again afterwards.
-class LogCapture : public CLog::Output
+// The logger on for the categories the XML code writes to, console output
+// swallowed, its lines collected for the lifetime of the object.
+class LogCapture : public Velkaro::Testing::LogCapture
 {
 public:
-    explicit LogCapture(const std::filesystem::path& folder);
-    ~LogCapture() override;
-
-    void Print(const std::string& line) override;
-    bool Contains(const std::string& category, const std::string& level, const std::string& piece) const;
-    const std::vector<std::string>& GetLines() const { return mLines; }
-
-private:
-    std::vector<std::string> mLines;
-    std::ostringstream mConsole;
-    std::streambuf* mSavedConsole = nullptr;
+    explicit LogCapture(const std::filesystem::path& folder)
+        : Velkaro::Testing::LogCapture(folder, "LogInRelease 1\ngui debug\ninternal debug\n")
+    {
+    }
 };
 
 void WriteFile(const std::string& path, const std::string& contents);

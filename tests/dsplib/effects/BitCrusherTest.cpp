@@ -2,12 +2,10 @@
 
 #include "EffectTestRig.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
-#include "platform/ipp/DenormalGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <set>
 #include <vector>
@@ -314,19 +312,12 @@ TEST(BitCrusherDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
         crusher.SetParameterPlain(BitCrusher::kInGainCompensated, -40.0f);
         crusher.SetSampleRate(48000.0f);
         EffectRig rig(BitCrusher::kNumInputs, 48000.0f);
-        std::vector<float> input = Noise(96000, 0.9f);
-        std::fill(input.begin() + 480, input.end(), 0.0f);
-        if (flush)
-        {
-            Platform::DenormalGuard guard;
-            return rig.Run(crusher, input, input);
-        }
-        return rig.Run(crusher, input, input);
+        const std::vector<float> input = NoiseBurst(96000, 480, 0.9f);
+        return RunBothChannels(rig, crusher, input, flush);
     };
-    const Stereo plain = render(false);
-    const Stereo flushed = render(true);
-    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
-    EXPECT_EQ(CountSubnormal(plain.left), 0u);
+    const PlainAndFlushed runs = RenderPlainAndFlushed(render);
+    EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left));
+    EXPECT_EQ(CountSubnormal(runs.plain.left), 0u);
 }
 
 } // namespace

@@ -2,13 +2,11 @@
 
 #include "EffectTestRig.h"
 #include "ModulatedDelayAnalysis.h"
-#include "platform/ipp/DenormalGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -427,21 +425,14 @@ TEST(ChorusDenormals, OutputIsBitIdenticalWithAndWithoutFlushing)
         chorus.SetParameterPlain(Chorus::kHPFfc, 100.0f);
         chorus.SetSampleRate(kRate);
         EffectRig rig(Chorus::kNumInputs, kRate);
-        std::vector<float> input = Noise(static_cast<size_t>(6.0 * kRate), 1.0f);
-        std::fill(input.begin() + 960, input.end(), 0.0f);
-        if (flush)
-        {
-            Platform::DenormalGuard guard;
-            return rig.Run(chorus, input, input);
-        }
-        return rig.Run(chorus, input, input);
+        const std::vector<float> input = NoiseBurst(static_cast<size_t>(6.0 * kRate), 960, 1.0f);
+        return RunBothChannels(rig, chorus, input, flush);
     };
-    const Stereo plain = render(false);
-    const Stereo flushed = render(true);
-    EXPECT_EQ(CountSubnormal(plain.left) + CountSubnormal(plain.right), 0u);
-    ASSERT_EQ(plain.left.size(), flushed.left.size());
-    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
-    EXPECT_EQ(std::memcmp(plain.right.data(), flushed.right.data(), plain.right.size() * sizeof(float)), 0);
+    const PlainAndFlushed runs = RenderPlainAndFlushed(render);
+    EXPECT_EQ(CountSubnormal(runs.plain.left) + CountSubnormal(runs.plain.right), 0u);
+    ASSERT_EQ(runs.plain.left.size(), runs.flushed.left.size());
+    EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left));
+    EXPECT_TRUE(BitIdentical(runs.plain.right, runs.flushed.right));
 }
 
 } // namespace

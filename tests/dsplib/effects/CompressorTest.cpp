@@ -1,12 +1,10 @@
 #include "dsplib/effects/Compressor.h"
 
 #include "EffectTestRig.h"
-#include "platform/ipp/DenormalGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -235,19 +233,12 @@ TEST(CompressorDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
         comp.SetParameterPlain(Compressor::kLevelMeasureSmoothAR, 1.0f);
         comp.SetSampleRate(kRate);
         EffectRig rig(Compressor::kNumInputs, kRate);
-        std::vector<float> in = Noise(static_cast<size_t>(kRate * 4), 0.9f);
-        std::fill(in.begin() + 4800, in.end(), 0.0f);
-        if (flush)
-        {
-            Platform::DenormalGuard guard;
-            return rig.Run(comp, in, in);
-        }
-        return rig.Run(comp, in, in);
+        const std::vector<float> in = NoiseBurst(static_cast<size_t>(kRate * 4), 4800, 0.9f);
+        return RunBothChannels(rig, comp, in, flush);
     };
-    const Stereo plain = render(false);
-    const Stereo flushed = render(true);
-    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
-    EXPECT_EQ(CountSubnormal(plain.left), 0u);
+    const PlainAndFlushed runs = RenderPlainAndFlushed(render);
+    EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left));
+    EXPECT_EQ(CountSubnormal(runs.plain.left), 0u);
 }
 
 } // namespace

@@ -1,12 +1,10 @@
 #include "dsplib/effects/DelaySimple.h"
 
 #include "EffectTestRig.h"
-#include "platform/ipp/DenormalGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -18,14 +16,6 @@ namespace
 using namespace effecttest;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-size_t Onset(const std::vector<float>& x)
-{
-    for (size_t i = 0; i < x.size(); ++i)
-        if (std::fabs(x[i]) > 1e-6f)
-            return i;
-    return x.size();
-}
 
 TEST(DelaySimpleParameters, NamesFollowTheTable)
 {
@@ -75,7 +65,7 @@ TEST(DelaySimpleTime, OutputIsTheInputDelayedByTheSetTime)
         delay.Reset(true);
         EXPECT_EQ(delay.GetDelay(), static_cast<double>(c.expected));
         const Stereo out = rig.Run(delay, Impulse(c.expected + 100));
-        EXPECT_EQ(Onset(out.left), c.expected);
+        EXPECT_EQ(Onset(out.left, 1e-6f), c.expected);
         EXPECT_FLOAT_EQ(out.left[c.expected], 1.0f);
     }
 }
@@ -163,17 +153,11 @@ TEST(DelaySimpleDenormals, OutputIsBitIdenticalWithAndWithoutFlushing)
         std::vector<float> input = Noise(48000, 1.0f);
         for (size_t i = 0; i < input.size(); ++i)
             input[i] *= std::pow(10.0f, -static_cast<float>(i) * 0.002f); // falls through the denormal range
-        if (flush)
-        {
-            Platform::DenormalGuard guard;
-            return rig.Run(delay, input, input);
-        }
-        return rig.Run(delay, input, input);
+        return RunBothChannels(rig, delay, input, flush);
     };
-    const Stereo plain = render(false);
-    const Stereo flushed = render(true);
-    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
-    EXPECT_EQ(std::memcmp(plain.right.data(), flushed.right.data(), plain.right.size() * sizeof(float)), 0);
+    const PlainAndFlushed runs = RenderPlainAndFlushed(render);
+    EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left));
+    EXPECT_TRUE(BitIdentical(runs.plain.right, runs.flushed.right));
 }
 
 TEST(DelaySimpleRanges, EveryParameterAtEitherEndGivesFiniteOutput)

@@ -1,12 +1,10 @@
 #include "dsplib/effects/Delay.h"
 
 #include "EffectTestRig.h"
-#include "platform/ipp/DenormalGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -28,14 +26,6 @@ void MakeEchoOnly(Delay& delay, float ms)
     delay.SetParameterPlain(Delay::kFeedback, 0.0f);
     delay.SetParameterPlain(Delay::kHPFreq, 20.0f);
     delay.SetParameterPlain(Delay::kLPFreq, 20000.0f);
-}
-
-size_t Onset(const std::vector<float>& x, float threshold = 1e-4f)
-{
-    for (size_t i = 0; i < x.size(); ++i)
-        if (std::fabs(x[i]) > threshold)
-            return i;
-    return x.size();
 }
 
 // A 1 kHz tone burst under a Hann window, 10 ms long.
@@ -413,20 +403,13 @@ TEST(DelayDenormals, OutputIsBitIdenticalWithAndWithoutFlushing)
         delay.SetParameterPlain(Delay::kStereoWidthPP, 0.7f);
         delay.SetSampleRate(48000.0f);
         EffectRig rig(Delay::kNumInputs, 48000.0f);
-        std::vector<float> input = Noise(static_cast<size_t>(6.0 * 48000), 1.0f);
-        std::fill(input.begin() + 480, input.end(), 0.0f);
-        if (flush)
-        {
-            Platform::DenormalGuard guard;
-            return rig.Run(delay, input, input);
-        }
-        return rig.Run(delay, input, input);
+        const std::vector<float> input = NoiseBurst(static_cast<size_t>(6.0 * 48000), 480, 1.0f);
+        return RunBothChannels(rig, delay, input, flush);
     };
-    const Stereo plain = render(false);
-    const Stereo flushed = render(true);
-    EXPECT_EQ(CountSubnormal(plain.left) + CountSubnormal(plain.right), 0u);
-    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
-    EXPECT_EQ(std::memcmp(plain.right.data(), flushed.right.data(), plain.right.size() * sizeof(float)), 0);
+    const PlainAndFlushed runs = RenderPlainAndFlushed(render);
+    EXPECT_EQ(CountSubnormal(runs.plain.left) + CountSubnormal(runs.plain.right), 0u);
+    EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left));
+    EXPECT_TRUE(BitIdentical(runs.plain.right, runs.flushed.right));
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/Module.h"
 #include "dsplib/framework/ProcessBlock.h"
+#include "platform/ipp/DenormalGuard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -93,6 +96,48 @@ private:
     ProcessBlock mBlock;
 };
 
+// Both channels of `input` through the effect. With `flushDenormals` the run
+// (and only the run: the effect was set up before) is under a DenormalGuard.
+inline Stereo RunBothChannels(EffectRig& rig, Module& effect, const std::vector<float>& input, bool flushDenormals)
+{
+    if (flushDenormals)
+    {
+        Platform::DenormalGuard guard;
+        return rig.Run(effect, input, input);
+    }
+    return rig.Run(effect, input, input);
+}
+
+// The same render made twice, plainly and with denormals flushed.
+struct PlainAndFlushed
+{
+    Stereo plain;
+    Stereo flushed;
+};
+
+template <class Render>
+PlainAndFlushed RenderPlainAndFlushed(Render render)
+{
+    PlainAndFlushed both;
+    both.plain = render(false);
+    both.flushed = render(true);
+    return both;
+}
+
+inline bool BitIdentical(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Index of the first sample louder than `threshold`; x.size() when none is.
+inline size_t Onset(const std::vector<float>& x, float threshold = 1e-4f)
+{
+    for (size_t i = 0; i < x.size(); ++i)
+        if (std::fabs(x[i]) > threshold)
+            return i;
+    return x.size();
+}
+
 inline std::vector<float> Impulse(size_t count)
 {
     std::vector<float> x(count, 0.0f);
@@ -118,6 +163,15 @@ inline std::vector<float> Noise(size_t count, float amplitude, uint32_t seed = 1
         state = state * 1664525u + 1013904223u;
         v = amplitude * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
     }
+    return x;
+}
+
+// Noise of `amplitude` for the first `burst` samples, silence after: what
+// follows the burst is the effect's own tail.
+inline std::vector<float> NoiseBurst(size_t count, size_t burst, float amplitude)
+{
+    std::vector<float> x = Noise(count, amplitude);
+    std::fill(x.begin() + static_cast<std::ptrdiff_t>(burst), x.end(), 0.0f);
     return x;
 }
 

@@ -1,12 +1,10 @@
 #include "dsplib/effects/LowPassGate.h"
 
 #include "EffectTestRig.h"
-#include "platform/ipp/DenormalGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -206,19 +204,12 @@ TEST(LowPassGateDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
         gate.SetSampleRate(48000.0f);
         EffectRig rig(LowPassGate::kNumInputs, 48000.0f);
         rig.Modulate(LowPassGate::kGateInput, 0.8f);
-        std::vector<float> in = Noise(96000, 0.9f);
-        std::fill(in.begin() + 480, in.end(), 0.0f);
-        if (flush)
-        {
-            Platform::DenormalGuard guard;
-            return rig.Run(gate, in, in);
-        }
-        return rig.Run(gate, in, in);
+        const std::vector<float> in = NoiseBurst(96000, 480, 0.9f);
+        return RunBothChannels(rig, gate, in, flush);
     };
-    const Stereo plain = render(false);
-    const Stereo flushed = render(true);
-    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
-    EXPECT_EQ(CountSubnormal(plain.left), 0u);
+    const PlainAndFlushed runs = RenderPlainAndFlushed(render);
+    EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left));
+    EXPECT_EQ(CountSubnormal(runs.plain.left), 0u);
 }
 
 } // namespace

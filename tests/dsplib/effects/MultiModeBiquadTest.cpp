@@ -1,12 +1,10 @@
 #include "dsplib/effects/MultiModeBiquad.h"
 
 #include "EffectTestRig.h"
-#include "platform/ipp/DenormalGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -356,20 +354,13 @@ TEST(MultiModeBiquadDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
             MultiModeBiquad filter = MakeFilter(mode, 15000.0f, 0.6f, 6.0f);
             filter.SetSampleRate(kRate);
             EffectRig rig(MultiModeBiquad::kNumInputs, kRate);
-            std::vector<float> input = Noise(24000, 0.9f);
-            std::fill(input.begin() + 480, input.end(), 0.0f);
-            if (flush)
-            {
-                Platform::DenormalGuard guard;
-                return rig.Run(filter, input, input);
-            }
-            return rig.Run(filter, input, input);
+            const std::vector<float> input = NoiseBurst(24000, 480, 0.9f);
+            return RunBothChannels(rig, filter, input, flush);
         };
-        const Stereo plain = render(false);
-        const Stereo flushed = render(true);
-        EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0)
+        const PlainAndFlushed runs = RenderPlainAndFlushed(render);
+        EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left))
             << "mode " << mode;
-        EXPECT_EQ(CountSubnormal(plain.left), 0u) << "mode " << mode;
+        EXPECT_EQ(CountSubnormal(runs.plain.left), 0u) << "mode " << mode;
     }
 }
 

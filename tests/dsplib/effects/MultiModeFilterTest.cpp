@@ -1,13 +1,11 @@
 #include "dsplib/effects/MultiModeFilter.h"
 
 #include "EffectTestRig.h"
-#include "platform/ipp/DenormalGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -326,17 +324,11 @@ TEST(MultiModeFilterChannels, BitIdenticalWithAndWithoutDenormalFlushing)
             filter.SetSampleRate(44100.0f);
             EffectRig rig(MultiModeFilter::kNumInputs, 44100.0f);
             std::vector<float> x = Impulse(88200);
-            if (flush)
-            {
-                Platform::DenormalGuard guard;
-                return rig.Run(filter, x, x);
-            }
-            return rig.Run(filter, x, x);
+            return RunBothChannels(rig, filter, x, flush);
         };
-        const Stereo plain = render(false);
-        const Stereo flushed = render(true);
-        EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0) << mode;
-        EXPECT_EQ(CountSubnormal(plain.left), 0u) << mode;
+        const PlainAndFlushed runs = RenderPlainAndFlushed(render);
+        EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left)) << mode;
+        EXPECT_EQ(CountSubnormal(runs.plain.left), 0u) << mode;
     }
 }
 

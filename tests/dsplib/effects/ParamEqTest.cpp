@@ -1,12 +1,10 @@
 #include "dsplib/effects/ParamEq.h"
 
 #include "EffectTestRig.h"
-#include "platform/ipp/DenormalGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -402,20 +400,13 @@ TEST(ParamEqDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
         eq.SetParameterPlain(ParamEq::kHFShelvCutoff, 9000.0f);
         eq.SetSampleRate(kRate);
         EffectRig rig(ParamEq::kNumInputs, kRate);
-        std::vector<float> input = Noise(48000, 0.9f);
-        std::fill(input.begin() + 480, input.end(), 0.0f);
-        if (flush)
-        {
-            Platform::DenormalGuard guard;
-            return rig.Run(eq, input, input);
-        }
-        return rig.Run(eq, input, input);
+        const std::vector<float> input = NoiseBurst(48000, 480, 0.9f);
+        return RunBothChannels(rig, eq, input, flush);
     };
-    const Stereo plain = render(false);
-    const Stereo flushed = render(true);
-    ASSERT_EQ(plain.left.size(), flushed.left.size());
-    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
-    EXPECT_EQ(CountSubnormal(plain.left), 0u);
+    const PlainAndFlushed runs = RenderPlainAndFlushed(render);
+    ASSERT_EQ(runs.plain.left.size(), runs.flushed.left.size());
+    EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left));
+    EXPECT_EQ(CountSubnormal(runs.plain.left), 0u);
 }
 
 } // namespace

@@ -3,13 +3,11 @@
 #include "EffectTestRig.h"
 #include "ModulatedDelayAnalysis.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
-#include "platform/ipp/DenormalGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -355,20 +353,13 @@ TEST(PhaserDenormals, OutputIsBitIdenticalWithAndWithoutFlushing)
         phaser.SetParameterPlain(Own(Phaser::kGain), 1.0f);
         phaser.SetSampleRate(kRate);
         EffectRig rig(Phaser::kNumInputs, kRate);
-        std::vector<float> input = Noise(static_cast<size_t>(4.0 * kRate), 1.0f);
-        std::fill(input.begin() + 480, input.end(), 0.0f);
-        if (flush)
-        {
-            Platform::DenormalGuard guard;
-            return rig.Run(phaser, input, input);
-        }
-        return rig.Run(phaser, input, input);
+        const std::vector<float> input = NoiseBurst(static_cast<size_t>(4.0 * kRate), 480, 1.0f);
+        return RunBothChannels(rig, phaser, input, flush);
     };
-    const Stereo plain = render(false);
-    const Stereo flushed = render(true);
-    EXPECT_EQ(CountSubnormal(plain.left), 0u);
-    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
-    EXPECT_EQ(std::memcmp(plain.right.data(), flushed.right.data(), plain.right.size() * sizeof(float)), 0);
+    const PlainAndFlushed runs = RenderPlainAndFlushed(render);
+    EXPECT_EQ(CountSubnormal(runs.plain.left), 0u);
+    EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left));
+    EXPECT_TRUE(BitIdentical(runs.plain.right, runs.flushed.right));
 }
 
 } // namespace

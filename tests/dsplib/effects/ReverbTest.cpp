@@ -2,12 +2,10 @@
 #include "dsplib/effects/Reverb.h"
 
 #include "EffectTestRig.h"
-#include "platform/ipp/DenormalGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace Velkaro::dsp
@@ -225,20 +223,13 @@ TEST(ReverbDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
         reverb.SetParameterPlain(Reverb::kEarlyMix, 0.5f);
         reverb.SetSampleRate(kRate);
         EffectRig rig(Reverb::kNumInputs, kRate);
-        std::vector<float> in = Noise(static_cast<size_t>(kRate * 3), 1e-12f);
-        std::fill(in.begin() + 2000, in.end(), 0.0f);
-        if (flush)
-        {
-            Platform::DenormalGuard guard;
-            return rig.Run(reverb, in, in);
-        }
-        return rig.Run(reverb, in, in);
+        const std::vector<float> in = NoiseBurst(static_cast<size_t>(kRate * 3), 2000, 1e-12f);
+        return RunBothChannels(rig, reverb, in, flush);
     };
-    const Stereo plain = render(false);
-    const Stereo flushed = render(true);
-    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
-    EXPECT_EQ(std::memcmp(plain.right.data(), flushed.right.data(), plain.right.size() * sizeof(float)), 0);
-    EXPECT_EQ(CountSubnormal(plain.left), 0u);
+    const PlainAndFlushed runs = RenderPlainAndFlushed(render);
+    EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left));
+    EXPECT_TRUE(BitIdentical(runs.plain.right, runs.flushed.right));
+    EXPECT_EQ(CountSubnormal(runs.plain.left), 0u);
 }
 
 TEST(PlateCore, LengthsAtTheReferenceRateAreTheBaseValues)

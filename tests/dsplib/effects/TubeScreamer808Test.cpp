@@ -1,12 +1,10 @@
 #include "dsplib/effects/TubeScreamer808.h"
 
 #include "EffectTestRig.h"
-#include "platform/ipp/DenormalGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -345,19 +343,12 @@ TEST(TubeScreamer808Denormals, TailIsBitIdenticalWithAndWithoutFlushing)
         TubeScreamer808 pedal = MakePedal(0.6f, 0.7f, 1.0f, 0.8f);
         pedal.SetSampleRate(kRate);
         EffectRig rig(TubeScreamer808::kNumInputs, kRate);
-        std::vector<float> input = Noise(96000, 0.9f);
-        std::fill(input.begin() + 480, input.end(), 0.0f);
-        if (flush)
-        {
-            Platform::DenormalGuard guard;
-            return rig.Run(pedal, input, input);
-        }
-        return rig.Run(pedal, input, input);
+        const std::vector<float> input = NoiseBurst(96000, 480, 0.9f);
+        return RunBothChannels(rig, pedal, input, flush);
     };
-    const Stereo plain = render(false);
-    const Stereo flushed = render(true);
-    EXPECT_EQ(std::memcmp(plain.left.data(), flushed.left.data(), plain.left.size() * sizeof(float)), 0);
-    EXPECT_EQ(CountSubnormal(plain.left), 0u);
+    const PlainAndFlushed runs = RenderPlainAndFlushed(render);
+    EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left));
+    EXPECT_EQ(CountSubnormal(runs.plain.left), 0u);
 }
 
 } // namespace

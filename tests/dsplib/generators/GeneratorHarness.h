@@ -4,6 +4,7 @@
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/ProcessBlock.h"
 #include "dsplib/generators/IGenerator.h"
+#include "tests/dsplib/BlockChannels.h"
 
 #include <cstdint>
 #include <string>
@@ -15,32 +16,12 @@ namespace Velkaro::dsp::testing
 // Owns the channel buffers of a block and the host transport the tests move:
 // stopped or playing at a tempo, with the song position advancing by one
 // block per call of Advance while playing.
-class BlockHarness
+class BlockHarness : public BlockChannels
 {
 public:
-    BlockHarness(uint32_t numInputs, uint32_t numOutputs, uint32_t frames)
-        : mInputs(numInputs, frames), mOutputs(numOutputs, frames)
-    {
-        mBlock.mInputs = mInputs.GetChannels();
-        mBlock.mOutputs = mOutputs.GetChannels();
-        mBlock.mNumInputs = numInputs;
-        mBlock.mNumOutputs = numOutputs;
-        mBlock.mNumFrames = frames;
-    }
+    using BlockChannels::BlockChannels;
 
-    ProcessBlock& Block() { return mBlock; }
-    AudioBuffer& Inputs() { return mInputs; }
-    AudioBuffer& Outputs() { return mOutputs; }
     float* Output(uint32_t channel) { return mOutputs.GetChannel(channel); }
-
-    // Connects an input channel and fills it with a constant modulation value.
-    void Modulate(uint32_t channel, float value)
-    {
-        mInputs.SetConnected(channel, true);
-        float* data = mInputs.GetChannel(channel);
-        for (uint32_t i = 0; i < mInputs.GetNumFrames(); ++i)
-            data[i] = value;
-    }
 
     void SetTransport(float tempo, bool playing, float songPosition = 0.0f)
     {
@@ -56,11 +37,6 @@ public:
             mBlock.mSongPosition +=
                 static_cast<float>(mBlock.mNumFrames) * mBlock.mTempo / (60.0f * sampleRate);
     }
-
-private:
-    AudioBuffer mInputs;
-    AudioBuffer mOutputs;
-    ProcessBlock mBlock;
 };
 
 // A generator whose Render records the per-step buffers, so tests observe

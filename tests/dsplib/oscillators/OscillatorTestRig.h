@@ -4,6 +4,7 @@
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/Module.h"
 #include "dsplib/framework/ProcessBlock.h"
+#include "tests/dsplib/BlockChannels.h"
 
 #include <fftw3.h>
 
@@ -16,38 +17,15 @@
 namespace Velkaro::dsp::testing
 {
 
-// Channel buffers (with their connected markers) for one block of a module.
-class ChannelRig
+// Channel buffers for one block of a module, reached channel by channel.
+class ChannelRig : public BlockChannels
 {
 public:
-    ChannelRig(uint32_t numInputs, uint32_t numOutputs, uint32_t frames)
-        : mInputs(numInputs, frames), mOutputs(numOutputs, frames)
-    {
-        mBlock.mInputs = mInputs.GetChannels();
-        mBlock.mOutputs = mOutputs.GetChannels();
-        mBlock.mNumInputs = numInputs;
-        mBlock.mNumOutputs = numOutputs;
-        mBlock.mNumFrames = frames;
-    }
+    using BlockChannels::BlockChannels;
 
-    ProcessBlock& Block() { return mBlock; }
     float* In(uint32_t channel) { return mInputs.GetChannel(channel); }
     float* Out(uint32_t channel) { return mOutputs.GetChannel(channel); }
-    AudioBuffer& Inputs() { return mInputs; }
     uint32_t Frames() const { return mBlock.mNumFrames; }
-
-    // Connects an input and fills it with a constant.
-    void Modulate(uint32_t channel, float value)
-    {
-        mInputs.SetConnected(channel, true);
-        for (uint32_t i = 0; i < mBlock.mNumFrames; ++i)
-            In(channel)[i] = value;
-    }
-
-private:
-    AudioBuffer mInputs;
-    AudioBuffer mOutputs;
-    ProcessBlock mBlock;
 };
 
 // Runs a module with no inputs (or inputs filled by `fill` before each

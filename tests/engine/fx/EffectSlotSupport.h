@@ -225,10 +225,45 @@ float TypeValue(uint32_t type) noexcept
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace Velkaro::Testing
 {
+
+// A flat index of a slot, the name it carries and whether a record owns it.
+struct IndexCase
+{
+    uint32_t index;
+    const char* name;
+    bool reaches;
+};
+
+// Setting an owned index reaches its record at both ends of the range; an
+// index outside every band is refused and reads 0.
+template <class Slot>
+void ExpectNamesAndReaches(Slot& slot, const IndexCase& c)
+{
+    EXPECT_EQ(slot.GetParameterName(c.index), c.name);
+    EXPECT_EQ(slot.SetParameter(c.index, 0.0f), c.reaches);
+    EXPECT_EQ(slot.SetParameter(c.index, 1.0f), c.reaches);
+    EXPECT_FLOAT_EQ(slot.GetParameter(c.index), c.reaches ? 1.0f : 0.0f);
+}
+
+// The member indices whose value moved when `index` was set to `value`.
+template <class Slot>
+std::vector<uint32_t> MemberIndicesChangedBy(Slot& slot, uint32_t index, float value)
+{
+    std::vector<float> before;
+    for (uint32_t i = 0; i < Slot::kMemberParameterCount; ++i)
+        before.push_back(slot.GetParameter(i));
+    EXPECT_TRUE(slot.SetParameter(index, value));
+    std::vector<uint32_t> changed;
+    for (uint32_t i = 0; i < Slot::kMemberParameterCount; ++i)
+        if (slot.GetParameter(i) != before[i])
+            changed.push_back(i);
+    return changed;
+}
 
 struct Setting
 {
@@ -263,6 +298,26 @@ template <class Slot>
 void SelectType(Slot& slot, uint32_t type)
 {
     slot.SetParameter(Slot::OwnIndex(Slot::kModuleType), TypeValue<Slot>(type));
+}
+
+// A new slot, no type selected, hands its input on untouched.
+template <class Slot>
+void ExpectNewSlotPassesItsInputThrough(const char* name)
+{
+    auto slot = MakeSlot<Slot>(name, 44100.0f);
+    BlockDriver driver(*slot, Slot::kNumInputs, 44100.0f);
+    driver.RunSeconds(0.05);
+    for (uint32_t c = 0; c < 2; ++c)
+        EXPECT_EQ(driver.mOut[c], driver.mIn[c]);
+}
+
+// Whether a new slot accepts a block carrying `numInputs` inputs.
+template <class Slot>
+bool AcceptsABlockWithInputs(const char* name, uint32_t numInputs)
+{
+    auto slot = MakeSlot<Slot>(name, 44100.0f);
+    BlockDriver driver(*slot, numInputs, 44100.0f);
+    return driver.RunBlock();
 }
 
 // Relative RMS difference between output and input once the type has run
@@ -449,3 +504,59 @@ void ExpectRecord(Slot& slot, const RecordCase& c)
 }
 
 } // namespace Velkaro::Testing
+
+// The sound checks every effect slot passes, for a slot class `SlotClass`
+// named `slotName`: each of `typeCases` (a std::vector<TypeCase>) alters the
+// sound and changes type and bypass without a click, every type stays finite
+// and written at its range ends, and type changes and bypass allocate
+// nothing. The suites are <Prefix>Type, <Prefix>RangeEnds and <Prefix>.
+#define TAVORIN_EFFECT_SLOT_SOUND_TESTS(Prefix, SlotClass, slotName, typeCases)                                 \
+    class Prefix##Type : public ::testing::TestWithParam<::Velkaro::Testing::TypeCase>                          \
+    {                                                                                                           \
+    };                                                                                                          \
+                                                                                                                \
+    TEST_P(Prefix##Type, SelectedTypeAltersTheSound)                                                            \
+    {                                                                                                           \
+        EXPECT_GT(::Velkaro::Testing::TypeDifferenceFromDry<SlotClass>(GetParam(), slotName), 0.1);             \
+    }                                                                                                           \
+                                                                                                                \
+    TEST_P(Prefix##Type, TypeChangeWithFadeDoesNotClick)                                                        \
+    {                                                                                                           \
+        const ::Velkaro::Testing::ClickMeasure m =                                                              \
+            ::Velkaro::Testing::MeasureClicks<SlotClass>(GetParam(), slotName, false);                          \
+        EXPECT_LE(m.transition, m.Bound()) << "steady " << m.steady << ", onset " << m.onset;                   \
+    }                                                                                                           \
+                                                                                                                \
+    TEST_P(Prefix##Type, BypassCrossfadeDoesNotClick)                                                           \
+    {                                                                                                           \
+        const ::Velkaro::Testing::ClickMeasure m =                                                              \
+            ::Velkaro::Testing::MeasureClicks<SlotClass>(GetParam(), slotName, true);                           \
+        EXPECT_LE(m.transition, m.Bound()) << "steady " << m.steady << ", onset " << m.onset;                   \
+    }                                                                                                           \
+                                                                                                                \
+    INSTANTIATE_TEST_SUITE_P(EveryEffect, Prefix##Type, ::testing::ValuesIn(typeCases),                         \
+                             ::Velkaro::Testing::TypeCaseName);                                                 \
+                                                                                                                \
+    class Prefix##RangeEnds                                                                                     \
+        : public ::testing::TestWithParam<std::tuple<uint32_t, ::Velkaro::Testing::RangeEnds>>                  \
+    {                                                                                                           \
+    };                                                                                                          \
+                                                                                                                \
+    TEST_P(Prefix##RangeEnds, StaysFiniteAndWritesBothOutputs)                                                  \
+    {                                                                                                           \
+        const auto [type, ends] = GetParam();                                                                   \
+        EXPECT_TRUE(::Velkaro::Testing::StaysFiniteAtRangeEnds<SlotClass>(type, ends, slotName, 1.0e4f));       \
+    }                                                                                                           \
+                                                                                                                \
+    INSTANTIATE_TEST_SUITE_P(                                                                                   \
+        EveryType, Prefix##RangeEnds,                                                                           \
+        ::testing::Combine(::testing::Range(0u, SlotClass::kNumTypes),                                          \
+                           ::testing::Values(::Velkaro::Testing::RangeEnds::kAllLow,                            \
+                                             ::Velkaro::Testing::RangeEnds::kAllHigh,                           \
+                                             ::Velkaro::Testing::RangeEnds::kAlternating)));                    \
+                                                                                                                \
+    TEST(Prefix, TypeChangesAndBypassAllocateNothing)                                                           \
+    {                                                                                                           \
+        for (const float rate : {44100.0f, 192000.0f})                                                          \
+            EXPECT_EQ(::Velkaro::Testing::AllocationsAcrossTypeChanges<SlotClass>(slotName, rate), 0u) << rate;  \
+    }

@@ -50,13 +50,6 @@ void Apply(FXContainer& chain, const std::vector<SlotSetting>& settings)
 // ---------------------------------------------------------------------------
 // Flat indices and names
 
-struct IndexCase
-{
-    uint32_t index;
-    const char* name;
-    bool reaches;
-};
-
 class FXContainerIndex : public ::testing::TestWithParam<IndexCase>
 {
 };

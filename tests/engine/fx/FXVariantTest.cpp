@@ -36,25 +36,14 @@ std::unique_ptr<Slot> NewSlot(const char* name = "FX1")
 // ---------------------------------------------------------------------------
 // Local indices and names at every band boundary
 
-struct IndexCase
-{
-    uint32_t index;
-    const char* name;
-    bool reaches;
-};
-
 class FXVariantIndex : public ::testing::TestWithParam<IndexCase>
 {
 };
 
 TEST_P(FXVariantIndex, NamesAndReachesTheOwningRecord)
 {
-    const IndexCase& c = GetParam();
     auto slot = NewSlot();
-    EXPECT_EQ(slot->GetParameterName(c.index), c.name);
-    EXPECT_EQ(slot->SetParameter(c.index, 0.0f), c.reaches);
-    EXPECT_EQ(slot->SetParameter(c.index, 1.0f), c.reaches);
-    EXPECT_FLOAT_EQ(slot->GetParameter(c.index), c.reaches ? 1.0f : 0.0f);
+    ExpectNamesAndReaches(*slot, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,14 +131,7 @@ TEST(FXVariant, ModulationChannelsReachEachTypesIntendedInputs)
 TEST(FXVariant, DryWetReachesTheMixOfAllElevenEffectsAndNothingElse)
 {
     auto slot = NewSlot();
-    std::vector<float> before;
-    for (uint32_t i = 0; i < Slot::kMemberParameterCount; ++i)
-        before.push_back(slot->GetParameter(i));
-    ASSERT_TRUE(slot->SetParameter(kDryWet, 0.3f));
-    std::vector<uint32_t> changed;
-    for (uint32_t i = 0; i < Slot::kMemberParameterCount; ++i)
-        if (slot->GetParameter(i) != before[i])
-            changed.push_back(i);
+    const std::vector<uint32_t> changed = MemberIndicesChangedBy(*slot, kDryWet, 0.3f);
     EXPECT_EQ(changed, (std::vector<uint32_t>{17, 27, 38, 54, 94, 101, 108, 124, 129, 135, 216}));
     for (const uint32_t i : changed)
         EXPECT_FLOAT_EQ(slot->GetParameter(i), 0.3f) << i;
@@ -291,18 +273,12 @@ TEST(FXVariant, StartsWithNoEffectCopyOnBypassAndEmptyLinksButDryWet)
 
 TEST(FXVariant, NewSlotPassesItsInputThroughUnchanged)
 {
-    auto slot = MakeSlot<Slot>("FX1", 44100.0f);
-    BlockDriver driver(*slot, Slot::kNumInputs, 44100.0f);
-    driver.RunSeconds(0.05);
-    for (uint32_t c = 0; c < 2; ++c)
-        EXPECT_EQ(driver.mOut[c], driver.mIn[c]);
+    ExpectNewSlotPassesItsInputThrough<Slot>("FX1");
 }
 
 TEST(FXVariant, RefusesABlockWithoutItsFortySevenInputs)
 {
-    auto slot = MakeSlot<Slot>("FX1", 44100.0f);
-    BlockDriver driver(*slot, 31, 44100.0f);
-    EXPECT_FALSE(driver.RunBlock());
+    EXPECT_FALSE(AcceptsABlockWithInputs<Slot>("FX1", 31));
 }
 
 TEST(FXVariant, EnteringBypassClearsTheCompressorsMeter)
@@ -342,49 +318,7 @@ const std::vector<TypeCase>& GlobalTypeCases()
     return cases;
 }
 
-class FXVariantType : public ::testing::TestWithParam<TypeCase>
-{
-};
-
-TEST_P(FXVariantType, SelectedTypeAltersTheSound)
-{
-    EXPECT_GT(TypeDifferenceFromDry<Slot>(GetParam(), "FX1"), 0.1);
-}
-
-TEST_P(FXVariantType, TypeChangeWithFadeDoesNotClick)
-{
-    const ClickMeasure m = MeasureClicks<Slot>(GetParam(), "FX1", false);
-    EXPECT_LE(m.transition, m.Bound()) << "steady " << m.steady << ", onset " << m.onset;
-}
-
-TEST_P(FXVariantType, BypassCrossfadeDoesNotClick)
-{
-    const ClickMeasure m = MeasureClicks<Slot>(GetParam(), "FX1", true);
-    EXPECT_LE(m.transition, m.Bound()) << "steady " << m.steady << ", onset " << m.onset;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryEffect, FXVariantType, ::testing::ValuesIn(GlobalTypeCases()), TypeCaseName);
-
-class FXVariantRangeEnds : public ::testing::TestWithParam<std::tuple<uint32_t, RangeEnds>>
-{
-};
-
-TEST_P(FXVariantRangeEnds, StaysFiniteAndWritesBothOutputs)
-{
-    const auto [type, ends] = GetParam();
-    EXPECT_TRUE(StaysFiniteAtRangeEnds<Slot>(type, ends, "FX1", 1.0e4f));
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryType, FXVariantRangeEnds,
-                         ::testing::Combine(::testing::Range(0u, Slot::kNumTypes),
-                                            ::testing::Values(RangeEnds::kAllLow, RangeEnds::kAllHigh,
-                                                              RangeEnds::kAlternating)));
-
-TEST(FXVariant, TypeChangesAndBypassAllocateNothing)
-{
-    for (const float rate : {44100.0f, 192000.0f})
-        EXPECT_EQ(AllocationsAcrossTypeChanges<Slot>("FX1", rate), 0u) << rate;
-}
+TAVORIN_EFFECT_SLOT_SOUND_TESTS(FXVariant, Slot, "FX1", GlobalTypeCases())
 
 } // namespace
 } // namespace Velkaro::Testing

@@ -33,25 +33,14 @@ std::unique_ptr<Slot> NewSlot()
 // ---------------------------------------------------------------------------
 // Flat indices and names at every band boundary
 
-struct IndexCase
-{
-    uint32_t index;
-    const char* name;
-    bool reaches;
-};
-
 class KeyboardZoneFXIndex : public ::testing::TestWithParam<IndexCase>
 {
 };
 
 TEST_P(KeyboardZoneFXIndex, NamesAndReachesTheOwningRecord)
 {
-    const IndexCase& c = GetParam();
     auto slot = NewSlot();
-    EXPECT_EQ(slot->GetParameterName(c.index), c.name);
-    EXPECT_EQ(slot->SetParameter(c.index, 0.0f), c.reaches);
-    EXPECT_EQ(slot->SetParameter(c.index, 1.0f), c.reaches);
-    EXPECT_FLOAT_EQ(slot->GetParameter(c.index), c.reaches ? 1.0f : 0.0f);
+    ExpectNamesAndReaches(*slot, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,14 +95,7 @@ TEST(KeyboardZoneFX, ModuleTypeStepsSelectTheirTypes)
 TEST(KeyboardZoneFX, DryWetReachesTheMixOfEveryTypeWithOneAndNothingElse)
 {
     auto slot = NewSlot();
-    std::vector<float> before;
-    for (uint32_t i = 0; i < Slot::kMemberParameterCount; ++i)
-        before.push_back(slot->GetParameter(i));
-    ASSERT_TRUE(slot->SetParameter(kDryWet, 0.3f));
-    std::vector<uint32_t> changed;
-    for (uint32_t i = 0; i < Slot::kMemberParameterCount; ++i)
-        if (slot->GetParameter(i) != before[i])
-            changed.push_back(i);
+    const std::vector<uint32_t> changed = MemberIndicesChangedBy(*slot, kDryWet, 0.3f);
     // Chorus "DryWet", phaser "Gain", overdrive "DryWet", crusher "Wet",
     // reverb "Wet", delay "Wet".
     EXPECT_EQ(changed, (std::vector<uint32_t>{1, 39, 46, 53, 74, 84}));
@@ -219,18 +201,12 @@ TEST(KeyboardZoneFX, PhaserAndDelayIndexTheSlotsNoteValues)
 
 TEST(KeyboardZoneFX, NewSlotPassesTheZoneSumThroughUnchanged)
 {
-    auto slot = MakeSlot<Slot>("FX", 44100.0f);
-    BlockDriver driver(*slot, Slot::kNumInputs, 44100.0f);
-    driver.RunSeconds(0.05);
-    for (uint32_t c = 0; c < 2; ++c)
-        EXPECT_EQ(driver.mOut[c], driver.mIn[c]);
+    ExpectNewSlotPassesItsInputThrough<Slot>("FX");
 }
 
 TEST(KeyboardZoneFX, RefusesABlockWithoutItsThirtyOneInputs)
 {
-    auto slot = MakeSlot<Slot>("FX", 44100.0f);
-    BlockDriver driver(*slot, 30, 44100.0f);
-    EXPECT_FALSE(driver.RunBlock());
+    EXPECT_FALSE(AcceptsABlockWithInputs<Slot>("FX", 30));
 }
 
 TEST(KeyboardZoneFX, EqualiserStartsAsACut)
@@ -263,49 +239,7 @@ const std::vector<TypeCase>& ZoneTypeCases()
     return cases;
 }
 
-class KeyboardZoneFXType : public ::testing::TestWithParam<TypeCase>
-{
-};
-
-TEST_P(KeyboardZoneFXType, SelectedTypeAltersTheSound)
-{
-    EXPECT_GT(TypeDifferenceFromDry<Slot>(GetParam(), "FX"), 0.1);
-}
-
-TEST_P(KeyboardZoneFXType, TypeChangeWithFadeDoesNotClick)
-{
-    const ClickMeasure m = MeasureClicks<Slot>(GetParam(), "FX", false);
-    EXPECT_LE(m.transition, m.Bound()) << "steady " << m.steady << ", onset " << m.onset;
-}
-
-TEST_P(KeyboardZoneFXType, BypassCrossfadeDoesNotClick)
-{
-    const ClickMeasure m = MeasureClicks<Slot>(GetParam(), "FX", true);
-    EXPECT_LE(m.transition, m.Bound()) << "steady " << m.steady << ", onset " << m.onset;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryEffect, KeyboardZoneFXType, ::testing::ValuesIn(ZoneTypeCases()), TypeCaseName);
-
-class KeyboardZoneFXRangeEnds : public ::testing::TestWithParam<std::tuple<uint32_t, RangeEnds>>
-{
-};
-
-TEST_P(KeyboardZoneFXRangeEnds, StaysFiniteAndWritesBothOutputs)
-{
-    const auto [type, ends] = GetParam();
-    EXPECT_TRUE(StaysFiniteAtRangeEnds<Slot>(type, ends, "FX", 1.0e4f));
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryType, KeyboardZoneFXRangeEnds,
-                         ::testing::Combine(::testing::Range(0u, Slot::kNumTypes),
-                                            ::testing::Values(RangeEnds::kAllLow, RangeEnds::kAllHigh,
-                                                              RangeEnds::kAlternating)));
-
-TEST(KeyboardZoneFX, TypeChangesAndBypassAllocateNothing)
-{
-    for (const float rate : {44100.0f, 192000.0f})
-        EXPECT_EQ(AllocationsAcrossTypeChanges<Slot>("FX", rate), 0u) << rate;
-}
+TAVORIN_EFFECT_SLOT_SOUND_TESTS(KeyboardZoneFX, Slot, "FX", ZoneTypeCases())
 
 } // namespace
 } // namespace Velkaro::Testing

@@ -10,43 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempRoot.h"
+
 namespace voices_test
 {
 
 // A fresh private folder standing for every special folder (TAVORIN_ROOT),
 // removed with its contents at the end of the scope.
-class ScopedTestRoot
+class ScopedTestRoot : public Velkaro::Testing::TempRoot
 {
 public:
-    ScopedTestRoot()
-    {
-        if (const char* old = ::getenv("TAVORIN_ROOT"))
-            mOld = old;
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavorin-voices-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (::mkdtemp(buffer.data()) != nullptr)
-            mPath = buffer.data();
-        ::setenv("TAVORIN_ROOT", mPath.c_str(), 1);
-    }
-    ~ScopedTestRoot()
-    {
-        if (mOld)
-            ::setenv("TAVORIN_ROOT", mOld->c_str(), 1);
-        else
-            ::unsetenv("TAVORIN_ROOT");
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
-    ScopedTestRoot(const ScopedTestRoot&) = delete;
-    ScopedTestRoot& operator=(const ScopedTestRoot&) = delete;
+    ScopedTestRoot() : TempRoot("tavorin-voices"), mPath(GetPath().string()) {}
 
     const std::string& Path() const { return mPath; }
-    std::string File(const std::string& name) const { return mPath + "/" + name; }
 
 private:
     std::string mPath;
-    std::optional<std::string> mOld;
 };
 
 // One loop of the optional sampler chunk.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "basictools/Log.h"
+#include "tests/support/LogCapture.h"
 
 namespace declarativeui_test
 {
@@ -21,28 +22,12 @@ namespace declarativeui_test
 class LogCapture : public CLog::Output
 {
 public:
-    LogCapture()
+    LogCapture() : mConfiguration("tavorin-declarativeui", "LogInRelease 1\ninternal debug\ndescription debug\ngui debug\n")
     {
-        if (const char* old = ::getenv("TAVORIN_ROOT"))
-            mOldRoot = old;
-        mRoot = std::filesystem::temp_directory_path() / ("tavorin-declarativeui-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(mRoot);
-        ::setenv("TAVORIN_ROOT", mRoot.c_str(), 1);
-        Configure("LogInRelease 1\ninternal debug\ndescription debug\ngui debug\n");
         CSingleton<CLog>::GetInstance()->SetOutput(this);
     }
 
-    ~LogCapture() override
-    {
-        CSingleton<CLog>::GetInstance()->SetOutput(nullptr);
-        Configure("LogInRelease 0\n");
-        if (mOldRoot)
-            ::setenv("TAVORIN_ROOT", mOldRoot->c_str(), 1);
-        else
-            ::unsetenv("TAVORIN_ROOT");
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
-    }
+    ~LogCapture() override { CSingleton<CLog>::GetInstance()->SetOutput(nullptr); }
 
     void Print(const std::string& line) override
     {
@@ -116,15 +101,7 @@ private:
         return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
     }
 
-    void Configure(const std::string& text)
-    {
-        const std::string path = (mRoot / "log.conf").string();
-        std::ofstream(path) << text;
-        CSingleton<CLog>::GetInstance()->LoadConfiguration(path, false, false);
-    }
-
-    std::filesystem::path mRoot;
-    std::optional<std::string> mOldRoot;
+    Velkaro::Testing::ScopedLogConfiguration mConfiguration;
     mutable std::mutex mMutex;
     std::vector<std::string> mLines;
 };

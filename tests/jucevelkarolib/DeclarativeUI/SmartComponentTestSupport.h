@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/Log.h"
+#include "tests/support/LogCapture.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -29,27 +30,12 @@ class LogLines : public CLog::Output
 {
 public:
     explicit LogLines(const std::string& configuration)
+        : mConfiguration("tavorin-smartcomponent", "LogInRelease 1\n" + configuration)
     {
-        if (const char* old = ::getenv("TAVORIN_ROOT"))
-            mOldRoot = old;
-        mRoot = std::filesystem::temp_directory_path() / ("tavorin-smartcomponent-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(mRoot);
-        ::setenv("TAVORIN_ROOT", mRoot.c_str(), 1);
-        Configure("LogInRelease 1\n" + configuration);
         CSingleton<CLog>::GetInstance()->SetOutput(this);
     }
 
-    ~LogLines() override
-    {
-        CSingleton<CLog>::GetInstance()->SetOutput(nullptr);
-        Configure("LogInRelease 0\n");
-        if (!mOldRoot.empty())
-            ::setenv("TAVORIN_ROOT", mOldRoot.c_str(), 1);
-        else
-            ::unsetenv("TAVORIN_ROOT");
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
-    }
+    ~LogLines() override { CSingleton<CLog>::GetInstance()->SetOutput(nullptr); }
 
     void Print(const std::string& line) override { mLines.push_back(line); }
 
@@ -71,15 +57,7 @@ public:
     const std::vector<std::string>& Lines() const { return mLines; }
 
 private:
-    void Configure(const std::string& text)
-    {
-        const std::string path = (mRoot / "log.conf").string();
-        std::ofstream(path) << text;
-        CSingleton<CLog>::GetInstance()->LoadConfiguration(path, false, false);
-    }
-
-    std::filesystem::path mRoot;
-    std::string mOldRoot;
+    Velkaro::Testing::ScopedLogConfiguration mConfiguration;
     std::vector<std::string> mLines;
 };
 

@@ -24,6 +24,7 @@
 #include "jucevelkarolib/src/VFont.h"
 #include "jucevelkarolib/src/VLookAndFeel.h"
 #include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "tests/jucevelkarolib/support/ToolkitFixture.h"
 
 namespace BuilderTest
 {
@@ -38,41 +39,10 @@ using Node = rapidxml::xml_node<char>;
 inline constexpr const char* kUtilsSource = "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils";
 inline constexpr const char* kBuilderSource = "jucevelkarolib/src/DeclarativeUI/UIBuilder";
 
-// One temporary root per test program, set before any singleton reads the
-// special folders, so nothing touches the real home.
-inline const fs::path& TestRoot()
-{
-    static const fs::path root = [] {
-        fs::path path = fs::temp_directory_path() /
-                        ("tavorin-builder-" + std::to_string(static_cast<long long>(::getpid())));
-        fs::remove_all(path);
-        fs::create_directories(path);
-        ::setenv("TAVORIN_ROOT", path.c_str(), 1);
-        static const std::string* const removeAtExit = new std::string(path.string());
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(*removeAtExit, ignored);
-        });
-        return path;
-    }();
-    return root;
-}
-
-inline void WriteFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// A parsed XML text kept alive with its document.
-struct Xml
-{
-    explicit Xml(const std::string& text) : mText(text + '\0') { mDocument.parse<0>(mText.data()); }
-    const Node* Root() const { return mDocument.first_node(); }
-
-    std::string mText;
-    rapidxml::xml_document<char> mDocument;
-};
+using ToolkitTest::Fixture;
+using ToolkitTest::TestRoot;
+using ToolkitTest::WriteFile;
+using ToolkitTest::Xml;
 
 // The call must throw a CException whose text is message + "(" + file + ":"
 // + a line number + ")".
@@ -157,31 +127,6 @@ protected:
     {
         return mProductIds ? &*mProductIds : nullptr;
     }
-};
-
-// The toolkit is up, each test has a fresh resources folder, and the
-// appearance singletons are destroyed before the toolkit goes down.
-class Fixture : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        static int counter = 0;
-        mResources = TestRoot() / ("resources-" + std::to_string(++counter));
-        fs::create_directories(mResources);
-        CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(mResources.string());
-    }
-
-    void TearDown() override
-    {
-        CSingleton<Velkaro::JuceVelkaroLib::VLookAndFeel>::DestroyInstance();
-        CSingleton<Velkaro::JuceVelkaroLib::VFont>::DestroyInstance();
-        CSingleton<Velkaro::JuceVelkaroLib::VColour>::DestroyInstance();
-        CSingleton<Velkaro::JuceVelkaroLib::VelkaroImageManager>::DestroyInstance();
-    }
-
-    juce::ScopedJuceInitialiser_GUI mJuce;
-    fs::path mResources;
 };
 
 } // namespace BuilderTest

@@ -10,6 +10,7 @@
 
 #include "basictools/Log.h"
 #include "platform/speech/SpeechDispatcherSpeaker.h"
+#include "tests/support/LogCapture.h"
 
 namespace
 {
@@ -21,28 +22,12 @@ using Velkaro::Platform::SpeechDispatcherSpeaker;
 class AccessibilityLines : public CLog::Output
 {
 public:
-    AccessibilityLines()
+    AccessibilityLines() : mConfiguration("tavorin-speech", "LogInRelease 1\naccessibility debug\n")
     {
-        mRoot = std::filesystem::temp_directory_path() / ("tavorin-speech-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(mRoot);
-        if (const char* old = ::getenv("TAVORIN_ROOT"))
-            mOldRoot = old;
-        ::setenv("TAVORIN_ROOT", mRoot.c_str(), 1);
-        Configure("LogInRelease 1\naccessibility debug\n");
         CSingleton<CLog>::GetInstance()->SetOutput(this);
     }
 
-    ~AccessibilityLines() override
-    {
-        CSingleton<CLog>::GetInstance()->SetOutput(nullptr);
-        Configure("LogInRelease 0\n");
-        if (mOldRoot.empty())
-            ::unsetenv("TAVORIN_ROOT");
-        else
-            ::setenv("TAVORIN_ROOT", mOldRoot.c_str(), 1);
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
-    }
+    ~AccessibilityLines() override { CSingleton<CLog>::GetInstance()->SetOutput(nullptr); }
 
     void Print(const std::string& line) override
     {
@@ -53,15 +38,7 @@ public:
     std::vector<std::string> mLines;
 
 private:
-    void Configure(const std::string& text)
-    {
-        const std::string path = (mRoot / "log.conf").string();
-        std::ofstream(path) << text;
-        CSingleton<CLog>::GetInstance()->LoadConfiguration(path, false, false);
-    }
-
-    std::filesystem::path mRoot;
-    std::string mOldRoot;
+    Velkaro::Testing::ScopedLogConfiguration mConfiguration;
 };
 
 struct UnusableLibrary
