@@ -49,7 +49,9 @@ public:
     static constexpr uint32_t kParameterCount = Synth::kParameterCount + 2;
     static constexpr uint32_t kToolTipTextSize = 256;
     static constexpr uint32_t kMaxOutputPackets = 256;
-    static constexpr std::size_t kAlignment = 16;
+    // At least 16 bytes, as the plug-in expects; more when the synth holds
+    // cache-line aligned members (the loaders' command rings).
+    static constexpr std::size_t kAlignment = alignof(Synth) > 16 ? alignof(Synth) : 16;
     static constexpr float kDefaultSampleRate = 44100.0f;
     static constexpr float kPanicThreshold = 0.5f;
 
@@ -58,7 +60,7 @@ public:
     // reaches the caller unchanged.
     static IProcessor* Create()
     {
-        static_assert(alignof(DsplibProcessor) <= kAlignment, "the processor storage is 16-byte aligned");
+        static_assert(alignof(DsplibProcessor) <= kAlignment, "the storage suits every member");
         void* storage = AllocateStorage(sizeof(DsplibProcessor));
         if (storage == nullptr)
             return nullptr;

@@ -1,5 +1,8 @@
 #include "engine/processor/ZamProcessorFactory.h"
 
+#include "engine/processor/DsplibProcessor.h"
+#include "engine/processor/Zam.h"
+
 #include <cstring>
 
 namespace Velkaro::Processor
@@ -38,15 +41,11 @@ IProcessor* ZamProcessorFactory::CreateProcessor()
     return CreateZamProcessor();
 }
 
-// PENDING SYNTH: the adapter (DsplibProcessor, which does the aligned
-// allocation, answers null on failure, constructs in place and frees the
-// storage when construction throws) is ready, but the synth it runs does not
-// exist yet, so the factory answers "no processor" (the plug-in then reports
-// a slot without processor). With the synth in place this body becomes
-// `return DsplibProcessor<Zam>::Create();`.
+// Null when the memory for the processor cannot be had or the synth's
+// construction throws; the plug-in then reports a slot without processor.
 IProcessor* CreateZamProcessor()
 {
-    return nullptr;
+    return DsplibProcessor<Zam>::Create();
 }
 
 }  // namespace Velkaro::Processor

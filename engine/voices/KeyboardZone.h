@@ -23,6 +23,7 @@
 #include "engine/voices/ZamVCA.h"
 #include "engine/voices/ZamVCF.h"
 #include "dsplib/generators/SimplePhaseGenerator.h"
+#include "platform/mts/TuningClient.h"
 
 #include <array>
 #include <chrono>
@@ -167,6 +168,9 @@ public:
     // The synth's shared "GlobalParams" (not owned). Without one, "Link"
     // acts as off: there is nothing to follow.
     void SetSharedVoiceParams(VoiceParams* shared) noexcept { mSharedVoiceParams = shared; }
+    // The synth's microtuning client (not owned). Without one, or while it
+    // has no master, no note is filtered and every note plays untuned.
+    void SetTuningClient(Mts::TuningClient* client) noexcept { mTuningClient = client; }
 
     // What the synth's tooltips read (its display-text hooks).
     VoiceParams& GetOffsets() noexcept { return this->template GetMember<kOffsets>(); }
@@ -225,6 +229,10 @@ private:
     void ApplyVelocityAmounts() noexcept;
     void RequestCurrentPath() noexcept;
     float ControlSourceValue(uint32_t control) noexcept;
+    // The tuning client's answers for a note on a MIDI channel; no filter
+    // and 0 semitones without a client.
+    bool IsFilteredByTuning(uint32_t note, uint32_t channel) const noexcept;
+    float Retuning(uint32_t note, uint32_t channel) const noexcept;
     static int32_t ControlEntry(uint32_t control, int32_t destination) noexcept;
 
     // Block steps.
@@ -290,7 +298,7 @@ private:
 
     // Run-time state.
     VoiceParams* mSharedVoiceParams = nullptr;
-    void* mTuningClient = nullptr;
+    Mts::TuningClient* mTuningClient = nullptr;
     float mAlternateSign = 1.0f;
     float mKeyCentre = 60.0f;
     float mKeyScale = 0.016666668f;

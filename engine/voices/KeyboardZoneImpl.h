@@ -472,6 +472,22 @@ void KeyboardZoneT<TZoneFX>::UpdatePolyphony() noexcept
 }
 
 template <class TZoneFX>
+bool KeyboardZoneT<TZoneFX>::IsFilteredByTuning(uint32_t note, uint32_t channel) const noexcept
+{
+    return mTuningClient != nullptr &&
+           mTuningClient->ShouldFilterNote(static_cast<int>(note), static_cast<int>(channel));
+}
+
+template <class TZoneFX>
+float KeyboardZoneT<TZoneFX>::Retuning(uint32_t note, uint32_t channel) const noexcept
+{
+    if (mTuningClient == nullptr)
+        return 0.0f;
+    return static_cast<float>(
+        mTuningClient->RetuningInSemitones(static_cast<int>(note), static_cast<int>(channel)));
+}
+
+template <class TZoneFX>
 void KeyboardZoneT<TZoneFX>::TakeNotes(const dsp::ProcessBlock& block) noexcept
 {
     using namespace KeyboardZoneTables;
@@ -505,7 +521,10 @@ void KeyboardZoneT<TZoneFX>::TakeNotes(const dsp::ProcessBlock& block) noexcept
             {
                 const float n = static_cast<float>(note);
                 const float u = static_cast<float>(velocity);
-                if (lowNote <= n && n <= highNote && lowVel <= u && u <= highVel)
+                // A note the tuning master leaves out of its scale is dropped
+                // before it reaches the held keys.
+                if (lowNote <= n && n <= highNote && lowVel <= u && u <= highVel &&
+                    !IsFilteredByTuning(note, channel))
                 {
                     this->PressKey(note, velocity, channel);
                     this->NoteOn(note, velocity, channel);
@@ -809,7 +828,10 @@ void KeyboardZoneT<TZoneFX>::StartVoice(uint32_t voice, const engine::NoteEntry&
     player.SetParameter(ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotLoopOn),
                         Normalized(KeyboardZoneTables::kLoop));
 
-    const float pitch = static_cast<float>(note.mNote & 0x7Fu);
+    const uint32_t key = note.mNote & 0x7Fu;
+    const uint32_t channel = note.mChannel & 0x0Fu;
+    const float pitch =
+        KeyboardZoneTables::ClampFinite(static_cast<float>(key) + Retuning(key, channel), 0.0f, 127.0f);
     const float keyboard = KeyboardZoneTables::ClampFinite((pitch - mKeyCentre) * mKeyScale, -1.0f, 1.0f);
     if (float* row = VoiceSource(v, kSourceKeyboard))
         row[0] = keyboard;
@@ -823,10 +845,18 @@ void KeyboardZoneT<TZoneFX>::StartVoice(uint32_t voice, const engine::NoteEntry&
         if (destination >= 0 && destination <= kMaxControlDestination)
             mChangedDepths |= 1u << destination;
 
+    // Retuning moves the edge keys too; the range only widens, so a note the
+    // zone accepted is never pushed out of it by its own tuning.
     const KeyboardZoneTables::CrossfadeRanges ranges = Ranges();
-    const float gain = KeyboardZoneTables::CrossfadeGain(ranges, pitch, static_cast<float>(note.mVelocity & 0x7Fu));
+    const auto lowKey = static_cast<uint32_t>(ranges.mLowNote);
+    const auto highKey = static_cast<uint32_t>(ranges.mHighNote);
+    const KeyboardZoneTables::KeyRange keys{
+        std::min(ranges.mLowNote + Retuning(lowKey, channel), ranges.mLowNote),
+        std::max(ranges.mHighNote + Retuning(highKey, channel), ranges.mHighNote)};
+    const float gain =
+        KeyboardZoneTables::CrossfadeGain(ranges, keys, pitch, static_cast<float>(note.mVelocity & 0x7Fu));
     this->template GetMember<kAmplifier>().GetClone(v).SetParameter(ZamVCA::kFade, gain);
-    mVoicePitch[v] = KeyboardZoneTables::ClampIntoKeyRange(ranges, pitch);
+    mVoicePitch[v] = KeyboardZoneTables::ClampIntoKeyRange(keys, pitch);
 }
 
 template <class TZoneFX>
@@ -993,7 +1023,11 @@ void KeyboardZoneT<TZoneFX>::UpdatePitches() noexcept
         const float* pitchRow = VoiceDestination(v, kDestPitch);
         const float m = pitchRow != nullptr ? pitchRow[0] * kPitchUnitSemitones : 0.0f;
         if (mContinuousRetune)
-            mVoicePitch[v] = static_cast<float>(this->GetVoiceInfo(v).mNote);
+        {
+            // The master may retune at any time: the pitch follows it here.
+            const engine::VoiceInfo& info = this->GetVoiceInfo(v);
+            mVoicePitch[v] = static_cast<float>(info.mNote) + Retuning(info.mNote, info.mChannel);
+        }
         const float k = ClampFinite(mVoicePitch[v] + transpose, 0.0f, 127.0f);
         const auto n = static_cast<int32_t>(k);
         const float frequency = NoteFrequency(n) / 440.0f * tune *

@@ -166,18 +166,28 @@ SampleRoute ChooseSampleRoute(const char* path, std::size_t length, float dacMod
 
 float ClampIntoKeyRange(const CrossfadeRanges& ranges, float pitch) noexcept
 {
-    const float lo = ranges.mLowNote < ranges.mHighNote ? ranges.mLowNote : ranges.mHighNote;
-    const float hi = ranges.mLowNote < ranges.mHighNote ? ranges.mHighNote : ranges.mLowNote;
+    return ClampIntoKeyRange(KeyRange{ranges.mLowNote, ranges.mHighNote}, pitch);
+}
+
+float ClampIntoKeyRange(const KeyRange& keys, float pitch) noexcept
+{
+    const float lo = keys.mLow < keys.mHigh ? keys.mLow : keys.mHigh;
+    const float hi = keys.mLow < keys.mHigh ? keys.mHigh : keys.mLow;
     return ClampFinite(pitch, lo, hi);
 }
 
 float CrossfadeGain(const CrossfadeRanges& ranges, float pitch, float velocity) noexcept
 {
-    const float pc = ClampIntoKeyRange(ranges, pitch);
+    return CrossfadeGain(ranges, KeyRange{ranges.mLowNote, ranges.mHighNote}, pitch, velocity);
+}
+
+float CrossfadeGain(const CrossfadeRanges& ranges, const KeyRange& keys, float pitch, float velocity) noexcept
+{
+    const float pc = ClampIntoKeyRange(keys, pitch);
     float keyGain = 1.0f;
-    if (pc < ranges.mLowNote + ranges.mLowFadeNote)
+    if (pc < keys.mLow + ranges.mLowFadeNote)
         keyGain = FadeGain(pc - ranges.mLowNote, ranges.mLowFadeNote);
-    else if (pc > ranges.mHighNote - ranges.mHighFadeNote)
+    else if (pc > keys.mHigh - ranges.mHighFadeNote)
         keyGain = FadeGain(ranges.mHighNote - pc, ranges.mHighFadeNote);
 
     const float lo = ranges.mLowVel < ranges.mHighVel ? ranges.mLowVel : ranges.mHighVel;

@@ -129,8 +129,18 @@ struct CrossfadeRanges
     float mHighFadeVel = 0.0f;
 };
 
+// The keys a start's pitch is measured against, in note units: LowNote and
+// HighNote themselves, or as far as the microtuning of those two notes
+// moves them outwards (a retuned range only ever widens).
+struct KeyRange
+{
+    float mLow = 0.0f;
+    float mHigh = 127.0f;
+};
+
 // The pitch clamped into the key range.
 float ClampIntoKeyRange(const CrossfadeRanges& ranges, float pitch) noexcept;
+float ClampIntoKeyRange(const KeyRange& keys, float pitch) noexcept;
 
 // Key gain x velocity gain of a start at pitch and velocity. The fades lie
 // inside the ranges (a fade width is the distance over which the gain rises
@@ -139,6 +149,9 @@ float ClampIntoKeyRange(const CrossfadeRanges& ranges, float pitch) noexcept;
 // a negative gain. A zero or negative fade width, reversed edges or a NaN
 // value give no fade; the result is always within 0..1.
 float CrossfadeGain(const CrossfadeRanges& ranges, float pitch, float velocity) noexcept;
+// The same with the pitch clamped into the given keys and the fades placed
+// from those keys, while the gains still count from LowNote and HighNote.
+float CrossfadeGain(const CrossfadeRanges& ranges, const KeyRange& keys, float pitch, float velocity) noexcept;
 
 // Clamp that maps NaN to lo and tolerates lo > hi (returns lo).
 inline float ClampFinite(float value, float lo, float hi) noexcept

@@ -76,14 +76,12 @@ TEST_F(EngineLibrary, ProcessorsFromTheLibraryAreReleasedThroughTheirDestructor)
     IProcessorFactory* factory = mEntry();
     ASSERT_NE(factory, nullptr);
     IProcessor* processor = factory->CreateProcessor();
-    if (processor != nullptr)
-    {
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(processor) % 16, 0u);
-        // The plug-in's casts between generations, across the boundary.
-        EXPECT_NE(dynamic_cast<IProcessor_V2*>(processor), nullptr);
-        EXPECT_NE(dynamic_cast<IProcessor_V4*>(processor), nullptr);
-        delete processor;
-    }
+    ASSERT_NE(processor, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(processor) % 16, 0u);
+    // The plug-in's casts between generations, across the boundary.
+    EXPECT_NE(dynamic_cast<IProcessor_V2*>(processor), nullptr);
+    EXPECT_NE(dynamic_cast<IProcessor_V4*>(processor), nullptr);
+    delete processor;
     delete factory;
 }
 

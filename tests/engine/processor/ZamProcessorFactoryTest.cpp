@@ -43,8 +43,7 @@ TEST(ZamProcessorFactory, CreatedProcessorsAreAlignedAndOfTheNewestGeneration)
 {
     ZamProcessorFactory factory;
     IProcessor* processor = factory.CreateProcessor();
-    if (processor == nullptr)
-        GTEST_SKIP() << "the engine builds no processor yet";
+    ASSERT_NE(processor, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(processor) % 16, 0u);
     auto* v5 = dynamic_cast<IProcessor_V5*>(processor);
     ASSERT_NE(v5, nullptr);

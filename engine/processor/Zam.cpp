@@ -1,0 +1,525 @@
+#include "engine/processor/Zam.h"
+
+#include "engine/voices/KeyboardZoneTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+namespace Velkaro::Processor
+{
+
+namespace
+{
+
+using namespace SynthOwnParameters;
+namespace ZoneTables = KeyboardZoneTables;
+
+constexpr uint8_t kStatusKindMask = 0xE0;
+constexpr uint8_t kNoteKind = 0x80;       // note-off and note-on, any channel
+constexpr uint8_t kStatusMask = 0xF0;
+constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kPolyPressure = 0xA0;
+
+constexpr float kMidiScale = 0.007874016f;       // 1 / 127
+constexpr float kKeyboardScale = 0.014925373f;   // (note - 60) / 67 ...
+constexpr float kKeyboardOffset = 0.89552236f;   // ... as note x scale - offset
+
+// Destinations 8..13 of a control source are the global matrix's 0..5.
+constexpr int32_t kFirstGlobalDestination = 8;
+constexpr int32_t kLastGlobalDestination = 13;
+
+// The arpeggiator's rates, lengths in bars.
+const std::vector<float>& ArpeggiatorRateTable()
+{
+    static const std::vector<float> table = {1.0f,        1.0f / 2.0f,  1.0f / 3.0f,  1.0f / 4.0f,
+                                             1.0f / 6.0f, 1.0f / 8.0f,  1.0f / 12.0f, 1.0f / 16.0f,
+                                             1.0f / 24.0f, 1.0f / 32.0f, 1.0f / 48.0f, 1.0f / 64.0f};
+    return table;
+}
+
+// Read when a block comes without an input list.
+const dsp::EngineEventQueue kNoEvents{};
+
+constexpr uint32_t kPolynomialKind = 2;
+constexpr uint32_t kTS808InGainCompensated = 5;
+constexpr uint32_t kBitCrusherInGainCompensated = 3;
+
+bool IsNoteOn(const dsp::EngineEvent& event) noexcept
+{
+    return (event.mStatus & kStatusMask) == kNoteOn && event.mData2 > 0;
+}
+
+bool IsNoteEvent(const dsp::EngineEvent& event) noexcept
+{
+    return (event.mStatus & kStatusKindMask) == kNoteKind;
+}
+
+bool InGlobalRange(int32_t destination) noexcept
+{
+    return destination >= kFirstGlobalDestination && destination <= kLastGlobalDestination;
+}
+
+uint32_t GlobalEntry(uint32_t source, int32_t destination) noexcept
+{
+    return GlobalMods::EntryIndex(static_cast<uint32_t>(destination - kFirstGlobalDestination), source);
+}
+
+} // namespace
+
+Zam::Zam()
+    : ZamSynthProcessor(std::forward_as_tuple("GlobalParams"), std::forward_as_tuple("ArpSeq"),
+                        std::forward_as_tuple("KeyboardZone1"), std::forward_as_tuple("KeyboardZone2"),
+                        std::forward_as_tuple("KeyboardZone3"), std::forward_as_tuple("KeyboardZone4"),
+                        std::forward_as_tuple("KeyboardZone5"), std::forward_as_tuple("KeyboardZone6"),
+                        std::forward_as_tuple("KeyboardZone7"), std::forward_as_tuple("KeyboardZone8"),
+                        std::tuple<>{}, std::tuple<>{})
+{
+    for (dsp::ModuleParameter& record : MakeProductRecords())
+        AddOwnParameter(std::move(record));
+    if (GetOwnParameterCount() != kOwnParameterCount)
+        VELKARO_THROW("The synth's own parameter table is incomplete.");
+
+    ForEachZone([this](KeyboardZone& zone) { zone.SetSharedVoiceParams(&GetMember<kGlobalParams>()); });
+    ForEachZone([this](KeyboardZone& zone) { zone.SetTuningClient(GetTuningClient()); });
+
+    std::vector<uint32_t> continuousUpdate;
+    for (uint32_t zone = 1; zone <= kZoneCount; ++zone)
+        continuousUpdate.push_back(ZoneTables::ZoneFlatIndex(zone, KeyboardZone::OwnIndex(ZoneTables::kMTS_ContinuousUpdate)));
+    SetLinkedIndices(kMtsRetuningMode, continuousUpdate);
+
+    AdjustArpeggiator();
+    AdjustEffectSlots();
+}
+
+Zam::~Zam() = default;
+
+void Zam::AdjustArpeggiator()
+{
+    engine::Arpeggiator& arp = GetArpeggiator();
+    arp.SetParameterMapping(engine::Arpeggiator::kRateUnSynced, kPolynomialKind, false, 0.01f, 50.0f, 5.0f, 0.5f);
+    arp.SetParameter(engine::Arpeggiator::kHold, 0.0f);
+    // Re-ranges "RateSynced" to the table's twelve entries.
+    arp.SetSyncTable(ArpeggiatorRateTable());
+    arp.SetParameterDiscrete(engine::Arpeggiator::kOctaveRange, 5, 1.0f, 1.0f);
+}
+
+void Zam::AdjustEffectSlots()
+{
+    engine::FXContainer& effects = GetEffects();
+    for (uint32_t slot = 0; slot < engine::FXContainer::kNumSlots; ++slot)
+    {
+        effects.SetParameterPlain(
+            engine::FXContainer::SlotIndex(slot, engine::FXVariant::TypeOffset(engine::FXVariant::kTS808) +
+                                                     kTS808InGainCompensated),
+            0.0f);
+        effects.SetParameterPlain(
+            engine::FXContainer::SlotIndex(slot, engine::FXVariant::TypeOffset(engine::FXVariant::kBitCrusher) +
+                                                     kBitCrusherInGainCompensated),
+            2.0f);
+    }
+}
+
+template <class F>
+void Zam::ForEachZone(F&& f) noexcept
+{
+    [&]<std::size_t... Z>(std::index_sequence<Z...>) {
+        (f(GetMember<kFirstZone + Z>()), ...);
+    }(std::make_index_sequence<kZoneCount>{});
+}
+
+KeyboardZone& Zam::GetZone(uint32_t zone) noexcept
+{
+    KeyboardZone* found = &GetMember<kFirstZone>();
+    uint32_t z = 0;
+    ForEachZone([&](KeyboardZone& candidate) {
+        if (z++ == zone)
+            found = &candidate;
+    });
+    return *found;
+}
+
+void Zam::SetOnEachZone(uint32_t zoneOwn, float normalized) noexcept
+{
+    ForEachZone([&](KeyboardZone& zone) { zone.SetParameter(KeyboardZone::OwnIndex(zoneOwn), normalized); });
+}
+
+void Zam::SetGlobalSource(uint32_t source, float value) noexcept
+{
+    GlobalMods& mods = GetGlobalMods();
+    if (float* row = mods.GetSourceRow(source))
+        row[0] = value;
+    mods.MarkSourcesChanged(uint64_t{1} << source);
+}
+
+// --- sample rate and reset ---------------------------------------------------
+
+void Zam::OnSampleRate(float rate)
+{
+    const uint32_t frames = std::max<uint32_t>(4, 4 * static_cast<uint32_t>(std::lround(rate * 0.0002494331f)));
+    mBlockSize = frames;
+    const std::size_t size = static_cast<std::size_t>(kPoolBuffers) * frames;
+    if (size < mPool.size())
+        simd::AlignedFloatVector(size, 0.0f).swap(mPool); // hand the surplus back
+    else
+        mPool.assign(size, 0.0f);
+    std::fill(mPool.begin(), mPool.end(), 0.0f);
+    for (uint32_t k = 0; k < kPoolBuffers; ++k)
+        mBuffers[k] = mPool.data() + static_cast<std::size_t>(k) * frames;
+
+    mEffectInputs[0] = mBuffers[kZoneSumLeft];
+    mEffectInputs[1] = mBuffers[kZoneSumRight];
+    // The chain's modulation inputs are the global matrix's destinations; the
+    // float before each is its connected marker.
+    constexpr uint32_t kDestinationOrder[6] = {0, 2, 4, 1, 3, 5};
+    GlobalMods& mods = GetGlobalMods();
+    for (uint32_t i = 0; i < 6; ++i)
+        mEffectInputs[2 + i] = const_cast<float*>(mods.GetDestination(kDestinationOrder[i]));
+
+    mMasterGain.SetSampleRate(1, static_cast<double>(rate));
+}
+
+void Zam::OnReset() noexcept
+{
+    mMasterGain.Jump(MasterGain());
+}
+
+float Zam::MasterGain() noexcept
+{
+    return std::pow(10.0f, 0.05f * OwnPlain(kMasterVolume));
+}
+
+void Zam::OnPanic() noexcept
+{
+    Reset(false);
+}
+
+// --- host records --------------------------------------------------------------
+
+bool Zam::ApplyHostParameters() noexcept
+{
+    engine::Arpeggiator& arp = GetArpeggiator();
+    if (OwnChanged(kArpSeqMode))
+        arp.SetParameter(engine::Arpeggiator::kOffOn, OwnNormalized(kArpSeqMode));
+    if (OwnChanged(kArpMode))
+    {
+        arp.SetParameter(engine::Arpeggiator::kPattern, OwnNormalized(kArpMode));
+        arp.SetParameter(engine::Arpeggiator::kOctaveRangeStart, OwnPlain(kArpMode) == 1.0f ? 1.0f : 0.0f);
+    }
+    if (OwnChanged(kArpOctaveRepeat))
+        arp.SetParameter(engine::Arpeggiator::kOctaveRange, OwnNormalized(kArpOctaveRepeat));
+    if (OwnChanged(kPitchBend))
+    {
+        SetOnEachZone(ZoneTables::kPitchBend, OwnNormalized(kPitchBend));
+        SetGlobalSource(GlobalMods::kPitchWheel, OwnPlain(kPitchBend));
+    }
+    if (OwnChanged(kModWheel))
+    {
+        SetOnEachZone(ZoneTables::kModWheel, OwnNormalized(kModWheel));
+        SetGlobalSource(GlobalMods::kModWheel, OwnPlain(kModWheel));
+    }
+    if (OwnChanged(kAfterTouch))
+    {
+        SetOnEachZone(ZoneTables::kAftertouch, OwnNormalized(kAfterTouch));
+        SetGlobalSource(GlobalMods::kAftertouch, OwnPlain(kAfterTouch));
+    }
+    if (OwnChanged(kSustain))
+        mSustainReleased = OwnNormalized(kSustain) < 0.5f;
+    for (uint32_t source = 0; source < kControlSourceCount; ++source)
+        if (OwnChanged(ControlDest(source)))
+            ApplyControlDestination(source);
+    if (OwnChanged(kMasterTranspose))
+        SetOnEachZone(ZoneTables::kMasterTranspose, OwnNormalized(kMasterTranspose));
+    if (OwnChanged(kMasterTune))
+        SetOnEachZone(ZoneTables::kMasterTune, OwnNormalized(kMasterTune));
+    for (uint32_t source = 0; source < kControlSourceCount; ++source)
+        if (OwnChanged(ControlAmount(source)))
+            ApplyControlAmount(source);
+    for (uint32_t source = 0; source < kControlSourceCount; ++source)
+        for (uint32_t zone = 0; zone < kZoneCount; ++zone)
+            if (OwnChanged(ControlEnable(source, zone)))
+            {
+                const float amount = OwnNormalized(ControlEnable(source, zone)) > 0.5f
+                                         ? OwnPlain(ControlAmount(source))
+                                         : 0.0f;
+                GetZone(zone).SetParameterPlain(KeyboardZone::OwnIndex(ZoneTables::kVelocityControlAmount + source),
+                                                amount);
+            }
+    if (OwnChanged(kPitchWheelAmount))
+        SetOnEachZone(ZoneTables::kPitchWheelAmount, OwnNormalized(kPitchWheelAmount));
+    return true;
+}
+
+void Zam::ApplyControlDestination(uint32_t source) noexcept
+{
+    SetOnEachZone(ZoneTables::kVelocityControlDest + source, OwnNormalized(ControlDest(source)));
+    GlobalMods& mods = GetGlobalMods();
+    const int32_t previous = mControlDest[source];
+    if (InGlobalRange(previous))
+        mods.SetAmount(GlobalEntry(source, previous), 0.0f);
+    const auto destination = static_cast<int32_t>(OwnPlain(ControlDest(source)));
+    if (InGlobalRange(destination))
+        mods.SetAmount(GlobalEntry(source, destination), OwnPlain(ControlAmount(source)));
+    mControlDest[source] = destination;
+}
+
+void Zam::ApplyControlAmount(uint32_t source) noexcept
+{
+    const float amount = OwnPlain(ControlAmount(source));
+    uint32_t zoneIndex = 0;
+    ForEachZone([&](KeyboardZone& zone) {
+        const bool enabled = OwnNormalized(ControlEnable(source, zoneIndex++)) > 0.5f;
+        zone.SetParameterPlain(KeyboardZone::OwnIndex(ZoneTables::kVelocityControlAmount + source),
+                               enabled ? amount : 0.0f);
+    });
+    if (InGlobalRange(mControlDest[source]))
+        GetGlobalMods().SetAmount(GlobalEntry(source, mControlDest[source]), amount);
+}
+
+// --- the block -----------------------------------------------------------------
+
+bool Zam::Render(dsp::ProcessBlock& block) noexcept
+{
+    if (OwnPlain(kPanic) > 0.0f)
+        return true;
+
+    const uint32_t frames = std::min(block.mNumFrames, mBlockSize);
+    dsp::EngineEventQueue arpIn;
+    dsp::EngineEventQueue zoneNotes;
+    const dsp::EngineEventQueue& in = block.mEventsIn != nullptr ? *block.mEventsIn : kNoEvents;
+
+    TakeHostNotes(in, arpIn);
+
+    dsp::ProcessBlock arpBlock = block;
+    arpBlock.mInputs = mArpChannels.data();
+    arpBlock.mNumInputs = 1;
+    arpBlock.mOutputs = nullptr;
+    arpBlock.mNumOutputs = 0;
+    arpBlock.mSideChainInputs = nullptr;
+    arpBlock.mNumSideChainInputs = 0;
+    arpBlock.mAuxOutputs = nullptr;
+    arpBlock.mNumAuxOutputs = 0;
+    arpBlock.mEventsIn = &arpIn;
+    arpBlock.mEventsOut = &zoneNotes;
+    arpBlock.mNumFrames = frames;
+    GetArpeggiator().Process(arpBlock);
+
+    FollowZoneNotes(zoneNotes);
+    ApplyPolyPressure(in);
+
+    dsp::ProcessBlock controlBlock = block;
+    controlBlock.mInputs = nullptr;
+    controlBlock.mNumInputs = 0;
+    controlBlock.mOutputs = nullptr;
+    controlBlock.mNumOutputs = 0;
+    controlBlock.mSideChainInputs = nullptr;
+    controlBlock.mNumSideChainInputs = 0;
+    controlBlock.mAuxOutputs = nullptr;
+    controlBlock.mNumAuxOutputs = 0;
+    controlBlock.mNumFrames = frames;
+    GetMember<kGlobalParams>().Process(controlBlock);
+    GetGlobalMods().Process(controlBlock);
+
+    uint32_t z = 0;
+    ForEachZone([&](KeyboardZone& zone) {
+        float* outputs[2] = {mBuffers[2 * z], mBuffers[2 * z + 1]};
+        dsp::ProcessBlock zoneBlock = controlBlock;
+        zoneBlock.mOutputs = outputs;
+        zoneBlock.mNumOutputs = 2;
+        zoneBlock.mEventsIn = &zoneNotes;
+        zoneBlock.mEventsOut = block.mEventsOut;
+        zone.Process(zoneBlock);
+        ++z;
+    });
+
+    SumZones(frames);
+
+    if (block.mOutputs != nullptr && block.mNumOutputs >= 2)
+    {
+        dsp::ProcessBlock effectBlock = block;
+        effectBlock.mInputs = mEffectInputs.data();
+        effectBlock.mNumInputs = kEffectInputs;
+        effectBlock.mNumOutputs = 2;
+        effectBlock.mNumFrames = frames;
+        GetEffects().Process(effectBlock);
+        ApplyMasterVolume(effectBlock);
+    }
+    return true;
+}
+
+void Zam::TakeHostNotes(const dsp::EngineEventQueue& in, dsp::EngineEventQueue& arpIn) noexcept
+{
+    const bool sustained = OwnNormalized(kSustain) >= 0.5f;
+    const uint32_t count = std::min(in.mCount, dsp::EngineEventQueue::kCapacity);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const dsp::EngineEvent& event = in.mEvents[i];
+        if (!IsNoteEvent(event))
+            continue;
+        if (IsNoteOn(event) || !sustained)
+        {
+            arpIn.Push(event);
+            continue;
+        }
+        // Held by the pedal; the oldest goes on when the list is full, so
+        // never more than kNoteListCapacity wait.
+        if (mDeferredCount == kNoteListCapacity)
+        {
+            arpIn.Push(mDeferred[0]);
+            std::copy(mDeferred.begin() + 1, mDeferred.end(), mDeferred.begin());
+            --mDeferredCount;
+        }
+        mDeferred[mDeferredCount++] = event;
+    }
+    if (mSustainReleased)
+    {
+        for (uint32_t i = 0; i < mDeferredCount; ++i)
+            arpIn.Push(mDeferred[i]);
+        mDeferredCount = 0;
+        mSustainReleased = false;
+    }
+}
+
+// Every note event leaving the arpeggiator updates the held-note stack (one
+// left out would leave a released note "held" and steer the pressure of later
+// blocks to it); the velocity and keyboard sources follow the last one.
+void Zam::FollowZoneNotes(const dsp::EngineEventQueue& zoneNotes) noexcept
+{
+    const uint32_t count = std::min(zoneNotes.mCount, dsp::EngineEventQueue::kCapacity);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const dsp::EngineEvent& event = zoneNotes.mEvents[i];
+        if (!IsNoteEvent(event))
+            continue;
+        if (IsNoteOn(event))
+            PushHeldNote(event.mData1);
+        else
+            RemoveHeldNote(event.mData1);
+    }
+    if (count == 0)
+        return;
+    const dsp::EngineEvent& last = zoneNotes.mEvents[count - 1];
+    if (IsNoteEvent(last) && IsNoteOn(last))
+    {
+        SetGlobalSource(GlobalMods::kVelocity, static_cast<float>(last.mData2) * kMidiScale);
+        SetGlobalSource(GlobalMods::kKeyboard, static_cast<float>(last.mData1) * kKeyboardScale - kKeyboardOffset);
+    }
+}
+
+void Zam::PushHeldNote(uint8_t note) noexcept
+{
+    if (mHeldCount == kNoteListCapacity)
+    {
+        std::copy(mHeld.begin() + 1, mHeld.end(), mHeld.begin());
+        --mHeldCount;
+    }
+    mHeld[mHeldCount++] = note;
+}
+
+void Zam::RemoveHeldNote(uint8_t note) noexcept
+{
+    const auto end = mHeld.begin() + mHeldCount;
+    const auto found = std::find(mHeld.begin(), end, note);
+    if (found == end)
+        return;
+    std::copy(found + 1, end, found);
+    --mHeldCount;
+}
+
+void Zam::ApplyPolyPressure(const dsp::EngineEventQueue& in) noexcept
+{
+    if (mHeldCount == 0)
+        return;
+    const uint8_t latest = mHeld[mHeldCount - 1];
+    const uint32_t count = std::min(in.mCount, dsp::EngineEventQueue::kCapacity);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const dsp::EngineEvent& event = in.mEvents[i];
+        if ((event.mStatus & kStatusMask) != kPolyPressure || event.mData1 != latest)
+            continue;
+        const float pressure = static_cast<float>(event.mData2) * kMidiScale;
+        SetOnEachZone(ZoneTables::kAftertouch, pressure);
+        SetGlobalSource(GlobalMods::kAftertouch, pressure);
+    }
+}
+
+void Zam::SumZones(uint32_t frames) noexcept
+{
+    float* left = mBuffers[kZoneSumLeft];
+    float* right = mBuffers[kZoneSumRight];
+    std::fill(left, left + frames, 0.0f);
+    std::fill(right, right + frames, 0.0f);
+
+    bool anySolo = false;
+    ForEachZone([&](KeyboardZone& zone) { anySolo |= zone.GetNormalized(ZoneTables::kSolo) > 0.0f; });
+    uint32_t z = 0;
+    ForEachZone([&](KeyboardZone& zone) {
+        const bool heard = !anySolo || zone.GetNormalized(ZoneTables::kSolo) > 0.0f;
+        if (heard)
+        {
+            const float* zoneLeft = mBuffers[2 * z];
+            const float* zoneRight = mBuffers[2 * z + 1];
+            for (uint32_t i = 0; i < frames; ++i)
+            {
+                left[i] += zoneLeft[i];
+                right[i] += zoneRight[i];
+            }
+        }
+        ++z;
+    });
+}
+
+void Zam::ApplyMasterVolume(dsp::ProcessBlock& block) noexcept
+{
+    const float gain = MasterGain();
+    if (gain != mMasterGain.GetTarget())
+        mMasterGain.SetTarget(gain);
+    float* gains = mBuffers[kGainBuffer];
+    mMasterGain.FillBlock(gains, block.mNumFrames);
+    for (uint32_t channel = 0; channel < 2; ++channel)
+    {
+        float* out = block.mOutputs[channel];
+        if (out == nullptr)
+            continue;
+        for (uint32_t i = 0; i < block.mNumFrames; ++i)
+            out[i] *= gains[i];
+    }
+}
+
+// --- data, display texts ---------------------------------------------------------
+
+bool Zam::SetParameterData(uint32_t index, const void* data, uint32_t* size) noexcept
+{
+    for (uint32_t zone = 1; zone <= kZoneCount; ++zone)
+        if (index == ZoneTables::ZoneFlatIndex(zone, ZoneTables::kSamplePathLocalIndex))
+            return GetZone(zone - 1).SetSamplePathData(data, size);
+    return false;
+}
+
+void Zam::GetParameterDisplayText(uint32_t index, std::size_t capacity, char* buffer) noexcept
+{
+    ParameterDisplayText::Format(index, *this, capacity, buffer);
+}
+
+bool Zam::IsOpenMode() noexcept
+{
+    return OwnNormalized(kOpenMode) > 0.5f;
+}
+
+float Zam::GetSelectedZone() noexcept
+{
+    return OwnPlain(kSelectedZone);
+}
+
+VoiceParams* Zam::GetZoneOffsets(uint32_t zone) noexcept
+{
+    return zone < kZoneCount ? &GetZone(zone).GetOffsets() : nullptr;
+}
+
+ZoneLfoDisplay Zam::GetZoneLfo(uint32_t zone) noexcept
+{
+    return zone < kZoneCount ? GetZone(zone).GetLfoDisplay() : ZoneLfoDisplay{};
+}
+
+} // namespace Velkaro::Processor

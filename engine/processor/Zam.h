@@ -1,0 +1,149 @@
+#pragma once
+
+#include "dsplib/framework/AlignedAllocator.h"
+#include "dsplib/framework/EngineEventQueue.h"
+#include "dsplib/framework/Smoother.h"
+#include "engine/fx/EngineParameterBands.h"
+#include "engine/fx/FXContainer.h"
+#include "engine/processor/ParameterDisplayText.h"
+#include "engine/processor/SynthProcessor.h"
+#include "engine/processor/VoiceParams.h"
+#include "engine/voices/Arpeggiator.h"
+#include "engine/voices/GlobalMods.h"
+#include "engine/voices/KeyboardZone.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace Velkaro::Processor
+{
+
+using ZamSynthProcessor =
+    SynthProcessor<64, 64, true, VoiceParams, engine::Arpeggiator, KeyboardZone, KeyboardZone, KeyboardZone,
+                   KeyboardZone, KeyboardZone, KeyboardZone, KeyboardZone, KeyboardZone, GlobalMods,
+                   engine::FXContainer>;
+
+// The engine's synth: the global voice parameters, the arpeggiator, eight
+// keyboard zones, the global modulation matrix and the global effect chain
+// behind one flat index of 12650 parameters (the processor adds two).
+//
+// Per block: host records that changed reach the modules (ApplyHostParameters),
+// then the host's notes go through the sustain pedal and the arpeggiator to
+// the zones, the zones are summed (solo switches honoured), the global chain
+// runs on the sum and the master volume scales the result.
+//
+// Threads: constructed and destroyed wherever the processor is; every other
+// call comes from the engine's audio thread. After SetSampleRate nothing on
+// the block path allocates, locks or waits. Heap-allocated by the processor
+// (the zones make it several megabytes).
+class Zam final : public ZamSynthProcessor, public IDisplayTextSource
+{
+public:
+    enum Member : std::size_t
+    {
+        kGlobalParams = 0,
+        kArpSeq,
+        kFirstZone,
+        kModulations = kFirstZone + 8,
+        kEffects,
+    };
+
+    static constexpr uint32_t kZoneCount = 8;
+    static constexpr uint32_t kOwnParameterCount = SynthOwnParameters::kOwnCount;
+    static constexpr uint32_t kParameterCount = kMemberParameterCount + kOwnParameterCount;
+    static constexpr uint32_t kPanicIndex = kMemberParameterCount + SynthOwnParameters::kPanic;
+    // Deferred note-offs (sustain pedal) and remembered held notes.
+    static constexpr uint32_t kNoteListCapacity = 128;
+
+    static_assert(engine::EngineParameterBands::EngineBandsMatch(kMemberOffsets), "the engine's flat index");
+    static_assert(kParameterCount == 12650);
+
+    Zam();
+    ~Zam() override;
+
+    Zam(const Zam&) = delete;
+    Zam& operator=(const Zam&) = delete;
+
+    void OnPanic() noexcept override;
+    // A zone's "SamplePath" index hands the text to that zone; the zone's
+    // answer is returned. Every other index: false, nothing changes.
+    bool SetParameterData(uint32_t index, const void* data, uint32_t* size) noexcept override;
+    void GetParameterDisplayText(uint32_t index, std::size_t capacity, char* buffer) noexcept override;
+
+    // IDisplayTextSource
+    bool IsOpenMode() noexcept override;
+    float GetSelectedZone() noexcept override;
+    VoiceParams& GetGlobalVoiceParams() noexcept override { return GetMember<kGlobalParams>(); }
+    VoiceParams* GetZoneOffsets(uint32_t zone) noexcept override;
+    ZoneLfoDisplay GetZoneLfo(uint32_t zone) noexcept override;
+
+    // Members, for wiring and inspection.
+    KeyboardZone& GetZone(uint32_t zone) noexcept;
+    engine::Arpeggiator& GetArpeggiator() noexcept { return GetMember<kArpSeq>(); }
+    GlobalMods& GetGlobalMods() noexcept { return GetMember<kModulations>(); }
+    engine::FXContainer& GetEffects() noexcept { return GetMember<kEffects>(); }
+
+    uint32_t GetBlockSize() const noexcept { return mBlockSize; }
+    std::size_t GetSamplePoolSize() const noexcept { return mPool.size(); }
+    uint32_t GetDeferredNoteOffCount() const noexcept { return mDeferredCount; }
+    uint32_t GetHeldNoteCount() const noexcept { return mHeldCount; }
+    // Most recent held note, or -1.
+    int32_t GetLastHeldNote() const noexcept { return mHeldCount == 0 ? -1 : mHeld[mHeldCount - 1]; }
+    int32_t GetStoredControlDestination(uint32_t source) const noexcept
+    {
+        return source < SynthOwnParameters::kControlSourceCount ? mControlDest[source] : 0;
+    }
+    const dsp::SmootherLPF& GetMasterGainSmoother() const noexcept { return mMasterGain; }
+
+protected:
+    void OnSampleRate(float rate) override;
+    void OnReset() noexcept override;
+    bool Render(dsp::ProcessBlock& block) noexcept override;
+    bool ApplyHostParameters() noexcept override;
+
+private:
+    static constexpr uint32_t kPoolBuffers = 21;
+    static constexpr uint32_t kZoneSumLeft = 18;
+    static constexpr uint32_t kZoneSumRight = 19;
+    static constexpr uint32_t kGainBuffer = 20;
+    static constexpr uint32_t kEffectInputs = engine::FXContainer::kNumInputs;
+
+    void AdjustArpeggiator();
+    void AdjustEffectSlots();
+
+    // The zones' parameters set from the synth's records.
+    template <class F>
+    void ForEachZone(F&& f) noexcept;
+    void SetOnEachZone(uint32_t own, float normalized) noexcept;
+    void SetGlobalSource(uint32_t source, float value) noexcept;
+    float OwnNormalized(uint32_t own) noexcept { return GetOwnParameterRecord(own).GetNormalizedValue(); }
+    float OwnPlain(uint32_t own) noexcept { return GetOwnParameterRecord(own).GetPlainValue(); }
+    bool OwnChanged(uint32_t own) const noexcept { return IsOwnParameterChanged(own); }
+    void ApplyControlDestination(uint32_t source) noexcept;
+    void ApplyControlAmount(uint32_t source) noexcept;
+
+    void TakeHostNotes(const dsp::EngineEventQueue& in, dsp::EngineEventQueue& arpIn) noexcept;
+    void FollowZoneNotes(const dsp::EngineEventQueue& zoneNotes) noexcept;
+    void ApplyPolyPressure(const dsp::EngineEventQueue& in) noexcept;
+    void PushHeldNote(uint8_t note) noexcept;
+    void RemoveHeldNote(uint8_t note) noexcept;
+    void SumZones(uint32_t frames) noexcept;
+    void ApplyMasterVolume(dsp::ProcessBlock& block) noexcept;
+    float MasterGain() noexcept;
+
+    simd::AlignedFloatVector mPool;
+    uint32_t mBlockSize = 0;
+    std::array<float*, kPoolBuffers> mBuffers{};
+    std::array<float*, 2> mArpChannels{};
+    std::array<float*, kEffectInputs> mEffectInputs{};
+    std::array<int32_t, SynthOwnParameters::kControlSourceCount> mControlDest{};
+    std::array<dsp::EngineEvent, kNoteListCapacity> mDeferred{};
+    uint32_t mDeferredCount = 0;
+    std::array<uint8_t, kNoteListCapacity> mHeld{};
+    uint32_t mHeldCount = 0;
+    bool mSustainReleased = false;
+    dsp::SmootherLPF mMasterGain{0.01};
+};
+
+} // namespace Velkaro::Processor
