@@ -20,7 +20,11 @@ class EngineLibrary : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mHandle = dlopen(TAVORIN_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        // RTLD_NODELETE: the library's knob-curve cache lives as long as the
+        // process by design (a host thread may still read a curve during
+        // exit), so the leak checker must still see the library's globals
+        // that point at it after the test closes its handle.
+        mHandle = dlopen(TAVORIN_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(mHandle, nullptr) << dlerror();
         mEntry = reinterpret_cast<ProcessorFactoryEntry>(dlsym(mHandle, kProcessorFactoryEntryName));
         ASSERT_NE(mEntry, nullptr) << dlerror();

@@ -1,0 +1,719 @@
+#include "dsplib/oscillators/SampleGranularOsc.h"
+
+#include "OscillatorTestRig.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+using P = SampleGranularOsc;
+using testing::ChannelRig;
+
+constexpr float kRate = 44100.0f;
+// Frames past a sample's declared end, filled with a value no playback can
+// produce: any read beyond the last frame shows up in the output.
+constexpr uint32_t kGuardFrames = 64;
+constexpr float kGuardValue = 1.0e6f;
+
+std::unique_ptr<SampleBuffer> MakeSine(float frequency, float sampleRate, uint32_t frames, int32_t channels = 1)
+{
+    auto sample = std::make_unique<SampleBuffer>();
+    sample->mNumChannels = channels;
+    sample->mSampleRate = sampleRate;
+    sample->mNumFrames = frames;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        std::vector<float>& data = sample->mChannels[static_cast<size_t>(c)];
+        data.assign(frames + kGuardFrames, kGuardValue);
+        for (uint32_t i = 0; i < frames; ++i)
+            data[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * frequency * i / sampleRate));
+    }
+    return sample;
+}
+
+class SampleGranularOscTest : public ::testing::Test
+{
+protected:
+    SampleGranularOscTest() : rig(32, 3, 44)
+    {
+        NewOsc();
+        rig.Block().mTempo = 120.0f;
+    }
+
+    // A fresh oscillator with a fixed random sequence, rate set.
+    void NewOsc(uint32_t seed = 0x2468ACEu)
+    {
+        osc = std::make_unique<SampleGranularOsc>();
+        osc->SetRandomSeed(seed);
+        osc->SetSampleRate(kRate);
+    }
+
+    void Own(uint32_t own, float normalized) { osc->SetParameter(P::Flat(own), normalized); }
+    void OwnPlain(uint32_t own, float plain) { osc->SetParameterPlain(P::Flat(own), plain); }
+
+    // Audible defaults for slot 0: full trim region, 0 dB, centred, root at
+    // the sample's own frequency, volume above its silent low end.
+    void PlayableSlot(uint32_t slot, float root)
+    {
+        Own(P::kSlotTrimStop + slot, 1.0f);
+        OwnPlain(P::kSlotGain + slot, 0.0f);
+        Own(P::kSlotPan + slot, 0.5f);
+        OwnPlain(P::kSlotRootNote + slot, root);
+        // Every record starts at its low end: -36 and -1 semitones, the
+        // filter at its lowest cutoff.
+        OwnPlain(P::kSlotTranspose + slot, 0.0f);
+        OwnPlain(P::kSlotFine + slot, 0.0f);
+        OwnPlain(P::kFine, 0.0f);
+        OwnPlain(P::kFilter, 0.0f);
+        Own(P::kMainVolume, 1.0f);
+        Own(P::kSinglePick, static_cast<float>(slot) / 6.0f + 0.01f);
+    }
+
+    // Dense, overlapping grains: 1/256 bar at 120 BPM is one every 7.8 ms.
+    void DenseGrains(float sizeMs)
+    {
+        Own(P::kGranularOn, 1.0f);
+        Own(P::kDensityType, 0.3f); // 1: synced, straight
+        osc->SetParameterPlain(7 + IGenerator::kRateSynced, 9.0f);
+        OwnPlain(P::kGrainSizeAbsolute, sizeMs);
+        Own(P::kRandomDirection, 1.0f);
+        Own(P::kMaxGrains, 0.95f);
+        Own(P::kEnvelope, 3.0f / 8.0f + 0.01f); // Gaussian
+        Own(P::kEnvelopeParam, 0.5f);
+    }
+
+    struct Rendered
+    {
+        std::vector<float> left;
+        std::vector<float> right;
+    };
+
+    Rendered Render(size_t samples)
+    {
+        Rendered out;
+        while (out.left.size() < samples)
+        {
+            osc->Process(rig.Block());
+            out.left.insert(out.left.end(), rig.Out(0), rig.Out(0) + rig.Frames());
+            out.right.insert(out.right.end(), rig.Out(1), rig.Out(1) + rig.Frames());
+        }
+        return out;
+    }
+
+    static float PeakAbs(const std::vector<float>& x)
+    {
+        float peak = 0.0f;
+        for (float v : x)
+            peak = std::max(peak, std::fabs(v));
+        return peak;
+    }
+
+    // Power-weighted mean frequency of the bins between lo and hi (Hz).
+    static double EnergyCentre(const std::vector<float>& x, double lo, double hi)
+    {
+        const std::vector<double> power = testing::PowerSpectrum(x);
+        const double binHz = kRate / static_cast<double>(x.size());
+        double weighted = 0.0;
+        double total = 0.0;
+        for (size_t k = 0; k < power.size(); ++k)
+        {
+            const double f = static_cast<double>(k) * binHz;
+            if (f >= lo && f <= hi)
+            {
+                weighted += f * power[k];
+                total += power[k];
+            }
+        }
+        return total > 0.0 ? weighted / total : 0.0;
+    }
+
+    static bool AllFinite(const std::vector<float>& x)
+    {
+        for (float v : x)
+            if (!std::isfinite(v))
+                return false;
+        return true;
+    }
+
+    ChannelRig rig;
+    std::unique_ptr<SampleGranularOsc> osc;
+};
+
+// -------------------------------------------------------------------------
+// Parameters
+
+TEST_F(SampleGranularOscTest, NamesMembersThenOwnParametersAtTheBoundaries)
+{
+    EXPECT_EQ(osc->GetParameterCount(), 180u);
+    struct Case
+    {
+        uint32_t index;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, "SampleGranularOsc_Unison_Mode"},
+        {6, "SampleGranularOsc_Unison_On"},
+        {7, "SampleGranularOsc_GranularPhaseHelper_Mode"},
+        {19, "SampleGranularOsc_GranularPhaseHelper_Swing"},
+        {20, "SampleGranularOsc_Start"},
+        {26, "SampleGranularOsc_Fine"},
+        {27, "SampleGranularOsc_Filter"},
+        {28, "SampleGranularOsc_Slot1_Transpose"},
+        {33, "SampleGranularOsc_Slot6_Transpose"},
+        {34, "SampleGranularOsc_Slot1_Fine"},
+        {105, "SampleGranularOsc_Slot6_CrossFade"},
+        {106, "SampleGranularOsc_SampleMode"},
+        {155, "SampleGranularOsc_FMAmount"},
+        {156, "SampleGranularOsc_"},
+        {157, "SampleGranularOsc_Width"},
+        {158, "SampleGranularOsc_KeyTrack"},
+        {159, "SampleGranularOsc_"},
+        {179, "SampleGranularOsc_"},
+        {180, "SampleGranularOsc_"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(osc->GetParameterName(c.index), c.name) << c.index;
+}
+
+TEST_F(SampleGranularOscTest, RoutesFlatIndicesToMembersAndOwnRecords)
+{
+    EXPECT_TRUE(osc->SetParameter(6, 1.0f));
+    EXPECT_FLOAT_EQ(osc->GetMember<0>().GetParameter(Unison::kOn), 1.0f);
+    EXPECT_TRUE(osc->SetParameter(19, 0.3f));
+    EXPECT_FLOAT_EQ(osc->GetMember<1>().GetParameter(IGenerator::kSwing), 0.3f);
+    EXPECT_TRUE(osc->SetParameter(26, 0.75f));
+    EXPECT_FLOAT_EQ(osc->GetOwnParameterRecord(P::kFine).GetPlainValue(), 0.5f);
+    EXPECT_FALSE(osc->SetParameter(180, 0.5f));
+    EXPECT_FLOAT_EQ(osc->GetParameter(180), 0.0f);
+    // "MasterTuneFactor" starts at plain 1, the middle of 0..2.
+    EXPECT_FLOAT_EQ(osc->GetParameter(P::Flat(P::kMasterTuneFactor)), 0.5f);
+    // The constructor made the helper a retriggered loop over the grain rates.
+    EXPECT_FLOAT_EQ(osc->GetMember<1>().GetParamValue(IGenerator::kMode), 1.0f);
+    EXPECT_EQ(osc->GetMember<1>().GetSyncTable().size(), 10u);
+}
+
+TEST_F(SampleGranularOscTest, DerivesBlockTimesFromTheSampleRate)
+{
+    EXPECT_EQ(osc->GetBlockSize(), 44u);
+    EXPECT_NEAR(osc->GetReleaseFadeStep(), 0.0056689f, 1e-6f);
+    EXPECT_NEAR(osc->GetAttackLength(), 22.05f, 1e-4f);
+    EXPECT_EQ(osc->GetActivityHold(), 882);
+    EXPECT_EQ(osc->GetTrackingInterval(), 2205);
+}
+
+// -------------------------------------------------------------------------
+// Slot selection
+
+TEST_F(SampleGranularOscTest, KeyMapGivesEachLoadedSlotItsNotes)
+{
+    struct Case
+    {
+        std::vector<uint32_t> loaded;
+        float keyMap; // plain octave offset
+        int32_t note;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{0, 2}, 2, 47, 0}, {{0, 2}, 2, 48, 2}, {{0, 2}, 2, 0, 0},
+        {{0, 3}, 0, 35, 0}, {{0, 3}, 0, 36, 3}, {{0, 3}, 0, 127, 3},
+    };
+    auto sample = MakeSine(440.0f, kRate, 4000);
+    for (const Case& c : cases)
+    {
+        SampleGranularOsc o;
+        o.SetSampleRate(kRate);
+        o.SetParameterPlain(P::Flat(P::kKeyMap), c.keyMap);
+        for (uint32_t slot : c.loaded)
+            o.SetSample(sample.get(), slot);
+        o.SetParameterPlain(P::Flat(P::kSampleMode), 1.0f);
+        o.SetParameterPlain(P::Flat(P::kMidiNote), static_cast<float>(c.note));
+        o.Process(rig.Block());
+        EXPECT_EQ(o.GetSelectedSlot(), c.expected) << "note " << c.note;
+        if (c.loaded.size() == 2 && c.loaded[1] == 2)
+            EXPECT_EQ(o.GetKeyMapBound(1), -1);
+    }
+}
+
+TEST_F(SampleGranularOscTest, KeyVelocityMapBoundsTheUpperRow)
+{
+    auto sample = MakeSine(440.0f, kRate, 4000);
+    osc->SetSample(sample.get(), 3);
+    osc->SetSample(sample.get(), 5);
+    EXPECT_EQ(osc->GetUpperRowBound(0), 24);
+    EXPECT_EQ(osc->GetUpperRowBound(2), 128);
+    OwnPlain(P::kSampleMode, 2.0f);
+    OwnPlain(P::kMidiNote, 30.0f);
+    OwnPlain(P::kVelocity, 100.0f);
+    OwnPlain(P::kKVVeloMap, 64.0f);
+    osc->Process(rig.Block());
+    EXPECT_EQ(osc->GetSelectedSlot(), 5);
+}
+
+TEST_F(SampleGranularOscTest, SamplePickAndRoundRobinChooseAmongLoadedSlots)
+{
+    struct Case
+    {
+        float mode;
+        uint32_t own;
+        float plain;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {3, P::kSamplePick, 1.0f, 4},
+        {3, P::kSamplePick, 0.0f, 1},
+        {4, P::kRoundRobinCounter, 1.0f, 2},
+        {4, P::kRoundRobinCounter, 5.0f, 4}, // (5 + 0) mod 3 = 2
+    };
+    auto sample = MakeSine(440.0f, kRate, 4000);
+    for (const Case& c : cases)
+    {
+        SampleGranularOsc o;
+        o.SetSampleRate(kRate);
+        for (uint32_t slot : {4u, 1u, 2u})
+            o.SetSample(sample.get(), slot);
+        EXPECT_EQ(o.GetLoadedSlotCount(), 3u);
+        o.SetParameterPlain(P::Flat(P::kSampleMode), c.mode);
+        o.SetParameterPlain(P::Flat(c.own), c.plain);
+        o.Process(rig.Block());
+        EXPECT_EQ(o.GetSelectedSlot(), c.expected);
+    }
+}
+
+// -------------------------------------------------------------------------
+// Playback set-up
+
+TEST_F(SampleGranularOscTest, TrimRegionKeepsTheMinimumLengthInsideTheSample)
+{
+    struct Case
+    {
+        float trimStart;
+        float trimStop;
+        uint32_t start;
+        uint32_t stop;
+    };
+    const Case cases[] = {{0.5f, 0.4f, 4999, 5047}, {1.0f, 1.0f, 9950, 9998}, {0.0f, 1.0f, 0, 9998}};
+    auto sample = MakeSine(440.0f, 48000.0f, 10000);
+    for (const Case& c : cases)
+    {
+        osc->SetSample(sample.get(), 0);
+        Own(P::kSlotTrimStart, c.trimStart);
+        Own(P::kSlotTrimStop, c.trimStop);
+        osc->Reset(false);
+        osc->Process(rig.Block());
+        EXPECT_EQ(osc->GetTrimStart(), c.start);
+        EXPECT_EQ(osc->GetTrimStop(), c.stop);
+    }
+}
+
+TEST_F(SampleGranularOscTest, PlaybackRateFollowsRatesAndIsHeldAt256)
+{
+    struct Case
+    {
+        float sampleRate;
+        float root;
+        float transpose;
+        float expected;
+    };
+    const Case cases[] = {
+        {22050.0f, 261.62558f, 0.0f, 0.5f},
+        {44100.0f, 261.62558f, 12.0f, 2.0f},
+        {44100.0f, 0.01f, 0.0f, 256.0f},
+        {44100.0f, 40000.0f, -36.0f, 1.0f / 256.0f},
+    };
+    for (const Case& c : cases)
+    {
+        auto sample = MakeSine(440.0f, c.sampleRate, 20000);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, c.root);
+        OwnPlain(P::kSlotTranspose, c.transpose);
+        osc->Reset(false);
+        osc->Process(rig.Block());
+        EXPECT_NEAR(osc->GetPlaybackRate(), c.expected, c.expected * 1e-4f);
+        osc->SetSample(nullptr, 0);
+    }
+}
+
+TEST_F(SampleGranularOscTest, OutputFilterSweepsLowPassDownAndHighPassUp)
+{
+    struct Case
+    {
+        float filter; // plain, -1..1
+        float low;
+        float high;
+    };
+    const Case cases[] = {{0.0f, 20000.0f, 20.0f}, {-0.5f, 625.0f, 20.0f}, {0.5f, 20000.0f, 640.0f}};
+    auto sample = MakeSine(440.0f, kRate, 4000);
+    osc->SetSample(sample.get(), 0);
+    for (const Case& c : cases)
+    {
+        OwnPlain(P::kFilter, c.filter);
+        osc->Reset(false);
+        osc->Process(rig.Block());
+        EXPECT_NEAR(osc->GetLowPassCutoff(), c.low, c.low * 1e-4f);
+        EXPECT_NEAR(osc->GetHighPassCutoff(), c.high, c.high * 1e-4f);
+    }
+}
+
+TEST_F(SampleGranularOscTest, BitDepthSetsQuantiserStepAndGate)
+{
+    struct Case
+    {
+        float depth;
+        float step;
+        float gate;
+    };
+    const Case cases[] = {{12.0f, 1.0f / 4096, 1.0f / 4096}, {6.0f, 1.0f / 64, 1.0f / 256}};
+    auto sample = MakeSine(440.0f, kRate, 4000);
+    osc->SetSample(sample.get(), 0);
+    for (const Case& c : cases)
+    {
+        OwnPlain(P::kBitCrushBitDepth, c.depth);
+        osc->Process(rig.Block());
+        EXPECT_NEAR(osc->GetBitCrusherSettings().mStep, c.step, c.step * 1e-4f);
+        EXPECT_NEAR(osc->GetBitCrusherSettings().mGate, c.gate, c.gate * 1e-4f);
+    }
+}
+
+// -------------------------------------------------------------------------
+// Sound
+
+TEST_F(SampleGranularOscTest, PlaysTheSampleAtTheNotePitch)
+{
+    struct Case
+    {
+        bool granular;
+        float sampleRate;
+        float noteFrequency;
+    };
+    const Case cases[] = {
+        {false, 44100.0f, 660.0f},
+        {false, 48000.0f, 330.0f},
+        {true, 48000.0f, 660.0f},
+        {true, 44100.0f, 880.0f},
+    };
+    for (const Case& c : cases)
+    {
+        NewOsc(0x1357u);
+        auto sample = MakeSine(440.0f, c.sampleRate, 96000);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        Own(P::kKeyTrack, 1.0f);
+        OwnPlain(P::kFreq, c.noteFrequency);
+        if (c.granular)
+        {
+            DenseGrains(200.0f);
+            // Random start points: identical grains at a fixed period would
+            // form a line spectrum at multiples of the grain rate instead.
+            Own(P::kRandomStart, 1.0f);
+            OwnPlain(P::kRandomStartArrow, 2.0f);
+        }
+        osc->Reset(false);
+        const Rendered out = Render(4096 + 16384);
+        const std::vector<float> tail(out.left.begin() + 4096, out.left.end());
+        ASSERT_GT(PeakAbs(tail), 0.05f) << "granular " << c.granular;
+        EXPECT_LT(PeakAbs(tail), 10.0f);
+        // Overlapping grains of random phase make a speckled line; its
+        // strongest bin lies near the note and its energy centre on it (over
+        // many seeds within +-5 Hz; a quarter tone is 19 Hz here).
+        EXPECT_NEAR(testing::PeakFrequency(tail, kRate), c.noteFrequency, c.granular ? 10.0 : 2.0)
+            << "granular " << c.granular << " at " << c.sampleRate;
+        EXPECT_NEAR(EnergyCentre(tail, c.noteFrequency - 100.0, c.noteFrequency + 100.0), c.noteFrequency,
+                    c.granular ? 6.0 : 1.0)
+            << "granular " << c.granular << " at " << c.sampleRate;
+    }
+}
+
+TEST_F(SampleGranularOscTest, MonoSampleCentredGivesEqualChannelsAndReportsMono)
+{
+    auto sample = MakeSine(440.0f, kRate, 20000);
+    osc->SetSample(sample.get(), 0);
+    PlayableSlot(0, 440.0f);
+    osc->Reset(false);
+    const Rendered out = Render(4400);
+    ASSERT_GT(PeakAbs(out.left), 0.05f);
+    for (size_t i = 0; i < out.left.size(); ++i)
+        ASSERT_EQ(out.left[i], out.right[i]) << i;
+    EXPECT_FLOAT_EQ(osc->GetParameter(P::Flat(P::kIsStereo)), 0.0f);
+}
+
+// Every way of reading the sample (loops with the largest crossfades,
+// reversal, frequency modulation, random start and pitch, every envelope)
+// stays inside the declared frames: the guard frames behind them would show.
+TEST_F(SampleGranularOscTest, ReadsOnlyInsideTheSample)
+{
+    struct Case
+    {
+        const char* what;
+        bool granular;
+        bool reverse;
+        float loopType; // < 0: no loop
+        bool fm;
+        uint32_t frames;
+    };
+    const Case cases[] = {
+        {"forward loop", false, false, 0.0f, false, 3000},
+        {"alternating loop", false, false, 1.0f, false, 3000},
+        {"reversed alternating loop", false, true, 1.0f, false, 3000},
+        {"reversed forward loop", false, true, 0.0f, false, 3000},
+        {"one shot with FM", false, false, -1.0f, true, 3000},
+        {"reversed one shot", false, true, -1.0f, false, 3000},
+        {"grains", true, false, -1.0f, false, 3000},
+        {"reversed grains with FM", true, true, -1.0f, true, 3000},
+        {"shortest playable sample", true, false, -1.0f, true, 46},
+        {"shortest sample looped", false, true, 1.0f, true, 46},
+    };
+    for (const Case& c : cases)
+    {
+        for (uint32_t envelope = 0; envelope < (c.granular ? 8u : 1u); ++envelope)
+        {
+            NewOsc();
+            auto sample = MakeSine(3000.0f, kRate, c.frames);
+            osc->SetSample(sample.get(), 0);
+            PlayableSlot(0, 261.62558f);
+            OwnPlain(P::kSlotTranspose, 36.0f);
+            Own(P::kSlotReverse, c.reverse ? 1.0f : 0.0f);
+            Own(P::kSlotTrimStart, 0.0f);
+            if (c.loopType >= 0.0f)
+            {
+                Own(P::kSlotLoopOn, 1.0f);
+                OwnPlain(P::kSlotLoopType, c.loopType);
+                Own(P::kSlotLoopStart, 0.3f);
+                Own(P::kSlotLoopStop, 0.6f);
+                Own(P::kSlotCrossFade, 1.0f);
+            }
+            if (c.fm)
+            {
+                Own(P::kFXOn, 1.0f);
+                OwnPlain(P::kFXType, 4.0f);
+                Own(P::kFMAmount, 1.0f);
+                Own(P::kModOscFreq, 0.2f);
+            }
+            if (c.granular)
+            {
+                DenseGrains(1000.0f);
+                Own(P::kEnvelope, static_cast<float>(envelope) / 8.0f + 0.01f);
+                Own(P::kRandomStart, 1.0f);
+                OwnPlain(P::kRandomStartArrow, 2.0f);
+                Own(P::kRandomPitch, 1.0f);
+                OwnPlain(P::kRandomPitchArrow, 2.0f);
+                Own(P::kRandomDirection, 0.5f);
+                Own(P::kRandomSize, 1.0f);
+            }
+            osc->Reset(false);
+            const Rendered out = Render(22050);
+            EXPECT_TRUE(AllFinite(out.left)) << c.what;
+            EXPECT_LT(PeakAbs(out.left), 100.0f) << c.what << " envelope " << envelope;
+            EXPECT_LT(PeakAbs(out.right), 100.0f) << c.what << " envelope " << envelope;
+        }
+    }
+}
+
+TEST_F(SampleGranularOscTest, StartsNoGrainWithoutAPlayableSample)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t channels;
+        uint32_t frames;
+        uint32_t declared;
+        float sampleRate;
+    };
+    const Case cases[] = {
+        {"no sample", -1, 0, 0, kRate},
+        {"shorter than the minimum length", 1, 45, 45, kRate},
+        {"declares more frames than it holds", 1, 10, 5000, kRate},
+        {"three channels", 3, 5000, 5000, kRate},
+        {"rate of zero", 1, 5000, 5000, 0.0f},
+        {"rate not a number", 1, 5000, 5000, std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const Case& c : cases)
+    {
+        NewOsc();
+        SampleBuffer sample;
+        if (c.channels > 0)
+        {
+            sample.mNumChannels = c.channels;
+            sample.mSampleRate = c.sampleRate;
+            sample.mNumFrames = c.declared;
+            sample.mChannels[0].assign(c.frames, 0.5f);
+            sample.mChannels[1].assign(c.frames, 0.5f);
+            osc->SetSample(&sample, 0);
+        }
+        PlayableSlot(0, 261.62558f);
+        DenseGrains(50.0f);
+        osc->Reset(false);
+        std::fill_n(rig.Out(0), rig.Frames(), 7.0f);
+        const Rendered out = Render(8820);
+        EXPECT_EQ(osc->GetLiveGrainCount(0), 0u) << c.what;
+        EXPECT_EQ(PeakAbs(out.left), 0.0f) << c.what;
+        EXPECT_EQ(PeakAbs(out.right), 0.0f) << c.what;
+    }
+}
+
+TEST_F(SampleGranularOscTest, EmptyingTheSlotStopsTheGrainsAtOnce)
+{
+    auto sample = MakeSine(440.0f, kRate, 44100);
+    osc->SetSample(sample.get(), 0);
+    PlayableSlot(0, 440.0f);
+    DenseGrains(200.0f);
+    osc->Reset(false);
+    Render(4410);
+    ASSERT_GT(osc->GetLiveGrainCount(0), 0u);
+    osc->SetSample(nullptr, 0);
+    sample.reset(); // the caller may free the record once the slot lets go
+    EXPECT_EQ(osc->GetLiveGrainCount(0), 0u);
+    const Rendered out = Render(4410);
+    EXPECT_EQ(PeakAbs(out.left), 0.0f);
+    EXPECT_EQ(osc->GetLiveGrainCount(0), 0u);
+}
+
+TEST_F(SampleGranularOscTest, SmallestGrainCountHoldsAtMostFourGrains)
+{
+    auto sample = MakeSine(440.0f, kRate, 44100);
+    osc->SetSample(sample.get(), 0);
+    PlayableSlot(0, 440.0f);
+    DenseGrains(500.0f);
+    Own(P::kMaxGrains, 0.0f);
+    // Trapezoid: a released grain is still loud and fades over several blocks.
+    Own(P::kEnvelope, 1.0f / 8.0f + 0.01f);
+    Own(P::kEnvelopeParam, 0.0f);
+    osc->Reset(false);
+    uint32_t most = 0;
+    for (int block = 0; block < 400; ++block)
+    {
+        osc->Process(rig.Block());
+        most = std::max(most, osc->GetLiveGrainCount(0));
+        if (osc->GetLiveGrainCount(0) == 4u)
+            EXPECT_GE(osc->GetReleasingGrainCount(0), 1u);
+        ASSERT_LE(osc->GetLiveGrainCount(0), 4u);
+    }
+    EXPECT_EQ(osc->GetGrainLimit(), 4u);
+    EXPECT_EQ(most, 4u);
+}
+
+// Every own parameter at both ends of its range, and at plain values no
+// mapping can produce, with each effect and both playback modes: the output
+// stays finite (and the sanitizer build sees no bad index or conversion).
+TEST_F(SampleGranularOscTest, StaysFiniteWithEveryParameterAtItsEnds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float extremes[] = {0.0f, 1.0f};
+    const float plains[] = {-1.0e30f, 1.0e30f, nan};
+    auto sample = MakeSine(440.0f, kRate, 20000, 2);
+    for (uint32_t fx = 0; fx < 5; ++fx)
+        for (bool granular : {false, true})
+        {
+            auto check = [&](const char* what, float value, bool plain) {
+                NewOsc();
+                osc->SetSample(sample.get(), 0);
+                for (uint32_t own = 0; own < P::kOwnParameterCount; ++own)
+                {
+                    if (plain)
+                        OwnPlain(own, value);
+                    else
+                        Own(own, value);
+                }
+                // Keep a slot selected and the chosen mode and effect.
+                OwnPlain(P::kSampleMode, 0.0f);
+                OwnPlain(P::kSinglePick, 0.0f);
+                OwnPlain(P::kGranularOn, granular ? 1.0f : 0.0f);
+                OwnPlain(P::kFXOn, 1.0f);
+                OwnPlain(P::kFXType, static_cast<float>(fx));
+                OwnPlain(P::kMainVolume, 1.0f);
+                if (granular)
+                {
+                    OwnPlain(P::kDensityType, 1.0f);
+                    osc->SetParameterPlain(7 + IGenerator::kRateSynced, 9.0f);
+                }
+                osc->Reset(false);
+                const Rendered out = Render(8820);
+                EXPECT_TRUE(AllFinite(out.left)) << what << " " << value << " fx " << fx << " granular " << granular;
+                EXPECT_TRUE(AllFinite(out.right)) << what << " " << value << " fx " << fx << " granular " << granular;
+                EXPECT_LT(PeakAbs(out.left), 1.0e4f) << what << " " << value << " fx " << fx;
+            };
+            for (float v : extremes)
+                check("normalised", v, false);
+            for (float v : plains)
+                check("plain", v, true);
+        }
+}
+
+TEST_F(SampleGranularOscTest, DecaysToZeroWithoutSubnormals)
+{
+    struct Case
+    {
+        bool granular;
+        float fxType;
+    };
+    const Case cases[] = {{false, 0}, {false, 2}, {false, 3}, {true, 0}, {true, 2}};
+    for (const Case& c : cases)
+    {
+        NewOsc();
+        auto sample = MakeSine(440.0f, kRate, 4410);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        Own(P::kFXOn, 1.0f);
+        OwnPlain(P::kFXType, c.fxType);
+        Own(P::kResonatorDryWet, 1.0f);
+        if (c.granular)
+        {
+            DenseGrains(20.0f);
+            Own(P::kMaxGrains, 0.0f);
+        }
+        osc->Reset(false);
+        Render(4410);
+        if (c.granular)
+            osc->SetParameterPlain(7 + IGenerator::kRateSynced, 0.0f); // 2 bars: no further trigger for 4 s
+        const Rendered out = Render(44100 * 3);
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            ASSERT_NE(std::fpclassify(out.left[i]), FP_SUBNORMAL) << i << " fx " << c.fxType;
+            ASSERT_NE(std::fpclassify(out.right[i]), FP_SUBNORMAL) << i << " fx " << c.fxType;
+        }
+    }
+}
+
+TEST_F(SampleGranularOscTest, BlockPathAllocatesNothing)
+{
+    auto sample = MakeSine(440.0f, kRate, 44100, 2);
+    for (uint32_t fx = 0; fx < 5; ++fx)
+    {
+        NewOsc();
+        osc->SetSample(sample.get(), 0);
+        osc->SetSample(sample.get(), 3);
+        PlayableSlot(0, 440.0f);
+        DenseGrains(300.0f);
+        Own(P::kFXOn, 1.0f);
+        OwnPlain(P::kFXType, static_cast<float>(fx));
+        OwnPlain(P::kPanMode, fx % 2 == 0 ? 1.0f : 0.0f);
+        Own(P::kWidth, 0.5f);
+        OwnPlain(P::kSampleMode, 4.0f);
+        Own(P::kBitCrushPitchFollow, 1.0f);
+        osc->SetParameterPlain(Unison::kVoices, 8.0f);
+        osc->Process(rig.Block());
+        Velkaro::Testing::ScopedAllocationCount count;
+        for (int note = 0; note < 3; ++note)
+        {
+            osc->Reset(false);
+            for (int block = 0; block < 300; ++block)
+                osc->Process(rig.Block());
+            Own(P::kGranularOn, note % 2 == 0 ? 0.0f : 1.0f);
+            osc->SetSample(sample.get(), 3);
+        }
+        EXPECT_EQ(count.GetCount(), 0u) << "fx " << fx;
+    }
+}
+
+} // namespace
+} // namespace Velkaro::dsp
