@@ -1,6 +1,7 @@
 // Cost of the reverb, compressor, low-pass gate and tube per engine block
 // (44 frames at 44.1 kHz, 96 at 96 kHz, 192 at 192 kHz), noise in.
 
+#include "bench/dsplib/NoiseBlock.h"
 #include "dsplib/effects/Compressor.h"
 #include "dsplib/effects/LowPassGate.h"
 #include "dsplib/effects/Reverb.h"
@@ -19,35 +20,7 @@ namespace
 
 using namespace Velkaro::dsp;
 
-struct Bench
-{
-    Bench(uint32_t inputs, uint32_t outputs, float rate)
-        : frames(GetEngineBlockSize(rate)), in(std::max(inputs, 2u), frames), out(2, frames)
-    {
-        uint32_t state = 1;
-        for (uint32_t c = 0; c < 2; ++c)
-            for (uint32_t i = 0; i < frames; ++i)
-            {
-                state = state * 1664525u + 1013904223u;
-                in.GetChannel(c)[i] = 0.5f * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
-            }
-        block.mInputs = in.GetChannels();
-        block.mOutputs = out.GetChannels();
-        block.mNumInputs = inputs;
-        block.mNumOutputs = outputs;
-        block.mNumFrames = frames;
-    }
-    // A constant on a modulation input, marked connected.
-    void Modulate(uint32_t channel, float value)
-    {
-        in.SetConnected(channel, true);
-        std::fill(in.GetChannel(channel), in.GetChannel(channel) + frames, value);
-    }
-    uint32_t frames;
-    AudioBuffer in;
-    AudioBuffer out;
-    ProcessBlock block;
-};
+using Bench = bench::NoiseBlock;
 
 void Run(benchmark::State& state, Module& effect, Bench& b)
 {

@@ -1,5 +1,6 @@
 // Cost of the effects per engine block (48 frames at 48 kHz), stereo noise in.
 
+#include "bench/dsplib/NoiseBlock.h"
 #include "dsplib/effects/BitCrusher.h"
 #include "dsplib/effects/MultiModeBiquad.h"
 #include "dsplib/effects/ParamEq.h"
@@ -19,35 +20,12 @@ using namespace Velkaro::dsp;
 
 constexpr float kRate = 48000.0f;
 
-struct EffectBlock
-{
-    explicit EffectBlock(uint32_t inputs)
-        : in(inputs, GetEngineBlockSize(kRate)), out(2, GetEngineBlockSize(kRate))
-    {
-        const uint32_t frames = GetEngineBlockSize(kRate);
-        uint32_t state = 1;
-        for (uint32_t c = 0; c < 2; ++c)
-            for (uint32_t i = 0; i < frames; ++i)
-            {
-                state = state * 1664525u + 1013904223u;
-                in.GetChannel(c)[i] = 0.5f * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
-            }
-        block.mInputs = in.GetChannels();
-        block.mOutputs = out.GetChannels();
-        block.mNumInputs = inputs;
-        block.mNumOutputs = 2;
-        block.mNumFrames = frames;
-    }
-    AudioBuffer in;
-    AudioBuffer out;
-    ProcessBlock block;
-};
 
 template <class Effect>
 void RunBlocks(benchmark::State& state, Effect& effect, uint32_t inputs)
 {
     effect.SetSampleRate(kRate);
-    EffectBlock b(inputs);
+    bench::NoiseBlock b(inputs, 2, kRate);
     for (auto _ : state)
     {
         effect.Process(b.block);

@@ -2,6 +2,7 @@
 // envelope follower, the multimode filter, the stereo panner and the
 // three-band splitter, stereo noise in.
 
+#include "bench/dsplib/NoiseBlock.h"
 #include "dsplib/effects/EnvFollower.h"
 #include "dsplib/effects/MultiModeFilter.h"
 #include "dsplib/effects/StereoPan.h"
@@ -22,35 +23,12 @@ using namespace Velkaro::dsp;
 
 constexpr float kRate = 48000.0f;
 
-struct NoiseBlock
-{
-    NoiseBlock(uint32_t inputs, uint32_t outputs)
-        : in(inputs, GetEngineBlockSize(kRate)), out(outputs, GetEngineBlockSize(kRate))
-    {
-        const uint32_t frames = GetEngineBlockSize(kRate);
-        uint32_t state = 1;
-        for (uint32_t c = 0; c < 2 && c < inputs; ++c)
-            for (uint32_t i = 0; i < frames; ++i)
-            {
-                state = state * 1664525u + 1013904223u;
-                in.GetChannel(c)[i] = 0.5f * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
-            }
-        block.mInputs = in.GetChannels();
-        block.mOutputs = outputs > 0 ? out.GetChannels() : nullptr;
-        block.mNumInputs = inputs;
-        block.mNumOutputs = outputs;
-        block.mNumFrames = frames;
-    }
-    AudioBuffer in;
-    AudioBuffer out;
-    ProcessBlock block;
-};
 
 template <class M>
 void Run(benchmark::State& state, M& module, uint32_t inputs, uint32_t outputs)
 {
     module.SetSampleRate(kRate);
-    NoiseBlock b(inputs, outputs);
+    bench::NoiseBlock b(inputs, outputs, kRate);
     for (auto _ : state)
     {
         module.Process(b.block);

@@ -1,5 +1,6 @@
 // Cost of the modulated-delay effects per engine block (48 frames at 48 kHz).
 
+#include "bench/dsplib/NoiseBlock.h"
 #include "dsplib/effects/Chorus.h"
 #include "dsplib/effects/Delay.h"
 #include "dsplib/effects/DelaySimple.h"
@@ -20,34 +21,15 @@ using namespace Velkaro::dsp;
 
 constexpr float kRate = 48000.0f;
 
-// A stereo block with noise on both inputs and every modulation input
-// present but not connected.
-struct Block
-{
-    explicit Block(uint32_t inputs) : in(inputs, GetEngineBlockSize(kRate)), out(2, GetEngineBlockSize(kRate))
-    {
-        uint32_t state = 1;
-        for (uint32_t c = 0; c < 2; ++c)
-            for (uint32_t i = 0; i < GetEngineBlockSize(kRate); ++i)
-            {
-                state = state * 1664525u + 1013904223u;
-                in.GetChannel(c)[i] = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
-            }
-        block.mInputs = in.GetChannels();
-        block.mOutputs = out.GetChannels();
-        block.mNumInputs = inputs;
-        block.mNumOutputs = 2;
-        block.mNumFrames = GetEngineBlockSize(kRate);
-        block.mTempo = 120.0f;
-    }
-    AudioBuffer in;
-    AudioBuffer out;
-    ProcessBlock block;
-};
+// Full-scale noise on both inputs, every modulation input present but not
+// connected, at 120 beats per minute.
+constexpr float kNoisePeak = 1.0f;
+constexpr float kTempo = 120.0f;
 
 template <class M> void RunBlocks(benchmark::State& state, M& module, uint32_t inputs)
 {
-    Block b(inputs);
+    bench::NoiseBlock b(inputs, 2, kRate, kNoisePeak);
+    b.block.mTempo = kTempo;
     for (auto _ : state)
     {
         module.Process(b.block);
@@ -116,7 +98,8 @@ void BM_DelayBlock(benchmark::State& state)
     delay.SetParameterPlain(Delay::kStereoWidth, 0.1f);
     delay.SetParameterPlain(Delay::kStereoMode, static_cast<float>(state.range(0)));
     delay.SetSampleRate(kRate);
-    Block b(Delay::kNumInputs);
+    bench::NoiseBlock b(Delay::kNumInputs, 2, kRate, kNoisePeak);
+    b.block.mTempo = kTempo;
     if (state.range(1) != 0)
     {
         b.in.SetConnected(Delay::kVibratoInput, true);
@@ -137,7 +120,8 @@ void BM_DelaySimpleBlock(benchmark::State& state)
     DelaySimple delay("Tap", state.range(0) != 0);
     delay.SetParameterPlain(DelaySimple::kDelayTimeSec, 0.25f);
     delay.SetSampleRate(kRate);
-    Block b(DelaySimple::kNumInputs);
+    bench::NoiseBlock b(DelaySimple::kNumInputs, 2, kRate, kNoisePeak);
+    b.block.mTempo = kTempo;
     if (state.range(1) != 0)
     {
         b.in.SetConnected(DelaySimple::kTimeInput, true);

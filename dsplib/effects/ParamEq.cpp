@@ -3,6 +3,7 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "dsplib/effects/common/DenormalFlush.h"
 #include "dsplib/effects/common/EngineBlockSplitter.h"
+#include "dsplib/effects/common/StereoChannels.h"
 #include "dsplib/framework/EngineBlockSize.h"
 
 #include <algorithm>
@@ -375,24 +376,16 @@ void ParamEq::RenderBlock(ProcessBlock& block) noexcept
         }
 
     const uint32_t frames = block.mNumFrames;
-    const float* in[2] = {nullptr, nullptr};
-    float* out[2] = {nullptr, nullptr};
-    for (uint32_t c = 0; c < 2; ++c)
-    {
-        if (block.mInputs != nullptr && c < block.mNumInputs)
-            in[c] = block.mInputs[c];
-        if (block.mOutputs != nullptr && c < block.mNumOutputs)
-            out[c] = block.mOutputs[c];
-    }
-    if (in[0] == nullptr || out[0] == nullptr)
+    const StereoChannels io = StereoChannels::Resolve(block, 2);
+    const float* const* in = io.mIn;
+    float* const* out = io.mOut;
+    const uint32_t channels = io.mCount;
+    if (channels == 0)
     {
         // Nothing to filter: present outputs are cleared rather than left stale.
-        for (float* o : out)
-            if (o != nullptr)
-                std::fill(o, o + frames, 0.0f);
+        io.CompleteOutputs(0, frames);
         return;
     }
-    const uint32_t channels = (in[1] != nullptr && out[1] != nullptr) ? 2u : 1u;
     for (uint32_t ch = 0; ch < channels; ++ch)
     {
         float* work = mWork.data() + ch * mBlockSize;
@@ -410,8 +403,7 @@ void ParamEq::RenderBlock(ProcessBlock& block) noexcept
             std::copy(work, work + frames, out[ch]);
     }
     // Mono input into a stereo output: the right output is the left result.
-    if (channels == 1 && out[1] != nullptr && out[1] != out[0])
-        std::copy(out[0], out[0] + frames, out[1]);
+    io.CompleteOutputs(0, frames);
 }
 
 } // namespace Velkaro::dsp

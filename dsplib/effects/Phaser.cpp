@@ -4,6 +4,7 @@
 #include "dsplib/effects/common/DenormalFlush.h"
 #include "dsplib/effects/common/EngineBlockSplitter.h"
 #include "dsplib/effects/common/PlainClamp.h"
+#include "dsplib/effects/common/StereoChannels.h"
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/generators/PlainIndex.h"
 
@@ -175,28 +176,18 @@ bool Phaser::ProcessImpl(ProcessBlock& block) noexcept
 void Phaser::RenderBlock(ProcessBlock& block) noexcept
 {
     const uint32_t frames = block.mNumFrames;
-    const float* in[2] = {nullptr, nullptr};
-    float* out[2] = {nullptr, nullptr};
-    for (uint32_t c = 0; c < 2; ++c)
-    {
-        if (block.mInputs != nullptr && c < block.mNumInputs)
-            in[c] = block.mInputs[c];
-        if (block.mOutputs != nullptr && c < block.mNumOutputs)
-            out[c] = block.mOutputs[c];
-    }
+    const StereoChannels io = StereoChannels::Resolve(block, 2);
     if (frames == 0)
         return;
-    if (in[0] == nullptr || out[0] == nullptr)
+    if (io.mCount == 0)
     {
-        for (float* o : out)
-            if (o != nullptr)
-                std::fill_n(o, frames, 0.0f);
+        io.CompleteOutputs(0, frames);
         return;
     }
     // A missing right input is the left one; a missing right output is not
     // computed.
-    if (in[1] == nullptr)
-        in[1] = in[0];
+    const float* in[2] = {io.mIn[0], io.mIn[1] != nullptr ? io.mIn[1] : io.mIn[0]};
+    float* const* out = io.mOut;
 
     // 1. Gain.
     float* gain = Row(kGainRow);

@@ -27,35 +27,13 @@ inline float BandLimitedSaw(float phase, float invS) noexcept
 
 } // namespace
 
-PolyBlepSaw::PolyBlepSaw() : UnitModule("PolyBlepSaw", 5, 1, SawParameterNames()) {}
+PolyBlepSaw::PolyBlepSaw() : PolyBlepSyncWaveform("PolyBlepSaw", 5, SawParameterNames()) {}
 
 PolyBlepSaw::~PolyBlepSaw() = default;
 
-void PolyBlepSaw::SetSampleRateImpl(float /*rate*/) {}
-
-void PolyBlepSaw::ResetImpl(bool /*full*/) noexcept
-{
-    mMemory.mLast = 0.0f;
-}
-
 bool PolyBlepSaw::Prepare(ProcessBlock& /*block*/) noexcept
 {
-    if (IsParameterChanged(kOn))
-    {
-        mOn = GetParamValue(kOn) >= 0.5f;
-        mMemory.mLast = 0.0f;
-    }
-    if (IsParameterChanged(kHSSlave))
-    {
-        mSlave = GetParamValue(kHSSlave) >= 0.5f;
-        mMemory.mLast = 0.0f;
-    }
-    if (IsParameterChanged(kAAOn))
-        mAA = GetParamValue(kAAOn) >= 0.5f;
-    if (IsParameterChanged(kFMOn))
-        mFM = GetParamValue(kFMOn) >= 0.5f;
-    if (IsParameterChanged(kHSPhase0))
-        mPhase0 = GetParamValue(kHSPhase0);
+    PrepareSwitches(kFMOn);
     return true;
 }
 

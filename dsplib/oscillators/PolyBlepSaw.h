@@ -1,7 +1,6 @@
 #pragma once
 
-#include "dsplib/framework/UnitModule.h"
-#include "dsplib/oscillators/PolyBlepShapes.h"
+#include "dsplib/oscillators/PolyBlepSyncWaveform.h"
 
 #include <cstdint>
 
@@ -16,15 +15,12 @@ namespace Velkaro::dsp
 // output is clipped to [-1, 1].
 //
 // Audio thread only; allocation-free.
-class PolyBlepSaw : public UnitModule
+class PolyBlepSaw : public PolyBlepSyncWaveform
 {
 public:
+    // After the switches 0 to 3 of PolyBlepSyncWaveform.
     enum Parameter : uint32_t
     {
-        kOn = 0,
-        kHSSlave = 1,
-        kHSPhase0 = 2,
-        kAAOn = 3,
         kFMOn = 4, // per-sample increments; off: the block's first increment throughout
         kParameterCount,
     };
@@ -33,18 +29,8 @@ public:
     ~PolyBlepSaw() override;
 
 protected:
-    void SetSampleRateImpl(float rate) override;
-    void ResetImpl(bool full) noexcept override;
     bool ProcessImpl(ProcessBlock& block) noexcept override;
     bool Prepare(ProcessBlock& block) noexcept override;
-
-private:
-    float mPhase0 = -1.0f;
-    polyblep::SyncMemory mMemory;
-    bool mOn = false;
-    bool mSlave = false;
-    bool mAA = false;
-    bool mFM = false;
 };
 
 } // namespace Velkaro::dsp

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "dsplib/framework/UnitModule.h"
-#include "dsplib/oscillators/PolyBlepShapes.h"
+#include "dsplib/oscillators/PolyBlepSyncWaveform.h"
 
 #include <cstdint>
 #include <string>
@@ -22,15 +21,12 @@ namespace Velkaro::dsp
 //
 // Audio thread only; allocation-free.
 template <typename Derived, typename Shape>
-class PolyBlepWidthOscillator : public UnitModule
+class PolyBlepWidthOscillator : public PolyBlepSyncWaveform
 {
 public:
+    // After the switches 0 to 3 of PolyBlepSyncWaveform.
     enum Parameter : uint32_t
     {
-        kOn = 0,
-        kHSSlave = 1,
-        kHSPhase0 = 2,
-        kAAOn = 3,
         kPulseWidth = 4,
         kPWMOn = 5,
         kFMOn = 6, // per-sample increments; off: the block's first increment throughout
@@ -42,8 +38,6 @@ public:
 protected:
     explicit PolyBlepWidthOscillator(const std::string& name);
 
-    void SetSampleRateImpl(float rate) override;
-    void ResetImpl(bool full) noexcept override;
     bool ProcessImpl(ProcessBlock& block) noexcept override;
     bool Prepare(ProcessBlock& block) noexcept override;
 
@@ -52,13 +46,7 @@ protected:
 private:
     static const std::vector<std::string>& ParameterNames();
 
-    float mPhase0 = -1.0f;
-    polyblep::SyncMemory mMemory;
-    bool mOn = false;
-    bool mSlave = false;
-    bool mAA = false;
     bool mPWM = false;
-    bool mFM = false;
 };
 
 } // namespace Velkaro::dsp

@@ -20,42 +20,16 @@ const std::vector<std::string>& PolyBlepWidthOscillator<Derived, Shape>::Paramet
 
 template <typename Derived, typename Shape>
 PolyBlepWidthOscillator<Derived, Shape>::PolyBlepWidthOscillator(const std::string& name)
-    : UnitModule(name, 6, 1, ParameterNames())
+    : PolyBlepSyncWaveform(name, 6, ParameterNames())
 {
-}
-
-template <typename Derived, typename Shape>
-void PolyBlepWidthOscillator<Derived, Shape>::SetSampleRateImpl(float /*rate*/)
-{
-}
-
-template <typename Derived, typename Shape>
-void PolyBlepWidthOscillator<Derived, Shape>::ResetImpl(bool /*full*/) noexcept
-{
-    mMemory.mLast = 0.0f;
 }
 
 template <typename Derived, typename Shape>
 bool PolyBlepWidthOscillator<Derived, Shape>::Prepare(ProcessBlock& /*block*/) noexcept
 {
-    if (IsParameterChanged(kOn))
-    {
-        mOn = GetParamValue(kOn) >= 0.5f;
-        mMemory.mLast = 0.0f;
-    }
-    if (IsParameterChanged(kHSSlave))
-    {
-        mSlave = GetParamValue(kHSSlave) >= 0.5f;
-        mMemory.mLast = 0.0f;
-    }
-    if (IsParameterChanged(kAAOn))
-        mAA = GetParamValue(kAAOn) >= 0.5f;
+    PrepareSwitches(kFMOn);
     if (IsParameterChanged(kPWMOn))
         mPWM = GetParamValue(kPWMOn) >= 0.5f;
-    if (IsParameterChanged(kFMOn))
-        mFM = GetParamValue(kFMOn) >= 0.5f;
-    if (IsParameterChanged(kHSPhase0))
-        mPhase0 = GetParamValue(kHSPhase0);
     if (IsParameterChanged(kPulseWidth))
         Derived::SetShapeWidth(mShape, GetParamValue(kPulseWidth));
     return true;

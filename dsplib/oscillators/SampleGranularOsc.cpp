@@ -205,6 +205,22 @@ inline float StretchExponent(float x) noexcept
     return x <= 0.0f ? x + 1.0f : 2.0f * x + 1.0f;
 }
 
+// Lengthens [start, stop] to minLength when it is shorter, by moving stop
+// up, or, where that would pass limit, by ending at limit and starting
+// minLength before it.
+inline void KeepMinimumLength(uint32_t& start, uint32_t& stop, uint32_t limit, uint32_t minLength) noexcept
+{
+    if (stop >= start + minLength)
+        return;
+    if (limit < start + minLength)
+    {
+        stop = limit;
+        start = limit - minLength;
+    }
+    else
+        stop = start + minLength;
+}
+
 inline float* InputOrNull(const ProcessBlock& block, uint32_t input) noexcept
 {
     return input < block.mNumInputs && block.mInputs != nullptr ? block.mInputs[input] : nullptr;
@@ -685,16 +701,7 @@ void SampleGranularOsc::SetUpPlayback(const ProcessBlock& block) noexcept
     mTrimStart = static_cast<uint32_t>(static_cast<double>(Normalized(kSlotTrimStart + s)) * span);
     mTrimStop = static_cast<uint32_t>(static_cast<double>(Normalized(kSlotTrimStop + s)) * span);
     mMinLength = static_cast<uint32_t>(0.001f * mSelectedSample->mSampleRate);
-    if (mTrimStop < mTrimStart + mMinLength)
-    {
-        if (span < mTrimStart + mMinLength)
-        {
-            mTrimStop = span;
-            mTrimStart = span - mMinLength;
-        }
-        else
-            mTrimStop = mTrimStart + mMinLength;
-    }
+    KeepMinimumLength(mTrimStart, mTrimStop, span, mMinLength);
     mPlayStart = mReverse ? mTrimStop : mTrimStart;
     mPlayEnd = mReverse ? mTrimStart : mTrimStop;
 
@@ -728,16 +735,7 @@ void SampleGranularOsc::ComputeLoop(uint32_t frames) noexcept
     const double last = static_cast<double>(frames - 1);
     mLoopStart = std::max(mTrimStart, static_cast<uint32_t>(static_cast<double>(Normalized(kSlotLoopStart + s)) * last));
     mLoopEnd = std::min(static_cast<uint32_t>(static_cast<double>(Normalized(kSlotLoopStop + s)) * last), mTrimStop);
-    if (mLoopEnd < mLoopStart + mMinLength)
-    {
-        if (mTrimStop < mLoopStart + mMinLength)
-        {
-            mLoopEnd = mTrimStop;
-            mLoopStart = mTrimStop - mMinLength;
-        }
-        else
-            mLoopEnd = mLoopStart + mMinLength;
-    }
+    KeepMinimumLength(mLoopStart, mLoopEnd, mTrimStop, mMinLength);
 }
 
 void SampleGranularOsc::ComputeCrossFade() noexcept

@@ -37,21 +37,27 @@ bool SignalConnector::CheckConnection(const std::string& signalName, const std::
     return false;
 }
 
+bool SignalConnector::CheckUsableConnection(const std::string& signalName, const std::string& slotName,
+                                            SignalSlotEntry& signalEntry, SignalSlotEntry& slotEntry,
+                                            const char* caller)
+{
+    if (!CheckConnection(signalName, slotName, signalEntry, slotEntry))
+        return false;
+    if (IsValidFunctionType(signalEntry.type))
+        return true;
+    CSingleton<CLog>::GetInstance()->Log("description", CLog::Error, GuiLogLocation(__FILE__, __LINE__, caller),
+                                         "This signal type does not exist");
+    return false;
+}
+
 bool SignalConnector::Connect(const std::string& signalName, const std::string& slotName)
 {
     SignalSlotEntry signalEntry;
     SignalSlotEntry slotEntry;
-    if (!CheckConnection(signalName, slotName, signalEntry, slotEntry))
+    if (!CheckUsableConnection(signalName, slotName, signalEntry, slotEntry, "Connect"))
         return false;
 
     auto& log = *CSingleton<CLog>::GetInstance();
-    if (!IsValidFunctionType(signalEntry.type))
-    {
-        log.Log("description", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "Connect"),
-                "This signal type does not exist");
-        return false;
-    }
-
     // A record whose connection ended (its destination went away) must not
     // block a new connection under the same key.
     mSource->DropEndedConnections();
@@ -89,16 +95,8 @@ bool SignalConnector::Disconnect(const std::string& signalName, const std::strin
 {
     SignalSlotEntry signalEntry;
     SignalSlotEntry slotEntry;
-    if (!CheckConnection(signalName, slotName, signalEntry, slotEntry))
+    if (!CheckUsableConnection(signalName, slotName, signalEntry, slotEntry, "Disconnect"))
         return false;
-
-    auto& log = *CSingleton<CLog>::GetInstance();
-    if (!IsValidFunctionType(signalEntry.type))
-    {
-        log.Log("description", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "Disconnect"),
-                "This signal type does not exist");
-        return false;
-    }
 
     const ConnectionKey key{mSource, signalEntry.name, mDestination, slotEntry.name};
     const auto found = mSource->mConnections.find(key);
@@ -106,7 +104,8 @@ bool SignalConnector::Disconnect(const std::string& signalName, const std::strin
     {
         if (found != mSource->mConnections.end())
             mSource->mConnections.erase(found);
-        log.Log("internal", CLog::Error, "[SignalConnector::Disconnect] connection does not exist ", signalName);
+        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
+                                             "[SignalConnector::Disconnect] connection does not exist ", signalName);
         return false;
     }
     // Forget the record before disconnecting: freeing the slot function may

@@ -33,6 +33,11 @@ public:
     bool Disconnect(const std::string& signalName, const std::string& slotName);
 
 private:
+    // CheckConnection, and a kind that names a real FunctionType; a refusal
+    // logs under caller's name.
+    bool CheckUsableConnection(const std::string& signalName, const std::string& slotName,
+                               SignalSlotEntry& signalEntry, SignalSlotEntry& slotEntry, const char* caller);
+
     Signals* mSource;
     Slots* mDestination;
 };

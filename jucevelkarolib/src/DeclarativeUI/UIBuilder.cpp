@@ -235,19 +235,9 @@ void UIBuilder::ReadDoubleConstant(const Node& element, const std::string& name)
     auto& numbers = mShared.mNumericConstants;
     if (numbers.count(name) != 0 && IgnoreIfExists(element))
         return;
-    std::string text;
-    if (element.first_attribute("param") == nullptr)
-    {
-        const Attribute* value = element.first_attribute("value");
-        UIBuilderUtils::CheckRequiredAttribute(value, kSource, __LINE__, "value", "");
-        text = ValueOf(*value);
-    }
-    else
-    {
-        text = ReadParameterChoice(element, name);
-        if (text.empty())
-            text = "0"; // a parameter without items and no value children
-    }
+    std::string text = ReadValueOrParameterChoice(element, name);
+    if (text.empty() && element.first_attribute("param") != nullptr)
+        text = "0"; // a parameter without items and no value children
     const double value = UIBuilderUtils::EvaluateExpression(text, numbers);
     // An infinity or NaN (a division by zero) would spread into every
     // expression that names the constant.
@@ -298,18 +288,16 @@ void UIBuilder::ReadStringConstant(const Node& element, const std::string& name)
         return;
     }
 
-    std::string text;
-    if (element.first_attribute("param") == nullptr)
-    {
-        const Attribute* value = element.first_attribute("value");
-        UIBuilderUtils::CheckRequiredAttribute(value, kSource, __LINE__, "value", "");
-        text = ValueOf(*value);
-    }
-    else
-    {
-        text = ReadParameterChoice(element, name);
-    }
-    texts[name] = UIBuilderUtils::ResolveConstants(text, texts);
+    texts[name] = UIBuilderUtils::ResolveConstants(ReadValueOrParameterChoice(element, name), texts);
+}
+
+std::string UIBuilder::ReadValueOrParameterChoice(const Node& element, const std::string& name)
+{
+    if (element.first_attribute("param") != nullptr)
+        return ReadParameterChoice(element, name);
+    const Attribute* value = element.first_attribute("value");
+    UIBuilderUtils::CheckRequiredAttribute(value, kSource, __LINE__, "value", "");
+    return ValueOf(*value);
 }
 
 std::string UIBuilder::ReadParameterChoice(const Node& element, const std::string& name)
@@ -375,7 +363,8 @@ UIBuilder::IncludeScope::~IncludeScope()
     mBuilder.mOpenIncludes.pop_back();
 }
 
-void UIBuilder::ReadXMLFileConstants(const Node& include)
+template <typename ReadRoot>
+void UIBuilder::ReadIncludedFile(const Node& include, ReadRoot&& readRoot)
 {
     const Attribute* filename = include.first_attribute("filename");
     UIBuilderUtils::CheckRequiredAttribute(filename, kSource, __LINE__, "filename", "");
@@ -385,6 +374,7 @@ void UIBuilder::ReadXMLFileConstants(const Node& include)
     if (!found)
         return;
 
+    // The scope and the document outlive readRoot: it reads nodes of both.
     const IncludeScope scope(*this, path);
     const auto document = std::make_unique<rapidxml::xml_document<char>>();
     std::string text;
@@ -392,8 +382,15 @@ void UIBuilder::ReadXMLFileConstants(const Node& include)
     if (xml_tools::LoadFile(path, document, text, false))
         root = document->first_node("rootnode");
     xml_tools::ThrowNodeRequired(root, kSource, __LINE__, "rootnode in file " + path, "");
-    BuildConstantsAndMacrosNode(FirstChildElement(*root, "constants"), false);
-    BuildResolutionsNode(FirstChildElement(*root, "resolutions"));
+    readRoot(*root);
+}
+
+void UIBuilder::ReadXMLFileConstants(const Node& include)
+{
+    ReadIncludedFile(include, [this](const Node& root) {
+        BuildConstantsAndMacrosNode(FirstChildElement(root, "constants"), false);
+        BuildResolutionsNode(FirstChildElement(root, "resolutions"));
+    });
 }
 
 // ---- Resolutions ----
@@ -703,22 +700,9 @@ void UIBuilder::BuildPredefinedStyleNode(const Node& style)
 
 void UIBuilder::BuildPredefXmlFileNode(const Node& include)
 {
-    const Attribute* filename = include.first_attribute("filename");
-    UIBuilderUtils::CheckRequiredAttribute(filename, kSource, __LINE__, "filename", "");
-    std::string path;
-    const bool found = CSingleton<Velkaro::Resources>::GetInstance()->FindFile(ValueOf(*filename), path, true);
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
-    if (!found)
-        return;
-
-    const IncludeScope scope(*this, path);
-    const auto document = std::make_unique<rapidxml::xml_document<char>>();
-    std::string text;
-    const Node* root = nullptr;
-    if (xml_tools::LoadFile(path, document, text, false))
-        root = document->first_node("rootnode");
-    xml_tools::ThrowNodeRequired(root, kSource, __LINE__, "rootnode in file " + path, "");
-    BuildPredefinedStylesNode(FirstChildElement(*root, "predefined-styles"));
+    ReadIncludedFile(include, [this](const Node& root) {
+        BuildPredefinedStylesNode(FirstChildElement(root, "predefined-styles"));
+    });
 }
 
 // ---- Context ----

@@ -283,8 +283,16 @@ private:
     void ReadStringConstant(const Node& element, const std::string& name);
     // The "val" text of the child chosen by the "param" parameter's item.
     std::string ReadParameterChoice(const Node& element, const std::string& name);
+    // That choice when the element has "param", else its required "value".
+    std::string ReadValueOrParameterChoice(const Node& element, const std::string& name);
     std::unique_ptr<IParameterController> MakeController(std::uint32_t parameterId);
     IParameterController* GetSizeController();
+
+    // Opens the file an include element's "filename" names (a file that is
+    // not found is only logged) and hands its "rootnode" to readRoot while
+    // the file's IncludeScope is held. Defined and used in UIBuilder.cpp.
+    template <typename ReadRoot>
+    void ReadIncludedFile(const Node& include, ReadRoot&& readRoot);
 
     const SResolution* FindResolution(const std::string& name, std::size_t* index = nullptr) const;
     // The display that shows the root view; false when there is none.
