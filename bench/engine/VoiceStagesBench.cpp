@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -119,6 +120,34 @@ void BM_FilterKernel(benchmark::State& state)
     Report(state, frames);
 }
 
+// The multi-voice step loop: state.range(1) voices in one pass, so the cost
+// per voice shows how far interleaving voices hides the step chain's latency.
+void BM_FilterVoices(benchmark::State& state)
+{
+    using Velkaro::dsp::ZamVCF;
+    const float rate = RateOf(state);
+    const auto voices = static_cast<uint32_t>(state.range(1));
+    const uint32_t frames = Velkaro::dsp::GetEngineBlockSize(rate);
+    const uint32_t os = ZamVCF::OversamplingFor(rate);
+    std::vector<ZamVCF::Coefficients> k;
+    std::vector<ZamVCF::ChannelState> memory(2 * voices);
+    std::vector<ZamVCF::VoiceJob> jobs(voices);
+    Channels channels(2 * voices, 2 * voices, frames);
+    for (uint32_t v = 0; v < voices; ++v)
+        k.push_back(ZamVCF::ComputeCoefficients(1000.0f + 300.0f * v, 3.0f, 1.0f, 0.0f, os * rate));
+    for (uint32_t v = 0; v < voices; ++v)
+        jobs[v] = {&k[v], &memory[2 * v], &memory[2 * v + 1], channels.in.GetChannel(2 * v),
+                   channels.in.GetChannel(2 * v + 1), channels.out.GetChannel(2 * v), channels.out.GetChannel(2 * v + 1)};
+    for (auto _ : state)
+    {
+        ZamVCF::FilterVoices(jobs.data(), voices, frames, os);
+        benchmark::DoNotOptimize(channels.out.GetChannel(0)[0]);
+    }
+    state.counters["per_voice_sample"] = benchmark::Counter(static_cast<double>(frames) * voices,
+                                                            benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
+}
+
 void BM_Amplifier(benchmark::State& state)
 {
     using Velkaro::Processor::ZamVCA;
@@ -171,5 +200,6 @@ void BM_Lfo(benchmark::State& state)
 BENCHMARK(BM_DacStage)->Arg(44100)->Arg(48000)->Arg(96000);
 BENCHMARK(BM_Filter)->Arg(44100)->Arg(48000)->Arg(96000);
 BENCHMARK(BM_FilterKernel)->ArgsProduct({{44100, 48000, 96000}, {0, 1}});
+BENCHMARK(BM_FilterVoices)->ArgsProduct({{44100, 48000, 96000}, {1, 2, 4, 6, 8, 16}});
 BENCHMARK(BM_Amplifier)->Arg(44100)->Arg(48000)->Arg(96000);
 BENCHMARK(BM_Lfo)->Arg(44100)->Arg(48000)->Arg(96000);

@@ -267,6 +267,23 @@ bool ADSR::ProcessImpl(ProcessBlock& block) noexcept
     const bool releaseLinear = releaseCurve.mDenominator == 0.0f;
     float* out = (block.mNumOutputs > 0 && block.mOutputs != nullptr) ? block.mOutputs[0] : nullptr;
 
+    // The sustain stage holds for the whole block (only the gate, read in
+    // Prepare, leaves it): the held voice's common case runs as a plain copy
+    // of the smoothed level instead of through the stage switch per frame.
+    if (mStage == kSustainStage && count > 0)
+    {
+        float y = 0.0f;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            y = Clamp01(mSustainBuffer[i]);
+            if (out != nullptr)
+                out[i] = y;
+        }
+        mLevel = sustain;
+        mLastOutput = y;
+        count = 0;
+    }
+
     for (uint32_t i = 0; i < count; ++i)
     {
         float y = 0.0f;

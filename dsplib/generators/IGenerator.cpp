@@ -459,7 +459,11 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
                 triggerOut[i] = 0.0f;
             }
             else
-                freePhase = Frac(b);
+                // The phase stays in [0, 1) from step to step, so b almost
+                // always lies in [1, 2) where Frac is an exact subtraction;
+                // this keeps the float-int-float round trip of the general
+                // case off the phase's chain from one step to the next.
+                freePhase = b >= 1.0 && b < 2.0 ? b - 1.0 : Frac(b);
             phaseOut[i] = static_cast<float>(freePhase);
             cycleOut[i] = cycleCount;
             lastRate = rates[i];

@@ -1077,7 +1077,15 @@ void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::ProcessBlock& block) noexc
     RunCloner(this->template GetMember<kSampler>(), block, mSamplerInputs, mSamplerOutputs);
     ApplySampleBalance(block.mNumFrames);
     RunCloner(this->template GetMember<kDac>(), block, mDacInputs, mDacOutputs);
-    RunCloner(this->template GetMember<kFilter>(), block, mFilterInputs, mFilterOutputs);
+    // The filters' step loops run several voices at once: each clone's
+    // Process only computes its block's controls, Flush filters them all
+    // before the amplifiers read the outputs.
+    ZoneFilterCloner& filters = this->template GetMember<kFilter>();
+    dsp::ZamVCF::Batch filterBatch;
+    for (uint32_t i = 0; i < mSoundingCount; ++i)
+        filterBatch.Attach(filters.GetClone(mSounding[i]));
+    RunCloner(filters, block, mFilterInputs, mFilterOutputs);
+    filterBatch.Flush();
     RunCloner(this->template GetMember<kAmplifier>(), block, mAmplifierInputs, mAmplifierOutputs);
     RunCloner(this->template GetMember<kKiller>(), block, mKillerInputs, mKillerOutputs);
 }

@@ -102,10 +102,14 @@ std::int32_t MachineSampleCodec::Resample(float* input, std::int32_t count, floa
                                           std::int32_t& consumed)
 {
     consumed = 0;
-    // A fresh handle is the reset: no state of an earlier pass leaks in.
+    // A fresh handle is the reset: no state of an earlier pass leaks in. It
+    // is opened for this pass's factor alone: the converter sizes its
+    // working buffer for the widest factor it is opened for, and opened for
+    // 1/256 .. 256 it advances a handful of input samples per refill while
+    // moving the whole buffer, which made a minute of audio take seconds.
     if (mResampler != nullptr)
         resample_close(mResampler);
-    mResampler = resample_open(1, kMinFactor, kMaxFactor);
+    mResampler = resample_open(1, mFactor, mFactor);
     if (mResampler == nullptr)
         throw std::bad_alloc();
     const int produced =

@@ -660,36 +660,48 @@ void Simpler<NumSlots, TimeStretch>::RefreshLoop() noexcept
 template <uint32_t NumSlots, bool TimeStretch>
 void Simpler<NumSlots, TimeStretch>::FilterChannel(float* data, uint32_t channel, uint32_t frames) noexcept
 {
-    for (StateVariableFilter* filter : {&mLowPass, &mHighPass})
+    // The low pass, then the high pass on its output, in one loop: each
+    // filter's recurrence is a chain of dependent operations, and the two
+    // chains overlap when they run side by side. Per filter the arithmetic
+    // is that of running them one after the other.
+    StateVariableFilter& lp = mLowPass;
+    StateVariableFilter& hp = mHighPass;
+    const float la1 = lp.a1, la2 = lp.a2, la3 = lp.a3, lm0 = lp.m0, lm1 = lp.m1, lm2 = lp.m2;
+    const float ha1 = hp.a1, ha2 = hp.a2, ha3 = hp.a3, hm0 = hp.m0, hm1 = hp.m1, hm2 = hp.m2;
+    float l1 = lp.s1[channel];
+    float l2 = lp.s2[channel];
+    float h1 = hp.s1[channel];
+    float h2 = hp.s2[channel];
+    for (uint32_t i = 0; i < frames; ++i)
     {
-        const float a1 = filter->a1;
-        const float a2 = filter->a2;
-        const float a3 = filter->a3;
-        const float m0 = filter->m0;
-        const float m1 = filter->m1;
-        const float m2 = filter->m2;
-        float s1 = filter->s1[channel];
-        float s2 = filter->s2[channel];
-        for (uint32_t i = 0; i < frames; ++i)
-        {
-            const float x = data[i];
-            const float h = x - s2;
-            const float band = a1 * s1 + a2 * h;
-            const float low = s2 + a2 * s1 + a3 * h;
-            s1 = 2.0f * band - s1;
-            s2 = 2.0f * low - s2;
-            data[i] = m0 * x + m1 * band + m2 * low;
-        }
-        // A non-finite input would otherwise stay in the integrators and
-        // silence the voice with NaN for good.
+        const float x = data[i];
+        const float lh = x - l2;
+        const float lband = la1 * l1 + la2 * lh;
+        const float llow = l2 + la2 * l1 + la3 * lh;
+        l1 = 2.0f * lband - l1;
+        l2 = 2.0f * llow - l2;
+        const float y = lm0 * x + lm1 * lband + lm2 * llow;
+        const float hh = y - h2;
+        const float hband = ha1 * h1 + ha2 * hh;
+        const float hlow = h2 + ha2 * h1 + ha3 * hh;
+        h1 = 2.0f * hband - h1;
+        h2 = 2.0f * hlow - h2;
+        data[i] = hm0 * y + hm1 * hband + hm2 * hlow;
+    }
+    // A non-finite input would otherwise stay in the integrators and
+    // silence the voice with NaN for good.
+    const auto store = [channel](StateVariableFilter& filter, float s1, float s2) noexcept
+    {
         if (!std::isfinite(s1) || !std::isfinite(s2))
         {
             s1 = 0.0f;
             s2 = 0.0f;
         }
-        filter->s1[channel] = s1;
-        filter->s2[channel] = s2;
-    }
+        filter.s1[channel] = s1;
+        filter.s2[channel] = s2;
+    };
+    store(lp, l1, l2);
+    store(hp, h1, h2);
 }
 
 template <uint32_t NumSlots, bool TimeStretch>

@@ -76,6 +76,42 @@ bool ZamDACEQ::ProcessImpl(ProcessBlock& block) noexcept
     const uint32_t outputs = block.mOutputs != nullptr ? block.mNumOutputs : 0u;
     const Coefficients k = mCoefficients;
     bool complete = outputs >= kNumOutputs;
+    // Both channels in one loop, so their recurrences overlap instead of
+    // running one after the other; per channel the arithmetic is the same.
+    // Only where no channel's output is the other's input.
+    if (complete && block.mNumInputs >= kNumInputs && block.mInputs != nullptr)
+    {
+        const float* inLeft = block.mInputs[0];
+        const float* inRight = block.mInputs[1];
+        float* outLeft = block.mOutputs[0];
+        float* outRight = block.mOutputs[1];
+        if (inLeft != nullptr && inRight != nullptr && outLeft != nullptr && outRight != nullptr &&
+            outLeft != inRight && outRight != inLeft && outLeft != outRight)
+        {
+            float l1 = mState[0].z1;
+            float l2 = mState[0].z2;
+            float r1 = mState[1].z1;
+            float r2 = mState[1].z2;
+            for (uint32_t i = 0; i < frames; ++i)
+            {
+                const float xl = inLeft[i];
+                const float xr = inRight[i];
+                const float yl = k.b0 * xl + l1;
+                const float yr = k.b0 * xr + r1;
+                l1 = k.b1 * xl + l2 - k.a1 * yl;
+                r1 = k.b1 * xr + r2 - k.a1 * yr;
+                l2 = k.b2 * xl - k.a2 * yl;
+                r2 = k.b2 * xr - k.a2 * yr;
+                outLeft[i] = yl;
+                outRight[i] = yr;
+            }
+            mState[0].z1 = l1;
+            mState[0].z2 = l2;
+            mState[1].z1 = r1;
+            mState[1].z2 = r2;
+            return true;
+        }
+    }
     for (uint32_t ch = 0; ch < kNumOutputs && ch < outputs; ++ch)
     {
         float* out = block.mOutputs[ch];

@@ -291,6 +291,16 @@ bool ZamVCF::ProcessImpl(ProcessBlock& block) noexcept
         return false;
     }
     UpdateControls(block);
+    VoiceJob job;
+    job.coefficients = &mCoefficients;
+    job.left = &mChannels[0];
+    job.right = &mChannels[1];
+    job.inLeft = block.mInputs[kLeftInput];
+    job.inRight = block.mInputs[kRightInput];
+    job.outLeft = block.mOutputs[0];
+    job.outRight = block.mOutputs[1];
+    if (mBatch != nullptr && mBatch->Defer(*this, job, frames))
+        return true;
     FilterStereo(mCoefficients, mChannels[0], mChannels[1], block.mInputs[kLeftInput], block.mInputs[kRightInput],
                  block.mOutputs[0], block.mOutputs[1], frames, mOversampling);
     return true;
@@ -374,6 +384,221 @@ void ZamVCF::FilterStereo(const Coefficients& k, ChannelState& left, ChannelStat
     store(p2, left.p2, right.p2);
     store(q1, left.q1, right.q1);
     store(q2, left.q2, right.q2);
+}
+
+namespace
+{
+
+// NV vectors of two voices each (lanes 0/1 the left/right channel of voice
+// 2n, lanes 2/3 those of voice 2n + 1); count is 2 NV - 1 or 2 NV, an absent
+// last voice leaving its lanes at zero. The step is FilterChannelScalar's,
+// operation for operation, with two shortcuts that change no result:
+// - the stage-2 input history always equals the stage-1 output history
+//   (both take y at every step), so p1/p2 are read from y1/y2;
+// - the input is held for the frame's steps, so the stage-1 input history
+//   b1 x1 + b2 x2 takes only three values per frame (before the first step,
+//   after it, and from the second on), computed once per frame.
+template <uint32_t NV>
+void FilterVoiceLanes(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling) noexcept
+{
+    using State = ZamVCF::ChannelState;
+    using K = ZamVCF::Coefficients;
+    static constexpr float K::*kTerms[12] = {&K::inputGain, &K::feedback, &K::b0, &K::b1, &K::b2, &K::a1,
+                                             &K::a2,        &K::c0,       &K::c1, &K::c2, &K::d1, &K::d2};
+    enum : uint32_t { V, FB, B0, B1, B2, A1, A2, C0, C1, C2, D1, D2 };
+
+    const bool full = count == 2 * NV;
+    __m128 y1[NV], y2[NV], q1[NV], q2[NV], x1[NV], x2[NV];
+    __m128 k[12][NV];
+    for (uint32_t n = 0; n < NV; ++n)
+    {
+        const ZamVCF::VoiceJob& a = jobs[2 * n];
+        const ZamVCF::VoiceJob* b = 2 * n + 1 < count ? &jobs[2 * n + 1] : nullptr;
+        const auto lanes = [&](float State::*member)
+        {
+            return _mm_setr_ps(a.left->*member, a.right->*member, b != nullptr ? b->left->*member : 0.0f,
+                               b != nullptr ? b->right->*member : 0.0f);
+        };
+        y1[n] = lanes(&State::y1);
+        y2[n] = lanes(&State::y2);
+        q1[n] = lanes(&State::q1);
+        q2[n] = lanes(&State::q2);
+        x1[n] = lanes(&State::x1);
+        x2[n] = lanes(&State::x2);
+        for (uint32_t t = 0; t < 12; ++t)
+        {
+            const float ka = a.coefficients->*kTerms[t];
+            const float kb = b != nullptr ? b->coefficients->*kTerms[t] : 0.0f;
+            k[t][n] = _mm_setr_ps(ka, ka, kb, kb);
+        }
+    }
+
+    const __m128 w2 = _mm_set1_ps(kFeedbackStage2);
+    const __m128 w1 = _mm_set1_ps(kFeedbackStage1);
+    const __m128 inject = _mm_set1_ps(kInjection);
+    const __m128 outGain = _mm_set1_ps(kOutputGain);
+    const __m128 average = _mm_set1_ps(1.0f / static_cast<float>(oversampling));
+
+    for (uint32_t j = 0; j < frames; ++j)
+    {
+        __m128 u[NV];
+        __m128 inputHistory[3][NV];
+        __m128 sum[NV];
+        for (uint32_t n = 0; n < NV; ++n)
+        {
+            const ZamVCF::VoiceJob& a = jobs[2 * n];
+            const bool hasB = full || n + 1 < NV;
+            const float bl = hasB ? jobs[2 * n + 1].inLeft[j] : 0.0f;
+            const float br = hasB ? jobs[2 * n + 1].inRight[j] : 0.0f;
+            u[n] = _mm_mul_ps(_mm_setr_ps(a.inLeft[j], a.inRight[j], bl, br), k[V][n]);
+            inputHistory[0][n] = _mm_add_ps(_mm_mul_ps(k[B1][n], x1[n]), _mm_mul_ps(k[B2][n], x2[n]));
+            inputHistory[1][n] = _mm_add_ps(_mm_mul_ps(k[B1][n], u[n]), _mm_mul_ps(k[B2][n], x1[n]));
+            inputHistory[2][n] = _mm_add_ps(_mm_mul_ps(k[B1][n], u[n]), _mm_mul_ps(k[B2][n], u[n]));
+            x2[n] = oversampling > 1 ? u[n] : x1[n];
+            x1[n] = u[n];
+            sum[n] = _mm_setzero_ps();
+        }
+        for (uint32_t m = 0; m < oversampling; ++m)
+        {
+            const uint32_t h = m < 2 ? m : 2;
+            for (uint32_t n = 0; n < NV; ++n)
+            {
+                const __m128 fb = _mm_mul_ps(k[FB][n], _mm_sub_ps(_mm_mul_ps(w2, q1[n]), _mm_mul_ps(w1, y1[n])));
+                const __m128 history1 =
+                    _mm_sub_ps(inputHistory[h][n], _mm_add_ps(_mm_mul_ps(k[A1][n], y1[n]), _mm_mul_ps(k[A2][n], y2[n])));
+                const __m128 history2 =
+                    _mm_sub_ps(_mm_add_ps(_mm_mul_ps(k[C1][n], y1[n]), _mm_mul_ps(k[C2][n], y2[n])),
+                               _mm_add_ps(_mm_mul_ps(k[D1][n], q1[n]), _mm_mul_ps(k[D2][n], q2[n])));
+                const __m128 f = Saturate(fb);
+                const __m128 w = Saturate(_mm_add_ps(_mm_mul_ps(inject, f), u[n]));
+                const __m128 y = _mm_add_ps(_mm_mul_ps(k[B0][n], w), history1);
+                y2[n] = y1[n];
+                y1[n] = y;
+                const __m128 q = _mm_add_ps(_mm_mul_ps(k[C0][n], y), history2);
+                q2[n] = q1[n];
+                q1[n] = q;
+                sum[n] = _mm_add_ps(sum[n], _mm_mul_ps(outGain, q));
+            }
+        }
+        for (uint32_t n = 0; n < NV; ++n)
+        {
+            alignas(16) float out[4];
+            _mm_store_ps(out, _mm_mul_ps(average, sum[n]));
+            const ZamVCF::VoiceJob& a = jobs[2 * n];
+            a.outLeft[j] = out[0];
+            a.outRight[j] = out[1];
+            if (full || n + 1 < NV)
+            {
+                jobs[2 * n + 1].outLeft[j] = out[2];
+                jobs[2 * n + 1].outRight[j] = out[3];
+            }
+        }
+    }
+
+    for (uint32_t n = 0; n < NV; ++n)
+    {
+        const ZamVCF::VoiceJob& a = jobs[2 * n];
+        const ZamVCF::VoiceJob* b = 2 * n + 1 < count ? &jobs[2 * n + 1] : nullptr;
+        const auto store = [&](float State::*member, __m128 value)
+        {
+            alignas(16) float lanes[4];
+            _mm_store_ps(lanes, value);
+            a.left->*member = lanes[0];
+            a.right->*member = lanes[1];
+            if (b != nullptr)
+            {
+                b->left->*member = lanes[2];
+                b->right->*member = lanes[3];
+            }
+        };
+        store(&State::x1, x1[n]);
+        store(&State::x2, x2[n]);
+        store(&State::y1, y1[n]);
+        store(&State::y2, y2[n]);
+        store(&State::p1, y1[n]);
+        store(&State::p2, y2[n]);
+        store(&State::q1, q1[n]);
+        store(&State::q2, q2[n]);
+    }
+}
+
+} // namespace
+
+void ZamVCF::FilterVoices(const VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling) noexcept
+{
+    static_assert(kVoicesPerPass == 8, "the pass below interleaves four vectors of two voices");
+    while (count > 0)
+    {
+        const uint32_t pass = count < kVoicesPerPass ? count : kVoicesPerPass;
+        switch ((pass + 1) / 2)
+        {
+        case 1:
+            FilterVoiceLanes<1>(jobs, pass, frames, oversampling);
+            break;
+        case 2:
+            FilterVoiceLanes<2>(jobs, pass, frames, oversampling);
+            break;
+        case 3:
+            FilterVoiceLanes<3>(jobs, pass, frames, oversampling);
+            break;
+        default:
+            FilterVoiceLanes<4>(jobs, pass, frames, oversampling);
+            break;
+        }
+        jobs += pass;
+        count -= pass;
+    }
+}
+
+void ZamVCF::Batch::Attach(ZamVCF& filter) noexcept
+{
+    if (filter.mBatch != nullptr || mAttachedCount == kCapacity)
+        return;
+    filter.mBatch = this;
+    mAttached[mAttachedCount++] = &filter;
+}
+
+bool ZamVCF::Batch::Defer(ZamVCF& filter, const VoiceJob& job, uint32_t frames) noexcept
+{
+    // A second block of the same filter needs the first one's memory: the
+    // waiting blocks run first.
+    if (filter.mDeferred)
+        RunDeferred();
+    if (mDeferredCount == kCapacity)
+        return false;
+    mJobs[mDeferredCount] = job;
+    mFrames[mDeferredCount] = frames;
+    mDeferred[mDeferredCount] = &filter;
+    ++mDeferredCount;
+    filter.mDeferred = true;
+    return true;
+}
+
+void ZamVCF::Batch::RunDeferred() noexcept
+{
+    // Runs of equal frame and step counts go together (in a zone, all of them).
+    uint32_t first = 0;
+    while (first < mDeferredCount)
+    {
+        const uint32_t frames = mFrames[first];
+        const uint32_t oversampling = mDeferred[first]->mOversampling;
+        uint32_t end = first + 1;
+        while (end < mDeferredCount && mFrames[end] == frames && mDeferred[end]->mOversampling == oversampling)
+            ++end;
+        FilterVoices(mJobs + first, end - first, frames, oversampling);
+        first = end;
+    }
+    for (uint32_t i = 0; i < mDeferredCount; ++i)
+        mDeferred[i]->mDeferred = false;
+    mDeferredCount = 0;
+}
+
+void ZamVCF::Batch::Flush() noexcept
+{
+    RunDeferred();
+    for (uint32_t i = 0; i < mAttachedCount; ++i)
+        mAttached[i]->mBatch = nullptr;
+    mAttachedCount = 0;
 }
 
 void ZamVCF::FilterChannelScalar(const Coefficients& k, ChannelState& state, const float* in, float* out,

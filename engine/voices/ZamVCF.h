@@ -17,7 +17,8 @@ namespace Velkaro::dsp
 //
 // Controls are computed once per block from three smoothed values (cutoff
 // Hz, resonance factor, sample gain as a linear factor); the per-step loop
-// runs both channels at once in two vector lanes.
+// runs both channels at once in two vector lanes, or, for filters attached
+// to a Batch, the channels of several voices at once.
 //
 // Channels: inputs 0/1 the signal, 2 cutoff and 3 resonance modulation
 // (normalised offsets, first sample, only when connected), 4 exponential
@@ -122,6 +123,72 @@ public:
     static void FilterChannelScalar(const Coefficients& k, ChannelState& state, const float* in, float* out,
                                     uint32_t frames, uint32_t oversampling) noexcept;
 
+    // One voice's share of a multi-voice pass: the coefficients of its block,
+    // the memory of its two channels and its signal (out may be in).
+    struct VoiceJob
+    {
+        const Coefficients* coefficients = nullptr;
+        ChannelState* left = nullptr;
+        ChannelState* right = nullptr;
+        const float* inLeft = nullptr;
+        const float* inRight = nullptr;
+        float* outLeft = nullptr;
+        float* outRight = nullptr;
+    };
+
+    // Voices stepped together: two to a vector (left and right lanes of each),
+    // four vectors interleaved. One voice's step chain is a long run of
+    // dependent operations (two divisions among them); independent voices
+    // fill the pipeline while it waits.
+    static constexpr uint32_t kVoicesPerPass = 8;
+
+    // Every job over the same frames and step count, kVoicesPerPass at a
+    // time. Each lane runs FilterChannelScalar's arithmetic in its order, so
+    // every channel's output equals the scalar twin's bit for bit, whatever
+    // the other lanes hold, for memory as the filter leaves it (stage-2 input
+    // history equal to the stage-1 output history, which the pass relies
+    // on). No job may share its memory with another.
+    static void FilterVoices(const VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling) noexcept;
+
+    // Lets an owner that runs many filters in a row (the zone, one per
+    // sounding voice) have their signal filtered together. An attached
+    // filter's Process computes the block's controls as usual and leaves the
+    // signal to the batch; Flush filters every deferred block and detaches
+    // every filter. Between Attach and Flush the owner calls nothing on an
+    // attached filter but Process, reads no output of it and leaves the
+    // input buffers of its blocks alone: a block is filtered at Flush, or
+    // when its filter runs its next block. Audio thread only; a batch holds
+    // fixed arrays and allocates nothing.
+    class Batch
+    {
+    public:
+        static constexpr uint32_t kCapacity = 32;
+
+        Batch() noexcept = default;
+        ~Batch() { Flush(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+        // Beyond kCapacity filters, or for a filter attached elsewhere, the
+        // filter keeps filtering inside its own Process.
+        void Attach(ZamVCF& filter) noexcept;
+        void Flush() noexcept;
+
+    private:
+        friend class ZamVCF;
+
+        // False when the job cannot wait (the caller filters it at once).
+        bool Defer(ZamVCF& filter, const VoiceJob& job, uint32_t frames) noexcept;
+        void RunDeferred() noexcept;
+
+        ZamVCF* mAttached[kCapacity] = {};
+        uint32_t mAttachedCount = 0;
+        VoiceJob mJobs[kCapacity];
+        ZamVCF* mDeferred[kCapacity] = {};
+        uint32_t mFrames[kCapacity] = {};
+        uint32_t mDeferredCount = 0;
+    };
+
     uint32_t GetOversampling() const noexcept { return mOversampling; }
     uint32_t GetBlockSize() const noexcept { return mBlockSize; }
     // Of the last processed block.
@@ -151,6 +218,8 @@ private:
     float mGain = 0.0f;
     Coefficients mCoefficients;
     ChannelState mChannels[kNumOutputs];
+    Batch* mBatch = nullptr;
+    bool mDeferred = false; // a block of this filter waits in mBatch
 };
 
 } // namespace Velkaro::dsp

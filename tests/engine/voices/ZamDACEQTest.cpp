@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -171,6 +172,61 @@ TEST(ZamDACEQ, ChannelsRunIndependently)
     for (const float y : right)
         ASSERT_EQ(y, 0.0f);
     EXPECT_NE(left[1], 0.0f);
+}
+
+// Each channel is the cookbook shelf's recurrence on its own input, whether
+// the outputs are separate buffers or the inputs themselves (the tolerance
+// allows for the single-precision coefficients).
+TEST(ZamDACEQ, EachChannelFollowsItsDifferenceEquationInPlaceOrNot)
+{
+    constexpr float kRate = 44100.0f;
+    constexpr uint32_t kFrames = 44;
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> signal[2] = {std::vector<float>(10 * kFrames), std::vector<float>(10 * kFrames)};
+    for (auto& channel : signal)
+        for (float& x : channel)
+            x = noise(random);
+    const CookbookShelf shelf(kRate);
+    std::vector<double> expected[2];
+    for (uint32_t ch = 0; ch < 2; ++ch)
+    {
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+        for (const float sample : signal[ch])
+        {
+            const double x = sample;
+            const double y = (shelf.b[0] * x + shelf.b[1] * x1 + shelf.b[2] * x2 - shelf.a[1] * y1 - shelf.a[2] * y2) /
+                             shelf.a[0];
+            expected[ch].push_back(y);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+        }
+    }
+    for (const bool inPlace : {false, true})
+    {
+        ZamDACEQ eq("DACEQ");
+        eq.SetSampleRate(kRate);
+        AudioBuffer in(2, kFrames);
+        AudioBuffer out(2, kFrames);
+        ProcessBlock block;
+        block.mInputs = in.GetChannels();
+        block.mOutputs = inPlace ? in.GetChannels() : out.GetChannels();
+        block.mNumInputs = 2;
+        block.mNumOutputs = 2;
+        block.mNumFrames = kFrames;
+        for (uint32_t start = 0; start < signal[0].size(); start += kFrames)
+        {
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                std::copy_n(signal[ch].begin() + start, kFrames, in.GetChannel(ch));
+            ASSERT_TRUE(eq.Process(block));
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                for (uint32_t i = 0; i < kFrames; ++i)
+                    ASSERT_NEAR(block.mOutputs[ch][i], expected[ch][start + i], 1e-4)
+                        << (inPlace ? "in place" : "separate") << ", channel " << ch << " at " << start + i;
+        }
+    }
 }
 
 } // namespace

@@ -526,6 +526,193 @@ TEST(ZamVCFKernels, VectorPathMatchesItsScalarTwinBitForBit)
     }
 }
 
+// Voices of a multi-voice pass differ in every control value, so a lane
+// that read another voice's coefficients or memory would show.
+TEST(ZamVCFKernels, MultiVoicePassMatchesTheScalarTwinBitForBitInEveryLane)
+{
+    struct Case
+    {
+        uint32_t voices;
+        uint32_t oversampling;
+        float stepRate;
+    };
+    // Counts below, at and above one pass, odd ones leaving a half-empty vector.
+    const Case cases[] = {{1, 4, 192000.0f},  {2, 4, 176400.0f}, {3, 2, 192000.0f},  {5, 1, 192000.0f},
+                          {8, 4, 192000.0f},  {9, 2, 176400.0f}, {17, 4, 176400.0f}, {7, 8, 176400.0f},
+                          {16, 1, 64000.0f}};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> noise(-3.0f, 3.0f);
+    constexpr uint32_t kFrames = 96;
+    for (const Case& c : cases)
+    {
+        const uint32_t count = c.voices;
+        std::vector<ZamVCF::Coefficients> k(count);
+        for (uint32_t v = 0; v < count; ++v)
+        {
+            const float gainDb = -80.0f + 104.0f * static_cast<float>(v % 5) / 4.0f;
+            k[v] = ZamVCF::ComputeCoefficients(65.0f + 1900.0f * static_cast<float>(v), static_cast<float>(v % 5),
+                                               std::pow(10.0f, 0.05f * gainDb), gainDb, c.stepRate);
+        }
+        std::vector<std::vector<float>> in(2 * count, std::vector<float>(2 * kFrames));
+        for (auto& channel : in)
+            for (float& x : channel)
+                x = noise(random);
+        std::vector<std::vector<float>> out(2 * count, std::vector<float>(2 * kFrames));
+        std::vector<std::vector<float>> twin(2 * count, std::vector<float>(2 * kFrames));
+        std::vector<ZamVCF::ChannelState> memory(2 * count);
+        std::vector<ZamVCF::ChannelState> twinMemory(2 * count);
+        // Two passes, so the memory handed over between blocks is compared too.
+        for (const uint32_t offset : {0u, kFrames})
+        {
+            std::vector<ZamVCF::VoiceJob> jobs(count);
+            for (uint32_t v = 0; v < count; ++v)
+                jobs[v] = {&k[v],
+                           &memory[2 * v],
+                           &memory[2 * v + 1],
+                           in[2 * v].data() + offset,
+                           in[2 * v + 1].data() + offset,
+                           out[2 * v].data() + offset,
+                           out[2 * v + 1].data() + offset};
+            ZamVCF::FilterVoices(jobs.data(), count, kFrames, c.oversampling);
+            for (uint32_t ch = 0; ch < 2 * count; ++ch)
+                ZamVCF::FilterChannelScalar(k[ch / 2], twinMemory[ch], in[ch].data() + offset,
+                                            twin[ch].data() + offset, kFrames, c.oversampling);
+        }
+        for (uint32_t ch = 0; ch < 2 * count; ++ch)
+            for (uint32_t i = 0; i < 2 * kFrames; ++i)
+                ASSERT_EQ(out[ch][i], twin[ch][i]) << count << " voices, channel " << ch << " at " << i;
+    }
+}
+
+// Filters attached to a batch against the same filters run one by one: the
+// deferred blocks must come out as if each filter had filtered by itself,
+// also past the batch's capacity and for a filter run twice before Flush.
+class ZamVCFBatchTest : public ::testing::Test
+{
+protected:
+    static constexpr uint32_t kFilters = ZamVCF::Batch::kCapacity + 3;
+    static constexpr float kRate = 44100.0f;
+    static constexpr uint32_t kFrames = 44;
+
+    struct Voice
+    {
+        ZamVCF filter;
+        std::unique_ptr<VoiceStageHarness> harness;
+    };
+
+    void SetUp() override
+    {
+        std::mt19937 random(17);
+        std::uniform_real_distribution<float> noise(-2.0f, 2.0f);
+        for (auto* set : {&mAlone, &mBatched})
+        {
+            set->clear();
+            for (uint32_t v = 0; v < kFilters; ++v)
+            {
+                auto voice = std::make_unique<Voice>();
+                voice->filter.SetSampleRate(kRate);
+                voice->filter.SetParameter(ZamVCF::kCutoff, static_cast<float>(v) / kFilters);
+                voice->filter.SetParameter(ZamVCF::kResonance, static_cast<float>(v % 4) / 3.0f);
+                voice->harness = std::make_unique<VoiceStageHarness>(ZamVCF::kNumInputs, ZamVCF::kNumOutputs, kFrames);
+                set->push_back(std::move(voice));
+            }
+        }
+        mSignal.assign(2 * kFilters, std::vector<float>(8 * kFrames));
+        for (auto& channel : mSignal)
+            for (float& x : channel)
+                x = noise(random);
+    }
+
+    void Feed(Voice& voice, uint32_t v, uint32_t block)
+    {
+        for (uint32_t i = 0; i < kFrames; ++i)
+        {
+            voice.harness->Input(0)[i] = mSignal[2 * v][block * kFrames + i];
+            voice.harness->Input(1)[i] = mSignal[2 * v + 1][block * kFrames + i];
+        }
+    }
+
+    static void ExpectSameOutputs(Voice& alone, Voice& batched, uint32_t v, uint32_t block)
+    {
+        for (uint32_t ch = 0; ch < 2; ++ch)
+            for (uint32_t i = 0; i < kFrames; ++i)
+                ASSERT_EQ(batched.harness->Output(ch)[i], alone.harness->Output(ch)[i])
+                    << "filter " << v << " block " << block << " channel " << ch << " at " << i;
+    }
+
+    std::vector<std::unique_ptr<Voice>> mAlone;
+    std::vector<std::unique_ptr<Voice>> mBatched;
+    std::vector<std::vector<float>> mSignal;
+};
+
+TEST_F(ZamVCFBatchTest, DeferredBlocksEqualThoseOfFiltersRunOneByOne)
+{
+    for (uint32_t block = 0; block < 4; ++block)
+    {
+        ZamVCF::Batch batch;
+        for (auto& voice : mBatched)
+            batch.Attach(voice->filter);
+        for (uint32_t v = 0; v < kFilters; ++v)
+        {
+            Feed(*mAlone[v], v, block);
+            ASSERT_TRUE(mAlone[v]->harness->Run(mAlone[v]->filter, kFrames));
+            Feed(*mBatched[v], v, block);
+            ASSERT_TRUE(mBatched[v]->harness->Run(mBatched[v]->filter, kFrames));
+        }
+        batch.Flush();
+        for (uint32_t v = 0; v < kFilters; ++v)
+            ExpectSameOutputs(*mAlone[v], *mBatched[v], v, block);
+    }
+    // Flushed filters are detached: they filter inside Process again.
+    for (uint32_t v = 0; v < kFilters; ++v)
+    {
+        Feed(*mAlone[v], v, 4);
+        Feed(*mBatched[v], v, 4);
+        mAlone[v]->harness->Run(mAlone[v]->filter, kFrames);
+        mBatched[v]->harness->Run(mBatched[v]->filter, kFrames);
+        ExpectSameOutputs(*mAlone[v], *mBatched[v], v, 4);
+    }
+}
+
+TEST_F(ZamVCFBatchTest, ASecondBlockOfAnAttachedFilterContinuesFromTheFirst)
+{
+    // Filter 0 runs two blocks before Flush, each on its own buffers (the
+    // batch reads a block's buffers when it filters it); the second must
+    // start from the memory the first one left.
+    std::vector<float> aloneOutputs[2];
+    for (uint32_t block = 0; block < 2; ++block)
+    {
+        Feed(*mAlone[0], 0, block);
+        mAlone[0]->harness->Run(mAlone[0]->filter, kFrames);
+        for (uint32_t ch = 0; ch < 2; ++ch)
+            aloneOutputs[block].insert(aloneOutputs[block].end(), mAlone[0]->harness->Output(ch),
+                                       mAlone[0]->harness->Output(ch) + kFrames);
+    }
+    Feed(*mAlone[1], 1, 0);
+    mAlone[1]->harness->Run(mAlone[1]->filter, kFrames);
+
+    ZamVCF::Batch batch;
+    batch.Attach(mBatched[0]->filter);
+    batch.Attach(mBatched[1]->filter);
+    Voice second;
+    second.harness = std::make_unique<VoiceStageHarness>(ZamVCF::kNumInputs, ZamVCF::kNumOutputs, kFrames);
+    Feed(*mBatched[0], 0, 0);
+    Feed(second, 0, 1);
+    Feed(*mBatched[1], 1, 0);
+    mBatched[0]->harness->Run(mBatched[0]->filter, kFrames);
+    mBatched[1]->harness->Run(mBatched[1]->filter, kFrames);
+    second.harness->Run(mBatched[0]->filter, kFrames);
+    batch.Flush();
+
+    Voice* const outputs[2] = {mBatched[0].get(), &second};
+    for (uint32_t block = 0; block < 2; ++block)
+        for (uint32_t ch = 0; ch < 2; ++ch)
+            for (uint32_t i = 0; i < kFrames; ++i)
+                ASSERT_EQ(outputs[block]->harness->Output(ch)[i], aloneOutputs[block][ch * kFrames + i])
+                    << "block " << block << " channel " << ch << " at " << i;
+    ExpectSameOutputs(*mAlone[1], *mBatched[1], 1, 0);
+}
+
 TEST(ZamVCFNames, NamesItsParametersUnderItsModuleName)
 {
     ZamVCF filter;
