@@ -36,6 +36,12 @@ ModuleParameter CentredBipolar(std::string name)
     return record;
 }
 
+ModuleParameter Centred(ModuleParameter record)
+{
+    record.SetNormalizedValue(0.5f);
+    return record;
+}
+
 constexpr uint32_t kExponentialKind = 4;
 
 const char* const kSourceNames[kControlSourceCount] = {"Velocity", "Keyboard", "AfterTouch", "PitchWheel",
@@ -91,8 +97,11 @@ std::vector<ModuleParameter> MakeProductRecords()
     records.push_back(Discrete("ArpSeq_ArpMode", 7));
     records.push_back(Discrete("PitchWheelAmount", 25));
     records.push_back(ModuleParameter("MasterVolume", kExponentialKind, false, -60.0f, 0.0f, -3.0f, 0.5f));
-    records.push_back(Identity("MasterTune"));
-    records.push_back(Identity("MasterTranspose"));
+    // The zones read these two through their own stepped ranges; halfway is
+    // 440 Hz and no transposition. At 0 a fresh engine would play two octaves
+    // and a quarter tone flat until the host first sent a value.
+    records.push_back(Centred(Identity("MasterTune")));
+    records.push_back(Centred(Identity("MasterTranspose")));
     for (const char* source : kSourceNames)
         records.push_back(CentredBipolar(std::string(source) + "ControlAmount"));
     for (const char* source : kSourceNames)

@@ -228,6 +228,7 @@ private:
     void ApplyVoiceParameterLinks() noexcept;
     void ApplyVelocityAmounts() noexcept;
     void RequestCurrentPath() noexcept;
+    bool IsCurrentPathRequested() noexcept;
     float ControlSourceValue(uint32_t control) noexcept;
     // The tuning client's answers for a note on a MIDI channel; no filter
     // and 0 semitones without a client.

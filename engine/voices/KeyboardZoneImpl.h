@@ -185,6 +185,14 @@ bool KeyboardZoneT<TZoneFX>::SetSamplePathData(const void* data, uint32_t* lengt
 }
 
 template <class TZoneFX>
+bool KeyboardZoneT<TZoneFX>::IsCurrentPathRequested() noexcept
+{
+    const auto route = KeyboardZoneTables::ChooseSampleRoute(mSamplePath.data(), mSamplePath.size(),
+                                                             Plain(KeyboardZoneTables::kDACMode));
+    return mRequestedPaths[static_cast<uint32_t>(route)] == mSamplePath;
+}
+
+template <class TZoneFX>
 void KeyboardZoneT<TZoneFX>::RequestCurrentPath() noexcept
 {
     const auto route = KeyboardZoneTables::ChooseSampleRoute(mSamplePath.data(), mSamplePath.size(),
@@ -387,7 +395,11 @@ bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock& block) noexcept
     if (Changed(kRootNote))
         sampler.SetParameterPlain(ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotRootNote),
                                   NoteFrequency(ClampStep(Plain(kRootNote), 0, 127)));
-    if (Changed(kDACMode) && !this->IsFirstBlock())
+    // After a reset every record reads as changed, so the first block only
+    // asks again when the manager DACMode now selects was never asked for
+    // this path: a path that arrived before the DACMode of a restored
+    // project would otherwise leave the zone serving from an empty manager.
+    if (Changed(kDACMode) && (!this->IsFirstBlock() || !IsCurrentPathRequested()))
         RequestCurrentPath();
     if (Changed(kPlayDirection))
     {

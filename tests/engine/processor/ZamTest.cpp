@@ -165,6 +165,8 @@ TEST_F(ZamSynth, HostRecordsStartWhereAFreshEnginePlaysInTune)
         {Own::kMpePitchRange, 0.0f, 2.0f},
         {Own::kFirstChannelRecord, 0.5f, 0.0f}, // "MPE_PitchBend_0"
         {Own::kMasterVolume, 0.0f, -60.0f},
+        {Own::kMasterTune, 0.5f, 0.5f},         // the zones' 440 Hz
+        {Own::kMasterTranspose, 0.5f, 0.5f},    // the zones' no transposition
         {Own::ControlAmount(0), 0.5f, 0.0f},    // no control routing until set
         {Own::ControlAmount(4), 0.5f, 0.0f},
         {Own::kSelectedZone, 0.0f, 0.0f},
@@ -180,6 +182,8 @@ TEST_F(ZamSynth, HostRecordsStartWhereAFreshEnginePlaysInTune)
     {
         EXPECT_FLOAT_EQ(mSynth->GetZone(zone).GetNormalized(ZoneTables::kPitchBend), 0.5f) << zone;
         EXPECT_FLOAT_EQ(mSynth->GetZone(zone).GetPlain(ZoneTables::kVelocityControlAmount), 0.0f) << zone;
+        EXPECT_FLOAT_EQ(mSynth->GetZone(zone).GetPlain(ZoneTables::kMasterTune), 440.0f) << zone;
+        EXPECT_FLOAT_EQ(mSynth->GetZone(zone).GetPlain(ZoneTables::kMasterTranspose), 0.0f) << zone;
     }
 }
 

@@ -243,6 +243,34 @@ TEST_F(KeyboardZoneFixture, SamePathTwiceRequestsOnceAndARepeatAfterAnotherReque
     EXPECT_EQ(mZone->GetRawManager().GetRequestState(), 1);
 }
 
+// A restored project can hand the zone its path right after set-up, while
+// DACMode still holds its default, and the stored DACMode only arrives with
+// the first block: the manager that DACMode then selects must be asked too,
+// or the zone serves from an empty manager and stays silent.
+TEST_F(KeyboardZoneFixture, DacModeArrivingWithTheFirstBlockReachesTheManagerItSelects)
+{
+    struct Case
+    {
+        float dacMode;
+        bool plainAsked;
+        bool emulatedAsked;
+    };
+    for (const Case c : {Case{1.0f, true, true}, Case{0.0f, false, true}})
+    {
+        mZone = std::make_unique<Zone>("KeyboardZone1");
+        mZone->SetSampleRate(44100.0f);
+        mZone->SetSharedVoiceParams(&mShared);
+        const std::string path = "/nonexistent/restored.wav";
+        auto length = static_cast<uint32_t>(path.size());
+        ASSERT_TRUE(mZone->SetSamplePathData(path.data(), &length));
+        Own(Tables::kDACMode, c.dacMode);
+        ASSERT_TRUE(mZone->IsFirstBlock());
+        Prepare();
+        EXPECT_EQ(mZone->GetPlainManager().GetRequestState() == 1, c.plainAsked) << c.dacMode;
+        EXPECT_EQ(mZone->GetEmulatedManager().GetRequestState() == 1, c.emulatedAsked) << c.dacMode;
+    }
+}
+
 TEST(KeyboardZoneTables, CrossfadeGainsInsideTheRanges)
 {
     struct Case

@@ -1,0 +1,149 @@
+// The engine's whole parameter table as the plug-in sees it at
+// initialisation, compared line by line with the checked-in file
+// golden/EngineParameters.txt. Index order and names are a contract between
+// the two deliverables, so any change here must be deliberate.
+//
+// To accept a deliberate change, run this test with TAVORIN_UPDATE_GOLDEN=1
+// in the environment: it then rewrites the golden file instead of comparing,
+// and the new file is reviewed like any other change.
+#include "LoadedEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Velkaro::Processor;
+using namespace Velkaro::Processor::Testing;
+
+namespace
+{
+
+const std::filesystem::path kGoldenFile =
+    std::filesystem::path(TAVORIN_TEST_DATA_DIR) / "processor" / "golden" / "EngineParameters.txt";
+
+bool UpdateRequested()
+{
+    const char* value = std::getenv("TAVORIN_UPDATE_GOLDEN");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+// The record the plug-in presets before each GetParameterInfo call.
+ParameterInfo PluginPreset()
+{
+    ParameterInfo info{};
+    info.mMin = 0.0f;
+    info.mMax = 1.0f;
+    info.mValuesNb = 0;
+    info.mKind = kParameterKindValue;
+    info.mDataSize = 0;
+    return info;
+}
+
+// One line per index: everything GetParameterInfo reports, then the value
+// GetParameter reads from a freshly set-up processor.
+std::vector<std::string> DumpTable(IProcessor_V5& processor)
+{
+    std::vector<std::string> lines;
+    const uint32_t count = processor.GetParameterCount();
+    lines.push_back("# index | name | min | max | discrete values | kind (1 value, 0 data) | data bytes | initial");
+    lines.push_back("count " + std::to_string(count));
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        ParameterInfo info = PluginPreset();
+        uint32_t id = ~0u;
+        std::ostringstream line;
+        if (!processor.GetParameterInfo(index, &id, &info))
+        {
+            line << index << " | REFUSED";
+            lines.push_back(line.str());
+            continue;
+        }
+        float initial = 0.0f;
+        const bool readable = processor.GetParameter(index, &initial);
+        char numbers[160];
+        std::snprintf(numbers, sizeof(numbers), "%g | %g | %d | %u | %llu | ", static_cast<double>(info.mMin),
+                      static_cast<double>(info.mMax), info.mValuesNb, info.mKind,
+                      static_cast<unsigned long long>(info.mDataSize));
+        line << index << " | " << info.mName << " | " << numbers;
+        if (readable)
+        {
+            char value[32];
+            std::snprintf(value, sizeof(value), "%.6g", static_cast<double>(initial));
+            line << value;
+        }
+        else
+        {
+            line << "-";
+        }
+        if (id != index)
+            line << " | id " << id;
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+std::vector<std::string> ReadLines(const std::filesystem::path& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Written beside the target and renamed over it, so an interrupted update
+// never leaves half a golden file.
+void WriteLines(const std::filesystem::path& path, const std::vector<std::string>& lines)
+{
+    std::filesystem::create_directories(path.parent_path());
+    const std::filesystem::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        for (const std::string& line : lines)
+            out << line << '\n';
+        out.close();
+        ASSERT_TRUE(out) << "cannot write " << temporary;
+    }
+    std::filesystem::rename(temporary, path);
+}
+
+} // namespace
+
+TEST(EngineParameterTable, MatchesTheCheckedInGoldenFile)
+{
+    LoadedEngine engine;
+    IProcessor_V5* processor = engine.Create(44100.0f);
+    const std::vector<std::string> actual = DumpTable(*processor);
+
+    if (UpdateRequested())
+    {
+        WriteLines(kGoldenFile, actual);
+        GTEST_SKIP() << "TAVORIN_UPDATE_GOLDEN=1: rewrote " << kGoldenFile;
+    }
+
+    ASSERT_TRUE(std::filesystem::exists(kGoldenFile))
+        << kGoldenFile << " is missing; run with TAVORIN_UPDATE_GOLDEN=1 to write it";
+    const std::vector<std::string> expected = ReadLines(kGoldenFile);
+    std::size_t reported = 0;
+    for (std::size_t i = 0; i < std::max(actual.size(), expected.size()) && reported < 20; ++i)
+    {
+        const std::string got = i < actual.size() ? actual[i] : "<no line>";
+        const std::string want = i < expected.size() ? expected[i] : "<no line>";
+        if (got != want)
+        {
+            ++reported;
+            ADD_FAILURE() << "line " << i + 1 << "\n  golden: " << want << "\n  engine: " << got;
+        }
+    }
+    if (reported != 0)
+        ADD_FAILURE() << "The engine's parameter table differs from " << kGoldenFile
+                      << ". If the change is deliberate, rerun with TAVORIN_UPDATE_GOLDEN=1 to rewrite the file.";
+}
