@@ -21,6 +21,16 @@ if(TAVORIN_SANITIZE)
   target_compile_options(tavorin_warnings INTERFACE -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(TAVORIN_SANITIZE_THREAD)
+  if(TAVORIN_SANITIZE)
+    message(FATAL_ERROR "TAVORIN_SANITIZE and TAVORIN_SANITIZE_THREAD exclude each other")
+  endif()
+  # The loader threads, command rings and convolution workers under
+  # ThreadSanitizer.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  target_compile_options(tavorin_warnings INTERFACE -Wno-maybe-uninitialized -Wno-tsan)
+endif()
 
 # tavorin_library(<name> DIRS <folder>... [LIBS <dep>...] [EXCLUDE_REGEX <regex>])
 # A static, position-independent library made of every .cpp/.c file under the

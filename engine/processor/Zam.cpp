@@ -39,6 +39,23 @@ const std::vector<float>& ArpeggiatorRateTable()
     return table;
 }
 
+// The block's events, transport and frame count without any channel: the
+// caller names the channels its member takes.
+dsp::ProcessBlock WithoutChannels(const dsp::ProcessBlock& block, uint32_t frames) noexcept
+{
+    dsp::ProcessBlock bare = block;
+    bare.mInputs = nullptr;
+    bare.mNumInputs = 0;
+    bare.mOutputs = nullptr;
+    bare.mNumOutputs = 0;
+    bare.mSideChainInputs = nullptr;
+    bare.mNumSideChainInputs = 0;
+    bare.mAuxOutputs = nullptr;
+    bare.mNumAuxOutputs = 0;
+    bare.mNumFrames = frames;
+    return bare;
+}
+
 // Read when a block comes without an input list.
 const dsp::EngineEventQueue kNoEvents{};
 
@@ -291,33 +308,17 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
 
     TakeHostNotes(in, arpIn);
 
-    dsp::ProcessBlock arpBlock = block;
+    dsp::ProcessBlock arpBlock = WithoutChannels(block, frames);
     arpBlock.mInputs = mArpChannels.data();
     arpBlock.mNumInputs = 1;
-    arpBlock.mOutputs = nullptr;
-    arpBlock.mNumOutputs = 0;
-    arpBlock.mSideChainInputs = nullptr;
-    arpBlock.mNumSideChainInputs = 0;
-    arpBlock.mAuxOutputs = nullptr;
-    arpBlock.mNumAuxOutputs = 0;
     arpBlock.mEventsIn = &arpIn;
     arpBlock.mEventsOut = &zoneNotes;
-    arpBlock.mNumFrames = frames;
     GetArpeggiator().Process(arpBlock);
 
     FollowZoneNotes(zoneNotes);
     ApplyPolyPressure(in);
 
-    dsp::ProcessBlock controlBlock = block;
-    controlBlock.mInputs = nullptr;
-    controlBlock.mNumInputs = 0;
-    controlBlock.mOutputs = nullptr;
-    controlBlock.mNumOutputs = 0;
-    controlBlock.mSideChainInputs = nullptr;
-    controlBlock.mNumSideChainInputs = 0;
-    controlBlock.mAuxOutputs = nullptr;
-    controlBlock.mNumAuxOutputs = 0;
-    controlBlock.mNumFrames = frames;
+    dsp::ProcessBlock controlBlock = WithoutChannels(block, frames);
     GetMember<kGlobalParams>().Process(controlBlock);
     GetGlobalMods().Process(controlBlock);
 
