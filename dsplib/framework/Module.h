@@ -8,6 +8,8 @@
 namespace Velkaro::dsp
 {
 
+class ModuleParameter;
+
 // Base of every DSP object of the engine: a name (may be empty), the most
 // input and output channels it accepts, the sample rate it is told, a reset,
 // parameters addressed by a local index and a block-processing entry point.
@@ -44,6 +46,10 @@ public:
     virtual std::string GetParameterName(uint32_t index) const = 0;
     virtual bool SetParameterPlain(uint32_t index, float plain) noexcept = 0;
     virtual uint32_t GetParameterCount() const noexcept = 0;
+    // The record behind a local index (its kind, range and steps), for what
+    // describes the parameter table; null for an index without one or a
+    // module that keeps no records. Read-only.
+    virtual const ModuleParameter* FindParameterRecord(uint32_t /*index*/) const noexcept { return nullptr; }
 
     // Refuses (false) a block with more inputs or outputs than the module
     // declares; otherwise runs ProcessImpl and clears the first-block flag.

@@ -224,6 +224,15 @@ public:
         return kMemberParameterCount + static_cast<uint32_t>(mOwnParameters.size());
     }
 
+    const ModuleParameter* FindParameterRecord(uint32_t index) const noexcept override
+    {
+        const ModuleParameter* record = nullptr;
+        if (VisitMember(index, [&](const auto& member, uint32_t local) { record = member.FindParameterRecord(local); }))
+            return record;
+        const uint32_t own = index - kMemberParameterCount;
+        return index >= kMemberParameterCount && own < mOwnParameters.size() ? &mOwnParameters[own] : nullptr;
+    }
+
     // Prepare (false: the block is skipped and the own flags stay), the
     // channel check, ProcessImpl, then the own change flags are cleared (the
     // members clear theirs in their own Process).

@@ -45,6 +45,10 @@ public:
     // module name is empty.
     std::string GetParameterName(uint32_t index) const override;
     uint32_t GetParameterCount() const noexcept override { return static_cast<uint32_t>(mParameters.size()); }
+    const ModuleParameter* FindParameterRecord(uint32_t index) const noexcept override
+    {
+        return index < mParameters.size() ? &mParameters[index] : nullptr;
+    }
 
     // Plain value of a parameter (computed when stale).
     float GetParamValue(uint32_t index) noexcept;

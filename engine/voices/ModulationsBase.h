@@ -2,6 +2,7 @@
 
 #include "basictools/math/mapping/ParamMapping.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
+#include "dsplib/framework/ModuleParameter.h"
 #include "dsplib/framework/Module.h"
 #include "dsplib/framework/ProcessBlock.h"
 #include "engine/voices/IModulationListener.h"
@@ -117,6 +118,12 @@ public:
     // "_SideChainAmount"; empty beyond the blocks.
     std::string GetParameterName(uint32_t index) const override;
     uint32_t GetParameterCount() const noexcept override { return kParameterCount; }
+    // The cells keep plain arrays, not records: one shared record per block
+    // describes every cell of it (for what lists the parameter table).
+    const ModuleParameter* FindParameterRecord(uint32_t index) const noexcept override
+    {
+        return index < kParameterCount ? &BlockRecords()[index / kNumEntries] : nullptr;
+    }
 
     // The direct setters. Each takes entry e (0..S x D - 1) or, equally, the
     // local parameter index of its own block (block offset + e); anything
@@ -226,6 +233,8 @@ private:
     uint64_t mDirtyDestinations = 0;      // low D bits: destinations to recompute
     std::array<uint64_t, S> mActivated{}; // per source, bit d: entry (d, s) on
     std::array<uint64_t, S> mUsedBy{};    // per source, bit d: s reaches d
+    static const std::array<ModuleParameter, 4>& BlockRecords();
+
     MappingTools::ParamMapping mAmountMapping;
     MappingTools::ParamMapping mSideChainAmountMapping;
     std::vector<float> mAmounts;
@@ -235,6 +244,18 @@ private:
     std::vector<int32_t> mSideChainUses;
     std::array<IModulationListener*, D> mListeners{};
 };
+
+template <uint32_t S, uint32_t D>
+const std::array<ModuleParameter, 4>& ModulationsBase<S, D>::BlockRecords()
+{
+    static const std::array<ModuleParameter, 4> records = {
+        ModuleParameter("Amount", ModuleParameter::kLinear, false, -1.0f, 1.0f, 1.0f, 0.5f),
+        ModuleParameter("Activated", 2u, 0.0f, 1.0f),
+        ModuleParameter("SideChain", S + 1, 0.0f, 1.0f),
+        ModuleParameter("SideChainAmount", ModuleParameter::kLinear, false, -1.0f, 1.0f, 1.0f, 0.5f),
+    };
+    return records;
+}
 
 template <uint32_t S, uint32_t D>
 ModulationsBase<S, D>::ModulationsBase(std::string name, uint64_t changedSources,

@@ -168,6 +168,12 @@ public:
         return true;
     }
 
+    // Every clone has the same records: the first one's describe them.
+    const dsp::ModuleParameter* FindParameterRecord(uint32_t index) const noexcept override
+    {
+        return index < mParameters.size() ? GetClone(0).FindParameterRecord(index) : nullptr;
+    }
+
     // The mirror record's normalised value; 0 beyond the table.
     float GetParameter(uint32_t index) noexcept override
     {

@@ -7,6 +7,8 @@
 // in the environment: it then rewrites the golden file instead of comparing,
 // and the new file is reviewed like any other change.
 #include "LoadedEngine.h"
+#include "dsplib/framework/ModuleParameter.h"
+#include "engine/processor/Zam.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,13 +50,36 @@ ParameterInfo PluginPreset()
     return info;
 }
 
-// One line per index: everything GetParameterInfo reports, then the value
-// GetParameter reads from a freshly set-up processor.
+// The synth's record behind an index: its kind, the plain values at
+// normalised 0 and 1 and its step count (discrete records), or "-" where the
+// owner keeps no record (the modulation cells, the pseudo-parameters). The
+// processor does not report ranges over the boundary, so they are read from
+// a synth built in this program from the same sources.
+std::string DescribeRecord(const Zam& synth, uint32_t index)
+{
+    const Velkaro::dsp::ModuleParameter* record = synth.FindParameterRecord(index);
+    if (record == nullptr)
+        return "-";
+    char text[160];
+    std::snprintf(text, sizeof(text), "kind %u%s | %.6g .. %.6g", record->GetKind(),
+                  record->IsInverted() ? " inverted" : "", static_cast<double>(record->NormalizedToPlain(0.0f)),
+                  static_cast<double>(record->NormalizedToPlain(1.0f)));
+    std::string description = text;
+    if (record->GetKind() == Velkaro::dsp::ModuleParameter::kDiscrete)
+        description += " | " + std::to_string(static_cast<int>(record->GetStepCount())) + " steps";
+    return description;
+}
+
+// One line per index: everything GetParameterInfo reports, the value
+// GetParameter reads from a freshly set-up processor, then the synth
+// record's kind and range.
 std::vector<std::string> DumpTable(IProcessor_V5& processor)
 {
+    const auto synth = std::make_unique<Zam>();
     std::vector<std::string> lines;
     const uint32_t count = processor.GetParameterCount();
-    lines.push_back("# index | name | min | max | discrete values | kind (1 value, 0 data) | data bytes | initial");
+    lines.push_back("# index | name | min | max | discrete values | kind (1 value, 0 data) | data bytes | initial"
+                    " | record kind | plain at 0 .. at 1 | steps");
     lines.push_back("count " + std::to_string(count));
     for (uint32_t index = 0; index < count; ++index)
     {
@@ -85,6 +111,7 @@ std::vector<std::string> DumpTable(IProcessor_V5& processor)
         }
         if (id != index)
             line << " | id " << id;
+        line << " | " << DescribeRecord(*synth, index);
         lines.push_back(line.str());
     }
     return lines;
