@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -90,16 +91,27 @@ public:
         return PumpUntil([this] { return frames.load() > 0; });
     }
 
-    // Renders one frame with body and waits for it.
+    // Runs body in exactly one rendered frame and waits for it. The body
+    // usually captures the caller's locals, so it must never run again after
+    // this returns: a frame already in flight, or one the toolkit repaints on
+    // its own, would otherwise write into a finished test's stack.
     bool RenderFrame(std::function<void()> body)
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
             frameBody = std::move(body);
+            bodyDone = false;
         }
-        const int before = frames.load();
         gl.triggerRepaint();
-        return PumpUntil([&] { return frames.load() > before; });
+        const bool done = PumpUntil([this] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return bodyDone;
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        frameBody = nullptr;
+        // A body the GL thread took just before the deadline finishes first.
+        bodyRunning.wait(lock, [this] { return !runningBody; });
+        return done;
     }
 
     // Runs a job with the context current while this (message) thread waits.
@@ -150,16 +162,28 @@ private:
         std::function<void()> body;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            body = frameBody;
+            body = std::move(frameBody);
+            frameBody = nullptr;
+            runningBody = static_cast<bool>(body);
         }
         if (body)
             body();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (runningBody)
+                bodyDone = true;
+            runningBody = false;
+        }
+        bodyRunning.notify_all();
         ++frames;
     }
 
     bool attached = false;
     std::mutex mutex;
+    std::condition_variable bodyRunning;
     std::function<void()> frameBody;
+    bool bodyDone = false;
+    bool runningBody = false;
     std::atomic<int> frames{0};
 };
 
