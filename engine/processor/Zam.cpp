@@ -500,7 +500,7 @@ bool Zam::SetParameterData(uint32_t index, const void* data, uint32_t* size) noe
 
 void Zam::GetParameterDisplayText(uint32_t index, std::size_t capacity, char* buffer) noexcept
 {
-    ParameterDisplayText::Format(index, *this, capacity, buffer);
+    ParameterDisplayText::Format(index, mDisplaySource, capacity, buffer);
 }
 
 bool Zam::IsOpenMode() noexcept

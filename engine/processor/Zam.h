@@ -37,7 +37,7 @@ using ZamSynthProcessor =
 // call comes from the engine's audio thread. After SetSampleRate nothing on
 // the block path allocates, locks or waits. Heap-allocated by the processor
 // (the zones make it several megabytes).
-class Zam final : public ZamSynthProcessor, public IDisplayTextSource
+class Zam final : public ZamSynthProcessor
 {
 public:
     enum Member : std::size_t
@@ -71,12 +71,12 @@ public:
     bool SetParameterData(uint32_t index, const void* data, uint32_t* size) noexcept override;
     void GetParameterDisplayText(uint32_t index, std::size_t capacity, char* buffer) noexcept override;
 
-    // IDisplayTextSource
-    bool IsOpenMode() noexcept override;
-    float GetSelectedZone() noexcept override;
-    VoiceParams& GetGlobalVoiceParams() noexcept override { return GetMember<kGlobalParams>(); }
-    VoiceParams* GetZoneOffsets(uint32_t zone) noexcept override;
-    ZoneLfoDisplay GetZoneLfo(uint32_t zone) noexcept override;
+    // What the tooltips read.
+    bool IsOpenMode() noexcept;
+    float GetSelectedZone() noexcept;
+    VoiceParams& GetGlobalVoiceParams() noexcept { return GetMember<kGlobalParams>(); }
+    VoiceParams* GetZoneOffsets(uint32_t zone) noexcept;
+    ZoneLfoDisplay GetZoneLfo(uint32_t zone) noexcept;
 
     // Members, for wiring and inspection.
     KeyboardZone& GetZone(uint32_t zone) noexcept;
@@ -144,6 +144,24 @@ private:
     uint32_t mHeldCount = 0;
     bool mSustainReleased = false;
     dsp::SmootherLPF mMasterGain{0.01};
+
+    // The tooltips' view of the synth, a small object of its own rather than
+    // a second base: as a base it would sit megabytes (the zones) away from
+    // the object's start, further than run-time type checks follow.
+    class DisplaySource final : public IDisplayTextSource
+    {
+    public:
+        explicit DisplaySource(Zam& synth) noexcept : mSynth(synth) {}
+        bool IsOpenMode() noexcept override { return mSynth.IsOpenMode(); }
+        float GetSelectedZone() noexcept override { return mSynth.GetSelectedZone(); }
+        VoiceParams& GetGlobalVoiceParams() noexcept override { return mSynth.GetGlobalVoiceParams(); }
+        VoiceParams* GetZoneOffsets(uint32_t zone) noexcept override { return mSynth.GetZoneOffsets(zone); }
+        ZoneLfoDisplay GetZoneLfo(uint32_t zone) noexcept override { return mSynth.GetZoneLfo(zone); }
+
+    private:
+        Zam& mSynth;
+    };
+    DisplaySource mDisplaySource{*this};
 };
 
 } // namespace Velkaro::Processor

@@ -473,3 +473,16 @@ TEST_F(ZamSynth, MatrixPlainSetsUseTheMatrixSetters)
     mSynth->SetParameterPlain(11735 + 7, -0.25f); // amount of entry 7
     EXPECT_FLOAT_EQ(mods.GetAmount(7), -0.25f);
 }
+
+TEST_F(ZamSynth, TooltipsReadTheSynthsVoiceParametersAndRecords)
+{
+    char text[256];
+    mSynth->SetParameter(OwnFlat(Own::kOpenMode), 1.0f);
+    mSynth->GetParameterDisplayText(0, sizeof(text), text); // "GlobalParams_FilterFreq"
+    EXPECT_GT(std::strlen(text), 0u);
+    mSynth->GetParameterDisplayText(OwnFlat(Own::kPanic), sizeof(text), text);
+    EXPECT_STREQ(text, "");
+    // A zone's own LFO rate reads that zone's records.
+    mSynth->GetParameterDisplayText(39 + 1462 * 2 + 10, sizeof(text), text);
+    EXPECT_GT(std::strlen(text), 0u);
+}
