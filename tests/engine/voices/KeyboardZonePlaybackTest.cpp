@@ -59,30 +59,15 @@ public:
         mZone->SetParameterPlain(101, 0.0f);  // amplifier "Amp", dB
         mZone->SetParameter(102, 0.5f);       // amplifier "Pan", centred
 
-        voices_test::WavSpec spec;
-        spec.rate = 44100;
-        const auto frames = static_cast<size_t>(seconds * spec.rate);
-        for (size_t i = 0; i < frames; ++i)
-            spec.interleaved.push_back(kSineAmplitude *
-                                       static_cast<float>(std::sin(2.0 * std::numbers::pi * kSineHz * i / spec.rate)));
         const std::string path = mRoot.File("sine.wav");
-        voices_test::WriteWav(path, spec);
-        uint32_t length = static_cast<uint32_t>(path.size());
-        mZone->SetSamplePathData(path.data(), &length);
+        voices_test::WriteSineWav(path, kSineHz, kSineAmplitude, seconds);
+        voices_test::SendSamplePath(*mZone, path);
     }
 
     // Blocks until the zone has taken its sample (at most 5 s).
     bool WaitForSample()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            Block();
-            if (!mZone->IsSilent())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return voices_test::WaitUntilSampleTaken(*mZone, [this] { Block(); });
     }
 
     void Own(uint32_t own, float plain) { mZone->SetParameterPlain(TZone::OwnIndex(own), plain); }

@@ -188,28 +188,14 @@ protected:
         Own(Tables::kRootNote, 69.0f);
         Own(Tables::kDACMode, 1.0f);
         mZone->SetParameter(8, 1.0f); // Owned "VCAEnvS": sustain full
-        voices_test::WavSpec spec;
-        spec.rate = 44100;
-        for (int i = 0; i < 44100; ++i)
-            spec.interleaved.push_back(
-                0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * i / 44100)));
         const std::string path = mRoot.File("sine.wav");
-        voices_test::WriteWav(path, spec);
-        uint32_t length = static_cast<uint32_t>(path.size());
-        mZone->SetSamplePathData(path.data(), &length);
+        voices_test::WriteSineWav(path, 440.0, 0.5f, 1.0);
+        voices_test::SendSamplePath(*mZone, path);
     }
 
     bool WaitForSample()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            Block();
-            if (!mZone->IsSilent())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return voices_test::WaitUntilSampleTaken(*mZone, [this] { Block(); });
     }
 
     void Block()

@@ -2,12 +2,16 @@
 
 #include <stdlib.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TempRoot.h"
@@ -160,6 +164,43 @@ inline std::vector<float> Ramp(int frames, int channels)
         for (int c = 0; c < channels; ++c)
             out.push_back(static_cast<float>(i % 1000) / 1000.0f * (c % 2 ? -0.5f : 0.5f) + 0.01f * c);
     return out;
+}
+
+// A mono 44.1 kHz sine of `seconds` at `hz` written to `path`.
+inline void WriteSineWav(const std::string& path, double hz, float amplitude, double seconds)
+{
+    WavSpec spec;
+    spec.rate = 44100;
+    const auto frames = static_cast<std::size_t>(seconds * spec.rate);
+    spec.interleaved.reserve(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        spec.interleaved.push_back(amplitude *
+                                   static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / spec.rate)));
+    WriteWav(path, spec);
+}
+
+// Hands a file to a zone's "SamplePath" data parameter.
+template <class TZone>
+bool SendSamplePath(TZone& zone, const std::string& path)
+{
+    auto length = static_cast<std::uint32_t>(path.size());
+    return zone.SetSamplePathData(path.data(), &length);
+}
+
+// Runs block() until the zone has taken its sample (it is no longer
+// silent), for at most 5 s: the loader threads work meanwhile.
+template <class TZone, class Block>
+bool WaitUntilSampleTaken(TZone& zone, Block&& block)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        block();
+        if (!zone.IsSilent())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 } // namespace voices_test
