@@ -107,11 +107,7 @@ void BM_EngineBlock(benchmark::State& state)
     data.mOutputChannelCount = 2;
     data.mFrameCount = 44;
     data.mTempo = 120.0f;
-    VelkaroMIDIPacket packet{};
-    packet.mData[0] = 0x90;
-    packet.mData[1] = 60;
-    packet.mData[2] = 100;
-    packet.mSize = 3;
+    const VelkaroMIDIPacket packet = MakeMidiPacket(0x90, 60, 100);
     const auto events = static_cast<uint32_t>(state.range(0));
     for (auto _ : state)
     {

@@ -151,8 +151,8 @@ public:
         const std::string& path = SamplePath();
         uint32_t size = static_cast<uint32_t>(path.size());
         mV5->SetParameterData(Tables::ZoneSamplePathDataIndex(zone), path.data(), &size);
-        const VelkaroMIDIPacket on = Packet(0x90, 69, 100);
-        const VelkaroMIDIPacket off = Packet(0x80, 69, 0);
+        const VelkaroMIDIPacket on = MakeMidiPacket(0x90, 69, 100);
+        const VelkaroMIDIPacket off = MakeMidiPacket(0x80, 69, 0);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < deadline)
         {
@@ -170,16 +170,6 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
-    }
-
-    static VelkaroMIDIPacket Packet(uint8_t status, uint8_t data1, uint8_t data2)
-    {
-        VelkaroMIDIPacket packet{};
-        packet.mData[0] = status;
-        packet.mData[1] = data1;
-        packet.mData[2] = data2;
-        packet.mSize = 3;
-        return packet;
     }
 
 private:
@@ -211,8 +201,8 @@ void BM_ZamEngineBlock(benchmark::State& state)
             state.SkipWithError("the sample never sounded");
             return;
         }
-        const VelkaroMIDIPacket chord[3] = {Engine::Packet(0x90, 60, 100), Engine::Packet(0x90, 64, 100),
-                                            Engine::Packet(0x90, 67, 100)};
+        const VelkaroMIDIPacket chord[3] = {MakeMidiPacket(0x90, 60, 100), MakeMidiPacket(0x90, 64, 100),
+                                            MakeMidiPacket(0x90, 67, 100)};
         engine.Block(chord, 3);
     }
     for (int i = 0; i < 100; ++i)
@@ -287,8 +277,8 @@ void BM_ZamWorstCaseEffects(benchmark::State& state)
                    static_cast<float>(types[slot]) / static_cast<float>(FXVariant::kTypeCount - 1));
     engine.Set(effects + FXContainer::OwnIndex(FXContainer::kEnable), 1.0f);
     engine.Set(effects + FXContainer::OwnIndex(FXContainer::kRouting), static_cast<float>(state.range(1)));
-    const VelkaroMIDIPacket chord[3] = {Engine::Packet(0x90, 60, 100), Engine::Packet(0x90, 64, 100),
-                                        Engine::Packet(0x90, 67, 100)};
+    const VelkaroMIDIPacket chord[3] = {MakeMidiPacket(0x90, 60, 100), MakeMidiPacket(0x90, 64, 100),
+                                        MakeMidiPacket(0x90, 67, 100)};
     engine.Block(chord, 3);
     for (int i = 0; i < 200; ++i)
         engine.Block();

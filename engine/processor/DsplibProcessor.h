@@ -420,14 +420,7 @@ private:
             const dsp::EngineEvent& event = mOutputQueue.mEvents[i];
             if (event.mKind != dsp::kEngineEventMidi)
                 continue;
-            VelkaroMIDIPacket& packet = mOutputPackets[written++];
-            packet.mData[0] = event.mStatus;
-            packet.mData[1] = event.mData1;
-            packet.mData[2] = event.mData2;
-            packet.mReserved0 = 0;
-            packet.mSampleOffset = 0;
-            packet.mSize = 3;
-            packet.mReserved1 = 0;
+            mOutputPackets[written++] = MakeMidiPacket(event.mStatus, event.mData1, event.mData2);
         }
         return written;
     }

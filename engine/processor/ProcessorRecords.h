@@ -162,6 +162,12 @@ static_assert(offsetof(VelkaroMIDIPacket, mSize) == 8);
 static_assert(offsetof(VelkaroMIDIPacket, mReserved1) == 12);
 static_assert(sizeof(VelkaroMIDIPacket) == 16);
 
+// A three-byte MIDI message as one packet at sample offset 0.
+constexpr VelkaroMIDIPacket MakeMidiPacket(uint8_t status, uint8_t data1, uint8_t data2) noexcept
+{
+    return VelkaroMIDIPacket{{status, data1, data2}, 0, 0, 3, 0};
+}
+
 // The per-call record. A channel list is a table of pointers to float
 // buffers. Incoming lists are filled by the plug-in before the call; the
 // engine writes only mOutputEventCount and mOutputEvents in Process.

@@ -116,22 +116,7 @@ void MixedRatePolyModulations<S, D, V, NA, ND>::ComputeVoice(const float* const*
                        float* row = destinationRows[d];
                        // Control-rate sources are held at their block value.
                        std::fill_n(row, count, this->SumFirstValues(d, sourceRows, NA, S));
-                       for (uint32_t s = 0; s < NA; ++s)
-                       {
-                           const uint32_t entry = Base::EntryIndex(d, s);
-                           const float amount = this->GetEffectiveAmount(entry);
-                           if (amount == 0.0f)
-                               continue;
-                           const float gain = amount * this->SideChainFactor(entry, sourceRows);
-                           const float* x = sourceRows[s];
-                           for (uint32_t i = 0; i < count; i += 4)
-                           {
-                               row[i] += x[i] * gain;
-                               row[i + 1] += x[i + 1] * gain;
-                               row[i + 2] += x[i + 2] * gain;
-                               row[i + 3] += x[i + 3] * gain;
-                           }
-                       }
+                       this->AccumulateSources(row, d, sourceRows, 0, NA, count);
                        ZeroNonFinite(row, count);
                    });
     ForEachBit(destinations & ~kAudioDestinations, [&](uint32_t d)

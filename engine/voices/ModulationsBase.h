@@ -210,6 +210,11 @@ protected:
     float SumFirstValues(uint32_t destination, const float* const* sourceRows, uint32_t first,
                          uint32_t last) const noexcept;
 
+    // Adds x_s[i] x a x F of sources first..last-1 to row for destination d,
+    // over count samples (a multiple of 4): the audio-rate sum.
+    void AccumulateSources(float* row, uint32_t destination, const float* const* sourceRows, uint32_t first,
+                           uint32_t last, uint32_t count) const noexcept;
+
 private:
     static uint32_t ToEntry(uint32_t index, uint32_t blockOffset) noexcept;
     static bool SameValue(float a, float b) noexcept { return a == b || (std::isnan(a) && std::isnan(b)); }
@@ -492,6 +497,28 @@ float ModulationsBase<S, D>::SumFirstValues(uint32_t destination, const float* c
         sum += sourceRows[s][0] * amount * SideChainFactor(entry, sourceRows);
     }
     return sum;
+}
+
+template <uint32_t S, uint32_t D>
+void ModulationsBase<S, D>::AccumulateSources(float* row, uint32_t destination, const float* const* sourceRows,
+                                              uint32_t first, uint32_t last, uint32_t count) const noexcept
+{
+    for (uint32_t s = first; s < last; ++s)
+    {
+        const uint32_t entry = EntryIndex(destination, s);
+        const float amount = mEffectiveAmounts[entry];
+        if (amount == 0.0f)
+            continue;
+        const float gain = amount * SideChainFactor(entry, sourceRows);
+        const float* x = sourceRows[s];
+        for (uint32_t i = 0; i < count; i += 4)
+        {
+            row[i] += x[i] * gain;
+            row[i + 1] += x[i + 1] * gain;
+            row[i + 2] += x[i + 2] * gain;
+            row[i + 3] += x[i + 3] * gain;
+        }
+    }
 }
 
 template <uint32_t S, uint32_t D>

@@ -272,22 +272,7 @@ void PolyModulations<S, D, V, A>::ComputeVoice(const float* const* sourceRows, f
                {
                    float* row = destinationRows[d];
                    std::fill_n(row, count, 0.0f);
-                   for (uint32_t s = 0; s < S; ++s)
-                   {
-                       const uint32_t entry = Base::EntryIndex(d, s);
-                       const float amount = this->GetEffectiveAmount(entry);
-                       if (amount == 0.0f)
-                           continue;
-                       const float gain = amount * this->SideChainFactor(entry, sourceRows);
-                       const float* x = sourceRows[s];
-                       for (uint32_t i = 0; i < count; i += 4)
-                       {
-                           row[i] += x[i] * gain;
-                           row[i + 1] += x[i + 1] * gain;
-                           row[i + 2] += x[i + 2] * gain;
-                           row[i + 3] += x[i + 3] * gain;
-                       }
-                   }
+                   this->AccumulateSources(row, d, sourceRows, 0, S, count);
                    ZeroNonFinite(row, count);
                });
 }

@@ -108,7 +108,7 @@ TEST_F(DsplibProcessorTest, FollowsThePlugInCallOrderFromInitToTheFirstRenderedB
     ASSERT_TRUE(Processor().BeginBlock());
     ASSERT_TRUE(Processor().SetParameter(0, 1.0f));
     ASSERT_TRUE(Processor().EndParameterChanges());
-    const VelkaroMIDIPacket noteOn = Packet(0x90, 60, 100);
+    const VelkaroMIDIPacket noteOn = MakeMidiPacket(0x90, 60, 100);
     ASSERT_TRUE(Processor().AddEvent(&noteOn));
     ASSERT_TRUE(Processor().Process(&block.mData));
 
@@ -445,7 +445,7 @@ TEST_F(DsplibProcessorTest, ProcessBeforeSetUpIsSilentAndLeavesTheOutgoingMidiFi
     VelkaroMIDIPacket sentinel{};
     block.mData.mOutputEventCount = 77;
     block.mData.mOutputEvents = &sentinel;
-    const VelkaroMIDIPacket noteOn = Packet(0x90, 60, 100);
+    const VelkaroMIDIPacket noteOn = MakeMidiPacket(0x90, 60, 100);
     EXPECT_TRUE(RunEngineBlock(Processor(), block, &noteOn, 1));
     EXPECT_EQ(block.mLeft[0], 0.0f);
     EXPECT_EQ(block.mRight[43], 0.0f);
@@ -514,7 +514,7 @@ TEST_F(DsplibProcessorTest, RefusesToRenderBlocksTheSynthsBuffersCannotHold)
 TEST_F(DsplibProcessorTest, TurnsIncomingMidiIntoOutgoingPackets)
 {
     InitAndSetUp(44100.0f);
-    const VelkaroMIDIPacket packets[] = {Packet(0x90, 60, 100), Packet(0xB3, 64, 127), Packet(0x80, 60, 0)};
+    const VelkaroMIDIPacket packets[] = {MakeMidiPacket(0x90, 60, 100), MakeMidiPacket(0xB3, 64, 127), MakeMidiPacket(0x80, 60, 0)};
     HostBlock block(44);
     ASSERT_TRUE(RunEngineBlock(Processor(), block, packets, 3));
     ASSERT_EQ(Synth().mLastEventCount, 3u);
@@ -566,8 +566,8 @@ TEST_F(DsplibProcessorTest, AFullInputQueueCarriesTheNoteOffOverToTheNextBlock)
     InitAndSetUp(44100.0f);
     std::vector<VelkaroMIDIPacket> packets;
     for (uint32_t i = 0; i < 254; ++i)
-        packets.push_back(Packet(0x90, static_cast<uint8_t>(i % 128), 100));
-    packets.push_back(Packet(0x80, 60, 0));
+        packets.push_back(MakeMidiPacket(0x90, static_cast<uint8_t>(i % 128), 100));
+    packets.push_back(MakeMidiPacket(0x80, 60, 0));
 
     HostBlock first(44);
     Processor().BeginBlock();
@@ -579,7 +579,7 @@ TEST_F(DsplibProcessorTest, AFullInputQueueCarriesTheNoteOffOverToTheNextBlock)
 
     // The next block opens with the carried note-off, before its own events.
     HostBlock second(44);
-    const VelkaroMIDIPacket fresh = Packet(0x90, 72, 90);
+    const VelkaroMIDIPacket fresh = MakeMidiPacket(0x90, 72, 90);
     ASSERT_TRUE(RunEngineBlock(Processor(), second, &fresh, 1));
     ASSERT_EQ(Synth().mLastEventCount, 2u);
     EXPECT_EQ(Synth().mLastEvents[0].mStatus, 0x80);

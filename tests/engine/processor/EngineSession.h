@@ -99,12 +99,7 @@ public:
     void Set(uint32_t index, float normalized) { mChanges.emplace_back(index, normalized); }
     void Midi(uint8_t status, uint8_t data1, uint8_t data2)
     {
-        VelkaroMIDIPacket packet{};
-        packet.mData[0] = status;
-        packet.mData[1] = data1;
-        packet.mData[2] = data2;
-        packet.mSize = 3;
-        mEvents.push_back(packet);
+        mEvents.push_back(MakeMidiPacket(status, data1, data2));
     }
     void NoteOn(uint8_t note, uint8_t velocity = 100) { Midi(0x90, note, velocity); }
     void NoteOff(uint8_t note) { Midi(0x80, note, 0); }

@@ -21,7 +21,7 @@ TEST(DsplibProcessorAllocation, EngineBlocksAllocateNothingAfterWarmUp)
     processor.SetParameter(12649, 1.0f);  // open mode: every voice parameter formats a text
 
     HostBlock block(44);
-    const VelkaroMIDIPacket packets[] = {Packet(0x90, 60, 100), Packet(0x80, 60, 0)};
+    const VelkaroMIDIPacket packets[] = {MakeMidiPacket(0x90, 60, 100), MakeMidiPacket(0x80, 60, 0)};
     auto runBlock = [&](uint32_t round) {
         processor.BeginBlock();
         processor.SetParameter(round % 20, static_cast<float>(round % 7) / 7.0f);

@@ -33,16 +33,6 @@ inline TestProcessor& AsTest(IProcessor& processor)
     return static_cast<TestProcessor&>(processor);
 }
 
-inline VelkaroMIDIPacket Packet(uint8_t status, uint8_t data1, uint8_t data2)
-{
-    VelkaroMIDIPacket packet{};
-    packet.mData[0] = status;
-    packet.mData[1] = data1;
-    packet.mData[2] = data2;
-    packet.mSize = 3;
-    return packet;
-}
-
 // Two main outputs of up to kMaxFrames frames, filled with a marker value so
 // that clearing shows.
 struct HostBlock

@@ -77,8 +77,8 @@ TEST(ZamProcessor, EngineBlocksAllocateNothingAfterWarmUp)
     auto& processor = static_cast<ZamProcessor&>(*owner);
     processor.SetParameter(12591, 1.0f); // arpeggiator on
     HostBlock block(44);
-    const VelkaroMIDIPacket packets[] = {Packet(0x90, 60, 100), Packet(0x90, 64, 90), Packet(0x80, 60, 0),
-                                         Packet(0xA0, 64, 50), Packet(0xB0, 1, 20)};
+    const VelkaroMIDIPacket packets[] = {MakeMidiPacket(0x90, 60, 100), MakeMidiPacket(0x90, 64, 90), MakeMidiPacket(0x80, 60, 0),
+                                         MakeMidiPacket(0xA0, 64, 50), MakeMidiPacket(0xB0, 1, 20)};
 
     auto runBlock = [&](uint32_t round) {
         processor.BeginBlock();

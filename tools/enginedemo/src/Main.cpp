@@ -195,12 +195,7 @@ public:
     void Set(uint32_t index, float value) { mChanges.emplace_back(index, value); }
     void Midi(uint8_t status, uint8_t note, uint8_t velocity)
     {
-        VelkaroMIDIPacket packet{};
-        packet.mData[0] = status;
-        packet.mData[1] = note;
-        packet.mData[2] = velocity;
-        packet.mSize = 3;
-        mEvents.push_back(packet);
+        mEvents.push_back(Velkaro::Processor::MakeMidiPacket(status, note, velocity));
     }
 
     void SetSamplePath(const std::string& path)
