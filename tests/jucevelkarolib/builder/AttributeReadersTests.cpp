@@ -159,7 +159,7 @@ TEST(AttributeReaders, BooleansAreZeroOneOrANumericConstant)
     Xml wrong("<e a='true'/>");
     ExpectFailure([&] { UIBuilderUtils::GetAttributeBool("a", wrong.Root(), nullptr, false, kNumbers); },
                   "Invalid argument for attribute a in node e: required 0 or 1 instead of : true",
-                  std::string(TAVORIN_SOURCE_DIR) + "/basictools/xml/XmlTools.cpp");
+                  "basictools/xml/XmlTools.cpp");
 }
 
 TEST(AttributeReaders, StringReplaceAllNeverRescansNorLoopsOnAnEmptySearch)

@@ -56,9 +56,18 @@ inline void ExpectFailure(const std::function<void()>& call, const std::string& 
     catch (const Velkaro::CException& error)
     {
         const std::string text = error.what();
-        const std::string prefix = message + "(" + file + ":";
+        const std::string prefix = message + "(";
         ASSERT_EQ(text.substr(0, prefix.size()), prefix) << text;
-        const std::string rest = text.substr(prefix.size());
+        // A file given by the compiler may be absolute or relative to the
+        // build folder (a compiler cache rewrites it): only its tail counts.
+        const std::size_t colon = text.rfind(':');
+        ASSERT_NE(colon, std::string::npos) << text;
+        ASSERT_GE(colon, prefix.size()) << text;
+        const std::string where = text.substr(prefix.size(), colon - prefix.size());
+        EXPECT_TRUE(where == file || (where.size() > file.size() && where.ends_with(file) &&
+                                      where[where.size() - file.size() - 1] == '/'))
+            << text;
+        const std::string rest = text.substr(colon + 1);
         ASSERT_FALSE(rest.empty());
         EXPECT_EQ(rest.back(), ')') << text;
         EXPECT_EQ(rest.find_first_not_of("0123456789"), rest.size() - 1) << text;
