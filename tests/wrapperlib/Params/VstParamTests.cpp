@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
+#include "wrapperlib/src/Params/IParamListener.h"
+#include "wrapperlib/src/Params/InternalParam.h"
+#include "wrapperlib/src/Params/VstParam.h"
+
+#include "pluginterfaces/base/smartpointer.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Velkaro::MappingTools::ParamMapping;
+using Velkaro::WrapperLib::BaseParameter;
+using Velkaro::WrapperLib::ConvertUtf16ToUtf8;
+using Velkaro::WrapperLib::ConvertUtf8ToUtf16;
+using Velkaro::WrapperLib::InternalParam;
+using Velkaro::WrapperLib::IParamListener;
+using Velkaro::WrapperLib::ParamValue;
+using Velkaro::WrapperLib::VstParam;
+
+Steinberg::IPtr<VstParam> MakeParam(const std::vector<std::string>& items, float defaultValue = 0.0f,
+                                    const std::string& units = "", ParamMapping mapping = {},
+                                    const std::string& name = "Param")
+{
+    return Steinberg::owned(new VstParam(7, !items.empty(), name, units, 1, defaultValue, items, 0, mapping));
+}
+
+std::string ToText(const VstParam& param, double normalized)
+{
+    Steinberg::Vst::String128 text{};
+    param.toString(normalized, text);
+    return ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text)));
+}
+
+bool FromText(const VstParam& param, const std::string& text, double& out)
+{
+    const std::u16string wide = ConvertUtf8ToUtf16(text);
+    std::vector<Steinberg::Vst::TChar> buffer(wide.begin(), wide.end());
+    buffer.push_back(0);
+    return param.fromString(buffer.data(), out);
+}
+
+const std::vector<std::string> kFourItems = {"Saw", "Square", "Triangle", "Noise"};
+
+TEST(VstParam, ListConversions)
+{
+    auto param = MakeParam(kFourItems);
+    EXPECT_EQ(param->getInfo().stepCount, 3);
+    struct PlainCase
+    {
+        double normalized;
+        double plain;
+    };
+    for (const PlainCase& c : {PlainCase{0.99, 3}, PlainCase{1.0, 3}, PlainCase{0.25, 1}, PlainCase{0.0, 0},
+                               PlainCase{-0.5, 0}, PlainCase{std::nan(""), 0}})
+        EXPECT_EQ(param->toPlain(c.normalized), c.plain) << c.normalized;
+    EXPECT_FLOAT_EQ(param->toNormalized(2), 2.0f / 3.0f);
+    // An index past the last item never becomes a value above 1.
+    EXPECT_EQ(param->toNormalized(7), 1.0);
+    EXPECT_EQ(ToText(*param, 0.5), "Triangle");
+
+    double value = -1;
+    EXPECT_TRUE(FromText(*param, "Square", value));
+    EXPECT_FLOAT_EQ(value, 1.0f / 3.0f);
+    EXPECT_TRUE(FromText(*param, "2", value));
+    EXPECT_FLOAT_EQ(value, 2.0f / 3.0f);
+    EXPECT_FALSE(FromText(*param, "7", value));
+    EXPECT_FALSE(FromText(*param, "-1", value));
+    EXPECT_FALSE(FromText(*param, "", value));
+}
+
+TEST(VstParam, SingleItemListIsAlwaysZero)
+{
+    auto param = MakeParam({"Only"});
+    EXPECT_EQ(param->getInfo().stepCount, 0);
+    EXPECT_EQ(param->toNormalized(0), 0.0);
+    EXPECT_EQ(param->toNormalized(5), 0.0);
+}
+
+TEST(VstParam, ContinuousTextUsesDecimalsByMagnitude)
+{
+    ParamMapping range;
+    range.mMin = 0.0f;
+    range.mMax = 200.0f;
+    auto param = MakeParam({}, 0.0f, "Hz", range);
+    struct Case
+    {
+        double plain;
+        const char* text;
+    };
+    for (const Case& c : {Case{0.5, "0.500"}, Case{12.34, "12.3"}, Case{150, "150"}, Case{5, "5.00"}})
+        EXPECT_EQ(ToText(*param, c.plain / 200.0), c.text) << c.plain;
+
+    double value = -1;
+    EXPECT_TRUE(FromText(*param, "100,0", value));
+    EXPECT_FLOAT_EQ(value, 0.5f);
+    EXPECT_TRUE(FromText(*param, "about 50 Hz", value));
+    EXPECT_FLOAT_EQ(value, 0.25f);
+    EXPECT_FALSE(FromText(*param, "none", value));
+}
+
+TEST(VstParam, UnitsShownToTheHost)
+{
+    struct Case
+    {
+        const char* units;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"s-ms", "s"}, Case{"ms-s", "ms"}, Case{"ms", "ms"}, Case{"", ""}})
+    {
+        auto param = MakeParam({}, 0.0f, c.units);
+        const std::u16string shown(reinterpret_cast<const char16_t*>(param->getInfo().units));
+        EXPECT_EQ(ConvertUtf16ToUtf8(shown), c.shown) << c.units;
+        EXPECT_EQ(param->GetUnits(), c.units);
+    }
+}
+
+TEST(VstParam, LongTitleIsCutAndEmptyRenameIsUndefined)
+{
+    auto param = MakeParam({}, 0.0f, "", {}, std::string(200, 'x'));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(param->getInfo().title)).size(), 127u);
+    param->SetName("");
+    EXPECT_EQ(param->GetName(), "Undefined");
+    EXPECT_EQ(ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(param->getInfo().title))),
+              "Undefined");
+}
+
+// Whatever arrives, the host only ever reads a normalised value in 0..1:
+// defaults, host-origin sets (stored without clamping otherwise) and sets
+// from any other origin.
+TEST(VstParam, HostNeverSeesValuesOutsideTheUnitRange)
+{
+    auto param = MakeParam({}, 1.5f);
+    EXPECT_EQ(param->getInfo().defaultNormalizedValue, 1.0);
+    EXPECT_EQ(param->getNormalized(), 1.0);
+    EXPECT_EQ(param->GetDefaultValue(), 1.5f);
+
+    struct Case
+    {
+        float value;
+        int source;
+        double expected;
+    };
+    const Case cases[] = {
+        {-1.0f, 0, 0.0}, {2.0f, 1, 1.0}, {0.25f, 0, 0.25}, {-3.0f, 2, 0.0}, {7.0f, 5, 1.0},
+        {std::nanf(""), 0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        param->SetValue(ParamValue(c.value), c.source);
+        EXPECT_EQ(param->getNormalized(), c.expected) << c.value << " from " << c.source;
+        EXPECT_EQ(param->GetPublishedNormalized(), c.expected) << c.value << " from " << c.source;
+    }
+    param->SetDefaultValue(-2.0f);
+    EXPECT_EQ(param->getInfo().defaultNormalizedValue, 0.0);
+}
+
+struct RecordingListener : IParamListener
+{
+    struct Call
+    {
+        std::uint32_t id;
+        float value;
+        std::int32_t source;
+    };
+    std::vector<Call> calls;
+    void ParamChanged(std::uint32_t id, const ParamValue& value, std::int32_t source) override
+    {
+        calls.push_back({id, value.IsFloat() ? value.GetFloat() : -1.0f, source});
+    }
+};
+
+TEST(BaseParameter, UpdateNotifiesByMode)
+{
+    struct Case
+    {
+        BaseParameter::NotifyMode mode;
+        float first;
+        float second;
+        std::size_t calls;
+    };
+    const Case cases[] = {
+        {BaseParameter::NotifyMode::kWhenChanged, 0.5f, 0.5f, 1},
+        {BaseParameter::NotifyMode::kWhenChanged, 0.5f, 0.6f, 2},
+        {BaseParameter::NotifyMode::kAlways, 0.5f, 0.5f, 2},
+        {BaseParameter::NotifyMode::kNever, 0.5f, 0.6f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        InternalParam param(0x80000003u, "Internal", false, {}, "", 0.0f);
+        RecordingListener listener;
+        param.AddListener(&listener);
+        param.Update(ParamValue(c.first), 2, c.mode);
+        param.Update(ParamValue(c.second), 4, c.mode);
+        EXPECT_EQ(listener.calls.size(), c.calls) << static_cast<int>(c.mode);
+        EXPECT_EQ(param.GetValue().GetFloat(), c.second);
+    }
+}
+
+TEST(BaseParameter, ListenersAreKeptOnceAndUnknownRemovalFails)
+{
+    InternalParam param(0x80000001u, "Internal", false, {}, "", 0.0f);
+    RecordingListener listener;
+    param.AddListener(&listener);
+    param.AttachListener(&listener);
+    param.NotifyListeners(ParamValue(0.3f), 9);
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_EQ(listener.calls[0].id, 0x80000001u);
+    EXPECT_EQ(listener.calls[0].source, 9);
+    EXPECT_TRUE(param.RemoveListener(&listener));
+    EXPECT_FALSE(param.DetachListener(&listener));
+}
+
+// A listener that removes itself while being told must not break the walk
+// over the others.
+TEST(BaseParameter, ListenerMayRemoveItselfDuringNotification)
+{
+    struct SelfRemoving : IParamListener
+    {
+        BaseParameter* param = nullptr;
+        int calls = 0;
+        void ParamChanged(std::uint32_t, const ParamValue&, std::int32_t) override
+        {
+            ++calls;
+            param->RemoveListener(this);
+        }
+    };
+    InternalParam param(0x80000002u, "Internal", false, {}, "", 0.0f);
+    SelfRemoving first, second;
+    first.param = second.param = &param;
+    param.AddListener(&first);
+    param.AddListener(&second);
+    param.NotifyListeners(2);
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, 1);
+    EXPECT_EQ(param.GetListenerCount(), 0u);
+}
+
+TEST(ConvertUtf8ToUtf16, MalformedSequencesBecomeReplacementCharacters)
+{
+    struct Case
+    {
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"Saw", u"Saw"},
+        {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
+        {"\xF0\x9F\x8E\xB9", u"\U0001F3B9"},
+        {"\xC0\xAF", u"\uFFFD"},          // overlong "/"
+        {"\xED\xA0\x80", u"\uFFFD"},      // surrogate
+        {"\xE2\x82", u"\uFFFD"},          // cut short
+        {"a\xFFz", u"a\uFFFDz"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConvertUtf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+}
+
+}  // namespace
