@@ -124,15 +124,19 @@ float ParamValue::GetFloat () const
 	return 0.0f;
 }
 
-const void* ParamValue::GetData () const noexcept
+const std::uint8_t* ParamValue::GetData () const noexcept
 {
-	switch (mKind)
-	{
-		case kHeapData: return mStorage.heap.bytes;
-		case kInlineData: return mStorage.inlineBytes;
-		case kFloat: break;
-	}
-	return &mStorage.number;
+	return mKind == kHeapData ? mStorage.heap.bytes : mStorage.inlineBytes;
+}
+
+std::uint8_t* ParamValue::GetData () noexcept
+{
+	return mKind == kHeapData ? mStorage.heap.bytes : mStorage.inlineBytes;
+}
+
+std::size_t ParamValue::GetCapacity () const noexcept
+{
+	return mKind == kHeapData ? mStorage.heap.capacity : kInlineCapacity;
 }
 
 std::size_t ParamValue::GetHeapCapacity () const noexcept

@@ -38,13 +38,17 @@ public:
 
 	// The float of a float value; a data value logs and yields 0.
 	float GetFloat () const;
-	const void* GetData () const noexcept;
+	// The bytes of the value: a float gives its own four bytes.
+	const std::uint8_t* GetData () const noexcept;
+	std::uint8_t* GetData () noexcept;
 	std::size_t GetSize () const noexcept { return mSize; }
 	Kind GetKind () const noexcept { return mKind; }
 	bool IsFloat () const noexcept { return mKind == kFloat; }
 	bool IsData () const noexcept { return mKind != kFloat; }
 	// Capacity of the heap block, 0 while the value is inline or a float.
 	std::size_t GetHeapCapacity () const noexcept;
+	// Room of the heap block, or the inline room.
+	std::size_t GetCapacity () const noexcept;
 	// Writes the float's four bytes, or min(size, capacity) data bytes;
 	// answers the count written.
 	std::size_t CopyTo (void* buffer, std::size_t capacity) const noexcept;
