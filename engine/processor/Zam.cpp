@@ -349,36 +349,81 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
     return true;
 }
 
+// Note-offs are never lost: a note-on enters the block's list only while
+// room stays for every note-off still to come, and a note-off that finds the
+// list full anyway (a block of nothing but releases after the pedal rises)
+// goes first in the next block. Carried note-offs precede every note-on that
+// follows them, so a re-struck key is never cut by an older release.
 void Zam::TakeHostNotes(const dsp::EngineEventQueue& in, dsp::EngineEventQueue& arpIn) noexcept
 {
+    PassCarriedNoteOffs(arpIn);
+    // The pedal rose at this block's start, before any of its own notes.
+    if (mSustainReleased)
+    {
+        for (uint32_t i = 0; i < mDeferredCount; ++i)
+            PassNoteOff(mDeferred[i], arpIn);
+        mDeferredCount = 0;
+        mSustainReleased = false;
+    }
+
     const bool sustained = OwnNormalized(kSustain) >= 0.5f;
     const uint32_t count = std::min(in.mCount, dsp::EngineEventQueue::kCapacity);
+    uint32_t offsAhead = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (IsNoteEvent(in.mEvents[i]) && !IsNoteOn(in.mEvents[i]))
+            ++offsAhead;
+
     for (uint32_t i = 0; i < count; ++i)
     {
         const dsp::EngineEvent& event = in.mEvents[i];
         if (!IsNoteEvent(event))
             continue;
-        if (IsNoteOn(event) || !sustained)
+        if (IsNoteOn(event))
         {
-            arpIn.Push(event);
+            if (mCarriedCount == 0 && arpIn.mCount + offsAhead < dsp::EngineEventQueue::kMaxBlockEvents)
+                arpIn.Push(event);
+            continue;
+        }
+        --offsAhead;
+        if (!sustained)
+        {
+            PassNoteOff(event, arpIn);
             continue;
         }
         // Held by the pedal; the oldest goes on when the list is full, so
         // never more than kNoteListCapacity wait.
         if (mDeferredCount == kNoteListCapacity)
         {
-            arpIn.Push(mDeferred[0]);
+            PassNoteOff(mDeferred[0], arpIn);
             std::copy(mDeferred.begin() + 1, mDeferred.end(), mDeferred.begin());
             --mDeferredCount;
         }
         mDeferred[mDeferredCount++] = event;
     }
-    if (mSustainReleased)
+}
+
+void Zam::PassNoteOff(const dsp::EngineEvent& event, dsp::EngineEventQueue& arpIn) noexcept
+{
+    if (mCarriedCount == 0 && arpIn.Push(event))
+        return;
+    const uint32_t key = (static_cast<uint32_t>(event.mStatus & 0x0F) << 7) | (event.mData1 & 0x7F);
+    if (mCarriedKeys.test(key))
+        return;
+    mCarriedKeys.set(key);
+    mCarried[(mCarriedFirst + mCarriedCount) % kCarryCapacity] = event;
+    ++mCarriedCount;
+}
+
+void Zam::PassCarriedNoteOffs(dsp::EngineEventQueue& arpIn) noexcept
+{
+    while (mCarriedCount > 0)
     {
-        for (uint32_t i = 0; i < mDeferredCount; ++i)
-            arpIn.Push(mDeferred[i]);
-        mDeferredCount = 0;
-        mSustainReleased = false;
+        const dsp::EngineEvent& event = mCarried[mCarriedFirst];
+        if (!arpIn.Push(event))
+            return;
+        mCarriedKeys.reset((static_cast<uint32_t>(event.mStatus & 0x0F) << 7) | (event.mData1 & 0x7F));
+        mCarriedFirst = (mCarriedFirst + 1) % kCarryCapacity;
+        --mCarriedCount;
     }
 }
 

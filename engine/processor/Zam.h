@@ -12,7 +12,9 @@
 #include "engine/voices/GlobalMods.h"
 #include "engine/voices/KeyboardZone.h"
 
+#include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -87,7 +89,13 @@ public:
     uint32_t GetBlockSize() const noexcept { return mBlockSize; }
     std::size_t GetSamplePoolSize() const noexcept { return mPool.size(); }
     uint32_t GetDeferredNoteOffCount() const noexcept { return mDeferredCount; }
+    // Note-offs that found the block's list full and go first in the next.
+    uint32_t GetCarriedNoteOffCount() const noexcept { return mCarriedCount; }
     uint32_t GetHeldNoteCount() const noexcept { return mHeldCount; }
+    bool IsNoteHeld(uint8_t note) const noexcept
+    {
+        return std::find(mHeld.begin(), mHeld.begin() + mHeldCount, note) != mHeld.begin() + mHeldCount;
+    }
     // Most recent held note, or -1.
     int32_t GetLastHeldNote() const noexcept { return mHeldCount == 0 ? -1 : mHeld[mHeldCount - 1]; }
     int32_t GetStoredControlDestination(uint32_t source) const noexcept
@@ -124,6 +132,8 @@ private:
     void ApplyControlAmount(uint32_t source) noexcept;
 
     void TakeHostNotes(const dsp::EngineEventQueue& in, dsp::EngineEventQueue& arpIn) noexcept;
+    void PassNoteOff(const dsp::EngineEvent& event, dsp::EngineEventQueue& arpIn) noexcept;
+    void PassCarriedNoteOffs(dsp::EngineEventQueue& arpIn) noexcept;
     void FollowZoneNotes(const dsp::EngineEventQueue& zoneNotes) noexcept;
     void ApplyPolyPressure(const dsp::EngineEventQueue& in) noexcept;
     void PushHeldNote(uint8_t note) noexcept;
@@ -140,6 +150,13 @@ private:
     std::array<int32_t, SynthOwnParameters::kControlSourceCount> mControlDest{};
     std::array<dsp::EngineEvent, kNoteListCapacity> mDeferred{};
     uint32_t mDeferredCount = 0;
+    // One slot per channel and key: a second note-off for a key already
+    // waiting says nothing new, so the carry can never overflow.
+    static constexpr uint32_t kCarryCapacity = 16 * 128;
+    std::array<dsp::EngineEvent, kCarryCapacity> mCarried{};
+    std::bitset<kCarryCapacity> mCarriedKeys;
+    uint32_t mCarriedFirst = 0;
+    uint32_t mCarriedCount = 0;
     std::array<uint8_t, kNoteListCapacity> mHeld{};
     uint32_t mHeldCount = 0;
     bool mSustainReleased = false;

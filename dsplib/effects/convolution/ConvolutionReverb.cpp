@@ -137,6 +137,14 @@ void ConvolutionReverb::Terminate()
 
 bool ConvolutionReverb::SetImpulse(std::string_view name, bool force, float sampleRate)
 {
+    // A name from a preset or the host may be any length; one that cannot
+    // travel is refused here rather than thrown at the caller.
+    if (name.size() > kMaxNameBytes)
+    {
+        LogLoadProblem("convolution reverb: impulse name refused, " + std::to_string(name.size()) +
+                       " bytes (at most " + std::to_string(kMaxNameBytes) + ")");
+        return false;
+    }
     const ImpulseName stored = ImpulseName::From(name);
     engine::Command<ConvolutionReverb, ImpulseName, bool, float> request(
         this, &ConvolutionReverb::AcceptImpulseRequest, stored, force, sampleRate);

@@ -112,8 +112,8 @@ public:
     // thread takes the name at its next block, caches the impulse settings
     // and, when sampleRate is not 0, asks the loader for the impulse at the
     // module's rate; with sampleRate 0 the next sample-rate change builds
-    // it. Throws std::length_error for a name over 256 bytes (nothing is
-    // queued); false, with a log line, when 10 requests still wait.
+    // it. False, with a log line and nothing queued, for a name over 256
+    // bytes or when 10 requests still wait.
     bool SetImpulse(std::string_view name, bool force, float sampleRate);
 
     // Set-up: replaces the impulse reader (an empty one restores the file

@@ -176,6 +176,76 @@ TEST(LowPassGateRates, OversamplesBelowEightyEightKilohertz)
     }
 }
 
+// The settled level of a tone through each circuit configuration, with the
+// gate open (about 3.2 kOhm) and half shut (about 40.7 kOhm); "LevelOffset"
+// 0.5 with the gate control at 1 and at 0 reaches those two resistances.
+struct ModeLevel
+{
+    float control;
+    double frequency;
+    double level[3]; // modes 0, 1, 2
+};
+
+struct ModeRun
+{
+    double amplitude;
+    float resistance;
+};
+
+ModeRun RunMode(float mode, float control, double frequency)
+{
+    constexpr float kRate = 96000.0f;
+    LowPassGate gate = MakeGate(mode, 1.0f, 0.5f);
+    gate.SetSampleRate(kRate);
+    EffectRig rig(LowPassGate::kNumInputs, kRate);
+    rig.Modulate(LowPassGate::kGateInput, control);
+    const size_t count = static_cast<size_t>(kRate);
+    const Stereo out = rig.Run(gate, Sine(frequency, kRate, 1.0, count), Sine(frequency, kRate, 1.0, count));
+    return {ToneAmplitude(out.left, count / 2, frequency, kRate), gate.GetResistance()};
+}
+
+TEST(LowPassGateModes, EachConfigurationKeepsItsLevelAndCutoff)
+{
+    const ModeLevel levels[] = {
+        {1.0f, 200.0, {1.1, 0.83, 0.83}},
+        {1.0f, 8000.0, {1.05, 0.83, 0.83}},
+        {0.0f, 200.0, {0.24, 0.79, 0.78}},
+        {0.0f, 8000.0, {0.20, 0.21, 0.029}},
+    };
+    for (const ModeLevel& c : levels)
+        for (uint32_t mode = 0; mode < 3; ++mode)
+        {
+            const ModeRun run = RunMode(static_cast<float>(mode), c.control, c.frequency);
+            const float ohms = c.control > 0.5f ? 3200.0f : 40700.0f;
+            EXPECT_NEAR(run.resistance, ohms, 0.03f * ohms) << "mode " << mode;
+            EXPECT_NEAR(run.amplitude, c.level[mode], 0.06 * c.level[mode])
+                << "mode " << mode << ", " << c.frequency << " Hz, control " << c.control;
+        }
+}
+
+// Half shut, the configurations part: mode 0 lowers the level of both tones
+// alike, mode 1 keeps the low tone and about a quarter of the high one, mode
+// 2 keeps the low tone and about a thirtieth of the high one.
+TEST(LowPassGateModes, HalfShutTheCutoffFallsMostSteeplyInMode2)
+{
+    struct Case
+    {
+        uint32_t mode;
+        double lowKept;  // half-shut level / open level, 200 Hz
+        double highKept; // the same at 8 kHz
+        double tolerance;
+    };
+    const Case cases[] = {{0, 0.22, 0.195, 0.02}, {1, 0.96, 0.25, 0.03}, {2, 0.95, 1.0 / 30.0, 0.01}};
+    for (const Case& c : cases)
+    {
+        const auto mode = static_cast<float>(c.mode);
+        const double low = RunMode(mode, 0.0f, 200.0).amplitude / RunMode(mode, 1.0f, 200.0).amplitude;
+        const double high = RunMode(mode, 0.0f, 8000.0).amplitude / RunMode(mode, 1.0f, 8000.0).amplitude;
+        EXPECT_NEAR(low, c.lowKept, c.tolerance) << "mode " << c.mode;
+        EXPECT_NEAR(high, c.highKept, c.tolerance) << "mode " << c.mode;
+    }
+}
+
 TEST(LowPassGateParameters, SteppedValuesOutsideTheirRangeSelectTheNearestEnd)
 {
     struct Case

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace Velkaro;
 using namespace Velkaro::Processor;
@@ -60,6 +61,24 @@ protected:
         dsp::ProcessBlock block;
         block.mInputs = noInputs;
         block.mNumInputs = inputs;
+        block.mOutputs = outputs;
+        block.mNumOutputs = 2;
+        block.mEventsIn = &mIn;
+        block.mEventsOut = &mOut;
+        block.mNumFrames = mSynth->GetBlockSize();
+        return mSynth->Process(block);
+    }
+
+    bool RunBlock(const std::vector<dsp::EngineEvent>& events)
+    {
+        bool ok = true;
+        mIn.Clear();
+        for (const dsp::EngineEvent& event : events)
+            ok &= mIn.Push(event);
+        EXPECT_TRUE(ok) << "the fixture offered more than one block carries";
+        mOut.Clear();
+        float* outputs[2] = {mOutput.GetChannel(0), mOutput.GetChannel(1)};
+        dsp::ProcessBlock block;
         block.mOutputs = outputs;
         block.mNumOutputs = 2;
         block.mEventsIn = &mIn;
@@ -327,6 +346,92 @@ TEST_F(ZamSynth, SustainDefersNoteOffsUntilThePedalRises)
     EXPECT_EQ(mSynth->GetDeferredNoteOffCount(), 0u);
     // Both note-offs left in one block: neither note stays held.
     EXPECT_EQ(mSynth->GetHeldNoteCount(), 0u);
+}
+
+// The pedal rises in a block whose own list is already full: the releases
+// it frees must still reach the zones, in this block or the next. Fillers
+// use keys 10..99 only, which the checks leave alone.
+TEST_F(ZamSynth, NoteOffsFreedByThePedalSurviveAFullBlock)
+{
+    constexpr uint32_t kFull = dsp::EngineEventQueue::kMaxBlockEvents;
+    struct Case
+    {
+        const char* what;
+        bool strikes; // fillers alternate note-on and note-off of a key
+    };
+    const Case cases[] = {
+        {"a block of struck and released keys", true},
+        {"a block of releases on another channel", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        std::vector<dsp::EngineEvent> strike;
+        for (uint8_t key = 0; key < 10; ++key)
+            strike.push_back(Midi(0x90, key, 100));
+        for (uint8_t key = 100; key < 128; ++key)
+            strike.push_back(Midi(0x90, key, 100));
+        RunBlock(strike);
+        mSynth->SetParameter(OwnFlat(Own::kSustain), 1.0f);
+        std::vector<dsp::EngineEvent> lift;
+        for (uint8_t key = 100; key < 128; ++key)
+            lift.push_back(Midi(0x80, key, 0));
+        RunBlock(lift);
+        ASSERT_EQ(mSynth->GetDeferredNoteOffCount(), 28u);
+
+        // Pedal up; the block is full, and its last event releases key 0.
+        mSynth->SetParameter(OwnFlat(Own::kSustain), 0.0f);
+        std::vector<dsp::EngineEvent> busy;
+        while (busy.size() + 1 < kFull)
+        {
+            const auto key = static_cast<uint8_t>(10 + (busy.size() / 2) % 90);
+            if (c.strikes)
+                busy.push_back(Midi(busy.size() % 2 == 0 ? 0x90 : 0x80, key, 100));
+            else
+                busy.push_back(Midi(0x83, key, 0));
+        }
+        busy.push_back(Midi(0x80, 0, 0));
+        RunBlock(busy);
+        RunBlock();
+        EXPECT_EQ(mSynth->GetDeferredNoteOffCount(), 0u);
+        EXPECT_EQ(mSynth->GetCarriedNoteOffCount(), 0u);
+        EXPECT_FALSE(mSynth->IsNoteHeld(0));
+        for (uint8_t key = 100; key < 128; ++key)
+            EXPECT_FALSE(mSynth->IsNoteHeld(key)) << "key " << int(key) << " hangs";
+        for (uint8_t key = 1; key < 10; ++key)
+            EXPECT_TRUE(mSynth->IsNoteHeld(key)) << "key " << int(key) << " was never released";
+    }
+}
+
+// A note-off that waits for the next block still comes before a note-on
+// that follows it: the re-struck key keeps sounding.
+TEST_F(ZamSynth, CarriedNoteOffsComeBeforeLaterNoteOns)
+{
+    constexpr uint32_t kFull = dsp::EngineEventQueue::kMaxBlockEvents;
+    std::vector<dsp::EngineEvent> strike;
+    for (uint8_t key = 0; key < 128; ++key)
+        strike.push_back(Midi(0x90, key, 100));
+    RunBlock(strike);
+    mSynth->SetParameter(OwnFlat(Own::kSustain), 1.0f);
+    std::vector<dsp::EngineEvent> lift;
+    for (uint8_t key = 0; key < 128; ++key)
+        lift.push_back(Midi(0x80, key, 0));
+    RunBlock(lift);
+
+    // 128 freed releases and a full block of releases on another channel:
+    // some wait, key 5's on that channel among them.
+    mSynth->SetParameter(OwnFlat(Own::kSustain), 0.0f);
+    std::vector<dsp::EngineEvent> busy;
+    while (busy.size() < kFull)
+        busy.push_back(Midi(0x81, static_cast<uint8_t>(busy.size() % 128), 0));
+    RunBlock(busy);
+    EXPECT_GT(mSynth->GetCarriedNoteOffCount(), 0u);
+
+    RunBlock({Midi(0x90, 5, 100)});
+    EXPECT_EQ(mSynth->GetCarriedNoteOffCount(), 0u);
+    EXPECT_TRUE(mSynth->IsNoteHeld(5));
+    EXPECT_EQ(mSynth->GetHeldNoteCount(), 1u);
 }
 
 TEST_F(ZamSynth, NeverMoreThanAFullListOfNoteOffsWaits)

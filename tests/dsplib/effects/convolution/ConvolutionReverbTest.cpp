@@ -590,8 +590,23 @@ TEST_F(ConvolutionReverbFixture, ImpulseChosenFromAnotherThreadWhileProcessing)
 TEST_F(ConvolutionReverbFixture, RefusesNamesLongerThan256Bytes)
 {
     Make();
-    EXPECT_THROW(mReverb->SetImpulse(std::string(257, 'x'), false, 0.0f), std::length_error);
-    EXPECT_TRUE(mReverb->SetImpulse(std::string(256, 'x'), false, 0.0f));
+    const std::string longest(256, 'x');
+    const std::string tooLong(257, 'x');
+    mLibrary.Put(longest, {DecayingImpulse(64, 17), {}, 48000.0f, true});
+    mLibrary.Put(tooLong, {DecayingImpulse(64, 18), {}, 48000.0f, true});
+    bool refused = true;
+    EXPECT_NO_THROW(refused = !mReverb->SetImpulse(tooLong, false, 0.0f));
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(mReverb->SetImpulse(std::string(100000, 'y'), false, 0.0f));
+    EXPECT_TRUE(mReverb->SetImpulse(longest, false, 0.0f));
+
+    mReverb->SetSampleRate(mRate);
+    ReverbRig rig(*mReverb, mRate, true, true);
+    rig.Run(NoiseSignal(4800, 0.5f, 19), NoiseSignal(4800, 0.5f, 20));
+    EXPECT_TRUE(mReverb->HasConvolver());
+    // The refused names never travelled: only the accepted one was read.
+    EXPECT_GT(mLibrary.Reads(longest), 0);
+    EXPECT_EQ(mLibrary.Reads(tooLong), 0);
 }
 
 // "ImpulseUpdateBehaviour" 1 with a polling period of 0 samples (no rate yet,
