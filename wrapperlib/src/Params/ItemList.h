@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Velkaro::WrapperLib
+{
+
+// One item list of an instrument: the texts of a list parameter and the value
+// each item sends to the engine. Owned by the instrument's
+// ParameterDescriptors; descriptors only refer to it.
+struct ItemList
+{
+    std::vector<std::string> mItemNames;
+    std::vector<int32_t> mProcessorValues;
+    // True while every item's engine value is its position; false once an
+    // item carries an explicit engine value.
+    bool mImplicitProcessorValues = true;
+};
+
+} // namespace Velkaro::WrapperLib
