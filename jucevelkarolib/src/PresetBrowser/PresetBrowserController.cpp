@@ -1,0 +1,120 @@
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+PresetBrowserController::PresetBrowserController(std::string databasePath, IPresetManager* presetManager,
+                                                 std::vector<std::string> instrumentNames)
+    : mDatabasePath(std::move(databasePath)), mPresetManager(presetManager),
+      mInstrumentNames(std::move(instrumentNames))
+{
+}
+
+PresetBrowserController::~PresetBrowserController() = default;
+
+void PresetBrowserController::Initialise() {}
+
+void PresetBrowserController::PopulateDatabase(bool, bool, bool)
+{
+    LogInfo("preset", "Preset database not built yet: the browser has no presets");
+}
+
+PlaylistController& PresetBrowserController::GetPlaylistController()
+{
+    LogError("init", "PresetBrowserController : PlaylistController not initialized yet !");
+    VELKARO_THROW("The playlist controller is notinitialized yet.");
+}
+
+HardwareDisplayName PresetBrowserController::BrowsePresets(int32_t, float fraction)
+{
+    mBrowseAccumulator += fraction;
+    if (mBrowseAccumulator >= 0.55f || mBrowseAccumulator <= -0.55f)
+        mBrowseAccumulator = 0.0f;
+    return {};
+}
+
+HardwareDisplayName PresetBrowserController::BrowseFilters(int32_t step, float fraction)
+{
+    return BrowsePresets(step, fraction);
+}
+
+HardwareDisplayName PresetBrowserController::ActivateFilterPreset()
+{
+    mBrowseAccumulator = 0.0f;
+    mFilterBrowsing = false;
+    return {};
+}
+
+HardwareDisplayName PresetBrowserController::ActivateFilterCategory()
+{
+    mFilterBrowsing = true;
+    return {};
+}
+
+std::pair<HardwareDisplayName, bool> PresetBrowserController::SelectPreviousPreset(bool)
+{
+    return {HardwareDisplayName{}, false};
+}
+
+std::pair<HardwareDisplayName, bool> PresetBrowserController::SelectNextPreset(bool)
+{
+    return {HardwareDisplayName{}, false};
+}
+
+bool PresetBrowserController::SelectHardwareFilter(int32_t, int32_t)
+{
+    return false;
+}
+
+std::string PresetBrowserController::GetBrowseDisplayText(const HardwareDisplayName& record,
+                                                          const std::string& name) const
+{
+    const bool loaded = !name.empty() && name == mLoadedPresetName;
+    return GetDisplayLabel(record) + ":\n" + (loaded ? "*" : " ") + name;
+}
+
+void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
+{
+    LogInfo("preset", refilter ? "UpdateSmartFilledControllers + Refilter" : "UpdateSmartFilledControllers");
+}
+
+void PresetBrowserController::UpdateResults(bool, bool)
+{
+    if (mUpdatingResults)
+        return;
+    mUpdatingResults = true;
+    // No database: the result list stays empty.
+    mUpdatingResults = false;
+}
+
+void PresetBrowserController::SelectPresetWithTimeout(int32_t step, bool)
+{
+    mBrowseAccumulator = 0.0f;
+    BrowsePresets(step, 0.0f);
+}
+
+bool PresetBrowserController::PresetNameExists(const std::string&) const
+{
+    return false;
+}
+
+bool PresetBrowserController::PackExists(const std::string&) const
+{
+    return false;
+}
+
+std::vector<std::string> PresetBrowserController::GetPackNamesOfInstrument(int32_t, int32_t, uint32_t) const
+{
+    return {};
+}
+
+std::vector<std::string> PresetBrowserController::GetTypesOfPack(int32_t, const std::string&, int32_t,
+                                                                 uint32_t) const
+{
+    return {};
+}
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+class IPresetManager;
+class PlaylistController;
+
+// The preset manager's browser controller: the preset database, the filters
+// and the hardware browsing over them. Until the database is built it holds
+// no preset: every query answers "no results", browsing steps show nothing
+// and loading a highlighted entry loads nothing.
+class PresetBrowserController
+{
+public:
+    PresetBrowserController(std::string databasePath, IPresetManager* presetManager,
+                            std::vector<std::string> instrumentNames);
+    virtual ~PresetBrowserController();
+    PresetBrowserController(const PresetBrowserController&) = delete;
+    PresetBrowserController& operator=(const PresetBrowserController&) = delete;
+
+    // Called once, right after the preset manager has taken ownership.
+    virtual void Initialise();
+
+    // Starts filling the database from the preset folders.
+    void PopulateDatabase(bool rescan, bool checkFiles, bool force);
+
+    const std::string& GetDatabasePath() const { return mDatabasePath; }
+    const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
+
+    // Whether the database file was there before this controller opened it.
+    void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
+    bool DidDatabaseExist() const { return mDatabaseExisted; }
+    // Set while the database is being filled asynchronously.
+    bool IsInitialisingDatabase() const { return mInitialisingDatabase.load(std::memory_order_acquire); }
+
+    // Switched off, every reference to browser views is dropped.
+    void SetViewsAttached(bool attached) { mViewsAttached = attached; }
+    bool AreViewsAttached() const { return mViewsAttached; }
+
+    // Logs and throws: no playlist controller exists yet.
+    PlaylistController& GetPlaylistController();
+
+    virtual bool IsPlaylistModeActive() const { return false; }
+    virtual HardwareDisplayName BrowsePresets(int32_t step, float fraction);
+    virtual HardwareDisplayName BrowseFilters(int32_t step, float fraction);
+    virtual void ValidateHighlighted() {}
+    virtual HardwareDisplayName ValidateHighlightedFilter(bool) { return {}; }
+    virtual HardwareDisplayName ActivateFilterPreset();
+    virtual HardwareDisplayName ActivateFilterCategory();
+    virtual HardwareDisplayName BrowseBack(float) { return {}; }
+    virtual std::pair<HardwareDisplayName, bool> SelectPreviousPreset(bool wrapInFilters);
+    virtual std::pair<HardwareDisplayName, bool> SelectNextPreset(bool wrapInFilters);
+    virtual bool SelectMultiFilter(bool, float) { return false; }
+    virtual bool SelectHardwareFilter(int32_t filterIndex, int32_t snapshot);
+    virtual void ClearAllFilters(bool) { mSearchText.clear(); }
+    virtual void SetStartPage(int32_t) {}
+    virtual std::string GetDisplayLabel(const HardwareDisplayName&) const { return "Preset"; }
+    // Label, ":\n", "*" when the name is the loaded preset's (else a blank),
+    // then the name.
+    virtual std::string GetBrowseDisplayText(const HardwareDisplayName& record, const std::string& name) const;
+    virtual HardwareDisplayName GetHighlightedDisplayName() const { return {}; }
+    virtual void UpdateSmartFilledControllers(bool refilter);
+    void UpdateResults(bool rerunQuery, bool);
+    void SelectPresetWithTimeout(int32_t step, bool fast);
+
+    // Database queries.
+    bool PresetNameExists(const std::string& name) const;
+    bool PackExists(const std::string& name) const;
+    std::vector<std::string> GetPackNamesOfInstrument(int32_t factoryKind, int32_t mode, uint32_t instrument) const;
+    std::vector<std::string> GetTypesOfPack(int32_t mode, const std::string& pack, int32_t factoryKind,
+                                            uint32_t instrument) const;
+
+    // The loaded preset's name, against which browse results are starred.
+    void SetLoadedPresetName(const std::string& name) { mLoadedPresetName = name; }
+    const std::string& GetLoadedPresetName() const { return mLoadedPresetName; }
+
+    // Browsing state the plug-in object writes and reads.
+    bool mValidateHeld = false;
+    bool mPreviousHeld = false;
+    bool mNextHeld = false;
+    bool mLiveTabHeld = false;
+    bool mPart1TabHeld = false;
+    bool mPart2TabHeld = false;
+    bool mFilterBrowsing = false;
+    bool mFilteringModeSelectable = false;
+    bool mSpeechOn = false;
+    std::string mSpokenPrefix;
+    bool mSpokenPrefixChanged = false;
+
+private:
+    std::string mDatabasePath;
+    IPresetManager* mPresetManager;
+    std::vector<std::string> mInstrumentNames;
+    bool mDatabaseExisted = false;
+    std::atomic<bool> mInitialisingDatabase{false};
+    bool mViewsAttached = false;
+    bool mUpdatingResults = false;
+    float mBrowseAccumulator = 0.0f;
+    std::string mSearchText;
+    std::string mLoadedPresetName;
+};
+
+} // namespace Velkaro::JuceVelkaroLib

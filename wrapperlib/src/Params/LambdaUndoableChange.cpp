@@ -1,0 +1,24 @@
+#include "wrapperlib/src/Params/LambdaUndoableChange.h"
+
+#include <utility>
+
+namespace Velkaro::WrapperLib
+{
+
+LambdaUndoableChange::LambdaUndoableChange(Function redo, Function undo, std::string description)
+    : mRedo(std::move(redo)), mUndo(std::move(undo))
+{
+    mDescription = std::move(description);
+}
+
+bool LambdaUndoableChange::Redo()
+{
+    return mRedo();
+}
+
+bool LambdaUndoableChange::Undo()
+{
+    return mUndo();
+}
+
+} // namespace Velkaro::WrapperLib
