@@ -1,0 +1,131 @@
+#pragma once
+
+// Cuts host blocks of any length (up to 4096 frames) into the engine's fixed
+// block and hands the engine's output back exactly one engine block later.
+// Automation is sampled at engine-block starts, MIDI is re-timed into the
+// engine blocks, transport positions follow each engine block, and feedback
+// streams and side-chain inputs travel like audio.
+//
+// Init, SetBlockSize and Terminate run while the slot is locked against
+// processing; Process and Reset run on the audio thread and never allocate.
+
+#include "engine/processor/ProcessorRecords.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace Velkaro::WrapperLib
+{
+
+class Rebufferizer
+{
+public:
+    // What the rebufferizer needs of the processor it feeds.
+    class Engine
+    {
+    public:
+        // The engine's current normalised value of a parameter (0 when it
+        // cannot tell).
+        virtual float GetEngineValue(uint32_t id) noexcept = 0;
+        // Runs one engine block on `block`.
+        virtual bool RunEngineBlock(Processor::VelkaroProcessData& block) noexcept = 0;
+
+    protected:
+        ~Engine() = default;
+    };
+
+    // Why the last refused host block was refused.
+    enum class Rejection : int
+    {
+        None = 0,
+        TooManyInputs,
+        TooManyOutputs,
+        FeedbackCountMismatch,
+        NotInitialised,
+    };
+
+    Rebufferizer();
+    ~Rebufferizer();
+    Rebufferizer(const Rebufferizer&) = delete;
+    Rebufferizer& operator=(const Rebufferizer&) = delete;
+
+    // Takes the channel counts, block size and generation from the
+    // processor's information; every buffer starts silent.
+    bool Init(const Processor::ProcessorInfo& info);
+    // 4096 frames or more are refused (logged) and change nothing; otherwise
+    // the partial block is dropped.
+    bool SetBlockSize(uint32_t frames);
+    // Silences the pending output and drops the partial block.
+    void Reset() noexcept;
+    bool Terminate();
+
+    // One host block. `outputEventCapacity` bounds how many engine MIDI
+    // packets are appended to the host record's output list.
+    bool Process(Processor::VelkaroProcessData& host, Engine& engine, uint32_t outputEventCapacity) noexcept;
+
+    uint32_t GetBlockSize() const noexcept { return mBlockSize; }
+    // The latency this adds: one engine block.
+    uint32_t GetLatency() const noexcept { return mBlockSize; }
+    uint32_t GetFillPosition() const noexcept { return mFill; }
+    bool IsInitialised() const noexcept { return mInitialised; }
+    // Refusals are counted here instead of being printed: the audio thread
+    // does no I/O.
+    Rejection GetLastRejection() const noexcept { return mLastRejection.load(std::memory_order_relaxed); }
+    uint64_t GetRejectionCount() const noexcept { return mRejections.load(std::memory_order_relaxed); }
+
+private:
+    struct ValueList
+    {
+        std::vector<Processor::ParamValueChange> mEntries;
+        uint32_t mCount = 0;
+
+        bool Append(uint32_t id, int32_t offset, float value) noexcept;
+        const Processor::ParamValueChange* Find(uint32_t id) const noexcept;
+    };
+
+    struct Transport
+    {
+        float mTempo = 0.0f;
+        float mPosition = 0.0f;
+        uint8_t mPlaying = 0;
+    };
+
+    void Reject(Rejection why) noexcept;
+    void SampleParameters(const Processor::VelkaroProcessData& host, int64_t start, int64_t length, int32_t blockOffset,
+                          ValueList& destination, ValueList& lookup, Engine& engine) noexcept;
+    void RetimeMidi(const Processor::VelkaroProcessData& host, int64_t start, int64_t length, int32_t blockOffset) noexcept;
+    void GatherInputs(const Processor::VelkaroProcessData& host, uint32_t hostFrame, uint32_t frames) noexcept;
+    void DeliverOutputs(Processor::VelkaroProcessData& host, uint32_t hostFrame, uint32_t frames) noexcept;
+
+    using ChannelStore = std::vector<std::vector<float>>;
+
+    bool mInitialised = false;
+    Processor::ProcessorInfo mInfo{};
+    uint32_t mBlockSize = 0;
+    uint32_t mFill = 0;
+    Transport mSnapshot;
+
+    ChannelStore mOutputStore;
+    ChannelStore mInputStore;
+    ChannelStore mSideChainStore;
+    ChannelStore mFeedbackStore;
+
+    std::vector<float*> mBlockInputs;
+    std::vector<float*> mBlockSideChains;
+    std::vector<float*> mCarryOutputs;
+    std::vector<float*> mCarryFeedbacks;
+
+    Processor::VelkaroProcessData mBlock{};
+    std::vector<Processor::VelkaroMIDIPacket> mBlockMidi;
+    uint32_t mBlockMidiCount = 0;
+    ValueList mBlockValues;
+    std::vector<Processor::ParamDataChange> mBlockData;
+    // Parameter values that cross from one host block to the next.
+    ValueList mCarried;
+
+    std::atomic<Rejection> mLastRejection{Rejection::None};
+    std::atomic<uint64_t> mRejections{0};
+};
+
+}  // namespace Velkaro::WrapperLib
