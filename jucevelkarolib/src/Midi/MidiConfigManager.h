@@ -1,0 +1,158 @@
+#pragma once
+
+// MIDI-learn assignments: which plug-in parameter each hardware controller
+// (controller number + 130 x channel, 2080 keys) drives, with its range,
+// relative flag and takeover mode, and the per-controller pickup state that
+// takeover keeps.
+//
+// The message thread edits the assignments; the audio thread reads them
+// through an immutable table that every edit publishes atomically, so a
+// block never sees half an edit and never takes a lock. Retired tables are
+// freed only once no audio-side read is in flight.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+// One controller assignment.
+struct MidiAssignment
+{
+    int32_t mParamId = -1;  // -1: not assigned
+    float mMinimum = 0.0f;
+    float mMaximum = 1.0f;
+    bool mRelative = false;
+    // 0 none, 1 hook, 2 scale, 3 legacy relative, 4 knob, 5 the
+    // configuration's global mode.
+    int32_t mTakeoverMode = 5;
+    // Assignments that come with a configuration cannot be removed by
+    // un-learning.
+    bool mFromConfiguration = false;
+};
+
+// The assignment table of one MIDI configuration.
+struct MidiAssignmentConfig
+{
+    static constexpr uint32_t kControllersPerChannel = 130;
+    static constexpr uint32_t kChannels = 16;
+    static constexpr uint32_t kAssignableCount = kControllersPerChannel * kChannels;
+
+    std::string mName;
+    int32_t mGlobalTakeoverMode = 0;
+    bool mModified = false;
+    std::vector<MidiAssignment> mAssignments = std::vector<MidiAssignment>(kAssignableCount);
+
+    static bool IsValidKey(int32_t controller, int32_t channel) noexcept
+    {
+        return controller >= 0 && controller < static_cast<int32_t>(kControllersPerChannel) && channel >= 0 &&
+               channel < static_cast<int32_t>(kChannels);
+    }
+    static uint32_t Key(int32_t controller, int32_t channel) noexcept
+    {
+        return static_cast<uint32_t>(controller) + kControllersPerChannel * static_cast<uint32_t>(channel);
+    }
+};
+
+class MidiConfigManager
+{
+public:
+    // Told about learn-target changes, removed assignments and range edits.
+    class IListener
+    {
+    public:
+        virtual ~IListener() = default;
+        virtual void OnMidiLearnTargetChanged(int32_t paramId) { (void)paramId; }
+        virtual void OnMidiAssignmentRemoved(int32_t paramId, int32_t controller, int32_t channel)
+        {
+            (void)paramId, (void)controller, (void)channel;
+        }
+        virtual void OnMidiAssignmentRangeChanged(int32_t controller, int32_t channel, float minimum, float maximum)
+        {
+            (void)controller, (void)channel, (void)minimum, (void)maximum;
+        }
+    };
+
+    // Pickup state of one controller: last incoming value, last value
+    // applied, whether the parameter follows the controller.
+    struct TakeoverState
+    {
+        std::atomic<float> mLastIncoming{-1.0f};
+        std::atomic<float> mLastApplied{-1.0f};
+        std::atomic<int32_t> mPickedUp{0};
+    };
+
+    static constexpr int kTakeoverTableCount = 2;
+
+    MidiConfigManager();
+    virtual ~MidiConfigManager();
+    MidiConfigManager(const MidiConfigManager&) = delete;
+    MidiConfigManager& operator=(const MidiConfigManager&) = delete;
+
+    // Audio thread. The assignment under controller + 130 x channel in the
+    // current configuration; false (and id -1) when there is none.
+    bool GetAssignment(int32_t controller, int32_t channel, int32_t& paramId, float& minimum, float& maximum,
+                       bool& relative, int32_t& takeoverMode, int table = 1) const noexcept;
+    // Audio thread. Turns an incoming normalised controller value into the
+    // parameter's value by the takeover mode; false: not applied yet (the
+    // parameter has not been picked up), `value` unchanged.
+    bool ApplyTakeover(int table, int32_t controller, int32_t channel, int32_t mode, float& value,
+                       float incoming) noexcept;
+    void ResetTakeoverState() noexcept;
+    bool GetTakeoverJumpOption() const noexcept { return mTakeoverJump.load(std::memory_order_relaxed); }
+    void SetTakeoverJumpOption(bool jump) noexcept { mTakeoverJump.store(jump, std::memory_order_relaxed); }
+    const TakeoverState& GetTakeoverState(int table, uint32_t key) const noexcept;
+
+    // Message thread from here on.
+    virtual void SetControllerName(const std::string& name);
+    const std::string& GetControllerName() const noexcept { return mControllerName; }
+    // Reading and writing MIDI preference files is not part of this build:
+    // both answer false with a log line and change nothing.
+    bool LoadMIDIConfigs(const std::string& path, int flags = 0);
+    bool SaveMIDIConfigs(const std::string& path) const;
+
+    // A copy of the current configuration (or the hardware controller's).
+    virtual MidiAssignmentConfig GetConfig(bool controllerConfiguration) const;
+    // controller -1 removes the parameter's assignment; otherwise the
+    // parameter takes the key, losing any previous key. True when anything
+    // changed.
+    virtual bool SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool controllerConfiguration,
+                                   bool notify = true);
+    virtual int32_t DeleteConfig(const std::string& name);
+    virtual void SetAssignmentRelative(int32_t controller, int32_t channel, bool relative, bool controllerConfiguration);
+    void SetAssignmentRange(int32_t controller, int32_t channel, float minimum, float maximum);
+    void SetAssignmentTakeoverMode(int32_t controller, int32_t channel, int32_t mode);
+    void SetGlobalTakeoverMode(int32_t mode);
+    void OnCurrentConfigEdited(bool skip);
+    bool GetControllerForParam(uint32_t paramId, int32_t& controller, int32_t& channel) const;
+    // Parameter learning: the parameter the next moved controller is to be
+    // assigned to (-1 none).
+    void SetLearnTarget(int32_t paramId);
+    int32_t GetLearnTarget() const noexcept { return mLearnTarget; }
+
+    void AddListener(IListener* listener);
+    void RemoveListener(IListener* listener);
+
+private:
+    void Publish(std::unique_ptr<MidiAssignmentConfig> next);
+    void FreeRetiredTables();
+
+    mutable std::mutex mEditMutex;
+    std::unique_ptr<MidiAssignmentConfig> mEditable;
+    std::atomic<const MidiAssignmentConfig*> mPublished{nullptr};
+    std::vector<std::unique_ptr<const MidiAssignmentConfig>> mRetired;
+    std::unique_ptr<const MidiAssignmentConfig> mCurrentPublished;
+    mutable std::atomic<int32_t> mReadersInFlight{0};
+
+    TakeoverState mTakeover[kTakeoverTableCount][MidiAssignmentConfig::kAssignableCount];
+    std::atomic<bool> mTakeoverJump{false};
+    std::string mControllerName;
+    int32_t mLearnTarget = -1;
+    std::vector<IListener*> mListeners;
+};
+
+}  // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the process-data manager needs of the plug-in object: where engine
+// values go on the message thread, the MIDI-learn manager, the parameter
+// links, and whether the host has started processing.
+
+#include <cstdint>
+#include <vector>
+
+namespace Velkaro::JuceVelkaroLib
+{
+class MidiConfigManager;
+}
+
+namespace Velkaro::WrapperLib
+{
+
+class IParametersModifier;
+
+class IProcessDataOwner
+{
+public:
+    virtual ~IProcessDataOwner() = default;
+
+    // Message thread: a value or data value the engine reports for a
+    // plug-in parameter (source: the engine).
+    virtual bool SetParamValueFromEngine(uint32_t id, float value) = 0;
+    virtual bool SetParamDataFromEngine(uint32_t id, const void* data, uint32_t size) = 0;
+    // Message thread, at the end of every process-data timer tick.
+    virtual void OnProcessDataTimer() = 0;
+    // Audio thread: the ids linked to a parameter. `ids` arrives empty with
+    // reserved capacity; the owner must not grow it beyond that.
+    virtual void GetLinkedParamIds(uint32_t id, std::vector<uint32_t>& ids) = 0;
+    virtual JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() = 0;
+    virtual IParametersModifier* GetParametersModifier() = 0;
+    // True from the host's first process call until processing stops;
+    // before that, values reach the engine directly instead of through the
+    // queues.
+    virtual bool HasProcessingStarted() const = 0;
+};
+
+}  // namespace Velkaro::WrapperLib

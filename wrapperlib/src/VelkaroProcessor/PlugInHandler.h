@@ -1,0 +1,142 @@
+#pragma once
+
+// The plug-in side of one engine instance: owns one processor of the engine
+// library, is the callback object handed to it, keeps its parameter table,
+// sets it up for a sample rate and drives it for every host block according
+// to the interface generation it reports (through the rebufferizer from
+// generation 3 on). MultiPlugInHandler adds a second, pre-processing
+// processor whose parameter keys follow the first one's.
+//
+// Initialize, Terminate, construction and destruction run on the controller
+// thread; Process and the parameter calls on the audio thread (or the slot-2
+// worker) while the mixer holds the slot. The handler has no lock of its
+// own: the slot's busy flag keeps the audio side away while it changes.
+
+#include "engine/processor/ProcessorFactoryInterface.h"
+#include "wrapperlib/src/VelkaroProcessor/EngineParamRef.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessorFactories.h"
+#include "wrapperlib/src/VelkaroProcessor/Rebufferizer.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Velkaro::WrapperLib
+{
+
+class PlugInHandler : public Processor::IProcessorHandler
+{
+public:
+    // Why a value could not be turned into an engine packet.
+    enum class PacketStatus
+    {
+        Ok,
+        NotInitialised,
+        UnknownKey,
+        UnnamedKey,
+        UnmappableValue,
+    };
+
+    PlugInHandler(std::string name, Processor::IProcessorFactory* factory);
+    ~PlugInHandler() override;
+    PlugInHandler(const PlugInHandler&) = delete;
+    PlugInHandler& operator=(const PlugInHandler&) = delete;
+
+    // IProcessorHandler: engine messages land on the log's "external"
+    // category; a dump request writes a ".dumplog" file.
+    void LogMessage(const char* text, int32_t type) override;
+    void DumpData(const void* data, uint32_t size) override;
+
+    virtual void ClearBuffers() noexcept;
+    virtual bool Process(Processor::VelkaroProcessData* data) noexcept;
+    virtual bool ProcessPreProcessor(Processor::VelkaroProcessData* data) noexcept;
+    virtual bool SetUpProcessing(const Processor::ProcessSetup& setup);
+    // `firstFormInfo` drives the processor through the generation-1 form
+    // whatever it reports.
+    virtual bool Initialize(void* unused, bool firstFormInfo);
+    virtual bool Terminate();
+    virtual bool SetParameter(uint32_t key, float value) noexcept;
+    virtual bool GetParameter(uint32_t key, float& value) noexcept;
+    virtual bool SetParameterData(uint32_t key, const void* data, uint32_t& size) noexcept;
+    virtual bool GetParameterData(uint32_t key, void* buffer, uint32_t& size) noexcept;
+    virtual const Processor::ProcessorInfo& GetInfo() const noexcept { return mInfo; }
+
+    // The latency the plug-in reports for this engine, in frames.
+    uint32_t GetLatency() const noexcept;
+    bool GetParamIdFromName(const std::string& name, int32_t& key) const;
+    bool IsInitialized() const noexcept { return mInitialized; }
+    const std::string& GetName() const noexcept { return mName; }
+    bool HasProcessor() const noexcept { return mProcessor != nullptr; }
+    uint32_t GetKeyCount() const noexcept { return static_cast<uint32_t>(mIdMap.size()); }
+    // The processor's parameter record under `key`, or null.
+    const Processor::ParameterInfo* FindParameterInfo(uint32_t key) const noexcept;
+
+    float** GetFeedbackBuffers() noexcept { return mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data(); }
+    uint32_t GetFeedbackStreamCount() const noexcept { return static_cast<uint32_t>(mFeedbackPointers.size()); }
+
+    // Plug-in value (normalised) to an engine packet {engine key, 0, value}.
+    // Never logs: callable on the audio thread. Anything but Ok leaves the
+    // packet's value untouched and must not be sent.
+    PacketStatus MakeParameterPacket(const EngineParamRef& parameter, Processor::ParamValueChange& packet,
+                                     float value) const noexcept;
+    // The same with the reason logged; false sends nothing.
+    bool CreateParameterPacket(const EngineParamRef& parameter, Processor::ParamValueChange& packet, float value) const;
+    // Engine value (normalised) back to the plug-in's value; 0 when the
+    // engine value names no item of a list parameter.
+    float ScaleIProcessorValueToParam(const EngineParamRef& parameter, float engineValue) const noexcept;
+
+protected:
+    bool InitProcessor(Processor::IProcessor* processor, Rebufferizer& rebufferizer, bool firstFormInfo,
+                       bool clearMaps);
+    bool SetUpOwnProcessor(const Processor::ProcessSetup& setup);
+    bool ProcessWith(Rebufferizer& rebufferizer, Processor::IProcessor* processor,
+                     Processor::VelkaroProcessData* data) noexcept;
+    bool TerminateOwnProcessor();
+    bool ForwardsToFirst(uint32_t key) const noexcept;
+
+    // Binds the rebufferizer's callbacks to one processor.
+    class EngineBinding;
+
+    Processor::IProcessor* mProcessor = nullptr;
+    std::string mName;
+    std::map<uint32_t, Processor::ParameterInfo> mIdMap;
+    std::unordered_map<std::string, uint32_t> mNameMap;
+    bool mInitialized = false;
+    Processor::ProcessorInfo mInfo{};
+    Rebufferizer mRebufferizer;
+    std::vector<std::vector<float>> mFeedbackBuffers;
+    std::vector<float*> mFeedbackPointers;
+    uint32_t mKeyOffset = 0;
+};
+
+class MultiPlugInHandler : public PlugInHandler
+{
+public:
+    MultiPlugInHandler(std::string name, const ProcessorFactories& factories);
+    ~MultiPlugInHandler() override;
+
+    void ClearBuffers() noexcept override;
+    bool Process(Processor::VelkaroProcessData* data) noexcept override;
+    bool ProcessPreProcessor(Processor::VelkaroProcessData* data) noexcept override;
+    bool SetUpProcessing(const Processor::ProcessSetup& setup) override;
+    bool Initialize(void* unused, bool firstFormInfo) override;
+    bool Terminate() override;
+    bool SetParameter(uint32_t key, float value) noexcept override;
+    bool GetParameter(uint32_t key, float& value) noexcept override;
+    bool SetParameterData(uint32_t key, const void* data, uint32_t& size) noexcept override;
+    bool GetParameterData(uint32_t key, void* buffer, uint32_t& size) noexcept override;
+
+    uint32_t GetKeyOffset() const noexcept { return mKeyOffset; }
+
+private:
+    Processor::IProcessor* mPreProcessor = nullptr;
+    Rebufferizer mPreRebufferizer;
+};
+
+// A MultiPlugInHandler when the library also made a pre-processor factory,
+// else a PlugInHandler over the processor factory.
+std::unique_ptr<PlugInHandler> CreatePlugInHandler(const std::string& name, const ProcessorFactories& factories);
+
+}  // namespace Velkaro::WrapperLib

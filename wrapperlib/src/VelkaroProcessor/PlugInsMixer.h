@@ -1,0 +1,119 @@
+#pragma once
+
+// Runs the processor slots of one plug-in instance for the host: each host
+// block becomes one engine run per active slot, slots 2 and 1 first (their
+// outputs are slot 0's inputs) and slot 0 last. It also measures its own
+// processing time and publishes a CPU-load value, refreshes the engine
+// readout every 30 ms of audio, can run slot 2 on a worker thread while the
+// audio thread runs slot 1, and provides the per-slot lock by which other
+// threads keep the audio thread away from a slot they change.
+
+#include "engine/processor/ProcessorRecords.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Steinberg::Vst
+{
+struct ProcessData;
+class IParameterChanges;
+}  // namespace Steinberg::Vst
+
+namespace Velkaro::JuceVelkaroLib
+{
+class MidiConfigManager;
+}
+
+namespace Velkaro::WrapperLib
+{
+
+class PlugInHandler;
+class PlugInsManager;
+class ProcessDataManager;
+
+class PlugInsMixer
+{
+public:
+    PlugInsMixer(ProcessDataManager& processData, PlugInsManager& slots);
+    ~PlugInsMixer();
+    PlugInsMixer(const PlugInsMixer&) = delete;
+    PlugInsMixer& operator=(const PlugInsMixer&) = delete;
+
+    // Host set-up. A rate of 0, below 0 or above 192 kHz is replaced by
+    // 44.1 kHz. Returns the readout period in frames (at least 1).
+    float SetUpProcessing(float sampleRate);
+    void SetProcessing(bool on);
+    bool IsProcessing() const noexcept { return mProcessing; }
+    // One host block with audio; false when nothing was rendered (the
+    // caller then clears the outputs).
+    bool Process(Steinberg::Vst::ProcessData& host, bool multiCore) noexcept;
+    // Parameter changes of a host call without audio.
+    void ProcessParameterChanges(Steinberg::Vst::IParameterChanges* changes) noexcept;
+    // Keeps the audio thread away from a slot (lock) and lets it back.
+    void LockSlot(bool lock, uint32_t slot);
+    void SetCpuLoadParameterId(uint32_t id) noexcept { mCpuLoadPacket.mId = id; }
+    float GetSampleRate() const noexcept { return mSampleRate; }
+    uint32_t GetReadoutPeriod() const noexcept { return mReadoutPeriod; }
+    float GetCpuLoad() const noexcept { return mLoad; }
+    // The latency the host is told: slot 0's engine block.
+    uint32_t GetLatencySamples() const noexcept;
+    // The MIDI-learn take-over tables are reset once when a running
+    // transport (or offline render) starts.
+    void SetTakeoverManager(JuceVelkaroLib::MidiConfigManager* manager) noexcept { mTakeover = manager; }
+
+    // How long the audio thread waits for the slot-2 worker before it runs
+    // slot 2 itself, in spins of its wait loop.
+    static constexpr uint32_t kWorkerWaitSpins = 200000;
+    uint64_t GetWorkerFallbackCount() const noexcept { return mWorkerFallbacks.load(std::memory_order_relaxed); }
+
+private:
+    struct SlotContext
+    {
+        std::atomic<uint8_t> mState{1};  // 1 idle or done, 0 work pending
+        std::atomic<uint8_t> mRunning{0};  // the worker is inside the slot's Process
+        std::mutex mMutex;
+        std::condition_variable mWake;
+        bool mLockHeld = false;
+        Processor::VelkaroProcessData mData{};
+        PlugInHandler* mHandler = nullptr;
+    };
+
+    void PrepareSlot(uint32_t slot, Steinberg::Vst::ProcessData& host) noexcept;
+    void RunAndTearDown(uint32_t slot, Steinberg::Vst::ProcessData& host) noexcept;
+    void StartSlotWorker(uint32_t slot);
+    void StopSlotWorker(uint32_t slot);
+    void WorkerLoop(uint32_t slot);
+    void Wake(uint32_t slot);
+    void ReleaseSlots() noexcept;
+    void PublishLoad(int64_t nanoseconds, uint32_t frames) noexcept;
+
+    ProcessDataManager& mProcessData;
+    PlugInsManager& mSlots;
+    JuceVelkaroLib::MidiConfigManager* mTakeover = nullptr;
+    std::array<std::array<std::vector<float>, 2>, kProcessorSlotCount> mSlotBuffers;
+    std::array<std::array<float*, 2>, kProcessorSlotCount> mOutputPointers{};
+    std::array<std::array<float*, 4>, kProcessorSlotCount> mInputPointers{};
+    std::array<std::array<float*, 2>, kProcessorSlotCount> mSideChainPointers{};
+    float mLoad = 0.0f;
+    float mLoadFrames = 0.0f;
+    float mSampleRate = kDefaultSampleRate;
+    Processor::ParamValueChange mCpuLoadPacket{kNoParamId, 0, 0.0f};
+    uint32_t mReadoutPeriod = 1320;
+    uint32_t mReadoutCounter = 0;
+    std::array<uint8_t, kProcessorSlotCount> mReadoutDue{};
+    bool mProcessing = false;
+    bool mTakeoverResetDone = false;
+    std::array<std::atomic<uint8_t>, kProcessorSlotCount> mStop{};
+    std::array<std::thread, kProcessorSlotCount> mWorkers;
+    std::array<SlotContext, kProcessorSlotCount> mContexts;
+    std::atomic<uint64_t> mWorkerFallbacks{0};
+};
+
+}  // namespace Velkaro::WrapperLib

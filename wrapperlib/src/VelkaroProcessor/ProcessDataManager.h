@@ -1,0 +1,169 @@
+#pragma once
+
+// The meeting point of the audio thread, the message thread and the
+// controller thread around the engine: fixed single-producer single-consumer
+// queues per processor slot, the per-block lists the slot records point
+// into, the payload rings of engine notifications, the value mirror of every
+// slot, and the 20 ms message-thread timer that hands engine output to the
+// plug-in object.
+//
+// Everything the audio thread touches is allocated in the constructor.
+// Queues towards the engine are filled on the message thread and drained on
+// the audio thread; queues back are filled on the audio thread and drained
+// by the timer. Each has exactly one producer and one consumer thread.
+
+#include "engine/processor/ProcessorRecords.h"
+#include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
+#include "wrapperlib/src/VelkaroProcessor/PayloadRing.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <boost/lockfree/spsc_queue.hpp>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Steinberg::Vst
+{
+struct ProcessData;
+class IParameterChanges;
+}  // namespace Steinberg::Vst
+
+namespace Velkaro::WrapperLib
+{
+
+class IProcessDataOwner;
+class PlugInsManager;
+
+// An engine notification on its way to the message thread.
+struct OutputMessage
+{
+    uint32_t mParamId = 0;
+    bool mFromRing = false;
+    uint64_t mSize = 0;
+    void* mPayload = nullptr;
+};
+
+// Keeps the GUI toolkit initialised for as long as the manager and its
+// timer live; a base so it is there before the timer and gone after it.
+struct ProcessDataToolkitUser
+{
+    juce::ScopedJuceInitialiser_GUI mToolkit;
+};
+
+class ProcessDataManager : private ProcessDataToolkitUser, public juce::Timer
+{
+public:
+    template <typename T>
+    using Queue = boost::lockfree::spsc_queue<T>;
+
+    ProcessDataManager();
+    ~ProcessDataManager() override;
+    ProcessDataManager(const ProcessDataManager&) = delete;
+    ProcessDataManager& operator=(const ProcessDataManager&) = delete;
+
+    // Gives the plug-in object; a second call is logged and the second
+    // object kept.
+    void SetUp(IProcessDataOwner* owner);
+    bool IsSetUp() const noexcept { return mSetUp.load(std::memory_order_acquire); }
+    void SetHostingParams(IHostingParams* params) noexcept { mParams = params; }
+
+    // The mirror of the values last sent towards a slot's engine.
+    void InitSlotParameterCache(uint32_t slot);
+    void SetCachedParamValue(uint32_t id, float value) noexcept;
+    float GetCachedParamValue(uint32_t id) const noexcept;
+    // Item of one of slot 0's reserved per-slot parameters (key range,
+    // channel, transposition of slots 1 and 2); `item` unchanged when there
+    // is none.
+    virtual void GetReservedParamItem(int32_t& item, uint32_t reservedIndex, bool centred) const noexcept;
+    void ResetTakeoverState() noexcept;
+    bool GetTakeoverJumpOption() const noexcept;
+    void SetTakeoverJumpOption(bool jump) noexcept;
+
+    // Empties every queue of a slot, releasing the payloads they own.
+    void ClearSlotQueues(uint32_t slot);
+    // Message thread: a value or data value towards the engine of the
+    // parameter's slot, through the queues (or directly before the host has
+    // started processing). False when it cannot be delivered.
+    bool PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint32_t size, PlugInsManager& slots);
+    // Queues "all sounds off" and "all notes off" pulses for a slot.
+    void SendAllNotesOff(uint32_t slot, PlugInsManager& slots);
+
+    // Audio thread, per block and slot.
+    bool SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& host, Processor::VelkaroProcessData& record,
+                                 uint32_t slot, PlugInsManager& slots) noexcept;
+    bool SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::VelkaroProcessData& record, uint32_t slot,
+                     PlugInsManager& slots) noexcept;
+    bool TearDownVelkaroProcessData(uint32_t slot, Processor::VelkaroProcessData& record,
+                                    Steinberg::Vst::ProcessData& host, PlugInsManager& slots) noexcept;
+    bool AddParameterPacketOnOutputQueue(uint32_t slot, const Processor::ParamValueChange& change) noexcept;
+    // Appends one MIDI packet to a slot's block list with the slot's key
+    // range, channel and transposition applied (slots 1 and 2).
+    void ProcessMidiEventInSlots(uint32_t slot, Processor::VelkaroProcessData& record,
+                                 const Processor::VelkaroMIDIPacket& packet, bool fromQueue) noexcept;
+
+    void SetMidiOutputEnabled(bool enabled) noexcept { mMidiOutput.store(enabled, std::memory_order_relaxed); }
+    bool IsMidiOutputEnabled() const noexcept { return mMidiOutput.load(std::memory_order_relaxed); }
+
+    // Counters of what overflowed, for the message thread's log (the audio
+    // thread does not log).
+    struct Overflows
+    {
+        std::atomic<uint64_t> mHostMidi{0};
+        std::atomic<uint64_t> mValueList{0};
+        std::atomic<uint64_t> mNotifications{0};
+        std::atomic<uint64_t> mNotificationPayloads{0};
+        std::atomic<uint64_t> mParamOutput{0};
+        std::atomic<uint64_t> mDataRelease{0};
+        std::atomic<uint64_t> mUnboundParams{0};
+    };
+    const Overflows& GetOverflows() const noexcept { return mOverflows; }
+
+    void timerCallback() override;
+
+private:
+    struct SlotStorage
+    {
+        std::vector<Processor::ParamValueChange> mValueChanges;
+        std::vector<Processor::ParamDataChange> mDataChanges;
+        std::vector<Processor::VelkaroMIDIPacket> mMidi;
+        std::vector<Processor::VelkaroMIDIPacket> mOutputMidi;
+        std::unique_ptr<Queue<Processor::ParamDataChange>> mMessageInputQueue;
+        std::unique_ptr<Queue<Processor::ParamValueChange>> mParamInputQueue;
+        std::unique_ptr<Queue<Processor::ParamValueChange>> mLinkedParamInputQueue;
+        std::unique_ptr<Queue<Processor::VelkaroMIDIPacket>> mMidiInputQueue;
+        std::unique_ptr<Queue<OutputMessage>> mMessageOutputQueue;
+        std::unique_ptr<Queue<Processor::ParamValueChange>> mParamOutputQueue;
+        std::unique_ptr<Queue<Processor::ParamDataChange>> mDataReleaseQueue;
+        PayloadRing mPayloads;
+        std::atomic<uint8_t> mParamOutputFull{0};
+        std::array<uint8_t, kKeyboardKeyCount> mPlayedNotes{};
+        std::vector<float> mVstMirror;
+        std::vector<float> mInternalMirror;
+    };
+
+    bool AddParameterPacketOnAudioEngineQueue(Processor::VelkaroProcessData& record, PlugInsManager& slots,
+                                              uint32_t id, int32_t offset, bool toLinkedQueue, float value) noexcept;
+    bool AppendValueChange(Processor::VelkaroProcessData& record, const Processor::ParamValueChange& change) noexcept;
+    void PushKeyboardDisplay(uint32_t slot, const Processor::VelkaroProcessData& record) noexcept;
+    void ReportOverflows();
+
+    std::atomic<bool> mSetUp{false};
+    IProcessDataOwner* mOwner = nullptr;
+    IHostingParams* mParams = nullptr;
+    std::array<SlotStorage, kStorageSlotCount> mStorage;
+    std::vector<uint32_t> mLinkedIds;
+    int64_t mAllSoundsOffId = -1;
+    int64_t mAllNotesOffId = -1;
+    std::atomic<bool> mMidiOutput{true};
+    std::array<Processor::ParamValueChange, kKeyboardKeyCount> mKeyboard{};
+    Overflows mOverflows;
+    Overflows mReported;
+};
+
+}  // namespace Velkaro::WrapperLib
