@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+// One row of the fixed catalogue of the maker's products, indexed by the
+// instrument id that presets and the preset database store.
+struct InstrumentInfo
+{
+    std::string mName;      // base name
+    uint32_t mVersion = 0;  // generation, shown from 2 on
+    std::string mShortName; // lower-case short name
+    int32_t mKind = 0;      // 5 marks an effect product
+    std::string mSuffix;    // between the name and the generation number
+    std::string mWebSlug;   // path segment of the product's web pages
+};
+
+// The variations of one instrument as the instrument lists read them: the
+// parameter that selects the variation and the variation names in order.
+struct InstrumentVariation
+{
+    bool mEnabled = false;
+    std::string mParameterName;
+    std::vector<std::string> mNames;
+};
+using InstrumentVariationMap = std::map<uint32_t, InstrumentVariation>;
+
+// The prefix that parameters of a part of a multi preset carry, and the
+// part's label for the user.
+struct SlotName
+{
+    std::string mPrefix;
+    std::string mLabel;
+};
+
+struct InstrumentListEntry
+{
+    int32_t mPosition = 0;
+    std::string mLabel;
+};
+
+namespace InstrumentIds
+{
+constexpr uint32_t kNone = 0;
+constexpr uint32_t kPresetPlayer = 1;
+constexpr uint32_t kMultiHost = 50;
+constexpr uint32_t kThisProduct = 53;
+constexpr uint32_t kPresetPlayer2 = 60;
+constexpr uint32_t kCount = 67; // also "any instrument" in preset queries
+constexpr int32_t kEffectKind = 5;
+
+// The instruments whose presets can hold part slots.
+constexpr bool IsMultiHost(uint32_t id)
+{
+    return id == kPresetPlayer || id == kMultiHost || id == kPresetPlayer2;
+}
+} // namespace InstrumentIds
+
+// The 67 rows, built on first use and never changed afterwards.
+const std::vector<InstrumentInfo>& InstrumentTable();
+
+std::string GetInstrumentName(uint32_t id);
+uint32_t GetInstrumentIdFromName(const std::string& displayName);
+uint32_t GetInstrumentIdFromTableName(const std::string& name);
+int32_t GetInstrumentKind(uint32_t id);
+std::string GetInstrumentWebSlug(uint32_t id);
+std::vector<uint32_t> GetEffectInstrumentIds();
+bool IsEffectProduct();
+std::string GetProductResourcesPageAddress(uint32_t id);
+std::string GetProductFaqPageAddress(uint32_t id);
+std::string GetPlayerFactoryPackName();
+
+// The preset browser's instrument column: one entry for all instruments, then
+// one per listed instrument, or one per variation of an instrument whose
+// variations are enabled in the given table. The list holds instrument ids
+// in decimal; a text that does not begin with a number throws
+// std::invalid_argument.
+int32_t CountInstrumentListEntries(const std::vector<std::string>& ids, const InstrumentVariationMap& variations = {});
+InstrumentListEntry GetInstrumentListEntry(const std::vector<std::string>& ids, uint32_t id, int32_t variation,
+                                           const InstrumentVariationMap& variations = {});
+
+SlotName GetSlotName(uint32_t part, uint32_t hostInstrumentId);
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "jucevelkarolib/src/Preset/PresetDataId.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+// One preset: the parameter values and text or data values of the
+// instrument by parameter name, its identity and, for a multi preset, the
+// identities and preset lists of its part slots. Every stored form of a
+// preset (preset file, bundle entry, host state) is one text archive of one
+// PresetData.
+class PresetData
+{
+public:
+    static constexpr unsigned kArchiveVersion = 7;
+    static constexpr unsigned kNewestReadableVersion = 9;
+
+    // Copies instrument and variation of part slots 1 and 2 into mId; only
+    // for the multi-capable instruments 1, 50 and 60.
+    void RefreshPartInstruments();
+    // Slot 0 is the preset itself; 1 and 2 are its part slots (0 when the
+    // slot does not exist).
+    uint32_t GetInstrumentOfSlot(unsigned slot) const;
+
+    // Non-finite values cannot be stored; they are set to 0 in the record.
+    void ZeroNonFiniteValues();
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version)
+    {
+        if constexpr (Archive::is_saving::value)
+        {
+            ar & mId & mSlots & mSlotPresetLists;
+            ZeroNonFiniteValues();
+            ar & mParameterValues & mStringValues;
+        }
+        else
+        {
+            LoadHead(ar, version);
+            ar & mSlots;
+            if (version >= 3)
+                ar & mSlotPresetLists;
+            ar & mParameterValues & mStringValues;
+            if (version == 0)
+                MoveNumericStringValues();
+        }
+    }
+
+    std::map<std::string, float> mParameterValues;
+    std::map<std::string, std::string> mStringValues;
+    PresetDataId mId;
+    std::vector<PresetDataId> mSlots;
+    std::vector<std::vector<PresetDataId>> mSlotPresetLists;
+
+protected:
+    // Version check, the version-0 preamble and the identity: all that an
+    // identity-only read needs.
+    template <class Archive>
+    void LoadHead(Archive& ar, const unsigned int version)
+    {
+        if (version > kNewestReadableVersion)
+            throw PresetArchiveError("PresetData version " + std::to_string(version)
+                                     + " is too high. Can't read preset.");
+        if (version == 0)
+        {
+            uint8_t b1 = 0, b2 = 0, b3 = 0;
+            int32_t mode = 0;
+            bool unused = false;
+            ar & b1 & b2 & b3 & mode & unused;
+            ar & mId;
+            mId.mAuxFlag2 = b1;
+            mId.mAuxFlag1 = b2;
+            mId.mAuxFlag3 = b3;
+            mId.mMode = mode < 2 ? mode : 1;
+        }
+        else
+        {
+            ar & mId;
+        }
+    }
+
+    // Version-0 presets kept numbers as texts: a value that begins with a
+    // float becomes a parameter value.
+    void MoveNumericStringValues();
+};
+
+// Reads only the identity of a preset archive; never written.
+class PresetDataParseHelper : public PresetData
+{
+public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version)
+    {
+        static_assert(!Archive::is_saving::value, "PresetDataParseHelper is read only");
+        LoadHead(ar, version);
+    }
+};
+
+} // namespace Velkaro::JuceVelkaroLib
+
+BOOST_CLASS_VERSION(Velkaro::JuceVelkaroLib::PresetData, 7)
+BOOST_CLASS_TRACKING(Velkaro::JuceVelkaroLib::PresetData, boost::serialization::track_never)
+BOOST_CLASS_VERSION(Velkaro::JuceVelkaroLib::PresetDataParseHelper, 7)
+BOOST_CLASS_TRACKING(Velkaro::JuceVelkaroLib::PresetDataParseHelper, boost::serialization::track_never)

@@ -1,0 +1,74 @@
+#include "jucevelkarolib/src/Preset/PresetTextOArchive.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+constexpr char kPresetArchiveSignature[] = "serialization::archive";
+}
+
+PresetTextOArchive::PresetTextOArchive(std::ostream& out) : mOut(out)
+{
+    WriteText(kPresetArchiveSignature);
+    WriteUnsigned(kLibraryVersion);
+}
+
+void PresetTextOArchive::Finish()
+{
+    mOut.put('\n');
+    mOut.flush();
+    if (!mOut)
+        throw PresetArchiveError("output stream error");
+}
+
+void PresetTextOArchive::WriteToken(const char* text, std::size_t length)
+{
+    if (!mFirstToken)
+        mOut.put(' ');
+    mFirstToken = false;
+    mOut.write(text, static_cast<std::streamsize>(length));
+    if (!mOut)
+        throw PresetArchiveError("output stream error");
+}
+
+void PresetTextOArchive::WriteToken(const char* text)
+{
+    WriteToken(text, std::strlen(text));
+}
+
+void PresetTextOArchive::WriteText(const std::string& text)
+{
+    WriteUnsigned(text.size());
+    // The bytes follow one space after the length, raw: a text of length 0
+    // leaves that space, so two spaces precede the next token.
+    WriteToken(text.data(), text.size());
+}
+
+void PresetTextOArchive::WriteSigned(int64_t value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    WriteToken(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+void PresetTextOArchive::WriteUnsigned(uint64_t value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    WriteToken(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+void PresetTextOArchive::WriteFloat(float value)
+{
+    // The default notation of a text stream with precision 8 (as "%.8g"),
+    // independent of the process's locale.
+    char buffer[48];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 8);
+    WriteToken(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+} // namespace Velkaro::JuceVelkaroLib
