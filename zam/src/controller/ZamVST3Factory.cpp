@@ -1,5 +1,5 @@
 // The product's module factory: one instrument class.
-#include "zam/src/controller/ZamPlaceholderPlugin.h"
+#include "zam/src/controller/ZamController.h"
 
 #include "platform/vst3/src/PluginFactory.h"
 
@@ -14,8 +14,8 @@ const Velkaro::Vst3::FactoryDescription kFactory {"Velkaro", "", ""};
 // The class id and the VST2 id identify the instrument in hosts' saved
 // sessions: they never change.
 const Velkaro::Vst3::ClassDescription kClasses[] = {
-	{INLINE_UID (0x3E9A1C47, 0x82D54B6F, 0xA0C73518, 0x6B2EF904), "Tavorin", kVstAudioEffectClass, "Instrument",
-	 "1.0.0", CCONST ('Z', 'a', 'm', '1'), &Velkaro::Zam::ZamPlaceholderPlugin::create, 0},
+	{INLINE_UID (0x3E9A1C47, 0x82D54B6F, 0xA0C73518, 0x6B2EF904), "Tavorin", kVstAudioEffectClass, "Instrument|Synth",
+	 "1.0.0", CCONST ('Z', 'a', 'm', '1'), &Velkaro::Zam::ZamController::create, 0},
 };
 
 } // namespace

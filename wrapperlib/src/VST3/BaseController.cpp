@@ -1,0 +1,368 @@
+// Composition, lifetime, initialisation and termination of the plug-in object.
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/LivePluginObjects.h"
+
+#include "basictools/Library.h"
+#include "basictools/Log.h"
+#include "basictools/Paths.h"
+#include "basictools/Resources.h"
+
+#include "platform/vst3/src/MessageThreadScope.h"
+
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
+
+#include <cerrno>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Velkaro::WrapperLib {
+namespace {
+
+using namespace Steinberg;
+
+CLog& ControllerLog ()
+{
+	return *CSingleton<CLog>::GetInstance ();
+}
+
+Resources& ControllerResources ()
+{
+	return *CSingleton<Resources>::GetInstance ();
+}
+
+// The part of name before its extension, when the last "." follows the last "/".
+std::string BaseNameOfDescription (const std::string& name)
+{
+	const auto dot = name.rfind ('.');
+	const auto slash = name.rfind ('/');
+	if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+		return name;
+	return name.substr (0, dot);
+}
+
+bool FileCanBeOpened (const std::string& path)
+{
+	std::ifstream file (path);
+	return file.is_open ();
+}
+
+// Creates folder (and its parents) private to the user; an existing folder
+// is narrowed to 0700 when it is ours, so an older world-writable copy is
+// mended rather than kept.
+bool EnsurePrivateFolder (const std::string& folder)
+{
+	if (folder.empty ())
+		return false;
+	std::string path;
+	std::size_t start = 0;
+	while (start <= folder.size ())
+	{
+		const auto slash = folder.find ('/', start);
+		path = folder.substr (0, slash == std::string::npos ? folder.size () : slash);
+		if (! path.empty ())
+		{
+			if (::mkdir (path.c_str (), 0700) != 0 && errno != EEXIST)
+				return false;
+		}
+		if (slash == std::string::npos)
+			break;
+		start = slash + 1;
+	}
+	struct stat status {};
+	if (::stat (folder.c_str (), &status) != 0 || ! S_ISDIR (status.st_mode))
+		return false;
+	if (status.st_uid == ::getuid () && (status.st_mode & 0077) != 0)
+		::chmod (folder.c_str (), 0700);
+	return true;
+}
+
+std::string HostNameOf (FUnknown* context)
+{
+	if (context == nullptr)
+		return {};
+	FUnknownPtr<Vst::IHostApplication> host (context);
+	if (! host)
+		return {};
+	Vst::String128 name {};
+	if (host->getName (name) != kResultOk)
+		return {};
+	std::u16string wide;
+	for (std::size_t i = 0; i < 128 && name[i] != 0; ++i)
+		wide.push_back (static_cast<char16_t> (name[i]));
+	return ConvertUtf16ToUtf8 (wide);
+}
+
+} // namespace
+
+BaseController::BasicToolsUser::BasicToolsUser ()
+{
+	basictools::Initialize ();
+}
+
+BaseController::BasicToolsUser::~BasicToolsUser ()
+{
+	basictools::Terminate ("Last Destructor BaseController");
+}
+
+BaseController::BaseController ()
+{
+	for (auto& row : mReservedParamIds)
+		row.fill (-1);
+	for (auto& row : mReservedVstParamIds)
+		row.fill (-1);
+	for (auto& row : mReservedInternalParamIds)
+		row.fill (-1);
+	for (auto& visible : mGuiVisible)
+		visible.store (false);
+	ControllerLog ().Log ("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "BaseController", " ] ",
+	                      static_cast<const void*> (this));
+	std::string module = GetDyLibFullPath ();
+	const auto slash = module.rfind ('/');
+	if (slash != std::string::npos)
+		module = module.substr (slash + 1);
+	BaseController::SetXMLDescriptionFiles (StripLibPrefix (module));
+}
+
+BaseController::~BaseController ()
+{
+	ControllerLog ().Log ("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "~BaseController", " ] ",
+	                      static_cast<const void*> (this));
+	// A host that never called terminate still gets its engine stopped
+	// before the parameters it reads go away, and the mixer before the
+	// managers it was built over.
+	try
+	{
+		ReleaseProcessing ();
+	}
+	catch (...)
+	{
+	}
+	// Never leave a dangling entry behind for the next instance's count.
+	LivePluginObjects::Remove (this);
+	// mBasicToolsUser, declared first, stops the utility library after every
+	// other member is gone.
+}
+
+void BaseController::SetXMLDescriptionFiles (const std::string& name)
+{
+	const std::string base = BaseNameOfDescription (name);
+	auto& resources = ControllerResources ();
+	std::string found;
+	if (resources.FindFile (base + ".xml", found, true))
+		mParamXML = found;
+	else
+		ControllerLog ().Log ("description", CLog::Error, "assert fail  => ", "fileStatus", "\n", "at file : ",
+		                      "BaseController", " +", __LINE__, "\n", "[XML] File not found, unlock and exit.", "\n",
+		                      "[LOG] ## ", "filename", " = ", base + ".xml", "\n", "[LOG] ## ", "mParamXML", " = ",
+		                      mParamXML);
+	found.clear ();
+	if (resources.FindFile (base + "_actions.xml", found, false))
+		mActionsXML = found;
+	else
+		ControllerLog ().Log ("description", CLog::Notice, "There's no parameter actions XML.");
+
+	const std::string folder = GetParentFolder (mParamXML);
+	mControllersMidiXML = folder + "/controllers/controllers.prefmidi.xml";
+	if (! FileCanBeOpened (mControllersMidiXML))
+	{
+		mControllersMidiXML = folder + "/controllers/controllers-common.prefmidi.xml";
+		if (! FileCanBeOpened (mControllersMidiXML))
+			mControllersMidiXML.clear ();
+	}
+	found.clear ();
+	if (resources.FindFile (base + "_gui.xml", found, true))
+		mGUIXML = found;
+	else
+		ControllerLog ().Log ("description", CLog::Error, "assert fail  => ", "fileStatus", "\n", "at file : ",
+		                      "BaseController", " +", __LINE__, "\n", "[XML] File not found, unlock and exit.", "\n",
+		                      "[LOG] ## ", "filename_gui", " = ", base + "_gui.xml", "\n", "[LOG] ## ", "mGUIXML", " = ",
+		                      mGUIXML);
+}
+
+bool BaseController::RunOnMessageThread (const std::function<void ()>& fn)
+{
+	return Vst3::MessageThreadScope::runWithMessageLock (fn);
+}
+
+void BaseController::PrepareUserFolders ()
+{
+	// The per-user folder of temporary settings. It lives under the user's
+	// configuration folder, never inside the (possibly shared) bundle, and is
+	// private to the user: other users must not plant or read its files.
+	mUserTmpFolder = GetUserConfigFolder () + "Tavorin/tmp";
+	if (! EnsurePrivateFolder (mUserTmpFolder))
+		ControllerLog ().Log ("init", CLog::Warning, "Cannot create the private folder ", mUserTmpFolder);
+}
+
+tresult PLUGIN_API BaseController::initialize (FUnknown* context)
+{
+	if (IsInitialized ())
+		return kResultOk;
+	try
+	{
+		ControllerLog ().Log ("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize", " ] ");
+		ControllerLog ().Log ("description", CLog::Notice, "VST3 32 bits");
+		if (LivePluginObjects::Count () > 0)
+			ControllerLog ().Log ("gui", CLog::Notice, "JUCE already initialized, ", LivePluginObjects::Count (),
+			                      " running.");
+		else
+			ControllerLog ().Log ("gui", CLog::Notice, "JUCE INITIALIZE GUI");
+
+		// The base keeps the host context and refuses a second one.
+		if (SingleComponentEffect::initialize (context) != kResultOk)
+			return kResultFalse;
+		LivePluginObjects::Add (this);
+		mIsTerminating.store (false, std::memory_order_release);
+
+		const std::string resourcesFolder = GetParentFolder (mParamXML);
+		ControllerLog ().Log ("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
+		if (! resourcesFolder.empty ())
+			ControllerResources ().SetResourcesFolder (resourcesFolder);
+		PrepareUserFolders ();
+
+		mHostApplicationName = HostNameOf (context);
+		if (! LoadContents ())
+			return kResultFalse;
+		mSlots[0].mInstrumentId = kThisInstrumentId;
+
+		if (! CreateAndAddAllParameters (0, 0))
+			return kResultFalse;
+		CreateUnitsAndProgramList ();
+
+		addAudioOutput (STR16 ("Stereo Out"), Vst::SpeakerArr::kStereo);
+		addEventInput (STR16 ("Midi In"), 16);
+		InitProcessing ();
+
+		mLoadingPreset.store (true, std::memory_order_release);
+		mPendingStateApplied = LoadInitialPreset ();
+		mLoadingPreset.store (false, std::memory_order_release);
+
+		RegisterReservedListeners (true);
+		OnInitializeDone ();
+		mIsInitialized.store (true, std::memory_order_release);
+		for (std::uint32_t s = 0; s < kSlotCount; ++s)
+			SetSlotActive (s + 1, mSlots[s].mInstrumentId);
+		ControllerLog ().Log ("init", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "initialize",
+		                      " ] ");
+		return kResultOk;
+	}
+	catch (const std::exception& error)
+	{
+		ControllerLog ().Log ("internal", CLog::Error, "assert fail  => ", error.what (), "\n", "at file : ",
+		                      "BaseController", ":", __LINE__, "\n");
+	}
+	catch (...)
+	{
+		ControllerLog ().Log ("internal", CLog::Error, "assert fail  => ", "false", "\n", "at file : ",
+		                      "BaseController", ":", __LINE__, "\n");
+	}
+	return kResultFalse;
+}
+
+tresult PLUGIN_API BaseController::terminate ()
+{
+	try
+	{
+		ControllerLog ().Log ("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate", " ] ");
+		mIsTerminating.store (true, std::memory_order_release);
+		ReleaseProcessing ();
+		RegisterReservedListeners (false);
+		for (std::uint32_t s = 0; s < kSlotCount; ++s)
+		{
+			auto& slot = mSlots[s];
+			while (! slot.mInternalParameters.empty ())
+				slot.mInternalParameters.pop_back ();
+			while (! slot.mVstParameters.empty ())
+				slot.mVstParameters.pop_back ();
+			slot.mInstrumentName.clear ();
+		}
+		parameters.removeAll ();
+		mHelperUnassigned.clear ();
+		mFirstMidiHelper = kNoHelpers;
+		RemoveAllUnitsAndProgramLists ();
+		ControllerLog ().Log ("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate", " ] ");
+		const tresult result = SingleComponentEffect::terminate ();
+		mIsInitialized.store (false, std::memory_order_release);
+		if (LivePluginObjects::Remove (this))
+		{
+			const std::size_t remaining = LivePluginObjects::Count ();
+			if (remaining > 0)
+				ControllerLog ().Log ("gui", CLog::Notice, "JUCE shutdowned asked, still ", remaining, " running.");
+			else
+				ControllerLog ().Log ("gui", CLog::Notice, "JUCE SHUTDOWN GUI ", remaining, " instance");
+		}
+		return result;
+	}
+	catch (const std::exception& error)
+	{
+		ControllerLog ().Log ("internal", CLog::Error, "could not terminate with exception : ", error.what ());
+	}
+	catch (...)
+	{
+		ControllerLog ().Log ("internal", CLog::Error, "could not terminate");
+	}
+	return kResultFalse;
+}
+
+void BaseController::CreateUnitsAndProgramList ()
+{
+	addUnit (new Vst::Unit (STR16 ("Root"), Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));
+	addUnit (new Vst::Unit (STR16 ("Program"), 1, Vst::kRootUnitId, 0));
+	auto* list = new Vst::ProgramList (STR16 ("ProgramList"), 0, 1);
+	for (int program = 1; program <= 128; ++program)
+	{
+		const std::string name = "ProgramChange" + std::to_string (program);
+		Vst::String128 wide {};
+		for (std::size_t i = 0; i < name.size () && i < 127; ++i)
+			wide[i] = static_cast<Vst::TChar> (static_cast<signed char> (name[i]));
+		list->addProgram (wide);
+	}
+	addProgramList (list);
+}
+
+void BaseController::RemoveAllUnitsAndProgramLists ()
+{
+	while (! units.empty ())
+		units.pop_back ();
+	while (! programLists.empty ())
+		programLists.pop_back ();
+	programIndexMap.clear ();
+}
+
+tresult PLUGIN_API BaseController::getUnitByBus (Vst::MediaType, Vst::BusDirection, int32, int32, Vst::UnitID& unitId)
+{
+	unitId = 1;
+	return kResultOk;
+}
+
+tresult PLUGIN_API BaseController::queryInterface (const TUID iid, void** obj)
+{
+	if (FUnknownPrivate::iidEqual (iid, Vst::IMidiMapping::iid))
+	{
+		addRef ();
+		*obj = static_cast<Vst::IMidiMapping*> (this);
+		return kResultOk;
+	}
+	return SingleComponentEffect::queryInterface (iid, obj);
+}
+
+} // namespace Velkaro::WrapperLib
+
+namespace Velkaro::WrapperLib {
+
+bool BaseController::LoadContents ()
+{
+	return true;
+}
+
+bool BaseController::LoadInitialPreset ()
+{
+	return true;
+}
+
+} // namespace Velkaro::WrapperLib

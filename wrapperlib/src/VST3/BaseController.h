@@ -1,0 +1,311 @@
+#pragma once
+
+#include "wrapperlib/src/Params/IParamListener.h"
+#include "wrapperlib/src/Params/IParametersModifier.h"
+#include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
+#include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/IParamManager.h"
+#include "wrapperlib/src/VST3/ReservedParamNames.h"
+
+#include "jucevelkarolib/src/Midi/MidiConfigManager.h"
+#include "jucevelkarolib/src/Preset/PresetData.h"
+
+#include "platform/vst3/src/SingleComponentEffect.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+#include <array>
+#include <functional>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Velkaro::WrapperLib {
+
+class BaseParameter;
+
+// The plug-in object a host creates for one instance of the instrument: the
+// VST3 audio processor and edit controller in one, the parameter manager of
+// the GUI and the actions, and the owner of every per-instance object.
+//
+// Threads. initialize, terminate, the state calls and setParamNormalized run
+// on a host thread, normally the host's UI thread, which is the GUI toolkit's
+// message thread. Work that edits parameters always runs on the message
+// thread, or under the toolkit's message lock when the host calls from
+// elsewhere, so parameter objects are never edited by two threads at once.
+// process runs on the audio thread; it reads only atomics and the
+// processing objects' own lock-free queues, and never allocates, locks or
+// logs synchronously.
+class BaseController : public Steinberg::Vst::SingleComponentEffect,
+                       public Steinberg::Vst::IMidiMapping,
+                       public IParamManager,
+                       public IParamListener,
+                       public IParametersModifier,
+                       public IHostingParams,
+                       public IProcessDataOwner
+{
+public:
+	// The product's instrument id in the instrument table.
+	static constexpr std::int32_t kThisInstrumentId = 53;
+	static constexpr std::uint32_t kSlotCount = 3;
+	static constexpr const char* kPluginVersion = "1.1.0.1552";
+	// The reserved string value of a state that carries the modified mark.
+	static constexpr const char* kStateModifiedKey = "__STATE__RESERVED__MODIFIED";
+	// States beyond this are refused unread: a preset archive is a few
+	// hundred kilobytes, and a host handing gigabytes is broken.
+	static constexpr std::size_t kMaxStateBytes = 64u * 1024u * 1024u;
+
+	BaseController ();
+	~BaseController () override;
+
+	BaseController (const BaseController&) = delete;
+	BaseController& operator= (const BaseController&) = delete;
+
+	// --- host SDK -------------------------------------------------------
+	Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override;
+	Steinberg::tresult PLUGIN_API terminate () override;
+
+	Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) override;
+	Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) override;
+	Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* state) override;
+
+	Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized (Steinberg::Vst::ParamID tag) override;
+	Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID tag,
+	                                                  Steinberg::Vst::ParamValue value) override;
+	Steinberg::tresult PLUGIN_API getUnitByBus (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+	                                            Steinberg::int32 busIndex, Steinberg::int32 channel,
+	                                            Steinberg::Vst::UnitID& unitId) override;
+
+	Steinberg::tresult PLUGIN_API setActive (Steinberg::TBool state) override;
+	Steinberg::tresult PLUGIN_API setBusArrangements (Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+	                                                  Steinberg::Vst::SpeakerArrangement* outputs,
+	                                                  Steinberg::int32 numOuts) override;
+	Steinberg::uint32 PLUGIN_API getLatencySamples () override;
+	Steinberg::tresult PLUGIN_API setupProcessing (Steinberg::Vst::ProcessSetup& setup) override;
+	Steinberg::tresult PLUGIN_API setProcessing (Steinberg::TBool state) override;
+	Steinberg::tresult PLUGIN_API process (Steinberg::Vst::ProcessData& data) override;
+
+	// IMidiMapping: MIDI controllers reach the instrument as the helper
+	// parameter of their channel and number.
+	Steinberg::tresult PLUGIN_API getMidiControllerAssignment (Steinberg::int32 busIndex, Steinberg::int16 channel,
+	                                                           Steinberg::Vst::CtrlNumber midiControllerNumber,
+	                                                           Steinberg::Vst::ParamID& id) override;
+
+	Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+	Steinberg::uint32 PLUGIN_API addRef () override { return SingleComponentEffect::addRef (); }
+	Steinberg::uint32 PLUGIN_API release () override { return SingleComponentEffect::release (); }
+
+	// --- description files ----------------------------------------------
+	// Locates the contents, actions, controllers and GUI files of an
+	// instrument from a module or base name.
+	virtual void SetXMLDescriptionFiles (const std::string& name);
+	const std::string& GetParamXML () const { return mParamXML; }
+	const std::string& GetActionsXML () const { return mActionsXML; }
+	const std::string& GetGUIXML () const { return mGUIXML; }
+	const std::string& GetControllersMidiXML () const { return mControllersMidiXML; }
+
+	// --- parameter set ----------------------------------------------------
+	bool CreateAndAddAllParameters (std::uint32_t slot, std::int32_t instrumentIndex);
+	// Null (with a log line) for an id without a parameter object.
+	BaseParameter* GetParameterById (std::uint32_t id);
+	bool GetReservedParamId (std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
+	bool GetReservedVstParamId (std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
+	bool GetReservedInternalParamId (std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
+	void SetSlotActive (std::uint32_t slotNumber, std::int32_t instrumentId);
+	InstrumentParamDescProxy& GetDescriptorProxy () { return mDescProxy; }
+	const InstrumentParamDescProxy& GetDescriptorProxy () const { return mDescProxy; }
+	std::size_t GetParameterCountOfSlot (std::uint32_t slot, bool hostVisible) const;
+
+	// --- IParamManager ----------------------------------------------------
+	void BeginEdit (std::uint32_t controllerId, std::uint32_t paramId) override;
+	void EndEdit (std::uint32_t controllerId, std::uint32_t paramId) override;
+	bool SetParamValue (std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value) override;
+	void SetParamName (std::uint32_t paramId, const std::string& name) override;
+	bool SetParamDefaultValue (std::uint32_t paramId, float value) override;
+	void SetParamMapping (std::uint32_t paramId, const MappingTools::ParamMapping& mapping) override;
+	void SetParamUnit (std::uint32_t paramId, const std::string& unit) override;
+	std::uint32_t AddParamListener (std::uint32_t paramId, IParamListener* listener) override;
+	void RemoveParamListener (std::uint32_t paramId, IParamListener* listener) override;
+	void ChangeRegisteredController (IParamListener* listener, std::uint32_t oldParamId,
+	                                 std::uint32_t newParamId) override;
+	float GetParamValue (std::uint32_t paramId) override;
+	void GetParamData (std::uint32_t paramId, std::uint32_t* size, const void** data) override;
+	BaseParameter& GetParamInterface (std::uint32_t paramId) override;
+	BaseParameter* GetReservedParamInterface (std::uint32_t index, std::uint32_t slot) override;
+	BaseParameter& GetReservedInternalParamInterface (std::uint32_t index, std::uint32_t slot) override;
+	BaseParameter& GetReservedVstParamInterface (std::uint32_t index, std::uint32_t slot) override;
+	bool HasReservedInternalParam (std::uint32_t index, std::uint32_t slot) const override;
+	bool HasReservedVstParam (std::uint32_t index, std::uint32_t slot) const override;
+	bool IsBusyLoading () const override;
+
+	float GetParamValue (std::uint32_t paramId, bool* modified);
+	void GetParamData (std::uint32_t paramId, std::uint32_t* size, const void** data, bool* modified);
+
+	// --- IParametersModifier -----------------------------------------------
+	float GetParamValue (std::uint32_t id, bool& changed) override;
+	void GetParamData (std::uint32_t id, std::int32_t& size, const void*& data) override;
+	void GetParamData (std::uint32_t id, std::int32_t& size, const void*& data, bool& changed) override;
+	bool IsSlotDisplayActive (std::uint32_t slot) override;
+
+	// --- IHostingParams: descriptor views for processor hosting ------------
+	bool Describe (std::uint32_t id, HostingParamInfo& info) const noexcept override;
+	bool SlotHasInstrument (std::uint32_t slot) const noexcept override;
+	std::uint32_t GetVstParamCount (std::uint32_t slot) const noexcept override;
+	std::uint32_t GetInternalParamCount (std::uint32_t slot) const noexcept override;
+	bool GetParamIdFromProcessorParamId (std::uint32_t slot, std::uint32_t engineKey,
+	                                     std::uint32_t& id) const noexcept override;
+	bool FindParamIdByName (std::uint32_t slot, std::string_view name, std::uint32_t& id) const noexcept override;
+	std::uint32_t GetFirstMIDICCHelperVstIndex (std::uint32_t slot) const noexcept override;
+	std::int64_t GetReservedParamId (std::uint32_t slot, std::uint32_t reservedIndex) const noexcept override;
+	std::int64_t GetMidiChannelParamId () const noexcept override;
+	bool IsReservedParam (std::uint32_t slot, std::uint32_t withinSlotId) const noexcept override;
+	bool SetEngineKey (std::uint32_t slot, std::uint32_t withinSlotId, std::uint32_t engineKey) override;
+	void SetShouldBeSentToEngine (std::uint32_t slot, std::uint32_t withinSlotId, bool send) override;
+	void AddStreamParam (std::uint32_t slot, std::uint32_t withinSlotId) override;
+
+	// --- IProcessDataOwner --------------------------------------------------
+	bool SetParamValueFromEngine (std::uint32_t id, float value) override;
+	bool SetParamDataFromEngine (std::uint32_t id, const void* data, std::uint32_t size) override;
+	void OnProcessDataTimer () override;
+	void GetLinkedParamIds (std::uint32_t id, std::vector<std::uint32_t>& ids) override;
+	JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager () override { return nullptr; }
+	IParametersModifier* GetParametersModifier () override { return this; }
+	bool HasProcessingStarted () const override { return IsProcessStarted (); }
+	bool IsKnownParamName (const std::string& name) const;
+	bool IsSavedInStateParam (const std::string& name, float* defaultValue) const;
+	bool IsSavedInPresetParam (const std::string& name, float* defaultValue) const;
+	bool IsOptimizeSaveParam (const std::string& name, float* defaultValue) const;
+	bool IsResetOnLoadParam (const std::string& name) const;
+	// Queues a value for the engine of the parameter's slot.
+	bool PushParamToProcessor (std::uint32_t paramId, const ParamValue& value);
+
+	// IParamListener: the object listens to its own reserved parameters.
+	void ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;
+
+	// --- state --------------------------------------------------------------
+	// Applies preset data to slot 0 (values by name, identity, modified
+	// mark). 0 on success.
+	virtual std::int32_t setStateFromPresetData (JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
+	// 0 read, 1 failure, 2 empty or missing stream. out is written only on
+	// success.
+	std::int32_t readState (Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
+	// The present preset of slot 0 as the state writes it.
+	JuceVelkaroLib::PresetData MakeStatePresetData ();
+	virtual void OnGetState (JuceVelkaroLib::PresetData&) {}
+	bool IsPresetModified () const { return mPresetModified; }
+	void SetPresetModified (bool modified) { mPresetModified = modified; }
+	const JuceVelkaroLib::PresetDataId& GetCurrentPresetId () const { return mCurrentPresetId; }
+	bool WasPendingStateApplied () const { return mPendingStateApplied; }
+
+	// --- host input ---------------------------------------------------------
+	// The helper of a MIDI controller, or -1 when the slot has no helpers
+	// or the numbers are out of range.
+	std::int64_t GetMidiCCHelperId (std::int32_t controller, std::int32_t channel) const;
+	// A helper whose controller was taken over by an assigned parameter
+	// reads as unassigned; its host value stays inside 0..1.
+	bool IsMidiCCHelperUnassigned (std::uint32_t helperId) const;
+
+	// --- state flags --------------------------------------------------------
+	bool IsInitialized () const { return mIsInitialized.load (std::memory_order_acquire); }
+	bool IsTerminating () const { return mIsTerminating.load (std::memory_order_acquire); }
+	bool IsApplyingState () const { return mApplyingState.load (std::memory_order_acquire); }
+	bool IsProcessStarted () const { return mProcessStarted.load (std::memory_order_relaxed); }
+	void ClearProcessStarted () { mProcessStarted.store (false, std::memory_order_relaxed); }
+	bool IsSampleRateSupported () const { return mSampleRateSupported.load (std::memory_order_relaxed); }
+	const std::string& GetHostApplicationName () const { return mHostApplicationName; }
+	const std::string& GetResourcesVersion () const { return mResourcesVersion; }
+	std::int32_t GetSetStateCount () const { return mSetStateCount; }
+	ControllerSlot& GetSlot (std::uint32_t slot) { return mSlots.at (slot); }
+	virtual void OnInitializeDone () {}
+
+	OBJ_METHODS (BaseController, SingleComponentEffect)
+
+protected:
+	// Runs fn where parameter work may run: at once on the message thread,
+	// under the toolkit's message lock on any other thread. Exceptions are
+	// logged and answered false.
+	static bool RunOnMessageThread (const std::function<void ()>& fn);
+
+	// Reads the processor contents file into the descriptor tables of
+	// instrument 0 (once per process) and maps slot 0 onto them.
+	virtual bool LoadContents ();
+
+private:
+	// Keeps the utility library (and so the logger) in use for as long as
+	// the object exists: declared first, destroyed last, so every member's
+	// destructor may still log.
+	struct BasicToolsUser
+	{
+		BasicToolsUser ();
+		~BasicToolsUser ();
+	};
+
+	bool SetParamValueOnMessageThread (std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value);
+	bool ValidateValue (const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
+	void ApplyStateValues (const JuceVelkaroLib::PresetData& preset);
+	void ResolveReservedRows (std::uint32_t slot);
+	void RegisterReservedListeners (bool add);
+	void CreateUnitsAndProgramList ();
+	void RemoveAllUnitsAndProgramLists ();
+	bool InitProcessing ();
+	void ReleaseProcessing ();
+	void SetUpEngineRate (double sampleRate);
+	bool LoadInitialPreset ();
+	void PrepareUserFolders ();
+	static void ClearOutputs (Steinberg::Vst::ProcessData& data) noexcept;
+	Steinberg::tresult SetHelperFromHost (std::uint32_t helperId, double value);
+
+	BasicToolsUser mBasicToolsUser;
+
+	std::string mParamXML;
+	std::string mActionsXML;
+	std::string mControllersMidiXML;
+	std::string mGUIXML;
+
+	InstrumentParamDescProxy mDescProxy;
+	std::array<std::array<std::int32_t, ReservedParamNames::kReservedCount>, kSlotCount> mReservedParamIds {};
+	std::array<std::array<std::int32_t, ReservedParamNames::kReservedVstCount>, kSlotCount> mReservedVstParamIds {};
+	std::array<std::array<std::int32_t, ReservedParamNames::kReservedInternalCount>, kSlotCount>
+	    mReservedInternalParamIds {};
+
+	// Read by the audio thread, written by the message thread.
+	std::atomic<bool> mIsInitialized {false};
+	std::atomic<bool> mIsTerminating {false};
+	std::atomic<bool> mApplyingState {false};
+	std::atomic<bool> mLoadingPreset {false};
+	std::atomic<bool> mProcessStarted {false};
+	std::atomic<bool> mSampleRateSupported {true};
+	std::atomic<bool> mMultiCoreEnabled {false};
+	std::array<std::atomic<bool>, kSlotCount> mGuiVisible {};
+
+	std::uint32_t mNextParamListenerId {kFirstListenerId};
+	std::array<ControllerSlot, kSlotCount> mSlots;
+	std::string mHostApplicationName;
+	std::string mResourcesVersion;
+	std::string mUserTmpFolder;
+	bool mPendingStateApplied {true};
+	std::int32_t mSetStateCount {0};
+	bool mLoadedOnce {false};
+
+	JuceVelkaroLib::PresetData mInitPresetData;
+	JuceVelkaroLib::PresetData mStatePresetData;
+	bool mStateReceived {false};
+	JuceVelkaroLib::PresetDataId mCurrentPresetId;
+	bool mPresetModified {false};
+
+	// Index = helper id - first helper: set while the helper's controller
+	// is assigned elsewhere. The host never sees this mark as a value.
+	std::vector<bool> mHelperUnassigned;
+	// Id of the first MIDI CC helper of slot 0; kNoHelpers without helpers.
+	static constexpr std::uint32_t kNoHelpers = 0xFFFFFFFFu;
+	std::uint32_t mFirstMidiHelper {kNoHelpers};
+};
+
+} // namespace Velkaro::WrapperLib

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace Velkaro::WrapperLib {
+
+// The special parameters of a processor slot, found by their fixed names in
+// the slot's descriptors. An entry that the contents file does not declare
+// stays -1; a null name is a role this product never fills.
+namespace ReservedParamNames {
+
+inline constexpr std::size_t kReservedCount = 47;
+inline constexpr std::size_t kReservedVstCount = 21;
+inline constexpr std::size_t kReservedInternalCount = 16;
+
+// Internal parameters, mReservedParamIds.
+extern const std::array<const char*, kReservedCount> kReserved;
+// Host-visible parameters, mReservedVstParamIds.
+extern const std::array<const char*, kReservedVstCount> kReservedVst;
+// Internal parameters, mReservedInternalParamIds.
+extern const std::array<const char*, kReservedInternalCount> kReservedInternal;
+
+// How many consecutive ids an entry stands for (1 for most).
+std::uint32_t RangeOfReserved (std::size_t index);
+std::uint32_t RangeOfReservedVst (std::size_t index);
+std::uint32_t RangeOfReservedInternal (std::size_t index);
+
+// Indices used by name in the plug-in object.
+enum Reserved : std::size_t
+{
+	kSlotActive1 = 2,
+	kPresetLoading = 4,
+	kMultiCore = 20,
+};
+enum ReservedVst : std::size_t
+{
+	kVstProgramChange0 = 3,
+	kBrowsePreset = 5,
+	kBrowseFilter = 7,
+};
+enum ReservedInternal : std::size_t
+{
+	kMidiAssign = 2,
+	kCurrentParamIdSelectedForMidiCCAssignment = 3,
+	kMidiChannel = 5,
+	kCpu = 6,
+	kMidiController = 7,
+	kMidiControllerName = 8,
+};
+
+} // namespace ReservedParamNames
+} // namespace Velkaro::WrapperLib

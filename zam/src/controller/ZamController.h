@@ -1,0 +1,20 @@
+#pragma once
+
+#include "wrapperlib/src/VST3/BaseController.h"
+
+namespace Velkaro::Zam {
+
+// The product's plug-in object: the framework's plug-in object for this
+// instrument. The factory creates it.
+class ZamController final : public WrapperLib::BaseController
+{
+public:
+	// The factory's create function: a new object holding one reference, or
+	// null (with a log line) when construction throws.
+	static Steinberg::FUnknown* create ();
+
+	ZamController ();
+	~ZamController () override;
+};
+
+} // namespace Velkaro::Zam
