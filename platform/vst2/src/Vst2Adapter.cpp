@@ -1,15 +1,21 @@
 #include "platform/vst2/src/Vst2Adapter.h"
 
+#include "platform/vst3/src/MessageThreadScope.h"
+#include "platform/vst3/src/ModuleEntry.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 namespace Velkaro::Vst2 {
 namespace {
+
+// VST2 hosts never call ModuleExit: the last close of an effect stands for it.
+std::atomic<int> gVst2OpenEffectCount {0};
 
 using namespace Steinberg;
 
@@ -110,6 +116,7 @@ AEffect* Vst2Adapter::create (audioMasterCallback host)
 		delete adapter;
 		return nullptr;
 	}
+	++gVst2OpenEffectCount;
 	return &adapter->mEffect;
 }
 
@@ -249,6 +256,10 @@ VstIntPtr Vst2Adapter::dispatch (int opcode, int index, VstIntPtr value, void* p
 		case effClose:
 			close ();
 			delete this;
+			// The last effect gone and no VST3 host holding the module: the
+			// module is being left, so its message thread goes too.
+			if (--gVst2OpenEffectCount == 0 && ! Vst3::isModuleEntered ())
+				Vst3::MessageThreadScope::shutdownForModuleExit ();
 			return 1;
 		case effSetSampleRate:
 			if (opt > 0.0f && ! mActive)

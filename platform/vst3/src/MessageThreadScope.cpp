@@ -28,6 +28,9 @@ using Steinberg::Linux::IRunLoop;
 constexpr Steinberg::Linux::TimerInterval kFallbackTimerMs = 20;
 // Bounds one timer tick so a flood of messages cannot starve the host loop.
 constexpr int kMaxDispatchesPerTick = 64;
+// How long the static teardown at process exit waits for a message thread
+// nobody shut down; past it the thread is abandoned, never waited for.
+constexpr int kStaticTeardownWaitMs = 1000;
 
 void logException (const char* where, const char* what)
 {
@@ -49,11 +52,15 @@ public:
 
 	void stopAndJoin ()
 	{
-		signalThreadShouldExit ();
-		// Wakes the blocking poll in run(); the empty message is harmless if
-		// a later dispatcher finds it still queued.
-		juce::MessageManager::callAsync ([] {});
+		requestStop ();
 		stopThread (-1);
+	}
+
+	// Asks the thread to end and waits at most timeoutMs; true when it ended.
+	bool stopWithin (int timeoutMs)
+	{
+		requestStop ();
+		return waitForThreadToExit (timeoutMs);
 	}
 
 	void run () override
@@ -78,6 +85,14 @@ public:
 	}
 
 private:
+	void requestStop ()
+	{
+		signalThreadShouldExit ();
+		// Wakes the blocking poll in run(); the empty message is harmless if
+		// a later dispatcher finds it still queued.
+		juce::MessageManager::callAsync ([] {});
+	}
+
 	juce::WaitableEvent mStarted;
 };
 
@@ -168,13 +183,33 @@ public:
 	void acquire ()
 	{
 		const std::lock_guard<std::mutex> lifeLock (mLifeMutex);
+		const bool wasShutDown = mModuleShutDown;
+		mModuleShutDown = false;
 		if (mUsers++ > 0)
+		{
+			// Objects that outlived a module exit are used again: they need
+			// their message thread back.
+			if (wasShutDown && mPrivateThread == nullptr && currentLoop () == nullptr)
+				startPrivateThread ();
 			return;
+		}
 		juce::initialiseJuce_GUI ();
 		mHandler = new HostLoopHandler ();
 		juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
-		mPrivateThread = std::make_unique<PrivateMessageThread> ();
-		mPrivateThread->startAndWait ();
+		startPrivateThread ();
+	}
+
+	// The module is being left while objects may still be open (a host that
+	// exits without releasing them): the private thread is stopped and
+	// joined now, while the toolkit is whole, so that nothing has to wait
+	// for it during the static teardown. The toolkit itself stays up for
+	// the objects still alive.
+	void shutdownForModuleExit ()
+	{
+		const std::lock_guard<std::mutex> lifeLock (mLifeMutex);
+		stopPrivateThread ();
+		if (mUsers > 0)
+			mModuleShutDown = true;
 	}
 
 	void release ()
@@ -182,6 +217,7 @@ public:
 		const std::lock_guard<std::mutex> lifeLock (mLifeMutex);
 		if (mUsers == 0 || --mUsers > 0)
 			return;
+		mModuleShutDown = false;
 		stopPrivateThread ();
 		mLoops.clear ();
 		registerWith (nullptr);
@@ -220,11 +256,8 @@ public:
 			return;
 		}
 		registerWith (nullptr);
-		if (mUsers > 0)
-		{
-			mPrivateThread = std::make_unique<PrivateMessageThread> ();
-			mPrivateThread->startAndWait ();
-		}
+		if (mUsers > 0 && ! mModuleShutDown)
+			startPrivateThread ();
 	}
 
 	bool isPrivateThreadRunning ()
@@ -243,7 +276,25 @@ public:
 
 private:
 	MessageThreadHub () = default;
-	~MessageThreadHub () override = default;
+
+	// Runs in the static teardown, where a wait may never end (the toolkit
+	// may already be half gone): a thread still running is given a bounded
+	// time and otherwise abandoned to the process's end.
+	~MessageThreadHub () override
+	{
+		if (mPrivateThread == nullptr)
+			return;
+		if (mPrivateThread->stopWithin (kStaticTeardownWaitMs))
+			mPrivateThread.reset ();
+		else
+			static_cast<void> (mPrivateThread.release ());
+	}
+
+	void startPrivateThread ()
+	{
+		mPrivateThread = std::make_unique<PrivateMessageThread> ();
+		mPrivateThread->startAndWait ();
+	}
 
 	IRunLoop* currentLoop ()
 	{
@@ -292,6 +343,9 @@ private:
 	// into the handler from inside registerEventHandler.
 	std::recursive_mutex mLoopMutex;
 	int mUsers {0};
+	// Set by a module exit that left objects open; no private thread is
+	// started again until one of them is used.
+	bool mModuleShutDown {false};
 	HostLoopHandler* mHandler {nullptr};
 	std::unique_ptr<PrivateMessageThread> mPrivateThread;
 	std::vector<IRunLoop*> mLoops;
@@ -363,6 +417,11 @@ bool MessageThreadScope::isPrivateThreadRunning ()
 bool MessageThreadScope::isHostDriven ()
 {
 	return MessageThreadHub::get ().isHostDriven ();
+}
+
+void MessageThreadScope::shutdownForModuleExit ()
+{
+	MessageThreadHub::get ().shutdownForModuleExit ();
 }
 
 int MessageThreadScope::getUserCount ()

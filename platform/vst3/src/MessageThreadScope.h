@@ -40,6 +40,12 @@ public:
 	// they never reach the toolkit or the host. Returns false when fn threw.
 	static bool runWithMessageLock (const std::function<void ()>& fn);
 
+	// The module is being left (the last ModuleExit, the VST2 entry's last
+	// close): stops and joins the private message thread even when objects
+	// are still open, so the process's exit never waits for it. An object
+	// used afterwards gets a new thread.
+	static void shutdownForModuleExit ();
+
 	// Introspection for tests and diagnostics.
 	static bool isPrivateThreadRunning ();
 	static bool isHostDriven ();

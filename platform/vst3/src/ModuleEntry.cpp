@@ -6,6 +6,7 @@
 #include "platform/vst3/src/ModuleEntry.h"
 
 #include "basictools/Export.h"
+#include "platform/vst3/src/MessageThreadScope.h"
 
 #include <mutex>
 
@@ -15,6 +16,12 @@ std::mutex gModuleMutex;
 int gEntryCount = 0;
 void* gModuleHandle = nullptr;
 } // namespace
+
+bool isModuleEntered ()
+{
+	const std::lock_guard<std::mutex> lock (gModuleMutex);
+	return gEntryCount > 0;
+}
 
 void* getModuleHandle ()
 {
@@ -38,12 +45,18 @@ TAVORIN_EXPORT bool ModuleEntry (void* sharedLibraryHandle)
 TAVORIN_EXPORT bool ModuleExit ()
 {
 	using namespace Velkaro::Vst3;
-	const std::lock_guard<std::mutex> lock (gModuleMutex);
-	// An unbalanced exit is refused rather than driving the count negative.
-	if (gEntryCount == 0)
-		return false;
-	if (--gEntryCount == 0)
+	{
+		const std::lock_guard<std::mutex> lock (gModuleMutex);
+		// An unbalanced exit is refused rather than driving the count negative.
+		if (gEntryCount == 0)
+			return false;
+		if (--gEntryCount > 0)
+			return true;
 		gModuleHandle = nullptr;
+	}
+	// A host may exit, or unload the module, with objects still open: their
+	// message thread must not outlive this call.
+	MessageThreadScope::shutdownForModuleExit ();
 	return true;
 }
 

@@ -6,4 +6,8 @@ namespace Velkaro::Vst3 {
 // and after the last exit.
 void* getModuleHandle ();
 
+// Whether a VST3 host holds the module (ModuleEntry more often than
+// ModuleExit).
+bool isModuleEntered ();
+
 } // namespace Velkaro::Vst3
