@@ -102,8 +102,11 @@ void VstParam::SetValue (const ParamValue& value, std::int32_t source)
 	if (source == 0 || source == 1)
 	{
 		// The host made this change: store it silently, never echo it back.
-		valueNormalized = normalized;
-		Publish (normalized);
+		// The host's own double stays when it already says the same float,
+		// so the host reads back exactly what it set.
+		if (static_cast<float> (valueNormalized) != static_cast<float> (normalized))
+			valueNormalized = normalized;
+		Publish (valueNormalized);
 		return;
 	}
 	setNormalized (normalized);

@@ -245,8 +245,13 @@ tresult PLUGIN_API BaseController::initialize (FUnknown* context)
 		RegisterReservedListeners (true);
 		OnInitializeDone ();
 		mIsInitialized.store (true, std::memory_order_release);
-		for (std::uint32_t s = 0; s < kSlotCount; ++s)
-			SetSlotActive (s + 1, mSlots[s].mInstrumentId);
+		// "SlotActive1" and the parameter after it stand for part slots 1
+		// and 2; slot 0 always plays.
+		for (std::uint32_t s = 1; s < kSlotCount; ++s)
+			SetSlotActive (s, mSlots[s].mInstrumentId);
+		// A fresh instance plays its initial preset unmodified; setting up
+		// the slots is not an edit.
+		mPresetModified = false;
 		ControllerLog ().Log ("init", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "initialize",
 		                      " ] ");
 		return kResultOk;

@@ -96,13 +96,14 @@ bool BaseController::CreateAndAddAllParameters (std::uint32_t slot, std::int32_t
 			if (descriptor.mName.empty ())
 				ParamLog ().Log ("internal", CLog::Error, "descriptor is not initialized");
 			const std::uint32_t id = ParameterIds::Make (slot, static_cast<std::uint32_t> (j), false);
-			auto param = owned (new VstParam (id, descriptor.mIsList, descriptor.mDisplayName, descriptor.mUnit,
-			                                  descriptor.mVstFlags, DefaultFloatOf (descriptor),
-			                                  descriptor.GetItemNames (), descriptor.mVstUnitId, descriptor.mMapping));
+			auto* param = new VstParam (id, descriptor.mIsList, descriptor.mDisplayName, descriptor.mUnit,
+			                            descriptor.mVstFlags, DefaultFloatOf (descriptor), descriptor.GetItemNames (),
+			                            descriptor.mVstUnitId, descriptor.mMapping);
+			// The SDK container takes over the creation reference.
 			if (slot == 0)
 				parameters.addParameter (param);
 			else
-				record.mVstParameters.push_back (param);
+				record.mVstParameters.push_back (owned (param));
 		}
 	}
 	if (slot == 0)

@@ -1,0 +1,445 @@
+#include <gtest/gtest.h>
+
+#include "tests/wrapperlib/VST3/ControllerFixture.h"
+
+#include "wrapperlib/src/Params/IParamListener.h"
+#include "wrapperlib/src/VST3/LivePluginObjects.h"
+
+#include "basictools/Paths.h"
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <sys/stat.h>
+
+namespace
+{
+
+using namespace Velkaro::Testing;
+using Velkaro::WrapperLib::BaseController;
+using Velkaro::WrapperLib::IParamListener;
+using Velkaro::WrapperLib::LivePluginObjects::Contains;
+using Velkaro::WrapperLib::ParamValue;
+using Ids = FixtureIds;
+
+class BaseControllerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ProgramTempRoot("tavorin-controller"); }
+};
+
+struct Recorder : IParamListener
+{
+    std::vector<std::pair<float, int32_t>> calls;
+    void ParamChanged(uint32_t, const ParamValue& value, int32_t source) override
+    {
+        calls.emplace_back(value.IsFloat() ? value.GetFloat() : -1.0f, source);
+    }
+};
+
+TEST_F(BaseControllerTest, ParametersFollowTheDescriptorTablesAndTheIdLayout)
+{
+    ControllerHandle plugin(true);
+    EXPECT_EQ(plugin->getParameterCount(), 4 + 2080);
+    Steinberg::Vst::ParameterInfo info{};
+    ASSERT_EQ(plugin->getParameterInfo(Ids::kWave, info), Steinberg::kResultOk);
+    EXPECT_EQ(info.id, Ids::kWave);
+    EXPECT_EQ(info.stepCount, 3);
+    EXPECT_EQ(plugin->getParamNormalized(Ids::kVolume), static_cast<double>(0.8f));
+
+    struct Case
+    {
+        uint32_t id;
+        bool exists;
+    };
+    const Case cases[] = {
+        {Ids::kVolume, true},  {Ids::kFirstHelper + 2079, true}, {Ids::kFirstHelper + 2080, false},
+        {Ids::kCpu, true},     {Ids::kMidiChannel, true},        {Ids::kInternal | 6, false},
+        {2000005, false},      {3000000, false},                 {Ids::kInternal | 3000000, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plugin->GetParameterById(c.id) != nullptr, c.exists) << c.id;
+
+    EXPECT_EQ(plugin->GetParameterById(Ids::kSamplePath)->GetId(), Ids::kSamplePath);
+    EXPECT_EQ(DataOf(*plugin.controller, Ids::kSamplePath), "init.wav");
+}
+
+TEST_F(BaseControllerTest, ReservedParametersAreFoundByNameAndMissingOnesStayUnset)
+{
+    ControllerHandle plugin(true);
+    namespace R = Velkaro::WrapperLib::ReservedParamNames;
+    EXPECT_TRUE(plugin->HasReservedInternalParam(R::kCpu, 0));
+    EXPECT_EQ(&plugin->GetReservedInternalParamInterface(R::kCpu, 0), plugin->GetParameterById(Ids::kCpu));
+    EXPECT_TRUE(plugin->HasReservedInternalParam(R::kMidiChannel, 0));
+    EXPECT_FALSE(plugin->HasReservedInternalParam(R::kMidiController, 0));
+    EXPECT_THROW(plugin->GetReservedInternalParamInterface(R::kMidiController, 0), std::out_of_range);
+    EXPECT_FALSE(plugin->HasReservedVstParam(R::kBrowsePreset, 0));
+    EXPECT_EQ(plugin->GetReservedParamInterface(R::kPresetLoading, 0), nullptr);
+    int32_t id = 0;
+    EXPECT_FALSE(plugin->GetReservedParamId(47, &id, 0));
+    EXPECT_FALSE(plugin->GetReservedParamId(0, &id, 3));
+    EXPECT_FALSE(plugin->HasReservedInternalParam(R::kCpu, 1));
+}
+
+TEST_F(BaseControllerTest, SlotActiveParametersFollowTheirPartSlots)
+{
+    ControllerHandle plugin(true);
+    plugin->SetSlotActive(2, 53);
+    EXPECT_EQ(plugin->GetParamValue(Ids::kSlotActive2), 1.0f);
+    plugin->SetSlotActive(1, 53);
+    plugin->SetSlotActive(1, 0);
+    EXPECT_EQ(plugin->GetParamValue(Ids::kSlotActive1), 0.0f);
+    // Nothing beyond the two-parameter range is written.
+    plugin->SetSlotActive(3, 53);
+    EXPECT_EQ(plugin->GetParamValue(Ids::kMidiChannel), 0.0f);
+}
+
+// Every value a caller may hand in, and what the parameter holds afterwards.
+// A refused value leaves the parameter, its listeners and the engine alone.
+TEST_F(BaseControllerTest, SetParamValueValidatesBeforeAnythingRecordsTheValue)
+{
+    ControllerHandle plugin(true);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        uint32_t id;
+        ParamValue value;
+        bool accepted;
+        float heldFloat;        // for float parameters
+        const char* heldData;   // for data parameters
+    };
+    const Case cases[] = {
+        {"in range", Ids::kCutoff, ParamValue(0.25f), true, 0.25f, nullptr},
+        {"above one is clamped", Ids::kCutoff, ParamValue(1.75f), true, 1.0f, nullptr},
+        {"below zero is clamped", Ids::kCutoff, ParamValue(-0.5f), true, 0.0f, nullptr},
+        {"not a number", Ids::kCutoff, ParamValue(nan), false, 0.5f, nullptr},
+        {"infinite", Ids::kCutoff, ParamValue(std::numeric_limits<float>::infinity()), false, 0.5f, nullptr},
+        {"data for a float", Ids::kCutoff, ParamValue("ab", 2), false, 0.5f, nullptr},
+        {"float for data", Ids::kSamplePath, ParamValue(0.5f), false, 0.0f, "init.wav"},
+        {"long data, variable size", Ids::kSamplePath, ParamValue("a/much/longer/sample.wav", 24), true, 0.0f,
+         "a/much/longer/sample.wav"},
+        {"too long for fixed data", Ids::kFixedData, ParamValue("abcdefghijklmnopqr", 18), false, 0.0f, "abcd"},
+        {"fixed data of its size", Ids::kFixedData, ParamValue("wxyz", 4), true, 0.0f, "wxyz"},
+        {"unknown id", Ids::kInternal | 99, ParamValue(0.5f), false, 0.0f, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        ControllerHandle fresh(true);
+        Recorder recorder;
+        if (auto* param = fresh->GetParameterById(c.id))
+            param->AddListener(&recorder);
+        ParamValue value = c.value;
+        EXPECT_EQ(fresh->SetParamValue(Velkaro::WrapperLib::InternalOrigin, c.id, value), c.accepted) << c.what;
+        EXPECT_EQ(recorder.calls.empty(), !c.accepted) << c.what;
+        if (c.heldData != nullptr)
+            EXPECT_EQ(DataOf(*fresh.controller, c.id), c.heldData) << c.what;
+        else if (fresh->GetParameterById(c.id) != nullptr)
+            EXPECT_EQ(fresh->GetParamValue(c.id), c.heldFloat) << c.what;
+        if (!c.accepted)
+            EXPECT_FALSE(fresh->IsPresetModified()) << c.what;
+    }
+}
+
+TEST_F(BaseControllerTest, OriginsDecideWhoIsToldAndWhatIsStored)
+{
+    struct Case
+    {
+        uint32_t origin;
+        bool stored;
+        bool notified;
+        bool result;
+    };
+    const Case cases[] = {
+        {Velkaro::WrapperLib::HostOrigin, true, true, true},
+        {Velkaro::WrapperLib::HostStateOrigin, true, false, true},
+        {Velkaro::WrapperLib::InternalOrigin, true, true, true},
+        {Velkaro::WrapperLib::PresetLoadOrigin, true, false, true},
+        {Velkaro::WrapperLib::MidiTakeoverOrigin, false, true, false},
+        {12, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        ControllerHandle plugin(true);
+        Recorder recorder;
+        plugin->GetParameterById(Ids::kVolume)->AddListener(&recorder);
+        ParamValue value(0.3f);
+        EXPECT_EQ(plugin->SetParamValue(c.origin, Ids::kVolume, value), c.result) << c.origin;
+        EXPECT_EQ(plugin->GetParamValue(Ids::kVolume), c.stored ? 0.3f : 0.8f) << c.origin;
+        EXPECT_EQ(plugin->getParamNormalized(Ids::kVolume), c.stored ? static_cast<double>(0.3f) : static_cast<double>(0.8f))
+            << c.origin;
+        ASSERT_EQ(recorder.calls.size(), c.notified ? 1u : 0u) << c.origin;
+        if (c.notified)
+            EXPECT_EQ(recorder.calls[0], std::make_pair(0.3f, static_cast<int32_t>(c.origin)));
+    }
+}
+
+TEST_F(BaseControllerTest, ListenerIdsStartAtTenAndAreNeverHandedOutTwice)
+{
+    ControllerHandle plugin(true);
+    Recorder recorder;
+    EXPECT_EQ(plugin->AddParamListener(Ids::kVolume, &recorder), 10u);
+    EXPECT_EQ(plugin->AddParamListener(Ids::kCutoff, &recorder), 12u);
+    // An unknown parameter still gets an id of its own.
+    EXPECT_EQ(plugin->AddParamListener(Ids::kInternal | 99, &recorder), 14u);
+    plugin->ChangeRegisteredController(&recorder, Ids::kVolume, Ids::kWave);
+    EXPECT_FALSE(plugin->GetParameterById(Ids::kVolume)->HasListener(&recorder));
+    EXPECT_TRUE(plugin->GetParameterById(Ids::kWave)->HasListener(&recorder));
+    plugin->RemoveParamListener(Ids::kWave, &recorder);
+    plugin->RemoveParamListener(Ids::kCutoff, &recorder);
+    EXPECT_FALSE(plugin->GetParameterById(Ids::kWave)->HasListener(&recorder));
+}
+
+TEST_F(BaseControllerTest, HostValuesOutsideTheUnitRangeAreRefused)
+{
+    ControllerHandle plugin(true);
+    struct Case
+    {
+        double value;
+        Steinberg::tresult result;
+        double held;
+    };
+    const Case cases[] = {
+        {0.25, Steinberg::kResultOk, 0.25},
+        {-1.0, Steinberg::kResultOk, 0.25},
+        {std::nan(""), Steinberg::kResultOk, 0.25},
+        {1.5, Steinberg::kResultFalse, 0.25},
+        {-0.01, Steinberg::kResultFalse, 0.25},
+        {1.0, Steinberg::kResultOk, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(plugin->setParamNormalized(Ids::kCutoff, c.value), c.result) << c.value;
+        EXPECT_EQ(plugin->getParamNormalized(Ids::kCutoff), c.held) << c.value;
+        EXPECT_FLOAT_EQ(plugin->GetParamValue(Ids::kCutoff), static_cast<float>(c.held)) << c.value;
+    }
+    EXPECT_EQ(plugin->setParamNormalized(Ids::kInternal | 99, 0.5), Steinberg::kResultFalse);
+    EXPECT_EQ(plugin->getParamNormalized(Ids::kCpu), 0.0);
+}
+
+// The "unassigned" mark of a MIDI CC helper is kept beside the parameter:
+// the host keeps reading the helper's last value, inside 0..1.
+TEST_F(BaseControllerTest, UnassignedHelperMarkNeverBecomesAHostValue)
+{
+    ControllerHandle plugin(true);
+    const uint32_t helper = Ids::kFirstHelper + 3 * 130 + 7;
+    ASSERT_EQ(plugin->setParamNormalized(helper, 0.6), Steinberg::kResultOk);
+    ParamValue mark(-1.0f);
+    EXPECT_TRUE(plugin->SetParamValue(Velkaro::WrapperLib::HostOrigin, helper, mark));
+    EXPECT_TRUE(plugin->IsMidiCCHelperUnassigned(helper));
+    EXPECT_EQ(plugin->getParamNormalized(helper), 0.6);
+    ASSERT_EQ(plugin->setParamNormalized(helper, 0.2), Steinberg::kResultOk);
+    EXPECT_FALSE(plugin->IsMidiCCHelperUnassigned(helper));
+    EXPECT_EQ(plugin->getParamNormalized(helper), 0.2);
+}
+
+TEST_F(BaseControllerTest, MidiControllersMapOntoTheirHelpers)
+{
+    ControllerHandle plugin(true);
+    struct Case
+    {
+        int16_t channel;
+        int16_t controller;
+        bool mapped;
+        uint32_t id;
+    };
+    const Case cases[] = {
+        {0, 1, true, Ids::kFirstHelper + 1},
+        {15, 127, true, Ids::kFirstHelper + 15 * 130 + 127},
+        {2, Steinberg::Vst::kAfterTouch, true, Ids::kFirstHelper + 2 * 130 + 128},
+        {2, Steinberg::Vst::kPitchBend, true, Ids::kFirstHelper + 2 * 130 + 129},
+        {16, 1, false, 0},
+        {-1, 1, false, 0},
+        {0, Steinberg::Vst::kCtrlProgramChange, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Steinberg::Vst::ParamID id = 0;
+        EXPECT_EQ(plugin->getMidiControllerAssignment(0, c.channel, c.controller, id) == Steinberg::kResultOk, c.mapped)
+            << c.channel << "/" << c.controller;
+        if (c.mapped)
+            EXPECT_EQ(id, c.id);
+    }
+    Steinberg::Vst::ParamID id = 0;
+    EXPECT_EQ(plugin->getMidiControllerAssignment(1, 0, 1, id), Steinberg::kResultFalse);
+}
+
+TEST_F(BaseControllerTest, StateRoundTripGivesASecondInstanceIdenticalParameters)
+{
+    ControllerHandle first(true);
+    ASSERT_EQ(first->setParamNormalized(Ids::kCutoff, 0.125), Steinberg::kResultOk);
+    ASSERT_EQ(first->setParamNormalized(Ids::kWave, 2.0 / 3.0), Steinberg::kResultOk);
+    ParamValue path("samples/zone1.wav", 17);
+    ASSERT_TRUE(first->SetParamValue(Velkaro::WrapperLib::InternalOrigin, Ids::kSamplePath, path));
+    ParamValue meter(0.9f);
+    ASSERT_TRUE(first->SetParamValue(Velkaro::WrapperLib::InternalOrigin, Ids::kNotInState, meter));
+    const std::string state = StateOf(*first.controller);
+    ASSERT_FALSE(state.empty());
+
+    ControllerHandle second(true);
+    ASSERT_EQ(SetStateFrom(*second.controller, state), Steinberg::kResultOk);
+    // The archive holds single-precision values.
+    for (uint32_t id : {Ids::kVolume, Ids::kCutoff, Ids::kWave})
+        EXPECT_EQ(static_cast<float>(second->getParamNormalized(id)), static_cast<float>(first->getParamNormalized(id)))
+            << id;
+    EXPECT_EQ(DataOf(*second.controller, Ids::kSamplePath), "samples/zone1.wav");
+    // Only parameters saved in the state travel.
+    EXPECT_EQ(second->getParamNormalized(Ids::kNotInState), 0.0);
+    EXPECT_EQ(second->GetCurrentPresetId().mName, "STATE");
+    // The state of the second instance says the same as the first one's.
+    EXPECT_EQ(StateOf(*second.controller), state);
+}
+
+TEST_F(BaseControllerTest, ModifiedMarkTravelsWithTheState)
+{
+    for (bool modified : {false, true})
+    {
+        ControllerHandle first(true);
+        first->SetPresetModified(modified);
+        ControllerHandle second(true);
+        second->SetPresetModified(!modified);
+        ASSERT_EQ(SetStateFrom(*second.controller, StateOf(*first.controller)), Steinberg::kResultOk);
+        EXPECT_EQ(second->IsPresetModified(), modified);
+    }
+}
+
+// Whatever bytes arrive, nothing crashes and a state that is not one whole
+// archive leaves the previous values in place.
+TEST_F(BaseControllerTest, HostileStateBytesKeepThePreviousState)
+{
+    ControllerHandle source(true);
+    ASSERT_EQ(source->setParamNormalized(Ids::kCutoff, 0.75), Steinberg::kResultOk);
+    const std::string good = StateOf(*source.controller);
+    ASSERT_GT(good.size(), 40u);
+
+    std::mt19937 random(1234);
+    std::string noise(3000, '\0');
+    for (char& byte : noise)
+        byte = static_cast<char>(random());
+    std::string lyingLength = good;
+    const auto firstSpace = lyingLength.find("STATE");
+    ASSERT_NE(firstSpace, std::string::npos);
+    lyingLength.replace(firstSpace - 2, 1, "9");
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        Steinberg::tresult result;
+    };
+    const Case cases[] = {
+        {"empty", std::string(), Steinberg::kResultOk},
+        {"random bytes", noise, Steinberg::kResultFalse},
+        {"cut in half", good.substr(0, good.size() / 2), Steinberg::kResultFalse},
+        {"cut by one byte", good.substr(0, good.size() - 2), Steinberg::kResultFalse},
+        {"a lying text length", lyingLength, Steinberg::kResultFalse},
+        {"header only", "22 serialization::archive 10", Steinberg::kResultFalse},
+        {"trailing garbage", good + "garbage", Steinberg::kResultFalse},
+    };
+    for (const Case& c : cases)
+    {
+        ControllerHandle target(true);
+        ASSERT_EQ(target->setParamNormalized(Ids::kCutoff, 0.3), Steinberg::kResultOk);
+        EXPECT_EQ(SetStateFrom(*target.controller, c.bytes), c.result) << c.what;
+        EXPECT_EQ(target->getParamNormalized(Ids::kCutoff), 0.3) << c.what;
+        EXPECT_EQ(DataOf(*target.controller, Ids::kSamplePath), "init.wav") << c.what;
+    }
+    ControllerHandle target(true);
+    EXPECT_EQ(target->setState(nullptr), Steinberg::kResultOk);
+    EXPECT_EQ(SetStateFrom(*target.controller, good), Steinberg::kResultOk);
+    EXPECT_EQ(target->getParamNormalized(Ids::kCutoff), 0.75);
+}
+
+TEST_F(BaseControllerTest, StateValuesOutsideTheirRangesAreClampedOrDropped)
+{
+    ControllerHandle source(true);
+    Velkaro::JuceVelkaroLib::PresetData data = source->MakeStatePresetData();
+    data.mParameterValues["Cutoff"] = 7.0f;
+    data.mParameterValues["Volume"] = std::numeric_limits<float>::infinity();
+    data.mParameterValues["Unknown"] = 0.5f;
+    data.mStringValues["FixedData"] = "far too long for four bytes";
+    ControllerHandle target(true);
+    EXPECT_EQ(target->setStateFromPresetData(data, true), 0);
+    EXPECT_EQ(target->getParamNormalized(Ids::kCutoff), 1.0);
+    EXPECT_EQ(target->getParamNormalized(Ids::kVolume), static_cast<double>(0.8f));
+    EXPECT_EQ(DataOf(*target.controller, Ids::kFixedData), "abcd");
+}
+
+// Membership, not call counts: repeated and failed calls never unbalance
+// the list of live objects.
+TEST_F(BaseControllerTest, LiveObjectBookkeepingSurvivesRepeatedAndFailedCalls)
+{
+    ControllerHandle plugin;
+    EXPECT_FALSE(Contains(plugin.controller));
+    EXPECT_EQ(plugin->terminate(), Steinberg::kResultOk);
+    EXPECT_FALSE(Contains(plugin.controller));
+    ASSERT_EQ(plugin->initialize(nullptr), Steinberg::kResultOk);
+    EXPECT_TRUE(Contains(plugin.controller));
+    EXPECT_EQ(plugin->initialize(nullptr), Steinberg::kResultOk);
+    EXPECT_EQ(plugin->getParameterCount(), 4 + 2080);
+    const std::size_t withOne = Velkaro::WrapperLib::LivePluginObjects::Count();
+    {
+        ControllerHandle other(true);
+        EXPECT_EQ(Velkaro::WrapperLib::LivePluginObjects::Count(), withOne + 1);
+    }
+    EXPECT_EQ(Velkaro::WrapperLib::LivePluginObjects::Count(), withOne);
+    EXPECT_EQ(plugin->terminate(), Steinberg::kResultOk);
+    EXPECT_FALSE(Contains(plugin.controller));
+    EXPECT_EQ(plugin->terminate(), Steinberg::kResultOk);
+    EXPECT_EQ(Velkaro::WrapperLib::LivePluginObjects::Count(), withOne - 1);
+    // A terminated object initialises again with its full parameter set.
+    ASSERT_EQ(plugin->initialize(nullptr), Steinberg::kResultOk);
+    EXPECT_TRUE(Contains(plugin.controller));
+    EXPECT_EQ(plugin->getParameterCount(), 4 + 2080);
+}
+
+TEST_F(BaseControllerTest, DestroyingWithoutTerminateLeavesNoLiveEntry)
+{
+    auto* controller = new FixtureController();
+    ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+    ASSERT_TRUE(Contains(controller));
+    controller->release();
+    EXPECT_FALSE(Contains(controller));
+}
+
+TEST_F(BaseControllerTest, TemporaryFolderIsPrivateToTheUser)
+{
+    const std::string folder = ::GetUserConfigFolder() + "Tavorin/tmp";
+    ::mkdir((::GetUserConfigFolder()).c_str(), 0777);
+    ::mkdir((::GetUserConfigFolder() + "Tavorin").c_str(), 0777);
+    ::mkdir(folder.c_str(), 0777);
+    ::chmod(folder.c_str(), 0777);
+    ControllerHandle plugin(true);
+    struct stat status{};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+TEST_F(BaseControllerTest, OnlyStereoBusArrangementsAreAccepted)
+{
+    ControllerHandle plugin(true);
+    using namespace Steinberg::Vst::SpeakerArr;
+    struct Case
+    {
+        std::vector<Steinberg::Vst::SpeakerArrangement> inputs;
+        std::vector<Steinberg::Vst::SpeakerArrangement> outputs;
+        Steinberg::tresult result;
+    };
+    const Case cases[] = {
+        {{}, {kStereo}, Steinberg::kResultOk},
+        {{kStereo}, {kStereo}, Steinberg::kResultOk},
+        {{kMono}, {kStereo}, Steinberg::kResultFalse},
+        {{}, {kEmpty}, Steinberg::kResultFalse},
+        {{}, {k51}, Steinberg::kResultFalse},
+    };
+    for (const Case& c : cases)
+    {
+        auto inputs = c.inputs;
+        auto outputs = c.outputs;
+        EXPECT_EQ(plugin->setBusArrangements(inputs.data(), static_cast<Steinberg::int32>(inputs.size()), outputs.data(),
+                                             static_cast<Steinberg::int32>(outputs.size())),
+                  c.result);
+    }
+}
+
+}  // namespace
