@@ -66,6 +66,34 @@ uint32_t PresetData::GetInstrumentOfSlot(unsigned slot) const
     return 0;
 }
 
+void PresetData::DeriveVariationIndex(PresetData& preset, const InstrumentVariationMap& variations)
+{
+    PresetDataId& id = preset.mId;
+    id.mVariationIndex = 0;
+    const auto entry = variations.find(id.mInstrumentId);
+    if (entry != variations.end())
+    {
+        const auto value = preset.mParameterValues.find(entry->second.mParameterName);
+        if (value == preset.mParameterValues.end())
+            return;
+        const std::size_t count = entry->second.mNames.size();
+        if (count >= 1)
+        {
+            const float product = static_cast<float>(count) * value->second;
+            int32_t index = 0;
+            if (std::isfinite(product) && product > -2147483648.0f && product < 2147483648.0f)
+                index = static_cast<int32_t>(product);
+            if (index > static_cast<int32_t>(count) - 1)
+                index = static_cast<int32_t>(count) - 1;
+            if (index < 0)
+                index = 0;
+            id.mVariationIndex = index;
+        }
+    }
+    if (id.mInstrumentId == 7)
+        id.mMode = id.mVariationIndex != 0 ? 1 : 0;
+}
+
 void PresetData::ZeroNonFiniteValues()
 {
     for (auto& entry : mParameterValues)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -28,6 +29,12 @@ public:
     // Slot 0 is the preset itself; 1 and 2 are its part slots (0 when the
     // slot does not exist).
     uint32_t GetInstrumentOfSlot(unsigned slot) const;
+
+    // Sets mId's variation index from the value of the instrument's
+    // variation parameter (0 when the instrument has no entry or the preset
+    // lacks the parameter); instrument 7 switches to multi for any variation
+    // above 0.
+    static void DeriveVariationIndex(PresetData& preset, const InstrumentVariationMap& variations);
 
     // Non-finite values cannot be stored; they are set to 0 in the record.
     void ZeroNonFiniteValues();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -178,7 +179,11 @@ bool PresetDataId::IsEqual(const PresetDataId& a, const PresetDataId& b)
 
 std::string PresetDataId::GetFilePath(const PresetDataId& id, const std::string& root)
 {
-    return (std::filesystem::path(root) / (id.mIsFactory ? "Factory" : "User") / id.mPackName / id.mName).string();
+    // Name and pack come from typed text, archives and bundles: each stays one
+    // path component inside root.
+    return (std::filesystem::path(root) / (id.mIsFactory ? "Factory" : "User")
+            / IPresetManager::SanitisePathComponent(id.mPackName) / IPresetManager::SanitisePathComponent(id.mName))
+        .string();
 }
 
 } // namespace Velkaro::JuceVelkaroLib

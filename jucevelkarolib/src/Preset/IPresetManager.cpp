@@ -1,0 +1,356 @@
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include "basictools/AtomicFile.h"
+#include "basictools/Log.h"
+#include "basictools/Paths.h"
+#include "basictools/Resources.h"
+#include "jucevelkarolib/src/Preset/PresetArchive.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr char kPresetLogCategory[] = "preset";
+constexpr char kMakerFolderName[] = "Velkaro";
+constexpr char kFactoryEditFolderName[] = "FactoryEdit";
+constexpr char kInfoFileExtension[] = ".info";
+// Two values read back are the same when they differ by less than this.
+constexpr double kPresetValueTolerance = 0.00001;
+
+// "PresetData:" line " [ " operation " ] ", the tag of the logging convention.
+std::string PresetFileTag(int line, const char* operation)
+{
+    return std::string("PresetData:") + std::to_string(line) + " [ " + operation + " ] ";
+}
+
+// A path printed the way the file-system library quotes it.
+std::string QuotedPresetPath(const std::string& path)
+{
+    std::string quoted = "\"";
+    for (const char c : path)
+    {
+        if (c == '"' || c == '&')
+            quoted += '&';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+void PresetLog(int level, const std::string& line)
+{
+    CSingleton<CLog>::GetInstance()->Log(kPresetLogCategory, level, line);
+}
+
+std::string FloatText(float value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// The comparison that proves a written preset: identities, values within
+// the tolerance, texts byte for byte, part slots and their lists.
+bool PresetsReadBackEqual(const PresetData& read, const PresetData& written)
+{
+    if (!PresetDataId::IsEqual(read.mId, written.mId))
+        return false;
+    if (read.mParameterValues.size() != written.mParameterValues.size())
+        return false;
+    for (auto r = read.mParameterValues.begin(), w = written.mParameterValues.begin();
+         r != read.mParameterValues.end(); ++r, ++w)
+    {
+        const float difference = std::fabs(r->second - w->second);
+        if (r->first != w->first || !(static_cast<double>(difference) < kPresetValueTolerance))
+        {
+            PresetLog(CLog::Info, "Preset are different " + r->first + " : " + FloatText(r->second) + " =/= "
+                                      + w->first + " : " + FloatText(w->second));
+            return false;
+        }
+    }
+    if (read.mStringValues != written.mStringValues)
+        return false;
+    const auto sameIds = [](const std::vector<PresetDataId>& a, const std::vector<PresetDataId>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!PresetDataId::IsEqual(a[i], b[i]))
+                return false;
+        return true;
+    };
+    if (!sameIds(read.mSlots, written.mSlots))
+        return false;
+    if (read.mSlotPresetLists.size() != written.mSlotPresetLists.size())
+        return false;
+    for (std::size_t i = 0; i < read.mSlotPresetLists.size(); ++i)
+        if (!sameIds(read.mSlotPresetLists[i], written.mSlotPresetLists[i]))
+            return false;
+    return true;
+}
+
+bool PresetPathExists(const std::string& path)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+} // namespace
+
+std::string IPresetManager::GetPresetsFolder()
+{
+    Resources* resources = CSingleton<Resources>::GetInstance();
+    std::string folder = resources->GetProgramDataFolder() + "/" + kMakerFolderName + "/Presets";
+    if (!fs::exists(folder))
+    {
+        // Without a resources folder the fallback would be "/preset" at the
+        // root of the file system: the maker's folder is made instead.
+        const std::string resourcesFolder = resources->GetResourcesFolder();
+        if (!resourcesFolder.empty())
+            folder = GetParentFolder(resourcesFolder) + "/preset";
+    }
+    if (!fs::exists(folder))
+        CreateFolders(folder);
+    CSingleton<CLog>::GetInstance()->Log("description", CLog::Info, "[CONF] Presets located on ", folder);
+    return folder;
+}
+
+IPresetManager::SpecialModes IPresetManager::DetectSpecialModes()
+{
+    const std::string maker = CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/" + kMakerFolderName;
+    const std::string soundDesign = maker + "/sounddesignmode.txt";
+    const bool validator = PresetPathExists(maker + "/validatormode.txt");
+    SpecialModes modes;
+    if (PresetPathExists(soundDesign))
+    {
+        std::ifstream in(soundDesign);
+        const int first = in.get();
+        modes.mSoundDesignMode = true;
+        modes.mSoundDesignActive = first != '0';
+        return modes;
+    }
+    modes.mPresetValidatorMode = validator;
+    return modes;
+}
+
+bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset)
+{
+    if (PresetPathExists(path))
+        PresetLog(CLog::Info, PresetFileTag(__LINE__, "WritePresetFile") + "Writing preset to a file that already exists."
+                                  + QuotedPresetPath(path));
+    const std::string parent = GetParentFolder(path);
+    if (!parent.empty() && !fs::exists(parent))
+        CreateFolders(parent);
+
+    try
+    {
+        const std::string text = WritePresetDataToString(preset);
+        // What the reader makes of the text is checked before the disk is
+        // touched: a preset that cannot come back never replaces a good file.
+        PresetData inMemory;
+        ReadPresetDataFromString(inMemory, text);
+        if (!PresetsReadBackEqual(inMemory, preset))
+        {
+            PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "error while writing preset "
+                                       + PresetDataId::ToString(preset.mId));
+            return false;
+        }
+        PresetLog(CLog::Notice, "save preset to file : " + path);
+        const std::string failure = ReplaceFileContents(path, text);
+        if (!failure.empty())
+        {
+            PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile")
+                                       + "could not reopen preset for save for error checking permissions: " + path);
+            throw std::runtime_error(failure);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "Failed to write data to "
+                                   + QuotedPresetPath(path) + " with error : " + e.what());
+        return false;
+    }
+
+    try
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in.is_open())
+            PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile")
+                                       + "could not reopen preset after save for error checking: " + path);
+        PresetData read;
+        ReadPresetDataFromStream(read, in);
+        if (PresetsReadBackEqual(read, preset))
+            return true;
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "error while writing preset "
+                                   + PresetDataId::ToString(preset.mId));
+        return false;
+    }
+    catch (const std::exception& e)
+    {
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "Failed to check for errors in file "
+                                   + QuotedPresetPath(path) + " with error : " + e.what());
+        return false;
+    }
+}
+
+bool IPresetManager::ReadPresetFile(const std::string& path, PresetData& out, bool checkAgainstFileSystem)
+{
+    try
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in.is_open())
+        {
+            PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetFile") + "Could not read preset. File not found: "
+                                       + path);
+            return false;
+        }
+        PresetData read;
+        ReadPresetDataFromStream(read, in);
+        in.close();
+        if (checkAgainstFileSystem)
+            CheckPresetDataAgainstFileSystem(path, read.mId);
+        if (read.mId.mIsFactory)
+            ReadInfoFile(path, read.mId);
+        if (read.mId.mVariationIndex == -1)
+            PresetData::DeriveVariationIndex(read, {});
+        if (InstrumentIds::IsMultiHost(read.mId.mInstrumentId) && read.mId.mInstrumentPart1 == 0
+            && read.mId.mInstrumentPart2 == 0)
+            read.RefreshPartInstruments();
+        PresetLog(CLog::Info, "+ preset " + read.mId.mName + " in bank " + read.mId.mPackName + " from file " + path);
+        out = std::move(read);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetFile") + "Invalid preset : could not read data " + path
+                                   + " with error : " + e.what());
+    }
+    catch (...)
+    {
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetFile") + "Invalid preset : could not read data " + path);
+    }
+    return false;
+}
+
+bool IPresetManager::ReadPresetId(const std::string& path, PresetDataId& out)
+{
+    try
+    {
+        std::ifstream in(path, std::ios::binary);
+        PresetDataId read;
+        ReadPresetIdFromStream(read, in);
+        CheckPresetDataAgainstFileSystem(path, read);
+        if (read.mIsFactory)
+            ReadInfoFile(path, read);
+        out = std::move(read);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetId") + "Invalid preset : could not read data " + path
+                                   + " with error : " + e.what());
+    }
+    catch (...)
+    {
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetId") + "Invalid preset : could not read data " + path);
+    }
+    return false;
+}
+
+void IPresetManager::CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& identity)
+{
+    // The file's place on disk wins over what it stores, so a preset renamed
+    // or moved outside the program shows under its new name and pack. Only
+    // the identity in memory changes: a read never rewrites the file.
+    const std::string fileName = GetFileName(path);
+    const std::string folderName = GetFileName(GetParentFolder(path));
+    if (identity.mName == fileName && identity.mPackName == folderName)
+        return;
+    identity.mName = fileName;
+    identity.mPackName = folderName;
+}
+
+std::string IPresetManager::GetInfoFilePath(const std::string& presetPath)
+{
+    const std::string name = GetFileName(presetPath);
+    const std::string packFolder = GetParentFolder(presetPath);
+    const std::string kindFolder = GetParentFolder(packFolder);
+    const std::string instrumentFolder = GetParentFolder(kindFolder);
+    const std::string base = GetParentFolder(instrumentFolder);
+    return (fs::path(base) / kFactoryEditFolderName / GetFileName(instrumentFolder) / GetFileName(kindFolder)
+            / GetFileName(packFolder) / (name + kInfoFileExtension))
+        .string();
+}
+
+void IPresetManager::ReadInfoFile(const std::string& presetPath, PresetDataId& identity)
+{
+    try
+    {
+        std::ifstream in(GetInfoFilePath(presetPath), std::ios::binary);
+        if (!in.is_open())
+            return;
+        PresetDataFactoryModified record;
+        ReadFactoryModifiedFromStream(record, in);
+        identity.mIsFavorite = record.mFavorite;
+    }
+    catch (const std::exception&)
+    {
+        // An unreadable side file only loses the favourite mark.
+    }
+}
+
+bool IPresetManager::WriteInfoFile(const std::string& presetPath, const PresetDataId& identity)
+{
+    try
+    {
+        const std::string infoPath = GetInfoFilePath(presetPath);
+        CreateFolders(GetParentFolder(infoPath));
+        PresetDataFactoryModified record;
+        record.mFavorite = identity.mIsFavorite;
+        std::ostringstream text;
+        WriteFactoryModifiedToStream(text, record);
+        return ReplaceFileContents(infoPath, text.str()).empty();
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+std::string IPresetManager::SanitisePathComponent(const std::string& text)
+{
+    std::string safe = text;
+    for (char& c : safe)
+        if (c == '/' || c == '\\' || c == '\0')
+            c = '_';
+    if (safe.empty() || safe == "." || safe == "..")
+        safe.insert(safe.begin(), '_');
+    return safe;
+}
+
+void IPresetManager::CreateFolders(const std::string& folder)
+{
+    fs::path partial;
+    for (const fs::path& component : fs::path(folder))
+    {
+        partial /= component;
+        if (component == "/" || component.empty())
+            continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            throw fs::filesystem_error("cannot create the folder", partial, std::error_code(errno, std::generic_category()));
+        if (!fs::is_directory(partial))
+            throw fs::filesystem_error("not a folder", partial, std::make_error_code(std::errc::not_a_directory));
+    }
+}
+
+} // namespace Velkaro::JuceVelkaroLib
