@@ -61,9 +61,14 @@ std::string FloatText(float value)
     return out.str();
 }
 
-// The comparison that proves a written preset: identities, values within
-// the tolerance, texts byte for byte, part slots and their lists.
-bool PresetsReadBackEqual(const PresetData& read, const PresetData& written)
+bool PresetPathExists(const std::string& path)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+} // namespace
+
+bool IPresetManager::AreReadBackEqual(const PresetData& read, const PresetData& written)
 {
     if (!PresetDataId::IsEqual(read.mId, written.mId))
         return false;
@@ -100,25 +105,19 @@ bool PresetsReadBackEqual(const PresetData& read, const PresetData& written)
     return true;
 }
 
-bool PresetPathExists(const std::string& path)
-{
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
-}
-} // namespace
-
 std::string IPresetManager::GetPresetsFolder()
 {
     Resources* resources = CSingleton<Resources>::GetInstance();
-    std::string folder = resources->GetProgramDataFolder() + "/" + kMakerFolderName + "/Presets";
-    if (!fs::exists(folder))
-    {
-        // Without a resources folder the fallback would be "/preset" at the
-        // root of the file system: the maker's folder is made instead.
-        const std::string resourcesFolder = resources->GetResourcesFolder();
-        if (!resourcesFolder.empty())
-            folder = GetParentFolder(resourcesFolder) + "/preset";
-    }
+    return GetPresetsFolder(resources->GetProgramDataFolder(), resources->GetResourcesFolder());
+}
+
+std::string IPresetManager::GetPresetsFolder(const std::string& programDataFolder, const std::string& resourcesFolder)
+{
+    std::string folder = programDataFolder + "/" + kMakerFolderName + "/Presets";
+    // Without a resources folder the fallback would be "/preset" at the root
+    // of the file system: the maker's folder is made instead.
+    if (!fs::exists(folder) && !resourcesFolder.empty())
+        folder = GetParentFolder(resourcesFolder) + "/preset";
     if (!fs::exists(folder))
         CreateFolders(folder);
     CSingleton<CLog>::GetInstance()->Log("description", CLog::Info, "[CONF] Presets located on ", folder);
@@ -159,7 +158,7 @@ bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset
         // touched: a preset that cannot come back never replaces a good file.
         PresetData inMemory;
         ReadPresetDataFromString(inMemory, text);
-        if (!PresetsReadBackEqual(inMemory, preset))
+        if (!AreReadBackEqual(inMemory, preset))
         {
             PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "error while writing preset "
                                        + PresetDataId::ToString(preset.mId));
@@ -189,7 +188,7 @@ bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset
                                        + "could not reopen preset after save for error checking: " + path);
         PresetData read;
         ReadPresetDataFromStream(read, in);
-        if (PresetsReadBackEqual(read, preset))
+        if (AreReadBackEqual(read, preset))
             return true;
         PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "error while writing preset "
                                    + PresetDataId::ToString(preset.mId));

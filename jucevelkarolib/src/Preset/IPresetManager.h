@@ -30,6 +30,8 @@ public:
     // folder beside the resources folder (created when missing). Throws the
     // file-system error when a folder cannot be examined or created.
     static std::string GetPresetsFolder();
+    // The same choice from given program-data and resources folders.
+    static std::string GetPresetsFolder(const std::string& programDataFolder, const std::string& resourcesFolder);
 
     // The marker files "sounddesignmode.txt" and "validatormode.txt" of the
     // maker's data folder.
@@ -53,6 +55,11 @@ public:
     // Makes the identity's name and pack those of the file's place on disk:
     // the file name and the name of its folder.
     static void CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& identity);
+
+    // The comparison that proves a written preset: identities as
+    // PresetDataId::IsEqual, values within 0.00001, texts byte for byte,
+    // part slots and their preset lists. Logs the first differing value.
+    static bool AreReadBackEqual(const PresetData& read, const PresetData& written);
 
     // The favourite mark of a factory preset, kept in its side file.
     static void ReadInfoFile(const std::string& presetPath, PresetDataId& identity);
