@@ -1,0 +1,148 @@
+#pragma once
+
+// A minimal VST3 and VST2 host over a plug-in binary opened with dlopen, for
+// the checks a plug-in validator runs and for the plug-in's own sound
+// checks. The binary is opened once per test process and stays open.
+
+#include "platform/vst3/src/EventList.h"
+#include "platform/vst3/src/ParameterChanges.h"
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/base/smartpointer.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <fst/aeffectx.h>
+
+#include <string>
+#include <vector>
+
+namespace Velkaro::PluginChecks
+{
+
+// The plug-in binary under test: the product's unless the environment's
+// TAVORIN_CHECKED_PLUGIN names another.
+void* BundleHandle();
+const std::string& BundleBinaryPath();
+void* BundleSymbol(const char* name);
+
+Steinberg::IPtr<Steinberg::IPluginFactory> BundleFactory();
+
+class CHostContext final : public Steinberg::Vst::IHostApplication
+{
+public:
+    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override;
+    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID cid, Steinberg::TUID iid, void** obj) override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
+struct SStereo
+{
+    std::vector<float> mLeft;
+    std::vector<float> mRight;
+};
+
+// One created and initialised VST3 instance of the bundle's first class.
+class CVst3Instance
+{
+public:
+    CVst3Instance();
+    ~CVst3Instance();
+    CVst3Instance(const CVst3Instance&) = delete;
+    CVst3Instance& operator=(const CVst3Instance&) = delete;
+
+    bool IsValid() const { return mComponent != nullptr && mProcessor != nullptr && mController != nullptr; }
+
+    // setupProcessing, activate, setProcessing(true). False when refused.
+    bool Start(double sampleRate, int maxBlock, Steinberg::int32 processMode = Steinberg::Vst::kRealtime);
+    void Stop();
+
+    // Processes frames in blocks of at most blockSize; events carry their
+    // offsets from the start of the whole call and are split over blocks;
+    // parameter points likewise. withContext hands a transport context.
+    struct SParamPoint
+    {
+        Steinberg::Vst::ParamID mId;
+        int mFrame;
+        double mValue;
+    };
+    SStereo Render(int frames, int blockSize, const std::vector<Steinberg::Vst::Event>& events,
+                   const std::vector<SParamPoint>& points = {}, bool withContext = true);
+
+    std::vector<char> GetState();
+    Steinberg::tresult SetState(const std::vector<char>& bytes);
+
+    // Host-visible parameters as the controller lists them.
+    std::vector<Steinberg::Vst::ParameterInfo> Parameters();
+
+    Steinberg::Vst::IComponent* Component() const { return mComponent.get(); }
+    Steinberg::Vst::IAudioProcessor* Processor() const { return mProcessor.get(); }
+    Steinberg::Vst::IEditController* Controller() const { return mController.get(); }
+
+    // The last process() results were all kResultOk.
+    bool AllProcessCallsSucceeded() const { return mProcessFailures == 0; }
+
+private:
+    Steinberg::IPtr<Steinberg::Vst::IComponent> mComponent;
+    Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> mProcessor;
+    Steinberg::IPtr<Steinberg::Vst::IEditController> mController;
+    CHostContext mContext;
+    double mSampleRate = 48000.0;
+    Steinberg::int32 mProcessMode = Steinberg::Vst::kRealtime;
+    bool mActive = false;
+    int mProcessFailures = 0;
+    double mSamplePosition = 0.0;
+    Vst3::EventList mEvents{2048};
+    Vst3::ParameterChanges mChanges{4096, 64};
+};
+
+// One VST2 effect opened through VSTPluginMain.
+class CVst2Effect
+{
+public:
+    CVst2Effect();
+    ~CVst2Effect();
+    CVst2Effect(const CVst2Effect&) = delete;
+    CVst2Effect& operator=(const CVst2Effect&) = delete;
+
+    bool IsValid() const { return mEffect != nullptr; }
+    AEffect* Effect() const { return mEffect; }
+    VstIntPtr Call(int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
+
+    void Start(float sampleRate, int maxBlock);
+    // Notes given as (frame, pitch, velocity, length in frames).
+    struct SNote
+    {
+        int mFrame;
+        int mPitch;
+        int mVelocity;
+        int mLength;
+    };
+    SStereo Render(int frames, int blockSize, const std::vector<SNote>& notes);
+
+    // effGetChunk / effSetChunk; isProgram selects the program chunk.
+    std::vector<char> GetChunk(bool isProgram);
+    bool SetChunk(const std::vector<char>& bytes, bool isProgram);
+
+private:
+    AEffect* mEffect = nullptr;
+};
+
+Steinberg::Vst::Event NoteOn(int pitch, float velocity, int offset, int channel = 0);
+Steinberg::Vst::Event NoteOff(int pitch, int offset, int channel = 0);
+
+float Peak(const std::vector<float>& x, size_t from = 0, size_t to = static_cast<size_t>(-1));
+float Rms(const std::vector<float>& x, size_t from = 0, size_t to = static_cast<size_t>(-1));
+// Every sample finite and within +-limit.
+bool FiniteAndBounded(const std::vector<float>& x, float limit);
+
+// The strongest frequency of x[from, from + length) by its magnitude
+// spectrum (Hann window, parabolic peak interpolation).
+double DominantFrequency(const std::vector<float>& x, double sampleRate, size_t from, size_t length);
+
+} // namespace Velkaro::PluginChecks
