@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include "jucevelkarolib/src/Preset/PresetData.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+// The content the product ships in its resources folder: the factory sample
+// set (synthesised by scripts/make-factory-samples.py) and the "Init"
+// factory preset, which plays zone 1 with a factory sample over the whole
+// keyboard and velocity range. Every parameter the preset does not name
+// takes its default from the processor contents file when it is applied.
+//
+// Layout inside the resources folder:
+//   Samples/Factory/Saw.wav, Square.wav, Triangle.wav, Sine.wav
+//   Presets/Tavorin/Factory/Basics/Init
+// Sample paths inside factory presets are relative to the resources folder
+// ("Samples/Factory/Saw.wav"); ResolveFactorySamplePaths makes them absolute
+// before a preset reaches the engine, which opens paths as given.
+class FactoryContent
+{
+public:
+    static constexpr char kInitPresetResource[] = "Presets/Tavorin/Factory/Basics/Init";
+    static constexpr char kFactorySamplesFolder[] = "Samples/Factory/";
+    static constexpr char kInitSampleResource[] = "Samples/Factory/Saw.wav";
+    static constexpr char kZone1SamplePathParameter[] = "KeyboardZone1_SamplePath";
+
+    // The Init preset as the product defines it (written into the resources
+    // by the archive writer, and checked against this by a test).
+    static PresetData MakeInitPreset();
+
+    // Reads the Init preset from the resources folder and resolves its
+    // sample paths; false, with out untouched, when it is missing or damaged.
+    static bool LoadInitPreset(PresetData& out);
+
+    // Replaces every "..._SamplePath" text value that names a file of the
+    // factory sample folder by its absolute path in the resources folder,
+    // when the file is there. Other values are left as they are.
+    static void ResolveFactorySamplePaths(PresetData& preset);
+};
+
+} // namespace Velkaro::JuceVelkaroLib

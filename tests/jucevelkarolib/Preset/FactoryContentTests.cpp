@@ -1,0 +1,242 @@
+// The shipped factory content: the Init preset file is exactly what the
+// archive writer makes of the product's Init preset, its values mean what
+// they claim in the engine's parameter table, and the synthesised samples
+// are loopable A4 waveforms.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "BoostPresetReader.h"
+#include "basictools/Resources.h"
+#include "jucevelkarolib/src/Preset/FactoryContent.h"
+#include "jucevelkarolib/src/Preset/PresetArchive.h"
+#include "tests/support/TempRoot.h"
+
+using namespace Velkaro::JuceVelkaroLib;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const fs::path kResources = fs::path(TAVORIN_SOURCE_DIR) / "resources";
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct EngineRecord
+{
+    double low = 0.0;
+    double high = 0.0;
+    int steps = 0;
+};
+
+// Name -> plain range and step count, from the engine's golden table.
+std::map<std::string, EngineRecord> ReadEngineTable()
+{
+    std::map<std::string, EngineRecord> records;
+    std::ifstream in(fs::path(TAVORIN_SOURCE_DIR) / "tests/engine/processor/golden/EngineParameters.txt");
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::vector<std::string> columns;
+        std::stringstream split(line);
+        std::string column;
+        while (std::getline(split, column, '|'))
+            columns.push_back(column);
+        if (columns.size() < 10)
+            continue;
+        const auto trim = [](std::string s) {
+            s.erase(0, s.find_first_not_of(' '));
+            s.erase(s.find_last_not_of(' ') + 1);
+            return s;
+        };
+        EngineRecord record;
+        const std::string range = trim(columns[9]);
+        record.low = std::strtod(range.c_str(), nullptr);
+        record.high = std::strtod(range.substr(range.find("..") + 2).c_str(), nullptr);
+        if (columns.size() > 10)
+            record.steps = std::atoi(trim(columns[10]).c_str());
+        records[trim(columns[1])] = record;
+    }
+    return records;
+}
+
+TEST(FactoryContent, InitPresetFileIsTheArchiveOfTheInitPreset)
+{
+    PresetData init = FactoryContent::MakeInitPreset();
+    const std::string expected = WritePresetDataToString(init);
+    const fs::path file = kResources / FactoryContent::kInitPresetResource;
+    if (std::getenv("TAVORIN_UPDATE_GOLDEN") != nullptr)
+    {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << expected;
+    }
+    ASSERT_EQ(ReadAll(file), expected) << "rewrite with TAVORIN_UPDATE_GOLDEN=1 and review the diff";
+
+    const PresetData read = Velkaro::Testing::ReadWithBoost<PresetData>(expected);
+    EXPECT_EQ(read.mId.mName, "Init");
+    EXPECT_EQ(read.mId.mInstrumentId, 53u);
+    EXPECT_TRUE(read.mId.mIsFactory);
+    EXPECT_EQ(read.mStringValues.at("KeyboardZone1_SamplePath"), "Samples/Factory/Saw.wav");
+    // The file sits where its identity says, under the presets layout.
+    EXPECT_EQ(PresetDataId::GetFilePath(read.mId, "Presets/Tavorin"), FactoryContent::kInitPresetResource);
+}
+
+TEST(FactoryContent, InitValuesMeanAPlayableZoneOne)
+{
+    const std::map<std::string, EngineRecord> table = ReadEngineTable();
+    ASSERT_GT(table.size(), 10000u);
+    struct Case
+    {
+        const char* name;
+        double plain;
+    };
+    const Case cases[] = {
+        {"KeyboardZone1_LowNote", 0},  {"KeyboardZone1_HighNote", 127}, {"KeyboardZone1_LowVel", 0},
+        {"KeyboardZone1_HighVel", 127}, {"KeyboardZone1_MasterTune", 440}, {"KeyboardZone1_RootNote", 69},
+        {"KeyboardZone1_Polyphony", 10}, // the last step: 32 voices
+        {"KeyboardZone1_Loop", 1},
+    };
+    const PresetData init = FactoryContent::MakeInitPreset();
+    EXPECT_EQ(init.mParameterValues.size(), std::size(cases));
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(table.count(c.name), 1u) << c.name << " is not an engine parameter";
+        const EngineRecord& record = table.at(c.name);
+        ASSERT_GT(record.steps, 1) << c.name;
+        const float normalised = init.mParameterValues.at(c.name);
+        const double plain = record.low + std::round(normalised * (record.steps - 1)) * (record.high - record.low)
+                                              / (record.steps - 1);
+        EXPECT_DOUBLE_EQ(plain, c.plain) << c.name;
+    }
+    EXPECT_EQ(table.count(FactoryContent::kZone1SamplePathParameter), 1u);
+}
+
+TEST(FactoryContent, InitPresetLoadsFromTheResourcesWithAnAbsoluteSamplePath)
+{
+    Velkaro::Testing::ProgramTempRoot("tavorin-jucevelkarolib");
+    CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(kResources.string());
+    PresetData init;
+    ASSERT_TRUE(FactoryContent::LoadInitPreset(init));
+    const std::string sample = init.mStringValues.at("KeyboardZone1_SamplePath");
+    EXPECT_EQ(sample, (kResources / "Samples/Factory/Saw.wav").string());
+    EXPECT_TRUE(fs::is_regular_file(sample));
+
+    struct Case
+    {
+        std::string name;
+        std::string value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"KeyboardZone2_SamplePath", "Samples/Factory/Sine.wav", (kResources / "Samples/Factory/Sine.wav").string()},
+        {"KeyboardZone3_SamplePath", "Samples/Factory/../../../etc/passwd", "Samples/Factory/../../../etc/passwd"},
+        {"KeyboardZone4_SamplePath", "Samples/Factory/Missing.wav", "Samples/Factory/Missing.wav"},
+        {"KeyboardZone5_SamplePath", "/home/user/own.wav", "/home/user/own.wav"},
+        {"Comment", "Samples/Factory/Sine.wav", "Samples/Factory/Sine.wav"},
+    };
+    PresetData preset;
+    for (const Case& c : cases)
+        preset.mStringValues[c.name] = c.value;
+    FactoryContent::ResolveFactorySamplePaths(preset);
+    for (const Case& c : cases)
+        EXPECT_EQ(preset.mStringValues.at(c.name), c.expected) << c.name;
+
+    // Without the preset in the resources nothing is loaded.
+    const fs::path empty = Velkaro::Testing::ProgramTempRoot() / "empty-resources";
+    fs::create_directories(empty);
+    CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(empty.string());
+    PresetData kept;
+    kept.mId.mName = "kept";
+    EXPECT_FALSE(FactoryContent::LoadInitPreset(kept));
+    EXPECT_EQ(kept.mId.mName, "kept");
+}
+
+uint32_t LittleEndian32(const std::string& bytes, std::size_t at)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+TEST(FactoryContent, FactorySamplesAreLoopableA4Waveforms)
+{
+    for (const char* name : {"Saw", "Square", "Triangle", "Sine"})
+    {
+        SCOPED_TRACE(name);
+        const std::string wav = ReadAll(kResources / "Samples/Factory" / (std::string(name) + ".wav"));
+        ASSERT_GT(wav.size(), 44u);
+        ASSERT_EQ(wav.substr(0, 4), "RIFF");
+        ASSERT_EQ(wav.substr(8, 4), "WAVE");
+        EXPECT_EQ(LittleEndian32(wav, 4), wav.size() - 8);
+
+        // Walk the chunks.
+        std::map<std::string, std::string> chunks;
+        for (std::size_t at = 12; at + 8 <= wav.size();)
+        {
+            const uint32_t size = LittleEndian32(wav, at + 4);
+            ASSERT_LE(at + 8 + size, wav.size());
+            chunks[wav.substr(at, 4)] = wav.substr(at + 8, size);
+            at += 8 + size + (size & 1);
+        }
+        ASSERT_EQ(chunks.count("fmt "), 1u);
+        const std::string& fmt = chunks["fmt "];
+        EXPECT_EQ(fmt.substr(0, 4), std::string("\x01\x00\x01\x00", 4)); // PCM, mono
+        EXPECT_EQ(LittleEndian32(fmt, 4), 44100u);
+        EXPECT_EQ(fmt[14], 16);
+
+        const std::string& data = chunks["data"];
+        ASSERT_EQ(data.size(), 2u * 44100u);
+        std::vector<double> x(44100);
+        for (std::size_t i = 0; i < x.size(); ++i)
+        {
+            int16_t v = 0;
+            std::memcpy(&v, data.data() + 2 * i, 2);
+            x[i] = v / 32768.0;
+        }
+
+        // The strongest partial is the fundamental at 440 Hz (one-hertz bins
+        // over one second), and the peak is at -6 dBFS.
+        const auto bin = [&x](double hertz) {
+            double re = 0.0, im = 0.0;
+            for (std::size_t n = 0; n < x.size(); ++n)
+            {
+                re += x[n] * std::cos(2.0 * M_PI * hertz * n / 44100.0);
+                im += x[n] * std::sin(2.0 * M_PI * hertz * n / 44100.0);
+            }
+            return std::hypot(re, im);
+        };
+        const double fundamental = bin(440.0);
+        for (const double other : {220.0, 437.0, 443.0, 880.0, 1320.0})
+            EXPECT_GT(fundamental, bin(other)) << other;
+        double peak = 0.0, steepest = 0.0;
+        for (std::size_t n = 0; n < x.size(); ++n)
+        {
+            peak = std::max(peak, std::fabs(x[n]));
+            if (n > 0)
+                steepest = std::max(steepest, std::fabs(x[n] - x[n - 1]));
+        }
+        EXPECT_NEAR(peak, 0.5, 0.001);
+        // Looping end to start is no steeper than any step inside.
+        EXPECT_LE(std::fabs(x.front() - x.back()), steepest + 1e-9);
+
+        ASSERT_EQ(chunks.count("smpl"), 1u);
+        const std::string& smpl = chunks["smpl"];
+        EXPECT_EQ(LittleEndian32(smpl, 12), 69u); // root note
+        EXPECT_EQ(LittleEndian32(smpl, 28), 1u);  // one loop
+        EXPECT_EQ(LittleEndian32(smpl, 36 + 8), 0u);
+        EXPECT_EQ(LittleEndian32(smpl, 36 + 12), 44099u);
+    }
+}
+
+} // namespace
