@@ -16,6 +16,7 @@
 #include "basictools/AtomicFile.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/xml/XmlNestingDepth.h"
 #include "basictools/xml/XmlPrinter.h"
 #include "basictools/xml/XmlTools.h"
 
@@ -72,9 +73,13 @@ bool ReadText(const std::string& path, std::string& text)
     return true;
 }
 
-// Parses text in place; a parse error becomes ThrowParseError.
+// Parses text in place; a parse error becomes ThrowParseError. A document
+// nested too deep for the parser's recursion is refused before parsing.
 void Parse(Document& document, std::string& text, bool fullParse, const std::string& fileName)
 {
+    if (MeasureXmlNestingDepth(text.c_str(), fullParse, kMaxXmlNestingDepth) > kMaxXmlNestingDepth)
+        VELKARO_THROW("Failed to parse file: " + fileName + "\n" + "with message: \"elements nested deeper than " +
+                      std::to_string(kMaxXmlNestingDepth) + " levels\"");
     try
     {
         if (fullParse)

@@ -86,6 +86,25 @@ void WriteCharacterReference(std::ostream& stream, std::uint32_t codePoint)
     stream.put(';');
 }
 
+// Comments, CDATA, DOCTYPE and processing instructions have no escapes, so a
+// zero byte there cannot be written in any form the reader takes back; the
+// only one a parsed tree holds is the parser's own terminator (a processing
+// instruction whose value follows its name without a blank loses its first
+// byte to the name's). Written raw, it would end the file for the reader.
+void WriteRawSection(std::ostream& stream, const char* text, std::size_t size)
+{
+    const char* run = text;
+    const char* end = text + size;
+    for (const char* it = text; it != end; ++it)
+    {
+        if (*it != '\0')
+            continue;
+        WriteRaw(stream, run, static_cast<std::size_t>(it - run));
+        run = it + 1;
+    }
+    WriteRaw(stream, run, static_cast<std::size_t>(end - run));
+}
+
 void WriteValue(std::ostream& stream, const XmlNode* node, char keptQuote)
 {
     WriteEscapedXmlText(stream, node->value(), node->value() + node->value_size(), keptQuote);
@@ -154,14 +173,14 @@ void PrintXmlNode(std::ostream& stream, const XmlNode* node, int depth)
     case rapidxml::node_cdata:
         WriteIndent(stream, depth);
         stream << "<![CDATA[";
-        WriteRaw(stream, node->value(), node->value_size());
+        WriteRawSection(stream, node->value(), node->value_size());
         stream << "]]>\n";
         break;
 
     case rapidxml::node_comment:
         WriteIndent(stream, depth);
         stream << "<!--";
-        WriteRaw(stream, node->value(), node->value_size());
+        WriteRawSection(stream, node->value(), node->value_size());
         stream << "-->\n";
         break;
 
@@ -175,7 +194,7 @@ void PrintXmlNode(std::ostream& stream, const XmlNode* node, int depth)
     case rapidxml::node_doctype:
         WriteIndent(stream, depth);
         stream << "<!DOCTYPE ";
-        WriteRaw(stream, node->value(), node->value_size());
+        WriteRawSection(stream, node->value(), node->value_size());
         stream << ">\n";
         break;
 
@@ -184,7 +203,7 @@ void PrintXmlNode(std::ostream& stream, const XmlNode* node, int depth)
         stream << "<?";
         WriteRaw(stream, node->name(), node->name_size());
         stream.put(' ');
-        WriteRaw(stream, node->value(), node->value_size());
+        WriteRawSection(stream, node->value(), node->value_size());
         stream << "?>\n";
         break;
     }
@@ -220,6 +239,17 @@ void WriteEscapedXmlText(std::ostream& stream, const char* begin, const char* en
         const auto byte = static_cast<unsigned char>(*it);
         if (byte < 0x80)
         {
+            // A control character written raw is lost or misread on the way
+            // back (a zero byte ends the reader's text, a CR before a line end
+            // is dropped): it goes out as its reference, which the reader
+            // turns back into the same byte.
+            if (byte < 0x20 && byte != '\t' && byte != '\n')
+            {
+                WriteRaw(stream, run, static_cast<std::size_t>(it - run));
+                WriteCharacterReference(stream, byte);
+                run = ++it;
+                continue;
+            }
             if (const char* escape = EscapeFor(*it, keptQuote))
             {
                 WriteRaw(stream, run, static_cast<std::size_t>(it - run));

@@ -7,8 +7,10 @@
 // The system's own XML printer: rapidxml's indented layout (one tab per
 // depth), but every escaped value comes out as pure ASCII. A line feed in a
 // value is written as "&#10;" (the loader reads raw line ends as blanks, so
-// this is the only form in which a line break survives) and every non-ASCII
-// character as a hexadecimal character reference.
+// this is the only form in which a line break survives), every other control
+// character but the tab (a zero byte included) and every non-ASCII character
+// as a hexadecimal character reference. Sections without escapes (comments,
+// CDATA, DOCTYPE, processing instructions) never carry a zero byte out.
 
 // Writes node and everything below it; every node ends with a line feed and a
 // document adds one more.

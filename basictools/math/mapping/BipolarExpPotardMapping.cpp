@@ -14,20 +14,30 @@ BipolarExpPotardMapping::BipolarExpPotardMapping(float curve)
 
 float BipolarExpPotardMapping::Map(float x) const noexcept
 {
+    if (IsLinear())
+        return x;
+    const double a = mCurve;
+    const double u = 2.0 * static_cast<double>(x) - 1.0;
     if (x > 0.5f)
-        return 0.5f + 0.5f * mScale * (std::exp(mCurve * (2.0f * x - 1.0f)) - 1.0f);
-    return 0.5f + 0.5f * mScale * (1.0f - std::exp(mCurve * (1.0f - 2.0f * x)));
+        return static_cast<float>(0.5 + 0.5 * mExactScale * std::expm1(a * u));
+    return static_cast<float>(0.5 - 0.5 * mExactScale * std::expm1(-a * u));
 }
 
 float BipolarExpPotardMapping::Unmap(float y) const noexcept
 {
+    if (IsLinear())
+        return y;
+    const double a = mCurve;
+    const double v = 2.0 * static_cast<double>(y) - 1.0;
     if (y > 0.5f)
-        return 0.5f + 0.5f * std::log((2.0f * y - 1.0f) / mScale + 1.0f) / mCurve;
-    return 0.5f - 0.5f * std::log((1.0f - 2.0f * y) / mScale + 1.0f) / mCurve;
+        return static_cast<float>(0.5 + 0.5 * std::log1p(v / mExactScale) / a);
+    return static_cast<float>(0.5 - 0.5 * std::log1p(-v / mExactScale) / a);
 }
 
 void BipolarExpPotardMapping::MapBlock(float* values, uint32_t count) const noexcept
 {
+    if (IsLinear())
+        return;
     if (std::fabs(mCurve) > Simd::kLargestExpArgument)
     {
         IPotardMapping::MapBlock(values, count);
@@ -41,11 +51,11 @@ void BipolarExpPotardMapping::MapBlock(float* values, uint32_t count) const noex
     Simd::MapBlockWith<true>(
         values, count,
         [&](Simd::Vec x) {
-            // Both halves as 0.5 +- 0.5 k (e^(a |2x - 1|) - 1).
+            // Both halves as 0.5 +- 0.5 k expm1(a |2x - 1|).
             const Simd::Vec upper = _mm_cmpgt_ps(x, half);
             const Simd::Vec u = _mm_sub_ps(_mm_mul_ps(two, x), one);
             const Simd::Vec distance = Simd::Select(upper, u, _mm_sub_ps(_mm_setzero_ps(), u));
-            const Simd::Vec offset = _mm_mul_ps(halfScale, _mm_sub_ps(Simd::Exp(_mm_mul_ps(curve, distance)), one));
+            const Simd::Vec offset = _mm_mul_ps(halfScale, Simd::Expm1(_mm_mul_ps(curve, distance)));
             return Simd::Select(upper, _mm_add_ps(half, offset), _mm_sub_ps(half, offset));
         },
         [this](float x) { return BipolarExpPotardMapping::Map(x); });

@@ -49,6 +49,13 @@ const BlockCase kBlockCases[] = {
     {"PiecewiseLinear", 14, 0.3f, 0.5f},
     {"Inverse", 15, 20.0f, 20000.0f},
     {"SemiToneToFreq", 16, 27.5f, 89.0f},
+    // Curves small enough for e^(a x) - 1 to cancel in single precision.
+    {"ExponentialTiny", 4, 1.2e-7f, 0.5f},
+    {"ExponentialSmall", 4, -1e-5f, 0.5f},
+    {"ExponentialGentle", 4, 0.3f, 0.5f},
+    {"ExponentialLinearLimit", 4, 1e-30f, 0.5f},
+    {"BipolarExpTiny", 5, 2e-6f, 0.5f},
+    {"BipolarExpGentle", 5, -0.4f, 0.5f},
     // Exponents beyond the range of the four-wide approximations.
     {"ExponentialSteep", 4, 85.0f, 0.5f},
     {"BipolarExpSteep", 5, 85.0f, 0.5f},

@@ -98,6 +98,22 @@ std::vector<CurveCase> CurveCases()
              return 0.5 + 0.5 * Sign(u) * std::expm1(a * std::fabs(u)) / std::expm1(a);
          },
          false, true},
+        // Small curves: e^(a x) - 1 in single precision turns these into a
+        // staircase (half the value off at a = 1.2e-7).
+        {"ExponentialTinyCurve", 4, 1.2e-7f, 0.5f,
+         [](double x) { return std::expm1(double(1.2e-7f) * x) / std::expm1(double(1.2e-7f)); }, false, true},
+        {"ExponentialSmallFallingCurve", 4, -1e-5f, 0.5f,
+         [](double x) { return std::expm1(double(-1e-5f) * x) / std::expm1(double(-1e-5f)); }, false, true},
+        {"ExponentialGentleCurve", 4, 0.3f, 0.5f,
+         [](double x) { return std::expm1(double(0.3f) * x) / std::expm1(double(0.3f)); }, false, true},
+        {"ExponentialBelowTheLinearLimit", 4, 1e-30f, 0.5f, [](double x) { return x; }, false, true},
+        {"BipolarExpTinyCurve", 5, -2e-6f, 0.5f,
+         [](double x) {
+             const double a = double(-2e-6f);
+             const double u = 2.0 * x - 1.0;
+             return 0.5 + 0.5 * Sign(u) * std::expm1(a * std::fabs(u)) / std::expm1(a);
+         },
+         false, true},
         {"BipolarPolynomialSquare", 6, 2.0f, 0.5f,
          [](double x) {
              const double u = 2.0 * x - 1.0;
@@ -393,7 +409,8 @@ const RefusedCase kRefusedCases[] = {
     {"exponential curve -0", 4, -0.0f, 0.5f, "Exponential Mapping curve must be finite and not 0"},
     {"exponential NaN curve", 4, kNaN, 0.5f, "Exponential Mapping curve must be finite and not 0"},
     {"exponential overflowing curve", 4, 100.0f, 0.5f, "Exponential Mapping curve is too steep"},
-    {"exponential steep falling curve", 4, -30.0f, 0.5f, "Potard Mapping shape gives infinite or NaN values."},
+    // In double precision 1 - e^a rounds to 1 here, so Unmap reaches log(0).
+    {"exponential steep falling curve", 4, -40.0f, 0.5f, "Potard Mapping shape gives infinite or NaN values."},
     {"bipolar exponential curve 0", 5, 0.0f, 0.5f, "Exponential Mapping curve must be finite and not 0"},
     {"harmonic ratio 1", 12, 1.0f, 0.5f, "Harmonic Mapping largest ratio"},
     {"harmonic ratio below 1", 12, 0.5f, 0.5f, "Harmonic Mapping largest ratio"},

@@ -12,6 +12,7 @@
 
 #include "XmlTestSupport.h"
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlNestingDepth.h"
 #include "basictools/xml/XmlTools.h"
 
 using XmlTestSupport::MessageOf;
@@ -172,6 +173,45 @@ TEST_F(XmlFilesTest, ParseErrorsNameFileMessageAndLocation)
         EXPECT_EQ(ParseErrorFor(c.contents), prefix + c.parserMessageAndLocation) << c.what;
 }
 
+// Elements nested n deep: <e><e>...</e></e>.
+std::string NestedElements(std::size_t n)
+{
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i)
+        text += "<e>";
+    for (std::size_t i = 0; i < n; ++i)
+        text += "</e>";
+    return text;
+}
+
+TEST_F(XmlFilesTest, RefusesDocumentsNestedDeeperThanTheLimitBeforeParsing)
+{
+    const std::string path = mScratch.File("broken.xml");
+    const std::string refusal = "Failed to parse file: " + path + "\nwith message: \"elements nested deeper than " +
+                                std::to_string(xml_tools::kMaxXmlNestingDepth) + " levels\"";
+    struct Case
+    {
+        const char* what;
+        std::size_t depth;
+        bool fullParse;
+    };
+    // 50000 levels (350 KB) overflowed the stack of the parser's recursion.
+    const Case cases[] = {
+        {"far too deep", 50000, false},
+        {"far too deep, full parse", 50000, true},
+        {"one level too deep", xml_tools::kMaxXmlNestingDepth + 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseErrorFor(NestedElements(c.depth), c.fullParse), refusal) << c.what;
+
+    WriteFile(path, "<rootnode>" + NestedElements(xml_tools::kMaxXmlNestingDepth - 1) + "</rootnode>");
+    ASSERT_TRUE(Load(path));
+    std::size_t depth = 0;
+    for (const xml_tools::Node* node = mDocument->first_node(); node != nullptr; node = node->first_node())
+        ++depth;
+    EXPECT_EQ(depth, xml_tools::kMaxXmlNestingDepth);
+}
+
 TEST(XmlToolsThrowParseError, PositionOutsideTheBufferGivesAnEmptyExcerpt)
 {
     const std::string text = "<a>";
@@ -314,6 +354,47 @@ TEST_F(XmlRoundTripTest, InvalidUtf8CostsOnlyTheBrokenBytes)
     xml_tools::Node* root = mDocument->first_node("rootnode");
     EXPECT_EQ(AttributeValue(root->first_node("bad"), "value"), "Ren\xEF\xBF\xBD \xEF\xBF\xBD end");
     EXPECT_EQ(AttributeValue(root->first_node("param"), "value"), mValues[0].text);
+}
+
+// A parsed file saved again must load again with the same values: a zero
+// byte from a reference, or the parser's terminator inside a processing
+// instruction, once went out raw and cut the saved file short.
+TEST_F(XmlFilesTest, ParsedFilesSaveWithoutZeroBytesAndLoadBackTheSameValues)
+{
+    struct Case
+    {
+        const char* what;
+        std::string contents;
+        bool fullParse;
+        std::string attributeValue; // of rootnode's attribute "a"
+        std::string text;           // of rootnode's element "t"
+    };
+    const Case cases[] = {
+        {"zero byte in an attribute", "<rootnode a=\"&#0;\"/>", false, std::string(1, '\0'), ""},
+        {"control characters in a text", "<rootnode a=\"x\"><t>&#1;&#x1f;&#13;</t></rootnode>", false, "x",
+         "\x01\x1f\r"},
+        {"zero byte amid a text, full parse", "<rootnode a=\"\"><t>a&#0;b</t></rootnode>", true, "",
+         std::string("a\0b", 3)},
+        {"processing instruction glued to its target", "<rootnode a=\"1\"><?pi/x?><t>y</t></rootnode>", true, "1",
+         "y"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string source = mScratch.File("source.xml");
+        const std::string saved = mScratch.File("saved.xml");
+        WriteFile(source, c.contents);
+        ASSERT_TRUE(Load(source, c.fullParse)) << c.what;
+        ASSERT_TRUE(xml_tools::SaveFile(saved, mDocument)) << c.what;
+        const std::string written = ReadFile(saved);
+        EXPECT_EQ(written.find('\0'), std::string::npos) << c.what;
+
+        ASSERT_TRUE(Load(saved, c.fullParse)) << c.what << ": " << written;
+        const xml_tools::Node* root = mDocument->first_node("rootnode");
+        ASSERT_NE(root, nullptr) << c.what;
+        EXPECT_EQ(AttributeValue(root, "a"), c.attributeValue) << c.what;
+        const xml_tools::Node* text = root->first_node("t");
+        EXPECT_EQ(text != nullptr ? std::string(text->value(), text->value_size()) : "", c.text) << c.what;
+    }
 }
 
 class XmlSaveFileTest : public XmlFilesTest

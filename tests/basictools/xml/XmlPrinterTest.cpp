@@ -61,7 +61,9 @@ const EscapeCase kEscapeCases[] = {
     {"kept double quote", "\"x\" 'y'", '"', "\"x\" &apos;y&apos;"},
     {"kept single quote", "\"x\" 'y'", '\'', "&quot;x&quot; 'y'"},
     {"line feed as reference", "one\ntwo\n", 0, "one&#10;two&#10;"},
-    {"tab and carriage return unchanged", "a\tb\rc", 0, "a\tb\rc"},
+    {"tab unchanged, carriage return as reference", "a\tb\rc", 0, "a\tb&#xd;c"},
+    {"zero byte as reference", std::string("a\0b", 3), 0, "a&#x0;b"},
+    {"other control characters as references", "\x01\x1f\x7f", 0, "&#x1;&#x1f;\x7f"},
     {"2-byte sequence", "caf\xC3\xA9", 0, "caf&#xe9;"},
     {"3-byte sequence", "\xE2\x82\xAC", 0, "&#x20ac;"},
     {"4-byte sequence", "\xF0\x9F\x8E\xB9!", 0, "&#x1f3b9;!"},
@@ -141,6 +143,9 @@ const LayoutCase kLayoutCases[] = {
      true,
      "<?xml version=\"1.0\"?>\n<!DOCTYPE r>\n<r>\n\t<!--a<b-->\n\t<![CDATA[x<y&z]]>\n\t<?pi do "
      "it?>\n</r>\n\n"},
+    // The target's terminator overwrites the first byte of a value that
+    // follows it without a blank: that byte is gone, never printed.
+    {"processing instruction value glued to its target", "<r><?pi/x?></r>", true, "<r>\n\t<?pi x?>\n</r>\n\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, XmlPrinterLayoutTest, ::testing::ValuesIn(kLayoutCases));
