@@ -43,6 +43,14 @@ constexpr double kMaxFactor = 256.0;
 constexpr float kToMachineFactor = 0.28935418f; // 27778 / 96000
 constexpr float kToOutputFactor = 1.7279862f;   // 48000 / 27778
 
+// The machine's input converter clips at full scale. Clipping here also
+// keeps an infinity or a huge float from turning the resampler's sums into
+// NaN; a NaN is read as silence.
+float ConverterInput(float sample) noexcept
+{
+    return std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+}
+
 std::uint32_t NextXorShift(std::uint32_t& state) noexcept
 {
     std::uint32_t x = state;
@@ -85,7 +93,8 @@ float MachineSampleCodec::ExpandByte(std::uint8_t byte) noexcept
 
 std::uint8_t MachineSampleCodec::QuantizeSample(float sample) noexcept
 {
-    const float g = std::clamp(sample, -1.0f, 1.0f);
+    // std::clamp lets NaN through, and NaN cast to an integer is undefined.
+    const float g = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
     const float h = std::fabs(g) * kFullScaleLevel;
     std::uint32_t segment = 0;
     for (std::uint32_t s = 1; s < kSegmentBase.size(); ++s)
@@ -131,7 +140,7 @@ std::int32_t MachineSampleCodec::Encode(const float* input, std::int32_t count, 
     for (std::int32_t i = 0; i < count; ++i)
     {
         const auto v = static_cast<float>(NextXorShift(mDitherState));
-        levelled[static_cast<std::size_t>(i)] = (input[i] - kDitherOffset + v * kDitherScale) * kEncoderGain;
+        levelled[static_cast<std::size_t>(i)] = (ConverterInput(input[i]) - kDitherOffset + v * kDitherScale) * kEncoderGain;
     }
 
     const float r = kEncoderRate / sourceRate;

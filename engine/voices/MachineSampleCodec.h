@@ -34,7 +34,8 @@ public:
     MachineSampleCodec(const MachineSampleCodec&) = delete;
     MachineSampleCodec& operator=(const MachineSampleCodec&) = delete;
 
-    // count floats at sourceRate to bytes at the machine rate; the number of
+    // count floats at sourceRate to bytes at the machine rate; samples are
+    // clipped to full scale first, a NaN taken as 0. The number of
     // bytes written, or -1 when the conversion leaves input unconsumed or
     // the bytes would exceed capacity.
     std::int32_t Encode(const float* input, std::int32_t count, std::uint8_t* output, std::int32_t capacity,
@@ -47,7 +48,8 @@ public:
 
     // The level of one byte before any filter, as a fraction of full scale.
     static float ExpandByte(std::uint8_t byte) noexcept;
-    // The byte of one sample at the encoder's output (after emphasis).
+    // The byte of one sample at the encoder's output (after emphasis); a NaN
+    // gives the byte of 0.
     static std::uint8_t QuantizeSample(float sample) noexcept;
 
     std::uint32_t GetDitherState() const noexcept { return mDitherState; }

@@ -282,8 +282,15 @@ private:
 
         simd::AlignedFloatVector left;
         simd::AlignedFloatVector right;
-        if (info.channels == 1 || info.channels == 2)
-            mFile.ReadAll(left, right, static_cast<std::uint64_t>(std::max(0, mMaxLengthMs)));
+        if (info.channels != 1 && info.channels != 2)
+            return;
+        // A file that delivers fewer frames than it claims is damaged: its
+        // missing part would play as silence in place of the previous sample.
+        if (!mFile.ReadAll(left, right, static_cast<std::uint64_t>(std::max(0, mMaxLengthMs))))
+        {
+            ReportFailure(path, mFile.GetReadError());
+            return;
+        }
 
         SF_INSTRUMENT instrument;
         mFile.GetInstrument(instrument);
@@ -294,8 +301,6 @@ private:
         // Shorter than 1 ms: not a playable sample.
         const float frames = static_cast<float>(left.size());
         if (!(frames / (rate * 0.001f) >= 1.0f))
-            return;
-        if (info.channels != 1 && info.channels != 2)
             return;
 
         std::shared_ptr<Data> record = MakeSampleRecord<Data>(left, right, info.channels, description, rate);

@@ -24,9 +24,17 @@ static_assert(sizeof(SF_INSTRUMENT) == 272);
 class SndFile
 {
 public:
-    // Largest frame count ReadAll reads: the sample records count frames in
-    // 32 bits and the resampler in int.
-    static constexpr std::int64_t kMaxReadFrames = 0x7FFFFFFF;
+    // Longest part of a file ReadAll reads, in frames and in seconds: about
+    // 5.8 minutes at 48 kHz, 128 MB as stereo floats. The emulated machine's
+    // converter works at 96 kHz, so the duration bound is what keeps its
+    // time and memory bounded for a file of a low rate.
+    static constexpr std::int64_t kMaxReadFrames = std::int64_t{1} << 24;
+    static constexpr std::int64_t kMaxReadSeconds = 360;
+    // Rates a sample file may have: below the lowest, the machine's
+    // converter would stretch a few bytes into minutes of audio; above the
+    // highest no recorder writes.
+    static constexpr int kMinSampleRate = 1000;
+    static constexpr int kMaxSampleRate = 768000;
 
     SndFile();
     ~SndFile();
@@ -37,9 +45,10 @@ public:
     // Closes any file held. An empty path returns true and opens nothing.
     // Without info the handle's own record is cleared and used; with it the
     // library fills info and the handle keeps a copy. mode SFM_READ (0x10)
-    // reads. A file opened for reading whose rate, channel count or frame
-    // count is not positive (frames: negative) is refused and closed, since
-    // every later step divides by the rate or sizes buffers from the counts.
+    // reads. A file opened for reading whose channel count is not positive,
+    // whose frame count is negative or whose rate lies outside
+    // kMinSampleRate..kMaxSampleRate is refused and closed, with an error
+    // line on "audio_engine", since every later step divides by the rate.
     // Logs "libsndfile: Opened sample file " + path (notice, "audio_engine").
     bool Open(const std::string& path, int mode = SFM_READ, SF_INFO* info = nullptr);
 
@@ -62,11 +71,18 @@ public:
 
     // Reads the open file's frames: the frame count, limited when maxMs is
     // not 0 to maxMs × rate / 1000 frames. A mono file fills channel0 (channel1
-    // untouched), a stereo file both; the vectors are sized to the count
-    // first, so frames the library fails to deliver stay 0. Returns whether
-    // every frame asked for was delivered; another channel count, no open
-    // file or a count above kMaxReadFrames reads nothing and returns false.
+    // untouched), a stereo file both, with the frames the library delivers:
+    // the vectors grow with what is read, never with what the file claims.
+    // A NaN sample is read as 0, an infinite one as full scale. Returns
+    // whether every frame asked for was delivered. Another channel count, no
+    // open file, a count above kMaxReadFrames or kMaxReadSeconds, or a count
+    // that an uncompressed file is too small to hold reads nothing (the
+    // vectors stay as they were) and returns false. After a false result,
+    // GetReadError says why.
     bool ReadAll(simd::AlignedFloatVector& channel0, simd::AlignedFloatVector& channel1, std::uint64_t maxMs);
+
+    // Why the last ReadAll returned false; empty after one that succeeded.
+    const std::string& GetReadError() const noexcept { return mReadError; }
 
     // Fills record (zeroed first) through SFC_GET_INSTRUMENT; false when no
     // file is open or the file carries no instrument data.
@@ -81,6 +97,8 @@ private:
     std::shared_ptr<const SndFileLibrary> mLibrary;
     SNDFILE* mHandle = nullptr;
     SF_INFO mInfo{};
+    std::string mPath;      // of the open file, for its size
+    std::string mReadError; // of the last ReadAll
 };
 
 } // namespace Velkaro

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -67,6 +68,11 @@ TEST(MachineSampleCodec, QuantiserTruncatesTowardsZeroAndSaturates)
         {3.5f, 0x7F},
         {-1.0f, 0xFF},
         {-12.0f, 0xFF},
+        // Once cast to an unsigned integer unchecked: undefined behaviour.
+        {std::numeric_limits<float>::quiet_NaN(), 0x00},
+        {std::numeric_limits<float>::infinity(), 0x7F},
+        {-std::numeric_limits<float>::infinity(), 0xFF},
+        {3e38f, 0x7F},
     };
     for (const QuantizeCase& c : cases)
         EXPECT_EQ(MachineSampleCodec::QuantizeSample(c.sample), c.byte) << c.sample;
@@ -219,6 +225,43 @@ TEST(MachineSampleCodec, SameSeedEncodesTheSameBytes)
     EXPECT_EQ(na, nb);
     EXPECT_EQ(a, b);
     EXPECT_EQ(first.GetDitherState(), second.GetDitherState());
+}
+
+// NaN, infinities and huge floats from a float file once reached the
+// quantiser as NaN; they must encode exactly like silence and full scale.
+TEST(MachineSampleCodec, NonFiniteSamplesEncodeAsSilenceAndFullScale)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    AlignedFloatVector odd = Sine(440, 0.3, 44100, 4410);
+    AlignedFloatVector clean = odd;
+    const struct
+    {
+        std::size_t index;
+        float odd;
+        float clean;
+    } replaced[] = {{100, std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                    {900, inf, 1.0f},
+                    {901, -inf, -1.0f},
+                    {2000, 3e38f, 1.0f},
+                    {3000, -3e38f, -1.0f}};
+    for (const auto& r : replaced)
+    {
+        odd[r.index] = r.odd;
+        clean[r.index] = r.clean;
+    }
+    std::vector<std::uint8_t> oddBytes(4000);
+    std::vector<std::uint8_t> cleanBytes(4000);
+    MachineSampleCodec first(9);
+    MachineSampleCodec second(9);
+    const int n = first.Encode(odd.data(), 4410, oddBytes.data(), 4000, 44100.0f);
+    ASSERT_GT(n, 2700);
+    ASSERT_EQ(second.Encode(clean.data(), 4410, cleanBytes.data(), 4000, 44100.0f), n);
+    EXPECT_EQ(oddBytes, cleanBytes);
+
+    const ZamSampleData record(odd, NoInstrument(), 44100.0f);
+    ASSERT_GT(record.mNumFrames, 0u);
+    for (std::size_t i = 0; i < record.mNumFrames; ++i)
+        ASSERT_TRUE(std::isfinite(record.mChannels[0][i])) << i;
 }
 
 TEST(MachineSampleCodec, TooSmallCapacitiesAreRefusedOrRespected)

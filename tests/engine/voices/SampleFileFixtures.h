@@ -154,6 +154,26 @@ inline void WriteBytes(const std::string& path, const std::vector<unsigned char>
 
 inline void WriteWav(const std::string& path, const WavSpec& spec) { WriteBytes(path, MakeWav(spec)); }
 
+// A 42-byte FLAC file: the signature and a stream-information block that
+// claims totalFrames 16-bit frames, and not one frame of audio after it.
+inline std::vector<unsigned char> MakeHeaderOnlyFlac(std::uint32_t rate, int channels, std::uint64_t totalFrames)
+{
+    std::vector<unsigned char> file;
+    file.reserve(42);
+    PutTag(file, "fLaC");
+    // The last metadata block, of type 0 and 34 bytes; blocks of 4096 frames,
+    // frame sizes unknown.
+    for (unsigned char byte : {0x80, 0x00, 0x00, 34, 0x10, 0x00, 0x10, 0x00, 0, 0, 0, 0, 0, 0})
+        file.push_back(byte);
+    const std::uint64_t packed = (static_cast<std::uint64_t>(rate) << 44) |
+                                 (static_cast<std::uint64_t>(channels - 1) << 41) | (std::uint64_t{15} << 36) |
+                                 (totalFrames & 0xFFFFFFFFFull);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        file.push_back(static_cast<unsigned char>(packed >> shift));
+    file.resize(42, 0); // no checksum
+    return file;
+}
+
 // frames of a ramp, distinct per channel: channel c of frame i is
 // (i % 1000) / 1000 × (c ? −1 : 1) × 0.5, exact in 32-bit float files.
 inline std::vector<float> Ramp(int frames, int channels)

@@ -202,6 +202,61 @@ TEST_F(SampleManagerTest, FailedLoadKeepsThePreviousSample)
     EXPECT_EQ(manager.GetData().get(), good);
 }
 
+struct DamagedCase
+{
+    const char* name;
+    std::vector<unsigned char> contents;
+    const char* reason; // in the load error, empty: refused at opening
+};
+
+class SampleManagerDamagedFiles : public SampleManagerTest, public ::testing::WithParamInterface<DamagedCase>
+{
+protected:
+    // Loads a good sample, then the damaged one: the good one must stay.
+    template <typename Data>
+    void ExpectPreviousSampleStays()
+    {
+        const DamagedCase& c = GetParam();
+        SampleManager<Data> manager;
+        const Data* taken = nullptr;
+        manager.RequestLoad(Bytes(Wav("good.wav", 1, 44100, 500)));
+        ASSERT_EQ(ServeUntilIdle(manager, taken), 1);
+        const Data* good = taken;
+        const std::string path = mRoot.File("damaged.bin");
+        voices_test::WriteBytes(path, c.contents);
+        manager.RequestLoad(Bytes(path));
+        EXPECT_EQ(ServeUntilIdle(manager, taken), 0);
+        EXPECT_EQ(manager.GetData().get(), good);
+        if (*c.reason != '\0')
+        {
+            EXPECT_EQ(manager.GetFailedLoadCount(), 1u);
+            EXPECT_NE(manager.GetLastLoadError().find(c.reason), std::string::npos) << manager.GetLastLoadError();
+        }
+    }
+};
+
+TEST_P(SampleManagerDamagedFiles, PlainLoaderKeepsThePreviousSample)
+{
+    ExpectPreviousSampleStays<SampleData>();
+}
+
+// Through the machine's converter a 50M-frame claim once cost seconds of
+// work on a record of zeros.
+TEST_P(SampleManagerDamagedFiles, EmulatedLoaderKeepsThePreviousSample)
+{
+    ExpectPreviousSampleStays<ZamSampleData>();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleManager, SampleManagerDamagedFiles,
+    ::testing::Values(
+        DamagedCase{"ClaimsFramesItDoesNotHold", voices_test::MakeHeaderOnlyFlac(44100, 1, 100000), "delivers 0"},
+        DamagedCase{"ClaimsFiftyMillionFrames", voices_test::MakeHeaderOnlyFlac(48000, 2, 50000000), "the limit"},
+        DamagedCase{"ClaimsThreeGigabytes", voices_test::MakeHeaderOnlyFlac(44100, 1, 775000000), "the limit"},
+        DamagedCase{"RateBelowOneKilohertz",
+                    voices_test::MakeWav(WavSpec{1, 999, true, voices_test::Ramp(5000, 1)}), ""}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
+
 TEST_F(SampleManagerTest, EmptyPathRemovesTheSample)
 {
     SampleManager<SampleData> manager;

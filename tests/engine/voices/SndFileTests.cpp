@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -216,6 +217,78 @@ const ReadCase kReadCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(SndFile, SndFileReadAll, ::testing::ValuesIn(kReadCases),
                          [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+TEST_F(SndFileTest, OpensOnlyRatesFromOneKilohertzTo768Kilohertz)
+{
+    struct Case
+    {
+        int rate;
+        bool opens;
+    };
+    const Case cases[] = {{1, false}, {999, false}, {1000, true}, {44100, true}, {768000, true}, {768001, false}};
+    for (const Case& c : cases)
+    {
+        voices_test::WriteWav(mRoot.File("rate.wav"), WavSpec{1, c.rate, true, voices_test::Ramp(100, 1)});
+        SndFile file;
+        EXPECT_EQ(file.Open(mRoot.File("rate.wav")), c.opens) << c.rate << " Hz";
+        EXPECT_EQ(file.IsOpen(), c.opens) << c.rate << " Hz";
+    }
+}
+
+struct ClaimCase
+{
+    const char* name;
+    int rate;
+    std::uint64_t claimedFrames;
+    std::uint64_t maxMs;
+    const char* error;
+};
+
+class SndFileClaims : public SndFileTest, public ::testing::WithParamInterface<ClaimCase>
+{
+};
+
+// A 42-byte file claiming 775M frames once made the reader ask for 3.1 GB; a
+// smaller claim gave a record of zeros reported as read.
+TEST_P(SndFileClaims, ReadsNothingBeyondTheCapsAndFailsOnAShortRead)
+{
+    const ClaimCase c = GetParam();
+    voices_test::WriteBytes(mRoot.File("claim.flac"), voices_test::MakeHeaderOnlyFlac(c.rate, 1, c.claimedFrames));
+    SndFile file;
+    ASSERT_TRUE(file.Open(mRoot.File("claim.flac")));
+    ASSERT_EQ(file.GetFrames(), static_cast<std::int64_t>(c.claimedFrames));
+    AlignedFloatVector left{9.0f};
+    AlignedFloatVector right;
+    EXPECT_FALSE(file.ReadAll(left, right, c.maxMs));
+    EXPECT_NE(file.GetReadError().find(c.error), std::string::npos) << file.GetReadError();
+    EXPECT_LT(left.capacity(), std::size_t{1} << 21) << "room sized from the claim";
+}
+
+const ClaimCase kClaimCases[] = {
+    {"FarAboveTheFrameCap", 44100, 775000000, 0, "more than the limit of 16777216 frames and 360 s"},
+    {"JustAboveTheFrameCap", 768000, (1u << 24) + 1, 0, "more than the limit"},
+    {"AboveTheDurationCapAtALowRate", 1000, 360001, 0, "claims 360001 frames at 1000 Hz"},
+    {"FiftyMillionFrames", 48000, 50000000, 0, "more than the limit"},
+    {"WithinTheCapsButNoAudio", 44100, 1000000, 0, "claims 1000000 frames but delivers 0"},
+    {"LimitedToItsFirstSecondButNoAudio", 44100, 50000000, 1000, "claims 44100 frames but delivers 0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SndFile, SndFileClaims, ::testing::ValuesIn(kClaimCases),
+                         [](const ::testing::TestParamInfo<ClaimCase>& info) { return info.param.name; });
+
+TEST_F(SndFileTest, ReadsNaNAsSilenceAndInfinitiesAsFullScale)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> written = {0.25f, std::numeric_limits<float>::quiet_NaN(), inf, -inf, 3e38f, -0.5f};
+    voices_test::WriteWav(mRoot.File("odd.wav"), WavSpec{2, 44100, true, written});
+    SndFile file;
+    ASSERT_TRUE(file.Open(mRoot.File("odd.wav")));
+    AlignedFloatVector left;
+    AlignedFloatVector right;
+    ASSERT_TRUE(file.ReadAll(left, right, 0));
+    EXPECT_EQ(left, (AlignedFloatVector{0.25f, 1.0f, 3e38f}));
+    EXPECT_EQ(right, (AlignedFloatVector{0.0f, -1.0f, -0.5f}));
+}
 
 TEST_F(SndFileTest, InstrumentRecordComesFromTheSamplerChunk)
 {
