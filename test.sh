@@ -5,6 +5,10 @@
 #   ./test.sh --tsan      ThreadSanitizer build of the engine in build-tsan/,
 #                         the tests that run loader, command-ring and
 #                         convolution-worker threads
+#   ./test.sh --fuzz SECONDS
+#                         clang build of the fuzzers in build-fuzz/, each run
+#                         for SECONDS (tests/fuzz/run-fuzzers.sh); the normal
+#                         run replays their corpora instead
 # Under CI (CI=true) all three run, the normal one first.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -27,16 +31,34 @@ run_suite() {
 
 sanitize=0
 tsan=0
-for a in "$@"; do
-  case "$a" in
+fuzz_seconds=""
+while [ $# -gt 0 ]; do
+  case "$1" in
     --sanitize) sanitize=1 ;;
     --tsan) tsan=1 ;;
-    *) echo "unknown option: $a" >&2; exit 2 ;;
+    --fuzz)
+      fuzz_seconds="${2:-}"
+      if ! [[ "$fuzz_seconds" =~ ^[0-9]+$ ]]; then echo "--fuzz needs a number of seconds" >&2; exit 2; fi
+      shift ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
+  shift
 done
 
 # Tests never touch the real home folders.
 export TAVORIN_TEST=1
+
+if [ -n "$fuzz_seconds" ]; then
+  # Every target instrumented for coverage and the sanitizers; only the
+  # harnesses link the fuzzing engine.
+  fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    "-DCMAKE_C_FLAGS=$fuzz_flags" "-DCMAKE_CXX_FLAGS=$fuzz_flags" \
+    -DTAVORIN_FUZZ=ON -DTAVORIN_BUILD_GUI=OFF -DTAVORIN_BUILD_BENCH=OFF
+  cmake --build build-fuzz -j "$jobs" --target tavorin_fuzzers
+  exec tests/fuzz/run-fuzzers.sh build-fuzz "$fuzz_seconds"
+fi
 
 if [ $tsan -eq 1 ]; then
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"

@@ -19,7 +19,9 @@ PACKAGES=(
   libusb-1.0-0-dev libhunspell-dev hunspell-en-us libfftw3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-apps imagemagick unzip zip libxml2-utils sqlite3
+  xvfb xauth x11-apps imagemagick unzip zip libxml2-utils sqlite3 sndfile-programs
+  # coverage-guided fuzzing (./test.sh --fuzz)
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -28,10 +28,13 @@ inline Vec Select(Vec mask, Vec a, Vec b) noexcept
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-// True when every lane lies in 0..1; a NaN lane makes it false.
+// True when every lane is 0 or a normal float up to 1; a NaN lane makes it
+// false, and so does a denormal one: the four-wide logarithm reads those as
+// the smallest normal float, so a block would part from Map there.
 inline bool AllInUnitRange(Vec x) noexcept
 {
-    const Vec inside = _mm_and_ps(_mm_cmpge_ps(x, _mm_setzero_ps()), _mm_cmple_ps(x, Splat(1.0f)));
+    const Vec normal = _mm_and_ps(_mm_cmpge_ps(x, Splat(1.17549435e-38f)), _mm_cmple_ps(x, Splat(1.0f)));
+    const Vec inside = _mm_or_ps(normal, _mm_cmpeq_ps(x, _mm_setzero_ps()));
     return _mm_movemask_ps(inside) == 0xF;
 }
 

@@ -40,6 +40,7 @@ const BlockCase kBlockCases[] = {
     {"BipolarExp", 5, -3.125f, 0.5f},
     {"BipolarPolynomial", 6, 2.5f, 0.5f},
     {"BipolarVariableCenter", 7, 3.0f, 0.3f},
+    {"BipolarVariableCenterSmallExponent", 7, 0.000183f, 0.3f},
     {"FixedExponential", 8, 0.0f, 0.0f},
     {"EnveloppeTime", 9, 1.0f, 0.5f},
     {"MixerTime", 10, 1.0f, 0.5f},
@@ -68,10 +69,13 @@ std::vector<float> KnobValues(std::size_t count, unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    const float specials[] = {0.0f, 1.0f, 0.5f, 0.75f, 0.3f, -0.25f, 1.25f, std::numeric_limits<float>::quiet_NaN()};
+    // A denormal position once went through the four-wide logarithm as the
+    // smallest normal float.
+    const float specials[] = {0.0f, 1.0f, 0.5f, 0.75f, 0.3f, -0.25f, 1.25f, std::numeric_limits<float>::quiet_NaN(),
+                              2.2e-41f, std::numeric_limits<float>::min()};
     std::vector<float> values(count);
     for (std::size_t i = 0; i < count; ++i)
-        values[i] = (i % 5 == 2) ? specials[(i / 5) % 8] : unit(random);
+        values[i] = (i % 5 == 2) ? specials[(i / 5) % std::size(specials)] : unit(random);
     return values;
 }
 
