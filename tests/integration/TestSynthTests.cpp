@@ -272,6 +272,27 @@ TEST_F(TestSynth, EveryParameterSetFromTheHostReachesTheSound)
     EXPECT_EQ(changing, static_cast<int>(parameters.size()));
 }
 
+// The gain goes to its minimum (-60 dB or below) half-way through a held
+// note: the note stays at full level before that block and drops right
+// after it.
+TEST_F(TestSynth, AutomatedParameterChangesTheSoundWhereItIsScheduled)
+{
+    constexpr int kRate = 48000;
+    constexpr int kBlock = 256;
+    const SWavFile wav = Render({ "--notes", "69:0:1.0:100", "--duration", "1.0", "--automate", "Gain=0@0.5",
+                                  "--rate", std::to_string(kRate), "--block", std::to_string(kBlock) });
+    ASSERT_EQ(wav.GetFrames(), static_cast<size_t>(kRate));
+    const auto& left = wav.mSamples[0];
+    const size_t change = kRate / 2;
+    const double before = Rms(left, change - kRate / 5, change - kBlock);
+    const double after = Rms(left, change + kBlock + kRate / 50, change + kRate / 5);
+    EXPECT_GT(before, kAudible);
+    EXPECT_LT(after, before / 100.0) << "the change is not heard after its time";
+    // Nothing changes early: the last block before the change is as loud as
+    // the ones before it.
+    EXPECT_GT(Rms(left, change - 2 * kBlock, change - kBlock), before * 0.5);
+}
+
 TEST_F(TestSynth, ParameterIsFoundByIndexNameOrId)
 {
     const auto parameters = ParseParameters(Host("info", {}).mStdout);
@@ -374,6 +395,8 @@ const SFailureCase kFailureCases[] = {
     { "StateFileMissing", "info", { "--load-state", "missing.state" }, "state file not found: missing.state" },
     { "StateFileEmpty", "info", { "--load-state", "empty.state" }, "state file is empty" },
     { "StateFileGarbage", "info", { "--load-state", "garbage.state" }, "not a plug-in state file" },
+    { "UnknownAutomatedParameter", "render", { "--notes", "60:0:0.1:100", "--automate", "Nope=0.5@0.1", "--out", "a.wav" },
+      "no parameter with index, name or id \"Nope\"" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Outputs, TestSynthFailure, testing::ValuesIn(kFailureCases),

@@ -37,17 +37,32 @@ int ParseInteger(const std::string& option, const std::string& text)
 }
 
 // Splits at the last '=' so parameter names may themselves contain '='.
-SParameterSetting ParseSetting(const std::string& text)
+SParameterSetting ParseSetting(const std::string& text, const std::string& option = "--set")
 {
     const auto pos = text.rfind('=');
     if (pos == std::string::npos || pos == 0 || pos + 1 == text.size())
-        UsageError("--set: expected <parameter>=<normalised value>, got \"" + text + "\"");
+        UsageError(option + ": expected <parameter>=<normalised value>, got \"" + text + "\"");
     SParameterSetting setting;
     setting.mKey = text.substr(0, pos);
-    setting.mValue = ParseNumber("--set", text.substr(pos + 1));
+    setting.mValue = ParseNumber(option, text.substr(pos + 1));
     if (setting.mValue < 0.0 || setting.mValue > 1.0)
-        UsageError("--set: value of \"" + setting.mKey + "\" must be between 0 and 1");
+        UsageError(option + ": value of \"" + setting.mKey + "\" must be between 0 and 1");
     return setting;
+}
+// <parameter>=<value>@<seconds>; the name may hold '=' but not '@' after it.
+SParameterAutomation ParseAutomation(const std::string& text)
+{
+    const auto at = text.rfind('@');
+    if (at == std::string::npos || at == 0 || at + 1 == text.size())
+        UsageError("--automate: expected <parameter>=<normalised value>@<seconds>, got \"" + text + "\"");
+    const SParameterSetting setting = ParseSetting(text.substr(0, at), "--automate");
+    SParameterAutomation automation;
+    automation.mKey = setting.mKey;
+    automation.mValue = setting.mValue;
+    automation.mSeconds = ParseNumber("--automate", text.substr(at + 1));
+    if (!(automation.mSeconds >= 0.0 && automation.mSeconds <= 3600.0))
+        UsageError("--automate: time of \"" + automation.mKey + "\" must be between 0 and 3600 seconds");
+    return automation;
 }
 } // namespace
 
@@ -75,6 +90,8 @@ CHostOptions ParseHostOptions(const std::vector<std::string>& args)
 
         if (arg == "--set")
             options.mSettings.push_back(ParseSetting(value));
+        else if (arg == "--automate")
+            options.mAutomation.push_back(ParseAutomation(value));
         else if (arg == "--load-state")
             options.mLoadStatePath = value;
         else if (arg == "--save-state")
@@ -141,6 +158,8 @@ CHostOptions ParseHostOptions(const std::vector<std::string>& args)
     const bool renders = options.mCommand == ECommand::Render;
     if (!renders && (options.mNoteList || options.mMidiFilePath || options.mDurationSeconds))
         UsageError("--notes, --midi and --duration belong to the render command");
+    if (!renders && !options.mAutomation.empty())
+        UsageError("--automate belongs to the render command");
     if (options.mNoteList && options.mMidiFilePath)
         UsageError("give either --notes or --midi, not both");
     if (options.mCommand == ECommand::Info && !options.mOutputPath.empty())
@@ -179,6 +198,10 @@ Options for render:
   --midi <file.mid>       a standard MIDI file (all tracks merged)
   --duration <s>          length of the output (default: end of the last event + 0.5 s,
                           or 1 s when there are no events)
+  --automate <param>=<value>@<s>
+                          while playing, set a parameter (as --set names it) to a
+                          normalised value from the block holding time <s> on.
+                          May be repeated.
   --out <file.wav>        output file (required)
   --format float|pcm24    sample format (default float: 32-bit float)
 

@@ -27,6 +27,15 @@ struct SParameterSetting
     double mValue = 0.0;
 };
 
+// One "--automate" request: the parameter takes the value from the block
+// that holds the given time on, while the render plays.
+struct SParameterAutomation
+{
+    std::string mKey;
+    double mValue = 0.0;
+    double mSeconds = 0.0;
+};
+
 // The whole command line, checked. Parsing never touches JUCE or the plug-in,
 // so every usage error is reported before anything loads.
 struct CHostOptions
@@ -34,6 +43,7 @@ struct CHostOptions
     ECommand mCommand = ECommand::Info;
     std::string mBundlePath;
     std::vector<SParameterSetting> mSettings;
+    std::vector<SParameterAutomation> mAutomation;
     std::string mLoadStatePath;
     std::string mSaveStatePath;
     double mSampleRate = 48000.0;

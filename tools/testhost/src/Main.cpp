@@ -56,8 +56,13 @@ void Run(const CHostOptions& options)
     {
         const double duration = options.mDurationSeconds.value_or(
             notes.GetEvents().getNumEvents() > 0 ? notes.GetEndSeconds() + kDefaultTailSeconds : kDefaultSilentSeconds);
+        std::vector<SScheduledChange> changes;
+        for (const auto& automation : options.mAutomation)
+            changes.push_back({&session.ResolveParameter(automation.mKey), static_cast<float>(automation.mValue),
+                               automation.mSeconds});
         COfflineRenderer renderer(session.GetInstance(), options.mSampleRate, options.mBlockSize);
-        const auto result = renderer.Render(notes, duration, options.mOutputPath, options.mWavFormat);
+        const auto result =
+            renderer.Render(notes, duration, options.mOutputPath, options.mWavFormat, std::move(changes));
         std::cout << "render seconds " << juce::String(static_cast<double>(result.mSamples) / options.mSampleRate, 6)
                   << " rate " << options.mSampleRate << " block " << options.mBlockSize << " channels "
                   << result.mChannels.size() << " file " << Quoted(options.mOutputPath) << "\n";

@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Velkaro::TestHost
@@ -15,8 +16,12 @@ COfflineRenderer::COfflineRenderer(juce::AudioPluginInstance& instance, double s
 }
 
 SRenderResult COfflineRenderer::Render(const CNoteSequence& notes, double durationSeconds,
-                                       const std::string& wavPath, EWavFormat format)
+                                       const std::string& wavPath, EWavFormat format,
+                                       std::vector<SScheduledChange> changes)
 {
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const SScheduledChange& a, const SScheduledChange& b) { return a.mSeconds < b.mSeconds; });
+    size_t nextChange = 0;
     const int outputs = mInstance.getTotalNumOutputChannels();
     if (outputs <= 0)
         throw CHostError("the plug-in has no output channels to render");
@@ -62,6 +67,16 @@ SRenderResult COfflineRenderer::Render(const CNoteSequence& notes, double durati
                 break;
             midi.addEvent(message, static_cast<int>(std::max<int64_t>(at - blockStart, 0)));
             ++nextEvent;
+        }
+
+        // The hosted plug-in gets a changed value with the next block.
+        while (nextChange < changes.size() &&
+               std::llround(changes[nextChange].mSeconds * mSampleRate) < blockStart + length)
+        {
+            const SScheduledChange& change = changes[nextChange++];
+            change.mParameter->beginChangeGesture();
+            change.mParameter->setValueNotifyingHost(change.mValue);
+            change.mParameter->endChangeGesture();
         }
 
         buffer.setSize(channels, length, false, false, true);

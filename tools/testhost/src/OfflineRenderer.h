@@ -16,6 +16,14 @@ struct SChannelLevel
     double mRms = 0.0;
 };
 
+// A parameter change at a time of the render, resolved to its parameter.
+struct SScheduledChange
+{
+    juce::AudioProcessorParameter* mParameter = nullptr;
+    float mValue = 0.0f;
+    double mSeconds = 0.0;
+};
+
 struct SRenderResult
 {
     int64_t mSamples = 0;
@@ -31,8 +39,9 @@ public:
 
     // Throws CHostError when the plug-in has no outputs or the file cannot be
     // written; the target file is only replaced once it is complete.
+    // Changes are applied, in time order, before the block holding their time.
     SRenderResult Render(const CNoteSequence& notes, double durationSeconds, const std::string& wavPath,
-                         EWavFormat format);
+                         EWavFormat format, std::vector<SScheduledChange> changes = {});
 
 private:
     juce::AudioPluginInstance& mInstance;

@@ -128,12 +128,18 @@ void CPluginSession::SaveState(const std::string& path)
 
 void CPluginSession::SetParameter(const SParameterSetting& setting)
 {
-    auto* parameter = FindParameter(setting.mKey);
+    auto& parameter = ResolveParameter(setting.mKey);
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost(static_cast<float>(setting.mValue));
+    parameter.endChangeGesture();
+}
+
+juce::AudioProcessorParameter& CPluginSession::ResolveParameter(const std::string& key) const
+{
+    auto* parameter = FindParameter(key);
     if (parameter == nullptr)
-        throw CHostError("no parameter with index, name or id \"" + setting.mKey + "\"");
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost(static_cast<float>(setting.mValue));
-    parameter->endChangeGesture();
+        throw CHostError("no parameter with index, name or id \"" + key + "\"");
+    return *parameter;
 }
 
 void CPluginSession::DeliverParameterChanges()

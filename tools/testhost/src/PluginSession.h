@@ -33,6 +33,7 @@ public:
 
     // Throws CHostError when no parameter matches the key.
     void SetParameter(const SParameterSetting& setting);
+    juce::AudioProcessorParameter& ResolveParameter(const std::string& key) const;
 
     // A hosted plug-in's processor receives parameter changes with the next
     // processed block; one silent block hands them over so that state saved
