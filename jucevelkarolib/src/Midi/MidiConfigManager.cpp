@@ -1,0 +1,335 @@
+#include "jucevelkarolib/src/Midi/MidiConfigManager.h"
+
+#include "basictools/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+
+// Within this distance a controller counts as having reached the
+// parameter's value (about one MIDI step).
+constexpr float kMidiPickupDistance = 1.0f / 127.0f;
+
+}  // namespace
+
+MidiConfigManager::MidiConfigManager() : mEditable(std::make_unique<MidiAssignmentConfig>())
+{
+    Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+}
+
+MidiConfigManager::~MidiConfigManager()
+{
+    mPublished.store(nullptr);
+}
+
+void MidiConfigManager::Publish(std::unique_ptr<MidiAssignmentConfig> next)
+{
+    const MidiAssignmentConfig* fresh = next.get();
+    mPublished.store(fresh, std::memory_order_seq_cst);
+    if (mCurrentPublished != nullptr)
+        mRetired.push_back(std::move(mCurrentPublished));
+    mCurrentPublished = std::move(next);
+    FreeRetiredTables();
+}
+
+void MidiConfigManager::FreeRetiredTables()
+{
+    // A reader that registers after the new table was stored can only load
+    // the new one, so once no reader is registered every retired table is
+    // unreachable.
+    if (mReadersInFlight.load(std::memory_order_seq_cst) == 0)
+        mRetired.clear();
+}
+
+bool MidiConfigManager::GetAssignment(int32_t controller, int32_t channel, int32_t& paramId, float& minimum,
+                                      float& maximum, bool& relative, int32_t& takeoverMode, int) const noexcept
+{
+    paramId = -1;
+    if (!MidiAssignmentConfig::IsValidKey(controller, channel))
+        return false;
+    mReadersInFlight.fetch_add(1, std::memory_order_seq_cst);
+    const MidiAssignmentConfig* table = mPublished.load(std::memory_order_seq_cst);
+    bool found = false;
+    if (table != nullptr)
+    {
+        const MidiAssignment& entry = table->mAssignments[MidiAssignmentConfig::Key(controller, channel)];
+        if (entry.mParamId >= 0)
+        {
+            paramId = entry.mParamId;
+            minimum = entry.mMinimum;
+            maximum = entry.mMaximum;
+            relative = entry.mRelative;
+            takeoverMode = entry.mTakeoverMode == 5 ? table->mGlobalTakeoverMode : entry.mTakeoverMode;
+            found = true;
+        }
+    }
+    mReadersInFlight.fetch_sub(1, std::memory_order_seq_cst);
+    return found;
+}
+
+bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t channel, int32_t mode, float& value,
+                                      float incoming) noexcept
+{
+    if (!MidiAssignmentConfig::IsValidKey(controller, channel) || table < 0 || table >= kTakeoverTableCount)
+        return false;
+    if (!std::isfinite(incoming))
+        return false;
+    if (mode == 5)
+    {
+        mReadersInFlight.fetch_add(1, std::memory_order_seq_cst);
+        const MidiAssignmentConfig* published = mPublished.load(std::memory_order_seq_cst);
+        mode = published != nullptr ? published->mGlobalTakeoverMode : 0;
+        mReadersInFlight.fetch_sub(1, std::memory_order_seq_cst);
+    }
+    TakeoverState& state = mTakeover[table][MidiAssignmentConfig::Key(controller, channel)];
+    const float last = state.mLastIncoming.exchange(incoming, std::memory_order_relaxed);
+    switch (mode)
+    {
+    case 3:
+    {
+        const int step = std::clamp(static_cast<int>(incoming * 128.0f), 0, 127);
+        if (step < 64)
+            value = static_cast<float>(step + 64) / 127.0f;
+        else if (step == 64)
+            value = 64.0f / 127.0f;
+        else
+            value = static_cast<float>(128 - step) / 127.0f;
+        return true;
+    }
+    case 1:
+    case 2:
+    {
+        const float current = value;
+        bool picked = state.mPickedUp.load(std::memory_order_relaxed) != 0;
+        if (!picked)
+        {
+            const bool reached = std::fabs(incoming - current) <= kMidiPickupDistance;
+            const bool crossed = last >= 0.0f && ((last - current) * (incoming - current) <= 0.0f);
+            picked = reached || crossed || (mode == 1 && mTakeoverJump.load(std::memory_order_relaxed));
+        }
+        if (picked)
+        {
+            state.mPickedUp.store(1, std::memory_order_relaxed);
+            value = incoming;
+            state.mLastApplied.store(value, std::memory_order_relaxed);
+            return true;
+        }
+        if (mode == 1 || last < 0.0f)
+            return false;
+        // Scale: the parameter moves toward the controller's end in
+        // proportion, so both meet at the end of the travel.
+        float scaled = current;
+        if (incoming > last && last < 1.0f)
+            scaled = current + (incoming - last) * (1.0f - current) / (1.0f - last);
+        else if (incoming < last && last > 0.0f)
+            scaled = current - (last - incoming) * current / last;
+        value = std::clamp(scaled, 0.0f, 1.0f);
+        state.mLastApplied.store(value, std::memory_order_relaxed);
+        return true;
+    }
+    default:
+        value = incoming;
+        state.mLastApplied.store(value, std::memory_order_relaxed);
+        return true;
+    }
+}
+
+void MidiConfigManager::ResetTakeoverState() noexcept
+{
+    for (auto& table : mTakeover)
+        for (TakeoverState& state : table)
+        {
+            state.mLastIncoming.store(-1.0f, std::memory_order_relaxed);
+            state.mLastApplied.store(-1.0f, std::memory_order_relaxed);
+            state.mPickedUp.store(0, std::memory_order_relaxed);
+        }
+}
+
+const MidiConfigManager::TakeoverState& MidiConfigManager::GetTakeoverState(int table, uint32_t key) const noexcept
+{
+    return mTakeover[std::clamp(table, 0, kTakeoverTableCount - 1)][std::min(key, MidiAssignmentConfig::kAssignableCount - 1)];
+}
+
+void MidiConfigManager::SetControllerName(const std::string& name)
+{
+    if (name != mControllerName)
+        ResetTakeoverState();
+    // Only the built-in configuration exists in this build, so no hardware
+    // controller has one of its own.
+    mControllerName.clear();
+}
+
+bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, int)
+{
+    CSingleton<CLog>::GetInstance()->Log("midi", CLog::Warning, "MIDI configurations are not read from ", path,
+                                         ": assignments start empty");
+    return false;
+}
+
+bool MidiConfigManager::SaveMIDIConfigs(const std::string& path) const
+{
+    CSingleton<CLog>::GetInstance()->Log("midi", CLog::Warning, "MIDI configurations are not written to ", path);
+    return false;
+}
+
+MidiAssignmentConfig MidiConfigManager::GetConfig(bool) const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return *mEditable;
+}
+
+bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool, bool notify)
+{
+    CSingleton<CLog>::GetInstance()->Log("midi", CLog::Info, "MidiConfigManager::SetMIDICCAssigned [CC ", controller,
+                                         ",Ch", channel, "]");
+    std::vector<IListener*> toTell;
+    int32_t removedController = -1;
+    int32_t removedChannel = -1;
+    {
+        std::lock_guard<std::mutex> lock(mEditMutex);
+        auto next = std::make_unique<MidiAssignmentConfig>(*mEditable);
+        std::vector<MidiAssignment>& table = next->mAssignments;
+        const auto previous = std::find_if(table.begin(), table.end(), [paramId](const MidiAssignment& a) {
+            return a.mParamId == static_cast<int32_t>(paramId);
+        });
+        if (controller == -1)
+        {
+            if (previous == table.end() || previous->mFromConfiguration)
+                return false;
+            const auto key = static_cast<uint32_t>(previous - table.begin());
+            removedController = static_cast<int32_t>(key % MidiAssignmentConfig::kControllersPerChannel);
+            removedChannel = static_cast<int32_t>(key / MidiAssignmentConfig::kControllersPerChannel);
+            *previous = MidiAssignment{};
+        }
+        else
+        {
+            if (!MidiAssignmentConfig::IsValidKey(controller, channel))
+                return false;
+            if (previous != table.end())
+                *previous = MidiAssignment{};
+            MidiAssignment& entry = table[MidiAssignmentConfig::Key(controller, channel)];
+            entry = MidiAssignment{};
+            entry.mParamId = static_cast<int32_t>(paramId);
+        }
+        next->mModified = true;
+        *mEditable = *next;
+        Publish(std::move(next));
+        if (notify)
+            toTell = mListeners;
+    }
+    if (controller == -1)
+        for (IListener* listener : toTell)
+            listener->OnMidiAssignmentRemoved(static_cast<int32_t>(paramId), removedController, removedChannel);
+    return true;
+}
+
+int32_t MidiConfigManager::DeleteConfig(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    (void)name;
+    // Only the built-in configuration exists, and it cannot be removed.
+    return -1;
+}
+
+void MidiConfigManager::SetAssignmentRelative(int32_t controller, int32_t channel, bool relative, bool)
+{
+    if (!MidiAssignmentConfig::IsValidKey(controller, channel))
+        return;
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    auto next = std::make_unique<MidiAssignmentConfig>(*mEditable);
+    next->mAssignments[MidiAssignmentConfig::Key(controller, channel)].mRelative = relative;
+    *mEditable = *next;
+    Publish(std::move(next));
+}
+
+void MidiConfigManager::SetAssignmentRange(int32_t controller, int32_t channel, float minimum, float maximum)
+{
+    if (!MidiAssignmentConfig::IsValidKey(controller, channel))
+        return;
+    std::vector<IListener*> toTell;
+    float storedMin = 0.0f;
+    float storedMax = 1.0f;
+    {
+        std::lock_guard<std::mutex> lock(mEditMutex);
+        MidiAssignment& current = mEditable->mAssignments[MidiAssignmentConfig::Key(controller, channel)];
+        if (current.mParamId < 0)
+            return;
+        // Stored as MIDI steps, the way configurations keep them.
+        const auto step = [](float v) {
+            return static_cast<float>(std::lround(std::clamp(v, 0.0f, 1.0f) * 127.0f)) / 127.0f;
+        };
+        current.mMinimum = storedMin = step(minimum);
+        current.mMaximum = storedMax = step(maximum);
+        Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+        toTell = mListeners;
+    }
+    for (IListener* listener : toTell)
+        listener->OnMidiAssignmentRangeChanged(controller, channel, storedMin, storedMax);
+}
+
+void MidiConfigManager::SetAssignmentTakeoverMode(int32_t controller, int32_t channel, int32_t mode)
+{
+    if (!MidiAssignmentConfig::IsValidKey(controller, channel) || mode < 0 || mode > 5)
+        return;
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    mEditable->mAssignments[MidiAssignmentConfig::Key(controller, channel)].mTakeoverMode = mode;
+    Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+}
+
+void MidiConfigManager::SetGlobalTakeoverMode(int32_t mode)
+{
+    if (mode < 0 || mode > 4)
+        return;
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    mEditable->mGlobalTakeoverMode = mode;
+    Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+}
+
+void MidiConfigManager::OnCurrentConfigEdited(bool skip)
+{
+    if (skip)
+        return;
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    mEditable->mModified = true;
+}
+
+bool MidiConfigManager::GetControllerForParam(uint32_t paramId, int32_t& controller, int32_t& channel) const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    const std::vector<MidiAssignment>& table = mEditable->mAssignments;
+    for (uint32_t key = 0; key < table.size(); ++key)
+        if (table[key].mParamId == static_cast<int32_t>(paramId))
+        {
+            controller = static_cast<int32_t>(key % MidiAssignmentConfig::kControllersPerChannel);
+            channel = static_cast<int32_t>(key / MidiAssignmentConfig::kControllersPerChannel);
+            return true;
+        }
+    return false;
+}
+
+void MidiConfigManager::SetLearnTarget(int32_t paramId)
+{
+    mLearnTarget = paramId;
+    for (IListener* listener : mListeners)
+        listener->OnMidiLearnTargetChanged(paramId);
+}
+
+void MidiConfigManager::AddListener(IListener* listener)
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    if (listener != nullptr && std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+        mListeners.push_back(listener);
+}
+
+void MidiConfigManager::RemoveListener(IListener* listener)
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
+}
+
+}  // namespace Velkaro::JuceVelkaroLib

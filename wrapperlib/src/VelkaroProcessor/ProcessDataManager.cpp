@@ -1,0 +1,979 @@
+#include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
+
+#include "basictools/Log.h"
+#include "jucevelkarolib/src/Midi/MidiConfigManager.h"
+#include "wrapperlib/src/Params/IParametersModifier.h"
+#include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+namespace Velkaro::WrapperLib
+{
+
+using Processor::ParamDataChange;
+using Processor::ParamValueChange;
+using Processor::VelkaroMIDIPacket;
+using Processor::VelkaroProcessData;
+
+namespace
+{
+
+constexpr uint32_t kDataReleasesPerTick = 4098;
+constexpr uint32_t kMessagesPerTick = 514;
+constexpr uint32_t kParamOutputsPerTick = 514;
+// How many reversed links a value may follow before the chain is taken for
+// a cycle.
+constexpr int kReversedLinkDepth = 8;
+// Reserved per-slot parameters of slot 0 that set up slots 1 and 2.
+constexpr uint32_t kReservedKeyboardNote1 = 0;
+constexpr uint32_t kReservedSlot1LowNote = 29;
+constexpr uint32_t kReservedSlotStride = 5;  // slot 2's five follow slot 1's
+constexpr float kRelativeCentre = 64.0f / 127.0f;
+
+CLog& ProcessDataLog()
+{
+    return *CSingleton<CLog>::GetInstance();
+}
+
+bool ProcessDataIsNoteStatus(uint8_t status) noexcept
+{
+    return status >= 0x80 && status <= 0x9F;
+}
+
+void ProcessDataFreePayload(void* payload) noexcept
+{
+    delete[] static_cast<uint8_t*>(payload);
+}
+
+}  // namespace
+
+ProcessDataManager::ProcessDataManager()
+{
+    for (SlotStorage& storage : mStorage)
+    {
+        storage.mValueChanges.assign(kBlockValueChangeCapacity, ParamValueChange{kNoParamId, 0, 0.0f});
+        storage.mDataChanges.assign(kBlockDataChangeCapacity, ParamDataChange{kNoParamId, 0, 0, nullptr});
+        storage.mMidi.assign(kBlockMidiCapacity, VelkaroMIDIPacket{});
+        storage.mOutputMidi.assign(kBlockOutputMidiCapacity, VelkaroMIDIPacket{});
+        storage.mMessageInputQueue = std::make_unique<Queue<ParamDataChange>>(kMessageInputQueueCapacity);
+        storage.mParamInputQueue = std::make_unique<Queue<ParamValueChange>>(kParamInputQueueCapacity);
+        storage.mLinkedParamInputQueue = std::make_unique<Queue<ParamValueChange>>(kLinkedParamInputQueueCapacity);
+        storage.mMidiInputQueue = std::make_unique<Queue<VelkaroMIDIPacket>>(kMidiInputQueueCapacity);
+        storage.mMessageOutputQueue = std::make_unique<Queue<OutputMessage>>(kMessageOutputQueueCapacity);
+        storage.mParamOutputQueue = std::make_unique<Queue<ParamValueChange>>(kParamOutputQueueCapacity);
+        storage.mDataReleaseQueue = std::make_unique<Queue<ParamDataChange>>(kDataReleaseQueueCapacity);
+        storage.mPlayedNotes.fill(kNoRememberedNote);
+    }
+    mLinkedIds.reserve(100);
+    for (ParamValueChange& key : mKeyboard)
+        key = ParamValueChange{kNoParamId, 0, 0.0f};
+    startTimer(20);
+}
+
+ProcessDataManager::~ProcessDataManager()
+{
+    ProcessDataLog().Log("exit", CLog::Debug, "In : ProcessDataManager~ProcessDataManager");
+    stopTimer();
+    for (uint32_t slot = 0; slot < kStorageSlotCount; ++slot)
+        ClearSlotQueues(slot);
+    ProcessDataLog().Log("exit", CLog::Debug, "Out : ProcessDataManager~ProcessDataManager");
+}
+
+void ProcessDataManager::SetUp(IProcessDataOwner* owner)
+{
+    if (mOwner != nullptr)
+        ProcessDataLog().Log("internal", CLog::Error,
+                             "second call to this function processDataManager::SetUp should not happen");
+    mOwner = owner;
+    mSetUp.store(owner != nullptr, std::memory_order_release);
+}
+
+void ProcessDataManager::InitSlotParameterCache(uint32_t slot)
+{
+    if (slot >= kProcessorSlotCount || mParams == nullptr || !mParams->SlotHasInstrument(slot))
+        return;
+    SlotStorage& storage = mStorage[slot];
+    IParametersModifier* values = mOwner != nullptr ? mOwner->GetParametersModifier() : nullptr;
+    storage.mVstMirror.assign(mParams->GetVstParamCount(slot), 0.0f);
+    storage.mInternalMirror.assign(mParams->GetInternalParamCount(slot), 0.0f);
+    if (values != nullptr)
+    {
+        for (uint32_t i = 0; i < storage.mVstMirror.size(); ++i)
+            storage.mVstMirror[i] = values->GetParamValue(HostingMakeParamId(slot, i, false));
+        for (uint32_t i = 0; i < storage.mInternalMirror.size(); ++i)
+        {
+            int32_t size = 0;
+            const void* data = nullptr;
+            values->GetParamData(HostingMakeParamId(slot, i, true), size, data);
+            if (size == 4 && data != nullptr)
+                std::memcpy(&storage.mInternalMirror[i], data, 4);
+        }
+    }
+    uint32_t id = 0;
+    mAllSoundsOffId = mParams->FindParamIdByName(0, "VST3_CtrlAllSoundsOff", id) ? id : -1;
+    mAllNotesOffId = mParams->FindParamIdByName(0, "VST3_CtrlAllNotesOff", id) ? id : -1;
+}
+
+void ProcessDataManager::SetCachedParamValue(uint32_t id, float value) noexcept
+{
+    const uint32_t slot = HostingSlotOfParam(id);
+    if (slot >= kProcessorSlotCount)
+        return;
+    std::vector<float>& mirror = HostingIsInternalParam(id) ? mStorage[slot].mInternalMirror : mStorage[slot].mVstMirror;
+    const uint32_t index = HostingIndexOfParam(id);
+    if (index < mirror.size())
+        mirror[index] = value;
+}
+
+float ProcessDataManager::GetCachedParamValue(uint32_t id) const noexcept
+{
+    const uint32_t slot = HostingSlotOfParam(id);
+    if (slot >= kProcessorSlotCount)
+        return 0.0f;
+    const std::vector<float>& mirror =
+        HostingIsInternalParam(id) ? mStorage[slot].mInternalMirror : mStorage[slot].mVstMirror;
+    const uint32_t index = HostingIndexOfParam(id);
+    return index < mirror.size() ? mirror[index] : 0.0f;
+}
+
+void ProcessDataManager::GetReservedParamItem(int32_t& item, uint32_t reservedIndex, bool centred) const noexcept
+{
+    if (reservedIndex > 46 || mOwner == nullptr || mParams == nullptr)
+        return;
+    const int64_t id = mParams->GetReservedParamId(0, reservedIndex);
+    if (id < 0)
+        return;
+    IParametersModifier* values = mOwner->GetParametersModifier();
+    HostingParamInfo info;
+    if (values == nullptr || !mParams->Describe(static_cast<uint32_t>(id), info))
+        return;
+    float value = -1.0f;
+    if (HostingIsInternalParam(static_cast<uint32_t>(id)))
+    {
+        int32_t size = 0;
+        const void* data = nullptr;
+        values->GetParamData(static_cast<uint32_t>(id), size, data);
+        if (size == 4 && data != nullptr)
+            std::memcpy(&value, data, 4);
+    }
+    else
+    {
+        value = values->GetParamValue(static_cast<uint32_t>(id));
+    }
+    const int32_t items = static_cast<int32_t>(info.engine.itemCount);
+    if (items < 1)
+    {
+        item = 0;
+        return;
+    }
+    const float x = std::isfinite(value) ? value : 0.0f;
+    item = std::clamp(static_cast<int32_t>(x * static_cast<float>(items)), 0, items - 1);
+    if (centred)
+        item -= (items - 1) / 2;
+}
+
+void ProcessDataManager::ResetTakeoverState() noexcept
+{
+    if (mOwner != nullptr)
+        if (JuceVelkaroLib::MidiConfigManager* midi = mOwner->GetMidiConfigManager())
+            midi->ResetTakeoverState();
+}
+
+bool ProcessDataManager::GetTakeoverJumpOption() const noexcept
+{
+    if (mOwner == nullptr)
+        return false;
+    JuceVelkaroLib::MidiConfigManager* midi = mOwner->GetMidiConfigManager();
+    return midi != nullptr && midi->GetTakeoverJumpOption();
+}
+
+void ProcessDataManager::SetTakeoverJumpOption(bool jump) noexcept
+{
+    if (mOwner != nullptr)
+        if (JuceVelkaroLib::MidiConfigManager* midi = mOwner->GetMidiConfigManager())
+            midi->SetTakeoverJumpOption(jump);
+}
+
+void ProcessDataManager::ClearSlotQueues(uint32_t slot)
+{
+    if (slot >= kStorageSlotCount)
+        return;
+    SlotStorage& storage = mStorage[slot];
+    ParamDataChange data{};
+    while (storage.mMessageInputQueue->pop(data))
+        ProcessDataFreePayload(data.mData);
+    while (storage.mDataReleaseQueue->pop(data))
+        ProcessDataFreePayload(data.mData);
+    OutputMessage message;
+    while (storage.mMessageOutputQueue->pop(message))
+        if (!message.mFromRing)
+            ProcessDataFreePayload(message.mPayload);
+    storage.mPayloads.Clear();
+    ParamValueChange value{};
+    while (storage.mParamInputQueue->pop(value))
+    {
+    }
+    while (storage.mLinkedParamInputQueue->pop(value))
+    {
+    }
+    while (storage.mParamOutputQueue->pop(value))
+    {
+    }
+    VelkaroMIDIPacket packet{};
+    while (storage.mMidiInputQueue->pop(packet))
+    {
+    }
+    storage.mPlayedNotes.fill(kNoRememberedNote);
+}
+
+bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint32_t size,
+                                                          PlugInsManager& slots)
+{
+    CLog& log = ProcessDataLog();
+    if (!IsSetUp())
+        log.Log("message", CLog::Error, "you need to call setup first to use the base processor ptr");
+    const uint32_t slot = HostingSlotOfParam(id);
+    if (slot >= kProcessorSlotCount || mParams == nullptr)
+    {
+        log.Log("internal", CLog::Error, "out of range param id ", id, "\n[LOG] ## slot_id = ", slot);
+        return false;
+    }
+    HostingParamInfo info;
+    if (!mParams->Describe(id, info) || info.name.empty())
+    {
+        log.Log("internal", CLog::Error, "message could not be delivered because descriptor does not exist for param ",
+                id);
+        return false;
+    }
+    if (!info.transmittedToProcessor)
+    {
+        const int64_t firstKey = mParams->GetReservedParamId(slot, kReservedKeyboardNote1);
+        if (firstKey >= 0 && id >= firstKey && id < firstKey + kKeyboardKeyCount && data != nullptr && size >= 4)
+        {
+            float value = 0.0f;
+            std::memcpy(&value, data, 4);
+            const int velocity = static_cast<int>(std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 1.0f) * 127.0f);
+            const VelkaroMIDIPacket packet = Processor::MakeMidiPacket(
+                static_cast<uint8_t>((velocity & 0xFF) != 0 ? 0x90 : 0x80), static_cast<uint8_t>(id - firstKey),
+                static_cast<uint8_t>(velocity & 0x7F));
+            if (slot == 0)
+                for (SlotStorage& storage : mStorage)
+                    storage.mMidiInputQueue->push(packet);
+            else
+                mStorage[slot].mMidiInputQueue->push(packet);
+            return true;
+        }
+        log.Log("internal", CLog::Info, "this message is not handled yet for param ", info.name);
+        return true;
+    }
+    if (info.defaultSize < size && !info.variableSize)
+    {
+        log.Log("internal", CLog::Error, "message and data size are not coherent for param ", info.name);
+        return false;
+    }
+    PlugInHandler* handler = slots.GetHandler(slot);
+    const bool started = mOwner != nullptr && mOwner->HasProcessingStarted();
+    if (info.floatValue)
+    {
+        float value = 0.0f;
+        if (data == nullptr || size < 4)
+        {
+            log.Log("internal", CLog::Error, "message and data size are not coherent for param ", info.name);
+            return false;
+        }
+        std::memcpy(&value, data, 4);
+        ParamValueChange packet{};
+        if (handler == nullptr || !handler->CreateParameterPacket(info.engine, packet, value))
+        {
+            log.Log("message", CLog::Error, "PushParamDataFromProcessorNotify CreateParamPacket failed for param ",
+                    info.name);
+            return false;
+        }
+        log.Log("parameters", CLog::Info, "Controller::pushToProcessQueue (", info.name, ") ", value);
+        if (!started)
+            return slots.SetEngineParameter(slot, packet.mId, packet.mValue);
+        log.Log("message", CLog::Debug, " Push on param queue ", info.name, " = ", value);
+        if (!mStorage[slot].mParamInputQueue->push(packet))
+        {
+            log.Log("message", CLog::Error, "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ",
+                    info.name);
+            return false;
+        }
+        return true;
+    }
+    log.Log("parameters", CLog::Info, "Controller::pushToProcessQueue Data (", info.name, ")");
+    if (handler == nullptr || info.engine.engineKey == kNoParamId)
+    {
+        log.Log("message", CLog::Error, "PushParamDataFromProcessorNotify data parameter not bound: ", info.name);
+        return false;
+    }
+    if (!started)
+        return slots.SetEngineParameterData(slot, info.engine.engineKey, data, size);
+    auto* copy = new uint8_t[size > 0 ? size : 1];
+    if (size > 0 && data != nullptr)
+        std::memcpy(copy, data, size);
+    log.Log("message", CLog::Debug, " Push on message queue ", info.name, " : data ");
+    if (!mStorage[slot].mMessageInputQueue->push(ParamDataChange{info.engine.engineKey, 0, size, copy}))
+    {
+        log.Log("message", CLog::Error, "PushParamDataFromProcessorNotify Push failed in mMessageInputQueue for param ",
+                info.name);
+        ProcessDataFreePayload(copy);
+        return false;
+    }
+    return true;
+}
+
+void ProcessDataManager::SendAllNotesOff(uint32_t slot, PlugInsManager& slots)
+{
+    if (slot >= kProcessorSlotCount || mParams == nullptr)
+        return;
+    for (const char* name : {"VST3_CtrlAllSoundsOff", "VST3_CtrlAllNotesOff"})
+    {
+        uint32_t within = 0;
+        if (!mParams->FindParamIdByName(slot, name, within))
+            continue;
+        const uint32_t id = HostingMakeParamId(slot, HostingIndexOfParam(within), HostingIsInternalParam(within));
+        for (float value : {1.0f, 0.0f})
+            PushParamDataFromProcessorNotify(id, &value, sizeof(value), slots);
+    }
+}
+
+bool ProcessDataManager::AppendValueChange(VelkaroProcessData& record, const ParamValueChange& change) noexcept
+{
+    if (record.mParamChangeCount >= kBlockValueChangeCapacity)
+    {
+        mOverflows.mValueList.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    record.mParamChanges[record.mParamChangeCount++] = change;
+    return true;
+}
+
+bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData& record, PlugInsManager& slots,
+                                                              uint32_t id, int32_t offset, bool toLinkedQueue,
+                                                              float value) noexcept
+{
+    // A reversed link forwards 1 - value to its master; a chain that comes
+    // back on itself stops after a few links instead of looping.
+    for (int depth = 0; depth < kReversedLinkDepth; ++depth)
+    {
+        SetCachedParamValue(id, value);
+        HostingParamInfo info;
+        if (mParams == nullptr || !mParams->Describe(id, info))
+            return false;
+        if (!info.transmittedToProcessor)
+        {
+            if (info.reversedLinkMaster == kNoParamId)
+                return false;
+            id = info.reversedLinkMaster;
+            value = 1.0f - value;
+            continue;
+        }
+        if (!toLinkedQueue && record.mParamChangeCount >= kBlockValueChangeCapacity)
+        {
+            mOverflows.mValueList.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
+        const uint32_t slot = HostingSlotOfParam(id);
+        PlugInHandler* handler = slots.GetHandler(slot);
+        ParamValueChange packet{};
+        if (handler == nullptr || handler->MakeParameterPacket(info.engine, packet, value) != PlugInHandler::PacketStatus::Ok)
+        {
+            mOverflows.mUnboundParams.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
+        packet.mSampleOffset = offset;
+        if (toLinkedQueue)
+            return slot < kStorageSlotCount && mStorage[slot].mLinkedParamInputQueue->push(packet);
+        return AppendValueChange(record, packet);
+    }
+    return false;
+}
+
+bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes, VelkaroProcessData& record,
+                                     uint32_t slot, PlugInsManager& slots) noexcept
+{
+    if (slot >= kStorageSlotCount)
+        return false;
+    SlotStorage& storage = mStorage[slot];
+    record.mDataChanges = storage.mDataChanges.data();
+    record.mDataChangeCount = 0;
+    ParamDataChange data{};
+    while (record.mDataChangeCount < kBlockDataChangeCapacity && storage.mMessageInputQueue->pop(data))
+        record.mDataChanges[record.mDataChangeCount++] = data;
+    record.mParamChanges = storage.mValueChanges.data();
+    record.mParamChangeCount = 0;
+    ParamValueChange value{};
+    while (record.mParamChangeCount < kBlockValueChangeCapacity && storage.mParamInputQueue->pop(value))
+        record.mParamChanges[record.mParamChangeCount++] = value;
+    while (record.mParamChangeCount < kBlockValueChangeCapacity && storage.mLinkedParamInputQueue->pop(value))
+        record.mParamChanges[record.mParamChangeCount++] = value;
+
+    if (changes == nullptr || mParams == nullptr)
+        return true;
+    bool result = true;
+    const uint32_t firstCC = mParams->GetFirstMIDICCHelperVstIndex(0);
+    JuceVelkaroLib::MidiConfigManager* midi = mOwner != nullptr ? mOwner->GetMidiConfigManager() : nullptr;
+    const int32_t queues = changes->getParameterCount();
+    for (int32_t q = 0; q < queues; ++q)
+    {
+        Steinberg::Vst::IParamValueQueue* queue = changes->getParameterData(q);
+        if (queue == nullptr)
+            continue;
+        const int32_t points = queue->getPointCount();
+        if (points <= 0)
+            continue;
+        uint32_t id = queue->getParameterId();
+        bool assigned = false;
+        int32_t controller = 0;
+        int32_t channel = 0;
+        float minimum = 0.0f;
+        float maximum = 1.0f;
+        bool relative = false;
+        int32_t mode = 0;
+        if (firstCC != kNoParamId && id >= firstCC && id < firstCC + kMidiAssignableCount)
+        {
+            controller = static_cast<int32_t>((id - firstCC) % kMidiControllersPerChannel);
+            channel = static_cast<int32_t>((id - firstCC) / kMidiControllersPerChannel);
+            int32_t target = -1;
+            if (midi == nullptr ||
+                !midi->GetAssignment(controller, channel, target, minimum, maximum, relative, mode, 1) || target < 0)
+                continue;
+            if (record.mOffline != 0 && (mode == 1 || mode == 2))
+                mode = 0;
+            id = static_cast<uint32_t>(target);
+            assigned = true;
+        }
+        HostingParamInfo info;
+        if (!mParams->Describe(id, info) || info.name.empty())
+            continue;
+        if (info.transmittedToProcessor)
+        {
+            // Only this slot's own parameters reach this slot's engine: the
+            // slots may run the same processor, whose keys would match.
+            if (HostingSlotOfParam(id) != slot || info.processorIndex != slots.GetProcessorIdOfSlot(slot))
+                continue;
+            if (info.engine.engineKey == kNoParamId)
+            {
+                mOverflows.mUnboundParams.fetch_add(1, std::memory_order_relaxed);
+                result = false;
+                continue;
+            }
+        }
+        else if (slot != 0 && info.processorIndex == -1)
+        {
+            continue;
+        }
+        else if (HostingSlotOfParam(id) != slot && info.reversedLinkMaster == kNoParamId)
+        {
+            continue;
+        }
+        const bool pulse = static_cast<int64_t>(id) == mAllNotesOffId || static_cast<int64_t>(id) == mAllSoundsOffId;
+        for (int32_t p = 0; p < points; ++p)
+        {
+            Steinberg::int32 offset = 0;
+            Steinberg::Vst::ParamValue hostValue = 0.0;
+            if (queue->getPoint(p, offset, hostValue) != Steinberg::kResultOk)
+                continue;
+            const float incoming = std::isfinite(hostValue) ? std::clamp(static_cast<float>(hostValue), 0.0f, 1.0f) : 0.0f;
+            float v = incoming;
+            if (assigned)
+            {
+                v = minimum + (maximum - minimum) * incoming;
+                if (mode == 3)
+                {
+                    midi->ApplyTakeover(1, controller, channel, mode, v, incoming);
+                }
+                else if (relative)
+                {
+                    v = std::clamp((incoming - kRelativeCentre) * (maximum - minimum) + GetCachedParamValue(id),
+                                   std::min(minimum, maximum), std::max(minimum, maximum));
+                }
+                else
+                {
+                    float current = GetCachedParamValue(id);
+                    if (!midi->ApplyTakeover(1, controller, channel, mode, current, v))
+                        continue;
+                    v = current;
+                }
+            }
+            const int32_t at = std::max<int32_t>(0, offset);
+            if (pulse)
+            {
+                AddParameterPacketOnAudioEngineQueue(record, slots, id, at, false, 1.0f);
+                v = 0.0f;
+            }
+            AddParameterPacketOnAudioEngineQueue(record, slots, id, at, false, v);
+        }
+    }
+    return result;
+}
+
+void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelkaroProcessData& record,
+                                                 const VelkaroMIDIPacket& packet, bool fromQueue) noexcept
+{
+    const auto append = [&record, this](const VelkaroMIDIPacket& out) {
+        if (record.mEvents == nullptr || record.mEventCount >= kBlockMidiCapacity)
+        {
+            mOverflows.mHostMidi.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        record.mEvents[record.mEventCount++] = out;
+    };
+    if (slot == 0)
+    {
+        append(packet);
+        return;
+    }
+    if (slot >= kProcessorSlotCount || mParams == nullptr || !mParams->SlotHasInstrument(slot))
+        return;
+    const uint32_t base = kReservedSlot1LowNote + (slot - 1) * kReservedSlotStride;
+    int32_t low = 0;
+    int32_t high = 127;
+    int32_t channel = 0;
+    int32_t transpose = 0;
+    int32_t octave = 0;
+    GetReservedParamItem(low, base, false);
+    GetReservedParamItem(high, base + 1, false);
+    GetReservedParamItem(channel, base + 2, false);
+    GetReservedParamItem(transpose, base + 3, true);
+    GetReservedParamItem(octave, base + 4, true);
+
+    const uint8_t status = packet.mData[0];
+    const uint8_t key = packet.mData[1] & 0x7F;
+    const uint8_t velocity = packet.mData[2] & 0x7F;
+    const int32_t channelUsed = fromQueue ? (channel == 0 ? 0 : channel - 1) : (status & 0x0F);
+    const bool noteOn = (status & 0xF0) == 0x90 && velocity > 0;
+    if (noteOn && (key < low || key > high))
+        return;
+    if (channel != 0 && channel - 1 != channelUsed)
+        return;
+    int32_t played = key + transpose + 12 * octave;
+    uint8_t& remembered = mStorage[slot].mPlayedNotes[key];
+    if (noteOn)
+    {
+        remembered = (played >= 0 && played <= 127) ? static_cast<uint8_t>(played) : kNoRememberedNote;
+    }
+    else if (remembered != kNoRememberedNote && remembered != played)
+    {
+        played = remembered;
+        remembered = kNoRememberedNote;
+    }
+    if (played < 0 || played > 127)
+        return;
+    VelkaroMIDIPacket out = packet;
+    if ((status & 0xF0) == 0xA0)
+    {
+        out.mData[1] = static_cast<uint8_t>(played);
+    }
+    else
+    {
+        out.mData[0] = static_cast<uint8_t>((noteOn ? 0x90 : 0x80) | (channelUsed & 0x0F));
+        out.mData[1] = static_cast<uint8_t>(played);
+        out.mData[2] = velocity;
+    }
+    append(out);
+}
+
+bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& host, VelkaroProcessData& record,
+                                                 uint32_t slot, PlugInsManager& slots) noexcept
+{
+    if (slot >= slots.GetSlotCount() || slot >= kStorageSlotCount)
+        return false;
+    SlotStorage& storage = mStorage[slot];
+    record.mEventCount = 0;
+    record.mEvents = storage.mMidi.data();
+    record.mOutputEventCount = 0;
+    record.mOutputEvents = storage.mOutputMidi.data();
+    record.mParamChangeCount = 0;
+    record.mOutputParamChangeCount = 0;
+    record.mOutputNotificationCount = 0;
+    record.mDataChangeCount = 0;
+
+    const bool sideChainOnly = record.mSideChainInputChannelCount > 0 && record.mInputChannelCount == 0;
+    record.mFrameCount = host.numSamples > 0 ? static_cast<uint32_t>(host.numSamples) : 0;
+    const bool hasOutputs = host.numOutputs > 0 && host.outputs != nullptr;
+    const bool hasInputs = host.numInputs > 0 && host.inputs != nullptr;
+    uint32_t outputs = hasOutputs ? static_cast<uint32_t>(std::max(0, host.outputs[0].numChannels)) : 0;
+    uint32_t inputs = 0;
+    uint32_t sideChains = 0;
+    const Steinberg::Vst::AudioBusBuffers* sideChainBus = nullptr;
+    if (hasInputs)
+    {
+        if (sideChainOnly)
+        {
+            sideChains = static_cast<uint32_t>(std::max(0, host.inputs[0].numChannels));
+            sideChainBus = &host.inputs[0];
+        }
+        else
+        {
+            inputs = static_cast<uint32_t>(std::max(0, host.inputs[0].numChannels));
+            if (host.numInputs > 1)
+            {
+                sideChains = static_cast<uint32_t>(std::max(0, host.inputs[1].numChannels));
+                sideChainBus = &host.inputs[1];
+            }
+        }
+    }
+    if (hasOutputs)
+    {
+        if (inputs > 0 && inputs <= 2 && host.inputs[0].channelBuffers32 != nullptr &&
+            host.inputs[0].channelBuffers32[0] != nullptr && record.mInputs != nullptr)
+        {
+            for (uint32_t ch = 0; ch < inputs; ++ch)
+                record.mInputs[ch] = host.inputs[0].channelBuffers32[ch];
+        }
+        else
+        {
+            inputs = 0;
+        }
+        // More than two output channels: the first two carry the
+        // instrument, the others are left to the host's clearing.
+        outputs = std::min<uint32_t>(outputs, 2);
+        if (outputs > 0 && host.outputs[0].channelBuffers32 != nullptr && record.mOutputs != nullptr)
+            for (uint32_t ch = 0; ch < outputs; ++ch)
+                record.mOutputs[ch] = host.outputs[0].channelBuffers32[ch];
+        else
+            outputs = 0;
+        if (sideChains > 0 && sideChains <= 2 && sideChainBus != nullptr && sideChainBus->channelBuffers32 != nullptr &&
+            record.mSideChainInputs != nullptr)
+            for (uint32_t ch = 0; ch < sideChains; ++ch)
+                record.mSideChainInputs[ch] = sideChainBus->channelBuffers32[ch];
+        else
+            sideChains = 0;
+    }
+    else
+    {
+        inputs = 0;
+        sideChains = 0;
+    }
+    record.mInputChannelCount = inputs;
+    record.mOutputChannelCount = outputs;
+    record.mSideChainInputChannelCount = sideChains;
+
+    PlugInHandler* handler = slots.GetHandler(slot);
+    if (handler == nullptr)
+        return false;
+    record.mAuxOutputChannelCount = handler->GetFeedbackStreamCount();
+    record.mAuxOutputs = handler->GetFeedbackBuffers();
+
+    const bool result = SetUpParams(host.inputParameterChanges, record, slot, slots);
+
+    VelkaroMIDIPacket queued{};
+    while (record.mEventCount < kBlockMidiCapacity && storage.mMidiInputQueue->pop(queued))
+        ProcessMidiEventInSlots(slot, record, queued, true);
+
+    Steinberg::Vst::IEventList* events = host.inputEvents;
+    if (events == nullptr)
+        return result;
+    int32_t count = events->getEventCount();
+    const int32_t room = static_cast<int32_t>(kBlockMidiCapacity - record.mEventCount);
+    if (count > room)
+    {
+        mOverflows.mHostMidi.fetch_add(static_cast<uint64_t>(count - room), std::memory_order_relaxed);
+        count = room;
+    }
+    int32_t selected = 0;
+    const int64_t channelParam = mParams != nullptr ? mParams->GetMidiChannelParamId() : -1;
+    if (channelParam >= 0 && mOwner != nullptr)
+        if (IParametersModifier* values = mOwner->GetParametersModifier())
+        {
+            int32_t size = 0;
+            const void* data = nullptr;
+            values->GetParamData(static_cast<uint32_t>(channelParam), size, data);
+            float selection = 0.0f;
+            if (size == 4 && data != nullptr)
+                std::memcpy(&selection, data, 4);
+            if (std::isfinite(selection))
+                selected = std::clamp(static_cast<int32_t>(16.0f * selection), 0, 16);
+        }
+    const int32_t lastFrame = std::max<int32_t>(0, static_cast<int32_t>(record.mFrameCount) - 1);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Steinberg::Vst::Event event{};
+        if (events->getEvent(i, event) != Steinberg::kResultOk)
+            continue;
+        // Host events are checked before they become MIDI bytes: a channel
+        // outside 0..15 or a key outside 0..127 is dropped, velocities are
+        // clamped to 0..1.
+        const auto scale = [](float v) {
+            return static_cast<uint8_t>(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 127.0f);
+        };
+        int32_t channel = 0;
+        int32_t pitch = 0;
+        uint8_t status = 0;
+        uint8_t data2 = 0;
+        switch (event.type)
+        {
+        case Steinberg::Vst::Event::kNoteOnEvent:
+            channel = event.noteOn.channel;
+            pitch = event.noteOn.pitch;
+            status = 0x90;
+            data2 = scale(event.noteOn.velocity);
+            break;
+        case Steinberg::Vst::Event::kNoteOffEvent:
+            channel = event.noteOff.channel;
+            pitch = event.noteOff.pitch;
+            status = 0x80;
+            data2 = scale(event.noteOff.velocity);
+            break;
+        case Steinberg::Vst::Event::kPolyPressureEvent:
+            channel = event.polyPressure.channel;
+            pitch = event.polyPressure.pitch;
+            status = 0xA0;
+            data2 = scale(event.polyPressure.pressure);
+            break;
+        default:
+            continue;  // controllers reach the plug-in as parameters
+        }
+        if (channel < 0 || channel > 15 || pitch < 0 || pitch > 127)
+            continue;
+        VelkaroMIDIPacket packet = Processor::MakeMidiPacket(static_cast<uint8_t>(status | channel),
+                                                             static_cast<uint8_t>(pitch), data2);
+        packet.mSampleOffset = std::clamp<int32_t>(event.sampleOffset, 0, lastFrame);
+        if (selected == 0 || selected == channel + 1)
+            ProcessMidiEventInSlots(slot, record, packet, false);
+    }
+    return result;
+}
+
+bool ProcessDataManager::AddParameterPacketOnOutputQueue(uint32_t slot, const ParamValueChange& change) noexcept
+{
+    if (slot >= kStorageSlotCount || !mStorage[slot].mParamOutputQueue->push(change))
+    {
+        mOverflows.mParamOutput.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    return true;
+}
+
+bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProcessData& record,
+                                                    Steinberg::Vst::ProcessData& host, PlugInsManager& slots) noexcept
+{
+    if (slot >= slots.GetSlotCount() || slot >= kStorageSlotCount)
+        return false;
+    SlotStorage& storage = mStorage[slot];
+
+    // Notifications: only as many as the queue has room for are taken, and
+    // a payload the ring cannot hold is dropped rather than allocated here.
+    if (record.mOutputNotifications != nullptr && mParams != nullptr)
+    {
+        const uint32_t count = record.mOutputNotificationCount;
+        const uint32_t room = static_cast<uint32_t>(storage.mMessageOutputQueue->write_available());
+        const uint32_t taken = std::min(count, room);
+        if (taken < count)
+            mOverflows.mNotifications.fetch_add(count - taken, std::memory_order_relaxed);
+        for (uint32_t i = 0; i < taken; ++i)
+        {
+            const ParamDataChange& notification = record.mOutputNotifications[i];
+            uint32_t id = 0;
+            if (!mParams->GetParamIdFromProcessorParamId(slot, notification.mId, id))
+                continue;
+            const std::size_t size = static_cast<std::size_t>(notification.mSize);
+            void* payload = storage.mPayloads.Allocate(size);
+            if (payload == nullptr)
+            {
+                mOverflows.mNotificationPayloads.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
+            if (size > 0 && notification.mData != nullptr)
+                std::memcpy(payload, notification.mData, size);
+            storage.mMessageOutputQueue->push(OutputMessage{id, true, size, payload});
+        }
+    }
+    record.mOutputNotificationCount = 0;
+
+    if (storage.mParamOutputFull.load(std::memory_order_acquire) == 0 && record.mOutputParamChanges != nullptr &&
+        mParams != nullptr)
+    {
+        PlugInHandler* handler = slots.GetHandler(slot);
+        for (uint32_t i = 0; i < record.mOutputParamChangeCount; ++i)
+        {
+            const ParamValueChange& change = record.mOutputParamChanges[i];
+            uint32_t id = 0;
+            if (!mParams->GetParamIdFromProcessorParamId(slot, change.mId, id))
+                continue;
+            float value = change.mValue;
+            HostingParamInfo info;
+            if (handler != nullptr && mParams->Describe(id, info))
+                value = handler->ScaleIProcessorValueToParam(info.engine, value);
+            if (!storage.mParamOutputQueue->push(ParamValueChange{id, change.mSampleOffset, value}))
+            {
+                mOverflows.mParamOutput.fetch_add(1, std::memory_order_relaxed);
+                storage.mParamOutputFull.store(1, std::memory_order_release);
+                break;
+            }
+        }
+    }
+    record.mOutputParamChangeCount = 0;
+
+    if (record.mDataChanges != nullptr)
+        for (uint32_t i = 0; i < record.mDataChangeCount; ++i)
+            if (!storage.mDataReleaseQueue->push(record.mDataChanges[i]))
+                mOverflows.mDataRelease.fetch_add(1, std::memory_order_relaxed);
+    record.mDataChangeCount = 0;
+    record.mDataChanges = nullptr;
+
+    if (host.outputEvents != nullptr && IsMidiOutputEnabled() && record.mOutputEvents != nullptr)
+    {
+        const int32_t lastFrame = std::max<int32_t>(0, static_cast<int32_t>(record.mFrameCount) - 1);
+        for (uint32_t i = 0; i < record.mOutputEventCount; ++i)
+        {
+            const VelkaroMIDIPacket& packet = record.mOutputEvents[i];
+            if (!ProcessDataIsNoteStatus(packet.mData[0]))
+                continue;
+            Steinberg::Vst::Event event{};
+            event.busIndex = 0;
+            event.sampleOffset = std::clamp<int32_t>(packet.mSampleOffset, 0, lastFrame);
+            const bool noteOn = (packet.mData[0] & 0xF0) == 0x90 && packet.mData[2] > 0;
+            const auto channel = static_cast<Steinberg::int16>(packet.mData[0] & 0x0F);
+            const auto pitch = static_cast<Steinberg::int16>(packet.mData[1] & 0x7F);
+            const float velocity = static_cast<float>(packet.mData[2] & 0x7F) / 127.0f;
+            if (noteOn)
+            {
+                event.type = Steinberg::Vst::Event::kNoteOnEvent;
+                event.noteOn.channel = channel;
+                event.noteOn.pitch = pitch;
+                event.noteOn.velocity = velocity;
+                event.noteOn.noteId = -1;
+            }
+            else
+            {
+                event.type = Steinberg::Vst::Event::kNoteOffEvent;
+                event.noteOff.channel = channel;
+                event.noteOff.pitch = pitch;
+                event.noteOff.velocity = velocity;
+                event.noteOff.noteId = -1;
+            }
+            host.outputEvents->addEvent(event);
+        }
+    }
+
+    PushKeyboardDisplay(slot, record);
+    return true;
+}
+
+// The notes sounding on a slot light its on-screen keyboard (and, for slots
+// 1 and 2, slot 0's keyboard at the key that was pressed).
+void ProcessDataManager::PushKeyboardDisplay(uint32_t slot, const VelkaroProcessData& record) noexcept
+{
+    if (mParams == nullptr || slot >= kProcessorSlotCount)
+        return;
+    const int64_t first = mParams->GetReservedParamId(slot, kReservedKeyboardNote1);
+    const int64_t first0 = slot == 0 ? first : mParams->GetReservedParamId(0, kReservedKeyboardNote1);
+    if (first < 0 || first0 < 0)
+        return;
+    for (ParamValueChange& key : mKeyboard)
+        key = ParamValueChange{kNoParamId, 0, 0.0f};
+    const auto light = [&](const VelkaroMIDIPacket* packets, uint32_t count) {
+        if (packets == nullptr)
+            return;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const VelkaroMIDIPacket& packet = packets[i];
+            if (!ProcessDataIsNoteStatus(packet.mData[0]))
+                continue;
+            uint32_t key = packet.mData[1] & 0x7F;
+            if (slot != 0)
+                for (uint32_t k = 0; k < kKeyboardKeyCount; ++k)
+                    if (mStorage[slot].mPlayedNotes[k] == key)
+                    {
+                        key = k;
+                        break;
+                    }
+            const bool on = (packet.mData[0] & 0xF0) == 0x90 && packet.mData[2] > 0;
+            mKeyboard[key] = ParamValueChange{static_cast<uint32_t>(first) + key, 0,
+                                              on ? static_cast<float>(packet.mData[2] & 0x7F) / 127.0f : 0.0f};
+        }
+    };
+    light(record.mOutputEvents, record.mOutputEventCount);
+    light(record.mEvents, record.mEventCount);
+    for (uint32_t key = 0; key < kKeyboardKeyCount; ++key)
+    {
+        if (mKeyboard[key].mId == kNoParamId)
+            continue;
+        AddParameterPacketOnOutputQueue(slot, mKeyboard[key]);
+        if (slot != 0)
+            AddParameterPacketOnOutputQueue(slot, ParamValueChange{static_cast<uint32_t>(first0) + key, 0,
+                                                                  mKeyboard[key].mValue});
+    }
+}
+
+void ProcessDataManager::ReportOverflows()
+{
+    CLog& log = ProcessDataLog();
+    const auto report = [&log](const std::atomic<uint64_t>& now, std::atomic<uint64_t>& seen, const char* category,
+                               const char* text) {
+        const uint64_t current = now.load(std::memory_order_relaxed);
+        const uint64_t before = seen.exchange(current, std::memory_order_relaxed);
+        if (current != before)
+            log.Log(category, CLog::Error, text, " (", current - before, ")");
+    };
+    report(mOverflows.mHostMidi, mReported.mHostMidi, "process",
+           "too many midi messages in input, overflow, some message are ignored");
+    report(mOverflows.mValueList, mReported.mValueList, "process", "too many param messages in input, overflow");
+    report(mOverflows.mNotifications, mReported.mNotifications, "process", "overflow too many output messages");
+    report(mOverflows.mNotificationPayloads, mReported.mNotificationPayloads, "process",
+           "engine notification dropped: its payload does not fit the payload ring");
+    report(mOverflows.mParamOutput, mReported.mParamOutput, "parameters",
+           "No more space available in the parameter output queue");
+    report(mOverflows.mDataRelease, mReported.mDataRelease, "process", "data release queue full, payloads lost");
+    report(mOverflows.mUnboundParams, mReported.mUnboundParams, "process",
+           "can't forward parameter as it was not connected to a processor param");
+}
+
+void ProcessDataManager::timerCallback()
+{
+    CLog& log = ProcessDataLog();
+    if (!IsSetUp())
+        log.Log("message", CLog::Error, "you need to call setup first");
+    if (mOwner == nullptr)
+        return;
+    for (uint32_t slot = 0; slot < kProcessorSlotCount; ++slot)
+    {
+        SlotStorage& storage = mStorage[slot];
+        try
+        {
+            ParamDataChange released{};
+            for (uint32_t n = 0; n < kDataReleasesPerTick && storage.mDataReleaseQueue->pop(released); ++n)
+                ProcessDataFreePayload(released.mData);
+            OutputMessage message;
+            uint32_t delivered = 0;
+            while (delivered < kMessagesPerTick && IsSetUp() && storage.mMessageOutputQueue->pop(message))
+            {
+                if (message.mFromRing)
+                    storage.mPayloads.CheckNextPayload(message.mPayload);
+                mOwner->SetParamDataFromEngine(message.mParamId, message.mPayload, static_cast<uint32_t>(message.mSize));
+                if (message.mFromRing)
+                    storage.mPayloads.Release(message.mPayload, static_cast<std::size_t>(message.mSize));
+                else
+                    ProcessDataFreePayload(message.mPayload);
+                ++delivered;
+            }
+            if (delivered == kMessagesPerTick)
+                log.Log("message", CLog::Error, "ProcessDataManager:", __LINE__, " [ timerCallback ] ",
+                        "too many messages pushed on mMessageOutputQueue by audioengine");
+            ParamValueChange value{};
+            for (uint32_t n = 0; n < kParamOutputsPerTick && storage.mParamOutputQueue->pop(value); ++n)
+                mOwner->SetParamValueFromEngine(value.mId, value.mValue);
+            storage.mParamOutputFull.store(0, std::memory_order_release);
+        }
+        catch (const std::exception&)
+        {
+            log.Log("message", CLog::Error, "ProcessDataManager::timerCallback working quit unexpectedly");
+        }
+    }
+    ReportOverflows();
+    if (IsSetUp())
+        mOwner->OnProcessDataTimer();
+}
+
+}  // namespace Velkaro::WrapperLib
