@@ -86,6 +86,14 @@ bool PlugInsManager::Init(IParametersModifier* owner, std::vector<ProcessorEntry
     return true;
 }
 
+void PlugInsManager::SetLibraryFolders(std::vector<std::string> folders)
+{
+    for (std::string& folder : folders)
+        if (!folder.empty() && folder.back() != '/')
+            folder += '/';
+    mLibraryFolders = std::move(folders);
+}
+
 bool PlugInsManager::FindLibrary(const std::string& file, std::string& path) const
 {
     const auto search = [this](const std::string& name, std::string& out) {
@@ -94,8 +102,6 @@ bool PlugInsManager::FindLibrary(const std::string& file, std::string& path) con
         std::string folder;
         if (!Resources::SearchFile(name, folder, false, std::string(), mLibraryFolders))
             return false;
-        if (!folder.empty() && folder.back() != '/' && name.front() != '/')
-            folder += '/';
         out = name.front() == '/' ? name : folder + name;
         return true;
     };

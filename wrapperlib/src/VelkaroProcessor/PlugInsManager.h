@@ -92,7 +92,7 @@ public:
     void SetHostingParams(IHostingParams* params) noexcept { mParams = params; }
     IHostingParams* GetHostingParams() const noexcept { return mParams; }
     // Where engine libraries are looked for; empty: the resource folders.
-    void SetLibraryFolders(std::vector<std::string> folders) { mLibraryFolders = std::move(folders); }
+    void SetLibraryFolders(std::vector<std::string> folders);
 
     // Opens every processor's library, creates its factories and puts the
     // main processor into slot 0. A library that is missing, cannot be

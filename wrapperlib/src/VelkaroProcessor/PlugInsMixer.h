@@ -26,11 +26,6 @@ struct ProcessData;
 class IParameterChanges;
 }  // namespace Steinberg::Vst
 
-namespace Velkaro::JuceVelkaroLib
-{
-class MidiConfigManager;
-}
-
 namespace Velkaro::WrapperLib
 {
 
@@ -64,20 +59,16 @@ public:
     float GetCpuLoad() const noexcept { return mLoad; }
     // The latency the host is told: slot 0's engine block.
     uint32_t GetLatencySamples() const noexcept;
-    // The MIDI-learn take-over tables are reset once when a running
-    // transport (or offline render) starts.
-    void SetTakeoverManager(JuceVelkaroLib::MidiConfigManager* manager) noexcept { mTakeover = manager; }
-
-    // How long the audio thread waits for the slot-2 worker before it runs
-    // slot 2 itself, in spins of its wait loop.
-    static constexpr uint32_t kWorkerWaitSpins = 200000;
+    // Blocks in which the audio thread took slot 2 back from a worker that
+    // had not started it and ran it itself.
     uint64_t GetWorkerFallbackCount() const noexcept { return mWorkerFallbacks.load(std::memory_order_relaxed); }
 
 private:
     struct SlotContext
     {
-        std::atomic<uint8_t> mState{1};  // 1 idle or done, 0 work pending
-        std::atomic<uint8_t> mRunning{0};  // the worker is inside the slot's Process
+        // 1 idle or done, 0 work pending, 2 the worker runs it.
+        std::atomic<uint8_t> mState{1};
+        std::atomic<uint8_t> mWorkerRunning{0};
         std::mutex mMutex;
         std::condition_variable mWake;
         bool mLockHeld = false;
@@ -96,7 +87,6 @@ private:
 
     ProcessDataManager& mProcessData;
     PlugInsManager& mSlots;
-    JuceVelkaroLib::MidiConfigManager* mTakeover = nullptr;
     std::array<std::array<std::vector<float>, 2>, kProcessorSlotCount> mSlotBuffers;
     std::array<std::array<float*, 2>, kProcessorSlotCount> mOutputPointers{};
     std::array<std::array<float*, 4>, kProcessorSlotCount> mInputPointers{};

@@ -745,6 +745,16 @@ bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& ho
     return result;
 }
 
+void ProcessDataManager::ReleaseDataChanges(uint32_t slot, VelkaroProcessData& record) noexcept
+{
+    if (slot < kStorageSlotCount && record.mDataChanges != nullptr)
+        for (uint32_t i = 0; i < record.mDataChangeCount; ++i)
+            if (!mStorage[slot].mDataReleaseQueue->push(record.mDataChanges[i]))
+                mOverflows.mDataRelease.fetch_add(1, std::memory_order_relaxed);
+    record.mDataChangeCount = 0;
+    record.mDataChanges = nullptr;
+}
+
 bool ProcessDataManager::AddParameterPacketOnOutputQueue(uint32_t slot, const ParamValueChange& change) noexcept
 {
     if (slot >= kStorageSlotCount || !mStorage[slot].mParamOutputQueue->push(change))
@@ -815,12 +825,7 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
     }
     record.mOutputParamChangeCount = 0;
 
-    if (record.mDataChanges != nullptr)
-        for (uint32_t i = 0; i < record.mDataChangeCount; ++i)
-            if (!storage.mDataReleaseQueue->push(record.mDataChanges[i]))
-                mOverflows.mDataRelease.fetch_add(1, std::memory_order_relaxed);
-    record.mDataChangeCount = 0;
-    record.mDataChanges = nullptr;
+    ReleaseDataChanges(slot, record);
 
     if (host.outputEvents != nullptr && IsMidiOutputEnabled() && record.mOutputEvents != nullptr)
     {

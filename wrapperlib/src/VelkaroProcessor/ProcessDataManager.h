@@ -101,6 +101,9 @@ public:
                      PlugInsManager& slots) noexcept;
     bool TearDownVelkaroProcessData(uint32_t slot, Processor::VelkaroProcessData& record,
                                     Steinberg::Vst::ProcessData& host, PlugInsManager& slots) noexcept;
+    // Hands a block's consumed data changes to the message thread, which
+    // frees them (the audio thread never frees).
+    void ReleaseDataChanges(uint32_t slot, Processor::VelkaroProcessData& record) noexcept;
     bool AddParameterPacketOnOutputQueue(uint32_t slot, const Processor::ParamValueChange& change) noexcept;
     // Appends one MIDI packet to a slot's block list with the slot's key
     // range, channel and transposition applied (slots 1 and 2).

@@ -1,0 +1,321 @@
+#include "HostingFixtures.h"
+
+#include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
+
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace Velkaro::WrapperLib;
+using namespace Velkaro::WrapperLib::Testing;
+
+std::vector<ProcessorEntry> OneProcessor(const std::string& file)
+{
+    return {ProcessorEntry{file, "engine", 0, true}};
+}
+
+struct LoadedSlots
+{
+    explicit LoadedSlots(const std::string& file, std::vector<ProcessorEntry> processors = {})
+    {
+        manager.SetLibraryFolders({TAVORIN_TEST_ENGINE_DIR});
+        initOk = manager.Init(&store, processors.empty() ? OneProcessor(file) : std::move(processors));
+        manager.SetHostingParams(&params);
+        loadOk = manager.LoadPlugInsFactories();
+    }
+
+    ParameterStore store;
+    TableHostingParams params;
+    PlugInsManager manager;
+    bool initOk = false;
+    bool loadOk = false;
+};
+
+TEST(PlugInsManager, LoadsWorkingLibrariesAndSurvivesBrokenOnes)
+{
+    struct Case
+    {
+        std::string file;
+        bool loads;
+        bool multi;
+    };
+    const Case cases[] = {
+        {TestEngineFile("good"), true, false},
+        {"./" + TestEngineFile("good"), true, false},  // found again without "./"
+        {TestEngineFile("preprocessor"), true, true},
+        {TestEngineFile("nosymbol"), false, false},
+        {TestEngineFile("nullfactory"), false, false},
+        {TestEngineFile("hugeblock"), false, false},  // refuses its set-up: the slot stays empty
+        {"libnotThere.so", false, false},
+        {"libtestEngine_goo.so", false, false},  // a prefix of a real name is not that name
+        {"", false, false},
+    };
+    Velkaro::Testing::TempRoot root("tavorin-slots");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nprocess debug\ninternal debug\n");
+        LoadedSlots slots(c.file);
+        ASSERT_TRUE(slots.initOk);
+        EXPECT_EQ(slots.loadOk, c.loads);
+        if (slots.loadOk != c.loads)
+            for (const std::string& line : log.GetLines())
+                ADD_FAILURE() << "[" << line.size() << "] " << line.substr(0, 300);
+        // A library that does not load always says why.
+        if (!c.loads)
+            EXPECT_TRUE(log.Contains("internal", "error", "could not load the engine") ||
+                        log.Contains("internal", "error", "could not set up the engine"));
+        EXPECT_EQ(slots.manager.GetSlotCount(), 1u);
+        PlugInHandler* handler = slots.manager.GetHandler(0);
+        if (!c.loads)
+        {
+            EXPECT_EQ(handler, nullptr);
+            EXPECT_EQ(slots.manager.GetProcessorIdOfSlot(0), -1);
+            continue;
+        }
+        ASSERT_NE(handler, nullptr);
+        EXPECT_TRUE(handler->IsInitialized());
+        EXPECT_EQ(dynamic_cast<MultiPlugInHandler*>(handler) != nullptr, c.multi);
+        EXPECT_EQ(slots.manager.GetProcessorIdOfSlot(0), 0);
+        EXPECT_EQ(handler->GetLatency(), 32u);
+        EXPECT_EQ(handler->GetKeyCount(), c.multi ? 6u : 3u);
+    }
+}
+
+TEST(PlugInsManager, SlotCountFollowsTheProcessorCount)
+{
+    const std::string good = TestEngineFile("good");
+    struct Case
+    {
+        std::vector<ProcessorEntry> processors;
+        uint32_t slots;
+    };
+    const Case cases[] = {
+        {{{good, "a", 0, true}}, 1},
+        {{{good, "a", 0, true}, {good, "b", 1, false}}, 3},
+        {{{good, "a", 0, true}, {good, "b", 1, false}, {good, "c", 2, false}}, 3},
+    };
+    for (const Case& c : cases)
+    {
+        ParameterStore store;
+        PlugInsManager manager;
+        ASSERT_TRUE(manager.Init(&store, c.processors));
+        EXPECT_EQ(manager.GetSlotCount(), c.slots);
+    }
+}
+
+TEST(PlugInsManager, RefusesBadProcessorDescriptions)
+{
+    ParameterStore store;
+    const std::vector<ProcessorEntry> bad[] = {
+        {{"lib.so", "", 0, true}},
+        {{"lib.so", "a", 1, true}},
+        {{"lib.so", "a", 0, true}, {"lib.so", "b", 0, false}},
+    };
+    for (const auto& processors : bad)
+    {
+        PlugInsManager manager;
+        EXPECT_FALSE(manager.Init(&store, processors));
+    }
+}
+
+TEST(PlugInsManager, SlotIndicesAreCheckedAgainstTheRealSlots)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    EXPECT_FALSE(slots.manager.InitPlugin(0, 3, 53));
+    EXPECT_FALSE(slots.manager.InitPlugin(0, 1, 53));  // one processor: one slot
+    EXPECT_EQ(slots.manager.GetHandler(1), nullptr);
+    EXPECT_EQ(slots.manager.GetProcessorIdOfSlot(7), -1);
+}
+
+TEST(PlugInsManager, FailedLoadLeavesTheSlotEmpty)
+{
+    const std::string good = TestEngineFile("good");
+    LoadedSlots slots(good, {{good, "a", 0, true}, {"libnotThere.so", "b", 1, false}});
+    EXPECT_FALSE(slots.loadOk);
+    ASSERT_NE(slots.manager.GetHandler(0), nullptr);
+    ASSERT_TRUE(slots.manager.InitPlugin(0, 1, 53));
+    EXPECT_NE(slots.manager.GetHandler(1), nullptr);
+    // Processor 1 has no factories: the slot is emptied, not half-updated.
+    EXPECT_FALSE(slots.manager.InitPlugin(1, 1, 53));
+    EXPECT_EQ(slots.manager.GetHandler(1), nullptr);
+    EXPECT_EQ(slots.manager.GetProcessorIdOfSlot(1), -1);
+    EXPECT_FALSE(slots.manager.InitPlugin(9, 2, 53));
+    EXPECT_EQ(slots.manager.GetProcessorIdOfSlot(2), -1);
+    // Emptying an empty slot is fine.
+    EXPECT_TRUE(slots.manager.InitPlugin(-1, 2, 53));
+}
+
+TEST(PlugInsManager, ProcessorLookupMatchesWholeNames)
+{
+    ParameterStore store;
+    PlugInsManager manager;
+    ASSERT_TRUE(manager.Init(&store, {{"./libzamProcessor.so", "zam", 0, true}, {"./libzamProcessorX.so", "x", 1, false}}));
+    EXPECT_EQ(manager.FindProcessorIdByName("zamProcessor"), 0);
+    EXPECT_EQ(manager.FindProcessorIdByName("zamProcessorX"), 1);
+    EXPECT_EQ(manager.FindProcessorIdByName("zam"), 0);  // the instance name
+    EXPECT_EQ(manager.FindProcessorIdByName("Processor"), -1);
+    EXPECT_EQ(manager.FindProcessorIdByName(""), 0);
+}
+
+TEST(PlugInHandler, ListValuesConvertBetweenItemsAndEngineSteps)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    const PlugInHandler& handler = *slots.manager.GetHandler(0);
+    static const int32_t kFourSteps[] = {0, 1, 2, 3};
+    static const int32_t kOutOfRange[] = {0, 7};
+    static const int32_t kSingle[] = {0};
+    const auto listOf = [](uint32_t key, const int32_t* values, uint32_t count) {
+        EngineParamRef ref;
+        ref.engineKey = key;
+        ref.isList = true;
+        ref.itemCount = count;
+        ref.context = values;
+        ref.processorValueAt = [](const void* context, uint32_t i) { return static_cast<const int32_t*>(context)[i]; };
+        return ref;
+    };
+    struct Case
+    {
+        EngineParamRef ref;
+        float value;
+        PlugInHandler::PacketStatus status;
+        float engineValue;
+    };
+    EngineParamRef plain;
+    plain.engineKey = 0;
+    EngineParamRef unknown;
+    unknown.engineKey = 99;
+    const Case cases[] = {
+        {plain, 0.3f, PlugInHandler::PacketStatus::Ok, 0.3f},
+        {plain, 7.0f, PlugInHandler::PacketStatus::Ok, 1.0f},
+        {listOf(1, kFourSteps, 4), 0.5f, PlugInHandler::PacketStatus::Ok, 2.0f / 3.0f},
+        {listOf(1, kFourSteps, 4), 1.0f, PlugInHandler::PacketStatus::Ok, 1.0f},
+        {listOf(1, kOutOfRange, 2), 1.0f, PlugInHandler::PacketStatus::UnmappableValue, -5.0f},
+        {listOf(0, kSingle, 1), 0.7f, PlugInHandler::PacketStatus::Ok, 0.0f},
+        {unknown, 0.5f, PlugInHandler::PacketStatus::UnknownKey, -5.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Velkaro::Processor::ParamValueChange packet{0, 0, -5.0f};
+        EXPECT_EQ(handler.MakeParameterPacket(c.ref, packet, c.value), c.status);
+        EXPECT_FLOAT_EQ(packet.mValue, c.engineValue);
+        EXPECT_EQ(handler.CreateParameterPacket(c.ref, packet, c.value), c.status == PlugInHandler::PacketStatus::Ok);
+    }
+    // And back: engine step 3 of 4 is the last item; one item is always 0.
+    EXPECT_FLOAT_EQ(handler.ScaleIProcessorValueToParam(listOf(1, kFourSteps, 4), 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(handler.ScaleIProcessorValueToParam(listOf(1, kFourSteps, 4), 0.4f), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(handler.ScaleIProcessorValueToParam(listOf(0, kSingle, 1), 0.0f), 0.0f);
+}
+
+TEST(PlugInHandler, PreProcessorKeysFollowTheFirstProcessorsKeys)
+{
+    LoadedSlots slots(TestEngineFile("preprocessor"));
+    ASSERT_TRUE(slots.loadOk);
+    auto* handler = dynamic_cast<MultiPlugInHandler*>(slots.manager.GetHandler(0));
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->GetKeyOffset(), 3u);
+    int32_t key = -1;
+    ASSERT_TRUE(handler->GetParamIdFromName("GainPre", key));
+    EXPECT_EQ(key, 3);
+    ASSERT_TRUE(handler->SetParameter(3, 0.25f));
+    ASSERT_TRUE(handler->SetParameter(0, 0.75f));
+    float first = 0.0f;
+    float second = 0.0f;
+    ASSERT_TRUE(handler->GetParameter(0, first));
+    ASSERT_TRUE(handler->GetParameter(3, second));
+    EXPECT_EQ(first, 0.75f);
+    EXPECT_EQ(second, 0.25f);
+}
+
+TEST(PlugInsManager, BindingMatchesNamesSendsValuesAndListsEngineListeners)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    HostingParamInfo listener;
+    listener.engineListener = true;
+    HostingParamInfo ignored;
+    ignored.flags = HostingParamInfo::kIgnoreOnLoad | HostingParamInfo::kSavedInState;
+    HostingParamInfo data;
+    data.floatValue = false;
+    data.engineListener = true;
+    data.flags = HostingParamInfo::kSavedInState;
+    HostingParamInfo otherProcessor;
+    otherProcessor.processorIndex = 1;
+    HostingParamInfo notSent;
+    const uint32_t gain = slots.params.Add(0, false, "Gain", "Gain", listener);
+    const uint32_t mode = slots.params.Add(0, false, "Mode", "Mode", ignored);
+    const uint32_t text = slots.params.Add(0, true, "Text", "Text", data);
+    slots.params.Add(0, false, "Elsewhere", "Nowhere", otherProcessor);
+    slots.params.Add(0, false, "GuiOnly", "", notSent);
+    const uint32_t reserved = slots.params.Add(0, true, "Reserved", "NotInEngine");
+    slots.params.mReservedWithin[{0, HostingIndexOfParam(reserved) | kInternalParamBit}] = true;
+    slots.store.mValues[gain] = 0.125f;
+    slots.store.mValues[mode] = 1.0f;
+    const std::string bytes(17, 'x');
+    slots.store.mData[text].assign(bytes.begin(), bytes.end());
+
+    ASSERT_TRUE(slots.manager.BindParameters(0, 0));
+    PlugInHandler& handler = *slots.manager.GetHandler(0);
+    float value = 0.0f;
+    ASSERT_TRUE(handler.GetParameter(0, value));
+    EXPECT_EQ(value, 0.125f);
+    ASSERT_TRUE(handler.GetParameter(1, value));
+    EXPECT_EQ(value, 0.0f) << "an ignore-on-load parameter is bound but not sent";
+    HostingParamInfo info;
+    ASSERT_TRUE(slots.params.Describe(mode, info));
+    EXPECT_EQ(info.engine.engineKey, 1u);
+    ASSERT_TRUE(slots.params.Describe(reserved, info));
+    EXPECT_FALSE(info.transmittedToProcessor) << "a reserved parameter the engine lacks is no longer sent";
+
+    const ReadoutLists& lists = slots.manager.SwapReadoutLists();
+    ASSERT_EQ(lists.size(), 1u);
+    ASSERT_EQ(lists[0].mFirst.size(), 2u);
+    EXPECT_EQ(lists[0].mFirst[0].mForm, ReadoutRecord::kOwnedData);  // 17 bytes
+    EXPECT_EQ(lists[0].mFirst[1].mForm, ReadoutRecord::kFloat);
+
+    // The engine's value comes back through the readout.
+    ASSERT_TRUE(handler.SetParameter(0, 0.875f));
+    ASSERT_TRUE(slots.manager.RefreshSlotReadout(0));
+    const ReadoutLists& after = slots.manager.SwapReadoutLists();
+    EXPECT_EQ(after[0].mFirst[1].mValue, 0.875f);
+    EXPECT_EQ(after[0].mFirst[0].mSize, 17u);
+}
+
+TEST(PlugInsManager, BindingFailsForAnEngineNameTheEngineDoesNotKnow)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    slots.params.Add(0, false, "Gain", "Gain");
+    slots.params.Add(0, false, "Typo", "Gian");
+    EXPECT_FALSE(slots.manager.BindParameters(0, 0));
+    HostingParamInfo info;
+    ASSERT_TRUE(slots.params.Describe(0, info));
+    EXPECT_EQ(info.engine.engineKey, 0u) << "the other parameters are still bound";
+}
+
+TEST(PlugInsManager, DataParameterOfSixteenBytesStaysInTheRecord)
+{
+    for (std::size_t size : {16u, 17u})
+    {
+        LoadedSlots slots(TestEngineFile("good"));
+        ASSERT_TRUE(slots.loadOk);
+        HostingParamInfo data;
+        data.floatValue = false;
+        data.engineListener = true;
+        data.flags = HostingParamInfo::kSavedInPreset;
+        const uint32_t text = slots.params.Add(0, true, "Text", "Text", data);
+        slots.store.mData[text].assign(size, 'y');
+        ASSERT_TRUE(slots.manager.BindParameters(0, 0));
+        const ReadoutLists& lists = slots.manager.SwapReadoutLists();
+        ASSERT_EQ(lists[0].mFirst.size(), 1u);
+        EXPECT_EQ(lists[0].mFirst[0].mForm, size <= 16 ? ReadoutRecord::kInlineData : ReadoutRecord::kOwnedData);
+    }
+}
+
+}  // namespace
