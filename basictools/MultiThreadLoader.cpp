@@ -1,7 +1,9 @@
 #include "basictools/MultiThreadLoader.h"
 
 #include <exception>
+#include <filesystem>
 #include <map>
+#include <system_error>
 #include <mutex>
 
 #include "basictools/Log.h"
@@ -41,6 +43,17 @@ void LogParseError(const Args&... args) noexcept
     }
 }
 
+// One file reached by several spellings ("a/../a/f.xml", a symbolic link)
+// keeps one status, so it is never read twice into the same tables.
+std::string LoadStatusKey(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::path(path), error);
+    return error || canonical.empty() ? path : canonical.string();
+}
+
 } // namespace
 
 MultiThreadLoader::~MultiThreadLoader() = default;
@@ -50,7 +63,8 @@ int MultiThreadLoader::Load(const std::string& path, const std::string& context)
     LoadRegistry& registry = GetRegistry();
     std::lock_guard<std::recursive_mutex> lock(registry.mMutex);
 
-    const auto known = registry.mStatus.find(path);
+    const std::string key = LoadStatusKey(path);
+    const auto known = registry.mStatus.find(key);
     if (known != registry.mStatus.end() && known->second != kNotRead)
         return known->second;
 
@@ -71,7 +85,7 @@ int MultiThreadLoader::Load(const std::string& path, const std::string& context)
         status = kFailed;
     }
 
-    registry.mStatus[path] = status;
+    registry.mStatus[key] = status;
     return status;
 }
 

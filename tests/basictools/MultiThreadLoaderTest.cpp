@@ -133,6 +133,19 @@ TEST(MultiThreadLoader, DifferentPathsAreReadSeparately)
     EXPECT_EQ(loader.mReads, 2);
 }
 
+TEST(MultiThreadLoader, OneFileUnderSeveralSpellingsIsReadOnce)
+{
+    const std::string stem = UniquePath("spelled");
+    const std::string folder = stem.substr(0, stem.find_last_of('/'));
+    const std::string file = stem.substr(stem.find_last_of('/') + 1);
+    TestLoader loader(ReadOutcome::Fail);
+    EXPECT_EQ(loader.Load(stem, ""), MultiThreadLoader::kFailed);
+    for (const std::string& spelling : {folder + "/./" + file, folder + "/../" + folder.substr(1) + "/" + file,
+                                        folder + "//" + file})
+        EXPECT_EQ(loader.Load(spelling, ""), MultiThreadLoader::kFailed) << spelling;
+    EXPECT_EQ(loader.mReads, 1);
+}
+
 // Counts reads that overlap in time and holds each read a little so that
 // concurrent callers really meet.
 class SlowLoader : public MultiThreadLoader

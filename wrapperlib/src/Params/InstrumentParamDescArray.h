@@ -18,7 +18,7 @@ namespace Velkaro::WrapperLib
 class InstrumentParamDescArray : public CSingleton<InstrumentParamDescArray>
 {
 public:
-    static constexpr std::size_t kMaxInstruments = 256;
+    static constexpr std::size_t kMaxInstruments = 4096;
 
     InstrumentParamDescArray();
     ~InstrumentParamDescArray() override;

@@ -17,6 +17,11 @@ struct ItemList
     // True while every item's engine value is its position; false once an
     // item carries an explicit engine value.
     bool mImplicitProcessorValues = true;
+
+    // Appends other's items, its engine values shifted by this list's former
+    // count. Either list carrying explicit engine values throws CException
+    // before anything changes.
+    void Append(const ItemList& other);
 };
 
 } // namespace Velkaro::WrapperLib

@@ -1,0 +1,385 @@
+#include "wrapperlib/src/VelkaroProcessor/ContentLoader.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/Timing.h"
+#include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlNodeIterator.h"
+#include "wrapperlib/src/Params/CheckLog.h"
+#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessorDescriptors.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace Velkaro::WrapperLib
+{
+
+namespace
+{
+
+template <typename... Args>
+void LogContent(int level, const Args&... args)
+{
+    CSingleton<CLog>::GetInstance()->Log("description", level, args...);
+}
+
+std::string ContentAttributeText(const xml_tools::Node& node, const char* name)
+{
+    const xml_tools::Attribute* attribute = node.first_attribute(name);
+    return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
+}
+
+} // namespace
+
+// ---- ParametersParsingHelper ----
+
+ContentLoader::ParametersParsingHelper::ParametersParsingHelper(ParameterDescriptors& target, bool hostVisible,
+                                                                bool firstInstrument,
+                                                                bool allowAssignableInternalParam,
+                                                                bool midiAssignableByDefault)
+    : mHostVisible(hostVisible), mFirstInstrument(firstInstrument),
+      mAllowAssignableInternalParam(allowAssignableInternalParam), mMidiAssignableByDefault(midiAssignableByDefault),
+      mPreCounts(101), mTarget(target)
+{
+}
+
+ContentLoader::ParametersParsingHelper::~ParametersParsingHelper() = default;
+
+void ContentLoader::ParametersParsingHelper::OnParameterRead(const ParamDescriptor&, const xml_tools::Node&)
+{
+}
+
+uint32_t ContentLoader::ParametersParsingHelper::AddDescriptor(const ParamDescriptor& descriptor,
+                                                               bool firstMidiHelper)
+{
+    return AddDescriptor(ParamDescriptor(descriptor), firstMidiHelper);
+}
+
+uint32_t ContentLoader::ParametersParsingHelper::AddDescriptor(ParamDescriptor&& descriptor, bool firstMidiHelper)
+{
+    if (descriptor.mDisplayName.empty())
+        descriptor.mDisplayName = descriptor.mName;
+    if (!mHostVisible)
+        return mTarget.AddInternalDescriptor(std::move(descriptor));
+
+    const bool automatable = (descriptor.mVstFlags & ParamDescriptor::kVstCanAutomate) != 0;
+    if (!mPreviousAutomatable && automatable)
+        VELKARO_THROW("Parameter " + descriptor.mName +
+                      " can't be automatable because the previous parameter  is non automatable.");
+    if (!automatable)
+        mPreviousAutomatable = false;
+    return mTarget.AddVstDescriptor(std::move(descriptor), firstMidiHelper);
+}
+
+// ---- ContentLoader ----
+
+ContentLoader::ContentLoader(uint32_t instrumentIndex, std::vector<std::string> controllerNames)
+    : mInstrumentIndex(instrumentIndex), mControllerNames(std::move(controllerNames))
+{
+    InstrumentParamDescArray* array = CSingleton<InstrumentParamDescArray>::GetInstance();
+    if (instrumentIndex < array->GetCount())
+        mInstrumentParamDesc = &array->GetAt(instrumentIndex);
+}
+
+ContentLoader::~ContentLoader()
+{
+    ClearContent();
+}
+
+void ContentLoader::ClearContent()
+{
+    mItemLists.clear();
+    mNumericConstants.clear();
+    mTextConstants.clear();
+    mIncludedDocuments.clear();
+}
+
+ParameterDescriptors& ContentLoader::GetInstrumentParamDesc()
+{
+    InstrumentParamDescArray* array = CSingleton<InstrumentParamDescArray>::GetInstance();
+    mInstrumentParamDesc = &array->GetAt(mInstrumentIndex);
+    return *mInstrumentParamDesc;
+}
+
+const ItemList* ContentLoader::FindItemList(const std::string& name) const
+{
+    const auto found = mItemLists.find(name);
+    return found != mItemLists.end() ? found->second : nullptr;
+}
+
+std::unique_ptr<ContentLoader::ParametersParsingHelper> ContentLoader::CreateParsingHelper(
+    ParameterDescriptors& target, bool hostVisible, bool firstInstrument, bool allowAssignableInternalParam,
+    bool midiAssignableByDefault)
+{
+    return std::make_unique<ParametersParsingHelper>(target, hostVisible, firstInstrument,
+                                                     allowAssignableInternalParam, midiAssignableByDefault);
+}
+
+bool ContentLoader::IsFrameworkTestHost() const
+{
+    return CSingleton<Resources>::GetInstance()->IsWrapperTestHost();
+}
+
+bool ContentLoader::IsStudioOneHost() const
+{
+    return mCallerText.find("Studio One") != std::string::npos;
+}
+
+int ContentLoader::ReadContent(const std::string& context)
+{
+    mCallerText = context;
+    CTiming timing("Read Parameter XML", 2, true);
+
+    InstrumentParamDescArray* array = CSingleton<InstrumentParamDescArray>::GetInstance();
+    try
+    {
+        array->Resize(std::max<std::size_t>(array->GetCount(), std::size_t{mInstrumentIndex} + 1));
+    }
+    catch (const std::exception& error)
+    {
+        LogContent(CLog::Error, "[XML] Error on parse file ", mFile, " : ", error.what());
+        return kFailed;
+    }
+    mInstrumentParamDesc = &array->GetAt(mInstrumentIndex);
+
+    if (mFile.empty())
+    {
+        LogContent(CLog::Notice, "[XML] File not initialized, unlock and exit.");
+        return kFailed;
+    }
+
+    bool mandatoryFailed = false;
+    int status = kRead;
+    try
+    {
+        LogContent(CLog::Notice, "Parsing processor contents file ", mFile);
+        const auto document = std::make_unique<xml_tools::Document>();
+        std::string text;
+        const xml_tools::Node* root = nullptr;
+        if (xml_tools::LoadFile(mFile, document, text, false))
+            root = document->first_node("rootnode");
+        xml_tools::ThrowNodeRequired(root, __FILE__, __LINE__, "rootnode", "");
+        mRoot = root;
+
+        int major = 0;
+        int minor = 0;
+        int patch = 0;
+        xml_tools::GetVersion(root, major, minor, patch);
+        if (major > 127 || major < 0)
+            throw CException("Version major should be inferior to 127", "ReadContent", __LINE__);
+        if (minor > 127 || minor < 0)
+            throw CException("Version minor should be inferior to 127", "ReadContent", __LINE__);
+        if (patch > 127 || patch < 0)
+            throw CException("Version bugfix should be inferior to 127", "ReadContent", __LINE__);
+        mInstrumentParamDesc->SetVersion(static_cast<uint8_t>(major), static_cast<uint8_t>(minor),
+                                         static_cast<uint8_t>(patch));
+        mInstrumentParamDesc->SetInstrumentVersionGenerated(ContentAttributeText(*root, "instrument_version_generated"));
+
+        if (const xml_tools::Attribute* flag = root->first_attribute("brimsel_params"))
+            mBrimselParams = xml_tools::GetBool(flag, "rootnode");
+        if (const xml_tools::Attribute* flag = root->first_attribute("allow-assignable-internal-param"))
+            mAllowAssignableInternalParam = xml_tools::GetBool(flag, "rootnode");
+        if (const xml_tools::Attribute* flag = root->first_attribute("midi-assignable-by-default"))
+            mMidiAssignableByDefault = xml_tools::GetBool(flag, "rootnode");
+
+        if (IsMainInstrument())
+            ReadProcessorDescriptors(*root);
+        ChooseMainProcessorName(*root);
+
+        mNumericConstants.clear();
+        if (!ParseConstants(root->first_node()))
+            VELKARO_THROW("[Param XML] Couldn't parse constants node.");
+
+        mInstrumentParamDesc = &GetInstrumentParamDesc();
+        ReadItemLists(root, true);
+        ReadMappingTables(root->first_node());
+
+        const xml_tools::Node* vst = root->first_node("vst");
+        xml_tools::ThrowNodeRequired(vst, __FILE__, __LINE__, "vst", "");
+        if (vst->next_sibling("vst") != nullptr)
+            VELKARO_THROW("Only one vst node is allowed");
+        const xml_tools::Node* internal = root->first_node("internal");
+        xml_tools::ThrowNodeRequired(internal, __FILE__, __LINE__, "internal", "");
+        if (internal->next_sibling("internal") != nullptr)
+            VELKARO_THROW("Only one internal node is allowed");
+
+        std::unique_ptr<ParametersParsingHelper> helper =
+            CreateParsingHelper(*mInstrumentParamDesc, true, IsMainInstrument(), mAllowAssignableInternalParam,
+                                mMidiAssignableByDefault);
+        helper->mMainProcessorName = mMainProcessorName;
+
+        const uint64_t vstCount = CountParamsTags(*vst, *helper);
+        const uint64_t internalCount = CountParamsTags(*internal, *helper);
+        const uint64_t vstRoom = vstCount + kReservedVstCount + (IsMainInstrument() ? kMidiCCHelperCount : 0);
+        const uint64_t internalRoom = internalCount + kAutomaticInternalCount;
+        mInstrumentParamDesc->Reserve(static_cast<std::size_t>(vstRoom), static_cast<std::size_t>(internalRoom));
+
+        uint32_t runningId = 0xFFFFFFFFu;
+        ReadAndInsertParamsTags(*vst, *helper, runningId, ParamTagContext{});
+
+        CLog* log = CSingleton<CLog>::GetInstance();
+        if (IsMainInstrument() && log->IsEnabled("parameters", CLog::Info))
+        {
+            std::string listing = "VST Parameters:\n";
+            const auto& descriptors = mInstrumentParamDesc->GetVstDescriptors();
+            for (std::size_t i = 0; i < descriptors.size(); ++i)
+            {
+                if ((descriptors[i].mVstFlags & ParamDescriptor::kVstCanAutomate) == 0)
+                    break;
+                listing += std::to_string(i) + ": " + descriptors[i].mDisplayName + "\n";
+            }
+            log->Write("parameters", CLog::Info, listing);
+        }
+
+        AddReservedVstParameters(*helper);
+
+        helper->mHostVisible = false;
+        helper->mPreviousAutomatable = true;
+        runningId = 0xFFFFFFFFu;
+        ReadAndInsertParamsTags(*internal, *helper, runningId, ParamTagContext{});
+        AddAutomaticInternalParameters(*helper);
+        helper.reset();
+
+        LogContent(CLog::Info, "[XML] Check Internal Params Mandatory.");
+        if (!CheckVelkaroMandatoryParameterDescriptors())
+        {
+            LogContent(CLog::Notice, "[XML] CheckVelkaroMandatoryParameterDescriptors failed, exit.", mFile);
+            mandatoryFailed = true;
+            status = kFailed;
+        }
+    }
+    catch (const std::exception& error)
+    {
+        LogContent(CLog::Error, "[XML] Error on parse file ", mFile, " : ", error.what());
+        status = kFailed;
+    }
+    catch (...)
+    {
+        LogContent(CLog::Error, "[XML] Error on parse file ", mFile);
+        status = kFailed;
+    }
+    mRoot = nullptr;
+    if (!mandatoryFailed)
+        mIncludedDocuments.clear();
+    return status;
+}
+
+void ContentLoader::ReadProcessorDescriptors(const xml_tools::Node& root)
+{
+    ProcessorDescriptors* processors = CSingleton<ProcessorDescriptors>::GetInstance();
+    const xml_tools::Node* first = root.first_node("processor");
+    const bool defaultMain = first != nullptr && first == root.last_node("processor");
+    for (xml_tools::XmlNodeIterator it(&root, "processor"); it; ++it)
+    {
+        const xml_tools::Node& element = *it;
+        const xml_tools::Attribute* instance = element.first_attribute("instance");
+        UIBuilderUtils::CheckRequiredAttribute(instance, __FILE__, __LINE__, "instance", "");
+        const xml_tools::Attribute* libName = element.first_attribute("libname");
+        UIBuilderUtils::CheckRequiredAttribute(libName, __FILE__, __LINE__, "libname", "");
+        const xml_tools::Attribute* libPath = element.first_attribute("libpath");
+        UIBuilderUtils::CheckRequiredAttribute(libPath, __FILE__, __LINE__, "libpath", "");
+
+        const std::string name(instance->value(), instance->value_size());
+        const std::string type = std::string(libPath->value(), libPath->value_size()) + "/lib" +
+                                 std::string(libName->value(), libName->value_size()) +
+                                 ProcessorDescriptors::kLibraryExtension;
+        bool isMain = defaultMain;
+        if (const xml_tools::Attribute* main = element.first_attribute("is_main"))
+            isMain = xml_tools::GetBool(main, "processor");
+        if (processors->Contains(name))
+            VELKARO_THROW("Duplicate processor name " + name);
+        if (!type.empty() && !name.empty())
+        {
+            processors->Add(type, name, isMain);
+        }
+        else
+        {
+            LogContent(CLog::Error, "empty id or type of descriptor");
+            LogContent(CLog::Error, "processor descriptor could not be added\n[LOG] ## instance_name = ", name);
+        }
+        LogContent(CLog::Info, "Processor : id=", name, ", name=", type);
+    }
+}
+
+void ContentLoader::ChooseMainProcessorName(const xml_tools::Node& root)
+{
+    const xml_tools::Node* first = root.first_node("processor");
+    if (first != nullptr && first == root.last_node("processor"))
+    {
+        mMainProcessorName = ContentAttributeText(*first, "instance");
+        return;
+    }
+    if (const ProcessorDescriptor* main = CSingleton<ProcessorDescriptors>::GetInstance()->FindMain())
+    {
+        mMainProcessorName = main->mName;
+        return;
+    }
+    LogContent(CLog::Error, "ProcessorDescriptors: main processor not found.");
+    mMainProcessorName.clear();
+}
+
+const xml_tools::Node& ContentLoader::GetIncludedDocument(const xml_tools::Node& includingElement)
+{
+    const xml_tools::Attribute* fileName = includingElement.first_attribute("filename");
+    UIBuilderUtils::CheckRequiredAttribute(fileName, __FILE__, __LINE__, "filename", "");
+    const std::string name(fileName->value(), fileName->value_size());
+    std::string found;
+    if (!CSingleton<Resources>::GetInstance()->FindFile(name, found))
+        VELKARO_THROW("xml file '" + name + "' not found.");
+
+    std::error_code error;
+    std::string key = std::filesystem::weakly_canonical(std::filesystem::absolute(found, error), error).string();
+    if (error || key.empty())
+        key = found;
+
+    IncludedDocument& entry = mIncludedDocuments[key];
+    if (entry.mHolder == nullptr)
+    {
+        std::unique_ptr<xml_tools::XmlDocumentHolder> holder;
+        bool loaded = false;
+        try
+        {
+            loaded = xml_tools::LoadFileInPlace(found, holder, false);
+        }
+        catch (...)
+        {
+            // A later request of the same file tries again.
+            mIncludedDocuments.erase(key);
+            throw;
+        }
+        if (!loaded || holder == nullptr)
+        {
+            mIncludedDocuments.erase(key);
+            VELKARO_THROW("Failed to parse xml file '" + found + "'");
+        }
+        entry.mHolder = std::move(holder);
+    }
+    const xml_tools::Node* root = entry.mHolder->mFirstNode;
+    if (root == nullptr)
+        VELKARO_THROW("xml file '" + found + "' has no root node.");
+    return *root;
+}
+
+void ContentLoader::ReadIncludedDeclarations(const xml_tools::Node& root)
+{
+    // Each included file's declarations enter the tables once per read,
+    // however often it is counted, walked or included: a second reading would
+    // redeclare its constants, lists and tables and fail on them.
+    for (auto& [key, entry] : mIncludedDocuments)
+    {
+        if (entry.mHolder != nullptr && entry.mHolder->mFirstNode == &root)
+        {
+            if (entry.mDeclarationsRead)
+                return;
+            entry.mDeclarationsRead = true;
+            break;
+        }
+    }
+    ParseConstants(root.first_node());
+    ReadItemLists(&root, false);
+    ReadMappingTables(root.first_node());
+}
+
+} // namespace Velkaro::WrapperLib
