@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessorDescriptors.h"
 
 #include <cstring>
 #include <exception>
@@ -41,6 +42,14 @@ PlugInsManager::~PlugInsManager()
         DestroyProcessorFactories(factories);
     for (std::size_t i = mLibraries.size(); i-- > 0;)
         mLibraries[i].reset();
+}
+
+bool PlugInsManager::Init(IParametersModifier* owner)
+{
+    std::vector<ProcessorEntry> processors;
+    for (const ProcessorDescriptor& descriptor : CSingleton<ProcessorDescriptors>::GetInstance()->GetAll())
+        processors.push_back(ProcessorEntry{descriptor.mType, descriptor.mName, descriptor.mIndex, descriptor.mIsMain});
+    return Init(owner, std::move(processors));
 }
 
 bool PlugInsManager::Init(IParametersModifier* owner, std::vector<ProcessorEntry> processors)

@@ -88,6 +88,8 @@ public:
     // checks the processors: each needs an instance name and its own index
     // as id, and factories may not exist yet for it.
     bool Init(IParametersModifier* owner, std::vector<ProcessorEntry> processors);
+    // The same over the processors the contents file described.
+    bool Init(IParametersModifier* owner);
     // The descriptor tables the binding and the per-block code read.
     void SetHostingParams(IHostingParams* params) noexcept { mParams = params; }
     IHostingParams* GetHostingParams() const noexcept { return mParams; }
