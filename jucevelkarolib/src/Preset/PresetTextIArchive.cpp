@@ -26,16 +26,28 @@ bool IsPresetArchiveSpace(int c)
 }
 } // namespace
 
-PresetTextIArchive::PresetTextIArchive(std::istream& in) : mIn(in)
+PresetTextIArchive::PresetTextIArchive(std::istream& in) : mBuffer(in.rdbuf())
 {
-    std::string signature;
+    if (mBuffer == nullptr || !in)
+        throw PresetArchiveError("input stream error: the stream cannot be read");
+    const std::streampos start = mBuffer->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (start != std::streampos(-1))
+    {
+        const std::streampos end = mBuffer->pubseekoff(0, std::ios::end, std::ios::in);
+        if (end != std::streampos(-1) && mBuffer->pubseekpos(start, std::ios::in) == start && end >= start)
+            mSize = static_cast<uint64_t>(end - start);
+        else
+            mBuffer->pubseekpos(start, std::ios::in);
+    }
+
     const std::string sizeToken = ReadToken();
     if (sizeToken != std::to_string(sizeof kPresetArchiveSignatureText - 1))
         throw PresetArchiveError("invalid signature");
-    mIn.get();
-    signature.resize(sizeof kPresetArchiveSignatureText - 1);
-    mIn.read(signature.data(), static_cast<std::streamsize>(signature.size()));
-    if (!mIn || signature != kPresetArchiveSignatureText)
+    NextChar();
+    std::string signature(sizeof kPresetArchiveSignatureText - 1, '\0');
+    const std::streamsize got = mBuffer->sgetn(signature.data(), static_cast<std::streamsize>(signature.size()));
+    mConsumed += static_cast<uint64_t>(std::max<std::streamsize>(got, 0));
+    if (got != static_cast<std::streamsize>(signature.size()) || signature != kPresetArchiveSignatureText)
         throw PresetArchiveError("invalid signature");
     const uint64_t version = ReadUnsigned(UINT32_MAX);
     if (version > kNewestLibraryVersion)
@@ -43,27 +55,33 @@ PresetTextIArchive::PresetTextIArchive(std::istream& in) : mIn(in)
     mLibraryVersion = static_cast<unsigned>(version);
 }
 
+int PresetTextIArchive::NextChar()
+{
+    const int c = mBuffer->sbumpc();
+    if (c != std::char_traits<char>::eof())
+        ++mConsumed;
+    return c;
+}
+
+int PresetTextIArchive::PeekChar()
+{
+    return mBuffer->sgetc();
+}
+
 std::string PresetTextIArchive::ReadToken()
 {
-    int c = mIn.get();
+    int c = NextChar();
     while (c != std::char_traits<char>::eof() && IsPresetArchiveSpace(c))
-        c = mIn.get();
+        c = NextChar();
     if (c == std::char_traits<char>::eof())
         ThrowPresetArchiveEnd();
-    std::string token;
-    while (c != std::char_traits<char>::eof() && !IsPresetArchiveSpace(c))
+    std::string token(1, static_cast<char>(c));
+    for (c = PeekChar(); c != std::char_traits<char>::eof() && !IsPresetArchiveSpace(c); c = PeekChar())
     {
         if (token.size() == kMaxPresetTokenLength)
             throw PresetArchiveError("input stream error: a token is too long");
-        token.push_back(static_cast<char>(c));
-        c = mIn.peek();
-        if (c == std::char_traits<char>::eof() || IsPresetArchiveSpace(c))
-            break;
-        mIn.get();
+        token.push_back(static_cast<char>(NextChar()));
     }
-    // peek() at the end sets eofbit; the token is complete all the same.
-    if (mIn.eof())
-        mIn.clear(std::ios::eofbit);
     return token;
 }
 
@@ -71,11 +89,10 @@ void PresetTextIArchive::ReadText(std::string& out)
 {
     const uint64_t length = ReadUnsigned(UINT64_MAX);
     // The one space between the length and the bytes.
-    if (mIn.get() == std::char_traits<char>::eof())
+    if (NextChar() == std::char_traits<char>::eof())
     {
         if (length != 0)
             ThrowPresetArchiveEnd();
-        mIn.clear(std::ios::eofbit);
         out.clear();
         return;
     }
@@ -87,8 +104,9 @@ void PresetTextIArchive::ReadText(std::string& out)
         const std::size_t piece = static_cast<std::size_t>(std::min<uint64_t>(length - text.size(), kPresetTextPieceSize));
         const std::size_t start = text.size();
         text.resize(start + piece);
-        mIn.read(text.data() + start, static_cast<std::streamsize>(piece));
-        if (static_cast<std::size_t>(mIn.gcount()) != piece)
+        const std::streamsize got = mBuffer->sgetn(text.data() + start, static_cast<std::streamsize>(piece));
+        mConsumed += static_cast<uint64_t>(std::max<std::streamsize>(got, 0));
+        if (got != static_cast<std::streamsize>(piece))
             ThrowPresetArchiveEnd();
     }
     out = std::move(text);
@@ -161,24 +179,11 @@ void PresetTextIArchive::ReadTrackingLevel()
         throw PresetArchiveError("input stream error: tracked objects are not supported");
 }
 
-uint64_t PresetTextIArchive::RemainingBytes()
+uint64_t PresetTextIArchive::RemainingBytes() const
 {
-    const std::istream::pos_type here = mIn.tellg();
-    if (here == std::istream::pos_type(-1))
-    {
-        mIn.clear(mIn.rdstate() & ~std::ios::failbit);
+    if (mSize == UINT64_MAX)
         return UINT64_MAX;
-    }
-    mIn.seekg(0, std::ios::end);
-    const std::istream::pos_type end = mIn.tellg();
-    mIn.seekg(here);
-    if (end == std::istream::pos_type(-1) || !mIn)
-    {
-        mIn.clear();
-        mIn.seekg(here);
-        return UINT64_MAX;
-    }
-    return static_cast<uint64_t>(end - here);
+    return mSize > mConsumed ? mSize - mConsumed : 0;
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -140,9 +140,15 @@ private:
     void ReadItemVersion();
     void ReadTrackingLevel();
     // Bytes left in a seekable stream, or UINT64_MAX when it cannot tell.
-    uint64_t RemainingBytes();
+    uint64_t RemainingBytes() const;
+    int NextChar();
+    int PeekChar();
 
-    std::istream& mIn;
+    // Read straight from the buffer: the stream's own calls cost a sentry per
+    // character. The size is taken once; what was consumed is counted.
+    std::streambuf* mBuffer;
+    uint64_t mSize = UINT64_MAX;
+    uint64_t mConsumed = 0;
     unsigned mLibraryVersion = 0;
     std::map<std::type_index, unsigned> mClassVersions;
 };

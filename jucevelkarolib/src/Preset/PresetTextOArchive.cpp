@@ -9,6 +9,7 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 constexpr char kPresetArchiveSignature[] = "serialization::archive";
+constexpr std::size_t kPresetArchivePendingBytes = 64 * 1024;
 }
 
 PresetTextOArchive::PresetTextOArchive(std::ostream& out) : mOut(out)
@@ -19,8 +20,17 @@ PresetTextOArchive::PresetTextOArchive(std::ostream& out) : mOut(out)
 
 void PresetTextOArchive::Finish()
 {
-    mOut.put('\n');
+    mPending.push_back('\n');
+    Flush();
     mOut.flush();
+    if (!mOut)
+        throw PresetArchiveError("output stream error");
+}
+
+void PresetTextOArchive::Flush()
+{
+    mOut.write(mPending.data(), static_cast<std::streamsize>(mPending.size()));
+    mPending.clear();
     if (!mOut)
         throw PresetArchiveError("output stream error");
 }
@@ -28,11 +38,11 @@ void PresetTextOArchive::Finish()
 void PresetTextOArchive::WriteToken(const char* text, std::size_t length)
 {
     if (!mFirstToken)
-        mOut.put(' ');
+        mPending.push_back(' ');
     mFirstToken = false;
-    mOut.write(text, static_cast<std::streamsize>(length));
-    if (!mOut)
-        throw PresetArchiveError("output stream error");
+    mPending.append(text, length);
+    if (mPending.size() >= kPresetArchivePendingBytes)
+        Flush();
 }
 
 void PresetTextOArchive::WriteToken(const char* text)

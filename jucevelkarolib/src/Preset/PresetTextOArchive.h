@@ -130,7 +130,12 @@ private:
     void WriteUnsigned(uint64_t value);
     void WriteFloat(float value);
 
+    void Flush();
+
+    // Tokens gather here and reach the stream in large writes: the stream's
+    // own calls cost a sentry each.
     std::ostream& mOut;
+    std::string mPending;
     bool mFirstToken = true;
     std::set<std::type_index> mClassInfoWritten;
 };
