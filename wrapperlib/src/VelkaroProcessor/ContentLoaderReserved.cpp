@@ -172,18 +172,22 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& helper)
     if (main.mName.empty())
         VELKARO_THROW("No main processor !");
 
+    // Pitch bend rests in the middle; pressure and brightness rest at 0, or
+    // a fresh instance would play every note with half aftertouch.
     struct MpeSeries
     {
         const char* mPrefix;
         int32_t mController;
         float mMin;
+        float mRest;
     };
-    for (const MpeSeries series : {MpeSeries{"MPE_PitchBend_", 129, -1.0f}, MpeSeries{"MPE_Aftertouch_", 128, 0.0f},
-                                   MpeSeries{"MPE_Brightness_", 74, 0.0f}})
+    for (const MpeSeries series : {MpeSeries{"MPE_PitchBend_", 129, -1.0f, 0.5f},
+                                   MpeSeries{"MPE_Aftertouch_", 128, 0.0f, 0.0f},
+                                   MpeSeries{"MPE_Brightness_", 74, 0.0f, 0.0f}})
     {
         for (int32_t channel = 0; channel < 16; ++channel)
         {
-            ParamDescriptor descriptor = ReservedDescriptor(series.mPrefix + std::to_string(channel), 0.5f);
+            ParamDescriptor descriptor = ReservedDescriptor(series.mPrefix + std::to_string(channel), series.mRest);
             descriptor.mVstFlags = ParamDescriptor::kVstIsHidden;
             ReservedEngine(descriptor, main);
             ReservedNotStored(descriptor);
@@ -197,7 +201,7 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& helper)
         }
     }
     {
-        ParamDescriptor descriptor = ReservedDescriptor("MPE_GlobalBrightness", 0.5f);
+        ParamDescriptor descriptor = ReservedDescriptor("MPE_GlobalBrightness", 0.0f);
         descriptor.mVstFlags = ParamDescriptor::kVstIsHidden;
         ReservedEngine(descriptor, main);
         ReservedNotStored(descriptor);
