@@ -16,7 +16,7 @@ float FactoryStep(int step, int steps)
     return static_cast<float>(step) / static_cast<float>(steps - 1);
 }
 
-bool EndsWithSamplePath(const std::string& name)
+bool FactoryEndsWithSamplePath(const std::string& name)
 {
     static const std::string suffix = "_SamplePath";
     return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -74,7 +74,7 @@ void FactoryContent::ResolveFactorySamplePaths(PresetData& preset)
     static const std::string folder = kFactorySamplesFolder;
     for (auto& [name, value] : preset.mStringValues)
     {
-        if (!EndsWithSamplePath(name) || value.compare(0, folder.size(), folder) != 0)
+        if (!FactoryEndsWithSamplePath(name) || value.compare(0, folder.size(), folder) != 0)
             continue;
         // Only plain file names inside the factory folder: nothing stored in a
         // preset may reach outside the resources.

@@ -24,9 +24,9 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr char kPresetLogCategory[] = "preset";
-constexpr char kMakerFolderName[] = "Velkaro";
-constexpr char kFactoryEditFolderName[] = "FactoryEdit";
-constexpr char kInfoFileExtension[] = ".info";
+constexpr char kPresetMakerFolderName[] = "Velkaro";
+constexpr char kPresetFactoryEditFolderName[] = "FactoryEdit";
+constexpr char kPresetInfoFileExtension[] = ".info";
 // Two values read back are the same when they differ by less than this.
 constexpr double kPresetValueTolerance = 0.00001;
 
@@ -54,7 +54,7 @@ void PresetLog(int level, const std::string& line)
     CSingleton<CLog>::GetInstance()->Log(kPresetLogCategory, level, line);
 }
 
-std::string FloatText(float value)
+std::string PresetFloatText(float value)
 {
     std::ostringstream out;
     out << value;
@@ -80,8 +80,8 @@ bool IPresetManager::AreReadBackEqual(const PresetData& read, const PresetData& 
         const float difference = std::fabs(r->second - w->second);
         if (r->first != w->first || !(static_cast<double>(difference) < kPresetValueTolerance))
         {
-            PresetLog(CLog::Info, "Preset are different " + r->first + " : " + FloatText(r->second) + " =/= "
-                                      + w->first + " : " + FloatText(w->second));
+            PresetLog(CLog::Info, "Preset are different " + r->first + " : " + PresetFloatText(r->second) + " =/= "
+                                      + w->first + " : " + PresetFloatText(w->second));
             return false;
         }
     }
@@ -113,7 +113,7 @@ std::string IPresetManager::GetPresetsFolder()
 
 std::string IPresetManager::GetPresetsFolder(const std::string& programDataFolder, const std::string& resourcesFolder)
 {
-    std::string folder = programDataFolder + "/" + kMakerFolderName + "/Presets";
+    std::string folder = programDataFolder + "/" + kPresetMakerFolderName + "/Presets";
     // Without a resources folder the fallback would be "/preset" at the root
     // of the file system: the maker's folder is made instead.
     if (!fs::exists(folder) && !resourcesFolder.empty())
@@ -126,7 +126,7 @@ std::string IPresetManager::GetPresetsFolder(const std::string& programDataFolde
 
 IPresetManager::SpecialModes IPresetManager::DetectSpecialModes()
 {
-    const std::string maker = CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/" + kMakerFolderName;
+    const std::string maker = CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/" + kPresetMakerFolderName;
     const std::string soundDesign = maker + "/sounddesignmode.txt";
     const bool validator = PresetPathExists(maker + "/validatormode.txt");
     SpecialModes modes;
@@ -286,8 +286,8 @@ std::string IPresetManager::GetInfoFilePath(const std::string& presetPath)
     const std::string kindFolder = GetParentFolder(packFolder);
     const std::string instrumentFolder = GetParentFolder(kindFolder);
     const std::string base = GetParentFolder(instrumentFolder);
-    return (fs::path(base) / kFactoryEditFolderName / GetFileName(instrumentFolder) / GetFileName(kindFolder)
-            / GetFileName(packFolder) / (name + kInfoFileExtension))
+    return (fs::path(base) / kPresetFactoryEditFolderName / GetFileName(instrumentFolder) / GetFileName(kindFolder)
+            / GetFileName(packFolder) / (name + kPresetInfoFileExtension))
         .string();
 }
 

@@ -51,7 +51,7 @@ std::vector<InstrumentInfo> MakeInstrumentRows()
     return rows;
 }
 
-bool HidesGeneration(uint32_t id)
+bool InstrumentHidesGeneration(uint32_t id)
 {
     return id == 15 || id == 22 || id == 60;
 }
@@ -85,7 +85,7 @@ std::string GetInstrumentName(uint32_t id)
         return {};
     const InstrumentInfo& row = InstrumentTable()[id];
     std::string name = row.mName + row.mSuffix;
-    if (!HidesGeneration(id) && row.mVersion >= 2)
+    if (!InstrumentHidesGeneration(id) && row.mVersion >= 2)
         name += std::to_string(row.mVersion);
     return name;
 }

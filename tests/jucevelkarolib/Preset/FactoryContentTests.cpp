@@ -25,15 +25,15 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const fs::path kResources = fs::path(TAVORIN_SOURCE_DIR) / "resources";
+const fs::path kFactoryResources = fs::path(TAVORIN_SOURCE_DIR) / "resources";
 
-std::string ReadAll(const fs::path& path)
+std::string ReadFactoryFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct EngineRecord
+struct FactoryEngineRecord
 {
     double low = 0.0;
     double high = 0.0;
@@ -41,9 +41,9 @@ struct EngineRecord
 };
 
 // Name -> plain range and step count, from the engine's golden table.
-std::map<std::string, EngineRecord> ReadEngineTable()
+std::map<std::string, FactoryEngineRecord> ReadEngineTable()
 {
-    std::map<std::string, EngineRecord> records;
+    std::map<std::string, FactoryEngineRecord> records;
     std::ifstream in(fs::path(TAVORIN_SOURCE_DIR) / "tests/engine/processor/golden/EngineParameters.txt");
     std::string line;
     while (std::getline(in, line))
@@ -60,7 +60,7 @@ std::map<std::string, EngineRecord> ReadEngineTable()
             s.erase(s.find_last_not_of(' ') + 1);
             return s;
         };
-        EngineRecord record;
+        FactoryEngineRecord record;
         const std::string range = trim(columns[9]);
         record.low = std::strtod(range.c_str(), nullptr);
         record.high = std::strtod(range.substr(range.find("..") + 2).c_str(), nullptr);
@@ -75,13 +75,13 @@ TEST(FactoryContent, InitPresetFileIsTheArchiveOfTheInitPreset)
 {
     PresetData init = FactoryContent::MakeInitPreset();
     const std::string expected = WritePresetDataToString(init);
-    const fs::path file = kResources / FactoryContent::kInitPresetResource;
+    const fs::path file = kFactoryResources / FactoryContent::kInitPresetResource;
     if (std::getenv("TAVORIN_UPDATE_GOLDEN") != nullptr)
     {
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << expected;
     }
-    ASSERT_EQ(ReadAll(file), expected) << "rewrite with TAVORIN_UPDATE_GOLDEN=1 and review the diff";
+    ASSERT_EQ(ReadFactoryFile(file), expected) << "rewrite with TAVORIN_UPDATE_GOLDEN=1 and review the diff";
 
     const PresetData read = Velkaro::Testing::ReadWithBoost<PresetData>(expected);
     EXPECT_EQ(read.mId.mName, "Init");
@@ -94,7 +94,7 @@ TEST(FactoryContent, InitPresetFileIsTheArchiveOfTheInitPreset)
 
 TEST(FactoryContent, InitValuesMeanAPlayableZoneOne)
 {
-    const std::map<std::string, EngineRecord> table = ReadEngineTable();
+    const std::map<std::string, FactoryEngineRecord> table = ReadEngineTable();
     ASSERT_GT(table.size(), 10000u);
     struct Case
     {
@@ -112,7 +112,7 @@ TEST(FactoryContent, InitValuesMeanAPlayableZoneOne)
     for (const Case& c : cases)
     {
         ASSERT_EQ(table.count(c.name), 1u) << c.name << " is not an engine parameter";
-        const EngineRecord& record = table.at(c.name);
+        const FactoryEngineRecord& record = table.at(c.name);
         ASSERT_GT(record.steps, 1) << c.name;
         const float normalised = init.mParameterValues.at(c.name);
         const double plain = record.low + std::round(normalised * (record.steps - 1)) * (record.high - record.low)
@@ -125,11 +125,11 @@ TEST(FactoryContent, InitValuesMeanAPlayableZoneOne)
 TEST(FactoryContent, InitPresetLoadsFromTheResourcesWithAnAbsoluteSamplePath)
 {
     Velkaro::Testing::ProgramTempRoot("tavorin-jucevelkarolib");
-    CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(kResources.string());
+    CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(kFactoryResources.string());
     PresetData init;
     ASSERT_TRUE(FactoryContent::LoadInitPreset(init));
     const std::string sample = init.mStringValues.at("KeyboardZone1_SamplePath");
-    EXPECT_EQ(sample, (kResources / "Samples/Factory/Saw.wav").string());
+    EXPECT_EQ(sample, (kFactoryResources / "Samples/Factory/Saw.wav").string());
     EXPECT_TRUE(fs::is_regular_file(sample));
 
     struct Case
@@ -139,7 +139,7 @@ TEST(FactoryContent, InitPresetLoadsFromTheResourcesWithAnAbsoluteSamplePath)
         std::string expected;
     };
     const Case cases[] = {
-        {"KeyboardZone2_SamplePath", "Samples/Factory/Sine.wav", (kResources / "Samples/Factory/Sine.wav").string()},
+        {"KeyboardZone2_SamplePath", "Samples/Factory/Sine.wav", (kFactoryResources / "Samples/Factory/Sine.wav").string()},
         {"KeyboardZone3_SamplePath", "Samples/Factory/../../../etc/passwd", "Samples/Factory/../../../etc/passwd"},
         {"KeyboardZone4_SamplePath", "Samples/Factory/Missing.wav", "Samples/Factory/Missing.wav"},
         {"KeyboardZone5_SamplePath", "/home/user/own.wav", "/home/user/own.wav"},
@@ -162,7 +162,7 @@ TEST(FactoryContent, InitPresetLoadsFromTheResourcesWithAnAbsoluteSamplePath)
     EXPECT_EQ(kept.mId.mName, "kept");
 }
 
-uint32_t LittleEndian32(const std::string& bytes, std::size_t at)
+uint32_t FactoryWavLittleEndian32(const std::string& bytes, std::size_t at)
 {
     uint32_t value = 0;
     std::memcpy(&value, bytes.data() + at, 4);
@@ -174,17 +174,17 @@ TEST(FactoryContent, FactorySamplesAreLoopableA4Waveforms)
     for (const char* name : {"Saw", "Square", "Triangle", "Sine"})
     {
         SCOPED_TRACE(name);
-        const std::string wav = ReadAll(kResources / "Samples/Factory" / (std::string(name) + ".wav"));
+        const std::string wav = ReadFactoryFile(kFactoryResources / "Samples/Factory" / (std::string(name) + ".wav"));
         ASSERT_GT(wav.size(), 44u);
         ASSERT_EQ(wav.substr(0, 4), "RIFF");
         ASSERT_EQ(wav.substr(8, 4), "WAVE");
-        EXPECT_EQ(LittleEndian32(wav, 4), wav.size() - 8);
+        EXPECT_EQ(FactoryWavLittleEndian32(wav, 4), wav.size() - 8);
 
         // Walk the chunks.
         std::map<std::string, std::string> chunks;
         for (std::size_t at = 12; at + 8 <= wav.size();)
         {
-            const uint32_t size = LittleEndian32(wav, at + 4);
+            const uint32_t size = FactoryWavLittleEndian32(wav, at + 4);
             ASSERT_LE(at + 8 + size, wav.size());
             chunks[wav.substr(at, 4)] = wav.substr(at + 8, size);
             at += 8 + size + (size & 1);
@@ -192,7 +192,7 @@ TEST(FactoryContent, FactorySamplesAreLoopableA4Waveforms)
         ASSERT_EQ(chunks.count("fmt "), 1u);
         const std::string& fmt = chunks["fmt "];
         EXPECT_EQ(fmt.substr(0, 4), std::string("\x01\x00\x01\x00", 4)); // PCM, mono
-        EXPECT_EQ(LittleEndian32(fmt, 4), 44100u);
+        EXPECT_EQ(FactoryWavLittleEndian32(fmt, 4), 44100u);
         EXPECT_EQ(fmt[14], 16);
 
         const std::string& data = chunks["data"];
@@ -232,10 +232,10 @@ TEST(FactoryContent, FactorySamplesAreLoopableA4Waveforms)
 
         ASSERT_EQ(chunks.count("smpl"), 1u);
         const std::string& smpl = chunks["smpl"];
-        EXPECT_EQ(LittleEndian32(smpl, 12), 69u); // root note
-        EXPECT_EQ(LittleEndian32(smpl, 28), 1u);  // one loop
-        EXPECT_EQ(LittleEndian32(smpl, 36 + 8), 0u);
-        EXPECT_EQ(LittleEndian32(smpl, 36 + 12), 44099u);
+        EXPECT_EQ(FactoryWavLittleEndian32(smpl, 12), 69u); // root note
+        EXPECT_EQ(FactoryWavLittleEndian32(smpl, 28), 1u);  // one loop
+        EXPECT_EQ(FactoryWavLittleEndian32(smpl, 36 + 8), 0u);
+        EXPECT_EQ(FactoryWavLittleEndian32(smpl, 36 + 12), 44099u);
     }
 }
 

@@ -31,7 +31,7 @@ void ExpectRefusedAndUntouched(const std::string& text, const std::string& what)
     EXPECT_EQ(out.mParameterValues.size(), 1u) << what;
 }
 
-std::string ValidArchive()
+std::string ValidHostileTestArchive()
 {
     PresetData preset;
     preset.mId.mName = "Lead";
@@ -44,7 +44,7 @@ std::string ValidArchive()
 
 TEST(PresetArchiveHostile, EveryTruncationIsRefused)
 {
-    const std::string text = ValidArchive();
+    const std::string text = ValidHostileTestArchive();
     // Everything but the final newline is needed.
     for (std::size_t length = 0; length + 1 < text.size(); ++length)
         ExpectRefusedAndUntouched(text.substr(0, length), "first " + std::to_string(length) + " bytes");
@@ -52,7 +52,7 @@ TEST(PresetArchiveHostile, EveryTruncationIsRefused)
 
 TEST(PresetArchiveHostile, LiesAndWrongTokensAreRefused)
 {
-    const std::string valid = ValidArchive();
+    const std::string valid = ValidHostileTestArchive();
     const auto replaced = [&valid](const std::string& from, const std::string& to) {
         std::string text = valid;
         const auto at = text.find(from);
@@ -92,7 +92,7 @@ TEST(PresetArchiveHostile, AHugeTextLengthOnAnUnseekableStreamReadsOnlyWhatArriv
 {
     // A pipe-like stream cannot tell its size: the text is read in pieces and
     // the read fails at the real end instead of reserving the stated length.
-    std::string text = ValidArchive();
+    std::string text = ValidHostileTestArchive();
     text.replace(text.find("4 Lead"), 6, "1000000000000 Lead");
     std::stringbuf buffer(text);
     struct Unseekable : std::streambuf

@@ -14,7 +14,7 @@ using Velkaro::Testing::ReadWithBoost;
 namespace
 {
 
-PresetDataId WriteAndReadBack(PresetDataId id)
+PresetDataId IdentityWriteAndReadBack(PresetDataId id)
 {
     PresetData preset;
     preset.mId = std::move(id);
@@ -159,7 +159,7 @@ TEST(PresetDataId, MetadataHeldFieldsSurviveTheArchive)
         PresetDataId id;
         id.mMetadata["Subtype"] = "stale"; // a key whose field is empty goes
         c.set(id);
-        const PresetDataId read = WriteAndReadBack(id);
+        const PresetDataId read = IdentityWriteAndReadBack(id);
         EXPECT_EQ(read.mMetadata, c.stored);
         c.check(read);
     }
@@ -170,7 +170,7 @@ TEST(PresetDataId, OnlyTheFirstHundredStoredTagsAreRead)
     PresetDataId id;
     for (int i = 0; i < 150; ++i)
         id.mTags.push_back("t" + std::to_string(1000 + i));
-    const PresetDataId read = WriteAndReadBack(id);
+    const PresetDataId read = IdentityWriteAndReadBack(id);
     ASSERT_EQ(read.mTags.size(), 100u);
     EXPECT_EQ(read.mTags.back(), "t1099");
 }

@@ -24,19 +24,19 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string ReadBytes(const fs::path& path)
+std::string ReadPresetFileBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const fs::path& path, const std::string& bytes)
+void WritePresetFileBytes(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-unsigned ModeOf(const fs::path& path)
+unsigned PresetFileMode(const fs::path& path)
 {
     struct stat info{};
     ::stat(path.c_str(), &info);
@@ -55,7 +55,7 @@ PresetData MakeFilePreset(const std::string& name, const std::string& pack)
     return preset;
 }
 
-std::size_t CountEntries(const fs::path& folder)
+std::size_t CountPresetFolderEntries(const fs::path& folder)
 {
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
@@ -88,17 +88,17 @@ TEST_F(PresetFiles, WriteAndReadRoundTripIntoNewPrivateFolders)
     const fs::path path = PresetPath("Keys", "Lead");
     ASSERT_TRUE(IPresetManager::WritePresetFile(path.string(), preset));
 
-    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(PresetFileMode(path), 0600u);
     for (const fs::path& folder : {path.parent_path(), path.parent_path().parent_path(), mFolder / "Tavorin"})
-        EXPECT_EQ(ModeOf(folder), 0700u) << folder;
-    EXPECT_EQ(CountEntries(path.parent_path()), 1u) << "no temporary file left";
+        EXPECT_EQ(PresetFileMode(folder), 0700u) << folder;
+    EXPECT_EQ(CountPresetFolderEntries(path.parent_path()), 1u) << "no temporary file left";
 
     PresetData read;
     ASSERT_TRUE(IPresetManager::ReadPresetFile(path.string(), read, true));
     EXPECT_TRUE(PresetDataId::IsEqual(read.mId, preset.mId));
     EXPECT_EQ(read.mParameterValues, preset.mParameterValues);
     EXPECT_EQ(read.mStringValues, preset.mStringValues);
-    EXPECT_EQ(ReadBytes(path), WritePresetDataToString(preset));
+    EXPECT_EQ(ReadPresetFileBytes(path), WritePresetDataToString(preset));
 }
 
 TEST_F(PresetFiles, OverwritingLogsAndReplacesTheFile)
@@ -113,7 +113,7 @@ TEST_F(PresetFiles, OverwritingLogsAndReplacesTheFile)
     second.mParameterValues["GlobalParams_FilterFreq"] = 0.125f;
     ASSERT_TRUE(IPresetManager::WritePresetFile(path.string(), second));
     EXPECT_TRUE(log.Contains("preset", "info", "Writing preset to a file that already exists.\"" + path.string() + "\""));
-    EXPECT_EQ(ModeOf(path), 0640u) << "an existing file keeps its permissions";
+    EXPECT_EQ(PresetFileMode(path), 0640u) << "an existing file keeps its permissions";
 
     PresetData read;
     ASSERT_TRUE(IPresetManager::ReadPresetFile(path.string(), read, false));
@@ -133,7 +133,7 @@ TEST_F(PresetFiles, APresetThatWouldNotReadBackNeverReplacesTheFile)
     const fs::path path = PresetPath("Keys", "Lead");
     PresetData good = MakeFilePreset("Lead", "Keys");
     ASSERT_TRUE(IPresetManager::WritePresetFile(path.string(), good));
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadPresetFileBytes(path);
 
     // Unsorted tags come back sorted: the read-back identity differs.
     Velkaro::Testing::LogCapture log(mFolder, "LogInRelease 1\npreset debug\n");
@@ -141,8 +141,8 @@ TEST_F(PresetFiles, APresetThatWouldNotReadBackNeverReplacesTheFile)
     unsortedTags.mId.mTags = {"b", "a"};
     EXPECT_FALSE(IPresetManager::WritePresetFile(path.string(), unsortedTags));
     EXPECT_TRUE(log.Contains("preset", "error", "error while writing preset p : Lead"));
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_EQ(CountEntries(path.parent_path()), 1u);
+    EXPECT_EQ(ReadPresetFileBytes(path), before);
+    EXPECT_EQ(CountPresetFolderEntries(path.parent_path()), 1u);
 }
 
 TEST_F(PresetFiles, WritesThatCannotHappenReportFalseOrThrowAndLeaveNoTrace)
@@ -153,11 +153,11 @@ TEST_F(PresetFiles, WritesThatCannotHappenReportFalseOrThrowAndLeaveNoTrace)
     PresetData preset = MakeFilePreset("Folder", "Keys");
     EXPECT_FALSE(IPresetManager::WritePresetFile(folderInTheWay.string(), preset));
     EXPECT_TRUE(fs::is_directory(folderInTheWay / "inside"));
-    EXPECT_EQ(CountEntries(folderInTheWay.parent_path()), 1u);
+    EXPECT_EQ(CountPresetFolderEntries(folderInTheWay.parent_path()), 1u);
 
     // A file where a parent folder should be: the folder error reaches the
     // caller.
-    WriteBytes(mFolder / "Tavorin" / "User" / "NotAFolder", "x");
+    WritePresetFileBytes(mFolder / "Tavorin" / "User" / "NotAFolder", "x");
     EXPECT_THROW(IPresetManager::WritePresetFile((mFolder / "Tavorin" / "User" / "NotAFolder" / "Pack" / "p").string(), preset),
                  fs::filesystem_error);
 
@@ -187,14 +187,14 @@ TEST_F(PresetFiles, FailedReadsReportFalseAndChangeNothing)
     };
     for (const Case& c : cases)
     {
-        WriteBytes(corrupt, c.bytes);
+        WritePresetFileBytes(corrupt, c.bytes);
         Velkaro::Testing::LogCapture log(mFolder, "LogInRelease 1\npreset debug\n");
         PresetData out = MakeFilePreset("Kept", "Kept");
         EXPECT_FALSE(IPresetManager::ReadPresetFile(corrupt.string(), out, true)) << c.what;
         EXPECT_EQ(out.mId.mName, "Kept") << c.what;
         EXPECT_EQ(out.mParameterValues.size(), 2u) << c.what;
         EXPECT_TRUE(log.Contains("preset", "error", c.logged)) << c.what;
-        EXPECT_EQ(ReadBytes(corrupt), c.bytes) << c.what << ": a read never rewrites";
+        EXPECT_EQ(ReadPresetFileBytes(corrupt), c.bytes) << c.what << ": a read never rewrites";
         PresetDataId id;
         id.mName = "KeptId";
         // Only the identity is read here: damage after it goes unseen.
@@ -214,11 +214,11 @@ TEST_F(PresetFiles, ThePlaceOnDiskNamesThePresetWithoutRewritingTheFile)
 {
     // Moved and renamed outside the program: stored as Strings in Pads.
     const fs::path path = PresetPath("Keys", "Strings 2");
-    WriteBytes(path, [] {
+    WritePresetFileBytes(path, [] {
         PresetData stored = MakeFilePreset("Strings", "Pads");
         return WritePresetDataToString(stored);
     }());
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadPresetFileBytes(path);
 
     PresetData checked;
     ASSERT_TRUE(IPresetManager::ReadPresetFile(path.string(), checked, true));
@@ -234,7 +234,7 @@ TEST_F(PresetFiles, ThePlaceOnDiskNamesThePresetWithoutRewritingTheFile)
     ASSERT_TRUE(IPresetManager::ReadPresetId(path.string(), id));
     EXPECT_EQ(id.mName, "Strings 2");
     EXPECT_EQ(id.mPackName, "Keys");
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadPresetFileBytes(path), before);
 }
 
 TEST_F(PresetFiles, SideFilesCarryTheFavouriteOfFactoryPresetsOnly)
@@ -250,8 +250,8 @@ TEST_F(PresetFiles, SideFilesCarryTheFavouriteOfFactoryPresetsOnly)
         ASSERT_TRUE(IPresetManager::WriteInfoFile(path.string(), favourite));
         const fs::path info = mFolder / "FactoryEdit" / "Tavorin" / (factory ? "Factory" : "User") / "Keys" / "Bells.info";
         ASSERT_TRUE(fs::exists(info)) << info;
-        EXPECT_EQ(ModeOf(info), 0600u);
-        EXPECT_EQ(ModeOf(mFolder / "FactoryEdit"), 0700u);
+        EXPECT_EQ(PresetFileMode(info), 0600u);
+        EXPECT_EQ(PresetFileMode(mFolder / "FactoryEdit"), 0700u);
 
         PresetData read;
         ASSERT_TRUE(IPresetManager::ReadPresetFile(path.string(), read, true));
@@ -263,14 +263,14 @@ TEST_F(PresetFiles, SideFilesCarryTheFavouriteOfFactoryPresetsOnly)
 
     // A side file that does not read keeps the stored mark.
     const fs::path path = PresetPath("Keys", "Bells", true);
-    WriteBytes(IPresetManager::GetInfoFilePath(path.string()), "garbage");
+    WritePresetFileBytes(IPresetManager::GetInfoFilePath(path.string()), "garbage");
     PresetDataId id;
     id.mIsFavorite = true;
     IPresetManager::ReadInfoFile(path.string(), id);
     EXPECT_TRUE(id.mIsFavorite);
 
     // A side file that cannot be placed reports false.
-    WriteBytes(mFolder / "Blocked" / "FactoryEdit", "a file, not a folder");
+    WritePresetFileBytes(mFolder / "Blocked" / "FactoryEdit", "a file, not a folder");
     EXPECT_FALSE(IPresetManager::WriteInfoFile((mFolder / "Blocked" / "Tavorin" / "Factory" / "Keys" / "X").string(), id));
 }
 
@@ -366,7 +366,7 @@ TEST_F(PresetFiles, ThePresetsFolderIsTheMakersOrBesideTheResources)
     const std::string beside = IPresetManager::GetPresetsFolder(programData.string(), resources.string() + "/");
     EXPECT_EQ(beside, (resources.parent_path() / "preset").string());
     EXPECT_TRUE(fs::is_directory(beside));
-    EXPECT_EQ(ModeOf(beside), 0700u);
+    EXPECT_EQ(PresetFileMode(beside), 0700u);
 
     // The maker's folder once it exists; it is never created by this call.
     fs::create_directories(programData / "Velkaro" / "Presets");
@@ -376,7 +376,7 @@ TEST_F(PresetFiles, ThePresetsFolderIsTheMakersOrBesideTheResources)
     // Without a resources folder the maker's folder is made (never "/preset").
     const fs::path otherData = mFolder.parent_path() / "other";
     EXPECT_EQ(IPresetManager::GetPresetsFolder(otherData.string(), ""), (otherData / "Velkaro" / "Presets").string());
-    EXPECT_EQ(ModeOf(otherData / "Velkaro" / "Presets"), 0700u);
+    EXPECT_EQ(PresetFileMode(otherData / "Velkaro" / "Presets"), 0700u);
 
     // The process-wide form answers from the resources singleton.
     const std::string process = IPresetManager::GetPresetsFolder();
@@ -401,9 +401,9 @@ TEST_F(PresetFiles, SpecialModesFollowTheMarkerFiles)
         fs::remove(maker / "sounddesignmode.txt");
         fs::remove(maker / "validatormode.txt");
         if (c.soundDesign)
-            WriteBytes(maker / "sounddesignmode.txt", c.soundDesign);
+            WritePresetFileBytes(maker / "sounddesignmode.txt", c.soundDesign);
         if (c.validator)
-            WriteBytes(maker / "validatormode.txt", "");
+            WritePresetFileBytes(maker / "validatormode.txt", "");
         const IPresetManager::SpecialModes modes = IPresetManager::DetectSpecialModes();
         EXPECT_EQ(modes.mSoundDesignMode, c.mode);
         EXPECT_EQ(modes.mSoundDesignActive, c.active);
