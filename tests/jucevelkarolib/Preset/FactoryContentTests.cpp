@@ -122,6 +122,19 @@ TEST(FactoryContent, InitValuesMeanAPlayableZoneOne)
     EXPECT_EQ(table.count(FactoryContent::kZone1SamplePathParameter), 1u);
 }
 
+TEST(FactoryContent, InitNamesOnlyParametersTheContentsFileDeclares)
+{
+    // A name the contents file lacks would be dropped when the preset is
+    // applied, silently leaving zone 1 unplayable.
+    const std::string contents = ReadFactoryFile(kFactoryResources / "Tavorin.xml");
+    ASSERT_FALSE(contents.empty());
+    const PresetData init = FactoryContent::MakeInitPreset();
+    for (const auto& entry : init.mParameterValues)
+        EXPECT_NE(contents.find("<param name=\"" + entry.first + "\""), std::string::npos) << entry.first;
+    for (const auto& entry : init.mStringValues)
+        EXPECT_NE(contents.find("<param name=\"" + entry.first + "\""), std::string::npos) << entry.first;
+}
+
 TEST(FactoryContent, InitPresetLoadsFromTheResourcesWithAnAbsoluteSamplePath)
 {
     Velkaro::Testing::ProgramTempRoot("tavorin-jucevelkarolib");
