@@ -1,0 +1,160 @@
+#include "jucevelkarolib/src/Midi/MidiConfigManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+
+using Velkaro::JuceVelkaroLib::MidiAssignmentConfig;
+using Velkaro::JuceVelkaroLib::MidiConfigManager;
+
+struct Assignment
+{
+    int32_t id = -2;
+    float minimum = -1.0f;
+    float maximum = -1.0f;
+    bool relative = true;
+    int32_t mode = -1;
+    bool found = false;
+};
+
+Assignment Read(const MidiConfigManager& manager, int32_t controller, int32_t channel)
+{
+    Assignment a;
+    a.found = manager.GetAssignment(controller, channel, a.id, a.minimum, a.maximum, a.relative, a.mode);
+    return a;
+}
+
+TEST(MidiConfigManager, NothingIsAssignedUntilLearned)
+{
+    MidiConfigManager manager;
+    for (int32_t channel : {0, 15})
+        for (int32_t controller : {0, 7, 129})
+        {
+            const Assignment a = Read(manager, controller, channel);
+            EXPECT_FALSE(a.found);
+            EXPECT_EQ(a.id, -1);
+        }
+}
+
+TEST(MidiConfigManager, LearningMovesAParameterToItsNewController)
+{
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.SetMIDICCAssigned(42, 7, 1, false));
+    EXPECT_EQ(Read(manager, 7, 1).id, 42);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(42, 10, 2, false));
+    EXPECT_FALSE(Read(manager, 7, 1).found);
+    EXPECT_EQ(Read(manager, 10, 2).id, 42);
+    int32_t controller = -1;
+    int32_t channel = -1;
+    ASSERT_TRUE(manager.GetControllerForParam(42, controller, channel));
+    EXPECT_EQ(controller, 10);
+    EXPECT_EQ(channel, 2);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(42, -1, 0, false));
+    EXPECT_FALSE(Read(manager, 10, 2).found);
+    EXPECT_FALSE(manager.SetMIDICCAssigned(42, -1, 0, false)) << "nothing left to remove";
+    // Keys outside 130 controllers x 16 channels are refused.
+    EXPECT_FALSE(manager.SetMIDICCAssigned(1, 130, 0, false));
+    EXPECT_FALSE(manager.SetMIDICCAssigned(1, 0, 16, false));
+    EXPECT_FALSE(Read(manager, 130, 0).found);
+}
+
+TEST(MidiConfigManager, RangeIsStoredInMidiSteps)
+{
+    MidiConfigManager manager;
+    manager.SetAssignmentRange(3, 0, 0.2f, 0.6f);  // no assignment: ignored
+    EXPECT_FALSE(Read(manager, 3, 0).found);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(5, 3, 0, false));
+    manager.SetAssignmentRange(3, 0, 0.2f, 0.6f);
+    const Assignment a = Read(manager, 3, 0);
+    EXPECT_FLOAT_EQ(a.minimum, 25.0f / 127.0f);
+    EXPECT_FLOAT_EQ(a.maximum, 76.0f / 127.0f);
+}
+
+TEST(MidiConfigManager, TakeoverModesDecideWhenTheParameterFollows)
+{
+    struct Step
+    {
+        float incoming;
+        bool applied;
+        float value;  // the parameter's value afterwards
+    };
+    struct Case
+    {
+        int32_t mode;
+        float start;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        // None and knob: every value applies.
+        {0, 0.5f, {{0.1f, true, 0.1f}, {0.9f, true, 0.9f}}},
+        {4, 0.5f, {{0.1f, true, 0.1f}}},
+        // Hook: nothing until the controller crosses the parameter's value.
+        {1, 0.5f, {{0.1f, false, 0.5f}, {0.3f, false, 0.5f}, {0.6f, true, 0.6f}, {0.2f, true, 0.2f}}},
+        // Scale: the parameter moves toward the end the controller moves to.
+        {2, 0.5f, {{0.0f, false, 0.5f}, {0.2f, true, 0.6f}, {0.6f, true, 0.6f}, {0.9f, true, 0.9f}}},
+        // Legacy relative: centred increments.
+        {3, 0.5f, {{0.0f, true, 64.0f / 127.0f}, {0.5f, true, 64.0f / 127.0f}, {1.0f, true, 1.0f / 127.0f}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        MidiConfigManager manager;
+        float value = c.start;
+        for (const Step& step : c.steps)
+        {
+            float in = value;
+            const bool applied = manager.ApplyTakeover(1, 7, 0, c.mode, in, step.incoming);
+            EXPECT_EQ(applied, step.applied) << step.incoming;
+            if (applied)
+                value = in;
+            else
+                EXPECT_EQ(in, value) << "a refused value leaves the parameter alone";
+            EXPECT_NEAR(value, step.value, 1e-5f) << step.incoming;
+        }
+    }
+}
+
+TEST(MidiConfigManager, ResetForgetsThePickup)
+{
+    MidiConfigManager manager;
+    float value = 0.5f;
+    ASSERT_TRUE(manager.ApplyTakeover(1, 2, 3, 1, value, 0.5f));
+    EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mPickedUp.load(), 1);
+    manager.ResetTakeoverState();
+    EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mPickedUp.load(), 0);
+    EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mLastIncoming.load(), -1.0f);
+    value = 0.5f;
+    EXPECT_FALSE(manager.ApplyTakeover(1, 2, 3, 1, value, 0.1f));
+}
+
+// The audio side reads while learning goes on: every read sees one whole
+// table (an assignment is either absent or complete with its range).
+TEST(MidiConfigManager, AudioThreadReadsWholeTablesWhileAssignmentsChange)
+{
+    MidiConfigManager manager;
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread audio([&] {
+        while (!done.load())
+        {
+            const Assignment a = Read(manager, 1, 0);
+            if (a.found && (a.id < 0 || a.minimum != 0.0f || a.maximum != 1.0f))
+                torn.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 2000; ++i)
+    {
+        manager.SetMIDICCAssigned(static_cast<uint32_t>(i), 1, 0, false);
+        manager.SetMIDICCAssigned(static_cast<uint32_t>(i), -1, 0, false);
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_FALSE(Read(manager, 1, 0).found);
+}
+
+}  // namespace

@@ -1,0 +1,363 @@
+#include "HostingFixtures.h"
+
+#include "wrapperlib/src/VelkaroProcessor/PayloadRing.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace
+{
+
+using namespace Velkaro::WrapperLib;
+using namespace Velkaro::WrapperLib::Testing;
+using Velkaro::Processor::ParamDataChange;
+using Velkaro::Processor::ParamValueChange;
+using Velkaro::Processor::VelkaroMIDIPacket;
+using Velkaro::Processor::VelkaroProcessData;
+
+// The test engine in slot 0 with its "Gain" bound, 128 on-screen keyboard
+// parameters, and a process-data manager set up over them.
+struct Queues
+{
+    Queues()
+    {
+        slots.SetLibraryFolders({TAVORIN_TEST_ENGINE_DIR});
+        EXPECT_TRUE(slots.Init(&store, {ProcessorEntry{TestEngineFile("good"), "engine", 0, true}}));
+        slots.SetHostingParams(&params);
+        EXPECT_TRUE(slots.LoadPlugInsFactories());
+        gain = params.Add(0, false, "Gain", "Gain");
+        HostingParamInfo text;
+        text.floatValue = false;
+        text.defaultSize = 64;
+        textId = params.Add(0, true, "Text", "Text", text);
+        HostingParamInfo key;
+        key.processorIndex = -1;
+        for (int k = 0; k < 128; ++k)
+        {
+            const uint32_t id = params.Add(0, true, "KeyboardNote" + std::to_string(k + 1), "", key);
+            if (k == 0)
+                params.mReserved[{0, 0}] = id;
+        }
+        EXPECT_TRUE(slots.BindParameters(0, 0));
+        processData.SetHostingParams(&params);
+        processData.SetUp(&store);
+        processData.InitSlotParameterCache(0);
+        record.mOutputs = outputs;
+        record.mInputs = inputs;
+    }
+
+    // Sets up slot 0's record from a host block.
+    void Block(HostAudio& audio) { processData.SetUpVelkaroProcessData(audio.data, record, 0, slots); }
+
+    ParameterStore store;
+    TableHostingParams params;
+    PlugInsManager slots;
+    ProcessDataManager processData;
+    uint32_t gain = 0;
+    uint32_t textId = 0;
+    float* outputs[2]{};
+    float* inputs[4]{};
+    VelkaroProcessData record{};
+};
+
+TEST(ProcessDataManager, ParameterQueueTakesExactlyItsCapacityBetweenBlocks)
+{
+    Queues q;
+    const float value = 0.5f;
+    for (uint32_t i = 0; i < kParamInputQueueCapacity; ++i)
+        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots)) << i;
+    EXPECT_FALSE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots));
+    HostAudio audio(64);
+    q.Block(audio);
+    EXPECT_EQ(q.record.mParamChangeCount, kParamInputQueueCapacity);
+    EXPECT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots));
+}
+
+TEST(ProcessDataManager, BeforeTheHostProcessesValuesGoStraightToTheEngine)
+{
+    Queues q;
+    q.store.mStarted = false;
+    const float value = 0.125f;
+    ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots));
+    float engine = 0.0f;
+    ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
+    EXPECT_EQ(engine, 0.125f);
+    const char text[] = "hello";
+    ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.textId, text, sizeof(text), q.slots));
+    char back[64] = {};
+    uint32_t size = sizeof(back);
+    ASSERT_TRUE(q.slots.GetHandler(0)->GetParameterData(2, back, size));
+    EXPECT_STREQ(back, "hello");
+}
+
+TEST(ProcessDataManager, DataValuesTravelByQueueAndAreFreedOnTheMessageThread)
+{
+    Queues q;
+    const char text[] = "queued";
+    ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.textId, text, sizeof(text), q.slots));
+    const std::string tooLong(65, 'z');
+    EXPECT_FALSE(q.processData.PushParamDataFromProcessorNotify(q.textId, tooLong.data(), 65, q.slots));
+    HostAudio audio(64);
+    q.Block(audio);
+    ASSERT_EQ(q.record.mDataChangeCount, 1u);
+    EXPECT_EQ(q.record.mDataChanges[0].mId, 2u);
+    EXPECT_STREQ(static_cast<const char*>(q.record.mDataChanges[0].mData), "queued");
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    EXPECT_EQ(q.record.mDataChangeCount, 0u);
+    q.processData.timerCallback();  // frees the copy (checked by the leak checker)
+}
+
+TEST(ProcessDataManager, OnScreenKeyboardPlaysThroughTheMidiQueues)
+{
+    struct Case
+    {
+        float value;
+        uint8_t status;
+        uint8_t velocity;
+    };
+    for (const Case& c : {Case{1.0f, 0x90, 127}, Case{0.5f, 0x90, 63}, Case{0.0f, 0x80, 0}})
+    {
+        Queues q;
+        const uint32_t key60 = static_cast<uint32_t>(q.params.mReserved[{0, 0}]) + 60;
+        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(key60, &c.value, 4, q.slots));
+        HostAudio audio(64);
+        q.Block(audio);
+        ASSERT_EQ(q.record.mEventCount, 1u);
+        EXPECT_EQ(q.record.mEvents[0].mData[0], c.status);
+        EXPECT_EQ(q.record.mEvents[0].mData[1], 60);
+        EXPECT_EQ(q.record.mEvents[0].mData[2], c.velocity);
+    }
+}
+
+TEST(ProcessDataManager, HostEventsAreCheckedBeforeTheyBecomeMidi)
+{
+    struct Case
+    {
+        int16_t channel;
+        int16_t pitch;
+        float velocity;
+        int32_t offset;
+        bool kept;
+        uint8_t data2;
+        int32_t keptOffset;
+    };
+    const Case cases[] = {
+        {0, 60, 1.0f, 5, true, 127, 5},   {3, 60, 0.5f, 0, true, 63, 0},     {15, 0, 0.0f, 0, true, 0, 0},
+        {16, 60, 1.0f, 0, false, 0, 0},   {-1, 60, 1.0f, 0, false, 0, 0},    {0, 128, 1.0f, 0, false, 0, 0},
+        {0, -2, 1.0f, 0, false, 0, 0},    {0, 60, 1.7f, 0, true, 127, 0},    {0, 60, -0.5f, 0, true, 0, 0},
+        {0, 60, NAN, 0, true, 0, 0},      {0, 60, 1.0f, -20, true, 127, 0},  {0, 60, 1.0f, 900, true, 127, 63},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.channel << "/" << c.pitch << "/" << c.velocity << "/" << c.offset);
+        Queues q;
+        HostAudio audio(64);
+        audio.events.NoteOn(c.channel, c.pitch, c.velocity, c.offset);
+        q.Block(audio);
+        ASSERT_EQ(q.record.mEventCount, c.kept ? 1u : 0u);
+        if (!c.kept)
+            continue;
+        EXPECT_EQ(q.record.mEvents[0].mData[0], 0x90 | c.channel);
+        EXPECT_EQ(q.record.mEvents[0].mData[2], c.data2);
+        EXPECT_EQ(q.record.mEvents[0].mSampleOffset, c.keptOffset);
+    }
+}
+
+TEST(ProcessDataManager, TooManyHostEventsAreCutAtTheListsCapacity)
+{
+    Queues q;
+    HostAudio audio(64);
+    for (int i = 0; i < 1100; ++i)
+        audio.events.NoteOn(0, static_cast<int16_t>(i % 128), 1.0f);
+    q.Block(audio);
+    EXPECT_EQ(q.record.mEventCount, kBlockMidiCapacity);
+    EXPECT_EQ(q.processData.GetOverflows().mHostMidi.load(), 76u);
+}
+
+TEST(ProcessDataManager, MidiChannelSelectionFiltersHostNotes)
+{
+    struct Case
+    {
+        float selection;
+        int16_t channel;
+        bool passes;
+    };
+    const Case cases[] = {{3.0f / 16.0f, 2, true}, {3.0f / 16.0f, 0, false}, {0.0f, 9, true}, {1.0f, 15, true}};
+    for (const Case& c : cases)
+    {
+        Queues q;
+        HostingParamInfo channel;
+        channel.processorIndex = -1;
+        const uint32_t id = q.params.Add(0, true, "MidiChannel", "", channel);
+        q.params.mMidiChannelParam = id;
+        q.store.mValues[id] = c.selection;
+        HostAudio audio(64);
+        audio.events.NoteOn(c.channel, 60, 1.0f);
+        q.Block(audio);
+        EXPECT_EQ(q.record.mEventCount, c.passes ? 1u : 0u) << c.selection << " " << c.channel;
+    }
+}
+
+TEST(ProcessDataManager, AssignedControllerScalesIntoItsRange)
+{
+    Queues q;
+    q.params.mFirstCC = 100;
+    for (int i = 0; i < 3000; ++i)
+        q.params.Add(0, false, "CC" + std::to_string(i), "", HostingParamInfo{});
+    // Controller 7 on channel 1 drives the gain between 0.2 and 0.6, without
+    // takeover.
+    ASSERT_TRUE(q.store.mMidi.SetMIDICCAssigned(q.gain, 7, 1, false));
+    q.store.mMidi.SetAssignmentRange(7, 1, 0.2f, 0.6f);
+    q.store.mMidi.SetAssignmentTakeoverMode(7, 1, 0);
+    HostAudio audio(64);
+    HostParameterChanges changes;
+    changes.Add(100 + 7 + 130 * 1, {{0, 0.5}});
+    changes.Add(100 + 8, {{0, 0.5}});  // not assigned: nothing
+    audio.data.inputParameterChanges = &changes;
+    q.Block(audio);
+    ASSERT_EQ(q.record.mParamChangeCount, 1u);
+    EXPECT_EQ(q.record.mParamChanges[0].mId, 0u);
+    EXPECT_NEAR(q.record.mParamChanges[0].mValue, 0.2f + 0.4f * 0.5f, 0.01f);
+}
+
+TEST(ProcessDataManager, PulseParametersSendOneThenZero)
+{
+    Queues q;
+    const uint32_t notesOff = q.params.Add(0, false, "VST3_CtrlAllNotesOff", "Mode");
+    // Bound as the binding of a freshly loaded processor would.
+    q.params.mVst[0][HostingIndexOfParam(notesOff)].info.engine.engineKey = 1;
+    q.processData.InitSlotParameterCache(0);
+    HostAudio audio(64);
+    HostParameterChanges changes;
+    changes.Add(notesOff, {{3, 1.0}, {40, 1.0}});
+    audio.data.inputParameterChanges = &changes;
+    q.Block(audio);
+    ASSERT_EQ(q.record.mParamChangeCount, 4u);
+    const float expected[] = {1.0f, 0.0f, 1.0f, 0.0f};
+    const int32_t offsets[] = {3, 3, 40, 40};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(q.record.mParamChanges[i].mValue, expected[i]);
+        EXPECT_EQ(q.record.mParamChanges[i].mSampleOffset, offsets[i]);
+    }
+}
+
+TEST(ProcessDataManager, ReversedLinkChainsEndEvenWhenTheyLoop)
+{
+    Queues q;
+    HostingParamInfo reversed;
+    reversed.processorIndex = -1;
+    const uint32_t first = q.params.Add(0, false, "LinkA", "", reversed);
+    const uint32_t second = q.params.Add(0, false, "LinkB", "", reversed);
+    q.params.mVst[0][HostingIndexOfParam(first)].info.reversedLinkMaster = second;
+    q.params.mVst[0][HostingIndexOfParam(second)].info.reversedLinkMaster = first;
+    const uint32_t toGain = q.params.Add(0, false, "LinkC", "", reversed);
+    q.params.mVst[0][HostingIndexOfParam(toGain)].info.reversedLinkMaster = q.gain;
+    HostAudio audio(64);
+    HostParameterChanges changes;
+    changes.Add(first, {{0, 0.3}});
+    changes.Add(toGain, {{0, 0.25}});
+    audio.data.inputParameterChanges = &changes;
+    q.Block(audio);
+    ASSERT_EQ(q.record.mParamChangeCount, 1u);
+    EXPECT_EQ(q.record.mParamChanges[0].mId, 0u);
+    EXPECT_FLOAT_EQ(q.record.mParamChanges[0].mValue, 0.75f);
+}
+
+TEST(ProcessDataManager, NotificationsBeyondTheQueuesRoomAreCountedNotQueued)
+{
+    Queues q;
+    q.params.mInternal[0][HostingIndexOfParam(q.textId)].info.engine.engineKey = 2;
+    std::vector<ParamDataChange> notifications(600);
+    std::vector<uint8_t> small(8, 1);
+    std::vector<uint8_t> huge(9000, 2);
+    for (std::size_t i = 0; i < notifications.size(); ++i)
+        notifications[i] = ParamDataChange{2, 0, i == 3 ? huge.size() : small.size(), i == 3 ? huge.data() : small.data()};
+    HostAudio audio(64);
+    q.Block(audio);
+    q.record.mOutputNotifications = notifications.data();
+    q.record.mOutputNotificationCount = static_cast<uint32_t>(notifications.size());
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    EXPECT_EQ(q.processData.GetOverflows().mNotifications.load(), 600u - kMessageOutputQueueCapacity);
+    EXPECT_EQ(q.processData.GetOverflows().mNotificationPayloads.load(), 1u);
+    q.processData.timerCallback();
+    EXPECT_EQ(q.store.mDataFromEngine.size(), kMessageOutputQueueCapacity - 1);
+    q.processData.timerCallback();
+    EXPECT_EQ(q.store.mDataFromEngine.size(), kMessageOutputQueueCapacity - 1);
+}
+
+TEST(ProcessDataManager, FullOutputQueueDropsUntilTheTimerDrainsIt)
+{
+    Queues q;
+    std::vector<ParamValueChange> changes(600, ParamValueChange{0, 0, 0.5f});
+    HostAudio audio(64);
+    for (int block = 0; block < 2; ++block)
+    {
+        q.Block(audio);
+        q.record.mOutputParamChanges = changes.data();
+        q.record.mOutputParamChangeCount = static_cast<uint32_t>(changes.size());
+        ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    }
+    EXPECT_EQ(q.processData.GetOverflows().mParamOutput.load(), 1u);
+    q.processData.timerCallback();
+    EXPECT_EQ(q.store.mFromEngine.size(), kParamOutputQueueCapacity);
+    q.Block(audio);
+    q.record.mOutputParamChanges = changes.data();
+    q.record.mOutputParamChangeCount = 10;
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    q.processData.timerCallback();
+    EXPECT_EQ(q.store.mFromEngine.size(), kParamOutputQueueCapacity + 10);
+    EXPECT_EQ(q.store.mTimerTicks, 2);
+}
+
+TEST(ProcessDataManager, EngineNotesReachTheHostAndLightTheKeyboard)
+{
+    Queues q;
+    HostAudio audio(64);
+    q.Block(audio);
+    VelkaroMIDIPacket out[] = {Velkaro::Processor::MakeMidiPacket(0x90, 60, 100),
+                               Velkaro::Processor::MakeMidiPacket(0xB0, 7, 100),
+                               Velkaro::Processor::MakeMidiPacket(0x81, 61, 0)};
+    out[0].mSampleOffset = 12;
+    q.record.mOutputEvents = out;
+    q.record.mOutputEventCount = 3;
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    ASSERT_EQ(audio.outputEvents.mEvents.size(), 2u);
+    EXPECT_EQ(audio.outputEvents.mEvents[0].type, Steinberg::Vst::Event::kNoteOnEvent);
+    EXPECT_EQ(audio.outputEvents.mEvents[0].sampleOffset, 12);
+    EXPECT_FLOAT_EQ(audio.outputEvents.mEvents[0].noteOn.velocity, 100.0f / 127.0f);
+    EXPECT_EQ(audio.outputEvents.mEvents[1].type, Steinberg::Vst::Event::kNoteOffEvent);
+    EXPECT_EQ(audio.outputEvents.mEvents[1].noteOff.channel, 1);
+    q.processData.timerCallback();
+    const uint32_t first = static_cast<uint32_t>(q.params.mReserved[{0, 0}]);
+    ASSERT_EQ(q.store.mFromEngine.size(), 2u);
+    EXPECT_EQ(q.store.mFromEngine[0].first, first + 60);
+    EXPECT_FLOAT_EQ(q.store.mFromEngine[0].second, 100.0f / 127.0f);
+    EXPECT_EQ(q.store.mFromEngine[1].first, first + 61);
+    EXPECT_EQ(q.store.mFromEngine[1].second, 0.0f);
+}
+
+TEST(PayloadRing, AllocatesInOrderAndRefusesWhatItCannotHold)
+{
+    PayloadRing ring;
+    EXPECT_EQ(ring.Allocate(PayloadRing::kLargestPayload + 1), nullptr);
+    void* first = ring.Allocate(8192);
+    ASSERT_NE(first, nullptr);
+    std::vector<void*> held{first};
+    while (void* next = ring.Allocate(8192))
+        held.push_back(next);
+    EXPECT_EQ(held.size(), 5u);  // 4 x 8192 to the wrap threshold, one past it
+    EXPECT_THROW(ring.Release(held[1], 8192), std::logic_error);
+    EXPECT_THROW(ring.Release(nullptr, 1), std::logic_error);
+    EXPECT_THROW(ring.CheckNextPayload(held[2]), std::logic_error);
+    ring.CheckNextPayload(held[0]);
+    ring.Release(held[0], 8192);
+    // The freed room at the start is reused once the end is passed.
+    void* wrapped = ring.Allocate(100);
+    EXPECT_EQ(wrapped, held[0]);
+}
+
+}  // namespace
