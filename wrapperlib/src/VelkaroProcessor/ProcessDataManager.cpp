@@ -96,6 +96,24 @@ void ProcessDataManager::SetUp(IProcessDataOwner* owner)
     mSetUp.store(owner != nullptr, std::memory_order_release);
 }
 
+void ProcessDataManager::SetFeedbackStreamCount(uint32_t slot, uint32_t count, float sampleRate)
+{
+    if (slot >= kStorageSlotCount)
+        return;
+    mFeedbackStreams[slot] = count;
+    mFeedbackRate = sampleRate;
+}
+
+void ProcessDataManager::SetFeedbackStreamsSampleRate(float sampleRate)
+{
+    mFeedbackRate = sampleRate;
+}
+
+uint32_t ProcessDataManager::GetFeedbackStreamCount(uint32_t slot) const noexcept
+{
+    return slot < kStorageSlotCount ? mFeedbackStreams[slot] : 0;
+}
+
 void ProcessDataManager::InitSlotParameterCache(uint32_t slot)
 {
     if (slot >= kProcessorSlotCount || mParams == nullptr || !mParams->SlotHasInstrument(slot))

@@ -73,6 +73,14 @@ public:
     bool IsSetUp() const noexcept { return mSetUp.load(std::memory_order_acquire); }
     void SetHostingParams(IHostingParams* params) noexcept { mParams = params; }
 
+    // Feedback streams of a slot's engine. Their GUI rings are not kept in
+    // this build: the counts and the rate are recorded, and the streams stay
+    // with the handler's buffers.
+    void SetFeedbackStreamCount(uint32_t slot, uint32_t count, float sampleRate);
+    void SetFeedbackStreamsSampleRate(float sampleRate);
+    uint32_t GetFeedbackStreamCount(uint32_t slot) const noexcept;
+    float GetFeedbackStreamsSampleRate() const noexcept { return mFeedbackRate; }
+
     // The mirror of the values last sent towards a slot's engine.
     void InitSlotParameterCache(uint32_t slot);
     void SetCachedParamValue(uint32_t id, float value) noexcept;
@@ -164,6 +172,8 @@ private:
     int64_t mAllSoundsOffId = -1;
     int64_t mAllNotesOffId = -1;
     std::atomic<bool> mMidiOutput{true};
+    std::array<uint32_t, kStorageSlotCount> mFeedbackStreams{};
+    float mFeedbackRate = 0.0f;
     std::array<Processor::ParamValueChange, kKeyboardKeyCount> mKeyboard{};
     Overflows mOverflows;
     Overflows mReported;
