@@ -184,9 +184,11 @@ int ContentLoader::ReadContent(const std::string& context)
         if (const xml_tools::Attribute* flag = root->first_attribute("midi-assignable-by-default"))
             mMidiAssignableByDefault = xml_tools::GetBool(flag, "rootnode");
 
+        const std::size_t firstOwnProcessor = CSingleton<ProcessorDescriptors>::GetInstance()->GetCount();
         if (IsMainInstrument())
             ReadProcessorDescriptors(*root);
-        ChooseMainProcessorName(*root);
+        // The main instrument's main processor is one it declares itself.
+        ChooseMainProcessorName(*root, IsMainInstrument() ? firstOwnProcessor : 0);
 
         mNumericConstants.clear();
         if (!ParseConstants(root->first_node()))
@@ -303,7 +305,7 @@ void ContentLoader::ReadProcessorDescriptors(const xml_tools::Node& root)
     }
 }
 
-void ContentLoader::ChooseMainProcessorName(const xml_tools::Node& root)
+void ContentLoader::ChooseMainProcessorName(const xml_tools::Node& root, std::size_t firstCandidate)
 {
     const xml_tools::Node* first = root.first_node("processor");
     if (first != nullptr && first == root.last_node("processor"))
@@ -311,10 +313,14 @@ void ContentLoader::ChooseMainProcessorName(const xml_tools::Node& root)
         mMainProcessorName = ContentAttributeText(*first, "instance");
         return;
     }
-    if (const ProcessorDescriptor* main = CSingleton<ProcessorDescriptors>::GetInstance()->FindMain())
+    const ProcessorDescriptors& processors = *CSingleton<ProcessorDescriptors>::GetInstance();
+    for (std::size_t i = firstCandidate; i < processors.GetCount(); ++i)
     {
-        mMainProcessorName = main->mName;
-        return;
+        if (processors.GetAt(i).mIsMain)
+        {
+            mMainProcessorName = processors.GetAt(i).mName;
+            return;
+        }
     }
     LogContent(CLog::Error, "ProcessorDescriptors: main processor not found.");
     mMainProcessorName.clear();

@@ -173,7 +173,7 @@ private:
     };
 
     void ReadProcessorDescriptors(const xml_tools::Node& root);
-    void ChooseMainProcessorName(const xml_tools::Node& root);
+    void ChooseMainProcessorName(const xml_tools::Node& root, std::size_t firstCandidate);
     void AddReservedVstParameters(ParametersParsingHelper& helper);
     bool CheckVelkaroMandatoryParameterDescriptors();
     void ReadIncludedDeclarations(const xml_tools::Node& root);
