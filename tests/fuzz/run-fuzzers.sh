@@ -16,7 +16,7 @@ shift 2
 here="$(cd "$(dirname "$0")" && pwd)"
 jobs="${FUZZ_JOBS:-4}"
 
-all=(zip xml expression mapping samplefile rawsample)
+all=(zip xml expression mapping samplefile rawsample presetarchive)
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then names=("${all[@]}"); fi
 
@@ -30,6 +30,7 @@ declare -A extra=(
   [mapping]="-timeout=10 -max_len=4096"
   [samplefile]="-timeout=60 -max_len=16384"
   [rawsample]="-timeout=10 -max_len=8192"
+  [presetarchive]="-timeout=10 -max_len=8192"
 )
 
 export TAVORIN_TEST=1
