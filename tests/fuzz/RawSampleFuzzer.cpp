@@ -68,6 +68,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     static_cast<double>(record->mNumFrames) <= expected + 16.0,
                 std::to_string(length) + " bytes decoded to " + std::to_string(record->mNumFrames) + " frames");
     FUZZ_EXPECT(Velkaro::Fuzz::AllFramesFinite(*record), "a raw record holds NaN or infinite frames");
-    loading.Restore();
     return 0;
 }

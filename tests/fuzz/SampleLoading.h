@@ -20,34 +20,28 @@ template <typename Manager, typename Data>
 class SampleLoading
 {
 public:
-    // Loads the known good file first: every refused input must leave it.
-    explicit SampleLoading(const std::string& goodPath) : mGoodPath(goodPath)
+    // Loads the known good file first, so that there is a previous sample
+    // for the first refused input to leave in place.
+    explicit SampleLoading(const std::string& goodPath)
     {
-        mGood = LoadAndTake(goodPath);
-        FUZZ_EXPECT(mGood != nullptr, "the known good sample does not load: " + goodPath);
+        mCurrent = LoadAndTake(goodPath);
+        FUZZ_EXPECT(mCurrent != nullptr, "the known good sample does not load: " + goodPath);
     }
 
-    // The record the path published, or null when it was refused; in that
-    // case the previous sample must still be the manager's.
+    // The record the path published, which is the previous sample from then
+    // on, or null when it was refused; the previous sample must then still be
+    // the manager's.
     const Data* Load(const std::string& path)
     {
         const Data* taken = LoadAndTake(path);
         if (taken == nullptr)
         {
-            FUZZ_EXPECT(mManager.GetData().get() == mGood, "a refused file replaced the previous sample");
+            FUZZ_EXPECT(mManager.GetData().get() == mCurrent, "a refused file replaced the previous sample");
             return nullptr;
         }
+        mCurrent = taken;
         return taken;
     }
-
-    // Puts the good sample back after an input was published.
-    void Restore()
-    {
-        mGood = LoadAndTake(mGoodPath);
-        FUZZ_EXPECT(mGood != nullptr, "the known good sample does not load again");
-    }
-
-    Manager& GetManager() { return mManager; }
 
 private:
     const Data* LoadAndTake(const std::string& path)
@@ -63,8 +57,7 @@ private:
     }
 
     Manager mManager;
-    std::string mGoodPath;
-    const Data* mGood = nullptr;
+    const Data* mCurrent = nullptr;
 };
 
 // Every frame a record offers the voices is a finite number.
