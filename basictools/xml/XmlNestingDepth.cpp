@@ -9,7 +9,7 @@ namespace
 
 // The parser's own character classes, so that the scanner ends a name, a
 // value or a text exactly where the parser does.
-using ParserTables = rapidxml::internal::lookup_tables<0>;
+using NestingParserTables = rapidxml::internal::lookup_tables<0>;
 
 enum class NestingStep
 {
@@ -25,17 +25,17 @@ unsigned char NestingByte(char c)
 
 bool IsNestingBlank(char c)
 {
-    return ParserTables::lookup_whitespace[NestingByte(c)] != 0;
+    return NestingParserTables::lookup_whitespace[NestingByte(c)] != 0;
 }
 
 bool IsNestingNameChar(char c)
 {
-    return ParserTables::lookup_node_name[NestingByte(c)] != 0;
+    return NestingParserTables::lookup_node_name[NestingByte(c)] != 0;
 }
 
 bool IsNestingAttributeNameChar(char c)
 {
-    return ParserTables::lookup_attribute_name[NestingByte(c)] != 0;
+    return NestingParserTables::lookup_attribute_name[NestingByte(c)] != 0;
 }
 
 void SkipNestingBlanks(const char*& p)
@@ -83,7 +83,7 @@ bool SkipNestingAttributes(const char*& p)
             return false;
         ++p;
         const unsigned char* valueChars =
-            quote == '\'' ? ParserTables::lookup_attribute_data_1 : ParserTables::lookup_attribute_data_2;
+            quote == '\'' ? NestingParserTables::lookup_attribute_data_1 : NestingParserTables::lookup_attribute_data_2;
         while (valueChars[NestingByte(*p)] != 0)
             ++p;
         if (*p != quote)
@@ -120,7 +120,7 @@ bool SkipNestingDoctype(const char*& p)
     return true;
 }
 
-NestingStep Leaf(bool passed)
+NestingStep NestingLeaf(bool passed)
 {
     return passed ? NestingStep::Leaf : NestingStep::Error;
 }
@@ -136,7 +136,7 @@ NestingStep ScanNestingNode(const char*& p, bool fullParse)
         {
             p += 4;
             if (!fullParse)
-                return Leaf(SkipPastNestingTerminator(p, "?>"));
+                return NestingLeaf(SkipPastNestingTerminator(p, "?>"));
             SkipNestingBlanks(p);
             if (!SkipNestingAttributes(p) || p[0] != '?' || p[1] != '>')
                 return NestingStep::Error;
@@ -145,28 +145,28 @@ NestingStep ScanNestingNode(const char*& p, bool fullParse)
         }
         if (fullParse && !IsNestingNameChar(*p))
             return NestingStep::Error; // a processing instruction without a target
-        return Leaf(SkipPastNestingTerminator(p, "?>"));
+        return NestingLeaf(SkipPastNestingTerminator(p, "?>"));
     }
     if (*p == '!')
     {
         if (p[1] == '-' && p[2] == '-')
         {
             p += 3;
-            return Leaf(SkipPastNestingTerminator(p, "-->"));
+            return NestingLeaf(SkipPastNestingTerminator(p, "-->"));
         }
         if (p[1] == '[' && p[2] == 'C' && p[3] == 'D' && p[4] == 'A' && p[5] == 'T' && p[6] == 'A' && p[7] == '[')
         {
             p += 8;
-            return Leaf(SkipPastNestingTerminator(p, "]]>"));
+            return NestingLeaf(SkipPastNestingTerminator(p, "]]>"));
         }
         if (p[1] == 'D' && p[2] == 'O' && p[3] == 'C' && p[4] == 'T' && p[5] == 'Y' && p[6] == 'P' && p[7] == 'E' &&
             IsNestingBlank(p[8]))
         {
             p += 9;
-            return Leaf(SkipNestingDoctype(p));
+            return NestingLeaf(SkipNestingDoctype(p));
         }
         ++p;
-        return Leaf(SkipPastNestingTerminator(p, ">"));
+        return NestingLeaf(SkipPastNestingTerminator(p, ">"));
     }
 
     const char* name = p;
@@ -211,7 +211,7 @@ std::size_t MeasureXmlNestingDepth(const char* text, bool fullParse, std::size_t
         {
             if (depth == 0)
                 return deepest;
-            while (ParserTables::lookup_text[NestingByte(*p)] != 0)
+            while (NestingParserTables::lookup_text[NestingByte(*p)] != 0)
                 ++p;
             continue;
         }
