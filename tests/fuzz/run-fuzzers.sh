@@ -17,6 +17,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 jobs="${FUZZ_JOBS:-4}"
 
 all=(zip xml expression mapping samplefile rawsample presetarchive)
+# The harnesses of the GUI and plug-in libraries exist only in a fuzzing
+# build made with those libraries.
+for gui in guibuilder contents; do
+  if [ -x "$build/tests/fuzz/fuzz_$gui" ]; then all+=("$gui"); fi
+done
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then names=("${all[@]}"); fi
 
@@ -31,6 +36,8 @@ declare -A extra=(
   [samplefile]="-timeout=60 -max_len=16384"
   [rawsample]="-timeout=10 -max_len=8192"
   [presetarchive]="-timeout=10 -max_len=8192"
+  [guibuilder]="-timeout=20 -max_len=8192 -dict=$here/xml.dict"
+  [contents]="-timeout=10 -max_len=8192 -dict=$here/xml.dict"
 )
 
 export TAVORIN_TEST=1
