@@ -8,7 +8,9 @@
 #   ./test.sh --fuzz SECONDS
 #                         clang build of the fuzzers in build-fuzz/, each run
 #                         for SECONDS (tests/fuzz/run-fuzzers.sh); the normal
-#                         run replays their corpora instead
+#                         run replays their corpora instead. FUZZ_GUI=1 also
+#                         builds the GUI and plug-in libraries instrumented,
+#                         for the fuzzers of GUI files and contents files
 # Under CI (CI=true) all three run, the normal one first.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -55,7 +57,8 @@ if [ -n "$fuzz_seconds" ]; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     "-DCMAKE_C_FLAGS=$fuzz_flags" "-DCMAKE_CXX_FLAGS=$fuzz_flags" \
-    -DTAVORIN_FUZZ=ON -DTAVORIN_BUILD_GUI=OFF -DTAVORIN_BUILD_BENCH=OFF
+    -DTAVORIN_FUZZ=ON "-DTAVORIN_BUILD_GUI=$([ "${FUZZ_GUI:-0}" = 1 ] && echo ON || echo OFF)" \
+    -DTAVORIN_BUILD_BENCH=OFF
   cmake --build build-fuzz -j "$jobs" --target tavorin_fuzzers
   exec tests/fuzz/run-fuzzers.sh build-fuzz "$fuzz_seconds"
 fi
