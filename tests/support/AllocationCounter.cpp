@@ -12,11 +12,16 @@ namespace
 
 std::atomic<int> gOpenScopes{0};
 std::atomic<std::size_t> gAllocations{0};
+// The same for the calling thread alone.
+thread_local int tOpenScopes = 0;
+thread_local std::size_t tAllocations = 0;
 
 void Count() noexcept
 {
     if (gOpenScopes.load(std::memory_order_relaxed) > 0)
         gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (tOpenScopes > 0)
+        ++tAllocations;
 }
 
 void* Allocate(std::size_t size) noexcept
@@ -66,6 +71,21 @@ ScopedAllocationCount::~ScopedAllocationCount()
 std::size_t ScopedAllocationCount::GetCount() const noexcept
 {
     return gAllocations.load() - mStart;
+}
+
+ScopedThreadAllocationCount::ScopedThreadAllocationCount() noexcept : mStart(tAllocations)
+{
+    ++tOpenScopes;
+}
+
+ScopedThreadAllocationCount::~ScopedThreadAllocationCount()
+{
+    --tOpenScopes;
+}
+
+std::size_t ScopedThreadAllocationCount::GetCount() const noexcept
+{
+    return tAllocations - mStart;
 }
 
 }  // namespace Velkaro::Testing

@@ -26,4 +26,22 @@ private:
     std::size_t mStart;
 };
 
+// The same, counting only the allocations of the thread that opened the
+// scope: an audio path is checked while other threads of the program (a
+// message thread, loader threads) go on allocating as they may.
+class ScopedThreadAllocationCount
+{
+public:
+    ScopedThreadAllocationCount() noexcept;
+    ~ScopedThreadAllocationCount();
+
+    ScopedThreadAllocationCount(const ScopedThreadAllocationCount&) = delete;
+    ScopedThreadAllocationCount& operator=(const ScopedThreadAllocationCount&) = delete;
+
+    std::size_t GetCount() const noexcept;
+
+private:
+    std::size_t mStart;
+};
+
 }  // namespace Velkaro::Testing

@@ -193,7 +193,10 @@ public:
 				startPrivateThread ();
 			return;
 		}
-		juce::initialiseJuce_GUI ();
+		// Counted with every other user of the toolkit in the module (the
+		// plug-in's own parts hold scoped initialisers too): the toolkit is
+		// shut down by whoever leaves last, never under a running thread.
+		mToolkit = std::make_unique<juce::ScopedJuceInitialiser_GUI> ();
 		mHandler = new HostLoopHandler ();
 		juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
 		startPrivateThread ();
@@ -225,7 +228,7 @@ public:
 		// Shutting down from this thread: make it the message thread so the
 		// toolkit's teardown runs where it expects.
 		juce::MessageManager::getInstance ()->setCurrentThreadAsMessageThread ();
-		juce::shutdownJuce_GUI ();
+		mToolkit.reset ();
 		mHandler->release ();
 		mHandler = nullptr;
 	}
@@ -347,6 +350,7 @@ private:
 	// started again until one of them is used.
 	bool mModuleShutDown {false};
 	HostLoopHandler* mHandler {nullptr};
+	std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mToolkit;
 	std::unique_ptr<PrivateMessageThread> mPrivateThread;
 	std::vector<IRunLoop*> mLoops;
 	IRunLoop* mRegisteredLoop {nullptr};

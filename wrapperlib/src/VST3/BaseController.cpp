@@ -4,6 +4,12 @@
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/VST3/LivePluginObjects.h"
+#include "wrapperlib/src/VelkaroProcessor/ContentLoader.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInsMixer.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
+
+#include "jucevelkarolib/src/Preset/FactoryContent.h"
 
 #include "basictools/Library.h"
 #include "basictools/Log.h"
@@ -15,6 +21,7 @@
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <sys/stat.h>
@@ -238,7 +245,10 @@ tresult PLUGIN_API BaseController::initialize (FUnknown* context)
 		addEventInput (STR16 ("Midi In"), 16);
 		InitProcessing ();
 
+		// Bind slot 0 to its engine first (it then holds the contents'
+		// defaults), then play the initial preset over it.
 		mLoadingPreset.store (true, std::memory_order_release);
+		CheckSlotsLoadable (0);
 		mPendingStateApplied = LoadInitialPreset ();
 		mLoadingPreset.store (false, std::memory_order_release);
 
@@ -362,12 +372,34 @@ namespace Velkaro::WrapperLib {
 
 bool BaseController::LoadContents ()
 {
+	if (mParamXML.empty ())
+	{
+		// Without its contents file the instrument has no parameters and no
+		// engine: it still loads, and plays silence.
+		ControllerLog ().Log ("init", CLog::Error, "No processor contents file: the instrument stays empty");
+		return true;
+	}
+	ContentLoader loader (0, {});
+	const int status = loader.Load (mParamXML, mHostApplicationName);
+	if (status == MultiThreadLoader::kFailed)
+		return false;
+	mResourcesVersion = mDescProxy.GetInstrumentParamDesc (0).GetInstrumentVersionGenerated ();
 	return true;
 }
 
 bool BaseController::LoadInitialPreset ()
 {
-	return true;
+	// The factory "Init" preset from the resources: a fresh instance plays
+	// at once. Without it the contents file's defaults stand.
+	JuceVelkaroLib::PresetData preset;
+	if (! JuceVelkaroLib::FactoryContent::LoadInitPreset (preset))
+	{
+		ControllerLog ().Log ("init", CLog::Error, "Load preset failed [File not found] ", "\n[LOG] ## ",
+		                      "initPresetPath", " = ", JuceVelkaroLib::FactoryContent::kInitPresetResource);
+		return true;
+	}
+	mInitPresetData = std::move (preset);
+	return setStateFromPresetData (mInitPresetData, false) == 0;
 }
 
 } // namespace Velkaro::WrapperLib

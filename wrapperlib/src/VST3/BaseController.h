@@ -5,6 +5,7 @@
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Midi/MidiRPN.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/IParamManager.h"
@@ -30,6 +31,9 @@
 namespace Velkaro::WrapperLib {
 
 class BaseParameter;
+class PlugInsManager;
+class PlugInsMixer;
+class ProcessDataManager;
 
 // The plug-in object a host creates for one instance of the instrument: the
 // VST3 audio processor and edit controller in one, the parameter manager of
@@ -46,6 +50,7 @@ class BaseParameter;
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public Steinberg::Vst::IMidiMapping,
                        public IParamManager,
+                       public JuceVelkaroLib::MidiConfigManager,
                        public IParamListener,
                        public IParametersModifier,
                        public IHostingParams,
@@ -175,7 +180,7 @@ public:
 	bool SetParamDataFromEngine (std::uint32_t id, const void* data, std::uint32_t size) override;
 	void OnProcessDataTimer () override;
 	void GetLinkedParamIds (std::uint32_t id, std::vector<std::uint32_t>& ids) override;
-	JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager () override { return nullptr; }
+	JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager () override { return this; }
 	IParametersModifier* GetParametersModifier () override { return this; }
 	bool HasProcessingStarted () const override { return IsProcessStarted (); }
 	bool IsKnownParamName (const std::string& name) const;
@@ -223,6 +228,10 @@ public:
 	const std::string& GetResourcesVersion () const { return mResourcesVersion; }
 	std::int32_t GetSetStateCount () const { return mSetStateCount; }
 	ControllerSlot& GetSlot (std::uint32_t slot) { return mSlots.at (slot); }
+	// The processing objects, null before initialize and after terminate.
+	PlugInsManager* GetPlugInsManager () const { return mPlugInsManager.get (); }
+	PlugInsMixer* GetPlugInsMixer () const { return mPlugInsMixer.get (); }
+	ProcessDataManager* GetProcessDataManager () const { return mProcessDataManager.get (); }
 	virtual void OnInitializeDone () {}
 
 	OBJ_METHODS (BaseController, SingleComponentEffect)
@@ -249,6 +258,7 @@ private:
 
 	bool SetParamValueOnMessageThread (std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value);
 	bool ValidateValue (const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
+	static bool AcceptsAnyDataLength (const ParamDescriptor& descriptor);
 	void ApplyStateValues (const JuceVelkaroLib::PresetData& preset);
 	void ResolveReservedRows (std::uint32_t slot);
 	void RegisterReservedListeners (bool add);
@@ -257,10 +267,17 @@ private:
 	bool InitProcessing ();
 	void ReleaseProcessing ();
 	void SetUpEngineRate (double sampleRate);
+	void PrimeEngine ();
 	bool LoadInitialPreset ();
+	bool CheckSlotsLoadable (std::uint32_t slot);
 	void PrepareUserFolders ();
 	static void ClearOutputs (Steinberg::Vst::ProcessData& data) noexcept;
 	Steinberg::tresult SetHelperFromHost (std::uint32_t helperId, double value);
+	// A controller that arrived as its helper: RPN assembly, bank select,
+	// MIDI learn, and the assigned parameter with its range, relative mode
+	// and takeover. Message thread.
+	Steinberg::tresult ApplyControllerFromHost (std::int32_t controller, std::int32_t channel, float value);
+	void LearnControllerIfLearning (std::int32_t controller, std::int32_t channel);
 
 	BasicToolsUser mBasicToolsUser;
 
@@ -303,6 +320,14 @@ private:
 	// Index = helper id - first helper: set while the helper's controller
 	// is assigned elsewhere. The host never sees this mark as a value.
 	std::vector<bool> mHelperUnassigned;
+	// Assembles RPN and NRPN messages that arrive as controller helpers.
+	MidiRPN mMidiRPN;
+	// The processing objects: created by initialize, released by terminate
+	// (the mixer first: it runs over the other two).
+	std::unique_ptr<PlugInsManager> mPlugInsManager;
+	std::unique_ptr<ProcessDataManager> mProcessDataManager;
+	std::unique_ptr<PlugInsMixer> mPlugInsMixer;
+
 	// Id of the first MIDI CC helper of slot 0; kNoHelpers without helpers.
 	static constexpr std::uint32_t kNoHelpers = 0xFFFFFFFFu;
 	std::uint32_t mFirstMidiHelper {kNoHelpers};

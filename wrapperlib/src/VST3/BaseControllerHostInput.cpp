@@ -6,6 +6,7 @@
 
 #include "basictools/Log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Velkaro::WrapperLib {
@@ -67,6 +68,21 @@ tresult PLUGIN_API BaseController::setParamNormalized (Vst::ParamID tag, Vst::Pa
 	if (isHelper)
 		return SetHelperFromHost (tag, value);
 
+	// A parameter the host automates is no longer driven by the controller
+	// it was learned on: that controller's helper reads as unassigned.
+	std::int32_t controller = -1;
+	std::int32_t channel = -1;
+	if (GetControllerForParam (tag, controller, channel))
+	{
+		const std::int64_t helper = GetMidiCCHelperId (controller, channel);
+		InputLog ().Log ("midi", CLog::Info, "setParamNormalized", "[", __LINE__, "] Unassigned param id ", tag, " cc ",
+		                 controller, " chan ", channel);
+		if (helper >= 0)
+		{
+			ParamValue mark (-1.0f);
+			SetParamValue (HostOrigin, static_cast<std::uint32_t> (helper), mark);
+		}
+	}
 	auto* param = dynamic_cast<VstParam*> (parameters.getParameter (tag));
 	if (param == nullptr)
 		return kResultFalse;
@@ -86,17 +102,105 @@ tresult BaseController::SetHelperFromHost (std::uint32_t helperId, double value)
 	auto* helper = dynamic_cast<VstParam*> (parameters.getParameter (helperId));
 	if (helper == nullptr)
 		return kResultFalse;
+	const std::int64_t first = GetMidiCCHelperId (0, 0);
+	const auto offset = static_cast<std::int32_t> (static_cast<std::int64_t> (helperId) - first);
+	const std::int32_t controller = offset % static_cast<std::int32_t> (ParameterIds::kMidiControllersPerChannel);
+	const std::int32_t channel = offset / static_cast<std::int32_t> (ParameterIds::kMidiControllersPerChannel);
+	tresult result = kResultOk;
 	RunOnMessageThread ([&] {
 		helper->setNormalized (value);
-		const std::int64_t first = GetMidiCCHelperId (0, 0);
-		if (first >= 0)
-			mHelperUnassigned[helperId - static_cast<std::uint32_t> (first)] = false;
+		mHelperUnassigned[static_cast<std::size_t> (offset)] = false;
+		InputLog ().Log ("midi", CLog::Info, "setParamNormalized", "[", __LINE__, "] MidiAssignment Parameter: midi cc ",
+		                 controller, " chan ", channel, " val ", value);
+		result = ApplyControllerFromHost (controller, channel, static_cast<float> (value));
 	});
-	const std::int64_t offset = static_cast<std::int64_t> (helperId) - GetMidiCCHelperId (0, 0);
-	InputLog ().Log ("midi", CLog::Info, "setParamNormalized", "[", __LINE__, "] MidiAssignment Parameter: midi cc ",
-	                 offset % ParameterIds::kMidiControllersPerChannel, " chan ",
-	                 offset / ParameterIds::kMidiControllersPerChannel, " val ", value);
+	return result;
+}
+
+tresult BaseController::ApplyControllerFromHost (std::int32_t controller, std::int32_t channel, float value)
+{
+	const auto dataByte = static_cast<std::uint8_t> (std::lround (value * 127.0f));
+	switch (controller)
+	{
+		case 6:
+		case 38:
+		case 98:
+		case 99:
+		case 100:
+		case 101:
+			// Registered and non-registered parameter numbers: this instrument
+			// assigns none, so a completed message is answered as unassigned
+			// and the assembler keeps its number for the next data byte.
+			if (mMidiRPN.ProcessCC (controller, dataByte, channel))
+				return kResultFalse;
+			break;
+		case 32: return kResultOk;
+		case 0:
+			InputLog ().Log ("midi", CLog::Notice, "Midi message catch to select a bank ", controller, " chan ", channel,
+			                 " val ", value);
+			return kResultOk;
+		default: break;
+	}
+	LearnControllerIfLearning (controller, channel);
+	std::int32_t target = -1;
+	float minimum = 0.0f;
+	float maximum = 1.0f;
+	bool relative = false;
+	std::int32_t mode = 0;
+	if (! GetAssignment (controller, channel, target, minimum, maximum, relative, mode) || target < 0)
+	{
+		InputLog ().Log ("midi", CLog::Info, " Param midi ", controller + channel * 130, " not assigned");
+		return kResultOk;
+	}
+	const auto id = static_cast<std::uint32_t> (target);
+	const float scaled = minimum + value * (maximum - minimum);
+	float apply = scaled;
+	if (mode == 3)
+		ApplyTakeover (0, controller, channel, mode, apply, scaled);
+	else if (relative)
+	{
+		bool known = false;
+		const float present = GetParamValue (id, &known);
+		if (GetParameterById (id) == nullptr || ! GetParameterById (id)->GetValue ().IsFloat ())
+			return kResultFalse;
+		// 64/127 is the centre of a relative encoder.
+		apply = present + (value - 0.503937f) * (maximum - minimum);
+		const float low = std::min (minimum, maximum);
+		const float high = std::max (minimum, maximum);
+		apply = std::clamp (apply, low, high);
+	}
+	else
+	{
+		BaseParameter* param = GetParameterById (id);
+		if (param == nullptr || ! param->GetValue ().IsFloat ())
+			return kResultFalse;
+		float taken = GetParamValue (id);
+		const bool follows = ApplyTakeover (0, controller, channel, mode, taken, scaled);
+		ParamValue shown (scaled);
+		SetParamValue (MidiTakeoverOrigin, id, shown);
+		if (! follows)
+			return kResultOk;
+		apply = taken;
+	}
+	ParamValue number (apply);
+	SetParamValue (MidiControllerOrigin, id, number);
 	return kResultOk;
+}
+
+void BaseController::LearnControllerIfLearning (std::int32_t controller, std::int32_t channel)
+{
+	const std::int32_t selected = GetLearnTarget ();
+	if (selected < 0)
+		return;
+	const std::int32_t learnSwitch = mReservedInternalParamIds[0][ReservedParamNames::kMidiAssign];
+	if (learnSwitch == -1 || GetParamValue (static_cast<std::uint32_t> (learnSwitch)) <= 0.0f)
+		return;
+	std::int32_t assignedController = -1;
+	std::int32_t assignedChannel = -1;
+	if (GetControllerForParam (static_cast<std::uint32_t> (selected), assignedController, assignedChannel)
+	    && assignedController == controller && assignedChannel == channel)
+		return;
+	SetMIDICCAssigned (static_cast<std::uint32_t> (selected), controller, channel, false);
 }
 
 tresult PLUGIN_API BaseController::getMidiControllerAssignment (int32 busIndex, int16 channel,

@@ -47,7 +47,7 @@ bool BaseController::Describe (std::uint32_t id, HostingParamInfo& info) const n
 	info.defaultValue = d.mDefaultValue.IsFloat () ? d.mDefaultValue.GetFloat () : 0.0f;
 	info.defaultData = d.mDefaultValue.GetData ();
 	info.defaultSize = static_cast<std::uint32_t> (d.mDefaultValue.GetSize ());
-	info.variableSize = d.mVariableSize;
+	info.variableSize = AcceptsAnyDataLength (d);
 	info.reversedLinkMaster = d.mReversedLinkMasterId;
 	info.mappable = d.mMappable;
 	info.mappingCount = d.mNbMapping;

@@ -44,6 +44,14 @@ void ResolveRow (const InstrumentParamDescProxy& proxy, std::uint32_t slot, cons
 
 } // namespace
 
+bool BaseController::AcceptsAnyDataLength (const ParamDescriptor& descriptor)
+{
+	// A text parameter (a sample path) starts as empty data: its length is
+	// whatever the text needs.
+	return descriptor.mVariableSize
+	       || (descriptor.mDefaultValue.IsData () && descriptor.mDefaultValue.GetSize () == 0);
+}
+
 bool BaseController::CreateAndAddAllParameters (std::uint32_t slot, std::int32_t instrumentIndex)
 {
 	if (slot >= kSlotCount)
@@ -320,8 +328,7 @@ bool BaseController::ValidateValue (const ParamDescriptor& descriptor, std::uint
 	if (descriptor.mDefaultValue.IsFloat () != value.IsFloat ())
 		return false;
 	if (value.IsData ())
-		return descriptor.mVariableSize || value.GetSize () <= descriptor.mDefaultValue.GetSize ()
-		       || value.GetSize () <= descriptor.mDefaultValue.GetCapacity ();
+		return AcceptsAnyDataLength (descriptor) || value.GetSize () <= descriptor.mDefaultValue.GetSize ();
 	const float number = value.GetFloat ();
 	if (! std::isfinite (number))
 		return false;

@@ -2,9 +2,19 @@
 // the per-block hand-off to the processing objects.
 #include "wrapperlib/src/VST3/BaseController.h"
 
-#include "basictools/Log.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInsMixer.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 
+#include "basictools/Log.h"
+#include "basictools/Paths.h"
+
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace Velkaro::WrapperLib {
 namespace {
@@ -41,7 +51,41 @@ void BaseController::ClearOutputs (Vst::ProcessData& data) noexcept
 tresult PLUGIN_API BaseController::setActive (TBool state)
 {
 	SingleComponentEffect::setActive (state);
+	if (mPlugInsMixer)
+	{
+		mPlugInsMixer->SetProcessing (state != 0);
+		if (state != 0)
+			PrimeEngine ();
+	}
 	return kResultOk;
+}
+
+void BaseController::PrimeEngine ()
+{
+	// Samples are requested by the engine's own blocks and arrive from its
+	// loader thread a few blocks later. A host rendering offline runs far
+	// ahead of the clock and would play its first notes before the sample is
+	// there, so a few silent blocks are run here, with short pauses, before
+	// the host's first block. The host does not process during setActive.
+	constexpr int32 kPrimeFrames = 256;
+	constexpr int kPrimeBlocks = 40;
+	std::vector<float> left (kPrimeFrames);
+	std::vector<float> right (kPrimeFrames);
+	float* channels[2] = {left.data (), right.data ()};
+	Vst::AudioBusBuffers bus {};
+	bus.numChannels = 2;
+	bus.channelBuffers32 = channels;
+	Vst::ProcessData data {};
+	data.processMode = Vst::kRealtime;
+	data.symbolicSampleSize = Vst::kSample32;
+	data.numSamples = kPrimeFrames;
+	data.numOutputs = 1;
+	data.outputs = &bus;
+	for (int block = 0; block < kPrimeBlocks; ++block)
+	{
+		mPlugInsMixer->Process (data, false);
+		std::this_thread::sleep_for (std::chrono::milliseconds (2));
+	}
 }
 
 tresult PLUGIN_API BaseController::setProcessing (TBool)
@@ -78,40 +122,157 @@ tresult PLUGIN_API BaseController::setupProcessing (Vst::ProcessSetup& setup)
 	return result;
 }
 
-} // namespace Velkaro::WrapperLib
-
-namespace Velkaro::WrapperLib {
-
-using namespace Steinberg;
-
 bool BaseController::InitProcessing ()
 {
-	return true;
+	ReleaseProcessing ();
+	bool ok = true;
+	RunOnMessageThread ([&] {
+		mPlugInsManager = std::make_unique<PlugInsManager> ();
+		// The process-data manager's timer runs on the message thread: it is
+		// made (and later destroyed) there, never while its callback runs.
+		mProcessDataManager = std::make_unique<ProcessDataManager> ();
+		mPlugInsMixer = std::make_unique<PlugInsMixer> (*mProcessDataManager, *mPlugInsManager);
+		mPlugInsManager->SetHostingParams (this);
+		mProcessDataManager->SetHostingParams (this);
+		mProcessDataManager->SetUp (this);
+	});
+
+	if (! mPlugInsManager->Init (this))
+	{
+		ProcessLog ().Log ("init", CLog::Error, "mPlugInsManager->Init(this) failed: ", "BaseController", ":", __LINE__,
+		                   " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
+		ok = false;
+	}
+	// The engine library sits next to the plug-in binary.
+	mPlugInsManager->SetLibraryFolders ({GetParentFolder (GetDyLibFullPath ())});
+	if (! mPlugInsManager->LoadPlugInsFactories ())
+	{
+		// A missing engine leaves slot 0 empty: the plug-in still loads and
+		// plays silence rather than failing the host's scan.
+		ProcessLog ().Log ("init", CLog::Error, "mPlugInsManager->LoadPlugInsFactories() failed: ", "BaseController", ":",
+		                   __LINE__, " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
+	}
+	mProcessDataManager->InitSlotParameterCache (0);
+	const std::int32_t cpu = mReservedInternalParamIds[0][ReservedParamNames::kCpu];
+	if (cpu != -1)
+		mPlugInsMixer->SetCpuLoadParameterId (static_cast<std::uint32_t> (cpu));
+	mPlugInsMixer->SetUpProcessing (static_cast<float> (processSetup.sampleRate));
+	return ok;
+}
+
+bool BaseController::CheckSlotsLoadable (std::uint32_t slot)
+{
+	if (! mPlugInsManager || slot >= kSlotCount)
+		return true;
+	bool ok = true;
+	const std::uint32_t first = slot == 0 ? 0 : slot;
+	const std::uint32_t last = slot == 0 ? kSlotCount - 1 : slot;
+	for (std::uint32_t s = first; s <= last; ++s)
+	{
+		if (mSlots[s].mInstrumentId == 0)
+			continue;
+		ok = mPlugInsManager->BindParameters (s, 0) && ok;
+		if (mProcessDataManager)
+			mProcessDataManager->SendAllNotesOff (s, *mPlugInsManager);
+	}
+	return ok;
 }
 
 void BaseController::ReleaseProcessing ()
 {
+	if (! mPlugInsMixer && ! mProcessDataManager && ! mPlugInsManager)
+		return;
+	RunOnMessageThread ([&] {
+		// The mixer runs over the process-data manager and the slots: it goes
+		// first. The slots manager unloads the engine libraries last.
+		mPlugInsMixer.reset ();
+		mProcessDataManager.reset ();
+		mPlugInsManager.reset ();
+	});
 }
 
-void BaseController::SetUpEngineRate (double)
+void BaseController::SetUpEngineRate (double sampleRate)
 {
+	if (mPlugInsMixer)
+		mPlugInsMixer->SetUpProcessing (static_cast<float> (sampleRate));
+	else
+		ProcessLog ().Log ("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ",
+		                   "No plugin mixer at this stage ");
 }
 
-bool BaseController::PushParamToProcessor (std::uint32_t, const ParamValue&)
+bool BaseController::PushParamToProcessor (std::uint32_t paramId, const ParamValue& value)
 {
-	return false;
+	if (! mPlugInsManager || ! mProcessDataManager)
+	{
+		ProcessLog ().Log ("parameters", CLog::Error, "Processor: could not process internal paramdata (id:", paramId,
+		                   ") PluginManager or ProcessDataMgr not initialized");
+		return false;
+	}
+	if (! mProcessDataManager->PushParamDataFromProcessorNotify (paramId, value.GetData (),
+	                                                             static_cast<std::uint32_t> (value.GetSize ()),
+	                                                             *mPlugInsManager))
+	{
+		ProcessLog ().Log ("parameters", CLog::Error, "Processor: could not process internal paramdata (id:", paramId, ")");
+		return false;
+	}
+	return true;
 }
 
 uint32 PLUGIN_API BaseController::getLatencySamples ()
 {
-	return 0;
+	return mPlugInsMixer ? mPlugInsMixer->GetLatencySamples () : 0;
 }
 
 tresult PLUGIN_API BaseController::process (Vst::ProcessData& data)
 {
 	mProcessStarted.store (true, std::memory_order_relaxed);
-	ClearOutputs (data);
-	return kResultOk;
+	try
+	{
+		if (data.numSamples < 1 || data.numOutputs < 1)
+		{
+			// A parameter flush: no audio, but the changes must reach the engine.
+			if (data.inputParameterChanges != nullptr && mPlugInsMixer)
+				mPlugInsMixer->ProcessParameterChanges (data.inputParameterChanges);
+			return kResultOk;
+		}
+		bool processed = false;
+		if (mPlugInsMixer && mPlugInsManager)
+		{
+			// Blocks keep running while a state is applied, so note-offs and
+			// queued parameter changes are never held back; only their sound
+			// is withheld until the state is whole.
+			processed = mPlugInsMixer->Process (data, mMultiCoreEnabled.load (std::memory_order_relaxed));
+			const double rate = data.processContext != nullptr && data.processContext->sampleRate > 0.0
+			                        ? data.processContext->sampleRate
+			                        : processSetup.sampleRate;
+			const auto settleFrames = static_cast<std::int32_t> (rate * 0.05);
+			for (std::uint32_t s = 0; s < kSlotCount && s < mPlugInsManager->GetSlotCount (); ++s)
+			{
+				ControllerSlot& slot = mSlots[s];
+				if (slot.mSwitchWaitState.load (std::memory_order_relaxed) != 1)
+					continue;
+				const std::int32_t counted = slot.mSwitchWaitSamples.load (std::memory_order_relaxed) + data.numSamples;
+				if (counted >= settleFrames)
+				{
+					slot.mSwitchWaitState.store (2, std::memory_order_relaxed);
+					slot.mSwitchWaitSamples.store (0, std::memory_order_relaxed);
+				}
+				else
+					slot.mSwitchWaitSamples.store (counted, std::memory_order_relaxed);
+			}
+		}
+		// Every block that does not render leaves silence, never whatever
+		// the host's buffers held before.
+		if (! processed || ! IsInitialized () || IsApplyingState ())
+			ClearOutputs (data);
+
+		return kResultOk;
+	}
+	catch (...)
+	{
+		ClearOutputs (data);
+	}
+	return kResultFalse;
 }
 
 } // namespace Velkaro::WrapperLib

@@ -210,7 +210,7 @@ void BaseController::ApplyStateValues (const JuceVelkaroLib::PresetData& preset)
 		if (! mDescProxy.FindFullParamIdByName (0, name, id) || ParameterIds::GetSlot (id) != 0)
 			return;
 		const ParamDescriptor& descriptor = mDescProxy.GetDescriptor (id);
-		if (! descriptor.mSavedInState)
+		if (! descriptor.mSavedInState && ! descriptor.mSavedInPreset)
 			return;
 		BaseParameter* param = GetParameterById (id);
 		if (param == nullptr || ! ValidateValue (descriptor, id, value))

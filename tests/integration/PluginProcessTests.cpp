@@ -1,0 +1,243 @@
+// The built plug-in bundle hosted in this process, the way a host's audio
+// thread drives it: a fresh instance sounds on a note, with and without a
+// process context, reports the engine block as latency, and its block loop
+// allocates nothing.
+
+#include <gtest/gtest.h>
+
+#include "platform/vst3/src/EventList.h"
+#include "platform/vst3/src/ParameterChanges.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/TempRoot.h"
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Steinberg;
+
+constexpr double kRate = 48000.0;
+constexpr int32 kBlock = 512;
+
+// One loaded module with one initialised, active instance.
+class HostedPlugin
+{
+public:
+    HostedPlugin()
+    {
+        const std::string binary = std::string(TAVORIN_PRODUCT_BUNDLE_PATH) + "/Contents/x86_64-linux/Tavorin.so";
+        mModule = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (mModule == nullptr)
+            return;
+        using Entry = bool (*)(void*);
+        using Factory = IPluginFactory* (*)();
+        auto entry = reinterpret_cast<Entry>(dlsym(mModule, "ModuleEntry"));
+        auto factoryOf = reinterpret_cast<Factory>(dlsym(mModule, "GetPluginFactory"));
+        if (entry == nullptr || factoryOf == nullptr || !entry(mModule))
+            return;
+        mFactory = factoryOf();
+        PClassInfo info{};
+        if (mFactory == nullptr || mFactory->getClassInfo(0, &info) != kResultOk)
+            return;
+        void* object = nullptr;
+        if (mFactory->createInstance(info.cid, Vst::IComponent::iid, &object) != kResultOk || object == nullptr)
+            return;
+        mComponent = static_cast<Vst::IComponent*>(object);
+        if (mComponent->initialize(nullptr) != kResultOk)
+            return;
+        mComponent->queryInterface(Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&mProcessor));
+        if (mProcessor == nullptr)
+            return;
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, kRate};
+        mProcessor->setupProcessing(setup);
+        mComponent->setActive(true);
+        mProcessor->setProcessing(true);
+        mReady = true;
+    }
+
+    ~HostedPlugin()
+    {
+        if (mProcessor != nullptr)
+        {
+            mProcessor->setProcessing(false);
+            mComponent->setActive(false);
+            mProcessor->release();
+        }
+        if (mComponent != nullptr)
+        {
+            mComponent->terminate();
+            mComponent->release();
+        }
+        if (mFactory != nullptr)
+            mFactory->release();
+        if (mModule != nullptr)
+        {
+            using Exit = bool (*)();
+            if (auto exit = reinterpret_cast<Exit>(dlsym(mModule, "ModuleExit")))
+                exit();
+            dlclose(mModule);
+        }
+    }
+
+    bool IsReady() const { return mReady; }
+    Vst::IAudioProcessor& Processor() { return *mProcessor; }
+
+private:
+    void* mModule = nullptr;
+    IPluginFactory* mFactory = nullptr;
+    Vst::IComponent* mComponent = nullptr;
+    Vst::IAudioProcessor* mProcessor = nullptr;
+    bool mReady = false;
+};
+
+// Host-side buffers and records of one block, made once and reused.
+struct BlockRig
+{
+    BlockRig() : left(kBlock), right(kBlock), events(64), changes(8, 8)
+    {
+        pointers[0] = left.data();
+        pointers[1] = right.data();
+        bus.numChannels = 2;
+        bus.channelBuffers32 = pointers;
+        context.sampleRate = kRate;
+        context.tempo = 120.0;
+        context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = kBlock;
+        data.numOutputs = 1;
+        data.outputs = &bus;
+        data.inputEvents = &events;
+        data.inputParameterChanges = &changes;
+    }
+
+    void Note(bool on, int16 pitch)
+    {
+        Vst::Event event{};
+        event.type = on ? Vst::Event::kNoteOnEvent : Vst::Event::kNoteOffEvent;
+        if (on)
+        {
+            event.noteOn.pitch = pitch;
+            event.noteOn.velocity = 0.8f;
+            event.noteOn.noteId = -1;
+        }
+        else
+        {
+            event.noteOff.pitch = pitch;
+            event.noteOff.velocity = 0.0f;
+            event.noteOff.noteId = -1;
+        }
+        events.addEvent(event);
+    }
+
+    // Runs one block; the peak of its output.
+    float Run(Vst::IAudioProcessor& processor, bool withContext)
+    {
+        data.processContext = withContext ? &context : nullptr;
+        for (int32 i = 0; i < kBlock; ++i)
+            left[i] = right[i] = 0.0f;
+        processor.process(data);
+        events.clear();
+        changes.clear();
+        context.projectTimeSamples += kBlock;
+        float peak = 0.0f;
+        for (int32 i = 0; i < kBlock; ++i)
+        {
+            if (!std::isfinite(left[i]) || !std::isfinite(right[i]))
+                return std::numeric_limits<float>::infinity();
+            peak = std::max(peak, std::max(std::fabs(left[i]), std::fabs(right[i])));
+        }
+        return peak;
+    }
+
+    std::vector<float> left;
+    std::vector<float> right;
+    float* pointers[2] = {};
+    Vst::AudioBusBuffers bus{};
+    Vst::ProcessContext context{};
+    Velkaro::Vst3::EventList events;
+    Velkaro::Vst3::ParameterChanges changes;
+    Vst::ProcessData data{};
+};
+
+class PluginProcess : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Velkaro::Testing::ProgramTempRoot("tavorin-plugin-process"); }
+};
+
+TEST_F(PluginProcess, FreshInstanceSoundsOnANoteWithAndWithoutContext)
+{
+    for (bool withContext : {true, false})
+    {
+        HostedPlugin plugin;
+        ASSERT_TRUE(plugin.IsReady());
+        BlockRig rig;
+        // Playable at once: the factory sample is in place before the
+        // host's first block, so a note struck right away is heard.
+        rig.Note(true, 60);
+        float peak = 0.0f;
+        for (int i = 0; i < 40; ++i)
+            peak = std::max(peak, rig.Run(plugin.Processor(), withContext));
+        EXPECT_GT(peak, 0.01f) << withContext;
+        EXPECT_LE(peak, 4.0f) << withContext;
+        rig.Note(false, 60);
+        for (int i = 0; i < 400; ++i)
+            rig.Run(plugin.Processor(), withContext);
+        // Released and faded: the note is not left hanging.
+        EXPECT_LT(rig.Run(plugin.Processor(), withContext), 0.001f) << withContext;
+    }
+}
+
+TEST_F(PluginProcess, LatencyIsOneEngineBlock)
+{
+    HostedPlugin plugin;
+    ASSERT_TRUE(plugin.IsReady());
+    const uint32 latency = plugin.Processor().getLatencySamples();
+    EXPECT_GT(latency, 0u);
+    EXPECT_LE(latency, 4096u);
+}
+
+TEST_F(PluginProcess, BlockLoopAllocatesNothing)
+{
+    HostedPlugin plugin;
+    ASSERT_TRUE(plugin.IsReady());
+    BlockRig rig;
+    // Warm up: first notes, first readouts.
+    rig.Note(true, 48);
+    for (int i = 0; i < 50; ++i)
+        rig.Run(plugin.Processor(), i % 2 == 0);
+    // The audio thread (this one) only: the plug-in's message thread and the
+    // engine's loader threads may allocate meanwhile.
+    Velkaro::Testing::ScopedThreadAllocationCount count;
+    for (int i = 0; i < 400; ++i)
+    {
+        if (i % 50 == 0)
+            rig.Note(true, static_cast<int16>(52 + i / 50));
+        if (i % 50 == 25)
+            rig.Note(false, static_cast<int16>(52 + i / 50));
+        // Automation of the first host parameter rides along.
+        int32 index = 0;
+        if (Vst::IParamValueQueue* queue = rig.changes.addParameterData(0, index))
+        {
+            int32 point = 0;
+            queue->addPoint(0, 0.5 + 0.1 * (i % 2), point);
+        }
+        rig.Run(plugin.Processor(), i % 3 != 0);
+    }
+    EXPECT_EQ(count.GetCount(), 0u);
+}
+
+}  // namespace
