@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
 # Builds Tavorin, installs the plug-in for the current user and plays a short
-# demo phrase through the installed copy into demo.wav. While the plug-in's
-# render is silent, demo.wav is played through the engine library instead
-# (tools/enginedemo).
+# demo phrase through the installed copy into demo.wav.
 #   ./run.sh
 # Non-interactive and idempotent: a second run rebuilds what changed, replaces
 # the installed bundle and rewrites demo.wav.
@@ -14,14 +12,7 @@ repo=$(pwd)
 
 echo "== Building (Release, build/)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-targets=(Tavorin tavorin_testhost)
-build_targets=$(cmake --build build --target help)
-for optional in zamProcessor tavorin-enginedemo; do
-  if echo "$build_targets" | grep -q "^$optional:"; then
-    targets+=("$optional")
-  fi
-done
-cmake --build build -j "$(nproc)" --target "${targets[@]}"
+cmake --build build -j "$(nproc)" --target Tavorin tavorin_testhost
 
 bundle="build/Tavorin.vst3"
 host="build/tools/testhost/tavorin-testhost"
@@ -49,23 +40,9 @@ report=$("$host" render "$installed" --notes "$phrase" --rate 48000 --block 512 
 echo "$report"
 
 is_loud() { awk '$1 == "channel" && $4 + 0 > 0 { loud = 1 } END { exit loud ? 0 : 1 }'; }
-engine="build/Tavorin.vst3/Contents/x86_64-linux/libzamProcessor.so"
-demo="build/tools/enginedemo/tavorin-enginedemo"
 if echo "$report" | is_loud; then
   echo "== Wrote $repo/demo.wav"
-elif [ -x "$demo" ] && [ -f "$engine" ]; then
-  # The plug-in loads but does not drive its engine yet: play the phrase
-  # through the engine library directly instead.
-  echo "== The plug-in's render is silent; playing the demo through the engine library"
-  engine_report=$("$demo" "$engine" "$repo/demo.wav")
-  echo "$engine_report"
-  if echo "$engine_report" | is_loud; then
-    echo "== Wrote $repo/demo.wav"
-  else
-    echo "== Wrote $repo/demo.wav, which is silent: the engine library rendered no sound." >&2
-    exit 1
-  fi
 else
-  echo "== Wrote $repo/demo.wav, which is silent: the plug-in loads and reports what is"
-  echo "   listed above, but its engine does not play notes yet."
+  echo "run.sh: the installed plug-in rendered silence into $repo/demo.wav" >&2
+  exit 1
 fi
