@@ -211,6 +211,15 @@ TEST(PlugInsMixer, HostAutomationReachesTheEngine)
 // zone 1, a host note on, and the note is heard.
 TEST(PlugInsMixer, BuiltEngineLibraryPlaysANote)
 {
+    // The scratch root is set before the engine starts its threads, which
+    // read it.
+    Velkaro::Testing::TempRoot root("tavorin-hosting-note");
+    voices_test::WavSpec spec;
+    for (int i = 0; i < 44100; ++i)
+        spec.interleaved.push_back(0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * i / 44100.0)));
+    const std::string path = root.File("sine.wav");
+    voices_test::WriteWav(path, spec);
+
     const std::filesystem::path library(TAVORIN_ENGINE_LIBRARY);
     Hosting hosting(library.parent_path().string(), library.filename().string());
     ASSERT_TRUE(hosting.loaded);
@@ -218,13 +227,6 @@ TEST(PlugInsMixer, BuiltEngineLibraryPlaysANote)
     hosting.mixer.SetUpProcessing(44100.0f);
     hosting.mixer.SetProcessing(true);
     EXPECT_EQ(hosting.mixer.GetLatencySamples(), handler.GetInfo().mLatency);
-
-    Velkaro::Testing::TempRoot root("tavorin-hosting-note");
-    voices_test::WavSpec spec;
-    for (int i = 0; i < 44100; ++i)
-        spec.interleaved.push_back(0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * i / 44100.0)));
-    const std::string path = root.File("sine.wav");
-    voices_test::WriteWav(path, spec);
 
     // Engine indices of the master, tuning and zone 1 (the engine's table).
     const auto zone = [](uint32_t local) { return 39u + local; };
