@@ -4,7 +4,7 @@
 // reads each path once per process and fills process-wide tables. Oracles:
 // a read never throws and ends read or failed; the tables of a read file
 // find every descriptor under its name and id. Allocation cap and time
-// bound: -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=60 (the tables
+// bound: -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=300 (the tables
 // of every input stay in the process: a run is bounded in length by the
 // memory cap, which a ten-minute run stays well inside).
 

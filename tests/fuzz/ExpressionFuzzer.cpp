@@ -4,7 +4,7 @@
 // nesting limit); evaluating the same text twice gives the same value; an
 // accepted text in parentheses gives the same value unless that one level
 // more passes the nesting limit. Allocation cap and time bound:
-// -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=60.
+// -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=300.
 
 #include <cmath>
 #include <cstdint>

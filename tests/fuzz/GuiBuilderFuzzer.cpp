@@ -3,7 +3,7 @@
 // parameters behind it. Oracles: BuildUI never lets an exception out, and a
 // build it reports as failed names its reason; the tree it leaves behind is
 // torn down cleanly. Allocation cap and time bound: -rss_limit_mb=2048
-// -malloc_limit_mb=512 -timeout=60 (the preprocessing loops of a GUI file
+// -malloc_limit_mb=512 -timeout=300 (the preprocessing loops of a GUI file
 // may legitimately repeat an element a few thousand times).
 
 #include <cstdint>

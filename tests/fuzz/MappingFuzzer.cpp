@@ -8,7 +8,7 @@
 // 1e-5 of Map (relative for plain values). p and q are coarse on purpose: the process-wide curve
 // cache keeps every curve ever built, so its key space must stay small for a
 // long run. Allocation cap and time bound: -rss_limit_mb=2048
-// -malloc_limit_mb=512 -timeout=60.
+// -malloc_limit_mb=512 -timeout=300.
 
 #include <algorithm>
 #include <bit>

@@ -4,7 +4,7 @@
 // exactly as it was; an accepted one is written by our writer, read again,
 // and written again to the same text; the identity-only reader accepts
 // every archive the full reader accepts. Allocation cap and time bound:
-// -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=60.
+// -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=300.
 
 #include <cstdint>
 #include <sstream>

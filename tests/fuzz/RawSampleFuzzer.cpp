@@ -6,7 +6,7 @@
 // record then holds the decoded length at the output rate and only finite
 // frames, and a refused file leaves the previous sample in place.
 // Allocation cap and time bound: -rss_limit_mb=2048 -malloc_limit_mb=512
-// -timeout=60.
+// -timeout=300.
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 // channels, at most the frame cap, and only finite frames; a plain record
 // holds exactly the frames the reader delivered. Allocation cap and time
 // bound: -rss_limit_mb=2048 -malloc_limit_mb=512 (a capped stereo sample is
-// 128 MB) and -timeout=120 (the emulated converter works on up to six
+// 128 MB) and -timeout=300 (the emulated converter works on up to six
 // minutes of audio at 96 kHz).
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 // the same flags, and gives the same tree: same names, attributes and
 // single texts byte for byte, mixed-content texts equal but for the blanks
 // the printer's layout adds. Allocation cap and time bound:
-// -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=60.
+// -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=300.
 
 #include <algorithm>
 #include <cstdint>

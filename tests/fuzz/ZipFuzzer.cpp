@@ -2,7 +2,7 @@
 // Oracles: an archive that is refused leaves the container exactly as it
 // was; one that is read writes back, and the written archive reads again to
 // the same entries (names in order, contents, directory fields). Allocation
-// cap and time bound: -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=60.
+// cap and time bound: -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=300.
 
 #include <cstdint>
 #include <sstream>

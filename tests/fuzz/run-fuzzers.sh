@@ -26,21 +26,21 @@ names=("$@")
 if [ ${#names[@]} -eq 0 ]; then names=("${all[@]}"); fi
 
 # The caps every harness states: memory for the whole process and for one
-# allocation, and the longest one input may take. The time bounds are far
-# above what any input needs (milliseconds) because a shared machine can
-# stall every process for a minute; a timeout input that replays fast is
-# such a stall.
+# allocation, and the longest one input may take. The time bound is far
+# above what any input needs (milliseconds; the longest sample a few
+# seconds) because a shared machine has been seen to stall every process at
+# once for over a minute; a timeout input that replays fast is such a stall.
 common=(-rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "-max_total_time=$seconds")
 declare -A extra=(
-  [zip]="-timeout=60 -max_len=4096"
-  [xml]="-timeout=60 -max_len=16384 -dict=$here/xml.dict"
-  [expression]="-timeout=60 -max_len=2048"
-  [mapping]="-timeout=60 -max_len=4096"
-  [samplefile]="-timeout=120 -max_len=16384"
-  [rawsample]="-timeout=60 -max_len=8192"
-  [presetarchive]="-timeout=60 -max_len=8192"
-  [guibuilder]="-timeout=60 -max_len=8192 -dict=$here/xml.dict"
-  [contents]="-timeout=60 -max_len=8192 -dict=$here/xml.dict"
+  [zip]="-timeout=300 -max_len=4096"
+  [xml]="-timeout=300 -max_len=16384 -dict=$here/xml.dict"
+  [expression]="-timeout=300 -max_len=2048"
+  [mapping]="-timeout=300 -max_len=4096"
+  [samplefile]="-timeout=300 -max_len=16384"
+  [rawsample]="-timeout=300 -max_len=8192"
+  [presetarchive]="-timeout=300 -max_len=8192"
+  [guibuilder]="-timeout=300 -max_len=8192 -dict=$here/xml.dict"
+  [contents]="-timeout=300 -max_len=8192 -dict=$here/xml.dict"
 )
 
 export TAVORIN_TEST=1
