@@ -255,6 +255,8 @@ tresult PLUGIN_API BaseController::initialize (FUnknown* context)
 		RegisterReservedListeners (true);
 		OnInitializeDone ();
 		mIsInitialized.store (true, std::memory_order_release);
+		mParamMappingMgr.SetEnabled (true);
+		mParamMappingMgr.UpdateMacrosFromParameters (0);
 		// "SlotActive1" and the parameter after it stand for part slots 1
 		// and 2; slot 0 always plays.
 		for (std::uint32_t s = 1; s < kSlotCount; ++s)
@@ -285,8 +287,10 @@ tresult PLUGIN_API BaseController::terminate ()
 	{
 		ControllerLog ().Log ("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate", " ] ");
 		mIsTerminating.store (true, std::memory_order_release);
+		mOutputHWDisplay.SendDisplayText (std::string ());
 		ReleaseProcessing ();
 		RegisterReservedListeners (false);
+		mParamMappingMgr.Shutdown ();
 		for (std::uint32_t s = 0; s < kSlotCount; ++s)
 		{
 			auto& slot = mSlots[s];

@@ -5,7 +5,10 @@
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Midi/MidiRPN.h"
+#include "wrapperlib/src/Midi/OutputHWDisplay.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/IParamManager.h"
@@ -228,6 +231,9 @@ public:
 	const std::string& GetResourcesVersion () const { return mResourcesVersion; }
 	std::int32_t GetSetStateCount () const { return mSetStateCount; }
 	ControllerSlot& GetSlot (std::uint32_t slot) { return mSlots.at (slot); }
+	ParamMappingMgr& GetParamMappingMgr () { return mParamMappingMgr; }
+	OutputHWDisplay& GetOutputHWDisplay () { return mOutputHWDisplay; }
+	UndoSystem& GetUndoSystem () { return mUndoSystem; }
 	// The processing objects, null before initialize and after terminate.
 	PlugInsManager* GetPlugInsManager () const { return mPlugInsManager.get (); }
 	PlugInsMixer* GetPlugInsMixer () const { return mPlugInsMixer.get (); }
@@ -303,6 +309,10 @@ private:
 	std::array<std::atomic<bool>, kSlotCount> mGuiVisible {};
 
 	std::uint32_t mNextParamListenerId {kFirstListenerId};
+	// Embedded companions, built with the object and living as long as it.
+	ParamMappingMgr mParamMappingMgr {this, nullptr, &mDescProxy};
+	OutputHWDisplay mOutputHWDisplay {this};
+	UndoSystem mUndoSystem;
 	std::array<ControllerSlot, kSlotCount> mSlots;
 	std::string mHostApplicationName;
 	std::string mResourcesVersion;

@@ -60,6 +60,7 @@ bool BaseController::CreateAndAddAllParameters (std::uint32_t slot, std::int32_t
 		                 " ] ", "Bad slot id ", slot);
 		return false;
 	}
+	mParamMappingMgr.ResetSlot (slot);
 	if (slot != 0)
 		mDescProxy.SetInstrumentIndexForSlot (slot, instrumentIndex == 0 ? -1 : instrumentIndex);
 
@@ -438,12 +439,16 @@ bool BaseController::SetParamValueOnMessageThread (std::uint32_t c, std::uint32_
 
 void BaseController::BeginEdit (std::uint32_t, std::uint32_t paramId)
 {
+	// The host hears of every gesture; the undo history groups the edits
+	// made inside one.
 	beginEdit (paramId);
+	mUndoSystem.BeginEdit (paramId);
 }
 
 void BaseController::EndEdit (std::uint32_t, std::uint32_t paramId)
 {
 	endEdit (paramId);
+	mUndoSystem.EndEdit (paramId);
 }
 
 float BaseController::GetParamValue (std::uint32_t paramId, bool* modified)
