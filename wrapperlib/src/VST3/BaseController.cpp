@@ -251,6 +251,10 @@ tresult PLUGIN_API BaseController::initialize (FUnknown* context)
 		CheckSlotsLoadable (0);
 		mPendingStateApplied = LoadInitialPreset ();
 		mLoadingPreset.store (false, std::memory_order_release);
+		// Two silent blocks hand the preset's sample request to the engine's
+		// loader now, so the file loads while the host finishes its set-up.
+		if (mPlugInsMixer)
+			PrimeEngine (2, 0);
 
 		RegisterReservedListeners (true);
 		OnInitializeDone ();

@@ -273,7 +273,7 @@ private:
 	bool InitProcessing ();
 	void ReleaseProcessing ();
 	void SetUpEngineRate (double sampleRate);
-	void PrimeEngine ();
+	void PrimeEngine (int blocks, int pauseMilliseconds);
 	bool LoadInitialPreset ();
 	bool CheckSlotsLoadable (std::uint32_t slot);
 	void PrepareUserFolders ();

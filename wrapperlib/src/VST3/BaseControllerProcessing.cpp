@@ -55,12 +55,12 @@ tresult PLUGIN_API BaseController::setActive (TBool state)
 	{
 		mPlugInsMixer->SetProcessing (state != 0);
 		if (state != 0)
-			PrimeEngine ();
+			PrimeEngine (40, 2);
 	}
 	return kResultOk;
 }
 
-void BaseController::PrimeEngine ()
+void BaseController::PrimeEngine (int blocks, int pauseMilliseconds)
 {
 	// Samples are requested by the engine's own blocks and arrive from its
 	// loader thread a few blocks later. A host rendering offline runs far
@@ -68,7 +68,6 @@ void BaseController::PrimeEngine ()
 	// there, so a few silent blocks are run here, with short pauses, before
 	// the host's first block. The host does not process during setActive.
 	constexpr int32 kPrimeFrames = 256;
-	constexpr int kPrimeBlocks = 40;
 	std::vector<float> left (kPrimeFrames);
 	std::vector<float> right (kPrimeFrames);
 	float* channels[2] = {left.data (), right.data ()};
@@ -81,10 +80,11 @@ void BaseController::PrimeEngine ()
 	data.numSamples = kPrimeFrames;
 	data.numOutputs = 1;
 	data.outputs = &bus;
-	for (int block = 0; block < kPrimeBlocks; ++block)
+	for (int block = 0; block < blocks; ++block)
 	{
 		mPlugInsMixer->Process (data, false);
-		std::this_thread::sleep_for (std::chrono::milliseconds (2));
+		if (pauseMilliseconds > 0)
+			std::this_thread::sleep_for (std::chrono::milliseconds (pauseMilliseconds));
 	}
 }
 
