@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "dsplib/framework/RandomGenerator.h"
 #include "dsplib/framework/SampleData.h"
 #include "engine/voices/MachineSampleCodec.h"
 
@@ -26,7 +27,9 @@ struct ZamRawSampleData : public dsp::SampleData
     ZamRawSampleData(const ZamRawSampleData&) = delete;
     ZamRawSampleData& operator=(const ZamRawSampleData&) = delete;
 
-    MachineSampleCodec mCodec;
+    // Dithered from the engine's clock seed, which a test can pin to
+    // reproduce a render bit for bit.
+    MachineSampleCodec mCodec{dsp::RandomGenerator::GetClockSeed()};
 
 protected:
     ZamRawSampleData(const dsp::SampleDescription& description, std::int32_t channels);
