@@ -87,6 +87,73 @@ constexpr double kBelowStart = 0.000001;
 // 1 / 261.6256 Hz (middle C): keyboard tracking is neutral there.
 constexpr float kInverseMiddleC = 0.003822256f;
 
+// The free-running phase on its fixed-point grid. Between steps the phase p
+// lies in [0, 1) and the step computes b = (p + 1) + inc, p = b - 1 (or
+// b - 2 past the wrap) in double precision. Once p sits on the 2^-52 grid
+// that arithmetic is exact integer arithmetic on P = p 2^52: 1 + p is exact,
+// the sum rounds to the 2^-52 grid below 2 and to the 2^-51 grid from 2 on,
+// and both differences are exact. So P advances by R, the increment rounded
+// to the grid, and a wrap rounds to the even grid (ties to a multiple of
+// four). The stepped phases, triggers and counts equal those of the double
+// loop bit for bit; only a tie (an increment exactly halfway between grid
+// points, where the rounding would depend on P) or an off-grid phase keeps
+// the double loop.
+struct FixedPointPhaseStep
+{
+    static constexpr int64_t kOne = int64_t{1} << 52;
+    int64_t increment = 0;    // R
+    int64_t whole = 0;        // floor(inc 2^52)
+    bool hasFraction = false; // inc 2^52 is not a whole number
+    int64_t offset = 0;       // the phase offset on the grid
+
+    // False when the block must keep the double loop.
+    bool Prepare(double inc, double phase, double phaseOffset) noexcept
+    {
+        constexpr double kScale = 4503599627370496.0; // 2^52
+        if (!(inc >= 0.0 && inc < 0.5) || !(phase >= 0.0 && phase < 1.0) ||
+            !(phaseOffset >= 0.0 && phaseOffset < 1.0))
+            return false;
+        const double scaledPhase = phase * kScale;
+        const double scaledOffset = phaseOffset * kScale;
+        if (scaledPhase != static_cast<double>(static_cast<int64_t>(scaledPhase)) ||
+            scaledOffset != static_cast<double>(static_cast<int64_t>(scaledOffset)))
+            return false;
+        const double x = inc * kScale;
+        const auto floorX = static_cast<int64_t>(x);
+        const double fraction = x - static_cast<double>(floorX);
+        if (fraction == 0.5)
+            return false;
+        whole = floorX;
+        hasFraction = fraction > 0.0;
+        increment = floorX + (fraction > 0.5 ? 1 : 0);
+        offset = static_cast<int64_t>(scaledOffset);
+        return true;
+    }
+
+    // One step from P; returns the new P and whether the step triggers.
+    bool Step(int64_t& p) const noexcept
+    {
+        const int64_t a = kOne + p;
+        int64_t next = p + increment;
+        int64_t b = a + increment;
+        if (next >= kOne)
+        {
+            // b rounds to the 2^-51 grid: the nearest even value of
+            // (p - 1 + inc) 2^52, ties to a multiple of four.
+            const int64_t i = p - kOne + whole;
+            if ((i & 1) == 0)
+                next = i;
+            else if (hasFraction)
+                next = i + 1;
+            else
+                next = ((i + 1) & 3) == 0 ? i + 1 : i - 1;
+            b = next + 2 * kOne;
+        }
+        p = next;
+        return ((a - offset) >> 52) != ((b - offset) >> 52);
+    }
+};
+
 } // namespace
 
 const std::vector<float>& IGenerator::DefaultSyncTable()
@@ -428,7 +495,34 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
     bool done = mOneShotDone;
     double previousBeat = mBeatPosition;
     double beat = beatNow;
-    for (uint32_t i = 0; i < steps; ++i, beat += bps)
+    // The free-running loop on the fixed-point grid when the block allows
+    // it (see FixedPointPhaseStep): a constant rate, no swing, a looping mode.
+    uint32_t first = 0;
+    FixedPointPhaseStep grid;
+    if (!synced && !swingOn && mode != kOneShot && mPhaseStepping == PhaseStepping::kFixedPoint &&
+        (mRateModulationMode == 0 || !IsInputConnected(block, mRateModulationInput)) && lastRate == mRate &&
+        grid.Prepare(static_cast<double>(lastRate) / sampleRate * stepScale, freePhase, offset))
+    {
+        constexpr double kUnit = 1.0 / 4503599627370496.0; // 2^-52
+        auto p = static_cast<int64_t>(freePhase * 4503599627370496.0);
+        for (; first < steps; ++first)
+        {
+            if (grid.Step(p))
+            {
+                triggerOut[first] = 1.0f;
+                cycleCount += 1.0f;
+                if (cycleCount > 0.0f)
+                    done = true;
+            }
+            phaseOut[first] = static_cast<float>(static_cast<double>(p) * kUnit);
+            cycleOut[first] = cycleCount;
+        }
+        freePhase = static_cast<double>(p) * kUnit;
+        // The clock advances as the double loop advances it, step by step.
+        for (uint32_t i = 0; i < steps; ++i, beat += bps)
+            previousBeat = beat;
+    }
+    for (uint32_t i = first; i < steps; ++i, beat += bps)
     {
         if (mode == kOneShot && done)
         {

@@ -52,6 +52,16 @@ public:
         kFreeRunning = 2,
     };
 
+    // How a free-running phase steps: on its fixed-point grid where a block
+    // allows it (the default), or always with the reference double loop.
+    // Both give the same bits; the reference exists to show that.
+    enum class PhaseStepping : uint8_t
+    {
+        kFixedPoint,
+        kReference,
+    };
+    void SetPhaseStepping(PhaseStepping stepping) noexcept { mPhaseStepping = stepping; }
+
     // Rate-modulation kinds of SetRateModulation.
     enum RateModulation : uint32_t
     {
@@ -168,6 +178,7 @@ private:
     bool mLastPlaying = false;
     bool mControlRate = false;
     bool mHardFollow = false;
+    PhaseStepping mPhaseStepping = PhaseStepping::kFixedPoint;
 };
 
 } // namespace Velkaro::dsp

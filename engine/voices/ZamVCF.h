@@ -149,6 +149,15 @@ public:
     // history equal to the stage-1 output history, which the pass relies
     // on). No job may share its memory with another.
     static void FilterVoices(const VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling) noexcept;
+    // The two ways FilterVoices runs, each equal to the scalar twin bit for
+    // bit: the baseline pass in 128-bit vectors, and the same arithmetic in
+    // 256-bit vectors (sixteen voices a pass), which FilterVoices takes when
+    // the processor has AVX2. FilterVoicesWide returns false, filtering
+    // nothing, on a processor without it.
+    static void FilterVoicesNarrow(const VoiceJob* jobs, uint32_t count, uint32_t frames,
+                                   uint32_t oversampling) noexcept;
+    static bool FilterVoicesWide(const VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling) noexcept;
+    static bool HasWidePath() noexcept;
 
     // Lets an owner that runs many filters in a row (the zone, one per
     // sounding voice) have their signal filtered together. An attached

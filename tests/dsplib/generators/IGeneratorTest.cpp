@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -607,6 +608,81 @@ TEST(IGeneratorTest, KeepsTheLastGoodTempoWhenTheHostSendsNonsense)
     }
     for (float phase : g.mPhases)
         ASSERT_TRUE(std::isfinite(phase));
+}
+
+} // namespace
+} // namespace Velkaro::dsp
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+// The free-running phase stepped on its fixed-point grid against the
+// reference double loop: every step's phase, trigger and cycle count must
+// carry the same bits, across rates whose increments fall between grid
+// points, exactly on them (power-of-two sampling rates, where a wrap lands
+// on a rounding tie) and near the half-cycle limit, with start phases,
+// rate changes, retriggers and control-rate blocks on the way.
+TEST(IGeneratorTest, FixedPointSteppingEqualsTheReferenceLoopBitForBit)
+{
+    struct Case
+    {
+        float sampleRate;
+        float hz;
+        float phaseInit; // degrees
+        float mode;
+        bool controlRate;
+    };
+    const Case cases[] = {
+        {48000.0f, 1.0f, 0.0f, 1.0f, false},     {44100.0f, 441.0f, 90.0f, 1.0f, false},
+        {96000.0f, 3.7f, 137.3f, 2.0f, false},   {48000.0f, 10000.0f, 359.9f, 1.0f, false},
+        {65536.0f, 0.5f, 0.0f, 2.0f, false},     {65536.0f, 3.0f, 180.0f, 1.0f, false},
+        {32768.0f, 4096.0f, 45.0f, 1.0f, false}, {22050.0f, 23.9f, 12.5f, 2.0f, true},
+        {48000.0f, 0.1f, 270.0f, 2.0f, true},    {44100.0f, 21000.0f, 0.0f, 1.0f, false},
+        {65536.0f, 512.0f, 137.3f, 2.0f, false}, {65536.0f, 3000.0f, 33.3f, 1.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.sampleRate << " Hz sampling, " << c.hz << " Hz, phase "
+                                          << c.phaseInit << ", mode " << c.mode);
+        ProbeGenerator fixed;
+        ProbeGenerator reference;
+        reference.SetPhaseStepping(IGenerator::PhaseStepping::kReference);
+        for (ProbeGenerator* g : {&fixed, &reference})
+        {
+            g->SetParameterPlain(IGenerator::kMode, c.mode);
+            SetFree(*g, c.hz);
+            g->SetParameterPlain(IGenerator::kPhaseInit, c.phaseInit);
+            g->SetParameter(IGenerator::kControlRate, c.controlRate ? 1.0f : 0.0f);
+            g->SetSampleRate(c.sampleRate);
+        }
+        BlockHarness h(2, 2, GetEngineBlockSize(c.sampleRate));
+        h.SetTransport(120.0f, false);
+        for (uint32_t b = 0; b < 600; ++b)
+        {
+            if (b == 200)
+                for (ProbeGenerator* g : {&fixed, &reference})
+                    g->SetParameterPlain(IGenerator::kRateUnSynced, c.hz * 1.37f);
+            if (b == 300)
+                for (ProbeGenerator* g : {&fixed, &reference})
+                    g->SetParameter(IGenerator::kGateIn, 1.0f);
+            if (b == 301)
+                for (ProbeGenerator* g : {&fixed, &reference})
+                    g->SetParameter(IGenerator::kGateIn, 0.0f);
+            ASSERT_TRUE(fixed.Process(h.Block()));
+            ASSERT_TRUE(reference.Process(h.Block()));
+        }
+        ASSERT_EQ(fixed.mPhases.size(), reference.mPhases.size());
+        for (size_t i = 0; i < fixed.mPhases.size(); ++i)
+        {
+            ASSERT_EQ(std::bit_cast<uint32_t>(fixed.mPhases[i]), std::bit_cast<uint32_t>(reference.mPhases[i]))
+                << "step " << i << ": " << fixed.mPhases[i] << " / " << reference.mPhases[i];
+            ASSERT_EQ(fixed.mTriggers[i], reference.mTriggers[i]) << "step " << i;
+            ASSERT_EQ(fixed.mCycles[i], reference.mCycles[i]) << "step " << i;
+        }
+        EXPECT_GE(fixed.TriggerSteps().size(), 1u);
+    }
 }
 
 } // namespace

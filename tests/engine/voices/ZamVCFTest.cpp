@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -539,12 +540,24 @@ TEST(ZamVCFKernels, MultiVoicePassMatchesTheScalarTwinBitForBitInEveryLane)
     // Counts below, at and above one pass, odd ones leaving a half-empty vector.
     const Case cases[] = {{1, 4, 192000.0f},  {2, 4, 176400.0f}, {3, 2, 192000.0f},  {5, 1, 192000.0f},
                           {8, 4, 192000.0f},  {9, 2, 176400.0f}, {17, 4, 176400.0f}, {7, 8, 176400.0f},
-                          {16, 1, 64000.0f}};
+                          {16, 1, 64000.0f}, {13, 4, 192000.0f}, {31, 2, 176400.0f}, {32, 4, 192000.0f}};
     std::mt19937 random(11);
     std::uniform_real_distribution<float> noise(-3.0f, 3.0f);
     constexpr uint32_t kFrames = 96;
+    // Both passes: the baseline one, and the wide one where the processor
+    // has it (the dispatching FilterVoices takes one of them).
+    enum class Path
+    {
+        Dispatched,
+        Narrow,
+        Wide,
+    };
+    for (const Path path : {Path::Dispatched, Path::Narrow, Path::Wide})
     for (const Case& c : cases)
     {
+        if (path == Path::Wide && !ZamVCF::HasWidePath())
+            continue;
+        SCOPED_TRACE(path == Path::Wide ? "wide pass" : path == Path::Narrow ? "narrow pass" : "dispatched pass");
         const uint32_t count = c.voices;
         std::vector<ZamVCF::Coefficients> k(count);
         for (uint32_t v = 0; v < count; ++v)
@@ -573,14 +586,20 @@ TEST(ZamVCFKernels, MultiVoicePassMatchesTheScalarTwinBitForBitInEveryLane)
                            in[2 * v + 1].data() + offset,
                            out[2 * v].data() + offset,
                            out[2 * v + 1].data() + offset};
-            ZamVCF::FilterVoices(jobs.data(), count, kFrames, c.oversampling);
+            if (path == Path::Wide)
+                ASSERT_TRUE(ZamVCF::FilterVoicesWide(jobs.data(), count, kFrames, c.oversampling));
+            else if (path == Path::Narrow)
+                ZamVCF::FilterVoicesNarrow(jobs.data(), count, kFrames, c.oversampling);
+            else
+                ZamVCF::FilterVoices(jobs.data(), count, kFrames, c.oversampling);
             for (uint32_t ch = 0; ch < 2 * count; ++ch)
                 ZamVCF::FilterChannelScalar(k[ch / 2], twinMemory[ch], in[ch].data() + offset,
                                             twin[ch].data() + offset, kFrames, c.oversampling);
         }
         for (uint32_t ch = 0; ch < 2 * count; ++ch)
             for (uint32_t i = 0; i < 2 * kFrames; ++i)
-                ASSERT_EQ(out[ch][i], twin[ch][i]) << count << " voices, channel " << ch << " at " << i;
+                ASSERT_EQ(std::bit_cast<uint32_t>(out[ch][i]), std::bit_cast<uint32_t>(twin[ch][i]))
+                    << count << " voices, channel " << ch << " at " << i << ": " << out[ch][i] << " / " << twin[ch][i];
     }
 }
 
