@@ -22,6 +22,8 @@ PACKAGES=(
   xvfb xauth x11-apps imagemagick unzip zip libxml2-utils sqlite3 sndfile-programs
   # coverage-guided fuzzing (./test.sh --fuzz)
   clang libclang-rt-14-dev
+  # the engine benchmark's side-by-side yardstick only, never linked into the product
+  fluidsynth fluid-soundfont-gm libfluidsynth-dev
 )
 
 missing=()
