@@ -37,6 +37,15 @@ std::string DeclarationName(const xml_tools::Node& node)
 // typing error in the file, refused before it allocates.
 constexpr double kMaxRangeItems = 100000.0;
 
+// The value an item after the list's last one takes; a last value at the top
+// of the int range wraps instead of overflowing.
+int32_t NextItemCounter(const ItemList& list)
+{
+    if (list.mProcessorValues.empty())
+        return 0;
+    return static_cast<int32_t>(static_cast<int64_t>(list.mProcessorValues.back()) + 1);
+}
+
 } // namespace
 
 double ContentLoader::Evaluate(const std::string& text) const
@@ -208,7 +217,7 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
             if (found == mItemLists.end())
                 VELKARO_THROW("Item List " + name + " not existing");
             list.Append(*found->second);
-            counter = list.mProcessorValues.empty() ? 0 : list.mProcessorValues.back() + 1;
+            counter = NextItemCounter(list);
         }
     }
     return list;
@@ -280,7 +289,7 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
             target->Append(*result);
             result = target;
         }
-        counter = result->mProcessorValues.empty() ? 0 : result->mProcessorValues.back() + 1;
+        counter = NextItemCounter(*result);
         return *result;
     }
 
