@@ -81,6 +81,7 @@ const SRefusalCase kRefusals[] = {
       "--automate: value of \"Gain\" must be between 0 and 1" },
     { "AutomationNegativeTime", { "render", "x.vst3", "--automate", "Gain=0.5@-1", "--out", "a.wav" }, kUsage,
       "--automate: time of \"Gain\" must be" },
+    { "SettleTooLong", { "info", "x.vst3", "--settle", "61" }, kUsage, "--settle must be between 0 and 60 seconds" },
     { "AutomationOutsideRender", { "info", "x.vst3", "--automate", "Gain=0.5@1" }, kUsage,
       "--automate belongs to the render command" },
     { "BundleMissing", { "info", "Missing.vst3" }, kFailure, "bundle not found: Missing.vst3" },

@@ -90,6 +90,12 @@ CHostOptions ParseHostOptions(const std::vector<std::string>& args)
 
         if (arg == "--set")
             options.mSettings.push_back(ParseSetting(value));
+        else if (arg == "--settle")
+        {
+            options.mSettleSeconds = ParseNumber("--settle", value);
+            if (!(options.mSettleSeconds >= 0.0 && options.mSettleSeconds <= 60.0))
+                UsageError("--settle must be between 0 and 60 seconds");
+        }
         else if (arg == "--automate")
             options.mAutomation.push_back(ParseAutomation(value));
         else if (arg == "--load-state")
@@ -189,6 +195,8 @@ Options for every command, applied in this order after loading:
                           an index when it is one, else a parameter name, else a
                           parameter id; id:<id> always means an id. May be repeated.
   --save-state <file>     save the plug-in state to a file (after --load-state and --set)
+  --settle <s>            wait this long (wall-clock) after loading and before the
+                          command, for work the plug-in does in the background
   --rate <Hz>             sample rate (default 48000)
   --block <samples>       block size (default 512)
 

@@ -54,6 +54,7 @@ struct CHostOptions
     std::string mOutputPath;
     EWavFormat mWavFormat = EWavFormat::Float32;
     int mSnapshotWaitMs = 1000;
+    double mSettleSeconds = 0.0;
     bool mHelp = false;
 };
 

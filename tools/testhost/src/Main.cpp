@@ -7,12 +7,17 @@
 #include "tools/testhost/src/HostOptions.h"
 #include "tools/testhost/src/NoteSequence.h"
 #include "tools/testhost/src/OfflineRenderer.h"
+
+#include <chrono>
+#include <thread>
 #include "tools/testhost/src/PluginSession.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 namespace Velkaro::TestHost
 {
@@ -47,6 +52,8 @@ void Run(const CHostOptions& options)
         session.SaveState(options.mSaveStatePath);
 
     session.Report(std::cout);
+    if (options.mSettleSeconds > 0.0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(options.mSettleSeconds));
 
     switch (options.mCommand)
     {

@@ -1,0 +1,245 @@
+// The instrument as a host hears it: through the test host against the built
+// bundle (parameters listed, a phrase rendered to a file with each note at
+// its pitch and level, automation heard where it is scheduled) and
+// in-process through the VST3 and the VST2 entries (every parameter
+// automated at random, the VST2 chunk as the host state, restored into a
+// second effect).
+#include "BundleHost.h"
+#include "HostReport.h"
+#include "HostRunner.h"
+#include "WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Velkaro::PluginChecks;
+using namespace Velkaro::IntegrationTests;
+using namespace Steinberg;
+
+constexpr float kOutputLimit = 8.0f;
+constexpr double kAudibleRms = 3e-3;
+// The instrument's samples load in the background after start-up; an
+// offline render runs faster than that loading, so each check first gives
+// it this long on the wall clock.
+constexpr double kSettleSeconds = 5.0;
+
+double NoteHz(int note)
+{
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+class ProductPlayback : public testing::Test
+{
+protected:
+    SHostRun Host(const std::string& command, std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {command, TAVORIN_PRODUCT_BUNDLE_PATH});
+        return RunHost(mScratch, args);
+    }
+
+    SWavFile Render(std::vector<std::string> args, const std::string& file = "out.wav") const
+    {
+        args.insert(args.end(), {"--out", file, "--settle", std::to_string(kSettleSeconds)});
+        const SHostRun run = Host("render", args);
+        EXPECT_EQ(run.mExitCode, 0) << run.mStderr;
+        return ReadWavFile(mScratch / file);
+    }
+
+    // The host-visible parameter whose name is `name`, or else the first
+    // whose name holds it (ignoring case); empty when none.
+    std::string ParameterNamed(const std::string& name) const
+    {
+        const auto parameters = ParseParameters(Host("info", {}).mStdout);
+        for (const auto& p : parameters)
+            if (p.mName == name)
+                return p.mName;
+        for (const auto& p : parameters)
+            if (Lower(p.mName).find(Lower(name)) != std::string::npos)
+                return p.mName;
+        return std::string();
+    }
+
+    CScratchFolder mScratch;
+};
+
+TEST_F(ProductPlayback, ListsItsParametersWithinTheNormalisedRange)
+{
+    const SHostRun run = Host("info", {});
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    const auto parameters = ParseParameters(run.mStdout);
+    ASSERT_FALSE(parameters.empty()) << run.mStdout;
+    std::set<std::string> ids;
+    for (const auto& p : parameters)
+    {
+        EXPECT_FALSE(p.mName.empty()) << "parameter " << p.mIndex;
+        EXPECT_TRUE(ids.insert(p.mId).second) << "id " << p.mId << " twice";
+        EXPECT_GE(p.mDefault, 0.0) << p.mName;
+        EXPECT_LE(p.mDefault, 1.0) << p.mName;
+        EXPECT_GE(p.mValue, 0.0) << p.mName;
+        EXPECT_LE(p.mValue, 1.0) << p.mName;
+    }
+}
+
+struct SPhraseNote
+{
+    int mNote;
+    double mStart;
+};
+
+TEST_F(ProductPlayback, PhraseNotesSoundAtTheirPitchAndLevel)
+{
+    constexpr int kRate = 48000;
+    constexpr double kLength = 0.4;
+    const std::vector<SPhraseNote> phrase = {{45, 0.25}, {57, 0.75}, {64, 1.25}, {69, 1.75}, {76, 2.25}, {81, 2.75}};
+    std::string list;
+    for (const SPhraseNote& n : phrase)
+        list += (list.empty() ? "" : ",") + std::to_string(n.mNote) + ":" + std::to_string(n.mStart) + ":" +
+                std::to_string(kLength) + ":100";
+    const SWavFile wav = Render({"--notes", list, "--duration", "3.75", "--rate", std::to_string(kRate)});
+    ASSERT_EQ(wav.mChannels, 2);
+    const std::vector<float> mono = [&wav] {
+        std::vector<float> sum(wav.GetFrames());
+        for (size_t i = 0; i < sum.size(); ++i)
+            sum[i] = static_cast<float>(0.5 * (wav.mSamples[0][i] + wav.mSamples[1][i]));
+        return sum;
+    }();
+    std::vector<double> levels;
+    for (const SPhraseNote& n : phrase)
+    {
+        SCOPED_TRACE("note " + std::to_string(n.mNote));
+        // The steady part of the note: past the attack, before the release.
+        const auto from = static_cast<size_t>((n.mStart + 0.08) * kRate);
+        const size_t length = 16384; // 0.34 s
+        const double level = Rms(std::vector<double>(mono.begin() + static_cast<std::ptrdiff_t>(from),
+                                                     mono.begin() + static_cast<std::ptrdiff_t>(from + length)),
+                                 0, length);
+        EXPECT_GT(level, kAudibleRms);
+        levels.push_back(level);
+        const double hz = DominantFrequency(mono, kRate, from, length);
+        EXPECT_NEAR(hz, NoteHz(n.mNote), NoteHz(n.mNote) * 0.015);
+    }
+    // One level across the keyboard: no note much louder or softer.
+    const auto [quietest, loudest] = std::minmax_element(levels.begin(), levels.end());
+    EXPECT_LT(*loudest / *quietest, 4.0);
+    EXPECT_TRUE(FiniteAndBounded(mono, kOutputLimit));
+    // Nothing sounds before the first note.
+    EXPECT_LT(Peak(mono, 0, 64), 1e-5f);
+}
+
+TEST_F(ProductPlayback, AutomatedMasterVolumeIsHeardWhereItChanges)
+{
+    const std::string volume = ParameterNamed("MasterVolume");
+    ASSERT_FALSE(volume.empty()) << "no master volume parameter";
+    constexpr int kRate = 48000;
+    constexpr int kBlock = 256;
+    const SWavFile wav = Render({"--notes", "69:0:1.5:100", "--duration", "1.5", "--set", volume + "=1",
+                                 "--automate", volume + "=0@0.75", "--rate", std::to_string(kRate), "--block",
+                                 std::to_string(kBlock)});
+    const auto& left = wav.mSamples[0];
+    const size_t change = kRate * 3 / 4;
+    const double before = Rms(left, change - kRate / 4, change - kBlock);
+    const double justBefore = Rms(left, change - 3 * kBlock, change - kBlock);
+    // Smoothing of the volume is allowed 50 ms.
+    const double after = Rms(left, change + kBlock + kRate / 20, change + kRate / 2);
+    EXPECT_GT(before, kAudibleRms);
+    EXPECT_GT(justBefore, before * 0.5) << "the volume changed early";
+    EXPECT_LT(after, before / 30.0) << "the volume change is not heard after its time";
+}
+
+// ---- in-process ----
+
+std::vector<Vst::Event> HeldChord(int frames)
+{
+    std::vector<Vst::Event> events;
+    for (const int pitch : {57, 64, 69})
+    {
+        events.push_back(NoteOn(pitch, 0.8f, 0));
+        events.push_back(NoteOff(pitch, frames * 3 / 4));
+    }
+    return events;
+}
+
+TEST(ProductAutomation, EveryParameterAtRandomUnderAutomationStaysFiniteAndInRange)
+{
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.IsValid());
+    ASSERT_TRUE(instance.Start(48000.0, 256));
+    const std::vector<Vst::ParameterInfo> parameters = instance.Parameters();
+    ASSERT_FALSE(parameters.empty());
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> offset(0, 255);
+    for (int block = 0; block < 40; ++block)
+    {
+        std::vector<CVst3Instance::SParamPoint> points;
+        for (const Vst::ParameterInfo& info : parameters)
+            if ((info.flags & Vst::ParameterInfo::kIsReadOnly) == 0)
+                points.push_back({info.id, offset(random), unit(random)});
+        const SStereo out = instance.Render(256, 256, block % 10 == 0 ? HeldChord(2048) : std::vector<Vst::Event>{},
+                                            points);
+        ASSERT_TRUE(FiniteAndBounded(out.mLeft, kOutputLimit)) << "block " << block;
+        ASSERT_TRUE(FiniteAndBounded(out.mRight, kOutputLimit)) << "block " << block;
+    }
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+    for (const Vst::ParameterInfo& info : parameters)
+    {
+        const double value = instance.Controller()->getParamNormalized(info.id);
+        EXPECT_GE(value, 0.0) << info.id;
+        EXPECT_LE(value, 1.0) << info.id;
+    }
+}
+
+TEST(ProductVst2, ChunkIsTheHostStateAndRestoresIntoASecondEffect)
+{
+    CVst2Effect first;
+    ASSERT_TRUE(first.IsValid());
+    ASSERT_GT(first.Effect()->numParams, 0);
+    ASSERT_NE(first.Effect()->flags & effFlagsProgramChunks, 0);
+    for (int i = 0; i < std::min(4, first.Effect()->numParams); ++i)
+        first.Effect()->setParameter(first.Effect(), i, 0.3f + 0.1f * static_cast<float>(i));
+    first.Start(48000.0f, 512);
+    first.Render(512, 512, {});
+    const std::vector<char> bank = first.GetChunk(false);
+    const std::vector<char> program = first.GetChunk(true);
+    ASSERT_FALSE(bank.empty());
+    EXPECT_EQ(bank, program) << "bank and program carry the same archive";
+
+    CVst2Effect second;
+    ASSERT_TRUE(second.IsValid());
+    EXPECT_TRUE(second.SetChunk(bank, false));
+    EXPECT_EQ(second.GetChunk(false), bank);
+    for (int i = 0; i < std::min(4, first.Effect()->numParams); ++i)
+        EXPECT_NEAR(second.Effect()->getParameter(second.Effect(), i),
+                    first.Effect()->getParameter(first.Effect(), i), 1e-6f)
+            << i;
+
+    // Refused bytes keep what the effect holds.
+    const std::vector<char> garbage(300, 'x');
+    EXPECT_FALSE(second.SetChunk(garbage, true));
+    EXPECT_EQ(second.GetChunk(true), bank);
+
+    // The VST3 entry reads the same archive.
+    CVst3Instance vst3;
+    ASSERT_TRUE(vst3.IsValid());
+    EXPECT_EQ(vst3.SetState(bank), kResultOk);
+    EXPECT_EQ(vst3.GetState(), bank);
+}
+
+} // namespace
