@@ -21,10 +21,13 @@ struct ProcessBinding
     std::shared_ptr<const SndFileLibrary> library;
 };
 
+// Never destroyed: sample loader threads of instances a host left open may
+// still open files while the process exits, after the static teardown; the
+// library stays mapped and its binding usable until the process is gone.
 ProcessBinding& Binding()
 {
-    static ProcessBinding binding;
-    return binding;
+    static ProcessBinding* const binding = new ProcessBinding;
+    return *binding;
 }
 
 bool IsRegularFile(const std::string& path)
