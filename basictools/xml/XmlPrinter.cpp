@@ -105,6 +105,13 @@ void WriteRawSection(std::ostream& stream, const char* text, std::size_t size)
     WriteRaw(stream, run, static_cast<std::size_t>(end - run));
 }
 
+bool IsReservedPiTarget(const XmlNode* node)
+{
+    const char* name = node->name();
+    return node->name_size() == 3 && (name[0] == 'x' || name[0] == 'X') && (name[1] == 'm' || name[1] == 'M') &&
+           (name[2] == 'l' || name[2] == 'L');
+}
+
 void WriteValue(std::ostream& stream, const XmlNode* node, char keptQuote)
 {
     WriteEscapedXmlText(stream, node->value(), node->value() + node->value_size(), keptQuote);
@@ -199,6 +206,15 @@ void PrintXmlNode(std::ostream& stream, const XmlNode* node, int depth)
         break;
 
     case rapidxml::node_pi:
+        // The target "xml" is reserved for the declaration, which is what
+        // such an instruction would read back as: it is left out.
+        if (IsReservedPiTarget(node))
+        {
+            CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Warning,
+                                                 "XML processing instruction with the reserved target \"",
+                                                 std::string_view(node->name(), node->name_size()), "\" left out");
+            break;
+        }
         WriteIndent(stream, depth);
         stream << "<?";
         WriteRaw(stream, node->name(), node->name_size());

@@ -10,7 +10,9 @@
 // this is the only form in which a line break survives), every other control
 // character but the tab (a zero byte included) and every non-ASCII character
 // as a hexadecimal character reference. Sections without escapes (comments,
-// CDATA, DOCTYPE, processing instructions) never carry a zero byte out.
+// CDATA, DOCTYPE, processing instructions) never carry a zero byte out. A
+// processing instruction with the reserved target "xml" (in any case) is
+// left out with a warning: written, it would read back as a declaration.
 
 // Writes node and everything below it; every node ends with a line feed and a
 // document adds one more.

@@ -82,6 +82,21 @@ std::size_t TreeDepth(const Node* node)
     return node->type() == rapidxml::node_element ? deepest + 1 : deepest;
 }
 
+// The printer leaves out processing instructions with the reserved target.
+bool IsLeftOut(const Node* node)
+{
+    return node->type() == rapidxml::node_pi && node->name_size() == 3 && (node->name()[0] | 0x20) == 'x' &&
+           (node->name()[1] | 0x20) == 'm' && (node->name()[2] | 0x20) == 'l';
+}
+
+bool HasPrintedNode(const Node* document)
+{
+    for (const Node* child = document->first_node(); child != nullptr; child = child->next_sibling())
+        if (!IsLeftOut(child))
+            return true;
+    return false;
+}
+
 // The children as the printer lays them out again: in an element with more
 // than one child each text gets a line of its own, so neighbouring texts
 // merge on reload and only their non-blank bytes are compared.
@@ -96,6 +111,8 @@ std::vector<Child> LaidOutChildren(const Node* node)
     std::vector<Child> children;
     for (const Node* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {
+        if (IsLeftOut(child))
+            continue;
         if (child->type() != rapidxml::node_data)
         {
             children.push_back({child, {}});
@@ -261,7 +278,7 @@ void LoadSaveAndReload(const std::string& path, std::string_view file, bool full
     FUZZ_EXPECT(measured <= tree, "the scanner counted " + std::to_string(measured) + " levels, the tree has " +
                                       std::to_string(tree));
 
-    if (document->first_node() == nullptr)
+    if (!HasPrintedNode(document.get()))
         return; // nothing to save: the printer writes a blank line, which loads as no file
     const std::string savedPath = Velkaro::Fuzz::ScratchFolder() + "/saved.xml";
     FUZZ_EXPECT(xml_tools::SaveFile(savedPath, document), "a loaded document could not be saved");
