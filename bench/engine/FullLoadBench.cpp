@@ -250,7 +250,10 @@ class ReferenceSampleSynth
 public:
     ReferenceSampleSynth()
     {
-        mLibrary = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_LOCAL);
+        // Opened once per process and never closed: the library's own
+        // dependencies register types that a second load would register again.
+        static void* const library = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_LOCAL);
+        mLibrary = library;
         if (mLibrary == nullptr)
             return;
         mNewSettings = Bind<void* (*)()>("new_fluid_settings");
@@ -272,8 +275,6 @@ public:
             mDeleteSynth(mSynth);
         if (mSettings != nullptr)
             mDeleteSettings(mSettings);
-        if (mLibrary != nullptr)
-            dlclose(mLibrary);
     }
 
     ReferenceSampleSynth(const ReferenceSampleSynth&) = delete;
