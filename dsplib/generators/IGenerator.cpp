@@ -130,6 +130,18 @@ struct FixedPointPhaseStep
         return true;
     }
 
+    // How many of the next `limit` steps from P neither wrap nor trigger
+    // (each of them only adds R).
+    uint32_t QuietSteps(int64_t p, uint32_t limit) const noexcept
+    {
+        if (increment == 0)
+            return limit;
+        int64_t quiet = (kOne - 1 - p) / increment;
+        if (p < offset)
+            quiet = std::min<int64_t>(quiet, (offset - 1 - p) / increment);
+        return quiet < static_cast<int64_t>(limit) ? static_cast<uint32_t>(quiet < 0 ? 0 : quiet) : limit;
+    }
+
     // One step from P; returns the new P and whether the step triggers.
     bool Step(int64_t& p) const noexcept
     {
@@ -505,6 +517,26 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
     {
         constexpr double kUnit = 1.0 / 4503599627370496.0; // 2^-52
         auto p = static_cast<int64_t>(freePhase * 4503599627370496.0);
+        if (!AreStepBuffersRead())
+        {
+            // Nobody reads the buffers: jump over the quiet stretches.
+            for (uint32_t left = steps; left > 0;)
+            {
+                const uint32_t quiet = grid.QuietSteps(p, left);
+                p += static_cast<int64_t>(quiet) * grid.increment;
+                left -= quiet;
+                if (left == 0)
+                    break;
+                if (grid.Step(p))
+                {
+                    cycleCount += 1.0f;
+                    if (cycleCount > 0.0f)
+                        done = true;
+                }
+                --left;
+            }
+            first = steps;
+        }
         for (; first < steps; ++first)
         {
             if (grid.Step(p))

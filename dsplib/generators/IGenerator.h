@@ -124,6 +124,12 @@ protected:
     // of steps (1 under control rate).
     virtual bool Render(ProcessBlock& block) noexcept = 0;
 
+    // Whether anything reads this block's phase, trigger and cycle buffers.
+    // When not, a free-running phase on its grid jumps over the steps
+    // without writing them, landing on the bits the steps would have left,
+    // so that a later reader finds the phase it would have had.
+    virtual bool AreStepBuffersRead() noexcept { return true; }
+
     // Rate from the parameters: synced, type factor x table entry (bars);
     // free, the plain "RateUnSynced" (Hz).
     virtual void UpdateRate() noexcept;

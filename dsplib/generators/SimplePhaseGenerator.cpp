@@ -65,6 +65,11 @@ bool SimplePhaseGenerator::Prepare(dsp::ProcessBlock& block) noexcept
     return true;
 }
 
+bool SimplePhaseGenerator::AreStepBuffersRead() noexcept
+{
+    return GetParameter(kMidiSync) > 0.5f;
+}
+
 bool SimplePhaseGenerator::Render(dsp::ProcessBlock& block) noexcept
 {
     if (mElapsed || block.mNumFrames == 0)

@@ -41,6 +41,8 @@ protected:
     void ResetImpl(bool full) noexcept override;
     bool Prepare(dsp::ProcessBlock& block) noexcept override;
     bool Render(dsp::ProcessBlock& block) noexcept override;
+    // Unsynced, the delay counts time and never reads its phase.
+    bool AreStepBuffersRead() noexcept override;
 
 private:
     bool mElapsed = false;

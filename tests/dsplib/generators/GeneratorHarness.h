@@ -72,10 +72,18 @@ public:
         return steps;
     }
 
+    // While false the generator is told nobody reads its buffers, and the
+    // probe records nothing.
+    bool mRead = true;
+
 protected:
+    bool AreStepBuffersRead() noexcept override { return mRead; }
+
     bool Render(ProcessBlock& block) noexcept override
     {
         mLastRenderFrames = block.mNumFrames;
+        if (!mRead)
+            return true;
         for (uint32_t i = 0; i < block.mNumFrames; ++i)
         {
             mPhases.push_back(GetPhaseBuffer()[i]);

@@ -687,3 +687,65 @@ TEST(IGeneratorTest, FixedPointSteppingEqualsTheReferenceLoopBitForBit)
 
 } // namespace
 } // namespace Velkaro::dsp
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+// A generator nobody reads jumps over its steps; read again, it must carry
+// on with the very phase, trigger and cycle count of one that was read all
+// along (free-running rates between and on grid points, start phases that
+// put the trigger away from the wrap, unread stretches shorter and longer
+// than a cycle).
+TEST(IGeneratorTest, AnUnreadGeneratorComesBackAtThePhaseItWouldHaveHad)
+{
+    struct Case
+    {
+        float sampleRate;
+        float hz;
+        float phaseInit;
+        uint32_t unreadBlocks;
+    };
+    const Case cases[] = {{48000.0f, 3.7f, 0.0f, 40},     {48000.0f, 440.0f, 90.0f, 7},
+                          {44100.0f, 0.25f, 200.0f, 500}, {96000.0f, 9000.0f, 333.0f, 61},
+                          {65536.0f, 512.0f, 45.0f, 33},  {22050.0f, 0.0f, 10.0f, 20}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.sampleRate << " Hz sampling, " << c.hz << " Hz, phase "
+                                          << c.phaseInit);
+        ProbeGenerator skipped;
+        ProbeGenerator read;
+        for (ProbeGenerator* g : {&skipped, &read})
+        {
+            g->SetParameterPlain(IGenerator::kMode, 2.0f);
+            SetFree(*g, c.hz);
+            g->SetParameterPlain(IGenerator::kPhaseInit, c.phaseInit);
+            g->SetSampleRate(c.sampleRate);
+        }
+        BlockHarness h(2, 2, GetEngineBlockSize(c.sampleRate));
+        h.SetTransport(120.0f, false);
+        const uint32_t readFrom = 5 + c.unreadBlocks;
+        for (uint32_t b = 0; b < readFrom + 50; ++b)
+        {
+            skipped.mRead = b < 5 || b >= readFrom;
+            ASSERT_TRUE(skipped.Process(h.Block()));
+            ASSERT_TRUE(read.Process(h.Block()));
+        }
+        const std::size_t frames = GetEngineBlockSize(c.sampleRate);
+        ASSERT_EQ(skipped.mPhases.size(), 55 * frames);
+        for (std::size_t i = 0; i < skipped.mPhases.size(); ++i)
+        {
+            // Steps the skipped generator recorded: the first five blocks,
+            // then those from readFrom on.
+            const std::size_t step = i < 5 * frames ? i : i + c.unreadBlocks * frames;
+            ASSERT_EQ(std::bit_cast<uint32_t>(skipped.mPhases[i]), std::bit_cast<uint32_t>(read.mPhases[step]))
+                << "step " << step;
+            ASSERT_EQ(skipped.mTriggers[i], read.mTriggers[step]) << "step " << step;
+            ASSERT_EQ(skipped.mCycles[i], read.mCycles[step]) << "step " << step;
+        }
+    }
+}
+
+} // namespace
+} // namespace Velkaro::dsp
