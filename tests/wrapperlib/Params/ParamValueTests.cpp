@@ -52,7 +52,9 @@ TEST(ParamValue, HeapBlockIsReusedOnlyWithinTwiceTheLength)
         EXPECT_EQ(value.GetKind(), step.onHeap ? ParamValue::kHeapData : ParamValue::kInlineData) << step.length;
         EXPECT_EQ(value.GetHeapCapacity(), step.capacity) << step.length;
         ASSERT_EQ(value.GetSize(), step.length);
-        EXPECT_EQ(std::memcmp(value.GetData(), bytes.data(), step.length), 0) << step.length;
+        // An empty value may hand out no buffer at all: only compare bytes that exist.
+        if (step.length > 0)
+            EXPECT_EQ(std::memcmp(value.GetData(), bytes.data(), step.length), 0) << step.length;
     }
 }
 
