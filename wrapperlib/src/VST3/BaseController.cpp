@@ -1,5 +1,6 @@
 // Composition, lifetime, initialisation and termination of the plug-in object.
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/HostApplicationDetector.h"
 
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
@@ -206,6 +207,11 @@ void BaseController::PrepareUserFolders ()
 		ControllerLog ().Log ("init", CLog::Warning, "Cannot create the private folder ", mUserTmpFolder);
 }
 
+HostKind BaseController::DetectHostApplication ()
+{
+	return HostApplicationDetector::Detect ();
+}
+
 tresult PLUGIN_API BaseController::initialize (FUnknown* context)
 {
 	if (IsInitialized ())
@@ -233,6 +239,9 @@ tresult PLUGIN_API BaseController::initialize (FUnknown* context)
 		PrepareUserFolders ();
 
 		mHostApplicationName = HostNameOf (context);
+		ControllerLog ().Log ("init", CLog::Notice, "Host application : ",
+		                      HostApplicationDetector::GetHostDescription (DetectHostApplication ()),
+		                      " (", mHostApplicationName, ")");
 		if (! LoadContents ())
 			return kResultFalse;
 		mSlots[0].mInstrumentId = kThisInstrumentId;

@@ -10,6 +10,7 @@
 #include "wrapperlib/src/Midi/OutputHWDisplay.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/VST3/HostKind.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/IParamManager.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
@@ -228,6 +229,8 @@ public:
 	void ClearProcessStarted () { mProcessStarted.store (false, std::memory_order_relaxed); }
 	bool IsSampleRateSupported () const { return mSampleRateSupported.load (std::memory_order_relaxed); }
 	const std::string& GetHostApplicationName () const { return mHostApplicationName; }
+	// Asked anew at every call: behaviour keyed on the host reads it where it is needed.
+	static HostKind DetectHostApplication ();
 	const std::string& GetResourcesVersion () const { return mResourcesVersion; }
 	std::int32_t GetSetStateCount () const { return mSetStateCount; }
 	ControllerSlot& GetSlot (std::uint32_t slot) { return mSlots.at (slot); }
