@@ -33,6 +33,9 @@ TEST(FrameworkConstants, Vocabulary)
 {
     EXPECT_EQ(AllowedPresetNameChars.size(), 74u);
     EXPECT_EQ((AllowedPresetNameChars + ExtraTextChars).size(), 86u);
+    // No character is both allowed in a name and refused in a text box.
+    for (char c : ExtraTextChars)
+        EXPECT_EQ(AllowedPresetNameChars.find(c), std::string::npos) << c;
     EXPECT_EQ(PresetValidationMessages().size(), 35u);
     EXPECT_EQ(PresetValidationMessages().count(30), 0u);
     EXPECT_EQ(PresetValidationMessages().at(0).back(), ' ');
