@@ -195,6 +195,9 @@ void PrintXmlNode(std::ostream& stream, const XmlNode* node, int depth)
         WriteIndent(stream, depth);
         stream << "<?xml";
         PrintXmlAttributes(stream, node);
+        // "<?xml?>" would read back as a processing instruction.
+        if (node->first_attribute() == nullptr)
+            stream.put(' ');
         stream << "?>\n";
         break;
 

@@ -146,6 +146,8 @@ const LayoutCase kLayoutCases[] = {
     // The target's terminator overwrites the first byte of a value that
     // follows it without a blank: that byte is gone, never printed.
     {"processing instruction value glued to its target", "<r><?pi/x?></r>", true, "<r>\n\t<?pi x?>\n</r>\n\n"},
+    // Written as "<?xml?>" it would read back as a processing instruction.
+    {"declaration without attributes", "<?xml ?><r/>", true, "<?xml ?>\n<r/>\n\n"},
     // Written as "<?xml ?>" it would read back as a declaration.
     {"processing instruction with the reserved target", "<?xml?><r><?XmL/v?><?xmlx y?></r>", true,
      "<r>\n\t<?xmlx y?>\n</r>\n\n"},
