@@ -10,6 +10,98 @@ target_compile_options(tavorin_warnings INTERFACE
   # (a known false positive of its -Wrestrict); other warnings stay errors.
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>>:-Wno-restrict>)
 
+# Linking dominates incremental builds (the sanitizer test programs are large):
+# take the fastest linker the machine has. scripts/install-deps.sh installs mold.
+set(TAVORIN_LINKER "auto" CACHE STRING "Linker: auto (mold, else lld, else the compiler's default), mold, lld or default")
+set_property(CACHE TAVORIN_LINKER PROPERTY STRINGS auto mold lld default)
+include(CheckLinkerFlag)
+set(_tavorin_linker "")
+if(TAVORIN_LINKER STREQUAL "auto")
+  foreach(candidate mold lld)
+    check_linker_flag(CXX "-fuse-ld=${candidate}" TAVORIN_LINKER_${candidate}_WORKS)
+    if(TAVORIN_LINKER_${candidate}_WORKS)
+      set(_tavorin_linker ${candidate})
+      break()
+    endif()
+  endforeach()
+elseif(NOT TAVORIN_LINKER STREQUAL "default")
+  check_linker_flag(CXX "-fuse-ld=${TAVORIN_LINKER}" TAVORIN_LINKER_${TAVORIN_LINKER}_WORKS)
+  if(NOT TAVORIN_LINKER_${TAVORIN_LINKER}_WORKS)
+    message(FATAL_ERROR "TAVORIN_LINKER=${TAVORIN_LINKER}: the compiler cannot link with it")
+  endif()
+  set(_tavorin_linker ${TAVORIN_LINKER})
+endif()
+if(_tavorin_linker)
+  add_link_options("-fuse-ld=${_tavorin_linker}")
+  message(STATUS "Linking with ${_tavorin_linker}")
+endif()
+
+# Sanitizer builds: -O1 keeps the instrumented code fast enough to test and
+# much quicker to compile than -O2; line tables (-g1) are all the reports need
+# for file:line stacks, at a fraction of full debug information's size.
+if(TAVORIN_SANITIZE OR TAVORIN_SANITIZE_THREAD)
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  endforeach()
+endif()
+
+# Unity builds: each target's sources are compiled in batches, so the headers
+# and the template instances they share are compiled once per batch. Helpers
+# at file scope therefore need names no other file of the target uses.
+option(TAVORIN_UNITY_BUILD "Compile the project's targets as unity batches" ON)
+set(TAVORIN_UNITY_BATCH_SIZE 6 CACHE STRING "Source files per unity batch")
+# g++ 12 loses the system-header status of standard headers read from a
+# precompiled header, so at -O3 its known std::string false positives
+# (-Wstringop-overflow, -Warray-bounds) surface as errors in our code. The
+# sanitizer builds (-O1) are clean with it, and they are the slow ones.
+set(_tavorin_pch_default ON)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+   AND NOT (TAVORIN_SANITIZE OR TAVORIN_SANITIZE_THREAD))
+  set(_tavorin_pch_default OFF)
+endif()
+option(TAVORIN_PCH "Precompile the GUI side's common headers (one header per target)" ${_tavorin_pch_default})
+
+# tavorin_speed_up(<target> [PCH <header>...])
+# Unity batches and one precompiled header for the target (C++ sources only).
+function(tavorin_speed_up name)
+  cmake_parse_arguments(ARG "" "" "PCH" ${ARGN})
+  if(TAVORIN_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${TAVORIN_UNITY_BATCH_SIZE})
+    # g++ takes every source a batch includes for a header, and a header's
+    # class with a base or member from an anonymous namespace (each test
+    # fixture's TEST_F classes) for a linkage fault; in a batch it is none.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
+  endif()
+  # A precompiled header is built before any of the target's sources and
+  # pays off only when several compiler runs share it.
+  get_target_property(sources ${name} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources runs)
+  if(TAVORIN_UNITY_BUILD)
+    math(EXPR runs "(${runs} + ${TAVORIN_UNITY_BATCH_SIZE} - 1) / ${TAVORIN_UNITY_BATCH_SIZE}")
+  endif()
+  if(TAVORIN_PCH AND ARG_PCH AND runs GREATER_EQUAL 3)
+    set(headers)
+    foreach(h IN LISTS ARG_PCH)
+      list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
+    endforeach()
+    target_precompile_headers(${name} PRIVATE ${headers})
+  endif()
+endfunction()
+
+# The GUI side's precompiled header: the toolkit's widget headers and the
+# signals the declarative UI connects its widgets with, which cost most of
+# every GUI file's compile time. The other targets have none: unity batches
+# already share their much lighter headers.
+set(TAVORIN_PCH_GUI
+  <algorithm> <cmath> <functional> <map> <memory> <string> <vector>
+  <juce_gui_basics/juce_gui_basics.h> <boost/signals2/signal.hpp>)
+set(TAVORIN_PCH_GUI_TEST ${TAVORIN_PCH_GUI} <gtest/gtest.h> <gmock/gmock.h>)
+
 add_library(tavorin_sanitize INTERFACE)
 if(TAVORIN_SANITIZE)
   target_compile_options(tavorin_sanitize INTERFACE
@@ -36,8 +128,9 @@ endif()
 # A static, position-independent library made of every .cpp/.c file under the
 # given folders (recursively). Folders may still be empty: the target then
 # carries one generated placeholder so later work only adds sources.
+# [PCH <header>...]: the library's precompiled header.
 function(tavorin_library name)
-  cmake_parse_arguments(ARG "" "EXCLUDE_REGEX" "DIRS;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE_REGEX" "DIRS;LIBS;PRIVATE_LIBS;PCH" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -57,6 +150,7 @@ function(tavorin_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE tavorin_warnings ${ARG_PRIVATE_LIBS})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  tavorin_speed_up(${name} PCH ${ARG_PCH})
 endfunction()
 
 # tavorin_test_suite(<name> DIR <tests folder> LIBS <dep>... [GUI])
@@ -81,9 +175,12 @@ function(tavorin_test_suite name)
     TAVORIN_BINARY_DIR="${PROJECT_BINARY_DIR}"
     TAVORIN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
   set(props)
+  set(pch)
   if(ARG_GUI)
     set(props LABELS gui)
+    set(pch ${TAVORIN_PCH_GUI_TEST})
   endif()
+  tavorin_speed_up(${name} PCH ${pch})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
@@ -97,4 +194,5 @@ function(tavorin_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main tavorin_warnings)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  tavorin_speed_up(${name})
 endfunction()

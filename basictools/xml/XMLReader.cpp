@@ -10,7 +10,7 @@
 namespace
 {
 
-constexpr const char* kLogCategory = "gui";
+constexpr const char* kXmlReaderLogCategory = "gui";
 constexpr const char* kOperation = "XMLReader";
 constexpr std::string_view kRootNodeName = "rootnode";
 
@@ -26,7 +26,7 @@ constexpr const char* BaseName(const char* path)
 
 template <typename... Args> void LogReaderError(int line, const Args&... message)
 {
-    CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Error, BaseName(__FILE__), ":", line, " [ ",
+    CSingleton<CLog>::GetInstance()->Log(kXmlReaderLogCategory, CLog::Error, BaseName(__FILE__), ":", line, " [ ",
                                          kOperation, " ] ", message...);
 }
 

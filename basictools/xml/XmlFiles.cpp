@@ -26,7 +26,7 @@ namespace xml_tools
 namespace
 {
 
-constexpr const char* kLogCategory = "internal";
+constexpr const char* kXmlFilesLogCategory = "internal";
 constexpr const char* kRootNodeName = "rootnode";
 // File name shown in parse errors of LoadFileInPlace.
 constexpr const char* kInPlaceFileName = "<string>";
@@ -40,7 +40,7 @@ bool IsAcceptedPath(const std::string& path, const char* operation)
 {
     if (!path.empty() && std::filesystem::path(path).is_absolute())
         return true;
-    CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Warning, operation,
+    CSingleton<CLog>::GetInstance()->Log(kXmlFilesLogCategory, CLog::Warning, operation,
                                          ": refused XML path that is not absolute: \"", path, "\"");
     return false;
 }
@@ -170,7 +170,7 @@ bool SaveFile(const std::string& path, const std::unique_ptr<Document>& document
     const std::string failure = Velkaro::ReplaceFileContents(path, printed.str());
     if (failure.empty())
         return true;
-    CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Error, "Could not save XML file \"", path,
+    CSingleton<CLog>::GetInstance()->Log(kXmlFilesLogCategory, CLog::Error, "Could not save XML file \"", path,
                                          "\": ", failure);
     return false;
 }

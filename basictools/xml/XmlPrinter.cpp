@@ -13,7 +13,7 @@ namespace
 
 using XmlNode = rapidxml::xml_node<char>;
 
-constexpr const char* kLogCategory = "internal";
+constexpr const char* kXmlPrinterLogCategory = "internal";
 constexpr const char* kReplacementCharacter = "&#xfffd;";
 
 // Bytes of the sequence that a lead byte starts; 1 for a byte that cannot
@@ -317,7 +317,7 @@ void WriteEscapedXmlText(std::ostream& stream, const char* begin, const char* en
     WriteRaw(stream, run, static_cast<std::size_t>(end - run));
 
     if (replaced > 0)
-        CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Warning,
+        CSingleton<CLog>::GetInstance()->Log(kXmlPrinterLogCategory, CLog::Warning,
                                              "XML value with invalid UTF-8: ", replaced,
                                              " broken sequence(s) written as U+FFFD");
 }

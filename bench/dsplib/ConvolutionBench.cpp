@@ -17,7 +17,7 @@ namespace
 
 using namespace Velkaro::dsp;
 
-constexpr float kRate = 48000.0f;
+constexpr float kConvolutionRate = 48000.0f;
 constexpr std::size_t kImpulseLength = 480000;
 constexpr uint32_t kBlock = 48;
 
@@ -38,7 +38,7 @@ void RunEngine(benchmark::State& state, bool useWorkers)
 {
     const std::vector<float> h = TenSecondImpulse();
     ConvolutionEngine engine(h, h, ConvoEngineConfig::MakeDefault(h.size(), kBlock));
-    engine.SetSampleRate(kRate);
+    engine.SetSampleRate(kConvolutionRate);
     Velkaro::simd::AlignedFloatVector inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock);
     for (uint32_t i = 0; i < kBlock; ++i)
         inL[i] = inR[i] = 0.25f * std::sin(0.01f * static_cast<float>(i));
@@ -56,7 +56,7 @@ void RunEngine(benchmark::State& state, bool useWorkers)
         engine.Process(block);
         benchmark::DoNotOptimize(outL.data());
     }
-    state.counters["blocks_per_s_needed"] = kRate / kBlock;
+    state.counters["blocks_per_s_needed"] = kConvolutionRate / kBlock;
     engine.Terminate();
 }
 
@@ -95,7 +95,7 @@ void BM_Convolution10s_WorkerPartition(benchmark::State& state)
     }
     // Times the partition runs per second of audio: its time x this is the
     // stage's share of its worker.
-    state.counters["per_audio_s"] = static_cast<double>(kRate) / static_cast<double>(size);
+    state.counters["per_audio_s"] = static_cast<double>(kConvolutionRate) / static_cast<double>(size);
 }
 BENCHMARK(BM_Convolution10s_WorkerPartition)
     ->Args({1024, 4})

@@ -18,14 +18,14 @@ namespace
 
 using namespace Velkaro::dsp;
 
-constexpr float kRate = 48000.0f;
+constexpr float kEffectRate = 48000.0f;
 
 
 template <class Effect>
-void RunBlocks(benchmark::State& state, Effect& effect, uint32_t inputs)
+void EffectRunBlocks(benchmark::State& state, Effect& effect, uint32_t inputs)
 {
-    effect.SetSampleRate(kRate);
-    bench::NoiseBlock b(inputs, 2, kRate);
+    effect.SetSampleRate(kEffectRate);
+    bench::NoiseBlock b(inputs, 2, kEffectRate);
     for (auto _ : state)
     {
         effect.Process(b.block);
@@ -43,7 +43,7 @@ void BM_TubeScreamer808Block(benchmark::State& state)
     pedal.SetParameter(TubeScreamer808::kTone, 0.5f);
     pedal.SetParameter(TubeScreamer808::kLevel, 0.5f);
     pedal.SetParameter(TubeScreamer808::kStereo, state.range(0) != 0 ? 1.0f : 0.0f);
-    RunBlocks(state, pedal, TubeScreamer808::kNumInputs);
+    EffectRunBlocks(state, pedal, TubeScreamer808::kNumInputs);
 }
 BENCHMARK(BM_TubeScreamer808Block)->ArgName("stereo")->Arg(0)->Arg(1);
 
@@ -55,7 +55,7 @@ void BM_BitCrusherBlock(benchmark::State& state)
     crusher.SetParameterPlain(BitCrusher::kBitdepth, 6.0f);
     crusher.SetParameterPlain(BitCrusher::kDownsample, static_cast<float>(state.range(1)));
     crusher.SetParameterPlain(BitCrusher::kStereoBC, static_cast<float>(state.range(0)));
-    RunBlocks(state, crusher, BitCrusher::kNumInputs);
+    EffectRunBlocks(state, crusher, BitCrusher::kNumInputs);
 }
 BENCHMARK(BM_BitCrusherBlock)->ArgNames({"stereo", "factor"})->Args({1, 1})->Args({1, 8})->Args({0, 8});
 
@@ -68,7 +68,7 @@ void BM_MultiModeBiquadBlock(benchmark::State& state)
     filter.SetParameterPlain(MultiModeBiquad::kQ, 2.0f);
     filter.SetParameterPlain(MultiModeBiquad::kGaindB, 6.0f);
     filter.SetParameterPlain(MultiModeBiquad::kStereo, 1.0f);
-    RunBlocks(state, filter, MultiModeBiquad::kNumInputs);
+    EffectRunBlocks(state, filter, MultiModeBiquad::kNumInputs);
 }
 BENCHMARK(BM_MultiModeBiquadBlock)->ArgName("mode")->Arg(0)->Arg(1)->Arg(3)->Arg(10)->Arg(14)->Arg(15);
 
@@ -99,7 +99,7 @@ void BM_ParamEqBlock(benchmark::State& state)
     }
     eq.SetParameterPlain(ParamEq::kSmoothOn, static_cast<float>(state.range(1)));
     eq.SetParameterPlain(ParamEq::kSmoothTimeMs, 100.0f);
-    RunBlocks(state, eq, ParamEq::kNumInputs);
+    EffectRunBlocks(state, eq, ParamEq::kNumInputs);
 }
 BENCHMARK(BM_ParamEqBlock)->ArgNames({"all", "smooth"})->Args({0, 0})->Args({1, 0})->Args({1, 1});
 

@@ -14,18 +14,18 @@ namespace
 
 using namespace Velkaro::dsp;
 
-constexpr float kRate = 48000.0f;
+constexpr float kGeneratorRate = 48000.0f;
 
 struct Block
 {
     Block(uint32_t inputs, uint32_t outputs)
-        : in(inputs, GetEngineBlockSize(kRate)), out(outputs, GetEngineBlockSize(kRate))
+        : in(inputs, GetEngineBlockSize(kGeneratorRate)), out(outputs, GetEngineBlockSize(kGeneratorRate))
     {
         block.mInputs = in.GetChannels();
         block.mOutputs = out.GetChannels();
         block.mNumInputs = inputs;
         block.mNumOutputs = outputs;
-        block.mNumFrames = GetEngineBlockSize(kRate);
+        block.mNumFrames = GetEngineBlockSize(kGeneratorRate);
         block.mTempo = 120.0f;
     }
     AudioBuffer in;
@@ -44,7 +44,7 @@ void BM_LFOBlock(benchmark::State& state)
     lfo.SetParameterPlain(IGenerator::kRateSynced, 5.0f);
     lfo.SetParameter(IGenerator::kControlRate, state.range(3) != 0 ? 1.0f : 0.0f);
     lfo.SetParameterPlain(IGenerator::kRateUnSynced, 3.0f);
-    lfo.SetSampleRate(kRate);
+    lfo.SetSampleRate(kGeneratorRate);
     Block b(2, 2);
     for (auto _ : state)
     {
@@ -69,7 +69,7 @@ void BM_LFOSmoothedFadingBlock(benchmark::State& state)
     lfo.SetParameterPlain(LFO::kSmooth, 0.01f);
     lfo.SetParameterPlain(LFO::kFade, 1000.0f);
     lfo.SetParameterPlain(IGenerator::kRateUnSynced, 3.0f);
-    lfo.SetSampleRate(kRate);
+    lfo.SetSampleRate(kGeneratorRate);
     Block b(2, 1);
     for (auto _ : state)
     {
@@ -86,7 +86,7 @@ void BM_TriggerDelayBlock(benchmark::State& state)
     timer.SetParameter(IGenerator::kMidiSync, state.range(0) != 0 ? 1.0f : 0.0f);
     timer.SetParameterPlain(Velkaro::Processor::SimplePhaseGenerator::kDelayTrigSynced, 11.0f);
     timer.SetParameterPlain(Velkaro::Processor::SimplePhaseGenerator::kDelayTrigUnSynced, 1000.0f);
-    timer.SetSampleRate(kRate);
+    timer.SetSampleRate(kGeneratorRate);
     Block b(0, 0);
     for (auto _ : state)
     {
@@ -102,7 +102,7 @@ void BM_NoiseBlock(benchmark::State& state)
     NoiseGenerator noise(1234u);
     noise.SetParameterPlain(NoiseGenerator::kNoiseType, static_cast<float>(state.range(0)));
     noise.SetParameter(NoiseGenerator::kNoiseColor, 0.1f);
-    noise.SetSampleRate(kRate);
+    noise.SetSampleRate(kGeneratorRate);
     Block b(0, 1);
     for (auto _ : state)
     {

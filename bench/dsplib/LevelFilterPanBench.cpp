@@ -21,14 +21,14 @@ namespace
 
 using namespace Velkaro::dsp;
 
-constexpr float kRate = 48000.0f;
+constexpr float kLevelFilterPanRate = 48000.0f;
 
 
 template <class M>
 void Run(benchmark::State& state, M& module, uint32_t inputs, uint32_t outputs)
 {
-    module.SetSampleRate(kRate);
-    bench::NoiseBlock b(inputs, outputs, kRate);
+    module.SetSampleRate(kLevelFilterPanRate);
+    bench::NoiseBlock b(inputs, outputs, kLevelFilterPanRate);
     for (auto _ : state)
     {
         module.Process(b.block);

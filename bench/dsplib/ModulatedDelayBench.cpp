@@ -19,16 +19,16 @@ namespace
 
 using namespace Velkaro::dsp;
 
-constexpr float kRate = 48000.0f;
+constexpr float kModulatedDelayRate = 48000.0f;
 
 // Full-scale noise on both inputs, every modulation input present but not
 // connected, at 120 beats per minute.
 constexpr float kNoisePeak = 1.0f;
 constexpr float kTempo = 120.0f;
 
-template <class M> void RunBlocks(benchmark::State& state, M& module, uint32_t inputs)
+template <class M> void ModulatedDelayRunBlocks(benchmark::State& state, M& module, uint32_t inputs)
 {
-    bench::NoiseBlock b(inputs, 2, kRate, kNoisePeak);
+    bench::NoiseBlock b(inputs, 2, kModulatedDelayRate, kNoisePeak);
     b.block.mTempo = kTempo;
     for (auto _ : state)
     {
@@ -50,8 +50,8 @@ void BM_ChorusBlock(benchmark::State& state)
     chorus.SetParameterPlain(Chorus::kLPFfc, 8000.0f);
     chorus.SetParameterPlain(Chorus::kHPFfc, 100.0f);
     chorus.SetParameterPlain(Chorus::kFeedback, 0.5f);
-    chorus.SetSampleRate(kRate);
-    RunBlocks(state, chorus, Chorus::kNumInputs);
+    chorus.SetSampleRate(kModulatedDelayRate);
+    ModulatedDelayRunBlocks(state, chorus, Chorus::kNumInputs);
 }
 BENCHMARK(BM_ChorusBlock)
     ->ArgNames({"voices", "stereo", "filters"})
@@ -67,8 +67,8 @@ void BM_FlangerBlock(benchmark::State& state)
     flanger.SetParameterPlain(Chorus::kLPFfc, 12000.0f);
     flanger.SetParameterPlain(Chorus::kFeedback, 0.7f);
     flanger.SetParameter(Chorus::kStereoMode, 1.0f);
-    flanger.SetSampleRate(kRate);
-    RunBlocks(state, flanger, Chorus::kNumInputs);
+    flanger.SetSampleRate(kModulatedDelayRate);
+    ModulatedDelayRunBlocks(state, flanger, Chorus::kNumInputs);
 }
 BENCHMARK(BM_FlangerBlock);
 
@@ -82,8 +82,8 @@ void BM_PhaserBlock(benchmark::State& state)
     phaser.SetParameterPlain(Phaser::kFirstOwn + Phaser::kFeedback, 0.5f);
     phaser.SetParameterPlain(Phaser::kFirstOwn + Phaser::kLFOAmount, state.range(1) != 0 ? 0.4f : 0.0f);
     phaser.SetParameterPlain(IGenerator::kRateUnSynced, 1.0f);
-    phaser.SetSampleRate(kRate);
-    RunBlocks(state, phaser, Phaser::kNumInputs);
+    phaser.SetSampleRate(kModulatedDelayRate);
+    ModulatedDelayRunBlocks(state, phaser, Phaser::kNumInputs);
 }
 BENCHMARK(BM_PhaserBlock)->ArgNames({"stages", "sweep"})->Args({4, 0})->Args({4, 1})->Args({12, 1});
 
@@ -97,8 +97,8 @@ void BM_DelayBlock(benchmark::State& state)
     delay.SetParameterPlain(Delay::kLPFreq, 8000.0f);
     delay.SetParameterPlain(Delay::kStereoWidth, 0.1f);
     delay.SetParameterPlain(Delay::kStereoMode, static_cast<float>(state.range(0)));
-    delay.SetSampleRate(kRate);
-    bench::NoiseBlock b(Delay::kNumInputs, 2, kRate, kNoisePeak);
+    delay.SetSampleRate(kModulatedDelayRate);
+    bench::NoiseBlock b(Delay::kNumInputs, 2, kModulatedDelayRate, kNoisePeak);
     b.block.mTempo = kTempo;
     if (state.range(1) != 0)
     {
@@ -119,8 +119,8 @@ void BM_DelaySimpleBlock(benchmark::State& state)
 {
     DelaySimple delay("Tap", state.range(0) != 0);
     delay.SetParameterPlain(DelaySimple::kDelayTimeSec, 0.25f);
-    delay.SetSampleRate(kRate);
-    bench::NoiseBlock b(DelaySimple::kNumInputs, 2, kRate, kNoisePeak);
+    delay.SetSampleRate(kModulatedDelayRate);
+    bench::NoiseBlock b(DelaySimple::kNumInputs, 2, kModulatedDelayRate, kNoisePeak);
     b.block.mTempo = kTempo;
     if (state.range(1) != 0)
     {

@@ -17,19 +17,19 @@ namespace
 using namespace Velkaro::dsp;
 using P = SampleGranularOsc;
 
-constexpr float kRate = 44100.0f;
+constexpr float kSampleGranularOscRate = 44100.0f;
 
 SampleBuffer MakeSample()
 {
     SampleBuffer sample;
     sample.mNumChannels = 2;
-    sample.mSampleRate = kRate;
+    sample.mSampleRate = kSampleGranularOscRate;
     sample.mNumFrames = 88200;
     for (auto& channel : sample.mChannels)
     {
         channel.resize(sample.mNumFrames);
         for (uint32_t i = 0; i < sample.mNumFrames; ++i)
-            channel[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 220.0 * i / kRate));
+            channel[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 220.0 * i / kSampleGranularOscRate));
     }
     return sample;
 }
@@ -38,7 +38,7 @@ SampleBuffer MakeSample()
 // index (granular only).
 void BM_SampleGranularOscBlock(benchmark::State& state)
 {
-    const uint32_t frames = GetEngineBlockSize(kRate);
+    const uint32_t frames = GetEngineBlockSize(kSampleGranularOscRate);
     AudioBuffer in(32, frames);
     AudioBuffer out(3, frames);
     ProcessBlock block;
@@ -52,7 +52,7 @@ void BM_SampleGranularOscBlock(benchmark::State& state)
     const SampleBuffer sample = MakeSample();
     P osc;
     osc.SetRandomSeed(12345u);
-    osc.SetSampleRate(kRate);
+    osc.SetSampleRate(kSampleGranularOscRate);
     osc.SetSample(&sample, 0);
     auto own = [&](uint32_t index, float plain) { osc.SetParameterPlain(P::Flat(index), plain); };
     own(P::kSlotTrimStop, 1.0f);

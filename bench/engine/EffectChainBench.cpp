@@ -33,9 +33,9 @@ float TypeValue(uint32_t type)
 
 // Noise on the audio channels, so no denormal tails distort the figures;
 // modulation channels connected with a small constant.
-struct Channels
+struct EffectChainChannels
 {
-    Channels(uint32_t inputs, uint32_t frames) : in(inputs, frames), out(2, frames), table(inputs, nullptr)
+    EffectChainChannels(uint32_t inputs, uint32_t frames) : in(inputs, frames), out(2, frames), table(inputs, nullptr)
     {
         std::mt19937 random(1);
         std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
@@ -108,7 +108,7 @@ void BM_GlobalChainWorstCase(benchmark::State& state)
     const float rate = static_cast<float>(state.range(0));
     const uint32_t frames = Velkaro::dsp::GetEngineBlockSize(rate);
     auto chain = WorstCaseChain(rate, state.range(1));
-    Channels channels(FXContainer::kNumInputs, frames);
+    EffectChainChannels channels(FXContainer::kNumInputs, frames);
     channels.ConnectAll();
     for (auto _ : state)
     {
@@ -123,7 +123,7 @@ void BM_ZoneSlotReverb(benchmark::State& state)
     const float rate = static_cast<float>(state.range(0));
     const uint32_t frames = Velkaro::dsp::GetEngineBlockSize(rate);
     auto slot = ReverbZoneSlot(rate);
-    Channels channels(KeyboardZoneFX::kNumInputs, frames);
+    EffectChainChannels channels(KeyboardZoneFX::kNumInputs, frames);
     channels.table[2] = channels.in.GetChannel(2); // the zone's modulation row; private ones absent
     for (auto _ : state)
     {
@@ -141,9 +141,9 @@ void BM_EngineBlockEffects(benchmark::State& state)
     const uint32_t frames = Velkaro::dsp::GetEngineBlockSize(rate);
     auto slot = ReverbZoneSlot(rate);
     auto chain = WorstCaseChain(rate, state.range(1));
-    Channels zone(KeyboardZoneFX::kNumInputs, frames);
+    EffectChainChannels zone(KeyboardZoneFX::kNumInputs, frames);
     zone.table[2] = zone.in.GetChannel(2);
-    Channels global(FXContainer::kNumInputs, frames);
+    EffectChainChannels global(FXContainer::kNumInputs, frames);
     global.ConnectAll();
     global.table[0] = zone.out.GetChannel(0);
     global.table[1] = zone.out.GetChannel(1);

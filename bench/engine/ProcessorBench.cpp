@@ -60,15 +60,15 @@ private:
     SynthOutputList<ParamDataChange> mData;
 };
 
-struct Deleter
+struct ProcessorDeleter
 {
     void operator()(IProcessor* processor) const { delete processor; }
 };
 
 template <class Synth>
-std::unique_ptr<IProcessor, Deleter> MakeReadyProcessor()
+std::unique_ptr<IProcessor, ProcessorDeleter> MakeReadyProcessor()
 {
-    std::unique_ptr<IProcessor, Deleter> processor(DsplibProcessor<Synth>::Create());
+    std::unique_ptr<IProcessor, ProcessorDeleter> processor(DsplibProcessor<Synth>::Create());
     processor->Init(nullptr);
     const ProcessSetup setup{44100.0f};
     processor->SetUp(&setup);

@@ -33,7 +33,7 @@
 namespace
 {
 
-constexpr int kRate = 44100;
+constexpr int kSampleLoaderRate = 44100;
 constexpr int kSeconds = 60;
 
 // The test fixture's own WAV writer: a file that does not come from the
@@ -45,13 +45,13 @@ const std::string& LongStereoFile()
     {
         voices_test::WavSpec spec;
         spec.channels = 2;
-        spec.rate = kRate;
+        spec.rate = kSampleLoaderRate;
         spec.floatFormat = false;
-        const size_t frames = static_cast<size_t>(kRate) * kSeconds;
+        const size_t frames = static_cast<size_t>(kSampleLoaderRate) * kSeconds;
         spec.interleaved.resize(2 * frames);
         for (size_t i = 0; i < frames; ++i)
         {
-            const double t = static_cast<double>(i) / kRate;
+            const double t = static_cast<double>(i) / kSampleLoaderRate;
             spec.interleaved[2 * i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 220.0 * t));
             spec.interleaved[2 * i + 1] =
                 static_cast<float>(0.4 * std::sin(2.0 * std::numbers::pi * 331.0 * t));

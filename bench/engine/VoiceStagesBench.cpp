@@ -22,9 +22,9 @@ using Velkaro::dsp::AudioBuffer;
 using Velkaro::dsp::ProcessBlock;
 
 // Noise on the signal channels, so no denormal tails distort the figures.
-struct Channels
+struct VoiceStagesChannels
 {
-    Channels(uint32_t inputs, uint32_t outputs, uint32_t frames) : in(inputs, frames), out(outputs, frames)
+    VoiceStagesChannels(uint32_t inputs, uint32_t outputs, uint32_t frames) : in(inputs, frames), out(outputs, frames)
     {
         std::mt19937 random(1);
         std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
@@ -61,7 +61,7 @@ void BM_DacStage(benchmark::State& state)
     const uint32_t frames = Velkaro::dsp::GetEngineBlockSize(rate);
     Velkaro::dsp::ZamDACEQ stage("DACEQ");
     stage.SetSampleRate(rate);
-    Channels channels(2, 2, frames);
+    VoiceStagesChannels channels(2, 2, frames);
     for (auto _ : state)
     {
         stage.Process(channels.block);
@@ -78,7 +78,7 @@ void BM_Filter(benchmark::State& state)
     filter.SetSampleRate(rate);
     filter.SetPlainParameter(Velkaro::dsp::ZamVCF::kCutoff, 2000.0f);
     filter.SetParameter(Velkaro::dsp::ZamVCF::kResonance, 0.8f);
-    Channels channels(Velkaro::dsp::ZamVCF::kNumInputs, 2, frames);
+    VoiceStagesChannels channels(Velkaro::dsp::ZamVCF::kNumInputs, 2, frames);
     for (auto _ : state)
     {
         filter.Process(channels.block);
@@ -97,7 +97,7 @@ void BM_FilterKernel(benchmark::State& state)
     const uint32_t frames = Velkaro::dsp::GetEngineBlockSize(rate);
     const uint32_t os = ZamVCF::OversamplingFor(rate);
     const ZamVCF::Coefficients k = ZamVCF::ComputeCoefficients(2000.0f, 3.0f, 1.0f, 0.0f, os * rate);
-    Channels channels(2, 2, frames);
+    VoiceStagesChannels channels(2, 2, frames);
     ZamVCF::ChannelState left;
     ZamVCF::ChannelState right;
     const float* inL = channels.in.GetChannel(0);
@@ -132,7 +132,7 @@ void BM_FilterVoices(benchmark::State& state)
     std::vector<ZamVCF::Coefficients> k;
     std::vector<ZamVCF::ChannelState> memory(2 * voices);
     std::vector<ZamVCF::VoiceJob> jobs(voices);
-    Channels channels(2 * voices, 2 * voices, frames);
+    VoiceStagesChannels channels(2 * voices, 2 * voices, frames);
     for (uint32_t v = 0; v < voices; ++v)
         k.push_back(ZamVCF::ComputeCoefficients(1000.0f + 300.0f * v, 3.0f, 1.0f, 0.0f, os * rate));
     for (uint32_t v = 0; v < voices; ++v)
@@ -159,7 +159,7 @@ void BM_Amplifier(benchmark::State& state)
     vca.SetParameter(ZamVCA::kPan, 0.3f);
     vca.SetPlainParameter(ZamVCA::kVCAMinMod, -2.0f);
     vca.SetPlainParameter(ZamVCA::kVCAMaxMod, 6.0f);
-    Channels channels(ZamVCA::kNumInputs, 2, frames);
+    VoiceStagesChannels channels(ZamVCA::kNumInputs, 2, frames);
     for (uint32_t i = 0; i < frames; ++i)
         channels.in.GetChannel(ZamVCA::kEnvelopeInput)[i] = 0.7f;
     channels.in.SetConnected(ZamVCA::kWindowInput, true);
@@ -186,7 +186,7 @@ void BM_Lfo(benchmark::State& state)
     lfo.SetSampleRate(rate);
     lfo.SetPlainParameter(ZamLFO::kURateZAM, 5.0f);
     lfo.SetParameter(ZamLFO::kVariation, 0.5f);
-    Channels channels(ZamLFO::kNumInputs, 1, frames);
+    VoiceStagesChannels channels(ZamLFO::kNumInputs, 1, frames);
     for (auto _ : state)
     {
         lfo.Process(channels.block);

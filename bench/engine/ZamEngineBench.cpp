@@ -40,11 +40,11 @@ using Velkaro::engine::FXVariant;
 
 using ZamProcessor = DsplibProcessor<Zam>;
 
-struct Deleter
+struct ZamEngineDeleter
 {
     void operator()(IProcessor* processor) const { delete processor; }
 };
-using ProcessorPtr = std::unique_ptr<IProcessor, Deleter>;
+using ProcessorPtr = std::unique_ptr<IProcessor, ZamEngineDeleter>;
 
 constexpr uint32_t kFirstOwn = Zam::kMemberParameterCount;
 

@@ -17,7 +17,7 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr double kWetSmoothingTime = 0.005; // seconds: a 1 ms one-pole behind the block ramp
+constexpr double kBitCrusherWetSmoothingTime = 0.005; // seconds: a 1 ms one-pole behind the block ramp
 constexpr float kReferenceRate = 44100.0f;   // the rate the downsample factor is relative to
 constexpr float kTwoPiTenHz = 31.415928f;    // 10 Hz high-pass corner, 2 pi x 10
 
@@ -29,12 +29,12 @@ constexpr float kMaxBits = 32.0f;
 constexpr float kWidestDeadZone = 1.0f / 256.0f;
 constexpr float kDeadZoneBits = 8.0f;
 
-std::vector<std::string> ParameterNames()
+std::vector<std::string> BitCrusherParameterNames()
 {
     return {"Wet", "Bitdepth", "Downsample", "InGainCompensated", "StereoBC"};
 }
 
-float Clamp(float x, float low, float high) noexcept
+float BitCrusherClamp(float x, float low, float high) noexcept
 {
     // NaN gives low.
     return x > low ? (x < high ? x : high) : low;
@@ -43,7 +43,7 @@ float Clamp(float x, float low, float high) noexcept
 } // namespace
 
 BitCrusher::BitCrusher()
-    : UnitModule("BitCrusher", kNumInputs, kNumOutputs, ParameterNames()), mWetSmoother(kWetSmoothingTime)
+    : UnitModule("BitCrusher", kNumInputs, kNumOutputs, BitCrusherParameterNames()), mWetSmoother(kBitCrusherWetSmoothingTime)
 {
     SetParameterMapping(kInGainCompensated, MappingTools::PotardMappingType::Linear, false, -40.0f, 40.0f);
     SetParameterPlain(kInGainCompensated, 0.0f);
@@ -83,7 +83,7 @@ void BitCrusher::SetPeriod(float factor) noexcept
 
 void BitCrusher::SetBits(float bits) noexcept
 {
-    const float levels = std::exp2(Clamp(bits, kMinBits, kMaxBits));
+    const float levels = std::exp2(BitCrusherClamp(bits, kMinBits, kMaxBits));
     mHalfLevels = 0.5f * levels;
     mInvLevels = 1.0f / levels;
     mTwoOverLevels = 2.0f / levels;
@@ -99,7 +99,7 @@ bool BitCrusher::Prepare(ProcessBlock&) noexcept
     }
     if (IsParameterChanged(kBitdepth))
     {
-        const float bits = Clamp(GetParamValue(kBitdepth), kMinBits, kMaxBits);
+        const float bits = BitCrusherClamp(GetParamValue(kBitdepth), kMinBits, kMaxBits);
         SetBits(bits);
         mThreshold = bits > kDeadZoneBits ? std::exp2(-bits) : kWidestDeadZone;
     }
@@ -108,7 +108,7 @@ bool BitCrusher::Prepare(ProcessBlock&) noexcept
     if (IsParameterChanged(kInGainCompensated))
     {
         const ModuleParameter& record = GetParameterRecord(kInGainCompensated);
-        const float db = Clamp(GetParamValue(kInGainCompensated), record.GetLow(), record.GetHigh());
+        const float db = BitCrusherClamp(GetParamValue(kInGainCompensated), record.GetLow(), record.GetHigh());
         mInGain = std::pow(10.0f, db * 0.05f);
         mInvInGain = 1.0f / mInGain;
     }
@@ -124,7 +124,7 @@ float BitCrusher::Quantize(float v) const noexcept
         q = mTwoOverLevels * std::trunc(mHalfLevels * v) + mInvLevels;
     else
         q = -(mTwoOverLevels * std::trunc(-mHalfLevels * v) + mInvLevels);
-    return Clamp(q, -1.0f, 1.0f);
+    return BitCrusherClamp(q, -1.0f, 1.0f);
 }
 
 bool BitCrusher::ProcessImpl(ProcessBlock& block) noexcept
@@ -135,7 +135,7 @@ bool BitCrusher::ProcessImpl(ProcessBlock& block) noexcept
 
 void BitCrusher::RenderBlock(ProcessBlock& block) noexcept
 {
-    const float wet = Clamp(GetParameterRecord(kWet).GetModulatedValue(block, kWetInput), 0.0f, 1.0f);
+    const float wet = BitCrusherClamp(GetParameterRecord(kWet).GetModulatedValue(block, kWetInput), 0.0f, 1.0f);
     mWetSmoother.SetTarget(wet);
     float* wetRow = mWetBuffer.data();
     mWetSmoother.FillBlock(wetRow, mBlockSize);
@@ -176,7 +176,7 @@ void BitCrusher::RenderBlock(ProcessBlock& block) noexcept
                 mSlope[1] = FlushTiny((o - mHeld[1]) * mInvPeriod);
                 mCaptured = false;
             }
-            mHeld[ch] = FlushTiny(Clamp(mHeld[ch] + mSlope[ch], -1.0f, 1.0f));
+            mHeld[ch] = FlushTiny(BitCrusherClamp(mHeld[ch] + mSlope[ch], -1.0f, 1.0f));
 
             channels.mOut[ch][i] = (1.0f - w) * x + w * mInvInGain * Quantize(mHeld[ch]);
         }

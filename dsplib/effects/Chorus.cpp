@@ -22,17 +22,17 @@ namespace
 constexpr double kMixTime = 0.01;        // s
 constexpr double kDelayTime = 0.2;       // s, delay and depth glide
 constexpr double kFeedbackTime = 0.01;   // s
-constexpr double kCutoffTime = 0.1;      // s to cross a filter's whole range
+constexpr double kChorusCutoffTime = 0.1;      // s to cross a filter's whole range
 constexpr float kVoiceSpacingS = 0.005f; // each further voice sits 5 ms further back
 constexpr float kSwingHeadroom = 1.112f; // line headroom over the depth maximum
-constexpr int32_t kLineMargin = 10;      // samples
+constexpr int32_t kChorusLineMargin = 10;      // samples
 constexpr float kMinDelaySamples = 2.0f;
 constexpr float kStereoSpreadDegrees = 90.0f;
 // Filters keep their cut-off below Nyquist: the tangent of the low-pass
 // design turns negative past it and the section would become unstable.
-constexpr float kMaxCutoffFraction = 0.49f;
+constexpr float kChorusMaxCutoffFraction = 0.49f;
 
-std::vector<ModuleParameter> ParameterRecords()
+std::vector<ModuleParameter> ChorusParameterRecords()
 {
     using namespace MappingTools::PotardMappingType;
     std::vector<ModuleParameter> records;
@@ -59,11 +59,11 @@ std::vector<ModuleParameter> ParameterRecords()
 } // namespace
 
 Chorus::Chorus(const std::string& name)
-    : UnitModule(name, kNumInputs, kNumOutputs, ParameterRecords()), mLFOs{LFO("LFO"), LFO("LFO"),
+    : UnitModule(name, kNumInputs, kNumOutputs, ChorusParameterRecords()), mLFOs{LFO("LFO"), LFO("LFO"),
                                                                            LFO("LFO")},
       mMixSmoother(kMixTime), mDelaySmoother(kDelayTime), mDepthSmoother(kDelayTime),
-      mFeedbackSmoother(kFeedbackTime), mLowPassLimiter(kCutoffTime, 19980.0),
-      mHighPassLimiter(kCutoffTime, 9980.0)
+      mFeedbackSmoother(kFeedbackTime), mLowPassLimiter(kChorusCutoffTime, 19980.0),
+      mHighPassLimiter(kChorusCutoffTime, 9980.0)
 {
     SetParameterPlain(kDryWet, 0.5f);
     SetParameterPlain(kDelay, 5.0f);
@@ -110,7 +110,7 @@ void Chorus::SetSampleRateImpl(float rate)
     const int32_t spacing = static_cast<int32_t>(std::ceil(kVoiceSpacingS * rate));
     const int32_t length =
         static_cast<int32_t>(std::ceil((mDepthMaxMs * kSwingHeadroom + mDelayMaxMs) * 0.001f * rate)) +
-        kLineMargin;
+        kChorusLineMargin;
     for (uint32_t v = 0; v < kMaxVoices; ++v)
     {
         mOffsets[v] = static_cast<int32_t>(v) * spacing;
@@ -154,7 +154,7 @@ float Chorus::FeedbackSign() noexcept
 void Chorus::UpdateLowPass(float cutoff) noexcept
 {
     mLowPassCutoff = cutoff;
-    const float f = ClampPlain(cutoff, 1.0f, kMaxCutoffFraction * mSampleRate);
+    const float f = ClampPlain(cutoff, 1.0f, kChorusMaxCutoffFraction * mSampleRate);
     const float k = 1.0f / std::tan(std::numbers::pi_v<float> * f * mInvSampleRate);
     mB0 = 1.0f / (1.0f + k);
     mB1 = mB0;
@@ -164,7 +164,7 @@ void Chorus::UpdateLowPass(float cutoff) noexcept
 void Chorus::UpdateHighPass(float cutoff) noexcept
 {
     mHighPassCutoff = cutoff;
-    const float f = ClampPlain(cutoff, 1.0f, kMaxCutoffFraction * mSampleRate);
+    const float f = ClampPlain(cutoff, 1.0f, kChorusMaxCutoffFraction * mSampleRate);
     const float k = mSampleRate / (std::numbers::pi_v<float> * f);
     mC0 = k / (1.0f + k);
     mC1 = -mC0;

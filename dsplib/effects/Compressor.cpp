@@ -18,7 +18,7 @@ namespace
 {
 
 constexpr double kGainSmoothingTime = 0.05;  // seconds; gains, ratio and threshold, ticked per block
-constexpr double kWetSmoothingTime = 0.01;
+constexpr double kCompressorWetSmoothingTime = 0.01;
 constexpr float kDbPerNeper = 8.685889f;     // 20 / ln 10
 constexpr float kSilenceLevel = 1e-7f;
 constexpr float kSilenceDb = -140.0f;
@@ -36,7 +36,7 @@ constexpr float kMaxRatio = 1e6f;
 constexpr float kMaxTimeMs = 1e7f;
 constexpr float kTinyWet = 1e-15f;
 
-std::vector<std::string> ParameterNames()
+std::vector<std::string> CompressorParameterNames()
 {
     return {"Wet",        "InGainCompensated", "InputGain", "OutputGain", "Attack",
             "Release",    "Threshold",         "Ratio",     "KneeWidth",  "Makeup",
@@ -52,9 +52,9 @@ float DbToGain(float db) noexcept
 } // namespace
 
 Compressor::Compressor(std::string name)
-    : UnitModule(std::move(name), kNumInputs, kNumOutputs, ParameterNames()), mInGainSmoother(kGainSmoothingTime),
+    : UnitModule(std::move(name), kNumInputs, kNumOutputs, CompressorParameterNames()), mInGainSmoother(kGainSmoothingTime),
       mOutGainSmoother(kGainSmoothingTime), mRatioSmoother(kGainSmoothingTime),
-      mThresholdSmoother(kGainSmoothingTime), mWetSmoother(kWetSmoothingTime)
+      mThresholdSmoother(kGainSmoothingTime), mWetSmoother(kCompressorWetSmoothingTime)
 {
     using MappingTools::PotardMappingType::Linear;
     SetParameterMapping(kInGainCompensated, Linear, false, -36.0f, 36.0f);

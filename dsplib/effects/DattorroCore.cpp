@@ -47,7 +47,7 @@ enum Row : uint32_t
     kRowPredelayed,
 };
 
-std::vector<std::string> ParameterNames()
+std::vector<std::string> DattorroCoreParameterNames()
 {
     return {"Predelay", "E_Id1",     "E_Id2", "Decay",           "E_Dd1",  "E_Dd2",     "Damping",
             "E_Excursion", "E_MKFosc", "E_MDFosc", "E_Size", "SmoothTimeDelay", "Freeze", "InterpType"};
@@ -73,7 +73,7 @@ void FillFrames(Smoother& smoother, float* out, uint32_t frames) noexcept
 } // namespace
 
 DattorroCore::DattorroCore(std::string name)
-    : UnitModule(std::move(name), kNumInputs, kNumOutputs, ParameterNames()),
+    : UnitModule(std::move(name), kNumInputs, kNumOutputs, DattorroCoreParameterNames()),
       mPredelaySmoother(kPredelaySmoothingTime), mDecaySmoother(kDecaySmoothingTime)
 {
     SetParameterDiscrete(kInterpType, 4, 0.0f, 1.0f);

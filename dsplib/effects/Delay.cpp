@@ -20,17 +20,17 @@ namespace
 {
 
 constexpr double kWetTime = 0.002;    // s
-constexpr double kCutoffTime = 0.004; // s to cross a filter's whole range
+constexpr double kDelayCutoffTime = 0.004; // s to cross a filter's whole range
 constexpr double kLengthTime = 0.2;   // s: five time constants of the echo-length glide
 constexpr float kMaxStereoWidth = 0.2f;
-constexpr int32_t kLineMargin = 10;
+constexpr int32_t kDelayLineMargin = 10;
 constexpr float kMinSyncedSeconds = 0.0001f;
 constexpr float kButterworthHalfInverseQ = 0.70710355f; // 1 / (2 Q), Q = 0.70711
 // Biquad cut-offs stay below Nyquist, where sin(w) would turn negative.
-constexpr float kMaxCutoffFraction = 0.49f;
+constexpr float kDelayMaxCutoffFraction = 0.49f;
 constexpr double kWidthSnap = 1e-20;
 
-std::vector<ModuleParameter> ParameterRecords()
+std::vector<ModuleParameter> DelayParameterRecords()
 {
     using namespace MappingTools::PotardMappingType;
     std::vector<ModuleParameter> records;
@@ -59,9 +59,9 @@ float TypeFactor(int32_t type) noexcept
 } // namespace
 
 Delay::Delay(const std::string& name)
-    : UnitModule(name, kNumInputs, kNumOutputs, ParameterRecords()), mWetSmoother(kWetTime),
-      mPingPongSmoother(kWetTime), mHighPassLimiter(kCutoffTime, 9980.0),
-      mLowPassLimiter(kCutoffTime, 19750.0)
+    : UnitModule(name, kNumInputs, kNumOutputs, DelayParameterRecords()), mWetSmoother(kWetTime),
+      mPingPongSmoother(kWetTime), mHighPassLimiter(kDelayCutoffTime, 9980.0),
+      mLowPassLimiter(kDelayCutoffTime, 19750.0)
 {
     SetParameterPlain(kDelayFineMs, 0.0f);
     SetParameterPlain(kVibratoMaxAmount, 100.0f);
@@ -98,9 +98,9 @@ void Delay::SetSampleRateImpl(float rate)
     const float longestMs = std::max(kMaxEchoMs, GetParameterRecord(kDelayTimeMs).GetHigh());
     mMinLength = static_cast<int32_t>(GetParameterRecord(kDelayTimeMs).GetLow() * mSamplesPerMs);
     mMaxLength = static_cast<int32_t>(longestMs * mSamplesPerMs);
-    mLines[0].SetSize(mMaxLength + kLineMargin);
+    mLines[0].SetSize(mMaxLength + kDelayLineMargin);
     mLines[1].SetSize(static_cast<int32_t>(longestMs * mSamplesPerMs * (1.0 + kMaxStereoWidth)) +
-                      kLineMargin);
+                      kDelayLineMargin);
 
     const double fs = static_cast<double>(rate);
     mCoefficient = 1.0 - std::exp(-5.0 / (kLengthTime * fs));
@@ -140,7 +140,7 @@ double Delay::BaseLength(const ProcessBlock* block) noexcept
 
 float Delay::HoldCutoff(float cutoff, uint32_t parameter) noexcept
 {
-    return std::min(ClampToRecord(cutoff, GetParameterRecord(parameter)), kMaxCutoffFraction * mSampleRate);
+    return std::min(ClampToRecord(cutoff, GetParameterRecord(parameter)), kDelayMaxCutoffFraction * mSampleRate);
 }
 
 void Delay::SetHighPass(float cutoff) noexcept

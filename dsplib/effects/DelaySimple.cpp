@@ -17,9 +17,9 @@ namespace
 {
 
 constexpr double kGlideTime = 0.2; // s: five time constants
-constexpr int32_t kLineMargin = 2;
+constexpr int32_t kDelaySimpleLineMargin = 2;
 
-std::vector<ModuleParameter> ParameterRecords()
+std::vector<ModuleParameter> DelaySimpleParameterRecords()
 {
     std::vector<ModuleParameter> records;
     records.emplace_back("DelayTimeSec");
@@ -31,7 +31,7 @@ std::vector<ModuleParameter> ParameterRecords()
 } // namespace
 
 DelaySimple::DelaySimple(const std::string& name, bool stereo)
-    : UnitModule(name, kNumInputs, kNumOutputs, ParameterRecords()), mStereo(stereo)
+    : UnitModule(name, kNumInputs, kNumOutputs, DelaySimpleParameterRecords()), mStereo(stereo)
 {
 }
 
@@ -45,7 +45,7 @@ void DelaySimple::SetSampleRateImpl(float rate)
     mLargest = static_cast<int32_t>(std::max(kMaxSeconds, time.GetHigh()) * rate);
     mSmallest = std::max(1, static_cast<int32_t>(time.GetLow() * rate));
     for (uint32_t c = 0; c < 2; ++c)
-        mLines[c].SetSize(c == 0 || mStereo ? mLargest + kLineMargin : 0);
+        mLines[c].SetSize(c == 0 || mStereo ? mLargest + kDelaySimpleLineMargin : 0);
     mCoefficient = 1.0 - std::exp(-5.0 / (kGlideTime * static_cast<double>(rate)));
     mDelayBuffer.assign(mBlockSize, 0.0f);
 }

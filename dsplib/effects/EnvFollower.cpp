@@ -18,7 +18,7 @@ constexpr uint32_t kWindowSpare = 5;        // frames beyond the longest window
 constexpr double kSumFloor = 1e-10;         // below: the running sum is 0 (drift and silence)
 constexpr float kEnvelopeFloor = 1e-6f;     // below: the envelope is 0
 
-std::vector<std::string> ParameterNames()
+std::vector<std::string> EnvFollowerParameterNames()
 {
     return {"Attack", "Release", "RMSWindowDurationMs", "FixedLinearGain", "StereoInput"};
 }
@@ -45,7 +45,7 @@ void EnvFollower::DelayLineDouble::Write(double value) noexcept
         mPosition = 0;
 }
 
-EnvFollower::EnvFollower(const std::string& name) : UnitModule(name, kNumInputs, kNumOutputs, ParameterNames())
+EnvFollower::EnvFollower(const std::string& name) : UnitModule(name, kNumInputs, kNumOutputs, EnvFollowerParameterNames())
 {
     using MappingTools::PotardMappingType::Linear;
     SetParameterMapping(kAttack, Linear, false, 0.001f, 5.0f);

@@ -49,13 +49,13 @@ struct VactrolPreset
 };
 constexpr std::array<VactrolPreset, 3> kVactrolPresets = {{{0.09f, 0.08f}, {0.15f, 0.037f}, {0.3f, 0.009f}}};
 
-std::vector<std::string> ParameterNames()
+std::vector<std::string> LowPassGateParameterNames()
 {
     return {"Mode", "LedOut", "LevelAmount", "LevelOffset", "VactrolAttack", "VactrolRelease", "VactrolTime",
             "Stereo", "AudioRate"};
 }
 
-float Clamp(float x, float low, float high) noexcept
+float LowPassGateClamp(float x, float low, float high) noexcept
 {
     return ClampPlain(x, low, high);
 }
@@ -123,7 +123,7 @@ float LowPassGate::WrightOmega(float x) noexcept
 }
 
 LowPassGate::LowPassGate()
-    : UnitModule("LowPassGate", kNumInputs, kNumOutputs, ParameterNames()), mLevelSmoother(kLevelSmoothingTime)
+    : UnitModule("LowPassGate", kNumInputs, kNumOutputs, LowPassGateParameterNames()), mLevelSmoother(kLevelSmoothingTime)
 {
     using MappingTools::PotardMappingType::Exponential;
     using MappingTools::PotardMappingType::Linear;
@@ -217,7 +217,7 @@ void LowPassGate::UpdateVactrolRelease() noexcept
 
 void LowPassGate::UpdatePotentiometer(float position) noexcept
 {
-    const float pv = Clamp(position, 0.0f, 1.0f);
+    const float pv = LowPassGateClamp(position, 0.0f, 1.0f);
     const float pw = pv * (1.0f - pv);
     const float den = 1.0f + 0.8010811f * pw;
     mPa = 0.029317535f * pv * (3.4f - pv) / den;
@@ -270,7 +270,7 @@ void LowPassGate::ResetImpl(bool) noexcept
     UpdateVactrolAttack();
     UpdateVactrolRelease();
     mControlEnd = 0.0f;
-    mLevelEnd = Clamp(GetParamValue(kLevelOffset), 0.0f, 1.0f);
+    mLevelEnd = LowPassGateClamp(GetParamValue(kLevelOffset), 0.0f, 1.0f);
     std::fill(mRamps.begin(), mRamps.end(), 0.0f);
     mAudioRate = GetParamValue(kAudioRate) > 0.5f;
 
@@ -497,7 +497,7 @@ void LowPassGate::RenderBlock(ProcessBlock& block) noexcept
     float* controlRamp = mRamps.data();
     float* levelRamp = mRamps.data() + mBlockSize;
     {
-        const float target = gate != nullptr ? Clamp(gate[0], -1.0f, 1.0f) : 0.0f;
+        const float target = gate != nullptr ? LowPassGateClamp(gate[0], -1.0f, 1.0f) : 0.0f;
         const float step = (target - mControlEnd) / static_cast<float>(n);
         float v = mControlEnd;
         for (uint32_t i = 0; i < n; ++i)
@@ -520,7 +520,7 @@ void LowPassGate::RenderBlock(ProcessBlock& block) noexcept
     // 4. Level ramp.
     {
         const float offset = GetParameterRecord(kLevelOffset).GetModulatedValue(block, kLevelOffsetInput);
-        const float target = Clamp(0.8f * offset + 0.2f, 0.0f, 1.0f);
+        const float target = LowPassGateClamp(0.8f * offset + 0.2f, 0.0f, 1.0f);
         const float step = (target - mLevelEnd) / static_cast<float>(n);
         float v = mLevelEnd;
         for (uint32_t i = 0; i < n; ++i)
@@ -538,7 +538,7 @@ void LowPassGate::RenderBlock(ProcessBlock& block) noexcept
         {
             ChannelState& ch = mState[c];
             const float vin = channels.mOut[c][i];
-            t[c] = Clamp(mBi * vin + mBi1 * ch.mVin1 - mAi * ch.mT1, -13.0f, 13.0f);
+            t[c] = LowPassGateClamp(mBi * vin + mBi1 * ch.mVin1 - mAi * ch.mT1, -13.0f, 13.0f);
             ch.mVin1 = vin;
             ch.mT1 = FlushTiny(t[c]);
         }
@@ -552,10 +552,10 @@ void LowPassGate::RenderBlock(ProcessBlock& block) noexcept
         const float gd = 0.73f * mPa;
 
         // 5.3-5.4 Drive voltage.
-        const float cv = mAudioRate && gate != nullptr ? Clamp(gate[i], -1.0f, 1.0f) : controlRamp[i];
+        const float cv = mAudioRate && gate != nullptr ? LowPassGateClamp(gate[i], -1.0f, 1.0f) : controlRamp[i];
         const float lv = levelRamp[i];
         const float vd =
-            (Clamp((11.376f * cv - 0.376f) * gd + 0.5843205f * lv - 0.019312983f, -0.026456f, 0.77398f) + mPb) *
+            (LowPassGateClamp((11.376f * cv - 0.376f) * gd + 0.5843205f * lv - 0.019312983f, -0.026456f, 0.77398f) + mPb) *
             89.579308f;
 
         // 5.5 LED driver.
@@ -572,7 +572,7 @@ void LowPassGate::RenderBlock(ProcessBlock& block) noexcept
             b = a - 20.599907f * v;
             cw = 4.3928795f * (b - v) + kK0;
         }
-        const float e = Clamp(b - 0.22764112f * WrightOmegaCoarse(cw), -13.0f, 13.0f);
+        const float e = LowPassGateClamp(b - 0.22764112f * WrightOmegaCoarse(cw), -13.0f, 13.0f);
         const float u2 = d[3] * (d[2] * e + u) + d[4];
         const float u3 = std::min(-0.195f * WrightOmega(-5.1282053f * u2 + d[5]) - u2, 3.9f);
         mSd = FlushTiny(mE * u3);
@@ -581,10 +581,10 @@ void LowPassGate::RenderBlock(ProcessBlock& block) noexcept
         float hl = 37.037037f * std::max(0.009714738f * u3 - 0.00637118f, 0.0f);
         if (hl < mLight)
             hl = hl * mLr1 + mLight * mLr2;
-        mLight = FlushTiny(Clamp(hl, 0.0f, 1.0f));
+        mLight = FlushTiny(LowPassGateClamp(hl, 0.0f, 1.0f));
 
         // 5.7 LED current and resistance.
-        const float il = 0.0030303029f * (Clamp(vd - 20.599907f * u3, -13.0f, 13.0f) - e);
+        const float il = 0.0030303029f * (LowPassGateClamp(vd - 20.599907f * u3, -13.0f, 13.0f) - e);
         const float r = FastExp2(26.98211f / (0.30103f * FastLog2(std::max(il, kMinLedCurrent)) + 5.361742f));
 
         // 5.8 Vactrol.

@@ -19,9 +19,9 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr double kCutoffSmoothingTime = 0.004;       // seconds, one tick per block
+constexpr double kMultiModeBiquadCutoffSmoothingTime = 0.004;       // seconds, one tick per block
 constexpr double kCompensationSmoothingTime = 0.01;  // seconds, per frame behind the block ramp
-constexpr float kLn10Over40 = 0.057564627f;          // A = 10^(dB/40) = e^(dB x ln 10 / 40)
+constexpr float kMultiModeBiquadLn10Over40 = 0.057564627f;          // A = 10^(dB/40) = e^(dB x ln 10 / 40)
 constexpr float kOctavesPerUnit = 10.0f;             // FM depth 1: 10 octaves per unit of signal
 
 // Safety bounds of the coefficient formulas: tan(pi f / fs) turns negative
@@ -30,14 +30,14 @@ constexpr float kOctavesPerUnit = 10.0f;             // FM depth 1: 10 octaves p
 // a division too.
 constexpr float kLowestCutoff = 1.0f;    // Hz
 constexpr float kHighestCutoff = 0.49f;  // x sample rate
-constexpr float kLowestQ = 0.05f;
+constexpr float kMultiModeBiquadLowestQ = 0.05f;
 
-std::vector<std::string> ParameterNames()
+std::vector<std::string> MultiModeBiquadParameterNames()
 {
     return {"Mode", "Freq", "Q", "GaindB", "Stereo", "FMAmount"};
 }
 
-float Clamp(float x, float low, float high) noexcept
+float MultiModeBiquadClamp(float x, float low, float high) noexcept
 {
     // NaN gives low.
     return x > low ? (x < high ? x : high) : low;
@@ -47,14 +47,14 @@ float ClampToRecord(const ModuleParameter& record, float x) noexcept
 {
     const float low = std::min(record.GetLow(), record.GetHigh());
     const float high = std::max(record.GetLow(), record.GetHigh());
-    return Clamp(x, low, high);
+    return MultiModeBiquadClamp(x, low, high);
 }
 
 } // namespace
 
 MultiModeBiquad::MultiModeBiquad(const std::string& name)
-    : UnitModule(name, kNumInputs, kNumOutputs, ParameterNames()), mCutoffSmoother(kCutoffSmoothingTime),
-      mGainSmoother(kCutoffSmoothingTime), mCompensationSmoother(kCompensationSmoothingTime)
+    : UnitModule(name, kNumInputs, kNumOutputs, MultiModeBiquadParameterNames()), mCutoffSmoother(kMultiModeBiquadCutoffSmoothingTime),
+      mGainSmoother(kMultiModeBiquadCutoffSmoothingTime), mCompensationSmoother(kCompensationSmoothingTime)
 {
     using MappingTools::PotardMappingType::Exponential;
     using MappingTools::PotardMappingType::Linear;
@@ -98,7 +98,7 @@ void MultiModeBiquad::ResetImpl(bool) noexcept
 {
     ClearStates();
     DecodeMode();
-    mQ = std::max(GetParamValue(kQ), kLowestQ);
+    mQ = std::max(GetParamValue(kQ), kMultiModeBiquadLowestQ);
     mInvQ = 1.0f / mQ;
     mCompensationSmoother.Jump(CompensationGain());
     mCutoffSmoother.Jump(GetParamValue(kFreq));
@@ -110,7 +110,7 @@ void MultiModeBiquad::DecodeMode() noexcept
     // The mode indexes the table below: a plain value set outside the
     // record's range (or NaN) is held to it, and to the sixteen modes.
     const float plain = std::trunc(ClampToRecord(GetParameterRecord(kMode), GetParamValue(kMode)));
-    mMode = static_cast<uint32_t>(Clamp(plain, 0.0f, static_cast<float>(kModeCount - 1)));
+    mMode = static_cast<uint32_t>(MultiModeBiquadClamp(plain, 0.0f, static_cast<float>(kModeCount - 1)));
     mStages = 1;
     mStateVariable = true;
     if (mMode == 0)
@@ -170,7 +170,7 @@ float MultiModeBiquad::CompensationGain() const noexcept
 
 float MultiModeBiquad::SafeCutoff() const noexcept
 {
-    return Clamp(mCutoff, kLowestCutoff, kHighestCutoff * mSampleRate);
+    return MultiModeBiquadClamp(mCutoff, kLowestCutoff, kHighestCutoff * mSampleRate);
 }
 
 void MultiModeBiquad::ComputeOnePole() noexcept
@@ -236,7 +236,7 @@ void MultiModeBiquad::RenderBlock(ProcessBlock& block) noexcept
         const float depth =
             depthModulated ? GetParameterRecord(kFMAmount).GetModulatedValue(block, kFMAmountInput) : mFMAmount;
         const float signal = block.mInputs[kFMSignalInput][0];
-        target = Clamp(target * std::exp2(depth * kOctavesPerUnit * signal), mMinFreq, mMaxFreq);
+        target = MultiModeBiquadClamp(target * std::exp2(depth * kOctavesPerUnit * signal), mMinFreq, mMaxFreq);
     }
     if (IsFirstBlock())
     {
@@ -257,7 +257,7 @@ void MultiModeBiquad::RenderBlock(ProcessBlock& block) noexcept
 
 void MultiModeBiquad::RenderStateVariable(ProcessBlock& block) noexcept
 {
-    mQ = std::max(GetParameterRecord(kQ).GetModulatedValue(block, kQInput), kLowestQ); // NaN gives the floor
+    mQ = std::max(GetParameterRecord(kQ).GetModulatedValue(block, kQInput), kMultiModeBiquadLowestQ); // NaN gives the floor
     mInvQ = 1.0f / mQ;
 
     if (mType == kBell)
@@ -265,9 +265,9 @@ void MultiModeBiquad::RenderStateVariable(ProcessBlock& block) noexcept
         ModuleParameter& gainRecord = GetParameterRecord(kGaindB);
         float gain = gainRecord.GetPlainValue();
         if (IsInputConnected(block, kGaindBInput))
-            gain = gainRecord.ApplyModulation(Clamp(block.mInputs[kGaindBInput][0], -1.0f, 1.0f));
+            gain = gainRecord.ApplyModulation(MultiModeBiquadClamp(block.mInputs[kGaindBInput][0], -1.0f, 1.0f));
         mGainSmoother.SetTarget(ClampToRecord(gainRecord, gain));
-        mBellAmplitude = std::exp(kLn10Over40 * mGainSmoother.Next());
+        mBellAmplitude = std::exp(kMultiModeBiquadLn10Over40 * mGainSmoother.Next());
     }
 
     const float g = std::tan(std::numbers::pi_v<float> * SafeCutoff() * mInvSampleRate);

@@ -22,8 +22,8 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr double kCutoffSmoothingTime = 0.004; // seconds, one tick per block (about 71 % per block)
-constexpr double kWetSmoothingTime = 0.01;     // seconds, per frame behind the block ramp
+constexpr double kMultiModeFilterCutoffSmoothingTime = 0.004; // seconds, one tick per block (about 71 % per block)
+constexpr double kMultiModeFilterWetSmoothingTime = 0.01;     // seconds, per frame behind the block ramp
 constexpr double kDelaySmoothingTime = 0.03;   // seconds to cross the whole comb range
 constexpr float kLowestCombFreq = 20.0f;       // Hz: the comb lines hold fs / 20 samples
 constexpr float kHighestCombFreq = 2000.0f;
@@ -35,7 +35,7 @@ constexpr float kStagesPerDb = 0.083333336f;   // 1 / 12 dB per octave and stage
 // The feedback comb's own row is over the same Q points.
 constexpr float kFeedbackCombCompensation[6] = {0.0f, -1.0f, -2.0f, -4.0f, -7.0f, -14.0f};
 
-std::vector<std::string> ParameterNames()
+std::vector<std::string> MultiModeFilterParameterNames()
 {
     return {"Wet", "Mode", "Freq", "Q", "Slope", "CombFreq"};
 }
@@ -52,9 +52,9 @@ float FeedbackCombCompensation(float g) noexcept
 } // namespace
 
 MultiModeFilter::MultiModeFilter()
-    : UnitModule("MultiModeFilter", kNumInputs, kNumOutputs, ParameterNames()),
-      mCutoffSmoother(kCutoffSmoothingTime), mWetSmoother(kWetSmoothingTime),
-      mCompensationSmoother(kWetSmoothingTime), mDelaySmoother(kDelaySmoothingTime, 1.0)
+    : UnitModule("MultiModeFilter", kNumInputs, kNumOutputs, MultiModeFilterParameterNames()),
+      mCutoffSmoother(kMultiModeFilterCutoffSmoothingTime), mWetSmoother(kMultiModeFilterWetSmoothingTime),
+      mCompensationSmoother(kMultiModeFilterWetSmoothingTime), mDelaySmoother(kDelaySmoothingTime, 1.0)
 {
     using MappingTools::PotardMappingType::Exponential;
     using MappingTools::PotardMappingType::Linear;

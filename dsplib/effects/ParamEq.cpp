@@ -18,7 +18,7 @@ namespace
 {
 
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kLn10Over40 = 0.057564627f; // A = 10^(dB/40)
+constexpr float kParamEqLn10Over40 = 0.057564627f; // A = 10^(dB/40)
 constexpr float kShelfResetQ = 0.70710677f;
 constexpr double kInitialSmoothingTime = 0.1; // seconds
 
@@ -29,10 +29,10 @@ constexpr double kInitialSmoothingTime = 0.1; // seconds
 // stable, so no parameter value can produce NaN or infinity.
 constexpr float kLowestFrequency = 10.0f;  // Hz
 constexpr float kHighestFrequency = 0.49f; // x sample rate
-constexpr float kLowestQ = 0.01f;
+constexpr float kParamEqLowestQ = 0.01f;
 constexpr float kLargestGainDb = 60.0f;
 
-std::vector<std::string> ParameterNames()
+std::vector<std::string> ParamEqParameterNames()
 {
     std::vector<std::string> names = {"Scale",         "LPOn",         "LPCutoff",     "LPQ",
                                       "HPOn",          "HPCutoff",     "HPQ",          "LFShelvOn",
@@ -51,7 +51,7 @@ std::vector<std::string> ParameterNames()
     return names;
 }
 
-float Clamp(float x, float low, float high) noexcept
+float ParamEqClamp(float x, float low, float high) noexcept
 {
     // NaN gives low.
     return x > low ? (x < high ? x : high) : low;
@@ -64,7 +64,7 @@ float RangeOf(const ModuleParameter& record) noexcept
 
 } // namespace
 
-ParamEq::ParamEq(const std::string& name) : UnitModule(name, kNumInputs, kNumOutputs, ParameterNames())
+ParamEq::ParamEq(const std::string& name) : UnitModule(name, kNumInputs, kNumOutputs, ParamEqParameterNames())
 {
     using MappingTools::PotardMappingType::Linear;
     SetParameterMapping(kScale, Linear, false, 0.0f, 1.0f);
@@ -157,7 +157,7 @@ void ParamEq::SetBandShape(uint32_t band, float value) noexcept
     // A Q or bandwidth at or below the floor (or NaN) uses the floor: the
     // reciprocal below would otherwise be infinite.
     Biquad& section = mSections[band];
-    const float q = Clamp(value, kLowestQ, std::numeric_limits<float>::max());
+    const float q = ParamEqClamp(value, kParamEqLowestQ, std::numeric_limits<float>::max());
     section.mQ = q;
     const bool peak = band >= kFirstPeak && band < kGainBandCount;
     section.mShape = peak ? 0.5f / q : 1.0f / q;
@@ -264,11 +264,11 @@ bool ParamEq::Prepare(ProcessBlock&) noexcept
 void ParamEq::ComputeCoefficients(uint32_t index) noexcept
 {
     Biquad& s = mSections[index];
-    const float frequency = Clamp(s.mFrequency, kLowestFrequency, kHighestFrequency * mSampleRate);
+    const float frequency = ParamEqClamp(s.mFrequency, kLowestFrequency, kHighestFrequency * mSampleRate);
     const float w = frequency * mAngularFactor;
     const float cs = std::cos(w);
     const float sn = std::sin(w);
-    const float a = std::exp(Clamp(s.mGainDb, -kLargestGainDb, kLargestGainDb) * kLn10Over40);
+    const float a = std::exp(ParamEqClamp(s.mGainDb, -kLargestGainDb, kLargestGainDb) * kParamEqLn10Over40);
     switch (index)
     {
     case kLowShelf:

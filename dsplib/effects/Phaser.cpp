@@ -18,7 +18,7 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr double kSmoothingTime = 0.01;   // s, feedback and gain
+constexpr double kPhaserSmoothingTime = 0.01;   // s, feedback and gain
 constexpr double kCoefficientTime = 0.01; // s to cross a coefficient range of 1
 constexpr uint32_t kMinStages = 2;
 constexpr float kMaxSpreadDegrees = 360.0f;
@@ -41,7 +41,7 @@ constexpr std::array<float, Phaser::kCompensationSteps + 1> kCompensation = {
     0.6166f,  0.59452f, 0.57324f, 0.54639f, 0.52079f, 0.49166f, 0.45709f, 0.41687f, 0.36308f, 0.2873f,
     0.0f};
 
-std::vector<std::string> OwnNames()
+std::vector<std::string> PhaserOwnNames()
 {
     return {"Gain", "Freq", "NPoles", "Feedback", "LFOAmount", "Stereo", "LFOWaveform"};
 }
@@ -65,10 +65,10 @@ float Phaser::Compensation(float feedback) noexcept
 }
 
 Phaser::Phaser()
-    : ModuleContainer<LFO>("Phaser", kNumInputs, kNumOutputs, OwnNames(),
+    : ModuleContainer<LFO>("Phaser", kNumInputs, kNumOutputs, PhaserOwnNames(),
                            std::forward_as_tuple(std::string("LFO"))),
-      mFeedbackSmoother(kSmoothingTime),
-      mGainSmoother(kSmoothingTime), mCoefficientLimiters{SmootherSRL(kCoefficientTime, 1.0),
+      mFeedbackSmoother(kPhaserSmoothingTime),
+      mGainSmoother(kPhaserSmoothingTime), mCoefficientLimiters{SmootherSRL(kCoefficientTime, 1.0),
                                                           SmootherSRL(kCoefficientTime, 1.0)},
       mSweepCurve("FreqSweep", MappingTools::PotardMappingType::Exponential, false, kSweepLowHz, kSweepHighHz,
                   kSweepCurve)

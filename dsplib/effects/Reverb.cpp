@@ -28,7 +28,7 @@ constexpr float kMaxEarlySizeFactor = 5.0f;    // what the early lines hold
 constexpr float kMaxEarlySizePercent = 500.0f;
 constexpr float kQuarterTurn = 1.5707964f;
 
-constexpr double kWetSmoothingTime = 0.002;
+constexpr double kReverbWetSmoothingTime = 0.002;
 constexpr double kEarlyMixSmoothingTime = 0.002;
 constexpr double kGainSmoothingTime = 0.002;
 constexpr double kMSMixSmoothingTime = 0.05;
@@ -56,7 +56,7 @@ enum Row : uint32_t
     kRowTailRight,
 };
 
-std::vector<std::string> OwnNames()
+std::vector<std::string> ReverbOwnNames()
 {
     return {"LPBandWith", "HPBandWith", "Wet",         "EarlyON", "EarlySize",
             "EarlyMix",   "InvertEarly", "OutputGain", "MSMix",   "SmoothTimeDelayCont"};
@@ -70,8 +70,8 @@ float Weight(float w) noexcept
 } // namespace
 
 Reverb::Reverb(std::string name)
-    : ModuleContainer<DattorroCore>(std::move(name), kNumInputs, kNumOutputs, OwnNames()),
-      mWetSmoother(kWetSmoothingTime), mEarlyMixSmoother(kEarlyMixSmoothingTime),
+    : ModuleContainer<DattorroCore>(std::move(name), kNumInputs, kNumOutputs, ReverbOwnNames()),
+      mWetSmoother(kReverbWetSmoothingTime), mEarlyMixSmoother(kEarlyMixSmoothingTime),
       mGainSmoother(kGainSmoothingTime), mMSMixSmoother(kMSMixSmoothingTime),
       mEarlySizeSmoother(kEarlySizeSmoothingTime)
 {

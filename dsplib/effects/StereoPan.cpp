@@ -20,10 +20,10 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr double kSmoothingTime = 0.05; // seconds: LFO, "Amount" and the crossover glide
+constexpr double kStereoPanSmoothingTime = 0.05; // seconds: LFO, "Amount" and the crossover glide
 constexpr float kQuarterPi = std::numbers::pi_v<float> * 0.25f;
 
-std::vector<std::string> OwnNames()
+std::vector<std::string> StereoPanOwnNames()
 {
     return {"Amount", "LoMono", "LoMonoCutoff", "PanMode", "Invert"};
 }
@@ -31,10 +31,10 @@ std::vector<std::string> OwnNames()
 } // namespace
 
 StereoPan::StereoPan()
-    : ModuleContainer("StereoPan", kNumInputs, kNumOutputs, OwnNames(), std::forward_as_tuple("LFO"),
+    : ModuleContainer("StereoPan", kNumInputs, kNumOutputs, StereoPanOwnNames(), std::forward_as_tuple("LFO"),
                       std::forward_as_tuple("MultibandSplitter")),
-      mLfoSmoothers{SmootherInterpLPF(kSmoothingTime), SmootherInterpLPF(kSmoothingTime)},
-      mAmountSmoother(kSmoothingTime), mCutoffSmoother(kSmoothingTime)
+      mLfoSmoothers{SmootherInterpLPF(kStereoPanSmoothingTime), SmootherInterpLPF(kStereoPanSmoothingTime)},
+      mAmountSmoother(kStereoPanSmoothingTime), mCutoffSmoother(kStereoPanSmoothingTime)
 {
     GetOwnParameterRecord(kLoMonoCutoff).SetMapping(MappingTools::PotardMappingType::Linear, false, 50.0f, 200.0f);
     GetOwnParameterRecord(kLoMonoCutoff).SetPlainValue(150.0f);

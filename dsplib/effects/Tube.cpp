@@ -16,14 +16,14 @@ namespace
 // A work point of exactly 0 would make the offset 0 / 0.
 constexpr float kZeroWorkPoint = 0.000001f;
 
-std::vector<std::string> ParameterNames()
+std::vector<std::string> TubeParameterNames()
 {
     return {"Thresh", "Drive"};
 }
 
 } // namespace
 
-Tube::Tube() : UnitModule("Tube", kNumInputs, kNumOutputs, ParameterNames())
+Tube::Tube() : UnitModule("Tube", kNumInputs, kNumOutputs, TubeParameterNames())
 {
     using MappingTools::PotardMappingType::Linear;
     SetParameterMapping(kThresh, Linear, false, -1.0f, 1.0f);

@@ -18,7 +18,7 @@ namespace
 {
 
 // Seconds of the four parameter glides.
-constexpr double kSmoothingTime = 0.25;
+constexpr double kTubeScreamer808SmoothingTime = 0.25;
 
 // Diode pair: saturation current 2.52e-9 A, 1 / (n Vt) = 22.071781 per volt.
 constexpr float kInvThermal = 22.071781f;
@@ -33,7 +33,7 @@ constexpr float kLevelScale = 0.9783966f;
 constexpr float kLedSlope = 3.1565657f;
 constexpr float kLedOffset = 0.010101011f;
 
-std::vector<std::string> ParameterNames()
+std::vector<std::string> TubeScreamer808ParameterNames()
 {
     return {"DryWet", "Drive", "Tone", "Level", "Stereo", "InGainCompensated", "ClippingLED"};
 }
@@ -72,8 +72,8 @@ float DiodePair(float a, float kIs, float kW) noexcept
 } // namespace
 
 TubeScreamer808::TubeScreamer808()
-    : UnitModule("TS808", kNumInputs, kNumOutputs, ParameterNames()), mDryWetSmoother(kSmoothingTime),
-      mDriveSmoother(kSmoothingTime), mToneSmoother(kSmoothingTime), mLevelSmoother(kSmoothingTime)
+    : UnitModule("TS808", kNumInputs, kNumOutputs, TubeScreamer808ParameterNames()), mDryWetSmoother(kTubeScreamer808SmoothingTime),
+      mDriveSmoother(kTubeScreamer808SmoothingTime), mToneSmoother(kTubeScreamer808SmoothingTime), mLevelSmoother(kTubeScreamer808SmoothingTime)
 {
     SetParameter(kStereo, 1.0f);
     SetParameterMapping(kInGainCompensated, MappingTools::PotardMappingType::Linear, false, -40.0f, 40.0f);

@@ -21,7 +21,7 @@ constexpr float kMeanSquareFloor = 1e-14f;    // -140 dB: the log never sees 0
 constexpr float kSineOffsetDb = 3.0103f;      // 10 log10 2: a full-scale sine reads 0 dB
 constexpr float kDefaultReference = -18.0f;   // dB, until "Calibration" is applied
 
-std::vector<std::string> ParameterNames()
+std::vector<std::string> VuMeterParameterNames()
 {
     return {"Calibration", "Output"};
 }
@@ -29,7 +29,7 @@ std::vector<std::string> ParameterNames()
 } // namespace
 
 VuMeter::VuMeter(std::vector<float> calibrationTable)
-    : UnitModule("VuMeter", 1, 0, ParameterNames()), mCalibration(std::move(calibrationTable)),
+    : UnitModule("VuMeter", 1, 0, VuMeterParameterNames()), mCalibration(std::move(calibrationTable)),
       mReference(kDefaultReference)
 {
     const uint32_t entries = mCalibration.empty() ? 1u : static_cast<uint32_t>(mCalibration.size());

@@ -25,8 +25,8 @@ const std::vector<std::string>& ModOscParameterNames()
 constexpr uint32_t kBundleInputs = 5;
 constexpr uint32_t kPulseInputs = 6;
 
-constexpr float kMinFrequency = 0.01f;
-constexpr float kMaxFrequency = 40000.0f;
+constexpr float kModOscMinFrequency = 0.01f;
+constexpr float kModOscMaxFrequency = 40000.0f;
 constexpr float kOneTwelfth = 0.083333336f;
 
 // Waveform index -> what renders it.
@@ -65,7 +65,7 @@ ModOsc::ModOsc(const std::string& name)
     : UnitModule(name, 2, 3, ModOscParameterNames()), mNoise(0) // seed 0: from the clock
 {
     using namespace MappingTools;
-    SetParameterMapping(kFreq, PotardMappingType::Linear, false, kMinFrequency, kMaxFrequency, 1.0f, 0.5f);
+    SetParameterMapping(kFreq, PotardMappingType::Linear, false, kModOscMinFrequency, kModOscMaxFrequency, 1.0f, 0.5f);
     SetParameterDiscrete(kWaveform, kWaveformCount, 0.0f, 1.0f);
 
     mPhaseGen.SetParameter(PolyBlepPhaseGen::kOn, 1.0f);
@@ -194,7 +194,7 @@ bool ModOsc::ProcessImpl(ProcessBlock& block) noexcept
         frequency = GetParamValue(kFreq) * std::exp2((semitone + finetune) * kOneTwelfth);
     }
     // 2. Into the phase generator's range (NaN counts as the bottom).
-    frequency = frequency >= kMinFrequency ? std::min(frequency, kMaxFrequency) : kMinFrequency;
+    frequency = frequency >= kModOscMinFrequency ? std::min(frequency, kModOscMaxFrequency) : kModOscMinFrequency;
     mPhaseGen.SetParameterPlain(PolyBlepPhaseGen::kFrequency, frequency);
 
     // 3. Phase generator. A block without the two hard-sync outputs has them

@@ -81,9 +81,9 @@ enum Work : uint32_t
 };
 
 constexpr std::array<uint32_t, 7> kLimits = {8, 16, 32, 64, 128, 256, 512};
-constexpr float kMiddleC = 261.62558f;
-constexpr float kMinFrequency = 0.01f;
-constexpr float kMaxFrequency = 40000.0f;
+constexpr float kHarmonicOscMiddleC = 261.62558f;
+constexpr float kHarmonicOscMinFrequency = 0.01f;
+constexpr float kHarmonicOscMaxFrequency = 40000.0f;
 constexpr float kHighestPartial = 16000.0f; // Hz: partials at or above it are skipped
 constexpr float kPhaseScale = 65536.0f;     // 16.16 fixed point
 constexpr float kFormantPerDecade = 377.96158f; // 1024 bins over log10(512)
@@ -98,7 +98,7 @@ constexpr uint32_t kPhaseSeed = 123456789u;
 constexpr uint32_t kFadeTail = 10;
 
 // NaN gives lo.
-float Clamp(float x, float lo, float hi) noexcept
+float HarmonicOscClamp(float x, float lo, float hi) noexcept
 {
     return x >= lo ? (x < hi ? x : hi) : lo;
 }
@@ -197,7 +197,7 @@ float Interpolate(const float* table, uint32_t i, float r) noexcept
 // Formant value of one shape at position p (0..3071).
 float FormantAt(const float* shape, float p, bool highPass, bool lowPass) noexcept
 {
-    p = Clamp(p, 0.0f, static_cast<float>(HarmonicOsc::kFormantShapeSize - 2));
+    p = HarmonicOscClamp(p, 0.0f, static_cast<float>(HarmonicOsc::kFormantShapeSize - 2));
     const uint32_t i = static_cast<uint32_t>(p);
     const float r = p - static_cast<float>(i);
     if (i >= 1 && i <= kFormantBins)
@@ -254,7 +254,7 @@ HarmonicOsc::HarmonicOsc(const std::string& name)
         {kStereoPeriods, Linear, 0, 1, 1},       {kVolume, Exponential, -70, 0, -1.5f},
         {kModOscVolume, Exponential, -70, 0, -1.5f}, {kModOscCoarse, Linear, 0, 1, 1},
         {kModOscFreq, Exponential, 20, 20000, 4.85547f}, {kModOscFine, Linear, -1, 1, 1},
-        {kFreq, Linear, kMinFrequency, kMaxFrequency, 1}, {kCoarse, Linear, -60, 60, 1},
+        {kFreq, Linear, kHarmonicOscMinFrequency, kHarmonicOscMaxFrequency, 1}, {kCoarse, Linear, -60, 60, 1},
         {kFine, Linear, -1, 1, 1},               {kMasterTuneFactor, Linear, 0, 2, 1},
     };
     for (const Mapped& m : mapped)
@@ -322,7 +322,7 @@ void HarmonicOsc::SetSampleRateImpl(float rate)
 
     mRollOff[0] = 1.0f;
     for (uint32_t k = 1; k < kMaxPartials; ++k)
-        mRollOff[k] = Clamp(std::exp2(0.1660964f - 0.3f * std::log2(static_cast<float>(k + 1))), 0.0f, 1.0f);
+        mRollOff[k] = HarmonicOscClamp(std::exp2(0.1660964f - 0.3f * std::log2(static_cast<float>(k + 1))), 0.0f, 1.0f);
 
     mInnerGainFloor = std::pow(10.0f, -70.0f / 20.0f);
 
@@ -355,7 +355,7 @@ float HarmonicOsc::Modulated(const ProcessBlock& block, uint32_t parameter, uint
     const float value = record.GetModulatedValue(block, input);
     // A plain value set directly can be anything; keep it in the record's range.
     const auto& mapping = record.GetMapping();
-    return Clamp(value, std::min(mapping.mMin, mapping.mMax), std::max(mapping.mMin, mapping.mMax));
+    return HarmonicOscClamp(value, std::min(mapping.mMin, mapping.mMax), std::max(mapping.mMin, mapping.mMax));
 }
 
 float HarmonicOsc::NormalizedPlusInput(const ProcessBlock& block, uint32_t parameter, uint32_t input) noexcept
@@ -363,14 +363,14 @@ float HarmonicOsc::NormalizedPlusInput(const ProcessBlock& block, uint32_t param
     float value = GetParameter(parameter);
     if (IsInputConnected(block, input))
         value += block.mInputs[input][0];
-    return Clamp(value, 0.0f, 1.0f);
+    return HarmonicOscClamp(value, 0.0f, 1.0f);
 }
 
 void HarmonicOsc::UpdatePitch() noexcept
 {
-    mBase = mKeyTrack ? Clamp(GetParamValue(kFreq), kMinFrequency, kMaxFrequency) : kMiddleC;
-    mTune = Clamp(GetParamValue(kMasterTuneFactor), 0.0f, 2.0f);
-    const float semitones = Clamp(GetParamValue(kCoarse), -60.0f, 60.0f) + Clamp(GetParamValue(kFine), -1.0f, 1.0f);
+    mBase = mKeyTrack ? HarmonicOscClamp(GetParamValue(kFreq), kHarmonicOscMinFrequency, kHarmonicOscMaxFrequency) : kHarmonicOscMiddleC;
+    mTune = HarmonicOscClamp(GetParamValue(kMasterTuneFactor), 0.0f, 2.0f);
+    const float semitones = HarmonicOscClamp(GetParamValue(kCoarse), -60.0f, 60.0f) + HarmonicOscClamp(GetParamValue(kFine), -1.0f, 1.0f);
     mBaseFrequency = mTune * mBase * std::exp2(semitones / 12.0f);
     mFrequency = mBaseFrequency;
     mDelta0 = mFrequency * kPhaseScale / mSampleRate;
@@ -399,7 +399,7 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
 
     // Partial count.
     float countTarget = Modulated(block, kHarmNb, kInHarmNb) + (mEffect == kShepard ? 1.0f : 0.0f);
-    countTarget = Clamp(countTarget, 0.0f, static_cast<float>(mLimit));
+    countTarget = HarmonicOscClamp(countTarget, 0.0f, static_cast<float>(mLimit));
     if (first)
         mCount.Jump(countTarget);
     else
@@ -409,8 +409,8 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
     {
         mLastCount = count;
         const float ceiling = std::ceil(count);
-        mActive = static_cast<uint32_t>(Clamp(ceiling, 1.0f, static_cast<float>(mLimit)));
-        mTopFade = Clamp(std::exp2(count - static_cast<float>(mActive) + 1.0f) - 1.0f, 0.0f, 1.0f);
+        mActive = static_cast<uint32_t>(HarmonicOscClamp(ceiling, 1.0f, static_cast<float>(mLimit)));
+        mTopFade = HarmonicOscClamp(std::exp2(count - static_cast<float>(mActive) + 1.0f) - 1.0f, 0.0f, 1.0f);
         mFormantRun = 0;
     }
 
@@ -427,7 +427,7 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
     {
         UpdatePitch();
         if (tuneChanged)
-            mModOsc.SetParameterPlain(ModOsc::kFreq, Clamp(mBase * mTune, kMinFrequency, kMaxFrequency));
+            mModOsc.SetParameterPlain(ModOsc::kFreq, HarmonicOscClamp(mBase * mTune, kHarmonicOscMinFrequency, kHarmonicOscMaxFrequency));
         mPitchModulated = false;
     }
 
@@ -467,8 +467,8 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
     mOddEven = NormalizedPlusInput(block, kOddEven, kInOddEven);
 
     const float depth = Modulated(block, kFormDepth, kInFormDepth);
-    mFormDepth = Clamp(depth, 0.0f, 1.0f);
-    const float boost = Clamp(depth - 1.0f, 0.0f, 1.0f);
+    mFormDepth = HarmonicOscClamp(depth, 0.0f, 1.0f);
+    const float boost = HarmonicOscClamp(depth - 1.0f, 0.0f, 1.0f);
     mFormBoost = 100.0f * boost * boost * boost * boost * boost;
     mFormSection = Modulated(block, kFormSection, kInFormSection);
     mFormMix = NormalizedPlusInput(block, kFormAB, kInFormAB);
@@ -498,10 +498,10 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
         mClusterSmoother.Jump(clusterMix);
     else
         mClusterSmoother.SetTarget(clusterMix);
-    mClusterMix = Clamp(mClusterSmoother.Next(), 0.0f, 1.0f);
+    mClusterMix = HarmonicOscClamp(mClusterSmoother.Next(), 0.0f, 1.0f);
     mClusterSize = Modulated(block, kClusterSize, kInClusterSize);
     mClusterStart = ClampIndex(std::ceil(GetParamValue(kClusterSelect) - 1.0f), lastLimit);
-    const float window = Clamp(GetParamValue(kClusterWindow), 1.0f, 512.0f);
+    const float window = HarmonicOscClamp(GetParamValue(kClusterWindow), 1.0f, 512.0f);
     mClusterEnd = ClampIndex(std::floor(window * mClusterSize) + static_cast<float>(mClusterStart), lastLimit);
 
     const uint32_t lastActive = mActive - 1;
@@ -534,7 +534,7 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
         mLastRandomDepth = randomDepth;
         mRandomDepth[0] = 0.0f;
         for (uint32_t k = 1; k < kMaxPartials; ++k)
-            mRandomDepth[k] = Clamp((1.0f + 0.005859375f * k) * randomDepth - 0.1f, 0.0f, 1.0f);
+            mRandomDepth[k] = HarmonicOscClamp((1.0f + 0.005859375f * k) * randomDepth - 0.1f, 0.0f, 1.0f);
     }
     mRandomRate = NormalizedPlusInput(block, kStereoRndRate, kInStereoRndRate) * 0.01f;
     const float periodicDepth = NormalizedPlusInput(block, kStereoPerDepth, kInStereoPerDepth);
@@ -543,7 +543,7 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
         mLastPeriodicDepth = periodicDepth;
         mPeriodicDepth[0] = 0.0f;
         for (uint32_t k = 1; k < kMaxPartials; ++k)
-            mPeriodicDepth[k] = Clamp((2.0f + 0.005859375f * k) * periodicDepth, 0.0f, 1.0f);
+            mPeriodicDepth[k] = HarmonicOscClamp((2.0f + 0.005859375f * k) * periodicDepth, 0.0f, 1.0f);
     }
     const float periods = NormalizedPlusInput(block, kStereoPeriods, kInStereoPeriods);
     if (periods != mLastPeriods)
@@ -566,9 +566,9 @@ void HarmonicOsc::ModulatePitch(const ProcessBlock& block) noexcept
     const bool fineIn = IsInputConnected(block, kInFine);
     if (coarseIn || fineIn)
     {
-        const float plainCoarse = Clamp(GetParamValue(kCoarse), -60.0f, 60.0f);
+        const float plainCoarse = HarmonicOscClamp(GetParamValue(kCoarse), -60.0f, 60.0f);
         float coarse = coarseIn ? Modulated(block, kCoarse, kInCoarse) : plainCoarse;
-        const float fine = fineIn ? Modulated(block, kFine, kInFine) : Clamp(GetParamValue(kFine), -1.0f, 1.0f);
+        const float fine = fineIn ? Modulated(block, kFine, kInFine) : HarmonicOscClamp(GetParamValue(kFine), -1.0f, 1.0f);
         if (coarseIn && mQuantize)
             coarse = plainCoarse + mScale.QuantizeToFloat(coarse - plainCoarse);
         mFrequency = mBase * mTune * std::exp2((coarse + fine) / 12.0f);
@@ -589,7 +589,7 @@ void HarmonicOsc::RunInnerOscillator(ProcessBlock& block, uint32_t frames) noexc
         frequency = mBase * mTune;
     else if (mTuningMode == 2)
         frequency = mTune * Modulated(block, kModOscFreq, kInModOscFreq);
-    mModOsc.SetParameterPlain(ModOsc::kFreq, Clamp(frequency, kMinFrequency, kMaxFrequency));
+    mModOsc.SetParameterPlain(ModOsc::kFreq, HarmonicOscClamp(frequency, kHarmonicOscMinFrequency, kHarmonicOscMaxFrequency));
 
     auto input = [&](uint32_t i) -> float* { return i < block.mNumInputs && block.mInputs ? block.mInputs[i] : nullptr; };
     float* inputs[2] = {mTuningMode == 2 ? nullptr : input(kInModOscFreq), input(kInModOscInput1)};
@@ -681,7 +681,7 @@ void HarmonicOsc::ComputeStereoGains() noexcept
 
 float HarmonicOsc::SineAt(float phase) const noexcept
 {
-    const float p = Clamp(phase, 0.0f, static_cast<float>(kSineSize) - 1e-3f);
+    const float p = HarmonicOscClamp(phase, 0.0f, static_cast<float>(kSineSize) - 1e-3f);
     const uint32_t i = static_cast<uint32_t>(p);
     const float r = p - static_cast<float>(i);
     const float a = mSine[i];
@@ -744,7 +744,7 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
     {
         const float mixed = mFormMix * mSmoothedB[k] + (1.0f - mFormMix) * mSmoothedA[k];
         const float v = (0.65f - mFormDepth + mixed * mFormDepth) * (1.0f + mFormBoost);
-        mFormantFactor[k] = Clamp(v, -0.35f, 0.65f) + 0.35f;
+        mFormantFactor[k] = HarmonicOscClamp(v, -0.35f, 0.65f) + 0.35f;
         mStage1[k] = mFormantFactor[k] * mTiltFactor[k] * mRollOff[k];
     }
 
@@ -761,7 +761,7 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
         for (uint32_t k = lo; k < hi; ++k)
         {
             mWindow[k] = WindowAt(k, c, h);
-            const float q = Clamp(mStage1[k] + (std::pow(10.0f, mWindow[k] * gainDb / 20.0f) - 1.0f) * mRollOff[k],
+            const float q = HarmonicOscClamp(mStage1[k] + (std::pow(10.0f, mWindow[k] * gainDb / 20.0f) - 1.0f) * mRollOff[k],
                                   0.0f, 1.0f);
             mStage2[k] = (gainDb < 0.0f || q > mStage1[k]) ? q : mStage1[k];
         }
@@ -943,7 +943,7 @@ void HarmonicOsc::RenderSamples(ProcessBlock& block, uint32_t frames) noexcept
             mFmDepth[k] = mFmAmount * m;
         if (series)
             for (uint32_t k = mSeriesLo; k < std::min(mSeriesHi, limit); ++k)
-                mFmDepth[k] = Clamp(std::min(2.0f * mSeriesFm * mWindow[k], 1.0f) + mFmAmount, 0.0f, 1.0f) * m;
+                mFmDepth[k] = HarmonicOscClamp(std::min(2.0f * mSeriesFm * mWindow[k], 1.0f) + mFmAmount, 0.0f, 1.0f) * m;
 
         if (first)
         {

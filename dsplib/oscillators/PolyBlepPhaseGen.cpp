@@ -21,8 +21,8 @@ const std::vector<std::string>& PhaseGenParameterNames()
     return names;
 }
 
-constexpr float kMinFrequency = 0.01f;
-constexpr float kMaxFrequency = 40000.0f;
+constexpr float kPolyBlepPhaseGenMinFrequency = 0.01f;
+constexpr float kPolyBlepPhaseGenMaxFrequency = 40000.0f;
 
 void Fill(float* out, float value, uint32_t frames) noexcept
 {
@@ -34,7 +34,7 @@ void Fill(float* out, float value, uint32_t frames) noexcept
 PolyBlepPhaseGen::PolyBlepPhaseGen()
     : UnitModule("PolyBlepPhaseGen", kInputCount, kOutputCount, PhaseGenParameterNames())
 {
-    SetParameterMapping(kFrequency, MappingTools::PotardMappingType::Linear, false, kMinFrequency, kMaxFrequency);
+    SetParameterMapping(kFrequency, MappingTools::PotardMappingType::Linear, false, kPolyBlepPhaseGenMinFrequency, kPolyBlepPhaseGenMaxFrequency);
     SetParameter(kPhase0, 0.0f);
 }
 

@@ -19,10 +19,10 @@ namespace
 {
 
 constexpr float kTwoToMinus32 = 2.3283064e-10f;
-constexpr float kMiddleC = 261.62558f;
+constexpr float kSampleGranularOscMiddleC = 261.62558f;
 constexpr float kTwelfth = 0.083333336f;
-constexpr float kMinFrequency = 0.01f;
-constexpr float kMaxFrequency = 40000.0f;
+constexpr float kSampleGranularOscMinFrequency = 0.01f;
+constexpr float kSampleGranularOscMaxFrequency = 40000.0f;
 constexpr float kMinRate = 1.0f / 256.0f;
 constexpr float kMaxRate = 256.0f;
 constexpr float kHalfPi = 1.5707964f;
@@ -290,7 +290,7 @@ void SampleGranularOsc::ConfigureParameters()
         float mShape;
     };
     const Mapped mapped[] = {
-        {kFreq, Linear, kMinFrequency, kMaxFrequency, 1.0f},
+        {kFreq, Linear, kSampleGranularOscMinFrequency, kSampleGranularOscMaxFrequency, 1.0f},
         {kFine, Linear, -1.0f, 1.0f, 1.0f},
         {kFilter, Linear, -1.0f, 1.0f, 1.0f},
         {kRandomDensity, Polynomial, 0.0f, 1.0f, 1.5f},
@@ -329,7 +329,7 @@ void SampleGranularOsc::ConfigureParameters()
         GetOwnParameterRecord(kSlotTranspose + slot).SetMapping(Linear, false, -36.0f, 36.0f, 1.0f, 0.5f);
         GetOwnParameterRecord(kSlotFine + slot).SetMapping(Linear, false, -1.0f, 1.0f, 1.0f, 0.5f);
         GetOwnParameterRecord(kSlotRootNote + slot)
-            .SetMapping(Linear, false, kMinFrequency, kMaxFrequency, 1.0f, 0.5f);
+            .SetMapping(Linear, false, kSampleGranularOscMinFrequency, kSampleGranularOscMaxFrequency, 1.0f, 0.5f);
         GetOwnParameterRecord(kSlotLoopType + slot).SetDiscrete(2, 0.0f, 1.0f);
         GetOwnParameterRecord(kSlotGain + slot).SetMapping(Linear, false, -20.0f, 20.0f, 1.0f, 0.5f);
     }
@@ -754,7 +754,7 @@ void SampleGranularOsc::ComputeCrossFade() noexcept
 
 float SampleGranularOsc::BaseFrequency() noexcept
 {
-    return mKeyTrack ? Plain(kFreq) : kMiddleC;
+    return mKeyTrack ? Plain(kFreq) : kSampleGranularOscMiddleC;
 }
 
 void SampleGranularOsc::ComputePlaybackRate(float a, float b) noexcept
@@ -764,7 +764,7 @@ void SampleGranularOsc::ComputePlaybackRate(float a, float b) noexcept
     const float semitones = Plain(kSlotTranspose + s) + Plain(kSlotFine + s) + a + b;
     mTargetFrequency = BaseFrequency() * mTuneFactor * std::exp2(semitones * kTwelfth);
     if (!std::isfinite(mTargetFrequency))
-        mTargetFrequency = kMaxFrequency;
+        mTargetFrequency = kSampleGranularOscMaxFrequency;
     mRateRatio = mSelectedSample->mSampleRate * mInverseSampleRate;
     const float rate = SafeClamp(mTargetFrequency / mRootFrequency * mRateRatio, kMinRate, kMaxRate);
     mRate = mReverse ? -rate : rate;
@@ -1145,7 +1145,7 @@ void SampleGranularOsc::RunModOscillators(ProcessBlock& block, float a, float b)
                              mScratch.data() + (kScratchOscAux1 + m) * mBlockSize,
                              mScratch.data() + (kScratchOscAux2 + m) * mBlockSize};
         ModOsc& osc = mModOscs[m];
-        osc.SetParameterPlain(ModOsc::kFreq, SafeClamp(mPitchRatios[m] * f0, kMinFrequency, kMaxFrequency));
+        osc.SetParameterPlain(ModOsc::kFreq, SafeClamp(mPitchRatios[m] * f0, kSampleGranularOscMinFrequency, kSampleGranularOscMaxFrequency));
         ProcessBlock oscBlock = block;
         oscBlock.mInputs = inputs;
         oscBlock.mNumInputs = 2;
@@ -1874,7 +1874,7 @@ void SampleGranularOsc::RenderGrain(uint32_t voice, uint16_t index, float** dest
     const float* osc = mScratch.data() + (kScratchOsc + voice) * mBlockSize;
     Resonator& resonator = mResonators[grain.mResonator % kResonatorCount];
     const double fm =
-        mFmOn ? static_cast<double>(kFmScale * mFmAmount / std::max(grain.mRootFrequency, kMinFrequency)) : 0.0;
+        mFmOn ? static_cast<double>(kFmScale * mFmAmount / std::max(grain.mRootFrequency, kSampleGranularOscMinFrequency)) : 0.0;
 
     const uint32_t first = std::min(grain.mStartSample, frames);
     uint32_t last = first;

@@ -21,15 +21,15 @@ const std::vector<std::string>& SubOscParameterNames()
     return names;
 }
 
-constexpr float kMinFrequency = 0.01f;
-constexpr float kMaxFrequency = 40000.0f;
-constexpr float kMiddleC = 261.62558f; // Hz, the base with key tracking off
+constexpr float kSubOscMinFrequency = 0.01f;
+constexpr float kSubOscMaxFrequency = 40000.0f;
+constexpr float kSubOscMiddleC = 261.62558f; // Hz, the base with key tracking off
 constexpr float kOneTwelfth = 0.083333336f;
 constexpr float kMinVolume = -70.0f; // dB
 constexpr float kMaxVolume = 12.0f;
 constexpr float kMinWidth = 0.5f;
 constexpr float kMaxWidth = 0.975f;
-constexpr double kWidthTime = 0.025; // s to cross the whole width range
+constexpr double kSubOscWidthTime = 0.025; // s to cross the whole width range
 constexpr double kGainTime = 0.005;  // s
 constexpr int32_t kLastScaleMask = 4095;
 
@@ -48,11 +48,11 @@ float ClampOrLow(float x, float lo, float hi) noexcept
 } // namespace
 
 SubOsc::SubOsc(const std::string& name)
-    : UnitModule(name, 4, 1, SubOscParameterNames()), mBlockWidth(kWidthTime, kMaxWidth - kMinWidth),
-      mSampleWidth(kWidthTime, kMaxWidth - kMinWidth), mGain(kGainTime)
+    : UnitModule(name, 4, 1, SubOscParameterNames()), mBlockWidth(kSubOscWidthTime, kMaxWidth - kMinWidth),
+      mSampleWidth(kSubOscWidthTime, kMaxWidth - kMinWidth), mGain(kGainTime)
 {
     using MappingTools::PotardMappingType::Linear;
-    SetParameterMapping(kFreq, Linear, false, kMinFrequency, kMaxFrequency);
+    SetParameterMapping(kFreq, Linear, false, kSubOscMinFrequency, kSubOscMaxFrequency);
     SetParameterDiscrete(kCoarse, 25, -36.0f, 1.0f);
     SetParameterDiscrete(kScale, 4096, 0.0f, 1.0f);
     SetParameterPlain(kScale, static_cast<float>(kLastScaleMask));
@@ -146,9 +146,9 @@ bool SubOsc::Prepare(ProcessBlock& block) noexcept
         coarse = plain + mScale.QuantizeToFloat(coarse - plain);
     }
     const float fine = GetParameterRecord(kFine).GetModulatedValue(block, kFineInput);
-    const float base = GetParameter(kKeyTrack) > 0.5f ? mBaseFrequency : kMiddleC;
+    const float base = GetParameter(kKeyTrack) > 0.5f ? mBaseFrequency : kSubOscMiddleC;
     const float frequency = ClampOrLow(base * mTuneFactor * std::exp2((fine + coarse) * kOneTwelfth),
-                                       kMinFrequency, kMaxFrequency);
+                                       kSubOscMinFrequency, kSubOscMaxFrequency);
     mPhaseGen.SetParameterPlain(PolyBlepPhaseGen::kFrequency, frequency);
 
     if (IsParameterChanged(kWaveform))

@@ -32,7 +32,7 @@ constexpr uint32_t kChordInput = 3;
 constexpr uint32_t kMixInput = 4;
 
 constexpr double kFadeTime = 0.2;  // s for a full 0-to-1 move of amplitude or position
-constexpr double kWidthTime = 0.2; // s
+constexpr double kUnisonWidthTime = 0.2; // s
 constexpr float kCentre = 0.5f;
 
 // Stereo positions by voice count (row) and voice (column): 0 left, 0.5
@@ -85,7 +85,7 @@ constexpr std::array<float, Unison::kSevenVoices> kSevenVoiceSlopes = {
 constexpr float kDetuneLimit = 100.0f;
 
 // NaN gives lo.
-float Clamp(float x, float lo, float hi) noexcept
+float UnisonClamp(float x, float lo, float hi) noexcept
 {
     return x >= lo ? (x < hi ? x : hi) : lo;
 }
@@ -104,7 +104,7 @@ float ReciprocalSqrt(float x) noexcept
 } // namespace
 
 Unison::Unison(uint32_t maxVoices)
-    : UnitModule("Unison", 5, 0, UnisonParameterNames()), mMaxVoices(maxVoices), mWidth(kWidthTime), mRandom(0)
+    : UnitModule("Unison", 5, 0, UnisonParameterNames()), mMaxVoices(maxVoices), mWidth(kUnisonWidthTime), mRandom(0)
 {
     if (maxVoices == 0 || maxVoices > kMaxVoices)
         VELKARO_THROW("Unison: voice count must lie in 1..8.");
@@ -198,7 +198,7 @@ float Unison::VoiceValue(const ProcessBlock& block) noexcept
         value = GetParameterRecord(kVoices).GetModulatedValue(block, kVoicesInput);
     // A plain value set directly may lie anywhere (NaN included); the voice
     // tables have N rows.
-    return Clamp(value, 1.0f, static_cast<float>(mMaxVoices));
+    return UnisonClamp(value, 1.0f, static_cast<float>(mMaxVoices));
 }
 
 void Unison::ApplyVoiceValue(float voiceValue, bool jump) noexcept
@@ -241,7 +241,7 @@ void Unison::ComputePitchRatios(const ProcessBlock& block, float newestAmplitude
     case kDetuneSpread:
     {
         float d = GetParameterRecord(kDetune).GetModulatedValue(block, kDetuneInput);
-        d = Clamp(d, -kDetuneLimit, kDetuneLimit);
+        d = UnisonClamp(d, -kDetuneLimit, kDetuneLimit);
         if (active == 1)
         {
             mPitchRatios[0] = 1.0f;
@@ -278,7 +278,7 @@ void Unison::ComputePitchRatios(const ProcessBlock& block, float newestAmplitude
         float b = GetParameter(kDetune);
         if (IsInputConnected(block, kDetuneInput))
             b += block.mInputs[kDetuneInput][0];
-        b = Clamp(b, 0.0f, 1.0f);
+        b = UnisonClamp(b, 0.0f, 1.0f);
         const float c = b * b * b;
         const uint32_t count = std::min(kSevenVoices, mMaxVoices);
         for (uint32_t k = 0; k < count; ++k)
@@ -350,7 +350,7 @@ bool Unison::ProcessImpl(ProcessBlock& block) noexcept
     float width = GetParameter(kStereo);
     if (widthModulated)
         width += block.mInputs[kStereoInput][0];
-    width = Clamp(width, 0.0f, 1.0f);
+    width = UnisonClamp(width, 0.0f, 1.0f);
     if (IsFirstBlock())
         mWidth.Jump(width);
     else
@@ -359,7 +359,7 @@ bool Unison::ProcessImpl(ProcessBlock& block) noexcept
 
     if (mMode == kSevenVoiceSpread && mOn)
     {
-        const float mix = Clamp(GetParameterRecord(kMix).GetModulatedValue(block, kMixInput), 0.0f, 1.0f);
+        const float mix = UnisonClamp(GetParameterRecord(kMix).GetModulatedValue(block, kMixInput), 0.0f, 1.0f);
         const float level = 0.6f - 0.5f * (1.0f - mix) * (1.0f - mix);
         const uint32_t count = std::min(kSevenVoices, mMaxVoices);
         for (uint32_t k = 0; k < count; ++k)

@@ -13,7 +13,7 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr float kMiddleC = 261.62558f; // Hz: the note frequency without key tracking
+constexpr float kSimplerMiddleC = 261.62558f; // Hz: the note frequency without key tracking
 constexpr float kMinIncrement = 1.0f / 256.0f;
 constexpr float kMaxIncrement = 256.0f;
 constexpr float kEndFadeSeconds = 0.01f;
@@ -127,7 +127,7 @@ Simpler<NumSlots, TimeStretch>::Simpler(const std::string& name)
     static_assert(kParameterCount == kFirstSlotParameter + kSlotParameterCount * NumSlots + 7);
 
     SetParameterMapping(kFreq, Linear, false, 0.01f, 40000.0f);
-    SetParameterPlain(kFreq, kMiddleC);
+    SetParameterPlain(kFreq, kSimplerMiddleC);
     SetParameterDiscrete(kCoarse, 25, -12.0f, 1.0f);
     SetParameterPlain(kCoarse, 0.0f);
     SetParameterMapping(kFine, Linear, false, -1.0f, 1.0f);
@@ -141,7 +141,7 @@ Simpler<NumSlots, TimeStretch>::Simpler(const std::string& name)
         SetParameterMapping(at(kSlotFine), Linear, false, -1.0f, 1.0f);
         SetParameterPlain(at(kSlotFine), 0.0f);
         SetParameterMapping(at(kSlotRootNote), Linear, false, 0.01f, 40000.0f);
-        SetParameterPlain(at(kSlotRootNote), kMiddleC);
+        SetParameterPlain(at(kSlotRootNote), kSimplerMiddleC);
         SetParameterPlain(at(kSlotTrimStop), 1.0f);
         SetParameterPlain(at(kSlotLoopStop), 1.0f);
         SetParameterDiscrete(at(kSlotLoopType), 2, 0.0f, 1.0f);
@@ -464,7 +464,7 @@ void Simpler<NumSlots, TimeStretch>::ComputeIncrements(const ProcessBlock& block
     const double semitones = static_cast<double>(modulated(kCoarse, kCoarseInput)) + modulated(kFine, kFineInput) +
                              plain(Slot(kSlotFine)) + plain(Slot(kSlotTranspose));
     const double ratio = std::exp2(semitones / 12.0);
-    const double frequency = mKeyTrack ? plain(kFreq) : kMiddleC;
+    const double frequency = mKeyTrack ? plain(kFreq) : kSimplerMiddleC;
     const double root = plain(Slot(kSlotRootNote)); // at least 0.01 Hz
     const double increment = ratio * frequency / root * (static_cast<double>(mDataRate) / mEngineRate);
     const float inc = ClampFinite(static_cast<float>(increment), kMinIncrement, kMaxIncrement);

@@ -15,7 +15,7 @@ namespace Velkaro
 namespace
 {
 
-constexpr const char* kLogCategory = "audio_engine";
+constexpr const char* kSndFileLogCategory = "audio_engine";
 constexpr std::int64_t kReadChunkFrames = 4096;
 // What ReadAll reserves ahead for a file whose claim cannot be checked
 // against its size; a real file of that length grows the vectors a few times.
@@ -84,7 +84,7 @@ bool SndFile::Open(const std::string& path, int mode, SF_INFO* info)
 
     if ((mode & SFM_READ) != 0 && (mInfo.samplerate <= 0 || mInfo.channels <= 0 || mInfo.frames < 0))
     {
-        CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Error,
+        CSingleton<CLog>::GetInstance()->Log(kSndFileLogCategory, CLog::Error,
                                              "libsndfile: refusing sample file with invalid format ", path);
         library->Close(handle);
         mInfo = SF_INFO{};
@@ -92,7 +92,7 @@ bool SndFile::Open(const std::string& path, int mode, SF_INFO* info)
     }
     if ((mode & SFM_READ) != 0 && (mInfo.samplerate < kMinSampleRate || mInfo.samplerate > kMaxSampleRate))
     {
-        CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Error, "libsndfile: refusing sample file with a rate of ",
+        CSingleton<CLog>::GetInstance()->Log(kSndFileLogCategory, CLog::Error, "libsndfile: refusing sample file with a rate of ",
                                              mInfo.samplerate, " Hz (accepted: ", kMinSampleRate, " to ",
                                              kMaxSampleRate, " Hz) ", path);
         library->Close(handle);
@@ -103,7 +103,7 @@ bool SndFile::Open(const std::string& path, int mode, SF_INFO* info)
     mLibrary = std::move(library);
     mHandle = handle;
     mPath = path;
-    CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Notice, "libsndfile: Opened sample file ", path);
+    CSingleton<CLog>::GetInstance()->Log(kSndFileLogCategory, CLog::Notice, "libsndfile: Opened sample file ", path);
     return true;
 }
 
@@ -112,7 +112,7 @@ void SndFile::Close()
     if (mHandle != nullptr)
     {
         if (mLibrary->Close(mHandle) != 0)
-            CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Error,
+            CSingleton<CLog>::GetInstance()->Log(kSndFileLogCategory, CLog::Error,
                                                  "libsndfile: error while closing sample file");
         mHandle = nullptr;
     }

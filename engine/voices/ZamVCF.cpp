@@ -35,7 +35,7 @@ constexpr float kGainMinDb = -80.0f;
 constexpr float kGainMaxDb = 24.0f;
 constexpr float kGainCurve = -3.0f;
 
-constexpr double kSmoothingTime = 0.005; // s, per smoother
+constexpr double kZamVCFSmoothingTime = 0.005; // s, per smoother
 constexpr float kOctavesPerControlUnit = 5.0f;
 
 // The model, in single precision.
@@ -140,8 +140,8 @@ inline bool HasChannel(float* const* channels, uint32_t count, uint32_t index) n
 } // namespace
 
 ZamVCF::ZamVCF()
-    : UnitModule("VCF", kNumInputs, kNumOutputs, ParameterNames()), mCutoffSmoother(kSmoothingTime),
-      mResonanceSmoother(kSmoothingTime), mGainSmoother(kSmoothingTime)
+    : UnitModule("VCF", kNumInputs, kNumOutputs, ParameterNames()), mCutoffSmoother(kZamVCFSmoothingTime),
+      mResonanceSmoother(kZamVCFSmoothingTime), mGainSmoother(kZamVCFSmoothingTime)
 {
     using MappingTools::PotardMappingType::BipolarExp;
     using MappingTools::PotardMappingType::Exponential;

@@ -17,7 +17,7 @@ namespace
 
 // Where the colour errors say they come from: the GUI messages name these
 // places, and tests and users search the logs for them.
-constexpr const char* kSource = "jucevelkarolib/src/VColour";
+constexpr const char* kVColourSource = "jucevelkarolib/src/VColour";
 constexpr int kSetColourLine = 76;
 constexpr int kSkinColourLine = 97;
 constexpr int kMalformedLine = 134;
@@ -58,7 +58,7 @@ constexpr juce::uint32 kMissingColour = 0xFFFF0000;
 
 [[noreturn]] void ThrowMalformed(const std::string& text)
 {
-    throw CException("Attribute color malformed " + text, kSource, kMalformedLine);
+    throw CException("Attribute color malformed " + text, kVColourSource, kMalformedLine);
 }
 
 // "white" in any letter case, with blanks around it: the toolkit's name lookup
@@ -101,10 +101,10 @@ juce::Colour VColour::GetSkinColour(const std::string& skin, const std::string& 
 {
     const ColourTable& table = mSkins.at(skin);
     if (table.empty())
-        throw CException("This skin doesn't exist", kSource, kSkinColourLine);
+        throw CException("This skin doesn't exist", kVColourSource, kSkinColourLine);
     const auto found = table.find(name);
     if (found == table.end())
-        throw CException("This font style doesn't exist", kSource, kSkinColourLine);
+        throw CException("This font style doesn't exist", kVColourSource, kSkinColourLine);
     return found->second;
 }
 
@@ -113,7 +113,7 @@ void VColour::LoadSkin(const Node* skinNode, const Constants& constants)
     if (skinNode == nullptr)
         return;
     const Attribute* skinName = skinNode->first_attribute("name");
-    UIBuilderUtils::CheckRequiredAttribute(skinName, kSource, __LINE__, "name", "skin");
+    UIBuilderUtils::CheckRequiredAttribute(skinName, kVColourSource, __LINE__, "name", "skin");
     const std::string skin(skinName->value(), skinName->value_size());
 
     // From the first "style" child on, every following sibling element is an
@@ -126,7 +126,7 @@ void VColour::LoadSkin(const Node* skinNode, const Constants& constants)
         // An entry without a name would otherwise be stored under the empty
         // name and silently shadow nothing: it is refused.
         const Attribute* entryName = entry->first_attribute("name");
-        UIBuilderUtils::CheckRequiredAttribute(entryName, kSource, __LINE__, "name", "skin " + skin);
+        UIBuilderUtils::CheckRequiredAttribute(entryName, kVColourSource, __LINE__, "name", "skin " + skin);
         mSkins[skin][std::string(entryName->value(), entryName->value_size())] = colour;
     }
 }
@@ -184,7 +184,7 @@ juce::Colour VColour::ParseColour(const std::string& text)
 juce::Colour VColour::GetColourFromAttribute(const Attribute* attribute, const Constants& constants)
 {
     if (attribute == nullptr)
-        throw CException("Attribute color empty - should be tested before calling function", kSource,
+        throw CException("Attribute color empty - should be tested before calling function", kVColourSource,
                          kEmptyAttributeLine);
     return ResolveColour(constants, std::string(attribute->value(), attribute->value_size()));
 }
@@ -217,7 +217,7 @@ juce::Colour VColour::GetRequiredColourAttribute(const std::string& attributeNam
                                                  const std::string& context)
 {
     const Attribute* attribute = FindAttributeOnNodeOrStyle(attributeName, node, style);
-    UIBuilderUtils::CheckRequiredAttribute(attribute, kSource, kRequiredAttributeLine, attributeName, context);
+    UIBuilderUtils::CheckRequiredAttribute(attribute, kVColourSource, kRequiredAttributeLine, attributeName, context);
     return GetColourFromAttribute(attribute, constants);
 }
 

@@ -15,7 +15,7 @@ namespace
 {
 
 // Source positions that the look-and-feel messages carry.
-constexpr const char* kSource = "jucevelkarolib/src/VLookAndFeel";
+constexpr const char* kVLookAndFeelSource = "jucevelkarolib/src/VLookAndFeel";
 constexpr int kColourNameLine = 83;
 constexpr int kColourValueLine = 84;
 constexpr int kConstantNameLine = 88;
@@ -170,15 +170,15 @@ bool VLookAndFeel::InitFromXML(const Node* node, const VColour::Constants& const
         }
         else if (element == "colour")
         {
-            UIBuilderUtils::CheckRequiredAttribute(name, kSource, kColourNameLine, "name", "");
-            UIBuilderUtils::CheckRequiredAttribute(value, kSource, kColourValueLine, "value", "");
+            UIBuilderUtils::CheckRequiredAttribute(name, kVLookAndFeelSource, kColourNameLine, "name", "");
+            UIBuilderUtils::CheckRequiredAttribute(value, kVLookAndFeelSource, kColourValueLine, "value", "");
             const juce::Colour colour = VColour::GetColourFromAttribute(value, constants);
             CSingleton<VColour>::GetInstance()->SetColour(AttributeText(name), colour);
         }
         else if (element == "constants")
         {
-            UIBuilderUtils::CheckRequiredAttribute(name, kSource, kConstantNameLine, "name", "");
-            UIBuilderUtils::CheckRequiredAttribute(value, kSource, kConstantValueLine, "value", "");
+            UIBuilderUtils::CheckRequiredAttribute(name, kVLookAndFeelSource, kConstantNameLine, "name", "");
+            UIBuilderUtils::CheckRequiredAttribute(value, kVLookAndFeelSource, kConstantValueLine, "value", "");
             const std::string key = AttributeText(name);
             const auto found = mConstants.find(key);
             if (found == mConstants.end())
@@ -188,12 +188,12 @@ bool VLookAndFeel::InitFromXML(const Node* node, const VColour::Constants& const
         }
         else if (element == "skin")
         {
-            UIBuilderUtils::CheckRequiredAttribute(name, kSource, kSkinNameLine, "name", "");
+            UIBuilderUtils::CheckRequiredAttribute(name, kVLookAndFeelSource, kSkinNameLine, "name", "");
             CSingleton<VColour>::GetInstance()->LoadSkin(child, constants);
         }
         else
         {
-            throw CException("[XML] Invalid Node in LookAndFeel: " + element, kSource, kInvalidNodeLine);
+            throw CException("[XML] Invalid Node in LookAndFeel: " + element, kVLookAndFeelSource, kInvalidNodeLine);
         }
     }
     ApplyColours();

@@ -20,7 +20,7 @@ namespace
 
 // Where exceptions of this container say they come from.
 constexpr const char* kSourceFile = "ziptool/src/ZipFile.cpp";
-constexpr const char* kLogCategory = "common";
+constexpr const char* kZipFileLogCategory = "common";
 
 // Record signatures and fixed header sizes of the ZIP format (little-endian).
 constexpr uint32_t kLocalHeaderSignature = 0x04034b50;
@@ -48,7 +48,7 @@ const std::string kTooLargeMessage =
 // Logs the message at error under "common" and throws it.
 [[noreturn]] void Fail(const std::string& message, int line)
 {
-    LogError(kLogCategory, message);
+    LogError(kZipFileLogCategory, message);
     throw CException(message, kSourceFile, line);
 }
 
@@ -316,33 +316,33 @@ bool ZipFile::AddFile(const std::string& name, std::istream& content)
 {
     if (mData.find(name) != mData.end())
     {
-        LogWarning(kLogCategory, "This file " + name + " is already in the ZipFile");
+        LogWarning(kZipFileLogCategory, "This file " + name + " is already in the ZipFile");
         return false;
     }
     // An entry the format cannot hold, or that our own reader would refuse,
     // is refused here rather than written into a broken archive.
     if (!IsSafeEntryName(name))
     {
-        LogWarning(kLogCategory, "This file " + Printable(name) +
+        LogWarning(kZipFileLogCategory, "This file " + Printable(name) +
                                      " is refused by the ZipFile, its name is not a relative path");
         return false;
     }
     if (name.size() > kMax16)
     {
-        LogWarning(kLogCategory,
+        LogWarning(kZipFileLogCategory,
                    "This file " + name + " is refused by the ZipFile, its name is longer than 65535 bytes");
         return false;
     }
     if (mDirEntries.size() >= kMax16)
     {
-        LogWarning(kLogCategory,
+        LogWarning(kZipFileLogCategory,
                    "This file " + name + " is refused by the ZipFile, it already holds 65535 entries");
         return false;
     }
     std::string bytes;
     if (!ReadWholeStream(content, bytes))
     {
-        LogWarning(kLogCategory,
+        LogWarning(kZipFileLogCategory,
                    "This file " + name + " is refused by the ZipFile, its content is larger than 4 GiB");
         return false;
     }
@@ -362,7 +362,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& content)
         const auto found = mData.find(previous.mName);
         if (found == mData.end())
         {
-            LogWarning(kLogCategory, "This file " + previous.mName +
+            LogWarning(kZipFileLogCategory, "This file " + previous.mName +
                                          " is in the directories entry but not in the data map");
             return false;
         }
@@ -371,7 +371,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& content)
     if (offset + kLocalHeaderSize + name.size() + contentSize > kMax32)
     {
         mData.erase(name);
-        LogWarning(kLogCategory,
+        LogWarning(kZipFileLogCategory,
                    "This file " + name + " is refused by the ZipFile, the archive would exceed 4 GiB");
         return false;
     }
@@ -519,7 +519,7 @@ ZipFile& ZipFile::Read(std::istream& input)
     // archive we could read.
     if (end == std::streampos(std::streamoff(-1)) || std::streamoff(end) < 4)
     {
-        LogWarning(kLogCategory, kNoDataMessage);
+        LogWarning(kZipFileLogCategory, kNoDataMessage);
         return *this;
     }
     ArchiveReader reader(*buffer, static_cast<uint64_t>(std::streamoff(end)));
@@ -527,7 +527,7 @@ ZipFile& ZipFile::Read(std::istream& input)
     uint32_t signature = reader.Read32();
     if (signature != kLocalHeaderSignature)
     {
-        LogWarning(kLogCategory, kNoDataMessage);
+        LogWarning(kZipFileLogCategory, kNoDataMessage);
         return *this;
     }
 
@@ -576,7 +576,7 @@ ZipFile& ZipFile::Read(std::istream& input)
     reader.Read32(); // central directory size, implied by the walk
     const uint32_t declaredDirectoryOffset = reader.Read32();
     if (declaredDirectoryOffset != scannedDirectoryOffset)
-        LogError(kLogCategory,
+        LogError(kZipFileLogCategory,
                  "the position of the central directory computed by parsing the file and the one using "
                  "the end central dir are different");
     // The walk bounded the count by the stream; a larger declared count would

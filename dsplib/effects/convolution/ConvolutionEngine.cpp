@@ -18,7 +18,7 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr const char* kLogCategory = "audio_engine";
+constexpr const char* kConvolutionEngineLogCategory = "audio_engine";
 
 // Whether the refusal of real-time priority was reported already: every
 // engine starts its workers at each sample-rate change, one line is enough.
@@ -121,7 +121,7 @@ void ConvolutionEngine::FDLWorker::Run() noexcept
     {
         try
         {
-            LogNotice(kLogCategory, "convolution workers run without real-time priority (refused by the system)");
+            LogNotice(kConvolutionEngineLogCategory, "convolution workers run without real-time priority (refused by the system)");
         }
         catch (...)
         {

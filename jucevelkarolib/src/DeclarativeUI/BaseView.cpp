@@ -11,7 +11,7 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 namespace
 {
 
-CLog& Log()
+CLog& BaseViewLog()
 {
     return *CSingleton<CLog>::GetInstance();
 }
@@ -31,7 +31,7 @@ BaseView::BaseView(ViewComp* view, UIBuilder* builder, bool errorHandled, std::u
       mErrorHandled(errorHandled),
       mToolbar(std::move(toolbar))
 {
-    Log().Log("gui", CLog::Notice, "CTOR BaseView");
+    BaseViewLog().Log("gui", CLog::Notice, "CTOR BaseView");
     mRebuildHelper.mOwner = this;
     SetBuilder(builder);
 }
@@ -52,7 +52,7 @@ BaseView::~BaseView()
         }
         if (mToolbarShown && mBuilder != nullptr)
             mBuilder->SetGlobalListener(nullptr);
-        Log().Log("gui", CLog::Notice, "DTOR BaseView");
+        BaseViewLog().Log("gui", CLog::Notice, "DTOR BaseView");
     });
     if (mToolbar != nullptr)
         mToolbar->RemoveListener(this);
@@ -144,7 +144,7 @@ void BaseView::OnClick(SmartComponent* component)
         if (SmartComponent* current = GetToolbarCurrentComponent())
             SaveComponentBounds(*current);
         else
-            Log().Log("gui", CLog::Error,
+            BaseViewLog().Log("gui", CLog::Error,
                       "Could not save the current component's position since no current component is set");
     }
 }

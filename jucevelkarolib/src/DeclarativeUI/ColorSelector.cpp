@@ -16,14 +16,14 @@ namespace
 constexpr const char* kEntryName = "MyColor";
 constexpr juce::uint32 kEntryColour = 0xFFFF0000u;
 
-CLog& Log()
+CLog& ColorSelectorLog()
 {
     return *CSingleton<CLog>::GetInstance();
 }
 
 // Toolkit callbacks log a failure and leave the picker as it was.
 template <typename Body>
-void Guarded(const char* operation, Body&& body) noexcept
+void ColorSelectorGuarded(const char* operation, Body&& body) noexcept
 {
     try
     {
@@ -33,7 +33,7 @@ void Guarded(const char* operation, Body&& body) noexcept
     {
         try
         {
-            Log().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation), "exception: ", error.what());
+            ColorSelectorLog().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation), "exception: ", error.what());
         }
         catch (...)
         {
@@ -43,7 +43,7 @@ void Guarded(const char* operation, Body&& body) noexcept
     {
         try
         {
-            Log().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation), "unknown exception");
+            ColorSelectorLog().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation), "unknown exception");
         }
         catch (...)
         {
@@ -87,7 +87,7 @@ void ColorSelector::SetCurrentIndex(int index)
 {
     if (index < -1 || index >= static_cast<int>(mEntries.size()))
     {
-        Log().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "SetCurrentIndex"),
+        ColorSelectorLog().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "SetCurrentIndex"),
                   "index out of the colour list: ", index);
         return;
     }
@@ -116,7 +116,7 @@ void ColorSelector::ShowCurrentEntry()
 
 bool ColorSelector::keyStateChanged(bool)
 {
-    Guarded("keyStateChanged", [this] {
+    ColorSelectorGuarded("keyStateChanged", [this] {
         if (juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::backspaceKey))
             MoveCurrentEntry(-1);
         else if (juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::spaceKey))
@@ -135,7 +135,7 @@ void ColorSelector::closeButtonPressed()
 
 void ColorSelector::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    Guarded("changeListenerCallback", [&] {
+    ColorSelectorGuarded("changeListenerCallback", [&] {
         if (source == &mSelector && mCurrentIndex >= 0 && mCurrentIndex < static_cast<int>(mEntries.size()))
             mEntries[static_cast<std::size_t>(mCurrentIndex)].colour = Displayable(mSelector.getCurrentColour());
         WriteColourFile();
@@ -148,7 +148,7 @@ void ColorSelector::WriteColourFile() const
     std::string folder;
     if (!GetSpecialFolder(SpecialFolder::Desktop, folder) || folder.empty())
     {
-        Log().Log("gui", CLog::Warning, GuiLogLocation(__FILE__, __LINE__, "WriteColourFile"),
+        ColorSelectorLog().Log("gui", CLog::Warning, GuiLogLocation(__FILE__, __LINE__, "WriteColourFile"),
                   "no desktop folder for ", kFileName);
         return;
     }
@@ -167,7 +167,7 @@ void ColorSelector::WriteColourFile() const
     // working folder.
     const std::string failure = ReplaceFileContents(folder + kFileName, contents);
     if (!failure.empty())
-        Log().Log("gui", CLog::Warning, GuiLogLocation(__FILE__, __LINE__, "WriteColourFile"), "could not write ",
+        ColorSelectorLog().Log("gui", CLog::Warning, GuiLogLocation(__FILE__, __LINE__, "WriteColourFile"), "could not write ",
                   folder, kFileName, ": ", failure);
 }
 

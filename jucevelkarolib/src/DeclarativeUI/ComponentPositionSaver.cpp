@@ -35,12 +35,12 @@ constexpr const char* kOperation = "SaveComponentBoundsInFile";
 constexpr const char* kHorizontal[] = {"x", "offset-x", "center-x"};
 constexpr const char* kVertical[] = {"y", "offset-y", "center-y"};
 
-CLog& Log()
+CLog& ComponentPositionSaverLog()
 {
     return *CSingleton<CLog>::GetInstance();
 }
 
-std::string_view NameOf(const Node& node)
+std::string_view ComponentPositionSaverNameOf(const Node& node)
 {
     return {node.name(), node.name_size()};
 }
@@ -116,7 +116,7 @@ bool ComponentPositionSaver::SaveComponentBoundsInFile(const SmartComponent& com
 {
     if (!std::isfinite(mScale) || mScale <= 0.0f)
     {
-        Log().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+        ComponentPositionSaverLog().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                   "refused to save positions at scale ", mScale, ": ", path);
         return false;
     }
@@ -130,7 +130,7 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
     {
         // A component file that includes itself, directly or not, would be
         // searched for ever.
-        Log().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+        ComponentPositionSaverLog().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                   "Skipped component file already being searched (include cycle): ", path);
         return false;
     }
@@ -152,16 +152,16 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
     {
         const std::string what = error.what();
         if (what.find("expected element name") != std::string::npos)
-            Log().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+            ComponentPositionSaverLog().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                       " Error parsing the XML document, you might have too many closing brackets ", path);
-        Log().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+        ComponentPositionSaverLog().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                   " Refused the XML document, nothing written: ", path);
         throw CException("Could not parse " + path + " : " + what, UIBuilder::kSource, __LINE__);
     }
 
     const Node* root = loaded ? document->first_node("rootnode") : nullptr;
     if (root == nullptr)
-        Log().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+        ComponentPositionSaverLog().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                   " Error on opening XML document ", path);
     xml_tools::ThrowNodeRequired(root, UIBuilder::kSource, __LINE__, "rootnode", "");
 
@@ -184,7 +184,7 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
     if (!xml_tools::SaveFile(path, document))
     {
         // The old file is still whole; saying so beats reporting success.
-        Log().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+        ComponentPositionSaverLog().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                   " Could not write the XML document, it keeps its previous contents: ", path);
         return false;
     }
@@ -246,7 +246,7 @@ void ComponentPositionSaver::GetXMLFileComponentPaths(const Node& node, std::vec
     {
         if (child->type() != rapidxml::node_element)
             continue;
-        if (NameOf(*child) != "xmlfile_component")
+        if (ComponentPositionSaverNameOf(*child) != "xmlfile_component")
         {
             GetXMLFileComponentPaths(*child, paths);
             continue;
@@ -258,7 +258,7 @@ void ComponentPositionSaver::GetXMLFileComponentPaths(const Node& node, std::vec
         if (CSingleton<Resources>::GetInstance()->FindFile(name, found, true))
             paths.push_back(found);
         else
-            Log().Log("gui", CLog::Error, "Could not get xml file: ", name);
+            ComponentPositionSaverLog().Log("gui", CLog::Error, "Could not get xml file: ", name);
     }
 }
 

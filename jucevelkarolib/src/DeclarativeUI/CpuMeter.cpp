@@ -15,7 +15,7 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
 namespace
 {
-constexpr const char* kSource = "jucevelkarolib/src/DeclarativeUI/CpuMeter";
+constexpr const char* kCpuMeterSource = "jucevelkarolib/src/DeclarativeUI/CpuMeter";
 
 // Truncated toward zero; a value outside 0..1 (or not a number) cannot come
 // from a normalised parameter and is held to the meter's range.
@@ -36,7 +36,7 @@ CpuMeter::CpuMeter(const std::string& name, IParameterControllerGenerator* gener
 std::unique_ptr<SmartComponent> CpuMeter::Create(const Node* node, const std::string& name, SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for cpumeter " + name, kSource, __LINE__);
+        throw CException("No element for cpumeter " + name, kCpuMeterSource, __LINE__);
     const ParametersAttributes attributes = ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     // A single "param" reference is the current id; lists come from
     // "multi-param" and "multiple_params".

@@ -14,7 +14,7 @@ namespace
 // The drag callbacks come straight from the toolkit's dispatch; a slot that
 // throws is logged there and goes no further.
 template <typename Body>
-void Guarded(const juce::Component& component, const char* operation, Body&& body) noexcept
+void DropComponentMouseGroupGuarded(const juce::Component& component, const char* operation, Body&& body) noexcept
 {
     try
     {
@@ -76,7 +76,7 @@ void DropComponentMouseGroup::itemDropped(const SourceDetails&) {}
 
 void DropComponentMouseGroup::itemDragEnter(const SourceDetails&)
 {
-    Guarded(*this, "itemDragEnter", [this] {
+    DropComponentMouseGroupGuarded(*this, "itemDragEnter", [this] {
         if (mDragOver)
             return;
         mDragOver = true;
@@ -89,7 +89,7 @@ void DropComponentMouseGroup::itemDragEnter(const SourceDetails&)
 
 void DropComponentMouseGroup::itemDragExit(const SourceDetails& details)
 {
-    Guarded(*this, "itemDragExit", [&] {
+    DropComponentMouseGroupGuarded(*this, "itemDragExit", [&] {
         if (!mDragOver || details.localPosition != juce::Point<int>())
             return;
         mDragOver = false;

@@ -13,9 +13,9 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
 namespace
 {
-constexpr const char* kSource = "jucevelkarolib/src/DeclarativeUI/IViewControlled";
+constexpr const char* kIViewControlledSource = "jucevelkarolib/src/DeclarativeUI/IViewControlled";
 
-CLog& Log()
+CLog& IViewControlledLog()
 {
     return *CSingleton<CLog>::GetInstance();
 }
@@ -24,7 +24,7 @@ void LogError(int line, const char* operation, const std::string& message) noexc
 {
     try
     {
-        Log().Log("gui", CLog::Error, GuiLogLocation(__FILE__, line, operation), message);
+        IViewControlledLog().Log("gui", CLog::Error, GuiLogLocation(__FILE__, line, operation), message);
     }
     catch (...)
     {
@@ -84,9 +84,9 @@ void IViewControlled::Init(const std::vector<std::uint32_t>& paramIds)
 {
     const std::string name = OwnerName();
     if (mGenerator == nullptr)
-        throw CException("Init failed, ParameterController Generator is null for component " + name, kSource, __LINE__);
+        throw CException("Init failed, ParameterController Generator is null for component " + name, kIViewControlledSource, __LINE__);
     if (paramIds.empty())
-        throw CException("Init failed, no param id defined for component" + name, kSource, __LINE__);
+        throw CException("Init failed, no param id defined for component" + name, kIViewControlledSource, __LINE__);
     for (std::size_t i = 0; i < paramIds.size(); ++i)
     {
         ParameterBinding binding;
@@ -127,7 +127,7 @@ IParameterController* IViewControlled::GetParameterController(std::uint32_t para
     if (mBindings.empty())
         throw CException("An IViewControlled does not have its IParameterController param_id "
                              + std::to_string(paramId),
-                         kSource, __LINE__);
+                         kIViewControlledSource, __LINE__);
     ParameterBinding* chosen = &mBindings.front();
     for (auto& binding : mBindings)
         if (binding.paramId == paramId)
@@ -138,7 +138,7 @@ IParameterController* IViewControlled::GetParameterController(std::uint32_t para
     if (!chosen->controller)
         throw CException("An IViewControlled does not have its IParameterController param_id "
                              + std::to_string(paramId),
-                         kSource, __LINE__);
+                         kIViewControlledSource, __LINE__);
     return chosen->controller.get();
 }
 
@@ -356,7 +356,7 @@ int IViewControlled::CheckDiscrete(std::uint32_t paramId)
     throw CException("IViewControlled - The parameter " + controller->GetDisplayName() + "(attached to " + owner
                          + ") should be discrete but isn't, maybe you forgot to assign an item list for this "
                            "parameter.",
-                     kSource, __LINE__);
+                     kIViewControlledSource, __LINE__);
 }
 
 void IViewControlled::CheckDiscreteValueCount(std::uint32_t paramId, int expected)
@@ -369,7 +369,7 @@ void IViewControlled::CheckDiscreteValueCount(std::uint32_t paramId, int expecte
                          + "(attached to " + owner + ") have " + std::to_string(count)
                          + " discrete values but this not match to the component nb values ("
                          + std::to_string(expected) + ")",
-                     kSource, __LINE__);
+                     kIViewControlledSource, __LINE__);
 }
 
 // ---------------------------------------------------------------- rebinding

@@ -8,7 +8,7 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
 namespace
 {
-constexpr const char* kSource = "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList";
+constexpr const char* kIViewControlledWithParamListSource = "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList";
 }
 
 IViewControlledWithParamList::IViewControlledWithParamList(IParameterControllerGenerator* generator,
@@ -20,7 +20,7 @@ IViewControlledWithParamList::IViewControlledWithParamList(IParameterControllerG
 {
     const std::string who = owner != nullptr ? owner->getName().toStdString() : "IViewControlledWithParamList";
     if (expectedCount != expectedNames.size())
-        throw CException(who + " : param count and param name incompatible", kSource, __LINE__);
+        throw CException(who + " : param count and param name incompatible", kIViewControlledWithParamListSource, __LINE__);
     mIdByPosition.assign(expectedCount, kNoParamId);
     // Unbound positions must never match a binding index: with 0 there, a
     // rebinding of binding 0 would land on the first unbound position.
@@ -34,7 +34,7 @@ IViewControlledWithParamList::IViewControlledWithParamList(IParameterControllerG
         while (position < expectedNames.size() && expectedNames[position] != boundNames[i])
             ++position;
         if (position == expectedNames.size())
-            throw CException(who + " : unsupported parameter " + boundNames[i], kSource, __LINE__);
+            throw CException(who + " : unsupported parameter " + boundNames[i], kIViewControlledWithParamListSource, __LINE__);
         mIdByPosition[position] = paramIds[i];
         mBoundIndexByPosition[position] = i;
     }
@@ -53,7 +53,7 @@ void IViewControlledWithParamList::OnParamIdChanged(std::size_t index, std::uint
 void IViewControlledWithParamList::CheckRequiredParam(const std::string& text, std::size_t position) const
 {
     if (GetParamIdAt(position) == kNoParamId)
-        throw CException(text + ": Missing required parameter " + ".", kSource, __LINE__);
+        throw CException(text + ": Missing required parameter " + ".", kIViewControlledWithParamListSource, __LINE__);
 }
 
 std::uint32_t IViewControlledWithParamList::GetParamIdAt(std::size_t position) const noexcept

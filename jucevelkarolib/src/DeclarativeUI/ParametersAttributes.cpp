@@ -27,12 +27,12 @@ constexpr const char* kParamIndexConstant = "PARAM_IDX";
 constexpr const char* kParamMinConstant = "PARAM_MIN";
 constexpr const char* kParamMaxConstant = "PARAM_MAX";
 
-std::string ValueOf(const Attribute& attribute)
+std::string ParametersAttributesValueOf(const Attribute& attribute)
 {
     return std::string(attribute.value(), attribute.value_size());
 }
 
-std::string NameOf(const Node& node)
+std::string ParametersAttributesNameOf(const Node& node)
 {
     return std::string(node.name(), node.name_size());
 }
@@ -68,9 +68,9 @@ ParametersAttributes ParametersAttributes::ReadParamIdAttribute(const Node& node
     ParametersAttributes result;
     if (attribute == nullptr)
         throw CException("No parameter attribute for node " + name, kSource, __LINE__);
-    result.paramText = UIBuilderUtils::ResolveConstants(ValueOf(*attribute), context.mTextConstants);
+    result.paramText = UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*attribute), context.mTextConstants);
     if (const Attribute* internal = node.first_attribute("internal"))
-        result.internal = LeadingInt(ValueOf(*internal)).value_or(0) > 0;
+        result.internal = LeadingInt(ParametersAttributesValueOf(*internal)).value_or(0) > 0;
 
     result.currentParamId = Resolve(context, name, result.paramText, result.internal);
     if (result.currentParamId == -1)
@@ -93,12 +93,12 @@ ParametersAttributes ParametersAttributes::ReadParameterAttributes(const Node& n
     {
         const Attribute* minimum = node.first_attribute("param-idx-min");
         UIBuilderUtils::CheckRequiredAttribute(minimum, kSource, __LINE__, "param-idx-min", "");
-        const std::int32_t first = LeadingInt(ValueOf(*minimum)).value_or(0);
+        const std::int32_t first = LeadingInt(ParametersAttributesValueOf(*minimum)).value_or(0);
         context.mNumericConstants[kParamMinConstant] = first;
 
         const Attribute* maximum = node.first_attribute("param-idx-max");
         UIBuilderUtils::CheckRequiredAttribute(maximum, kSource, __LINE__, "param-idx-max", "");
-        const std::int32_t last = LeadingInt(ValueOf(*maximum)).value_or(0);
+        const std::int32_t last = LeadingInt(ParametersAttributesValueOf(*maximum)).value_or(0);
         context.mNumericConstants[kParamMaxConstant] = last;
 
         if (context.mTextConstants.count(kParamIndexConstant) == 0)
@@ -125,7 +125,7 @@ ParametersAttributes ParametersAttributes::ReadParameterAttributes(const Node& n
     const Node* style = StyleOf(node, context);
     if (const Attribute* tooltip = UIBuilderUtils::FindAttribute("param-tooltip", &node, style))
         result.paramTooltip =
-            LeadingInt(UIBuilderUtils::ResolveConstants(ValueOf(*tooltip), context.mTextConstants)).value_or(0) > 0;
+            LeadingInt(UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*tooltip), context.mTextConstants)).value_or(0) > 0;
     if (const Attribute* popup = UIBuilderUtils::FindAttribute("param-tooltip-popup", &node, style))
         result.tooltipPopup =
             xml_tools::GetBoolWithVariables(popup, name, context.mNumericConstants, context.mTextConstants) ? 1 : 0;
@@ -175,7 +175,7 @@ void ParametersAttributes::InitViewControlled(const Node& node, const std::strin
     if (const Attribute* macro = node.first_attribute("macro-param-id"))
     {
         bool internal = false;
-        const std::int32_t id = Resolve(context, name, ValueOf(*macro), internal);
+        const std::int32_t id = Resolve(context, name, ParametersAttributesValueOf(*macro), internal);
         extras.secondaryParamId = id;
         extras.secondaryController =
             context.mGenerator != nullptr
@@ -184,7 +184,7 @@ void ParametersAttributes::InitViewControlled(const Node& node, const std::strin
                 : nullptr;
     }
     if (const Attribute* tooltipName = UIBuilderUtils::FindAttribute("param-tooltip-name", &node, style))
-        extras.paramTooltipName = UIBuilderUtils::ResolveConstants(ValueOf(*tooltipName), context.mTextConstants);
+        extras.paramTooltipName = UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*tooltipName), context.mTextConstants);
 }
 
 bool ParametersAttributes::ApplyParamTooltip(const ParamTooltipManager* tooltipManager,
@@ -210,7 +210,7 @@ void AddMultipleParameterNodes(const rapidxml::xml_node<char>& node, const std::
 {
     UIBuilderUtils::ElementHandler handler;
     handler = [&](const Node& element) {
-        const std::string elementName = NameOf(element);
+        const std::string elementName = ParametersAttributesNameOf(element);
         if (elementName == "multiple_params")
         {
             const Attribute* param = element.first_attribute("param");
@@ -218,7 +218,7 @@ void AddMultipleParameterNodes(const rapidxml::xml_node<char>& node, const std::
             ids.push_back(static_cast<std::uint32_t>(
                 ParametersAttributes::ReadParamIdAttribute(element, text, param, context).currentParamId));
             if (const Attribute* title = element.first_attribute("title"))
-                names.push_back(UIBuilderUtils::ResolveConstants(ValueOf(*title), context.mTextConstants));
+                names.push_back(UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*title), context.mTextConstants));
         }
         else if (elementName == "params")
         {

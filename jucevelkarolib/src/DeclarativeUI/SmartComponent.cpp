@@ -28,7 +28,7 @@ constexpr std::uint32_t kDebugFrameFill = 0x33FF0000u;
 constexpr std::uint32_t kDebugFrameBorder = 0xFFFF0000u;
 constexpr float kDebugFrameWidth = 3.0f;
 
-CLog& Log()
+CLog& SmartComponentLog()
 {
     return *CSingleton<CLog>::GetInstance();
 }
@@ -70,7 +70,7 @@ juce::Colour ColourFromHexText(const std::string& text)
 
 // Runs one toolkit callback body; an exception is logged and goes no further.
 template <typename Body>
-void Guarded(const SmartComponent& component, const char* operation, Body&& body) noexcept
+void SmartComponentGuarded(const SmartComponent& component, const char* operation, Body&& body) noexcept
 {
     try
     {
@@ -80,7 +80,7 @@ void Guarded(const SmartComponent& component, const char* operation, Body&& body
     {
         try
         {
-            Log().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation), "exception in ",
+            SmartComponentLog().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation), "exception in ",
                       component.getName().toStdString(), " : ", error.what());
         }
         catch (...)
@@ -91,7 +91,7 @@ void Guarded(const SmartComponent& component, const char* operation, Body&& body
     {
         try
         {
-            Log().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation), "unknown exception in ",
+            SmartComponentLog().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation), "unknown exception in ",
                       component.getName().toStdString());
         }
         catch (...)
@@ -227,7 +227,7 @@ bool SmartComponent::NotifyListeners(const char* operation, Call&& call)
             return false;
         if (mListeners.find(listener) == mListeners.end())
             continue;
-        Guarded(*this, operation, [&] { call(*listener); });
+        SmartComponentGuarded(*this, operation, [&] { call(*listener); });
     }
     return self != nullptr;
 }
@@ -236,7 +236,7 @@ void SmartComponent::AddListener(ISmartComponentListener* listener)
 {
     if (listener == nullptr)
         return;
-    Log().Log("gui", CLog::Debug, "Add Listeners for widget ", getName().toStdString(), " : ",
+    SmartComponentLog().Log("gui", CLog::Debug, "Add Listeners for widget ", getName().toStdString(), " : ",
               listener->GetListenerName());
     mListeners.insert(listener);
     listener->mWatched.insert(this);
@@ -247,7 +247,7 @@ void SmartComponent::RemoveListener(ISmartComponentListener* listener)
     const auto found = mListeners.find(listener);
     if (found == mListeners.end())
         return;
-    Log().Log("gui", CLog::Debug, "Remove Listeners for widget ", getName().toStdString(), " : ",
+    SmartComponentLog().Log("gui", CLog::Debug, "Remove Listeners for widget ", getName().toStdString(), " : ",
               listener->GetListenerName());
     mListeners.erase(found);
     listener->mWatched.erase(this);
@@ -359,7 +359,7 @@ SmartComponent* SmartComponent::FindChild(const std::string& name, bool recursiv
         }
     }
     if (counter == 0)
-        Log().Log("gui", CLog::Info, "Child ", name, " not found for component ", getName().toStdString(),
+        SmartComponentLog().Log("gui", CLog::Info, "Child ", name, " not found for component ", getName().toStdString(),
                   " - recursive search : ", recursive ? "1" : "0");
     return nullptr;
 }
@@ -487,7 +487,7 @@ void SmartComponent::UpdateDisplayScale()
 
 void SmartComponent::resized()
 {
-    Guarded(*this, "resized", [this] {
+    SmartComponentGuarded(*this, "resized", [this] {
         UpdateChildBounds();
         NotifyListeners("resized", [this](ISmartComponentListener& listener) { listener.ComponentResized(this); });
     });
@@ -495,7 +495,7 @@ void SmartComponent::resized()
 
 void SmartComponent::moved()
 {
-    Guarded(*this, "moved", [this] {
+    SmartComponentGuarded(*this, "moved", [this] {
         NotifyListeners("moved", [this](ISmartComponentListener& listener) { listener.ComponentMoved(this); });
     });
 }
@@ -597,7 +597,7 @@ void SmartComponent::setVisible(bool shouldBeVisible)
                 continue;
             // A listener that fails to answer refuses: the GUI stays as it was.
             bool answer = false;
-            Guarded(*this, "setVisible", [&] { answer = listener->AllowVisibilityChange(this, shouldBeVisible); });
+            SmartComponentGuarded(*this, "setVisible", [&] { answer = listener->AllowVisibilityChange(this, shouldBeVisible); });
             allowed = answer && allowed;
         }
     }
@@ -609,7 +609,7 @@ void SmartComponent::setVisible(bool shouldBeVisible)
     NotifyVisibilityChanged(isShowing());
     for (const auto& child : ChildSnapshot())
         if (child != nullptr)
-            Guarded(*this, "setVisible", [&] { child->visibilityChanged(); });
+            SmartComponentGuarded(*this, "setVisible", [&] { child->visibilityChanged(); });
 }
 
 void SmartComponent::NotifyVisibilityChanged(bool showing)
@@ -701,7 +701,7 @@ void SmartComponent::ApplyEnablementToTextColour()
 
 void SmartComponent::enablementChanged()
 {
-    Guarded(*this, "enablementChanged", [this] {
+    SmartComponentGuarded(*this, "enablementChanged", [this] {
         ApplyEnablementToTextColour();
         repaint();
     });
@@ -839,7 +839,7 @@ void SmartComponent::OpenURL(const std::string& url)
 {
     if (!IsSafeURL(url))
     {
-        Log().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "OpenURL"),
+        SmartComponentLog().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "OpenURL"),
                   "refusing to open a URL that is not a plain web or mail address: ", url);
         return;
     }
@@ -863,7 +863,7 @@ void SmartComponent::BeginExcludedRegion(juce::Graphics& g) const
 
 void SmartComponent::paint(juce::Graphics& g)
 {
-    Guarded(*this, "paint", [&] {
+    SmartComponentGuarded(*this, "paint", [&] {
         BeginExcludedRegion(g);
         try
         {
@@ -880,7 +880,7 @@ void SmartComponent::paint(juce::Graphics& g)
 
 void SmartComponent::paintOverChildren(juce::Graphics& g)
 {
-    Guarded(*this, "paintOverChildren", [&] {
+    SmartComponentGuarded(*this, "paintOverChildren", [&] {
         BeginExcludedRegion(g);
         try
         {
@@ -1189,7 +1189,7 @@ std::string SmartComponent::GetBackgroundImagePath() const
 
 void SmartComponent::LogMouseEvent(const char* word, const juce::MouseEvent& event) const
 {
-    CLog& log = Log();
+    CLog& log = SmartComponentLog();
     if (!log.IsEnabled("gui_event", CLog::Info))
         return;
     const juce::Point<int> position = event.getPosition();
@@ -1199,7 +1199,7 @@ void SmartComponent::LogMouseEvent(const char* word, const juce::MouseEvent& eve
 
 void SmartComponent::mouseDown(const juce::MouseEvent& event)
 {
-    Guarded(*this, "mouseDown", [&] {
+    SmartComponentGuarded(*this, "mouseDown", [&] {
         const juce::Component::SafePointer<SmartComponent> self(this);
         Fire(mBuiltInSignals.mouseDown, getName().toStdString());
         if (self == nullptr)
@@ -1222,7 +1222,7 @@ void SmartComponent::mouseDown(const juce::MouseEvent& event)
 
 void SmartComponent::mouseUp(const juce::MouseEvent& event)
 {
-    Guarded(*this, "mouseUp", [&] {
+    SmartComponentGuarded(*this, "mouseUp", [&] {
         const juce::Component::SafePointer<SmartComponent> self(this);
         Fire(mBuiltInSignals.mouseUpVoid);
         if (self == nullptr)
@@ -1240,7 +1240,7 @@ void SmartComponent::mouseUp(const juce::MouseEvent& event)
 
 void SmartComponent::mouseMove(const juce::MouseEvent& event)
 {
-    Guarded(*this, "mouseMove", [&] {
+    SmartComponentGuarded(*this, "mouseMove", [&] {
         LogMouseEvent("Move", event);
         if (IsDisabledInTree())
             return;
@@ -1250,7 +1250,7 @@ void SmartComponent::mouseMove(const juce::MouseEvent& event)
 
 void SmartComponent::mouseDrag(const juce::MouseEvent& event)
 {
-    Guarded(*this, "mouseDrag", [&] {
+    SmartComponentGuarded(*this, "mouseDrag", [&] {
         LogMouseEvent("Drag", event);
         if (!IsDisabledInTree()
             && !NotifyListeners("mouseDrag",
@@ -1262,7 +1262,7 @@ void SmartComponent::mouseDrag(const juce::MouseEvent& event)
 
 void SmartComponent::mouseEnter(const juce::MouseEvent& event)
 {
-    Guarded(*this, "mouseEnter", [&] {
+    SmartComponentGuarded(*this, "mouseEnter", [&] {
         const juce::Component::SafePointer<SmartComponent> self(this);
         Fire(mBuiltInSignals.mouseHover, 1);
         if (self == nullptr)
@@ -1274,7 +1274,7 @@ void SmartComponent::mouseEnter(const juce::MouseEvent& event)
 
 void SmartComponent::mouseExit(const juce::MouseEvent& event)
 {
-    Guarded(*this, "mouseExit", [&] {
+    SmartComponentGuarded(*this, "mouseExit", [&] {
         const juce::Component::SafePointer<SmartComponent> self(this);
         Fire(mBuiltInSignals.mouseHover, 0);
         if (self == nullptr)
@@ -1286,7 +1286,7 @@ void SmartComponent::mouseExit(const juce::MouseEvent& event)
 
 void SmartComponent::mouseDoubleClick(const juce::MouseEvent& event)
 {
-    Guarded(*this, "mouseDoubleClick", [&] {
+    SmartComponentGuarded(*this, "mouseDoubleClick", [&] {
         const juce::Component::SafePointer<SmartComponent> self(this);
         Fire(mBuiltInSignals.mouseDoubleClickVoid);
         if (self == nullptr)

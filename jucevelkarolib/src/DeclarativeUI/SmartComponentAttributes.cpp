@@ -32,7 +32,7 @@ namespace L = LayoutConstants;
 
 constexpr const char* kScale = "scale";
 
-std::string ValueOf(const Attribute& attribute)
+std::string SmartComponentAttributesValueOf(const Attribute& attribute)
 {
     return std::string(attribute.value(), attribute.value_size());
 }
@@ -50,7 +50,7 @@ public:
 
     double Evaluate(const Attribute* attribute) const
     {
-        return UIBuilderUtils::EvaluateExpression(ValueOf(*attribute), mContext.mNumericConstants);
+        return UIBuilderUtils::EvaluateExpression(SmartComponentAttributesValueOf(*attribute), mContext.mNumericConstants);
     }
     double Evaluate(const std::string& text) const
     {
@@ -73,7 +73,7 @@ public:
     }
     std::string Text(const Attribute* attribute) const
     {
-        return UIBuilderUtils::ResolveConstants(ValueOf(*attribute), mContext.mTextConstants);
+        return UIBuilderUtils::ResolveConstants(SmartComponentAttributesValueOf(*attribute), mContext.mTextConstants);
     }
 
     const Node* GetNode() const noexcept { return mNode; }
@@ -207,7 +207,7 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
     {
         const std::string resolved = reader.Text(image);
         if (!component.AddImage("bg-image", resolved, true))
-            throw CException("Can't find background image " + ValueOf(*image) + " for component " + name,
+            throw CException("Can't find background image " + SmartComponentAttributesValueOf(*image) + " for component " + name,
                              kSmartComponentSource, __LINE__);
         component.SizeFromImage(resolved);
         component.AddImage("bg-image-hover", resolved, true);
@@ -275,7 +275,7 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
     const Attribute* wAttribute = reader.Find("w");
     if (defaultWidth == -1.0)
         UIBuilderUtils::CheckRequiredAttribute(wAttribute, kSmartComponentSource, __LINE__, "w", name);
-    const bool widthFromHeight = wAttribute != nullptr && ValueOf(*wAttribute) == kScale;
+    const bool widthFromHeight = wAttribute != nullptr && SmartComponentAttributesValueOf(*wAttribute) == kScale;
     if (wAttribute == nullptr)
         p.width = defaultWidth;
     else if (!widthFromHeight)
@@ -293,7 +293,7 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
     {
         p.height = defaultHeight;
     }
-    else if (ValueOf(*hAttribute) == kScale)
+    else if (SmartComponentAttributesValueOf(*hAttribute) == kScale)
     {
         if (!haveImageSize)
             throw CException(onlyWithImage, kSmartComponentSource, __LINE__);
@@ -521,7 +521,7 @@ void ReadGraphics(const Node& graphics, SmartComponent& component, SShared& cont
         const Attribute* titleAttribute = child->first_attribute("title");
         UIBuilderUtils::CheckRequiredAttribute(titleAttribute, kSmartComponentSource, __LINE__, "title",
                                                std::string());
-        const std::string title = UIBuilderUtils::ResolveConstants(ValueOf(*titleAttribute), context.mTextConstants);
+        const std::string title = UIBuilderUtils::ResolveConstants(SmartComponentAttributesValueOf(*titleAttribute), context.mTextConstants);
         const std::string kind(child->name(), child->name_size());
         std::unique_ptr<IDrawable> drawable;
         if (kind == "drawable")
@@ -591,14 +591,14 @@ void GetSmartComponentAttribute(const Node* node, SmartComponent& component, SSh
     if (const Attribute* alpha = reader.Find("alpha-hit-test"))
         component.SetAlphaHitTest(reader.Bool(alpha));
     if (const Attribute* threshold = reader.Find("alpha-hit-test-threshold"))
-        component.SetAlphaHitTestThreshold(static_cast<float>(LeadingDecimal(ValueOf(*threshold))));
+        component.SetAlphaHitTestThreshold(static_cast<float>(LeadingDecimal(SmartComponentAttributesValueOf(*threshold))));
 
     if (reader.Find("intercept-mouse") != nullptr && !reader.BoolWithConstants("intercept-mouse", true))
         component.setInterceptsMouseClicks(false, reader.BoolWithConstants("allow-click-on-children", false));
 
     if (const Attribute* hover = reader.Find("bg-image-hover"))
         if (!component.AddImage("bg-image-hover", reader.Text(hover), true))
-            throw CException("Can't find background image hover " + ValueOf(*hover) + " for component " + name,
+            throw CException("Can't find background image hover " + SmartComponentAttributesValueOf(*hover) + " for component " + name,
                              kSmartComponentSource, __LINE__);
     component.SetBgImageCorners(reader.BoolWithConstants("bg-image-corners", false));
 

@@ -47,12 +47,12 @@ constexpr const char* kLayoutDefaults[] = {"PW", "PH", "PXB", "PXE", "PYB", "PYE
 constexpr float kMinFontHeight = 0.1f;
 constexpr float kMaxFontHeight = 10000.0f;
 
-std::string NameOf(const Node& node)
+std::string UIBuilderNameOf(const Node& node)
 {
     return std::string(node.name(), node.name_size());
 }
 
-std::string ValueOf(const Attribute& attribute)
+std::string UIBuilderValueOf(const Attribute& attribute)
 {
     return std::string(attribute.value(), attribute.value_size());
 }
@@ -62,7 +62,7 @@ bool IsElement(const Node& node)
     return node.type() == rapidxml::node_element;
 }
 
-const Node* FirstChildElement(const Node& node, const char* name)
+const Node* UIBuilderFirstChildElement(const Node& node, const char* name)
 {
     for (const Node* child = node.first_node(name); child != nullptr; child = child->next_sibling(name))
         if (IsElement(*child))
@@ -74,7 +74,7 @@ const Node* FirstChildElement(const Node& node, const char* name)
 bool IgnoreIfExists(const Node& element)
 {
     const Attribute* ignore = element.first_attribute("ignore-if-exists");
-    return ignore != nullptr && ValueOf(*ignore) == "1";
+    return ignore != nullptr && UIBuilderValueOf(*ignore) == "1";
 }
 
 template <typename Table>
@@ -200,7 +200,7 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const Node* constants, bool reset)
     {
         if (!IsElement(*child))
             continue;
-        const std::string element = NameOf(*child);
+        const std::string element = UIBuilderNameOf(*child);
         if (element == "xmlfile")
         {
             ReadXMLFileConstants(*child);
@@ -208,7 +208,7 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const Node* constants, bool reset)
         }
         const Attribute* nameAttribute = child->first_attribute("name");
         UIBuilderUtils::CheckRequiredAttribute(nameAttribute, kSource, __LINE__, "name", "");
-        const std::string name = ValueOf(*nameAttribute);
+        const std::string name = UIBuilderValueOf(*nameAttribute);
         if (name.empty() || name[0] == '-' || (name[0] >= '0' && name[0] <= '9'))
             throw CException("Constants can't begin with a '-' or a number: " + name, kSource, __LINE__);
 
@@ -255,7 +255,7 @@ void UIBuilder::ReadColourConstant(const Node& element, const std::string& name)
     CheckConstantName(name, colours, "Conflict in color constant names");
     const Attribute* value = element.first_attribute("value");
     UIBuilderUtils::CheckRequiredAttribute(value, kSource, __LINE__, "value", "");
-    colours[name] = VColour::ResolveColour(mShared, ValueOf(*value));
+    colours[name] = VColour::ResolveColour(mShared, UIBuilderValueOf(*value));
 }
 
 void UIBuilder::ReadStringConstant(const Node& element, const std::string& name)
@@ -273,7 +273,7 @@ void UIBuilder::ReadStringConstant(const Node& element, const std::string& name)
     {
         std::string skin;
         if (const Attribute* value = element.first_attribute("value"))
-            skin = ValueOf(*value);
+            skin = UIBuilderValueOf(*value);
         else
             skin = MakeController(ParameterIdOf(element, name, mShared))->GetValueText();
         mShared.mSkin = skin;
@@ -297,7 +297,7 @@ std::string UIBuilder::ReadValueOrParameterChoice(const Node& element, const std
         return ReadParameterChoice(element, name);
     const Attribute* value = element.first_attribute("value");
     UIBuilderUtils::CheckRequiredAttribute(value, kSource, __LINE__, "value", "");
-    return ValueOf(*value);
+    return UIBuilderValueOf(*value);
 }
 
 std::string UIBuilder::ReadParameterChoice(const Node& element, const std::string& name)
@@ -314,7 +314,7 @@ std::string UIBuilder::ReadParameterChoice(const Node& element, const std::strin
         const Attribute* val = child->first_attribute("val");
         UIBuilderUtils::CheckRequiredAttribute(val, kSource, __LINE__, "val", "");
         if (children == itemIndex)
-            chosen = ValueOf(*val);
+            chosen = UIBuilderValueOf(*val);
         ++children;
     }
     if (children != itemCount)
@@ -369,7 +369,7 @@ void UIBuilder::ReadIncludedFile(const Node& include, ReadRoot&& readRoot)
     const Attribute* filename = include.first_attribute("filename");
     UIBuilderUtils::CheckRequiredAttribute(filename, kSource, __LINE__, "filename", "");
     std::string path;
-    const bool found = CSingleton<Velkaro::Resources>::GetInstance()->FindFile(ValueOf(*filename), path, true);
+    const bool found = CSingleton<Velkaro::Resources>::GetInstance()->FindFile(UIBuilderValueOf(*filename), path, true);
     CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
     if (!found)
         return;
@@ -388,8 +388,8 @@ void UIBuilder::ReadIncludedFile(const Node& include, ReadRoot&& readRoot)
 void UIBuilder::ReadXMLFileConstants(const Node& include)
 {
     ReadIncludedFile(include, [this](const Node& root) {
-        BuildConstantsAndMacrosNode(FirstChildElement(root, "constants"), false);
-        BuildResolutionsNode(FirstChildElement(root, "resolutions"));
+        BuildConstantsAndMacrosNode(UIBuilderFirstChildElement(root, "constants"), false);
+        BuildResolutionsNode(UIBuilderFirstChildElement(root, "resolutions"));
     });
 }
 
@@ -405,7 +405,7 @@ void UIBuilder::BuildResolutionsNode(const Node* resolutions)
     {
         if (!IsElement(*child))
             continue;
-        if (NameOf(*child) == "xmlfile")
+        if (UIBuilderNameOf(*child) == "xmlfile")
         {
             // The included file's list replaces this one; nothing after it is read.
             ReadXMLFileConstants(*child);
@@ -414,9 +414,9 @@ void UIBuilder::BuildResolutionsNode(const Node* resolutions)
         const Attribute* name = child->first_attribute("name");
         UIBuilderUtils::CheckRequiredAttribute(name, kSource, __LINE__, "name", "");
         SResolution resolution;
-        resolution.name = ValueOf(*name);
+        resolution.name = UIBuilderValueOf(*name);
         const Attribute* path = child->first_attribute("path");
-        resolution.path = path != nullptr ? ValueOf(*path) : resolution.name;
+        resolution.path = path != nullptr ? UIBuilderValueOf(*path) : resolution.name;
         ResolutionNumber(resolution.name);
         ResolutionNumber(resolution.path);
         resolution.width = UIBuilderUtils::GetRequiredAttributeInt("w", child, nullptr, mShared.mNumericConstants,
@@ -631,7 +631,7 @@ void UIBuilder::BuildPredefinedStylesNode(const Node* styles)
     {
         if (!IsElement(*child))
             continue;
-        const std::string element = NameOf(*child);
+        const std::string element = UIBuilderNameOf(*child);
         if (element == "predef-xml-file")
             BuildPredefXmlFileNode(*child);
         else if (element == "predefined-style")
@@ -641,7 +641,7 @@ void UIBuilder::BuildPredefinedStylesNode(const Node* styles)
             for (const UIBuilderUtils::AliasMap& pass : UIBuilderUtils::ReplaceNodeGetListOfAliasMap(*child, mShared))
             {
                 UIBuilderUtils::ApplyAliasMap(pass.mAliases, mShared.mTextConstants);
-                const Node* itemStyles = FirstChildElement(*pass.mElement, "predefined-styles");
+                const Node* itemStyles = UIBuilderFirstChildElement(*pass.mElement, "predefined-styles");
                 xml_tools::ThrowNodeRequired(itemStyles, kSource, __LINE__, "predefined-styles", "");
                 // The copy lives only while it is read: the style table keeps
                 // copies of its own.
@@ -677,7 +677,7 @@ void UIBuilder::BuildPredefinedStyleNode(const Node& style)
 {
     const Attribute* title = style.first_attribute("title");
     UIBuilderUtils::CheckRequiredAttribute(title, kSource, __LINE__, "title", "");
-    const std::string resolved = UIBuilderUtils::ResolveConstants(ValueOf(*title), mShared.mTextConstants);
+    const std::string resolved = UIBuilderUtils::ResolveConstants(UIBuilderValueOf(*title), mShared.mTextConstants);
     const std::size_t colon = resolved.find(':');
     const std::string name = resolved.substr(0, colon);
     bool entered = false;
@@ -701,7 +701,7 @@ void UIBuilder::BuildPredefinedStyleNode(const Node& style)
 void UIBuilder::BuildPredefXmlFileNode(const Node& include)
 {
     ReadIncludedFile(include, [this](const Node& root) {
-        BuildPredefinedStylesNode(FirstChildElement(root, "predefined-styles"));
+        BuildPredefinedStylesNode(UIBuilderFirstChildElement(root, "predefined-styles"));
     });
 }
 
@@ -720,7 +720,7 @@ SmartComponent* UIBuilder::FindComponentForNode(const rapidxml::xml_attribute<ch
         UIBuilderUtils::CheckRequiredAttribute(attribute, kSource, __LINE__, attributeName, "");
     if (attribute == nullptr)
         return nullptr;
-    const std::string name = UIBuilderUtils::ResolveConstants(ValueOf(*attribute), mShared.mTextConstants);
+    const std::string name = UIBuilderUtils::ResolveConstants(UIBuilderValueOf(*attribute), mShared.mTextConstants);
     SmartComponent* component = FindComponent(name);
     if (component == nullptr)
         throw CException("Widget (" + name + ") not found on node " + context, kSource, __LINE__);

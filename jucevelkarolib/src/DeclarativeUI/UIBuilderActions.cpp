@@ -27,12 +27,12 @@ using Attribute = rapidxml::xml_attribute<char>;
 
 constexpr const char* kTutorialAction = "tuto_action";
 
-std::string NameOf(const Node& node)
+std::string UIBuilderActionsNameOf(const Node& node)
 {
     return std::string(node.name(), node.name_size());
 }
 
-std::int64_t NowMicroseconds()
+std::int64_t UIBuilderActionsNowMicroseconds()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -61,7 +61,7 @@ bool UIBuilder::BuildActionsNode(const Node& node)
 
 void UIBuilder::HandleActionElement(const Node& element)
 {
-    const std::string elementName = NameOf(element);
+    const std::string elementName = UIBuilderActionsNameOf(element);
     if (elementName == "actions")
     {
         BuildActionsNode(element);
@@ -69,7 +69,7 @@ void UIBuilder::HandleActionElement(const Node& element)
     }
     if (mShared.mRecordUsedComponents)
         mShared.mUsedComponents.insert(elementName);
-    const std::int64_t start = NowMicroseconds();
+    const std::int64_t start = UIBuilderActionsNowMicroseconds();
 
     const Attribute* titleAttribute = element.first_attribute("title");
     UIBuilderUtils::CheckRequiredAttribute(titleAttribute, kSource, __LINE__, "title", "");
@@ -94,7 +94,7 @@ void UIBuilder::HandleActionElement(const Node& element)
             BuildTabbedGroupActions(action.get(), element, title);
     }
 
-    mActionLoadTimes[elementName] += static_cast<std::uint32_t>(NowMicroseconds() - start);
+    mActionLoadTimes[elementName] += static_cast<std::uint32_t>(UIBuilderActionsNowMicroseconds() - start);
     if (mShared.mComponents.count(title) != 0)
         throw CException("Name already used for component " + title + ".", kSource, __LINE__);
     if (mShared.mActions.count(title) != 0)
@@ -220,7 +220,7 @@ void UIBuilder::MultiConnect(const Node& element)
     const std::string slot = required("slot");
     bool selfConnection = true;
     if (const Attribute* self = element.first_attribute("self_connection"))
-        selfConnection = xml_tools::GetBoolWithConstants(self, NameOf(element), mShared.mNumericConstants);
+        selfConnection = xml_tools::GetBoolWithConstants(self, UIBuilderActionsNameOf(element), mShared.mNumericConstants);
 
     std::vector<std::string> sources;
     std::vector<std::string> destinations;
@@ -228,7 +228,7 @@ void UIBuilder::MultiConnect(const Node& element)
     {
         if (child->type() != rapidxml::node_element)
             continue;
-        const std::string childName = NameOf(*child);
+        const std::string childName = UIBuilderActionsNameOf(*child);
         const Attribute* name = child->first_attribute("name");
         if ((childName != "src" && childName != "dest") || name == nullptr)
             throw CException("[multi_connect] Unknown node " + childName + ", or missing name attribute", kSource,

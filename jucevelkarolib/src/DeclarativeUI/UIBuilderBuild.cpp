@@ -42,12 +42,12 @@ constexpr std::uint64_t kStrictParamIdsFlag = 2u;
 constexpr std::uint64_t kRecordUsedComponentsFlag = 4u;
 constexpr int kTimingNotice = 2;
 
-CLog& Log()
+CLog& UIBuilderBuildLog()
 {
     return *CSingleton<CLog>::GetInstance();
 }
 
-const Node* FirstChildElement(const Node& node, const char* name)
+const Node* UIBuilderBuildFirstChildElement(const Node& node, const char* name)
 {
     for (const Node* child = node.first_node(name); child != nullptr; child = child->next_sibling(name))
         if (child->type() == rapidxml::node_element)
@@ -155,12 +155,12 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
     if (path.empty() || !IsReadableFile(path))
     {
         mLastError = "[XML] File not existing " + guiFile;
-        Log().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"), mLastError);
+        UIBuilderBuildLog().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"), mLastError);
     }
     else
     {
         mGuiFile = path;
-        Log().Log("gui", CLog::Notice, "[XML] Parse file ", path);
+        UIBuilderBuildLog().Log("gui", CLog::Notice, "[XML] Parse file ", path);
         if (registerResourceFolders)
         {
             auto* resources = CSingleton<Velkaro::Resources>::GetInstance();
@@ -174,7 +174,7 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
                 const std::string b = above.filename() == "data"
                                           ? a
                                           : above.parent_path().string() + "/" + instrumentFolder + "/" + "resources";
-                Log().Log("init", CLog::Notice, "[BuildUI Slot] Brimsel : instrument_resources_path : ", b);
+                UIBuilderBuildLog().Log("init", CLog::Notice, "[BuildUI Slot] Brimsel : instrument_resources_path : ", b);
                 resources->AddNewResourcesPath(b);
                 resources->AddNewResourcesPath(a);
             }
@@ -193,20 +193,20 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
             catch (const std::exception& error)
             {
                 if (std::string(error.what()).find("\"expected element name\"") != std::string::npos)
-                    Log().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"),
+                    UIBuilderBuildLog().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"),
                               " Error parsing the XML document, you might have too many closing brackets ", path);
                 throw;
             }
-            const Node* root = loaded ? FirstChildElement(*document, "rootnode") : nullptr;
+            const Node* root = loaded ? UIBuilderBuildFirstChildElement(*document, "rootnode") : nullptr;
             if (root == nullptr)
-                Log().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"),
+                UIBuilderBuildLog().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"),
                           " Error on opening XML document ", path);
             xml_tools::ThrowNodeRequired(root, kSource, __LINE__, "rootnode", "");
 
             lookAndFeelRead = mShared.mSlotIndex != 0 ||
                               CSingleton<VLookAndFeel>::GetInstance()->InitFromXML(
-                                  FirstChildElement(*root, "lookandfeel"), mShared);
-            constantsRead = BuildConstantsAndMacrosNode(FirstChildElement(*root, "constants"), true);
+                                  UIBuilderBuildFirstChildElement(*root, "lookandfeel"), mShared);
+            constantsRead = BuildConstantsAndMacrosNode(UIBuilderBuildFirstChildElement(*root, "constants"), true);
             BuildRootSections(*root);
         }
         catch (const std::exception& error)
@@ -222,7 +222,7 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
         if (failed)
         {
             lookAndFeelRead = false;
-            Log().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"), mLastError);
+            UIBuilderBuildLog().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"), mLastError);
         }
     }
 
@@ -233,15 +233,15 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
 
 void UIBuilder::BuildRootSections(const Node& root)
 {
-    BuildResolutionsNode(FirstChildElement(root, "resolutions"));
-    BuildPredefinedStylesNode(FirstChildElement(root, "predefined-styles"));
+    BuildResolutionsNode(UIBuilderBuildFirstChildElement(root, "resolutions"));
+    BuildPredefinedStylesNode(UIBuilderBuildFirstChildElement(root, "predefined-styles"));
     {
         const CTiming timer("BuildSharedComponentsNode", kTimingNotice, true);
-        BuildSharedComponentsNode(FirstChildElement(root, "sharedcomponents"));
+        BuildSharedComponentsNode(UIBuilderBuildFirstChildElement(root, "sharedcomponents"));
     }
     {
         const CTiming timer("BuildComponentsNode", kTimingNotice, true);
-        const Node* components = FirstChildElement(root, "components");
+        const Node* components = UIBuilderBuildFirstChildElement(root, "components");
         xml_tools::ThrowNodeRequired(components, kSource, __LINE__, "components", "");
         SmartComponent* rootView = mShared.mRootView;
         if (rootView == nullptr)
@@ -256,7 +256,7 @@ void UIBuilder::BuildRootSections(const Node& root)
         GetSmartComponentAttribute(components, *rootView, mShared);
         BuildComponentsNode(*components, *rootView, 0);
     }
-    if (const Node* actions = FirstChildElement(root, "actions"))
+    if (const Node* actions = UIBuilderBuildFirstChildElement(root, "actions"))
         BuildActionsNode(*actions);
     RunAfterBuildHooks();
 }
@@ -291,22 +291,22 @@ void UIBuilder::RunAfterBuildHooks()
     for (const auto* times : {&mComponentLoadTimes, &mActionLoadTimes})
         for (const auto& entry : *times)
         {
-            Log().Log("timing", CLog::Info, "[", entry.first, "] BuildUI Loading time : ", Milliseconds(entry.second),
+            UIBuilderBuildLog().Log("timing", CLog::Info, "[", entry.first, "] BuildUI Loading time : ", Milliseconds(entry.second),
                       " ms.");
             total += entry.second;
         }
-    Log().Log("timing", CLog::Info, "[CONSTANTS] BuildUI Loading time : ", Milliseconds(GetConstantsLoadTime()),
+    UIBuilderBuildLog().Log("timing", CLog::Info, "[CONSTANTS] BuildUI Loading time : ", Milliseconds(GetConstantsLoadTime()),
               " ms.");
-    Log().Log("timing", CLog::Info, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", Milliseconds(total), " ms.");
-    Log().Log("timing", CLog::Notice, "[IMAGES] BuildUI Loading time : ",
+    UIBuilderBuildLog().Log("timing", CLog::Info, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", Milliseconds(total), " ms.");
+    UIBuilderBuildLog().Log("timing", CLog::Notice, "[IMAGES] BuildUI Loading time : ",
               CSingleton<VelkaroImageManager>::GetInstance()->GetLoadingTime(), " ms.");
-    Log().Log("timing", CLog::Notice, "[XML] Parse file OK. (", mShared.mComponents.size(), " Components)");
+    UIBuilderBuildLog().Log("timing", CLog::Notice, "[XML] Parse file OK. (", mShared.mComponents.size(), " Components)");
 }
 
 void UIBuilder::WriteUsedComponents() const
 {
     const std::string file = FolderOf(mGuiFile) + "/" + "usedcomponents_" + StemOf(mGuiFile) + ".csv";
-    Log().Log("description", CLog::Notice, "Record all used components on file ", file);
+    UIBuilderBuildLog().Log("description", CLog::Notice, "Record all used components on file ", file);
     if (file.empty() || file[0] != '/')
         return; // never into the working folder
     // Written beside and renamed over, so a failed write leaves the old list.
@@ -380,7 +380,7 @@ void UIBuilder::FocusSearchBar()
     // The preset browser's search bar takes the focus itself once its class
     // is part of the GUI; any other component of that name is left alone.
     if (FindComponent("searchbar") == nullptr)
-        Log().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "FocusSearchBar"),
+        UIBuilderBuildLog().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "FocusSearchBar"),
                   "No component called searchbar");
 }
 

@@ -66,17 +66,17 @@ bool IsListed(const std::array<const char*, N>& list, const std::string& name)
     return false;
 }
 
-std::string NameOf(const Node& node)
+std::string UIBuilderComponentsNameOf(const Node& node)
 {
     return std::string(node.name(), node.name_size());
 }
 
-std::string ValueOf(const Attribute& attribute)
+std::string UIBuilderComponentsValueOf(const Attribute& attribute)
 {
     return std::string(attribute.value(), attribute.value_size());
 }
 
-const Node* FirstChildElement(const Node& node, const char* name)
+const Node* UIBuilderComponentsFirstChildElement(const Node& node, const char* name)
 {
     for (const Node* child = node.first_node(name); child != nullptr; child = child->next_sibling(name))
         if (child->type() == rapidxml::node_element)
@@ -92,7 +92,7 @@ bool HasChildElement(const Node& node)
     return false;
 }
 
-std::int64_t NowMicroseconds()
+std::int64_t UIBuilderComponentsNowMicroseconds()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -103,7 +103,7 @@ std::int64_t NowMicroseconds()
 // expect.
 void AddElapsed(std::map<std::string, std::uint32_t>& times, const std::string& element, std::int64_t start)
 {
-    times[element] += static_cast<std::uint32_t>(NowMicroseconds() - start);
+    times[element] += static_cast<std::uint32_t>(UIBuilderComponentsNowMicroseconds() - start);
 }
 
 } // namespace
@@ -113,7 +113,7 @@ bool UIBuilder::BuildComponentsNode(const Node& node, SmartComponent& parent, in
     UIBuilderUtils::PreprocessXmlNodeWith(
         node, mShared,
         [this, &parent, depth](const Node& element) {
-            const std::string name = NameOf(element);
+            const std::string name = UIBuilderComponentsNameOf(element);
             if (name == "params")
                 return;
             if (name == "components")
@@ -127,7 +127,7 @@ bool UIBuilder::BuildComponentsNode(const Node& node, SmartComponent& parent, in
 
 void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int depth)
 {
-    const std::string elementName = NameOf(node);
+    const std::string elementName = UIBuilderComponentsNameOf(node);
     if (mShared.mRecordUsedComponents)
         mShared.mUsedComponents.insert(elementName);
     if (IsListed(kWidgetOwnedElements, elementName))
@@ -138,13 +138,13 @@ void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int
         return;
     }
 
-    const std::int64_t start = NowMicroseconds();
+    const std::int64_t start = UIBuilderComponentsNowMicroseconds();
     const Attribute* title = node.first_attribute("title");
     if (title == nullptr)
         throw CException(elementName + ": Attribute (" + "title" + ") required not defined." + " Parent: " +
                              parent.getName().toStdString(),
                          kSource, __LINE__);
-    const std::string name = UIBuilderUtils::ResolveConstants(ValueOf(*title), mShared.mTextConstants);
+    const std::string name = UIBuilderUtils::ResolveConstants(UIBuilderComponentsValueOf(*title), mShared.mTextConstants);
 
     bool buildChildren = true;
     std::unique_ptr<SmartComponent> created = CreateComponent(node, elementName, name, buildChildren);
@@ -164,7 +164,7 @@ void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int
         throw CException("[XML] Error to build children of node " + elementName + " title = " + name,
                          kBuildComponentNode, __LINE__);
 
-    const std::int64_t hookStart = NowMicroseconds();
+    const std::int64_t hookStart = UIBuilderComponentsNowMicroseconds();
     component.UpdateAfterChildrenLoading();
     AddElapsed(mComponentLoadTimes, elementName, hookStart);
 }
@@ -222,7 +222,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
 {
     const Attribute* title = node.first_attribute("title");
     UIBuilderUtils::CheckRequiredAttribute(title, kSource, __LINE__, "title", "");
-    const std::string name = UIBuilderUtils::ResolveConstants(ValueOf(*title), mShared.mTextConstants);
+    const std::string name = UIBuilderUtils::ResolveConstants(UIBuilderComponentsValueOf(*title), mShared.mTextConstants);
     if (HasChildElement(node))
         throw CException("XML File component " + name + " Should not have children", kBuildXMLFileComponentNode,
                          __LINE__);
@@ -254,15 +254,15 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
     std::string text;
     const Node* root = nullptr;
     if (xml_tools::LoadFile(path, document, text, false))
-        root = FirstChildElement(*document, "rootnode");
+        root = UIBuilderComponentsFirstChildElement(*document, "rootnode");
     xml_tools::ThrowNodeRequired(root, kSource, __LINE__, "rootnode in file " + path, "");
 
-    BuildConstantsAndMacrosNode(FirstChildElement(*root, "constants"), false);
-    const Node* styles = FirstChildElement(*root, "predefined-styles");
+    BuildConstantsAndMacrosNode(UIBuilderComponentsFirstChildElement(*root, "constants"), false);
+    const Node* styles = UIBuilderComponentsFirstChildElement(*root, "predefined-styles");
     if (styles != nullptr)
         BuildPredefinedStylesNode(styles);
 
-    const Node* components = FirstChildElement(*root, "components");
+    const Node* components = UIBuilderComponentsFirstChildElement(*root, "components");
     if (components == nullptr)
         throw CException("XML File component " + name + ": no components section in file " + path,
                          kBuildXMLFileComponentNode, __LINE__);
@@ -281,7 +281,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
     if (styles != nullptr)
         CleanPredefinedStylesFromNode(*styles);
 
-    if (const Node* actions = FirstChildElement(*root, "actions"))
+    if (const Node* actions = UIBuilderComponentsFirstChildElement(*root, "actions"))
     {
         if (!mainEditor && IsListed(kMainEditorOnlyActionFiles, filename))
             parent.AttachComponent(std::make_unique<SmartComponent>(name));
@@ -295,14 +295,14 @@ void UIBuilder::CleanPredefinedStylesFromNode(const Node& styles)
     UIBuilderUtils::PreprocessXmlNodeWith(
         styles, mShared,
         [this](const Node& element) {
-            const std::string elementName = NameOf(element);
+            const std::string elementName = UIBuilderComponentsNameOf(element);
             if (elementName == "predefined-style")
             {
                 const Attribute* title = element.first_attribute("title");
                 UIBuilderUtils::CheckRequiredAttribute(title, kSource, __LINE__, "title", "");
                 // A derived style ("name:base") is entered under its own name.
                 const std::string resolved =
-                    UIBuilderUtils::ResolveConstants(ValueOf(*title), mShared.mTextConstants);
+                    UIBuilderUtils::ResolveConstants(UIBuilderComponentsValueOf(*title), mShared.mTextConstants);
                 mShared.mStyles.Erase(resolved.substr(0, resolved.find(':')));
             }
             else if (elementName != "predef-xml-file")

@@ -26,7 +26,7 @@ using Attribute = rapidxml::xml_attribute<char>;
 
 constexpr std::uint64_t kStrictCheckFlag = 2u;
 
-std::string NameOf(const Attribute& attribute)
+std::string UIBuilderTabbedGroupsNameOf(const Attribute& attribute)
 {
     return std::string(attribute.name(), attribute.name_size());
 }
@@ -59,7 +59,7 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const
             std::vector<SmartComponent*> pages;
             for (const Attribute* attribute = controller.first_attribute("component"); attribute != nullptr;
                  attribute = attribute->next_attribute("component"))
-                pages.push_back(FindComponentForNode(attribute, NameOf(*attribute), title, false));
+                pages.push_back(FindComponentForNode(attribute, UIBuilderTabbedGroupsNameOf(*attribute), title, false));
             SmartComponent* off =
                 FindComponentForNode(controller.first_attribute("component_off"), "component_off", title, false);
             group->AddConnection(button, std::move(pages), off);

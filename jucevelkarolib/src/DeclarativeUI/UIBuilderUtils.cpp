@@ -18,14 +18,14 @@ namespace UIBuilderUtils
 namespace
 {
 
-std::string ValueOf(const Attribute& attribute)
+std::string UIBuilderUtilsValueOf(const Attribute& attribute)
 {
     return std::string(attribute.value(), attribute.value_size());
 }
 
 [[noreturn]] void ThrowNotANumber(const std::string& name, const Attribute& attribute, int line)
 {
-    throw CException("attribute " + name + " is not a number in range: " + ValueOf(attribute),
+    throw CException("attribute " + name + " is not a number in range: " + UIBuilderUtilsValueOf(attribute),
                      kUIBuilderUtilsSource, line);
 }
 
@@ -89,7 +89,7 @@ void CheckFinite(T value, const std::string& name, const Attribute& attribute)
 template <typename T>
 T ReadNumber(const std::string& name, const Attribute& attribute, const NumericConstants& numericConstants)
 {
-    return Convert<T>(EvaluateExpression(ValueOf(attribute), numericConstants), name, attribute);
+    return Convert<T>(EvaluateExpression(UIBuilderUtilsValueOf(attribute), numericConstants), name, attribute);
 }
 
 } // namespace
@@ -139,7 +139,7 @@ const Node* GetPredefinedStyle(const Attribute* styleAttribute,
 {
     if (styleAttribute == nullptr)
         return nullptr;
-    const std::string written = ValueOf(*styleAttribute);
+    const std::string written = UIBuilderUtilsValueOf(*styleAttribute);
     if (const Node* style = styles.Find(written))
         return style;
     if (const Node* style = styles.Find(ResolveConstants(written, textConstants)))
@@ -175,7 +175,7 @@ std::string GetAttributeString(const std::string& name, const Node* node, const 
     const Attribute* attribute = FindAttribute(name, node, style);
     if (attribute == nullptr)
         return defaultValue;
-    return ResolveConstants(ValueOf(*attribute), textConstants);
+    return ResolveConstants(UIBuilderUtilsValueOf(*attribute), textConstants);
 }
 
 std::string GetRequiredAttributeString(const std::string& name, const Node* node, const Node* style,
@@ -183,7 +183,7 @@ std::string GetRequiredAttributeString(const std::string& name, const Node* node
 {
     const Attribute* attribute = FindAttribute(name, node, style);
     CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, __LINE__, name, context);
-    return ResolveConstants(ValueOf(*attribute), textConstants);
+    return ResolveConstants(UIBuilderUtilsValueOf(*attribute), textConstants);
 }
 
 bool GetAttributeBool(const std::string& name, const Node* node, const Node* style, bool defaultValue,
@@ -289,7 +289,7 @@ double GetAttributeDouble(const std::string& name, const Node* node, const Node*
     const Attribute* attribute = FindAttribute(name, node, style);
     if (attribute == nullptr)
         return defaultValue;
-    const double value = EvaluateExpression(ValueOf(*attribute), numericConstants);
+    const double value = EvaluateExpression(UIBuilderUtilsValueOf(*attribute), numericConstants);
     if (value > maximum)
         throw CException("attribute " + name + " too big: " + NumberText(value) + " (max " + NumberText(maximum) +
                              ")",
@@ -304,7 +304,7 @@ double GetRequiredAttributeDouble(const std::string& name, const Node* node, con
 {
     const Attribute* attribute = FindAttribute(name, node, style);
     CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, __LINE__, name, context);
-    const double value = EvaluateExpression(ValueOf(*attribute), numericConstants);
+    const double value = EvaluateExpression(UIBuilderUtilsValueOf(*attribute), numericConstants);
     if (value > maximum)
         throw CException(context + ": attribute " + name + " too big: " + NumberText(value) + " (max " +
                              NumberText(maximum) + ")",
@@ -319,7 +319,7 @@ std::pair<bool, double> GetOptionalAttributeDouble(const std::string& name, cons
     const Attribute* attribute = FindAttribute(name, node, style);
     if (attribute == nullptr)
         return {false, 0.0};
-    const double value = EvaluateExpression(ValueOf(*attribute), numericConstants);
+    const double value = EvaluateExpression(UIBuilderUtilsValueOf(*attribute), numericConstants);
     CheckFinite(value, name, *attribute);
     return {true, value};
 }

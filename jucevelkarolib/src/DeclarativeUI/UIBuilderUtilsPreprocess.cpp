@@ -29,12 +29,12 @@ namespace
 
 constexpr const char* kGroupSource = "ReplaceNodeGetListOfAliasMap";
 
-std::string NameOf(const Node& node)
+std::string UIBuilderUtilsPreprocessNameOf(const Node& node)
 {
     return std::string(node.name(), node.name_size());
 }
 
-std::string ValueOf(const Attribute& attribute)
+std::string UIBuilderUtilsPreprocessValueOf(const Attribute& attribute)
 {
     return std::string(attribute.value(), attribute.value_size());
 }
@@ -88,8 +88,8 @@ std::unique_ptr<CTiming> StartProbe(const Node& directive, const Node& parent, u
     if (title == nullptr)
         return nullptr;
     const Attribute* parentTitle = FindOwn(parent, "title");
-    return std::make_unique<CTiming>("Build Array " + ValueOf(*title) + " - parent : " +
-                                         (parentTitle != nullptr ? ValueOf(*parentTitle) : std::string()),
+    return std::make_unique<CTiming>("Build Array " + UIBuilderUtilsPreprocessValueOf(*title) + " - parent : " +
+                                         (parentTitle != nullptr ? UIBuilderUtilsPreprocessValueOf(*parentTitle) : std::string()),
                                      CLog::Notice, true);
 }
 
@@ -115,7 +115,7 @@ void ExpandIf(const Node& directive, SShared& context, const std::string& elemen
 {
     const Attribute* constant = FindOwn(directive, "constant");
     CheckRequiredAttribute(constant, kUIBuilderUtilsSource, __LINE__, "constant", "if");
-    const std::string text = ResolveConstants(ValueOf(*constant), context.mTextConstants);
+    const std::string text = ResolveConstants(UIBuilderUtilsPreprocessValueOf(*constant), context.mTextConstants);
     const int value = TruncateToInt(EvaluateExpression(text, context.mNumericConstants), "<if>: constant", text);
     bool expand = false;
     if (FindOwn(directive, "positive_or_negative") != nullptr)
@@ -169,9 +169,9 @@ void ExpandWith(const Node& directive, SShared& context, const std::string& elem
             throw CException("<with>: " + srcName + " can't have both " + stringName + " and " + doubleName + ".",
                              kUIBuilderUtilsSource, __LINE__);
         if (text != nullptr)
-            texts.emplace_back(ValueOf(*src), ResolveConstants(ValueOf(*text), context.mTextConstants));
+            texts.emplace_back(UIBuilderUtilsPreprocessValueOf(*src), ResolveConstants(UIBuilderUtilsPreprocessValueOf(*text), context.mTextConstants));
         else
-            numbers.emplace_back(ValueOf(*src), EvaluateExpression(ValueOf(*number), context.mNumericConstants));
+            numbers.emplace_back(UIBuilderUtilsPreprocessValueOf(*src), EvaluateExpression(UIBuilderUtilsPreprocessValueOf(*number), context.mNumericConstants));
     }
     for (const auto& [name, value] : texts)
     {
@@ -204,7 +204,7 @@ RangeBound ReadBound(const Attribute* attribute, const NumericConstants& numeric
     RangeBound bound;
     if (attribute == nullptr)
         return bound;
-    const std::string text = ValueOf(*attribute);
+    const std::string text = UIBuilderUtilsPreprocessValueOf(*attribute);
     if (IsLetter(text))
     {
         const auto c = static_cast<unsigned char>(text[0]);
@@ -229,12 +229,12 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
                          std::vector<AliasMap>& passes)
 {
     const Attribute* srcAttribute = FindOwn(replace, "src");
-    const std::string src = srcAttribute != nullptr ? ValueOf(*srcAttribute) : std::string();
+    const std::string src = srcAttribute != nullptr ? UIBuilderUtilsPreprocessValueOf(*srcAttribute) : std::string();
     const Attribute* fromAttribute = FindOwn(replace, "from");
     const Attribute* toAttribute = FindOwn(replace, "to");
     // A letter range needs both ends to be letters; otherwise both are numbers.
     const bool letterRange = fromAttribute != nullptr && toAttribute != nullptr &&
-                             IsLetter(ValueOf(*fromAttribute)) && IsLetter(ValueOf(*toAttribute));
+                             IsLetter(UIBuilderUtilsPreprocessValueOf(*fromAttribute)) && IsLetter(UIBuilderUtilsPreprocessValueOf(*toAttribute));
     RangeBound first;
     RangeBound last;
     if (letterRange)
@@ -245,11 +245,11 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
     else
     {
         if (fromAttribute != nullptr)
-            first.value = TruncateToInt(EvaluateExpression(ValueOf(*fromAttribute), numericConstants),
-                                        "<replace>: from", ValueOf(*fromAttribute));
+            first.value = TruncateToInt(EvaluateExpression(UIBuilderUtilsPreprocessValueOf(*fromAttribute), numericConstants),
+                                        "<replace>: from", UIBuilderUtilsPreprocessValueOf(*fromAttribute));
         if (toAttribute != nullptr)
-            last.value = TruncateToInt(EvaluateExpression(ValueOf(*toAttribute), numericConstants),
-                                       "<replace>: to", ValueOf(*toAttribute));
+            last.value = TruncateToInt(EvaluateExpression(UIBuilderUtilsPreprocessValueOf(*toAttribute), numericConstants),
+                                       "<replace>: to", UIBuilderUtilsPreprocessValueOf(*toAttribute));
     }
 
     struct FurtherAlias
@@ -269,7 +269,7 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
         if (start.letter && ('a' + start.value) + (static_cast<long long>(last.value) - first.value) > 'z')
             throw CException("Can't use letters in array node because it would go after Z.", kUIBuilderUtilsSource,
                              __LINE__);
-        further.push_back({ValueOf(*name), static_cast<long long>(start.value) - first.value, start.letter,
+        further.push_back({UIBuilderUtilsPreprocessValueOf(*name), static_cast<long long>(start.value) - first.value, start.letter,
                            start.upper});
     }
     // Further aliases are assigned in name order.
@@ -305,12 +305,12 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
                 const Attribute* itemDest = FindOwn(*item, destName);
                 CheckRequiredAttribute(itemSrc, kUIBuilderUtilsSource, __LINE__, srcName, "");
                 CheckRequiredAttribute(itemDest, kUIBuilderUtilsSource, __LINE__, destName, "");
-                aliases[ValueOf(*itemSrc)] = ResolveConstants(ValueOf(*itemDest), aliases);
+                aliases[UIBuilderUtilsPreprocessValueOf(*itemSrc)] = ResolveConstants(UIBuilderUtilsPreprocessValueOf(*itemDest), aliases);
             }
             CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice,
                                                  "[XML] Array - Duplicate node - Item - Add one duplicate. Src = ",
-                                                 ValueOf(*FindOwn(*item, "src")),
-                                                 " Dest = ", ValueOf(*FindOwn(*item, "dest")));
+                                                 UIBuilderUtilsPreprocessValueOf(*FindOwn(*item, "src")),
+                                                 " Dest = ", UIBuilderUtilsPreprocessValueOf(*FindOwn(*item, "dest")));
             passes.push_back({aliases, &group});
         }
         if (!anyItem)
@@ -343,7 +343,7 @@ void PreprocessXmlNode(const Node& node, SShared& context, const std::string& el
     {
         if (!IsElement(*child))
             continue;
-        const std::string name = NameOf(*child);
+        const std::string name = UIBuilderUtilsPreprocessNameOf(*child);
         if (name == "if")
             ExpandIf(*child, context, elementName, handler, flags);
         else if (name == "for")
@@ -376,10 +376,10 @@ std::vector<AliasMap> ReplaceNodeGetListOfAliasMap(const Node& node, const SShar
     {
         if (!IsElement(*child))
             continue;
-        if (NameOf(*child) == "group")
+        if (UIBuilderUtilsPreprocessNameOf(*child) == "group")
             groups.push_back(child);
         else if (groups.size() > 1)
-            throw CException("Group failed in " + NameOf(node) +
+            throw CException("Group failed in " + UIBuilderUtilsPreprocessNameOf(node) +
                                  ": as soon as there is a group, we cant have different children - move it to a "
                                  "group wihtout replace",
                              kGroupSource, 89);
@@ -440,7 +440,7 @@ void ExpandAliasMaps(const Node& node, SShared& context, const std::string& elem
         {
             if (!IsElement(*child))
                 continue;
-            const std::string name = NameOf(*child);
+            const std::string name = UIBuilderUtilsPreprocessNameOf(*child);
             if (name == "replace")
                 continue;
             if (elementName.empty() || elementName == name)

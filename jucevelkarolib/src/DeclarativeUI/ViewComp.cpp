@@ -18,7 +18,7 @@ namespace
 
 constexpr const char* kErrorPopupName = "MessagePopup";
 
-CLog& Log()
+CLog& ViewCompLog()
 {
     return *CSingleton<CLog>::GetInstance();
 }
@@ -151,7 +151,7 @@ void ViewComp::InheritRenderContext()
     juce::OpenGLContext::deactivateCurrentContext();
     if (version == nullptr)
     {
-        Log().Log("gui", CLog::Warning, "glGetString returned nullptr");
+        ViewCompLog().Log("gui", CLog::Warning, "glGetString returned nullptr");
         ReleaseOpenGLContext();
         return;
     }
@@ -159,8 +159,8 @@ void ViewComp::InheritRenderContext()
     const char major = version[0];
     if (major <= '1')
         ReleaseOpenGLContext();
-    Log().Log("gui", CLog::Notice, "Found OpenGl version : ", std::string(1, major));
-    Log().Log("timing", CLog::Notice, "[Images] Total Loading time : ",
+    ViewCompLog().Log("gui", CLog::Notice, "Found OpenGl version : ", std::string(1, major));
+    ViewCompLog().Log("timing", CLog::Notice, "[Images] Total Loading time : ",
               CSingleton<VelkaroImageManager>::GetInstance()->GetLoadingTime(), " ms.");
 }
 

@@ -23,7 +23,7 @@ constexpr int kMissingChildLine = 52;
 // Share of the rest of the popup added below the text as margin.
 constexpr float kMessageMargin = 0.15f;
 
-CLog& Log()
+CLog& MessagePopupLog()
 {
     return *CSingleton<CLog>::GetInstance();
 }
@@ -47,7 +47,7 @@ bool RunGuarded(const std::string& popupName, const MessagePopup::Callback& call
     {
         try
         {
-            Log().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ComponentClicked"),
+            MessagePopupLog().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ComponentClicked"),
                       "exception in ", popupName, " : ", error.what());
         }
         catch (...)
@@ -58,7 +58,7 @@ bool RunGuarded(const std::string& popupName, const MessagePopup::Callback& call
     {
         try
         {
-            Log().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ComponentClicked"),
+            MessagePopupLog().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ComponentClicked"),
                       "unknown exception in ", popupName);
         }
         catch (...)
@@ -334,7 +334,7 @@ void MessagePopup::SetCheckbox(const std::string& text, Callback callback, std::
 {
     if (mCheckbox.mButton == nullptr || mCheckbox.mText == nullptr)
     {
-        Log().Log("gui", CLog::Warning, "Trying to use a checkbox in a popup that does not have it.");
+        MessagePopupLog().Log("gui", CLog::Warning, "Trying to use a checkbox in a popup that does not have it.");
         return;
     }
     mCheckbox.mUsed = true;
@@ -354,12 +354,12 @@ void MessagePopup::ComponentClicked(SmartComponent* source, const juce::MouseEve
     }
     catch (const std::exception& error)
     {
-        Log().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ComponentClicked"),
+        MessagePopupLog().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ComponentClicked"),
                   "exception in ", getName().toStdString(), " : ", error.what());
     }
     catch (...)
     {
-        Log().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ComponentClicked"),
+        MessagePopupLog().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ComponentClicked"),
                   "unknown exception in ", getName().toStdString());
     }
 }

@@ -22,12 +22,12 @@ constexpr int kMessageHeight = 50;
 constexpr int kSideMargin = 20;
 constexpr int kTextFieldHeight = 25;
 // Source line the missing "window-title" has always been reported with.
-constexpr int kMissingTitleLine = 149;
+constexpr int kOkCancelDialogMissingTitleLine = 149;
 
 // One toolkit callback body: what it throws is logged and stops here, before
 // the toolkit's dispatch.
 template <typename Body>
-void Guarded(const juce::Component& component, const char* operation, Body&& body) noexcept
+void OkCancelDialogGuarded(const juce::Component& component, const char* operation, Body&& body) noexcept
 {
     try
     {
@@ -85,7 +85,7 @@ std::unique_ptr<SmartComponent> OkCancelDialog::Create(const Node* node, const s
                                                        DeclarativeUI::SShared&)
 {
     const auto* title = node != nullptr ? node->first_attribute("window-title") : nullptr;
-    UIBuilderUtils::CheckRequiredAttribute(title, kSource, kMissingTitleLine, "window-title", "");
+    UIBuilderUtils::CheckRequiredAttribute(title, kSource, kOkCancelDialogMissingTitleLine, "window-title", "");
     const auto* label = node->first_attribute("label");
     const juce::String message =
         label != nullptr ? juce::String::fromUTF8(label->value(), static_cast<int>(label->value_size())) : "";
@@ -139,7 +139,7 @@ void OkCancelDialog::buttonClicked(juce::Button* button)
         VelkaroDialog::buttonClicked(button);
         return;
     }
-    Guarded(*this, "buttonClicked", [&] { OnOkClicked(button); });
+    OkCancelDialogGuarded(*this, "buttonClicked", [&] { OnOkClicked(button); });
 }
 
 void OkCancelDialog::OnOkClicked(juce::Button* button)
@@ -168,7 +168,7 @@ void OkCancelDialog::textEditorTextChanged(juce::TextEditor& editor)
     VelkaroDialog::textEditorTextChanged(editor);
     if (self == nullptr)
         return;
-    Guarded(*this, "textEditorTextChanged", [&] {
+    OkCancelDialogGuarded(*this, "textEditorTextChanged", [&] {
         if (editor.getText().isNotEmpty())
             EnableOk();
     });
@@ -176,7 +176,7 @@ void OkCancelDialog::textEditorTextChanged(juce::TextEditor& editor)
 
 void OkCancelDialog::textEditorReturnKeyPressed(juce::TextEditor& editor)
 {
-    Guarded(*this, "textEditorReturnKeyPressed", [&] {
+    OkCancelDialogGuarded(*this, "textEditorReturnKeyPressed", [&] {
         if (editor.getText().isEmpty())
             return;
         EnableOk();
@@ -187,12 +187,12 @@ void OkCancelDialog::textEditorReturnKeyPressed(juce::TextEditor& editor)
 
 void OkCancelDialog::textEditorEscapeKeyPressed(juce::TextEditor&)
 {
-    Guarded(*this, "textEditorEscapeKeyPressed", [&] { GetCancelButton()->triggerClick(); });
+    OkCancelDialogGuarded(*this, "textEditorEscapeKeyPressed", [&] { GetCancelButton()->triggerClick(); });
 }
 
 void OkCancelDialog::comboBoxChanged(juce::ComboBox* comboBox)
 {
-    Guarded(*this, "comboBoxChanged", [&] {
+    OkCancelDialogGuarded(*this, "comboBoxChanged", [&] {
         if (comboBox != nullptr && CheckName(comboBox->getText()))
             EnableOk();
     });

@@ -30,10 +30,10 @@ constexpr std::uint32_t kClearPanel = 0x00ffffffu;
 constexpr std::uint32_t kErrorRed = 0xffff0000u;
 // Source lines the dialog's build messages have always carried.
 constexpr int kParentNotSmartLine = 149;
-constexpr int kMissingTitleLine = 480;
+constexpr int kVelkaroDialogMissingTitleLine = 480;
 constexpr int kMissingValueLine = 109;
 
-CLog& Log()
+CLog& VelkaroDialogLog()
 {
     return *CSingleton<CLog>::GetInstance();
 }
@@ -41,7 +41,7 @@ CLog& Log()
 // One toolkit callback body: what it throws is logged and stops here, before
 // the toolkit's dispatch.
 template <typename Body>
-void Guarded(const juce::Component& component, const char* operation, Body&& body) noexcept
+void VelkaroDialogGuarded(const juce::Component& component, const char* operation, Body&& body) noexcept
 {
     try
     {
@@ -51,7 +51,7 @@ void Guarded(const juce::Component& component, const char* operation, Body&& bod
     {
         try
         {
-            Log().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
+            VelkaroDialogLog().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
                       "exception in ", component.getName().toStdString(), " : ", error.what());
         }
         catch (...)
@@ -62,7 +62,7 @@ void Guarded(const juce::Component& component, const char* operation, Body&& bod
     {
         try
         {
-            Log().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
+            VelkaroDialogLog().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
                       "unknown exception in ", component.getName().toStdString());
         }
         catch (...)
@@ -139,11 +139,11 @@ std::unique_ptr<SmartComponent> VelkaroDialog::Create(const Node* node, const st
                                                       DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("VelkaroDialog::Create without an element", kSource, kMissingTitleLine);
+        throw CException("VelkaroDialog::Create without an element", kSource, kVelkaroDialogMissingTitleLine);
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
                                                            shared.mTextConstants);
     const auto* title = UIBuilderUtils::FindAttribute("window-title", node, style);
-    UIBuilderUtils::CheckRequiredAttribute(title, kSource, kMissingTitleLine, "window-title", "");
+    UIBuilderUtils::CheckRequiredAttribute(title, kSource, kVelkaroDialogMissingTitleLine, "window-title", "");
 
     auto dialog = std::make_unique<VelkaroDialog>(name, 0, 0, shared.mRootView, !shared.mStandalone);
     dialog->mTitle = std::string(title->value(), title->value_size());
@@ -340,7 +340,7 @@ void VelkaroDialog::UpdateChildBounds()
 
 void VelkaroDialog::childBoundsChanged(juce::Component* child)
 {
-    Guarded(*this, "childBoundsChanged", [&] {
+    VelkaroDialogGuarded(*this, "childBoundsChanged", [&] {
         if (child != nullptr && child == mContent)
             setSize(getWidth(), mContent->getHeight() + (mTextButtons.empty() ? 0 : kErrorMessageHeight));
     });
@@ -348,7 +348,7 @@ void VelkaroDialog::childBoundsChanged(juce::Component* child)
 
 void VelkaroDialog::visibilityChanged()
 {
-    Guarded(*this, "visibilityChanged", [&] {
+    VelkaroDialogGuarded(*this, "visibilityChanged", [&] {
         if (mContent != nullptr)
             mContent->setVisible(isVisible());
         repaint();
@@ -371,7 +371,7 @@ void VelkaroDialog::UpdateAfterChildrenLoading()
 
 void VelkaroDialog::Show(const std::string&)
 {
-    Guarded(*this, "Show", [&] {
+    VelkaroDialogGuarded(*this, "Show", [&] {
         if (mModal)
         {
             ShowModal();
@@ -436,7 +436,7 @@ void VelkaroDialog::EndShow()
 
 void VelkaroDialog::Hide(const std::string&)
 {
-    Guarded(*this, "Hide", [&] {
+    VelkaroDialogGuarded(*this, "Hide", [&] {
         const juce::Component::SafePointer<VelkaroDialog> self(this);
         juce::Component::setVisible(false);
         mClosePressed();
@@ -476,7 +476,7 @@ void VelkaroDialog::TearDownWindow()
 
 void VelkaroDialog::handleMessage(const juce::Message& message)
 {
-    Guarded(*this, "handleMessage", [&] {
+    VelkaroDialogGuarded(*this, "handleMessage", [&] {
         const auto* close = dynamic_cast<const CloseMessage*>(&message);
         // A show started since this message was posted owns the window now.
         if (close == nullptr || close->mSerial != mShowSerial || mWindow == nullptr)
@@ -496,7 +496,7 @@ std::string VelkaroDialog::GetAttributeValue(const std::string& name) const
 {
     if (const auto found = mValues.find(name); found != mValues.end())
         return found->second;
-    Log().Log("gui", CLog::Error,
+    VelkaroDialogLog().Log("gui", CLog::Error,
               DeclarativeUI::GuiLogLocation("VelkaroDialog", kMissingValueLine, "GetAttributeValue"), "Attribute ",
               name, " not found for dialog ", getName().toStdString());
     return {};
@@ -516,7 +516,7 @@ void VelkaroDialog::CollectValues()
 
 void VelkaroDialog::buttonClicked(juce::Button* button)
 {
-    Guarded(*this, "buttonClicked", [&] {
+    VelkaroDialogGuarded(*this, "buttonClicked", [&] {
         const juce::Component::SafePointer<VelkaroDialog> self(this);
         // By index and from copies: a callback may add inputs or destroy us.
         for (std::size_t i = 0; i < mToggleButtons.size(); ++i)
@@ -556,22 +556,22 @@ void VelkaroDialog::OnTextEditorEvent(juce::TextEditor& editor)
 
 void VelkaroDialog::textEditorTextChanged(juce::TextEditor& editor)
 {
-    Guarded(*this, "textEditorTextChanged", [&] { OnTextEditorEvent(editor); });
+    VelkaroDialogGuarded(*this, "textEditorTextChanged", [&] { OnTextEditorEvent(editor); });
 }
 
 void VelkaroDialog::textEditorReturnKeyPressed(juce::TextEditor& editor)
 {
-    Guarded(*this, "textEditorReturnKeyPressed", [&] { OnTextEditorEvent(editor); });
+    VelkaroDialogGuarded(*this, "textEditorReturnKeyPressed", [&] { OnTextEditorEvent(editor); });
 }
 
 void VelkaroDialog::textEditorEscapeKeyPressed(juce::TextEditor& editor)
 {
-    Guarded(*this, "textEditorEscapeKeyPressed", [&] { OnTextEditorEvent(editor); });
+    VelkaroDialogGuarded(*this, "textEditorEscapeKeyPressed", [&] { OnTextEditorEvent(editor); });
 }
 
 void VelkaroDialog::componentVisibilityChanged(juce::Component& component)
 {
-    Guarded(*this, "componentVisibilityChanged", [&] {
+    VelkaroDialogGuarded(*this, "componentVisibilityChanged", [&] {
         if (mShownModally || mWindow == nullptr || &component != mWindow.get() || component.isVisible() || mClosing)
             return;
         mClosing = true;
@@ -602,7 +602,7 @@ void VelkaroDialog::TempDialog::paint(juce::Graphics& g)
 
 void VelkaroDialog::TempDialog::closeButtonPressed()
 {
-    Guarded(*this, "closeButtonPressed", [&] { mOwner->Hide(""); });
+    VelkaroDialogGuarded(*this, "closeButtonPressed", [&] { mOwner->Hide(""); });
 }
 
 void RegisterVelkaroDialogFactory(DeclarativeUI::ComponentFactoryRegistry& registry)

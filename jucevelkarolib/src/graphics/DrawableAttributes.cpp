@@ -22,19 +22,19 @@ namespace
 using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
 
-constexpr const char* kReaderLocation = "GetDrawableAttribute";
+constexpr const char* kDrawableAttributesReaderLocation = "GetDrawableAttribute";
 
 // The XML gives degrees; the drawable keeps radians.
 constexpr float kDegreesToRadians = 0.017453294f;
 
 constexpr int kCentredJustification = 36;
 
-std::string ValueOf(const Attribute& attribute)
+std::string DrawableAttributesValueOf(const Attribute& attribute)
 {
     return std::string(attribute.value(), attribute.value_size());
 }
 
-std::string NameOf(const Node& node)
+std::string DrawableAttributesNameOf(const Node& node)
 {
     return std::string(node.name(), node.name_size());
 }
@@ -116,7 +116,7 @@ void ReadFont(const Node* node, const Node* style, VDrawable& drawable, const De
     juce::Font font;
     if (fontAttribute != nullptr)
         font = CSingleton<VFont>::GetInstance()->GetFont(
-            UIBuilderUtils::ResolveConstants(ValueOf(*fontAttribute), context.mTextConstants));
+            UIBuilderUtils::ResolveConstants(DrawableAttributesValueOf(*fontAttribute), context.mTextConstants));
     if (sizeAttribute != nullptr)
     {
         const auto points = UIBuilderUtils::GetOptionalAttributeDouble("fontsize", node, style,
@@ -138,7 +138,7 @@ void ReadFont(const Node* node, const Node* style, VDrawable& drawable, const De
                                  + ", bold type not available for the following font : "
                                  + font.getTypefaceName().toStdString() + juce::Font::getDefaultStyle().toStdString()
                                  + " Available: [" + styles.joinIntoString(", ").toStdString() + "]",
-                             kReaderLocation, __LINE__);
+                             kDrawableAttributesReaderLocation, __LINE__);
         font.setBold(true);
     }
     if (italicAttribute != nullptr)
@@ -170,7 +170,7 @@ void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable, co
         drawable.SetTextColour(VColour::GetColourFromAttribute(colour, context));
     if (const Attribute* colourStyle = UIBuilderUtils::FindAttribute("text-color-style", node, style))
     {
-        drawable.SetTextColourStyle(ValueOf(*colourStyle));
+        drawable.SetTextColourStyle(DrawableAttributesValueOf(*colourStyle));
         // The drawable's own skin step: a component's override would also
         // switch the image manager's skin.
         drawable.VDrawable::SetSkin(context.mSkin);
@@ -183,13 +183,13 @@ void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable, co
         VDrawable::ERotationStyle rotationStyle = VDrawable::kRotateAroundCentre;
         if (const Attribute* rotateStyle = UIBuilderUtils::FindAttribute("text-rotate-style", node, style))
         {
-            if (ValueOf(*rotateStyle) != "left")
+            if (DrawableAttributesValueOf(*rotateStyle) != "left")
                 throw CException("Component: " + drawable.GetTitle() + ", " + "text-rotate-style"
                                      + " expected string value left.",
-                                 kReaderLocation, __LINE__);
+                                 kDrawableAttributesReaderLocation, __LINE__);
             rotationStyle = VDrawable::kRotateAroundTopLeft;
         }
-        drawable.SetTextRotation(static_cast<float>(LeadingDecimal(ValueOf(*rotate))) * kDegreesToRadians,
+        drawable.SetTextRotation(static_cast<float>(LeadingDecimal(DrawableAttributesValueOf(*rotate))) * kDegreesToRadians,
                                  rotationStyle);
     }
 
@@ -199,7 +199,7 @@ void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable, co
         && xml_tools::GetBool(fitted, elementName))
         throw CException("Component: " + drawable.GetTitle() + ", " + "text-multiline" + " and " + "text-fitted"
                              + " are exclusive.",
-                         kReaderLocation, __LINE__);
+                         kDrawableAttributesReaderLocation, __LINE__);
     if (multiline != nullptr)
     {
         drawable.SetTextMultiline(xml_tools::GetBool(multiline, elementName));
@@ -233,7 +233,7 @@ void ReadBorder(const Node* node, const Node* style, VDrawable& drawable, const 
     }
     if (const Attribute* sides = UIBuilderUtils::FindAttribute("border-style", node, style))
         drawable.SetBorderSides(static_cast<std::uint32_t>(GetSidesFromAttribute(
-            UIBuilderUtils::ResolveConstants(ValueOf(*sides), context.mTextConstants), elementName)));
+            UIBuilderUtils::ResolveConstants(DrawableAttributesValueOf(*sides), context.mTextConstants), elementName)));
 
     const Attribute* resizeAttribute = UIBuilderUtils::FindAttribute("border-resize", node, style);
     const bool resize = resizeAttribute == nullptr || xml_tools::GetBoolWithConstants(resizeAttribute, elementName,
@@ -272,7 +272,7 @@ void ReadBorder(const Node* node, const Node* style, VDrawable& drawable, const 
             UIBuilderUtils::GetOptionalAttributeDouble("inner-shadow-radius", node, style, numbers).second));
     if (const Attribute* shadow = UIBuilderUtils::FindAttribute("inner-shadow", node, style))
     {
-        const std::string word = ValueOf(*shadow);
+        const std::string word = DrawableAttributesValueOf(*shadow);
         drawable.SetInnerShadowType(word == "backlight"          ? VDrawable::kShadowBackground
                                     : word == "linear-backlight" ? VDrawable::kShadowLinear
                                                                  : VDrawable::kShadowDark);
@@ -281,7 +281,7 @@ void ReadBorder(const Node* node, const Node* style, VDrawable& drawable, const 
     const Attribute* corners = UIBuilderUtils::FindAttribute("rounded-corners", node, style);
     if (corners != nullptr)
         drawable.SetRoundedCorners(static_cast<std::uint32_t>(GetSidesFromAttribute(
-            UIBuilderUtils::ResolveConstants(ValueOf(*corners), context.mTextConstants), elementName)));
+            UIBuilderUtils::ResolveConstants(DrawableAttributesValueOf(*corners), context.mTextConstants), elementName)));
     if (UIBuilderUtils::FindAttribute("rounded-corners-size", node, style) != nullptr)
     {
         if (corners == nullptr)
@@ -310,7 +310,7 @@ void GetGradientAttribute(VDrawable::Gradient& gradient, const Node* node, const
                           const DeclarativeUI::SShared& context, const std::string& drawableName,
                           const std::string& prefix)
 {
-    const std::string elementName = NameOf(*node);
+    const std::string elementName = DrawableAttributesNameOf(*node);
     const auto& numbers = context.mNumericConstants;
     VDrawable::Gradient read;
 
@@ -341,10 +341,10 @@ void GetDrawableAttribute(const Node* node, VDrawable& drawable, DeclarativeUI::
 {
     CheckParentBounds(drawable);
     if (node == nullptr)
-        throw CException("Node null when reading drawable " + drawable.GetTitle(), kReaderLocation, __LINE__);
+        throw CException("Node null when reading drawable " + drawable.GetTitle(), kDrawableAttributesReaderLocation, __LINE__);
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), context.mStyles,
                                                            context.mTextConstants);
-    const std::string elementName = NameOf(*node);
+    const std::string elementName = DrawableAttributesNameOf(*node);
     const auto& numbers = context.mNumericConstants;
     const int W = drawable.GetHostBounds().getWidth();
     const int H = drawable.GetHostBounds().getHeight();
@@ -375,16 +375,16 @@ void GetDrawableAttribute(const Node* node, VDrawable& drawable, DeclarativeUI::
 
     if (const Attribute* text = UIBuilderUtils::FindAttribute("text", node, style))
     {
-        drawable.SetText(UIBuilderUtils::ResolveConstants(ValueOf(*text), context.mTextConstants));
+        drawable.SetText(UIBuilderUtils::ResolveConstants(DrawableAttributesValueOf(*text), context.mTextConstants));
         drawable.SetJustification(juce::Justification(kCentredJustification));
     }
     // Read as a switch: "0" turns upper case off, so a style can cancel it
     // (taken as a mere presence flag, "0" would switch it on).
     if (const Attribute* upperCase = UIBuilderUtils::FindAttribute("uppercase", node, style))
-        drawable.SetUpperCase(ValueOf(*upperCase) != "0");
+        drawable.SetUpperCase(DrawableAttributesValueOf(*upperCase) != "0");
     if (const Attribute* justify = UIBuilderUtils::FindAttribute("text-justify", node, style))
         drawable.SetJustification(
-            juce::Justification(GetJustificationFromAttribute(ValueOf(*justify), drawable.GetTitle())));
+            juce::Justification(GetJustificationFromAttribute(DrawableAttributesValueOf(*justify), drawable.GetTitle())));
     else
         drawable.SetJustification(juce::Justification(kCentredJustification));
 

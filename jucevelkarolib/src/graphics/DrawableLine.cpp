@@ -18,9 +18,9 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 
-constexpr const char* kReaderLocation = "GetDrawableLineAttribute";
+constexpr const char* kDrawableLineReaderLocation = "GetDrawableLineAttribute";
 
-std::string ValueOf(const rapidxml::xml_attribute<char>& attribute)
+std::string DrawableLineValueOf(const rapidxml::xml_attribute<char>& attribute)
 {
     return std::string(attribute.value(), attribute.value_size());
 }
@@ -116,7 +116,7 @@ void GetDrawableLineAttribute(const rapidxml::xml_node<char>* node, DrawableLine
 {
     CheckParentBounds(line);
     if (node == nullptr)
-        throw CException("Node null when reading line " + line.GetTitle(), kReaderLocation, __LINE__);
+        throw CException("Node null when reading line " + line.GetTitle(), kDrawableLineReaderLocation, __LINE__);
     // The style name is taken as written here, without the text constants.
     static const UIBuilderUtils::TextConstants kNoTextConstants;
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), context.mStyles,
@@ -127,7 +127,7 @@ void GetDrawableLineAttribute(const rapidxml::xml_node<char>* node, DrawableLine
     const char* const names[4] = {"x1", "x2", "y1", "y2"};
     for (int i = 0; i < 4; ++i)
     {
-        UIBuilderUtils::CheckRequiredAttribute(UIBuilderUtils::FindAttribute(names[i], node, style), kReaderLocation,
+        UIBuilderUtils::CheckRequiredAttribute(UIBuilderUtils::FindAttribute(names[i], node, style), kDrawableLineReaderLocation,
                                                __LINE__, names[i], std::string());
         points[i] = UIBuilderUtils::GetAttributeInt(names[i], node, style, 0, numbers);
     }
@@ -136,7 +136,7 @@ void GetDrawableLineAttribute(const rapidxml::xml_node<char>* node, DrawableLine
     if (const auto* colour = UIBuilderUtils::FindAttribute("line-color", node, style))
         line.SetColour(VColour::GetColourFromAttribute(colour, context));
     if (const auto* thickness = UIBuilderUtils::FindAttribute("line-thickness", node, style))
-        line.SetThickness(static_cast<float>(LeadingNumber<double>(ValueOf(*thickness))));
+        line.SetThickness(static_cast<float>(LeadingNumber<double>(DrawableLineValueOf(*thickness))));
 
     const auto* arrowWidth = UIBuilderUtils::FindAttribute("arrow-width", node, style);
     const auto* arrowLength = UIBuilderUtils::FindAttribute("arrow-length", node, style);
@@ -144,8 +144,8 @@ void GetDrawableLineAttribute(const rapidxml::xml_node<char>* node, DrawableLine
     {
         const float W = static_cast<float>(line.GetHostBounds().getWidth());
         const float H = static_cast<float>(line.GetHostBounds().getHeight());
-        line.SetArrow(true, static_cast<float>(LeadingNumber<int>(ValueOf(*arrowWidth))) / W,
-                      static_cast<float>(LeadingNumber<int>(ValueOf(*arrowLength))) / H);
+        line.SetArrow(true, static_cast<float>(LeadingNumber<int>(DrawableLineValueOf(*arrowWidth))) / W,
+                      static_cast<float>(LeadingNumber<int>(DrawableLineValueOf(*arrowLength))) / H);
     }
 
     const auto* straight = UIBuilderUtils::FindAttribute("straight-line", node, style);

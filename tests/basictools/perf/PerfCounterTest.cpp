@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PerfCounterFormat,
                                            FormatCase{7, 42, "42ns"}));
 
 // Histogram bars: settings, one column's samples, the expected 22 counts.
-struct HistogramCase
+struct PerfCounterHistogramCase
 {
     const char* mName;
     int32_t mBarCount;
@@ -228,13 +228,13 @@ struct HistogramCase
     std::vector<std::pair<int, uint32_t>> mExpected; // bar index, count; the rest 0
 };
 
-class PerfCounterHistogram : public ::testing::TestWithParam<HistogramCase>
+class PerfCounterHistogram : public ::testing::TestWithParam<PerfCounterHistogramCase>
 {
 };
 
 TEST_P(PerfCounterHistogram, SortsSamplesIntoBars)
 {
-    const HistogramCase& c = GetParam();
+    const PerfCounterHistogramCase& c = GetParam();
     PerfLoggerConf conf = Enabled();
     conf.mHistogramColumn = "Process";
     conf.mBarCount = c.mBarCount;
@@ -261,18 +261,18 @@ TEST_P(PerfCounterHistogram, SortsSamplesIntoBars)
 INSTANTIATE_TEST_SUITE_P(
     Table, PerfCounterHistogram,
     ::testing::Values(
-        HistogramCase{"DurationBarsAndBothOutsides", 4, 0, 1000, 0, 1, 0, {0, 249, 250, 999, 1000, 5000, -1},
+        PerfCounterHistogramCase{"DurationBarsAndBothOutsides", 4, 0, 1000, 0, 1, 0, {0, 249, 250, 999, 1000, 5000, -1},
                       {{0, 2}, {1, 1}, {3, 1}, {20, 2}, {21, 1}}},
-        HistogramCase{"DurationOffsetRange", 2, 100, 300, 0, 1, 0, {99, 100, 199, 200, 299, 300}, {{21, 1}, {0, 2}, {1, 2}, {20, 1}}},
+        PerfCounterHistogramCase{"DurationOffsetRange", 2, 100, 300, 0, 1, 0, {99, 100, 199, 200, 299, 300}, {{21, 1}, {0, 2}, {1, 2}, {20, 1}}},
         // The range near the 64-bit limit must not overflow the bar arithmetic.
-        HistogramCase{"DurationWideRange", 20, 0, INT64_MAX, 0, 1, 0, {INT64_MAX - 1, INT64_MAX / 2}, {{19, 1}, {9, 1}}},
-        HistogramCase{"LoadBars", 4, 0, 1000000, 0.0f, 1.0f, 1000, {0, 250, 500, 999, 1000, 2000}, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {20, 2}}},
-        HistogramCase{"LoadBelowRange", 2, 0, 1000000, 0.5f, 1.5f, 1000, {400, 500, 1499, 1500}, {{21, 1}, {0, 1}, {1, 1}, {20, 1}}},
+        PerfCounterHistogramCase{"DurationWideRange", 20, 0, INT64_MAX, 0, 1, 0, {INT64_MAX - 1, INT64_MAX / 2}, {{19, 1}, {9, 1}}},
+        PerfCounterHistogramCase{"LoadBars", 4, 0, 1000000, 0.0f, 1.0f, 1000, {0, 250, 500, 999, 1000, 2000}, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {20, 2}}},
+        PerfCounterHistogramCase{"LoadBelowRange", 2, 0, 1000000, 0.5f, 1.5f, 1000, {400, 500, 1499, 1500}, {{21, 1}, {0, 1}, {1, 1}, {20, 1}}},
         // Swapped and equal ranges are put in order at creation.
-        HistogramCase{"DurationSwappedRange", 2, 300, 100, 0, 1, 0, {100, 250}, {{0, 1}, {1, 1}}},
-        HistogramCase{"DurationEqualRangeIsOneWide", 1, 500, 500, 0, 1, 0, {499, 500, 501}, {{21, 1}, {0, 1}, {20, 1}}},
-        HistogramCase{"LoadEqualRangeIsOneWide", 2, 0, 1, 0.5f, 0.5f, 1000, {499, 500, 1000, 1500}, {{21, 1}, {0, 1}, {1, 1}, {20, 1}}}),
-    [](const ::testing::TestParamInfo<HistogramCase>& info) { return std::string(info.param.mName); });
+        PerfCounterHistogramCase{"DurationSwappedRange", 2, 300, 100, 0, 1, 0, {100, 250}, {{0, 1}, {1, 1}}},
+        PerfCounterHistogramCase{"DurationEqualRangeIsOneWide", 1, 500, 500, 0, 1, 0, {499, 500, 501}, {{21, 1}, {0, 1}, {20, 1}}},
+        PerfCounterHistogramCase{"LoadEqualRangeIsOneWide", 2, 0, 1, 0.5f, 0.5f, 1000, {499, 500, 1000, 1500}, {{21, 1}, {0, 1}, {1, 1}, {20, 1}}}),
+    [](const ::testing::TestParamInfo<PerfCounterHistogramCase>& info) { return std::string(info.param.mName); });
 
 TEST(PerfCounter, NoHistogramWhenNoColumnHasTheName)
 {

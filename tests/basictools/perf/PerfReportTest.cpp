@@ -92,7 +92,7 @@ PerfReport::HistogramFigures AsciiDurations(std::array<uint32_t, PerfReport::kHi
     return histogram;
 }
 
-struct HistogramCase
+struct PerfReportHistogramCase
 {
     const char* mName;
     PerfReport::HistogramFigures mHistogram;
@@ -106,7 +106,7 @@ PerfReport::HistogramFigures Modified(PerfReport::HistogramFigures histogram,
     return histogram;
 }
 
-const HistogramCase kHistogramCases[] = {
+const PerfReportHistogramCase kHistogramCases[] = {
     {"DurationChartInMicroseconds", AsciiDurations({2, 8, 5, 1}),
      "Process:\n"
      "  8|          ||||               |\n"
@@ -159,7 +159,7 @@ const HistogramCase kHistogramCases[] = {
     {"EmptyHistogramDrawsNothing", AsciiDurations({0, 0, 0, 0}), ""},
 };
 
-class PerfReportHistogram : public ::testing::TestWithParam<HistogramCase>
+class PerfReportHistogram : public ::testing::TestWithParam<PerfReportHistogramCase>
 {
 };
 
@@ -172,7 +172,7 @@ TEST_P(PerfReportHistogram, DrawsBarsAndAxis)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PerfReportHistogram, ::testing::ValuesIn(kHistogramCases),
-                         [](const ::testing::TestParamInfo<HistogramCase>& info) {
+                         [](const ::testing::TestParamInfo<PerfReportHistogramCase>& info) {
                              return std::string(info.param.mName);
                          });
 

@@ -78,7 +78,7 @@ double MeasuredMagnitude(dsp_fbiquad* biquad, double rate, double f)
     return 2.0 * std::hypot(re, im) / measure;
 }
 
-struct ResponseCase
+struct BiquadResponseCase
 {
     const char* name;
     int type;
@@ -86,7 +86,7 @@ struct ResponseCase
     double gainAtF0;  // the design's published gain at its own frequency
 };
 
-class DspBiquadResponse : public ::testing::TestWithParam<ResponseCase>
+class DspBiquadResponse : public ::testing::TestWithParam<BiquadResponseCase>
 {
 };
 
@@ -110,15 +110,15 @@ TEST_P(DspBiquadResponse, MatchesTheCookbookMagnitudeResponse)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryResponse, DspBiquadResponse,
-    ::testing::Values(ResponseCase{"LowPass", DSP_FBIQUAD_LOWPASS, 44100, 1000, 0.707, 0, 0.707},
-                      ResponseCase{"LowPassResonant", DSP_FBIQUAD_LOWPASS, 48000, 2500, 4.0, 0, 4.0},
-                      ResponseCase{"HighPass", DSP_FBIQUAD_HIGHPASS, 44100, 1000, 2.0, 0, 2.0},
-                      ResponseCase{"BandPassUnityPeak", DSP_FBIQUAD_BANDPASS, 44100, 2000, 1.5, 0, 1.0},
-                      ResponseCase{"PeakingBoost", DSP_FBIQUAD_PEAKING, 44100, 1000, 2.0, 6.0, std::pow(10.0, 6.0 / 20.0)},
-                      ResponseCase{"PeakingCut", DSP_FBIQUAD_PEAKING, 96000, 3000, 0.7, -12.0, std::pow(10.0, -12.0 / 20.0)},
-                      ResponseCase{"LowShelf", DSP_FBIQUAD_LOWSHELF, 44100, 300, 0.7, 9.0, std::pow(10.0, 9.0 / 40.0)},
-                      ResponseCase{"HighShelf", DSP_FBIQUAD_HIGHSHELF, 44100, 4000, 0.7, -6.0, std::pow(10.0, -6.0 / 40.0)},
-                      ResponseCase{"BandPassPeakGainQ", DSP_FBIQUAD_BANDPASS_Q, 44100, 800, 4.0, 0, 4.0}),
+    ::testing::Values(BiquadResponseCase{"LowPass", DSP_FBIQUAD_LOWPASS, 44100, 1000, 0.707, 0, 0.707},
+                      BiquadResponseCase{"LowPassResonant", DSP_FBIQUAD_LOWPASS, 48000, 2500, 4.0, 0, 4.0},
+                      BiquadResponseCase{"HighPass", DSP_FBIQUAD_HIGHPASS, 44100, 1000, 2.0, 0, 2.0},
+                      BiquadResponseCase{"BandPassUnityPeak", DSP_FBIQUAD_BANDPASS, 44100, 2000, 1.5, 0, 1.0},
+                      BiquadResponseCase{"PeakingBoost", DSP_FBIQUAD_PEAKING, 44100, 1000, 2.0, 6.0, std::pow(10.0, 6.0 / 20.0)},
+                      BiquadResponseCase{"PeakingCut", DSP_FBIQUAD_PEAKING, 96000, 3000, 0.7, -12.0, std::pow(10.0, -12.0 / 20.0)},
+                      BiquadResponseCase{"LowShelf", DSP_FBIQUAD_LOWSHELF, 44100, 300, 0.7, 9.0, std::pow(10.0, 9.0 / 40.0)},
+                      BiquadResponseCase{"HighShelf", DSP_FBIQUAD_HIGHSHELF, 44100, 4000, 0.7, -6.0, std::pow(10.0, -6.0 / 40.0)},
+                      BiquadResponseCase{"BandPassPeakGainQ", DSP_FBIQUAD_BANDPASS_Q, 44100, 800, 4.0, 0, 4.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DspBiquad, TypesOutsideTheTableAreTheLowPass)

@@ -53,11 +53,11 @@ class BitCrusherLevels : public ::testing::TestWithParam<float>
 TEST_P(BitCrusherLevels, OutputsAreOddMultiplesOfTheHalfStepOrZero)
 {
     const float bits = GetParam();
-    constexpr float kRate = 44100.0f;
+    constexpr float kBitCrusherRate = 44100.0f;
     BitCrusher crusher = MakeCrusher(1.0f, bits, 1.0f);
-    crusher.SetSampleRate(kRate);
-    EffectRig rig(BitCrusher::kNumInputs, kRate);
-    const std::vector<float> input = Sine(441.0, kRate, 0.95, 4410);
+    crusher.SetSampleRate(kBitCrusherRate);
+    EffectRig rig(BitCrusher::kNumInputs, kBitCrusherRate);
+    const std::vector<float> input = Sine(441.0, kBitCrusherRate, 0.95, 4410);
     const Stereo out = rig.Run(crusher, input, input);
     const double levels = std::exp2(static_cast<double>(bits));
     const double deadZone = bits > 8.0f ? 1.0 / levels : 1.0 / 256.0;
@@ -87,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(Bits, BitCrusherLevels, ::testing::Values(1.0f, 2.0f, 3
 
 TEST(BitCrusherQuantiser, OneBitGivesHalvesAndTheDeadZoneGivesSilence)
 {
-    constexpr float kRate = 44100.0f;
+    constexpr float kBitCrusherRate = 44100.0f;
     BitCrusher crusher = MakeCrusher(1.0f, 1.0f, 1.0f);
-    crusher.SetSampleRate(kRate);
-    EffectRig rig(BitCrusher::kNumInputs, kRate);
-    const Stereo out = rig.Run(crusher, Sine(441.0, kRate, 0.9, 4410));
+    crusher.SetSampleRate(kBitCrusherRate);
+    EffectRig rig(BitCrusher::kNumInputs, kBitCrusherRate);
+    const Stereo out = rig.Run(crusher, Sine(441.0, kBitCrusherRate, 0.9, 4410));
     std::set<float> values(out.left.begin(), out.left.end());
     EXPECT_EQ(values, (std::set<float>{-0.5f, 0.0f, 0.5f}));
 
@@ -99,9 +99,9 @@ TEST(BitCrusherQuantiser, OneBitGivesHalvesAndTheDeadZoneGivesSilence)
     for (float bits : {1.0f, 8.0f, 16.0f})
     {
         BitCrusher quiet = MakeCrusher(1.0f, bits, 1.0f);
-        quiet.SetSampleRate(kRate);
+        quiet.SetSampleRate(kBitCrusherRate);
         const float amplitude = bits > 8.0f ? 0.9f * std::exp2(-bits) : 0.9f / 256.0f;
-        const Stereo silent = rig.Run(quiet, Sine(441.0, kRate, amplitude, 4410));
+        const Stereo silent = rig.Run(quiet, Sine(441.0, kBitCrusherRate, amplitude, 4410));
         EXPECT_EQ(PeakOf(silent.left), 0.0f) << bits;
     }
 }
@@ -149,14 +149,14 @@ INSTANTIATE_TEST_SUITE_P(Rates, BitCrusherHold,
 
 TEST(BitCrusherHold, FactorOneFollowsTheInputFrameByFrame)
 {
-    constexpr float kRate = 44100.0f;
+    constexpr float kBitCrusherRate = 44100.0f;
     BitCrusher crusher = MakeCrusher(1.0f, 32.0f, 1.0f);
-    crusher.SetSampleRate(kRate);
-    EffectRig rig(BitCrusher::kNumInputs, kRate);
+    crusher.SetSampleRate(kBitCrusherRate);
+    EffectRig rig(BitCrusher::kNumInputs, kBitCrusherRate);
     // 2 kHz is far above the 10 Hz high-pass: the crushed signal is the
     // input within the high-pass's phase shift (0.005 rad); a lag of one
     // frame would be 0.14 off.
-    const std::vector<float> input = Sine(2000.0, kRate, 0.5, 4410);
+    const std::vector<float> input = Sine(2000.0, kBitCrusherRate, 0.5, 4410);
     const Stereo out = rig.Run(crusher, input);
     EXPECT_EQ(out.left[0], 0.0f); // nothing captured before the second frame
     for (size_t i = 1000; i < input.size(); ++i)
@@ -165,12 +165,12 @@ TEST(BitCrusherHold, FactorOneFollowsTheInputFrameByFrame)
 
 TEST(BitCrusherGain, FullScaleInputAt36dBIsClippedAndScaledBack)
 {
-    constexpr float kRate = 44100.0f;
+    constexpr float kBitCrusherRate = 44100.0f;
     BitCrusher crusher = MakeCrusher(1.0f, 16.0f, 1.0f);
     crusher.SetParameterPlain(BitCrusher::kInGainCompensated, 36.0f);
-    crusher.SetSampleRate(kRate);
-    EffectRig rig(BitCrusher::kNumInputs, kRate);
-    const Stereo out = rig.Run(crusher, Sine(441.0, kRate, 1.0, 8820));
+    crusher.SetSampleRate(kBitCrusherRate);
+    EffectRig rig(BitCrusher::kNumInputs, kBitCrusherRate);
+    const Stereo out = rig.Run(crusher, Sine(441.0, kBitCrusherRate, 1.0, 8820));
     const float peak = PeakOf(out.left, 1000);
     EXPECT_LE(peak, 1.0f / 63.0957f + 1e-6f);
     EXPECT_GT(peak, 0.99f / 63.0957f); // clipped at full scale, not silenced
@@ -178,10 +178,10 @@ TEST(BitCrusherGain, FullScaleInputAt36dBIsClippedAndScaledBack)
 
 TEST(BitCrusherMix, WetZeroReturnsTheInput)
 {
-    constexpr float kRate = 48000.0f;
+    constexpr float kBitCrusherRate = 48000.0f;
     BitCrusher crusher = MakeCrusher(0.0f, 2.0f, 10.0f);
-    crusher.SetSampleRate(kRate);
-    EffectRig rig(BitCrusher::kNumInputs, kRate);
+    crusher.SetSampleRate(kBitCrusherRate);
+    EffectRig rig(BitCrusher::kNumInputs, kBitCrusherRate);
     const std::vector<float> left = Noise(960, 0.8f, 1);
     const std::vector<float> right = Noise(960, 0.8f, 2);
     const Stereo out = rig.Run(crusher, left, right);
@@ -191,13 +191,13 @@ TEST(BitCrusherMix, WetZeroReturnsTheInput)
 
 TEST(BitCrusherMix, WetChangeRampsAcrossOneBlockThenSettlesWithAOneMillisecondPole)
 {
-    constexpr float kRate = 48000.0f;
+    constexpr float kBitCrusherRate = 48000.0f;
     // At -40 dB a 0.25 input stays inside the dead zone (1/256 at 4 bits):
     // the crushed part is 0 and the output is exactly the dry share.
     BitCrusher crusher = MakeCrusher(0.0f, 4.0f, 1.0f);
     crusher.SetParameterPlain(BitCrusher::kInGainCompensated, -40.0f);
-    crusher.SetSampleRate(kRate);
-    EffectRig rig(BitCrusher::kNumInputs, kRate);
+    crusher.SetSampleRate(kBitCrusherRate);
+    EffectRig rig(BitCrusher::kNumInputs, kBitCrusherRate);
     const std::vector<float> constant(rig.Frames(), 0.25f);
     rig.Run(crusher, constant);
     crusher.SetParameterPlain(BitCrusher::kWet, 1.0f);
@@ -211,17 +211,17 @@ TEST(BitCrusherMix, WetChangeRampsAcrossOneBlockThenSettlesWithAOneMillisecondPo
     // per frame (a 1 ms time constant).
     const size_t n = rig.Frames();
     for (size_t i = n; i < 3 * n; ++i)
-        ASSERT_NEAR((1.0 - wet[i + 1]) / (1.0 - wet[i]), std::exp(-1000.0 / kRate), 1e-4) << i;
+        ASSERT_NEAR((1.0 - wet[i + 1]) / (1.0 - wet[i]), std::exp(-1000.0 / kBitCrusherRate), 1e-4) << i;
     EXPECT_NEAR(wet.back(), 1.0, 1e-3);
 }
 
 TEST(BitCrusherChannels, MonoWritesTheLeftResultToTheRightOutput)
 {
-    constexpr float kRate = 48000.0f;
+    constexpr float kBitCrusherRate = 48000.0f;
     BitCrusher crusher = MakeCrusher(0.6f, 3.0f, 4.0f);
     crusher.SetParameterPlain(BitCrusher::kStereoBC, 0.0f);
-    crusher.SetSampleRate(kRate);
-    EffectRig rig(BitCrusher::kNumInputs, kRate);
+    crusher.SetSampleRate(kBitCrusherRate);
+    EffectRig rig(BitCrusher::kNumInputs, kBitCrusherRate);
     const Stereo out = rig.Run(crusher, Noise(480, 0.5f, 1), Noise(480, 0.5f, 2));
     EXPECT_EQ(out.right, out.left);
 }

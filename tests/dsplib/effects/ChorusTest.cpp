@@ -18,8 +18,8 @@ namespace
 
 using namespace effecttest;
 
-constexpr float kRate = 48000.0f;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kChorusRate = 48000.0f;
+constexpr float kChorusNaN = std::numeric_limits<float>::quiet_NaN();
 
 // One voice, no sweep, no feedback, wet only: the chorus is a plain delay.
 void MakePlainDelay(Chorus& chorus, float delayMs)
@@ -60,8 +60,8 @@ TEST(ChorusMix, DryAndWetFollowTheEqualPowerLaw)
         Chorus chorus("Chorus");
         MakePlainDelay(chorus, 5.0f);
         chorus.SetParameterPlain(Chorus::kDryWet, c.mix);
-        chorus.SetSampleRate(kRate);
-        EffectRig rig(Chorus::kNumInputs, kRate);
+        chorus.SetSampleRate(kChorusRate);
+        EffectRig rig(Chorus::kNumInputs, kChorusRate);
         rig.RemoveRightInput();
         const Stereo out = rig.Run(chorus, Impulse(960));
         EXPECT_NEAR(out.left[0], c.dry, 1e-6f);
@@ -80,7 +80,7 @@ TEST(ChorusDelay, CentreDelayIsTheAllPassDelayAtDc)
     } cases[] = {
         {48000.0f, 5.0f, 240.0}, {44100.0f, 0.6f, 26.46}, {44100.0f, 20.0f, 882.0},
         {96000.0f, 7.3f, 700.8}, {48000.0f, 0.6f, 28.8},  {44100.0f, 1000.0f, 882.0}, // held to the maximum
-        {44100.0f, kNaN, 26.46},                                                      // NaN: the minimum
+        {44100.0f, kChorusNaN, 26.46},                                                      // NaN: the minimum
     };
     for (const auto& c : cases)
     {
@@ -111,7 +111,7 @@ TEST(ChorusDelay, DepthStaysTwoSamplesBelowTheDelay)
         {48000.0f, 20.0f, 10.0f, 960.0f, 480.0f},
         {48000.0f, 5.0f, 1e9f, 240.0f, 238.0f}, // an unbounded plain value is held to the range
         {48000.0f, 5.0f, -3.0f, 240.0f, 0.0f},
-        {48000.0f, 5.0f, kNaN, 240.0f, 0.0f},
+        {48000.0f, 5.0f, kChorusNaN, 240.0f, 0.0f},
     };
     for (const auto& c : cases)
     {
@@ -161,16 +161,16 @@ TEST(ChorusModulation, SweepDepthAndRateFollowTheParameters)
         chorus.SetParameter(Chorus::kMidiSync, c.midiSync);
         chorus.SetParameterPlain(Chorus::kRateSynced, c.synced);
         chorus.SetParameterPlain(Chorus::kDryWet, 1.0f);
-        chorus.SetSampleRate(kRate);
-        EffectRig rig(Chorus::kNumInputs, kRate);
+        chorus.SetSampleRate(kChorusRate);
+        EffectRig rig(Chorus::kNumInputs, kChorusRate);
         rig.Block().mTempo = c.tempo;
-        const std::vector<float> tone = Sine(kRate / kPeriod, kRate, 0.5, static_cast<size_t>(4.0 * kRate));
+        const std::vector<float> tone = Sine(kChorusRate / kPeriod, kChorusRate, 0.5, static_cast<size_t>(4.0 * kChorusRate));
         const Stereo out = rig.Run(chorus, tone, tone);
-        const double nominal = c.delayMs * kRate / 1000.0;
+        const double nominal = c.delayMs * kChorusRate / 1000.0;
         const std::vector<double> delay = TrackDelay(tone, out.left, kPeriod, 4800, nominal);
         ASSERT_FALSE(delay.empty());
 
-        const double depth = c.depthMs * kRate / 1000.0;
+        const double depth = c.depthMs * kChorusRate / 1000.0;
         const auto [low, high] = std::minmax_element(delay.begin(), delay.end());
         EXPECT_NEAR(0.5 * (*high - *low), depth, 0.03 * depth);
         EXPECT_NEAR(0.5 * (*high + *low), nominal, 0.5);
@@ -183,11 +183,11 @@ TEST(ChorusModulation, SweepDepthAndRateFollowTheParameters)
         const double mean = MeanOf(centred);
         for (double& d : centred)
             d -= mean;
-        EXPECT_NEAR(std::abs(Component(centred, c.rateHz / kRate)), fundamental, 0.04 * fundamental);
+        EXPECT_NEAR(std::abs(Component(centred, c.rateHz / kChorusRate)), fundamental, 0.04 * fundamental);
         size_t upward = 0;
         for (size_t i = 1; i < centred.size(); ++i)
             upward += centred[i - 1] < 0.0 && centred[i] >= 0.0 ? 1 : 0;
-        const double seconds = static_cast<double>(centred.size()) / kRate;
+        const double seconds = static_cast<double>(centred.size()) / kChorusRate;
         EXPECT_NEAR(static_cast<double>(upward), c.rateHz * seconds, 1.0);
     }
 }
@@ -201,9 +201,9 @@ TEST(ChorusStereo, RightSweepRunsAQuarterCycleAheadOfTheLeft)
     chorus.SetParameterPlain(Chorus::kFreq, 2.0f);
     chorus.SetParameterPlain(Chorus::kDryWet, 1.0f);
     chorus.SetParameter(Chorus::kStereoMode, 1.0f);
-    chorus.SetSampleRate(kRate);
-    EffectRig rig(Chorus::kNumInputs, kRate);
-    const std::vector<float> tone = Sine(kRate / kPeriod, kRate, 0.5, static_cast<size_t>(3.0 * kRate));
+    chorus.SetSampleRate(kChorusRate);
+    EffectRig rig(Chorus::kNumInputs, kChorusRate);
+    const std::vector<float> tone = Sine(kChorusRate / kPeriod, kChorusRate, 0.5, static_cast<size_t>(3.0 * kChorusRate));
     const Stereo out = rig.Run(chorus, tone, tone);
     std::vector<double> left = TrackDelay(tone, out.left, kPeriod, 4800, 288.0);
     std::vector<double> right = TrackDelay(tone, out.right, kPeriod, 4800, 288.0);
@@ -213,8 +213,8 @@ TEST(ChorusStereo, RightSweepRunsAQuarterCycleAheadOfTheLeft)
         for (double& d : *curve)
             d -= mean;
     }
-    const std::complex<double> l = Component(left, 2.0 / kRate);
-    const std::complex<double> r = Component(right, 2.0 / kRate);
+    const std::complex<double> l = Component(left, 2.0 / kChorusRate);
+    const std::complex<double> r = Component(right, 2.0 / kChorusRate);
     EXPECT_NEAR(std::abs(l), 96.0, 3.0);
     EXPECT_NEAR(std::abs(r), 96.0, 3.0);
     double ahead = std::arg(r / l) * 180.0 / std::numbers::pi;
@@ -227,15 +227,15 @@ TEST(ChorusVoices, VoicesSitFiveMillisecondsApartScaledByTheInverseRoot)
     {
         float voicesPlain;
         uint32_t expected;
-    } cases[] = {{1.0f, 1}, {2.0f, 2}, {3.0f, 3}, {8.0f, 3}, {kNaN, 1}, {-4.0f, 1}, {2.7f, 2}};
+    } cases[] = {{1.0f, 1}, {2.0f, 2}, {3.0f, 3}, {8.0f, 3}, {kChorusNaN, 1}, {-4.0f, 1}, {2.7f, 2}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.voicesPlain);
         Chorus chorus("Chorus");
         MakePlainDelay(chorus, 5.0f);
         chorus.SetParameterPlain(Chorus::kVoices, c.voicesPlain);
-        chorus.SetSampleRate(kRate);
-        EffectRig rig(Chorus::kNumInputs, kRate);
+        chorus.SetSampleRate(kChorusRate);
+        EffectRig rig(Chorus::kNumInputs, kChorusRate);
         rig.RemoveRightInput();
         const Stereo out = rig.Run(chorus, Impulse(1200));
         EXPECT_EQ(chorus.GetVoiceCount(), c.expected);
@@ -254,8 +254,8 @@ TEST(ChorusVoices, VoiceLFOsStartEvenlySpreadOverTheCycle)
 {
     Chorus chorus("Chorus");
     chorus.SetParameterPlain(Chorus::kVoices, 3.0f);
-    chorus.SetSampleRate(kRate);
-    EffectRig rig(Chorus::kNumInputs, kRate);
+    chorus.SetSampleRate(kChorusRate);
+    EffectRig rig(Chorus::kNumInputs, kChorusRate);
     rig.Run(chorus, std::vector<float>(rig.Frames(), 0.0f));
     for (uint32_t v = 0; v < 3; ++v)
         EXPECT_NEAR(chorus.GetVoiceLFO(v).GetParamValue(IGenerator::kPhaseInit), 120.0f * v, 1e-3f);
@@ -278,8 +278,8 @@ TEST(ChorusFeedback, PolaritySetsTheSignOfTheFedBackVoice)
         MakePlainDelay(chorus, 5.0f);
         chorus.SetParameter(Chorus::kFBPolarity, c.polarity);
         chorus.SetParameterPlain(Chorus::kFeedback, c.feedback);
-        chorus.SetSampleRate(kRate);
-        EffectRig rig(Chorus::kNumInputs, kRate);
+        chorus.SetSampleRate(kChorusRate);
+        EffectRig rig(Chorus::kNumInputs, kChorusRate);
         rig.RemoveRightInput();
         const Stereo out = rig.Run(chorus, Impulse(1000));
         EXPECT_NEAR(out.left[240], 1.0f, 1e-6f);
@@ -306,25 +306,25 @@ TEST(ChorusFilters, VoiceFiltersMatchTheirFirstOrderDesigns)
         chorus.SetParameter(Chorus::kHPFOn, c.highPass ? 1.0f : 0.0f);
         chorus.SetParameterPlain(Chorus::kLPFfc, c.lowCut);
         chorus.SetParameterPlain(Chorus::kHPFfc, c.highCut);
-        chorus.SetSampleRate(kRate);
-        EffectRig rig(Chorus::kNumInputs, kRate);
+        chorus.SetSampleRate(kChorusRate);
+        EffectRig rig(Chorus::kNumInputs, kChorusRate);
         rig.RemoveRightInput();
         const Stereo out = rig.Run(chorus, Impulse(16384));
         for (double f : {50.0, 300.0, 1000.0, 2000.0, 5000.0, 12000.0})
         {
-            const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / kRate);
+            const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / kChorusRate);
             std::complex<double> h = 1.0;
             if (c.lowPass)
             {
-                const double k = 1.0 / std::tan(std::numbers::pi * c.lowCut / kRate);
+                const double k = 1.0 / std::tan(std::numbers::pi * c.lowCut / kChorusRate);
                 h *= (1.0 + z1) / (1.0 + k) / (1.0 + (1.0 - k) / (1.0 + k) * z1);
             }
             if (c.highPass)
             {
-                const double k = kRate / (std::numbers::pi * c.highCut);
+                const double k = kChorusRate / (std::numbers::pi * c.highCut);
                 h *= k / (1.0 + k) * (1.0 - z1) / (1.0 + (1.0 - k) / (1.0 + k) * z1);
             }
-            EXPECT_NEAR(MagnitudeAt(out.left, f, kRate), std::abs(h), 2e-3 + 1e-3 * std::abs(h))
+            EXPECT_NEAR(MagnitudeAt(out.left, f, kChorusRate), std::abs(h), 2e-3 + 1e-3 * std::abs(h))
                 << f << " Hz";
         }
     }
@@ -335,13 +335,13 @@ TEST(ChorusFilters, LowPassCutoffTakesATenthOfASecondToCrossItsRange)
     Chorus chorus("Chorus");
     chorus.SetParameter(Chorus::kLPFOn, 1.0f);
     chorus.SetParameterPlain(Chorus::kLPFfc, 20.0f);
-    chorus.SetSampleRate(kRate);
-    EffectRig rig(Chorus::kNumInputs, kRate);
+    chorus.SetSampleRate(kChorusRate);
+    EffectRig rig(Chorus::kNumInputs, kChorusRate);
     const std::vector<float> silence(rig.Frames(), 0.0f);
     rig.Run(chorus, silence);
     EXPECT_FLOAT_EQ(chorus.GetLowPassCutoff(), 20.0f);
     chorus.SetParameterPlain(Chorus::kLPFfc, 20000.0f);
-    const uint32_t blocks = static_cast<uint32_t>(std::ceil(0.1 * kRate / rig.Frames())); // 100
+    const uint32_t blocks = static_cast<uint32_t>(std::ceil(0.1 * kChorusRate / rig.Frames())); // 100
     for (uint32_t b = 0; b + 1 < blocks; ++b)
         rig.Run(chorus, silence);
     EXPECT_LT(chorus.GetLowPassCutoff(), 20000.0f);
@@ -357,8 +357,8 @@ TEST(ChorusMono, MonoModeWritesBothOutputsFromTheAverageOfTheInputs)
         SCOPED_TRACE(rightInput);
         Chorus chorus("Chorus");
         chorus.SetParameterPlain(Chorus::kDryWet, 0.0f);
-        chorus.SetSampleRate(kRate);
-        EffectRig rig(Chorus::kNumInputs, kRate);
+        chorus.SetSampleRate(kChorusRate);
+        EffectRig rig(Chorus::kNumInputs, kChorusRate);
         if (!rightInput)
             rig.RemoveRightInput();
         const std::vector<float> left = Noise(4800, 0.5f, 1);
@@ -377,8 +377,8 @@ TEST(ChorusMono, StereoModeWithAMonoSourceStillWritesADistinctRightChannel)
 {
     Chorus chorus("Chorus");
     chorus.SetParameter(Chorus::kStereoMode, 1.0f);
-    chorus.SetSampleRate(kRate);
-    EffectRig rig(Chorus::kNumInputs, kRate);
+    chorus.SetSampleRate(kChorusRate);
+    EffectRig rig(Chorus::kNumInputs, kChorusRate);
     rig.RemoveRightInput();
     const Stereo out = rig.Run(chorus, Noise(9600, 0.5f));
     EXPECT_TRUE(AllFinite(out.right));
@@ -399,8 +399,8 @@ TEST(ChorusRanges, EveryParameterAtEitherEndGivesFiniteOutput)
                 chorus.SetParameter(Chorus::kVoices, 1.0f);
                 chorus.SetParameter(Chorus::kStereoMode, 1.0f);
                 chorus.SetParameter(index, end);
-                chorus.SetSampleRate(kRate);
-                EffectRig rig(Chorus::kNumInputs, kRate);
+                chorus.SetSampleRate(kChorusRate);
+                EffectRig rig(Chorus::kNumInputs, kChorusRate);
                 if (modulation != 0.0f)
                     for (uint32_t input = Chorus::kDryWetInput; input < Chorus::kNumInputs; ++input)
                         rig.Modulate(input, modulation);
@@ -423,9 +423,9 @@ TEST(ChorusDenormals, OutputIsBitIdenticalWithAndWithoutFlushing)
         chorus.SetParameter(Chorus::kHPFOn, 1.0f);
         chorus.SetParameterPlain(Chorus::kLPFfc, 3000.0f);
         chorus.SetParameterPlain(Chorus::kHPFfc, 100.0f);
-        chorus.SetSampleRate(kRate);
-        EffectRig rig(Chorus::kNumInputs, kRate);
-        const std::vector<float> input = NoiseBurst(static_cast<size_t>(6.0 * kRate), 960, 1.0f);
+        chorus.SetSampleRate(kChorusRate);
+        EffectRig rig(Chorus::kNumInputs, kChorusRate);
+        const std::vector<float> input = NoiseBurst(static_cast<size_t>(6.0 * kChorusRate), 960, 1.0f);
         return RunBothChannels(rig, chorus, input, flush);
     };
     const PlainAndFlushed runs = RenderPlainAndFlushed(render);

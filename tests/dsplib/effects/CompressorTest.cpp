@@ -15,7 +15,7 @@ namespace
 
 using namespace effecttest;
 
-constexpr float kRate = 48000.0f;
+constexpr float kCompressorRate = 48000.0f;
 
 // Published static curve of a feed-forward compressor with a quadratic soft
 // knee (output level for an input level, all in dB), double precision.
@@ -48,25 +48,25 @@ std::vector<float> Constant(size_t count, float value)
     return std::vector<float>(count, value);
 }
 
-struct CurveCase
+struct CompressorCurveCase
 {
     float threshold;
     float ratio;
     float knee;
 };
 
-class CompressorStaticCurve : public ::testing::TestWithParam<CurveCase>
+class CompressorStaticCurve : public ::testing::TestWithParam<CompressorCurveCase>
 {
 };
 
 TEST_P(CompressorStaticCurve, SteadyLevelsFollowTheSoftKneeFormula)
 {
-    const CurveCase c = GetParam();
+    const CompressorCurveCase c = GetParam();
     for (const double levelDb : {-60.0, -40.0, -26.0, -23.0, -21.0, -20.0, -18.0, -15.0, -12.0, -8.0, -5.0, 0.0, 6.0})
     {
         Compressor comp = MakeCompressor(c.threshold, c.ratio, c.knee);
-        comp.SetSampleRate(kRate);
-        EffectRig rig(Compressor::kNumInputs, kRate);
+        comp.SetSampleRate(kCompressorRate);
+        EffectRig rig(Compressor::kNumInputs, kCompressorRate);
         const float amplitude = static_cast<float>(std::pow(10.0, levelDb / 20.0));
         const Stereo out = rig.Run(comp, Constant(rig.Frames() * 4, amplitude), Constant(rig.Frames() * 4, amplitude));
         const double outDb = ToDb(out.left.back());
@@ -77,17 +77,17 @@ TEST_P(CompressorStaticCurve, SteadyLevelsFollowTheSoftKneeFormula)
 }
 
 INSTANTIATE_TEST_SUITE_P(Compressor, CompressorStaticCurve,
-                         ::testing::Values(CurveCase{-20.0f, 4.0f, 0.0f}, CurveCase{-20.0f, 4.0f, 10.0f},
-                                           CurveCase{-20.0f, 2.0f, 6.0f}, CurveCase{-10.0f, 10.0f, 0.0f},
-                                           CurveCase{-10.0f, 10.0f, 12.0f}, CurveCase{-30.0f, 1.0f, 0.0f},
-                                           CurveCase{-5.0f, 100.0f, 4.0f}));
+                         ::testing::Values(CompressorCurveCase{-20.0f, 4.0f, 0.0f}, CompressorCurveCase{-20.0f, 4.0f, 10.0f},
+                                           CompressorCurveCase{-20.0f, 2.0f, 6.0f}, CompressorCurveCase{-10.0f, 10.0f, 0.0f},
+                                           CompressorCurveCase{-10.0f, 10.0f, 12.0f}, CompressorCurveCase{-30.0f, 1.0f, 0.0f},
+                                           CompressorCurveCase{-5.0f, 100.0f, 4.0f}));
 
 TEST(CompressorMakeup, RestoresSeventyPercentOfTheReductionAtZeroDb)
 {
     Compressor comp = MakeCompressor(-20.0f, 4.0f, 0.0f);
     comp.SetParameterPlain(Compressor::kMakeup, 1.0f);
-    comp.SetSampleRate(kRate);
-    EffectRig rig(Compressor::kNumInputs, kRate);
+    comp.SetSampleRate(kCompressorRate);
+    EffectRig rig(Compressor::kNumInputs, kCompressorRate);
     const Stereo out = rig.Run(comp, Constant(rig.Frames() * 4, 1.0f), Constant(rig.Frames() * 4, 1.0f));
     EXPECT_NEAR(comp.GetMakeupDb(), 0.70711 * 15.0, 1e-3);
     EXPECT_NEAR(ToDb(out.left.back()), -15.0 + 0.70711 * 15.0, 0.01);
@@ -96,35 +96,35 @@ TEST(CompressorMakeup, RestoresSeventyPercentOfTheReductionAtZeroDb)
 // The gain in dB moves as a one-pole towards the computed reduction: with
 // k = 1 - exp(-1 / (t fs)) it has covered 1 - (1 - k)^n of the way after n
 // frames.
-struct TimingCase
+struct CompressorTimingCase
 {
     float attackMs;
     float releaseMs;
 };
 
-class CompressorTiming : public ::testing::TestWithParam<TimingCase>
+class CompressorTiming : public ::testing::TestWithParam<CompressorTimingCase>
 {
 };
 
 TEST_P(CompressorTiming, GainFollowsAttackAndReleaseTimeConstants)
 {
-    const TimingCase c = GetParam();
+    const CompressorTimingCase c = GetParam();
     Compressor comp = MakeCompressor(-20.0f, 4.0f, 0.0f, c.attackMs, c.releaseMs);
-    comp.SetSampleRate(kRate);
-    EffectRig rig(Compressor::kNumInputs, kRate);
-    const size_t loud = static_cast<size_t>(kRate * 2.0f);
-    const size_t quiet = static_cast<size_t>(kRate * 3.0f);
+    comp.SetSampleRate(kCompressorRate);
+    EffectRig rig(Compressor::kNumInputs, kCompressorRate);
+    const size_t loud = static_cast<size_t>(kCompressorRate * 2.0f);
+    const size_t quiet = static_cast<size_t>(kCompressorRate * 3.0f);
     const float quietLevel = 0.01f; // -40 dB, below the threshold
     std::vector<float> in(loud + quiet, quietLevel);
     std::fill(in.begin(), in.begin() + static_cast<long>(loud), 1.0f);
     const Stereo out = rig.Run(comp, in, in);
 
     const double target = -15.0;
-    const double kAtt = 1.0 - std::exp(-1.0 / (c.attackMs * 0.001 * kRate));
-    const double kRel = 1.0 - std::exp(-1.0 / (c.releaseMs * 0.001 * kRate));
+    const double kAtt = 1.0 - std::exp(-1.0 / (c.attackMs * 0.001 * kCompressorRate));
+    const double kRel = 1.0 - std::exp(-1.0 / (c.releaseMs * 0.001 * kCompressorRate));
     for (const double multiple : {0.5, 1.0, 2.0, 4.0})
     {
-        const size_t n = static_cast<size_t>(multiple * c.attackMs * 0.001 * kRate);
+        const size_t n = static_cast<size_t>(multiple * c.attackMs * 0.001 * kCompressorRate);
         const double expected = target * (1.0 - std::pow(1.0 - kAtt, static_cast<double>(n + 1)));
         EXPECT_NEAR(ToDb(out.left[n]), expected, 0.05) << "attack, frame " << n;
     }
@@ -132,15 +132,15 @@ TEST_P(CompressorTiming, GainFollowsAttackAndReleaseTimeConstants)
     EXPECT_NEAR(settled, target, 0.01);
     for (const double multiple : {0.5, 1.0, 2.0, 4.0})
     {
-        const size_t n = static_cast<size_t>(multiple * c.releaseMs * 0.001 * kRate);
+        const size_t n = static_cast<size_t>(multiple * c.releaseMs * 0.001 * kCompressorRate);
         const double expected = settled * std::pow(1.0 - kRel, static_cast<double>(n + 1));
         EXPECT_NEAR(ToDb(out.left[loud + n] / quietLevel), expected, 0.05) << "release, frame " << n;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Compressor, CompressorTiming,
-                         ::testing::Values(TimingCase{1.0f, 10.0f}, TimingCase{10.0f, 100.0f},
-                                           TimingCase{50.0f, 500.0f}));
+                         ::testing::Values(CompressorTimingCase{1.0f, 10.0f}, CompressorTimingCase{10.0f, 100.0f},
+                                           CompressorTimingCase{50.0f, 500.0f}));
 
 TEST(CompressorRatio, RatioBelowOneIsNoCompressionAndStaysFinite)
 {
@@ -148,8 +148,8 @@ TEST(CompressorRatio, RatioBelowOneIsNoCompressionAndStaysFinite)
     {
         Compressor comp = MakeCompressor(-30.0f, ratio, 6.0f);
         comp.SetParameterPlain(Compressor::kMakeup, 1.0f);
-        comp.SetSampleRate(kRate);
-        EffectRig rig(Compressor::kNumInputs, kRate);
+        comp.SetSampleRate(kCompressorRate);
+        EffectRig rig(Compressor::kNumInputs, kCompressorRate);
         const std::vector<float> in = Noise(rig.Frames() * 20, 0.9f);
         const Stereo out = rig.Run(comp, in, in);
         ASSERT_TRUE(AllFinite(out.left)) << ratio;
@@ -170,8 +170,8 @@ TEST(CompressorStereo, LinkedModeAppliesTheLouderChannelsGainToBoth)
     {
         Compressor comp = MakeCompressor(-20.0f, 4.0f, 0.0f);
         comp.SetParameter(Compressor::kStereoMode, c.stereoMode);
-        comp.SetSampleRate(kRate);
-        EffectRig rig(Compressor::kNumInputs, kRate);
+        comp.SetSampleRate(kCompressorRate);
+        EffectRig rig(Compressor::kNumInputs, kCompressorRate);
         const Stereo out =
             rig.Run(comp, Constant(rig.Frames() * 4, 1.0f), Constant(rig.Frames() * 4, 0.01f));
         EXPECT_NEAR(ToDb(out.left.back()), -15.0, 0.01) << c.stereoMode;
@@ -182,8 +182,8 @@ TEST(CompressorStereo, LinkedModeAppliesTheLouderChannelsGainToBoth)
 TEST(CompressorStereo, WithoutRightInputTheRightOutputIsTheLeftOne)
 {
     Compressor comp = MakeCompressor(-20.0f, 4.0f, 0.0f);
-    comp.SetSampleRate(kRate);
-    EffectRig rig(Compressor::kNumInputs, kRate);
+    comp.SetSampleRate(kCompressorRate);
+    EffectRig rig(Compressor::kNumInputs, kCompressorRate);
     rig.RemoveRightInput();
     const Stereo out = rig.Run(comp, Noise(rig.Frames() * 10, 0.8f));
     EXPECT_EQ(out.right, out.left);
@@ -193,8 +193,8 @@ TEST(CompressorWet, ZeroWetReturnsTheInputWhileTheMeterMoves)
 {
     Compressor comp = MakeCompressor(-20.0f, 4.0f, 0.0f);
     comp.SetParameterPlain(Compressor::kWet, 0.0f);
-    comp.SetSampleRate(kRate);
-    EffectRig rig(Compressor::kNumInputs, kRate);
+    comp.SetSampleRate(kCompressorRate);
+    EffectRig rig(Compressor::kNumInputs, kCompressorRate);
     const std::vector<float> in = Constant(rig.Frames() * 4, 1.0f);
     const Stereo out = rig.Run(comp, in, in);
     EXPECT_EQ(out.left, in);
@@ -217,11 +217,11 @@ TEST(CompressorMeter, ReadsThePublishedScalePoints)
 TEST(CompressorGains, CompensatedGainAloneMovesBothGains)
 {
     Compressor comp = MakeCompressor(0.0f, 1.0f, 0.0f);
-    comp.SetSampleRate(kRate);
-    EffectRig rig(Compressor::kNumInputs, kRate);
+    comp.SetSampleRate(kCompressorRate);
+    EffectRig rig(Compressor::kNumInputs, kCompressorRate);
     rig.Run(comp, Constant(rig.Frames(), 0.1f));
     comp.SetParameterPlain(Compressor::kInGainCompensated, 12.0f);
-    rig.Run(comp, Constant(static_cast<size_t>(kRate), 0.1f));
+    rig.Run(comp, Constant(static_cast<size_t>(kCompressorRate), 0.1f));
     EXPECT_NEAR(ToDb(comp.GetInputGain()), 12.0, 0.01);
     EXPECT_NEAR(ToDb(comp.GetOutputGain()), -12.0, 0.01);
 }
@@ -231,9 +231,9 @@ TEST(CompressorDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
     auto render = [](bool flush) {
         Compressor comp = MakeCompressor(-30.0f, 8.0f, 6.0f, 5.0f, 300.0f);
         comp.SetParameterPlain(Compressor::kLevelMeasureSmoothAR, 1.0f);
-        comp.SetSampleRate(kRate);
-        EffectRig rig(Compressor::kNumInputs, kRate);
-        const std::vector<float> in = NoiseBurst(static_cast<size_t>(kRate * 4), 4800, 0.9f);
+        comp.SetSampleRate(kCompressorRate);
+        EffectRig rig(Compressor::kNumInputs, kCompressorRate);
+        const std::vector<float> in = NoiseBurst(static_cast<size_t>(kCompressorRate * 4), 4800, 0.9f);
         return RunBothChannels(rig, comp, in, flush);
     };
     const PlainAndFlushed runs = RenderPlainAndFlushed(render);

@@ -15,7 +15,7 @@ namespace
 
 using namespace effecttest;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kDelaySimpleNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(DelaySimpleParameters, NamesFollowTheTable)
 {
@@ -43,7 +43,7 @@ TEST(DelaySimpleTime, OutputIsTheInputDelayedByTheSetTime)
         {44100.0f, false, 1.0f, 120.0f, 44100},
         {48000.0f, false, 0.0f, 120.0f, 1},      // the shortest delay is one sample
         {48000.0f, false, 9.0f, 120.0f, 192000}, // held to 4 s
-        {48000.0f, false, kNaN, 120.0f, 1},
+        {48000.0f, false, kDelaySimpleNaN, 120.0f, 1},
         {44100.0f, true, 3.0f, 120.0f, 22050},  // a quarter note at 120 BPM
         {48000.0f, true, 8.0f, 120.0f, 192000}, // 8 whole notes at any tempo: 4 s at most
         {48000.0f, true, 8.0f, 30.0f, 192000},
@@ -72,18 +72,18 @@ TEST(DelaySimpleTime, OutputIsTheInputDelayedByTheSetTime)
 
 TEST(DelaySimpleTime, MovingDelayIsReadWithLinearInterpolation)
 {
-    constexpr float kRate = 48000.0f;
+    constexpr float kDelaySimpleRate = 48000.0f;
     DelaySimple delay("Tap", false);
     delay.SetParameterPlain(DelaySimple::kDelayTimeSec, 0.01f);
-    delay.SetSampleRate(kRate);
-    EffectRig rig(DelaySimple::kNumInputs, kRate);
+    delay.SetSampleRate(kDelaySimpleRate);
+    EffectRig rig(DelaySimple::kNumInputs, kDelaySimpleRate);
     // A ramp input: a linear read at delay d returns n - d exactly.
     std::vector<float> ramp(4800);
     for (size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = static_cast<float>(i);
     delay.SetParameterPlain(DelaySimple::kDelayTimeSec, 0.02f);
     const Stereo out = rig.Run(delay, ramp);
-    const double c = 1.0 - std::exp(-5.0 / (0.2 * kRate));
+    const double c = 1.0 - std::exp(-5.0 / (0.2 * kDelaySimpleRate));
     double d = 480.0;
     for (size_t i = 0; i < ramp.size(); ++i)
     {
@@ -104,7 +104,7 @@ TEST(DelaySimpleTime, TempoOfZeroOrNaNKeepsTheLastGoodTempo)
     EffectRig rig(DelaySimple::kNumInputs, 48000.0f);
     rig.Block().mTempo = 120.0f;
     rig.Run(delay, std::vector<float>(rig.Frames(), 0.0f));
-    for (float tempo : {0.0f, kNaN, -5.0f})
+    for (float tempo : {0.0f, kDelaySimpleNaN, -5.0f})
     {
         rig.Block().mTempo = tempo;
         const Stereo out = rig.Run(delay, Noise(480, 0.5f));

@@ -16,7 +16,7 @@ namespace
 
 using namespace effecttest;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kDelayNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Echo only, one repeat, filters at their widest.
 void MakeEchoOnly(Delay& delay, float ms)
@@ -79,7 +79,7 @@ TEST(DelayTime, FreeEchoArrivesAfterTheSetTime)
         {48000.0f, 2.0f, -50.0f, 0.0f, 96},       // held to 2 ms
         {48000.0f, 2000.0f, 50.0f, 1.0f, 103200}, // 2000 + 50 + 100 ms of vibrato
         {48000.0f, 1e7f, 0.0f, 0.0f, 192000},     // an unbounded plain value is held to 4 s
-        {48000.0f, kNaN, 0.0f, 0.0f, 96},
+        {48000.0f, kDelayNaN, 0.0f, 0.0f, 96},
     };
     for (const auto& c : cases)
     {
@@ -152,7 +152,7 @@ TEST(DelayTime, SyncedSecondsNeverDivideByABadTempo)
     } cases[] = {
         {3, 120.0f, 0, 0.5f}, {8, 120.0f, 0, 4.0f}, {8, 120.0f, 1, 8.0f / 3.0f},
         {4, 40.0f, 2, 2.25f}, {0, 1.0f, 0, 7.5f},   {0, 0.0f, 0, 4.0f},
-        {5, kNaN, 0, 4.0f},   {5, -60.0f, 0, 4.0f}, {5, std::numeric_limits<float>::infinity(), 0, 4.0f},
+        {5, kDelayNaN, 0, 4.0f},   {5, -60.0f, 0, 4.0f}, {5, std::numeric_limits<float>::infinity(), 0, 4.0f},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(Delay::SyncedSeconds(c.index, c.tempo, c.type), c.seconds, 1e-5f)
@@ -170,7 +170,7 @@ TEST(DelayTime, TempoOfZeroOrNaNKeepsTheLastGoodTempo)
     rig.Block().mTempo = 120.0f;
     rig.Run(delay, std::vector<float>(rig.Frames(), 0.0f));
     delay.Reset(true);
-    for (float tempo : {0.0f, kNaN, -1.0f, std::numeric_limits<float>::infinity()})
+    for (float tempo : {0.0f, kDelayNaN, -1.0f, std::numeric_limits<float>::infinity()})
     {
         rig.Block().mTempo = tempo;
         const Stereo out = rig.Run(delay, Noise(960, 0.5f));
@@ -189,7 +189,7 @@ TEST(DelayFeedback, EachRepeatIsTheLastScaledByFeedbackAndTheFilters)
         float lowPass;
     } cases[] = {
         {0.5f, 20.0f, 20000.0f}, {0.8f, 20.0f, 2000.0f}, {0.9f, 600.0f, 20000.0f}, {1.0f, 200.0f, 5000.0f}};
-    constexpr float kRate = 48000.0f;
+    constexpr float kDelayRate = 48000.0f;
     constexpr size_t kEcho = 4800; // 100 ms
     for (const auto& c : cases)
     {
@@ -200,13 +200,13 @@ TEST(DelayFeedback, EachRepeatIsTheLastScaledByFeedbackAndTheFilters)
         delay.SetParameterPlain(Delay::kFeedback, c.feedback);
         delay.SetParameterPlain(Delay::kHPFreq, c.highPass);
         delay.SetParameterPlain(Delay::kLPFreq, c.lowPass);
-        delay.SetSampleRate(kRate);
-        EffectRig rig(Delay::kNumInputs, kRate);
+        delay.SetSampleRate(kDelayRate);
+        EffectRig rig(Delay::kNumInputs, kDelayRate);
         rig.RemoveRightInput();
-        const std::vector<float> burst = Burst(kRate, 5 * kEcho);
+        const std::vector<float> burst = Burst(kDelayRate, 5 * kEcho);
         const Stereo out = rig.Run(delay, burst);
-        const double filters = Cookbook::HighPass(c.highPass, kRate, 0.70711).Magnitude(1000.0, kRate) *
-                               Cookbook::LowPass(c.lowPass, kRate, 0.70711).Magnitude(1000.0, kRate);
+        const double filters = Cookbook::HighPass(c.highPass, kDelayRate, 0.70711).Magnitude(1000.0, kDelayRate) *
+                               Cookbook::LowPass(c.lowPass, kDelayRate, 0.70711).Magnitude(1000.0, kDelayRate);
         const double source = Rms(burst, 0, 1000);
         std::vector<double> echoes;
         for (size_t n = 1; n <= 4; ++n)
@@ -244,7 +244,7 @@ TEST(DelayModes, StereoAndPingPongRouteTheRepeats)
          {0.5, 0.0, 0.25},
          {0.0, 0.5, 0.0}},
     };
-    constexpr float kRate = 48000.0f;
+    constexpr float kDelayRate = 48000.0f;
     constexpr size_t kEcho = 4800;
     for (const auto& c : cases)
     {
@@ -254,11 +254,11 @@ TEST(DelayModes, StereoAndPingPongRouteTheRepeats)
         delay.SetParameterPlain(Delay::kFeedback, 0.5f);
         delay.SetParameterPlain(Delay::kStereoMode, c.mode);
         delay.SetParameterPlain(Delay::kStereoWidthPP, c.pingPong);
-        delay.SetSampleRate(kRate);
-        EffectRig rig(Delay::kNumInputs, kRate);
+        delay.SetSampleRate(kDelayRate);
+        EffectRig rig(Delay::kNumInputs, kDelayRate);
         if (!c.rightInputPresent)
             rig.RemoveRightInput();
-        const std::vector<float> burst = Burst(kRate, 4 * kEcho);
+        const std::vector<float> burst = Burst(kDelayRate, 4 * kEcho);
         const std::vector<float> silence(burst.size(), 0.0f);
         const Stereo out = rig.Run(delay, burst, c.rightSource ? burst : silence);
         const double source = Rms(burst, 0, 1000);
@@ -279,7 +279,7 @@ TEST(DelayModes, StereoWidthMakesTheRightEchoLonger)
     {
         float width;
         size_t right;
-    } cases[] = {{0.0f, 4800}, {0.1f, 5280}, {0.2f, 5760}, {5.0f, 5760}, {kNaN, 4800}};
+    } cases[] = {{0.0f, 4800}, {0.1f, 5280}, {0.2f, 5760}, {5.0f, 5760}, {kDelayNaN, 4800}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.width);
@@ -324,11 +324,11 @@ TEST(DelayMix, WetLawGivesDryOnlyBothOrEchoOnly)
 
 TEST(DelayGlide, TimeChangeGlidesWithAFortyMillisecondTimeConstantAndResetJumps)
 {
-    constexpr float kRate = 48000.0f;
+    constexpr float kDelayRate = 48000.0f;
     Delay delay("Delay");
     MakeEchoOnly(delay, 100.0f);
-    delay.SetSampleRate(kRate);
-    EffectRig rig(Delay::kNumInputs, kRate);
+    delay.SetSampleRate(kDelayRate);
+    EffectRig rig(Delay::kNumInputs, kDelayRate);
     const std::vector<float> silence(rig.Frames(), 0.0f);
     rig.Run(delay, silence);
     ASSERT_DOUBLE_EQ(delay.GetEchoLength(), 4800.0);
@@ -336,7 +336,7 @@ TEST(DelayGlide, TimeChangeGlidesWithAFortyMillisecondTimeConstantAndResetJumps)
     const uint32_t blocks = 40; // 40 ms
     for (uint32_t b = 0; b < blocks; ++b)
         rig.Run(delay, silence);
-    const double c = 1.0 - std::exp(-5.0 / (0.2 * kRate));
+    const double c = 1.0 - std::exp(-5.0 / (0.2 * kDelayRate));
     const double expected = 9600.0 - 4800.0 * std::pow(1.0 - c, blocks * rig.Frames());
     EXPECT_NEAR(delay.GetEchoLength(), expected, 1e-6 * expected);
     EXPECT_NEAR(delay.GetEchoLength(), 9600.0 - 4800.0 * std::exp(-1.0), 1.0);
@@ -365,7 +365,7 @@ TEST(DelayLifecycle, RateChangeResizesAndClearsTheLines)
 
 TEST(DelayRanges, EveryParameterAtEitherEndGivesFiniteOutput)
 {
-    constexpr float kRate = 44100.0f;
+    constexpr float kDelayRate = 44100.0f;
     for (uint32_t index = 0; index < Delay::kParameterCount; ++index)
         for (float end : {0.0f, 1.0f})
             for (float modulation : {0.0f, 1.0f, -1.0f})
@@ -377,8 +377,8 @@ TEST(DelayRanges, EveryParameterAtEitherEndGivesFiniteOutput)
                 delay.SetParameterPlain(Delay::kWet, 0.5f);
                 delay.SetParameterPlain(Delay::kDelayTimeMs, 20.0f);
                 delay.SetParameter(index, end);
-                delay.SetSampleRate(kRate);
-                EffectRig rig(Delay::kNumInputs, kRate);
+                delay.SetSampleRate(kDelayRate);
+                EffectRig rig(Delay::kNumInputs, kDelayRate);
                 if (modulation != 0.0f)
                     for (uint32_t input = Delay::kWetInput; input < Delay::kNumInputs; ++input)
                         rig.Modulate(input, modulation);

@@ -42,7 +42,7 @@ class ParameterExtremes : public ::testing::TestWithParam<ExtremeCase>
 
 TEST_P(ParameterExtremes, EveryParameterAtItsEndsKeepsTheOutputFinite)
 {
-    constexpr float kRate = 48000.0f;
+    constexpr float kDynamicsAndSpaceExtremesRate = 48000.0f;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const uint32_t count = GetParam().make()->GetParameterCount();
     for (uint32_t index = 0; index < count; ++index)
@@ -59,16 +59,16 @@ TEST_P(ParameterExtremes, EveryParameterAtItsEndsKeepsTheOutputFinite)
             case 4: effect->SetParameterPlain(index, nan); break;
             default: effect->SetParameterPlain(index, 0.0f); break;
             }
-            effect->SetSampleRate(kRate);
+            effect->SetSampleRate(kDynamicsAndSpaceExtremesRate);
             // The rig drives at least the two audio inputs; the block
             // announces only what the effect takes.
-            EffectRig rig(std::max(effect->GetMaxInputs(), 2u), kRate);
+            EffectRig rig(std::max(effect->GetMaxInputs(), 2u), kDynamicsAndSpaceExtremesRate);
             rig.Block().mNumInputs = effect->GetMaxInputs();
             if (GetParam().outputs == 1)
             {
                 rig.RemoveRightOutput();
             }
-            const std::vector<float> in = Noise(static_cast<size_t>(kRate / 5), 0.7f);
+            const std::vector<float> in = Noise(static_cast<size_t>(kDynamicsAndSpaceExtremesRate / 5), 0.7f);
             const Stereo out = rig.Run(*effect, in, in);
             ASSERT_TRUE(AllFinite(out.left)) << effect->GetParameterName(index) << " form " << form;
             if (GetParam().outputs == 2)

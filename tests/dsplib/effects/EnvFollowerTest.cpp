@@ -51,13 +51,13 @@ TEST(EnvFollowerParameters, NamesAndConstructionValues)
     EXPECT_FLOAT_EQ(follower.GetParamValue(EnvFollower::kFixedLinearGain), 1.4142135f);
 }
 
-struct TimingCase
+struct EnvFollowerTimingCase
 {
     float rate;
     float seconds;
 };
 
-class EnvFollowerTiming : public ::testing::TestWithParam<TimingCase>
+class EnvFollowerTiming : public ::testing::TestWithParam<EnvFollowerTimingCase>
 {
 };
 
@@ -91,9 +91,9 @@ TEST_P(EnvFollowerTiming, AttackAndReleaseFollowFiveTimeConstants)
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, EnvFollowerTiming,
-                         ::testing::Values(TimingCase{48000.0f, 0.001f}, TimingCase{48000.0f, 0.05f},
-                                           TimingCase{44100.0f, 0.3f}, TimingCase{96000.0f, 0.02f},
-                                           TimingCase{22050.0f, 1.0f}));
+                         ::testing::Values(EnvFollowerTimingCase{48000.0f, 0.001f}, EnvFollowerTimingCase{48000.0f, 0.05f},
+                                           EnvFollowerTimingCase{44100.0f, 0.3f}, EnvFollowerTimingCase{96000.0f, 0.02f},
+                                           EnvFollowerTimingCase{22050.0f, 1.0f}));
 
 struct LevelCase
 {

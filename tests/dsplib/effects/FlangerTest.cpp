@@ -91,7 +91,7 @@ TEST(FlangerDelay, OwnRecordsSetTheChorusDelayAndDepth)
 
 TEST(FlangerModulation, DelaySweepsFromTheMinimumToTheMinimumPlusTwiceTheDepth)
 {
-    constexpr float kRate = 48000.0f;
+    constexpr float kFlangerRate = 48000.0f;
     constexpr size_t kPeriod = 240;
     Flanger flanger;
     FiltersOff(flanger);
@@ -100,11 +100,11 @@ TEST(FlangerModulation, DelaySweepsFromTheMinimumToTheMinimumPlusTwiceTheDepth)
     flanger.SetParameterPlain(Chorus::kDryWet, 1.0f);
     flanger.SetParameterPlain(Chorus::kFeedback, 0.0f);
     flanger.SetParameterPlain(Chorus::kFreq, 1.0f);
-    flanger.SetSampleRate(kRate);
-    EffectRig rig(Chorus::kNumInputs, kRate);
+    flanger.SetSampleRate(kFlangerRate);
+    EffectRig rig(Chorus::kNumInputs, kFlangerRate);
     rig.Run(flanger, std::vector<float>(rig.Frames(), 0.0f));
     flanger.Reset(true);
-    const std::vector<float> tone = Sine(kRate / kPeriod, kRate, 0.5, static_cast<size_t>(3.0 * kRate));
+    const std::vector<float> tone = Sine(kFlangerRate / kPeriod, kFlangerRate, 0.5, static_cast<size_t>(3.0 * kFlangerRate));
     const Stereo out = rig.Run(flanger, tone, tone);
     const std::vector<double> delay = TrackDelay(tone, out.left, kPeriod, 4800, 144.0);
     ASSERT_FALSE(delay.empty());
@@ -115,7 +115,7 @@ TEST(FlangerModulation, DelaySweepsFromTheMinimumToTheMinimumPlusTwiceTheDepth)
 
 TEST(FlangerFeedback, SignedFeedbackEndsFeedTheVoiceBackWithEitherSign)
 {
-    constexpr float kRate = 48000.0f;
+    constexpr float kFlangerRate = 48000.0f;
     const struct
     {
         float normalised;
@@ -129,8 +129,8 @@ TEST(FlangerFeedback, SignedFeedbackEndsFeedTheVoiceBackWithEitherSign)
         flanger.SetParameterPlain(Flanger::kMinDelay, 5.0f);
         flanger.SetParameterPlain(Chorus::kDryWet, 1.0f);
         flanger.SetParameter(Chorus::kFeedback, c.normalised);
-        flanger.SetSampleRate(kRate);
-        EffectRig rig(Chorus::kNumInputs, kRate);
+        flanger.SetSampleRate(kFlangerRate);
+        EffectRig rig(Chorus::kNumInputs, kFlangerRate);
         rig.RemoveRightInput();
         rig.Run(flanger, std::vector<float>(rig.Frames(), 0.0f));
         flanger.Reset(true);
@@ -156,7 +156,7 @@ TEST(FlangerVoices, VoiceCountAboveTheChorusVoicesIsHeldToThree)
 
 TEST(FlangerRanges, EveryParameterAtEitherEndGivesFiniteOutput)
 {
-    constexpr float kRate = 44100.0f;
+    constexpr float kFlangerRate = 44100.0f;
     for (uint32_t index = 0; index < Flanger::kParameterCount; ++index)
         for (float end : {0.0f, 1.0f})
         {
@@ -164,8 +164,8 @@ TEST(FlangerRanges, EveryParameterAtEitherEndGivesFiniteOutput)
             Flanger flanger;
             flanger.SetParameter(Chorus::kFeedback, 1.0f);
             flanger.SetParameter(index, end);
-            flanger.SetSampleRate(kRate);
-            EffectRig rig(Chorus::kNumInputs, kRate);
+            flanger.SetSampleRate(kFlangerRate);
+            EffectRig rig(Chorus::kNumInputs, kFlangerRate);
             const Stereo out = rig.Run(flanger, Noise(8820, 1.0f), Noise(8820, 1.0f, 9));
             ASSERT_TRUE(AllFinite(out.left));
             ASSERT_TRUE(AllFinite(out.right));

@@ -107,13 +107,13 @@ INSTANTIATE_TEST_SUITE_P(LowPassGate, LowPassGateLight,
 
 TEST(LowPassGateEnvelope, LevelAndCutoffRiseWithTheGateControl)
 {
-    constexpr float kRate = 96000.0f;
+    constexpr float kLowPassGateRate = 96000.0f;
     double previousLow = -1.0;
     double previousBrightness = -1.0;
     for (const float control : {0.0f, 0.2f, 0.4f, 0.7f, 1.0f})
     {
-        const double low = SettledToneAmplitude(1.0f, control, 200.0, kRate);
-        const double high = SettledToneAmplitude(1.0f, control, 8000.0, kRate);
+        const double low = SettledToneAmplitude(1.0f, control, 200.0, kLowPassGateRate);
+        const double high = SettledToneAmplitude(1.0f, control, 8000.0, kLowPassGateRate);
         EXPECT_GE(low, previousLow) << control;
         // The cut-off moves up with the gate: the high tone gains on the low.
         const double brightness = high / std::max(low, 1e-9);
@@ -122,15 +122,15 @@ TEST(LowPassGateEnvelope, LevelAndCutoffRiseWithTheGateControl)
         previousBrightness = brightness;
     }
     EXPECT_GT(previousLow, 0.3);
-    EXPECT_LT(SettledToneAmplitude(1.0f, -1.0f, 200.0, kRate), 0.05 * previousLow);
+    EXPECT_LT(SettledToneAmplitude(1.0f, -1.0f, 200.0, kLowPassGateRate), 0.05 * previousLow);
 }
 
 TEST(LowPassGateEnvelope, LightFallsWithItsReleaseTimeConstant)
 {
-    constexpr float kRate = 48000.0f;
+    constexpr float kLowPassGateRate = 48000.0f;
     LowPassGate gate = MakeGate(0.0f, 1.0f, 0.0f);
-    gate.SetSampleRate(kRate);
-    EffectRig rig(LowPassGate::kNumInputs, kRate);
+    gate.SetSampleRate(kLowPassGateRate);
+    EffectRig rig(LowPassGate::kNumInputs, kLowPassGateRate);
     rig.Modulate(LowPassGate::kGateInput, 1.0f);
     rig.Run(gate, std::vector<float>(24000, 0.0f));
     rig.Modulate(LowPassGate::kGateInput, -1.0f);
@@ -140,7 +140,7 @@ TEST(LowPassGateEnvelope, LightFallsWithItsReleaseTimeConstant)
     rig.Run(gate, std::vector<float>(rig.Frames() * blocks, 0.0f));
     const float after = gate.GetParamValue(LowPassGate::kLedOut);
     ASSERT_GT(before, 0.0f);
-    EXPECT_NEAR(after / before, std::exp(-14.0 * M_PI * rig.Frames() * blocks / kRate), 1e-3);
+    EXPECT_NEAR(after / before, std::exp(-14.0 * M_PI * rig.Frames() * blocks / kLowPassGateRate), 1e-3);
 }
 
 TEST(LowPassGateChannels, MonoWritesTheRightOutputAsACopyOfTheLeft)

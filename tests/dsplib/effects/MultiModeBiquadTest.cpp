@@ -17,7 +17,7 @@ namespace
 
 using namespace effecttest;
 
-constexpr float kRate = 48000.0f;
+constexpr float kMultiModeBiquadRate = 48000.0f;
 
 MultiModeBiquad MakeFilter(float mode, float frequency, float q, float gainDb = 0.0f)
 {
@@ -109,18 +109,18 @@ TEST_P(MultiModeBiquadStateVariable, MatchesTheCookbookResponsePerStageWithCompe
     const SvfCase c = GetParam();
     constexpr double kCutoff = 1000.0;
     MultiModeBiquad filter = MakeFilter(c.mode, static_cast<float>(kCutoff), c.q, c.gainDb);
-    filter.SetSampleRate(kRate);
-    EffectRig rig(MultiModeBiquad::kNumInputs, kRate);
+    filter.SetSampleRate(kMultiModeBiquadRate);
+    EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
     const Stereo out = rig.Run(filter, Impulse(16384), Impulse(16384));
     const int stages = StagesOf(c.mode);
-    const Biquad reference = SvfReference(c, kCutoff, kRate);
+    const Biquad reference = SvfReference(c, kCutoff, kMultiModeBiquadRate);
     for (double f : {100.0, 400.0, 800.0, 1000.0, 1300.0, 2500.0, 6000.0, 15000.0})
     {
-        const double expected = stages * ToDb(reference.Magnitude(f, kRate)) + c.compensationDb;
+        const double expected = stages * ToDb(reference.Magnitude(f, kMultiModeBiquadRate)) + c.compensationDb;
         if (expected < -60.0)
             continue;
-        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kRate)), expected, 0.05) << "mode " << c.mode << " at " << f;
-        EXPECT_NEAR(ToDb(MagnitudeAt(out.right, f, kRate)), expected, 0.05) << "mode " << c.mode << " right";
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kMultiModeBiquadRate)), expected, 0.05) << "mode " << c.mode << " at " << f;
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.right, f, kMultiModeBiquadRate)), expected, 0.05) << "mode " << c.mode << " right";
     }
 }
 
@@ -164,13 +164,13 @@ TEST(MultiModeBiquadOnePole, LowHighAndBandModesMatchTheFirstOrderDesigns)
         for (double cutoff : {300.0, 2000.0})
         {
             MultiModeBiquad filter = MakeFilter(c.mode, static_cast<float>(cutoff), 4.0f);
-            filter.SetSampleRate(kRate);
-            EffectRig rig(MultiModeBiquad::kNumInputs, kRate);
+            filter.SetSampleRate(kMultiModeBiquadRate);
+            EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
             const Stereo out = rig.Run(filter, Impulse(16384), Impulse(16384));
             for (double f : {50.0, 300.0, 1000.0, 2000.0, 8000.0, 20000.0})
             {
-                const double expected = ToDb(c.magnitude(f, cutoff, kRate));
-                EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kRate)), expected, 0.05)
+                const double expected = ToDb(c.magnitude(f, cutoff, kMultiModeBiquadRate));
+                EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kMultiModeBiquadRate)), expected, 0.05)
                     << "mode " << c.mode << " cutoff " << cutoff << " at " << f;
             }
         }
@@ -179,17 +179,17 @@ TEST(MultiModeBiquadOnePole, LowHighAndBandModesMatchTheFirstOrderDesigns)
 TEST(MultiModeBiquadOnePole, BandModeCentreGainIsCloseToOne)
 {
     MultiModeBiquad filter = MakeFilter(15, 1000.0f, 1.0f);
-    filter.SetSampleRate(kRate);
-    EffectRig rig(MultiModeBiquad::kNumInputs, kRate);
+    filter.SetSampleRate(kMultiModeBiquadRate);
+    EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
     const Stereo out = rig.Run(filter, Impulse(16384));
-    EXPECT_NEAR(MagnitudeAt(out.left, 1000.0, kRate), 1.0, 0.01);
+    EXPECT_NEAR(MagnitudeAt(out.left, 1000.0, kMultiModeBiquadRate), 1.0, 0.01);
 }
 
 TEST(MultiModeBiquadBell, ZeroGainPassesTheSignalUnchanged)
 {
     MultiModeBiquad filter = MakeFilter(14, 800.0f, 2.0f, 0.0f);
-    filter.SetSampleRate(kRate);
-    EffectRig rig(MultiModeBiquad::kNumInputs, kRate);
+    filter.SetSampleRate(kMultiModeBiquadRate);
+    EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
     const std::vector<float> left = Noise(960, 0.7f, 5);
     const std::vector<float> right = Noise(960, 0.7f, 6);
     const Stereo out = rig.Run(filter, left, right);
@@ -217,8 +217,8 @@ TEST(MultiModeBiquadModulation, FrequencyModulationMovesTheCutoffInOctavesWithin
     {
         MultiModeBiquad filter = MakeFilter(2, 1000.0f, 0.7f);
         filter.SetParameterPlain(MultiModeBiquad::kFMAmount, c.amount);
-        filter.SetSampleRate(kRate);
-        EffectRig rig(MultiModeBiquad::kNumInputs, kRate);
+        filter.SetSampleRate(kMultiModeBiquadRate);
+        EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
         rig.Modulate(MultiModeBiquad::kFMSignalInput, c.signal);
         if (c.amountInput)
             rig.Modulate(MultiModeBiquad::kFMAmountInput, 0.5f);
@@ -231,15 +231,15 @@ TEST(MultiModeBiquadModulation, FrequencyModulationMovesTheCutoffInOctavesWithin
 TEST(MultiModeBiquadModulation, CutoffGlidesOncePerBlockAfterTheFirstBlock)
 {
     MultiModeBiquad filter = MakeFilter(1, 1000.0f, 0.7f);
-    filter.SetSampleRate(kRate);
-    EffectRig rig(MultiModeBiquad::kNumInputs, kRate);
+    filter.SetSampleRate(kMultiModeBiquadRate);
+    EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
     const std::vector<float> silence(rig.Frames(), 0.0f);
     rig.Run(filter, silence);
     ASSERT_FLOAT_EQ(filter.GetCutoffInUse(), 1000.0f);
     filter.SetParameterPlain(MultiModeBiquad::kFreq, 3000.0f);
     rig.Run(filter, silence);
     // One tick of a 4 ms smoother (five time constants) per 48-frame block.
-    const double coefficient = 1.0 - std::exp(-48.0 / (0.0008 * kRate));
+    const double coefficient = 1.0 - std::exp(-48.0 / (0.0008 * kMultiModeBiquadRate));
     EXPECT_NEAR(filter.GetCutoffInUse(), 1000.0 + 2000.0 * coefficient, 0.01);
     for (int i = 0; i < 40; ++i)
         rig.Run(filter, silence);
@@ -250,8 +250,8 @@ TEST(MultiModeBiquadChannels, MonoWritesTheLeftResultToTheRightOutput)
 {
     MultiModeBiquad filter = MakeFilter(9, 1500.0f, 2.0f);
     filter.SetParameterPlain(MultiModeBiquad::kStereo, 0.0f);
-    filter.SetSampleRate(kRate);
-    EffectRig rig(MultiModeBiquad::kNumInputs, kRate);
+    filter.SetSampleRate(kMultiModeBiquadRate);
+    EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
     const Stereo out = rig.Run(filter, Noise(480, 0.5f, 1), Noise(480, 0.5f, 2));
     EXPECT_EQ(out.right, out.left);
     EXPECT_EQ(filter.GetChannelCount(), 1u);
@@ -268,8 +268,8 @@ TEST(MultiModeBiquadChannels, ChannelCountIsHeldToOneOrTwo)
     {
         MultiModeBiquad filter = MakeFilter(1, 1000.0f, 0.7f);
         filter.SetParameterPlain(MultiModeBiquad::kStereo, c.plain);
-        filter.SetSampleRate(kRate);
-        EffectRig rig(MultiModeBiquad::kNumInputs, kRate);
+        filter.SetSampleRate(kMultiModeBiquadRate);
+        EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
         const Stereo out = rig.Run(filter, Noise(96, 0.5f), Noise(96, 0.5f, 9));
         EXPECT_EQ(filter.GetChannelCount(), c.expected) << c.plain;
         EXPECT_TRUE(AllFinite(out.right)) << c.plain;
@@ -293,8 +293,8 @@ TEST(MultiModeBiquadModes, ModeOutsideTheRecordRangeIsHeldToIt)
     for (const auto& c : cases)
     {
         MultiModeBiquad filter = MakeFilter(c.plain, 1000.0f, 0.7f);
-        filter.SetSampleRate(kRate);
-        EffectRig rig(MultiModeBiquad::kNumInputs, kRate);
+        filter.SetSampleRate(kMultiModeBiquadRate);
+        EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
         const Stereo out = rig.Run(filter, Noise(960, 0.5f));
         EXPECT_EQ(filter.GetMode(), c.mode) << c.plain;
         EXPECT_EQ(filter.GetFilterType(), c.type) << c.plain;
@@ -319,8 +319,8 @@ TEST(MultiModeBiquadModes, ChangingModeClearsTheFilterMemoryButFrequencyAndQDoNo
     for (const auto& c : cases)
     {
         MultiModeBiquad filter = MakeFilter(1, 300.0f, 4.0f);
-        filter.SetSampleRate(kRate);
-        EffectRig rig(MultiModeBiquad::kNumInputs, kRate);
+        filter.SetSampleRate(kMultiModeBiquadRate);
+        EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
         rig.Run(filter, Noise(960, 0.8f));
         filter.SetParameterPlain(c.index, c.plain);
         const Stereo tail = rig.Run(filter, std::vector<float>(rig.Frames(), 0.0f));
@@ -352,8 +352,8 @@ TEST(MultiModeBiquadDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
     {
         auto render = [mode](bool flush) {
             MultiModeBiquad filter = MakeFilter(mode, 15000.0f, 0.6f, 6.0f);
-            filter.SetSampleRate(kRate);
-            EffectRig rig(MultiModeBiquad::kNumInputs, kRate);
+            filter.SetSampleRate(kMultiModeBiquadRate);
+            EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
             const std::vector<float> input = NoiseBurst(24000, 480, 0.9f);
             return RunBothChannels(rig, filter, input, flush);
         };

@@ -70,7 +70,7 @@ TEST(MultiModeFilterParameters, NamesRangesAndSteps)
     EXPECT_FLOAT_EQ(filter.GetParamValue(MultiModeFilter::kSlope), 24.0f);
 }
 
-struct ResponseCase
+struct MultiModeFilterResponseCase
 {
     const char* name;
     int mode;
@@ -81,7 +81,7 @@ struct ResponseCase
     double compensationDb; // from the level-compensation table
 };
 
-class MultiModeFilterResponse : public ::testing::TestWithParam<ResponseCase>
+class MultiModeFilterResponse : public ::testing::TestWithParam<MultiModeFilterResponseCase>
 {
 };
 
@@ -89,7 +89,7 @@ class MultiModeFilterResponse : public ::testing::TestWithParam<ResponseCase>
 // count, times the table's level compensation.
 TEST_P(MultiModeFilterResponse, MatchesBilinearPrototypeTimesCompensation)
 {
-    const ResponseCase& c = GetParam();
+    const MultiModeFilterResponseCase& c = GetParam();
     MultiModeFilter filter = MakeFilter(1.0f, c.mode, c.slope, c.freq, c.q);
     filter.SetSampleRate(c.rate);
     EffectRig rig(MultiModeFilter::kNumInputs, c.rate);
@@ -120,14 +120,14 @@ TEST_P(MultiModeFilterResponse, MatchesBilinearPrototypeTimesCompensation)
 
 INSTANTIATE_TEST_SUITE_P(
     ModesAndSlopes, MultiModeFilterResponse,
-    ::testing::Values(ResponseCase{"LowPass12Q05", 0, 12.0f, 1000.0f, 0.5f, 48000.0f, 0.0},
-                      ResponseCase{"LowPass24Q125", 0, 24.0f, 2000.0f, 1.25f, 44100.0f, -1.5},
-                      ResponseCase{"LowPass36Q15", 0, 36.0f, 1000.0f, 15.0f, 48000.0f, -48.0},
-                      ResponseCase{"HighPass12Q1", 1, 12.0f, 500.0f, 1.0f, 48000.0f, -1.0 * (0.5 / 0.75)},
-                      ResponseCase{"HighPass24Q25", 1, 24.0f, 3000.0f, 2.5f, 96000.0f, -3.0},
-                      ResponseCase{"BandPass12Q05", 2, 12.0f, 1000.0f, 0.5f, 48000.0f, 6.0},
-                      ResponseCase{"BandPass24Q5", 2, 24.0f, 800.0f, 5.0f, 44100.0f, -12.0},
-                      ResponseCase{"BandPass36Q10", 2, 36.0f, 4000.0f, 10.0f, 192000.0f, -36.0}),
+    ::testing::Values(MultiModeFilterResponseCase{"LowPass12Q05", 0, 12.0f, 1000.0f, 0.5f, 48000.0f, 0.0},
+                      MultiModeFilterResponseCase{"LowPass24Q125", 0, 24.0f, 2000.0f, 1.25f, 44100.0f, -1.5},
+                      MultiModeFilterResponseCase{"LowPass36Q15", 0, 36.0f, 1000.0f, 15.0f, 48000.0f, -48.0},
+                      MultiModeFilterResponseCase{"HighPass12Q1", 1, 12.0f, 500.0f, 1.0f, 48000.0f, -1.0 * (0.5 / 0.75)},
+                      MultiModeFilterResponseCase{"HighPass24Q25", 1, 24.0f, 3000.0f, 2.5f, 96000.0f, -3.0},
+                      MultiModeFilterResponseCase{"BandPass12Q05", 2, 12.0f, 1000.0f, 0.5f, 48000.0f, 6.0},
+                      MultiModeFilterResponseCase{"BandPass24Q5", 2, 24.0f, 800.0f, 5.0f, 44100.0f, -12.0},
+                      MultiModeFilterResponseCase{"BandPass36Q10", 2, 36.0f, 4000.0f, 10.0f, 192000.0f, -36.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Wet 0 passes the input unchanged in every mode.

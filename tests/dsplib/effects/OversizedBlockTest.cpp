@@ -39,19 +39,19 @@ class EffectOversizedBlock : public ::testing::TestWithParam<OversizedCase>
 
 TEST_P(EffectOversizedBlock, IsProcessedAsConsecutiveEngineBlocks)
 {
-    constexpr float kRate = 48000.0f;
-    const uint32_t n = GetEngineBlockSize(kRate);
+    constexpr float kOversizedBlockRate = 48000.0f;
+    const uint32_t n = GetEngineBlockSize(kOversizedBlockRate);
     constexpr uint32_t kBlocks = 5;
     const std::vector<float> left = Noise(n * kBlocks, 0.6f, 1);
     const std::vector<float> right = Noise(n * kBlocks, 0.6f, 2);
 
     std::unique_ptr<UnitModule> reference = GetParam().make();
-    reference->SetSampleRate(kRate);
-    EffectRig rig(reference->GetMaxInputs(), kRate);
+    reference->SetSampleRate(kOversizedBlockRate);
+    EffectRig rig(reference->GetMaxInputs(), kOversizedBlockRate);
     const Stereo expected = rig.Run(*reference, left, right);
 
     std::unique_ptr<UnitModule> effect = GetParam().make();
-    effect->SetSampleRate(kRate);
+    effect->SetSampleRate(kOversizedBlockRate);
     AudioBuffer in(effect->GetMaxInputs(), n * kBlocks);
     AudioBuffer out(2, n * kBlocks);
     std::copy(left.begin(), left.end(), in.GetChannel(0));

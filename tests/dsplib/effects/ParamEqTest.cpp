@@ -16,7 +16,7 @@ namespace
 
 using namespace effecttest;
 
-constexpr float kRate = 48000.0f;
+constexpr float kParamEqRate = 48000.0f;
 
 // Every section off: the tests switch on what they look at.
 void SwitchEverythingOff(ParamEq& eq)
@@ -77,7 +77,7 @@ TEST(ParamEqParameters, ConstructionSetsTheSwitchesScaleAndRanges)
 
 // One section on, its settings given as plain values; the response measured
 // from the impulse response is checked against the cookbook design.
-struct ResponseCase
+struct ParamEqResponseCase
 {
     const char* what;
     uint32_t onIndex;
@@ -100,13 +100,13 @@ Biquad HighPassRef(double f, double fs, double q, double)
     return Cookbook::HighPass(f, fs, q);
 }
 
-class ParamEqResponse : public ::testing::TestWithParam<ResponseCase>
+class ParamEqResponse : public ::testing::TestWithParam<ParamEqResponseCase>
 {
 };
 
 TEST_P(ParamEqResponse, MatchesTheCookbookDesign)
 {
-    const ResponseCase c = GetParam();
+    const ParamEqResponseCase c = GetParam();
     ParamEq eq("ParamEq");
     SwitchEverythingOff(eq);
     eq.SetParameter(c.onIndex, 1.0f);
@@ -115,37 +115,37 @@ TEST_P(ParamEqResponse, MatchesTheCookbookDesign)
         eq.SetParameterPlain(c.gainIndex, c.gainDb);
     eq.SetParameterPlain(c.qIndex, c.q);
     eq.SetParameterPlain(ParamEq::kScale, c.scale);
-    eq.SetSampleRate(kRate);
+    eq.SetSampleRate(kParamEqRate);
 
-    EffectRig rig(ParamEq::kNumInputs, kRate);
+    EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
     const Stereo out = rig.Run(eq, Impulse(16384), Impulse(16384));
-    const Biquad reference = c.reference(c.frequency, kRate, c.q, c.gainDb * c.scale);
+    const Biquad reference = c.reference(c.frequency, kParamEqRate, c.q, c.gainDb * c.scale);
     for (double f : {30.0, 100.0, 250.0, 700.0, 1000.0, 2000.0, 4500.0, 8000.0, 12000.0, 18000.0})
     {
-        const double expected = ToDb(reference.Magnitude(f, kRate));
+        const double expected = ToDb(reference.Magnitude(f, kParamEqRate));
         if (expected < -60.0)
             continue; // deep stop band: single precision noise floor
-        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kRate)), expected, 0.05) << c.what << " at " << f << " Hz";
-        EXPECT_NEAR(ToDb(MagnitudeAt(out.right, f, kRate)), expected, 0.05) << c.what << " right at " << f;
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kParamEqRate)), expected, 0.05) << c.what << " at " << f << " Hz";
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.right, f, kParamEqRate)), expected, 0.05) << c.what << " right at " << f;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sections, ParamEqResponse,
     ::testing::Values(
-        ResponseCase{"low shelf boost", ParamEq::kLFShelvOn, ParamEq::kLFShelvCutoff, ParamEq::kLFShelvGain,
+        ParamEqResponseCase{"low shelf boost", ParamEq::kLFShelvOn, ParamEq::kLFShelvCutoff, ParamEq::kLFShelvGain,
                      ParamEq::kLFShelvQ, 200.0f, 9.0f, 0.7f, 1.0f, &Cookbook::LowShelf},
-        ResponseCase{"high shelf cut", ParamEq::kHFShelvOn, ParamEq::kHFShelvCutoff, ParamEq::kHFShelvGain,
+        ParamEqResponseCase{"high shelf cut", ParamEq::kHFShelvOn, ParamEq::kHFShelvCutoff, ParamEq::kHFShelvGain,
                      ParamEq::kHFShelvQ, 5000.0f, -6.0f, 1.0f, 1.0f, &Cookbook::HighShelf},
-        ResponseCase{"peak band 3", ParamEq::kPeakOn1 + 2, ParamEq::kPeakCutoff1 + 2, ParamEq::kPeakGain1 + 2,
+        ParamEqResponseCase{"peak band 3", ParamEq::kPeakOn1 + 2, ParamEq::kPeakCutoff1 + 2, ParamEq::kPeakGain1 + 2,
                      ParamEq::kPeakBandwidth1 + 2, 1000.0f, 12.0f, 2.0f, 1.0f, &Cookbook::Peaking},
-        ResponseCase{"last peak band", ParamEq::kPeakOn1 + 7, ParamEq::kPeakCutoff1 + 7, ParamEq::kPeakGain1 + 7,
+        ParamEqResponseCase{"last peak band", ParamEq::kPeakOn1 + 7, ParamEq::kPeakCutoff1 + 7, ParamEq::kPeakGain1 + 7,
                      ParamEq::kPeakBandwidth1 + 7, 8000.0f, -9.0f, 4.0f, 1.0f, &Cookbook::Peaking},
-        ResponseCase{"peak halved by scale", ParamEq::kPeakOn1, ParamEq::kPeakCutoff1, ParamEq::kPeakGain1,
+        ParamEqResponseCase{"peak halved by scale", ParamEq::kPeakOn1, ParamEq::kPeakCutoff1, ParamEq::kPeakGain1,
                      ParamEq::kPeakBandwidth1, 700.0f, 12.0f, 1.0f, 0.5f, &Cookbook::Peaking},
-        ResponseCase{"low-pass", ParamEq::kLPOn, ParamEq::kLPCutoff, ParamEq::kParamsNb, ParamEq::kLPQ, 2000.0f,
+        ParamEqResponseCase{"low-pass", ParamEq::kLPOn, ParamEq::kLPCutoff, ParamEq::kParamsNb, ParamEq::kLPQ, 2000.0f,
                      0.0f, 0.7071f, 1.0f, &LowPassRef},
-        ResponseCase{"resonant high-pass", ParamEq::kHPOn, ParamEq::kHPCutoff, ParamEq::kParamsNb, ParamEq::kHPQ,
+        ParamEqResponseCase{"resonant high-pass", ParamEq::kHPOn, ParamEq::kHPCutoff, ParamEq::kParamsNb, ParamEq::kHPQ,
                      300.0f, 0.0f, 2.0f, 1.0f, &HighPassRef}));
 
 TEST(ParamEqChain, CascadedSectionsMultiplyTheirResponses)
@@ -163,17 +163,17 @@ TEST(ParamEqChain, CascadedSectionsMultiplyTheirResponses)
     eq.SetParameter(ParamEq::kHPOn, 1.0f);
     eq.SetParameterPlain(ParamEq::kHPCutoff, 40.0f);
     eq.SetParameterPlain(ParamEq::kHPQ, 0.7071f);
-    eq.SetSampleRate(kRate);
+    eq.SetSampleRate(kParamEqRate);
 
-    EffectRig rig(ParamEq::kNumInputs, kRate);
+    EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
     const Stereo out = rig.Run(eq, Impulse(32768), Impulse(32768));
     for (double f : {60.0, 150.0, 600.0, 2500.0, 9000.0})
     {
-        const double expected = ToDb(Cookbook::LowShelf(150, kRate, 0.8, -8).Magnitude(f, kRate)) +
-                                ToDb(Cookbook::Peaking(2500, kRate, 1.5, 6).Magnitude(f, kRate)) +
-                                ToDb(Cookbook::HighPass(40, kRate, 0.7071).Magnitude(f, kRate));
+        const double expected = ToDb(Cookbook::LowShelf(150, kParamEqRate, 0.8, -8).Magnitude(f, kParamEqRate)) +
+                                ToDb(Cookbook::Peaking(2500, kParamEqRate, 1.5, 6).Magnitude(f, kParamEqRate)) +
+                                ToDb(Cookbook::HighPass(40, kParamEqRate, 0.7071).Magnitude(f, kParamEqRate));
         // Single-precision coefficients near 40 Hz: a little more room there.
-        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kRate)), expected, f < 100.0 ? 0.1 : 0.05) << f;
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kParamEqRate)), expected, f < 100.0 ? 0.1 : 0.05) << f;
     }
 }
 
@@ -181,8 +181,8 @@ TEST(ParamEqChain, WithEverySectionOffTheOutputIsTheInput)
 {
     ParamEq eq("ParamEq");
     SwitchEverythingOff(eq);
-    eq.SetSampleRate(kRate);
-    EffectRig rig(ParamEq::kNumInputs, kRate);
+    eq.SetSampleRate(kParamEqRate);
+    EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
     const std::vector<float> left = Noise(960, 0.8f, 1);
     const std::vector<float> right = Noise(960, 0.8f, 2);
     const Stereo out = rig.Run(eq, left, right);
@@ -206,12 +206,12 @@ TEST(ParamEqChain, ScaleZeroFlattensShelvesAndPeaksButKeepsThePassFilters)
     eq.SetParameterPlain(ParamEq::kLPCutoff, 6000.0f);
     eq.SetParameterPlain(ParamEq::kLPQ, 0.7071f);
     eq.SetParameterPlain(ParamEq::kScale, 0.0f);
-    eq.SetSampleRate(kRate);
+    eq.SetSampleRate(kParamEqRate);
 
-    EffectRig rig(ParamEq::kNumInputs, kRate);
+    EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
     const Stereo out = rig.Run(eq, Impulse(16384));
     for (double f : {100.0, 3000.0, 6000.0, 12000.0})
-        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kRate)), ToDb(Cookbook::LowPass(6000, kRate, 0.7071).Magnitude(f, kRate)),
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kParamEqRate)), ToDb(Cookbook::LowPass(6000, kParamEqRate, 0.7071).Magnitude(f, kParamEqRate)),
                     0.05)
             << f;
 }
@@ -228,8 +228,8 @@ TEST(ParamEqChain, ScaleModulationReDerivesEveryGainInTheSameBlock)
     eq.SetParameterPlain(ParamEq::kHFShelvCutoff, 4000.0f);
     eq.SetParameterPlain(ParamEq::kHFShelvGain, 8.0f);
     eq.SetParameterPlain(ParamEq::kHFShelvQ, 0.7f);
-    eq.SetSampleRate(kRate);
-    EffectRig rig(ParamEq::kNumInputs, kRate);
+    eq.SetSampleRate(kParamEqRate);
+    EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
     rig.Run(eq, std::vector<float>(rig.Frames(), 0.0f));
     rig.Modulate(ParamEq::kScaleInput, -0.75f); // normalised 1 - 0.75
     rig.Run(eq, std::vector<float>(rig.Frames(), 0.0f));
@@ -245,8 +245,8 @@ TEST(ParamEqChain, MonoInputIsCopiedToTheRightOutputWithOrWithoutTheHighPass)
         eq.SetParameter(ParamEq::kHPOn, highPass);
         eq.SetParameterPlain(ParamEq::kHPCutoff, 200.0f);
         eq.SetParameterPlain(ParamEq::kHPQ, 0.7f);
-        eq.SetSampleRate(kRate);
-        EffectRig rig(ParamEq::kNumInputs, kRate);
+        eq.SetSampleRate(kParamEqRate);
+        EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
         rig.RemoveRightInput();
         const Stereo out = rig.Run(eq, Noise(480, 0.5f));
         EXPECT_EQ(out.right, out.left) << "high-pass " << highPass;
@@ -256,8 +256,8 @@ TEST(ParamEqChain, MonoInputIsCopiedToTheRightOutputWithOrWithoutTheHighPass)
 TEST(ParamEqChain, WithoutALeftInputThePresentOutputsAreSilenced)
 {
     ParamEq eq("ParamEq");
-    eq.SetSampleRate(kRate);
-    EffectRig rig(ParamEq::kNumInputs, kRate);
+    eq.SetSampleRate(kParamEqRate);
+    EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
     rig.Block().mInputs[0] = nullptr;
     const Stereo out = rig.Run(eq, Noise(96, 0.5f));
     EXPECT_EQ(out.left, std::vector<float>(96, 0.0f));
@@ -271,8 +271,8 @@ TEST(ParamEqSwitches, ASwitchAtExactlyHalfIsOffButSmoothingAtHalfIsOn)
     eq.SetParameter(ParamEq::kHFShelvOn, 0.5f);
     eq.SetParameter(ParamEq::kPeakOn1 + 3, 0.51f);
     eq.SetParameterPlain(ParamEq::kSmoothOn, 0.5f);
-    eq.SetSampleRate(kRate);
-    EffectRig rig(ParamEq::kNumInputs, kRate);
+    eq.SetSampleRate(kParamEqRate);
+    EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
     rig.Run(eq, std::vector<float>(rig.Frames(), 0.0f));
     EXPECT_FALSE(eq.IsSectionOn(ParamEq::kLowPass));
     EXPECT_FALSE(eq.IsSectionOn(ParamEq::kHighShelf));
@@ -286,8 +286,8 @@ TEST(ParamEqSmoothing, ShelfFrequencyGlidesAtTheRangePerSmoothingTime)
     eq.SetParameterPlain(ParamEq::kSmoothOn, 1.0f);
     eq.SetParameterPlain(ParamEq::kSmoothTimeMs, 100.0f);
     eq.SetParameterPlain(ParamEq::kLFShelvCutoff, 100.0f);
-    eq.SetSampleRate(kRate);
-    EffectRig rig(ParamEq::kNumInputs, kRate);
+    eq.SetSampleRate(kParamEqRate);
+    EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
     const std::vector<float> silence(rig.Frames(), 0.0f);
     rig.Run(eq, silence);
     ASSERT_FLOAT_EQ(eq.GetSectionFrequency(ParamEq::kLowShelf), 100.0f);
@@ -308,8 +308,8 @@ TEST(ParamEqSmoothing, ZeroSmoothingTimeReachesEveryValueWithinOneBlock)
     ParamEq eq("ParamEq");
     eq.SetParameterPlain(ParamEq::kSmoothOn, 1.0f);
     eq.SetParameterPlain(ParamEq::kSmoothTimeMs, 0.0f);
-    eq.SetSampleRate(kRate);
-    EffectRig rig(ParamEq::kNumInputs, kRate);
+    eq.SetSampleRate(kParamEqRate);
+    EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
     const std::vector<float> silence(rig.Frames(), 0.0f);
     rig.Run(eq, silence);
     eq.SetParameterPlain(ParamEq::kHFShelvCutoff, 7000.0f);
@@ -379,8 +379,8 @@ TEST(ParamEqExtremes, EveryParameterAtItsRangeEndsGivesFiniteOutput)
             for (uint32_t i = 0; i < ParamEq::kPeakCount; ++i)
                 eq.SetParameter(ParamEq::kPeakOn1 + i, 1.0f);
             eq.SetParameter(index, end);
-            eq.SetSampleRate(kRate);
-            EffectRig rig(ParamEq::kNumInputs, kRate);
+            eq.SetSampleRate(kParamEqRate);
+            EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
             const Stereo out = rig.Run(eq, Noise(4800, 0.5f), Noise(4800, 0.5f, 3));
             EXPECT_TRUE(AllFinite(out.left) && AllFinite(out.right)) << eq.GetParameterName(index) << " = " << end;
         }
@@ -398,8 +398,8 @@ TEST(ParamEqDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
         eq.SetParameterPlain(ParamEq::kPeakBandwidth1, 0.3f);
         eq.SetParameterPlain(ParamEq::kLFShelvCutoff, 100.0f);
         eq.SetParameterPlain(ParamEq::kHFShelvCutoff, 9000.0f);
-        eq.SetSampleRate(kRate);
-        EffectRig rig(ParamEq::kNumInputs, kRate);
+        eq.SetSampleRate(kParamEqRate);
+        EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
         const std::vector<float> input = NoiseBurst(48000, 480, 0.9f);
         return RunBothChannels(rig, eq, input, flush);
     };

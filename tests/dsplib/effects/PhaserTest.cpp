@@ -19,8 +19,8 @@ namespace
 
 using namespace effecttest;
 
-constexpr float kRate = 48000.0f;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kPhaserRate = 48000.0f;
+constexpr float kPhaserNaN = std::numeric_limits<float>::quiet_NaN();
 
 uint32_t Own(Phaser::Own own)
 {
@@ -35,8 +35,8 @@ double ReferenceMagnitude(double frequency, double breakHz, uint32_t stages, dou
                           double compensation)
 {
     const double w = 2.0 * std::numbers::pi * breakHz;
-    const double a = (2.0 * kRate - w) / (2.0 * kRate + w);
-    const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * frequency / kRate);
+    const double a = (2.0 * kPhaserRate - w) / (2.0 * kPhaserRate + w);
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * frequency / kPhaserRate);
     const std::complex<double> chain = std::pow((-a + z1) / (1.0 - a * z1), static_cast<int>(stages));
     const std::complex<double> wet = chain / (1.0 - feedback * z1 * chain);
     return std::abs((1.0 + gain * compensation * wet) / (1.0 + gain));
@@ -64,7 +64,7 @@ TEST(PhaserCompensation, TableIsInterpolatedAndHeldToItsEnds)
         float expected;
     } cases[] = {
         {0.0f, 1.05925f},   {0.4f, 1.00015f}, {1.0f, 0.0f},      {0.255f, 0.5f * (1.03912f + 1.03648f)},
-        {0.995f, 0.14365f}, {3.0f, 0.0f},     {-1.0f, 1.05925f}, {kNaN, 1.05925f},
+        {0.995f, 0.14365f}, {3.0f, 0.0f},     {-1.0f, 1.05925f}, {kPhaserNaN, 1.05925f},
     };
     EXPECT_FLOAT_EQ(table[0], 1.05925f);
     EXPECT_FLOAT_EQ(table[100], 0.0f);
@@ -79,8 +79,8 @@ TEST(PhaserResponse, ZeroGainPassesTheInputUnchanged)
     phaser.SetParameterPlain(Own(Phaser::kFeedback), 0.7f);
     phaser.SetParameterPlain(Own(Phaser::kLFOAmount), 0.5f);
     phaser.SetParameterPlain(IGenerator::kRateUnSynced, 3.0f);
-    phaser.SetSampleRate(kRate);
-    EffectRig rig(Phaser::kNumInputs, kRate);
+    phaser.SetSampleRate(kPhaserRate);
+    EffectRig rig(Phaser::kNumInputs, kPhaserRate);
     const std::vector<float> left = Noise(9600, 0.5f, 4);
     const std::vector<float> right = Noise(9600, 0.5f, 5);
     const Stereo out = rig.Run(phaser, left, right);
@@ -111,16 +111,16 @@ TEST(PhaserResponse, StaticResponseMatchesTheAllPassChain)
         phaser.SetParameterPlain(Own(Phaser::kFreq), c.breakHz);
         phaser.SetParameterPlain(Own(Phaser::kFeedback), c.feedback);
         phaser.SetParameterPlain(Own(Phaser::kGain), c.gain);
-        phaser.SetSampleRate(kRate);
-        EffectRig rig(Phaser::kNumInputs, kRate);
+        phaser.SetSampleRate(kPhaserRate);
+        EffectRig rig(Phaser::kNumInputs, kPhaserRate);
         const Stereo out = rig.Run(phaser, Impulse(32768), Impulse(32768));
         EXPECT_EQ(phaser.GetStageCount(), c.stages);
         for (double f = 50.0; f < 20000.0; f *= 1.25)
         {
             const double expected =
                 ReferenceMagnitude(f, c.breakHz, c.stages, c.feedback, c.gain, c.compensation);
-            EXPECT_NEAR(MagnitudeAt(out.left, f, kRate), expected, 2e-3 + 2e-3 * expected) << f << " Hz";
-            EXPECT_NEAR(MagnitudeAt(out.right, f, kRate), expected, 2e-3 + 2e-3 * expected) << f << " Hz";
+            EXPECT_NEAR(MagnitudeAt(out.left, f, kPhaserRate), expected, 2e-3 + 2e-3 * expected) << f << " Hz";
+            EXPECT_NEAR(MagnitudeAt(out.right, f, kPhaserRate), expected, 2e-3 + 2e-3 * expected) << f << " Hz";
         }
     }
 }
@@ -139,17 +139,17 @@ TEST(PhaserResponse, NotchesSitWhereTheChainTurnsByAnOddHalfCycle)
         phaser.SetParameterPlain(Own(Phaser::kNPoles), static_cast<float>(c.stages));
         phaser.SetParameterPlain(Own(Phaser::kFreq), c.breakHz);
         phaser.SetParameterPlain(Own(Phaser::kGain), 1.0f);
-        phaser.SetSampleRate(kRate);
-        EffectRig rig(Phaser::kNumInputs, kRate);
+        phaser.SetSampleRate(kPhaserRate);
+        EffectRig rig(Phaser::kNumInputs, kPhaserRate);
         const Stereo out = rig.Run(phaser, Impulse(16384), Impulse(16384));
 
         // The first notch: where the chain's phase reaches -pi, found on the
         // formula by bisection.
         const double w = 2.0 * std::numbers::pi * c.breakHz;
-        const double a = (2.0 * kRate - w) / (2.0 * kRate + w);
+        const double a = (2.0 * kPhaserRate - w) / (2.0 * kPhaserRate + w);
         const auto chainPhase = [&](double f)
         {
-            const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / kRate);
+            const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / kPhaserRate);
             // Each stage turns from 0 to -pi; unwrapped, the chain's phase is
             // P times one stage's.
             return c.stages * std::arg((-a + z1) / (1.0 - a * z1) * -1.0) - c.stages * std::numbers::pi;
@@ -166,7 +166,7 @@ TEST(PhaserResponse, NotchesSitWhereTheChainTurnsByAnOddHalfCycle)
         double lowest = 1e9;
         for (double f = notch * 0.8; f < notch * 1.2; f += 1.0)
         {
-            const double m = MagnitudeAt(out.left, f, kRate);
+            const double m = MagnitudeAt(out.left, f, kPhaserRate);
             if (m < lowest)
             {
                 lowest = m;
@@ -207,10 +207,10 @@ TEST(PhaserSweep, LfoSweepsTheBreakFrequencyInTheNormalisedDomain)
         phaser.SetParameterPlain(Own(Phaser::kLFOAmount), c.amount);
         phaser.SetParameterPlain(Own(Phaser::kStereo), 90.0f);
         phaser.SetParameterPlain(IGenerator::kRateUnSynced, c.rateHz);
-        phaser.SetSampleRate(kRate);
-        EffectRig rig(Phaser::kNumInputs, kRate);
+        phaser.SetSampleRate(kPhaserRate);
+        EffectRig rig(Phaser::kNumInputs, kPhaserRate);
         const std::vector<float> silence(rig.Frames(), 0.0f);
-        const uint32_t blocks = static_cast<uint32_t>(3.0f * kRate / rig.Frames());
+        const uint32_t blocks = static_cast<uint32_t>(3.0f * kPhaserRate / rig.Frames());
         std::vector<double> left, right;
         for (uint32_t b = 0; b < blocks; ++b)
         {
@@ -218,7 +218,7 @@ TEST(PhaserSweep, LfoSweepsTheBreakFrequencyInTheNormalisedDomain)
             for (uint32_t ch = 0; ch < 2; ++ch)
             {
                 const double a = phaser.GetCoefficient(ch);
-                const double f = 2.0 * kRate * (1.0 - a) / (2.0 * std::numbers::pi * (1.0 + a));
+                const double f = 2.0 * kPhaserRate * (1.0 - a) / (2.0 * std::numbers::pi * (1.0 + a));
                 (ch == 0 ? left : right).push_back(normalised(f));
             }
         }
@@ -227,7 +227,7 @@ TEST(PhaserSweep, LfoSweepsTheBreakFrequencyInTheNormalisedDomain)
         for (auto* curve : {&left, &right})
             for (double& v : *curve)
                 v -= centre;
-        const double cyclesPerBlock = c.rateHz * rig.Frames() / kRate;
+        const double cyclesPerBlock = c.rateHz * rig.Frames() / kPhaserRate;
         const std::complex<double> l = Component(left, cyclesPerBlock);
         const std::complex<double> r = Component(right, cyclesPerBlock);
         EXPECT_NEAR(std::abs(l), 0.5 * c.amount, 0.02 * c.amount);
@@ -240,11 +240,11 @@ TEST(PhaserSweep, WithoutSweepBothChannelsUseTheStaticCoefficient)
 {
     Phaser phaser;
     phaser.SetParameterPlain(Own(Phaser::kFreq), 1200.0f);
-    phaser.SetSampleRate(kRate);
-    EffectRig rig(Phaser::kNumInputs, kRate);
+    phaser.SetSampleRate(kPhaserRate);
+    EffectRig rig(Phaser::kNumInputs, kPhaserRate);
     rig.Run(phaser, Noise(960, 0.5f), Noise(960, 0.5f));
     const double w = 2.0 * std::numbers::pi * 1200.0;
-    const double expected = (2.0 * kRate - w) / (2.0 * kRate + w);
+    const double expected = (2.0 * kPhaserRate - w) / (2.0 * kPhaserRate + w);
     EXPECT_NEAR(phaser.GetStaticCoefficient(), expected, 1e-6);
     EXPECT_EQ(phaser.GetCoefficient(0), phaser.GetStaticCoefficient());
     EXPECT_EQ(phaser.GetCoefficient(1), phaser.GetStaticCoefficient());
@@ -256,13 +256,13 @@ TEST(PhaserRanges, SteppedPlainValuesAreHeldToTheirRecords)
     {
         float plain;
         uint32_t stages;
-    } poles[] = {{2.0f, 2}, {12.0f, 12}, {7.0f, 7}, {100.0f, 12}, {-5.0f, 2}, {kNaN, 2}, {0.0f, 2}};
+    } poles[] = {{2.0f, 2}, {12.0f, 12}, {7.0f, 7}, {100.0f, 12}, {-5.0f, 2}, {kPhaserNaN, 2}, {0.0f, 2}};
     for (const auto& c : poles)
     {
         Phaser phaser;
         phaser.SetParameterPlain(Own(Phaser::kNPoles), c.plain);
-        phaser.SetSampleRate(kRate);
-        EffectRig rig(Phaser::kNumInputs, kRate);
+        phaser.SetSampleRate(kPhaserRate);
+        EffectRig rig(Phaser::kNumInputs, kPhaserRate);
         const Stereo out = rig.Run(phaser, Noise(480, 0.5f), Noise(480, 0.5f));
         EXPECT_EQ(phaser.GetStageCount(), c.stages) << c.plain;
         EXPECT_TRUE(AllFinite(out.left));
@@ -273,10 +273,10 @@ TEST(PhaserRanges, SteppedPlainValuesAreHeldToTheirRecords)
     {
         float plain;
         int32_t waveform;
-    } waves[] = {{3.0f, 3}, {9.0f, 3}, {kNaN, 3}, {-1.0f, 3}, {5.0f, 5}};
+    } waves[] = {{3.0f, 3}, {9.0f, 3}, {kPhaserNaN, 3}, {-1.0f, 3}, {5.0f, 5}};
     Phaser phaser;
-    phaser.SetSampleRate(kRate);
-    EffectRig rig(Phaser::kNumInputs, kRate);
+    phaser.SetSampleRate(kPhaserRate);
+    EffectRig rig(Phaser::kNumInputs, kPhaserRate);
     for (const auto& c : waves)
     {
         phaser.SetParameterPlain(Own(Phaser::kLFOWaveform), c.plain);
@@ -300,8 +300,8 @@ TEST(PhaserRanges, EveryParameterAtEitherEndGivesFiniteOutput)
                 phaser.SetParameterPlain(Own(Phaser::kFeedback), 0.9f);
                 phaser.SetParameterPlain(Own(Phaser::kLFOAmount), 0.5f);
                 phaser.SetParameter(index, end);
-                phaser.SetSampleRate(kRate);
-                EffectRig rig(Phaser::kNumInputs, kRate);
+                phaser.SetSampleRate(kPhaserRate);
+                EffectRig rig(Phaser::kNumInputs, kPhaserRate);
                 if (modulation != 0.0f)
                     for (uint32_t input = Phaser::kGainInput; input < Phaser::kNumInputs; ++input)
                         rig.Modulate(input, modulation);
@@ -315,15 +315,15 @@ TEST(PhaserRanges, EveryParameterAtEitherEndGivesFiniteOutput)
 TEST(PhaserRanges, UnboundedPlainValuesOfTheOwnRecordsGiveFiniteOutput)
 {
     for (uint32_t own = 0; own < Phaser::kOwnCount; ++own)
-        for (float plain : {-1.0f, -1e9f, 1e9f, kNaN, std::numeric_limits<float>::infinity()})
+        for (float plain : {-1.0f, -1e9f, 1e9f, kPhaserNaN, std::numeric_limits<float>::infinity()})
         {
             SCOPED_TRACE(::testing::Message() << "own " << own << " at " << plain);
             Phaser phaser;
             phaser.SetParameterPlain(Own(Phaser::kGain), 1.0f);
             phaser.SetParameterPlain(Own(Phaser::kLFOAmount), 0.5f);
             phaser.SetParameterPlain(Phaser::kFirstOwn + own, plain);
-            phaser.SetSampleRate(kRate);
-            EffectRig rig(Phaser::kNumInputs, kRate);
+            phaser.SetSampleRate(kPhaserRate);
+            EffectRig rig(Phaser::kNumInputs, kPhaserRate);
             const Stereo out = rig.Run(phaser, Noise(4800, 1.0f), Noise(4800, 1.0f, 3));
             ASSERT_TRUE(AllFinite(out.left));
             ASSERT_TRUE(AllFinite(out.right));
@@ -335,8 +335,8 @@ TEST(PhaserChannels, MissingRightInputIsProcessedFromTheLeft)
     Phaser phaser;
     phaser.SetParameterPlain(Own(Phaser::kFreq), 900.0f);
     phaser.SetParameterPlain(Own(Phaser::kGain), 1.0f);
-    phaser.SetSampleRate(kRate);
-    EffectRig rig(Phaser::kNumInputs, kRate);
+    phaser.SetSampleRate(kPhaserRate);
+    EffectRig rig(Phaser::kNumInputs, kPhaserRate);
     rig.RemoveRightInput();
     const Stereo out = rig.Run(phaser, Noise(4800, 0.5f));
     EXPECT_EQ(out.right, out.left);
@@ -351,9 +351,9 @@ TEST(PhaserDenormals, OutputIsBitIdenticalWithAndWithoutFlushing)
         phaser.SetParameterPlain(Own(Phaser::kFreq), 400.0f);
         phaser.SetParameterPlain(Own(Phaser::kFeedback), 0.9f);
         phaser.SetParameterPlain(Own(Phaser::kGain), 1.0f);
-        phaser.SetSampleRate(kRate);
-        EffectRig rig(Phaser::kNumInputs, kRate);
-        const std::vector<float> input = NoiseBurst(static_cast<size_t>(4.0 * kRate), 480, 1.0f);
+        phaser.SetSampleRate(kPhaserRate);
+        EffectRig rig(Phaser::kNumInputs, kPhaserRate);
+        const std::vector<float> input = NoiseBurst(static_cast<size_t>(4.0 * kPhaserRate), 480, 1.0f);
         return RunBothChannels(rig, phaser, input, flush);
     };
     const PlainAndFlushed runs = RenderPlainAndFlushed(render);

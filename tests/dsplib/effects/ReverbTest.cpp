@@ -15,7 +15,7 @@ namespace
 
 using namespace effecttest;
 
-constexpr float kRate = 44100.0f;
+constexpr float kReverbRate = 44100.0f;
 
 // Full wet, early reflections off, full stereo width, neutral filters.
 Reverb MakeReverb(float decay, float damping = 0.0005f)
@@ -60,9 +60,9 @@ double Rt60(const std::vector<float>& ir, double rate)
 
 Stereo ImpulseResponse(Reverb& reverb, double seconds)
 {
-    reverb.SetSampleRate(kRate);
-    EffectRig rig(Reverb::kNumInputs, kRate);
-    const std::vector<float> in = Impulse(static_cast<size_t>(seconds * kRate));
+    reverb.SetSampleRate(kReverbRate);
+    EffectRig rig(Reverb::kNumInputs, kReverbRate);
+    const std::vector<float> in = Impulse(static_cast<size_t>(seconds * kReverbRate));
     return rig.Run(reverb, in, in);
 }
 
@@ -77,7 +77,7 @@ TEST(ReverbDecay, ReverberationTimeFollowsTheDecayParameter)
         const double expected = 3.0 * halfLoop / -std::log10(decay);
         Reverb reverb = MakeReverb(decay);
         const Stereo ir = ImpulseResponse(reverb, expected * 1.2 + 0.5);
-        const double measured = Rt60(ir.left, kRate);
+        const double measured = Rt60(ir.left, kReverbRate);
         EXPECT_NEAR(measured, expected, 0.15 * expected) << "decay " << decay;
         EXPECT_GT(measured, previous) << "decay " << decay;
         previous = measured;
@@ -89,7 +89,7 @@ TEST(ReverbStereo, TailChannelsAreDecorrelated)
     Reverb reverb = MakeReverb(0.5f);
     const Stereo ir = ImpulseResponse(reverb, 2.0);
     double lr = 0, ll = 0, rr = 0;
-    for (size_t i = static_cast<size_t>(0.05 * kRate); i < ir.left.size(); ++i)
+    for (size_t i = static_cast<size_t>(0.05 * kReverbRate); i < ir.left.size(); ++i)
     {
         lr += static_cast<double>(ir.left[i]) * ir.right[i];
         ll += static_cast<double>(ir.left[i]) * ir.left[i];
@@ -103,9 +103,9 @@ TEST(ReverbStereo, ZeroWidthGivesIdenticalChannels)
 {
     Reverb reverb = MakeReverb(0.5f);
     reverb.SetParameterPlain(Reverb::kMSMix, 0.0f);
-    reverb.SetSampleRate(kRate);
-    EffectRig rig(Reverb::kNumInputs, kRate);
-    const std::vector<float> noise = Noise(static_cast<size_t>(kRate), 0.5f);
+    reverb.SetSampleRate(kReverbRate);
+    EffectRig rig(Reverb::kNumInputs, kReverbRate);
+    const std::vector<float> noise = Noise(static_cast<size_t>(kReverbRate), 0.5f);
     const Stereo out = rig.Run(reverb, noise, noise);
     for (size_t i = 0; i < out.left.size(); ++i)
         ASSERT_FLOAT_EQ(out.left[i], out.right[i]) << i;
@@ -130,22 +130,22 @@ TEST(ReverbStability, LosslessTankNeitherGrowsNorBreaksDown)
             for (const uint32_t gain :
                  {DattorroCore::kId1, DattorroCore::kId2, DattorroCore::kDd1, DattorroCore::kDd2})
                 reverb.SetParameterPlain(gain, 1.0f);
-        reverb.SetSampleRate(kRate);
-        EffectRig rig(Reverb::kNumInputs, kRate);
-        std::vector<float> in = Noise(static_cast<size_t>(kRate * 12), 0.5f);
-        std::fill(in.begin() + static_cast<long>(kRate / 2), in.end(), 0.0f);
+        reverb.SetSampleRate(kReverbRate);
+        EffectRig rig(Reverb::kNumInputs, kReverbRate);
+        std::vector<float> in = Noise(static_cast<size_t>(kReverbRate * 12), 0.5f);
+        std::fill(in.begin() + static_cast<long>(kReverbRate / 2), in.end(), 0.0f);
         if (c.freeze > 0.0f)
         {
-            rig.Run(reverb, std::vector<float>(in.begin(), in.begin() + static_cast<long>(kRate / 2)));
+            rig.Run(reverb, std::vector<float>(in.begin(), in.begin() + static_cast<long>(kReverbRate / 2)));
             reverb.SetParameterPlain(DattorroCore::kFreeze, 1.0f);
-            in.erase(in.begin(), in.begin() + static_cast<long>(kRate / 2));
+            in.erase(in.begin(), in.begin() + static_cast<long>(kReverbRate / 2));
         }
         const Stereo out = rig.Run(reverb, in, in);
         ASSERT_TRUE(AllFinite(out.left)) << c.what;
         ASSERT_TRUE(AllFinite(out.right)) << c.what;
         auto energy = [&](double from, double to) {
             double e = 0.0;
-            for (size_t i = static_cast<size_t>(from * kRate); i < static_cast<size_t>(to * kRate); ++i)
+            for (size_t i = static_cast<size_t>(from * kReverbRate); i < static_cast<size_t>(to * kReverbRate); ++i)
                 e += static_cast<double>(out.left[i]) * out.left[i];
             return e;
         };
@@ -166,8 +166,8 @@ TEST(ReverbDryWet, DryOnlyPassesTheInputTimesTheOutputGain)
         Reverb reverb = MakeReverb(0.5f);
         reverb.SetParameterPlain(Reverb::kWet, 0.0f);
         reverb.SetParameterPlain(Reverb::kOutputGain, gainDb);
-        reverb.SetSampleRate(kRate);
-        EffectRig rig(Reverb::kNumInputs, kRate);
+        reverb.SetSampleRate(kReverbRate);
+        EffectRig rig(Reverb::kNumInputs, kReverbRate);
         const std::vector<float> in = Noise(rig.Frames() * 20, 0.5f);
         const Stereo out = rig.Run(reverb, in, in);
         const float g = std::pow(10.0f, 0.05f * gainDb);
@@ -187,9 +187,9 @@ TEST(ReverbEarly, EarlyReflectionsAloneAreTheTapPattern)
     reverb.SetParameterPlain(Reverb::kEarlySize, 100.0f);
     reverb.SetParameter(Reverb::kLPBandWith, 1.0f);
     reverb.SetParameter(Reverb::kHPBandWith, 0.0f);
-    reverb.SetSampleRate(kRate);
-    EXPECT_EQ(reverb.GetEarlyTapLength(0, 7), static_cast<int32_t>(2649.0f * (kRate * 3.360102e-05f)));
-    EffectRig rig(Reverb::kNumInputs, kRate);
+    reverb.SetSampleRate(kReverbRate);
+    EXPECT_EQ(reverb.GetEarlyTapLength(0, 7), static_cast<int32_t>(2649.0f * (kReverbRate * 3.360102e-05f)));
+    EffectRig rig(Reverb::kNumInputs, kReverbRate);
     const Stereo out = rig.Run(reverb, Impulse(8192), std::vector<float>(8192, 0.0f));
     const size_t tap = static_cast<size_t>(reverb.GetEarlyTapLength(0, 7));
     // The strongest echo near the longest tap carries its 0.1 gain.
@@ -206,8 +206,8 @@ TEST(ReverbEarly, EarlyReflectionsAloneAreTheTapPattern)
 TEST(ReverbInputs, MissingRightInputIsTreatedAsMono)
 {
     Reverb reverb = MakeReverb(0.5f);
-    reverb.SetSampleRate(kRate);
-    EffectRig rig(Reverb::kNumInputs, kRate);
+    reverb.SetSampleRate(kReverbRate);
+    EffectRig rig(Reverb::kNumInputs, kReverbRate);
     rig.RemoveRightInput();
     const Stereo out = rig.Run(reverb, Noise(rig.Frames() * 50, 0.5f));
     ASSERT_TRUE(AllFinite(out.left));
@@ -221,9 +221,9 @@ TEST(ReverbDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
         Reverb reverb = MakeReverb(0.3f, 0.9f);
         reverb.SetParameterPlain(Reverb::kEarlyON, 1.0f);
         reverb.SetParameterPlain(Reverb::kEarlyMix, 0.5f);
-        reverb.SetSampleRate(kRate);
-        EffectRig rig(Reverb::kNumInputs, kRate);
-        const std::vector<float> in = NoiseBurst(static_cast<size_t>(kRate * 3), 2000, 1e-12f);
+        reverb.SetSampleRate(kReverbRate);
+        EffectRig rig(Reverb::kNumInputs, kReverbRate);
+        const std::vector<float> in = NoiseBurst(static_cast<size_t>(kReverbRate * 3), 2000, 1e-12f);
         return RunBothChannels(rig, reverb, in, flush);
     };
     const PlainAndFlushed runs = RenderPlainAndFlushed(render);
@@ -256,8 +256,8 @@ TEST(PlateCore, SteppedAndRangeBoundValuesAreHeldToTheirRecords)
         DattorroCore core;
         core.SetParameterPlain(DattorroCore::kInterpType, c.plain);
         core.SetParameterPlain(DattorroCore::kSize, 50.0f); // beyond the lines' capacity
-        core.SetSampleRate(kRate);
-        EffectRig rig(DattorroCore::kNumInputs, kRate);
+        core.SetSampleRate(kReverbRate);
+        EffectRig rig(DattorroCore::kNumInputs, kReverbRate);
         const Stereo out = rig.Run(core, Noise(rig.Frames() * 100, 0.5f));
         EXPECT_EQ(core.GetInterpolation(), c.interpolation) << c.plain;
         EXPECT_FLOAT_EQ(core.GetSizeValue(), 1.0f);

@@ -16,7 +16,7 @@ namespace
 
 using namespace effecttest;
 
-constexpr float kRate = 48000.0f;
+constexpr float kStereoPanRate = 48000.0f;
 
 // The LFO stands still (rate 0 Hz) at a start phase of 90 degrees: the left
 // output holds +1, the right one (180 degrees on) -1.
@@ -65,8 +65,8 @@ TEST_P(StereoPanLaw, SettledGainsFollowThePanLaw)
     pan.SetParameterPlain(StereoPan::kOwnOffset + StereoPan::kPanMode, c.panMode);
     pan.SetParameterPlain(StereoPan::kOwnOffset + StereoPan::kAmount, c.amount);
     pan.SetParameter(StereoPan::kOwnOffset + StereoPan::kInvert, c.invert ? 1.0f : 0.0f);
-    pan.SetSampleRate(kRate);
-    EffectRig rig(StereoPan::kNumInputs, kRate);
+    pan.SetSampleRate(kStereoPanRate);
+    EffectRig rig(StereoPan::kNumInputs, kStereoPanRate);
     const Stereo out = rig.Run(pan, std::vector<float>(48000, 1.0f), std::vector<float>(48000, 1.0f));
     EXPECT_NEAR(out.left.back(), c.left, 1e-4) << c.name;
     EXPECT_NEAR(out.right.back(), c.right, 1e-4) << c.name;
@@ -97,8 +97,8 @@ TEST(StereoPanMovement, LinearGainsSwingInOppositePhase)
     StereoPan pan;
     pan.SetParameterPlain(StereoPan::kLfoOffset + LFO::kRateUnSynced, 2.0f);
     pan.SetParameterPlain(StereoPan::kOwnOffset + StereoPan::kAmount, 1.0f);
-    pan.SetSampleRate(kRate);
-    EffectRig rig(StereoPan::kNumInputs, kRate);
+    pan.SetSampleRate(kStereoPanRate);
+    EffectRig rig(StereoPan::kNumInputs, kStereoPanRate);
     const Stereo out = rig.Run(pan, std::vector<float>(96000, 1.0f), std::vector<float>(96000, 1.0f));
     float lo = 10.0f, hi = -10.0f;
     for (size_t i = 24000; i < out.left.size(); ++i)
@@ -116,8 +116,8 @@ TEST(StereoPanMovement, AmountModulationInputDeepensThePan)
 {
     StereoPan pan;
     HoldLfoAtPeak(pan);
-    pan.SetSampleRate(kRate);
-    EffectRig rig(StereoPan::kNumInputs, kRate);
+    pan.SetSampleRate(kStereoPanRate);
+    EffectRig rig(StereoPan::kNumInputs, kStereoPanRate);
     rig.Modulate(StereoPan::kAmountInput, 1.0f);
     const Stereo out = rig.Run(pan, std::vector<float>(48000, 1.0f), std::vector<float>(48000, 1.0f));
     EXPECT_NEAR(out.left.back(), 2.0f, 1e-4f);
@@ -146,13 +146,13 @@ TEST_P(StereoPanLoMono, BassStaysCentredWhileTheRestIsPanned)
     HoldLfoAtPeak(pan);
     pan.SetParameterPlain(StereoPan::kOwnOffset + StereoPan::kAmount, 1.0f);
     pan.SetParameter(StereoPan::kOwnOffset + StereoPan::kLoMono, 1.0f);
-    pan.SetSampleRate(kRate);
-    EffectRig rig(StereoPan::kNumInputs, kRate);
-    const std::vector<float> tone = Sine(c.frequency, kRate, 0.5, 96000);
+    pan.SetSampleRate(kStereoPanRate);
+    EffectRig rig(StereoPan::kNumInputs, kStereoPanRate);
+    const std::vector<float> tone = Sine(c.frequency, kStereoPanRate, 0.5, 96000);
     const Stereo out = rig.Run(pan, tone, tone);
     EXPECT_NEAR(pan.GetCutoffInUse(), 150.0f, 1e-3f);
-    EXPECT_NEAR(ToneAmplitude(out.left, 48000, c.frequency, kRate), c.expectedLeft, c.tolerance) << c.frequency;
-    EXPECT_NEAR(ToneAmplitude(out.right, 48000, c.frequency, kRate), c.expectedRight, c.tolerance) << c.frequency;
+    EXPECT_NEAR(ToneAmplitude(out.left, 48000, c.frequency, kStereoPanRate), c.expectedLeft, c.tolerance) << c.frequency;
+    EXPECT_NEAR(ToneAmplitude(out.right, 48000, c.frequency, kStereoPanRate), c.expectedRight, c.tolerance) << c.frequency;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, StereoPanLoMono,
@@ -165,10 +165,10 @@ INSTANTIATE_TEST_SUITE_P(Bands, StereoPanLoMono,
 TEST(StereoPanRouting, SourcesFollowTheCurrentBlockBuffers)
 {
     StereoPan pan;
-    pan.SetSampleRate(kRate);
-    EffectRig first(StereoPan::kNumInputs, kRate);
+    pan.SetSampleRate(kStereoPanRate);
+    EffectRig first(StereoPan::kNumInputs, kStereoPanRate);
     first.Run(pan, std::vector<float>(480, 0.25f), std::vector<float>(480, 0.25f));
-    EffectRig second(StereoPan::kNumInputs, kRate);
+    EffectRig second(StereoPan::kNumInputs, kStereoPanRate);
     const Stereo out = second.Run(pan, std::vector<float>(480, -0.5f), std::vector<float>(480, 0.75f));
     EXPECT_FLOAT_EQ(out.left.back(), -0.5f);
     EXPECT_FLOAT_EQ(out.right.back(), 0.75f);
@@ -187,8 +187,8 @@ TEST(StereoPanRouting, MissingRightInputPansTheLeftSignal)
     StereoPan pan;
     HoldLfoAtPeak(pan);
     pan.SetParameterPlain(StereoPan::kOwnOffset + StereoPan::kAmount, 0.5f);
-    pan.SetSampleRate(kRate);
-    EffectRig rig(StereoPan::kNumInputs, kRate);
+    pan.SetSampleRate(kStereoPanRate);
+    EffectRig rig(StereoPan::kNumInputs, kStereoPanRate);
     rig.RemoveRightInput();
     const Stereo out = rig.Run(pan, std::vector<float>(48000, 1.0f));
     EXPECT_NEAR(out.left.back(), 1.5f, 1e-4f);

@@ -15,7 +15,7 @@ namespace
 
 using namespace effecttest;
 
-constexpr float kRate = 48000.0f;
+constexpr float kTubeScreamer808Rate = 48000.0f;
 
 TubeScreamer808 MakePedal(float drive, float tone, float level = 1.0f, float dryWet = 1.0f)
 {
@@ -38,7 +38,7 @@ struct SineResponse
     float negativePeak;
 };
 
-SineResponse MeasureSine(TubeScreamer808& pedal, double frequency, double amplitude, float rate = kRate)
+SineResponse MeasureSine(TubeScreamer808& pedal, double frequency, double amplitude, float rate = kTubeScreamer808Rate)
 {
     pedal.SetSampleRate(rate);
     EffectRig rig(TubeScreamer808::kNumInputs, rate);
@@ -88,8 +88,8 @@ TEST(TubeScreamer808Mix, DryOnlyReturnsTheInputWhateverTheInputGain)
     {
         TubeScreamer808 pedal = MakePedal(1.0f, 0.5f, 1.0f, 0.0f);
         pedal.SetParameterPlain(TubeScreamer808::kInGainCompensated, inGain);
-        pedal.SetSampleRate(kRate);
-        EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+        pedal.SetSampleRate(kTubeScreamer808Rate);
+        EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
         const std::vector<float> left = Noise(960, 0.9f, 1);
         const std::vector<float> right = Noise(960, 0.9f, 2);
         const Stereo out = rig.Run(pedal, left, right);
@@ -161,10 +161,10 @@ TEST(TubeScreamer808Level, LevelScalesTheModelledSignalLinearly)
     TubeScreamer808 full = MakePedal(0.7f, 0.3f, 1.0f);
     TubeScreamer808 half = MakePedal(0.7f, 0.3f, 0.5f);
     TubeScreamer808 off = MakePedal(0.7f, 0.3f, 0.0f);
-    full.SetSampleRate(kRate);
-    half.SetSampleRate(kRate);
-    off.SetSampleRate(kRate);
-    EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+    full.SetSampleRate(kTubeScreamer808Rate);
+    half.SetSampleRate(kTubeScreamer808Rate);
+    off.SetSampleRate(kTubeScreamer808Rate);
+    EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
     const Stereo a = rig.Run(full, input);
     const Stereo b = rig.Run(half, input);
     const Stereo c = rig.Run(off, input);
@@ -213,9 +213,9 @@ TEST(TubeScreamer808Indicator, LightsOnlyForASignalAndSomeDrive)
     for (const auto& c : cases)
     {
         TubeScreamer808 pedal = MakePedal(c.drive, 0.5f);
-        pedal.SetSampleRate(kRate);
-        EffectRig rig(TubeScreamer808::kNumInputs, kRate);
-        rig.Run(pedal, Sine(500.0, kRate, c.amplitude, 48000));
+        pedal.SetSampleRate(kTubeScreamer808Rate);
+        EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
+        rig.Run(pedal, Sine(500.0, kTubeScreamer808Rate, c.amplitude, 48000));
         const float led = pedal.GetParameter(TubeScreamer808::kClippingLED);
         EXPECT_GE(led, c.low) << c.amplitude << " " << c.drive;
         EXPECT_LE(led, c.high) << c.amplitude << " " << c.drive;
@@ -228,8 +228,8 @@ TEST(TubeScreamer808Channels, MonoWritesTheLeftResultToTheRightOutput)
     {
         TubeScreamer808 pedal = MakePedal(0.6f, 0.4f, 0.8f, 0.7f);
         pedal.SetParameter(TubeScreamer808::kStereo, stereo);
-        pedal.SetSampleRate(kRate);
-        EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+        pedal.SetSampleRate(kTubeScreamer808Rate);
+        EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
         const Stereo out = rig.Run(pedal, Noise(480, 0.5f, 1), Noise(480, 0.5f, 2));
         EXPECT_EQ(pedal.GetChannelCount(), 1u);
         EXPECT_EQ(out.right, out.left) << stereo;
@@ -239,8 +239,8 @@ TEST(TubeScreamer808Channels, MonoWritesTheLeftResultToTheRightOutput)
 TEST(TubeScreamer808Channels, AbsentRightInputGivesMonoRightOutput)
 {
     TubeScreamer808 pedal = MakePedal(0.6f, 0.4f);
-    pedal.SetSampleRate(kRate);
-    EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+    pedal.SetSampleRate(kTubeScreamer808Rate);
+    EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
     rig.RemoveRightInput();
     const Stereo out = rig.Run(pedal, Noise(480, 0.5f, 1));
     EXPECT_EQ(out.right, out.left);
@@ -278,8 +278,8 @@ TEST(TubeScreamer808Smoothing, OneTickPerEngineBlockAtEveryRate)
 TEST(TubeScreamer808Smoothing, AfterAResetTheFirstBlockUsesTheStoredValues)
 {
     TubeScreamer808 pedal = MakePedal(0.7f, 0.3f);
-    pedal.SetSampleRate(kRate);
-    EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+    pedal.SetSampleRate(kTubeScreamer808Rate);
+    EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
     rig.Run(pedal, std::vector<float>(rig.Frames(), 0.0f));
     EXPECT_FLOAT_EQ(pedal.GetDriveInUse(), 0.7f);
     EXPECT_FLOAT_EQ(pedal.GetToneInUse(), 0.3f);
@@ -291,15 +291,15 @@ TEST(TubeScreamer808Smoothing, ToneZeroAfterARateChangeUsesTheToneZeroFilter)
     // brings the position back to 0.
     const std::vector<float> input = Noise(4800, 0.3f);
     TubeScreamer808 used = MakePedal(0.5f, 0.8f);
-    used.SetSampleRate(kRate);
-    EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+    used.SetSampleRate(kTubeScreamer808Rate);
+    EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
     rig.Run(used, input);
     used.SetParameter(TubeScreamer808::kTone, 0.0f);
-    used.SetSampleRate(kRate);
+    used.SetSampleRate(kTubeScreamer808Rate);
     const Stereo afterReset = rig.Run(used, input);
 
     TubeScreamer808 fresh = MakePedal(0.5f, 0.0f);
-    fresh.SetSampleRate(kRate);
+    fresh.SetSampleRate(kTubeScreamer808Rate);
     const Stereo reference = rig.Run(fresh, input);
     EXPECT_EQ(afterReset.left, reference.left);
 }
@@ -311,8 +311,8 @@ TEST(TubeScreamer808Extremes, EveryParameterAtItsRangeEndsGivesFiniteOutput)
         {
             TubeScreamer808 pedal = MakePedal(0.5f, 0.5f, 0.5f, 1.0f);
             pedal.SetParameter(index, end);
-            pedal.SetSampleRate(kRate);
-            EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+            pedal.SetSampleRate(kTubeScreamer808Rate);
+            EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
             const Stereo out = rig.Run(pedal, Noise(4800, 1.0f), Noise(4800, 1.0f, 3));
             EXPECT_TRUE(AllFinite(out.left) && AllFinite(out.right)) << pedal.GetParameterName(index) << " = " << end;
         }
@@ -329,8 +329,8 @@ TEST(TubeScreamer808Extremes, EveryParameterAtItsRangeEndsGivesFiniteOutput)
     {
         TubeScreamer808 pedal = MakePedal(0.5f, 0.5f);
         pedal.SetParameterPlain(c.index, c.plain);
-        pedal.SetSampleRate(kRate);
-        EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+        pedal.SetSampleRate(kTubeScreamer808Rate);
+        EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
         const Stereo out = rig.Run(pedal, Noise(4800, 1.0f));
         EXPECT_TRUE(AllFinite(out.left)) << pedal.GetParameterName(c.index) << " = " << c.plain;
         EXPECT_LT(PeakOf(out.left), 100.0f) << pedal.GetParameterName(c.index) << " = " << c.plain;
@@ -341,8 +341,8 @@ TEST(TubeScreamer808Denormals, TailIsBitIdenticalWithAndWithoutFlushing)
 {
     auto render = [](bool flush) {
         TubeScreamer808 pedal = MakePedal(0.6f, 0.7f, 1.0f, 0.8f);
-        pedal.SetSampleRate(kRate);
-        EffectRig rig(TubeScreamer808::kNumInputs, kRate);
+        pedal.SetSampleRate(kTubeScreamer808Rate);
+        EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
         const std::vector<float> input = NoiseBurst(96000, 480, 0.9f);
         return RunBothChannels(rig, pedal, input, flush);
     };

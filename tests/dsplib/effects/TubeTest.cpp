@@ -51,13 +51,13 @@ std::vector<float> Ramp(float from, float to, size_t count)
     return x;
 }
 
-struct CurveCase
+struct TubeCurveCase
 {
     float q;
     float d;
 };
 
-class TubeCurve : public ::testing::TestWithParam<CurveCase>
+class TubeCurve : public ::testing::TestWithParam<TubeCurveCase>
 {
 };
 
@@ -109,8 +109,8 @@ TEST_P(TubeCurve, SilenceStaysSilentAndTheWorkPointGivesOneOverDrive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tube, TubeCurve,
-                         ::testing::Values(CurveCase{-1.0f, 1.0f}, CurveCase{-0.2f, 5.0f}, CurveCase{0.0f, 2.0f},
-                                           CurveCase{0.3f, 10.0f}, CurveCase{1.0f, 1.0f}, CurveCase{-0.5f, 50.0f}));
+                         ::testing::Values(TubeCurveCase{-1.0f, 1.0f}, TubeCurveCase{-0.2f, 5.0f}, TubeCurveCase{0.0f, 2.0f},
+                                           TubeCurveCase{0.3f, 10.0f}, TubeCurveCase{1.0f, 1.0f}, TubeCurveCase{-0.5f, 50.0f}));
 
 TEST(TubeClipping, PositiveSidePassesNegativeSideFlattensAndDriveSharpensTheKnee)
 {

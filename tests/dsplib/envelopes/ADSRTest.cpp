@@ -119,7 +119,7 @@ double StageLengthTolerance(double frames)
 // ---------------------------------------------------------------------------
 // Stage timing against the analytic piecewise-linear envelope.
 
-struct TimingCase
+struct ADSRTimingCase
 {
     float rate;
     float attack;
@@ -128,13 +128,13 @@ struct TimingCase
     float release;
 };
 
-class ADSRTiming : public ::testing::TestWithParam<TimingCase>
+class ADSRTiming : public ::testing::TestWithParam<ADSRTimingCase>
 {
 };
 
 TEST_P(ADSRTiming, LinearStagesFollowTheirAnalyticLengths)
 {
-    const TimingCase c = GetParam();
+    const ADSRTimingCase c = GetParam();
     EnvelopeRig rig(c.rate);
     rig.Linear();
     rig.Plain(ADSR::kAttack, c.attack);
@@ -183,11 +183,11 @@ TEST_P(ADSRTiming, LinearStagesFollowTheirAnalyticLengths)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ADSRTiming,
-                         ::testing::Values(TimingCase{44100.0f, 0.05f, 0.1f, 0.5f, 0.2f},
-                                           TimingCase{48000.0f, 0.02f, 0.3f, 0.25f, 0.1f},
-                                           TimingCase{96000.0f, 0.1f, 0.05f, 0.75f, 0.3f},
-                                           TimingCase{192000.0f, 0.05f, 0.1f, 0.6f, 0.15f}),
-                         [](const ::testing::TestParamInfo<TimingCase>& info) {
+                         ::testing::Values(ADSRTimingCase{44100.0f, 0.05f, 0.1f, 0.5f, 0.2f},
+                                           ADSRTimingCase{48000.0f, 0.02f, 0.3f, 0.25f, 0.1f},
+                                           ADSRTimingCase{96000.0f, 0.1f, 0.05f, 0.75f, 0.3f},
+                                           ADSRTimingCase{192000.0f, 0.05f, 0.1f, 0.6f, 0.15f}),
+                         [](const ::testing::TestParamInfo<ADSRTimingCase>& info) {
                              return "At" + std::to_string(static_cast<int>(info.param.rate)) + "Hz";
                          });
 
@@ -210,19 +210,19 @@ TEST(ADSR, OneSecondLinearAttackRisesByOneOverTheRatePerFrame)
 // ---------------------------------------------------------------------------
 // Curve shapes against e^(c x) normalised.
 
-struct CurveCase
+struct ADSRCurveCase
 {
     uint32_t curveIndex; // kAttackCurve, kDecayCurve or kReleaseCurve
     float curve;
 };
 
-class ADSRCurves : public ::testing::TestWithParam<CurveCase>
+class ADSRCurves : public ::testing::TestWithParam<ADSRCurveCase>
 {
 };
 
 TEST_P(ADSRCurves, StageFollowsTheNormalisedExponential)
 {
-    const CurveCase c = GetParam();
+    const ADSRCurveCase c = GetParam();
     const float rate = 48000.0f;
     const float stageTime = 0.05f;
     const double stageFrames = stageTime * rate;
@@ -264,15 +264,15 @@ TEST_P(ADSRCurves, StageFollowsTheNormalisedExponential)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ADSRCurves,
-                         ::testing::Values(CurveCase{ADSR::kAttackCurve, -6.0f}, CurveCase{ADSR::kAttackCurve, 4.0f},
-                                           CurveCase{ADSR::kAttackCurve, -20.0f},
-                                           CurveCase{ADSR::kAttackCurve, 20.0f},
-                                           CurveCase{ADSR::kAttackCurve, 0.5f},
-                                           CurveCase{ADSR::kDecayCurve, -4.5f}, CurveCase{ADSR::kDecayCurve, 3.0f},
-                                           CurveCase{ADSR::kDecayCurve, 0.0f},
-                                           CurveCase{ADSR::kReleaseCurve, -5.0f},
-                                           CurveCase{ADSR::kReleaseCurve, 8.0f},
-                                           CurveCase{ADSR::kReleaseCurve, 0.0f}));
+                         ::testing::Values(ADSRCurveCase{ADSR::kAttackCurve, -6.0f}, ADSRCurveCase{ADSR::kAttackCurve, 4.0f},
+                                           ADSRCurveCase{ADSR::kAttackCurve, -20.0f},
+                                           ADSRCurveCase{ADSR::kAttackCurve, 20.0f},
+                                           ADSRCurveCase{ADSR::kAttackCurve, 0.5f},
+                                           ADSRCurveCase{ADSR::kDecayCurve, -4.5f}, ADSRCurveCase{ADSR::kDecayCurve, 3.0f},
+                                           ADSRCurveCase{ADSR::kDecayCurve, 0.0f},
+                                           ADSRCurveCase{ADSR::kReleaseCurve, -5.0f},
+                                           ADSRCurveCase{ADSR::kReleaseCurve, 8.0f},
+                                           ADSRCurveCase{ADSR::kReleaseCurve, 0.0f}));
 
 TEST(ADSR, NegativeCurvesRiseFastFirstAndPositiveCurvesSlowFirst)
 {
@@ -622,23 +622,23 @@ TEST_P(ADSRRangeEnds, OutputStaysFiniteAndInTheUnitRange)
     }
 }
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kADSRNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ADSRRangeEnds,
     ::testing::Values(RangeEndCase{"zero times", 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f},
                       RangeEndCase{"negative times", -1.0f, -2.0f, -3.0f, 0.5f, -20.0f, 0.0f},
-                      RangeEndCase{"NaN times", kNaN, kNaN, kNaN, 0.5f, 20.0f, 0.0f},
+                      RangeEndCase{"NaN times", kADSRNaN, kADSRNaN, kADSRNaN, 0.5f, 20.0f, 0.0f},
                       RangeEndCase{"infinite times", kInf, kInf, kInf, 0.5f, 3.0f, 0.0f},
                       RangeEndCase{"steepest negative curve", 0.001f, 0.001f, 0.001f, 0.0f, -20.0f, 0.0f},
                       RangeEndCase{"steepest positive curve", 0.001f, 0.001f, 0.001f, 1.0f, 20.0f, 0.0f},
                       RangeEndCase{"near-zero curve", 0.001f, 0.001f, 0.001f, 0.5f, 2e-5f, 0.0f},
                       RangeEndCase{"sustain beyond range", 0.001f, 0.001f, 0.001f, 7.0f, -3.0f, 0.0f},
-                      RangeEndCase{"NaN sustain", 0.001f, 0.001f, 0.001f, kNaN, -3.0f, 0.0f},
+                      RangeEndCase{"NaN sustain", 0.001f, 0.001f, 0.001f, kADSRNaN, -3.0f, 0.0f},
                       RangeEndCase{"full positive modulation", 0.001f, 0.001f, 0.001f, 0.5f, 0.0f, 1.0f},
                       RangeEndCase{"full negative modulation", 0.001f, 0.001f, 0.001f, 0.5f, 0.0f, -1.0f},
-                      RangeEndCase{"NaN modulation", 0.001f, 0.001f, 0.001f, 0.5f, -5.0f, kNaN}),
+                      RangeEndCase{"NaN modulation", 0.001f, 0.001f, 0.001f, 0.5f, -5.0f, kADSRNaN}),
     [](const ::testing::TestParamInfo<RangeEndCase>& info) {
         std::string name = info.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');

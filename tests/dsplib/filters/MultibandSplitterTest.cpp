@@ -216,20 +216,20 @@ INSTANTIATE_TEST_SUITE_P(HostRates, MultibandSplitterRates,
 // mid band: mid = LP2(HP1(x)), high = HP2(x).
 TEST(MultibandSplitterBands, BothCrossoversGiveTheThreeBandExpressions)
 {
-    constexpr float kRate = 48000.0f;
+    constexpr float kMultibandSplitterRate = 48000.0f;
     constexpr float kF1 = 200.0f;
     constexpr float kF2 = 2000.0f;
     MultibandSplitter splitter = MakeSplitter(kF1, kF2, true, true);
-    splitter.SetSampleRate(kRate);
-    SplitterRig rig(kRate);
+    splitter.SetSampleRate(kMultibandSplitterRate);
+    SplitterRig rig(kMultibandSplitterRate);
     const Bands bands = rig.Run(splitter, Impulse(48000), Impulse(48000));
     for (const double f : {50.0, 200.0, 630.0, 2000.0, 8000.0})
     {
         SCOPED_TRACE(f);
-        EXPECT_NEAR(std::abs(ResponseAt(bands[0], f, kRate)), LinkwitzRileyLow(f, kF1, kRate), 1e-3);
-        EXPECT_NEAR(std::abs(ResponseAt(bands[2], f, kRate)),
-                    LinkwitzRileyHigh(f, kF1, kRate) * LinkwitzRileyLow(f, kF2, kRate), 1e-3);
-        EXPECT_NEAR(std::abs(ResponseAt(bands[4], f, kRate)), LinkwitzRileyHigh(f, kF2, kRate), 1e-3);
+        EXPECT_NEAR(std::abs(ResponseAt(bands[0], f, kMultibandSplitterRate)), LinkwitzRileyLow(f, kF1, kMultibandSplitterRate), 1e-3);
+        EXPECT_NEAR(std::abs(ResponseAt(bands[2], f, kMultibandSplitterRate)),
+                    LinkwitzRileyHigh(f, kF1, kMultibandSplitterRate) * LinkwitzRileyLow(f, kF2, kMultibandSplitterRate), 1e-3);
+        EXPECT_NEAR(std::abs(ResponseAt(bands[4], f, kMultibandSplitterRate)), LinkwitzRileyHigh(f, kF2, kMultibandSplitterRate), 1e-3);
     }
 }
 

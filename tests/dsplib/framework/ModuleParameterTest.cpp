@@ -17,7 +17,7 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kModuleParameterNaN = std::numeric_limits<float>::quiet_NaN();
 
 ModuleParameter Discrete(uint32_t count, float start, float step)
 {
@@ -52,7 +52,7 @@ TEST(ModuleParameter, ConvertsNormalisedToPlainByKind)
         {"discrete 5 from 0: at 1", [] { return Discrete(5, 0, 1); }, 1.0f, 4.0f},
         {"discrete 5 from 0: beyond 1", [] { return Discrete(5, 0, 1); }, 3.0f, 4.0f},
         {"discrete: below 0 stays on the range", [] { return Discrete(5, 0, 1); }, -0.5f, 0.0f},
-        {"discrete: NaN stays on the range", [] { return Discrete(5, 0, 1); }, kNaN, 0.0f},
+        {"discrete: NaN stays on the range", [] { return Discrete(5, 0, 1); }, kModuleParameterNaN, 0.0f},
         {"discrete step 0.5 from 1", [] { return Discrete(4, 1, 0.5f); }, 0.6f, 2.0f},
         {"descending discrete: 0 gives the start", [] { return Discrete(3, 10, -2); }, 0.0f, 10.0f},
         {"descending discrete: middle", [] { return Discrete(3, 10, -2); }, 0.5f, 8.0f},
@@ -62,7 +62,7 @@ TEST(ModuleParameter, ConvertsNormalisedToPlainByKind)
         {"linear 0..100", [] { return Mapped(1, false, 0, 100); }, 0.25f, 25.0f},
         {"inverted linear 0..100", [] { return Mapped(1, true, 0, 100); }, 0.25f, 75.0f},
         {"linear clamps above 1", [] { return Mapped(1, false, 0, 100); }, 1.5f, 100.0f},
-        {"linear clamps NaN to the low end", [] { return Mapped(1, false, 0, 100); }, kNaN, 0.0f},
+        {"linear clamps NaN to the low end", [] { return Mapped(1, false, 0, 100); }, kModuleParameterNaN, 0.0f},
         {"linear -1..1 centre", [] { return Mapped(1, false, -1, 1); }, 0.5f, 0.0f},
         {"exponential curve 3 over 20..20000", [] { return Mapped(4, false, 20, 20000, 3.0f); }, 0.5f,
          static_cast<float>(20.0 + 19980.0 * ExpShape(0.5, 3.0))},
@@ -96,7 +96,7 @@ TEST(ModuleParameter, ConvertsPlainToNormalisedByKind)
         {"identity unclamped", [] { return Mapped(0, false, 0, 1); }, 1.5f, 1.5f},
         {"linear", [] { return Mapped(1, false, 0, 100); }, 25.0f, 0.25f},
         {"linear clamps into the range", [] { return Mapped(1, false, 0, 100); }, 150.0f, 1.0f},
-        {"linear clamps NaN to the low end", [] { return Mapped(1, false, 0, 100); }, kNaN, 0.0f},
+        {"linear clamps NaN to the low end", [] { return Mapped(1, false, 0, 100); }, kModuleParameterNaN, 0.0f},
         {"inverted linear", [] { return Mapped(1, true, 0, 100); }, 75.0f, 0.25f},
         {"linear over a falling range", [] { return Mapped(1, false, 10, 0); }, 2.5f, 0.75f},
         {"linear -1..1 neutral", [] { return Mapped(1, false, -1, 1); }, 0.0f, 0.5f},
@@ -359,7 +359,7 @@ TEST_F(ModulationTest, ApplyModulationBringsAStaleNormalisedValueUpToDateFirst)
 {
     mRecord.SetPlainValue(2.0f);
     EXPECT_FLOAT_EQ(mRecord.ApplyModulation(0.1f), 3.0f);
-    EXPECT_FLOAT_EQ(mRecord.ApplyModulation(kNaN), 0.0f);
+    EXPECT_FLOAT_EQ(mRecord.ApplyModulation(kModuleParameterNaN), 0.0f);
 }
 
 } // namespace

@@ -10,14 +10,14 @@ namespace Velkaro::dsp
 namespace
 {
 
-struct TimingCase
+struct SmootherTimingCase
 {
     double rate;
     uint32_t interval;
     double time;
 };
 
-const TimingCase kTimings[] = {
+const SmootherTimingCase kTimings[] = {
     {44100.0, 1, 0.01}, {48000.0, 1, 0.01}, {96000.0, 1, 0.05}, {22050.0, 4, 0.02}, {192000.0, 48, 0.1},
 };
 

@@ -18,7 +18,7 @@ using testing::BlockHarness;
 using testing::ProbeGenerator;
 using testing::RunSteps;
 
-constexpr float kRate = 48000.0f;
+constexpr float kIGeneratorRate = 48000.0f;
 
 void SetFree(ProbeGenerator& g, float hz)
 {
@@ -110,12 +110,12 @@ TEST(IGeneratorTest, SyncedRateCyclesFollowTheTempo)
         // loop runs on its own clock.
         g.SetParameterPlain(IGenerator::kMode, c.playing ? 2.0f : 1.0f);
         SetSynced(g, c.index, c.type);
-        g.SetSampleRate(kRate);
-        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        g.SetSampleRate(kIGeneratorRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
         h.SetTransport(c.tempo, c.playing);
         const double period = SyncedPeriod(IGenerator::DefaultSyncTable()[static_cast<size_t>(c.index)],
-                                           c.type, c.tempo, kRate);
-        RunSteps(g, h, kRate, static_cast<size_t>(3.0 * period) + 2);
+                                           c.type, c.tempo, kIGeneratorRate);
+        RunSteps(g, h, kIGeneratorRate, static_cast<size_t>(3.0 * period) + 2);
 
         const auto triggers = g.TriggerSteps();
         ASSERT_GE(triggers.size(), 3u);
@@ -148,8 +148,8 @@ TEST(IGeneratorTest, ReportsCyclesPerSecond)
             SetSynced(g, c.value, c.type);
         else
             SetFree(g, c.value);
-        g.SetSampleRate(kRate);
-        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        g.SetSampleRate(kIGeneratorRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
         h.SetTransport(120.0f, false);
         g.Process(h.Block());
         EXPECT_EQ(g.IsSynced(), c.synced);
@@ -162,9 +162,9 @@ TEST(IGeneratorTest, OneShotPlaysOneCycleThenRestsJustBelowItsStart)
     ProbeGenerator g;
     g.SetParameterPlain(IGenerator::kMode, 0.0f);
     SetFree(g, 100.0f); // 480 samples
-    g.SetSampleRate(kRate);
-    BlockHarness h(2, 2, GetEngineBlockSize(kRate));
-    RunSteps(g, h, kRate, 2000);
+    g.SetSampleRate(kIGeneratorRate);
+    BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
+    RunSteps(g, h, kIGeneratorRate, 2000);
 
     EXPECT_EQ(g.TriggerSteps(), std::vector<size_t>{0});
     // The step that ends the cycle still reports its count; the resting
@@ -178,7 +178,7 @@ TEST(IGeneratorTest, OneShotPlaysOneCycleThenRestsJustBelowItsStart)
     // A new gate-on plays the cycle again from the start.
     const size_t gate = g.mPhases.size();
     g.SetParameter(IGenerator::kGateIn, 1.0f);
-    RunSteps(g, h, kRate, gate + 2000);
+    RunSteps(g, h, kIGeneratorRate, gate + 2000);
     const auto triggers = g.TriggerSteps();
     ASSERT_EQ(triggers.size(), 2u);
     EXPECT_EQ(triggers[1], gate);
@@ -200,12 +200,12 @@ TEST(IGeneratorTest, GateOnRestartsTheCycleExceptWhenFreeRunning)
         ProbeGenerator g;
         g.SetParameterPlain(IGenerator::kMode, c.mode);
         SetFree(g, 100.0f);
-        g.SetSampleRate(kRate);
-        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
-        RunSteps(g, h, kRate, 1000); // 21 blocks of 48: 1008 steps, mid-cycle
+        g.SetSampleRate(kIGeneratorRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
+        RunSteps(g, h, kIGeneratorRate, 1000); // 21 blocks of 48: 1008 steps, mid-cycle
         const size_t gate = g.mPhases.size();
         g.SetParameter(IGenerator::kGateIn, 1.0f);
-        RunSteps(g, h, kRate, gate + 1);
+        RunSteps(g, h, kIGeneratorRate, gate + 1);
 
         EXPECT_EQ(g.mTriggers[gate] > 0.5f, c.restarts);
         const float expectedPhase = c.restarts ? 0.0f : 0.1f; // 1008 / 480 = 2.1 cycles
@@ -227,12 +227,12 @@ TEST(IGeneratorTest, TransportStartRestartsOnlyTheFreeRunningMode)
         ProbeGenerator g;
         g.SetParameterPlain(IGenerator::kMode, c.mode);
         SetFree(g, 100.0f);
-        g.SetSampleRate(kRate);
-        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
-        RunSteps(g, h, kRate, 1000);
+        g.SetSampleRate(kIGeneratorRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
+        RunSteps(g, h, kIGeneratorRate, 1000);
         const size_t start = g.mPhases.size();
         h.SetTransport(120.0f, true);
-        RunSteps(g, h, kRate, start + 1);
+        RunSteps(g, h, kIGeneratorRate, start + 1);
         EXPECT_EQ(g.mTriggers[start] > 0.5f, c.restarts);
         EXPECT_NEAR(g.mPhases[start], c.restarts ? 0.0f : 0.1f, 1e-5f);
     }
@@ -275,12 +275,12 @@ TEST(IGeneratorTest, KeyboardTrackingScalesTheRateByTheNoteOverMiddleC)
         g.SetParameterPlain(IGenerator::kKbTrackingAmount, c.amount);
         g.SetParameterPlain(IGenerator::kKbTrackingFreq, c.noteHz);
         g.SetKeyboardTrackingModulation(c.modulationEnabled, 1);
-        g.SetSampleRate(kRate);
-        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        g.SetSampleRate(kIGeneratorRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
         h.SetTransport(120.0f, false);
-        const double base = c.synced ? SyncedPeriod(0.25f, 0.0f, 120.0f, kRate) : 480.0;
+        const double base = c.synced ? SyncedPeriod(0.25f, 0.0f, 120.0f, kIGeneratorRate) : 480.0;
         const double period = base / c.rateRatio;
-        RunSteps(g, h, kRate, static_cast<size_t>(2.0 * period) + 2);
+        RunSteps(g, h, kIGeneratorRate, static_cast<size_t>(2.0 * period) + 2);
         const auto triggers = g.TriggerSteps();
         ASSERT_GE(triggers.size(), 2u);
         EXPECT_NEAR(static_cast<double>(triggers[1] - triggers[0]), period, 1.5);
@@ -310,11 +310,11 @@ TEST(IGeneratorTest, SwingLengthensEvenCyclesAndShortensOddOnes)
         else
             SetFree(g, 100.0f);
         g.SetParameterPlain(IGenerator::kSwing, c.swingPercent);
-        g.SetSampleRate(kRate);
-        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        g.SetSampleRate(kIGeneratorRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
         h.SetTransport(120.0f, false);
-        const double base = c.synced ? SyncedPeriod(0.25f, 0.0f, 120.0f, kRate) : 480.0;
-        RunSteps(g, h, kRate, static_cast<size_t>(4.0 * base) + 2);
+        const double base = c.synced ? SyncedPeriod(0.25f, 0.0f, 120.0f, kIGeneratorRate) : 480.0;
+        RunSteps(g, h, kIGeneratorRate, static_cast<size_t>(4.0 * base) + 2);
         const auto triggers = g.TriggerSteps();
         ASSERT_GE(triggers.size(), 4u);
         EXPECT_EQ(triggers[0], 0u);
@@ -329,14 +329,14 @@ TEST(IGeneratorTest, PhaseInitShiftsTheRunningPhaseAtOnce)
     ProbeGenerator g;
     g.SetParameterPlain(IGenerator::kMode, 2.0f);
     SetFree(g, 1.0f);
-    g.SetSampleRate(kRate);
-    BlockHarness h(2, 2, GetEngineBlockSize(kRate));
-    RunSteps(g, h, kRate, 480);
+    g.SetSampleRate(kIGeneratorRate);
+    BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
+    RunSteps(g, h, kIGeneratorRate, 480);
     const size_t n = g.mPhases.size();
     const float before = g.mPhases.back();
     g.SetParameterPlain(IGenerator::kPhaseInit, 90.0f);
-    RunSteps(g, h, kRate, n + 1);
-    EXPECT_NEAR(g.mPhases[n], before + 1.0f / kRate + 0.25f, 1e-5f);
+    RunSteps(g, h, kIGeneratorRate, n + 1);
+    EXPECT_NEAR(g.mPhases[n], before + 1.0f / kIGeneratorRate + 0.25f, 1e-5f);
 }
 
 TEST(IGeneratorTest, StartsAtThePhaseInit)
@@ -345,9 +345,9 @@ TEST(IGeneratorTest, StartsAtThePhaseInit)
     g.SetParameterPlain(IGenerator::kMode, 1.0f);
     g.SetParameterPlain(IGenerator::kPhaseInit, 270.0f);
     SetFree(g, 100.0f);
-    g.SetSampleRate(kRate);
-    BlockHarness h(2, 2, GetEngineBlockSize(kRate));
-    RunSteps(g, h, kRate, 1000);
+    g.SetSampleRate(kIGeneratorRate);
+    BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
+    RunSteps(g, h, kIGeneratorRate, 1000);
     const auto triggers = g.TriggerSteps();
     ASSERT_GE(triggers.size(), 2u);
     EXPECT_EQ(triggers[0], 0u);
@@ -362,8 +362,8 @@ TEST(IGeneratorTest, ControlRateRendersOneStepPerBlockAndClearsOnlyTheFirstSampl
     g.SetParameterPlain(IGenerator::kMode, 2.0f);
     g.SetParameter(IGenerator::kControlRate, 1.0f);
     SetFree(g, 100.0f);
-    g.SetSampleRate(kRate);
-    const uint32_t frames = GetEngineBlockSize(kRate);
+    g.SetSampleRate(kIGeneratorRate);
+    const uint32_t frames = GetEngineBlockSize(kIGeneratorRate);
     BlockHarness h(2, 2, frames);
     for (int block = 0; block < 5; ++block)
     {
@@ -388,16 +388,16 @@ TEST(IGeneratorTest, HostJumpBackKeepsTheSyncedGridContinuous)
     ProbeGenerator g;
     g.SetParameterPlain(IGenerator::kMode, 1.0f);
     SetSynced(g, 5.0f, 0.0f); // 1/4 bar = 1 beat = 24000 samples at 120 BPM
-    g.SetSampleRate(kRate);
-    const uint32_t frames = GetEngineBlockSize(kRate);
+    g.SetSampleRate(kIGeneratorRate);
+    const uint32_t frames = GetEngineBlockSize(kIGeneratorRate);
     BlockHarness h(2, 2, frames);
     h.SetTransport(120.0f, true, 0.0f);
-    RunSteps(g, h, kRate, 50 * frames);
+    RunSteps(g, h, kIGeneratorRate, 50 * frames);
     const size_t jump = g.mPhases.size();
     h.Block().mSongPosition -= 0.1f;
-    RunSteps(g, h, kRate, 30000);
+    RunSteps(g, h, kIGeneratorRate, 30000);
 
-    const double perSample = 120.0 / 60.0 / kRate; // beats, and cycles of a 1-beat length
+    const double perSample = 120.0 / 60.0 / kIGeneratorRate; // beats, and cycles of a 1-beat length
     EXPECT_EQ(g.mTriggers[jump], 0.0f);
     EXPECT_NEAR(g.mPhases[jump] - g.mPhases[jump - 1], perSample, 1e-6);
     const auto triggers = g.TriggerSteps();
@@ -423,14 +423,14 @@ TEST(IGeneratorTest, HardFollowAlignsASyncedRetriggerToTheSongGrid)
         g.SetParameterPlain(IGenerator::kMode, 1.0f);
         g.SetParameter(IGenerator::kSppHardFollow, c.hardFollow ? 1.0f : 0.0f);
         SetSynced(g, 5.0f, 0.0f);
-        g.SetSampleRate(kRate);
-        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        g.SetSampleRate(kIGeneratorRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
         h.SetTransport(120.0f, true, 0.0f);
-        RunSteps(g, h, kRate, 7200);
+        RunSteps(g, h, kIGeneratorRate, 7200);
         const size_t gate = g.mPhases.size();
         ASSERT_EQ(gate, 7200u);
         g.SetParameter(IGenerator::kGateIn, 1.0f);
-        RunSteps(g, h, kRate, 40000);
+        RunSteps(g, h, kIGeneratorRate, 40000);
         EXPECT_EQ(g.mTriggers[gate] > 0.5f, c.triggersAtGate);
         const auto triggers = g.TriggerSteps();
         size_t next = 0;
@@ -469,8 +469,8 @@ TEST(IGeneratorTest, RateModulationOffsetsTheNormalisedRate)
                               100.0f);
         g.SetParameter(IGenerator::kRateUnSynced, 0.5f);
         g.SetRateModulation(c.kind, 0);
-        g.SetSampleRate(kRate);
-        const uint32_t frames = GetEngineBlockSize(kRate);
+        g.SetSampleRate(kIGeneratorRate);
+        const uint32_t frames = GetEngineBlockSize(kIGeneratorRate);
         BlockHarness h(1, 0, frames);
         h.Modulate(0, c.offset);
         h.Inputs().SetConnected(0, c.connected);
@@ -487,8 +487,8 @@ TEST(IGeneratorTest, PerSampleRateModulationFollowsEveryFrame)
                           100.0f);
     g.SetParameter(IGenerator::kRateUnSynced, 0.5f);
     g.SetRateModulation(IGenerator::kRateModulationPerSample, 0);
-    g.SetSampleRate(kRate);
-    const uint32_t frames = GetEngineBlockSize(kRate);
+    g.SetSampleRate(kIGeneratorRate);
+    const uint32_t frames = GetEngineBlockSize(kIGeneratorRate);
     BlockHarness h(1, 0, frames);
     h.Inputs().SetConnected(0, true);
     for (uint32_t i = 0; i < frames; ++i)
@@ -512,8 +512,8 @@ TEST(IGeneratorTest, SyncIndexOutsideTheTableUsesTheNearestEntry)
         ProbeGenerator g;
         g.SetSyncTable({1.0f, 0.25f});
         SetSynced(g, 0.0f, 0.0f);
-        g.SetSampleRate(kRate);
-        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+        g.SetSampleRate(kIGeneratorRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
         h.SetTransport(120.0f, false);
         g.SetParameterPlain(IGenerator::kRateSynced, c.plainIndex);
         g.Process(h.Block());
@@ -539,11 +539,11 @@ TEST(IGeneratorTest, ModeOutsideItsRangeIsClamped)
         ProbeGenerator g;
         g.SetParameterPlain(IGenerator::kMode, c.plainMode);
         SetFree(g, 100.0f);
-        g.SetSampleRate(kRate);
-        BlockHarness h(2, 2, GetEngineBlockSize(kRate));
-        RunSteps(g, h, kRate, 600);
+        g.SetSampleRate(kIGeneratorRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
+        RunSteps(g, h, kIGeneratorRate, 600);
         g.SetParameter(IGenerator::kGateIn, 1.0f);
-        RunSteps(g, h, kRate, 1000);
+        RunSteps(g, h, kIGeneratorRate, 1000);
         EXPECT_EQ(g.TriggerSteps().size(), c.triggersInTwoCycles);
     }
 }
@@ -580,8 +580,8 @@ TEST(IGeneratorTest, SyncTableRefusesEmptyOrNonPositiveLengths)
 TEST(IGeneratorTest, RefusesBlocksLongerThanItsBuffers)
 {
     ProbeGenerator g;
-    g.SetSampleRate(kRate);
-    BlockHarness h(2, 2, 2 * GetEngineBlockSize(kRate));
+    g.SetSampleRate(kIGeneratorRate);
+    BlockHarness h(2, 2, 2 * GetEngineBlockSize(kIGeneratorRate));
     EXPECT_FALSE(g.Process(h.Block()));
     EXPECT_TRUE(g.mPhases.empty());
 
@@ -595,8 +595,8 @@ TEST(IGeneratorTest, KeepsTheLastGoodTempoWhenTheHostSendsNonsense)
     ProbeGenerator g;
     g.SetParameterPlain(IGenerator::kMode, 1.0f);
     SetSynced(g, 3.0f, 0.0f);
-    g.SetSampleRate(kRate);
-    BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+    g.SetSampleRate(kIGeneratorRate);
+    BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
     h.SetTransport(120.0f, false);
     g.Process(h.Block());
     for (float tempo :

@@ -18,13 +18,13 @@ namespace
 
 using testing::BlockHarness;
 
-constexpr float kRate = 48000.0f;
+constexpr float kLFORate = 48000.0f;
 // 375 Hz at 48 kHz: 1/128 cycle per sample, exact in binary, so the phase at
 // sample i is exactly i / 128.
 constexpr float kExactHz = 375.0f;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-struct Rendered
+struct LFORendered
 {
     std::vector<float> left;
     std::vector<float> right;
@@ -32,19 +32,19 @@ struct Rendered
 
 // A free-running LFO (host stopped) configured by `setup`, rendered for
 // `samples` samples.
-Rendered Render(const std::function<void(LFO&)>& setup, size_t samples, uint32_t outputs = 2,
+LFORendered Render(const std::function<void(LFO&)>& setup, size_t samples, uint32_t outputs = 2,
                 const std::function<void(BlockHarness&)>& inputs = {})
 {
     LFO lfo("LFO");
     lfo.SetParameterPlain(IGenerator::kRateUnSynced, kExactHz);
     setup(lfo);
-    lfo.SetSampleRate(kRate);
+    lfo.SetSampleRate(kLFORate);
     lfo.SetRandomSeed(12345);
-    const uint32_t frames = GetEngineBlockSize(kRate);
+    const uint32_t frames = GetEngineBlockSize(kLFORate);
     BlockHarness h(2, outputs, frames);
     if (inputs)
         inputs(h);
-    Rendered r;
+    LFORendered r;
     while (r.left.size() < samples)
     {
         EXPECT_TRUE(lfo.Process(h.Block()));
@@ -90,7 +90,7 @@ TEST(LFOTest, WaveformsFollowTheirAnalyticShapes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << "waveform " << c.waveform);
-        const Rendered r = Render(
+        const LFORendered r = Render(
             [&](LFO& lfo) { lfo.SetParameterPlain(LFO::kWaveform, static_cast<float>(c.waveform)); }, 400, 1);
         for (size_t i = 0; i < 400; ++i)
             ASSERT_NEAR(r.left[i], c.shape(PhaseAt(i)), 1e-5) << "sample " << i;
@@ -99,8 +99,8 @@ TEST(LFOTest, WaveformsFollowTheirAnalyticShapes)
 
 TEST(LFOTest, TriangleAndSquareHitTheirCornerValues)
 {
-    const Rendered tri = Render([](LFO& lfo) { lfo.SetParameterPlain(LFO::kWaveform, 1.0f); }, 128, 1);
-    const Rendered sq = Render([](LFO& lfo) { lfo.SetParameterPlain(LFO::kWaveform, 4.0f); }, 128, 1);
+    const LFORendered tri = Render([](LFO& lfo) { lfo.SetParameterPlain(LFO::kWaveform, 1.0f); }, 128, 1);
+    const LFORendered sq = Render([](LFO& lfo) { lfo.SetParameterPlain(LFO::kWaveform, 4.0f); }, 128, 1);
     const float triangle[] = {0.0f, 1.0f, 0.0f, -1.0f};
     for (size_t q = 0; q < 4; ++q)
         EXPECT_NEAR(tri.left[32 * q], triangle[q], 1e-6f) << "phase " << q * 0.25;
@@ -110,7 +110,7 @@ TEST(LFOTest, TriangleAndSquareHitTheirCornerValues)
 
 TEST(LFOTest, SampleAndHoldStepsAtEachCycleStartThroughTheRandomSequence)
 {
-    const Rendered r = Render([](LFO& lfo) { lfo.SetParameterPlain(LFO::kWaveform, 5.0f); }, 128 * 8, 1);
+    const LFORendered r = Render([](LFO& lfo) { lfo.SetParameterPlain(LFO::kWaveform, 5.0f); }, 128 * 8, 1);
     // Constant within a cycle, a new value at each start.
     std::vector<float> held;
     for (size_t i = 0; i < r.left.size(); ++i)
@@ -147,7 +147,7 @@ TEST(LFOTest, StereoSampleAndHoldInvertsOrDelaysChannelZero)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", spread " << c.spread);
-        const Rendered r = Render(
+        const LFORendered r = Render(
             [&](LFO& lfo)
             {
                 lfo.SetParameterPlain(LFO::kWaveform, 5.0f);
@@ -180,7 +180,7 @@ TEST(LFOTest, StereoSpreadOffsetsTheSecondChannelsPhase)
     for (float spread : {0.0f, 90.0f, 180.0f, 270.0f})
     {
         SCOPED_TRACE(::testing::Message() << "spread " << spread);
-        const Rendered r = Render(
+        const LFORendered r = Render(
             [&](LFO& lfo)
             {
                 lfo.SetParameter(LFO::kStereo, 1.0f);
@@ -197,7 +197,7 @@ TEST(LFOTest, StereoSpreadOffsetsTheSecondChannelsPhase)
 
 TEST(LFOTest, MonoLeavesTheSecondOutputAlone)
 {
-    const Rendered r = Render([](LFO&) {}, 96);
+    const LFORendered r = Render([](LFO&) {}, 96);
     for (float v : r.right)
         ASSERT_EQ(v, 0.0f);
 }
@@ -220,7 +220,7 @@ TEST(LFOTest, UnipolarAndAmplitudeScaleTheWave)
     {
         SCOPED_TRACE(::testing::Message()
                      << "unipolar " << c.unipolar << ", amp " << c.amp << ", modulation " << c.modulation);
-        const Rendered r = Render(
+        const LFORendered r = Render(
             [&](LFO& lfo)
             {
                 lfo.SetParameter(LFO::kUnipolar, c.unipolar ? 1.0f : 0.0f);
@@ -243,30 +243,30 @@ TEST(LFOTest, UnipolarAndAmplitudeScaleTheWave)
 
 TEST(LFOTest, FadeInFollowsTheExponentialCurve)
 {
-    const Rendered r = Render(
+    const LFORendered r = Render(
         [](LFO& lfo)
         {
             lfo.SetParameterPlain(IGenerator::kRateUnSynced, 1.0f);
             lfo.SetParameterPlain(LFO::kWaveform, 4.0f); // |square| = 1: the output is the envelope
             lfo.SetParameterPlain(LFO::kFade, 1.0f);
         },
-        static_cast<size_t>(1.2 * kRate), 1);
+        static_cast<size_t>(1.2 * kLFORate), 1);
     for (double t : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 0.999})
     {
-        const size_t i = static_cast<size_t>(t * kRate);
+        const size_t i = static_cast<size_t>(t * kLFORate);
         const double expected =
-            (std::exp(10.0 * static_cast<double>(i) / kRate) - 1.0) / (std::exp(10.0) - 1.0);
+            (std::exp(10.0 * static_cast<double>(i) / kLFORate) - 1.0) / (std::exp(10.0) - 1.0);
         EXPECT_NEAR(std::fabs(r.left[i]), expected, 2e-3 * expected + 2e-5) << "t = " << t;
     }
     // About 0.0005 of full after a quarter of the fade.
     EXPECT_NEAR(std::fabs(r.left[12000]), 0.000508, 2e-5);
-    for (size_t i = static_cast<size_t>(kRate) + 48; i < r.left.size(); ++i)
+    for (size_t i = static_cast<size_t>(kLFORate) + 48; i < r.left.size(); ++i)
         ASSERT_EQ(std::fabs(r.left[i]), 1.0f) << i;
 }
 
 TEST(LFOTest, FadeShorterThanABlockNeverOvershoots)
 {
-    const Rendered r = Render(
+    const LFORendered r = Render(
         [](LFO& lfo)
         {
             lfo.SetParameterPlain(LFO::kWaveform, 4.0f);
@@ -298,7 +298,7 @@ TEST(LFOTest, SmoothingIsAOnePoleOfTheSetOrRateLinkedTime)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << (c.linked ? "linked " : "seconds ") << c.smooth);
-        const Rendered r = Render(
+        const LFORendered r = Render(
             [&](LFO& lfo)
             {
                 lfo.SetParameterPlain(IGenerator::kRateUnSynced, c.hz);
@@ -306,12 +306,12 @@ TEST(LFOTest, SmoothingIsAOnePoleOfTheSetOrRateLinkedTime)
                 lfo.SetParameterPlain(LFO::kSmoothRateLinked, c.linked ? 1.0f : 0.0f);
                 lfo.SetParameterPlain(LFO::kSmooth, c.smooth);
             },
-            static_cast<size_t>(kRate), 1);
-        const double k = 1.0 - std::exp(-1.0 / (0.2 * c.expectedTime * kRate));
+            static_cast<size_t>(kLFORate), 1);
+        const double k = 1.0 - std::exp(-1.0 / (0.2 * c.expectedTime * kLFORate));
         double y = 0.0;
         for (size_t i = 0; i < r.left.size(); ++i)
         {
-            const double phase = std::fmod(static_cast<double>(i) * c.hz / kRate, 1.0);
+            const double phase = std::fmod(static_cast<double>(i) * c.hz / kLFORate, 1.0);
             y += ((phase < 0.5 ? 1.0 : -1.0) - y) * k;
             ASSERT_NEAR(r.left[i], y, 1e-4) << i;
         }
@@ -323,8 +323,8 @@ TEST(LFOTest, ControlRateRendersOneValuePerBlock)
     LFO lfo("LFO");
     lfo.SetParameter(IGenerator::kControlRate, 1.0f);
     lfo.SetParameterPlain(IGenerator::kRateUnSynced, kExactHz / 48.0f); // 1/128 cycle per block
-    lfo.SetSampleRate(kRate);
-    BlockHarness h(2, 1, GetEngineBlockSize(kRate));
+    lfo.SetSampleRate(kLFORate);
+    BlockHarness h(2, 1, GetEngineBlockSize(kLFORate));
     for (size_t block = 0; block < 40; ++block)
     {
         std::fill_n(h.Output(0), 48, 9.0f);
@@ -340,8 +340,8 @@ TEST(LFOTest, RetriggerRestartsTheWaveAtItsStartPhase)
     lfo.SetParameterPlain(IGenerator::kMode, 1.0f);
     lfo.SetParameterPlain(IGenerator::kRateUnSynced, kExactHz);
     lfo.SetParameterPlain(IGenerator::kPhaseInit, 90.0f);
-    lfo.SetSampleRate(kRate);
-    BlockHarness h(2, 1, GetEngineBlockSize(kRate));
+    lfo.SetSampleRate(kLFORate);
+    BlockHarness h(2, 1, GetEngineBlockSize(kLFORate));
     for (int i = 0; i < 3; ++i)
         lfo.Process(h.Block());
     lfo.SetParameter(IGenerator::kGateIn, 1.0f);
@@ -412,15 +412,15 @@ TEST(LFOTest, StaysFiniteForEveryParameterAtItsRangeEnds)
                 else
                     lfo.SetParameter(s.index, s.value);
             }
-            lfo.SetSampleRate(kRate);
-            BlockHarness h(2, 2, GetEngineBlockSize(kRate));
+            lfo.SetSampleRate(kLFORate);
+            BlockHarness h(2, 2, GetEngineBlockSize(kLFORate));
             h.Modulate(0, 1.0f);
             h.Modulate(1, -0.5f);
             for (int block = 0; block < 200; ++block)
             {
                 h.SetTransport(block < 100 ? 120.0f : 300.0f, block % 50 > 20, h.Block().mSongPosition);
                 lfo.Process(h.Block());
-                h.Advance(kRate);
+                h.Advance(kLFORate);
                 for (uint32_t ch = 0; ch < 2; ++ch)
                     for (uint32_t i = 0; i < 48; ++i)
                         ASSERT_TRUE(std::isfinite(h.Output(ch)[i])) << "block " << block << " channel " << ch;

@@ -17,15 +17,15 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kFrames = 48;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kModOscRate = 48000.0f;
+constexpr uint32_t kModOscFrames = 48;
+constexpr float kModOscNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Two modulation inputs and the three outputs of a ModOsc block.
 struct ModOscRig
 {
-    AudioBuffer inputs{2, kFrames};
-    AudioBuffer outputs{3, kFrames};
+    AudioBuffer inputs{2, kModOscFrames};
+    AudioBuffer outputs{3, kModOscFrames};
     ProcessBlock block;
 
     ModOscRig()
@@ -34,40 +34,40 @@ struct ModOscRig
         block.mOutputs = outputs.GetChannels();
         block.mNumInputs = 2;
         block.mNumOutputs = 3;
-        block.mNumFrames = kFrames;
+        block.mNumFrames = kModOscFrames;
     }
     void Modulate(uint32_t channel, float value)
     {
         inputs.SetConnected(channel, true);
-        for (uint32_t i = 0; i < kFrames; ++i)
+        for (uint32_t i = 0; i < kModOscFrames; ++i)
             inputs.GetChannel(channel)[i] = value;
     }
     float* Out(uint32_t c) { return outputs.GetChannel(c); }
 };
 
-struct Rendered
+struct ModOscRendered
 {
     std::vector<float> signal;
     std::vector<float> wrap;
     std::vector<float> sinceWrap;
 };
 
-Rendered Render(ModOsc& osc, ModOscRig& rig, size_t blocks)
+ModOscRendered Render(ModOsc& osc, ModOscRig& rig, size_t blocks)
 {
-    Rendered r;
+    ModOscRendered r;
     for (size_t b = 0; b < blocks; ++b)
     {
         EXPECT_TRUE(osc.Process(rig.block));
-        r.signal.insert(r.signal.end(), rig.Out(0), rig.Out(0) + kFrames);
-        r.wrap.insert(r.wrap.end(), rig.Out(1), rig.Out(1) + kFrames);
-        r.sinceWrap.insert(r.sinceWrap.end(), rig.Out(2), rig.Out(2) + kFrames);
+        r.signal.insert(r.signal.end(), rig.Out(0), rig.Out(0) + kModOscFrames);
+        r.wrap.insert(r.wrap.end(), rig.Out(1), rig.Out(1) + kModOscFrames);
+        r.sinceWrap.insert(r.sinceWrap.end(), rig.Out(2), rig.Out(2) + kModOscFrames);
     }
     return r;
 }
 
 void Configure(ModOsc& osc, float freq, int waveform, float phase = 0.0f)
 {
-    osc.SetSampleRate(kRate);
+    osc.SetSampleRate(kModOscRate);
     osc.SetParameterPlain(ModOsc::kFreq, freq);
     osc.SetParameterPlain(ModOsc::kWaveform, static_cast<float>(waveform));
     osc.SetParameter(ModOsc::kPhase, phase);
@@ -104,7 +104,7 @@ TEST(ModOsc, PeriodicWaveformsFollowTheirAnalyticShapes)
             ModOsc osc("Mod");
             Configure(osc, 480.0f, waveform, start);
             ModOscRig rig;
-            const Rendered r = Render(osc, rig, 10);
+            const ModOscRendered r = Render(osc, rig, 10);
             for (size_t n = 0; n < r.signal.size(); ++n)
             {
                 double p = start + kInc * static_cast<double>(n + 1);
@@ -131,8 +131,8 @@ TEST(ModOsc, FallingSawIsExactlyTheNegatedRisingSaw)
     Configure(rising, 1234.5f, 3);
     ModOscRig a;
     ModOscRig b;
-    const Rendered x = Render(falling, a, 20);
-    const Rendered y = Render(rising, b, 20);
+    const ModOscRendered x = Render(falling, a, 20);
+    const ModOscRendered y = Render(rising, b, 20);
     for (size_t i = 0; i < x.signal.size(); ++i)
         ASSERT_EQ(x.signal[i], -y.signal[i]) << i;
 }
@@ -146,19 +146,19 @@ TEST(ModOsc, NoiseWaveformsAreTheNoiseTypesFiveBelow)
         ModOsc osc("Mod");
         Configure(osc, 440.0f, waveform);
         NoiseGenerator reference(0);
-        reference.SetSampleRate(kRate);
+        reference.SetSampleRate(kModOscRate);
         reference.SetParameterPlain(NoiseGenerator::kNoiseType, static_cast<float>(waveform - 5));
         ModOscRig rig;
-        AudioBuffer out(1, kFrames);
+        AudioBuffer out(1, kModOscFrames);
         ProcessBlock block;
         block.mOutputs = out.GetChannels();
         block.mNumOutputs = 1;
-        block.mNumFrames = kFrames;
+        block.mNumFrames = kModOscFrames;
         for (int b = 0; b < 8; ++b)
         {
             ASSERT_TRUE(osc.Process(rig.block));
             ASSERT_TRUE(reference.Process(block));
-            for (uint32_t i = 0; i < kFrames; ++i)
+            for (uint32_t i = 0; i < kModOscFrames; ++i)
                 ASSERT_EQ(rig.Out(0)[i], out.GetChannel(0)[i]) << "waveform " << waveform;
         }
     }
@@ -176,7 +176,7 @@ TEST(ModOsc, FrequencyCombinesSemitonesAndIsClamped)
     };
     const Case cases[] = {
         {440.0f, 12.0f, 0.0f, 880.0f},  {30000.0f, 12.0f, 0.0f, 40000.0f}, {440.0f, -12.0f, 0.5f, 220.0f * 1.0293022f},
-        {0.01f, -24.0f, 0.0f, 0.01f},   {440.0f, kNaN, 0.0f, 0.01f},       {440.0f, 1e6f, 0.0f, 40000.0f},
+        {0.01f, -24.0f, 0.0f, 0.01f},   {440.0f, kModOscNaN, 0.0f, 0.01f},       {440.0f, 1e6f, 0.0f, 40000.0f},
     };
     for (const Case& c : cases)
     {
@@ -232,7 +232,7 @@ TEST(ModOsc, HardSyncOutputsAreTheGeneratorsWrapSignals)
     Configure(osc, 375.0f, 0);
     osc.SetParameter(ModOsc::kHardSyncMaster, 1.0f);
     ModOscRig rig;
-    const Rendered r = Render(osc, rig, 12);
+    const ModOscRendered r = Render(osc, rig, 12);
     for (size_t n = 0; n < r.wrap.size(); ++n)
     {
         const bool wraps = (n + 1) % 128 == 0;
@@ -242,7 +242,7 @@ TEST(ModOsc, HardSyncOutputsAreTheGeneratorsWrapSignals)
 
     // Off: no events published.
     osc.SetParameter(ModOsc::kHardSyncMaster, 0.0f);
-    const Rendered off = Render(osc, rig, 1);
+    const ModOscRendered off = Render(osc, rig, 1);
     for (size_t n = 0; n < off.wrap.size(); ++n)
     {
         EXPECT_EQ(off.wrap[n], 0.0f);
@@ -259,29 +259,29 @@ TEST(ModOsc, HardSyncOutputsRestartAFollowingGenerator)
     PolyBlepPhaseGen slave;
     slave.SetParameter(PolyBlepPhaseGen::kOn, 1.0f);
     slave.SetParameter(PolyBlepPhaseGen::kHSSlave, 1.0f);
-    slave.SetSampleRate(kRate);
+    slave.SetSampleRate(kModOscRate);
     slave.SetParameterPlain(PolyBlepPhaseGen::kFrequency, 1111.0f);
     ModOscRig rig;
-    AudioBuffer slaveIn(4, kFrames);
-    AudioBuffer slaveOut(5, kFrames);
+    AudioBuffer slaveIn(4, kModOscFrames);
+    AudioBuffer slaveOut(5, kModOscFrames);
     float* inputs[4] = {rig.Out(1), slaveIn.GetChannel(1), rig.Out(2), slaveIn.GetChannel(3)};
     ProcessBlock block;
     block.mInputs = inputs;
     block.mNumInputs = 4;
     block.mOutputs = slaveOut.GetChannels();
     block.mNumOutputs = 5;
-    block.mNumFrames = kFrames;
+    block.mNumFrames = kModOscFrames;
     int resets = 0;
     for (int b = 0; b < 40; ++b)
     {
         ASSERT_TRUE(master.Process(rig.block));
         ASSERT_TRUE(slave.Process(block));
-        for (uint32_t i = 0; i < kFrames; ++i)
+        for (uint32_t i = 0; i < kModOscFrames; ++i)
         {
             if (rig.Out(1)[i] == 0.0f)
                 continue;
             ++resets;
-            const float expected = polyblep::Wrap(1111.0f / kRate * rig.Out(2)[i]);
+            const float expected = polyblep::Wrap(1111.0f / kModOscRate * rig.Out(2)[i]);
             EXPECT_NEAR(slaveOut.GetChannel(0)[i], expected, 1e-5f);
         }
     }
@@ -296,7 +296,7 @@ TEST(ModOsc, WaveformIndexIsClampedToTheTenWaveforms)
         int same;
     };
     RandomGenerator::SetClockSeedOverride(0x7654321u);
-    for (const Case c : {Case{42.0f, 9}, Case{-1.0f, 0}, Case{kNaN, 0}, Case{3.9f, 3}})
+    for (const Case c : {Case{42.0f, 9}, Case{-1.0f, 0}, Case{kModOscNaN, 0}, Case{3.9f, 3}})
     {
         ModOsc a("Mod");
         ModOsc b("Mod");
@@ -305,8 +305,8 @@ TEST(ModOsc, WaveformIndexIsClampedToTheTenWaveforms)
         a.SetParameterPlain(ModOsc::kWaveform, c.plain);
         ModOscRig ra;
         ModOscRig rb;
-        const Rendered x = Render(a, ra, 4);
-        const Rendered y = Render(b, rb, 4);
+        const ModOscRendered x = Render(a, ra, 4);
+        const ModOscRendered y = Render(b, rb, 4);
         EXPECT_EQ(x.signal, y.signal) << c.plain;
     }
     RandomGenerator::SetClockSeedOverride(0);
@@ -338,11 +338,11 @@ TEST(ModOsc, BlockWithoutTheSyncOutputsStillRenders)
 {
     ModOsc osc("Mod");
     Configure(osc, 480.0f, 3);
-    AudioBuffer out(1, kFrames);
+    AudioBuffer out(1, kModOscFrames);
     ProcessBlock block;
     block.mOutputs = out.GetChannels();
     block.mNumOutputs = 1;
-    block.mNumFrames = kFrames;
+    block.mNumFrames = kModOscFrames;
     ASSERT_TRUE(osc.Process(block));
     EXPECT_NEAR(out.GetChannel(0)[9], 2.0f * 0.10f - 1.0f, 1e-4f);
 }

@@ -16,7 +16,7 @@ namespace
 using dsp::IGenerator;
 using dsp::testing::BlockHarness;
 
-constexpr float kRate = 44100.0f; // blocks of 44 samples
+constexpr float kSimplePhaseGeneratorRate = 44100.0f; // blocks of 44 samples
 
 // Index of the first block after which the timer reports elapsed, or -1
 // when it did not within maxBlocks.
@@ -71,10 +71,10 @@ TEST(SimplePhaseGeneratorTest, SyncedDelayElapsesInTheBlockWhereItsCycleWraps)
         SimplePhaseGenerator timer("");
         timer.SetParameter(IGenerator::kMidiSync, 1.0f);
         timer.SetParameterPlain(SimplePhaseGenerator::kDelayTrigSynced, c.delayIndex);
-        timer.SetSampleRate(kRate);
+        timer.SetSampleRate(kSimplePhaseGeneratorRate);
         BlockHarness h(0, 0, 44);
         h.SetTransport(c.tempo, false);
-        const long expected = static_cast<long>(std::floor(c.seconds * kRate / 44.0));
+        const long expected = static_cast<long>(std::floor(c.seconds * kSimplePhaseGeneratorRate / 44.0));
         EXPECT_EQ(ElapsedBlock(timer, h, 10000), expected);
     }
 }
@@ -92,7 +92,7 @@ TEST(SimplePhaseGeneratorTest, UnsyncedDelayElapsesInTheBlockThatPassesItsTime)
         SCOPED_TRACE(::testing::Message() << c.seconds << " s");
         SimplePhaseGenerator timer("");
         timer.SetParameterPlain(SimplePhaseGenerator::kDelayTrigUnSynced, c.seconds);
-        timer.SetSampleRate(kRate);
+        timer.SetSampleRate(kSimplePhaseGeneratorRate);
         BlockHarness h(0, 0, 44);
         EXPECT_EQ(ElapsedBlock(timer, h, 10000), c.block);
     }
@@ -107,7 +107,7 @@ TEST(SimplePhaseGeneratorTest, StaysElapsedUntilReset)
         timer.SetParameter(IGenerator::kMidiSync, synced ? 1.0f : 0.0f);
         timer.SetParameterPlain(SimplePhaseGenerator::kDelayTrigSynced, 0.0f);
         timer.SetParameterPlain(SimplePhaseGenerator::kDelayTrigUnSynced, 0.01f);
-        timer.SetSampleRate(kRate);
+        timer.SetSampleRate(kSimplePhaseGeneratorRate);
         BlockHarness h(0, 0, 44);
         h.SetTransport(120.0f, false);
         ASSERT_GE(ElapsedBlock(timer, h, 1000), 0);
@@ -142,7 +142,7 @@ TEST(SimplePhaseGeneratorTest, DelayIndexOutsideItsRangeIsClamped)
             SimplePhaseGenerator timer("");
             timer.SetParameter(IGenerator::kMidiSync, 1.0f);
             timer.SetParameterPlain(SimplePhaseGenerator::kDelayTrigSynced, values[k]);
-            timer.SetSampleRate(kRate);
+            timer.SetSampleRate(kSimplePhaseGeneratorRate);
             BlockHarness h(0, 0, 44);
             h.SetTransport(120.0f, false);
             blocks[k] = ElapsedBlock(timer, h, 10000);
@@ -155,7 +155,7 @@ TEST(SimplePhaseGeneratorTest, DelayIndexOutsideItsRangeIsClamped)
 TEST(SimplePhaseGeneratorTest, RefusesBlocksWithChannels)
 {
     SimplePhaseGenerator timer("");
-    timer.SetSampleRate(kRate);
+    timer.SetSampleRate(kSimplePhaseGeneratorRate);
     BlockHarness h(0, 1, 44);
     EXPECT_FALSE(timer.Process(h.Block()));
 }

@@ -18,8 +18,8 @@ namespace
 
 using testing::ChannelRig;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kFrames = 48;
+constexpr float kGranularPhaseHelperRate = 48000.0f;
+constexpr uint32_t kGranularPhaseHelperFrames = 48;
 
 // Sample indices of the cycle-start marks over `blocks` blocks.
 std::vector<size_t> CycleStarts(GranularPhaseHelper& helper, ChannelRig& rig, int blocks)
@@ -28,9 +28,9 @@ std::vector<size_t> CycleStarts(GranularPhaseHelper& helper, ChannelRig& rig, in
     for (int b = 0; b < blocks; ++b)
     {
         EXPECT_TRUE(helper.Process(rig.Block()));
-        for (uint32_t i = 0; i < kFrames; ++i)
+        for (uint32_t i = 0; i < kGranularPhaseHelperFrames; ++i)
             if (helper.GetTriggerBuffer()[i] != 0.0f)
-                starts.push_back(static_cast<size_t>(b) * kFrames + i);
+                starts.push_back(static_cast<size_t>(b) * kGranularPhaseHelperFrames + i);
     }
     return starts;
 }
@@ -42,12 +42,12 @@ TEST(GranularPhaseHelperTest, StartsGrainsAtTheFreeRate)
         GranularPhaseHelper helper;
         helper.SetParameterPlain(IGenerator::kMode, 1.0f);
         helper.SetParameterPlain(IGenerator::kRateUnSynced, hz);
-        helper.SetSampleRate(kRate);
-        ChannelRig rig{1, 0, kFrames};
+        helper.SetSampleRate(kGranularPhaseHelperRate);
+        ChannelRig rig{1, 0, kGranularPhaseHelperFrames};
         const std::vector<size_t> starts = CycleStarts(helper, rig, 2000);
         ASSERT_GE(starts.size(), 3u) << hz;
         for (size_t i = 1; i < starts.size(); ++i)
-            EXPECT_NEAR(static_cast<double>(starts[i] - starts[i - 1]), kRate / hz, 1.0) << hz;
+            EXPECT_NEAR(static_cast<double>(starts[i] - starts[i - 1]), kGranularPhaseHelperRate / hz, 1.0) << hz;
     }
 }
 
@@ -68,12 +68,12 @@ TEST(GranularPhaseHelperTest, GrainRateListStepsFromTwoBarsToA256th)
         helper.SetParameterPlain(IGenerator::kMode, 1.0f);
         helper.SetParameter(IGenerator::kMidiSync, 1.0f);
         helper.SetParameterPlain(IGenerator::kRateSynced, c.index);
-        helper.SetSampleRate(kRate);
-        ChannelRig rig{1, 0, kFrames};
+        helper.SetSampleRate(kGranularPhaseHelperRate);
+        ChannelRig rig{1, 0, kGranularPhaseHelperFrames};
         rig.Block().mTempo = 120.0f;
         const std::vector<size_t> starts = CycleStarts(helper, rig, 1200);
         ASSERT_GE(starts.size(), 2u) << c.index;
-        const double period = c.bars * 4.0 * 60.0 / 120.0 * kRate; // four beats a bar
+        const double period = c.bars * 4.0 * 60.0 / 120.0 * kGranularPhaseHelperRate; // four beats a bar
         for (size_t i = 1; i < starts.size(); ++i)
             EXPECT_NEAR(static_cast<double>(starts[i] - starts[i - 1]), period, 1.0) << c.index;
     }

@@ -18,8 +18,8 @@ using testing::ChannelRig;
 using testing::PowerSpectrum;
 using H = HarmonicOsc;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kFrames = 48;
+constexpr float kHarmonicOscRate = 48000.0f;
+constexpr uint32_t kHarmonicOscFrames = 48;
 constexpr size_t kFft = 9600;    // 5 Hz bins
 constexpr size_t kSettle = 4800; // samples skipped before the analysis
 constexpr float kBase = 250.0f;  // Hz, a whole number of bins
@@ -37,7 +37,7 @@ float Step(int index, int count)
 struct Neutral
 {
     H osc;
-    ChannelRig rig{H::kInputCount, 3, kFrames};
+    ChannelRig rig{H::kInputCount, 3, kHarmonicOscFrames};
 
     explicit Neutral(float partials)
     {
@@ -56,7 +56,7 @@ struct Neutral
         osc.SetParameterPlain(H::kHarmNb, partials);
     }
 
-    void Start() { osc.SetSampleRate(kRate); }
+    void Start() { osc.SetSampleRate(kHarmonicOscRate); }
 
     // Left and right over the analysis window.
     std::vector<float> Render(uint32_t channel)
@@ -65,7 +65,7 @@ struct Neutral
         while (out.size() < kSettle + kFft)
         {
             EXPECT_TRUE(osc.Process(rig.Block()));
-            out.insert(out.end(), rig.Out(channel), rig.Out(channel) + kFrames);
+            out.insert(out.end(), rig.Out(channel), rig.Out(channel) + kHarmonicOscFrames);
         }
         return std::vector<float>(out.begin() + kSettle, out.begin() + kSettle + kFft);
     }
@@ -76,8 +76,8 @@ struct Neutral
         while (left.size() < kSettle + kFft)
         {
             EXPECT_TRUE(osc.Process(rig.Block()));
-            left.insert(left.end(), rig.Out(0), rig.Out(0) + kFrames);
-            right.insert(right.end(), rig.Out(1), rig.Out(1) + kFrames);
+            left.insert(left.end(), rig.Out(0), rig.Out(0) + kHarmonicOscFrames);
+            right.insert(right.end(), rig.Out(1), rig.Out(1) + kHarmonicOscFrames);
         }
         left = std::vector<float>(left.begin() + kSettle, left.begin() + kSettle + kFft);
         right = std::vector<float>(right.begin() + kSettle, right.begin() + kSettle + kFft);
@@ -88,7 +88,7 @@ struct Neutral
 // Blackman-Harris power spectrum (coherent gain 0.35875).
 double AmplitudeAt(const std::vector<double>& power, double hz)
 {
-    const size_t bin = static_cast<size_t>(std::lround(hz * kFft / kRate));
+    const size_t bin = static_cast<size_t>(std::lround(hz * kFft / kHarmonicOscRate));
     return 2.0 * std::sqrt(power[bin]) / (0.35875 * kFft);
 }
 
@@ -372,8 +372,8 @@ TEST(HarmonicOscTest, MovingStereoModesKeepTheSumOfBothSides)
 TEST(HarmonicOscTest, ConstructionStateIsOneLowPartialAtTheFloorGain)
 {
     H osc;
-    osc.SetSampleRate(kRate);
-    ChannelRig rig{H::kInputCount, 3, kFrames};
+    osc.SetSampleRate(kHarmonicOscRate);
+    ChannelRig rig{H::kInputCount, 3, kHarmonicOscFrames};
     ASSERT_TRUE(osc.Process(rig.Block()));
     EXPECT_EQ(osc.GetPartialLimit(), 8u);
     EXPECT_EQ(osc.GetActivePartials(), 1u);
@@ -408,7 +408,7 @@ TEST(HarmonicOscTest, StaysFiniteForAnyParameterValue)
                 {
                     ASSERT_TRUE(n.osc.Process(n.rig.Block()));
                     for (uint32_t ch = 0; ch < 3; ++ch)
-                        for (uint32_t i = 0; i < kFrames; ++i)
+                        for (uint32_t i = 0; i < kHarmonicOscFrames; ++i)
                             ASSERT_TRUE(std::isfinite(n.rig.Out(ch)[i]))
                                 << "parameter " << parameter << " value " << v.value << " channel " << ch;
                 }
@@ -418,8 +418,8 @@ TEST(HarmonicOscTest, StaysFiniteForAnyParameterValue)
 TEST(HarmonicOscTest, RefusesBlocksLongerThanTheEngineBlock)
 {
     H osc;
-    osc.SetSampleRate(kRate);
-    ChannelRig rig{H::kInputCount, 3, 2 * kFrames};
+    osc.SetSampleRate(kHarmonicOscRate);
+    ChannelRig rig{H::kInputCount, 3, 2 * kHarmonicOscFrames};
     EXPECT_FALSE(osc.Process(rig.Block()));
 }
 

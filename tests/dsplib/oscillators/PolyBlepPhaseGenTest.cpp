@@ -15,7 +15,7 @@ namespace
 using testing::ChannelRig;
 using Gen = PolyBlepPhaseGen;
 
-constexpr float kLargest = std::numeric_limits<float>::max();
+constexpr float kPolyBlepPhaseGenLargest = std::numeric_limits<float>::max();
 
 struct Settings
 {
@@ -55,8 +55,8 @@ TEST(PolyBlepPhaseGen, OffWritesZeroPhaseAndNoEvents)
         EXPECT_EQ(rig.Out(0)[i], 0.0f);
         EXPECT_EQ(rig.Out(1)[i], 0.0f);
         EXPECT_EQ(rig.Out(2)[i], 0.0f);
-        EXPECT_EQ(rig.Out(3)[i], kLargest);
-        EXPECT_EQ(rig.Out(4)[i], kLargest);
+        EXPECT_EQ(rig.Out(3)[i], kPolyBlepPhaseGenLargest);
+        EXPECT_EQ(rig.Out(4)[i], kPolyBlepPhaseGenLargest);
     }
 }
 
@@ -86,8 +86,8 @@ TEST(PolyBlepPhaseGen, WithoutMasterFlagPublishesNoEvents)
     ChannelRig rig(4, 5, 4);
     ASSERT_TRUE(gen.Process(rig.Block()));
     EXPECT_EQ(rig.Out(2)[0], 0.0f);
-    EXPECT_EQ(rig.Out(3)[0], kLargest);
-    EXPECT_EQ(rig.Out(4)[0], kLargest);
+    EXPECT_EQ(rig.Out(3)[0], kPolyBlepPhaseGenLargest);
+    EXPECT_EQ(rig.Out(4)[0], kPolyBlepPhaseGenLargest);
 }
 
 TEST(PolyBlepPhaseGen, NegativeFrequencyRunsBackwardsWithPositiveDistances)
@@ -155,9 +155,9 @@ TEST(PolyBlepPhaseGen, FrequencyOffsetSetsTheIncrementPerSample)
 TEST(PolyBlepPhaseGen, FrequencyModulationDepthMovesTheMeasuredPitch)
 {
     // A constant offset of +220 Hz on a 440 Hz carrier plays 660 Hz.
-    constexpr float kRate = 48000.0f;
+    constexpr float kPolyBlepPhaseGenRate = 48000.0f;
     Gen gen;
-    Configure(gen, {.sampleRate = kRate, .frequency = 440.0f, .fm = true});
+    Configure(gen, {.sampleRate = kPolyBlepPhaseGenRate, .frequency = 440.0f, .fm = true});
     ChannelRig rig(4, 5, 48);
     rig.Modulate(3, 220.0f);
     std::vector<float> sine;
@@ -168,7 +168,7 @@ TEST(PolyBlepPhaseGen, FrequencyModulationDepthMovesTheMeasuredPitch)
             sine.push_back(std::sin(2.0f * 3.14159265f * rig.Out(0)[i]));
     }
     sine.resize(32768);
-    EXPECT_NEAR(testing::PeakFrequency(sine, kRate), 660.0, 1.0);
+    EXPECT_NEAR(testing::PeakFrequency(sine, kPolyBlepPhaseGenRate), 660.0, 1.0);
 }
 
 TEST(PolyBlepPhaseGen, SlaveRestartsAtSyncPhasePlusElapsedTime)
@@ -180,8 +180,8 @@ TEST(PolyBlepPhaseGen, SlaveRestartsAtSyncPhasePlusElapsedTime)
     for (uint32_t i = 0; i < 4; ++i)
     {
         rig.In(0)[i] = i == 1 ? 1.0f : 0.0f;
-        rig.In(1)[i] = kLargest;
-        rig.In(2)[i] = i == 1 ? 0.3f : kLargest;
+        rig.In(1)[i] = kPolyBlepPhaseGenLargest;
+        rig.In(2)[i] = i == 1 ? 0.3f : kPolyBlepPhaseGenLargest;
     }
     ASSERT_TRUE(gen.Process(rig.Block()));
     EXPECT_NEAR(rig.Out(0)[0], 0.7f, 1e-6f);
@@ -202,7 +202,7 @@ TEST(PolyBlepPhaseGen, MasterAndSlaveMergesTheNearerEvents)
     {
         rig.In(0)[i] = 0.0f;
         rig.In(1)[i] = 0.5f; // a master event half a sample ahead
-        rig.In(2)[i] = kLargest;
+        rig.In(2)[i] = kPolyBlepPhaseGenLargest;
     }
     ASSERT_TRUE(gen.Process(rig.Block()));
     // Own phase 0.1: own next event 9 samples ahead, the master's is nearer.
@@ -217,7 +217,7 @@ TEST(PolyBlepPhaseGen, StillPhaseHasNoEventsOrOnlyTheMastersOnes)
         bool slave;
         float expectedToNext;
     };
-    for (const Case c : {Case{false, kLargest}, Case{true, 1.25f}})
+    for (const Case c : {Case{false, kPolyBlepPhaseGenLargest}, Case{true, 1.25f}})
     {
         Gen gen;
         Configure(gen, {.frequency = 0.0f, .phase0 = 0.4f, .master = true, .slave = c.slave, .syncPhase = 0.1f});

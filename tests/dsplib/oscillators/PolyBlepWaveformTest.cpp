@@ -26,9 +26,9 @@ namespace
 using testing::ChannelRig;
 using Gen = PolyBlepPhaseGen;
 
-constexpr float kLargest = std::numeric_limits<float>::max();
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kFrames = 48;
+constexpr float kPolyBlepWaveformLargest = std::numeric_limits<float>::max();
+constexpr float kPolyBlepWaveformRate = 48000.0f;
+constexpr uint32_t kPolyBlepWaveformFrames = 48;
 
 enum class Wave
 {
@@ -54,7 +54,7 @@ public:
     AnyWave(Wave wave, const WaveOptions& o) : mWave(wave)
     {
         Module& m = Get();
-        m.SetSampleRate(kRate);
+        m.SetSampleRate(kPolyBlepWaveformRate);
         // Local indices: 0 on, 1 HSSlave, 2 HSPhase0, 3 AAOn; FMOn is 4 for
         // the sine and the saw, 6 for the width-carrying two.
         m.SetParameter(0, 1.0f);
@@ -117,20 +117,20 @@ std::vector<float> Render(Wave wave, float frequency, size_t samples, const Wave
     Gen master;
     master.SetParameter(Gen::kOn, 1.0f);
     master.SetParameter(Gen::kHSMaster, 1.0f);
-    master.SetSampleRate(kRate);
+    master.SetSampleRate(kPolyBlepWaveformRate);
     Gen slave;
     slave.SetParameter(Gen::kOn, 1.0f);
     slave.SetParameter(Gen::kHSSlave, 1.0f);
     slave.SetParameterPlain(Gen::kHSPhase0, o.syncPhase);
-    slave.SetSampleRate(kRate);
+    slave.SetSampleRate(kPolyBlepWaveformRate);
     const bool synced = o.slave;
     master.SetParameterPlain(Gen::kFrequency, synced ? masterFrequency : frequency);
     slave.SetParameterPlain(Gen::kFrequency, frequency);
 
     AnyWave module(wave, o);
-    ChannelRig masterRig(4, 5, kFrames);
-    ChannelRig slaveRig(4, 5, kFrames);
-    ChannelRig waveRig(6, 1, kFrames);
+    ChannelRig masterRig(4, 5, kPolyBlepWaveformFrames);
+    ChannelRig slaveRig(4, 5, kPolyBlepWaveformFrames);
+    ChannelRig waveRig(6, 1, kPolyBlepWaveformFrames);
     for (uint32_t c = 0; c < 3; ++c)
         slaveRig.Block().mInputs[c] = masterRig.Out(c + 2);
     ChannelRig& source = synced ? slaveRig : masterRig;
@@ -147,7 +147,7 @@ std::vector<float> Render(Wave wave, float frequency, size_t samples, const Wave
             EXPECT_TRUE(slave.Process(slaveRig.Block()));
         }
         EXPECT_TRUE(module.Get().Process(waveRig.Block()));
-        out.insert(out.end(), waveRig.Out(0), waveRig.Out(0) + kFrames);
+        out.insert(out.end(), waveRig.Out(0), waveRig.Out(0) + kPolyBlepWaveformFrames);
     }
     out.resize(samples);
     return out;
@@ -174,7 +174,7 @@ TEST(PolyBlepWaveforms, FundamentalIsTheGeneratorFrequency)
         for (const float f : {110.0f, 1234.5f, 5000.0f})
         {
             const std::vector<float> x = Render(w, f, 32768);
-            EXPECT_NEAR(testing::PeakFrequency(x, kRate), f, 1.0) << Name(w) << " at " << f;
+            EXPECT_NEAR(testing::PeakFrequency(x, kPolyBlepWaveformRate), f, 1.0) << Name(w) << " at " << f;
         }
 }
 
@@ -200,8 +200,8 @@ TEST(PolyBlepWaveforms, BandLimitingCutsAliasingWellBelowTheNaiveWaveform)
     {
         const std::vector<float> limited = Render(c.wave, kF0, 65536, {.aa = true, .width = c.width});
         const std::vector<float> naive = Render(c.wave, kF0, 65536, {.aa = false, .width = c.width});
-        const double aliasLimited = testing::InharmonicEnergy(limited, kRate, kF0, kRate / 4);
-        const double aliasNaive = testing::InharmonicEnergy(naive, kRate, kF0, kRate / 4);
+        const double aliasLimited = testing::InharmonicEnergy(limited, kPolyBlepWaveformRate, kF0, kPolyBlepWaveformRate / 4);
+        const double aliasNaive = testing::InharmonicEnergy(naive, kPolyBlepWaveformRate, kF0, kPolyBlepWaveformRate / 4);
         ASSERT_GT(aliasNaive, 0.0);
         EXPECT_LT(aliasLimited / aliasNaive, c.maxRatio) << Name(c.wave) << " width " << c.width;
     }
@@ -241,7 +241,7 @@ TEST(PolyBlepWaveforms, SawAtIncrementPointThreeCorrectsBothSidesInTheMiddle)
     std::vector<std::array<float, 5>> bundle;
     const float phases[] = {0.5f, 0.1f, 0.7f, 0.45f};
     for (const float p : phases)
-        bundle.push_back({p, 0.3f, 0.0f, kLargest, kLargest});
+        bundle.push_back({p, 0.3f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest});
     const std::vector<float> out = RunOnBundle(saw, bundle);
     using polyblep::StepResidualWithin;
     for (size_t i = 0; i < 4; ++i)
@@ -260,7 +260,7 @@ TEST(PolyBlepWaveforms, SawAtIncrementPointThreeCorrectsBothSidesInTheMiddle)
 TEST(PolyBlepWaveforms, SquareAtPhaseZeroIsTheMidpointOfItsStep)
 {
     AnyWave square(Wave::Square, {});
-    std::vector<std::array<float, 5>> bundle(4, {0.0f, 0.2f, 0.0f, kLargest, kLargest});
+    std::vector<std::array<float, 5>> bundle(4, {0.0f, 0.2f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest});
     const std::vector<float> out = RunOnBundle(square, bundle);
     EXPECT_NEAR(out[0], 0.0f, 1e-6f);
 }
@@ -311,10 +311,10 @@ TEST(PolyBlepWaveforms, FixedIncrementModeUsesTheBlocksFirstIncrement)
 {
     // Increments that change within the block: the saw, square and triangle
     // correct with the first one; the sine only reads the phase here.
-    std::vector<std::array<float, 5>> bundle = {{0.05f, 0.1f, 0, kLargest, kLargest},
-                                                {0.05f, 0.02f, 0, kLargest, kLargest},
-                                                {0.95f, 0.3f, 0, kLargest, kLargest},
-                                                {0.95f, 0.1f, 0, kLargest, kLargest}};
+    std::vector<std::array<float, 5>> bundle = {{0.05f, 0.1f, 0, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
+                                                {0.05f, 0.02f, 0, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
+                                                {0.95f, 0.3f, 0, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
+                                                {0.95f, 0.1f, 0, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest}};
     AnyWave saw(Wave::Saw, {});
     const std::vector<float> out = RunOnBundle(saw, bundle);
     EXPECT_FLOAT_EQ(out[0], out[1]);
@@ -331,10 +331,10 @@ TEST(PolyBlepWaveforms, SawResetOnASampleGivesTheMidpointOfTheStep)
     // sample (since-last 0) at sync phase 0.
     AnyWave saw(Wave::Saw, {.slave = true, .syncPhase = 0.0f});
     const float inc = 0.01f;
-    std::vector<std::array<float, 5>> bundle = {{0.59f, inc, 0.0f, 1.0f, kLargest},
-                                                {0.0f, inc, 1.0f, kLargest, 0.0f},
-                                                {0.01f, inc, 0.0f, kLargest, 1.0f},
-                                                {0.02f, inc, 0.0f, kLargest, 2.0f}};
+    std::vector<std::array<float, 5>> bundle = {{0.59f, inc, 0.0f, 1.0f, kPolyBlepWaveformLargest},
+                                                {0.0f, inc, 1.0f, kPolyBlepWaveformLargest, 0.0f},
+                                                {0.01f, inc, 0.0f, kPolyBlepWaveformLargest, 1.0f},
+                                                {0.02f, inc, 0.0f, kPolyBlepWaveformLargest, 2.0f}};
     const std::vector<float> out = RunOnBundle(saw, bundle);
     const float before = 2.0f * 0.6f - 1.0f; // y(P) = y(0.59 + 0.01)
     EXPECT_NEAR(out[1], 0.5f * (before - 1.0f), 1e-5f);
@@ -346,10 +346,10 @@ TEST(PolyBlepWaveforms, SawResetOnASampleGivesTheMidpointOfTheStep)
 TEST(PolyBlepWaveforms, StillSawCorrectsTheComingResetWithTheMovingSign)
 {
     const float phase = 0.8f;
-    std::vector<std::array<float, 5>> still = {{phase, 0.0f, 0.0f, 0.5f, kLargest},
-                                               {phase, 0.0f, 0.0f, kLargest, kLargest},
-                                               {phase, 0.0f, 0.0f, kLargest, kLargest},
-                                               {phase, 0.0f, 0.0f, kLargest, kLargest}};
+    std::vector<std::array<float, 5>> still = {{phase, 0.0f, 0.0f, 0.5f, kPolyBlepWaveformLargest},
+                                               {phase, 0.0f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
+                                               {phase, 0.0f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
+                                               {phase, 0.0f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest}};
     AnyWave saw(Wave::Saw, {.slave = true, .syncPhase = 0.0f});
     const std::vector<float> out = RunOnBundle(saw, still);
     // Step from y(0.8) = 0.6 to y(0) = -1: J = -1.6, ahead gets -(J/2) R(0.5).
@@ -366,11 +366,11 @@ TEST(PolyBlepWaveforms, HardSyncRestartsTheCycleAtTheMastersWrap)
         const std::vector<float> x = Render(w, 1700.0f, 32768, {.slave = true, .syncPhase = 0.0f}, 440.0f);
         const std::vector<double> power = testing::PowerSpectrum(x);
         // Energy sits on multiples of 440 Hz only: the 1700 Hz line is gone.
-        const double binHz = kRate / 32768.0;
+        const double binHz = kPolyBlepWaveformRate / 32768.0;
         const auto at = [&](double f) { return power[static_cast<size_t>(std::lround(f / binHz))]; };
         EXPECT_GT(at(440.0 * 4), 100.0 * at(1700.0)) << Name(w);
         // And the waveform repeats with the master's period.
-        const size_t period = static_cast<size_t>(std::lround(kRate / 440.0 * 11)); // 11 periods: 1200 samples
+        const size_t period = static_cast<size_t>(std::lround(kPolyBlepWaveformRate / 440.0 * 11)); // 11 periods: 1200 samples
         double diff = 0.0;
         for (size_t i = 4800; i < 9600; ++i)
             diff = std::max(diff, static_cast<double>(std::fabs(x[i] - x[i + period])));
@@ -387,8 +387,8 @@ TEST(PolyBlepWaveforms, HardSyncedBandLimitingCutsAliasing)
             Render(w, 3456.7f, 65536, {.aa = true, .slave = true, .syncPhase = 0.0f}, kMaster);
         const std::vector<float> naive =
             Render(w, 3456.7f, 65536, {.aa = false, .slave = true, .syncPhase = 0.0f}, kMaster);
-        const double a = testing::InharmonicEnergy(limited, kRate, kMaster, kRate / 4);
-        const double b = testing::InharmonicEnergy(naive, kRate, kMaster, kRate / 4);
+        const double a = testing::InharmonicEnergy(limited, kPolyBlepWaveformRate, kMaster, kPolyBlepWaveformRate / 4);
+        const double b = testing::InharmonicEnergy(naive, kPolyBlepWaveformRate, kMaster, kPolyBlepWaveformRate / 4);
         EXPECT_LT(a / b, 0.1) << Name(w);
     }
 }
@@ -400,27 +400,27 @@ TEST(PolyBlepWaveforms, PulseWidthModulationFollowsInputFive)
     for (const float width : {0.2f, 0.75f, 1.6f})
     {
         PolyBlepSquare square;
-        square.SetSampleRate(kRate);
+        square.SetSampleRate(kPolyBlepWaveformRate);
         square.SetParameter(PolyBlepSquare::kOn, 1.0f);
         square.SetParameter(PolyBlepSquare::kAAOn, 1.0f);
         square.SetParameter(PolyBlepSquare::kPWMOn, 1.0f);
         square.SetParameter(PolyBlepSquare::kPulseWidth, 0.5f);
         Gen gen;
         gen.SetParameter(Gen::kOn, 1.0f);
-        gen.SetSampleRate(kRate);
+        gen.SetSampleRate(kPolyBlepWaveformRate);
         gen.SetParameterPlain(Gen::kFrequency, 480.0f);
-        ChannelRig g(4, 5, kFrames);
-        ChannelRig s(6, 1, kFrames);
+        ChannelRig g(4, 5, kPolyBlepWaveformFrames);
+        ChannelRig s(6, 1, kPolyBlepWaveformFrames);
         for (uint32_t c = 0; c < 5; ++c)
             s.Block().mInputs[c] = g.Out(c);
-        for (uint32_t i = 0; i < kFrames; ++i)
+        for (uint32_t i = 0; i < kPolyBlepWaveformFrames; ++i)
             s.In(5)[i] = width;
         std::vector<float> out;
         for (int b = 0; b < 100; ++b)
         {
             gen.Process(g.Block());
             square.Process(s.Block());
-            out.insert(out.end(), s.Out(0), s.Out(0) + kFrames);
+            out.insert(out.end(), s.Out(0), s.Out(0) + kPolyBlepWaveformFrames);
         }
         const float w = width - std::floor(width);
         EXPECT_NEAR(testing::Mean(out, 0, out.size()), 2.0 * w - 1.0, 3e-3) << width;
@@ -455,7 +455,7 @@ TEST(PolyBlepWaveforms, OffWritesSilence)
     {
         AnyWave wave(w, {});
         wave.Get().SetParameter(0, 0.0f);
-        std::vector<std::array<float, 5>> bundle(8, {0.3f, 0.01f, 0.0f, kLargest, kLargest});
+        std::vector<std::array<float, 5>> bundle(8, {0.3f, 0.01f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest});
         for (const float v : RunOnBundle(wave, bundle))
             EXPECT_EQ(v, 0.0f) << Name(w);
     }
@@ -468,7 +468,7 @@ struct PostFilterRig
 
     PostFilterRig()
     {
-        filter.SetSampleRate(kRate);
+        filter.SetSampleRate(kPolyBlepWaveformRate);
         filter.SetParameter(PolyBlepPostFilter::kOn, 1.0f);
     }
     std::vector<float> Run(const std::vector<float>& in)

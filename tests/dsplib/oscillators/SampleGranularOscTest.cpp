@@ -20,7 +20,7 @@ namespace
 using P = SampleGranularOsc;
 using testing::ChannelRig;
 
-constexpr float kRate = 44100.0f;
+constexpr float kSampleGranularOscRate = 44100.0f;
 // Frames past a sample's declared end, filled with a value no playback can
 // produce: any read beyond the last frame shows up in the output.
 constexpr uint32_t kGuardFrames = 64;
@@ -56,7 +56,7 @@ protected:
     {
         osc = std::make_unique<SampleGranularOsc>();
         osc->SetRandomSeed(seed);
-        osc->SetSampleRate(kRate);
+        osc->SetSampleRate(kSampleGranularOscRate);
     }
 
     void Own(uint32_t own, float normalized) { osc->SetParameter(P::Flat(own), normalized); }
@@ -123,7 +123,7 @@ protected:
     static double EnergyCentre(const std::vector<float>& x, double lo, double hi)
     {
         const std::vector<double> power = testing::PowerSpectrum(x);
-        const double binHz = kRate / static_cast<double>(x.size());
+        const double binHz = kSampleGranularOscRate / static_cast<double>(x.size());
         double weighted = 0.0;
         double total = 0.0;
         for (size_t k = 0; k < power.size(); ++k)
@@ -228,11 +228,11 @@ TEST_F(SampleGranularOscTest, KeyMapGivesEachLoadedSlotItsNotes)
         {{0, 2}, 2, 47, 0}, {{0, 2}, 2, 48, 2}, {{0, 2}, 2, 0, 0},
         {{0, 3}, 0, 35, 0}, {{0, 3}, 0, 36, 3}, {{0, 3}, 0, 127, 3},
     };
-    auto sample = MakeSine(440.0f, kRate, 4000);
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 4000);
     for (const Case& c : cases)
     {
         SampleGranularOsc o;
-        o.SetSampleRate(kRate);
+        o.SetSampleRate(kSampleGranularOscRate);
         o.SetParameterPlain(P::Flat(P::kKeyMap), c.keyMap);
         for (uint32_t slot : c.loaded)
             o.SetSample(sample.get(), slot);
@@ -247,7 +247,7 @@ TEST_F(SampleGranularOscTest, KeyMapGivesEachLoadedSlotItsNotes)
 
 TEST_F(SampleGranularOscTest, KeyVelocityMapBoundsTheUpperRow)
 {
-    auto sample = MakeSine(440.0f, kRate, 4000);
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 4000);
     osc->SetSample(sample.get(), 3);
     osc->SetSample(sample.get(), 5);
     EXPECT_EQ(osc->GetUpperRowBound(0), 24);
@@ -275,11 +275,11 @@ TEST_F(SampleGranularOscTest, SamplePickAndRoundRobinChooseAmongLoadedSlots)
         {4, P::kRoundRobinCounter, 1.0f, 2},
         {4, P::kRoundRobinCounter, 5.0f, 4}, // (5 + 0) mod 3 = 2
     };
-    auto sample = MakeSine(440.0f, kRate, 4000);
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 4000);
     for (const Case& c : cases)
     {
         SampleGranularOsc o;
-        o.SetSampleRate(kRate);
+        o.SetSampleRate(kSampleGranularOscRate);
         for (uint32_t slot : {4u, 1u, 2u})
             o.SetSample(sample.get(), slot);
         EXPECT_EQ(o.GetLoadedSlotCount(), 3u);
@@ -353,7 +353,7 @@ TEST_F(SampleGranularOscTest, OutputFilterSweepsLowPassDownAndHighPassUp)
         float high;
     };
     const Case cases[] = {{0.0f, 20000.0f, 20.0f}, {-0.5f, 625.0f, 20.0f}, {0.5f, 20000.0f, 640.0f}};
-    auto sample = MakeSine(440.0f, kRate, 4000);
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 4000);
     osc->SetSample(sample.get(), 0);
     for (const Case& c : cases)
     {
@@ -374,7 +374,7 @@ TEST_F(SampleGranularOscTest, BitDepthSetsQuantiserStepAndGate)
         float gate;
     };
     const Case cases[] = {{12.0f, 1.0f / 4096, 1.0f / 4096}, {6.0f, 1.0f / 64, 1.0f / 256}};
-    auto sample = MakeSine(440.0f, kRate, 4000);
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 4000);
     osc->SetSample(sample.get(), 0);
     for (const Case& c : cases)
     {
@@ -426,7 +426,7 @@ TEST_F(SampleGranularOscTest, PlaysTheSampleAtTheNotePitch)
         // Overlapping grains of random phase make a speckled line; its
         // strongest bin lies near the note and its energy centre on it (over
         // many seeds within +-5 Hz; a quarter tone is 19 Hz here).
-        EXPECT_NEAR(testing::PeakFrequency(tail, kRate), c.noteFrequency, c.granular ? 10.0 : 2.0)
+        EXPECT_NEAR(testing::PeakFrequency(tail, kSampleGranularOscRate), c.noteFrequency, c.granular ? 10.0 : 2.0)
             << "granular " << c.granular << " at " << c.sampleRate;
         EXPECT_NEAR(EnergyCentre(tail, c.noteFrequency - 100.0, c.noteFrequency + 100.0), c.noteFrequency,
                     c.granular ? 6.0 : 1.0)
@@ -436,7 +436,7 @@ TEST_F(SampleGranularOscTest, PlaysTheSampleAtTheNotePitch)
 
 TEST_F(SampleGranularOscTest, MonoSampleCentredGivesEqualChannelsAndReportsMono)
 {
-    auto sample = MakeSine(440.0f, kRate, 20000);
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 20000);
     osc->SetSample(sample.get(), 0);
     PlayableSlot(0, 440.0f);
     osc->Reset(false);
@@ -478,7 +478,7 @@ TEST_F(SampleGranularOscTest, ReadsOnlyInsideTheSample)
         for (uint32_t envelope = 0; envelope < (c.granular ? 8u : 1u); ++envelope)
         {
             NewOsc();
-            auto sample = MakeSine(3000.0f, kRate, c.frames);
+            auto sample = MakeSine(3000.0f, kSampleGranularOscRate, c.frames);
             osc->SetSample(sample.get(), 0);
             PlayableSlot(0, 261.62558f);
             OwnPlain(P::kSlotTranspose, 36.0f);
@@ -530,10 +530,10 @@ TEST_F(SampleGranularOscTest, StartsNoGrainWithoutAPlayableSample)
         float sampleRate;
     };
     const Case cases[] = {
-        {"no sample", -1, 0, 0, kRate},
-        {"shorter than the minimum length", 1, 45, 45, kRate},
-        {"declares more frames than it holds", 1, 10, 5000, kRate},
-        {"three channels", 3, 5000, 5000, kRate},
+        {"no sample", -1, 0, 0, kSampleGranularOscRate},
+        {"shorter than the minimum length", 1, 45, 45, kSampleGranularOscRate},
+        {"declares more frames than it holds", 1, 10, 5000, kSampleGranularOscRate},
+        {"three channels", 3, 5000, 5000, kSampleGranularOscRate},
         {"rate of zero", 1, 5000, 5000, 0.0f},
         {"rate not a number", 1, 5000, 5000, std::numeric_limits<float>::quiet_NaN()},
     };
@@ -563,7 +563,7 @@ TEST_F(SampleGranularOscTest, StartsNoGrainWithoutAPlayableSample)
 
 TEST_F(SampleGranularOscTest, EmptyingTheSlotStopsTheGrainsAtOnce)
 {
-    auto sample = MakeSine(440.0f, kRate, 44100);
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 44100);
     osc->SetSample(sample.get(), 0);
     PlayableSlot(0, 440.0f);
     DenseGrains(200.0f);
@@ -580,7 +580,7 @@ TEST_F(SampleGranularOscTest, EmptyingTheSlotStopsTheGrainsAtOnce)
 
 TEST_F(SampleGranularOscTest, SmallestGrainCountHoldsAtMostFourGrains)
 {
-    auto sample = MakeSine(440.0f, kRate, 44100);
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 44100);
     osc->SetSample(sample.get(), 0);
     PlayableSlot(0, 440.0f);
     DenseGrains(500.0f);
@@ -610,7 +610,7 @@ TEST_F(SampleGranularOscTest, StaysFiniteWithEveryParameterAtItsEnds)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float extremes[] = {0.0f, 1.0f};
     const float plains[] = {-1.0e30f, 1.0e30f, nan};
-    auto sample = MakeSine(440.0f, kRate, 20000, 2);
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 20000, 2);
     for (uint32_t fx = 0; fx < 5; ++fx)
         for (bool granular : {false, true})
         {
@@ -660,7 +660,7 @@ TEST_F(SampleGranularOscTest, DecaysToZeroWithoutSubnormals)
     for (const Case& c : cases)
     {
         NewOsc();
-        auto sample = MakeSine(440.0f, kRate, 4410);
+        auto sample = MakeSine(440.0f, kSampleGranularOscRate, 4410);
         osc->SetSample(sample.get(), 0);
         PlayableSlot(0, 440.0f);
         Own(P::kFXOn, 1.0f);
@@ -686,7 +686,7 @@ TEST_F(SampleGranularOscTest, DecaysToZeroWithoutSubnormals)
 
 TEST_F(SampleGranularOscTest, BlockPathAllocatesNothing)
 {
-    auto sample = MakeSine(440.0f, kRate, 44100, 2);
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 44100, 2);
     for (uint32_t fx = 0; fx < 5; ++fx)
     {
         NewOsc();

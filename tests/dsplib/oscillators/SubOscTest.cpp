@@ -15,9 +15,9 @@ namespace
 
 using testing::ChannelRig;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kFrames = 48;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kSubOscRate = 48000.0f;
+constexpr uint32_t kSubOscFrames = 48;
+constexpr float kSubOscNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Normalised value of whole semitone c on the -36..-12 coarse range (the
 // middle of its step).
@@ -29,11 +29,11 @@ float CoarseNormalized(int semitones)
 struct SubOscFixture : ::testing::Test
 {
     SubOsc osc{"Sub"};
-    ChannelRig rig{4, 1, kFrames};
+    ChannelRig rig{4, 1, kSubOscFrames};
 
     void SetUp() override
     {
-        osc.SetSampleRate(kRate);
+        osc.SetSampleRate(kSubOscRate);
         osc.SetParameter(SubOsc::kVolume, 70.0f / 82.0f); // 0 dB
         osc.SetParameter(SubOsc::kCoarse, CoarseNormalized(-12));
         osc.SetParameter(SubOsc::kFine, 0.5f); // 0 semitones
@@ -65,7 +65,7 @@ TEST_F(SubOscFixture, CoarseDividesTheKeyTrackedFrequencyByOctaves)
     for (const Case c : {Case{-12, 440.0}, Case{-24, 220.0}, Case{-36, 110.0}, Case{-19, 880.0 / std::pow(2.0, 19.0 / 12.0)}})
     {
         SubOsc sub("Sub");
-        sub.SetSampleRate(kRate);
+        sub.SetSampleRate(kSubOscRate);
         sub.SetParameter(SubOsc::kVolume, 70.0f / 82.0f);
         sub.SetParameter(SubOsc::kFine, 0.5f);
         sub.SetParameter(SubOsc::kKeyTrack, 1.0f);
@@ -74,9 +74,9 @@ TEST_F(SubOscFixture, CoarseDividesTheKeyTrackedFrequencyByOctaves)
         for (const int waveform : {0, 3, 4})
         {
             sub.SetParameterPlain(SubOsc::kWaveform, static_cast<float>(waveform));
-            ChannelRig r(4, 1, kFrames);
+            ChannelRig r(4, 1, kSubOscFrames);
             const std::vector<float> x = testing::Collect(sub, r, 65536);
-            EXPECT_NEAR(testing::PeakFrequency(x, kRate), c.expected, 0.5) << c.coarse << " waveform " << waveform;
+            EXPECT_NEAR(testing::PeakFrequency(x, kSubOscRate), c.expected, 0.5) << c.coarse << " waveform " << waveform;
         }
     }
 }
@@ -138,13 +138,13 @@ TEST_F(SubOscFixture, QuantizeSnapsOnlyTheCoarseModulationToTheScale)
 TEST_F(SubOscFixture, FallingSawIsTheNegatedRisingSaw)
 {
     SubOsc rising("Sub");
-    rising.SetSampleRate(kRate);
+    rising.SetSampleRate(kSubOscRate);
     rising.SetParameter(SubOsc::kVolume, 70.0f / 82.0f);
     rising.SetParameter(SubOsc::kCoarse, CoarseNormalized(-12));
     rising.SetParameter(SubOsc::kFine, 0.5f);
     rising.SetParameterPlain(SubOsc::kWaveform, 3.0f);
     Waveform(2);
-    ChannelRig other(4, 1, kFrames);
+    ChannelRig other(4, 1, kSubOscFrames);
     const std::vector<float> a = Run(4800);
     const std::vector<float> b = testing::Collect(rising, other, 4800);
     for (size_t i = 0; i < a.size(); ++i)
@@ -169,7 +169,7 @@ TEST_F(SubOscFixture, FirstBlockStartsAtTheZeroCrossing)
     // at its rising step.
     Waveform(0);
     ASSERT_TRUE(osc.Process(rig.Block()));
-    const float inc = 130.81279f / kRate;
+    const float inc = 130.81279f / kSubOscRate;
     EXPECT_NEAR(rig.Out(0)[0], std::sin(2.0f * 3.14159265f * inc), 1e-4f);
 
     for (const int saw : {2, 3})
@@ -178,8 +178,8 @@ TEST_F(SubOscFixture, FirstBlockStartsAtTheZeroCrossing)
         sub.SetParameter(SubOsc::kVolume, 70.0f / 82.0f);
         sub.SetParameter(SubOsc::kCoarse, CoarseNormalized(-12));
         sub.SetParameterPlain(SubOsc::kWaveform, static_cast<float>(saw));
-        sub.SetSampleRate(kRate);
-        ChannelRig r(4, 1, kFrames);
+        sub.SetSampleRate(kSubOscRate);
+        ChannelRig r(4, 1, kSubOscFrames);
         ASSERT_TRUE(sub.Process(r.Block()));
         // The post filter starts from silence: its output after 4 samples of
         // delay is the saw near 0 (2 x (0.5 + k inc) - 1).
@@ -224,22 +224,22 @@ TEST_F(SubOscFixture, StaysFiniteAtParameterRangeEnds)
     };
     const Case cases[] = {
         {SubOsc::kFreq, 0.0f},         {SubOsc::kFreq, -500.0f},         {SubOsc::kFreq, 1e9f},
-        {SubOsc::kFreq, kNaN},         {SubOsc::kMasterTuneFactor, kNaN}, {SubOsc::kMasterTuneFactor, -1.0f},
-        {SubOsc::kVolume, 1000.0f},    {SubOsc::kVolume, kNaN},          {SubOsc::kPW, 0.0f},
-        {SubOsc::kPW, 1.0f},           {SubOsc::kPW, kNaN},              {SubOsc::kWaveform, 99.0f},
-        {SubOsc::kWaveform, -5.0f},    {SubOsc::kWaveform, kNaN},        {SubOsc::kScale, 1e9f},
-        {SubOsc::kScale, kNaN},        {SubOsc::kCoarse, kNaN},          {SubOsc::kFine, kNaN},
+        {SubOsc::kFreq, kSubOscNaN},         {SubOsc::kMasterTuneFactor, kSubOscNaN}, {SubOsc::kMasterTuneFactor, -1.0f},
+        {SubOsc::kVolume, 1000.0f},    {SubOsc::kVolume, kSubOscNaN},          {SubOsc::kPW, 0.0f},
+        {SubOsc::kPW, 1.0f},           {SubOsc::kPW, kSubOscNaN},              {SubOsc::kWaveform, 99.0f},
+        {SubOsc::kWaveform, -5.0f},    {SubOsc::kWaveform, kSubOscNaN},        {SubOsc::kScale, 1e9f},
+        {SubOsc::kScale, kSubOscNaN},        {SubOsc::kCoarse, kSubOscNaN},          {SubOsc::kFine, kSubOscNaN},
     };
     for (const Case& c : cases)
         for (const int waveform : {0, 1, 2, 3, 4})
         {
             SubOsc sub("Sub");
-            sub.SetSampleRate(kRate);
+            sub.SetSampleRate(kSubOscRate);
             sub.SetParameter(SubOsc::kKeyTrack, 1.0f);
             sub.SetParameterPlain(SubOsc::kWaveform, static_cast<float>(waveform));
             sub.SetParameter(SubOsc::kQuantize, 1.0f);
             sub.SetParameterPlain(c.index, c.plain);
-            ChannelRig r(4, 1, kFrames);
+            ChannelRig r(4, 1, kSubOscFrames);
             r.Modulate(0, 0.3f);
             r.Modulate(2, 0.2f);
             const std::vector<float> x = testing::Collect(sub, r, 4800);
@@ -255,19 +255,19 @@ TEST_F(SubOscFixture, WaveformOutsideTheRangeIsClampedToTheNearestEnd)
         float plain;
         int same;
     };
-    for (const Case c : {Case{99.0f, 4}, Case{-3.0f, 0}, Case{kNaN, 0}, Case{2.7f, 2}})
+    for (const Case c : {Case{99.0f, 4}, Case{-3.0f, 0}, Case{kSubOscNaN, 0}, Case{2.7f, 2}})
     {
         SubOsc a("Sub");
         SubOsc b("Sub");
         for (SubOsc* s : {&a, &b})
         {
-            s->SetSampleRate(kRate);
+            s->SetSampleRate(kSubOscRate);
             s->SetParameter(SubOsc::kVolume, 70.0f / 82.0f);
         }
         a.SetParameterPlain(SubOsc::kWaveform, c.plain);
         b.SetParameterPlain(SubOsc::kWaveform, static_cast<float>(c.same));
-        ChannelRig ra(4, 1, kFrames);
-        ChannelRig rb(4, 1, kFrames);
+        ChannelRig ra(4, 1, kSubOscFrames);
+        ChannelRig rb(4, 1, kSubOscFrames);
         const std::vector<float> x = testing::Collect(a, ra, 960);
         const std::vector<float> y = testing::Collect(b, rb, 960);
         EXPECT_EQ(x, y) << c.plain;

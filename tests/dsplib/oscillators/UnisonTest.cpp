@@ -17,10 +17,10 @@ namespace
 
 using testing::ChannelRig;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kFrames = 48; // the engine block at 48 kHz
+constexpr float kUnisonRate = 48000.0f;
+constexpr uint32_t kUnisonFrames = 48; // the engine block at 48 kHz
 constexpr uint32_t kVoices = 8;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kUnisonNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Normalised "Voices" for voice value v on the 1..8 range.
@@ -38,9 +38,9 @@ float StepNormalized(int index, int count)
 struct UnisonFixture : ::testing::Test
 {
     Unison unison{kVoices};
-    ChannelRig rig{5, 0, kFrames};
+    ChannelRig rig{5, 0, kUnisonFrames};
 
-    void SetUp() override { unison.SetSampleRate(kRate); }
+    void SetUp() override { unison.SetSampleRate(kUnisonRate); }
 
     void Run(int blocks = 1)
     {
@@ -161,10 +161,10 @@ TEST_F(UnisonFixture, SevenVoiceModeDrawsSeededRandomStartPhases)
     for (const uint32_t seed : {1u, 123456789u, 0xDEADBEEFu})
     {
         Unison u(kVoices);
-        u.SetSampleRate(kRate);
+        u.SetSampleRate(kUnisonRate);
         u.SetRandomSeed(seed);
         u.SetParameter(Unison::kMode, StepNormalized(2, 3));
-        ChannelRig r{5, 0, kFrames};
+        ChannelRig r{5, 0, kUnisonFrames};
         ASSERT_TRUE(u.Process(r.Block()));
         const std::vector<double> phases = expected(seed);
         for (uint32_t k = 0; k < kVoices; ++k)
@@ -184,9 +184,9 @@ TEST(UnisonSeedTest, ClockSeededPhasesRepeatUnderTheSameClockSeed)
         RandomGenerator::SetClockSeedOverride(4242u);
         Unison u(kVoices);
         RandomGenerator::SetClockSeedOverride(0u);
-        u.SetSampleRate(kRate);
+        u.SetSampleRate(kUnisonRate);
         u.SetParameter(Unison::kMode, StepNormalized(2, 3));
-        ChannelRig r{5, 0, kFrames};
+        ChannelRig r{5, 0, kUnisonFrames};
         ASSERT_TRUE(u.Process(r.Block()));
         phases.assign(u.GetStartPhases(), u.GetStartPhases() + kVoices);
     }
@@ -248,7 +248,7 @@ TEST_F(UnisonFixture, GainsSpreadVoicesAcrossTheStereoField)
         Run();
         ASSERT_EQ(unison.GetActiveVoiceCount(), c.left.size());
         for (size_t k = 0; k < c.left.size(); ++k)
-            for (uint32_t i = 0; i < kFrames; i += 13)
+            for (uint32_t i = 0; i < kUnisonFrames; i += 13)
             {
                 EXPECT_NEAR(unison.GetLeftGains()[k][i], c.left[k], 1e-4) << "voice " << k << " frame " << i;
                 EXPECT_NEAR(unison.GetRightGains()[k][i], c.right[k], 1e-4) << "voice " << k << " frame " << i;
@@ -264,8 +264,8 @@ TEST_F(UnisonFixture, NewVoicesFadeInAtOneUnitPerFifthOfASecond)
     unison.SetParameter(Unison::kVoices, VoicesNormalized(4));
     Run();
     ASSERT_EQ(unison.GetActiveVoiceCount(), 4u);
-    const double step = 1.0 / (0.2 * kRate);
-    for (uint32_t i = 0; i < kFrames; ++i)
+    const double step = 1.0 / (0.2 * kUnisonRate);
+    for (uint32_t i = 0; i < kUnisonFrames; ++i)
     {
         // Same centred position, so the gain ratio is the amplitude ratio.
         const double ratio = unison.GetLeftGains()[3][i] / unison.GetLeftGains()[0][i];
@@ -288,14 +288,14 @@ TEST_F(UnisonFixture, FadedOutVoicesStayCountedUntilSilent)
 
 TEST_F(UnisonFixture, StaysFiniteAndInRangeForAnyParameterValue)
 {
-    const float values[] = {0.0f, 1.0f, -5.0f, 100.0f, 1e30f, -1e30f, kInf, -kInf, kNaN};
+    const float values[] = {0.0f, 1.0f, -5.0f, 100.0f, 1e30f, -1e30f, kInf, -kInf, kUnisonNaN};
     for (const int mode : {0, 1, 2})
         for (const uint32_t parameter :
              {Unison::kMode, Unison::kVoices, Unison::kDetune, Unison::kStereo, Unison::kChord, Unison::kMix})
             for (const float value : values)
             {
                 Unison u(kVoices);
-                u.SetSampleRate(kRate);
+                u.SetSampleRate(kUnisonRate);
                 u.SetParameter(Unison::kMode, StepNormalized(mode, 3));
                 u.SetParameter(Unison::kVoices, 1.0f);
                 u.SetParameter(Unison::kDetune, 1.0f);
@@ -303,7 +303,7 @@ TEST_F(UnisonFixture, StaysFiniteAndInRangeForAnyParameterValue)
                 // Plain values set directly bypass the records' ranges; a
                 // longer block than the rows hold must not write past them.
                 u.SetParameterPlain(parameter, value);
-                ChannelRig r{5, 0, 2 * kFrames};
+                ChannelRig r{5, 0, 2 * kUnisonFrames};
                 r.Modulate(0, value);
                 r.Modulate(2, value);
                 for (int b = 0; b < 3; ++b)
@@ -318,7 +318,7 @@ TEST_F(UnisonFixture, StaysFiniteAndInRangeForAnyParameterValue)
                     ASSERT_LT(u.GetStartPhases()[k], 1.0f);
                 }
                 for (uint32_t k = 0; k < active; ++k)
-                    for (uint32_t i = 0; i < kFrames; ++i)
+                    for (uint32_t i = 0; i < kUnisonFrames; ++i)
                     {
                         ASSERT_TRUE(std::isfinite(u.GetLeftGains()[k][i])) << parameter << " " << value;
                         ASSERT_TRUE(std::isfinite(u.GetRightGains()[k][i])) << parameter << " " << value;
@@ -337,10 +337,10 @@ TEST(UnisonConstructionTest, RefusesVoiceCountsTheTablesDoNotCover)
 TEST(UnisonConstructionTest, FewerVoicesThanSevenKeepTheSevenVoiceModeInBounds)
 {
     Unison u(4);
-    u.SetSampleRate(kRate);
+    u.SetSampleRate(kUnisonRate);
     u.SetParameter(Unison::kMode, StepNormalized(2, 3));
     u.SetParameter(Unison::kDetune, 1.0f);
-    ChannelRig r{5, 0, kFrames};
+    ChannelRig r{5, 0, kUnisonFrames};
     ASSERT_TRUE(u.Process(r.Block()));
     EXPECT_EQ(u.GetActiveVoiceCount(), 4u);
     EXPECT_NEAR(u.GetPitchRatios()[3], 1.021, 1e-6);

@@ -202,13 +202,13 @@ TEST(FXContainer, RoutingTakesEffectAtTheNextBlock)
     EXPECT_EQ(driver.mOut[0][last], (driver.mIn[0][last] * 3.0f) * 0.33333334f);
 }
 
-struct RoutingCase
+struct FXContainerRoutingCase
 {
     float plain;
     int32_t routing;
 };
 
-class FXContainerRoutingValue : public ::testing::TestWithParam<RoutingCase>
+class FXContainerRoutingValue : public ::testing::TestWithParam<FXContainerRoutingCase>
 {
 };
 
@@ -224,10 +224,10 @@ TEST_P(FXContainerRoutingValue, IsHeldToSerialOrParallel)
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainValues, FXContainerRoutingValue,
-                         ::testing::Values(RoutingCase{0.0f, 0}, RoutingCase{0.4f, 0}, RoutingCase{1.0f, 1},
-                                           RoutingCase{7.0f, 1}, RoutingCase{-3.0f, 0},
-                                           RoutingCase{std::numeric_limits<float>::quiet_NaN(), 0},
-                                           RoutingCase{std::numeric_limits<float>::infinity(), 1}));
+                         ::testing::Values(FXContainerRoutingCase{0.0f, 0}, FXContainerRoutingCase{0.4f, 0}, FXContainerRoutingCase{1.0f, 1},
+                                           FXContainerRoutingCase{7.0f, 1}, FXContainerRoutingCase{-3.0f, 0},
+                                           FXContainerRoutingCase{std::numeric_limits<float>::quiet_NaN(), 0},
+                                           FXContainerRoutingCase{std::numeric_limits<float>::infinity(), 1}));
 
 // ---------------------------------------------------------------------------
 // "FX_Enable"

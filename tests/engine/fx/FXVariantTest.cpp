@@ -18,19 +18,19 @@ namespace
 {
 
 using engine::FXVariant;
-using Slot = FXVariant;
+using FXVariantSlot = FXVariant;
 
-constexpr uint32_t kDryWet = Slot::OwnIndex(Slot::kDryWet);
-constexpr uint32_t kRateType = Slot::OwnIndex(Slot::kStereoPanRateType);
-constexpr uint32_t kLinear = 1;
-constexpr uint32_t kExponential = 4;
-constexpr uint32_t kBipolarExp = 5;
-constexpr uint32_t kReverse = 13;
-constexpr uint32_t kDiscrete = dsp::ModuleParameter::kDiscrete;
+constexpr uint32_t kFXVariantDryWet = FXVariantSlot::OwnIndex(FXVariantSlot::kDryWet);
+constexpr uint32_t kRateType = FXVariantSlot::OwnIndex(FXVariantSlot::kStereoPanRateType);
+constexpr uint32_t kFXVariantLinear = 1;
+constexpr uint32_t kFXVariantExponential = 4;
+constexpr uint32_t kFXVariantBipolarExp = 5;
+constexpr uint32_t kFXVariantReverse = 13;
+constexpr uint32_t kFXVariantDiscrete = dsp::ModuleParameter::kDiscrete;
 
-std::unique_ptr<Slot> NewSlot(const char* name = "FX1")
+std::unique_ptr<FXVariantSlot> FXVariantNewSlot(const char* name = "FX1")
 {
-    return std::make_unique<Slot>(name);
+    return std::make_unique<FXVariantSlot>(name);
 }
 
 // ---------------------------------------------------------------------------
@@ -42,7 +42,7 @@ class FXVariantIndex : public ::testing::TestWithParam<IndexCase>
 
 TEST_P(FXVariantIndex, NamesAndReachesTheOwningRecord)
 {
-    auto slot = NewSlot();
+    auto slot = FXVariantNewSlot();
     ExpectNamesAndReaches(*slot, GetParam());
 }
 
@@ -71,25 +71,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FXVariant, NamesCarryTheSlotsOwnName)
 {
-    EXPECT_EQ(NewSlot("FX2")->GetParameterName(217), "FX2_ModuleType");
-    EXPECT_EQ(NewSlot("FX3")->GetParameterName(110), "FX3_Compressor_InputGain");
+    EXPECT_EQ(FXVariantNewSlot("FX2")->GetParameterName(217), "FX2_ModuleType");
+    EXPECT_EQ(FXVariantNewSlot("FX3")->GetParameterName(110), "FX3_Compressor_InputGain");
 }
 
 TEST(FXVariant, HasTheGlobalSlotsShape)
 {
-    auto slot = NewSlot();
+    auto slot = FXVariantNewSlot();
     EXPECT_EQ(slot->GetParameterCount(), 224u);
     EXPECT_EQ(slot->GetMaxInputs(), 47u);
     EXPECT_EQ(slot->GetMaxOutputs(), 2u);
     const uint32_t expected[] = {2, 3, 11, 19, 22, 25, 29, 33, 37, 40, 43, 44};
-    for (uint32_t t = 0; t < Slot::kNumTypes; ++t)
+    for (uint32_t t = 0; t < FXVariantSlot::kNumTypes; ++t)
         EXPECT_EQ(slot->GetPrivateInputStart(t), expected[t]) << "type " << t;
 }
 
 // The chain's two signals land on the inputs each type reads them from.
 TEST(FXVariant, ModulationChannelsReachEachTypesIntendedInputs)
 {
-    auto slot = NewSlot();
+    auto slot = FXVariantNewSlot();
     struct Expected
     {
         uint32_t type;
@@ -98,31 +98,31 @@ TEST(FXVariant, ModulationChannelsReachEachTypesIntendedInputs)
     };
     constexpr uint32_t kNone = 0xFFFFFFFFu;
     const Expected expected[] = {
-        {Slot::kReverb, dsp::Reverb::kWetInput, dsp::Reverb::kFirstCoreInput}, // the core's "Decay"
-        {Slot::kDelay, dsp::Delay::kWetInput, dsp::Delay::kVibratoInput},
-        {Slot::kChorus, dsp::Chorus::kDryWetInput, dsp::Chorus::kFeedbackInput},
-        {Slot::kFlanger, dsp::Chorus::kDryWetInput, dsp::Chorus::kRateInput},
-        {Slot::kPhaser, dsp::Phaser::kGainInput, dsp::Phaser::kRateInput},
-        {Slot::kTS808, dsp::TubeScreamer808::kDryWetInput, dsp::TubeScreamer808::kDriveInput},
-        {Slot::kCompressor, dsp::Compressor::kWetInput, dsp::Compressor::kReleaseInput},
-        {Slot::kBitCrusher, dsp::BitCrusher::kWetInput, dsp::BitCrusher::kBitdepthInput},
-        {Slot::kMultiModeFilter, dsp::MultiModeFilter::kWetInput, dsp::MultiModeFilter::kFreqInput},
-        {Slot::kParamEq, dsp::ParamEq::kScaleInput, kNone},
-        {Slot::kStereoPan, dsp::StereoPan::kNumInputs, dsp::StereoPan::kLfoInput}, // the wrapper's "DryWet"
+        {FXVariantSlot::kReverb, dsp::Reverb::kWetInput, dsp::Reverb::kFirstCoreInput}, // the core's "Decay"
+        {FXVariantSlot::kDelay, dsp::Delay::kWetInput, dsp::Delay::kVibratoInput},
+        {FXVariantSlot::kChorus, dsp::Chorus::kDryWetInput, dsp::Chorus::kFeedbackInput},
+        {FXVariantSlot::kFlanger, dsp::Chorus::kDryWetInput, dsp::Chorus::kRateInput},
+        {FXVariantSlot::kPhaser, dsp::Phaser::kGainInput, dsp::Phaser::kRateInput},
+        {FXVariantSlot::kTS808, dsp::TubeScreamer808::kDryWetInput, dsp::TubeScreamer808::kDriveInput},
+        {FXVariantSlot::kCompressor, dsp::Compressor::kWetInput, dsp::Compressor::kReleaseInput},
+        {FXVariantSlot::kBitCrusher, dsp::BitCrusher::kWetInput, dsp::BitCrusher::kBitdepthInput},
+        {FXVariantSlot::kMultiModeFilter, dsp::MultiModeFilter::kWetInput, dsp::MultiModeFilter::kFreqInput},
+        {FXVariantSlot::kParamEq, dsp::ParamEq::kScaleInput, kNone},
+        {FXVariantSlot::kStereoPan, dsp::StereoPan::kNumInputs, dsp::StereoPan::kLfoInput}, // the wrapper's "DryWet"
     };
-    ASSERT_EQ(std::size(expected), Slot::kFirstSignalChannels.size());
+    ASSERT_EQ(std::size(expected), FXVariantSlot::kFirstSignalChannels.size());
     std::size_t second = 0;
     for (std::size_t i = 0; i < std::size(expected); ++i)
     {
         const uint32_t start = slot->GetPrivateInputStart(expected[i].type);
-        EXPECT_EQ(Slot::kFirstSignalChannels[i], start + expected[i].first - 2) << "type " << expected[i].type;
+        EXPECT_EQ(FXVariantSlot::kFirstSignalChannels[i], start + expected[i].first - 2) << "type " << expected[i].type;
         if (expected[i].second == kNone)
             continue;
-        ASSERT_LT(second, Slot::kSecondSignalChannels.size());
-        EXPECT_EQ(Slot::kSecondSignalChannels[second++], start + expected[i].second - 2)
+        ASSERT_LT(second, FXVariantSlot::kSecondSignalChannels.size());
+        EXPECT_EQ(FXVariantSlot::kSecondSignalChannels[second++], start + expected[i].second - 2)
             << "type " << expected[i].type;
     }
-    EXPECT_EQ(second, Slot::kSecondSignalChannels.size());
+    EXPECT_EQ(second, FXVariantSlot::kSecondSignalChannels.size());
 }
 
 // ---------------------------------------------------------------------------
@@ -130,8 +130,8 @@ TEST(FXVariant, ModulationChannelsReachEachTypesIntendedInputs)
 
 TEST(FXVariant, DryWetReachesTheMixOfAllElevenEffectsAndNothingElse)
 {
-    auto slot = NewSlot();
-    const std::vector<uint32_t> changed = MemberIndicesChangedBy(*slot, kDryWet, 0.3f);
+    auto slot = FXVariantNewSlot();
+    const std::vector<uint32_t> changed = MemberIndicesChangedBy(*slot, kFXVariantDryWet, 0.3f);
     EXPECT_EQ(changed, (std::vector<uint32_t>{17, 27, 38, 54, 94, 101, 108, 124, 129, 135, 216}));
     for (const uint32_t i : changed)
         EXPECT_FLOAT_EQ(slot->GetParameter(i), 0.3f) << i;
@@ -155,7 +155,7 @@ class FXVariantRateType : public ::testing::TestWithParam<RateTypeCase>
 TEST_P(FXVariantRateType, SwitchesThePannersLfoRateMode)
 {
     const RateTypeCase& c = GetParam();
-    auto slot = NewSlot();
+    auto slot = FXVariantNewSlot();
     // Start from the opposite state, so a missed update shows.
     slot->SetParameterPlain(185, c.midiSync > 0.5f ? 0.0f : 1.0f);
     slot->SetParameterPlain(188, c.rateSyncedType > 0.5f ? 0.0f : 2.0f);
@@ -184,7 +184,7 @@ class FXVariantRecord : public ::testing::TestWithParam<RecordCase>
 
 TEST_P(FXVariantRecord, CarriesTheChainsRange)
 {
-    auto slot = NewSlot();
+    auto slot = FXVariantNewSlot();
     ExpectRecord(*slot, GetParam());
 }
 
@@ -192,80 +192,80 @@ INSTANTIATE_TEST_SUITE_P(
     ImposedSettings, FXVariantRecord,
     ::testing::Values(
         // Reverb: plate core, then its own
-        RecordCase{1, kExponential, 0.0f, 0.2f, 0.0f, 0.0f}, RecordCase{4, kLinear, 0.0f, 0.925f, 0.0f, 0.0f},
-        RecordCase{8, kAnyKind, 0, 0, kAny, 0.45f}, RecordCase{11, kLinear, 0.1f, 1.5f, 0.0f, 0.1f},
-        RecordCase{15, kExponential, 100.0f, 20000.0f, 0.0f, 100.0f},
-        RecordCase{16, kExponential, 30.0f, 10000.0f, 0.0f, 30.0f},
-        RecordCase{17, kBipolarExp, 0.0f, 1.0f, 0.0f, 0.0f},
+        RecordCase{1, kFXVariantExponential, 0.0f, 0.2f, 0.0f, 0.0f}, RecordCase{4, kFXVariantLinear, 0.0f, 0.925f, 0.0f, 0.0f},
+        RecordCase{8, kAnyKind, 0, 0, kAny, 0.45f}, RecordCase{11, kFXVariantLinear, 0.1f, 1.5f, 0.0f, 0.1f},
+        RecordCase{15, kFXVariantExponential, 100.0f, 20000.0f, 0.0f, 100.0f},
+        RecordCase{16, kFXVariantExponential, 30.0f, 10000.0f, 0.0f, 30.0f},
+        RecordCase{17, kFXVariantBipolarExp, 0.0f, 1.0f, 0.0f, 0.0f},
         // Delay
-        RecordCase{25, kExponential, 2.0f, 2000.0f, 0.0f, 2.0f},
-        RecordCase{28, kExponential, 20.0f, 10000.0f, 0.0f, 20.0f},
-        RecordCase{29, kExponential, 250.0f, 20000.0f, 0.0f, 250.0f},
-        RecordCase{30, kLinear, 0.0f, 0.2f, 0.0f, 0.0f}, RecordCase{37, kAnyKind, 0, 0, kAny, 15.0f},
+        RecordCase{25, kFXVariantExponential, 2.0f, 2000.0f, 0.0f, 2.0f},
+        RecordCase{28, kFXVariantExponential, 20.0f, 10000.0f, 0.0f, 20.0f},
+        RecordCase{29, kFXVariantExponential, 250.0f, 20000.0f, 0.0f, 250.0f},
+        RecordCase{30, kFXVariantLinear, 0.0f, 0.2f, 0.0f, 0.0f}, RecordCase{37, kAnyKind, 0, 0, kAny, 15.0f},
         // Chorus
-        RecordCase{39, kLinear, 0.6f, 20.0f, 0.0f, 0.6f}, RecordCase{40, kLinear, 0.0f, 10.0f, 0.0f, 0.0f},
-        RecordCase{41, kExponential, 0.1f, 5.0f, 0.0f, 0.1f}, RecordCase{42, kLinear, 0.0f, 0.9f, 0.0f, 0.0f},
-        RecordCase{45, kDiscrete, 1.0f, 3.0f, 0.0f, 1.0f},
-        RecordCase{50, kLinear, 20.0f, 20000.0f, kAny, 10000.0f}, RecordCase{52, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{39, kFXVariantLinear, 0.6f, 20.0f, 0.0f, 0.6f}, RecordCase{40, kFXVariantLinear, 0.0f, 10.0f, 0.0f, 0.0f},
+        RecordCase{41, kFXVariantExponential, 0.1f, 5.0f, 0.0f, 0.1f}, RecordCase{42, kFXVariantLinear, 0.0f, 0.9f, 0.0f, 0.0f},
+        RecordCase{45, kFXVariantDiscrete, 1.0f, 3.0f, 0.0f, 1.0f},
+        RecordCase{50, kFXVariantLinear, 20.0f, 20000.0f, kAny, 10000.0f}, RecordCase{52, kAnyKind, 0, 0, 1.0f, kAny},
         RecordCase{53, kAnyKind, 0, 0, 0.0f, kAny},
         // Flanger: its chorus, then its own
-        RecordCase{57, kExponential, 0.005f, 10.0f, 0.0f, 0.005f},
-        RecordCase{58, kExponential, 0.0f, 0.99f, 0.0f, 0.0f},
-        RecordCase{66, kExponential, 1000.0f, 20000.0f, 0.0f, 1000.0f},
-        RecordCase{67, kExponential, 30.0f, 800.0f, 0.0f, 30.0f}, RecordCase{68, kAnyKind, 0, 0, 1.0f, kAny},
-        RecordCase{69, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{70, kLinear, 0.001f, 10.0f, 0.0f, 0.001f},
-        RecordCase{71, kLinear, 0.0f, 10.0f, 0.0f, 0.0f},
+        RecordCase{57, kFXVariantExponential, 0.005f, 10.0f, 0.0f, 0.005f},
+        RecordCase{58, kFXVariantExponential, 0.0f, 0.99f, 0.0f, 0.0f},
+        RecordCase{66, kFXVariantExponential, 1000.0f, 20000.0f, 0.0f, 1000.0f},
+        RecordCase{67, kFXVariantExponential, 30.0f, 800.0f, 0.0f, 30.0f}, RecordCase{68, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{69, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{70, kFXVariantLinear, 0.001f, 10.0f, 0.0f, 0.001f},
+        RecordCase{71, kFXVariantLinear, 0.0f, 10.0f, 0.0f, 0.0f},
         // Phaser: its LFO, then its own
-        RecordCase{74, kExponential, 0.05f, 10.0f, 0.0f, 0.05f}, RecordCase{75, kDiscrete, 0.0f, 7.0f, 0.0f, 0.0f},
-        RecordCase{95, kExponential, 30.0f, 15000.0f, 0.0f, 30.0f},
-        RecordCase{97, kLinear, 0.0f, 0.99f, 0.0f, 0.0f}, RecordCase{98, kExponential, 0.0f, 1.0f, 0.0f, 0.0f},
-        RecordCase{99, kLinear, 0.0f, 180.0f, 0.0f, 0.0f},
+        RecordCase{74, kFXVariantExponential, 0.05f, 10.0f, 0.0f, 0.05f}, RecordCase{75, kFXVariantDiscrete, 0.0f, 7.0f, 0.0f, 0.0f},
+        RecordCase{95, kFXVariantExponential, 30.0f, 15000.0f, 0.0f, 30.0f},
+        RecordCase{97, kFXVariantLinear, 0.0f, 0.99f, 0.0f, 0.0f}, RecordCase{98, kFXVariantExponential, 0.0f, 1.0f, 0.0f, 0.0f},
+        RecordCase{99, kFXVariantLinear, 0.0f, 180.0f, 0.0f, 0.0f},
         // Overdrive
         RecordCase{106, kAnyKind, 0, 0, kAny, 16.0f},
         // Compressor
-        RecordCase{110, kLinear, -18.0f, 18.0f, 0.0f, -18.0f},
-        RecordCase{111, kBipolarExp, -36.0f, 36.0f, 0.0f, -36.0f},
-        RecordCase{112, kExponential, 0.01f, 1000.0f, 0.0f, 0.01f},
-        RecordCase{113, kExponential, 1.0f, 2000.0f, 0.0f, 1.0f},
-        RecordCase{114, kLinear, -80.0f, 0.0f, 0.0f, -80.0f},
-        RecordCase{115, kExponential, 1.0f, 100.0f, 0.0f, 1.0f},
+        RecordCase{110, kFXVariantLinear, -18.0f, 18.0f, 0.0f, -18.0f},
+        RecordCase{111, kFXVariantBipolarExp, -36.0f, 36.0f, 0.0f, -36.0f},
+        RecordCase{112, kFXVariantExponential, 0.01f, 1000.0f, 0.0f, 0.01f},
+        RecordCase{113, kFXVariantExponential, 1.0f, 2000.0f, 0.0f, 1.0f},
+        RecordCase{114, kFXVariantLinear, -80.0f, 0.0f, 0.0f, -80.0f},
+        RecordCase{115, kFXVariantExponential, 1.0f, 100.0f, 0.0f, 1.0f},
         // Bit crusher: 16 bits at normalised 0
-        RecordCase{125, kReverse, 1.5f, 16.0f, 0.0f, 16.0f}, RecordCase{126, kExponential, 1.0f, 80.0f, 0.0f, 1.0f},
+        RecordCase{125, kFXVariantReverse, 1.5f, 16.0f, 0.0f, 16.0f}, RecordCase{126, kFXVariantExponential, 1.0f, 80.0f, 0.0f, 1.0f},
         RecordCase{127, kAnyKind, 0, 0, kAny, 36.0f},
         // Multimode filter
-        RecordCase{131, kExponential, 20.0f, 20000.0f, 0.0f, 20.0f},
-        RecordCase{132, kExponential, 0.5f, 15.0f, 0.0f, 0.5f}, RecordCase{133, kDiscrete, 12.0f, 36.0f, 0.0f, 12.0f},
-        RecordCase{134, kExponential, 20.0f, 2000.0f, 0.0f, 20.0f},
+        RecordCase{131, kFXVariantExponential, 20.0f, 20000.0f, 0.0f, 20.0f},
+        RecordCase{132, kFXVariantExponential, 0.5f, 15.0f, 0.0f, 0.5f}, RecordCase{133, kFXVariantDiscrete, 12.0f, 36.0f, 0.0f, 12.0f},
+        RecordCase{134, kFXVariantExponential, 20.0f, 2000.0f, 0.0f, 20.0f},
         // Equaliser
-        RecordCase{143, kExponential, 50.0f, 500.0f, 0.0f, 50.0f},
-        RecordCase{144, kLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{180, kLinear, -15.0f, 15.0f, 0.0f, -15.0f},
-        RecordCase{145, kLinear, 0.1f, 2.0f, 0.0f, 0.1f}, RecordCase{181, kLinear, 0.1f, 2.0f, 0.0f, 0.1f},
-        RecordCase{179, kExponential, 1000.0f, 10000.0f, 0.0f, 1000.0f},
-        RecordCase{154, kExponential, 40.0f, 20000.0f, 0.0f, 40.0f},
-        RecordCase{161, kExponential, 40.0f, 20000.0f, 0.0f, 40.0f},
-        RecordCase{162, kLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{169, kLinear, -15.0f, 15.0f, 0.0f, -15.0f},
-        RecordCase{170, kExponential, 0.1f, 15.0f, 0.0f, 0.1f},
-        RecordCase{177, kExponential, 0.1f, 15.0f, 0.0f, 0.1f}, RecordCase{142, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{143, kFXVariantExponential, 50.0f, 500.0f, 0.0f, 50.0f},
+        RecordCase{144, kFXVariantLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{180, kFXVariantLinear, -15.0f, 15.0f, 0.0f, -15.0f},
+        RecordCase{145, kFXVariantLinear, 0.1f, 2.0f, 0.0f, 0.1f}, RecordCase{181, kFXVariantLinear, 0.1f, 2.0f, 0.0f, 0.1f},
+        RecordCase{179, kFXVariantExponential, 1000.0f, 10000.0f, 0.0f, 1000.0f},
+        RecordCase{154, kFXVariantExponential, 40.0f, 20000.0f, 0.0f, 40.0f},
+        RecordCase{161, kFXVariantExponential, 40.0f, 20000.0f, 0.0f, 40.0f},
+        RecordCase{162, kFXVariantLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{169, kFXVariantLinear, -15.0f, 15.0f, 0.0f, -15.0f},
+        RecordCase{170, kFXVariantExponential, 0.1f, 15.0f, 0.0f, 0.1f},
+        RecordCase{177, kFXVariantExponential, 0.1f, 15.0f, 0.0f, 0.1f}, RecordCase{142, kAnyKind, 0, 0, 1.0f, kAny},
         RecordCase{178, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{146, kAnyKind, 0, 0, 1.0f, kAny},
         RecordCase{147, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{148, kAnyKind, 0, 0, 0.0f, kAny},
         RecordCase{152, kAnyKind, 0, 0, 0.0f, kAny}, RecordCase{153, kAnyKind, 0, 0, 1.0f, kAny},
         // Panner's LFO
-        RecordCase{186, kExponential, 0.1f, 20.0f, 0.0f, 0.1f}));
+        RecordCase{186, kFXVariantExponential, 0.1f, 20.0f, 0.0f, 0.1f}));
 
 TEST(FXVariant, PhaserIndexesTheChainsEightNoteValues)
 {
-    auto slot = NewSlot();
-    EXPECT_EQ(slot->GetType<Slot::kPhaser>().GetLFO().GetSyncTable(),
+    auto slot = FXVariantNewSlot();
+    EXPECT_EQ(slot->GetType<FXVariantSlot::kPhaser>().GetLFO().GetSyncTable(),
               (std::vector<float>{4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f}));
 }
 
 TEST(FXVariant, StartsWithNoEffectCopyOnBypassAndEmptyLinksButDryWet)
 {
-    auto slot = NewSlot();
+    auto slot = FXVariantNewSlot();
     EXPECT_EQ(slot->GetSelectedType(), 0u);
-    EXPECT_FLOAT_EQ(slot->GetParameter(Slot::OwnIndex(Slot::kCopyOnBypass)), 1.0f);
-    for (uint32_t own = 0; own < Slot::kOwnCount; ++own)
-        EXPECT_EQ(slot->GetLinkedIndices(own).empty(), own != Slot::kDryWet) << own;
+    EXPECT_FLOAT_EQ(slot->GetParameter(FXVariantSlot::OwnIndex(FXVariantSlot::kCopyOnBypass)), 1.0f);
+    for (uint32_t own = 0; own < FXVariantSlot::kOwnCount; ++own)
+        EXPECT_EQ(slot->GetLinkedIndices(own).empty(), own != FXVariantSlot::kDryWet) << own;
 }
 
 // ---------------------------------------------------------------------------
@@ -273,29 +273,29 @@ TEST(FXVariant, StartsWithNoEffectCopyOnBypassAndEmptyLinksButDryWet)
 
 TEST(FXVariant, NewSlotPassesItsInputThroughUnchanged)
 {
-    ExpectNewSlotPassesItsInputThrough<Slot>("FX1");
+    ExpectNewSlotPassesItsInputThrough<FXVariantSlot>("FX1");
 }
 
 TEST(FXVariant, RefusesABlockWithoutItsFortySevenInputs)
 {
-    EXPECT_FALSE(AcceptsABlockWithInputs<Slot>("FX1", 31));
+    EXPECT_FALSE(AcceptsABlockWithInputs<FXVariantSlot>("FX1", 31));
 }
 
 TEST(FXVariant, EnteringBypassClearsTheCompressorsMeter)
 {
-    auto slot = MakeSlot<Slot>("FX1", 44100.0f, {{kDryWet, 1.0f}, {114, 0.3f}, {115, 1.0f}});
-    SelectType(*slot, Slot::kCompressor);
-    BlockDriver driver(*slot, Slot::kNumInputs, 44100.0f);
+    auto slot = MakeSlot<FXVariantSlot>("FX1", 44100.0f, {{kFXVariantDryWet, 1.0f}, {114, 0.3f}, {115, 1.0f}});
+    SelectType(*slot, FXVariantSlot::kCompressor);
+    BlockDriver driver(*slot, FXVariantSlot::kNumInputs, 44100.0f);
     driver.mSignal = [](uint32_t c, uint64_t i, float rate) { return TestSignal(c, i, rate, 1.0f); };
     driver.RunSeconds(0.2);
     dsp::ModuleParameter& meter = SlotRecord(*slot, 120);
     ASSERT_GT(meter.GetPlainValue(), 0.0f) << "the compressor should be reducing";
 
-    slot->SetParameter(Slot::OwnIndex(Slot::kBypass), 1.0f);
+    slot->SetParameter(FXVariantSlot::OwnIndex(FXVariantSlot::kBypass), 1.0f);
     driver.RunBlock();
     EXPECT_EQ(meter.GetPlainValue(), 0.0f);
     // Leaving bypass hands the meter back to the compressor.
-    slot->SetParameter(Slot::OwnIndex(Slot::kBypass), 0.0f);
+    slot->SetParameter(FXVariantSlot::OwnIndex(FXVariantSlot::kBypass), 0.0f);
     driver.RunSeconds(0.1);
     EXPECT_GT(meter.GetPlainValue(), 0.0f);
 }
@@ -303,22 +303,22 @@ TEST(FXVariant, EnteringBypassClearsTheCompressorsMeter)
 const std::vector<TypeCase>& GlobalTypeCases()
 {
     static const std::vector<TypeCase> cases = {
-        {"Reverb", Slot::kReverb, {{kDryWet, 1.0f}, {4, 0.7f}}},
-        {"Delay", Slot::kDelay, {{kDryWet, 1.0f}, {25, 0.5f}}},
-        {"Chorus", Slot::kChorus, {{kDryWet, 0.5f}, {40, 0.5f}}},
-        {"Flanger", Slot::kFlanger, {{kDryWet, 0.5f}, {70, 0.2f}, {71, 0.5f}}},
-        {"Phaser", Slot::kPhaser, {{kDryWet, 1.0f}, {98, 0.5f}}},
-        {"TS808", Slot::kTS808, {{kDryWet, 1.0f}, {102, 1.0f}}},
-        {"Compressor", Slot::kCompressor, {{kDryWet, 1.0f}, {114, 0.3f}, {115, 1.0f}}},
-        {"BitCrusher", Slot::kBitCrusher, {{kDryWet, 1.0f}, {125, 1.0f}}},
-        {"MultiModeFilter", Slot::kMultiModeFilter, {{kDryWet, 1.0f}}},
-        {"ParamEq", Slot::kParamEq, {{kDryWet, 1.0f}}},
-        {"StereoPan", Slot::kStereoPan, {{kDryWet, 1.0f}, {211, 1.0f}, {186, 0.5f}}},
+        {"Reverb", FXVariantSlot::kReverb, {{kFXVariantDryWet, 1.0f}, {4, 0.7f}}},
+        {"Delay", FXVariantSlot::kDelay, {{kFXVariantDryWet, 1.0f}, {25, 0.5f}}},
+        {"Chorus", FXVariantSlot::kChorus, {{kFXVariantDryWet, 0.5f}, {40, 0.5f}}},
+        {"Flanger", FXVariantSlot::kFlanger, {{kFXVariantDryWet, 0.5f}, {70, 0.2f}, {71, 0.5f}}},
+        {"Phaser", FXVariantSlot::kPhaser, {{kFXVariantDryWet, 1.0f}, {98, 0.5f}}},
+        {"TS808", FXVariantSlot::kTS808, {{kFXVariantDryWet, 1.0f}, {102, 1.0f}}},
+        {"Compressor", FXVariantSlot::kCompressor, {{kFXVariantDryWet, 1.0f}, {114, 0.3f}, {115, 1.0f}}},
+        {"BitCrusher", FXVariantSlot::kBitCrusher, {{kFXVariantDryWet, 1.0f}, {125, 1.0f}}},
+        {"MultiModeFilter", FXVariantSlot::kMultiModeFilter, {{kFXVariantDryWet, 1.0f}}},
+        {"ParamEq", FXVariantSlot::kParamEq, {{kFXVariantDryWet, 1.0f}}},
+        {"StereoPan", FXVariantSlot::kStereoPan, {{kFXVariantDryWet, 1.0f}, {211, 1.0f}, {186, 0.5f}}},
     };
     return cases;
 }
 
-TAVORIN_EFFECT_SLOT_SOUND_TESTS(FXVariant, Slot, "FX1", GlobalTypeCases())
+TAVORIN_EFFECT_SLOT_SOUND_TESTS(FXVariant, FXVariantSlot, "FX1", GlobalTypeCases())
 
 } // namespace
 } // namespace Velkaro::Testing

@@ -16,18 +16,18 @@ namespace
 {
 
 using Processor::KeyboardZoneFX;
-using Slot = KeyboardZoneFX;
+using KeyboardZoneFXSlot = KeyboardZoneFX;
 
-constexpr uint32_t kDryWet = Slot::OwnIndex(Slot::kDryWet);
-constexpr uint32_t kLinear = 1;
-constexpr uint32_t kExponential = 4;
-constexpr uint32_t kBipolarExp = 5;
-constexpr uint32_t kReverse = 13;
-constexpr uint32_t kDiscrete = dsp::ModuleParameter::kDiscrete;
+constexpr uint32_t kKeyboardZoneFXDryWet = KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kDryWet);
+constexpr uint32_t kKeyboardZoneFXLinear = 1;
+constexpr uint32_t kKeyboardZoneFXExponential = 4;
+constexpr uint32_t kKeyboardZoneFXBipolarExp = 5;
+constexpr uint32_t kKeyboardZoneFXReverse = 13;
+constexpr uint32_t kKeyboardZoneFXDiscrete = dsp::ModuleParameter::kDiscrete;
 
-std::unique_ptr<Slot> NewSlot()
+std::unique_ptr<KeyboardZoneFXSlot> KeyboardZoneFXNewSlot()
 {
-    return std::make_unique<Slot>("FX");
+    return std::make_unique<KeyboardZoneFXSlot>("FX");
 }
 
 // ---------------------------------------------------------------------------
@@ -39,7 +39,7 @@ class KeyboardZoneFXIndex : public ::testing::TestWithParam<IndexCase>
 
 TEST_P(KeyboardZoneFXIndex, NamesAndReachesTheOwningRecord)
 {
-    auto slot = NewSlot();
+    auto slot = KeyboardZoneFXNewSlot();
     ExpectNamesAndReaches(*slot, GetParam());
 }
 
@@ -63,14 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyboardZoneFX, ReservesTheZonesBandOf157Indices)
 {
-    auto slot = NewSlot();
+    auto slot = KeyboardZoneFXNewSlot();
     EXPECT_EQ(slot->GetParameterCount(), 157u);
     EXPECT_EQ(slot->GetMaxInputs(), 31u);
     EXPECT_EQ(slot->GetMaxOutputs(), 2u);
     EXPECT_EQ(slot->GetName(), "FX");
     // Private channels of each type, after the three shared ones.
     const uint32_t expected[] = {3, 3, 5, 8, 11, 13, 20, 27, 27};
-    for (uint32_t t = 0; t < Slot::kNumTypes; ++t)
+    for (uint32_t t = 0; t < KeyboardZoneFXSlot::kNumTypes; ++t)
         EXPECT_EQ(slot->GetPrivateInputStart(t), expected[t]) << "type " << t;
 }
 
@@ -83,8 +83,8 @@ TEST(KeyboardZoneFX, ModuleTypeStepsSelectTheirTypes)
     } cases[] = {{0.0f, 0}, {0.5f, 4}, {0.7f, 6}, {1.0f, 8}};
     for (const auto& c : cases)
     {
-        auto slot = NewSlot();
-        slot->SetParameter(Slot::OwnIndex(Slot::kModuleType), c.value);
+        auto slot = KeyboardZoneFXNewSlot();
+        slot->SetParameter(KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kModuleType), c.value);
         EXPECT_EQ(slot->GetSelectedType(), c.type) << c.value;
     }
 }
@@ -94,14 +94,14 @@ TEST(KeyboardZoneFX, ModuleTypeStepsSelectTheirTypes)
 
 TEST(KeyboardZoneFX, DryWetReachesTheMixOfEveryTypeWithOneAndNothingElse)
 {
-    auto slot = NewSlot();
-    const std::vector<uint32_t> changed = MemberIndicesChangedBy(*slot, kDryWet, 0.3f);
+    auto slot = KeyboardZoneFXNewSlot();
+    const std::vector<uint32_t> changed = MemberIndicesChangedBy(*slot, kKeyboardZoneFXDryWet, 0.3f);
     // Chorus "DryWet", phaser "Gain", overdrive "DryWet", crusher "Wet",
     // reverb "Wet", delay "Wet".
     EXPECT_EQ(changed, (std::vector<uint32_t>{1, 39, 46, 53, 74, 84}));
     for (const uint32_t i : changed)
         EXPECT_FLOAT_EQ(slot->GetParameter(i), 0.3f) << i;
-    EXPECT_FLOAT_EQ(slot->GetParameter(kDryWet), 0.3f);
+    EXPECT_FLOAT_EQ(slot->GetParameter(kKeyboardZoneFXDryWet), 0.3f);
 }
 
 // ---------------------------------------------------------------------------
@@ -113,7 +113,7 @@ class KeyboardZoneFXRecord : public ::testing::TestWithParam<RecordCase>
 
 TEST_P(KeyboardZoneFXRecord, CarriesTheSlotsRangeAndStartingValue)
 {
-    auto slot = NewSlot();
+    auto slot = KeyboardZoneFXNewSlot();
     ExpectRecord(*slot, GetParam());
 }
 
@@ -121,71 +121,71 @@ INSTANTIATE_TEST_SUITE_P(
     ImposedSettings, KeyboardZoneFXRecord,
     ::testing::Values(
         // Reverb
-        RecordCase{58, kExponential, 0.0f, 0.2f, 0.0f, 0.0f}, RecordCase{61, kLinear, 0.0f, 0.925f, 0.0f, 0.0f},
-        RecordCase{65, kAnyKind, 0, 0, kAny, 0.4f}, RecordCase{68, kLinear, 0.1f, 1.9f, kAny, 1.0f},
-        RecordCase{72, kLinear, 20.0f, 20000.0f, kAny, 5000.0f},
-        RecordCase{73, kLinear, 20.0f, 20000.0f, kAny, 150.0f}, RecordCase{74, kBipolarExp, 0.0f, 1.0f, 0.0f, 0.0f},
+        RecordCase{58, kKeyboardZoneFXExponential, 0.0f, 0.2f, 0.0f, 0.0f}, RecordCase{61, kKeyboardZoneFXLinear, 0.0f, 0.925f, 0.0f, 0.0f},
+        RecordCase{65, kAnyKind, 0, 0, kAny, 0.4f}, RecordCase{68, kKeyboardZoneFXLinear, 0.1f, 1.9f, kAny, 1.0f},
+        RecordCase{72, kKeyboardZoneFXLinear, 20.0f, 20000.0f, kAny, 5000.0f},
+        RecordCase{73, kKeyboardZoneFXLinear, 20.0f, 20000.0f, kAny, 150.0f}, RecordCase{74, kKeyboardZoneFXBipolarExp, 0.0f, 1.0f, 0.0f, 0.0f},
         RecordCase{80, kAnyKind, 0, 0, kAny, 0.5f},
         // Phaser
-        RecordCase{18, kAnyKind, 0, 0, kAny, 0.0f}, RecordCase{19, kExponential, 0.05f, 10.0f, 0.0f, 0.05f},
-        RecordCase{20, kDiscrete, 0.0f, 10.0f, 0.0f, 0.0f}, RecordCase{30, kAnyKind, 0, 0, kAny, 0.0f},
-        RecordCase{40, kExponential, 30.0f, 15000.0f, kAny, 740.0f}, RecordCase{41, kAnyKind, 0, 0, kAny, 4.0f},
-        RecordCase{42, kLinear, 0.0f, 0.99f, kAny, 0.475f}, RecordCase{43, kExponential, 0.0f, 1.0f, 0.0f, 0.0f},
-        RecordCase{44, kLinear, 0.0f, 180.0f, kAny, 45.0f},
+        RecordCase{18, kAnyKind, 0, 0, kAny, 0.0f}, RecordCase{19, kKeyboardZoneFXExponential, 0.05f, 10.0f, 0.0f, 0.05f},
+        RecordCase{20, kKeyboardZoneFXDiscrete, 0.0f, 10.0f, 0.0f, 0.0f}, RecordCase{30, kAnyKind, 0, 0, kAny, 0.0f},
+        RecordCase{40, kKeyboardZoneFXExponential, 30.0f, 15000.0f, kAny, 740.0f}, RecordCase{41, kAnyKind, 0, 0, kAny, 4.0f},
+        RecordCase{42, kKeyboardZoneFXLinear, 0.0f, 0.99f, kAny, 0.475f}, RecordCase{43, kKeyboardZoneFXExponential, 0.0f, 1.0f, 0.0f, 0.0f},
+        RecordCase{44, kKeyboardZoneFXLinear, 0.0f, 180.0f, kAny, 45.0f},
         // Delay
-        RecordCase{82, kExponential, 2.0f, 2000.0f, 0.0f, 2.0f},
-        RecordCase{85, kExponential, 20.0f, 10000.0f, 0.0f, 20.0f},
-        RecordCase{86, kExponential, 250.0f, 20000.0f, kAny, 12000.0f},
-        RecordCase{87, kLinear, 0.0f, 0.2f, 0.0f, 0.0f}, RecordCase{88, kAnyKind, 0, 0, kAny, 0.25f},
+        RecordCase{82, kKeyboardZoneFXExponential, 2.0f, 2000.0f, 0.0f, 2.0f},
+        RecordCase{85, kKeyboardZoneFXExponential, 20.0f, 10000.0f, 0.0f, 20.0f},
+        RecordCase{86, kKeyboardZoneFXExponential, 250.0f, 20000.0f, kAny, 12000.0f},
+        RecordCase{87, kKeyboardZoneFXLinear, 0.0f, 0.2f, 0.0f, 0.0f}, RecordCase{88, kAnyKind, 0, 0, kAny, 0.25f},
         RecordCase{89, kAnyKind, 0, 0, kAny, 0.0f}, RecordCase{90, kAnyKind, 0, 0, kAny, 1.0f},
-        RecordCase{92, kDiscrete, 0.0f, 5.0f, 0.0f, 0.0f},
+        RecordCase{92, kKeyboardZoneFXDiscrete, 0.0f, 5.0f, 0.0f, 0.0f},
         // Chorus
-        RecordCase{2, kLinear, 12.0f, 20.0f, kAny, 12.0f}, RecordCase{3, kLinear, 0.0f, 10.0f, 0.0f, 0.0f},
-        RecordCase{4, kExponential, 0.1f, 5.0f, 0.0f, 0.1f}, RecordCase{5, kLinear, 0.0f, 0.9f, kAny, 0.115f},
-        RecordCase{7, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{8, kDiscrete, 1.0f, 3.0f, kAny, 3.0f},
-        RecordCase{13, kLinear, 20.0f, 20000.0f, kAny, 10000.0f}, RecordCase{15, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{2, kKeyboardZoneFXLinear, 12.0f, 20.0f, kAny, 12.0f}, RecordCase{3, kKeyboardZoneFXLinear, 0.0f, 10.0f, 0.0f, 0.0f},
+        RecordCase{4, kKeyboardZoneFXExponential, 0.1f, 5.0f, 0.0f, 0.1f}, RecordCase{5, kKeyboardZoneFXLinear, 0.0f, 0.9f, kAny, 0.115f},
+        RecordCase{7, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{8, kKeyboardZoneFXDiscrete, 1.0f, 3.0f, kAny, 3.0f},
+        RecordCase{13, kKeyboardZoneFXLinear, 20.0f, 20000.0f, kAny, 10000.0f}, RecordCase{15, kAnyKind, 0, 0, 1.0f, kAny},
         RecordCase{16, kAnyKind, 0, 0, 0.0f, kAny},
         // Bit crusher: 16 bits at normalised 0, as the reverse curve gives.
-        RecordCase{54, kReverse, 1.5f, 16.0f, 0.0f, 16.0f}, RecordCase{55, kExponential, 1.0f, 80.0f, 0.0f, 1.0f},
+        RecordCase{54, kKeyboardZoneFXReverse, 1.5f, 16.0f, 0.0f, 16.0f}, RecordCase{55, kKeyboardZoneFXExponential, 1.0f, 80.0f, 0.0f, 1.0f},
         RecordCase{56, kAnyKind, 0, 0, kAny, 4.0f},
         // Overdrive
         RecordCase{49, kAnyKind, 0, 0, 0.25118864f, kAny}, RecordCase{51, kAnyKind, 0, 0, kAny, -12.0f},
         // Equaliser
-        RecordCase{103, kExponential, 50.0f, 500.0f, kAny, 250.0f},
-        RecordCase{104, kLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{105, kLinear, 0.1f, 2.0f, kAny, 0.3f},
-        RecordCase{139, kExponential, 1000.0f, 10000.0f, kAny, 2500.0f},
-        RecordCase{140, kLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{141, kLinear, 0.1f, 2.0f, kAny, 0.3f},
-        RecordCase{114, kExponential, 40.0f, 20000.0f, kAny, 1000.0f},
-        RecordCase{115, kExponential, 40.0f, 20000.0f, 0.0f, 40.0f},
-        RecordCase{121, kExponential, 40.0f, 20000.0f, 0.0f, 40.0f},
-        RecordCase{122, kLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{129, kLinear, -15.0f, 15.0f, 0.0f, -15.0f},
-        RecordCase{130, kExponential, 0.1f, 15.0f, kAny, 0.707f},
-        RecordCase{137, kExponential, 0.1f, 15.0f, 0.0f, 0.1f}, RecordCase{102, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{103, kKeyboardZoneFXExponential, 50.0f, 500.0f, kAny, 250.0f},
+        RecordCase{104, kKeyboardZoneFXLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{105, kKeyboardZoneFXLinear, 0.1f, 2.0f, kAny, 0.3f},
+        RecordCase{139, kKeyboardZoneFXExponential, 1000.0f, 10000.0f, kAny, 2500.0f},
+        RecordCase{140, kKeyboardZoneFXLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{141, kKeyboardZoneFXLinear, 0.1f, 2.0f, kAny, 0.3f},
+        RecordCase{114, kKeyboardZoneFXExponential, 40.0f, 20000.0f, kAny, 1000.0f},
+        RecordCase{115, kKeyboardZoneFXExponential, 40.0f, 20000.0f, 0.0f, 40.0f},
+        RecordCase{121, kKeyboardZoneFXExponential, 40.0f, 20000.0f, 0.0f, 40.0f},
+        RecordCase{122, kKeyboardZoneFXLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{129, kKeyboardZoneFXLinear, -15.0f, 15.0f, 0.0f, -15.0f},
+        RecordCase{130, kKeyboardZoneFXExponential, 0.1f, 15.0f, kAny, 0.707f},
+        RecordCase{137, kKeyboardZoneFXExponential, 0.1f, 15.0f, 0.0f, 0.1f}, RecordCase{102, kAnyKind, 0, 0, 1.0f, kAny},
         RecordCase{138, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{106, kAnyKind, 0, 0, 1.0f, kAny},
         RecordCase{107, kAnyKind, 0, 0, 0.0f, kAny}, RecordCase{113, kAnyKind, 0, 0, 0.0f, kAny},
         RecordCase{95, kAnyKind, 0, 0, 1.0f, kAny},
         // Multimode biquad
-        RecordCase{144, kDiscrete, 0.0f, 15.0f, 0.0f, 0.0f},
-        RecordCase{145, kExponential, 20.0f, 20000.0f, 0.0f, 20.0f}, RecordCase{146, kLinear, 0.5f, 6.0f, 0.0f, 0.5f},
+        RecordCase{144, kKeyboardZoneFXDiscrete, 0.0f, 15.0f, 0.0f, 0.0f},
+        RecordCase{145, kKeyboardZoneFXExponential, 20.0f, 20000.0f, 0.0f, 20.0f}, RecordCase{146, kKeyboardZoneFXLinear, 0.5f, 6.0f, 0.0f, 0.5f},
         RecordCase{148, kAnyKind, 0, 0, 1.0f, kAny}));
 
 TEST(KeyboardZoneFX, StartsWithCopyOnBypassAndTheOtherSwitchesOff)
 {
-    auto slot = NewSlot();
-    EXPECT_FLOAT_EQ(slot->GetParameter(Slot::OwnIndex(Slot::kModuleType)), 0.0f);
-    EXPECT_FLOAT_EQ(slot->GetParameter(Slot::OwnIndex(Slot::kBypass)), 0.0f);
-    EXPECT_FLOAT_EQ(slot->GetParameter(Slot::OwnIndex(Slot::kCopyOnBypass)), 1.0f);
-    EXPECT_FLOAT_EQ(slot->GetParameter(Slot::OwnIndex(Slot::kCrossfadeOnBypass)), 0.0f);
-    EXPECT_FLOAT_EQ(slot->GetParameter(Slot::OwnIndex(Slot::kFadeOnModuleChange)), 0.0f);
-    EXPECT_FLOAT_EQ(slot->GetParameter(kDryWet), 0.0f);
+    auto slot = KeyboardZoneFXNewSlot();
+    EXPECT_FLOAT_EQ(slot->GetParameter(KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kModuleType)), 0.0f);
+    EXPECT_FLOAT_EQ(slot->GetParameter(KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kBypass)), 0.0f);
+    EXPECT_FLOAT_EQ(slot->GetParameter(KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kCopyOnBypass)), 1.0f);
+    EXPECT_FLOAT_EQ(slot->GetParameter(KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kCrossfadeOnBypass)), 0.0f);
+    EXPECT_FLOAT_EQ(slot->GetParameter(KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kFadeOnModuleChange)), 0.0f);
+    EXPECT_FLOAT_EQ(slot->GetParameter(kKeyboardZoneFXDryWet), 0.0f);
 }
 
 TEST(KeyboardZoneFX, PhaserAndDelayIndexTheSlotsNoteValues)
 {
-    auto slot = NewSlot();
+    auto slot = KeyboardZoneFXNewSlot();
     const std::vector<float> expected = {4.0f,         2.0f,   1.0f,         0.5f,    0.25f,       1.0f / 6.0f,
                                          0.125f,       1.0f / 12.0f, 0.0625f, 1.0f / 24.0f, 0.03125f};
-    const std::vector<float>& table = slot->GetType<Slot::kPhaser>().GetLFO().GetSyncTable();
+    const std::vector<float>& table = slot->GetType<KeyboardZoneFXSlot::kPhaser>().GetLFO().GetSyncTable();
     ASSERT_EQ(table.size(), expected.size());
     for (std::size_t i = 0; i < table.size(); ++i)
         EXPECT_FLOAT_EQ(table[i], expected[i]) << i;
@@ -201,19 +201,19 @@ TEST(KeyboardZoneFX, PhaserAndDelayIndexTheSlotsNoteValues)
 
 TEST(KeyboardZoneFX, NewSlotPassesTheZoneSumThroughUnchanged)
 {
-    ExpectNewSlotPassesItsInputThrough<Slot>("FX");
+    ExpectNewSlotPassesItsInputThrough<KeyboardZoneFXSlot>("FX");
 }
 
 TEST(KeyboardZoneFX, RefusesABlockWithoutItsThirtyOneInputs)
 {
-    EXPECT_FALSE(AcceptsABlockWithInputs<Slot>("FX", 30));
+    EXPECT_FALSE(AcceptsABlockWithInputs<KeyboardZoneFXSlot>("FX", 30));
 }
 
 TEST(KeyboardZoneFX, EqualiserStartsAsACut)
 {
-    auto slot = MakeSlot<Slot>("FX", 44100.0f);
-    SelectType(*slot, Slot::kParamEq);
-    BlockDriver driver(*slot, Slot::kNumInputs, 44100.0f);
+    auto slot = MakeSlot<KeyboardZoneFXSlot>("FX", 44100.0f);
+    SelectType(*slot, KeyboardZoneFXSlot::kParamEq);
+    BlockDriver driver(*slot, KeyboardZoneFXSlot::kNumInputs, 44100.0f);
     driver.RunSeconds(0.3);
     // Both shelves and the 1 kHz peak at -15 dB: well below the input level.
     double in = 0.0;
@@ -227,19 +227,19 @@ TEST(KeyboardZoneFX, EqualiserStartsAsACut)
 const std::vector<TypeCase>& ZoneTypeCases()
 {
     static const std::vector<TypeCase> cases = {
-        {"Chorus", Slot::kChorus, {{kDryWet, 0.5f}, {3, 0.5f}}},
-        {"Phaser", Slot::kPhaser, {{kDryWet, 1.0f}, {43, 0.5f}}},
-        {"TS808", Slot::kTS808, {{kDryWet, 1.0f}, {47, 1.0f}}},
-        {"BitCrusher", Slot::kBitCrusher, {{kDryWet, 1.0f}, {54, 1.0f}}},
-        {"Reverb", Slot::kReverb, {{kDryWet, 1.0f}, {61, 0.7f}}},
-        {"Delay", Slot::kDelay, {{kDryWet, 1.0f}}},
-        {"ParamEq", Slot::kParamEq, {}},
-        {"MultiModeBiquad", Slot::kMultiModeBiquad, {}},
+        {"Chorus", KeyboardZoneFXSlot::kChorus, {{kKeyboardZoneFXDryWet, 0.5f}, {3, 0.5f}}},
+        {"Phaser", KeyboardZoneFXSlot::kPhaser, {{kKeyboardZoneFXDryWet, 1.0f}, {43, 0.5f}}},
+        {"TS808", KeyboardZoneFXSlot::kTS808, {{kKeyboardZoneFXDryWet, 1.0f}, {47, 1.0f}}},
+        {"BitCrusher", KeyboardZoneFXSlot::kBitCrusher, {{kKeyboardZoneFXDryWet, 1.0f}, {54, 1.0f}}},
+        {"Reverb", KeyboardZoneFXSlot::kReverb, {{kKeyboardZoneFXDryWet, 1.0f}, {61, 0.7f}}},
+        {"Delay", KeyboardZoneFXSlot::kDelay, {{kKeyboardZoneFXDryWet, 1.0f}}},
+        {"ParamEq", KeyboardZoneFXSlot::kParamEq, {}},
+        {"MultiModeBiquad", KeyboardZoneFXSlot::kMultiModeBiquad, {}},
     };
     return cases;
 }
 
-TAVORIN_EFFECT_SLOT_SOUND_TESTS(KeyboardZoneFX, Slot, "FX", ZoneTypeCases())
+TAVORIN_EFFECT_SLOT_SOUND_TESTS(KeyboardZoneFX, KeyboardZoneFXSlot, "FX", ZoneTypeCases())
 
 } // namespace
 } // namespace Velkaro::Testing

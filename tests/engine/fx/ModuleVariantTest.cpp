@@ -16,15 +16,15 @@ namespace Velkaro::Testing
 namespace
 {
 
-using Slot = TestSlot;
-using Driver = SlotDriver<Slot>;
+using ModuleVariantSlot = TestSlot;
+using Driver = SlotDriver<ModuleVariantSlot>;
 
-constexpr uint32_t kModuleType = Slot::OwnIndex(Slot::kModuleType);
-constexpr uint32_t kBypass = Slot::OwnIndex(Slot::kBypass);
-constexpr uint32_t kCopyOnBypass = Slot::OwnIndex(Slot::kCopyOnBypass);
-constexpr uint32_t kCrossfadeOnBypass = Slot::OwnIndex(Slot::kCrossfadeOnBypass);
-constexpr uint32_t kFadeOnModuleChange = Slot::OwnIndex(Slot::kFadeOnModuleChange);
-constexpr uint32_t kDryWet = Slot::OwnIndex(Slot::kDryWet);
+constexpr uint32_t kModuleType = ModuleVariantSlot::OwnIndex(ModuleVariantSlot::kModuleType);
+constexpr uint32_t kBypass = ModuleVariantSlot::OwnIndex(ModuleVariantSlot::kBypass);
+constexpr uint32_t kCopyOnBypass = ModuleVariantSlot::OwnIndex(ModuleVariantSlot::kCopyOnBypass);
+constexpr uint32_t kCrossfadeOnBypass = ModuleVariantSlot::OwnIndex(ModuleVariantSlot::kCrossfadeOnBypass);
+constexpr uint32_t kFadeOnModuleChange = ModuleVariantSlot::OwnIndex(ModuleVariantSlot::kFadeOnModuleChange);
+constexpr uint32_t kModuleVariantDryWet = ModuleVariantSlot::OwnIndex(ModuleVariantSlot::kDryWet);
 
 // Gains of the three effect types (their P0, identity): distinct and of
 // both signs, so a wrong type, a lost fade or a wrong mix shows in the output.
@@ -32,7 +32,7 @@ constexpr float kAlphaGain = -1.0f;
 constexpr float kBetaGain = 0.5f;
 constexpr float kGammaGain = 0.75f;
 
-void GiveTypesTheirGains(Slot& slot)
+void GiveTypesTheirGains(ModuleVariantSlot& slot)
 {
     slot.SetParameterPlain(1, kAlphaGain);
     slot.SetParameterPlain(5, kBetaGain);
@@ -42,32 +42,32 @@ void GiveTypesTheirGains(Slot& slot)
 // ---------------------------------------------------------------------------
 // Flat index routing and names
 
-struct RoutingCase
+struct ModuleVariantRoutingCase
 {
     uint32_t index;
     const char* name;
     std::vector<uint32_t> reached; // flat indices whose value becomes the set one
 };
 
-class ModuleVariantRouting : public ::testing::TestWithParam<RoutingCase>
+class ModuleVariantRouting : public ::testing::TestWithParam<ModuleVariantRoutingCase>
 {
 };
 
 TEST_P(ModuleVariantRouting, SetReachesExactlyTheOwnerAndItsLinks)
 {
-    const RoutingCase& c = GetParam();
-    Slot slot;
+    const ModuleVariantRoutingCase& c = GetParam();
+    ModuleVariantSlot slot;
     slot.SetSampleRate(44100.0f);
-    slot.SetParameter(kModuleType, Slot::TypeValue(Slot::kBeta)); // one type active, the others not
+    slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)); // one type active, the others not
 
-    std::vector<float> before(Slot::kParameterCount);
-    for (uint32_t i = 0; i < Slot::kParameterCount; ++i)
+    std::vector<float> before(ModuleVariantSlot::kParameterCount);
+    for (uint32_t i = 0; i < ModuleVariantSlot::kParameterCount; ++i)
         before[i] = slot.GetParameter(i);
 
     const float value = 0.8125f;
     EXPECT_EQ(slot.SetParameter(c.index, value), !c.reached.empty());
     const std::set<uint32_t> reached(c.reached.begin(), c.reached.end());
-    for (uint32_t i = 0; i < Slot::kParameterCount; ++i)
+    for (uint32_t i = 0; i < ModuleVariantSlot::kParameterCount; ++i)
     {
         const float expected = reached.count(i) != 0 ? value : before[i];
         EXPECT_FLOAT_EQ(slot.GetParameter(i), expected) << "index " << i;
@@ -80,13 +80,13 @@ TEST_P(ModuleVariantRouting, SetReachesExactlyTheOwnerAndItsLinks)
 
 TEST_P(ModuleVariantRouting, PlainSetReachesTheOwnerAndReportsWhetherAnyoneOwnsIt)
 {
-    const RoutingCase& c = GetParam();
-    Slot slot;
+    const ModuleVariantRoutingCase& c = GetParam();
+    ModuleVariantSlot slot;
     const float plain = 0.375f; // identity records read it back as is; discrete ones round it
     EXPECT_EQ(slot.SetParameterPlain(c.index, plain), !c.reached.empty());
     if (c.reached.empty())
         return;
-    if (c.index < Slot::kMemberParameterCount)
+    if (c.index < ModuleVariantSlot::kMemberParameterCount)
     {
         EXPECT_FLOAT_EQ(slot.GetParameter(c.index), plain);
     }
@@ -97,33 +97,33 @@ TEST_P(ModuleVariantRouting, PlainSetReachesTheOwnerAndReportsWhetherAnyoneOwnsI
 
 TEST_P(ModuleVariantRouting, NamesCarryTheSlotAndTypePrefixes)
 {
-    const RoutingCase& c = GetParam();
-    const Slot slot;
+    const ModuleVariantRoutingCase& c = GetParam();
+    const ModuleVariantSlot slot;
     EXPECT_EQ(slot.GetParameterName(c.index), c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryBandBoundary, ModuleVariantRouting,
-    ::testing::Values(RoutingCase{0, "Slot_BypassUselessParam", {0}},
-                      RoutingCase{1, "Slot_Alpha_P0", {1}},
-                      RoutingCase{4, "Slot_Alpha_P3", {4}},
-                      RoutingCase{5, "Slot_Beta_P0", {5}},
-                      RoutingCase{6, "Slot_Beta_P1", {6}},
-                      RoutingCase{7, "Slot_Gamma_Inner_P0", {7}},
-                      RoutingCase{9, "Slot_Gamma_Inner_P2", {9}},
-                      RoutingCase{10, "Slot_Gamma_Mix", {10, 7}},
-                      RoutingCase{11, "Slot_ModuleType", {11}},
-                      RoutingCase{15, "Slot_FadeOnModuleChange", {15}},
-                      RoutingCase{16, "Slot_Dry_Wet", {16, 1, 5, 10, 7}},
-                      RoutingCase{17, "Slot_", {}},
-                      RoutingCase{0xFFFFFFFFu, "Slot_", {}}));
+    ::testing::Values(ModuleVariantRoutingCase{0, "Slot_BypassUselessParam", {0}},
+                      ModuleVariantRoutingCase{1, "Slot_Alpha_P0", {1}},
+                      ModuleVariantRoutingCase{4, "Slot_Alpha_P3", {4}},
+                      ModuleVariantRoutingCase{5, "Slot_Beta_P0", {5}},
+                      ModuleVariantRoutingCase{6, "Slot_Beta_P1", {6}},
+                      ModuleVariantRoutingCase{7, "Slot_Gamma_Inner_P0", {7}},
+                      ModuleVariantRoutingCase{9, "Slot_Gamma_Inner_P2", {9}},
+                      ModuleVariantRoutingCase{10, "Slot_Gamma_Mix", {10, 7}},
+                      ModuleVariantRoutingCase{11, "Slot_ModuleType", {11}},
+                      ModuleVariantRoutingCase{15, "Slot_FadeOnModuleChange", {15}},
+                      ModuleVariantRoutingCase{16, "Slot_Dry_Wet", {16, 1, 5, 10, 7}},
+                      ModuleVariantRoutingCase{17, "Slot_", {}},
+                      ModuleVariantRoutingCase{0xFFFFFFFFu, "Slot_", {}}));
 
 TEST(ModuleVariant, InactiveTypeKeepsItsChangesUntilItRuns)
 {
-    Slot slot;
-    Driver driver(slot, Slot::kInputCount);
+    ModuleVariantSlot slot;
+    Driver driver(slot, ModuleVariantSlot::kInputCount);
     slot.SetSampleRate(44100.0f);
-    slot.SetParameter(kModuleType, Slot::TypeValue(Slot::kBeta));
+    slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta));
     for (int b = 0; b < 3; ++b)
         ASSERT_TRUE(driver.RunBlock());
     const uint32_t alphaBlocks = slot.Alpha().mBlocks;
@@ -134,7 +134,7 @@ TEST(ModuleVariant, InactiveTypeKeepsItsChangesUntilItRuns)
     EXPECT_EQ(slot.Alpha().mBlocks, alphaBlocks) << "an inactive type must not run";
     EXPECT_TRUE(slot.Alpha().IsParameterChanged(2)) << "its change waits for its first block";
 
-    slot.SetParameter(kModuleType, Slot::TypeValue(Slot::kAlpha));
+    slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kAlpha));
     ASSERT_TRUE(driver.RunBlock());
     EXPECT_TRUE(slot.Alpha().mChangedSeen[2]);
     EXPECT_FALSE(slot.Alpha().IsParameterChanged(2));
@@ -143,13 +143,13 @@ TEST(ModuleVariant, InactiveTypeKeepsItsChangesUntilItRuns)
 
 TEST(ModuleVariant, MappingChangeOnATypeReadsBackWhatTheTypeUses)
 {
-    Slot slot;
+    ModuleVariantSlot slot;
     // A reverse mapping puts normalised 0 at the top of the range: the plain
     // value the host reads back must be that, not the range minimum.
     ASSERT_TRUE(slot.SetParameterMapping(2, 13, false, 1.5f, 16.0f));
     EXPECT_FLOAT_EQ(slot.GetParameter(2), 0.0f);
     EXPECT_FLOAT_EQ(slot.Alpha().GetParamValue(1), 16.0f);
-    EXPECT_FALSE(slot.SetParameterMapping(Slot::kParameterCount, 1, false, 0.0f, 1.0f));
+    EXPECT_FALSE(slot.SetParameterMapping(ModuleVariantSlot::kParameterCount, 1, false, 0.0f, 1.0f));
 }
 
 // ---------------------------------------------------------------------------
@@ -170,8 +170,8 @@ class ModuleVariantTypeIndex : public ::testing::TestWithParam<TypeIndexCase>
 TEST_P(ModuleVariantTypeIndex, IsClampedToTheTypeList)
 {
     const TypeIndexCase& c = GetParam();
-    Slot slot;
-    Driver driver(slot, Slot::kInputCount);
+    ModuleVariantSlot slot;
+    Driver driver(slot, ModuleVariantSlot::kInputCount);
     slot.SetSampleRate(44100.0f);
     if (c.plain)
         slot.SetParameterPlain(kModuleType, c.value);
@@ -195,42 +195,42 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ModuleVariant, EachTypeSeesTheSharedChannelsThenItsOwn)
 {
-    Slot slot;
-    Driver driver(slot, Slot::kInputCount);
+    ModuleVariantSlot slot;
+    Driver driver(slot, ModuleVariantSlot::kInputCount);
     slot.SetSampleRate(44100.0f);
     float** channels = driver.mInputs.GetChannels();
 
-    slot.SetParameter(kModuleType, Slot::TypeValue(Slot::kAlpha));
+    slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kAlpha));
     ASSERT_TRUE(driver.RunBlock());
     EXPECT_EQ(slot.Alpha().mLastInputCount, 5u);
     const std::array<const float*, 5> alpha{channels[0], channels[1], channels[2], channels[3], channels[4]};
     EXPECT_EQ(slot.Alpha().mLastInputs, alpha);
 
-    slot.SetParameter(kModuleType, Slot::TypeValue(Slot::kGamma));
+    slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kGamma));
     ASSERT_TRUE(driver.RunBlock());
     EXPECT_EQ(slot.Gamma().Inner().mLastInputCount, 4u);
     const std::array<const float*, 4> gamma{channels[0], channels[1], channels[2], channels[5]};
     EXPECT_EQ(slot.Gamma().Inner().mLastInputs, gamma);
 
-    EXPECT_EQ(slot.GetPrivateInputStart(Slot::kAlpha), 3u);
-    EXPECT_EQ(slot.GetPrivateInputStart(Slot::kBeta), 5u);
-    EXPECT_EQ(slot.GetPrivateInputStart(Slot::kGamma), 5u);
+    EXPECT_EQ(slot.GetPrivateInputStart(ModuleVariantSlot::kAlpha), 3u);
+    EXPECT_EQ(slot.GetPrivateInputStart(ModuleVariantSlot::kBeta), 5u);
+    EXPECT_EQ(slot.GetPrivateInputStart(ModuleVariantSlot::kGamma), 5u);
 }
 
 TEST(ModuleVariant, NewTypeWithoutFadePlaysFromTheNextBlockAtFullLevel)
 {
-    Slot slot;
-    Driver driver(slot, Slot::kInputCount);
+    ModuleVariantSlot slot;
+    Driver driver(slot, ModuleVariantSlot::kInputCount);
     GiveTypesTheirGains(slot);
-    slot.SetParameter(kModuleType, Slot::TypeValue(Slot::kAlpha));
+    slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kAlpha));
     slot.SetSampleRate(44100.0f);
     ASSERT_TRUE(driver.RunBlock());
     const uint32_t alphaResets = slot.Alpha().mResets;
 
-    slot.SetParameter(kModuleType, Slot::TypeValue(Slot::kBeta));
+    slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta));
     const uint32_t alphaBlocks = slot.Alpha().mBlocks;
     ASSERT_TRUE(driver.RunBlock());
-    EXPECT_EQ(slot.GetActiveType(), Slot::kBeta);
+    EXPECT_EQ(slot.GetActiveType(), ModuleVariantSlot::kBeta);
     EXPECT_EQ(slot.Alpha().mBlocks, alphaBlocks);
     EXPECT_EQ(slot.Alpha().mResets, alphaResets);
     // Beta was reset when chosen, so its low-pass starts from 0: the first
@@ -241,8 +241,8 @@ TEST(ModuleVariant, NewTypeWithoutFadePlaysFromTheNextBlockAtFullLevel)
 
 TEST(ModuleVariant, AnotherValueInsideTheActiveStepResetsTheTypeWithoutFade)
 {
-    Slot slot;
-    Driver driver(slot, Slot::kInputCount);
+    ModuleVariantSlot slot;
+    Driver driver(slot, ModuleVariantSlot::kInputCount);
     GiveTypesTheirGains(slot);
     slot.SetParameter(kFadeOnModuleChange, 1.0f);
     slot.SetParameter(kModuleType, 0.26f);
@@ -259,8 +259,8 @@ TEST(ModuleVariant, AnotherValueInsideTheActiveStepResetsTheTypeWithoutFade)
 
 TEST(ModuleVariant, FullResetClearsOnlyTheActiveType)
 {
-    Slot slot;
-    slot.SetParameter(kModuleType, Slot::TypeValue(Slot::kBeta));
+    ModuleVariantSlot slot;
+    slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta));
     slot.SetSampleRate(44100.0f);
     const uint32_t alpha = slot.Alpha().mResets;
     const uint32_t beta = slot.Beta().mResets;
@@ -327,10 +327,10 @@ std::vector<float> ReferenceResponse(Expected type, const Driver& driver, uint32
 TEST_P(ModuleVariantSequence, HasNoClickAndEndsInTheExpectedState)
 {
     const SequenceCase& c = GetParam();
-    Slot slot;
-    Driver driver(slot, Slot::kInputCount);
+    ModuleVariantSlot slot;
+    Driver driver(slot, ModuleVariantSlot::kInputCount);
     GiveTypesTheirGains(slot);
-    slot.SetParameter(kModuleType, Slot::TypeValue(Slot::kAlpha));
+    slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kAlpha));
     slot.SetParameter(kFadeOnModuleChange, 1.0f);
     slot.SetParameter(kCrossfadeOnBypass, c.crossfade ? 1.0f : 0.0f);
     slot.SetParameter(kCopyOnBypass, c.copy ? 1.0f : 0.0f);
@@ -376,8 +376,8 @@ TEST_P(ModuleVariantSequence, HasNoClickAndEndsInTheExpectedState)
                 ASSERT_NEAR(driver.mOut[ch][i], reference[i], 1e-4f) << "frame " << i;
         }
     }
-    const uint32_t expectedType = c.end == Expected::kBeta ? Slot::kBeta : c.end == Expected::kGamma ? Slot::kGamma
-                                                                                                     : Slot::kAlpha;
+    const uint32_t expectedType = c.end == Expected::kBeta ? ModuleVariantSlot::kBeta : c.end == Expected::kGamma ? ModuleVariantSlot::kGamma
+                                                                                                     : ModuleVariantSlot::kAlpha;
     EXPECT_EQ(slot.GetActiveType(), expectedType);
     if (c.alphaKeepsState)
     {
@@ -391,18 +391,18 @@ INSTANTIATE_TEST_SUITE_P(
     FadesAndBypass, ModuleVariantSequence,
     ::testing::Values(
         SequenceCase{"TypeChangeFadesOutThenIn", false, true, false,
-                     {{0, kModuleType, Slot::TypeValue(Slot::kBeta)}}, Expected::kBeta, true},
+                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)}}, Expected::kBeta, true},
         SequenceCase{"BackToTheActiveTypeDuringItsFadeOutFadesItBackIn", false, true, false,
-                     {{0, kModuleType, Slot::TypeValue(Slot::kBeta)}, {10, kModuleType, Slot::TypeValue(Slot::kAlpha)}},
+                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)}, {10, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kAlpha)}},
                      Expected::kAlpha, true},
         SequenceCase{"BackToTheActiveTypeJustBeforeTheSwitch", false, true, false,
-                     {{0, kModuleType, Slot::TypeValue(Slot::kBeta)}, {24, kModuleType, Slot::TypeValue(Slot::kAlpha)}},
+                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)}, {24, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kAlpha)}},
                      Expected::kAlpha, true},
         SequenceCase{"BackToTheFormerTypeDuringTheFadeIn", false, true, false,
-                     {{0, kModuleType, Slot::TypeValue(Slot::kBeta)}, {35, kModuleType, Slot::TypeValue(Slot::kAlpha)}},
+                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)}, {35, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kAlpha)}},
                      Expected::kAlpha, false},
         SequenceCase{"ThirdTypeChosenDuringTheFadeOut", false, true, false,
-                     {{0, kModuleType, Slot::TypeValue(Slot::kBeta)}, {10, kModuleType, Slot::TypeValue(Slot::kGamma)}},
+                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)}, {10, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kGamma)}},
                      Expected::kGamma, true},
         SequenceCase{"BypassCrossfadesToTheDryInput", true, true, false, {{0, kBypass, 1.0f}}, Expected::kDry, true},
         SequenceCase{"BypassOffDuringTheCrossfadeReturnsWithoutReset", true, true, false,
@@ -418,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"BypassWithoutCopyFadesToSilence", true, false, false, {{0, kBypass, 1.0f}}, Expected::kSilent,
                      true},
         SequenceCase{"TypeChangeDuringTheBypassCrossfade", true, true, false,
-                     {{0, kBypass, 1.0f}, {10, kModuleType, Slot::TypeValue(Slot::kBeta)}, {30, kBypass, 0.0f}},
+                     {{0, kBypass, 1.0f}, {10, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)}, {30, kBypass, 0.0f}},
                      Expected::kBeta, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -431,10 +431,10 @@ TEST(ModuleVariant, SettledBypassCopiesOrSilencesWithoutRunningTheType)
     };
     for (const Case c : {Case{true, false}, Case{false, true}})
     {
-        Slot slot;
-        Driver driver(slot, Slot::kInputCount);
+        ModuleVariantSlot slot;
+        Driver driver(slot, ModuleVariantSlot::kInputCount);
         GiveTypesTheirGains(slot);
-        slot.SetParameter(kModuleType, Slot::TypeValue(Slot::kAlpha));
+        slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kAlpha));
         slot.SetParameter(kCopyOnBypass, c.copy ? 1.0f : 0.0f);
         slot.SetParameter(kBypass, 1.0f);
         slot.SetSampleRate(44100.0f);
@@ -452,9 +452,9 @@ TEST(ModuleVariant, SettledBypassCopiesOrSilencesWithoutRunningTheType)
 
 TEST(ModuleVariant, BypassCrossfadeIsLinearOverFiftyMilliseconds)
 {
-    Slot slot;
-    Driver driver(slot, Slot::kInputCount);
-    slot.SetParameter(kModuleType, Slot::TypeValue(Slot::kNoEffect));
+    ModuleVariantSlot slot;
+    Driver driver(slot, ModuleVariantSlot::kInputCount);
+    slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kNoEffect));
     slot.SetParameter(kCrossfadeOnBypass, 1.0f);
     slot.SetParameter(kCopyOnBypass, 0.0f); // scale: the output is the input times the gain
     slot.SetSampleRate(44100.0f);
@@ -473,16 +473,16 @@ TEST(ModuleVariant, BypassCrossfadeIsLinearOverFiftyMilliseconds)
 
 TEST(ModuleVariant, TypeFadeReachesSilenceAfterTwentyFiveMilliseconds)
 {
-    Slot slot;
-    Driver driver(slot, Slot::kInputCount);
-    slot.SetParameter(kModuleType, Slot::TypeValue(Slot::kNoEffect));
+    ModuleVariantSlot slot;
+    Driver driver(slot, ModuleVariantSlot::kInputCount);
+    slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kNoEffect));
     slot.SetParameter(kFadeOnModuleChange, 1.0f);
     slot.SetSampleRate(44100.0f);
     ASSERT_TRUE(driver.RunBlock());
-    slot.SetParameter(kModuleType, Slot::TypeValue(Slot::kBeta));
+    slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta));
     const std::size_t start = driver.mOut[0].size();
     uint32_t blocks = 0;
-    while (slot.GetActiveType() != Slot::kBeta && blocks < 100)
+    while (slot.GetActiveType() != ModuleVariantSlot::kBeta && blocks < 100)
     {
         ASSERT_TRUE(driver.RunBlock());
         ++blocks;
@@ -508,15 +508,15 @@ TEST(ModuleVariant, RefusesBlocksItCannotServe)
         uint32_t inputs;
         uint32_t frames;
     };
-    for (const Case c : {Case{"NoSampleRateYet", false, Slot::kInputCount, 44},
-                         Case{"TooFewInputs", true, Slot::kInputCount - 1, 44},
-                         Case{"TooManyInputs", true, Slot::kInputCount + 1, 44},
-                         Case{"LongerThanTheEngineBlock", true, Slot::kInputCount, 48}})
+    for (const Case c : {Case{"NoSampleRateYet", false, ModuleVariantSlot::kInputCount, 44},
+                         Case{"TooFewInputs", true, ModuleVariantSlot::kInputCount - 1, 44},
+                         Case{"TooManyInputs", true, ModuleVariantSlot::kInputCount + 1, 44},
+                         Case{"LongerThanTheEngineBlock", true, ModuleVariantSlot::kInputCount, 48}})
     {
-        Slot slot;
+        ModuleVariantSlot slot;
         if (c.sampleRate)
             slot.SetSampleRate(44100.0f);
-        dsp::AudioBuffer inputs(Slot::kInputCount + 1, 48);
+        dsp::AudioBuffer inputs(ModuleVariantSlot::kInputCount + 1, 48);
         dsp::AudioBuffer outputs(2, 48);
         std::fill_n(outputs.GetChannel(0), 48, 7.0f);
         dsp::ProcessBlock block;
@@ -532,7 +532,7 @@ TEST(ModuleVariant, RefusesBlocksItCannotServe)
 
 TEST(ModuleVariant, BlockLengthFollowsTheRateAndIgnoresRatesAboveTheMaximum)
 {
-    Slot slot;
+    ModuleVariantSlot slot;
     slot.SetSampleRate(48000.0f);
     EXPECT_EQ(slot.GetBlockLength(), 48u);
     slot.SetSampleRate(192000.0f);
@@ -543,8 +543,8 @@ TEST(ModuleVariant, BlockLengthFollowsTheRateAndIgnoresRatesAboveTheMaximum)
 
 TEST(ModuleVariant, TypeChangesAndBypassAllocateNothing)
 {
-    Slot slot;
-    Driver driver(slot, Slot::kInputCount);
+    ModuleVariantSlot slot;
+    Driver driver(slot, ModuleVariantSlot::kInputCount);
     GiveTypesTheirGains(slot);
     slot.SetSampleRate(44100.0f);
     driver.mOut[0].reserve(100000);
@@ -559,13 +559,13 @@ TEST(ModuleVariant, TypeChangesAndBypassAllocateNothing)
         if (b % 40 == 0)
             slot.SetParameter(kFadeOnModuleChange, (b / 40) % 3 == 0 ? 0.0f : 1.0f);
         if (b % 13 == 0)
-            slot.SetParameter(kModuleType, Slot::TypeValue((b / 13) % Slot::kNumTypes));
+            slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue((b / 13) % ModuleVariantSlot::kNumTypes));
         if (b % 29 == 0)
             slot.SetParameter(kBypass, (b / 29) % 2 == 0 ? 1.0f : 0.0f);
         if (b % 57 == 0)
             slot.SetParameter(kCrossfadeOnBypass, (b / 57) % 2 == 0 ? 1.0f : 0.0f);
         if (b % 7 == 0)
-            slot.SetParameter(kDryWet, static_cast<float>(b % 10) / 10.0f);
+            slot.SetParameter(kModuleVariantDryWet, static_cast<float>(b % 10) / 10.0f);
         slot.Process(block);
     }
     slot.Reset(true);
@@ -577,14 +577,14 @@ TEST(ModuleVariant, EveryParameterAtItsRangeEndsKeepsTheOutputFinite)
 {
     const float extremes[] = {0.0f, 1.0f};
     for (const float value : extremes)
-        for (uint32_t type = 0; type < Slot::kNumTypes; ++type)
+        for (uint32_t type = 0; type < ModuleVariantSlot::kNumTypes; ++type)
         {
-            Slot slot;
-            Driver driver(slot, Slot::kInputCount);
+            ModuleVariantSlot slot;
+            Driver driver(slot, ModuleVariantSlot::kInputCount);
             slot.SetSampleRate(44100.0f);
-            for (uint32_t i = 0; i < Slot::kParameterCount; ++i)
+            for (uint32_t i = 0; i < ModuleVariantSlot::kParameterCount; ++i)
                 slot.SetParameter(i, value);
-            slot.SetParameter(kModuleType, Slot::TypeValue(type));
+            slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(type));
             for (int b = 0; b < 80; ++b)
                 driver.RunBlock();
             for (uint32_t ch = 0; ch < 2; ++ch)
@@ -599,12 +599,12 @@ TEST(ModuleVariant, OwnSwitchesSetByOutOfRangePlainValuesStayFinite)
                             -std::numeric_limits<float>::infinity()};
     for (const float plain : plains)
     {
-        Slot slot;
-        Driver driver(slot, Slot::kInputCount);
+        ModuleVariantSlot slot;
+        Driver driver(slot, ModuleVariantSlot::kInputCount);
         GiveTypesTheirGains(slot);
         slot.SetSampleRate(44100.0f);
-        for (uint32_t own = 0; own < Slot::kBaseOwnCount; ++own)
-            EXPECT_TRUE(slot.SetParameterPlain(Slot::OwnIndex(own), plain));
+        for (uint32_t own = 0; own < ModuleVariantSlot::kBaseOwnCount; ++own)
+            EXPECT_TRUE(slot.SetParameterPlain(ModuleVariantSlot::OwnIndex(own), plain));
         for (int b = 0; b < 80; ++b)
             driver.RunBlock();
         for (uint32_t ch = 0; ch < 2; ++ch)

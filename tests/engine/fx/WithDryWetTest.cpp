@@ -46,7 +46,7 @@ protected:
 
 using Wrapped = engine::WithDryWet<Inverter, 0u, 2u>;
 constexpr uint32_t kFrames = 44;
-constexpr uint32_t kDryWet = Wrapped::kDryWetIndex;
+constexpr uint32_t kWithDryWetDryWet = Wrapped::kDryWetIndex;
 
 struct WrapperDriver
 {
@@ -99,9 +99,9 @@ TEST_P(WithDryWetMix, SettledMixIsTheWeightedSumOfWetAndDry)
     const MixCase& c = GetParam();
     WrapperDriver driver;
     if (c.plain)
-        driver.mWrapper.SetParameterPlain(kDryWet, c.value);
+        driver.mWrapper.SetParameterPlain(kWithDryWetDryWet, c.value);
     else
-        driver.mWrapper.SetParameter(kDryWet, c.value);
+        driver.mWrapper.SetParameter(kWithDryWetDryWet, c.value);
     driver.mWrapper.SetSampleRate(44100.0f); // the smoother starts on the value
     ASSERT_TRUE(driver.Run());
     for (uint32_t ch = 0; ch < 2; ++ch)
@@ -126,7 +126,7 @@ TEST(WithDryWet, JumpFromDryToWetSettlesWithinTenMilliseconds)
     WrapperDriver driver;
     driver.mWrapper.SetSampleRate(44100.0f);
     ASSERT_TRUE(driver.Run());
-    driver.mWrapper.SetParameter(kDryWet, 1.0f);
+    driver.mWrapper.SetParameter(kWithDryWetDryWet, 1.0f);
     std::vector<float> weights;
     for (int b = 0; b < 12; ++b) // 528 samples, a little over 10 ms
     {
@@ -146,7 +146,7 @@ TEST(WithDryWet, JumpFromDryToWetSettlesWithinTenMilliseconds)
 TEST(WithDryWet, ModulationInputMovesTheMix)
 {
     WrapperDriver driver;
-    driver.mWrapper.SetParameter(kDryWet, 0.25f);
+    driver.mWrapper.SetParameter(kWithDryWetDryWet, 0.25f);
     driver.mWrapper.SetSampleRate(44100.0f);
     driver.mInputs.SetConnected(4, true);
     driver.mInputs.GetChannel(4)[0] = 0.5f; // 0.25 + 0.5
@@ -161,8 +161,8 @@ TEST(WithDryWet, NamesPassTheWrappedModulesThroughUnprefixed)
     const Wrapped wrapper(4);
     EXPECT_EQ(wrapper.GetParameterName(0), "Inverter_Amount");
     EXPECT_EQ(wrapper.GetParameterName(1), "Inverter_Rate");
-    EXPECT_EQ(wrapper.GetParameterName(kDryWet), "DryWet");
-    EXPECT_EQ(wrapper.GetParameterName(kDryWet + 1), "");
+    EXPECT_EQ(wrapper.GetParameterName(kWithDryWetDryWet), "DryWet");
+    EXPECT_EQ(wrapper.GetParameterName(kWithDryWetDryWet + 1), "");
     EXPECT_EQ(Wrapped::kParameterCount, 3u);
     EXPECT_EQ(wrapper.GetMaxInputs(), 5u);
 }
@@ -172,11 +172,11 @@ TEST(WithDryWet, RoutesIndicesAndReportsThoseNobodyOwns)
     Wrapped wrapper(4);
     EXPECT_TRUE(wrapper.SetParameter(1, 0.5f));
     EXPECT_FLOAT_EQ(wrapper.GetWrapped().GetParameter(1), 0.5f);
-    EXPECT_TRUE(wrapper.SetParameter(kDryWet, 0.75f));
-    EXPECT_FLOAT_EQ(wrapper.GetParameter(kDryWet), 0.75f);
-    EXPECT_FALSE(wrapper.SetParameter(kDryWet + 1, 0.5f));
-    EXPECT_FALSE(wrapper.SetParameterPlain(kDryWet + 1, 0.5f));
-    EXPECT_EQ(wrapper.GetParameter(kDryWet + 1), 0.0f);
+    EXPECT_TRUE(wrapper.SetParameter(kWithDryWetDryWet, 0.75f));
+    EXPECT_FLOAT_EQ(wrapper.GetParameter(kWithDryWetDryWet), 0.75f);
+    EXPECT_FALSE(wrapper.SetParameter(kWithDryWetDryWet + 1, 0.5f));
+    EXPECT_FALSE(wrapper.SetParameterPlain(kWithDryWetDryWet + 1, 0.5f));
+    EXPECT_EQ(wrapper.GetParameter(kWithDryWetDryWet + 1), 0.0f);
 }
 
 TEST(WithDryWet, LeavesTheOutputsAloneWhenItCannotMix)
@@ -219,7 +219,7 @@ TEST(WithDryWet, ResetJumpsTheMixAndResetsTheWrappedModule)
     WrapperDriver driver;
     driver.mWrapper.SetSampleRate(44100.0f);
     const uint32_t resets = driver.mWrapper.GetWrapped().mResets;
-    driver.mWrapper.SetParameter(kDryWet, 1.0f);
+    driver.mWrapper.SetParameter(kWithDryWetDryWet, 1.0f);
     driver.mWrapper.Reset(false);
     EXPECT_EQ(driver.mWrapper.GetWrapped().mResets, resets + 1);
     EXPECT_FLOAT_EQ(driver.mWrapper.GetSmoother().GetCurrent(), 1.0f);
@@ -234,7 +234,7 @@ TEST(WithDryWet, ProcessingAllocatesNothing)
     ScopedAllocationCount count;
     for (int b = 0; b < 50; ++b)
     {
-        driver.mWrapper.SetParameter(kDryWet, static_cast<float>(b % 5) / 4.0f);
+        driver.mWrapper.SetParameter(kWithDryWetDryWet, static_cast<float>(b % 5) / 4.0f);
         driver.Run();
     }
     EXPECT_EQ(count.GetCount(), 0u);

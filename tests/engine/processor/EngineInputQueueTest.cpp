@@ -33,7 +33,7 @@ std::vector<EngineEvent> DrainAll(EngineInputQueue& queue, uint32_t& blocks)
     return delivered;
 }
 
-uint32_t Slot(const EngineEvent& event)
+uint32_t EngineInputQueueSlot(const EngineEvent& event)
 {
     return ((event.mStatus & 0x0Fu) << 7) | event.mData1;
 }
@@ -134,7 +134,7 @@ TEST(EngineInputQueue, NoNoteOffIsLostWhenOnlyNoteOffsWait)
     uint32_t blocks = 0;
     std::bitset<EngineInputQueue::kCarryOverCapacity> released;
     for (const EngineEvent& event : DrainAll(*queue, blocks))
-        released.set(Slot(event));
+        released.set(EngineInputQueueSlot(event));
     EXPECT_TRUE(released.all()) << released.count() << " of 2048 pairs released";
 }
 
@@ -155,6 +155,6 @@ TEST(EngineInputQueue, ARepeatedNoteOffGivesUpItsPlaceToANewOne)
     uint32_t blocks = 0;
     std::bitset<EngineInputQueue::kCarryOverCapacity> released;
     for (const EngineEvent& event : DrainAll(*queue, blocks))
-        released.set(Slot(event));
+        released.set(EngineInputQueueSlot(event));
     EXPECT_TRUE(released.all()) << released.count() << " of 2048 pairs released";
 }

@@ -205,25 +205,25 @@ TEST(GlobalModsTest, SwitchingAnEntryOffKeepsItsAmountForWhenItComesBack)
 
 // Source x amount x switch x side chain -> destination values, set up once
 // through normalised and once through plain parameters.
-struct RoutingCase
+struct GlobalModsRoutingCase
 {
     const char* label;
     std::vector<Route> routes;
     std::array<float, kS> sources;
 };
 
-void PrintTo(const RoutingCase& c, std::ostream* os)
+void PrintTo(const GlobalModsRoutingCase& c, std::ostream* os)
 {
     *os << c.label;
 }
 
-class GlobalModsRoutingTest : public testing::TestWithParam<RoutingCase>
+class GlobalModsRoutingTest : public testing::TestWithParam<GlobalModsRoutingCase>
 {
 };
 
 TEST_P(GlobalModsRoutingTest, DestinationsAreTheSidechainedSumOfTheirRoutes)
 {
-    const RoutingCase& c = GetParam();
+    const GlobalModsRoutingCase& c = GetParam();
     for (const bool plain : {false, true})
     {
         GlobalMods mods;
@@ -246,31 +246,31 @@ TEST_P(GlobalModsRoutingTest, DestinationsAreTheSidechainedSumOfTheirRoutes)
 INSTANTIATE_TEST_SUITE_P(
     Routes, GlobalModsRoutingTest,
     testing::Values(
-        RoutingCase{"single route", {{0, 0, 0.5f}}, {0.8f, 0, 0, 0, 0}},
-        RoutingCase{"negative amount", {{5, 4, -0.25f}}, {0, 0, 0, 0, 0.6f}},
-        RoutingCase{"two sources summed", {{1, 0, 1.0f}, {1, 3, -0.5f}}, {0.25f, 0, 0, 0.5f, 0}},
-        RoutingCase{"one source to three destinations",
+        GlobalModsRoutingCase{"single route", {{0, 0, 0.5f}}, {0.8f, 0, 0, 0, 0}},
+        GlobalModsRoutingCase{"negative amount", {{5, 4, -0.25f}}, {0, 0, 0, 0, 0.6f}},
+        GlobalModsRoutingCase{"two sources summed", {{1, 0, 1.0f}, {1, 3, -0.5f}}, {0.25f, 0, 0, 0.5f, 0}},
+        GlobalModsRoutingCase{"one source to three destinations",
                     {{0, 2, 0.5f}, {3, 2, -1.0f}, {4, 2, 0.25f}},
                     {0, 0, 0.4f, 0, 0}},
-        RoutingCase{"switched-off route contributes nothing",
+        GlobalModsRoutingCase{"switched-off route contributes nothing",
                     {{2, 1, 0.75f, false}, {2, 0, 0.5f}},
                     {0.5f, 1.0f, 0, 0, 0}},
-        RoutingCase{"positive side chain", {{0, 0, 1.0f, true, 2, 0.5f}}, {0.8f, 0.25f, 0, 0, 0}},
-        RoutingCase{"negative side chain", {{0, 0, 1.0f, true, 2, -0.5f}}, {0.8f, 0.25f, 0, 0, 0}},
-        RoutingCase{"full side chain at 0 silences", {{3, 1, 1.0f, true, 1, 1.0f}}, {0.0f, 0.9f, 0, 0, 0}},
-        RoutingCase{
+        GlobalModsRoutingCase{"positive side chain", {{0, 0, 1.0f, true, 2, 0.5f}}, {0.8f, 0.25f, 0, 0, 0}},
+        GlobalModsRoutingCase{"negative side chain", {{0, 0, 1.0f, true, 2, -0.5f}}, {0.8f, 0.25f, 0, 0, 0}},
+        GlobalModsRoutingCase{"full side chain at 0 silences", {{3, 1, 1.0f, true, 1, 1.0f}}, {0.0f, 0.9f, 0, 0, 0}},
+        GlobalModsRoutingCase{
             "full negative side chain at 1 silences", {{3, 1, 1.0f, true, 1, -1.0f}}, {1.0f, 0.9f, 0, 0, 0}},
-        RoutingCase{"side chain on itself", {{4, 3, 0.5f, true, 4, 1.0f}}, {0, 0, 0, 0.6f, 0}},
-        RoutingCase{
+        GlobalModsRoutingCase{"side chain on itself", {{4, 3, 0.5f, true, 4, 1.0f}}, {0, 0, 0, 0.6f, 0}},
+        GlobalModsRoutingCase{
             "side chain without amount is ignored", {{4, 3, 0.5f, true, 1, 0.0f}}, {0.9f, 0, 0, 0.6f, 0}},
-        RoutingCase{"every source to one destination",
+        GlobalModsRoutingCase{"every source to one destination",
                     {{5, 0, 0.25f},
                      {5, 1, -0.25f, true, 5, 0.75f},
                      {5, 2, 0.5f},
                      {5, 3, 1.0f, true, 1, -0.25f},
                      {5, 4, -1.0f}},
                     {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}}),
-    [](const testing::TestParamInfo<RoutingCase>& info)
+    [](const testing::TestParamInfo<GlobalModsRoutingCase>& info)
     {
         std::string name;
         for (const char* p = info.param.label; *p != '\0'; ++p)

@@ -24,14 +24,14 @@ protected:
     void TearDown() override { EXPECT_EQ(FakeMts_BadQueryCount(), 0) << "a query left 0..127 / 0..15"; }
 };
 
-struct UnusableLibrary
+struct TuningClientUnusableLibrary
 {
     const char* label;
     const char* library;
 };
 
 class TuningClientWithoutLibrary : public TuningClientTest,
-                                   public ::testing::WithParamInterface<UnusableLibrary>
+                                   public ::testing::WithParamInterface<TuningClientUnusableLibrary>
 {
 };
 
@@ -53,10 +53,10 @@ TEST_P(TuningClientWithoutLibrary, ActsAsAClientWithoutMaster)
 }
 
 INSTANTIATE_TEST_SUITE_P(TuningClient, TuningClientWithoutLibrary,
-                         ::testing::Values(UnusableLibrary{"Missing", "libTavorinNoSuchTuningMaster.so"},
-                                           UnusableLibrary{"Empty", ""},
-                                           UnusableLibrary{"WithoutRegisterEntry", "libm.so.6"}),
-                         [](const ::testing::TestParamInfo<UnusableLibrary>& info)
+                         ::testing::Values(TuningClientUnusableLibrary{"Missing", "libTavorinNoSuchTuningMaster.so"},
+                                           TuningClientUnusableLibrary{"Empty", ""},
+                                           TuningClientUnusableLibrary{"WithoutRegisterEntry", "libm.so.6"}),
+                         [](const ::testing::TestParamInfo<TuningClientUnusableLibrary>& info)
                          { return std::string(info.param.label); });
 
 // A relative path would resolve against whatever the working folder is; it

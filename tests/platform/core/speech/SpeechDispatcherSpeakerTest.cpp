@@ -41,14 +41,14 @@ private:
     Velkaro::Testing::ScopedLogConfiguration mConfiguration;
 };
 
-struct UnusableLibrary
+struct SpeechDispatcherSpeakerUnusableLibrary
 {
     const char* label;
     const char* library;
     const char* reason; // a piece of the one warning line
 };
 
-class SpeechDispatcherSpeakerUnavailable : public ::testing::TestWithParam<UnusableLibrary>
+class SpeechDispatcherSpeakerUnavailable : public ::testing::TestWithParam<SpeechDispatcherSpeakerUnusableLibrary>
 {
 };
 
@@ -72,12 +72,12 @@ TEST_P(SpeechDispatcherSpeakerUnavailable, LogsOnceAndDropsEveryText)
 
 INSTANTIATE_TEST_SUITE_P(
     Libraries, SpeechDispatcherSpeakerUnavailable,
-    ::testing::Values(UnusableLibrary{"Absent", "libtavorin-no-such-speech.so.2", "not loaded"},
+    ::testing::Values(SpeechDispatcherSpeakerUnusableLibrary{"Absent", "libtavorin-no-such-speech.so.2", "not loaded"},
                       // A real library without the client functions.
-                      UnusableLibrary{"WithoutTheFunctions", "libm.so.6", "lacks a function"},
+                      SpeechDispatcherSpeakerUnusableLibrary{"WithoutTheFunctions", "libm.so.6", "lacks a function"},
                       // A relative path is never resolved against the working folder.
-                      UnusableLibrary{"RelativePath", "lib/libspeechd.so.2", "not loaded"}),
-    [](const ::testing::TestParamInfo<UnusableLibrary>& info) { return std::string(info.param.label); });
+                      SpeechDispatcherSpeakerUnusableLibrary{"RelativePath", "lib/libspeechd.so.2", "not loaded"}),
+    [](const ::testing::TestParamInfo<SpeechDispatcherSpeakerUnusableLibrary>& info) { return std::string(info.param.label); });
 
 TEST(SpeechDispatcherSpeaker, ConstructingAndDestroyingWithoutSpeakingLoadsNothing)
 {
