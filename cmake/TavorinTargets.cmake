@@ -39,7 +39,8 @@ endif()
 # Sanitizer builds: -O1 keeps the instrumented code fast enough to test and
 # much quicker to compile than -O2; line tables (-g1) are all the reports need
 # for file:line stacks, at a fraction of full debug information's size.
-if(TAVORIN_SANITIZE OR TAVORIN_SANITIZE_THREAD)
+option(TAVORIN_SANITIZE_LIGHT "Sanitizer builds at -O1 with line tables only (-g1)" OFF)
+if((TAVORIN_SANITIZE OR TAVORIN_SANITIZE_THREAD) AND TAVORIN_SANITIZE_LIGHT)
   foreach(lang C CXX)
     set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
   endforeach()
@@ -48,15 +49,20 @@ endif()
 # Unity builds: each target's sources are compiled in batches, so the headers
 # and the template instances they share are compiled once per batch. Helpers
 # at file scope therefore need names no other file of the target uses.
-option(TAVORIN_UNITY_BUILD "Compile the project's targets as unity batches" ON)
+# The sanitizer builds stay file by file until a full run of them in batches
+# has been seen green (-DTAVORIN_UNITY_BUILD=ON tries it).
+set(_tavorin_unity_default ON)
+if(TAVORIN_SANITIZE OR TAVORIN_SANITIZE_THREAD)
+  set(_tavorin_unity_default OFF)
+endif()
+option(TAVORIN_UNITY_BUILD "Compile the project's targets as unity batches" ${_tavorin_unity_default})
 set(TAVORIN_UNITY_BATCH_SIZE 6 CACHE STRING "Source files per unity batch")
 # g++ 12 loses the system-header status of standard headers read from a
 # precompiled header, so at -O3 its known std::string false positives
 # (-Wstringop-overflow, -Warray-bounds) surface as errors in our code. The
-# sanitizer builds (-O1) are clean with it, and they are the slow ones.
+# light sanitizer builds (-O1) compile clean with it: -DTAVORIN_PCH=ON there.
 set(_tavorin_pch_default ON)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
-   AND NOT (TAVORIN_SANITIZE OR TAVORIN_SANITIZE_THREAD))
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   set(_tavorin_pch_default OFF)
 endif()
 option(TAVORIN_PCH "Precompile the GUI side's common headers (one header per target)" ${_tavorin_pch_default})

@@ -170,7 +170,7 @@ std::vector<CurveCase> CurveCases()
     };
 }
 
-std::string CaseName(const testing::TestParamInfo<CurveCase>& info)
+std::string PotardMappingCurvesCaseName(const testing::TestParamInfo<CurveCase>& info)
 {
     return info.param.mName;
 }
@@ -222,7 +222,7 @@ TEST_P(PotardMappingCurve, SaysWhetherItYieldsPlainValues)
     EXPECT_EQ(c.mPlain, curve.HasOwnRange());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryType, PotardMappingCurve, testing::ValuesIn(CurveCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(EveryType, PotardMappingCurve, testing::ValuesIn(CurveCases()), PotardMappingCurvesCaseName);
 
 // The meter curve is flat below the top of the knob, so it has no round trip.
 std::vector<CurveCase> InvertibleCurveCases()
@@ -232,7 +232,7 @@ std::vector<CurveCase> InvertibleCurveCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(InvertibleTypes, PotardMappingRoundTrip, testing::ValuesIn(InvertibleCurveCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(InvertibleTypes, PotardMappingRoundTrip, testing::ValuesIn(InvertibleCurveCases()), PotardMappingCurvesCaseName);
 
 // Values the curves are known by, at their ends and special points.
 struct PointCase

@@ -139,7 +139,7 @@ TEST(FrameworkAllocation, ProcessingAndParameterChangesAllocateNothingAfterWarmU
     bool allProcessed = true;
     std::size_t allocations = 0;
     {
-        const Testing::ScopedAllocationCount count;
+        const Velkaro::Testing::ScopedAllocationCount count;
         for (int n = 0; n < 200; ++n)
         {
             container.SetParameter(6, 0.01f * static_cast<float>(n % 100)); // own, linked to both members
@@ -156,7 +156,7 @@ TEST(FrameworkAllocation, ProcessingAndParameterChangesAllocateNothingAfterWarmU
     EXPECT_EQ(allocations, 0u);
 
     // The counter itself works: a sample-rate change is allowed to allocate.
-    const Testing::ScopedAllocationCount count;
+    const Velkaro::Testing::ScopedAllocationCount count;
     container.SetSampleRate(96000.0f);
     EXPECT_GT(count.GetCount(), 0u);
 }

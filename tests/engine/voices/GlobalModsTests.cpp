@@ -725,7 +725,7 @@ TEST(GlobalModsTest, BlocksAndSettersAllocateNothing)
     static_assert(noexcept(mods.SetParameter(0, 0.0f)));
     static_assert(noexcept(mods.SetParameterPlain(0, 0.0f)));
 
-    Testing::ScopedAllocationCount count;
+    Velkaro::Testing::ScopedAllocationCount count;
     for (uint32_t local = 0; local < mods.GetParameterCount(); ++local)
     {
         mods.SetParameter(local, 0.8f);

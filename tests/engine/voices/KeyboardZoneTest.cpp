@@ -59,13 +59,13 @@ protected:
     ProcessBlock mBlock;
 };
 
-struct NameCase
+struct KeyboardZoneNameCase
 {
     uint32_t local;
     const char* name;
 };
 
-class ZoneParameterNames : public KeyboardZoneFixture, public ::testing::WithParamInterface<NameCase>
+class ZoneParameterNames : public KeyboardZoneFixture, public ::testing::WithParamInterface<KeyboardZoneNameCase>
 {
 };
 
@@ -76,26 +76,26 @@ TEST_P(ZoneParameterNames, EveryBandBoundaryReportsItsMembersName)
 
 INSTANTIATE_TEST_SUITE_P(
     KeyboardZoneStructure, ZoneParameterNames,
-    ::testing::Values(NameCase{0, "KeyboardZone1_Owned_FilterFreq"}, NameCase{19, "KeyboardZone1_Owned_VelFilterAmt"},
-                      NameCase{20, "KeyboardZone1_Offsets_FilterFreq"},
-                      NameCase{39, "KeyboardZone1_Offsets_VelFilterAmt"}, NameCase{40, "KeyboardZone1_Simpler_Start"},
-                      NameCase{44, "KeyboardZone1_Simpler_Slot1_Transpose"}, NameCase{67, "KeyboardZone1_Simpler_"},
-                      NameCase{68, "KeyboardZone1_Simpler_Filter"}, NameCase{69, "KeyboardZone1_Filter_ADSR_Attack"},
-                      NameCase{82, "KeyboardZone1_Filter_ADSR_OutStatePhase"}, NameCase{83, "KeyboardZone1_VCF_Cutoff"},
-                      NameCase{86, "KeyboardZone1_VCF_SampleGain"}, NameCase{87, "KeyboardZone1_VCA_ADSR_Attack"},
-                      NameCase{101, "KeyboardZone1_VCA_Amp"}, NameCase{105, "KeyboardZone1_VCA_VCAMaxMod"},
-                      NameCase{106, "KeyboardZone1_LFO_Mode"}, NameCase{119, "KeyboardZone1_LFO_URateZAM"},
-                      NameCase{121, "KeyboardZone1_LFO_Variation"}, NameCase{122, "KeyboardZone1_FX_P0"},
-                      NameCase{278, "KeyboardZone1_FX_"},
-                      NameCase{279, "KeyboardZone1_Modulations_AudioDst1_AudioSrc1_Amount"},
-                      NameCase{1398, "KeyboardZone1_Modulations_ControlDst16_ControlSrc11_SideChainAmount"},
-                      NameCase{1399, "KeyboardZone1_TrigDelay_Mode"}, NameCase{1414, "KeyboardZone1_TrigDelay_Active"},
-                      NameCase{1415, "KeyboardZone1_VoiceKiller_State"},
-                      NameCase{1416, "KeyboardZone1_VuMeter_Calibration"},
-                      NameCase{1419, "KeyboardZone1_VuMeter_Output"}, NameCase{1420, "KeyboardZone1_Link"},
-                      NameCase{1436, "KeyboardZone1_Polyphony"}, NameCase{1450, "KeyboardZone1_KeyboardContolAmount"},
-                      NameCase{1461, "KeyboardZone1_MTS_ContinuousUpdate"}, NameCase{1462, "KeyboardZone1_"},
-                      NameCase{99999, "KeyboardZone1_"}));
+    ::testing::Values(KeyboardZoneNameCase{0, "KeyboardZone1_Owned_FilterFreq"}, KeyboardZoneNameCase{19, "KeyboardZone1_Owned_VelFilterAmt"},
+                      KeyboardZoneNameCase{20, "KeyboardZone1_Offsets_FilterFreq"},
+                      KeyboardZoneNameCase{39, "KeyboardZone1_Offsets_VelFilterAmt"}, KeyboardZoneNameCase{40, "KeyboardZone1_Simpler_Start"},
+                      KeyboardZoneNameCase{44, "KeyboardZone1_Simpler_Slot1_Transpose"}, KeyboardZoneNameCase{67, "KeyboardZone1_Simpler_"},
+                      KeyboardZoneNameCase{68, "KeyboardZone1_Simpler_Filter"}, KeyboardZoneNameCase{69, "KeyboardZone1_Filter_ADSR_Attack"},
+                      KeyboardZoneNameCase{82, "KeyboardZone1_Filter_ADSR_OutStatePhase"}, KeyboardZoneNameCase{83, "KeyboardZone1_VCF_Cutoff"},
+                      KeyboardZoneNameCase{86, "KeyboardZone1_VCF_SampleGain"}, KeyboardZoneNameCase{87, "KeyboardZone1_VCA_ADSR_Attack"},
+                      KeyboardZoneNameCase{101, "KeyboardZone1_VCA_Amp"}, KeyboardZoneNameCase{105, "KeyboardZone1_VCA_VCAMaxMod"},
+                      KeyboardZoneNameCase{106, "KeyboardZone1_LFO_Mode"}, KeyboardZoneNameCase{119, "KeyboardZone1_LFO_URateZAM"},
+                      KeyboardZoneNameCase{121, "KeyboardZone1_LFO_Variation"}, KeyboardZoneNameCase{122, "KeyboardZone1_FX_P0"},
+                      KeyboardZoneNameCase{278, "KeyboardZone1_FX_"},
+                      KeyboardZoneNameCase{279, "KeyboardZone1_Modulations_AudioDst1_AudioSrc1_Amount"},
+                      KeyboardZoneNameCase{1398, "KeyboardZone1_Modulations_ControlDst16_ControlSrc11_SideChainAmount"},
+                      KeyboardZoneNameCase{1399, "KeyboardZone1_TrigDelay_Mode"}, KeyboardZoneNameCase{1414, "KeyboardZone1_TrigDelay_Active"},
+                      KeyboardZoneNameCase{1415, "KeyboardZone1_VoiceKiller_State"},
+                      KeyboardZoneNameCase{1416, "KeyboardZone1_VuMeter_Calibration"},
+                      KeyboardZoneNameCase{1419, "KeyboardZone1_VuMeter_Output"}, KeyboardZoneNameCase{1420, "KeyboardZone1_Link"},
+                      KeyboardZoneNameCase{1436, "KeyboardZone1_Polyphony"}, KeyboardZoneNameCase{1450, "KeyboardZone1_KeyboardContolAmount"},
+                      KeyboardZoneNameCase{1461, "KeyboardZone1_MTS_ContinuousUpdate"}, KeyboardZoneNameCase{1462, "KeyboardZone1_"},
+                      KeyboardZoneNameCase{99999, "KeyboardZone1_"}));
 
 struct SetterCase
 {

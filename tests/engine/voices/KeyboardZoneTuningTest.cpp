@@ -84,7 +84,7 @@ TEST_F(ZoneTuningFixture, ZoneHandsOutTheClientItWasGiven)
     EXPECT_EQ(mZone->GetTuningClient(), nullptr);
 }
 
-struct FilterCase
+struct KeyboardZoneTuningFilterCase
 {
     const char* label;
     bool master;
@@ -93,14 +93,14 @@ struct FilterCase
     bool starts;
 };
 
-class ZoneTuningFilter : public ZoneTuningFixture, public ::testing::WithParamInterface<FilterCase>
+class ZoneTuningFilter : public ZoneTuningFixture, public ::testing::WithParamInterface<KeyboardZoneTuningFilterCase>
 {
 };
 
 // The master leaves note 60 on channel 2 out of its scale.
 TEST_P(ZoneTuningFilter, FilteredNoteOnStartsNoVoice)
 {
-    const FilterCase& c = GetParam();
+    const KeyboardZoneTuningFilterCase& c = GetParam();
     FakeMts_SetMaster(c.master);
     FakeMts_SetFiltered(60, 2, true);
     NoteOn(c.note, c.channel);
@@ -109,11 +109,11 @@ TEST_P(ZoneTuningFilter, FilteredNoteOnStartsNoVoice)
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyboardZoneTuning, ZoneTuningFilter,
-                         ::testing::Values(FilterCase{"FilteredNote", true, 60, 2, false},
-                                           FilterCase{"SameNoteOtherChannel", true, 60, 3, true},
-                                           FilterCase{"OtherNote", true, 61, 2, true},
-                                           FilterCase{"NoMasterFiltersNothing", false, 60, 2, true}),
-                         [](const ::testing::TestParamInfo<FilterCase>& info)
+                         ::testing::Values(KeyboardZoneTuningFilterCase{"FilteredNote", true, 60, 2, false},
+                                           KeyboardZoneTuningFilterCase{"SameNoteOtherChannel", true, 60, 3, true},
+                                           KeyboardZoneTuningFilterCase{"OtherNote", true, 61, 2, true},
+                                           KeyboardZoneTuningFilterCase{"NoMasterFiltersNothing", false, 60, 2, true}),
+                         [](const ::testing::TestParamInfo<KeyboardZoneTuningFilterCase>& info)
                          { return std::string(info.param.label); });
 
 // One retuned table entry, a zone range with a low fade, one note-on: the

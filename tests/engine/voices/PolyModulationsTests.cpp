@@ -293,7 +293,7 @@ TEST(PolyModulationsTest, AudioPathAllocatesNothing)
     static_assert(noexcept(mods.StartVoice(0)));
     static_assert(noexcept(mods.StopVoice(0)));
     static_assert(noexcept(mods.SetCurrentVoice(0)));
-    Testing::ScopedAllocationCount count;
+    Velkaro::Testing::ScopedAllocationCount count;
     for (uint32_t e = 0; e < 280; e += 3)
         mods.SetAmount(e, 0.5f);
     for (uint32_t v = 0; v < 32; ++v)

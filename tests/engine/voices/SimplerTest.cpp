@@ -792,7 +792,7 @@ TEST_F(SimplerTest, ProcessingAllocatesNothing)
     SetSlot(Player::kSlotLoopStart, 0.1f);
     SetSlot(Player::kSlotLoopStop, 0.2f);
     SetSlot(Player::kSlotCrossFade, 0.5f);
-    Testing::ScopedAllocationCount count;
+    Velkaro::Testing::ScopedAllocationCount count;
     for (int note = 0; note < 3; ++note)
     {
         Start();

@@ -51,12 +51,12 @@ struct CookbookShelf
     }
 };
 
-constexpr float kHostRates[] = {22050.0f, 32000.0f, 44100.0f, 48000.0f, 64000.0f,
+constexpr float kZamDACEQHostRates[] = {22050.0f, 32000.0f, 44100.0f, 48000.0f, 64000.0f,
                                 88200.0f, 96000.0f, 176400.0f, 192000.0f};
 
 TEST(ZamDACEQ, CoefficientsAreTheCookbookShelfAtEveryHostRate)
 {
-    for (const float rate : kHostRates)
+    for (const float rate : kZamDACEQHostRates)
     {
         const CookbookShelf reference(rate);
         const ZamDACEQ::Coefficients k = ZamDACEQ::ComputeCoefficients(rate);

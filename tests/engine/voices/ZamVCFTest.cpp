@@ -25,7 +25,7 @@ using testing::ToDb;
 using testing::ToneAmplitude;
 using testing::VoiceStageHarness;
 
-constexpr float kHostRates[] = {22050.0f, 32000.0f, 44100.0f, 48000.0f, 64000.0f,
+constexpr float kZamVCFHostRates[] = {22050.0f, 32000.0f, 44100.0f, 48000.0f, 64000.0f,
                                 88200.0f, 96000.0f, 176400.0f, 192000.0f};
 
 // The filter's small-signal model, written from its published laws in double
@@ -314,7 +314,7 @@ TEST(ZamVCFStability, StaysFiniteAndBoundedAtFullResonanceAtEveryHostRate)
 {
     std::mt19937 random(11);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    for (const float rate : kHostRates)
+    for (const float rate : kZamVCFHostRates)
         for (const float cutoff : {65.0f, 1000.0f, 20000.0f})
             for (const float control : {-100.0f, -1.0f, 0.0f, 1.0f, 100.0f})
                 for (const float gainDb : {-80.0f, 24.0f})
@@ -357,7 +357,7 @@ TEST(ZamVCFStability, StaysFiniteAndBoundedAtFullResonanceAtEveryHostRate)
 // the filter still passes DC with the model's gain.
 TEST(ZamVCFStability, CornersStayUnderNyquistAndTheFilterStillPassesDcAtTheTop)
 {
-    for (const float rate : kHostRates)
+    for (const float rate : kZamVCFHostRates)
     {
         ZamVCF filter;
         filter.SetSampleRate(rate);

@@ -14,7 +14,7 @@ namespace
 // changed colour, shape or position gives.
 constexpr int kChannelTolerance = 24;
 
-struct BuildContext
+struct LookAndFeelSnapshotBuildContext
 {
     VColour::ColourTable mColourConstants;
     VColour::TextConstants mTextConstants;
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(LookAndFeelSnapshotTest, DrawsTheStandardWidgetsInTheProductStyle)
 {
-    BuildContext context;
+    LookAndFeelSnapshotBuildContext context;
     Xml xml("<lookandfeel><user_togglebutton/></lookandfeel>");
     ASSERT_TRUE(LookAndFeel().InitFromXML(xml.Root(), context));
 

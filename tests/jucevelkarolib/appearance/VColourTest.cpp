@@ -10,7 +10,7 @@ using namespace AppearanceTest;
 namespace
 {
 
-struct BuildContext
+struct VColourBuildContext
 {
     VColour::ColourTable mColourConstants;
     VColour::TextConstants mTextConstants;
@@ -75,7 +75,7 @@ struct ResolveCase
 
 TEST_F(VColourTest, ResolvesColourTextsThroughTheBuildContext)
 {
-    BuildContext context;
+    VColourBuildContext context;
     context.mColourConstants = {{"ABCDEF", juce::Colour(0xFF010203)}, {"accent-colour", juce::Colour(0xFF112233)}};
     context.mTextConstants = {{"brand", "ff8000"},          {"theme", "accent-colour"},
                               {"onlytext", "0x40ABCDEF"},    {"ABCDE0", "000000"},
@@ -118,7 +118,7 @@ TEST_F(VColourTest, SetColourChangesOnlyExistingKeys)
 
 TEST_F(VColourTest, SkinsKeepTheirOwnColoursAndUnknownSkinsAreErrors)
 {
-    BuildContext context;
+    VColourBuildContext context;
     context.mTextConstants = {{"LIGHTFG", "eeeeee"}};
     Xml dark(R"(<skin name="dark"><style name="fg" color="ff0000"/><style name="bg" color="000000"/>)"
              R"(<other name="accent" color="blue"/></skin>)");
@@ -146,7 +146,7 @@ TEST_F(VColourTest, SkinsKeepTheirOwnColoursAndUnknownSkinsAreErrors)
 
 TEST_F(VColourTest, SkinElementsOfOneNameMergeAndASkinWithoutStylesAddsNothing)
 {
-    BuildContext context;
+    VColourBuildContext context;
     Xml first(R"(<skin name="dark"><style name="fg" color="ff0000"/></skin>)");
     Xml second(R"(<skin name="dark"><style name="fg" color="00ff00"/><style name="bg" color="0000ff"/></skin>)");
     Xml empty(R"(<skin name="empty"><notastyle name="x" color="ff0000"/></skin>)");
@@ -161,7 +161,7 @@ TEST_F(VColourTest, SkinElementsOfOneNameMergeAndASkinWithoutStylesAddsNothing)
 
 TEST_F(VColourTest, RefusesStyleEntriesWithoutColourOrName)
 {
-    BuildContext context;
+    VColourBuildContext context;
     Xml noColour(R"(<skin name="a"><style name="fg"/></skin>)");
     Xml noName(R"(<skin name="b"><style color="ff0000"/></skin>)");
     EXPECT_EQ(ExceptionText([&] { Colours().LoadSkin(noColour.Root(), context); }),
@@ -173,7 +173,7 @@ TEST_F(VColourTest, RefusesStyleEntriesWithoutColourOrName)
 
 TEST_F(VColourTest, ColourAttributesFallBackToTheStyleNodeThenToTheDefault)
 {
-    BuildContext context;
+    VColourBuildContext context;
     Xml node(R"(<button text-color="00ff00"/>)");
     Xml style(R"(<style text-color="ff0000" bg-color="0000ff"/>)");
     const juce::Colour fallback(0xFF123456);

@@ -9,7 +9,7 @@ using namespace AppearanceTest;
 namespace
 {
 
-struct BuildContext
+struct VLookAndFeelBuildContext
 {
     VColour::ColourTable mColourConstants;
     VColour::TextConstants mTextConstants;
@@ -35,7 +35,7 @@ protected:
         return {};
     }
 
-    BuildContext mContext;
+    VLookAndFeelBuildContext mContext;
 };
 
 TEST_F(VLookAndFeelTest, StartsWithTheDefaultConstantsAndColours)

@@ -95,13 +95,13 @@ protected:
 
 // ---- Naming and children ----
 
-struct NameCase
+struct MessagePopupNameCase
 {
     const char* name;
     const char* prefix;
 };
 
-class MessagePopupNames : public MessagePopupTest, public ::testing::WithParamInterface<NameCase>
+class MessagePopupNames : public MessagePopupTest, public ::testing::WithParamInterface<MessagePopupNameCase>
 {
 };
 
@@ -118,10 +118,10 @@ TEST_P(MessagePopupNames, FindsItsChildrenUnderThePrefixBeforeTheLastOccurrence)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, MessagePopupNames,
-                         ::testing::Values(NameCase{"MessagePopup", ""}, NameCase{"Preset MessagePopup", "Preset "},
-                                           NameCase{"Big MessagePopup Small MessagePopup",
+                         ::testing::Values(MessagePopupNameCase{"MessagePopup", ""}, MessagePopupNameCase{"Preset MessagePopup", "Preset "},
+                                           MessagePopupNameCase{"Big MessagePopup Small MessagePopup",
                                                     "Big MessagePopup Small "},
-                                           NameCase{"MessagePopup Extra", ""}));
+                                           MessagePopupNameCase{"MessagePopup Extra", ""}));
 
 TEST_F(MessagePopupTest, NameWithoutTheTailIsRefused)
 {

@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Clicks, OkCancelDialogAnswers,
 
 // ---- Name check ----
 
-struct NameCase
+struct OkCancelDialogNameCase
 {
     const char* label;
     const char* text;
@@ -199,7 +199,7 @@ struct NameCase
     const char* expectedError; // empty: accepted
 };
 
-class OkCancelDialogNames : public OkCancelDialogTest, public ::testing::WithParamInterface<NameCase>
+class OkCancelDialogNames : public OkCancelDialogTest, public ::testing::WithParamInterface<OkCancelDialogNameCase>
 {
 };
 
@@ -251,13 +251,13 @@ TEST_P(OkCancelDialogNames, OkIsAcceptedOnlyForNamesThatPassTheCheck)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, OkCancelDialogNames,
-    ::testing::Values(NameCase{"letters digits space", "Bright Pad 2", true, ""},
-                      NameCase{"slash", "Pads/Bright", true, kAlphanumeric},
-                      NameCase{"empty", "", true, kEmpty},
-                      NameCase{"33 characters", "abcdefghijklmnopqrstuvwxyz0123456", true,
+    ::testing::Values(OkCancelDialogNameCase{"letters digits space", "Bright Pad 2", true, ""},
+                      OkCancelDialogNameCase{"slash", "Pads/Bright", true, kAlphanumeric},
+                      OkCancelDialogNameCase{"empty", "", true, kEmpty},
+                      OkCancelDialogNameCase{"33 characters", "abcdefghijklmnopqrstuvwxyz0123456", true,
                                "The name's length cannot exceed 32 characters"},
-                      NameCase{"32 characters", "abcdefghijklmnopqrstuvwxyz012345", true, ""},
-                      NameCase{"unchecked empty", "", false, ""}));
+                      OkCancelDialogNameCase{"32 characters", "abcdefghijklmnopqrstuvwxyz012345", true, ""},
+                      OkCancelDialogNameCase{"unchecked empty", "", false, ""}));
 
 TEST_F(OkCancelDialogTest, TypingAfterAFailedCheckEnablesOkAndNewMessageRestoresTheStyle)
 {

@@ -27,19 +27,19 @@ const char* MethodName(Method method)
     return "?";
 }
 
-struct FilterCase
+struct FirFilterFilterCase
 {
     std::size_t taps;
     Method method;
     std::vector<std::size_t> blocks; // block sizes, repeated over the stream
 };
 
-void PrintTo(const FilterCase& c, std::ostream* os)
+void PrintTo(const FirFilterFilterCase& c, std::ostream* os)
 {
     *os << c.taps << " taps, " << MethodName(c.method) << ", " << c.blocks.size() << " block sizes";
 }
 
-std::string CaseName(const ::testing::TestParamInfo<FilterCase>& info)
+std::string FirFilterCaseName(const ::testing::TestParamInfo<FirFilterFilterCase>& info)
 {
     std::string name = std::to_string(info.param.taps) + "Taps" + MethodName(info.param.method) + "Blocks";
     for (std::size_t block : info.param.blocks)
@@ -54,13 +54,13 @@ double OutputTolerance(std::size_t taps)
     return 2e-6 * std::sqrt(static_cast<double>(taps)) * std::log2(static_cast<double>(4 * taps)) + 1e-6;
 }
 
-class FirFilterStreams : public ::testing::TestWithParam<FilterCase>
+class FirFilterStreams : public ::testing::TestWithParam<FirFilterFilterCase>
 {
 };
 
 TEST_P(FirFilterStreams, MatchesDirectConvolutionAcrossBlockSplits)
 {
-    const FilterCase& c = GetParam();
+    const FirFilterFilterCase& c = GetParam();
     const std::vector<float> taps = IppTest::Noise(c.taps, 7u);
     const std::size_t total = 3 * c.taps + 2500;
     const std::vector<float> input = IppTest::Noise(total, 8u);
@@ -84,13 +84,13 @@ const std::vector<std::size_t> kOddBlocks = {1, 17, 128, 333, 0, 1000, 3, 4097};
 
 INSTANTIATE_TEST_SUITE_P(
     TapCountsMethodsAndSplits, FirFilterStreams,
-    ::testing::Values(FilterCase{1, Method::Automatic, kOddBlocks}, FilterCase{7, Method::Direct, kOddBlocks},
-                      FilterCase{7, Method::FftOverlapSave, kOddBlocks}, FilterCase{64, Method::Automatic, {128}},
-                      FilterCase{64, Method::FftOverlapSave, kOddBlocks}, FilterCase{513, Method::Direct, kOddBlocks},
-                      FilterCase{513, Method::FftOverlapSave, kOddBlocks}, FilterCase{513, Method::Automatic, kOddBlocks},
-                      FilterCase{2048, Method::Automatic, {44}}, FilterCase{2048, Method::FftOverlapSave, {5000}},
-                      FilterCase{4096, Method::Automatic, {128, 8192}}),
-    CaseName);
+    ::testing::Values(FirFilterFilterCase{1, Method::Automatic, kOddBlocks}, FirFilterFilterCase{7, Method::Direct, kOddBlocks},
+                      FirFilterFilterCase{7, Method::FftOverlapSave, kOddBlocks}, FirFilterFilterCase{64, Method::Automatic, {128}},
+                      FirFilterFilterCase{64, Method::FftOverlapSave, kOddBlocks}, FirFilterFilterCase{513, Method::Direct, kOddBlocks},
+                      FirFilterFilterCase{513, Method::FftOverlapSave, kOddBlocks}, FirFilterFilterCase{513, Method::Automatic, kOddBlocks},
+                      FirFilterFilterCase{2048, Method::Automatic, {44}}, FirFilterFilterCase{2048, Method::FftOverlapSave, {5000}},
+                      FirFilterFilterCase{4096, Method::Automatic, {128, 8192}}),
+    FirFilterCaseName);
 
 TEST(FirFilter, RunsInPlace)
 {

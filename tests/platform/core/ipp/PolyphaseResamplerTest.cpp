@@ -40,23 +40,23 @@ std::vector<double> ReferenceDown(const std::vector<float>& input, const std::ve
     return output;
 }
 
-struct ResampleCase
+struct PolyphaseResamplerResampleCase
 {
     unsigned factor;
     std::size_t taps;
 };
 
-void PrintTo(const ResampleCase& c, std::ostream* os)
+void PrintTo(const PolyphaseResamplerResampleCase& c, std::ostream* os)
 {
     *os << "factor " << c.factor << ", " << c.taps << " taps";
 }
 
-std::string CaseName(const ::testing::TestParamInfo<ResampleCase>& info)
+std::string PolyphaseResamplerCaseName(const ::testing::TestParamInfo<PolyphaseResamplerResampleCase>& info)
 {
     return "Factor" + std::to_string(info.param.factor) + "Taps" + std::to_string(info.param.taps);
 }
 
-class PolyphaseResamplerStreams : public ::testing::TestWithParam<ResampleCase>
+class PolyphaseResamplerStreams : public ::testing::TestWithParam<PolyphaseResamplerResampleCase>
 {
 };
 
@@ -64,7 +64,7 @@ const std::vector<std::size_t> kLowRateBlocks = {1, 44, 300, 0, 7, 513};
 
 TEST_P(PolyphaseResamplerStreams, UpsamplingMatchesZeroStuffingAndConvolutionAcrossBlocks)
 {
-    const ResampleCase& c = GetParam();
+    const PolyphaseResamplerResampleCase& c = GetParam();
     const std::vector<float> taps = IppTest::Noise(c.taps, 21u);
     const std::size_t lowCount = 1200;
     const std::vector<float> input = IppTest::Noise(lowCount, 22u);
@@ -85,7 +85,7 @@ TEST_P(PolyphaseResamplerStreams, UpsamplingMatchesZeroStuffingAndConvolutionAcr
 
 TEST_P(PolyphaseResamplerStreams, DownsamplingKeepsTheFirstFilteredSampleOfEachGroupAcrossBlocks)
 {
-    const ResampleCase& c = GetParam();
+    const PolyphaseResamplerResampleCase& c = GetParam();
     const std::vector<float> taps = IppTest::Noise(c.taps, 23u);
     const std::size_t lowCount = 1200;
     const std::vector<float> input = IppTest::Noise(lowCount * c.factor, 24u);
@@ -105,9 +105,9 @@ TEST_P(PolyphaseResamplerStreams, DownsamplingKeepsTheFirstFilteredSampleOfEachG
 }
 
 INSTANTIATE_TEST_SUITE_P(FactorsAndTapCounts, PolyphaseResamplerStreams,
-                         ::testing::Values(ResampleCase{1, 9}, ResampleCase{2, 1}, ResampleCase{2, 95}, ResampleCase{3, 10},
-                                           ResampleCase{4, 207}, ResampleCase{8, 391}, ResampleCase{32, 1431}),
-                         CaseName);
+                         ::testing::Values(PolyphaseResamplerResampleCase{1, 9}, PolyphaseResamplerResampleCase{2, 1}, PolyphaseResamplerResampleCase{2, 95}, PolyphaseResamplerResampleCase{3, 10},
+                                           PolyphaseResamplerResampleCase{4, 207}, PolyphaseResamplerResampleCase{8, 391}, PolyphaseResamplerResampleCase{32, 1431}),
+                         PolyphaseResamplerCaseName);
 
 TEST(PolyphaseResampler, DownsamplingInPlaceEqualsSeparateBuffers)
 {

@@ -165,7 +165,7 @@ TEST_F(TuningClientTest, MissingTableIsNoRetuning)
     EXPECT_EQ(client.RetuningInSemitones(60, 0), 0.0);
 }
 
-struct FilterCase
+struct TuningClientFilterCase
 {
     const char* label;
     bool master;
@@ -176,13 +176,13 @@ struct FilterCase
     bool filtered;
 };
 
-class TuningClientFilter : public TuningClientTest, public ::testing::WithParamInterface<FilterCase>
+class TuningClientFilter : public TuningClientTest, public ::testing::WithParamInterface<TuningClientFilterCase>
 {
 };
 
 TEST_P(TuningClientFilter, AsksTheMasterPerNoteAndChannel)
 {
-    const FilterCase& c = GetParam();
+    const TuningClientFilterCase& c = GetParam();
     FakeMts_SetMaster(c.master);
     FakeMts_SetFiltered(c.filteredNote, c.filteredChannel, true);
     const TuningClient client(TAVORIN_FAKE_MTS_LIBRARY);
@@ -191,12 +191,12 @@ TEST_P(TuningClientFilter, AsksTheMasterPerNoteAndChannel)
 
 INSTANTIATE_TEST_SUITE_P(
     TuningClient, TuningClientFilter,
-    ::testing::Values(FilterCase{"NothingWithoutMaster", false, 60, 2, 60, 2, false},
-                      FilterCase{"TheFilteredNote", true, 60, 2, 60, 2, true},
-                      FilterCase{"SameNoteOtherChannel", true, 60, 2, 60, 3, false},
-                      FilterCase{"OtherNoteSameChannel", true, 60, 2, 61, 2, false},
-                      FilterCase{"OutOfRangeHighClampsOntoTheEdge", true, 127, 15, 300, 40, true},
-                      FilterCase{"OutOfRangeLowClampsOntoTheEdge", true, 0, 0, -5, -1, true}),
-    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.label); });
+    ::testing::Values(TuningClientFilterCase{"NothingWithoutMaster", false, 60, 2, 60, 2, false},
+                      TuningClientFilterCase{"TheFilteredNote", true, 60, 2, 60, 2, true},
+                      TuningClientFilterCase{"SameNoteOtherChannel", true, 60, 2, 60, 3, false},
+                      TuningClientFilterCase{"OtherNoteSameChannel", true, 60, 2, 61, 2, false},
+                      TuningClientFilterCase{"OutOfRangeHighClampsOntoTheEdge", true, 127, 15, 300, 40, true},
+                      TuningClientFilterCase{"OutOfRangeLowClampsOntoTheEdge", true, 0, 0, -5, -1, true}),
+    [](const ::testing::TestParamInfo<TuningClientFilterCase>& info) { return std::string(info.param.label); });
 
 } // namespace
