@@ -23,13 +23,13 @@ using dsp::IModulationListener;
 using dsp::kModulatedMarker;
 using dsp::ProcessBlock;
 
-constexpr uint32_t kS = GlobalMods::kNumSources;
-constexpr uint32_t kD = GlobalMods::kNumDestinations;
+constexpr uint32_t kGlobalModsS = GlobalMods::kNumSources;
+constexpr uint32_t kGlobalModsD = GlobalMods::kNumDestinations;
 constexpr uint32_t kEntries = GlobalMods::kNumEntries;
 
-uint32_t Entry(uint32_t destination, uint32_t source)
+uint32_t GlobalModsEntry(uint32_t destination, uint32_t source)
 {
-    return destination * kS + source;
+    return destination * kGlobalModsS + source;
 }
 
 bool RunBlock(GlobalMods& mods, uint32_t frames = 44)
@@ -39,16 +39,16 @@ bool RunBlock(GlobalMods& mods, uint32_t frames = 44)
     return mods.Process(block);
 }
 
-void WriteSources(GlobalMods& mods, const std::array<float, kS>& values)
+void WriteSources(GlobalMods& mods, const std::array<float, kGlobalModsS>& values)
 {
-    for (uint32_t s = 0; s < kS; ++s)
+    for (uint32_t s = 0; s < kGlobalModsS; ++s)
         mods.GetSourceRow(s)[0] = values[s];
     mods.MarkSourcesChanged(GlobalMods::kAllSources);
 }
 
 // One routing as the test sets it up: the side chain is a step (0 none,
 // k source k - 1) as the parameter speaks it.
-struct Route
+struct GlobalModsRoute
 {
     uint32_t destination;
     uint32_t source;
@@ -62,15 +62,15 @@ struct Route
 // sum over switched-on routes of x_s x amount x F, with F = 1 - c + c y for a
 // positive side-chain amount c, 1 + c y for a negative one, y the side-chain
 // source's value.
-double ReferenceValue(const std::vector<Route>& routes, uint32_t destination, const std::array<float, kS>& x)
+double ReferenceValue(const std::vector<GlobalModsRoute>& routes, uint32_t destination, const std::array<float, kGlobalModsS>& x)
 {
     double sum = 0.0;
-    for (const Route& r : routes)
+    for (const GlobalModsRoute& r : routes)
     {
         if (r.destination != destination || !r.on)
             continue;
         double factor = 1.0;
-        if (r.sideChainStep >= 1 && r.sideChainStep <= static_cast<int32_t>(kS) && r.sideChainAmount != 0.0f)
+        if (r.sideChainStep >= 1 && r.sideChainStep <= static_cast<int32_t>(kGlobalModsS) && r.sideChainAmount != 0.0f)
         {
             const double c = r.sideChainAmount;
             const double y = x[static_cast<uint32_t>(r.sideChainStep - 1)];
@@ -81,20 +81,20 @@ double ReferenceValue(const std::vector<Route>& routes, uint32_t destination, co
     return sum;
 }
 
-void ApplyNormalized(GlobalMods& mods, const Route& r)
+void ApplyNormalized(GlobalMods& mods, const GlobalModsRoute& r)
 {
-    const uint32_t e = Entry(r.destination, r.source);
+    const uint32_t e = GlobalModsEntry(r.destination, r.source);
     mods.SetParameter(GlobalMods::kAmountOffset + e, (r.amount + 1.0f) * 0.5f);
     mods.SetParameter(GlobalMods::kActivatedOffset + e, r.on ? 1.0f : 0.0f);
     // The middle of step k's normalised band.
     mods.SetParameter(GlobalMods::kSideChainOffset + e,
-                      (static_cast<float>(r.sideChainStep) + 0.5f) / (kS + 1));
+                      (static_cast<float>(r.sideChainStep) + 0.5f) / (kGlobalModsS + 1));
     mods.SetParameter(GlobalMods::kSideChainAmountOffset + e, (r.sideChainAmount + 1.0f) * 0.5f);
 }
 
-void ApplyPlain(GlobalMods& mods, const Route& r)
+void ApplyPlain(GlobalMods& mods, const GlobalModsRoute& r)
 {
-    const uint32_t e = Entry(r.destination, r.source);
+    const uint32_t e = GlobalModsEntry(r.destination, r.source);
     mods.SetParameterPlain(GlobalMods::kAmountOffset + e, r.amount);
     mods.SetParameterPlain(GlobalMods::kActivatedOffset + e, r.on ? 1.0f : 0.0f);
     mods.SetParameterPlain(GlobalMods::kSideChainOffset + e, static_cast<float>(r.sideChainStep));
@@ -152,7 +152,7 @@ TEST(GlobalModsTest, NewMatrixHasEveryEntryOnWithAmountZeroAndNothingModulated)
     }
     WriteSources(mods, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
     ASSERT_TRUE(RunBlock(mods));
-    for (uint32_t d = 0; d < kD; ++d)
+    for (uint32_t d = 0; d < kGlobalModsD; ++d)
     {
         EXPECT_FALSE(mods.IsDestinationModulated(d));
         EXPECT_EQ(mods.GetDestination(d)[-1], 0.0f);
@@ -208,8 +208,8 @@ TEST(GlobalModsTest, SwitchingAnEntryOffKeepsItsAmountForWhenItComesBack)
 struct GlobalModsRoutingCase
 {
     const char* label;
-    std::vector<Route> routes;
-    std::array<float, kS> sources;
+    std::vector<GlobalModsRoute> routes;
+    std::array<float, kGlobalModsS> sources;
 };
 
 void PrintTo(const GlobalModsRoutingCase& c, std::ostream* os)
@@ -227,14 +227,14 @@ TEST_P(GlobalModsRoutingTest, DestinationsAreTheSidechainedSumOfTheirRoutes)
     for (const bool plain : {false, true})
     {
         GlobalMods mods;
-        for (const Route& r : c.routes)
+        for (const GlobalModsRoute& r : c.routes)
             plain ? ApplyPlain(mods, r) : ApplyNormalized(mods, r);
         WriteSources(mods, c.sources);
         ASSERT_TRUE(RunBlock(mods));
-        for (uint32_t d = 0; d < kD; ++d)
+        for (uint32_t d = 0; d < kGlobalModsD; ++d)
         {
             bool routed = false;
-            for (const Route& r : c.routes)
+            for (const GlobalModsRoute& r : c.routes)
                 routed |= r.destination == d && r.on && r.amount != 0.0f;
             EXPECT_NEAR(mods.GetDestinationValue(d), ReferenceValue(c.routes, d, c.sources), 1e-6)
                 << c.label << (plain ? " (plain)" : " (normalised)") << " destination " << d;
@@ -304,7 +304,7 @@ TEST(GlobalModsTest, SideChainParameterStepsSelectNoneOrASource)
         EXPECT_FLOAT_EQ(mods.GetParameter(GlobalMods::kSideChainOffset + 7), c.readBack) << c.normalized;
     }
     // Reading back and setting again selects the same source.
-    for (uint32_t source = 0; source < kS; ++source)
+    for (uint32_t source = 0; source < kGlobalModsS; ++source)
     {
         mods.SetSideChain(3, static_cast<int32_t>(source + 1));
         const float n = mods.GetParameter(GlobalMods::kSideChainOffset + 3);
@@ -350,7 +350,7 @@ TEST(GlobalModsTest, OutOfRangeSideChainStepsMeanNoSideChain)
         const float expected = c.source == GlobalMods::kNoSideChain ? 0.5f : 0.0f;
         EXPECT_FLOAT_EQ(mods.GetDestinationValue(0), expected) << c.plain;
         int32_t uses = 0;
-        for (uint32_t s = 0; s < kS; ++s)
+        for (uint32_t s = 0; s < kGlobalModsS; ++s)
             uses += mods.GetSideChainUses(0, s);
         EXPECT_EQ(uses, c.source == GlobalMods::kNoSideChain ? 0 : 1) << c.plain;
     }
@@ -464,7 +464,7 @@ TEST(GlobalModsTest, ParametersAtTheirRangeEndsGiveFiniteDestinations)
                 mods.SetParameter(local, end);
             WriteSources(mods, {sourceValue, sourceValue, sourceValue, sourceValue, sourceValue});
             RunBlock(mods);
-            for (uint32_t d = 0; d < kD; ++d)
+            for (uint32_t d = 0; d < kGlobalModsD; ++d)
             {
                 const float value = mods.GetDestinationValue(d);
                 EXPECT_TRUE(std::isfinite(value)) << end << " " << sourceValue;
@@ -478,15 +478,15 @@ TEST(GlobalModsTest, NonFiniteSourcesNeverReachADestination)
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     GlobalMods mods;
-    mods.SetAmount(Entry(0, 0), 1.0f); // NaN source
-    mods.SetAmount(Entry(1, 1), 1.0f); // +inf and -inf summed
-    mods.SetAmount(Entry(1, 2), 1.0f);
-    mods.SetAmount(Entry(2, 3), 0.5f); // side chain from a NaN source
-    mods.SetSideChain(Entry(2, 3), 1);
-    mods.SetSideChainAmount(Entry(2, 3), 0.5f);
+    mods.SetAmount(GlobalModsEntry(0, 0), 1.0f); // NaN source
+    mods.SetAmount(GlobalModsEntry(1, 1), 1.0f); // +inf and -inf summed
+    mods.SetAmount(GlobalModsEntry(1, 2), 1.0f);
+    mods.SetAmount(GlobalModsEntry(2, 3), 0.5f); // side chain from a NaN source
+    mods.SetSideChain(GlobalModsEntry(2, 3), 1);
+    mods.SetSideChainAmount(GlobalModsEntry(2, 3), 0.5f);
     WriteSources(mods, {nan, inf, -inf, 0.5f, 0.0f});
     RunBlock(mods);
-    for (uint32_t d = 0; d < kD; ++d)
+    for (uint32_t d = 0; d < kGlobalModsD; ++d)
         EXPECT_TRUE(std::isfinite(mods.GetDestinationValue(d))) << "destination " << d;
 }
 
@@ -524,19 +524,19 @@ TEST(GlobalModsTest, UseCountsAndUsedByBitsFollowEverySetterSequence)
             break;
         }
     }
-    for (uint32_t d = 0; d < kD; ++d)
-        for (uint32_t s = 0; s < kS; ++s)
+    for (uint32_t d = 0; d < kGlobalModsD; ++d)
+        for (uint32_t s = 0; s < kGlobalModsS; ++s)
         {
             int32_t uses = 0;
-            for (uint32_t t = 0; t < kS; ++t)
+            for (uint32_t t = 0; t < kGlobalModsS; ++t)
             {
-                const uint32_t e = Entry(d, t);
+                const uint32_t e = GlobalModsEntry(d, t);
                 if (mods.GetEffectiveAmount(e) != 0.0f && mods.GetSideChainAmount(e) != 0.0f &&
                     mods.GetSideChainSource(e) == s)
                     ++uses;
             }
             ASSERT_EQ(mods.GetSideChainUses(d, s), uses) << d << "," << s;
-            const bool used = mods.GetEffectiveAmount(Entry(d, s)) != 0.0f || uses != 0;
+            const bool used = mods.GetEffectiveAmount(GlobalModsEntry(d, s)) != 0.0f || uses != 0;
             ASSERT_EQ((mods.GetUsedBy(s) >> d & 1u) != 0, used) << d << "," << s;
         }
 }
@@ -544,11 +544,11 @@ TEST(GlobalModsTest, UseCountsAndUsedByBitsFollowEverySetterSequence)
 TEST(GlobalModsTest, ChangingTheSideChainOfASilentEntryTouchesNoUseCountOrMarker)
 {
     GlobalMods mods;
-    mods.SetSideChainAmount(Entry(1, 0), 1.0f);
-    mods.SetSideChain(Entry(1, 0), 3);
-    mods.SetSideChain(Entry(1, 0), 5);
+    mods.SetSideChainAmount(GlobalModsEntry(1, 0), 1.0f);
+    mods.SetSideChain(GlobalModsEntry(1, 0), 3);
+    mods.SetSideChain(GlobalModsEntry(1, 0), 5);
     RunBlock(mods);
-    for (uint32_t s = 0; s < kS; ++s)
+    for (uint32_t s = 0; s < kGlobalModsS; ++s)
     {
         EXPECT_EQ(mods.GetSideChainUses(1, s), 0);
         EXPECT_EQ(mods.GetUsedBy(s), 0u);
@@ -559,7 +559,7 @@ TEST(GlobalModsTest, ChangingTheSideChainOfASilentEntryTouchesNoUseCountOrMarker
 TEST(GlobalModsTest, OnlySourcesMarkedChangedRecomputeTheirDestinations)
 {
     GlobalMods mods;
-    mods.SetAmount(Entry(0, 4), 1.0f);
+    mods.SetAmount(GlobalModsEntry(0, 4), 1.0f);
     WriteSources(mods, {0, 0, 0, 0, 0.5f});
     RunBlock(mods);
     ASSERT_FLOAT_EQ(mods.GetDestinationValue(0), 0.5f);
@@ -579,12 +579,12 @@ TEST(GlobalModsTest, OnlySourcesMarkedChangedRecomputeTheirDestinations)
 TEST(GlobalModsTest, SourceValuesAndEntriesSurviveResetAndRateChange)
 {
     GlobalMods mods;
-    mods.SetAmount(Entry(3, 2), -0.5f);
+    mods.SetAmount(GlobalModsEntry(3, 2), -0.5f);
     WriteSources(mods, {0, 0, 0.4f, 0, 0});
     RunBlock(mods);
     mods.Reset(true);
     mods.SetSampleRate(96000.0f);
-    EXPECT_FLOAT_EQ(mods.GetAmount(Entry(3, 2)), -0.5f);
+    EXPECT_FLOAT_EQ(mods.GetAmount(GlobalModsEntry(3, 2)), -0.5f);
     EXPECT_FLOAT_EQ(mods.GetSourceRow(2)[0], 0.4f);
     EXPECT_TRUE(mods.IsDestinationModulated(3));
     EXPECT_FLOAT_EQ(mods.GetDestinationValue(3), -0.2f);
@@ -622,7 +622,7 @@ TEST(GlobalModsTest, ActivationTogglingTellsTheDestinationsListenerOfEachFlip)
     RecordingListener other;
     mods.SetDestinationListener(2, &listener);
     mods.SetDestinationListener(3, &other);
-    mods.SetDestinationListener(kD, &other); // out of range: ignored
+    mods.SetDestinationListener(kGlobalModsD, &other); // out of range: ignored
 
     struct Step
     {
@@ -632,23 +632,23 @@ TEST(GlobalModsTest, ActivationTogglingTellsTheDestinationsListenerOfEachFlip)
         bool lastActive;
     };
     const Step steps[] = {
-        {"amount set", [](GlobalMods& m) { m.SetAmount(Entry(2, 0), 0.5f); }, 1, true},
-        {"switched off", [](GlobalMods& m) { m.SetActivated(Entry(2, 0), false); }, 2, false},
-        {"switched off again", [](GlobalMods& m) { m.SetActivated(Entry(2, 0), false); }, 2, false},
-        {"switched on", [](GlobalMods& m) { m.SetActivated(Entry(2, 0), true); }, 3, true},
-        {"second entry while active", [](GlobalMods& m) { m.SetAmount(Entry(2, 4), 1.0f); }, 3, true},
-        {"first entry off, second keeps it", [](GlobalMods& m) { m.SetActivated(Entry(2, 0), false); }, 3,
+        {"amount set", [](GlobalMods& m) { m.SetAmount(GlobalModsEntry(2, 0), 0.5f); }, 1, true},
+        {"switched off", [](GlobalMods& m) { m.SetActivated(GlobalModsEntry(2, 0), false); }, 2, false},
+        {"switched off again", [](GlobalMods& m) { m.SetActivated(GlobalModsEntry(2, 0), false); }, 2, false},
+        {"switched on", [](GlobalMods& m) { m.SetActivated(GlobalModsEntry(2, 0), true); }, 3, true},
+        {"second entry while active", [](GlobalMods& m) { m.SetAmount(GlobalModsEntry(2, 4), 1.0f); }, 3, true},
+        {"first entry off, second keeps it", [](GlobalMods& m) { m.SetActivated(GlobalModsEntry(2, 0), false); }, 3,
          true},
-        {"second entry's amount to 0", [](GlobalMods& m) { m.SetAmount(Entry(2, 4), 0.0f); }, 4, false},
+        {"second entry's amount to 0", [](GlobalMods& m) { m.SetAmount(GlobalModsEntry(2, 4), 0.0f); }, 4, false},
         {"side chain alone does not activate",
          [](GlobalMods& m)
          {
-             m.SetSideChain(Entry(2, 1), 1);
-             m.SetSideChainAmount(Entry(2, 1), 1.0f);
+             m.SetSideChain(GlobalModsEntry(2, 1), 1);
+             m.SetSideChainAmount(GlobalModsEntry(2, 1), 1.0f);
          },
          4, false},
         {"switched on by parameter",
-         [](GlobalMods& m) { m.SetParameter(GlobalMods::kActivatedOffset + Entry(2, 0), 1.0f); }, 5, true},
+         [](GlobalMods& m) { m.SetParameter(GlobalMods::kActivatedOffset + GlobalModsEntry(2, 0), 1.0f); }, 5, true},
     };
     for (const Step& step : steps)
     {
@@ -664,7 +664,7 @@ TEST(GlobalModsTest, ActivationTogglingTellsTheDestinationsListenerOfEachFlip)
     // The marker catches up at the next block.
     RunBlock(mods);
     EXPECT_TRUE(mods.IsDestinationModulated(2));
-    mods.SetActivated(Entry(2, 0), false);
+    mods.SetActivated(GlobalModsEntry(2, 0), false);
     EXPECT_TRUE(mods.IsDestinationModulated(2));
     RunBlock(mods);
     EXPECT_FALSE(mods.IsDestinationModulated(2));
@@ -684,7 +684,7 @@ public:
         {
             // Mirror the route onto destination 1, then stop listening.
             mMods.SetDestinationListener(0, nullptr);
-            mMods.SetAmount(Entry(1, 0), mMods.GetAmount(Entry(0, 0)));
+            mMods.SetAmount(GlobalModsEntry(1, 0), mMods.GetAmount(GlobalModsEntry(0, 0)));
         }
     }
 
@@ -700,16 +700,16 @@ TEST(GlobalModsTest, ListenerMayChangeTheMatrixOrDetachFromInsideItsCall)
     mods.SetDestinationListener(0, &listener);
     mods.SetDestinationListener(1, &listener);
 
-    mods.SetAmount(Entry(0, 0), 0.5f);
+    mods.SetAmount(GlobalModsEntry(0, 0), 0.5f);
     EXPECT_EQ(listener.mCalls, 2) << "destination 0, then destination 1 from the nested set";
     EXPECT_TRUE(listener.mSawConsistentState);
-    EXPECT_FLOAT_EQ(mods.GetAmount(Entry(1, 0)), 0.5f);
+    EXPECT_FLOAT_EQ(mods.GetAmount(GlobalModsEntry(1, 0)), 0.5f);
     EXPECT_TRUE(mods.IsDestinationActive(0));
     EXPECT_TRUE(mods.IsDestinationActive(1));
 
-    mods.SetAmount(Entry(0, 0), 0.0f);
+    mods.SetAmount(GlobalModsEntry(0, 0), 0.0f);
     EXPECT_EQ(listener.mCalls, 2) << "detached from destination 0";
-    mods.SetAmount(Entry(1, 0), 0.0f);
+    mods.SetAmount(GlobalModsEntry(1, 0), 0.0f);
     EXPECT_EQ(listener.mCalls, 3);
 }
 

@@ -19,8 +19,8 @@ using dsp::kModulatedMarker;
 using dsp::ProcessBlock;
 using ZoneMods = KeyboardZoneMods<32>;
 
-constexpr uint32_t kS = 14;
-constexpr uint32_t kD = 20;
+constexpr uint32_t kMixedRatePolyModulationsS = 14;
+constexpr uint32_t kMixedRatePolyModulationsD = 20;
 constexpr uint32_t kAudioSources = 3;
 constexpr uint32_t kAudioDestinations = 4;
 
@@ -42,9 +42,9 @@ constexpr uint32_t ControlDst(uint32_t n)
     return kAudioDestinations + n - 1;
 }
 
-uint32_t Entry(uint32_t destination, uint32_t source)
+uint32_t MixedRatePolyModulationsEntry(uint32_t destination, uint32_t source)
 {
-    return destination * kS + source;
+    return destination * kMixedRatePolyModulationsS + source;
 }
 
 bool RunBlock(ZoneMods& mods, uint32_t frames = 44)
@@ -54,7 +54,7 @@ bool RunBlock(ZoneMods& mods, uint32_t frames = 44)
     return mods.Process(block);
 }
 
-struct Route
+struct MixedRatePolyModulationsRoute
 {
     uint32_t destination;
     uint32_t source;
@@ -63,11 +63,11 @@ struct Route
     float sideChainAmount = 0.0f;
 };
 
-void Apply(ZoneMods& mods, const std::vector<Route>& routes)
+void Apply(ZoneMods& mods, const std::vector<MixedRatePolyModulationsRoute>& routes)
 {
-    for (const Route& r : routes)
+    for (const MixedRatePolyModulationsRoute& r : routes)
     {
-        const uint32_t e = Entry(r.destination, r.source);
+        const uint32_t e = MixedRatePolyModulationsEntry(r.destination, r.source);
         mods.SetAmount(e, r.amount);
         mods.SetSideChain(e, r.sideChainStep);
         mods.SetSideChainAmount(e, r.sideChainAmount);
@@ -78,15 +78,15 @@ void Apply(ZoneMods& mods, const std::vector<Route>& routes)
 // destination adds audio sources sample by sample and control sources at
 // their block value; a control destination (sample 0 only) takes every
 // source's first value. Side chains always read the first value.
-double Reference(const std::vector<Route>& routes, uint32_t d, uint32_t i, const float* const* x)
+double Reference(const std::vector<MixedRatePolyModulationsRoute>& routes, uint32_t d, uint32_t i, const float* const* x)
 {
     double sum = 0.0;
-    for (const Route& r : routes)
+    for (const MixedRatePolyModulationsRoute& r : routes)
     {
         if (r.destination != d)
             continue;
         double factor = 1.0;
-        if (r.sideChainStep >= 1 && r.sideChainStep <= static_cast<int32_t>(kS) && r.sideChainAmount != 0.0f)
+        if (r.sideChainStep >= 1 && r.sideChainStep <= static_cast<int32_t>(kMixedRatePolyModulationsS) && r.sideChainAmount != 0.0f)
         {
             const double c = r.sideChainAmount;
             const double y = x[r.sideChainStep - 1][0];
@@ -148,7 +148,7 @@ TEST(KeyboardZoneModsTest, IsBuiltForTheZoneAt44100Hz)
     EXPECT_EQ(mods.GetGlobalSources(), 0x3dc0u);
     EXPECT_EQ(mods.GetGlobalDestinations(), 0x80000u);
     EXPECT_EQ(mods.GetCurrentVoice(), -1);
-    for (uint32_t e = 0; e < kS * kD; ++e)
+    for (uint32_t e = 0; e < kMixedRatePolyModulationsS * kMixedRatePolyModulationsD; ++e)
     {
         ASSERT_TRUE(mods.IsActivated(e));
         ASSERT_EQ(mods.GetSideChainSource(e), 14u);
@@ -196,7 +196,7 @@ TEST_P(KeyboardZoneModsControlTest, ControlDestinationTakesTheSidechainedBlockVa
     ZoneMods mods;
     mods.StartVoice(0);
     // ControlSrc1 -> ControlDst1, amount 0.5, side chain AudioSrc1.
-    const uint32_t e = Entry(ControlDst(1), ControlSrc(1));
+    const uint32_t e = MixedRatePolyModulationsEntry(ControlDst(1), ControlSrc(1));
     mods.SetAmount(e, 0.5f);
     mods.SetSideChain(e, static_cast<int32_t>(AudioSrc(1)) + 1);
     mods.SetSideChainAmount(e, c.sideChainAmount);
@@ -221,7 +221,7 @@ TEST(KeyboardZoneModsTest, AudioDestinationAddsAudioSamplesToTheHeldControlValue
 {
     ZoneMods mods;
     mods.StartVoice(3);
-    const std::vector<Route> routes = {
+    const std::vector<MixedRatePolyModulationsRoute> routes = {
         {AudioDst(1), AudioSrc(1), 1.0f},
         {AudioDst(1), ControlSrc(2), 0.5f},
     };
@@ -245,7 +245,7 @@ TEST(KeyboardZoneModsTest, MixedRoutingMatchesTheReferenceForEveryDestination)
     ZoneMods mods;
     const uint32_t voice = 12;
     mods.StartVoice(voice);
-    const std::vector<Route> routes = {
+    const std::vector<MixedRatePolyModulationsRoute> routes = {
         {AudioDst(2), AudioSrc(1), 0.75f, static_cast<int32_t>(AudioSrc(2)) + 1, 1.0f},
         {AudioDst(2), AudioSrc(3), -0.5f},
         {AudioDst(2), ControlSrc(1), 0.25f, static_cast<int32_t>(ControlSrc(4)) + 1, -0.5f},
@@ -256,8 +256,8 @@ TEST(KeyboardZoneModsTest, MixedRoutingMatchesTheReferenceForEveryDestination)
         {ControlDst(15), ControlSrc(2), 1.0f},
     };
     Apply(mods, routes);
-    std::vector<const float*> x(kS);
-    for (uint32_t s = 0; s < kS; ++s)
+    std::vector<const float*> x(kMixedRatePolyModulationsS);
+    for (uint32_t s = 0; s < kMixedRatePolyModulationsS; ++s)
     {
         FillRow(mods.GetVoiceSourceRow(voice, s), 44, 0.05f * static_cast<float>(s) - 0.3f, 0.013f);
         x[s] = mods.GetVoiceSourceRow(voice, s);
@@ -265,7 +265,7 @@ TEST(KeyboardZoneModsTest, MixedRoutingMatchesTheReferenceForEveryDestination)
     mods.MarkSourcesChanged(ZoneMods::kAllSources);
     RunBlock(mods);
 
-    for (uint32_t d = 0; d < kD; ++d)
+    for (uint32_t d = 0; d < kMixedRatePolyModulationsD; ++d)
     {
         const float* row = mods.GetVoiceDestination(voice, d);
         const uint32_t count = d < kAudioDestinations ? 44 : 1;
@@ -279,7 +279,7 @@ TEST(KeyboardZoneModsTest, AudioRateSideChainIsTakenOncePerBlock)
 {
     ZoneMods mods;
     mods.StartVoice(0);
-    const uint32_t e = Entry(AudioDst(2), AudioSrc(1));
+    const uint32_t e = MixedRatePolyModulationsEntry(AudioDst(2), AudioSrc(1));
     mods.SetAmount(e, 1.0f);
     mods.SetSideChain(e, static_cast<int32_t>(AudioSrc(2)) + 1);
     mods.SetSideChainAmount(e, 1.0f);
@@ -295,8 +295,8 @@ TEST(KeyboardZoneModsTest, BlockShorterThanFourLeavesAudioDestinationsUnwritten)
 {
     ZoneMods mods;
     mods.StartVoice(1);
-    mods.SetAmount(Entry(AudioDst(1), AudioSrc(1)), 1.0f);
-    mods.SetAmount(Entry(ControlDst(1), AudioSrc(1)), 1.0f);
+    mods.SetAmount(MixedRatePolyModulationsEntry(AudioDst(1), AudioSrc(1)), 1.0f);
+    mods.SetAmount(MixedRatePolyModulationsEntry(ControlDst(1), AudioSrc(1)), 1.0f);
     float* x = mods.GetVoiceSourceRow(1, AudioSrc(1));
     FillRow(x, 44, 0.5f, 0.0f);
     RunBlock(mods, 44);
@@ -310,9 +310,9 @@ TEST(KeyboardZoneModsTest, NewBlockLengthKeepsControlValuesAndClearsAudioSources
 {
     ZoneMods mods;
     mods.StartVoice(3);
-    mods.SetAmount(Entry(ControlDst(2), ControlSrc(1)), 1.0f);  // a voice source
-    mods.SetAmount(Entry(ControlDst(5), ControlSrc(8)), -0.5f); // a shared source (10)
-    for (uint32_t s = 0; s < kS; ++s)
+    mods.SetAmount(MixedRatePolyModulationsEntry(ControlDst(2), ControlSrc(1)), 1.0f);  // a voice source
+    mods.SetAmount(MixedRatePolyModulationsEntry(ControlDst(5), ControlSrc(8)), -0.5f); // a shared source (10)
+    for (uint32_t s = 0; s < kMixedRatePolyModulationsS; ++s)
         FillRow(mods.GetVoiceSourceRow(3, s), 44, 0.1f + 0.05f * static_cast<float>(s), 0.001f);
     FillRow(mods.GetGlobalSourceRow(ControlSrc(1)), 44, 0.7f, 0.0f);
     mods.MarkSourcesChanged(ZoneMods::kAllSources);
@@ -324,7 +324,7 @@ TEST(KeyboardZoneModsTest, NewBlockLengthKeepsControlValuesAndClearsAudioSources
         const uint32_t block = rate == 96000.0f ? 96u : 44u;
         ASSERT_EQ(mods.GetBlockSize(), block);
         EXPECT_EQ(mods.GetVoiceDestination(0, 1) - mods.GetVoiceDestination(0, 0), block + 4);
-        for (uint32_t s = 0; s < kS; ++s)
+        for (uint32_t s = 0; s < kMixedRatePolyModulationsS; ++s)
         {
             const float* row = mods.GetVoiceSourceRow(3, s);
             const float kept = s < kAudioSources ? 0.0f : 0.1f + 0.05f * static_cast<float>(s);
@@ -355,7 +355,7 @@ TEST(KeyboardZoneModsTest, ParametersAtTheirRangeEndsKeepEveryRowFinite)
             for (uint32_t v : {0u, 31u})
             {
                 mods.StartVoice(v);
-                for (uint32_t s = 0; s < kS; ++s)
+                for (uint32_t s = 0; s < kMixedRatePolyModulationsS; ++s)
                     FillRow(mods.GetVoiceSourceRow(v, s), 44, sourceValue, 0.0f);
             }
             mods.GetVoiceSourceRow(0, AudioSrc(2))[5] = std::numeric_limits<float>::quiet_NaN();
@@ -363,14 +363,14 @@ TEST(KeyboardZoneModsTest, ParametersAtTheirRangeEndsKeepEveryRowFinite)
             mods.SetCurrentVoice(31);
             RunBlock(mods);
             for (uint32_t v : {0u, 31u})
-                for (uint32_t d = 0; d < kD; ++d)
+                for (uint32_t d = 0; d < kMixedRatePolyModulationsD; ++d)
                 {
                     const float* row = mods.GetVoiceDestination(v, d);
                     for (uint32_t i = 0; i < (d < kAudioDestinations ? 44u : 1u); ++i)
                         ASSERT_TRUE(std::isfinite(row[i]))
                             << end << " " << sourceValue << " " << v << "," << d;
                 }
-            for (uint32_t d = 0; d < kD; ++d)
+            for (uint32_t d = 0; d < kMixedRatePolyModulationsD; ++d)
             {
                 ASSERT_TRUE(std::isfinite(mods.GetGlobalDestination(d)[0])) << d;
                 ASSERT_TRUE(std::isfinite(mods.GetValue(d))) << d;

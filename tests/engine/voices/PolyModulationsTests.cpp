@@ -26,12 +26,12 @@ public:
     }
 };
 
-constexpr uint32_t kS = 14;
-constexpr uint32_t kD = 20;
+constexpr uint32_t kPolyModulationsS = 14;
+constexpr uint32_t kPolyModulationsD = 20;
 
-uint32_t Entry(uint32_t destination, uint32_t source)
+uint32_t PolyModulationsEntry(uint32_t destination, uint32_t source)
 {
-    return destination * kS + source;
+    return destination * kPolyModulationsS + source;
 }
 
 bool RunBlock(PerVoiceMatrix& mods, uint32_t frames)
@@ -50,7 +50,7 @@ float SourceSample(uint32_t voice, uint32_t source, uint32_t i)
 
 void FillVoiceSources(PerVoiceMatrix& mods, uint32_t voice)
 {
-    for (uint32_t s = 0; s < kS; ++s)
+    for (uint32_t s = 0; s < kPolyModulationsS; ++s)
     {
         float* row = mods.GetVoiceSourceRow(voice, s);
         for (uint32_t i = 0; i < mods.GetBlockSize(); ++i)
@@ -73,7 +73,7 @@ TEST(PolyModulationsTest, RowsAreSizedForTheEngineBlockOfTheRate)
         // Four header floats, then the block: consecutive rows B + 4 apart,
         // across destinations and across voices alike.
         EXPECT_EQ(mods.GetVoiceDestination(0, 1) - mods.GetVoiceDestination(0, 0), c.block + 4) << c.rate;
-        EXPECT_EQ(mods.GetVoiceDestination(1, 0) - mods.GetVoiceDestination(0, kD - 1), c.block + 4)
+        EXPECT_EQ(mods.GetVoiceDestination(1, 0) - mods.GetVoiceDestination(0, kPolyModulationsD - 1), c.block + 4)
             << c.rate;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(mods.GetVoiceDestination(7, 3)) % 16, 0u);
         EXPECT_EQ(mods.GetVoiceSourceRow(0, 1) - mods.GetVoiceSourceRow(0, 0), c.block) << c.rate;
@@ -88,7 +88,7 @@ TEST(PolyModulationsTest, NewMatrixMarksNothingAndHoldsSilentRows)
     for (uint32_t v = 0; v < 32; ++v)
         FillVoiceSources(mods, v);
     RunBlock(mods, 44);
-    for (uint32_t d = 0; d < kD; ++d)
+    for (uint32_t d = 0; d < kPolyModulationsD; ++d)
     {
         EXPECT_FALSE(mods.IsDestinationModulated(d));
         for (uint32_t v = 0; v < 32; ++v)
@@ -106,10 +106,10 @@ TEST(PolyModulationsTest, NewMatrixMarksNothingAndHoldsSilentRows)
 TEST(PolyModulationsTest, EachActiveVoiceSumsItsOwnSourcesSampleBySample)
 {
     PerVoiceMatrix mods;
-    mods.SetAmount(Entry(1, 0), 0.5f);
-    mods.SetAmount(Entry(1, 4), -0.25f);
-    mods.SetSideChain(Entry(1, 4), 4); // source 3
-    mods.SetSideChainAmount(Entry(1, 4), 0.5f);
+    mods.SetAmount(PolyModulationsEntry(1, 0), 0.5f);
+    mods.SetAmount(PolyModulationsEntry(1, 4), -0.25f);
+    mods.SetSideChain(PolyModulationsEntry(1, 4), 4); // source 3
+    mods.SetSideChainAmount(PolyModulationsEntry(1, 4), 0.5f);
     mods.StartVoice(0);
     mods.StartVoice(5);
     for (uint32_t v : {0u, 2u, 5u})
@@ -138,8 +138,8 @@ TEST(PolyModulationsTest, EachActiveVoiceSumsItsOwnSourcesSampleBySample)
 TEST(PolyModulationsTest, SharedDestinationIsComputedOnceFromTheSharedSources)
 {
     PerVoiceMatrix mods;
-    mods.SetAmount(Entry(19, 6), 1.0f);
-    mods.SetAmount(Entry(19, 10), -0.5f);
+    mods.SetAmount(PolyModulationsEntry(19, 6), 1.0f);
+    mods.SetAmount(PolyModulationsEntry(19, 10), -0.5f);
     EXPECT_EQ(mods.GetVoiceSourceRow(3, 6), mods.GetGlobalSourceRow(6)) << "a shared source has one row";
     EXPECT_NE(mods.GetVoiceSourceRow(3, 5), mods.GetGlobalSourceRow(5));
     float* six = mods.GetGlobalSourceRow(6);
@@ -163,8 +163,8 @@ TEST(PolyModulationsTest, SharedDestinationIsComputedOnceFromTheSharedSources)
 TEST(PolyModulationsTest, StartingAVoiceComputesItAtOnceAndStoppingClearsItsOwnRows)
 {
     PerVoiceMatrix mods;
-    mods.SetAmount(Entry(2, 3), 0.5f);
-    mods.SetAmount(Entry(19, 7), 1.0f);
+    mods.SetAmount(PolyModulationsEntry(2, 3), 0.5f);
+    mods.SetAmount(PolyModulationsEntry(19, 7), 1.0f);
     RunBlock(mods, 44);
     FillVoiceSources(mods, 9); // also writes the shared rows of sources 6-8, 10-13
     mods.StartVoice(9);
@@ -186,8 +186,8 @@ TEST(PolyModulationsTest, StartingAVoiceComputesItAtOnceAndStoppingClearsItsOwnR
 TEST(PolyModulationsTest, CurrentVoiceSelectsTheValuesReported)
 {
     PerVoiceMatrix mods;
-    mods.SetAmount(Entry(1, 3), 0.5f);
-    mods.SetAmount(Entry(19, 8), 1.0f);
+    mods.SetAmount(PolyModulationsEntry(1, 3), 0.5f);
+    mods.SetAmount(PolyModulationsEntry(19, 8), 1.0f);
     for (uint32_t v : {2u, 6u})
     {
         FillVoiceSources(mods, v);
@@ -226,7 +226,7 @@ TEST(PolyModulationsTest, CurrentVoiceSelectsTheValuesReported)
 TEST(PolyModulationsTest, OnlyChangedSourcesOrANewFrameCountRecompute)
 {
     PerVoiceMatrix mods;
-    mods.SetAmount(Entry(5, 4), 1.0f);
+    mods.SetAmount(PolyModulationsEntry(5, 4), 1.0f);
     mods.StartVoice(0);
     float* four = mods.GetVoiceSourceRow(0, 4);
     four[0] = 0.5f;
@@ -262,7 +262,7 @@ TEST(PolyModulationsTest, OnlyChangedSourcesOrANewFrameCountRecompute)
 TEST(PolyModulationsTest, BlocksLongerThanTheRowsStopAtTheRowEnd)
 {
     PerVoiceMatrix mods;
-    mods.SetAmount(Entry(0, 0), 1.0f);
+    mods.SetAmount(PolyModulationsEntry(0, 0), 1.0f);
     mods.StartVoice(31);
     FillVoiceSources(mods, 31);
     // Under the address sanitizer a sum past the row end fails here.
@@ -279,10 +279,10 @@ TEST(PolyModulationsTest, VoiceIndicesOutOfRangeAreIgnored)
     mods.StopVoice(32);
     EXPECT_EQ(mods.GetActiveVoices(), 0u);
     EXPECT_EQ(mods.GetVoiceSourceRow(32, 0), nullptr);
-    EXPECT_EQ(mods.GetVoiceSourceRow(0, kS), nullptr);
+    EXPECT_EQ(mods.GetVoiceSourceRow(0, kPolyModulationsS), nullptr);
     EXPECT_EQ(mods.GetVoiceDestination(32, 0), nullptr);
-    EXPECT_EQ(mods.GetGlobalDestination(kD), nullptr);
-    EXPECT_FALSE(mods.IsDestinationModulated(kD));
+    EXPECT_EQ(mods.GetGlobalDestination(kPolyModulationsD), nullptr);
+    EXPECT_FALSE(mods.IsDestinationModulated(kPolyModulationsD));
 }
 
 TEST(PolyModulationsTest, AudioPathAllocatesNothing)
