@@ -11,13 +11,15 @@ target_compile_options(tavorin_warnings INTERFACE
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>>:-Wno-restrict>)
 
 # Linking dominates incremental builds (the sanitizer test programs are large):
-# take the fastest linker the machine has. scripts/install-deps.sh installs mold.
-set(TAVORIN_LINKER "auto" CACHE STRING "Linker: auto (mold, else lld, else the compiler's default), mold, lld or default")
+# take a fast linker. scripts/install-deps.sh installs lld; Debian 12's mold
+# (1.10) aborts on an undefined-symbol report in the sanitizer build's plug-in
+# link instead of naming the symbol, so it is only taken when asked for.
+set(TAVORIN_LINKER "auto" CACHE STRING "Linker: auto (lld, else the compiler's default), mold, lld or default")
 set_property(CACHE TAVORIN_LINKER PROPERTY STRINGS auto mold lld default)
 include(CheckLinkerFlag)
 set(_tavorin_linker "")
 if(TAVORIN_LINKER STREQUAL "auto")
-  foreach(candidate mold lld)
+  foreach(candidate lld)
     check_linker_flag(CXX "-fuse-ld=${candidate}" TAVORIN_LINKER_${candidate}_WORKS)
     if(TAVORIN_LINKER_${candidate}_WORKS)
       set(_tavorin_linker ${candidate})

@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  g++ cmake ninja-build pkg-config ccache binutils mold file
+  g++ cmake ninja-build pkg-config ccache binutils lld file
   # toolkit and plug-in interfaces
   juce-modules-source fst-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev

@@ -213,7 +213,7 @@ void PrintXmlNode(std::ostream& stream, const XmlNode* node, int depth)
         // such an instruction would read back as: it is left out.
         if (IsReservedPiTarget(node))
         {
-            CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Warning,
+            CSingleton<CLog>::GetInstance()->Log(kXmlPrinterLogCategory, CLog::Warning,
                                                  "XML processing instruction with the reserved target \"",
                                                  std::string_view(node->name(), node->name_size()), "\" left out");
             break;
