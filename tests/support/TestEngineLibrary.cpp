@@ -56,7 +56,8 @@ public:
     {
         if (index != 2 || *size < mTextSize)
             return false;
-        std::memcpy(buffer, mText, mTextSize);
+        if (mTextSize > 0)
+            std::memcpy(buffer, mText, mTextSize);
         *size = mTextSize;
         return true;
     }
@@ -64,7 +65,9 @@ public:
     {
         if (index != 2 || *size > sizeof(mText))
             return false;
-        std::memcpy(mText, data, *size);
+        // An empty value may come without a buffer.
+        if (*size > 0)
+            std::memcpy(mText, data, *size);
         mTextSize = *size;
         return true;
     }
