@@ -16,6 +16,7 @@
 // of the product.
 #include "dsplib/framework/EngineBlockSize.h"
 #include "engine/fx/FXContainer.h"
+#include "engine/processor/ProcessorBlockInputs.h"
 #include "engine/processor/DsplibProcessor.h"
 #include "engine/processor/SynthOwnParameters.h"
 #include "engine/processor/Zam.h"
@@ -107,14 +108,7 @@ public:
 
     void Block()
     {
-        mEngine->BeginBlock();
-        for (const auto& [index, value] : mChanges)
-            mEngine->SetParameter(index, value);
-        mChanges.clear();
-        mEngine->EndParameterChanges();
-        for (const VelkaroMIDIPacket& packet : mEvents)
-            mEngine->AddEvent(&packet);
-        mEvents.clear();
+        FeedBlockInputs(*mEngine, mChanges, mEvents);
         mEngine->Process(&mData);
     }
 
@@ -188,8 +182,8 @@ private:
     std::vector<float> mRight;
     float* mOutputs[2] = {};
     VelkaroProcessData mData{};
-    std::vector<std::pair<uint32_t, float>> mChanges;
-    std::vector<VelkaroMIDIPacket> mEvents;
+    QueuedParameterChanges mChanges;
+    QueuedMidiEvents mEvents;
 };
 
 void ReportLoad(benchmark::State& state, uint32_t voices, uint32_t frames, float rate)

@@ -5,6 +5,7 @@
 // a full preset as host state. Counters: "peak" shows that the measured
 // block really sounded, "engine_blocks" how many engine blocks one host
 // block takes.
+#include "engine/processor/ProcessorBlockInputs.h"
 #include "engine/processor/ProcessorFactoryInterface.h"
 #include "tests/integration/validator/BundleHost.h"
 #include "tests/support/TempRoot.h"
@@ -131,14 +132,7 @@ public:
     // One engine block, as the plug-in's mixer runs it.
     float Block()
     {
-        mProcessor->BeginBlock();
-        for (const auto& [index, value] : mChanges)
-            mProcessor->SetParameter(index, value);
-        mChanges.clear();
-        mProcessor->EndParameterChanges();
-        for (const VelkaroMIDIPacket& packet : mEvents)
-            mProcessor->AddEvent(&packet);
-        mEvents.clear();
+        FeedBlockInputs(*mProcessor, mChanges, mEvents);
         float* outputs[2] = {mLeft.data(), mRight.data()};
         VelkaroProcessData data{};
         data.mOutputs = outputs;
@@ -162,8 +156,8 @@ private:
     uint32_t mFrames = 0;
     std::vector<float> mLeft;
     std::vector<float> mRight;
-    std::vector<std::pair<uint32_t, float>> mChanges;
-    std::vector<VelkaroMIDIPacket> mEvents;
+    QueuedParameterChanges mChanges;
+    QueuedMidiEvents mEvents;
 };
 
 void BM_EngineAloneHostBlock32Voices(benchmark::State& state)

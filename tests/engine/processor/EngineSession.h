@@ -7,6 +7,7 @@
 // frame is captured.
 
 #include "LoadedEngine.h"
+#include "engine/processor/ProcessorBlockInputs.h"
 
 #include <chrono>
 #include <cmath>
@@ -114,14 +115,7 @@ public:
     // One engine block; false when the processor refused it.
     bool Block()
     {
-        mProcessor->BeginBlock();
-        for (const auto& [index, value] : mChanges)
-            mProcessor->SetParameter(index, value);
-        mChanges.clear();
-        mProcessor->EndParameterChanges();
-        for (const VelkaroMIDIPacket& packet : mEvents)
-            mProcessor->AddEvent(&packet);
-        mEvents.clear();
+        FeedBlockInputs(*mProcessor, mChanges, mEvents);
 
         VelkaroProcessData data{};
         data.mOutputs = mOutputs;
@@ -179,8 +173,8 @@ private:
     std::vector<float> mLeft;
     std::vector<float> mRight;
     float* mOutputs[2] = {};
-    std::vector<std::pair<uint32_t, float>> mChanges;
-    std::vector<VelkaroMIDIPacket> mEvents;
+    QueuedParameterChanges mChanges;
+    QueuedMidiEvents mEvents;
     std::vector<float> mCapturedLeft;
     std::vector<float> mCapturedRight;
 };

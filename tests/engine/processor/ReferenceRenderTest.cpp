@@ -9,6 +9,7 @@
 // To accept a deliberate change of sound, rerun with TAVORIN_UPDATE_GOLDEN=1
 // and review the diff.
 #include "dsplib/framework/RandomGenerator.h"
+#include "engine/processor/ProcessorBlockInputs.h"
 #include "engine/processor/DsplibProcessor.h"
 #include "engine/processor/SynthOwnParameters.h"
 #include "engine/processor/Zam.h"
@@ -285,14 +286,7 @@ private:
 
     void Block()
     {
-        mEngine->BeginBlock();
-        for (const auto& [index, value] : mChanges)
-            mEngine->SetParameter(index, value);
-        mChanges.clear();
-        mEngine->EndParameterChanges();
-        for (const VelkaroMIDIPacket& packet : mEvents)
-            mEngine->AddEvent(&packet);
-        mEvents.clear();
+        FeedBlockInputs(*mEngine, mChanges, mEvents);
         float* outputs[2] = {mLeft.data(), mRight.data()};
         VelkaroProcessData data{};
         data.mOutputs = outputs;
@@ -314,8 +308,8 @@ private:
     uint32_t mWaitBlocks = 0;
     std::vector<float> mLeft;
     std::vector<float> mRight;
-    std::vector<std::pair<uint32_t, float>> mChanges;
-    std::vector<VelkaroMIDIPacket> mEvents;
+    QueuedParameterChanges mChanges;
+    QueuedMidiEvents mEvents;
 };
 
 uint64_t HashBits(const Rendered& r)

@@ -10,6 +10,7 @@
 // is generated into a scratch folder that is removed afterwards. The output
 // (default "demo.wav") is written beside its target and renamed over it.
 // Prints one line per channel: "channel <n> peak <linear> rms <linear>".
+#include "engine/processor/ProcessorBlockInputs.h"
 #include "engine/processor/ProcessorFactoryInterface.h"
 
 #include <dlfcn.h>
@@ -209,14 +210,7 @@ public:
     // given.
     void Block(std::vector<float>* out)
     {
-        mProcessor->BeginBlock();
-        for (const auto& [index, value] : mChanges)
-            mProcessor->SetParameter(index, value);
-        mChanges.clear();
-        mProcessor->EndParameterChanges();
-        for (const VelkaroMIDIPacket& packet : mEvents)
-            mProcessor->AddEvent(&packet);
-        mEvents.clear();
+        FeedBlockInputs(*mProcessor, mChanges, mEvents);
         float* outputs[2] = {mLeft.data(), mRight.data()};
         VelkaroProcessData data{};
         data.mOutputs = outputs;
@@ -252,8 +246,8 @@ private:
     float mLastPeak = 0.0f;
     std::vector<float> mLeft;
     std::vector<float> mRight;
-    std::vector<std::pair<uint32_t, float>> mChanges;
-    std::vector<VelkaroMIDIPacket> mEvents;
+    QueuedParameterChanges mChanges;
+    QueuedMidiEvents mEvents;
 };
 
 uint32_t BlocksFor(const Engine& engine, double seconds)
