@@ -104,6 +104,7 @@ struct Child
 {
     const Node* mNode = nullptr; // null: a run of texts
     std::string mText;           // the run's non-blank bytes
+    bool mValidUtf8 = true;      // every text of the run, before its blanks went
 };
 
 std::vector<Child> LaidOutChildren(const Node* node)
@@ -120,7 +121,11 @@ std::vector<Child> LaidOutChildren(const Node* node)
         }
         if (children.empty() || children.back().mNode != nullptr)
             children.push_back({nullptr, {}});
-        children.back().mText += WithoutBlanks(ValueOf(child));
+        // Validity is judged per text as read: dropping blanks can join two
+        // stray bytes into a well-formed sequence the printer never saw.
+        const std::string_view value = ValueOf(child);
+        children.back().mValidUtf8 = children.back().mValidUtf8 && utf8::is_valid(value.begin(), value.end());
+        children.back().mText += WithoutBlanks(value);
     }
     std::erase_if(children, [](const Child& c) { return c.mNode == nullptr && c.mText.empty(); });
     return children;
@@ -174,7 +179,9 @@ bool SameChildren(const Node* a, const Node* b, std::string& where)
         }
         if (x[i].mNode == nullptr)
         {
-            if (!SameValue(x[i].mText, y[i].mText))
+            const bool same = x[i].mValidUtf8 ? x[i].mText == y[i].mText
+                                              : utf8::is_valid(y[i].mText.begin(), y[i].mText.end());
+            if (!same)
             {
                 where = "the mixed text of <" + std::string(NameOf(a)) + ">";
                 return false;
