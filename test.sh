@@ -10,7 +10,8 @@
 #                         for SECONDS (tests/fuzz/run-fuzzers.sh); the normal
 #                         run replays their corpora instead. FUZZ_GUI=1 also
 #                         builds the GUI and plug-in libraries instrumented,
-#                         for the fuzzers of GUI files and contents files
+#                         for the fuzzers of GUI files, contents files and the
+#                         plug-in state
 # Under CI (CI=true) all three run, the normal one first.
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -19,7 +19,7 @@ jobs="${FUZZ_JOBS:-4}"
 all=(zip xml expression mapping samplefile rawsample presetarchive)
 # The harnesses of the GUI and plug-in libraries exist only in a fuzzing
 # build made with those libraries.
-for gui in guibuilder contents; do
+for gui in guibuilder contents pluginstate; do
   if [ -x "$build/tests/fuzz/fuzz_$gui" ]; then all+=("$gui"); fi
 done
 names=("$@")
@@ -41,6 +41,7 @@ declare -A extra=(
   [presetarchive]="-timeout=300 -max_len=8192"
   [guibuilder]="-timeout=300 -max_len=8192 -dict=$here/xml.dict"
   [contents]="-timeout=300 -max_len=8192 -dict=$here/xml.dict"
+  [pluginstate]="-timeout=300 -max_len=8192"
 )
 
 export TAVORIN_TEST=1
