@@ -109,18 +109,8 @@ const std::string& RenderSamplePath()
 {
     static const std::string path = [] {
         const std::filesystem::path root = Velkaro::Testing::ProgramTempRoot("tavorin-renders");
-        voices_test::WavSpec spec;
-        spec.rootNote = 57;
-        spec.loops.push_back({0, 44099});
-        for (int i = 0; i < 44100; ++i)
-        {
-            double s = 0.0;
-            for (int h = 1; h <= 8; ++h)
-                s += std::sin(2.0 * std::numbers::pi * 220.5 * h * i / 44100.0) / h;
-            spec.interleaved.push_back(static_cast<float>(0.4 * s));
-        }
         const std::string file = (root / "bright.wav").string();
-        voices_test::WriteWav(file, spec);
+        voices_test::WriteBrightToneLoop(file, 0.4);
         return file;
     }();
     return path;

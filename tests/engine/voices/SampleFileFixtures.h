@@ -199,6 +199,24 @@ inline void WriteSineWav(const std::string& path, double hz, float amplitude, do
     WriteWav(path, spec);
 }
 
+// A one-second mono loop of a bright tone at 44.1 kHz, root A3: eight
+// harmonics of 220.5 Hz, a whole number of periods, so the loop point is
+// seamless. Full-load renders and benchmarks play it on every voice.
+inline void WriteBrightToneLoop(const std::string& path, double amplitude)
+{
+    WavSpec spec;
+    spec.rootNote = 57;
+    spec.loops.push_back({0, 44099});
+    for (int i = 0; i < 44100; ++i)
+    {
+        double s = 0.0;
+        for (int h = 1; h <= 8; ++h)
+            s += std::sin(2.0 * std::numbers::pi * 220.5 * h * i / 44100.0) / h;
+        spec.interleaved.push_back(static_cast<float>(amplitude * s));
+    }
+    WriteWav(path, spec);
+}
+
 // Hands a file to a zone's "SamplePath" data parameter.
 template <class TZone>
 bool SendSamplePath(TZone& zone, const std::string& path)
