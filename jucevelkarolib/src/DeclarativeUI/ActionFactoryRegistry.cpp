@@ -1,7 +1,5 @@
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
 
-#include "jucevelkarolib/src/actions/TabbedGroup.h"
-
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -22,13 +20,6 @@ ActionFactoryRegistry& ActionFactoryRegistry::Global()
 bool ActionFactoryRegistry::IsReservedName(const std::string& elementName)
 {
     return elementName == "connect" || elementName == "multi_connect" || elementName == "actions";
-}
-
-void RegisterLibraryActionFactories(ActionFactoryRegistry& registry)
-{
-    // Action subsystems: one Register<Subsystem>ActionFactories(registry)
-    // line each, as they arrive.
-    RegisterTabbedGroupActionFactories(registry);
 }
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

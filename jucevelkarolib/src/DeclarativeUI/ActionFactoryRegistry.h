@@ -19,9 +19,9 @@ class ISmartComponentListener;
 //
 //     ActionFactoryRegistry::Register("signal_dispatcher", &SignalDispatcher::Create);
 //
-// from a Register<Subsystem>ActionFactories function listed in
-// RegisterLibraryActionFactories (ActionFactoryRegistry.cpp), or from the
-// plug-in's start-up code.
+// from a Register<Subsystem>ActionFactories function listed in the library's
+// composition root (jucevelkarolib/src/LibraryElementFactories.cpp), or from
+// the plug-in's start-up code.
 class ActionFactoryRegistry : public ElementFactoryRegistry<ISmartComponentListener>
 {
 public:
@@ -50,7 +50,8 @@ protected:
     bool IsReserved(const std::string& elementName) const override { return IsReservedName(elementName); }
 };
 
-// Every action element of the GUI library. Run once by Global().
+// Every action element of the GUI library. Run once by Global(); defined in
+// the composition root (jucevelkarolib/src/LibraryElementFactories.cpp).
 void RegisterLibraryActionFactories(ActionFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -1,6 +1,5 @@
 #include "jucevelkarolib/src/DeclarativeUI/BuilderUtilityComponentFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/AboutPanel.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/CpuMeter.h"
 #include "jucevelkarolib/src/DeclarativeUI/DropComponentMouseGroup.h"
@@ -16,7 +15,6 @@ void RegisterBuilderUtilityComponentFactories(ComponentFactoryRegistry& registry
     registry.Add("smartcomponentmousegroup", &SmartComponentMouseGroup::Create);
     registry.Add("dropcomponentmousegroup", &DropComponentMouseGroup::Create);
     registry.Add("cpumeter", &CpuMeter::Create);
-    registry.Add("aboutpanel", &AboutPanel::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

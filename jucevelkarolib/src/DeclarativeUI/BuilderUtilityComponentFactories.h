@@ -6,8 +6,7 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 class ComponentFactoryRegistry;
 
 // The builder's small widgets: "smartcomponentover",
-// "smartcomponentmousegroup", "dropcomponentmousegroup", "cpumeter" and
-// "aboutpanel".
+// "smartcomponentmousegroup", "dropcomponentmousegroup" and "cpumeter".
 void RegisterBuilderUtilityComponentFactories(ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

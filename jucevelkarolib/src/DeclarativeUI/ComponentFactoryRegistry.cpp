@@ -1,9 +1,5 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/BuilderUtilityComponentFactories.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
-#include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
-#include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -26,17 +22,6 @@ void RegisterCoreComponentFactories(ComponentFactoryRegistry& registry)
 {
     for (const char* name : {"smartcomponent", "label", "tuto_title"})
         registry.Add(name, &SmartComponent::Create);
-}
-
-void RegisterLibraryComponentFactories(ComponentFactoryRegistry& registry)
-{
-    RegisterCoreComponentFactories(registry);
-    // Widget subsystems: one Register<Subsystem>ComponentFactories(registry)
-    // line each, as they arrive.
-    RegisterBuilderUtilityComponentFactories(registry);
-    RegisterVelkaroDialogFactory(registry);
-    RegisterMessagePopupFactory(registry);
-    RegisterOkCancelDialogFactory(registry);
 }
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

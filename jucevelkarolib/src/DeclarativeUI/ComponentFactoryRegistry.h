@@ -21,10 +21,9 @@ class SmartComponent;
 //     ComponentFactoryRegistry::Register("knob", &Slider::Create, ComponentFactoryRegistry::kChildrenNotWalked);
 //
 // Do it from a Register<Subsystem>ComponentFactories function in the
-// subsystem's own folder, listed in RegisterLibraryComponentFactories
-// (ComponentFactoryRegistry.cpp), or from the plug-in's start-up code. A
-// static object in a static library that registers itself would be dropped
-// by the linker when nothing else references its file.
+// subsystem's own folder, listed in the library's composition root
+// (jucevelkarolib/src/LibraryElementFactories.cpp), or from the plug-in's
+// start-up code. This core never includes a widget folder.
 class ComponentFactoryRegistry : public ElementFactoryRegistry<SmartComponent>
 {
 public:
@@ -60,7 +59,8 @@ public:
 void RegisterCoreComponentFactories(ComponentFactoryRegistry& registry);
 
 // Every element of the GUI library: the core's, then each widget
-// subsystem's. Run once by Global().
+// subsystem's. Run once by Global(); defined in the composition root
+// (jucevelkarolib/src/LibraryElementFactories.cpp).
 void RegisterLibraryComponentFactories(ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

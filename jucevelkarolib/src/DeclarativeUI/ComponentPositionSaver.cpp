@@ -104,7 +104,7 @@ Attribute* ChooseAttribute(Node& element, const char* const (&names)[3], int& wh
     return nullptr;
 }
 
-std::string CanonicalPath(const std::string& path)
+std::string PositionSaverCanonicalPath(const std::string& path)
 {
     std::error_code error;
     const auto canonical = std::filesystem::weakly_canonical(path, error);
@@ -125,7 +125,7 @@ bool ComponentPositionSaver::SaveComponentBoundsInFile(const SmartComponent& com
 
 bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const std::string& path)
 {
-    const std::string canonical = CanonicalPath(path);
+    const std::string canonical = PositionSaverCanonicalPath(path);
     if (std::find(mOpenFiles.begin(), mOpenFiles.end(), canonical) != mOpenFiles.end())
     {
         // A component file that includes itself, directly or not, would be

@@ -119,6 +119,7 @@ public:
     // "controller" child (with the preprocessing directives), then the
     // initial selection of the first "default" child, then, in a strict
     // build, the group's own check. Anything but a TabbedGroup is left alone.
+    // Defined beside the group (actions/UIBuilderTabbedGroups.cpp).
     void BuildTabbedGroupActions(ISmartComponentListener* group, const Node& node, const std::string& title);
     static bool IsTabbedGroupElement(const std::string& elementName);
 

@@ -39,7 +39,7 @@ std::string UIBuilderUtilsPreprocessValueOf(const Attribute& attribute)
     return std::string(attribute.value(), attribute.value_size());
 }
 
-std::string NumberedName(const char* base, int k)
+std::string PreprocessNumberedName(const char* base, int k)
 {
     return k >= 2 ? std::string(base) + std::to_string(k) : std::string(base);
 }
@@ -62,7 +62,7 @@ bool HasChildNamed(const Node& node, const char* name)
     return false;
 }
 
-bool IsLetter(const std::string& text)
+bool PreprocessIsLetter(const std::string& text)
 {
     return text.size() == 1 && std::isalpha(static_cast<unsigned char>(text[0])) != 0;
 }
@@ -154,12 +154,12 @@ void ExpandWith(const Node& directive, SShared& context, const std::string& elem
     std::vector<std::pair<std::string, double>> numbers;
     for (int k = 1;; ++k)
     {
-        const std::string srcName = NumberedName("src", k);
+        const std::string srcName = PreprocessNumberedName("src", k);
         const Attribute* src = FindOwn(directive, srcName);
         if (src == nullptr)
             break;
-        const std::string stringName = NumberedName("string", k);
-        const std::string doubleName = NumberedName("double", k);
+        const std::string stringName = PreprocessNumberedName("string", k);
+        const std::string doubleName = PreprocessNumberedName("double", k);
         const Attribute* text = FindOwn(directive, stringName);
         const Attribute* number = FindOwn(directive, doubleName);
         if (text == nullptr && number == nullptr)
@@ -205,7 +205,7 @@ RangeBound ReadBound(const Attribute* attribute, const NumericConstants& numeric
     if (attribute == nullptr)
         return bound;
     const std::string text = UIBuilderUtilsPreprocessValueOf(*attribute);
-    if (IsLetter(text))
+    if (PreprocessIsLetter(text))
     {
         const auto c = static_cast<unsigned char>(text[0]);
         bound.letter = true;
@@ -234,7 +234,7 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
     const Attribute* toAttribute = FindOwn(replace, "to");
     // A letter range needs both ends to be letters; otherwise both are numbers.
     const bool letterRange = fromAttribute != nullptr && toAttribute != nullptr &&
-                             IsLetter(UIBuilderUtilsPreprocessValueOf(*fromAttribute)) && IsLetter(UIBuilderUtilsPreprocessValueOf(*toAttribute));
+                             PreprocessIsLetter(UIBuilderUtilsPreprocessValueOf(*fromAttribute)) && PreprocessIsLetter(UIBuilderUtilsPreprocessValueOf(*toAttribute));
     RangeBound first;
     RangeBound last;
     if (letterRange)
@@ -262,10 +262,10 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
     std::vector<FurtherAlias> further;
     for (int k = 2;; ++k)
     {
-        const Attribute* name = FindOwn(replace, NumberedName("src", k));
+        const Attribute* name = FindOwn(replace, PreprocessNumberedName("src", k));
         if (name == nullptr)
             break;
-        const RangeBound start = ReadBound(FindOwn(replace, NumberedName("from", k)), numericConstants);
+        const RangeBound start = ReadBound(FindOwn(replace, PreprocessNumberedName("from", k)), numericConstants);
         if (start.letter && ('a' + start.value) + (static_cast<long long>(last.value) - first.value) > 'z')
             throw CException("Can't use letters in array node because it would go after Z.", kUIBuilderUtilsSource,
                              __LINE__);
@@ -297,11 +297,11 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
             anyItem = true;
             for (int n = 1;; ++n)
             {
-                const std::string srcName = NumberedName("src", n);
+                const std::string srcName = PreprocessNumberedName("src", n);
                 const Attribute* itemSrc = FindOwn(*item, srcName);
                 if (n >= 2 && itemSrc == nullptr)
                     break;
-                const std::string destName = NumberedName("dest", n);
+                const std::string destName = PreprocessNumberedName("dest", n);
                 const Attribute* itemDest = FindOwn(*item, destName);
                 CheckRequiredAttribute(itemSrc, kUIBuilderUtilsSource, __LINE__, srcName, "");
                 CheckRequiredAttribute(itemDest, kUIBuilderUtilsSource, __LINE__, destName, "");

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Paths.h"
-#include "jucevelkarolib/src/DeclarativeUI/AboutPanel.h"
+#include "jucevelkarolib/src/widgets/AboutPanel.h"
 #include "jucevelkarolib/src/DeclarativeUI/ColorSelector.h"
 #include "jucevelkarolib/src/DeclarativeUI/CpuMeter.h"
 #include "jucevelkarolib/src/DeclarativeUI/DropComponentMouseGroup.h"

@@ -1,4 +1,6 @@
-#include "jucevelkarolib/src/DeclarativeUI/AboutPanel.h"
+#include "jucevelkarolib/src/widgets/AboutPanel.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -67,6 +69,11 @@ void AboutPanel::FillLabel(const std::string& suffix, const std::string& text) c
     SmartComponent* label = FindChild(getName().toStdString() + suffix, true, 0);
     if (label != nullptr && label->GetText().empty())
         label->SetText(text);
+}
+
+void RegisterAboutPanelFactory(ComponentFactoryRegistry& registry)
+{
+    registry.Add("aboutpanel", &AboutPanel::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -1,5 +1,7 @@
 // The tabbed-group completion of UIBuilder: the "controller" and "default"
-// children of a tabbed-group element, after the group itself was made.
+// children of a tabbed-group element, after the group itself was made. It
+// lives beside the group rather than in the declarative UI core because it
+// needs the concrete group and button classes, which sit above the core.
 
 #include <cstdlib>
 #include <string>

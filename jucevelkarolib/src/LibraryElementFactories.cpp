@@ -1,0 +1,66 @@
+// The GUI library's composition root: the one file that knows every widget
+// family. The declarative UI core only dispatches on its two tables and never
+// includes a widget folder; the families sit above it and register here.
+//
+// A new widget family adds its header below and one line to its group in
+// kComponentFamilies (or kActionFamilies): its Register<Family>...Factories
+// function, which lives in the family's own folder and adds its element
+// names with their options. A static object that registers itself would be
+// dropped by the linker when nothing else references its file, hence a list.
+
+#include <array>
+
+#include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/BuilderUtilityComponentFactories.h"
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/actions/TabbedGroup.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
+#include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
+#include "jucevelkarolib/src/widgets/AboutPanel.h"
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+
+namespace
+{
+
+using ComponentFamilyRegistrar = void (*)(ComponentFactoryRegistry&);
+using ActionFamilyRegistrar = void (*)(ActionFactoryRegistry&);
+
+// Run in this order; a name a later family registers again is refused with
+// an error line, so the first family to claim a name keeps it.
+constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar>({
+    // The declarative UI core: plain components, the builder's small widgets.
+    &RegisterCoreComponentFactories,
+    &RegisterBuilderUtilityComponentFactories,
+
+    // Widgets (jucevelkarolib/src/widgets/).
+    &RegisterAboutPanelFactory,
+
+    // Dialogs (jucevelkarolib/src/dialogs/).
+    &RegisterVelkaroDialogFactory,
+    &RegisterMessagePopupFactory,
+    &RegisterOkCancelDialogFactory,
+});
+
+constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
+    // Grouping actions (jucevelkarolib/src/actions/).
+    &RegisterTabbedGroupActionFactories,
+});
+
+} // namespace
+
+void RegisterLibraryComponentFactories(ComponentFactoryRegistry& registry)
+{
+    for (ComponentFamilyRegistrar registerFamily : kComponentFamilies)
+        registerFamily(registry);
+}
+
+void RegisterLibraryActionFactories(ActionFactoryRegistry& registry)
+{
+    for (ActionFamilyRegistrar registerFamily : kActionFamilies)
+        registerFamily(registry);
+}
+
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
