@@ -68,9 +68,9 @@ if [ $tsan -eq 1 ]; then
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORIN_SANITIZE_THREAD=ON \
     -DTAVORIN_BUILD_GUI=OFF -DTAVORIN_BUILD_BENCH=OFF
-  cmake --build build-tsan -j "$jobs" --target engine_tests dsplib_tests zamProcessor
+  cmake --build build-tsan -j "$jobs" --target engine_tests dsplib_tests feedback_stream_tests zamProcessor
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
-    -R 'SampleManager|ZamRawSampleManager|CommandQueue|ResourceManager|SndFile|KeyboardZonePlayback|KeyboardZoneTuning|EngineLibrary|EngineArpeggio|EngineEffectSlots|ZamProcessor|Convolution|Partitioned'
+    -R 'SampleManager|ZamRawSampleManager|CommandQueue|ResourceManager|SndFile|KeyboardZonePlayback|KeyboardZoneTuning|EngineLibrary|EngineArpeggio|EngineEffectSlots|ZamProcessor|Convolution|Partitioned|FeedbackStreamBuffer'
   exit 0
 fi
 
