@@ -7,7 +7,7 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-Cable::Cable(const std::string& name, Physics* physics, double startX, double startY, double endX, double endY)
+Cable::Cable(const std::string& name, const SCablePhysics* physics, double startX, double startY, double endX, double endY)
     : mStyle(name, kThickness, kPointCount), mPhysics(physics)
 {
     ComputePoints(startX, startY, endX, endY);
@@ -53,7 +53,7 @@ void Cable::Update(std::int32_t now)
 {
     const std::int64_t steps = StepsFor(static_cast<std::int64_t>(now) - mLastUpdateTime);
     mLastUpdateTime = now;
-    const Physics& physics = *mPhysics;
+    const SCablePhysics& physics = *mPhysics;
 
     if (!physics.mFingerActive && !mHoverFadeDisabled)
         RunHoverFade(now);
@@ -75,7 +75,7 @@ void Cable::Update(std::int32_t now)
 
 void Cable::RunHoverFade(std::int64_t now)
 {
-    const Physics& physics = *mPhysics;
+    const SCablePhysics& physics = *mPhysics;
     float nearest = std::numeric_limits<float>::max();
     for (const auto& particle : mParticles)
         nearest = std::min(nearest, static_cast<float>(particle.DistanceToFinger(physics)));

@@ -7,15 +7,18 @@
 
 #include "jucevelkarolib/src/CableParticle.h"
 #include "jucevelkarolib/src/CableStyle.h"
-#include "jucevelkarolib/src/Physics.h"
+#include "wrapperlib/src/actions/SCablePhysics.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
 
+using SCablePhysics = Velkaro::WrapperLib::SCablePhysics;
+
+
 // A patch cable: a chain of particles between two fixed ends, moved by
 // gravity, springs between neighbours, air damping and the finger (the
 // pointer), and drawn by its CableStyle widget. The cable manager owns the
-// Physics record (which must outlive the cable), moves the ends, adds the
+// settings record (which must outlive the cable), moves the ends, adds the
 // style to its view and drives Update from its timer with a steady clock in
 // milliseconds. GUI message thread only.
 class Cable
@@ -31,7 +34,7 @@ public:
     static constexpr double kPlugDistance = 20.0;
     static constexpr std::int64_t kHoverDelayMilliseconds = 301;
 
-    Cable(const std::string& name, Physics* physics, double startX, double startY, double endX, double endY);
+    Cable(const std::string& name, const SCablePhysics* physics, double startX, double startY, double endX, double endY);
 
     Cable(const Cable&) = delete;
     Cable& operator=(const Cable&) = delete;
@@ -66,7 +69,7 @@ private:
     std::int64_t mLastUpdateTime = 0;
     std::int64_t mLastTimeNotHovered = 0;
     std::vector<CableParticle> mParticles;
-    Physics* mPhysics;
+    const SCablePhysics* mPhysics;
     double mTensionFactor = kInitialTension;
     double mStraightLength = 0.0;
     bool mHoverFadeDisabled = false;

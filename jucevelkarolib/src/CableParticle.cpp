@@ -32,15 +32,15 @@ CableParticle::Vector CableParticle::UnitOrZero(const Vector& v) noexcept
     return {v.x / length, v.y / length};
 }
 
-CableParticle::Vector CableParticle::TestPoint(const Physics& physics) const noexcept
+CableParticle::Vector CableParticle::TestPoint(const SCablePhysics& physics) const noexcept
 {
-    const double scale = physics.mDisplacementFactor * mSagWeight;
-    return mPosition + (mPosition - physics.mDisplacementCentre) * scale;
+    const double scale = physics.mSagShiftFactor * mSagWeight;
+    return mPosition + (mPosition - Vector{physics.mSagShiftCentreX, physics.mSagShiftCentreY}) * scale;
 }
 
-double CableParticle::DistanceToFinger(const Physics& physics) const noexcept
+double CableParticle::DistanceToFinger(const SCablePhysics& physics) const noexcept
 {
-    return TestPoint(physics).getDistanceFrom(physics.mFingerPosition);
+    return TestPoint(physics).getDistanceFrom(Vector{physics.mFingerX, physics.mFingerY});
 }
 
 void CableParticle::ApplyBending() noexcept
@@ -63,7 +63,7 @@ void CableParticle::ApplyBending() noexcept
     previous.mExternalForce += Vector(b.y, -b.x) * s2;
 }
 
-void CableParticle::ComputeForce(const Physics& physics) noexcept
+void CableParticle::ComputeForce(const SCablePhysics& physics) noexcept
 {
     mForce = {};
     if (!mMovable)
@@ -84,7 +84,7 @@ void CableParticle::ComputeForce(const Physics& physics) noexcept
         const double r =
             std::sqrt(std::abs(before.x - after.x) + std::abs(before.y - after.y)) * physics.mFingerSize;
         const Vector q = TestPoint(physics);
-        const Vector away = q - physics.mFingerPosition;
+        const Vector away = q - Vector{physics.mFingerX, physics.mFingerY};
         const double d2 = away.x * away.x + away.y * away.y;
         if (d2 < r * r && d2 > kTiny)
         {
@@ -93,13 +93,13 @@ void CableParticle::ComputeForce(const Physics& physics) noexcept
         }
     }
 
-    mVelocity += f * (mInverseMass * physics.mTimeStep);
+    mVelocity += f * (mInverseMass * physics.mDeltaTime);
     mForce = f;
 }
 
-void CableParticle::Integrate(const Physics& physics) noexcept
+void CableParticle::Integrate(const SCablePhysics& physics) noexcept
 {
-    mPosition += mVelocity * physics.mTimeStep;
+    mPosition += mVelocity * physics.mDeltaTime;
     mExternalForce = {};
 }
 

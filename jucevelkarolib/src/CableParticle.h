@@ -2,10 +2,13 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "jucevelkarolib/src/Physics.h"
+#include "wrapperlib/src/actions/SCablePhysics.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
+
+using SCablePhysics = Velkaro::WrapperLib::SCablePhysics;
+
 
 class Cable;
 
@@ -33,16 +36,16 @@ public:
 
     // The point the finger is tested against: the position displaced away
     // from the displacement centre by the factor times the sag weight.
-    Vector TestPoint(const Physics& physics) const noexcept;
-    double DistanceToFinger(const Physics& physics) const noexcept;
+    Vector TestPoint(const SCablePhysics& physics) const noexcept;
+    double DistanceToFinger(const SCablePhysics& physics) const noexcept;
 
     // Adds the bending forces of this particle to its neighbours' external
     // forces.
     void ApplyBending() noexcept;
     // Computes the total force and updates the velocity.
-    void ComputeForce(const Physics& physics) noexcept;
+    void ComputeForce(const SCablePhysics& physics) noexcept;
     // Position += time step × velocity; the external force is cleared.
-    void Integrate(const Physics& physics) noexcept;
+    void Integrate(const SCablePhysics& physics) noexcept;
 
     const Vector& GetPosition() const noexcept { return mPosition; }
     const Vector& GetVelocity() const noexcept { return mVelocity; }

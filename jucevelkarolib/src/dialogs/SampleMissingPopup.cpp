@@ -131,7 +131,7 @@ void SampleMissingPopup::AddSamplesManager(ISamplesManager* manager)
     for (const auto& registration : mManagers)
         if (registration.manager == manager)
             return;
-    mManagers.push_back({manager, manager->GetSampleIds()});
+    mManagers.push_back({manager, manager->GetSampleParamIds()});
     manager->AddListener(this);
 }
 
@@ -151,16 +151,17 @@ void SampleMissingPopup::RemoveSamplesManager(ISamplesManager* manager)
 ISamplesManager* SampleMissingPopup::FindManager(int sampleId) const
 {
     for (const auto& registration : mManagers)
-        if (std::find(registration.ids.begin(), registration.ids.end(), static_cast<std::uint32_t>(sampleId)) !=
+        if (std::find(registration.ids.begin(), registration.ids.end(), static_cast<unsigned int>(sampleId)) !=
             registration.ids.end())
             return registration.manager;
     return nullptr;
 }
 
-void SampleMissingPopup::OnSampleStatus(int sampleId, int status, const std::string& path)
+void SampleMissingPopup::OnSampleChanged(unsigned int sampleParamId, int status, const std::string& path)
 {
     mNotified = true;
-    LogFailures("OnSampleStatus", [&] { ApplyStatus(sampleId, status, path); });
+    const int sampleId = static_cast<int>(sampleParamId);
+    LogFailures("OnSampleChanged", [&] { ApplyStatus(sampleId, status, path); });
 }
 
 void SampleMissingPopup::ApplyStatus(int sampleId, int status, const std::string& path)
@@ -428,7 +429,7 @@ void SampleMissingPopup::ApplyChosenFile(const std::string& expectedPath, const 
         ISamplesManager* manager = FindManager(row.sampleId);
         if (manager == nullptr)
             continue;
-        const int status = manager->SetSamplePath(newPath, row.sampleId, true);
+        const int status = manager->SetSampleFromPath(newPath, static_cast<unsigned int>(row.sampleId), true);
         if (self == nullptr)
             return;
         if (!mNotified)

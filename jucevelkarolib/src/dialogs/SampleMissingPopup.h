@@ -55,7 +55,7 @@ public:
     void AddSamplesManager(ISamplesManager* manager);
     void RemoveSamplesManager(ISamplesManager* manager);
 
-    void OnSampleStatus(int sampleId, int status, const std::string& path) override;
+    void OnSampleChanged(unsigned int sampleParamId, int status, const std::string& path) override;
     void ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void handleMessage(const juce::Message& message) override;
     void UpdateAfterChildrenLoading() override;
@@ -94,7 +94,7 @@ private:
     struct Registration
     {
         ISamplesManager* manager = nullptr;
-        std::vector<std::uint32_t> ids;
+        std::vector<unsigned int> ids;
     };
     struct LocateMessage;
 

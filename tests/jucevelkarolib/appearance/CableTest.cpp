@@ -15,12 +15,12 @@ namespace
 using Velkaro::JuceVelkaroLib::Cable;
 using Velkaro::JuceVelkaroLib::CableParticle;
 using Velkaro::JuceVelkaroLib::CableStyle;
-using Velkaro::JuceVelkaroLib::Physics;
+using Velkaro::WrapperLib::SCablePhysics;
 
 class CableTest : public AppearanceTest::Fixture
 {
 protected:
-    Physics mPhysics;
+    SCablePhysics mPhysics;
 };
 
 TEST_F(CableTest, NewCableLiesOnTheStraightLineWithSagWeightsPeakingInTheMiddle)
@@ -50,7 +50,8 @@ TEST_F(CableTest, NewCableLiesOnTheStraightLineWithSagWeightsPeakingInTheMiddle)
 TEST_F(CableTest, GravityMakesTheInnerParticlesHangWhileTheEndsStayPut)
 {
     // The default finger rests near the start plug and would push it aside.
-    mPhysics.mFingerPosition = {-4000.0, -4000.0};
+    mPhysics.mFingerX = -4000.0;
+    mPhysics.mFingerY = -4000.0;
     Cable cable("Cable", &mPhysics, 0, 0, 390, 0);
     std::int32_t now = 0;
     for (int i = 0; i < 20; ++i)
@@ -89,11 +90,12 @@ TEST(CableSteps, OneStepStandsForTenMillisecondsWithinOneToAHundred)
 
 TEST_F(CableTest, TheFingerPushesTheCableAway)
 {
-    Physics noFinger = mPhysics;
+    SCablePhysics noFinger = mPhysics;
     noFinger.mFingerActive = false;
     Cable free("Free", &noFinger, 0, 0, 390, 0);
     free.SetHoverFadeDisabled(true);
-    mPhysics.mFingerPosition = {195.0, 8.0}; // just below the middle
+    mPhysics.mFingerX = 195.0;
+    mPhysics.mFingerY = 8.0; // just below the middle
     Cable pushed("Pushed", &mPhysics, 0, 0, 390, 0);
     std::int32_t now = 0;
     for (int i = 0; i < 10; ++i)
@@ -134,7 +136,8 @@ class CableHoverFade : public CableTest, public ::testing::WithParamInterface<Ho
 TEST_P(CableHoverFade, FadesOnlyWhileThePointerRestsOnTheCableAwayFromThePlugs)
 {
     mPhysics.mFingerActive = false;
-    mPhysics.mFingerPosition = GetParam().finger;
+    mPhysics.mFingerX = GetParam().finger.x;
+    mPhysics.mFingerY = GetParam().finger.y;
     mPhysics.mGravity = 0.0; // keep the chain on its line
     Cable cable("Cable", &mPhysics, 0, 0, 390, 0);
     std::int32_t now = 1000;
@@ -154,11 +157,13 @@ TEST_F(CableTest, HoverFadeWaitsThreeHundredMillisecondsBeforeFading)
 {
     mPhysics.mFingerActive = false;
     mPhysics.mGravity = 0.0;
-    mPhysics.mFingerPosition = {195.0, 300.0};
+    mPhysics.mFingerX = 195.0;
+    mPhysics.mFingerY = 300.0;
     Cable cable("Cable", &mPhysics, 0, 0, 390, 0);
     cable.Update(1000); // not hovered: 1.0 → 0.8, last time not hovered 1000
     EXPECT_NEAR(cable.GetStyle().getAlpha(), 0.8f, 0.01f);
-    mPhysics.mFingerPosition = {195.0, 5.0};
+    mPhysics.mFingerX = 195.0;
+    mPhysics.mFingerY = 5.0;
     cable.Update(1300);
     EXPECT_NEAR(cable.GetStyle().getAlpha(), 0.8f, 0.01f);
     cable.Update(1301);

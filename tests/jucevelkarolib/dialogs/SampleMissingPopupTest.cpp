@@ -27,32 +27,35 @@ using Velkaro::JuceVelkaroLib::UserSampleImport;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
 
 // A samples manager that records assignments and, like the real one,
-// reports the new status from inside SetSamplePath.
+// reports the new status from inside SetSampleFromPath.
 class FakeSamplesManager : public ISamplesManager
 {
 public:
-    explicit FakeSamplesManager(std::vector<std::uint32_t> ids) : mIds(std::move(ids)) {}
-    void AddListener(IListener* listener) override { mListeners.insert(listener); }
-    void RemoveListener(IListener* listener) override { mListeners.erase(listener); }
-    const std::vector<std::uint32_t>& GetSampleIds() const override { return mIds; }
+    explicit FakeSamplesManager(std::vector<unsigned int> ids) : mIds(std::move(ids)) {}
+    bool AddPath(int, const std::string&, int&, int) override { return false; }
+    bool SplitPath(const std::string&, std::string&, std::string&, int&) override { return false; }
+    int ResolveAudioSample(const AudioSample&, std::string&) override { return kNoSample; }
+    bool SetPath(int, int, const std::string&, int) override { return false; }
+    int ApplyAudioSample(const AudioSample&, unsigned int, bool, std::string&) override { return kNoSample; }
+    int SetPathParameter(const std::string&, unsigned int) override { return kUnknownSample; }
+    std::string GetDefaultSamplesFolder() override { return {}; }
+    AudioSample GetAudioSample(unsigned int) override { return {}; }
+    const std::vector<unsigned int>& GetSampleParamIds() const override { return mIds; }
     const std::vector<std::string>& GetSampleExtensions() const override { return mExtensions; }
-    int SetSamplePath(const std::string& path, int sampleId, bool) override
+    int SetSampleFromPath(const std::string& path, unsigned int sampleId, bool) override
     {
-        mAssigned.push_back({sampleId, path});
+        mAssigned.push_back({static_cast<int>(sampleId), path});
         const int status = fs::exists(path) ? 0 : 4;
-        for (auto* listener : std::set<IListener*>(mListeners))
-            listener->OnSampleStatus(sampleId, status, path);
+        NotifyListeners(sampleId, status, path);
         return status;
     }
     void Report(int id, int status, const std::string& path)
     {
-        for (auto* listener : std::set<IListener*>(mListeners))
-            listener->OnSampleStatus(id, status, path);
+        NotifyListeners(static_cast<unsigned int>(id), status, path);
     }
 
-    std::vector<std::uint32_t> mIds;
+    std::vector<unsigned int> mIds;
     std::vector<std::string> mExtensions{".wav", ".aif"};
-    std::set<IListener*> mListeners;
     std::vector<std::pair<int, std::string>> mAssigned;
 };
 
@@ -274,7 +277,7 @@ TEST_F(SampleMissingPopupTest, AnAnswerArrivingAfterThePopupIsGoneChangesNothing
     dialog_test::PumpMessages(20);
     ASSERT_EQ(mRequests.size(), 1u);
     mParent.reset();
-    EXPECT_TRUE(mManager.mListeners.empty()) << "no manager keeps a dangling listener";
+    EXPECT_TRUE(mManager.GetListenerCount() == 0) << "no manager keeps a dangling listener";
     mRequests[0].answer(juce::File(mChosen.string()));
     EXPECT_TRUE(mManager.mAssigned.empty());
 }
@@ -345,7 +348,7 @@ TEST_F(SampleMissingPopupTest, LayoutScalesRowsWithTheWidth)
 
 TEST_F(SampleMissingPopupTest, AlongListScrollsSoTheOkButtonStaysOnScreen)
 {
-    std::vector<std::uint32_t> ids;
+    std::vector<unsigned int> ids;
     for (std::uint32_t id = 100; id < 160; ++id)
         ids.push_back(id);
     FakeSamplesManager many(ids);
@@ -372,11 +375,11 @@ TEST_F(SampleMissingPopupTest, AlongListScrollsSoTheOkButtonStaysOnScreen)
 TEST_F(SampleMissingPopupTest, RegisteringTwiceKeepsOneRegistration)
 {
     mPopup->AddSamplesManager(&mManager);
-    EXPECT_EQ(mManager.mListeners.size(), 1u);
+    EXPECT_EQ(mManager.GetListenerCount(), 1u);
     FakeSamplesManager other({1});
     mPopup->RemoveSamplesManager(&other);
     mPopup->RemoveSamplesManager(&mManager);
-    EXPECT_TRUE(mManager.mListeners.empty());
+    EXPECT_TRUE(mManager.GetListenerCount() == 0);
 }
 
 } // namespace

@@ -249,6 +249,7 @@ tresult PLUGIN_API BaseController::initialize (FUnknown* context)
 		if (! CreateAndAddAllParameters (0, 0))
 			return kResultFalse;
 		CreateUnitsAndProgramList ();
+		CreateAndAddAllParamActions (0, std::string ());
 
 		addAudioOutput (STR16 ("Stereo Out"), Vst::SpeakerArr::kStereo);
 		addEventInput (STR16 ("Midi In"), 16);
@@ -304,6 +305,9 @@ tresult PLUGIN_API BaseController::terminate ()
 		ReleaseProcessing ();
 		RegisterReservedListeners (false);
 		mParamMappingMgr.Shutdown ();
+		// Actions leave their parameters' listener sets while those exist.
+		for (std::uint32_t s = 0; s < kSlotCount; ++s)
+			DestroyParamActions (s);
 		for (std::uint32_t s = 0; s < kSlotCount; ++s)
 		{
 			auto& slot = mSlots[s];

@@ -14,6 +14,7 @@
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/IParamManager.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/actions/SlotActions.h"
 
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
@@ -243,6 +244,28 @@ public:
 	ProcessDataManager* GetProcessDataManager () const { return mProcessDataManager.get (); }
 	virtual void OnInitializeDone () {}
 
+	// --- parameter actions (BaseControllerActions.cpp) ----------------------
+	// Builds one slot's actions from its actions file (slot 0: the file found
+	// beside the contents; slots 1 and 2: name + "_actions.xml"). A failure is
+	// logged with the file's path and passed on; what was built stays.
+	void CreateAndAddAllParamActions (std::uint32_t slot, const std::string& name);
+	// Builds the actions of node's children (an XML element) into the slot.
+	virtual void BuildActionsNode (std::uint32_t slot, const void* node, JuceVelkaroLib::DeclarativeUI::SShared& shared);
+	// The product's own action elements; null for names it does not know.
+	virtual std::unique_ptr<IParamAction> CreateParamAction (std::uint32_t slot, const rapidxml::xml_node<char>& node,
+	                                                         JuceVelkaroLib::DeclarativeUI::SShared& shared,
+	                                                         const ParamNameToId& nameToId);
+	ParamNameToId GetFunParamNameToId (std::uint32_t slot) const;
+	SlotActions& GetSlotActions (std::uint32_t slot) { return mSlotActions.at (slot); }
+	// Destroys a slot's actions, the last first, while its parameters exist.
+	void DestroyParamActions (std::uint32_t slot);
+	// A change origin of its own for a listener that must recognise its
+	// writes: 10, 12, ... never 0 to 10 again after a wrap.
+	std::int32_t TakeChangeOrigin ();
+	// Null, silently, for an id without a parameter object.
+	BaseParameter* FindParameter (std::uint32_t id);
+	bool IsLoadingPreset () const { return mLoadingPreset.load (std::memory_order_acquire); }
+
 	OBJ_METHODS (BaseController, SingleComponentEffect)
 
 protected:
@@ -317,6 +340,11 @@ private:
 	OutputHWDisplay mOutputHWDisplay {this};
 	UndoSystem mUndoSystem;
 	std::array<ControllerSlot, kSlotCount> mSlots;
+	// After the slots: destroyed before the parameters they listen to.
+	std::array<SlotActions, kSlotCount> mSlotActions;
+	// The actions files being read, outermost first (canonical paths), so
+	// an include cycle is refused instead of recursing for ever.
+	std::vector<std::string> mActionsIncludes;
 	std::string mHostApplicationName;
 	std::string mResourcesVersion;
 	std::string mUserTmpFolder;

@@ -1,5 +1,7 @@
 #include "zam/src/controller/ZamController.h"
 
+#include "zam/src/controller/SampleSlotReseter.h"
+
 #include "basictools/Log.h"
 
 namespace Velkaro::Zam {
@@ -20,5 +22,18 @@ Steinberg::FUnknown* ZamController::create ()
 ZamController::ZamController () = default;
 
 ZamController::~ZamController () = default;
+
+std::unique_ptr<WrapperLib::IParamAction> ZamController::CreateParamAction (std::uint32_t slot,
+                                                                         const rapidxml::xml_node<char>& node,
+                                                                         JuceVelkaroLib::DeclarativeUI::SShared& shared,
+                                                                         const WrapperLib::ParamNameToId& nameToId)
+{
+	const std::string name (node.name (), node.name_size ());
+	if (name == "sample_slot_reseter")
+		return std::unique_ptr<WrapperLib::IParamAction> (
+		    SampleSlotReseter::Create (node, name, nameToId, this, shared));
+	(void) slot;
+	return nullptr;
+}
 
 } // namespace Velkaro::Zam

@@ -15,6 +15,11 @@ public:
 
 	ZamController ();
 	~ZamController () override;
+
+	// "sample_slot_reseter"; null for every other name.
+	std::unique_ptr<WrapperLib::IParamAction> CreateParamAction (std::uint32_t slot, const rapidxml::xml_node<char>& node,
+	                                                             JuceVelkaroLib::DeclarativeUI::SShared& shared,
+	                                                             const WrapperLib::ParamNameToId& nameToId) override;
 };
 
 } // namespace Velkaro::Zam

@@ -1,0 +1,162 @@
+#include "actions/ActionsFixture.h"
+
+#include "wrapperlib/src/actions/ParamReseter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+
+using Velkaro::Testing::ActionsFixture;
+using Velkaro::Testing::FixtureIds;
+using Velkaro::WrapperLib::ParamReseter;
+
+// Every item k of n, written as a host writes it (k / (n - 1) in single
+// precision), chooses item k: a product of (n - 1) x v would lose some to
+// rounding just below k.
+TEST(ParamReseterChoice, ChoosesTheWrittenItemForEveryCountBelow300)
+{
+    for (std::size_t n = 1; n < 300; ++n)
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            const float v = n == 1 ? 0.0f : static_cast<float>(k) / static_cast<float>(n - 1);
+            ASSERT_EQ(ParamReseter::ChooseItem(v, n), static_cast<int>(k)) << "n " << n << " k " << k;
+        }
+    EXPECT_EQ(ParamReseter::ChooseItem(0.5f, 0), -1);
+    EXPECT_EQ(ParamReseter::ChooseItem(-0.2f, 4), 0);
+    EXPECT_EQ(ParamReseter::ChooseItem(7.0f, 4), 3);
+}
+
+const char* const kWaveReseter = R"(<rootnode>
+  <param_reseter src="Wave">
+    <child name="Saw"><param name="Volume" defaultvalnorm="0.25"/></child>
+    <child name="Square"><param name="Cutoff" defaultvalnorm="1.5"/></child>
+    <child name="Triangle"><param first="Volume" nb="2"/></child>
+    <child name="Noise"><param name="FixedData" datainitval="255" datainitype="byte"/></child>
+    <all><param name="Meter" defaultvalnorm="0.1"/></all>
+  </param_reseter>
+</rootnode>)";
+
+class ParamReseterTest : public ::testing::Test, public ActionsFixture
+{
+};
+
+TEST_F(ParamReseterTest, ResetsTheChosenItemThenTheAllList)
+{
+    Build(kWaveReseter);
+    ASSERT_EQ(Actions().size(), 1u);
+    Set(FixtureIds::kVolume, 0.6f);
+    Set(FixtureIds::kCutoff, 0.7f);
+    Set(FixtureIds::kNotInState, 0.9f);
+
+    Set(FixtureIds::kWave, 1.0f / 3.0f); // Square
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 1.0f) << "a reset value stays inside 0..1";
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.6f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kNotInState), 0.1f);
+
+    Set(FixtureIds::kWave, 2.0f / 3.0f); // Triangle: a range of two, to their starting values
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.8f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.5f);
+
+    Set(FixtureIds::kWave, 1.0f); // Noise: every byte of the data block
+    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kFixedData), std::string(4, '\xFF'));
+}
+
+TEST_F(ParamReseterTest, ResetsOnceForTheSameValueAndOnlyRecordsRefreshes)
+{
+    Build(kWaveReseter);
+    Set(FixtureIds::kWave, 0.0f); // Saw
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.25f);
+    Set(FixtureIds::kVolume, 0.9f);
+    Set(FixtureIds::kWave, 0.0f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.9f) << "the same value again resets nothing";
+
+    // A refresh records the value without resetting, so the next user
+    // change to that same value resets nothing either.
+    auto& reseter = *Actions().front();
+    reseter.ParamChanged(FixtureIds::kWave, Velkaro::WrapperLib::ParamValue(1.0f / 3.0f), 1);
+    Set(FixtureIds::kCutoff, 0.2f);
+    Set(FixtureIds::kWave, 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.2f);
+
+    // While the editor is rebuilt, changes only record.
+    Controller().GetSlot(0).mBuildingGui = true;
+    Set(FixtureIds::kWave, 2.0f / 3.0f);
+    Controller().GetSlot(0).mBuildingGui = false;
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.2f);
+}
+
+// A reset that writes the source itself ends after the chosen value comes
+// back once.
+TEST_F(ParamReseterTest, AResetOfItsOwnSourceEndsTheChain)
+{
+    Build(R"(<rootnode><param_reseter src="Wave">
+      <child name="Saw"/><child name="Square"/><child name="Triangle"/><child name="Noise"/>
+      <all><param name="Wave" defaultvalnorm="0"/><param name="Cutoff" defaultvalnorm="0.3"/></all>
+    </param_reseter></rootnode>)");
+    Set(FixtureIds::kWave, 1.0f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kWave), 0.0f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.3f);
+}
+
+TEST_F(ParamReseterTest, RefusesBadElementsWithTheirTexts)
+{
+    struct Case
+    {
+        const char* body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"(<param_reseter src="Volume"/>)", "[ParamReseter] SrcParam must be discrete: Volume [param_reseter]"},
+        {R"(<param_reseter src="NoSuchParam"/>)", "[ParamReseter] SrcParam must be discrete: "},
+        {R"(<param_reseter src="Wave"><child name="Saw"/><child name="Square"/></param_reseter>)",
+         "[ParamReseter] Number of child:  2 != Numbers of param values: 4"},
+        {R"(<param_reseter src="Wave"><child name="Sine"/></param_reseter>)",
+         "[ParamReseter] Child name:  Sine not in params names."},
+        {R"(<param_reseter src="Wave"><child/></param_reseter>)", "Attribute (name) required not defined"},
+        {R"(<param_reseter src="Wave"><rule/></param_reseter>)", "[ParamReseter] Unknown node rule"},
+        {R"(<param_reseter src="Wave"><all><param name="Volume" first="Cutoff"/></all></param_reseter>)",
+         "[ParamReseter] param must either have a \"name\" attribute, or have the \"first\" and \"nb\" attributes."},
+        {R"(<param_reseter src="Wave"><all><param first="Volume"/></all></param_reseter>)",
+         "[ParamReseter] param must either have a \"name\" attribute"},
+        {R"(<param_reseter src="Wave"><all><param name="FixedData" datainitval="256" datainitype="byte"/></all></param_reseter>)",
+         "byte datainitval must be between 0 and 255."},
+        {R"(<param_reseter src="Wave"><all><param name="FixedData" datainitval="-1" datainitype="byte"/></all></param_reseter>)",
+         "byte datainitval must be between 0 and 255."},
+        {R"(<param_reseter src="Wave"><all><param name="FixedData"/></all></param_reseter>)",
+         "[ParamReseter] When using data, you must provide a data reset value."},
+        {R"(<param_reseter src="Wave"><all><param name="Volume" defaultvalnorm="0" default_item="1"/></all></param_reseter>)",
+         "[ParamReseter] param Volume: \"defaultvalnorm\", \"defaultvalmapped\", and \"default_item\" are exclusive."},
+        {R"(<param_reseter src="Wave"><all><param name="Wave" default_item="4"/></all></param_reseter>)",
+         "[ParamReseter] Wave: default_item 4 invalid. Parameter has 4 discrete values."},
+        {R"(<param_reseter src="Wave" bypass-on-undo-redo="yes"><child name="Saw"/><child name="Square"/><child name="Triangle"/><child name="Noise"/></param_reseter>)",
+         "Invalid argument for attribute bypass-on-undo-redo"},
+    };
+    for (const auto& c : cases)
+    {
+        ActionsFixture fixture;
+        const std::string error = fixture.BuildError(std::string("<rootnode>") + c.body + "</rootnode>");
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.body << "\n gave: " << error;
+        EXPECT_TRUE(fixture.Actions().empty());
+        EXPECT_TRUE(fixture.Logged("description", "error", "[XML] Error on parse file ")) << c.body;
+    }
+}
+
+TEST_F(ParamReseterTest, RangesAndItemsReadFromTheDescriptors)
+{
+    Build(R"(<rootnode><param_reseter src="Wave">
+      <child name="Saw"><param first="Volume" nb="0"/></child>
+      <child name="Square"><param name="Wave" default_item="3"/></child>
+      <child name="Triangle"/><child name="Noise"/>
+    </param_reseter></rootnode>)");
+    auto* reseter = dynamic_cast<ParamReseter*>(Actions().front().get());
+    ASSERT_NE(reseter, nullptr);
+    ASSERT_EQ(reseter->GetChildEntries().size(), 4u);
+    EXPECT_TRUE(reseter->GetChildEntries()[0].mValueResets.empty());
+    ASSERT_EQ(reseter->GetChildEntries()[1].mValueResets.size(), 1u);
+    EXPECT_FLOAT_EQ(reseter->GetChildEntries()[1].mValueResets[0].second, 1.0f);
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+// The plug-in object's one reader of actions files: it finds a slot's file,
+// expands its preprocessing directives, builds every element's action by
+// name into the slot's holders, follows includes and owns what it built.
+
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "wrapperlib/src/actions/ParamReseter.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+namespace Velkaro::WrapperLib {
+
+namespace {
+
+constexpr const char* kActionsReaderSource = "BaseController";
+constexpr const char* kActionsRootName = "rootnode";
+
+CLog& ActionsReaderLog ()
+{
+	return *CSingleton<CLog>::GetInstance ();
+}
+
+// One parsed actions file; the text must outlive the document.
+struct ActionsFileDocument
+{
+	std::unique_ptr<rapidxml::xml_document<char>> mDocument = std::make_unique<rapidxml::xml_document<char>> ();
+	std::string mText;
+	rapidxml::xml_node<char>* mRoot = nullptr;
+
+	void Load (const std::string& path)
+	{
+		mRoot = xml_tools::LoadRootNode (path, mDocument, mText, false);
+		xml_tools::ThrowNodeRequired (mRoot, kActionsReaderSource, __LINE__, kActionsRootName, "");
+	}
+};
+
+} // namespace
+
+ParamNameToId BaseController::GetFunParamNameToId (std::uint32_t slot) const
+{
+	return [this, slot] (const std::string& name) -> std::uint32_t {
+		std::uint32_t id = kUnknownParamId;
+		if (slot >= kSlotCount || ! mDescProxy.FindFullParamIdByName (slot, name, id))
+			return kUnknownParamId;
+		return id;
+	};
+}
+
+std::int32_t BaseController::TakeChangeOrigin ()
+{
+	const std::uint32_t code = mNextParamListenerId;
+	mNextParamListenerId += 2;
+	if (mNextParamListenerId <= kFirstListenerId)
+		mNextParamListenerId += 11;
+	return static_cast<std::int32_t> (code);
+}
+
+BaseParameter* BaseController::FindParameter (std::uint32_t id)
+{
+	const std::uint32_t slot = ParameterIds::GetSlot (id);
+	const std::uint32_t index = ParameterIds::GetIndex (id);
+	if (slot >= kSlotCount)
+		return nullptr;
+	if (ParameterIds::IsInternal (id))
+	{
+		auto& list = mSlots[slot].mInternalParameters;
+		return index < list.size () ? list[index].get () : nullptr;
+	}
+	if (slot == 0)
+		return dynamic_cast<VstParam*> (parameters.getParameter (id));
+	auto& list = mSlots[slot].mVstParameters;
+	return index < list.size () ? list[index].get () : nullptr;
+}
+
+void BaseController::DestroyParamActions (std::uint32_t slot)
+{
+	if (slot >= kSlotCount)
+		return;
+	auto& actions = mSlotActions[slot].mParamActions;
+	while (! actions.empty ())
+		actions.pop_back ();
+}
+
+std::unique_ptr<IParamAction> BaseController::CreateParamAction (std::uint32_t, const rapidxml::xml_node<char>&,
+                                                                 JuceVelkaroLib::DeclarativeUI::SShared&,
+                                                                 const ParamNameToId&)
+{
+	return nullptr;
+}
+
+void BaseController::CreateAndAddAllParamActions (std::uint32_t slot, const std::string& name)
+{
+	if (slot >= kSlotCount)
+	{
+		ActionsReaderLog ().Log ("internal", CLog::Error, kActionsReaderSource, ":", __LINE__, " [ ",
+		                         "CreateAndAddAllParamActions", " ] ", "Bad slot id ", slot);
+		return;
+	}
+	std::string path;
+	if (slot == 0)
+		path = mActionsXML;
+	else if (! name.empty ())
+		CSingleton<Resources>::GetInstance ()->FindFile (name + "_actions.xml", path, false);
+	if (path.empty ())
+		return;
+	try
+	{
+		ActionsFileDocument file;
+		file.Load (path);
+		JuceVelkaroLib::DeclarativeUI::SShared shared;
+		shared.mSlotIndex = static_cast<std::int32_t> (slot);
+		shared.mResourcesFolder = CSingleton<Resources>::GetInstance ()->GetResourcesFolder ();
+		std::error_code ignored;
+		mActionsIncludes.assign (1, std::filesystem::weakly_canonical (path, ignored).string ());
+		BuildActionsNode (slot, file.mRoot, shared);
+		mActionsIncludes.clear ();
+	}
+	catch (const std::exception& error)
+	{
+		mActionsIncludes.clear ();
+		ActionsReaderLog ().Log ("description", CLog::Error, "[XML] Error on parse file ", path, " : ", error.what ());
+		throw;
+	}
+	catch (...)
+	{
+		mActionsIncludes.clear ();
+		ActionsReaderLog ().Log ("description", CLog::Error, "[XML] Error on parse file ", path);
+		throw;
+	}
+}
+
+void BaseController::BuildActionsNode (std::uint32_t slot, const void* nodePointer,
+                                       JuceVelkaroLib::DeclarativeUI::SShared& shared)
+{
+	const auto* node = static_cast<const rapidxml::xml_node<char>*> (nodePointer);
+	if (node == nullptr || slot >= kSlotCount)
+		return;
+	SlotActions& holders = mSlotActions[slot];
+	const ParamNameToId nameToId = GetFunParamNameToId (slot);
+	UIBuilderUtils::PreprocessXmlNodeWith (
+	    *node, shared,
+	    [&] (const rapidxml::xml_node<char>& element) {
+		    const std::string elementName (element.name (), element.name_size ());
+		    if (elementName == "param_reseter")
+			    holders.mParamActions.emplace_back (ParamReseter::Create (&element, elementName, nameToId, this, shared));
+		    else if (elementName == "xmlfile_actions")
+		    {
+			    const auto* fileName = element.first_attribute ("filename");
+			    UIBuilderUtils::CheckRequiredAttribute (fileName, kActionsReaderSource, __LINE__, "filename", "");
+			    const std::string included (fileName->value (), fileName->value_size ());
+			    std::string includedPath;
+			    if (! CSingleton<Resources>::GetInstance ()->FindFile (included, includedPath, true))
+			    {
+				    ActionsReaderLog ().Log ("description", CLog::Error, "[XML] Could not get file: ", included);
+				    return;
+			    }
+			    // A file that includes itself, directly or through others,
+			    // would recurse without end.
+			    std::error_code ignored;
+			    const std::string canonical = std::filesystem::weakly_canonical (includedPath, ignored).string ();
+			    if (std::find (mActionsIncludes.begin (), mActionsIncludes.end (), canonical) != mActionsIncludes.end ())
+				    throw CException ("[XML] Actions file included in itself: " + includedPath, kActionsReaderSource,
+				                      __LINE__);
+			    ActionsFileDocument file;
+			    file.Load (includedPath);
+			    mActionsIncludes.push_back (canonical);
+			    BuildActionsNode (slot, file.mRoot, shared);
+			    mActionsIncludes.pop_back ();
+		    }
+		    else
+		    {
+			    std::unique_ptr<IParamAction> action = CreateParamAction (slot, element, shared, nameToId);
+			    if (action == nullptr)
+				    throw CException ("Unknown action: " + elementName, kActionsReaderSource, __LINE__);
+			    holders.mParamActions.push_back (std::move (action));
+		    }
+	    },
+	    UIBuilderUtils::kPublishNumbers | UIBuilderUtils::kForbidArrays);
+}
+
+} // namespace Velkaro::WrapperLib

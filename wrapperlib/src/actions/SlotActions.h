@@ -1,0 +1,24 @@
+#pragma once
+
+#include "wrapperlib/src/actions/IParamAction.h"
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <memory>
+#include <vector>
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI {
+struct SShared;
+}
+
+namespace Velkaro::WrapperLib {
+
+// The parameter actions the plug-in object keeps for one processor slot, in
+// the order their elements were met (an include's actions at its place).
+// Walks skip empty entries.
+struct SlotActions
+{
+	std::vector<std::unique_ptr<IParamAction>> mParamActions;
+};
+
+} // namespace Velkaro::WrapperLib

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "wrapperlib/src/actions/IParamAction.h"
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI {
+struct SShared;
+}
+namespace Velkaro::WrapperLib {
+class BaseController;
+}
+
+namespace Velkaro::Zam {
+
+// The "sample_slot_reseter" action: when the user puts another sample into a
+// zone's sample slot, the zone's playback settings that only make sense for
+// the old sample (its start point, for one) go back to their starting values.
+// Element: "src" names the slot's sample path (data) parameter; each "param"
+// child names a float parameter to reset, optionally to "defaultvalnorm"
+// (clamped to 0..1) instead of its descriptor's starting value. Refreshes,
+// preset loads, state restores and editor rebuilds only record the path.
+class SampleSlotReseter : public WrapperLib::IParamAction
+{
+public:
+	static constexpr const char* kSource = "zam/src/controller/SampleSlotReseter";
+
+	static SampleSlotReseter* Create (const rapidxml::xml_node<char>& node, const std::string& name,
+	                                  WrapperLib::ParamNameToId nameToId, WrapperLib::BaseController* controller,
+	                                  JuceVelkaroLib::DeclarativeUI::SShared& shared);
+	~SampleSlotReseter () override;
+
+	void ParamChanged (std::uint32_t paramId, const WrapperLib::ParamValue& value, std::int32_t origin) override;
+
+	std::uint32_t GetSourceId () const noexcept { return mSourceId; }
+	const std::vector<std::pair<std::uint32_t, float>>& GetResets () const noexcept { return mResets; }
+
+private:
+	SampleSlotReseter (WrapperLib::BaseController* controller, std::uint32_t sourceId)
+	    : mController (controller), mSourceId (sourceId)
+	{
+	}
+	bool OnlyRecords (std::int32_t origin) const;
+
+	WrapperLib::BaseController* mController;
+	std::uint32_t mSourceId;
+	std::vector<std::pair<std::uint32_t, float>> mResets;
+	std::vector<std::uint8_t> mLastPath;
+	bool mHasLastPath {false};
+};
+
+} // namespace Velkaro::Zam
