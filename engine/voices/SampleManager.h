@@ -18,8 +18,8 @@
 
 #include "basictools/Log.h"
 #include "dsplib/framework/SampleData.h"
-#include "engine/voices/Command.h"
-#include "engine/voices/ResourceManager.h"
+#include "dsplib/framework/Command.h"
+#include "dsplib/framework/ResourceManager.h"
 #include "engine/voices/SndFile.h"
 #include "engine/voices/ZamSampleData.h"
 

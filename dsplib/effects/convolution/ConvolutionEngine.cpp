@@ -2,7 +2,7 @@
 
 #include "basictools/Log.h"
 #include "dsplib/framework/EngineBlockSize.h"
-#include "engine/voices/Command.h"
+#include "dsplib/framework/Command.h"
 #include "platform/ipp/ThreadPriority.h"
 #include "platform/ipp/VectorOps.h"
 

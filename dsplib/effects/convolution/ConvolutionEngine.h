@@ -4,7 +4,7 @@
 #include "dsplib/effects/convolution/FDLConvolution.h"
 #include "dsplib/framework/AlignedAllocator.h"
 #include "dsplib/framework/UnitModule.h"
-#include "engine/voices/CommandQueue.h"
+#include "dsplib/framework/CommandQueue.h"
 #include "platform/ipp/FirFilter.h"
 
 #include <atomic>

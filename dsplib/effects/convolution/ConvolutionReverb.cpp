@@ -3,7 +3,7 @@
 #include "basictools/Log.h"
 #include "dsplib/effects/common/EngineBlockSplitter.h"
 #include "dsplib/framework/EngineBlockSize.h"
-#include "engine/voices/Command.h"
+#include "dsplib/framework/Command.h"
 #include "engine/voices/SndFile.h"
 #include "platform/ipp/VectorOps.h"
 

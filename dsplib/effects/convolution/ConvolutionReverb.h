@@ -8,8 +8,8 @@
 #include "dsplib/framework/DelayLine.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"
-#include "engine/voices/CommandQueue.h"
-#include "engine/voices/ResourceManager.h"
+#include "dsplib/framework/CommandQueue.h"
+#include "dsplib/framework/ResourceManager.h"
 
 #include <array>
 #include <atomic>

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/voices/Command.h"
-#include "engine/voices/CommandQueue.h"
-#include "engine/voices/ResourceManager.h"
+#include "dsplib/framework/Command.h"
+#include "dsplib/framework/CommandQueue.h"
+#include "dsplib/framework/ResourceManager.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "basictools/Log.h"
-#include "engine/voices/CommandQueue.h"
+#include "dsplib/framework/CommandQueue.h"
 
 namespace Velkaro::engine
 {

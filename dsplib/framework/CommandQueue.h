@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/voices/Command.h"
+#include "dsplib/framework/Command.h"
 
 namespace Velkaro::engine
 {
