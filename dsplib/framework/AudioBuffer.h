@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsplib/framework/AlignedAllocator.h"
+#include "basictools/AlignedAllocator.h"
 
 #include <cstdint>
 #include <vector>

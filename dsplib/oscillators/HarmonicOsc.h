@@ -2,7 +2,7 @@
 
 #include "basictools/math/mapping/TablePotardMapping.h"
 #include "dsplib/effects/ScaleQuantizer.h"
-#include "dsplib/framework/AlignedAllocator.h"
+#include "basictools/AlignedAllocator.h"
 #include "dsplib/framework/AudioBuffer.h"
 #include "dsplib/framework/RandomGenerator.h"
 #include "dsplib/framework/Smoother.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsplib/effects/ScaleQuantizer.h"
-#include "dsplib/framework/AlignedAllocator.h"
+#include "basictools/AlignedAllocator.h"
 #include "dsplib/framework/ModuleContainer.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/generators/ModOsc.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basictools/Exception.h"
-#include "dsplib/framework/AlignedAllocator.h"
+#include "basictools/AlignedAllocator.h"
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/ModuleContainer.h"
 #include "dsplib/framework/ModuleParameter.h"

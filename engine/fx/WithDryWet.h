@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsplib/framework/AlignedAllocator.h"
+#include "basictools/AlignedAllocator.h"
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/ModuleContainer.h"
 #include "dsplib/framework/ModuleParameter.h"

@@ -20,7 +20,7 @@
 #include "dsplib/framework/SampleData.h"
 #include "dsplib/framework/Command.h"
 #include "dsplib/framework/ResourceManager.h"
-#include "engine/voices/SndFile.h"
+#include "sndfile/SndFile.h"
 #include "engine/voices/ZamSampleData.h"
 
 namespace Velkaro::engine

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsplib/framework/AlignedAllocator.h"
+#include "basictools/AlignedAllocator.h"
 #include "dsplib/framework/RandomGenerator.h"
 #include "dsplib/framework/SampleData.h"
 #include "dsplib/framework/Smoother.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsplib/framework/AlignedAllocator.h"
+#include "basictools/AlignedAllocator.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"
 

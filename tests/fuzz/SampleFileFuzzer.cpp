@@ -13,7 +13,7 @@
 
 #include "dsplib/framework/SampleData.h"
 #include "engine/voices/SampleManager.h"
-#include "engine/voices/SndFile.h"
+#include "sndfile/SndFile.h"
 #include "engine/voices/ZamSampleData.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/SampleLoading.h"

@@ -2,7 +2,7 @@
 
 #include "dsplib/effects/convolution/ConvoEngineConfig.h"
 #include "dsplib/effects/convolution/FDLConvolution.h"
-#include "dsplib/framework/AlignedAllocator.h"
+#include "basictools/AlignedAllocator.h"
 #include "dsplib/framework/UnitModule.h"
 #include "dsplib/framework/CommandQueue.h"
 #include "platform/ipp/FirFilter.h"

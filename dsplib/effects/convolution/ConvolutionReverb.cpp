@@ -4,7 +4,7 @@
 #include "dsplib/effects/common/EngineBlockSplitter.h"
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/Command.h"
-#include "engine/voices/SndFile.h"
+#include "sndfile/SndFile.h"
 #include "platform/ipp/VectorOps.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "dsplib/effects/convolution/ConvoEngineConfig.h"
 #include "dsplib/effects/convolution/ConvolutionEngine.h"
 #include "dsplib/oscillators/IntegerResampler.h"
-#include "dsplib/framework/AlignedAllocator.h"
+#include "basictools/AlignedAllocator.h"
 #include "dsplib/framework/DelayLine.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"

@@ -10,7 +10,7 @@
 
 #include "dsplib/framework/SampleData.h"
 #include "engine/voices/SampleManager.h"
-#include "engine/voices/SndFileLibrary.h"
+#include "sndfile/SndFileLibrary.h"
 #include "engine/voices/ZamSampleData.h"
 #include "SampleFileFixtures.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/voices/SndFile.h"
-#include "engine/voices/SndFileLibrary.h"
+#include "sndfile/SndFile.h"
+#include "sndfile/SndFileLibrary.h"
 #include "SampleFileFixtures.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include <sndfile.h>
 
-#include "dsplib/framework/AlignedAllocator.h"
+#include "basictools/AlignedAllocator.h"
 
 namespace Velkaro
 {

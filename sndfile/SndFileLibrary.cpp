@@ -1,4 +1,4 @@
-#include "engine/voices/SndFileLibrary.h"
+#include "sndfile/SndFileLibrary.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "engine/voices/SndFile.h"
+#include "sndfile/SndFile.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
-#include "engine/voices/SndFileLibrary.h"
+#include "sndfile/SndFileLibrary.h"
 
 namespace Velkaro
 {
