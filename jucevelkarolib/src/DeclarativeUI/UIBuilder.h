@@ -63,6 +63,9 @@ public:
 
     // The message of the last failed build; empty until one fails.
     const std::string& GetLastError() const noexcept { return mLastError; }
+    // The owner's own message for the user (shown over the GUI after the
+    // build, like a build error).
+    void SetLastError(std::string error) { mLastError = std::move(error); }
     const std::string& GetGuiFile() const noexcept { return mGuiFile; }
 
     // Owner flags, set before the build: bit value 2 makes unknown

@@ -2,6 +2,10 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/HostApplicationDetector.h"
 
+#include "wrapperlib/src/GUI/JucedBaseView.h"
+#include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/VST3/LivePluginObjects.h"
@@ -150,6 +154,9 @@ BaseController::~BaseController ()
 	catch (...)
 	{
 	}
+	// Toolkit components go on the message thread, before the parameters
+	// their controllers listen to.
+	RunOnMessageThread ([this] { ReleaseGui (); });
 	// Never leave a dangling entry behind for the next instance's count.
 	LivePluginObjects::Remove (this);
 	// mBasicToolsUser, declared first, stops the utility library after every
@@ -303,6 +310,7 @@ tresult PLUGIN_API BaseController::terminate ()
 		mIsTerminating.store (true, std::memory_order_release);
 		mOutputHWDisplay.SendDisplayText (std::string ());
 		ReleaseProcessing ();
+		RunOnMessageThread ([this] { ReleaseGui (); });
 		RegisterReservedListeners (false);
 		mParamMappingMgr.Shutdown ();
 		// Actions leave their parameters' listener sets while those exist.

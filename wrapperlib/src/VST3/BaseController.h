@@ -33,9 +33,16 @@
 #include <string>
 #include <vector>
 
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI {
+class SmartComponent;
+class UIBuilder;
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+
 namespace Velkaro::WrapperLib {
 
 class BaseParameter;
+class JucedBaseView;
+class JucedViewComp;
 class PlugInsManager;
 class PlugInsMixer;
 class ProcessDataManager;
@@ -265,10 +272,43 @@ public:
 	// Null, silently, for an id without a parameter object.
 	BaseParameter* FindParameter (std::uint32_t id);
 	bool IsLoadingPreset () const { return mLoadingPreset.load (std::memory_order_acquire); }
+	// --- editor -------------------------------------------------------------
+	// The host's editor: a new view around the GUI, which is built from the
+	// GUI XML on the first call and kept for the next views. Null (with a
+	// log line) when no view could be made; nothing throws into the host.
+	Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) override;
+	virtual JucedBaseView* CreateEditorView ();
+	// Builds the main GUI from the GUI XML into a new view component.
+	virtual bool LoadGui (bool check);
+	// Rebuilds the GUI of the open editor; false without one.
+	virtual bool ReloadGui ();
+	// Returns the previous flag of slot 0.
+	virtual bool SetGuiVisible (bool visible);
+	virtual void CreateViewComp ();
+	// The UI builder of a slot, replacing (and destroying) the previous one.
+	// The product's controller makes its own builder.
+	virtual void CreateUIBuilder (std::uint32_t slot, const std::string& instrumentName,
+	                              JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent);
+	// Every parameter of the slot tells its listeners its current value.
+	void RefreshSlotParameters (std::uint32_t slot, std::int32_t origin);
+	// The view the host destroys tells the object here.
+	void EditorViewDestroyed (JucedBaseView* view);
+	// Releases the editor's GUI: the view component and every builder.
+	void ReleaseGui ();
+	JucedViewComp* GetViewComp () const { return mViewComp.get (); }
+	JucedBaseView* GetPlugView () const { return mPlugView; }
+	JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder (std::uint32_t slot) const;
+	bool IsGuiVisible (std::uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load (); }
+	// The plug-in's version, compared with the resources' when the GUI loads.
+	static std::string GetPluginVersion ();
+	// The message shown when the plug-in and its resources disagree.
+	static std::string MakeVersionMismatchMessage (const std::string& pluginVersion,
+	                                               const std::string& resourcesVersion);
 
 	OBJ_METHODS (BaseController, SingleComponentEffect)
 
 protected:
+	void SetUIBuilder (std::uint32_t slot, std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder> builder);
 	// Runs fn where parameter work may run: at once on the message thread,
 	// under the toolkit's message lock on any other thread. Exceptions are
 	// logged and answered false.
@@ -368,6 +408,12 @@ private:
 	std::unique_ptr<PlugInsManager> mPlugInsManager;
 	std::unique_ptr<ProcessDataManager> mProcessDataManager;
 	std::unique_ptr<PlugInsMixer> mPlugInsMixer;
+
+	// The editor's GUI: built on the first createView, kept across views,
+	// released by terminate. The view component goes before the builders.
+	std::array<std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>, kSlotCount> mUIBuilders;
+	std::unique_ptr<JucedViewComp> mViewComp;
+	JucedBaseView* mPlugView {nullptr};
 
 	// Id of the first MIDI CC helper of slot 0; kNoHelpers without helpers.
 	static constexpr std::uint32_t kNoHelpers = 0xFFFFFFFFu;

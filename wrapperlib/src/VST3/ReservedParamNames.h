@@ -31,6 +31,10 @@ enum Reserved : std::size_t
 {
 	kSlotActive1 = 2,
 	kPresetLoading = 4,
+	kGuiSize = 7,
+	kMapAssignModeOn = 13,
+	kCurrentMapAssignTargetParamId = 16,
+	kMacroAssignedParamIdChanged = 17,
 	kMultiCore = 20,
 };
 enum ReservedVst : std::size_t
@@ -43,10 +47,13 @@ enum ReservedInternal : std::size_t
 {
 	kMidiAssign = 2,
 	kCurrentParamIdSelectedForMidiCCAssignment = 3,
+	kParamIdMidiAssignmentChanged = 4,
 	kMidiChannel = 5,
 	kCpu = 6,
 	kMidiController = 7,
 	kMidiControllerName = 8,
+	kGuiVisible = 13,
+	kPluginHostType = 14,
 };
 
 } // namespace ReservedParamNames

@@ -1,6 +1,7 @@
 #include "zam/src/controller/ZamController.h"
 
 #include "zam/src/controller/SampleSlotReseter.h"
+#include "zam/src/controller/gui/ZamUIBuilder.h"
 
 #include "basictools/Log.h"
 
@@ -34,6 +35,14 @@ std::unique_ptr<WrapperLib::IParamAction> ZamController::CreateParamAction (std:
 		    SampleSlotReseter::Create (node, name, nameToId, this, shared));
 	(void) slot;
 	return nullptr;
+}
+
+void ZamController::CreateUIBuilder (std::uint32_t slot, const std::string&,
+                                     JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
+{
+	SetUIBuilder (slot, nullptr);
+	SetUIBuilder (slot, std::make_unique<ZamUIBuilder> (*this, GetDescriptorProxy (), GetParamMappingMgr (),
+	                                                    hostComponent, static_cast<std::int32_t> (slot)));
 }
 
 } // namespace Velkaro::Zam

@@ -20,6 +20,9 @@ public:
 	std::unique_ptr<WrapperLib::IParamAction> CreateParamAction (std::uint32_t slot, const rapidxml::xml_node<char>& node,
 	                                                             JuceVelkaroLib::DeclarativeUI::SShared& shared,
 	                                                             const WrapperLib::ParamNameToId& nameToId) override;
+	// The product's builder for a slot's GUI.
+	void CreateUIBuilder (std::uint32_t slot, const std::string& instrumentName,
+	                      JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent) override;
 };
 
 } // namespace Velkaro::Zam

@@ -1,0 +1,84 @@
+// The product's editor in the test host: the GUI built from the product's GUI
+// XML, opened in a real host window and read back from the X server.
+
+#include "HostRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+namespace Velkaro::IntegrationTests
+{
+namespace
+{
+// The editor at its largest declared resolution.
+constexpr int kEditorWidth = 1300;
+constexpr int kEditorHeight = 800;
+// Root-mean-square difference (0..1) allowed against the stored picture:
+// text anti-aliasing may differ between font rasteriser versions.
+constexpr double kPictureTolerance = 0.02;
+
+const std::filesystem::path kGoldenFolder = std::filesystem::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "golden";
+
+// The normalised RMSE ImageMagick measures between two pictures of one size;
+// negative when they cannot be compared.
+double PictureDifference(const std::filesystem::path& actual, const std::filesystem::path& expected)
+{
+    int code = 0;
+    const std::string output = RunCommand("compare -metric RMSE '" + actual.string() + "' '" + expected.string()
+                                              + "' null: 2>&1",
+                                          code);
+    const auto open = output.find('(');
+    if (open == std::string::npos)
+        return -1.0;
+    return std::atof(output.c_str() + open + 1);
+}
+
+// Checks a snapshot against its stored picture; with TAVORIN_UPDATE_GOLDEN set
+// the snapshot becomes the stored picture (review it before committing).
+void ExpectMatchesStoredPicture(const std::filesystem::path& actual, const std::string& goldenName)
+{
+    const auto golden = kGoldenFolder / goldenName;
+    if (std::getenv("TAVORIN_UPDATE_GOLDEN") != nullptr)
+    {
+        std::filesystem::copy_file(actual, golden, std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(golden)) << "no stored picture " << golden;
+    const double difference = PictureDifference(actual, golden);
+    EXPECT_GE(difference, 0.0) << "the pictures could not be compared";
+    EXPECT_LT(difference, kPictureTolerance) << "the editor no longer looks like " << golden;
+}
+
+class ProductEditorSnapshot : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server (run under xvfb-run)";
+    }
+
+    SHostRun Snapshot(std::vector<std::string> extra) const
+    {
+        std::vector<std::string> args = { "snapshot", TAVORIN_PRODUCT_BUNDLE_PATH, "--wait-ms", "1500" };
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunHost(mScratch, args);
+    }
+
+    CScratchFolder mScratch;
+};
+
+TEST_F(ProductEditorSnapshot, ShowsTheProductGuiAtItsDesignSize)
+{
+    const SHostRun run = Snapshot({ "--out", "editor.png" });
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    EXPECT_EQ(ValueAfter(run.mStdout, "snapshot ", "width"), std::to_string(kEditorWidth)) << run.mStdout;
+    EXPECT_EQ(ValueAfter(run.mStdout, "snapshot ", "height"), std::to_string(kEditorHeight)) << run.mStdout;
+    ExpectMatchesStoredPicture(mScratch / "editor.png", "ProductEditor.png");
+}
+} // namespace
+} // namespace Velkaro::IntegrationTests

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/vst3/src/JuceEditorView.h"
+
+#include "pluginterfaces/base/smartpointer.h"
+
+#include <memory>
+
+namespace Velkaro::WrapperLib {
+
+class BaseController;
+class JucedEditorContent;
+
+// The editor a host gets from createView: an X11-embedded view whose
+// content is the plug-in's GUI. The GUI itself (the view component and its
+// builder) belongs to the plug-in object and survives the view: attaching
+// places it in a fresh editor content, removing takes it out again, so the
+// next view shows the same built GUI. The view keeps the host window the
+// size of the content and tells the plug-in object whether the editor is
+// visible. Host UI thread (the toolkit's message thread) only.
+class JucedBaseView : public Vst3::JuceEditorView
+{
+public:
+	// width and height: the size hosts get before the view is attached.
+	JucedBaseView (BaseController& controller, int width, int height, bool built);
+	~JucedBaseView () override;
+
+	Steinberg::tresult PLUGIN_API attached (void* parent, Steinberg::FIDString type) override;
+	Steinberg::tresult PLUGIN_API removed () override;
+	Steinberg::tresult PLUGIN_API getSize (Steinberg::ViewRect* size) override;
+	Steinberg::tresult PLUGIN_API onSize (Steinberg::ViewRect* newSize) override;
+	Steinberg::tresult PLUGIN_API canResize () override { return Steinberg::kResultFalse; }
+	Steinberg::tresult PLUGIN_API checkSizeConstraint (Steinberg::ViewRect* rect) override;
+
+	// Asks the host to make its window the content's size; force asks even
+	// when the content did not just change its size.
+	void ResizeHostView (bool force);
+	// The editor's content while attached, else null.
+	JucedEditorContent* GetContent () const;
+	BaseController& GetController () const { return *mController; }
+	// Rebuilds the GUI from its XML (the developer toolbar's rebuild).
+	bool ReloadGui ();
+	bool IsAttached () const { return GetContent () != nullptr; }
+	// After a new GUI was built: the open editor shows the new view
+	// component and takes the new builder.
+	void ReattachViewComponent ();
+
+protected:
+	std::unique_ptr<juce::Component> createComponent () override;
+
+private:
+	// Takes the plug-in's view component out of the content before the
+	// content goes, so the component outlives every editor.
+	void ReleaseViewComponent ();
+	bool ContentSize (int& width, int& height) const;
+
+	Steinberg::IPtr<BaseController> mController;
+	bool mBuilt;
+	bool mInResize {false};
+};
+
+} // namespace Velkaro::WrapperLib

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "wrapperlib/src/Params/IParamListener.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI {
+class IViewControlled;
+class SmartComponent;
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+
+namespace Velkaro::WrapperLib {
+
+class BaseController;
+class ParamDescriptor;
+class ParamMappingMgr;
+
+// Binds one parameter of one widget to the plug-in object. Toward the widget
+// it answers questions about the parameter and carries its edits (with the
+// controller's own listener id as origin, so the controller ignores the
+// echoes of its own edits); toward the plug-in object it is a parameter
+// listener that tells the widget about changes and keeps the widget's
+// MIDI-learn and macro-mapping marks from the reserved parameters.
+// The widget's binding owns it. GUI message thread only.
+class JucedGuiParamController final : public JuceVelkaroLib::DeclarativeUI::IParameterController,
+                                      public IParamListener
+{
+public:
+	// The record "ParamIdMidiAssignmentChanged" carries.
+	struct MidiAssignmentRecord
+	{
+		std::int32_t mParamId;
+		std::int32_t mController;
+		std::int32_t mChannel;
+		float mMinimum;
+		float mMaximum;
+		std::int32_t mFlags;
+	};
+	static_assert (sizeof (MidiAssignmentRecord) == 24);
+	// The record "MacroAssignedParamIdChanged" carries.
+	struct MacroAssignedRecord
+	{
+		std::int32_t mParamId;
+		std::int32_t mAssigned;
+	};
+	static_assert (sizeof (MacroAssignedRecord) == 8);
+
+	// The marks of the widget's learn and mapping overlay.
+	struct Overlay
+	{
+		bool mLearnMode {false};
+		bool mLearnFrameVisible {false};
+		std::int32_t mAssignedController {-1};
+		std::int32_t mAssignedChannel {-1};
+		bool mMacroAssigned {false};
+		bool mMapTarget {false};
+		bool mMapSelectable {false};
+		bool mMapAssignMode {false};
+	};
+
+	JucedGuiParamController (BaseController& controller, std::uint32_t paramId,
+	                         JuceVelkaroLib::DeclarativeUI::SmartComponent* owner,
+	                         JuceVelkaroLib::DeclarativeUI::IViewControlled* view, ParamMappingMgr& mapping);
+	~JucedGuiParamController () override;
+
+	JucedGuiParamController (const JucedGuiParamController&) = delete;
+	JucedGuiParamController& operator= (const JucedGuiParamController&) = delete;
+
+	// IParameterController
+	float GetValue () override;
+	int GetItemCount () override;
+	int GetItemIndex () override;
+	const std::vector<std::string>& GetItemNames () override;
+	const std::string& GetDisplayName () override;
+	std::string GetValueText () override;
+	void SetValue (bool notify, float value) override;
+	bool GetDescriptorFlag () override;
+	int GetDescriptorInt () override;
+	const std::string& GetDescriptorText () override;
+	float GetDefaultValue () override;
+	const std::string& GetParamName () override;
+	bool IsMidiAssignable () override;
+	void BeginEdit () override;
+	void EndEdit () override;
+	bool SelectForAssignment (bool unselect, bool flag) override;
+	void SetData (const std::vector<std::uint8_t>& data, bool notify) override;
+
+	// IParamListener
+	void ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;
+
+	std::uint32_t GetParamId () const { return mParamId; }
+	std::uint32_t GetListenerId () const { return mListenerId; }
+	const Overlay& GetOverlay () const { return mOverlay; }
+	bool IsMappable () const;
+	bool IsMapTarget () const;
+	bool IsDataParameter () const;
+	std::string GetDataAsString ();
+	std::string GetUnit () const;
+	// Points the controller at another parameter, moving its registration.
+	void Rebind (std::uint32_t paramId);
+
+	// The value text of a view text under a unit ("s-ms", "ms-s" or any
+	// other, appended after a blank).
+	static std::string FormatWithUnit (const std::string& viewText, const std::string& unit);
+
+private:
+	const ParamDescriptor& Descriptor () const;
+	void RegisterReservedListeners (bool add);
+	bool WantsMidiSelection () const;
+	bool WantsMappingState () const;
+	std::int32_t ReservedInternal (std::size_t index) const;
+	std::int32_t Reserved (std::size_t index) const;
+	void Repaint ();
+
+	BaseController& mController;
+	std::uint32_t mParamId;
+	std::uint32_t mListenerId {0};
+	JuceVelkaroLib::DeclarativeUI::SmartComponent* mOwner;
+	JuceVelkaroLib::DeclarativeUI::IViewControlled* mView;
+	ParamMappingMgr& mMapping;
+	// Ids this controller registered with, so destruction removes exactly those.
+	std::vector<std::uint32_t> mReservedRegistrations;
+	Overlay mOverlay;
+	std::string mName;
+};
+
+} // namespace Velkaro::WrapperLib
