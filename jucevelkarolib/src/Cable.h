@@ -7,7 +7,7 @@
 
 #include "jucevelkarolib/src/CableParticle.h"
 #include "jucevelkarolib/src/CableStyle.h"
-#include "wrapperlib/src/actions/SCablePhysics.h"
+#include "wrapperlib/interfaces/SCablePhysics.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "wrapperlib/src/actions/SCablePhysics.h"
+#include "wrapperlib/interfaces/SCablePhysics.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -2,7 +2,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
-#include "wrapperlib/src/actions/PortableBinaryArchive.h"
+#include "wrapperlib/interfaces/PortableBinaryArchive.h"
 
 #include <algorithm>
 #include <cstring>

@@ -14,7 +14,7 @@
 
 #include "basictools/Exception.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "wrapperlib/src/Macros/ExpressionEvaluator.h"
+#include "wrapperlib/interfaces/ExpressionEvaluator.h"
 
 namespace
 {

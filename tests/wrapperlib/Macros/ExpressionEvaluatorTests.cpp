@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Exception.h"
-#include "wrapperlib/src/Macros/ExpressionEvaluator.h"
+#include "wrapperlib/interfaces/ExpressionEvaluator.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "wrapperlib/src/Params/ParamValue.h"
+#include "wrapperlib/interfaces/ParamValue.h"
 
 #include <cmath>
 #include <cstring>

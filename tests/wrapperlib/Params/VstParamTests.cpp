@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
-#include "wrapperlib/src/Params/IParamListener.h"
+#include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/Params/InternalParam.h"
 #include "wrapperlib/src/Params/VstParam.h"
 

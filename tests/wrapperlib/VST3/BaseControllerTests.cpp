@@ -2,7 +2,7 @@
 
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 
-#include "wrapperlib/src/Params/IParamListener.h"
+#include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/VST3/LivePluginObjects.h"
 
 #include "basictools/Paths.h"

@@ -1,4 +1,4 @@
-#include "wrapperlib/src/actions/SCablePhysics.h"
+#include "wrapperlib/interfaces/SCablePhysics.h"
 
 #include <gtest/gtest.h>
 

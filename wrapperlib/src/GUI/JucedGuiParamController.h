@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wrapperlib/src/Params/IParamListener.h"
+#include "wrapperlib/interfaces/IParamListener.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 

@@ -1,6 +1,6 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 
-#include "wrapperlib/src/Params/IParamListener.h"
+#include "wrapperlib/interfaces/IParamListener.h"
 
 #include "basictools/Log.h"
 

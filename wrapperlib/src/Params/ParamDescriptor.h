@@ -2,7 +2,7 @@
 
 #include "basictools/math/mapping/ParamMapping.h"
 #include "wrapperlib/src/Params/ItemList.h"
-#include "wrapperlib/src/Params/ParamValue.h"
+#include "wrapperlib/interfaces/ParamValue.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wrapperlib/src/Params/IParamListener.h"
+#include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
@@ -12,7 +12,7 @@
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/HostKind.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
-#include "wrapperlib/src/VST3/IParamManager.h"
+#include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 #include "wrapperlib/src/actions/SlotActions.h"
 

@@ -9,7 +9,7 @@
 #include "basictools/math/mapping/TablePotardMapping.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlNodeIterator.h"
-#include "wrapperlib/src/Macros/ExpressionEvaluator.h"
+#include "wrapperlib/interfaces/ExpressionEvaluator.h"
 #include "wrapperlib/src/Params/CheckLog.h"
 #include "wrapperlib/src/VelkaroProcessor/ContentValueReaders.h"
 

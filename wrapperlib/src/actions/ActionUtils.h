@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wrapperlib/src/Params/ParamValue.h"
+#include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/actions/IParamAction.h"
 
 #include <rapidxml/rapidxml.hpp>

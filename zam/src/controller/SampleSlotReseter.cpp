@@ -1,6 +1,6 @@
 #include "zam/src/controller/SampleSlotReseter.h"
 
-#include "wrapperlib/src/Macros/ExpressionEvaluator.h"
+#include "wrapperlib/interfaces/ExpressionEvaluator.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 

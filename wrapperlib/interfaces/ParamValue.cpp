@@ -1,4 +1,4 @@
-#include "wrapperlib/src/Params/ParamValue.h"
+#include "wrapperlib/interfaces/ParamValue.h"
 
 #include "basictools/Log.h"
 

@@ -1,4 +1,4 @@
-#include "wrapperlib/src/actions/PortableBinaryArchive.h"
+#include "wrapperlib/interfaces/PortableBinaryArchive.h"
 
 #include <cstring>
 

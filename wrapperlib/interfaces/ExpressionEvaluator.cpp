@@ -1,4 +1,4 @@
-#include "wrapperlib/src/Macros/ExpressionEvaluator.h"
+#include "wrapperlib/interfaces/ExpressionEvaluator.h"
 
 #include <cmath>
 
