@@ -20,6 +20,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick unzip zip libxml2-utils sqlite3 sndfile-programs
+  # the include-layer check (tests/architecture/)
+  python3
   # coverage-guided fuzzing (./test.sh --fuzz)
   clang libclang-rt-14-dev
   # the engine benchmark's side-by-side yardstick only, never linked into the product
