@@ -2,19 +2,14 @@
 // real plug-in object: the views a host gets, the GUI they share, and the
 // picture at every declared resolution.
 
-#include "zam/src/controller/ZamController.h"
+#include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 
-#include "platform/vst3/src/MessageThreadScope.h"
-
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
-#include "tests/support/TempRoot.h"
-
-#include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,29 +26,9 @@ using WrapperLib::JucedBaseView;
 // Anti-aliased text may differ by this much per channel between runs.
 constexpr int kPictureTolerance = 12;
 
-void OnMessageThread(const std::function<void()>& fn)
-{
-    ASSERT_TRUE(Vst3::MessageThreadScope::runWithMessageLock(fn));
-}
-
-// The product's plug-in object over the resources in the source tree.
-class ZamEditor : public testing::Test
+class ZamEditor : public ZamControllerFixture
 {
 protected:
-    void SetUp() override
-    {
-        mController = new Zam::ZamController();
-        mController->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
-        ASSERT_EQ(mController->initialize(nullptr), Steinberg::kResultOk);
-    }
-
-    void TearDown() override
-    {
-        if (mController->IsInitialized())
-            mController->terminate();
-        mController->release();
-    }
-
     juce::Image PaintGui()
     {
         juce::Image image;
@@ -66,9 +41,6 @@ protected:
         });
         return image;
     }
-
-    Testing::TempRoot mRoot{"tavorin-zam-editor"};
-    Zam::ZamController* mController = nullptr;
 };
 
 TEST_F(ZamEditor, BuildsTheGuiOnTheFirstViewAndSharesItWithTheNextOnes)

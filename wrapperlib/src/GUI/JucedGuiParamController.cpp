@@ -126,7 +126,7 @@ void JucedGuiParamController::RegisterReservedListeners (bool add)
 	// A reserved parameter the contents file does not declare leaves its
 	// mark unchanged: the GUI still builds.
 	const auto listen = [this] (std::int32_t id) {
-		if (id < 0)
+		if (id == -1)
 			return;
 		const auto reservedId = static_cast<std::uint32_t> (id);
 		if (reservedId == mParamId
@@ -342,12 +342,12 @@ void JucedGuiParamController::EndEdit ()
 bool JucedGuiParamController::SelectForAssignment (bool, bool)
 {
 	const std::int32_t mapMode = Reserved (ReservedParamNames::kMapAssignModeOn);
-	const bool mapAssignOn = mapMode >= 0 && mController.GetParamValue (static_cast<std::uint32_t> (mapMode)) > 0.0f;
+	const bool mapAssignOn = mapMode != -1 && mController.GetParamValue (static_cast<std::uint32_t> (mapMode)) > 0.0f;
 	const std::int32_t midiAssign = ReservedInternal (ReservedParamNames::kMidiAssign);
 	const bool midiAssignOn
-	    = midiAssign >= 0 && mController.GetParamValue (static_cast<std::uint32_t> (midiAssign)) > 0.0f;
+	    = midiAssign != -1 && mController.GetParamValue (static_cast<std::uint32_t> (midiAssign)) > 0.0f;
 	const std::int32_t selection = ReservedInternal (ReservedParamNames::kCurrentParamIdSelectedForMidiCCAssignment);
-	if (selection >= 0 && (midiAssignOn || mapAssignOn))
+	if (selection != -1 && (midiAssignOn || mapAssignOn))
 	{
 		ParamValue value (static_cast<float> (mParamId));
 		mController.SetParamValue (InternalOrigin, static_cast<std::uint32_t> (selection), value);
@@ -370,7 +370,7 @@ void JucedGuiParamController::ParamChanged (std::uint32_t paramId, const ParamVa
 	{
 		std::uint32_t mappedId = 0;
 		const bool familyFound = Descriptor ().mMappable && mMapping.FindMappingFamily (mParamId, mappedId);
-		const auto is = [&] (std::int32_t reserved) { return reserved >= 0 && paramId == static_cast<std::uint32_t> (reserved); };
+		const auto is = [&] (std::int32_t reserved) { return reserved != -1 && paramId == static_cast<std::uint32_t> (reserved); };
 		if (is (ReservedInternal (ReservedParamNames::kMidiAssign)))
 		{
 			mOverlay.mLearnMode = number > 0.0f;
@@ -380,7 +380,7 @@ void JucedGuiParamController::ParamChanged (std::uint32_t paramId, const ParamVa
 		{
 			const auto selected = static_cast<std::int64_t> (number);
 			const std::int32_t mapMode = Reserved (ReservedParamNames::kMapAssignModeOn);
-			if (mapMode >= 0 && mController.GetParamValue (static_cast<std::uint32_t> (mapMode)) > 0.0f)
+			if (mapMode != -1 && mController.GetParamValue (static_cast<std::uint32_t> (mapMode)) > 0.0f)
 				mOverlay.mLearnFrameVisible = familyFound && selected == static_cast<std::int64_t> (mappedId)
 				                              && (! mMapping.IsResolvedParamPlain (mParamId)
 				                                  || mMapping.GetCurrentTargetId () == static_cast<std::int32_t> (mParamId));
@@ -392,14 +392,14 @@ void JucedGuiParamController::ParamChanged (std::uint32_t paramId, const ParamVa
 		{
 			// A record of the wrong size is ignored: reading a short one would
 			// run past its bytes.
-			if (! value.IsData () || value.GetSize () != sizeof (MidiAssignmentRecord))
+			if (! value.IsData () || value.GetSize () != sizeof (MidiAssignmentChange))
 			{
 				ParamControllerLog ().Log ("gui", CLog::Error,
 				                           "ParamIdMidiAssignmentChanged data value size is wrong for param :", paramId,
-				                           ", is ", value.GetSize (), " should be :", sizeof (MidiAssignmentRecord));
+				                           ", is ", value.GetSize (), " should be :", sizeof (MidiAssignmentChange));
 				return;
 			}
-			MidiAssignmentRecord record {};
+			MidiAssignmentChange record {};
 			std::memcpy (&record, value.GetData (), sizeof record);
 			if (record.mParamId == -1 || record.mParamId == static_cast<std::int32_t> (mParamId)
 			    || (familyFound && record.mParamId == static_cast<std::int32_t> (mappedId)))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wrapperlib/interfaces/IParamListener.h"
+#include "wrapperlib/src/VST3/MidiAssignmentChange.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 
@@ -30,17 +31,6 @@ class JucedGuiParamController final : public JuceVelkaroLib::DeclarativeUI::IPar
                                       public IParamListener
 {
 public:
-	// The record "ParamIdMidiAssignmentChanged" carries.
-	struct MidiAssignmentRecord
-	{
-		std::int32_t mParamId;
-		std::int32_t mController;
-		std::int32_t mChannel;
-		float mMinimum;
-		float mMaximum;
-		std::int32_t mFlags;
-	};
-	static_assert (sizeof (MidiAssignmentRecord) == 24);
 	// The record "MacroAssignedParamIdChanged" carries.
 	struct MacroAssignedRecord
 	{

@@ -272,6 +272,22 @@ public:
 	// Null, silently, for an id without a parameter object.
 	BaseParameter* FindParameter (std::uint32_t id);
 	bool IsLoadingPreset () const { return mLoadingPreset.load (std::memory_order_acquire); }
+	// --- MIDI learn (BaseControllerMidiMapping.cpp) -------------------------
+	// The parameter the user last clicked: picks the learn target, removes
+	// its assignment (remove) or switches learn mode (toggleLearn).
+	void SetLastSelectedParameterId (std::uint32_t paramId, bool remove, bool toggleLearn);
+	// The learn target, -1 for none.
+	std::int32_t MIDICCAssignmentParamChanged ();
+	void SelectParamForMidiLearn (std::int32_t paramId);
+	void ClearMidiLearnSelection ();
+	bool IsMidiLearnOn ();
+	void SetMidiLearnOn (bool on);
+	// Assigns (or, with controller -1, unassigns) and publishes the change
+	// through "ParamIdMidiAssignmentChanged"; notifyHost asks the host to
+	// read the controller routing again.
+	bool SetMIDICCAssigned (std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
+	                        bool controllerConfiguration, bool notifyHost = true) override;
+
 	// --- editor -------------------------------------------------------------
 	// The host's editor: a new view around the GUI, which is built from the
 	// GUI XML on the first call and kept for the next views. Null (with a
@@ -309,6 +325,13 @@ public:
 
 protected:
 	void SetUIBuilder (std::uint32_t slot, std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder> builder);
+	// Reserved values by role: -1 for an absent parameter (a 4-byte data
+	// value reads as the float it holds, other data as -1); list items as
+	// an index, -1 without a list.
+	std::int32_t ReservedIdByName (const char* name) const;
+	float ReadReservedValue (std::int32_t id);
+	std::int32_t ReservedItemIndex (std::int32_t id);
+	bool IsHostParameter (std::uint32_t id);
 	// Runs fn where parameter work may run: at once on the message thread,
 	// under the toolkit's message lock on any other thread. Exceptions are
 	// logged and answered false.

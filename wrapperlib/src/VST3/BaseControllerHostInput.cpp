@@ -203,24 +203,4 @@ void BaseController::LearnControllerIfLearning (std::int32_t controller, std::in
 	SetMIDICCAssigned (static_cast<std::uint32_t> (selected), controller, channel, false);
 }
 
-tresult PLUGIN_API BaseController::getMidiControllerAssignment (int32 busIndex, int16 channel,
-                                                                Vst::CtrlNumber midiControllerNumber, Vst::ParamID& id)
-{
-	if (busIndex != 0)
-		return kResultFalse;
-	std::int32_t controller = midiControllerNumber;
-	// Aftertouch and pitch bend sit right after the 128 controllers.
-	if (midiControllerNumber == Vst::kAfterTouch)
-		controller = 128;
-	else if (midiControllerNumber == Vst::kPitchBend)
-		controller = 129;
-	else if (midiControllerNumber < 0 || midiControllerNumber > 127)
-		return kResultFalse;
-	const std::int64_t helper = GetMidiCCHelperId (controller, channel);
-	if (helper < 0)
-		return kResultFalse;
-	id = static_cast<Vst::ParamID> (helper);
-	return kResultOk;
-}
-
 } // namespace Velkaro::WrapperLib

@@ -1,0 +1,54 @@
+#pragma once
+
+// The product's plug-in object over the resources in the source tree,
+// initialised without a host, for tests that go through the real object.
+
+#include "zam/src/controller/ZamController.h"
+
+#include "platform/vst3/src/MessageThreadScope.h"
+
+#include "tests/support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace Velkaro::ZamTests
+{
+
+inline void OnMessageThread(const std::function<void()>& fn)
+{
+    ASSERT_TRUE(Vst3::MessageThreadScope::runWithMessageLock(fn));
+}
+
+class ZamControllerFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mController = new Zam::ZamController();
+        mController->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+        ASSERT_EQ(mController->initialize(nullptr), Steinberg::kResultOk);
+    }
+
+    void TearDown() override
+    {
+        if (mController->IsInitialized())
+            mController->terminate();
+        mController->release();
+    }
+
+    // The id of a parameter of slot 0 by name; fails the test when absent.
+    std::uint32_t IdOf(const std::string& name) const
+    {
+        std::uint32_t id = 0;
+        EXPECT_TRUE(mController->GetDescriptorProxy().FindParamIdByName(0, name, id)) << name;
+        return id;
+    }
+
+    Testing::TempRoot mRoot{"tavorin-zam"};
+    Zam::ZamController* mController = nullptr;
+};
+
+} // namespace Velkaro::ZamTests

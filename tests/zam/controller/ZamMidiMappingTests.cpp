@@ -1,0 +1,208 @@
+// How a host routes MIDI controllers into the instrument (IMidiMapping) and
+// how MIDI learn publishes assignments, through the real plug-in object.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/MidiAssignmentChange.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+#include <cstring>
+#include <vector>
+
+namespace Velkaro::ZamTests
+{
+namespace
+{
+
+using Steinberg::kResultFalse;
+using Steinberg::kResultOk;
+using Steinberg::Vst::IMidiMapping;
+using Steinberg::Vst::ParamID;
+
+// Records the host notifications the plug-in object sends.
+class RecordingHandler final : public Steinberg::Vst::IComponentHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
+    Steinberg::tresult PLUGIN_API performEdit(ParamID, Steinberg::Vst::ParamValue) override { return kResultOk; }
+    Steinberg::tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
+    {
+        mRestarts.push_back(flags);
+        return kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    std::vector<Steinberg::int32> mRestarts;
+};
+
+class ZamMidiMapping : public ZamControllerFixture
+{
+protected:
+    IMidiMapping& Mapping()
+    {
+        void* object = nullptr;
+        EXPECT_EQ(mController->queryInterface(IMidiMapping::iid, &object), kResultOk);
+        auto* mapping = static_cast<IMidiMapping*>(object);
+        mapping->release();
+        return *mapping;
+    }
+
+    void SetReserved(const std::string& name, float value)
+    {
+        WrapperLib::ParamValue number(value);
+        ASSERT_TRUE(mController->SetParamValue(WrapperLib::InternalOrigin, IdOf(name), number)) << name;
+    }
+
+    // The normalised value that selects list item k of a reserved list.
+    float ItemValue(const std::string& name, int item)
+    {
+        const auto count = mController->GetDescriptorProxy().GetDescriptor(IdOf(name)).GetItemCount();
+        EXPECT_GT(count, static_cast<std::size_t>(item)) << name;
+        return (static_cast<float>(item) + 0.5f) / static_cast<float>(count);
+    }
+
+    std::int64_t Helper(int controller, int channel) const { return mController->GetMidiCCHelperId(controller, channel); }
+};
+
+struct RouteCase
+{
+    const char* mLabel;
+    Steinberg::int32 mBus;
+    Steinberg::int16 mChannel;
+    Steinberg::Vst::CtrlNumber mController;
+    bool mRouted;
+};
+
+class ZamMidiRoutes : public ZamMidiMapping, public testing::WithParamInterface<RouteCase>
+{
+};
+
+TEST_P(ZamMidiRoutes, PlainControllersReachTheirHelperAndEverythingElseIsRefused)
+{
+    const RouteCase& c = GetParam();
+    ParamID id = 0xDEADBEEFu;
+    const auto result = Mapping().getMidiControllerAssignment(c.mBus, c.mChannel, c.mController, id);
+    if (!c.mRouted)
+    {
+        EXPECT_EQ(result, kResultFalse);
+        return;
+    }
+    ASSERT_EQ(result, kResultOk);
+    EXPECT_EQ(static_cast<std::int64_t>(id), Helper(c.mController, c.mChannel));
+}
+
+const RouteCase kRoutes[] = {
+    {"Cc7OnChannel2", 0, 2, 7, true},
+    {"Cc0OnChannel15", 0, 15, 0, true},
+    {"Cc127OnChannel0", 0, 0, 127, true},
+    {"Controller130", 0, 0, 130, false},
+    {"ProgramChangeNumber", 0, 0, Steinberg::Vst::kCtrlProgramChange, false},
+    {"Channel16", 0, 16, 7, false},
+    {"NegativeChannel", 0, -1, 7, false},
+    {"SecondBus", 1, 0, 7, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Host, ZamMidiRoutes, testing::ValuesIn(kRoutes),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+TEST_F(ZamMidiMapping, PitchBendAndAftertouchReachTheirOwnParameters)
+{
+    const struct
+    {
+        Steinberg::Vst::CtrlNumber mController;
+        const char* mParameter;
+    } cases[] = {{Steinberg::Vst::kPitchBend, "VST3_PitchBend"},
+                 {Steinberg::Vst::kAfterTouch, "VST3_AfterTouch"},
+                 {Steinberg::Vst::kCtrlSustainOnOff, "VST3_CtrlSustainOnOff"}};
+    for (const auto& c : cases)
+    {
+        ParamID id = 0;
+        ASSERT_EQ(Mapping().getMidiControllerAssignment(0, 3, c.mController, id), kResultOk) << c.mParameter;
+        EXPECT_EQ(id, IdOf(c.mParameter)) << c.mParameter;
+        EXPECT_NE(mController->GetParameterById(id), nullptr) << "the host got an id with no parameter";
+    }
+}
+
+TEST_F(ZamMidiMapping, AChannelFilterRoutesOnlyItsChannel)
+{
+    // Item 0 is every channel; item 3 is channel 2 only.
+    SetReserved("MIDI Channel", ItemValue("MIDI Channel", 3));
+    ParamID id = 0;
+    EXPECT_EQ(Mapping().getMidiControllerAssignment(0, 2, 7, id), kResultOk);
+    EXPECT_EQ(static_cast<std::int64_t>(id), Helper(7, 2));
+    EXPECT_EQ(Mapping().getMidiControllerAssignment(0, 0, 7, id), kResultFalse);
+
+    SetReserved("MIDI Channel", ItemValue("MIDI Channel", 0));
+    EXPECT_EQ(Mapping().getMidiControllerAssignment(0, 0, 7, id), kResultOk);
+}
+
+TEST_F(ZamMidiMapping, LearnSelectsOnlyHostParametersThatAreAssignable)
+{
+    const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
+    ASSERT_TRUE(mController->GetDescriptorProxy().GetDescriptor(cutoff).HasAllFlags(
+        WrapperLib::ParamDescriptor::kMidiAssignable));
+
+    mController->SetLastSelectedParameterId(cutoff, false, false);
+    EXPECT_EQ(mController->MIDICCAssignmentParamChanged(), -1) << "selected while learn mode is off";
+
+    mController->SetLastSelectedParameterId(cutoff, false, true);
+    EXPECT_TRUE(mController->IsMidiLearnOn());
+    EXPECT_EQ(mController->MIDICCAssignmentParamChanged(), static_cast<std::int32_t>(cutoff));
+
+    std::uint32_t internal = 0;
+    ASSERT_TRUE(mController->GetDescriptorProxy().FindParamIdByName(0, "MIDI Channel", internal));
+    mController->SetLastSelectedParameterId(internal, false, true);
+    EXPECT_EQ(mController->MIDICCAssignmentParamChanged(), static_cast<std::int32_t>(cutoff))
+        << "an internal parameter took the learn target";
+
+    mController->ClearMidiLearnSelection();
+    EXPECT_EQ(mController->MIDICCAssignmentParamChanged(), -1);
+}
+
+TEST_F(ZamMidiMapping, AssignmentsArePublishedAndTheHostIsToldToReadTheRoutingAgain)
+{
+    RecordingHandler handler;
+    mController->setComponentHandler(&handler);
+    const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
+    const std::uint32_t published = IdOf("ParamIdMidiAssignmentChanged");
+    const auto readPublished = [&] {
+        WrapperLib::MidiAssignmentChange change;
+        auto* param = mController->GetParameterById(published);
+        EXPECT_NE(param, nullptr);
+        if (param != nullptr && param->GetValue().GetSize() == sizeof change)
+            std::memcpy(&change, param->GetValue().GetData(), sizeof change);
+        return change;
+    };
+
+    ASSERT_TRUE(mController->SetMIDICCAssigned(cutoff, 21, 4, false, true));
+    auto change = readPublished();
+    EXPECT_EQ(change.mParamId, static_cast<std::int32_t>(cutoff));
+    EXPECT_EQ(change.mController, 21);
+    EXPECT_EQ(change.mChannel, 4);
+    ASSERT_EQ(handler.mRestarts.size(), 1u);
+    EXPECT_EQ(handler.mRestarts.back(), Steinberg::Vst::kMidiCCAssignmentChanged);
+
+    ASSERT_TRUE(mController->SetMIDICCAssigned(cutoff, -1, -1, false, true));
+    change = readPublished();
+    EXPECT_EQ(change.mParamId, static_cast<std::int32_t>(cutoff));
+    EXPECT_EQ(change.mController, -1);
+    EXPECT_EQ(change.mChannel, -1);
+    EXPECT_EQ(change.mMinimum, 0.0f);
+    EXPECT_EQ(change.mMaximum, 1.0f);
+    EXPECT_EQ(handler.mRestarts.size(), 2u);
+
+    EXPECT_FALSE(mController->SetMIDICCAssigned(cutoff, -1, -1, false, true)) << "removing nothing changed something";
+    EXPECT_EQ(handler.mRestarts.size(), 2u);
+    mController->setComponentHandler(nullptr);
+}
+
+} // namespace
+} // namespace Velkaro::ZamTests
