@@ -146,6 +146,17 @@ def param_element(row):
     text = "<param " + " ".join("%s=%s" % (key, quoteattr(value)) for key, value in attributes)
     return text + (">" + children + "</param>" if children else "/>")
 
+# The samples manager's own data, which the engine never sees: per zone the
+# stored user-sample record (at most 297 bytes: the archive header, 256 path
+# bytes and three integers) and one table of sample folders (16 entries, at
+# most 4296 bytes). Fixed sizes: a preset cannot grow them.
+def samples_manager_params():
+    params = []
+    for zone in range(1, 9):
+        params.append('<param name="KeyboardZone%d_UserSample" datasize="297" transmittedtoprocessor="0"/>' % zone)
+    params.append('<param name="UserSamplesIndexer" datasize="4296" transmittedtoprocessor="0"/>')
+    return params
+
 def main():
     rows = read_table()
     host, internal = [], []
@@ -162,6 +173,7 @@ def main():
             internal.append(element)
         else:
             host.append(element)
+    internal += samples_manager_params()
     lines = [
         '<?xml version="1.0" encoding="utf-8"?>',
         "<!-- Written by scripts/make-contents-xml.py from the engine's parameter table; do not edit. -->",

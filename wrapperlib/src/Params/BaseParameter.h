@@ -50,6 +50,7 @@ public:
 	void SetUnits (const std::string& units) { mUnits = units; }
 	const std::vector<std::string>& GetItems () const { return mItems; }
 	bool HasListener (IParamListener* listener) const { return mListeners.count (listener) != 0; }
+	bool HasListeners () const { return ! mListeners.empty (); }
 	std::size_t GetListenerCount () const { return mListeners.size (); }
 
 protected:

@@ -320,6 +320,8 @@ public:
 	// The message shown when the plug-in and its resources disagree.
 	static std::string MakeVersionMismatchMessage (const std::string& pluginVersion,
 	                                               const std::string& resourcesVersion);
+	// The folder under which the user's own content (samples) lies.
+	std::string GetUserContentFolder () const;
 
 	OBJ_METHODS (BaseController, SingleComponentEffect)
 

@@ -5,6 +5,9 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/actions/ParamReseter.h"
+#include "wrapperlib/src/actions/SamplesManager.h"
+
+#include "basictools/Paths.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -86,9 +89,22 @@ void BaseController::DestroyParamActions (std::uint32_t slot)
 {
 	if (slot >= kSlotCount)
 		return;
+	mSlotActions[slot].mSamplesManager.reset ();
 	auto& actions = mSlotActions[slot].mParamActions;
 	while (! actions.empty ())
 		actions.pop_back ();
+}
+
+std::string BaseController::GetUserContentFolder () const
+{
+	// The user's own samples live beside the user's documents, under the
+	// maker's name: "<Documents>/Velkaro/Samples/<instrument>".
+	std::string documents;
+	if (! GetSpecialFolder (SpecialFolder::Documents, documents))
+		return std::string ();
+	while (documents.size () > 1 && documents.back () == '/')
+		documents.pop_back ();
+	return documents + "/Velkaro";
 }
 
 std::unique_ptr<IParamAction> BaseController::CreateParamAction (std::uint32_t, const rapidxml::xml_node<char>&,
@@ -153,6 +169,13 @@ void BaseController::BuildActionsNode (std::uint32_t slot, const void* nodePoint
 		    const std::string elementName (element.name (), element.name_size ());
 		    if (elementName == "param_reseter")
 			    holders.mParamActions.emplace_back (ParamReseter::Create (&element, elementName, nameToId, this, shared));
+		    else if (elementName == "samplesmanager")
+		    {
+			    std::unique_ptr<SamplesManager> manager (SamplesManager::Create (
+			        &element, "SamplesManager", nameToId, this, mSlots[slot].mInstrumentId, true));
+			    holders.mSamplesManager = std::move (manager);
+			    holders.mSamplesManager->RegisterUserSamplesFolder (GetUserContentFolder ());
+		    }
 		    else if (elementName == "xmlfile_actions")
 		    {
 			    const auto* fileName = element.first_attribute ("filename");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wrapperlib/src/actions/IParamAction.h"
+#include "wrapperlib/src/actions/SamplesManager.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -19,6 +20,8 @@ namespace Velkaro::WrapperLib {
 struct SlotActions
 {
 	std::vector<std::unique_ptr<IParamAction>> mParamActions;
+	// Kept apart from the list; a later element replaces it.
+	std::unique_ptr<SamplesManager> mSamplesManager;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -1,0 +1,108 @@
+#include "jucevelkarolib/src/ISamplesManager.h"
+
+#include "support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace
+{
+
+using AudioSample = Velkaro::JuceVelkaroLib::ISamplesManager::AudioSample;
+using Velkaro::JuceVelkaroLib::ISamplesManager;
+namespace fs = std::filesystem;
+
+std::string SampleBytes(std::initializer_list<int> values)
+{
+    std::string out;
+    for (int v : values)
+        out.push_back(static_cast<char>(v));
+    return out;
+}
+
+const std::string kSampleHeader =
+    SampleBytes({0x01, 0x16}) + "serialization::archive" + SampleBytes({0x01, 0x0A, 0x00});
+
+TEST(AudioSample, StoresTheWorkedExampleByteForByte)
+{
+    const std::string path = "Factory/Drums/kick.wav";
+    const std::string relative = path.substr(0, 21);
+    const AudioSample sample(relative, 0, 0);
+    const std::string expected =
+        kSampleHeader + SampleBytes({0x00, 0x00}) + relative + std::string(235, '\0') + SampleBytes({0x01, 0x15, 0x00, 0x00});
+    EXPECT_EQ(sample.Serialize(), expected);
+    EXPECT_EQ(expected.size(), 289u);
+
+    const std::string empty = AudioSample().Serialize();
+    EXPECT_EQ(empty.substr(empty.size() - 5), SampleBytes({0x00, 0xFF, 0x01, 0xFF, 0x01}));
+}
+
+TEST(AudioSample, CutsLongPathsAndReadsBackWhatItWrote)
+{
+    const AudioSample longOne(std::string(300, 'p'), 1, 2);
+    EXPECT_EQ(longOne.mLength, 255u);
+    EXPECT_EQ(longOne.GetPath(), std::string(255, 'p'));
+    const AudioSample empty("", 3, 2);
+    EXPECT_EQ(empty.mLength, 0u);
+    EXPECT_EQ(empty.mIndexerId, 3);
+    EXPECT_EQ(empty.mEntryIndex, 2);
+
+    const AudioSample read(longOne.Serialize());
+    EXPECT_EQ(std::string(read.mPath, 256), std::string(longOne.mPath, 256));
+    EXPECT_EQ(read.mLength, 255u);
+    EXPECT_EQ(read.mIndexerId, 1);
+    EXPECT_EQ(read.mEntryIndex, 2);
+}
+
+TEST(AudioSample, ReadsDamagedFormsWithoutThrowing)
+{
+    const AudioSample none(std::string{});
+    EXPECT_EQ(none.GetPath(), "");
+    EXPECT_EQ(none.mIndexerId, -1);
+
+    std::string newer = AudioSample("a.wav", 0, 0).Serialize();
+    newer[25] = 0x0B;
+    const AudioSample unsupported(newer);
+    EXPECT_EQ(unsupported.GetPath(), "");
+    EXPECT_EQ(unsupported.mEntryIndex, -1);
+
+    // A stored length beyond the buffer never reads past it.
+    std::string lying = AudioSample(std::string(255, 'q'), 0, 0).Serialize();
+    const std::size_t lengthAt = kSampleHeader.size() + 2 + 256;
+    lying.replace(lengthAt, 2, SampleBytes({0x02, 0xFF, 0x7F}));
+    const AudioSample read(lying);
+    EXPECT_EQ(read.GetPath().size(), 255u);
+
+    std::mt19937 random(3);
+    const std::string good = AudioSample("Factory/x/y.wav", 0, 0).Serialize();
+    for (int round = 0; round < 2000; ++round)
+    {
+        std::string bytes = good;
+        bytes[random() % bytes.size()] = static_cast<char>(random());
+        if (random() % 3 == 0)
+            bytes.resize(random() % bytes.size());
+        const AudioSample fuzzed(bytes);
+        ASSERT_LE(fuzzed.GetPath().size(), 255u);
+    }
+}
+
+// The samples folder follows the program-data folder, which the tests
+// re-root under TAVORIN_ROOT.
+TEST(ISamplesManagerFolder, FindsTheInstrumentFolderUnderTheDataFolder)
+{
+    Velkaro::Testing::TempRoot root("samplesfolder");
+    std::string name = "NoSuchInstrument";
+    EXPECT_EQ(ISamplesManager::GetSamplesFolder(name), "");
+    EXPECT_EQ(name, "/NoSuchInstrument");
+}
+
+TEST(ISamplesManagerFolder, UsesSamplesHoldsThisInstrument)
+{
+    EXPECT_EQ(Velkaro::JuceVelkaroLib::UsesSamples.count(53), 1u);
+}
+
+} // namespace

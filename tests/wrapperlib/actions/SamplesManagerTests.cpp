@@ -1,0 +1,295 @@
+#include "actions/ActionsFixture.h"
+
+#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/actions/SamplesManager.h"
+
+#include "basictools/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Velkaro::Testing::ActionsFixture;
+using Velkaro::WrapperLib::FilePathIndexer;
+using Velkaro::WrapperLib::ParamValue;
+using Velkaro::WrapperLib::SamplesManager;
+using AudioSample = Velkaro::JuceVelkaroLib::ISamplesManager::AudioSample;
+
+// A part-slot instrument of our own for slot 1: two zones' sample records
+// and engine paths, and one folder table, sized as the product sizes them.
+std::int32_t SamplesInstrumentIndex()
+{
+    static const std::int32_t index = [] {
+        auto* array = CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance();
+        const std::size_t at = array->GetCount();
+        array->Resize(at + 1);
+        auto& tables = array->GetAt(at);
+        Velkaro::WrapperLib::ParamDescriptor visible;
+        visible.mName = visible.mDisplayName = "Level";
+        visible.mDefaultValue = ParamValue(0.5f);
+        tables.AddVstDescriptor(visible, false);
+        const auto data = [&tables](const std::string& name, std::size_t size) {
+            Velkaro::WrapperLib::ParamDescriptor d;
+            d.mName = d.mDisplayName = name;
+            d.mDefaultValue = ParamValue(nullptr, size);
+            tables.AddInternalDescriptor(d);
+        };
+        data("Zone1_UserSample", 297);
+        data("Zone1_SamplePath", 0);
+        data("Zone2_UserSample", 297);
+        data("Zone2_SamplePath", 0);
+        data("SamplesIndexer", 4296);
+        return static_cast<std::int32_t>(at);
+    }();
+    return index;
+}
+
+constexpr std::uint32_t kSlot1 = 1000000u;
+constexpr std::uint32_t kInternal = 0x80000000u;
+constexpr std::uint32_t kRecord1 = kInternal | (kSlot1 + 0);
+constexpr std::uint32_t kPath1 = kInternal | (kSlot1 + 1);
+constexpr std::uint32_t kRecord2 = kInternal | (kSlot1 + 2);
+constexpr std::uint32_t kPath2 = kInternal | (kSlot1 + 3);
+constexpr std::uint32_t kIndexer = kInternal | (kSlot1 + 4);
+
+const char* const kManagerElement = R"(<samplesmanager ignore-export-ext=".aif">
+  <indexer param="SamplesIndexer"/>
+  <sample param="Zone1_UserSample" processor_param="Zone1_SamplePath" export-subfolder="Drums"/>
+  <sample param="Zone2_UserSample" processor_param="Zone2_SamplePath"/>
+</samplesmanager>)";
+
+struct RecordingListener : Velkaro::JuceVelkaroLib::ISamplesManager::IListener
+{
+    struct Call
+    {
+        unsigned int id;
+        int status;
+        std::string path;
+    };
+    std::vector<Call> calls;
+    void OnSampleChanged(unsigned int id, int status, const std::string& path) override
+    {
+        calls.push_back({id, status, path});
+    }
+};
+
+class SamplesManagerTest : public ::testing::Test, public ActionsFixture
+{
+protected:
+    SamplesManagerTest()
+    {
+        Controller().CreateAndAddAllParameters(1, SamplesInstrumentIndex());
+        Controller().GetSlot(1).mInstrumentId = 53;
+        // The samples folder is found under the program-data folder the
+        // process settled on; the test makes it and takes it away.
+        mSamplesFolder = CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder() + "/Velkaro/Samples/Tavorin";
+        mMadeFolder = !fs::exists(mSamplesFolder);
+        fs::create_directories(mSamplesFolder);
+        std::ofstream(mSamplesFolder + "/kick.wav") << "RIFF";
+        mSamplesFolder = fs::canonical(mSamplesFolder).string();
+    }
+    ~SamplesManagerTest() override
+    {
+        std::error_code ignored;
+        fs::remove(mSamplesFolder + "/kick.wav", ignored);
+        if (mMadeFolder)
+            fs::remove_all(mSamplesFolder, ignored);
+    }
+
+    std::string BuildSlot1(const std::string& body)
+    {
+        const std::string base = (fs::path(WriteFile("part_actions.xml", "<rootnode>" + body + "</rootnode>"))
+                                      .parent_path() / "part").string();
+        try
+        {
+            Controller().CreateAndAddAllParamActions(1, base);
+        }
+        catch (const std::exception& error)
+        {
+            return error.what();
+        }
+        return {};
+    }
+    SamplesManager* Manager() { return Controller().GetSlotActions(1).mSamplesManager.get(); }
+    std::string Data(std::uint32_t id) { return Velkaro::Testing::DataOf(Controller(), id); }
+    void SetData(std::uint32_t id, const std::string& bytes)
+    {
+        ParamValue value(bytes.data(), bytes.size());
+        Controller().SetParamValue(2, id, value);
+    }
+    std::string Scratch(const std::string& name, const std::string& text = "RIFF")
+    {
+        const std::string path = WriteFile(name, text);
+        return fs::canonical(path).string();
+    }
+
+    std::string mSamplesFolder;
+    bool mMadeFolder = false;
+};
+
+TEST_F(SamplesManagerTest, RefusesBadElementsBeforeRegisteringAnywhere)
+{
+    struct Case
+    {
+        std::string body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"(<samplesmanager><sample param="Zone1_UserSample" processor_param="Zone1_SamplePath"/></samplesmanager>)",
+         "[SAMPLE MGR] Indexer count insufficient"},
+        {R"(<samplesmanager><indexer param="SamplesIndexer"/><sample param="Zone1_UserSample"/></samplesmanager>)",
+         "[SAMPLES MANAGER] missing param id for sample and/or processor path sample"},
+        {R"(<samplesmanager><indexer/></samplesmanager>)", "[SAMPLES MANAGER] missing param id for indexer indexer"},
+        {R"(<samplesmanager><indexer param="SamplesIndexer"/><sampler/></samplesmanager>)",
+         "[SAMPLES MANAGER] unknown tag name sampler"},
+        {R"(<samplesmanager><indexer param="SamplesIndexer"/><sample param="Zone1_UserSample" processor_param="NoSuch"/></samplesmanager>)",
+         "[SAMPLES MANAGER] unknown parameter NoSuch"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string error = BuildSlot1(c.body);
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.body << "\n gave: " << error;
+        EXPECT_EQ(Manager(), nullptr);
+        EXPECT_FALSE(Controller().FindParameter(kRecord1)->HasListeners()) << c.body;
+    }
+    Controller().GetSlot(1).mInstrumentId = 1;
+    const std::string error = BuildSlot1(kManagerElement);
+    EXPECT_EQ(error.rfind("[SamplesManager] You need to add the current instrumentId to `JuceVelkaroLib::UsesSamples`", 0),
+              0u)
+        << error;
+    EXPECT_FALSE(Controller().FindParameter(kRecord1)->HasListeners());
+}
+
+TEST_F(SamplesManagerTest, StoresSamplesRelativeToTheSamplesFolderOrAbsolute)
+{
+    ASSERT_EQ(BuildSlot1(kManagerElement), "");
+    ASSERT_NE(Manager(), nullptr);
+    EXPECT_EQ(Manager()->GetDefaultSamplesFolder(), mSamplesFolder);
+    EXPECT_EQ(Manager()->GetSampleExtensions(), std::vector<std::string>{".wav"});
+
+    EXPECT_EQ(Manager()->SetSampleFromPath(mSamplesFolder + "/kick.wav", kRecord1, true), 0);
+    AudioSample record = Manager()->GetAudioSample(kRecord1);
+    EXPECT_EQ(record.GetPath(), "kick.wav");
+    EXPECT_EQ(record.mIndexerId, 0);
+    EXPECT_EQ(record.mEntryIndex, 0);
+    EXPECT_EQ(Data(kPath1), mSamplesFolder + "/kick.wav" + std::string(1, '\0'));
+    EXPECT_EQ(FilePathIndexer(Data(kIndexer).data(), Data(kIndexer).size()).GetEntries()[0].GetName(), mSamplesFolder);
+
+    const std::string outside = Scratch("elsewhere/Snare.WAV");
+    EXPECT_EQ(Manager()->SetSampleFromPath(outside, kRecord2, true), 0);
+    record = Manager()->GetAudioSample(kRecord2);
+    EXPECT_EQ(record.GetPath(), outside);
+    EXPECT_EQ(record.mEntryIndex, -1);
+    std::string resolved;
+    EXPECT_EQ(Manager()->ResolveAudioSample(record, resolved), 0) << "upper-case extensions are accepted";
+
+    const std::string aif = Scratch("elsewhere/pad.aif");
+    EXPECT_EQ(Manager()->ResolveAudioSample(AudioSample(aif, 0, -1), resolved), 0)
+        << "an absolute path outside every table is taken as it is";
+    EXPECT_EQ(Manager()->ResolveAudioSample(AudioSample("pad.aif", 0, 0), resolved), 6);
+    std::ofstream(mSamplesFolder + "/pad.aif") << "x";
+    EXPECT_EQ(Manager()->ResolveAudioSample(AudioSample("pad.aif", 0, 0), resolved), 7);
+    fs::remove(mSamplesFolder + "/pad.aif");
+}
+
+TEST_F(SamplesManagerTest, ReportsMissingFilesAndTooLongPathsHonestly)
+{
+    ASSERT_EQ(BuildSlot1(kManagerElement), "");
+    RecordingListener listener;
+    Manager()->AddListener(&listener);
+
+    std::string out;
+    EXPECT_EQ(Manager()->ApplyAudioSample(AudioSample("gone.wav", 0, 0), kRecord1, true, out), 6);
+    EXPECT_EQ(Data(kPath1), "");
+    EXPECT_EQ(Manager()->ApplyAudioSample(AudioSample("x.wav", 0, 0), kIndexer, true, out), 1);
+    EXPECT_EQ(Manager()->ApplyAudioSample(AudioSample("x.wav", 5, 0), kRecord1, true, out), 2);
+    EXPECT_EQ(Manager()->ApplyAudioSample(AudioSample("", 0, 0), kRecord1, true, out), 9);
+
+    // One path limit: the engine's 256 bytes with the terminator.
+    const std::string deep = Scratch(std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(10, 'c') + ".wav");
+    ASSERT_GT(deep.size(), 255u);
+    EXPECT_EQ(Manager()->SetSampleFromPath(deep, kRecord1, true), 10);
+    EXPECT_EQ(Data(kPath1), "");
+    EXPECT_EQ(Manager()->SetPathParameter(std::string(256, 'p'), kPath2), 10);
+    EXPECT_EQ(Manager()->SetPathParameter("", kPath2), 0);
+    EXPECT_EQ(Data(kPath2), std::string(1, '\0'));
+    Manager()->RemoveListener(&listener);
+}
+
+TEST_F(SamplesManagerTest, KeepsRecordAndEnginePathInStep)
+{
+    ASSERT_EQ(BuildSlot1(kManagerElement), "");
+    RecordingListener listener;
+    Manager()->AddListener(&listener);
+
+    // A record written by a preset applies its file to the engine and
+    // tells the listeners once, with the sample parameter's id.
+    SetData(kRecord1, AudioSample("kick.wav", 0, 0).Serialize());
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_EQ(listener.calls[0].id, kRecord1);
+    EXPECT_EQ(listener.calls[0].status, 0);
+    EXPECT_EQ(listener.calls[0].path, mSamplesFolder + "/kick.wav");
+    EXPECT_EQ(Data(kPath1), mSamplesFolder + "/kick.wav" + std::string(1, '\0'));
+
+    // An engine path relative to the samples folder is written back in full
+    // and the record follows; nobody is told.
+    listener.calls.clear();
+    const std::string relative = "kick.wav";
+    SetData(kPath2, relative + '\0');
+    EXPECT_TRUE(listener.calls.empty());
+    EXPECT_EQ(Data(kPath2), mSamplesFolder + "/kick.wav" + std::string(1, '\0'));
+    EXPECT_EQ(Manager()->GetAudioSample(kRecord2).GetPath(), "kick.wav");
+    Manager()->RemoveListener(&listener);
+}
+
+TEST_F(SamplesManagerTest, FindsAMissingSampleInTheUserFolder)
+{
+    ASSERT_EQ(BuildSlot1(kManagerElement), "");
+    const std::string content = fs::canonical(WriteFile("content/Samples/Tavorin/hat.wav", "RIFF")).parent_path()
+                                    .parent_path().parent_path().string();
+    Manager()->RegisterUserSamplesFolder(content);
+    std::string out;
+    EXPECT_EQ(Manager()->ResolveAudioSample(AudioSample("hat.wav", 0, 0), out), 0);
+    EXPECT_EQ(out, content + "/Samples/Tavorin/hat.wav");
+}
+
+TEST_F(SamplesManagerTest, ReloadedTablesNameThisMachinesFolderAndSurviveDamage)
+{
+    ASSERT_EQ(BuildSlot1(kManagerElement), "");
+    FilePathIndexer::Set foreign;
+    foreign.push_back(std::make_unique<FilePathIndexer>(0, -1, 16));
+    std::int32_t index = -1;
+    FilePathIndexer::AddPath(foreign, 0, "/Volumes/Other/Samples/Tavorin", index, -1);
+    SetData(kIndexer, foreign[0]->Serialise());
+    SetData(kRecord1, AudioSample("kick.wav", 0, 0).Serialize());
+    Manager()->OnPresetSlotsChanged();
+    EXPECT_EQ(Manager()->GetTables()[0]->GetEntries()[0].GetName(), mSamplesFolder);
+    EXPECT_EQ(Data(kPath1), mSamplesFolder + "/kick.wav" + std::string(1, '\0'));
+
+    for (const std::string& hostile : {std::string(4296, '\xFF'), std::string("serialization::archive"),
+                                       foreign[0]->Serialise().substr(0, 300)})
+    {
+        SetData(kIndexer, hostile);
+        Manager()->OnPresetSlotsChanged();
+        ASSERT_EQ(Manager()->GetTables().size(), 1u);
+        EXPECT_EQ(Manager()->GetTables()[0]->GetIndexerId(), 0);
+        EXPECT_EQ(Manager()->GetTables()[0]->GetEntries()[0].GetName(), mSamplesFolder);
+    }
+}
+
+TEST_F(SamplesManagerTest, ASlotRebuildLeavesNoListener)
+{
+    ASSERT_EQ(BuildSlot1(kManagerElement), "");
+    ASSERT_TRUE(Controller().FindParameter(kRecord1)->HasListener(Manager()));
+    ASSERT_EQ(BuildSlot1(kManagerElement), "") << "a second element replaces the first";
+    Controller().DestroyParamActions(1);
+    for (const std::uint32_t id : {kRecord1, kPath1, kRecord2, kPath2})
+        EXPECT_FALSE(Controller().FindParameter(id)->HasListeners()) << id;
+}
+
+} // namespace
