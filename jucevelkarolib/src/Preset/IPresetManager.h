@@ -1,16 +1,43 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "jucevelkarolib/src/Preset/FileToImport.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
 
-// The preset manager's file side: where preset files and their ".info" side
-// files live, and how they are written, verified and read. None of these
-// operations needs a manager object or keeps state; the disk is the state.
+class IPresetManagerMessageListener;
+class PresetBrowserController;
+
+// One file a preset needs beside its archive when it travels in a bundle:
+// the file to read, its path inside the bundle and the folder text the
+// importing side files it under.
+struct FileToExport
+{
+    std::string mSourcePath;
+    std::string mBundlePath;
+    std::string mFolder;
+};
+
+// The preset manager of one plug-in instance: the preset being edited
+// (single or multi with part slots), which part slot is edited, the
+// listeners told when it changes, and the single way the GUI, the browser
+// and the plug-in object load, convert and save presets. The framework's
+// PresetManager derives from it and attaches the parameter bridge.
+//
+// All of it runs on the message thread (or the host's UI thread); only
+// PostMessage may be called from anywhere.
+//
+// The file side below it needs no object: where preset files and their
+// ".info" side files live, and how they are written, verified and read.
 //
 // Layout under the presets folder P:
 //   P/<instrument display name>/<"Factory"|"User">/<pack>/<name>
@@ -19,6 +46,158 @@ namespace Velkaro::JuceVelkaroLib
 class IPresetManager
 {
 public:
+    // Everything that follows the preset manager.
+    class IListener
+    {
+    public:
+        virtual ~IListener() = default;
+        virtual void PresetManagerChanged() = 0;
+        virtual void CurrentPresetChanged() = 0;
+        virtual void PresetLoadingEnded() {}
+        // index -1: the slot's own preset, otherwise the entry of its list.
+        virtual void PresetSelected(const PresetDataId& /*id*/, int /*slot*/, int /*index*/) {}
+    };
+
+    enum NotificationCode : int32_t
+    {
+        kPresetSelected = 0,
+        kCurrentPresetChanged = 1,
+        kPresetManagerChanged = 2,
+    };
+
+    // The announced record of a code-0 notification, carried by its message
+    // so that a later announcement cannot overwrite an earlier one in flight.
+    struct Notification
+    {
+        int32_t mCode = 0;
+        PresetDataId mPresetId;
+        int32_t mSlot = 0;
+        int32_t mIndex = -1;
+    };
+
+    IPresetManager();
+    virtual ~IPresetManager();
+    IPresetManager(const IPresetManager&) = delete;
+    IPresetManager& operator=(const IPresetManager&) = delete;
+
+    // --- listeners and notifications -------------------------------------
+    void AddListener(IListener* listener) { mListeners.insert(listener); }
+    void RemoveListener(IListener* listener) { mListeners.erase(listener); }
+    const std::set<IListener*>& GetListeners() const { return mListeners; }
+    // On the message thread every listener has run when this returns; from
+    // any other thread the notification is queued to the message thread.
+    void PostMessage(int32_t code);
+    void PostNotification(const Notification& notification);
+    // Delivers one notification to every listener still registered. A
+    // listener that throws is logged and the others are still told.
+    void Deliver(const Notification& notification);
+    void NotifyPresetSelected(const PresetDataId& id, int slot, int index);
+    void SelectPresetInSlot(int slot, int index);
+    void NotifyCurrentPresetSelected(int slot);
+
+    // --- current preset ---------------------------------------------------
+    void SetCurrentPresetId(const PresetDataId& id, uint32_t hostInstrumentId);
+    PresetDataId GetEditedPresetId() const;
+    std::vector<PresetDataId> GetEditedPresetList() const;
+    std::string GetModifiedMarker() const { return mModified ? "*" : ""; }
+    bool IsCurrentPresetLiked() const { return mCurrentPreset.mId.mIsFavorite; }
+    bool IsModified() const { return mModified; }
+    void SetModified(bool modified) { mModified = modified; }
+    bool IsLoading() const { return mLoading; }
+    int32_t GetCurrentSlot() const { return mCurrentSlot; }
+    const PresetData& GetCurrentPreset() const { return mCurrentPreset; }
+    PresetData& GetCurrentPresetRef() { return mCurrentPreset; }
+    void RequirePresetParamWrapper() const;
+    IPresetParamWrapper* GetPresetParamWrapper() const { return mPresetParamWrapper.get(); }
+
+    // --- browser controller -------------------------------------------------
+    bool HasPresetBrowserController() const { return mPresetBrowserController != nullptr; }
+    // Throws std::runtime_error while there is none.
+    PresetBrowserController& GetPresetBrowserController() const;
+    std::unique_ptr<PresetBrowserController> CreatePresetBrowserController(const std::string& databasePath,
+                                                                           std::vector<std::string> instruments);
+    void SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller);
+    std::string GetDatabaseFolder() const;
+    static std::string GetFeaturedPresetsFileName() { return "presets.featured.xml"; }
+    static uint64_t GetCurrentTimeSeconds();
+
+    // --- bundles ------------------------------------------------------------
+    // Reads every preset of the bundle, hands each with its carried files to
+    // PrepareImportedFiles and writes the presets and files; false and
+    // nothing written when the bundle cannot be read whole.
+    bool Import(const std::string& bundlePath, std::vector<PresetData>& imported);
+    // Writes a bundle of the presets and the files AddFilesToExport names.
+    bool Export(const std::string& bundlePath, std::vector<PresetData>& presets);
+    // The folder under which imported carried files may be written; empty
+    // refuses every carried file.
+    virtual std::string GetImportedFilesFolder() const { return std::string(); }
+    // Saves imported presets as user presets, each in its own pack; a name
+    // already taken on disk gets a "_n" suffix. The saved presets' places
+    // are added to savedPaths. false when one could not be saved.
+    bool AddPresetsToDataBase(std::vector<PresetData>& presets, std::vector<std::string>* savedPaths = nullptr);
+
+    // The present parameter values captured into a copy of the wrapper's
+    // manager's current preset.
+    static PresetData GetPresetDataFromParamWrapper(IPresetParamWrapper& wrapper, const IPresetManager& manager,
+                                                    int slot);
+
+    // --- operations the implementation completes --------------------------
+    virtual bool IsParameterInSetA(int index) const { return index == 431 || index == 172; }
+    virtual bool IsParameterInSetB(int index) const { return index == 155; }
+    virtual void IncrementUsageStatistic(const std::string& /*category*/, const std::string& /*key*/) {}
+    virtual bool IsSoundDesignActive() const { return false; }
+    virtual bool IsSoundDesignMode() const { return false; }
+    virtual bool IsPresetValidatorMode() const { return false; }
+    virtual bool IsRestoringState() const { return false; }
+    virtual bool IsPresetLoading() const { return false; }
+    bool IsLoadingOrRestoring() const { return IsRestoringState() || IsPresetLoading(); }
+    virtual void SetPresetLoading(bool /*loading*/, int /*slot*/) {}
+    virtual void UpdateModeParameter(int /*slot*/) {}
+    virtual void LoadPresetOnSlot(const PresetData& source, unsigned slot);
+    void SetCurrentPresetLiked(bool liked) { mCurrentPreset.mId.mIsFavorite = liked; }
+    // Hands the preset's values to the parameters. false, with nothing
+    // changed, for a preset without name or pack.
+    virtual bool Load(PresetData& preset, int slot);
+    virtual void SetCurrentSlot(int slot) { mCurrentSlot = slot; }
+    virtual PresetData GetDefaultPresetData() const;
+    virtual bool ConvertSingleOnSlot1ToMulti();
+    virtual bool TurnMultiToSingleByRemovingSlot(int slot);
+    virtual void ConvertCurrentEditedPresetFromSingleToMulti();
+    virtual void ConvertCurrentEditedPresetFromMultiToSingle();
+    virtual PresetData GetCurrentPresetData();
+    virtual bool GetFloatPreference(const std::string& /*name*/, float& /*value*/) const { return false; }
+    virtual void SetFloatPreference(const std::string& /*name*/, bool /*save*/, float /*value*/) {}
+    virtual bool GetTextPreference(const std::string& /*name*/, std::string& /*value*/) const { return false; }
+    virtual void SetTextPreference(const std::string& /*name*/, const std::string& /*value*/, bool /*save*/) {}
+    virtual void AddFilesToExport(PresetData& /*preset*/, std::vector<FileToExport>& /*files*/, bool /*flag*/) {}
+    virtual void PrepareImportedFiles(PresetData& /*preset*/, std::vector<FileToImport>& /*files*/, bool /*flag*/) {}
+    virtual std::string GetParameterDisplayName(uint32_t id) const;
+    virtual std::string GetParameterName(uint32_t id) const;
+    virtual std::vector<uint32_t> GetSlotParameterIds(unsigned slot) const;
+    virtual std::vector<uint32_t> GetSlotParameterIdsForStorage(unsigned slot) const;
+    virtual void BeginUndoablePresetChange(int /*kind*/) {}
+    virtual void EndUndoablePresetChange() {}
+    virtual void ResetUndoSnapshot() {}
+
+    // --- state ----------------------------------------------------------
+    // Folder under which saves place preset files.
+    std::string mPresetsRootFolder = "./";
+    bool mInfoEdit = false;
+    bool mSkipRefresh = false;
+
+protected:
+    std::set<IListener*> mListeners;
+    std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
+    std::unique_ptr<PresetBrowserController> mPresetBrowserController;
+    PresetData mCurrentPreset;
+    bool mModified = false;
+    int32_t mCurrentSlot = 0;
+    bool mLoading = false;
+    std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;
+    std::string mResourcesFolder;
+
+public:
+    // --- files ------------------------------------------------------------
     struct SpecialModes
     {
         bool mSoundDesignMode = false;

@@ -39,6 +39,23 @@ public:
     // Non-finite values cannot be stored; they are set to 0 in the record.
     void ZeroNonFiniteValues();
 
+    // Part slots. Each refusal is a log line and false, the record unchanged.
+    // Makes this record a two-part multi of instrument 60 whose part slot
+    // `slot` holds what it was, its values under the part's name prefix.
+    bool ConvertPresetToBrimselSlot(unsigned slot, int32_t mode);
+    // Empties part slot `slot` of a multi: its identity, list and values.
+    bool RemoveSlot(unsigned slot);
+    // Makes this record the preset held in part slot `slot`.
+    bool ConvertBrimselSlotToPluginSingle(unsigned slot);
+    uint32_t GetMainInstrument() const;
+    uint32_t GetFirstPartInstrument() const;
+    // 2 for the multi-capable instruments and 7, 12 for 13, 10 for 26, else 0.
+    static uint32_t GetPartCount(uint32_t instrumentId);
+    // The number a "__HW_Mapped__" value holds; -1 (none) for fewer than 4
+    // bytes.
+    static int32_t ReadHardwareMappedNumber(const std::string& value);
+    static std::string WriteHardwareMappedNumber(int32_t number);
+
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version)
     {

@@ -83,7 +83,7 @@ private:
     std::vector<Request>& mRequests;
 };
 
-void Click(juce::Component& component)
+void ClickSampleMissingButton(juce::Component& component)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const juce::Point<float> at(2.0f, 2.0f);
@@ -219,7 +219,7 @@ TEST_F(SampleMissingPopupTest, ReimportCopiesTheChosenFileIntoTheExpectedSamples
     EXPECT_TRUE(mPopup->isVisible());
     EXPECT_EQ(mPopup->GetRowButton(0)->GetText(), "Reimport");
 
-    Click(*mPopup->GetRowButton(0));
+    ClickSampleMissingButton(*mPopup->GetRowButton(0));
     EXPECT_TRUE(mRequests.empty()) << "the dialog opens from the message loop, not inside the click";
     dialog_test::PumpMessages(20);
     ASSERT_EQ(mRequests.size(), 1u);
@@ -239,7 +239,7 @@ TEST_F(SampleMissingPopupTest, ReimportRefusesAPresetPathLeadingOutAndChangesNot
 {
     mPopup->SetReimportMode(true);
     mManager.Report(8, 4, "../../evil/kick.wav");
-    Click(*mPopup->GetRowButton(0));
+    ClickSampleMissingButton(*mPopup->GetRowButton(0));
     dialog_test::PumpMessages(20);
     ASSERT_EQ(mRequests.size(), 1u);
     mRequests[0].answer(juce::File(mChosen.string()));
@@ -257,7 +257,7 @@ TEST_F(SampleMissingPopupTest, LocateRelocatesEveryRowExpectingTheSamePath)
     mManager.Report(8, 4, "Drums/snare.wav");
     ASSERT_EQ(mPopup->GetRows().size(), 3u);
     EXPECT_EQ(mPopup->GetRowButton(1)->GetText(), "Locate");
-    Click(*mPopup->GetRowButton(1));
+    ClickSampleMissingButton(*mPopup->GetRowButton(1));
     dialog_test::PumpMessages(20);
     ASSERT_EQ(mRequests.size(), 1u);
     mRequests[0].answer(juce::File(mChosen.string()));
@@ -273,7 +273,7 @@ TEST_F(SampleMissingPopupTest, LocateRelocatesEveryRowExpectingTheSamePath)
 TEST_F(SampleMissingPopupTest, AnAnswerArrivingAfterThePopupIsGoneChangesNothing)
 {
     mManager.Report(7, 4, "Drums/kick.wav");
-    Click(*mPopup->GetRowButton(0));
+    ClickSampleMissingButton(*mPopup->GetRowButton(0));
     dialog_test::PumpMessages(20);
     ASSERT_EQ(mRequests.size(), 1u);
     mParent.reset();
@@ -285,7 +285,7 @@ TEST_F(SampleMissingPopupTest, AnAnswerArrivingAfterThePopupIsGoneChangesNothing
 TEST_F(SampleMissingPopupTest, AMessageQueuedBeforeThePopupIsDestroyedIsNotDelivered)
 {
     mManager.Report(7, 4, "Drums/kick.wav");
-    Click(*mPopup->GetRowButton(0));
+    ClickSampleMissingButton(*mPopup->GetRowButton(0));
     mParent.reset();
     dialog_test::PumpMessages(20);
     EXPECT_TRUE(mRequests.empty());
@@ -294,7 +294,7 @@ TEST_F(SampleMissingPopupTest, AMessageQueuedBeforeThePopupIsDestroyedIsNotDeliv
 TEST_F(SampleMissingPopupTest, AnAnswerForARowThatWentMeanwhileChangesNothing)
 {
     mManager.Report(7, 4, "Drums/kick.wav");
-    Click(*mPopup->GetRowButton(0));
+    ClickSampleMissingButton(*mPopup->GetRowButton(0));
     dialog_test::PumpMessages(20);
     ASSERT_EQ(mRequests.size(), 1u);
     mManager.Report(7, 0, "Drums/kick.wav");
@@ -305,7 +305,7 @@ TEST_F(SampleMissingPopupTest, AnAnswerForARowThatWentMeanwhileChangesNothing)
 TEST_F(SampleMissingPopupTest, ACancelledDialogKeepsTheRow)
 {
     mManager.Report(7, 4, "Drums/kick.wav");
-    Click(*mPopup->GetRowButton(0));
+    ClickSampleMissingButton(*mPopup->GetRowButton(0));
     dialog_test::PumpMessages(20);
     ASSERT_EQ(mRequests.size(), 1u);
     mRequests[0].answer(juce::File());
@@ -325,7 +325,7 @@ TEST_F(SampleMissingPopupTest, StatusReportsAddUpdateAndRemoveRows)
     EXPECT_EQ(mPopup->GetRows()[0].path, "b.wav");
     EXPECT_EQ(mPopup->GetRowTextBox(0)->GetValue(), "b.wav");
 
-    Click(*mOk);
+    ClickSampleMissingButton(*mOk);
     EXPECT_FALSE(mPopup->isVisible());
     EXPECT_EQ(mPopup->GetRows().size(), 1u) << "OK hides but keeps the rows";
     mManager.Report(7, 4, "b.wav");
@@ -364,7 +364,7 @@ TEST_F(SampleMissingPopupTest, AlongListScrollsSoTheOkButtonStaysOnScreen)
     EXPECT_GT(viewport.getViewedComponent()->getHeight(), viewport.getHeight());
     // The last row can be scrolled to and clicked.
     viewport.setViewPosition(0, viewport.getViewedComponent()->getHeight());
-    Click(*mPopup->GetRowButton(59));
+    ClickSampleMissingButton(*mPopup->GetRowButton(59));
     dialog_test::PumpMessages(20);
     ASSERT_EQ(mRequests.size(), 1u);
     EXPECT_EQ(mRequests[0].title, "Locate Sample 159.wav");

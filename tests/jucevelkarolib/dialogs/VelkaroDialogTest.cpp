@@ -30,7 +30,7 @@ using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
 constexpr const char* kDialogSource = "jucevelkarolib/src/dialogs/VelkaroDialog";
 
 // Long enough for posted clicks and close messages to arrive.
-void Settle()
+void SettleVelkaroDialog()
 {
     dialog_test::PumpMessages(30);
 }
@@ -63,7 +63,7 @@ protected:
     void TearDown() override
     {
         mEditor.reset();
-        Settle();
+        SettleVelkaroDialog();
         Fixture::TearDown();
     }
 
@@ -149,7 +149,7 @@ TEST_F(VelkaroDialogTest, ErrorMessageIsBoldRedAndThirtyHigh)
 
 // ---- Showing, answering, closing ----
 
-struct AnswerCase
+struct VelkaroDialogAnswerCase
 {
     const char* label;
     bool okAccepts;
@@ -158,7 +158,7 @@ struct AnswerCase
     int expectedCloseSignals;
 };
 
-class VelkaroDialogAnswer : public VelkaroDialogTest, public ::testing::WithParamInterface<AnswerCase>
+class VelkaroDialogAnswer : public VelkaroDialogTest, public ::testing::WithParamInterface<VelkaroDialogAnswerCase>
 {
 };
 
@@ -187,7 +187,7 @@ TEST_P(VelkaroDialogAnswer, ModalShowReportsTheAnswerThroughItsCallbackWithoutAL
         dialog.GetWindow()->closeButtonPressed();
     else
         dialog.GetTextButton(1)->triggerClick();
-    Settle();
+    SettleVelkaroDialog();
 
     if (!c.expectedAnswer)
     {
@@ -207,9 +207,9 @@ TEST_P(VelkaroDialogAnswer, ModalShowReportsTheAnswerThroughItsCallbackWithoutAL
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, VelkaroDialogAnswer,
-                         ::testing::Values(AnswerCase{"ok refuses", false, false, std::nullopt, 0},
-                                           AnswerCase{"ok accepts", true, false, 1, 0},
-                                           AnswerCase{"window closed", true, true, -1, 1}));
+                         ::testing::Values(VelkaroDialogAnswerCase{"ok refuses", false, false, std::nullopt, 0},
+                                           VelkaroDialogAnswerCase{"ok accepts", true, false, 1, 0},
+                                           VelkaroDialogAnswerCase{"window closed", true, true, -1, 1}));
 
 TEST_F(VelkaroDialogTest, NonModalShowStaysOpenAfterAcceptedClicksAndClosesOnHide)
 {
@@ -226,7 +226,7 @@ TEST_F(VelkaroDialogTest, NonModalShowStaysOpenAfterAcceptedClicksAndClosesOnHid
     EXPECT_FALSE(dialog.GetWindow()->isCurrentlyModal(false));
 
     dialog.GetTextButton(0)->triggerClick();
-    Settle();
+    SettleVelkaroDialog();
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(dialog.IsShown());
 
@@ -234,7 +234,7 @@ TEST_F(VelkaroDialogTest, NonModalShowStaysOpenAfterAcceptedClicksAndClosesOnHid
     dialog.Hide("");
     // Torn down on the next message, not inside the call.
     EXPECT_TRUE(dialog.IsShown());
-    Settle();
+    SettleVelkaroDialog();
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.GetAttributeValue("loop"), "0");
 }
@@ -249,11 +249,11 @@ TEST_F(VelkaroDialogTest, ShowingAgainReplacesTheWindowAndDropsTheEarlierAnswer)
     // The first show's close message is still queued when the second starts.
     dialog_test::PumpMessages(0);
     dialog.ShowModal([&](int r) { answers.push_back("second " + std::to_string(r)); });
-    Settle();
+    SettleVelkaroDialog();
     if (dialog.IsShown())
     {
         dialog.GetTextButton(0)->triggerClick();
-        Settle();
+        SettleVelkaroDialog();
     }
     ASSERT_FALSE(answers.empty());
     EXPECT_EQ(answers.back(), "second 0");
@@ -299,7 +299,7 @@ TEST_P(VelkaroDialogLifetime, NoCallbackRunsOnADialogWhoseOwnerIsGone)
             mEditor.reset();
         }
     }
-    Settle();
+    SettleVelkaroDialog();
     EXPECT_EQ(alive, nullptr);
     EXPECT_EQ(window, nullptr);
     if (GetParam() != Destroyed::AfterAcceptedClick)
@@ -321,7 +321,7 @@ TEST_F(VelkaroDialogTest, QueuedAnswerIsNotDeliveredToADestroyedDialog)
     dialog.buttonClicked(dialog.GetTextButton(0));
     ASSERT_TRUE(dialog.IsShown());
     mEditor.reset();
-    Settle();
+    SettleVelkaroDialog();
     EXPECT_EQ(answers, 0);
 }
 
@@ -336,7 +336,7 @@ TEST_F(VelkaroDialogTest, ThrowingCallbacksAreLoggedAndLeaveTheDialogOpen)
     dialog.ShowModal([&](int) { ++answers; });
     EXPECT_NO_THROW(dialog.buttonClicked(dialog.GetTextButton(0)));
     EXPECT_NO_THROW(dialog.GetTextEditor(0)->setText("x", true));
-    Settle();
+    SettleVelkaroDialog();
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_EQ(answers, 0);
     EXPECT_GE(log.Count({"clicking"}), 1u);
@@ -382,7 +382,7 @@ protected:
     {
         mBuilder.reset();
         mRoot.reset();
-        Settle();
+        SettleVelkaroDialog();
         Fixture::TearDown();
     }
 
@@ -431,16 +431,16 @@ TEST_F(VelkaroDialogXmlTest, ReadsItsAttributesAndCoversTheEditorWhileShown)
     EXPECT_EQ(panel.getWidth(), mRoot->getWidth());
     EXPECT_EQ(dialog->GetWindow()->getName(), "Rename preset");
     dialog->GetTextButton(0)->triggerClick();
-    Settle();
+    SettleVelkaroDialog();
     EXPECT_TRUE(accepted);
     dialog->GetWindow()->closeButtonPressed();
-    Settle();
+    SettleVelkaroDialog();
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_FALSE(panel.isVisible());
     EXPECT_EQ(dialog->getParentComponent(), mRoot.get());
 }
 
-struct XmlCase
+struct VelkaroDialogXmlCase
 {
     const char* label;
     const char* from;
@@ -449,7 +449,7 @@ struct XmlCase
     std::uint32_t expectedPanel;
 };
 
-class VelkaroDialogXmlCases : public VelkaroDialogXmlTest, public ::testing::WithParamInterface<XmlCase>
+class VelkaroDialogXmlCases : public VelkaroDialogXmlTest, public ::testing::WithParamInterface<VelkaroDialogXmlCase>
 {
 };
 
@@ -472,9 +472,9 @@ TEST_P(VelkaroDialogXmlCases, BuildsOrReportsTheFault)
 INSTANTIATE_TEST_SUITE_P(
     Elements, VelkaroDialogXmlCases,
     ::testing::Values(
-        XmlCase{"clear panel", "darkening-parent=\"DARKEN\"", "darkening-parent=\"0\"", "", 0x00ffffffu},
-        XmlCase{"missing title", "window-title=\"Rename preset\"", "", "Attribute (window-title) required not defined",
+        VelkaroDialogXmlCase{"clear panel", "darkening-parent=\"DARKEN\"", "darkening-parent=\"0\"", "", 0x00ffffffu},
+        VelkaroDialogXmlCase{"missing title", "window-title=\"Rename preset\"", "", "Attribute (window-title) required not defined",
                 0},
-        XmlCase{"unreadable modal", "modal=\"0\"", "modal=\"maybe\"", "modal", 0}));
+        VelkaroDialogXmlCase{"unreadable modal", "modal=\"0\"", "modal=\"maybe\"", "modal", 0}));
 
 } // namespace

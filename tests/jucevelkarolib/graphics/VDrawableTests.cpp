@@ -23,8 +23,8 @@ using Velkaro::JuceVelkaroLib::VDrawable;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::AttributesMap;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::AttributeValue;
 
-const juce::Colour kBlue(0xFF0000FFu);
-const juce::Colour kRed(0xFFFF0000u);
+const juce::Colour kVDrawableBlue(0xFF0000FFu);
+const juce::Colour kVDrawableRed(0xFFFF0000u);
 
 class DrawableTest : public ::testing::Test
 {
@@ -227,12 +227,12 @@ TEST_P(DrawableShapeTest, FillsTheBackgroundWithTheSelectedCornersRounded)
     const ShapeCase& c = GetParam();
     VDrawable drawable("d");
     drawable.SetSize(100, 50);
-    drawable.SetBackgroundColour(kBlue);
+    drawable.SetBackgroundColour(kVDrawableBlue);
     drawable.SetRoundedCorners(c.corners);
     drawable.SetCornerSize(15.0f);
     drawable.SetBorderBottom(c.borderBottom);
     const Canvas canvas(drawable, 100, 50);
-    EXPECT_TRUE(canvas.Is(50, 25, kBlue));
+    EXPECT_TRUE(canvas.Is(50, 25, kVDrawableBlue));
     EXPECT_EQ(!canvas.IsClear(1, 1), c.topLeftFilled);
     EXPECT_EQ(!canvas.IsClear(98, 1), c.topRightFilled);
     EXPECT_EQ(!canvas.IsClear(1, 48), c.bottomLeftFilled);
@@ -253,7 +253,7 @@ TEST_F(DrawableTest, TransparentBackgroundDrawsNothingNotEvenTheBevel)
 {
     VDrawable drawable("d");
     drawable.SetBackgroundColour(juce::Colour(0x000000FFu));
-    drawable.SetGradientOutlineColour(kRed);
+    drawable.SetGradientOutlineColour(kVDrawableRed);
     const Canvas canvas(drawable, 40, 20);
     EXPECT_EQ(canvas.CountNotClear(), 0);
 }
@@ -261,19 +261,19 @@ TEST_F(DrawableTest, TransparentBackgroundDrawsNothingNotEvenTheBevel)
 TEST_F(DrawableTest, BorderOffsetInsetsByPhysicalPixels)
 {
     VDrawable drawable("d");
-    drawable.SetBackgroundColour(kBlue);
+    drawable.SetBackgroundColour(kVDrawableBlue);
     drawable.SetBorderOffset(2.0f);
     const Canvas scaled(drawable, 50, 20, 2.0f);
     // 2 physical pixels at scale 2 are one logical pixel: physical 0..1 stay
     // clear, 2 is filled.
     EXPECT_TRUE(scaled.IsClear(1, 10));
-    EXPECT_TRUE(scaled.Is(2, 10, kBlue));
+    EXPECT_TRUE(scaled.Is(2, 10, kVDrawableBlue));
     EXPECT_TRUE(scaled.IsClear(98, 10));
-    EXPECT_TRUE(scaled.Is(97, 10, kBlue));
+    EXPECT_TRUE(scaled.Is(97, 10, kVDrawableBlue));
 
     const Canvas plain(drawable, 50, 20, 1.0f);
     EXPECT_TRUE(plain.IsClear(1, 10));
-    EXPECT_TRUE(plain.Is(2, 10, kBlue));
+    EXPECT_TRUE(plain.Is(2, 10, kVDrawableBlue));
 }
 
 TEST_F(DrawableTest, BorderOfSomeSidesDrawsOnlyThoseSides)
@@ -281,18 +281,18 @@ TEST_F(DrawableTest, BorderOfSomeSidesDrawsOnlyThoseSides)
     VDrawable drawable("d");
     drawable.SetSize(100, 50);
     drawable.SetBorder(true);
-    drawable.SetBorderColour(kRed);
+    drawable.SetBorderColour(kVDrawableRed);
     drawable.SetBorderResize(false);
     drawable.SetBorderThickness(4.0f);
     drawable.SetBorderSides(VDrawable::kLeft | VDrawable::kRight);
     drawable.SetRoundedCorners(15);
     drawable.SetCornerSize(10.0f);
     const Canvas canvas(drawable, 100, 50);
-    EXPECT_TRUE(canvas.Is(1, 25, kRed));
-    EXPECT_TRUE(canvas.Is(98, 25, kRed));
+    EXPECT_TRUE(canvas.Is(1, 25, kVDrawableRed));
+    EXPECT_TRUE(canvas.Is(98, 25, kVDrawableRed));
     // No curve: a side runs straight to the end of its stroke path.
-    EXPECT_TRUE(canvas.Is(1, 3, kRed));
-    EXPECT_TRUE(canvas.Is(1, 46, kRed));
+    EXPECT_TRUE(canvas.Is(1, 3, kVDrawableRed));
+    EXPECT_TRUE(canvas.Is(1, 46, kVDrawableRed));
     EXPECT_TRUE(canvas.IsClear(50, 1));
     EXPECT_TRUE(canvas.IsClear(50, 48));
     EXPECT_TRUE(canvas.IsClear(50, 25));
@@ -303,7 +303,7 @@ TEST_F(DrawableTest, EmptyBorderSidesDrawNothing)
     VDrawable drawable("d");
     drawable.SetSize(60, 30);
     drawable.SetBorder(true);
-    drawable.SetBorderColour(kRed);
+    drawable.SetBorderColour(kVDrawableRed);
     drawable.SetBorderThickness(3.0f);
     drawable.SetInnerShadowRadius(2.0f);
     drawable.SetBorderSides(0);
@@ -316,7 +316,7 @@ TEST_F(DrawableTest, DashedBorderAlternatesDashAndGapOfTheGivenLength)
     VDrawable drawable("d");
     drawable.SetSize(100, 20);
     drawable.SetBorder(true);
-    drawable.SetBorderColour(kRed);
+    drawable.SetBorderColour(kVDrawableRed);
     drawable.SetBorderResize(false);
     drawable.SetBorderThickness(2.0f);
     drawable.SetBorderSides(VDrawable::kTop);
@@ -325,7 +325,7 @@ TEST_F(DrawableTest, DashedBorderAlternatesDashAndGapOfTheGivenLength)
     // Dashes cover [0,4), [8,12), ...; gaps [4,8), [12,16), ...
     for (int dash = 0; dash < 5; ++dash)
     {
-        EXPECT_TRUE(canvas.Is(dash * 8 + 2, 1, kRed)) << "dash " << dash;
+        EXPECT_TRUE(canvas.Is(dash * 8 + 2, 1, kVDrawableRed)) << "dash " << dash;
         EXPECT_TRUE(canvas.IsClear(dash * 8 + 6, 1)) << "gap " << dash;
     }
 }
@@ -335,7 +335,7 @@ TEST_F(DrawableTest, ZeroDashLengthDrawsNoBorder)
     VDrawable drawable("d");
     drawable.SetSize(40, 20);
     drawable.SetBorder(true);
-    drawable.SetBorderColour(kRed);
+    drawable.SetBorderColour(kVDrawableRed);
     drawable.SetBorderThickness(2.0f);
     drawable.SetBorderDashLength(0.0f);
     const Canvas canvas(drawable, 40, 20);
@@ -347,7 +347,7 @@ TEST_F(DrawableTest, InnerShadowDarkensInsideTheBorderOnly)
     VDrawable drawable("d");
     drawable.SetSize(60, 60);
     drawable.SetBorder(true);
-    drawable.SetBorderColour(kRed);
+    drawable.SetBorderColour(kVDrawableRed);
     drawable.SetBorderResize(false);
     drawable.SetBorderThickness(2.0f);
     drawable.SetInnerShadowRadius(4.0f);
@@ -362,7 +362,7 @@ TEST_F(DrawableTest, InnerShadowDarkensInsideTheBorderOnly)
     VDrawable linear("l");
     linear.SetSize(60, 60);
     linear.SetBorder(true);
-    linear.SetBorderColour(kRed);
+    linear.SetBorderColour(kVDrawableRed);
     linear.SetBorderResize(false);
     linear.SetBorderThickness(2.0f);
     linear.SetInnerShadowType(VDrawable::kShadowLinear);
@@ -377,13 +377,13 @@ TEST_F(DrawableTest, TextIsDrawnInTheTextColourUnlessHidden)
 {
     VDrawable drawable("d");
     drawable.SetText("HHHH");
-    drawable.SetTextColour(kRed);
+    drawable.SetTextColour(kVDrawableRed);
     drawable.SetFontSize(30.0f);
     const Canvas shown(drawable, 120, 40);
     int red = 0;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 120; ++x)
-            red += shown.Is(x, y, kRed, 40) ? 1 : 0;
+            red += shown.Is(x, y, kVDrawableRed, 40) ? 1 : 0;
     EXPECT_GT(red, 50);
 
     drawable.SetTextDisplay(false);
@@ -402,7 +402,7 @@ TEST_F(DrawableTest, UpperCaseWorksOnCharactersOfUtf8Text)
     upper.SetText("\xc3\x89T\xc3\x89");
     for (VDrawable* d : {&lower, &upper})
     {
-        d->SetTextColour(kRed);
+        d->SetTextColour(kVDrawableRed);
         d->SetFontSize(24.0f);
     }
     const Canvas a(lower, 100, 40);
@@ -459,7 +459,7 @@ TEST_F(DrawableTest, FittedTextShrinksUntilItFitsItsLines)
     drawable.SetFontSize(20.0f);
     drawable.SetText("a rather long text for the box");
     drawable.SetTextFitted(true, 1);
-    drawable.SetTextColour(kRed);
+    drawable.SetTextColour(kVDrawableRed);
     const Canvas canvas(drawable, 80, 30);
     EXPECT_GT(canvas.CountNotClear(), 0);
 }
@@ -598,24 +598,24 @@ TEST_F(DrawableTest, TextAttributeIsVirtualTextColourIsAMember)
     CountingDrawable drawable;
     const AttributesMap& map = drawable.GetAttributesMap();
     map.Get("text").setter(drawable, "abc");
-    map.Get("text-color").setter(drawable, kBlue);
+    map.Get("text-color").setter(drawable, kVDrawableBlue);
     EXPECT_EQ(drawable.mSetTextCalls, 1);
     EXPECT_EQ(drawable.mSetTextColourCalls, 0);
-    EXPECT_EQ(drawable.GetTextColour(), kBlue);
+    EXPECT_EQ(drawable.GetTextColour(), kVDrawableBlue);
 }
 
 TEST_F(DrawableTest, CopyingAttributesLeavesTheTitle)
 {
     VDrawable source("source");
     source.SetSize(100, 40);
-    source.SetBackgroundColour(kRed);
+    source.SetBackgroundColour(kVDrawableRed);
     source.SetText("copied");
     source.SetBorder(true);
     VDrawable target("target");
     target.SetSize(100, 40);
     Velkaro::JuceVelkaroLib::DeclarativeUI::AttributesHolder::CopyAttributes(target, source);
     EXPECT_EQ(target.GetTitle(), "target");
-    EXPECT_EQ(target.GetBackgroundColour(), kRed);
+    EXPECT_EQ(target.GetBackgroundColour(), kVDrawableRed);
     EXPECT_EQ(target.GetText(), "copied");
     EXPECT_TRUE(target.HasBorder());
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+class PresetData;
+
+// The bridge between the preset manager and the plug-in's parameters. A
+// select call chooses the parameter set the following calls cover.
+class IPresetParamWrapper
+{
+public:
+    virtual ~IPresetParamWrapper() = default;
+
+    virtual void SelectForStateRestore() = 0;
+    virtual void SelectForPresetLoad() = 0;
+    virtual void SelectForPresetCapture() = 0;
+    virtual void SelectForChildCopy() = 0;
+    virtual void SelectForStorage() = 0;
+
+    virtual void PrepareSlotData(PresetData& preset, int slot) = 0;
+    // Brings the stored value of a parameter to its descriptor's present
+    // version.
+    virtual void ConvertPresetValue(PresetData& preset, uint32_t id) = 0;
+    virtual void ApplySlotData(PresetData& preset, int slot) = 0;
+    // Gives the parameter the value the preset holds for it (its default
+    // when the preset has none).
+    virtual void ApplyPresetValue(PresetData& preset, uint32_t id) = 0;
+    virtual void CapturePresetValue(PresetData& preset, uint32_t id) = 0;
+
+    virtual std::string GetParameterDisplayName(uint32_t id) = 0;
+    virtual std::string GetParameterName(uint32_t id) = 0;
+    virtual uint32_t GetParameterChildIndex(uint32_t id) = 0;
+    // The ids of the selected parameters of a processor slot; 0 covers
+    // every present slot.
+    virtual std::vector<uint32_t> GetParameterIds(int slot) = 0;
+    virtual std::string GetInstrumentVersion(int instrumentId) = 0;
+};
+
+} // namespace Velkaro::JuceVelkaroLib

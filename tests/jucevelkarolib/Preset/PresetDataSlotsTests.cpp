@@ -1,0 +1,120 @@
+// Moving presets into and out of the part slots of a multi preset.
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/Preset/PresetData.h"
+
+using namespace Velkaro::JuceVelkaroLib;
+
+namespace
+{
+
+PresetData SinglePreset(int32_t hardwareNumber)
+{
+    PresetData preset;
+    preset.mId.mName = "Lead";
+    preset.mId.mPackName = "Pack";
+    preset.mId.mInstrumentId = 53;
+    preset.mId.mVariationIndex = 4;
+    preset.mParameterValues["X"] = 0.5f;
+    preset.mStringValues["__HW_Mapped__1"] = PresetData::WriteHardwareMappedNumber(hardwareNumber);
+    return preset;
+}
+
+TEST(PresetDataSlots, ASingleGoesIntoAPartAndComesBackWhole)
+{
+    struct Case
+    {
+        unsigned mSlot;
+        int32_t mNumber;
+        int32_t mStoredNumber;
+    };
+    for (const Case& c : {Case{2, 3, 23}, Case{2, -1, -1}, Case{1, 3, 3}})
+    {
+        SCOPED_TRACE(c.mSlot);
+        PresetData preset = SinglePreset(c.mNumber);
+        ASSERT_TRUE(preset.ConvertPresetToBrimselSlot(c.mSlot, 2));
+        const std::string prefix = "_Slot" + std::to_string(c.mSlot) + "_";
+        EXPECT_EQ(preset.mId.mInstrumentId, 60u);
+        EXPECT_EQ(preset.mId.mMode, 2);
+        EXPECT_EQ(preset.mId.mInstrumentVersion, "5");
+        ASSERT_EQ(preset.mSlots.size(), 2u);
+        EXPECT_EQ(preset.mSlots[c.mSlot - 1].mName, "Lead");
+        EXPECT_TRUE(preset.mSlots[2 - c.mSlot].mName.empty());
+        EXPECT_FLOAT_EQ(preset.mParameterValues.at(prefix + "X"), 0.5f);
+        EXPECT_EQ(PresetData::ReadHardwareMappedNumber(preset.mStringValues.at(prefix + "__HW_Mapped__1")),
+                  c.mStoredNumber);
+        EXPECT_EQ(c.mSlot == 2 ? preset.mId.mInstrumentPart2 : preset.mId.mInstrumentPart1, 53u);
+
+        preset.mId.mMode = 1;
+        ASSERT_TRUE(preset.ConvertBrimselSlotToPluginSingle(c.mSlot));
+        EXPECT_EQ(preset.mId.mName, "Lead");
+        EXPECT_EQ(preset.mId.mInstrumentId, 53u);
+        EXPECT_FLOAT_EQ(preset.mParameterValues.at("X"), 0.5f);
+        EXPECT_EQ(PresetData::ReadHardwareMappedNumber(preset.mStringValues.at("__HW_Mapped__1")), c.mNumber);
+    }
+}
+
+TEST(PresetDataSlots, RefusalsLeaveThePresetAsItWas)
+{
+    PresetData preset = SinglePreset(3);
+    const PresetData before = preset;
+    EXPECT_FALSE(preset.ConvertPresetToBrimselSlot(0, 2));
+    EXPECT_FALSE(preset.ConvertPresetToBrimselSlot(3, 2));
+    EXPECT_FALSE(preset.RemoveSlot(1)) << "only a multi host's preset has parts";
+    EXPECT_FALSE(preset.ConvertBrimselSlotToPluginSingle(1));
+    EXPECT_EQ(preset.mParameterValues, before.mParameterValues);
+    EXPECT_EQ(preset.mStringValues, before.mStringValues);
+    EXPECT_EQ(preset.mId.mInstrumentId, 53u);
+
+    ASSERT_TRUE(preset.ConvertPresetToBrimselSlot(1, 0));
+    EXPECT_FALSE(preset.ConvertBrimselSlotToPluginSingle(2)) << "part 2 of a single is refused";
+}
+
+TEST(PresetDataSlots, RemovingAPartKeepsTheOtherPartAndGlobals)
+{
+    PresetData preset;
+    preset.mId.mInstrumentId = 60;
+    preset.mId.mInstrumentPart1 = 53;
+    preset.mId.mInstrumentPart1VariationIdx = 2;
+    preset.mSlots.resize(2);
+    preset.mSlots[0].mName = "P1";
+    preset.mSlotPresetLists = {{PresetDataId()}, {}};
+    preset.mParameterValues = {{"_Slot1_A", 0.1f}, {"_Slot2_A", 0.2f}, {"FX1_SELECTOR", 0.3f}};
+    ASSERT_TRUE(preset.RemoveSlot(1));
+    EXPECT_EQ(preset.mParameterValues.count("_Slot1_A"), 0u);
+    EXPECT_EQ(preset.mParameterValues.count("_Slot2_A"), 1u);
+    EXPECT_EQ(preset.mParameterValues.count("FX1_SELECTOR"), 1u);
+    EXPECT_EQ(preset.mId.mInstrumentPart1, 0u);
+    EXPECT_EQ(preset.mId.mInstrumentPart1VariationIdx, -1);
+    EXPECT_TRUE(preset.mSlots[0].mName.empty());
+    EXPECT_TRUE(preset.mSlotPresetLists[0].empty());
+}
+
+TEST(PresetDataSlots, HardwareMappedValuesShorterThanFourBytesReadAsNone)
+{
+    EXPECT_EQ(PresetData::ReadHardwareMappedNumber(""), -1);
+    EXPECT_EQ(PresetData::ReadHardwareMappedNumber(std::string("\x05\x00", 2)), -1);
+    EXPECT_EQ(PresetData::ReadHardwareMappedNumber(PresetData::WriteHardwareMappedNumber(-7)), -7);
+    PresetData preset;
+    preset.mStringValues["__HW_Mapped__2"] = std::string("\x05", 1);
+    ASSERT_TRUE(preset.ConvertPresetToBrimselSlot(2, 2));
+    EXPECT_EQ(preset.mStringValues.at("_Slot2___HW_Mapped__2"), std::string("\x05", 1)) << "left as stored";
+}
+
+TEST(PresetDataSlots, PartCountsAndMainInstrument)
+{
+    for (const auto& [instrument, parts] :
+         std::vector<std::pair<uint32_t, uint32_t>>{{7, 2}, {13, 12}, {26, 10}, {53, 0}, {61, 0}, {60, 2}})
+        EXPECT_EQ(PresetData::GetPartCount(instrument), parts) << instrument;
+    PresetData multi;
+    multi.mId.mInstrumentId = 60;
+    multi.mId.mMode = 1;
+    multi.mId.mInstrumentPart1 = 12;
+    multi.mId.mInstrumentPart2 = 14;
+    EXPECT_EQ(multi.GetMainInstrument(), 53u);
+    multi.mId.mInstrumentPart1 = 0;
+    EXPECT_EQ(multi.GetMainInstrument(), 14u);
+}
+
+} // namespace
