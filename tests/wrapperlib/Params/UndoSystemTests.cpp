@@ -1,5 +1,7 @@
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <stdexcept>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +61,7 @@ public:
         return true;
     }
     bool IsNoOp() const override { return mOld == mNew; }
+    std::optional<uint32_t> GetParamId() const override { return mId; }
 
 private:
     void UpdateDescription() { mDescription = "p" + std::to_string(mId) + " : " + std::to_string(mNew); }
@@ -186,14 +189,16 @@ TEST_F(UndoSystemTest, AGestureIsOneStepAndTheNextEditStartsAnother)
     EXPECT_EQ(mUndo.GetTransactionCount(), 2u);
 }
 
-TEST_F(UndoSystemTest, ChangesRightAfterAnUndoStepAreDroppedLaterOnesCutTheRedoTail)
+TEST_F(UndoSystemTest, OnlyEchoesRightAfterAnUndoStepAreDroppedLaterChangesCutTheRedoTail)
 {
     Change(1, 0.0f, 0.1f, 200);
     Change(2, 0.0f, 0.2f, 200);
     mUndo.Undo();
     Advance(50);
-    Change(3, 0.0f, 0.3f);
+    // The engine answering the value the undo just set: an echo.
+    Change(2, 0.2f, 0.0f);
     EXPECT_EQ(mUndo.GetTransactionCount(), 2u);
+    EXPECT_TRUE(mUndo.CanRedo());
     Advance(200);
     Change(3, 0.0f, 0.3f);
     EXPECT_EQ(mUndo.GetTransactionCount(), 2u);
@@ -324,3 +329,191 @@ TEST_F(UndoSystemTest, EmptyFunctionThrowsOutOfTheWalk)
 }
 
 } // namespace
+
+namespace
+{
+
+// A whole-preset load as the history sees it: it says so, and its replays
+// are traced.
+class PresetLoadChange : public UndoableChange
+{
+public:
+    PresetLoadChange(std::string name, std::vector<std::string>& trace) : mName(std::move(name)), mTrace(&trace)
+    {
+        mDescription = "Preset Load : " + mName;
+    }
+    bool Redo() override
+    {
+        mTrace->push_back("redo " + mName);
+        return true;
+    }
+    bool Undo() override
+    {
+        mTrace->push_back("undo " + mName);
+        return true;
+    }
+    bool IsPresetLoad() const override { return true; }
+
+private:
+    std::string mName;
+    std::vector<std::string>* mTrace;
+};
+
+// Edit sequences written as words: "cN=v" sets parameter N to v (spaced so
+// each is its own step), "u" undo, "r" redo, "gN" jumps to state N.
+struct EditSequenceCase
+{
+    const char* mLabel;
+    std::vector<std::string> mSteps;
+    std::map<uint32_t, float> mExpected;
+    uint32_t mTransactions;
+    int32_t mCurrent;
+};
+
+} // namespace
+
+TEST_F(UndoSystemTest, EditSequencesLeaveTheValuesTheirHistorySays)
+{
+    const std::vector<EditSequenceCase> cases = {
+        {"undo twice then redo once", {"c1=0.5", "c2=0.7", "u", "u", "r"}, {{1, 0.5f}, {2, 0.0f}}, 2, 1},
+        {"a new edit after undo cuts the tail", {"c1=0.5", "c1=0.6", "u", "c2=0.9", "r"}, {{1, 0.5f}, {2, 0.9f}}, 2, 2},
+        {"jump back to the start and forward", {"c1=0.1", "c2=0.2", "c3=0.3", "g0", "g3"},
+         {{1, 0.1f}, {2, 0.2f}, {3, 0.3f}}, 3, 3},
+        {"undo beyond the start does nothing", {"c1=0.4", "u", "u", "u"}, {{1, 0.0f}}, 1, 0},
+        {"redo beyond the end does nothing", {"c1=0.4", "r", "r"}, {{1, 0.4f}}, 1, 1},
+    };
+    for (const EditSequenceCase& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        UndoSystem undo([this] { return mNow; }, [](std::function<void()>) {});
+        Values values;
+        for (const std::string& step : c.mSteps)
+        {
+            mNow += 500 * kMs;
+            if (step[0] == 'c')
+            {
+                const auto equals = step.find('=');
+                const uint32_t id = static_cast<uint32_t>(std::stoul(step.substr(1, equals - 1)));
+                const float value = std::stof(step.substr(equals + 1));
+                const float old = values.count(id) != 0 ? values[id] : 0.0f;
+                values[id] = value;
+                undo.RecordChange(std::make_unique<ValueChange>(values, id, old, value));
+            }
+            else if (step == "u")
+                undo.Undo();
+            else if (step == "r")
+                undo.Redo();
+            else
+                undo.SetCurrentTransactionNumber(static_cast<uint32_t>(std::stoul(step.substr(1))));
+        }
+        for (const auto& [id, value] : c.mExpected)
+            EXPECT_FLOAT_EQ(values[id], value) << "p" << id;
+        EXPECT_EQ(undo.GetTransactionCount(), c.mTransactions);
+        EXPECT_EQ(undo.GetCurrentTransactionNumber(), c.mCurrent);
+    }
+}
+
+TEST_F(UndoSystemTest, APresetLoadInTheWayIsTheOnlyStepWalkedPast)
+{
+    // Transactions 0..4; transaction 2 holds edits around a preset load.
+    Change(1, 0.0f, 0.1f, 500);
+    Change(2, 0.0f, 0.2f, 100);
+    mUndo.RecordChange(std::make_unique<PresetLoadChange>("Bright", mTrace));
+    Advance(100);
+    Change(3, 0.0f, 0.3f, 500);
+    Change(4, 0.0f, 0.4f, 500);
+    Change(5, 0.0f, 0.5f, 500);
+    ASSERT_EQ(mUndo.GetTransactionCount(), 4u);
+    mUndo.Redo();
+    mTrace.clear();
+    mUndo.SetCurrentTransactionNumber(0);
+    // The load restores what came before it: the edits after it are not
+    // reverted one by one, those before it are.
+    EXPECT_EQ(mTrace, (std::vector<std::string>{"undo Bright", "undo 2", "undo 1"}));
+    mTrace.clear();
+    mUndo.SetCurrentTransactionNumber(4);
+    EXPECT_EQ(mTrace, (std::vector<std::string>{"redo Bright", "redo 3", "redo 4", "redo 5"}));
+}
+
+TEST_F(UndoSystemTest, AQueuedResumptionOfAClearedWalkCannotDriveANewOne)
+{
+    int calls = 0;
+    mUndo.RecordFunctionChange([] { return true; }, [&calls] { return ++calls > 100; }, "Slow");
+    Advance(200);
+    mUndo.Undo();
+    ASSERT_EQ(mPosted.size(), 1u);
+    mUndo.ClearHistory();
+    Advance(4000);
+    Change(1, 0.0f, 0.5f, 500);
+    mUndo.Undo();
+    EXPECT_FALSE(mUndo.IsApplying());
+    const int before = calls;
+    RunPosted();
+    EXPECT_EQ(calls, before) << "the old walk's change is not asked again";
+    EXPECT_EQ(mUndo.GetCurrentTransactionNumber(), 0);
+}
+
+TEST_F(UndoSystemTest, AWalkThatKeepsWaitingIsGivenUp)
+{
+    mUndo.RecordFunctionChange([] { return true; }, [] { return false; }, "Never");
+    Advance(200);
+    mUndo.Undo();
+    int rounds = 0;
+    while (!mPosted.empty() && rounds < UndoSystem::kMaxWalkRetries + 10)
+    {
+        auto work = std::move(mPosted.front());
+        mPosted.pop_front();
+        work();
+        ++rounds;
+    }
+    EXPECT_FALSE(mUndo.IsApplying());
+    EXPECT_LE(rounds, UndoSystem::kMaxWalkRetries);
+    EXPECT_EQ(mUndo.GetCurrentTransactionNumber(), 1) << "nothing was undone";
+}
+
+TEST_F(UndoSystemTest, AFailingChangeEndsTheWalkAndNeverEscapesAPostedResumption)
+{
+    int calls = 0;
+    mUndo.RecordFunctionChange([] { return true; },
+                               [&calls]() -> bool {
+                                   if (++calls == 1)
+                                       return false;
+                                   throw std::runtime_error("gone");
+                               },
+                               "Fragile");
+    Advance(200);
+    mUndo.Undo();
+    ASSERT_TRUE(mUndo.IsApplying());
+    EXPECT_NO_THROW(RunPosted());
+    EXPECT_FALSE(mUndo.IsApplying());
+
+    Advance(4000);
+    mUndo.RecordFunctionChange(nullptr, nullptr, "Broken");
+    Advance(200);
+    EXPECT_THROW(mUndo.Undo(), std::bad_function_call);
+    EXPECT_FALSE(mUndo.IsApplying()) << "the history stays usable after a synchronous failure";
+}
+
+TEST_F(UndoSystemTest, TheHistoryKeepsTheNewestTransactionsWithinItsCap)
+{
+    const uint32_t extra = 7;
+    for (uint32_t i = 0; i < UndoSystem::kMaxTransactions + extra; ++i)
+        Change(i, 0.0f, 1.0f, 200);
+    EXPECT_EQ(mUndo.GetTransactionCount(), UndoSystem::kMaxTransactions);
+    EXPECT_EQ(mUndo.GetCurrentTransactionNumber(), static_cast<int32_t>(UndoSystem::kMaxTransactions));
+    EXPECT_EQ(mUndo.GetTransactionDescription(1), "p" + std::to_string(extra) + " : 1.000000");
+}
+
+TEST_F(UndoSystemTest, ChangesOfAClosedEditorArePurged)
+{
+    int editor = 0;
+    Change(1, 0.0f, 0.1f, 200);
+    mUndo.RecordFunctionChange([] { return true; }, [] { return true; }, "Move panel", &editor);
+    Advance(200);
+    Change(2, 0.0f, 0.2f, 200);
+    ASSERT_EQ(mUndo.GetTransactionCount(), 3u);
+    mUndo.PurgeChangesOwnedBy(&editor);
+    EXPECT_EQ(mUndo.GetTransactionCount(), 2u);
+    EXPECT_EQ(mUndo.GetCurrentTransactionNumber(), 2);
+    EXPECT_EQ(mUndo.GetTransactionDescription(2), "p2 : 0.200000");
+}

@@ -5,8 +5,9 @@
 namespace Velkaro::WrapperLib
 {
 
-LambdaUndoableChange::LambdaUndoableChange(Function redo, Function undo, std::string description)
-    : mRedo(std::move(redo)), mUndo(std::move(undo))
+LambdaUndoableChange::LambdaUndoableChange(Function redo, Function undo, std::string description,
+                                           const void* owner)
+    : mRedo(std::move(redo)), mUndo(std::move(undo)), mOwner(owner)
 {
     mDescription = std::move(description);
 }

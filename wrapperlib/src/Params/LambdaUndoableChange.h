@@ -15,14 +15,18 @@ class LambdaUndoableChange : public UndoableChange
 public:
     using Function = std::function<bool()>;
 
-    LambdaUndoableChange(Function redo, Function undo, std::string description);
+    // owner: the object the functions capture, when they capture one; the
+    // change is purged when that object goes away.
+    LambdaUndoableChange(Function redo, Function undo, std::string description, const void* owner = nullptr);
 
     bool Redo() override;
     bool Undo() override;
+    const void* GetOwner() const override { return mOwner; }
 
 private:
     Function mRedo;
     Function mUndo;
+    const void* mOwner;
 };
 
 } // namespace Velkaro::WrapperLib

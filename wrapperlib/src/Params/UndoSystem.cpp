@@ -1,10 +1,12 @@
 #include "wrapperlib/src/Params/UndoSystem.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
 #include <juce_events/juce_events.h>
 
+#include "basictools/Log.h"
 #include "wrapperlib/src/Params/LambdaUndoableChange.h"
 
 namespace Velkaro::WrapperLib
@@ -54,6 +56,42 @@ void UndoSystem::RecordFunctionChange(ChangeFunction redo, ChangeFunction undo, 
     RecordChange(std::make_unique<LambdaUndoableChange>(std::move(redo), std::move(undo), description));
 }
 
+void UndoSystem::RecordFunctionChange(ChangeFunction redo, ChangeFunction undo, const std::string& description,
+                                      const void* owner)
+{
+    RecordChange(std::make_unique<LambdaUndoableChange>(std::move(redo), std::move(undo), description, owner));
+}
+
+void UndoSystem::PurgeChangesOwnedBy(const void* owner)
+{
+    if (owner == nullptr)
+        return;
+    // A walk could be waiting on one of the changes about to go.
+    if (mApplying)
+        EndWalk();
+    bool removed = false;
+    for (auto& transaction : mTransactions)
+    {
+        auto& changes = transaction->GetChanges();
+        const std::size_t before = changes.size();
+        std::erase_if(changes, [owner](const std::unique_ptr<UndoableChange>& c) { return c->GetOwner() == owner; });
+        if (changes.size() != before)
+        {
+            removed = true;
+            transaction->mCursor = transaction->GetChangeCount();
+        }
+    }
+    if (!removed)
+        return;
+    int32_t emptyBeforeCurrent = 0;
+    for (int32_t i = 0; i < mCurrent && i < static_cast<int32_t>(mTransactions.size()); ++i)
+        if (mTransactions[static_cast<size_t>(i)]->IsEmpty())
+            ++emptyBeforeCurrent;
+    std::erase_if(mTransactions, [](const std::unique_ptr<UndoTransaction>& t) { return t->IsEmpty(); });
+    mCurrent -= emptyBeforeCurrent;
+    NotifyListeners();
+}
+
 std::string UndoSystem::GetTransactionDescription(uint32_t index) const
 {
     if (index == 0)
@@ -78,6 +116,8 @@ void UndoSystem::Redo()
 void UndoSystem::ClearHistory()
 {
     mApplying = true;
+    // A walk waiting to resume has nothing left to walk through.
+    ++mWalkGeneration;
     while (!mTransactions.empty())
     {
         auto& changes = mTransactions.back()->GetChanges();
@@ -97,6 +137,10 @@ void UndoSystem::SetCurrentTransactionNumber(uint32_t number)
         return;
     mTarget = static_cast<int32_t>(number);
     mApplying = true;
+    ++mWalkGeneration;
+    mWalkRetries = 0;
+    mWalkTouched.clear();
+    mWalkTouchedAll = false;
     UpdateCurrentTransactionNumber();
 }
 
@@ -134,11 +178,19 @@ bool UndoSystem::PassesRecordingGate(int64_t now) const
 {
     if (mApplying || !mEnabled)
         return false;
-    if (mLastApplyTime != 0 && UndoWithin(now, mLastApplyTime, kUndoMergeWindowNs))
-        return false;
     if (mClearTime != 0 && UndoWithin(now, mClearTime, kUndoClearQuietNs))
         return false;
     return true;
+}
+
+bool UndoSystem::IsEchoOfWalk(const UndoableChange& change, int64_t now) const
+{
+    if (mLastApplyTime == 0 || !UndoWithin(now, mLastApplyTime, kUndoMergeWindowNs))
+        return false;
+    const auto id = change.GetParamId();
+    if (!id)
+        return false;
+    return mWalkTouchedAll || mWalkTouched.count(*id) != 0;
 }
 
 bool UndoSystem::WouldMerge(int64_t elapsed) const
@@ -172,7 +224,7 @@ void UndoSystem::RecordChange(std::unique_ptr<UndoableChange> change)
     if (!change)
         return;
     const int64_t now = mClock();
-    if (!PassesRecordingGate(now))
+    if (!PassesRecordingGate(now) || IsEchoOfWalk(*change, now))
         return;
     const int64_t elapsed = now - mLastChangeTime;
     mLastChangeTime = now;
@@ -198,10 +250,37 @@ void UndoSystem::RecordChange(std::unique_ptr<UndoableChange> change)
         mCurrent = static_cast<int32_t>(mTransactions.size());
         mForceNew = false;
         mNextName.clear();
+        EnforceHistoryCap();
     }
     mGestureStart = false;
     PurgeEmptyTransactions();
     NotifyListeners();
+}
+
+void UndoSystem::RemoveTransactionsBefore(std::size_t count)
+{
+    count = std::min(count, mTransactions.size());
+    mTransactions.erase(mTransactions.begin(), mTransactions.begin() + static_cast<std::ptrdiff_t>(count));
+    mCurrent = std::max<int32_t>(0, mCurrent - static_cast<int32_t>(count));
+}
+
+void UndoSystem::EnforceHistoryCap()
+{
+    std::size_t bytes = 0;
+    for (const auto& transaction : mTransactions)
+        for (const auto& change : transaction->GetChanges())
+            bytes += change->GetApproximateBytes();
+    std::size_t drop = 0;
+    // The newest transaction always stays, however large.
+    while (drop + 1 < mTransactions.size()
+           && (mTransactions.size() - drop > kMaxTransactions || bytes > kMaxHistoryBytes))
+    {
+        for (const auto& change : mTransactions[drop]->GetChanges())
+            bytes -= std::min(bytes, change->GetApproximateBytes());
+        ++drop;
+    }
+    if (drop > 0)
+        RemoveTransactionsBefore(drop);
 }
 
 void UndoSystem::BeginEdit(uint32_t paramId)
@@ -219,14 +298,37 @@ void UndoSystem::EndEdit(uint32_t paramId)
     PurgeEmptyTransactions();
 }
 
-void UndoSystem::UpdateCurrentTransactionNumber()
+void UndoSystem::NoteWalked(const UndoableChange& change)
 {
-    // A clear during a suspended walk may have removed the target.
-    if (mTarget > static_cast<int32_t>(mTransactions.size()))
-        mTarget = static_cast<int32_t>(mTransactions.size());
-    if (mCurrent > static_cast<int32_t>(mTransactions.size()))
-        mCurrent = static_cast<int32_t>(mTransactions.size());
+    if (change.IsPresetLoad())
+        mWalkTouchedAll = true;
+    else if (const auto id = change.GetParamId())
+        mWalkTouched.insert(*id);
+}
 
+bool UndoSystem::StepTransactionsBack()
+{
+    // A preset load restores the whole preset of before: the transactions
+    // after the oldest one that holds a load need not be reverted one by one.
+    for (int32_t c = mTarget; c < mCurrent; ++c)
+    {
+        UndoTransaction& transaction = *mTransactions[static_cast<size_t>(c)];
+        const auto& changes = transaction.GetChanges();
+        int32_t k = -1;
+        for (int32_t i = 0; i < transaction.GetChangeCount(); ++i)
+            if (changes[static_cast<size_t>(i)]->IsPresetLoad() && (k < 0 || !transaction.mReverseUndo))
+                k = i;
+        if (k < 0)
+            continue;
+        const int32_t cursor = transaction.mReverseUndo ? k + 1 : transaction.GetChangeCount() - k;
+        // A walk resumed inside the transaction keeps what it already undid.
+        transaction.mCursor = std::min(transaction.mCursor, cursor);
+        for (int32_t t = c + 1; t < mCurrent; ++t)
+            mTransactions[static_cast<size_t>(t)]->mCursor = 0;
+        if (c + 1 < mCurrent)
+            mCurrent = c + 1;
+        break;
+    }
     while (mCurrent > mTarget)
     {
         UndoTransaction& transaction = *mTransactions[static_cast<size_t>(mCurrent - 1)];
@@ -235,15 +337,36 @@ void UndoSystem::UpdateCurrentTransactionNumber()
         {
             const int32_t index =
                 transaction.mReverseUndo ? transaction.mCursor - 1 : transaction.GetChangeCount() - transaction.mCursor;
-            if (!changes[static_cast<size_t>(index)]->Undo())
-            {
-                SuspendWalk();
-                return;
-            }
+            UndoableChange& change = *changes[static_cast<size_t>(index)];
+            NoteWalked(change);
+            if (!change.Undo())
+                return false;
             --transaction.mCursor;
         }
         mLastApplyTime = mClock();
         --mCurrent;
+    }
+    return true;
+}
+
+bool UndoSystem::StepTransactionsForward()
+{
+    for (int32_t c = mTarget - 1; c >= mCurrent; --c)
+    {
+        UndoTransaction& transaction = *mTransactions[static_cast<size_t>(c)];
+        const auto& changes = transaction.GetChanges();
+        int32_t k = -1;
+        for (int32_t i = 0; i < transaction.GetChangeCount(); ++i)
+            if (changes[static_cast<size_t>(i)]->IsPresetLoad())
+                k = i;
+        if (k < 0)
+            continue;
+        transaction.mCursor = std::max(transaction.mCursor, k);
+        for (int32_t t = mCurrent; t < c; ++t)
+            mTransactions[static_cast<size_t>(t)]->mCursor = mTransactions[static_cast<size_t>(t)]->GetChangeCount();
+        if (c > mCurrent)
+            mCurrent = c;
+        break;
     }
     while (mCurrent < mTarget)
     {
@@ -251,16 +374,48 @@ void UndoSystem::UpdateCurrentTransactionNumber()
         auto& changes = transaction.GetChanges();
         while (transaction.mCursor < transaction.GetChangeCount())
         {
-            if (!changes[static_cast<size_t>(transaction.mCursor)]->Redo())
-            {
-                SuspendWalk();
-                return;
-            }
+            UndoableChange& change = *changes[static_cast<size_t>(transaction.mCursor)];
+            NoteWalked(change);
+            if (!change.Redo())
+                return false;
             ++transaction.mCursor;
         }
         mLastApplyTime = mClock();
         ++mCurrent;
     }
+    return true;
+}
+
+void UndoSystem::UpdateCurrentTransactionNumber()
+{
+    // A clear during a suspended walk may have removed the target.
+    if (mTarget > static_cast<int32_t>(mTransactions.size()))
+        mTarget = static_cast<int32_t>(mTransactions.size());
+    if (mCurrent > static_cast<int32_t>(mTransactions.size()))
+        mCurrent = static_cast<int32_t>(mTransactions.size());
+
+    bool done = false;
+    try
+    {
+        done = mCurrent > mTarget ? StepTransactionsBack() : StepTransactionsForward();
+    }
+    catch (...)
+    {
+        // The history stays usable: the walk ends where it got to.
+        EndWalk();
+        throw;
+    }
+    if (!done)
+    {
+        SuspendWalk();
+        return;
+    }
+    EndWalk();
+}
+
+void UndoSystem::EndWalk()
+{
+    ++mWalkGeneration;
     mApplying = false;
     NotifyListeners();
 }
@@ -268,11 +423,34 @@ void UndoSystem::UpdateCurrentTransactionNumber()
 void UndoSystem::SuspendWalk()
 {
     mLastApplyTime = mClock();
+    if (++mWalkRetries > kMaxWalkRetries)
+    {
+        CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error,
+                                             "undo: a change kept waiting, the walk is given up at transaction ",
+                                             mCurrent);
+        EndWalk();
+        return;
+    }
     std::weak_ptr<bool> alive = mAlive;
-    mPoster([this, alive] {
+    const uint64_t generation = mWalkGeneration;
+    mPoster([this, alive, generation] {
         const auto token = alive.lock();
-        if (token && *token && mApplying)
+        if (!token || !*token || !mApplying || generation != mWalkGeneration)
+            return;
+        // Nothing may escape into the toolkit's event dispatch.
+        try
+        {
             UpdateCurrentTransactionNumber();
+        }
+        catch (const std::exception& error)
+        {
+            CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "undo: a resumed walk failed: ",
+                                                 error.what());
+        }
+        catch (...)
+        {
+            CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "undo: a resumed walk failed");
+        }
     });
 }
 

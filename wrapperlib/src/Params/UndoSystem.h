@@ -19,6 +19,13 @@ namespace Velkaro::WrapperLib
 // (120 ms), inside an edit gesture or inside a named transaction merge into
 // one transaction. Used from one thread at a time (the message thread and
 // the host's calls); it has no lock.
+//
+// A walk whose change must wait resumes from the message thread; a clear, a
+// new walk or the end of the undo system cancels a resumption still queued,
+// and a walk that keeps waiting is given up after kMaxWalkRetries. Right
+// after a walk step only the echoes of what the step set are dropped, never
+// an edit of another parameter. The history keeps at most kMaxTransactions
+// transactions and about kMaxHistoryBytes, dropping the oldest first.
 class UndoSystem : public IUndoSystem
 {
 public:
@@ -28,6 +35,10 @@ public:
     // change asked to wait.
     using Poster = std::function<void(std::function<void()>)>;
 
+    static constexpr int kMaxWalkRetries = 2000;
+    static constexpr std::size_t kMaxTransactions = 500;
+    static constexpr std::size_t kMaxHistoryBytes = 64u * 1024u * 1024u;
+
     UndoSystem();
     UndoSystem(Clock clock, Poster poster);
     ~UndoSystem();
@@ -35,6 +46,9 @@ public:
     UndoSystem& operator=(const UndoSystem&) = delete;
 
     void RecordFunctionChange(ChangeFunction redo, ChangeFunction undo, const std::string& description) override;
+    void RecordFunctionChange(ChangeFunction redo, ChangeFunction undo, const std::string& description,
+                              const void* owner) override;
+    void PurgeChangesOwnedBy(const void* owner) override;
     bool IsEnabled() const override { return mEnabled; }
     void SetEnabled(bool enabled) override { mEnabled = enabled; }
     int32_t GetCurrentTransactionNumber() const override { return mCurrent; }
@@ -69,8 +83,18 @@ public:
 
     std::string DescribeTransaction(const UndoTransaction& transaction) const { return transaction.Describe(); }
 
+    // Whether a change offered now would be dropped as an echo of the last
+    // walk step.
+    bool IsEchoOfWalk(const UndoableChange& change, int64_t now) const;
+
 private:
     bool PassesRecordingGate(int64_t now) const;
+    void EndWalk();
+    void RemoveTransactionsBefore(std::size_t count);
+    void EnforceHistoryCap();
+    void NoteWalked(const UndoableChange& change);
+    bool StepTransactionsBack();
+    bool StepTransactionsForward();
     bool WouldMerge(int64_t elapsed) const;
     void UpdateCurrentTransactionNumber();
     void SuspendWalk();
@@ -100,6 +124,13 @@ private:
     bool mPending = false;
     int64_t mPendingTime = 0;
     int64_t mClearTime = 0;
+    // Bumped by every clear and every new walk: a queued resumption of an
+    // older walk then does nothing.
+    uint64_t mWalkGeneration = 0;
+    int mWalkRetries = 0;
+    // What the last walk step set, so that only its echoes are dropped.
+    std::set<uint32_t> mWalkTouched;
+    bool mWalkTouchedAll = false;
 };
 
 } // namespace Velkaro::WrapperLib

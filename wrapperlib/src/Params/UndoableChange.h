@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Velkaro::WrapperLib
@@ -22,6 +25,17 @@ public:
 
     // True when the change, after merging, changes nothing any more.
     virtual bool IsNoOp() const;
+
+    // The parameter a replay of this change sets, when it sets one only.
+    virtual std::optional<uint32_t> GetParamId() const { return std::nullopt; }
+    // A preset load: its replay sets every parameter, and a walk reaching a
+    // transaction that holds one jumps straight to it.
+    virtual bool IsPresetLoad() const { return false; }
+    // What the history holds for it, for the history's size cap.
+    virtual std::size_t GetApproximateBytes() const { return sizeof(*this) + mDescription.size(); }
+    // The object whose lifetime the change depends on (a GUI component it
+    // captured), or null.
+    virtual const void* GetOwner() const { return nullptr; }
 
     const std::string& GetDescription() const { return mDescription; }
 

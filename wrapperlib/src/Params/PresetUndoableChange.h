@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "wrapperlib/src/Params/UndoableChange.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+class IPresetManager;
+}
+
+namespace Velkaro::WrapperLib
+{
+
+// One preset load: the whole preset before and after it. Undo loads the
+// preset of before again (and gives back its modified mark), redo the one
+// of after. Preset loads never merge and are never dropped as no-ops.
+class PresetUndoableChange : public UndoableChange
+{
+public:
+    PresetUndoableChange(JuceVelkaroLib::IPresetManager& manager, JuceVelkaroLib::PresetData before,
+                         JuceVelkaroLib::PresetData after, bool beforeModified, int32_t part);
+
+    bool Redo() override;
+    bool Undo() override;
+    bool IsPresetLoad() const override { return true; }
+    std::size_t GetApproximateBytes() const override;
+
+    const JuceVelkaroLib::PresetData& GetBefore() const { return mBefore; }
+    const JuceVelkaroLib::PresetData& GetAfter() const { return mAfter; }
+    int32_t GetPart() const { return mPart; }
+
+    // "Preset Load : " name, or "Preset Load (Part n) : " the part's name.
+    static std::string Describe(const JuceVelkaroLib::PresetData& after, int32_t part);
+
+private:
+    JuceVelkaroLib::IPresetManager& mManager;
+    JuceVelkaroLib::PresetData mBefore;
+    JuceVelkaroLib::PresetData mAfter;
+    bool mBeforeModified;
+    int32_t mPart;
+};
+
+} // namespace Velkaro::WrapperLib
