@@ -20,16 +20,29 @@ cd "$(dirname "$0")"
 
 jobs=$(nproc)
 
-run_suite() {
-  local dir="$1"; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$jobs"
-  local ctest_args=(--test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600)
+# timed LABEL COMMAND...: runs COMMAND and prints one timestamped line with
+# how long it took, so a CI log shows where the time of each pass went.
+timed() {
+  local label="$1"; shift
+  local start=$SECONDS
+  echo "== [$(date -u +%H:%M:%S)] $label: start"
+  "$@"
+  echo "== [$(date -u +%H:%M:%S)] $label: done in $((SECONDS - start)) s"
+}
+
+run_ctest() {
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1920x1080x24" ctest "${ctest_args[@]}"
+    xvfb-run -a -s "-screen 0 1920x1080x24" ctest "$@"
   else
-    ctest "${ctest_args[@]}"
+    ctest "$@"
   fi
+}
+
+run_suite() {
+  local name="$1" dir="$2"; shift 2
+  timed "$name: configure" cmake -S . -B "$dir" -G Ninja "$@"
+  timed "$name: build" cmake --build "$dir" -j "$jobs"
+  timed "$name: tests" run_ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }
 
 sanitize=0
@@ -66,10 +79,10 @@ fi
 
 if [ $tsan -eq 1 ]; then
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORIN_SANITIZE_THREAD=ON \
+  timed "tsan: configure" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORIN_SANITIZE_THREAD=ON \
     -DTAVORIN_BUILD_GUI=OFF -DTAVORIN_BUILD_BENCH=OFF
-  cmake --build build-tsan -j "$jobs" --target engine_tests dsplib_tests feedback_stream_tests zamProcessor
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
+  timed "tsan: build" cmake --build build-tsan -j "$jobs" --target engine_tests dsplib_tests feedback_stream_tests zamProcessor
+  timed "tsan: tests" ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
     -R 'SampleManager|ZamRawSampleManager|CommandQueue|ResourceManager|SndFile|KeyboardZonePlayback|KeyboardZoneTuning|EngineLibrary|EngineArpeggio|EngineEffectSlots|ZamProcessor|Convolution|Partitioned|FeedbackStreamBuffer'
   exit 0
 fi
@@ -77,15 +90,14 @@ fi
 if [ $sanitize -eq 1 ]; then
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:detect_odr_violation=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORIN_SANITIZE=ON -DTAVORIN_BUILD_BENCH=OFF
+  run_suite asan build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORIN_SANITIZE=ON -DTAVORIN_BUILD_BENCH=OFF
   exit 0
 fi
 
-run_suite build -DCMAKE_BUILD_TYPE=Release
+timed "release pass" run_suite release build -DCMAKE_BUILD_TYPE=Release
 
 if [ "${CI:-}" = "true" ]; then
-  echo "== Sanitizer build (ASan+UBSan)"
-  "$0" --sanitize
-  echo "== Thread sanitizer build (engine threads)"
-  "$0" --tsan
+  timed "asan pass (ASan+UBSan build)" "$0" --sanitize
+  timed "tsan pass (thread sanitizer, engine threads)" "$0" --tsan
+  echo "== [$(date -u +%H:%M:%S)] all three passes: done in $SECONDS s"
 fi

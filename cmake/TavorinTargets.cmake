@@ -41,7 +41,7 @@ endif()
 # Sanitizer builds: -O1 keeps the instrumented code fast enough to test and
 # much quicker to compile than -O2; line tables (-g1) are all the reports need
 # for file:line stacks, at a fraction of full debug information's size.
-option(TAVORIN_SANITIZE_LIGHT "Sanitizer builds at -O1 with line tables only (-g1)" OFF)
+option(TAVORIN_SANITIZE_LIGHT "Sanitizer builds at -O1 with line tables only (-g1)" ON)
 if((TAVORIN_SANITIZE OR TAVORIN_SANITIZE_THREAD) AND TAVORIN_SANITIZE_LIGHT)
   foreach(lang C CXX)
     set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
@@ -50,14 +50,9 @@ endif()
 
 # Unity builds: each target's sources are compiled in batches, so the headers
 # and the template instances they share are compiled once per batch. Helpers
-# at file scope therefore need names no other file of the target uses.
-# The sanitizer builds stay file by file until a full run of them in batches
-# has been seen green (-DTAVORIN_UNITY_BUILD=ON tries it).
-set(_tavorin_unity_default ON)
-if(TAVORIN_SANITIZE OR TAVORIN_SANITIZE_THREAD)
-  set(_tavorin_unity_default OFF)
-endif()
-option(TAVORIN_UNITY_BUILD "Compile the project's targets as unity batches" ${_tavorin_unity_default})
+# at file scope therefore need names no other file of the target uses. The
+# sanitizer builds are batched too: a batch is where they save the most.
+option(TAVORIN_UNITY_BUILD "Compile the project's targets as unity batches" ON)
 set(TAVORIN_UNITY_BATCH_SIZE 6 CACHE STRING "Source files per unity batch")
 # g++ 12 loses the system-header status of standard headers read from a
 # precompiled header, so at -O3 its known std::string false positives
@@ -176,6 +171,11 @@ function(tavorin_test_suite name)
   # GoogleTest's EXPECT macros expand to an if/else, so an EXPECT under a
   # brace-less if trips -Wdangling-else although the code means what it says.
   target_compile_options(${name} PRIVATE -Wno-dangling-else)
+  # CTest starts a test program once per case. Linked position-dependent, it
+  # needs none of the load-time relocations of its data (millions in a
+  # sanitizer build, whose instrumentation data is full of pointers), which
+  # halves its start-up there.
+  target_link_options(${name} PRIVATE -no-pie)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}"
     "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
   target_compile_definitions(${name} PRIVATE
