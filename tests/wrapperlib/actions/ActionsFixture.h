@@ -56,6 +56,23 @@ public:
         return {};
     }
 
+    // Slot 1's actions file (body inside its rootnode) built; the error's
+    // text, "" when nothing was thrown.
+    std::string BuildPartSlot(const std::string& body)
+    {
+        const std::string path = WriteFile("part_actions.xml", "<rootnode>" + body + "</rootnode>");
+        const std::string base = (std::filesystem::path(path).parent_path() / "part").string();
+        try
+        {
+            Controller().CreateAndAddAllParamActions(1, base);
+        }
+        catch (const std::exception& error)
+        {
+            return error.what();
+        }
+        return {};
+    }
+
     WrapperLib::BaseController& Controller() { return *mHandle->controller; }
     std::vector<std::unique_ptr<WrapperLib::IParamAction>>& Actions()
     {

@@ -1,6 +1,6 @@
 #include "actions/ActionsFixture.h"
+#include "actions/PartSlotInstrument.h"
 
-#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/actions/SamplesManager.h"
 
 #include "basictools/Resources.h"
@@ -18,44 +18,8 @@ using Velkaro::Testing::ActionsFixture;
 using Velkaro::WrapperLib::FilePathIndexer;
 using Velkaro::WrapperLib::ParamValue;
 using Velkaro::WrapperLib::SamplesManager;
+using namespace Velkaro::Testing::PartSlotIds;
 using AudioSample = Velkaro::JuceVelkaroLib::ISamplesManager::AudioSample;
-
-// A part-slot instrument of our own for slot 1: two zones' sample records
-// and engine paths, and one folder table, sized as the product sizes them.
-std::int32_t SamplesInstrumentIndex()
-{
-    static const std::int32_t index = [] {
-        auto* array = CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance();
-        const std::size_t at = array->GetCount();
-        array->Resize(at + 1);
-        auto& tables = array->GetAt(at);
-        Velkaro::WrapperLib::ParamDescriptor visible;
-        visible.mName = visible.mDisplayName = "Level";
-        visible.mDefaultValue = ParamValue(0.5f);
-        tables.AddVstDescriptor(visible, false);
-        const auto data = [&tables](const std::string& name, std::size_t size) {
-            Velkaro::WrapperLib::ParamDescriptor d;
-            d.mName = d.mDisplayName = name;
-            d.mDefaultValue = ParamValue(nullptr, size);
-            tables.AddInternalDescriptor(d);
-        };
-        data("Zone1_UserSample", 297);
-        data("Zone1_SamplePath", 0);
-        data("Zone2_UserSample", 297);
-        data("Zone2_SamplePath", 0);
-        data("SamplesIndexer", 4296);
-        return static_cast<std::int32_t>(at);
-    }();
-    return index;
-}
-
-constexpr std::uint32_t kSlot1 = 1000000u;
-constexpr std::uint32_t kInternal = 0x80000000u;
-constexpr std::uint32_t kRecord1 = kInternal | (kSlot1 + 0);
-constexpr std::uint32_t kPath1 = kInternal | (kSlot1 + 1);
-constexpr std::uint32_t kRecord2 = kInternal | (kSlot1 + 2);
-constexpr std::uint32_t kPath2 = kInternal | (kSlot1 + 3);
-constexpr std::uint32_t kIndexer = kInternal | (kSlot1 + 4);
 
 const char* const kManagerElement = R"(<samplesmanager ignore-export-ext=".aif">
   <indexer param="SamplesIndexer"/>
@@ -83,7 +47,7 @@ class SamplesManagerTest : public ::testing::Test, public ActionsFixture
 protected:
     SamplesManagerTest()
     {
-        Controller().CreateAndAddAllParameters(1, SamplesInstrumentIndex());
+        Controller().CreateAndAddAllParameters(1, Velkaro::Testing::PartSlotInstrumentIndex());
         Controller().GetSlot(1).mInstrumentId = 53;
         // The samples folder is found under the program-data folder the
         // process settled on; the test makes it and takes it away.
@@ -101,20 +65,7 @@ protected:
             fs::remove_all(mSamplesFolder, ignored);
     }
 
-    std::string BuildSlot1(const std::string& body)
-    {
-        const std::string base = (fs::path(WriteFile("part_actions.xml", "<rootnode>" + body + "</rootnode>"))
-                                      .parent_path() / "part").string();
-        try
-        {
-            Controller().CreateAndAddAllParamActions(1, base);
-        }
-        catch (const std::exception& error)
-        {
-            return error.what();
-        }
-        return {};
-    }
+    std::string BuildSlot1(const std::string& body) { return BuildPartSlot(body); }
     SamplesManager* Manager() { return Controller().GetSlotActions(1).mSamplesManager.get(); }
     std::string Data(std::uint32_t id) { return Velkaro::Testing::DataOf(Controller(), id); }
     void SetData(std::uint32_t id, const std::string& bytes)

@@ -261,6 +261,7 @@ tresult PLUGIN_API BaseController::initialize (FUnknown* context)
 		addAudioOutput (STR16 ("Stereo Out"), Vst::SpeakerArr::kStereo);
 		addEventInput (STR16 ("Midi In"), 16);
 		InitProcessing ();
+		SelectVoiceLimiterInstrument (0, static_cast<std::uint32_t> (kThisInstrumentId));
 
 		// Bind slot 0 to its engine first (it then holds the contents'
 		// defaults), then play the initial preset over it.
@@ -315,7 +316,10 @@ tresult PLUGIN_API BaseController::terminate ()
 		mParamMappingMgr.Shutdown ();
 		// Actions leave their parameters' listener sets while those exist.
 		for (std::uint32_t s = 0; s < kSlotCount; ++s)
+		{
 			DestroyParamActions (s);
+			SelectVoiceLimiterInstrument (s, 0);
+		}
 		for (std::uint32_t s = 0; s < kSlotCount; ++s)
 		{
 			auto& slot = mSlots[s];

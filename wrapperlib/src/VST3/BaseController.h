@@ -264,8 +264,11 @@ public:
 	                                                         const ParamNameToId& nameToId);
 	ParamNameToId GetFunParamNameToId (std::uint32_t slot) const;
 	SlotActions& GetSlotActions (std::uint32_t slot) { return mSlotActions.at (slot); }
-	// Destroys a slot's actions, the last first, while its parameters exist.
+	// Destroys a slot's actions, the last first, while its parameters exist
+	// (the voice limiter stays).
 	void DestroyParamActions (std::uint32_t slot);
+	// The instrument whose voice limits apply in a slot (0: none).
+	void SelectVoiceLimiterInstrument (std::uint32_t slot, std::uint32_t instrumentId);
 	// A change origin of its own for a listener that must recognise its
 	// writes: 10, 12, ... never 0 to 10 again after a wrap.
 	std::int32_t TakeChangeOrigin ();

@@ -5,6 +5,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/actions/ParamReseter.h"
+#include "wrapperlib/src/actions/PolyLimiter.h"
 #include "wrapperlib/src/actions/SamplesManager.h"
 
 #include "basictools/Paths.h"
@@ -83,6 +84,12 @@ BaseParameter* BaseController::FindParameter (std::uint32_t id)
 		return dynamic_cast<VstParam*> (parameters.getParameter (id));
 	auto& list = mSlots[slot].mVstParameters;
 	return index < list.size () ? list[index].get () : nullptr;
+}
+
+void BaseController::SelectVoiceLimiterInstrument (std::uint32_t slot, std::uint32_t instrumentId)
+{
+	if (slot < kSlotCount && mSlotActions[slot].mPolyLimiter != nullptr)
+		mSlotActions[slot].mPolyLimiter->SetInstrument (instrumentId);
 }
 
 void BaseController::DestroyParamActions (std::uint32_t slot)
@@ -175,6 +182,13 @@ void BaseController::BuildActionsNode (std::uint32_t slot, const void* nodePoint
 			        &element, "SamplesManager", nameToId, this, mSlots[slot].mInstrumentId, true));
 			    holders.mSamplesManager = std::move (manager);
 			    holders.mSamplesManager->RegisterUserSamplesFolder (GetUserContentFolder ());
+		    }
+		    else if (elementName == "poly_limiter")
+		    {
+			    std::unique_ptr<PolyLimiter> limiter (PolyLimiter::Create (&element, slot, this, shared));
+			    auto& holder = mSlotActions[limiter->GetSlot ()].mPolyLimiter;
+			    if (holder == nullptr)
+				    holder = std::move (limiter);
 		    }
 		    else if (elementName == "xmlfile_actions")
 		    {

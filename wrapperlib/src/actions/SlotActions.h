@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wrapperlib/src/actions/IParamAction.h"
+#include "wrapperlib/src/actions/PolyLimiter.h"
 #include "wrapperlib/src/actions/SamplesManager.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -22,6 +23,8 @@ struct SlotActions
 	std::vector<std::unique_ptr<IParamAction>> mParamActions;
 	// Kept apart from the list; a later element replaces it.
 	std::unique_ptr<SamplesManager> mSamplesManager;
+	// Set once for the object's life: a rebuild of the slot keeps it.
+	std::unique_ptr<PolyLimiter> mPolyLimiter;
 };
 
 } // namespace Velkaro::WrapperLib
