@@ -267,6 +267,9 @@ public:
 	// Destroys a slot's actions, the last first, while its parameters exist
 	// (the voice limiter stays).
 	void DestroyParamActions (std::uint32_t slot);
+	// After a preset has been applied to a slot: every preset parameter lock
+	// of the slot, in list order, writes its locked values back.
+	void RestoreLockedPresetValues (std::uint32_t slot);
 	// The instrument whose voice limits apply in a slot (0: none).
 	void SelectVoiceLimiterInstrument (std::uint32_t slot, std::uint32_t instrumentId);
 	// A change origin of its own for a listener that must recognise its

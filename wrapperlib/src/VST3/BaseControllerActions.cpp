@@ -4,7 +4,12 @@
 
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include "wrapperlib/src/actions/ModMatrixManager.h"
+#include "wrapperlib/src/actions/ParamLinked.h"
 #include "wrapperlib/src/actions/ParamReseter.h"
+#include "wrapperlib/src/actions/ParamSplitter.h"
+#include "wrapperlib/src/actions/PresetParametersLock.h"
+#include "wrapperlib/src/actions/XMLDataLoader.h"
 #include "wrapperlib/src/actions/PolyLimiter.h"
 #include "wrapperlib/src/actions/SamplesManager.h"
 
@@ -92,6 +97,15 @@ void BaseController::SelectVoiceLimiterInstrument (std::uint32_t slot, std::uint
 		mSlotActions[slot].mPolyLimiter->SetInstrument (instrumentId);
 }
 
+void BaseController::RestoreLockedPresetValues (std::uint32_t slot)
+{
+	if (slot >= kSlotCount)
+		return;
+	for (auto& action : mSlotActions[slot].mParamActions)
+		if (auto* lock = dynamic_cast<PresetParametersLock*> (action.get ()))
+			lock->RestoreLockedValues ();
+}
+
 void BaseController::DestroyParamActions (std::uint32_t slot)
 {
 	if (slot >= kSlotCount)
@@ -174,8 +188,22 @@ void BaseController::BuildActionsNode (std::uint32_t slot, const void* nodePoint
 	    *node, shared,
 	    [&] (const rapidxml::xml_node<char>& element) {
 		    const std::string elementName (element.name (), element.name_size ());
+		    const auto append = [&holders] (IParamAction* action) {
+			    if (action != nullptr)
+				    holders.mParamActions.emplace_back (action);
+		    };
 		    if (elementName == "param_reseter")
-			    holders.mParamActions.emplace_back (ParamReseter::Create (&element, elementName, nameToId, this, shared));
+			    append (ParamReseter::Create (&element, elementName, nameToId, this, shared));
+		    else if (elementName == "param_linked")
+			    append (ParamLinked::Create (&element, elementName, nameToId, this, shared));
+		    else if (elementName == "preset_parameters_lock")
+			    append (PresetParametersLock::Create (element, elementName, nameToId, this, shared));
+		    else if (elementName == "modmatrixmanager")
+			    append (ModMatrixManager::Create (&element, elementName, nameToId, this, shared));
+		    else if (elementName == "xml_data_loader")
+			    append (XMLDataLoader::Create (&element, elementName, nameToId, this, shared));
+		    else if (elementName == "param_splitter")
+			    append (ParamSplitter::Create (&element, nameToId, this, shared));
 		    else if (elementName == "samplesmanager")
 		    {
 			    std::unique_ptr<SamplesManager> manager (SamplesManager::Create (

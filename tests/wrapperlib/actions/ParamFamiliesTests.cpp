@@ -1,0 +1,271 @@
+// The smaller action families over the fixture instrument: splitter,
+// modulation-matrix manager, linked parameters, data loader and preset lock.
+
+#include "actions/ActionsFixture.h"
+#include "actions/PartSlotInstrument.h"
+
+#include "wrapperlib/src/actions/ModMatrixManager.h"
+#include "wrapperlib/src/actions/ParamLinked.h"
+#include "wrapperlib/src/actions/ParamSplitter.h"
+#include "wrapperlib/src/actions/PresetParametersLock.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using Velkaro::Testing::ActionsFixture;
+using Velkaro::Testing::FixtureIds;
+using Velkaro::WrapperLib::ParamSplitter;
+
+class ActionFamiliesTest : public ::testing::Test, public ActionsFixture
+{
+protected:
+    void ExpectError(const std::string& body, const std::string& expected)
+    {
+        ActionsFixture fixture;
+        const std::string error = fixture.BuildError("<rootnode>" + body + "</rootnode>");
+        EXPECT_NE(error.find(expected), std::string::npos) << body << "\n gave: " << error;
+        EXPECT_EQ(error.find(expected), 0u) << "the text starts with the message: " << error;
+    }
+};
+
+// --- splitter -----------------------------------------------------------
+
+TEST(ParamSplitterPattern, ParsesFixedBitsAndVariables)
+{
+    struct Case
+    {
+        const char* pattern;
+        std::uint32_t mask;
+        std::uint32_t bits;
+        char variable;
+        int low;
+        int high;
+    };
+    const Case cases[] = {
+        {"1??", 0b100, 0b100, 0, 0, 0},
+        {"0aa", 0b100, 0b000, 'a', 0, 2},
+        {"bb01", 0b0011, 0b0001, 'b', 2, 4},
+        {"", 0, 0, 0, 0, 0},
+        {"x", 0, 0, 'x', 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        ParamSplitter::SplitCase parsed;
+        ParamSplitter::ParseBitPattern(c.pattern, parsed);
+        EXPECT_EQ(parsed.mMask, c.mask) << c.pattern;
+        EXPECT_EQ(parsed.mBits, c.bits) << c.pattern;
+        if (c.variable != 0)
+        {
+            ASSERT_EQ(parsed.mVariables.count(c.variable), 1u) << c.pattern;
+            EXPECT_EQ(parsed.mVariables[c.variable], std::make_pair(c.low, c.high)) << c.pattern;
+        }
+    }
+    // A field of all 32 bits keeps every bit.
+    ParamSplitter::SplitCase wide;
+    ParamSplitter::ParseBitPattern(std::string(32, 'w'), wide);
+    EXPECT_EQ(wide.mVariables['w'], std::make_pair(0, 32));
+    EXPECT_EQ(ParamSplitter::FieldOf(0xFFFFFFFFu, 0, 32), 0xFFFFFFFFull);
+    EXPECT_EQ(ParamSplitter::FieldOf(13, 2, 4), 3u);
+
+    struct Bad
+    {
+        std::string pattern;
+        std::string error;
+    };
+    const Bad bad[] = {
+        {std::string(33, '1'), "[param_splitter] bit_pattern is too long: " + std::string(33, '1')},
+        {"a0a", "[param_splitter] pattern for variable a is not continguous: a0a"},
+        {"a?a", "[param_splitter] pattern for variable a is not continguous: a?a"},
+    };
+    for (const auto& b : bad)
+    {
+        ParamSplitter::SplitCase parsed;
+        try
+        {
+            ParamSplitter::ParseBitPattern(b.pattern, parsed);
+            ADD_FAILURE() << b.pattern;
+        }
+        catch (const std::exception& error)
+        {
+            EXPECT_EQ(std::string(error.what()).rfind(b.error, 0), 0u) << error.what();
+        }
+    }
+}
+
+TEST_F(ActionFamiliesTest, SplitterWritesTheFirstMatchingCase)
+{
+    Build(R"(<rootnode><param_splitter param="Wave">
+      <case bit_pattern="1?" param="Cutoff" value="1.7"/>
+      <case bit_pattern="0a" param="Volume" value="_a_ / 2"/>
+      <case bit_pattern="" param="Meter" value="0.9"/>
+    </param_splitter></rootnode>)");
+    struct Case
+    {
+        float wave;
+        std::uint32_t id;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.0f, FixtureIds::kVolume, 0.0f},
+        {1.0f / 3.0f, FixtureIds::kVolume, 0.5f},
+        {2.0f / 3.0f, FixtureIds::kCutoff, 1.0f}, // 1.7 clamped
+        {1.0f, FixtureIds::kCutoff, 1.0f},
+    };
+    Set(FixtureIds::kNotInState, 0.25f);
+    for (const auto& c : cases)
+    {
+        Set(FixtureIds::kCutoff, 0.3f);
+        Set(FixtureIds::kWave, c.wave);
+        EXPECT_FLOAT_EQ(Value(c.id), c.expected) << c.wave;
+    }
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kNotInState), 0.25f) << "the catch-all case is hidden behind the others";
+    Set(FixtureIds::kVolume, 0.9f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kWave), 1.0f) << "a destination never drives the source";
+}
+
+TEST_F(ActionFamiliesTest, SplitterRefusesBadElements)
+{
+    ExpectError(R"(<param_splitter param="Volume"/>)", "[param_splitter] source param must be discrete: Volume");
+    ExpectError(R"(<param_splitter param="Wave"><rule/></param_splitter>)", "[param_splitter] unknown node 'rule'");
+    ExpectError(R"(<param_splitter param="Wave"><case param="Volume" value="1"/></param_splitter>)",
+                "Attribute (bit_pattern) required not defined");
+}
+
+// --- modulation matrix --------------------------------------------------
+
+// Two rows and two columns over 4 engine sources and 3 destinations, laid
+// on the fixture's run of controller helpers: sources at helper 0, columns
+// at 2, cells at 4, engine amounts from helper 10.
+const char* const kMatrix = R"(<rootnode><modmatrixmanager nb-rows="2" nb-cols="2" engine-src="4" engine-dest="3">
+  <first_amount param="MIDI CC helper 10"/>
+  <first_gui_src param="MIDI CC helper 0"/>
+  <first_gui_dest param="MIDI CC helper 2"/>
+  <first_gui_amount param="MIDI CC helper 4"/>
+</modmatrixmanager></rootnode>)";
+
+TEST_F(ActionFamiliesTest, MatrixDrivesEnginePairsFromTheCellsThatShowThem)
+{
+    using Velkaro::WrapperLib::ModMatrixManager;
+    EXPECT_EQ(ModMatrixManager::ChoiceOf(0.0f, 4), 0);
+    EXPECT_EQ(ModMatrixManager::ChoiceOf(0.2f, 4), 1);
+    EXPECT_EQ(ModMatrixManager::ChoiceOf(1.0f, 4), 4);
+
+    Build(kMatrix);
+    const std::uint32_t helper = FixtureIds::kFirstHelper;
+    const auto rowSource = [&](int r) { return helper + 0 + static_cast<std::uint32_t>(r); };
+    const auto column = [&](int c) { return helper + 2 + static_cast<std::uint32_t>(c); };
+    const auto cell = [&](int r, int c) { return helper + 4 + static_cast<std::uint32_t>(r * 2 + c); };
+    const auto amount = [&](int s, int d) { return helper + 10 + static_cast<std::uint32_t>(s + d * 4); };
+
+    Set(cell(0, 0), 0.4f);
+    Set(cell(1, 0), 0.4f);
+    Set(column(0), 0.8f);    // destination 2
+    Set(rowSource(0), 0.5f); // source 1
+    EXPECT_FLOAT_EQ(Value(amount(1, 2)), 0.7f);
+    Set(rowSource(1), 0.5f);
+    EXPECT_FLOAT_EQ(Value(amount(1, 2)), 0.9f);
+    Set(rowSource(0), 0.0f);
+    EXPECT_FLOAT_EQ(Value(amount(1, 2)), 0.7f) << "recomputed from the row that still shows it";
+    Set(rowSource(1), 0.6f); // source 2
+    EXPECT_FLOAT_EQ(Value(amount(1, 2)), 0.5f) << "a pair nobody shows goes back to neutral";
+    EXPECT_FLOAT_EQ(Value(amount(2, 2)), 0.7f);
+}
+
+TEST_F(ActionFamiliesTest, MatrixRefusesMissingPiecesAndNegativeCounts)
+{
+    ExpectError(R"(<modmatrixmanager nb-cols="1" engine-src="1" engine-dest="1"/>)",
+                "[ModMatrixManager] attribute nb-rows missing");
+    ExpectError(R"(<modmatrixmanager nb-rows="-2" nb-cols="1" engine-src="1" engine-dest="1"/>)",
+                "[ModMatrixManager] attribute nb-rows out of range: -2");
+    ExpectError(R"(<modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1"><first_amount param="Volume"/></modmatrixmanager>)",
+                "[ModMatrixManager] node first_gui_src missing");
+}
+
+// --- linked parameters --------------------------------------------------
+
+TEST_F(ActionFamiliesTest, LinkedParametersMoveTogetherOnce)
+{
+    Build(R"(<rootnode><param_linked><param name="CPU"/><param name="SlotActive2"/></param_linked></rootnode>)");
+    Set(FixtureIds::kCpu, 0.3f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.3f);
+    Set(FixtureIds::kSlotActive2, 0.6f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCpu), 0.6f);
+}
+
+TEST_F(ActionFamiliesTest, ALinkSwitchCopiesTheFirstMemberWhenItTurnsOn)
+{
+    Build(R"(<rootnode><param_linked link="Volume"><param name="CPU"/><param name="SlotActive2"/></param_linked></rootnode>)");
+    Set(FixtureIds::kVolume, 0.0f);
+    Set(FixtureIds::kCpu, 0.25f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.0f) << "switch off: nothing passes";
+    Set(FixtureIds::kVolume, 0.6f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.25f);
+    Set(FixtureIds::kSlotActive2, 0.75f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCpu), 0.75f);
+    Set(FixtureIds::kCpu, 0.1f);
+    Set(FixtureIds::kVolume, 0.9f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.1f) << "0.6 to 0.9 is no change of the switch";
+}
+
+TEST_F(ActionFamiliesTest, LinkedParametersRefuseBadElements)
+{
+    ActionsFixture brimsel;
+    EXPECT_EQ(brimsel.BuildError(R"(<rootnode><param_linked brimsel="1"><nonsense/></param_linked></rootnode>)"), "");
+    EXPECT_TRUE(brimsel.Actions().empty());
+
+    ExpectError(R"(<param_linked><parameter name="CPU"/></param_linked>)", "[ParamLinked] Unknown node parameter");
+    ExpectError(R"(<param_linked/>)", "[ParamLinked] Found no parameters to link ");
+    ExpectError(R"(<param_linked><param name="Volume"/></param_linked>)",
+                "ParamLinked must be used with internal parameters only");
+    ExpectError(R"(<param_linked><param name="CPU" master="yes"/></param_linked>)", "Invalid argument for attribute master");
+    ExpectError(R"(<param_linked link="FixedData"><param name="CPU"/></param_linked>)",
+                "[ParamLinked] Link param must be a float param");
+    ExpectError(R"(<param_linked><param name="CPU"/><param name="NoSuch"/></param_linked>)", "ParamInterface");
+}
+
+TEST_F(ActionFamiliesTest, ReversedLinksNeedANonTransmittedMemberOfAPartSlot)
+{
+    Controller().CreateAndAddAllParameters(1, Velkaro::Testing::PartSlotInstrumentIndex());
+    const std::string error
+        = BuildPartSlot(R"(<param_linked><param name="Polyphony" master="1"/><param name="Level" reverse="1"/></param_linked>)");
+    EXPECT_EQ(error.rfind("Reversed ParamLinked must be used with vst non transmitted to processor only", 0), 0u) << error;
+}
+
+// --- preset lock ---------------------------------------------------------
+
+TEST_F(ActionFamiliesTest, PresetLockKeepsEditsAndWritesThemBackWhenLocked)
+{
+    Build(R"(<rootnode><preset_parameters_lock lock="Cutoff"><param name="Volume"/><param name="Volume"/><other/></preset_parameters_lock></rootnode>)");
+    ASSERT_EQ(Actions().size(), 1u);
+    auto* lock = dynamic_cast<Velkaro::WrapperLib::PresetParametersLock*>(Actions().front().get());
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->GetSavedValues().size(), 1u) << "a parameter named twice is one entry";
+
+    Set(FixtureIds::kVolume, 0.3f);
+    Set(FixtureIds::kCutoff, 0.5f); // exactly 0.5 is off
+    Set(FixtureIds::kVolume, 0.9f);
+    Controller().RestoreLockedPresetValues(0);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.9f);
+
+    Set(FixtureIds::kCutoff, 0.8f);
+    Set(FixtureIds::kVolume, 0.4f); // an edit outside a preset load is what the lock keeps
+    lock->ParamChanged(FixtureIds::kVolume, Velkaro::WrapperLib::ParamValue(0.4f), 2);
+    Velkaro::WrapperLib::ParamValue preset(0.1f);
+    Controller().SetParamValue(4, FixtureIds::kVolume, preset);
+    Controller().RestoreLockedPresetValues(0);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.4f);
+}
+
+TEST_F(ActionFamiliesTest, PresetLockRefusesBadElements)
+{
+    ExpectError(R"(<preset_parameters_lock lock="NoSuch"/>)", "[PresetParametersLock] Lock parameter not found");
+    ExpectError(R"(<preset_parameters_lock lock="Cutoff"><param name="NoSuch"/></preset_parameters_lock>)",
+                "[PresetParametersLock] Lockable parameter not found: NoSuch");
+    ExpectError(R"(<preset_parameters_lock lock="Cutoff"><param name="FixedData"/></preset_parameters_lock>)",
+                "[PresetParametersLock] Lockable parameters must be floats: FixedData");
+    ExpectError(R"(<preset_parameters_lock/>)", "Attribute (lock) required not defined");
+}
+
+} // namespace

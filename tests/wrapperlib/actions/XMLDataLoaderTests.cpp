@@ -1,0 +1,119 @@
+#include "actions/ActionsFixture.h"
+
+#include "wrapperlib/src/actions/XMLDataLoader.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using Velkaro::Testing::ActionsFixture;
+using Velkaro::Testing::FixtureIds;
+
+std::string LoaderBytes(std::initializer_list<int> values)
+{
+    std::string out;
+    for (int v : values)
+        out.push_back(static_cast<char>(v));
+    return out;
+}
+
+class XMLDataLoaderTest : public ::testing::Test, public ActionsFixture
+{
+protected:
+    std::string Element(const std::vector<std::string>& files, const std::string& dest = "SamplePath")
+    {
+        std::string body = "<rootnode><xml_data_loader src=\"Wave\" dest=\"" + dest + "\">";
+        for (const auto& file : files)
+            body += "<child path=\"" + file + "\"/>";
+        return body + "</xml_data_loader></rootnode>";
+    }
+};
+
+TEST_F(XMLDataLoaderTest, WritesTheChosenFilesConnectionMatrix)
+{
+    const std::vector<std::string> files = {
+        WriteFile("a0.xml", "<other/><rootnode/>"),
+        WriteFile("a1.xml", R"(<rootnode><dest id="0"><src id="1"/></dest><dest id="1"><src id="3"/></dest></rootnode>)"),
+        WriteFile("a2.xml", R"(<rootnode><dest id="7"><src id="6"/><src id="6"/></dest></rootnode>)"),
+        WriteFile("a3.xml", R"(<rootnode><dest id="8"><src id="1"/></dest></rootnode>)"),
+    };
+    Build(Element(files));
+    struct Case
+    {
+        float value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0.0f, std::string(6, '\0')},
+        {1.0f / 3.0f, LoaderBytes({0x01, 0x01, 0, 0, 0, 0})},
+        {2.0f / 3.0f, LoaderBytes({0, 0, 0, 0, 0, 0x80})},
+        {1.0f, LoaderBytes({0, 0, 0, 0, 0, 0x80})}, // destination 8 lies outside: nothing written
+    };
+    for (const auto& c : cases)
+    {
+        Set(FixtureIds::kWave, c.value);
+        EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath), c.expected) << c.value;
+    }
+    EXPECT_TRUE(Logged("description", "error", "lies outside the 6-byte matrix"));
+
+    // The same value again reads nothing: an edited file is read on the next change.
+    WriteFile("a2.xml", R"(<rootnode><dest id="0"><src id="2"/></dest></rootnode>)");
+    Set(FixtureIds::kWave, 1.0f);
+    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath), LoaderBytes({0, 0, 0, 0, 0, 0x80}));
+    Set(FixtureIds::kWave, 2.0f / 3.0f);
+    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath), LoaderBytes({0x02, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(XMLDataLoaderTest, LeavesTheDestinationAloneOnBadFiles)
+{
+    const std::vector<std::string> files = {
+        WriteFile("b0.xml", R"(<rootnode><dest id="0"><src id="1"/></dest><dest><src id="2"/></dest></rootnode>)"),
+        WriteFile("b1.xml", "<notroot/>"),
+        WriteFile("b2.xml", R"(<rootnode><dest id="x"><src id="1"/></dest></rootnode>)"),
+        WriteFile("b3.xml", "<rootnode/>"),
+    };
+    Build(Element(files));
+    const std::string before = Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath);
+    for (const float value : {0.0f, 1.0f / 3.0f, 2.0f / 3.0f})
+    {
+        Set(FixtureIds::kWave, value);
+        EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath), before) << value;
+    }
+    EXPECT_TRUE(Logged("midi", "error", " Error on opening XML file : algorithm = "));
+    EXPECT_TRUE(Logged("description", "error", "[XML] Error on parse XML data file "));
+
+    ActionsFixture shortDest;
+    std::vector<std::string> same;
+    for (int i = 0; i < 4; ++i)
+        same.push_back(shortDest.WriteFile("c" + std::to_string(i) + ".xml", "<rootnode/>"));
+    shortDest.Build(Element(same, "FixedData"));
+    shortDest.Set(FixtureIds::kWave, 1.0f);
+    EXPECT_EQ(Velkaro::Testing::DataOf(shortDest.Controller(), FixtureIds::kFixedData), "abcd")
+        << "4 bytes cannot hold the matrix";
+}
+
+TEST_F(XMLDataLoaderTest, RefusesElementsThatDoNotFitTheSource)
+{
+    const std::string file = WriteFile("d.xml", "<rootnode/>");
+    struct Case
+    {
+        std::string body;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {Element({file, file, file}), "[XMLDataLoader] Number of child:  3 != Numbers of param values: 4"},
+        {Element({file, file, file, "/no/such/file.xml"}), "[XMLDataLoader] Number of child:  3 != Numbers of param values: 4"},
+        {R"(<rootnode><xml_data_loader src="Volume" dest="SamplePath"/></rootnode>)", "[XMLDataLoader] SrcParam must be discrete: Volume"},
+        {R"(<rootnode><xml_data_loader src="Wave" dest="SamplePath"><file/></xml_data_loader></rootnode>)", "[XMLDataLoader] Unknown node file"},
+        {R"(<rootnode><xml_data_loader src="Wave" dest="SamplePath"><child/></xml_data_loader></rootnode>)", "Attribute (path) required not defined"},
+    };
+    for (const auto& c : cases)
+    {
+        ActionsFixture fixture;
+        const std::string error = fixture.BuildError(c.body);
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.body << "\n gave: " << error;
+    }
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "wrapperlib/src/actions/IParamAction.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI {
+struct SShared;
+}
+
+namespace Velkaro::WrapperLib {
+
+class BaseController;
+
+// The "param_linked" action: keeps a group of parameters in step (a
+// reversed member takes 1 - v), optionally behind a float link switch that
+// copies the first member's value to the group when it turns on. During a
+// preset load only master members drive the group, so the values a preset
+// brings for the others are not overwritten. Only float values travel: a
+// data value changes nothing in the group.
+class ParamLinked : public IParamAction
+{
+public:
+	static constexpr const char* kSource = "wrapperlib/src/actions/ParamLinked";
+
+	struct LinkedParam
+	{
+		std::uint32_t mId = kUnknownParamId;
+		bool mReverse = false;
+		bool mMaster = false;
+	};
+
+	// Null for an element with brimsel="1".
+	static ParamLinked* Create (const void* node, const std::string& name, ParamNameToId nameToId,
+	                            BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared);
+	~ParamLinked () override;
+
+	void ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
+
+	const std::vector<LinkedParam>& GetMembers () const noexcept { return mMembers; }
+	std::uint32_t GetLinkSwitch () const noexcept { return mLinkSwitch; }
+	bool IsLinkActive () const noexcept { return mLinkActive; }
+
+private:
+	ParamLinked () = default;
+	void Write (std::uint32_t id, float value, std::int32_t origin);
+	// The first member's float: the host value, or an internal parameter's
+	// 4-byte float; nothing for anything else.
+	bool ReadFirstMember (float& out);
+
+	BaseController* mController {nullptr};
+	std::uint32_t mLinkSwitch {kUnknownParamId};
+	std::vector<LinkedParam> mMembers;
+	std::vector<std::uint32_t> mListening;
+	bool mLinkActive {true};
+	std::uint32_t mBusyId {0};
+};
+
+} // namespace Velkaro::WrapperLib
