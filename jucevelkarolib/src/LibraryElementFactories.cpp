@@ -18,6 +18,8 @@
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
 #include "jucevelkarolib/src/widgets/AboutPanel.h"
+#include "jucevelkarolib/src/widgets/InformationViewFactories.h"
+#include "jucevelkarolib/src/widgets/TooltipBuilderHooks.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -37,6 +39,8 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
 
     // Widgets (jucevelkarolib/src/widgets/).
     &RegisterAboutPanelFactory,
+    &Velkaro::JuceVelkaroLib::RegisterTooltipBuilderHooks,
+    &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,
 
     // Dialogs (jucevelkarolib/src/dialogs/).
     &RegisterVelkaroDialogFactory,

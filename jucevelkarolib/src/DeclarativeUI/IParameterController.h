@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "basictools/math/mapping/ParamMapping.h"
+
 namespace Velkaro::JuceVelkaroLib
 {
 class IPresetManager;
@@ -62,6 +64,37 @@ public:
     // Hands the parameter to the MIDI-learn selection; true when it took.
     virtual bool SelectForAssignment(bool /*unselect*/, bool /*flag*/) { return false; }
     virtual void SetData(const std::vector<std::uint8_t>& /*data*/, bool /*notify*/) {}
+
+    // What the widgets read of the parameter's description. The defaults
+    // describe a plain continuous parameter without data.
+    virtual bool IsDiscrete() { return GetItemCount() > 0; }
+    // The parameter holds bytes instead of a float.
+    virtual bool IsData() { return false; }
+    virtual std::vector<std::uint8_t> GetData() { return {}; }
+    virtual std::uint64_t GetDataSize() { return GetData().size(); }
+    // The bytes up to the first zero byte.
+    virtual std::string GetDataText()
+    {
+        const std::vector<std::uint8_t> bytes = GetData();
+        std::string text;
+        for (const std::uint8_t byte : bytes)
+        {
+            if (byte == 0)
+                break;
+            text.push_back(static_cast<char>(byte));
+        }
+        return text;
+    }
+    virtual const std::string& GetDescriptionText() { return GetDescriptorText(); }
+    virtual MappingTools::ParamMapping GetMapping() { return {}; }
+    // Bound to a real parameter.
+    virtual bool IsValid() { return true; }
+    // The user clicked the control: it becomes the last touched parameter.
+    // True when the click was taken (MIDI learn in progress).
+    virtual bool OnControlClicked(bool /*popupClick*/, bool /*second*/) { return false; }
+    // A click taken by OnControlClicked opens nothing else.
+    virtual bool BlocksTakenClicks() { return false; }
+    virtual bool AllowsDoubleClickReset() { return true; }
 
 protected:
     static const std::string& EmptyText()

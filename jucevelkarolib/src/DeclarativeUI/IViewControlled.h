@@ -119,6 +119,12 @@ public:
     const ParameterBinding& GetBinding(std::size_t index) const { return mBindings.at(index); }
     void SetAssignmentOverride(std::uint32_t paramId);
     void SetDisplayName(std::string name) { mDisplayName = std::move(name); }
+    // Parameter tooltip of the widget: shown at all (on by default) and with
+    // the popup bubble too ("param-tooltip-popup", off by default).
+    bool GetShowParamTooltip() const noexcept { return mShowParamTooltip; }
+    void SetShowParamTooltip(bool on) noexcept { mShowParamTooltip = on; }
+    bool GetParamTooltipPopup() const noexcept { return mParamTooltipPopup; }
+    void SetParamTooltipPopup(bool on) noexcept { mParamTooltipPopup = on; }
     // Null once the owner is destroyed.
     SmartComponent* GetOwner() const;
 
@@ -151,6 +157,8 @@ private:
     std::vector<ParameterBinding> mBindings;
     std::unique_ptr<AssignmentOverride> mAssignmentOverride;
     std::string mDisplayName;
+    bool mShowParamTooltip = true;
+    bool mParamTooltipPopup = false;
     IParameterControllerGenerator* mGenerator = nullptr;
     juce::Component::SafePointer<juce::Component> mOwner;
     SmartComponent* mOwnerSmart = nullptr;

@@ -14,7 +14,7 @@
 namespace Velkaro::JuceVelkaroLib
 {
 class ISamplesManager;
-class MessageManagerControlled;
+class MessageManager;
 class ParamTooltipManager;
 class TextTooltipManager;
 } // namespace Velkaro::JuceVelkaroLib
@@ -72,7 +72,7 @@ struct SShared
     // Not owned.
     SmartComponent* mRootView = nullptr;
     // Owned by the builder.
-    MessageManagerControlled* mMessageManager = nullptr;
+    MessageManager* mMessageManager = nullptr;
     ParamTooltipManager* mParamTooltipManager = nullptr;
     TextTooltipManager* mTextTooltipManager = nullptr;
     // Given by the plug-in before the build; not owned.

@@ -16,6 +16,7 @@
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/BuilderTooltipHooks.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
@@ -139,6 +140,7 @@ UIBuilder::UIBuilder(SmartComponent* rootView, std::int32_t slotIndex)
 
 UIBuilder::~UIBuilder()
 {
+    DestroyTooltips();
     // The actions are owned through the table; components belong to the tree.
     for (auto& entry : mShared.mActions)
     {

@@ -19,6 +19,7 @@ class Signals;
 class Slots;
 class ComponentFactoryRegistry;
 class ActionFactoryRegistry;
+struct TooltipSet;
 
 // Builds the GUI from the GUI XML. This part reads what comes before any
 // widget exists: the constants and macros, the resolutions (and switches
@@ -281,6 +282,17 @@ private:
     Slots* FindSlots(const std::string& name) const;
     void WatchRegisteredComponent(SmartComponent* component);
 
+    // The tooltip displays and managers the GUI XML asks for (a
+    // "text_tooltip" or a "messagemanager" element among the components).
+    void BuildTextTooltipNode(const Node& node);
+    void BuildMessageManagerNode(const Node& node, SmartComponent& parent);
+    // Adds the message manager to the component its "parent" names, once
+    // every component exists.
+    void AttachMessageManagerToItsParent();
+    // Every built component with a "tooltip" text joins the text manager.
+    void RegisterTextTooltip(SmartComponent& component);
+    void DestroyTooltips();
+
     void EnterSystemConstants();
     void ReadDoubleConstant(const Node& element, const std::string& name);
     void ReadColourConstant(const Node& element, const std::string& name);
@@ -319,6 +331,10 @@ private:
     ComponentFactoryRegistry* mComponentFactories = nullptr;
     ActionFactoryRegistry* mActionFactories = nullptr;
     ISmartComponentListener* mGlobalListener = nullptr;
+    // The tooltip displays and their managers; the build context points at
+    // them.
+    std::unique_ptr<TooltipSet> mTooltips;
+    std::string mMessageManagerParent;
     // Takes a component out of the table when it is destroyed, so no look-up
     // after the build reaches a dead widget. Declared last: it goes first.
     std::unique_ptr<RegistryWatcher> mRegistryWatcher;

@@ -256,6 +256,7 @@ void UIBuilder::BuildRootSections(const Node& root)
         GetSmartComponentAttribute(components, *rootView, mShared);
         BuildComponentsNode(*components, *rootView, 0);
     }
+    AttachMessageManagerToItsParent();
     if (const Node* actions = UIBuilderBuildFirstChildElement(root, "actions"))
         BuildActionsNode(*actions);
     RunAfterBuildHooks();

@@ -137,6 +137,16 @@ void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int
         BuildXMLFileComponentNode(parent, depth, node);
         return;
     }
+    if (elementName == "text_tooltip")
+    {
+        BuildTextTooltipNode(node);
+        return;
+    }
+    if (elementName == "messagemanager")
+    {
+        BuildMessageManagerNode(node, parent);
+        return;
+    }
 
     const std::int64_t start = UIBuilderComponentsNowMicroseconds();
     const Attribute* title = node.first_attribute("title");
@@ -166,6 +176,7 @@ void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int
 
     const std::int64_t hookStart = UIBuilderComponentsNowMicroseconds();
     component.UpdateAfterChildrenLoading();
+    RegisterTextTooltip(component);
     AddElapsed(mComponentLoadTimes, elementName, hookStart);
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+class ComponentFactoryRegistry;
+}
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+// The elements of the information and utility views: parameter texts,
+// meters, lists, bars, zoom, the web view, the undo history.
+void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
+
+} // namespace Velkaro::JuceVelkaroLib
