@@ -152,7 +152,13 @@ int32_t PolyphonyStep(float plain) noexcept
 
 bool IsRawSamplePath(const char* path, std::size_t length) noexcept
 {
-    if (path == nullptr || length < kRawExtensionLength + 1)
+    if (path == nullptr)
+        return false;
+    // The plug-in may hand the path over as a C string, terminator included:
+    // the name ends at the first zero byte.
+    if (const void* end = std::memchr(path, '\0', length))
+        length = static_cast<std::size_t>(static_cast<const char*>(end) - path);
+    if (length < kRawExtensionLength + 1)
         return false;
     return std::memcmp(path + length - kRawExtensionLength, kRawExtension, kRawExtensionLength) == 0;
 }

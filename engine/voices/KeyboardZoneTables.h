@@ -103,7 +103,7 @@ uint32_t PolyphonyVoices(int32_t step) noexcept;
 int32_t PolyphonyStep(float plain) noexcept;
 
 // A path of at least 8 bytes ending in ".joxwav" (exact case) is the
-// machine's own raw file.
+// machine's own raw file; the path ends at its first zero byte, if any.
 bool IsRawSamplePath(const char* path, std::size_t length) noexcept;
 
 // Which manager serves a path: the raw one, the file's own frames or the

@@ -196,6 +196,9 @@ TEST(KeyboardZoneTables, SamplePathsChooseTheirManager)
         {".joxwav", 1.0f, Tables::SampleRoute::kPlain},    {".joxwav", 0.0f, Tables::SampleRoute::kEmulated},
         {"a.JOXWAV", 1.0f, Tables::SampleRoute::kPlain},   {"sample.wav", 1.0f, Tables::SampleRoute::kPlain},
         {"sample.wav", 0.0f, Tables::SampleRoute::kEmulated}, {"", 1.0f, Tables::SampleRoute::kPlain},
+        {std::string("a.joxwav\0", 9), 1.0f, Tables::SampleRoute::kRaw},
+        {std::string("a.joxwav\0.wav", 13), 1.0f, Tables::SampleRoute::kRaw},
+        {std::string("a.wav\0.joxwav", 13), 1.0f, Tables::SampleRoute::kPlain},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Tables::ChooseSampleRoute(c.path.data(), c.path.size(), c.dacMode), c.route) << c.path;

@@ -185,7 +185,7 @@ TEST_F(SamplesManagerTest, KeepsRecordAndEnginePathInStep)
     EXPECT_EQ(listener.calls[0].id, kRecord1);
     EXPECT_EQ(listener.calls[0].status, 0);
     EXPECT_EQ(listener.calls[0].path, mSamplesFolder + "/kick.wav");
-    EXPECT_EQ(Data(kPath1), mSamplesFolder + "/kick.wav" + std::string(1, '\0'));
+    EXPECT_EQ(Data(kPath1), mSamplesFolder + "/kick.wav");
 
     // An engine path relative to the samples folder is written back in full
     // and the record follows; nobody is told.
@@ -220,7 +220,7 @@ TEST_F(SamplesManagerTest, ReloadedTablesNameThisMachinesFolderAndSurviveDamage)
     SetData(kRecord1, AudioSample("kick.wav", 0, 0).Serialize());
     Manager()->OnPresetSlotsChanged();
     EXPECT_EQ(Manager()->GetTables()[0]->GetEntries()[0].GetName(), mSamplesFolder);
-    EXPECT_EQ(Data(kPath1), mSamplesFolder + "/kick.wav" + std::string(1, '\0'));
+    EXPECT_EQ(Data(kPath1), mSamplesFolder + "/kick.wav");
 
     for (const std::string& hostile : {std::string(4296, '\xFF'), std::string("serialization::archive"),
                                        foreign[0]->Serialise().substr(0, 300)})

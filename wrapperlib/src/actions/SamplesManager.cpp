@@ -266,9 +266,10 @@ int SamplesManager::ApplyAudioSample (const AudioSample& sample, unsigned int sa
 		WriteData (processor, nullptr, 0);
 		return kPathTooLong;
 	}
-	// With its terminator: the engine reads the path as a C string.
-	const std::string terminated = outPath + '\0';
-	if (! WriteData (processor, terminated.data (), terminated.size ()))
+	// The bytes alone, as the contents file's default and a stored state hold
+	// them: a terminator here would make a restored state differ from the
+	// one saved (the engine reads either form).
+	if (! WriteData (processor, outPath.data (), outPath.size ()))
 		return kPathTooLong;
 	if (storeSample)
 	{
