@@ -267,6 +267,15 @@ public:
 	// Destroys a slot's actions, the last first, while its parameters exist
 	// (the voice limiter stays).
 	void DestroyParamActions (std::uint32_t slot);
+	// The samples-manager settings of an instrument: a slot's live manager,
+	// else the element of the instrument's actions file. false without one.
+	bool GetSampleExportInfo (std::int32_t instrumentId, ParamActionSpec& out);
+	// The preset manager's sample hooks for bundles: the files a preset's
+	// samples need, and the placing of the files a bundle carried.
+	void CollectPresetSamples (JuceVelkaroLib::PresetData& preset, std::vector<JuceVelkaroLib::FileToExport>& files,
+	                           bool inAppExport);
+	void ImportPresetSamples (JuceVelkaroLib::PresetData& preset, std::vector<JuceVelkaroLib::FileToImport>& files,
+	                          bool inAppExport);
 	// After a preset has been applied to a slot: every preset parameter lock
 	// of the slot, in list order, writes its locked values back.
 	void RestoreLockedPresetValues (std::uint32_t slot);

@@ -14,6 +14,7 @@
 #include "wrapperlib/src/actions/SamplesManager.h"
 
 #include "basictools/Paths.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -95,6 +96,61 @@ void BaseController::SelectVoiceLimiterInstrument (std::uint32_t slot, std::uint
 {
 	if (slot < kSlotCount && mSlotActions[slot].mPolyLimiter != nullptr)
 		mSlotActions[slot].mPolyLimiter->SetInstrument (instrumentId);
+}
+
+bool BaseController::GetSampleExportInfo (std::int32_t instrumentId, ParamActionSpec& out)
+{
+	for (std::uint32_t s = 0; s < kSlotCount; ++s)
+	{
+		const bool holds = s == 0 ? (instrumentId == kThisInstrumentId || mSlots[0].mInstrumentId == instrumentId)
+		                          : mSlots[s].mInstrumentId == instrumentId;
+		if (! holds)
+			continue;
+		if (mSlotActions[s].mSamplesManager == nullptr)
+			return false;
+		out = SamplesManager::BuildExportInfo (*mSlotActions[s].mSamplesManager);
+		return true;
+	}
+	// An instrument no slot holds: its actions file's samples-manager element.
+	std::string path;
+	const std::string name = JuceVelkaroLib::GetInstrumentName (static_cast<std::uint32_t> (instrumentId));
+	if (name.empty () || ! CSingleton<Resources>::GetInstance ()->FindFile (name + "_actions.xml", path, false))
+		return false;
+	try
+	{
+		ActionsFileDocument file;
+		file.Load (path);
+		const auto* element = file.mRoot->first_node ("samplesmanager");
+		if (element == nullptr)
+			return false;
+		SampleExportHelper::GetAllParametersAndExtensions (out, element, instrumentId);
+		return true;
+	}
+	catch (const std::exception& error)
+	{
+		ActionsReaderLog ().Log ("description", CLog::Error, "[XML] Error on parse file ", path, " : ", error.what ());
+	}
+	catch (...)
+	{
+		ActionsReaderLog ().Log ("description", CLog::Error, "[XML] Error on parse file ", path);
+	}
+	return false;
+}
+
+void BaseController::CollectPresetSamples (JuceVelkaroLib::PresetData& preset,
+                                           std::vector<JuceVelkaroLib::FileToExport>& files, bool inAppExport)
+{
+	ParamActionSpec spec;
+	if (GetSampleExportInfo (static_cast<std::int32_t> (preset.mId.mInstrumentId), spec))
+		SamplesManager::ExportSamplesToArchive (preset, files, spec, std::string (), inAppExport);
+}
+
+void BaseController::ImportPresetSamples (JuceVelkaroLib::PresetData& preset,
+                                          std::vector<JuceVelkaroLib::FileToImport>& files, bool inAppExport)
+{
+	ParamActionSpec spec;
+	if (GetSampleExportInfo (static_cast<std::int32_t> (preset.mId.mInstrumentId), spec))
+		SamplesManager::ImportSamplesFromArchive (preset, files, spec, std::string (), inAppExport);
 }
 
 void BaseController::RestoreLockedPresetValues (std::uint32_t slot)

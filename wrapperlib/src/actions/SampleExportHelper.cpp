@@ -4,7 +4,13 @@
 #include "jucevelkarolib/src/ISamplesManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 
+#include <Poco/DigestEngine.h>
+#include <Poco/MD5Engine.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <cctype>
 
 namespace Velkaro::WrapperLib::SampleExportHelper {
@@ -23,6 +29,38 @@ std::string LowerCase (std::string text)
 	std::transform (text.begin (), text.end (), text.begin (),
 	                [] (unsigned char c) { return static_cast<char> (std::tolower (c)); });
 	return text;
+}
+
+bool FilesAreIdentical (const std::string& path, const std::string& bytes, std::size_t size)
+{
+	std::error_code error;
+	const auto fileSize = std::filesystem::file_size (path, error);
+	if (error || fileSize != size || bytes.size () != size)
+		return false;
+	std::ifstream in (path, std::ios::binary);
+	if (! in)
+		return false;
+	Poco::MD5Engine fileDigest;
+	char block[8192];
+	while (in)
+	{
+		in.read (block, sizeof block);
+		if (in.gcount () > 0)
+			fileDigest.update (block, static_cast<unsigned> (in.gcount ()));
+	}
+	Poco::MD5Engine bytesDigest;
+	bytesDigest.update (bytes.data (), static_cast<unsigned> (bytes.size ()));
+	return Poco::DigestEngine::digestToHex (fileDigest.digest ()) == Poco::DigestEngine::digestToHex (bytesDigest.digest ());
+}
+
+std::string AppendNumberSuffix (const std::string& path, int number)
+{
+	const std::size_t slash = path.rfind ('/');
+	const std::size_t dot = path.rfind ('.');
+	const std::string suffix = "_" + std::to_string (number);
+	if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+		return path + suffix;
+	return path.substr (0, dot) + suffix + path.substr (dot);
 }
 
 void AppendListFields (std::vector<std::string>& out, const std::string& text)

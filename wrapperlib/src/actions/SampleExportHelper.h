@@ -37,6 +37,10 @@ void ReadSamplesManagerElement (ParamActionSpec& spec, const rapidxml::xml_node<
 // ";"-separated fields: "" gives none, a trailing ";" no empty last field.
 void AppendListFields (std::vector<std::string>& out, const std::string& text);
 std::string LowerCase (std::string text);
+// True when the file has exactly size bytes and the MD5 digest of the bytes.
+bool FilesAreIdentical (const std::string& path, const std::string& bytes, std::size_t size);
+// dir/kick.wav with 2 gives dir/kick_2.wav; no extension: the suffix at the end.
+std::string AppendNumberSuffix (const std::string& path, int number);
 
 } // namespace SampleExportHelper
 } // namespace Velkaro::WrapperLib

@@ -2,6 +2,11 @@
 
 #include "wrapperlib/src/actions/FilePathIndexer.h"
 #include "wrapperlib/src/actions/IParamAction.h"
+#include "wrapperlib/src/actions/SampleExportHelper.h"
+
+#include "jucevelkarolib/src/Preset/FileToImport.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/Preset/PresetData.h"
 
 #include "jucevelkarolib/src/ISamplesManager.h"
 
@@ -61,6 +66,20 @@ public:
 	void RegisterUserSamplesFolder (const std::string& contentFolder);
 	// Tells the listeners every sample's status; writes nothing.
 	void NotifySampleStatus ();
+
+	// --- samples travelling with presets -----------------------------------
+	static ParamActionSpec BuildExportInfo (const SamplesManager& manager);
+	// Adds the preset's sample files to files (every destination unique in
+	// the bundle) and rewrites its sample values to the bundle's paths.
+	static void ExportSamplesToArchive (JuceVelkaroLib::PresetData& preset,
+	                                    std::vector<JuceVelkaroLib::FileToExport>& files, const ParamActionSpec& spec,
+	                                    const std::string& prefix, bool inAppExport);
+	// Points each bundle file the preset's samples use at its place under
+	// the samples folder (never outside it), drops files already there, and
+	// rewrites the preset's sample values to match.
+	static void ImportSamplesFromArchive (JuceVelkaroLib::PresetData& preset,
+	                                      std::vector<JuceVelkaroLib::FileToImport>& files, const ParamActionSpec& spec,
+	                                      const std::string& prefix, bool inAppExport);
 
 	const std::vector<std::uint32_t>& GetIndexerParamIds () const noexcept { return mIndexerParamIds; }
 	const std::vector<std::uint32_t>& GetProcessorParamIds () const noexcept { return mProcessorParamIds; }

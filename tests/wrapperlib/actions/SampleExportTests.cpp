@@ -1,0 +1,185 @@
+#include "wrapperlib/src/actions/SamplesManager.h"
+
+#include "support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Velkaro::JuceVelkaroLib::FileToExport;
+using Velkaro::JuceVelkaroLib::FileToImport;
+using Velkaro::JuceVelkaroLib::PresetData;
+using Velkaro::WrapperLib::ParamActionSpec;
+using Velkaro::WrapperLib::SamplesManager;
+using Velkaro::WrapperLib::SampleExportHelper::AppendNumberSuffix;
+using AudioSample = Velkaro::JuceVelkaroLib::ISamplesManager::AudioSample;
+
+class SampleExportTest : public ::testing::Test
+{
+protected:
+    SampleExportTest() : mRoot("sampleexport")
+    {
+        mFolder = fs::canonical(mRoot.GetPath()).string() + "/Samples";
+        fs::create_directories(mFolder);
+        mSpec.mSampleParamNames = {"Zone1_UserSample", "Zone2_UserSample"};
+        mSpec.mExportSubfolders = {"Drums"};
+        mSpec.mSamplesFolder = mFolder;
+        mSpec.mExtensions = {".wav", ".aif"};
+        mPreset.mId.mPackName = "P";
+    }
+    void Write(const std::string& path, const std::string& bytes)
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    void SetSample(const std::string& key, const std::string& path, int entry = 0)
+    {
+        mPreset.mStringValues[key] = AudioSample(path, 0, entry).Serialize();
+    }
+    AudioSample Sample(const std::string& key) { return AudioSample(mPreset.mStringValues[key]); }
+
+    Velkaro::Testing::TempRoot mRoot;
+    std::string mFolder;
+    ParamActionSpec mSpec;
+    PresetData mPreset;
+};
+
+TEST(SampleExportHelpers, AppendsNumbersBeforeTheExtension)
+{
+    EXPECT_EQ(AppendNumberSuffix("dir/kick.wav", 2), "dir/kick_2.wav");
+    EXPECT_EQ(AppendNumberSuffix("dir.x/kick", 1), "dir.x/kick_1");
+    EXPECT_EQ(AppendNumberSuffix("kick", 3), "kick_3");
+}
+
+TEST_F(SampleExportTest, ExportsRelativeAndAbsoluteSamplesUnderUniqueBundlePaths)
+{
+    SetSample("Zone1_UserSample", "kick.wav");
+    const std::string outside = fs::canonical(mRoot.GetPath()).string() + "/other/kick.wav";
+    Write(outside, "B");
+    SetSample("Zone2_UserSample", outside, -1);
+    std::vector<FileToExport> files;
+    SamplesManager::ExportSamplesToArchive(mPreset, files, mSpec, "", false);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].mSourcePath, mFolder + "/kick.wav");
+    EXPECT_EQ(files[0].mBundlePath, "User/Drums/P/kick.wav");
+    EXPECT_EQ(files[0].mFolder, mFolder);
+    EXPECT_EQ(Sample("Zone1_UserSample").GetPath(), "User/Drums/P/kick.wav");
+    EXPECT_EQ(Sample("Zone1_UserSample").mIndexerId, 0);
+    EXPECT_EQ(Sample("Zone1_UserSample").mEntryIndex, 0);
+    EXPECT_EQ(files[1].mSourcePath, outside);
+    EXPECT_EQ(files[1].mFolder, "");
+    EXPECT_EQ(files[1].mBundlePath, "User/P/kick.wav");
+
+    // Two different files of one name in one place get different paths; the
+    // same file twice travels once.
+    PresetData twice;
+    twice.mId.mPackName = "P";
+    twice.mStringValues["Zone1_UserSample"] = AudioSample("a/kick.wav", 0, 0).Serialize();
+    twice.mStringValues["Zone2_UserSample"] = AudioSample("b/kick.wav", 0, 0).Serialize();
+    ParamActionSpec same = mSpec;
+    same.mExportSubfolders = {};
+    std::vector<FileToExport> bundle;
+    SamplesManager::ExportSamplesToArchive(twice, bundle, same, "", false);
+    ASSERT_EQ(bundle.size(), 2u);
+    EXPECT_NE(bundle[0].mBundlePath, bundle[1].mBundlePath);
+    EXPECT_EQ(AudioSample(twice.mStringValues["Zone2_UserSample"]).GetPath(), bundle[1].mBundlePath);
+    twice.mStringValues["Zone1_UserSample"] = AudioSample("a/kick.wav", 0, 0).Serialize();
+    twice.mStringValues["Zone2_UserSample"] = AudioSample("a/kick.wav", 0, 0).Serialize();
+    bundle.clear();
+    SamplesManager::ExportSamplesToArchive(twice, bundle, same, "", false);
+    EXPECT_EQ(bundle.size(), 1u);
+}
+
+TEST_F(SampleExportTest, HonoursIgnoreListsAndAcceptedExtensions)
+{
+    mSpec.mIgnoredExportExtensions = {".aif"};
+    mSpec.mIgnoredExportFolders = {"Factory/"};
+    SetSample("Zone1_UserSample", "pad.aif");
+    SetSample("Zone2_UserSample", "Factory/x.wav");
+    std::vector<FileToExport> files;
+    SamplesManager::ExportSamplesToArchive(mPreset, files, mSpec, "", false);
+    EXPECT_TRUE(files.empty());
+
+    mSpec.mFullInAppExport = true;
+    SetSample("Zone1_UserSample", "pad.aif");
+    SetSample("Zone2_UserSample", "Factory/x.wav");
+    SamplesManager::ExportSamplesToArchive(mPreset, files, mSpec, "", true);
+    EXPECT_EQ(files.size(), 2u) << "an in-app export with full export takes everything";
+
+    files.clear();
+    SetSample("Zone1_UserSample", "tool.so");
+    SetSample("Zone2_UserSample", "");
+    SamplesManager::ExportSamplesToArchive(mPreset, files, mSpec, "", true);
+    EXPECT_TRUE(files.empty()) << "only sample files travel";
+}
+
+TEST_F(SampleExportTest, PlacesCarriedFilesAndResolvesCollisions)
+{
+    SetSample("Zone1_UserSample", "User/Drums/P/kick.wav");
+    std::vector<FileToImport> files = {{"User/Drums/P/kick.wav", "NEW"}};
+    SamplesManager::ImportSamplesFromArchive(mPreset, files, mSpec, "", false);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].mFilePath, mFolder + "/User/Drums/P/kick.wav");
+
+    // Already there with the same bytes: dropped, the value unchanged.
+    Write(mFolder + "/User/Drums/P/kick.wav", "NEW");
+    files = {{"User/Drums/P/kick.wav", "NEW"}};
+    SamplesManager::ImportSamplesFromArchive(mPreset, files, mSpec, "", false);
+    EXPECT_TRUE(files.empty());
+    EXPECT_EQ(Sample("Zone1_UserSample").GetPath(), "User/Drums/P/kick.wav");
+
+    // There with other bytes: the first free number.
+    files = {{"User/Drums/P/kick.wav", "OTHER"}};
+    SamplesManager::ImportSamplesFromArchive(mPreset, files, mSpec, "", false);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].mFilePath, mFolder + "/User/Drums/P/kick_1.wav");
+    EXPECT_EQ(Sample("Zone1_UserSample").GetPath(), "User/Drums/P/kick_1.wav");
+
+    // And kick_1 already holds those bytes: dropped, the value names it.
+    Write(mFolder + "/User/Drums/P/kick_1.wav", "OTHER");
+    SetSample("Zone1_UserSample", "User/Drums/P/kick.wav");
+    files = {{"User/Drums/P/kick.wav", "OTHER"}};
+    SamplesManager::ImportSamplesFromArchive(mPreset, files, mSpec, "", false);
+    EXPECT_TRUE(files.empty());
+    EXPECT_EQ(Sample("Zone1_UserSample").GetPath(), "User/Drums/P/kick_1.wav");
+}
+
+TEST_F(SampleExportTest, SharedSamplesMapToOneRecordAndMissingOnesAreLogged)
+{
+    SetSample("Zone1_UserSample", "User/Drums/P/hat.wav");
+    SetSample("Zone2_UserSample", "User/Drums/P/hat.wav");
+    std::vector<FileToImport> files = {{"User/Drums/P/hat.wav", "H"}};
+    SamplesManager::ImportSamplesFromArchive(mPreset, files, mSpec, "", false);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(Sample("Zone1_UserSample").GetPath(), Sample("Zone2_UserSample").GetPath());
+
+    SetSample("Zone1_UserSample", "User/Drums/P/gone.wav");
+    const std::string before = mPreset.mStringValues["Zone1_UserSample"];
+    files.clear();
+    SamplesManager::ImportSamplesFromArchive(mPreset, files, mSpec, "", false);
+    EXPECT_EQ(mPreset.mStringValues["Zone1_UserSample"], before);
+}
+
+// A hostile bundle names places outside the samples folder or files that
+// are no samples: none of them is given a place to be written.
+TEST_F(SampleExportTest, NeverPlacesHostileBundleFilesOutsideTheSamplesFolder)
+{
+    const std::string hostile[] = {"../../escape.wav", "/tmp/absolute.wav", "User/P/../../../x.wav",
+                                   "User/P/run.sh", "User/P/lib.so"};
+    for (const auto& path : hostile)
+    {
+        SetSample("Zone1_UserSample", path);
+        std::vector<FileToImport> files = {{path, "X"}};
+        SamplesManager::ImportSamplesFromArchive(mPreset, files, mSpec, "", false);
+        ASSERT_EQ(files.size(), 1u) << path;
+        EXPECT_EQ(files[0].mFilePath, path) << "left unplaced: " << path;
+    }
+    EXPECT_FALSE(fs::exists(fs::path(mFolder).parent_path() / "escape.wav"));
+}
+
+} // namespace
