@@ -43,6 +43,20 @@ public:
     // Process-wide, thread-safe.
     static void SetClockSeedOverride(uint32_t seed) noexcept;
 
+    // A seed for one of many generators started from one base seed: the
+    // same (seed, stream) always gives the same value, neighbouring streams
+    // give unrelated ones, and the result is never 0.
+    static constexpr uint32_t DeriveSeed(uint32_t seed, uint32_t stream) noexcept
+    {
+        uint32_t x = seed ^ (stream * 0x9E3779B9u);
+        x ^= x >> 16;
+        x *= 0x7FEB352Du;
+        x ^= x >> 15;
+        x *= 0x846CA68Bu;
+        x ^= x >> 16;
+        return x != 0 ? x : 0x6D2B79F5u;
+    }
+
 private:
     uint32_t mState;
 };

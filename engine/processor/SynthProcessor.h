@@ -128,7 +128,13 @@ protected:
             mPresetLoading = value >= 0.5f;
             if (value < 0.5f)
             {
-                this->Reset(false);
+                // A full reset: every record then reads as changed, so each
+                // module takes its values again from the records that drive
+                // it. A preset also holds the records a module derives from
+                // others (an envelope's sustain from its zone's own level);
+                // applied as they were saved, they would stand in for the
+                // derived values until the driving record next changed.
+                this->Reset(true);
                 mPresetLoadEnded = true;
             }
         }

@@ -200,6 +200,22 @@ void Zam::OnSampleRate(float rate)
 void Zam::OnReset() noexcept
 {
     mMasterGain.Jump(MasterGain());
+    SeedRandomSources();
+}
+
+void Zam::SeedRandomSources() noexcept
+{
+    // Stream 0 is the arpeggiator's, streams 1 to 8 the zones'.
+    GetArpeggiator().SetRandomSeed(dsp::RandomGenerator::DeriveSeed(mRandomSeed, 0));
+    uint32_t z = 0;
+    ForEachZone([&](KeyboardZone& zone) { zone.SeedRandomSources(dsp::RandomGenerator::DeriveSeed(mRandomSeed, ++z)); });
+}
+
+bool Zam::IsContentLoaded() noexcept
+{
+    bool loaded = true;
+    ForEachZone([&](KeyboardZone& zone) { loaded = zone.IsContentLoaded() && loaded; });
+    return loaded;
 }
 
 float Zam::MasterGain() noexcept

@@ -67,6 +67,19 @@ public:
     Zam(const Zam&) = delete;
     Zam& operator=(const Zam&) = delete;
 
+    // Every reset restarts each random source of the synth (the zones' LFO
+    // random shapes and random sample starts, the arpeggiator's random
+    // pattern) from this seed, so two synths given the same seed, records
+    // and input render the same output bit for bit. Any non-zero value;
+    // applied from the next reset on.
+    static constexpr uint32_t kDefaultRandomSeed = 0x2F6A91C5u;
+    void SetRandomSeed(uint32_t seed) noexcept { mRandomSeed = seed != 0 ? seed : kDefaultRandomSeed; }
+    uint32_t GetRandomSeed() const noexcept { return mRandomSeed; }
+
+    // Every zone's sample is where its voices read it (no request waiting,
+    // no load running, nothing loaded still on its way). Audio thread.
+    bool IsContentLoaded() noexcept;
+
     void OnPanic() noexcept override;
     // A zone's "SamplePath" index hands the text to that zone; the zone's
     // answer is returned. Every other index: false, nothing changes.
@@ -118,6 +131,7 @@ private:
     static constexpr uint32_t kEffectInputs = engine::FXContainer::kNumInputs;
 
     void AdjustArpeggiator();
+    void SeedRandomSources() noexcept;
     void AdjustEffectSlots();
 
     // The zones' parameters set from the synth's records.
@@ -161,6 +175,7 @@ private:
     uint32_t mHeldCount = 0;
     bool mSustainReleased = false;
     dsp::SmootherLPF mMasterGain{0.01};
+    uint32_t mRandomSeed = kDefaultRandomSeed;
 
     // The tooltips' view of the synth, a small object of its own rather than
     // a second base: as a base it would sit megabytes (the zones) away from

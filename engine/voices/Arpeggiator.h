@@ -89,6 +89,14 @@ public:
     explicit Arpeggiator(const std::string& name);
     ~Arpeggiator() override;
 
+    // The random pattern's draws restart from seed (0 keeps the state).
+    void SetRandomSeed(uint32_t seed) noexcept
+    {
+        if (seed != 0)
+            mRandom.SetSeed(seed);
+    }
+    uint32_t GetRandomState() const noexcept { return mRandom.GetState(); }
+
     // Read-outs of the playing state.
     const NoteList& GetLatchedNotes() const noexcept { return mLatched; }
     const NoteList& GetSequence() const noexcept { return mSequence; }

@@ -172,6 +172,20 @@ public:
     // has no master, no note is filtered and every note plays untuned.
     void SetTuningClient(Mts::TuningClient* client) noexcept { mTuningClient = client; }
 
+    // Every random source of the zone's voices (the LFOs' random shapes, the
+    // players' random start) restarts from seed: the same seed and the same
+    // input give the same output, bit for bit.
+    void SeedRandomSources(uint32_t seed) noexcept;
+
+    // True when the zone's sample is where its voices read it: no request
+    // waiting, no load running and no loaded record still on its way or not
+    // yet taken. Audio thread (between blocks).
+    bool IsContentLoaded() noexcept;
+
+    // Longest time one offline block waits for the zone's loader; a load
+    // still running after it is not waited for again.
+    static constexpr int kOfflineLoadWaitMs = 5000;
+
     // What the synth's tooltips read (its display-text hooks).
     VoiceParams& GetOffsets() noexcept { return this->template GetMember<kOffsets>(); }
     ZoneLfoDisplay GetLfoDisplay() noexcept;
@@ -210,6 +224,10 @@ protected:
     void SetSampleRateImpl(float rate) override;
     void ResetImpl(bool full) noexcept override;
     bool Prepare(dsp::ProcessBlock& block) noexcept override;
+    // Offline blocks: the newest request is served and its load waited for
+    // (bounded) before the block's notes start, so a note is never struck
+    // on an empty player only to be cleared when the sample arrives.
+    void AwaitContentOffline() noexcept;
     bool ProcessImpl(dsp::ProcessBlock& block) noexcept override;
 
 private:
@@ -310,6 +328,9 @@ private:
     uint32_t mSoundingCount = 0;
     bool mContinuousRetune = true;
     bool mSilent = true;
+    // An offline wait ran out for the load now running: later blocks do
+    // not wait for it again.
+    bool mOfflineWaitSpent = false;
     bool mHold = false;
 
     std::array<int32_t, 5> mControlDest{};

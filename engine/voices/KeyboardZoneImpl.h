@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
+#include <thread>
 #include <type_traits>
 
 namespace Velkaro::Processor
@@ -119,13 +121,9 @@ KeyboardZoneT<TZoneFX>::KeyboardZoneT(const std::string& name)
     lfo.SetParameterMapping(dsp::ZamLFO::kURateZAM, Exponential, false, 0.1f, 10.0f, 2.0f);
     lfo.SetParameterMapping(dsp::IGenerator::kRateUnSynced, Exponential, false, 0.1f, 10.0f, 2.0f);
     lfo.SetParameterMapping(dsp::ZamLFO::kDelay, Exponential, false, 0.0f, 2.0f, 3.0f);
-    const auto now = static_cast<uint32_t>(std::time(nullptr));
-    for (uint32_t i = 0; i < kNumVoices; ++i)
-    {
-        const uint32_t seed = now + i;
-        lfo.GetClone(i).SetSeed(
-            seed != 0 ? seed : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    }
+    // A zone of its own starts from the clock; the synth pins its zones'
+    // seeds at every reset.
+    SeedRandomSources(dsp::RandomGenerator::GetClockSeed());
 
     for (ZoneEnvelopeCloner* envelope :
          {&this->template GetMember<kAmplifierEnvelope>(), &this->template GetMember<kFilterEnvelope>()})
@@ -358,6 +356,14 @@ bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock& block) noexcept
 
     if (Changed(kPolyphony))
         UpdatePolyphony();
+    // After a reset every record reads as changed, so the first block only
+    // asks again when the manager DACMode now selects was never asked for
+    // this path: a path that arrived before the DACMode of a restored
+    // project would otherwise leave the zone serving from an empty manager.
+    if (Changed(kDACMode) && (!this->IsFirstBlock() || !IsCurrentPathRequested()))
+        RequestCurrentPath();
+    if (block.mOffline != 0)
+        AwaitContentOffline();
     TakeNotes(block);
 
     ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
@@ -395,12 +401,6 @@ bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock& block) noexcept
     if (Changed(kRootNote))
         sampler.SetParameterPlain(ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotRootNote),
                                   NoteFrequency(ClampStep(Plain(kRootNote), 0, 127)));
-    // After a reset every record reads as changed, so the first block only
-    // asks again when the manager DACMode now selects was never asked for
-    // this path: a path that arrived before the DACMode of a restored
-    // project would otherwise leave the zone serving from an empty manager.
-    if (Changed(kDACMode) && (!this->IsFirstBlock() || !IsCurrentPathRequested()))
-        RequestCurrentPath();
     if (Changed(kPlayDirection))
     {
         const int32_t p = ClampStep(Plain(kPlayDirection), 0, 3);
@@ -979,6 +979,62 @@ bool KeyboardZoneT<TZoneFX>::ProcessImpl(dsp::ProcessBlock& block) noexcept
     }
     MixAndFinish(block, silent);
     return true;
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::SeedRandomSources(uint32_t seed) noexcept
+{
+    ZoneLfoCloner& lfo = this->template GetMember<kLfo>();
+    ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
+    for (uint32_t i = 0; i < kNumVoices; ++i)
+    {
+        lfo.GetClone(i).SetSeed(dsp::RandomGenerator::DeriveSeed(seed, i));
+        sampler.GetClone(i).SetRandomSeed(dsp::RandomGenerator::DeriveSeed(seed, kNumVoices + i));
+    }
+}
+
+template <class TZoneFX>
+bool KeyboardZoneT<TZoneFX>::IsContentLoaded() noexcept
+{
+    // A load on any route silences the zone (see ProcessImpl); only the
+    // serving manager's request and hand-over reach the voices.
+    if (mPlainManager.IsLoading() || mEmulatedManager.IsLoading() || mRawManager.IsLoading())
+        return false;
+    switch (KeyboardZoneTables::ChooseSampleRoute(mSamplePath.data(), mSamplePath.size(),
+                                                  Plain(KeyboardZoneTables::kDACMode)))
+    {
+    case KeyboardZoneTables::SampleRoute::kRaw:
+        return mRawManager.IsIdle();
+    case KeyboardZoneTables::SampleRoute::kPlain:
+        return mPlainManager.IsIdle();
+    case KeyboardZoneTables::SampleRoute::kEmulated:
+        return mEmulatedManager.IsIdle();
+    }
+    return true;
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::AwaitContentOffline() noexcept
+{
+    TakeNewSample();
+    if (IsContentLoaded())
+    {
+        mOfflineWaitSpent = false;
+        return;
+    }
+    if (mOfflineWaitSpent)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOfflineLoadWaitMs);
+    while (!IsContentLoaded())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            mOfflineWaitSpent = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        TakeNewSample();
+    }
 }
 
 template <class TZoneFX>

@@ -53,6 +53,8 @@ public:
     static std::uint8_t QuantizeSample(float sample) noexcept;
 
     std::uint32_t GetDitherState() const noexcept { return mDitherState; }
+    // Restarts the dither from seed (0 is taken as 1: a zero state stays 0).
+    void SeedDither(std::uint32_t seed) noexcept { mDitherState = seed != 0 ? seed : 1u; }
     double GetFactor() const noexcept { return mFactor; }
 
 private:

@@ -203,6 +203,14 @@ public:
     bool HasNewData() const noexcept { return mNewData; }
     std::int32_t GetRequestState() const noexcept { return mRequestState; }
     bool IsLoading() const noexcept { return mLoading[0].load(std::memory_order_acquire) == 1; }
+    // Nothing left to do for the newest request: none waiting, no load
+    // running, no record on its way from the worker or not yet taken. The
+    // worker hands its record over before it clears the loading flag, so
+    // the flag is read first.
+    bool IsIdle() const noexcept
+    {
+        return !IsLoading() && mRequestState != 1 && mResources.GetAudioQueueSize() == 0 && !mNewData;
+    }
     Resources& GetResources() noexcept { return mResources; }
 
     std::int32_t mChangedSlot = 0;    // the slot of the newest record the owner took

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -62,6 +63,23 @@ ZamRawSampleData::ZamRawSampleData(simd::AlignedFloatVector left, simd::AlignedF
 
 ZamRawSampleData::~ZamRawSampleData() = default;
 
+std::uint32_t ZamRawSampleData::ContentSeed(const float* frames, std::size_t count) noexcept
+{
+    // FNV-1a over the frames' bits.
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, frames + i, sizeof bits);
+        for (int b = 0; b < 4; ++b)
+        {
+            hash ^= (bits >> (8 * b)) & 0xFFu;
+            hash *= 16777619u;
+        }
+    }
+    return hash ^ kBaseDitherSeed;
+}
+
 ZamSampleData::ZamSampleData(const simd::AlignedFloatVector& data, const dsp::SampleDescription& description,
                              float sourceRate)
     : ZamRawSampleData(description, 1)
@@ -75,6 +93,7 @@ ZamSampleData::ZamSampleData(const simd::AlignedFloatVector& data, const dsp::Sa
     if (capacity <= 0 || machineFrames <= 0)
         return;
     mNumFramesAtMachineRate = static_cast<std::uint32_t>(machineFrames);
+    mCodec.SeedDither(ContentSeed(data.data(), data.size()));
 
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(machineFrames), 0);
     const std::int32_t encoded = mCodec.Encode(data.data(), static_cast<std::int32_t>(data.size()), bytes.data(),
@@ -104,6 +123,7 @@ ZamSampleData::ZamSampleData(const simd::AlignedFloatVector& left, const simd::A
     mNumFramesAtMachineRate = static_cast<std::uint32_t>(machineFrames);
 
     const auto count = static_cast<std::int32_t>(length);
+    mCodec.SeedDither(ContentSeed(left.data(), length) ^ (ContentSeed(right.data(), length) * 31u));
     std::vector<std::uint8_t> leftBytes(static_cast<std::size_t>(machineFrames), 0);
     std::vector<std::uint8_t> rightBytes(static_cast<std::size_t>(machineFrames), 0);
     // The dither generator runs on from the left channel into the right.

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "dsplib/framework/RandomGenerator.h"
 #include "dsplib/framework/SampleData.h"
 #include "engine/voices/MachineSampleCodec.h"
 
@@ -27,9 +27,14 @@ struct ZamRawSampleData : public dsp::SampleData
     ZamRawSampleData(const ZamRawSampleData&) = delete;
     ZamRawSampleData& operator=(const ZamRawSampleData&) = delete;
 
-    // Dithered from the engine's clock seed, which a test can pin to
-    // reproduce a render bit for bit.
-    MachineSampleCodec mCodec{dsp::RandomGenerator::GetClockSeed()};
+    // A converted record seeds the dither from the frames it converts
+    // (ContentSeed), so one sample converts to the same bits in every
+    // instance and every run, and a restored project sounds as it was saved.
+    MachineSampleCodec mCodec{kBaseDitherSeed};
+
+    static constexpr std::uint32_t kBaseDitherSeed = 0x1B873593u;
+    // A seed from the bits of count frames: equal frames, equal seed.
+    static std::uint32_t ContentSeed(const float* frames, std::size_t count) noexcept;
 
 protected:
     ZamRawSampleData(const dsp::SampleDescription& description, std::int32_t channels);

@@ -342,3 +342,86 @@ INSTANTIATE_TEST_SUITE_P(ZoneAndGlobalSlots, EngineEffectSlots,
                                            EffectCase{"FX2Parallel", Slot::kGlobal2, 1.0f},
                                            EffectCase{"FX3Parallel", Slot::kGlobal3, 1.0f}),
                          [](const ::testing::TestParamInfo<EffectCase>& info) { return info.param.mName; });
+
+namespace
+{
+
+// Zone-local records of the random sources: the player's start point
+// ("PhaseRetrigMode" 1: a random point per note), the LFO's random rate
+// spread and its depth on the amplifier.
+constexpr uint32_t kZoneRandomStart = 66;
+constexpr uint32_t kZoneLfoVariation = 121;
+constexpr uint32_t kZoneLfoToVca = 13;
+constexpr uint8_t kRepeatNote = 69;
+constexpr double kRepeatSeconds = 0.15;
+
+// Offline: the same note struck four times on the looped tone with both
+// random sources on; the sample arrives in the first block. The frames
+// where the notes start.
+std::vector<std::size_t> PlayRandomisedRepeats(EngineSession& session, const std::string& path)
+{
+    using namespace Flat;
+    session.SetOffline(true);
+    SetUpZoneOne(session, 1.0f);
+    session.Set(Zone(1, kZoneRandomStart), 1.0f);
+    session.Set(Zone(1, kZoneLfoVariation), 1.0f);
+    session.Set(Zone(1, kZoneLfoToVca), 0.8f);
+    std::vector<std::size_t> starts;
+    if (!session.SetSamplePath(1, path))
+        return starts;
+    for (int i = 0; i < 4; ++i)
+    {
+        starts.push_back(session.Captured());
+        session.NoteOn(kRepeatNote);
+        session.Render(kRepeatSeconds);
+        session.NoteOff(kRepeatNote);
+        session.Render(0.05);
+    }
+    return starts;
+}
+
+} // namespace
+
+// Every random source restarts from the engine's seed at a reset, and a
+// converted sample's dither follows the sample: a second processor given
+// the same records and notes renders the same bits. Within one render the
+// sources do draw: the repeats of one note differ.
+TEST(EngineRepeatability, RandomSourcesRenderTheSameBitsInASecondProcessor)
+{
+    Velkaro::Testing::TempRoot root("tavorin-e2e");
+    const std::string path = WriteSineSample(root, kToneFrames, true);
+    EngineSession first(48000.0f, 120.0f);
+    EngineSession second(48000.0f, 120.0f);
+    const std::vector<std::size_t> starts = PlayRandomisedRepeats(first, path);
+    ASSERT_EQ(starts.size(), 4u);
+    EXPECT_EQ(PlayRandomisedRepeats(second, path), starts);
+    ASSERT_EQ(first.Captured(), second.Captured());
+    EXPECT_TRUE(first.Left() == second.Left()) << "left channels differ";
+    EXPECT_TRUE(first.Right() == second.Right()) << "right channels differ";
+
+    const auto length = static_cast<std::size_t>(0.1 * 48000.0);
+    EXPECT_GT(Rms(first, Range{starts[0], starts[0] + length}), 1e-3) << "the first repeat is silent";
+    const auto sameAs = [&](std::size_t a, std::size_t b) {
+        return std::equal(first.Left().begin() + static_cast<std::ptrdiff_t>(a),
+                          first.Left().begin() + static_cast<std::ptrdiff_t>(a + length),
+                          first.Left().begin() + static_cast<std::ptrdiff_t>(b));
+    };
+    EXPECT_FALSE(sameAs(starts[1], starts[2]) && sameAs(starts[2], starts[3]))
+        << "the repeats do not draw from the random sources";
+}
+
+// Offline the first note sounds even when it arrives in the same block as
+// its sample: the block waits for the zone's loader before the note starts.
+TEST(EngineOffline, FirstNoteSoundsInTheBlockItsSampleArrivesIn)
+{
+    Velkaro::Testing::TempRoot root("tavorin-e2e");
+    EngineSession session(48000.0f, 120.0f);
+    session.SetOffline(true);
+    SetUpZoneOne(session, 0.0f);
+    const std::size_t start = session.Captured();
+    ASSERT_TRUE(session.SetSamplePath(1, WriteSineSample(root, kToneFrames, true)));
+    session.NoteOn(kRootNote);
+    ASSERT_TRUE(session.Render(0.05));
+    EXPECT_GT(Peak(session, Range{start, start + 4 * session.Frames()}), kOnsetLevel)
+        << "the first blocks of the note are silent";
+}

@@ -95,6 +95,8 @@ public:
     float Rate() const { return mRate; }
     uint32_t Frames() const { return mFrames; }
     void SetTempo(float tempo) { mTempo = tempo; }
+    // Blocks from now on as a host's offline render hands them over.
+    void SetOffline(bool offline) { mOffline = offline; }
 
     // Queued for the next engine block.
     void Set(uint32_t index, float normalized) { mChanges.emplace_back(index, normalized); }
@@ -124,6 +126,7 @@ public:
         data.mSampleRate = mRate;
         data.mTempo = mTempo;
         data.mPlaying = 1;
+        data.mOffline = mOffline ? 1 : 0;
         data.mSongPosition = static_cast<float>(mQuarters);
         const bool done = mProcessor->Process(&data);
         mQuarters += static_cast<double>(mFrames) / mRate * mTempo / 60.0;
@@ -169,6 +172,7 @@ private:
     float mRate;
     float mTempo;
     double mQuarters = 0.0;
+    bool mOffline = false;
     uint32_t mFrames = 0;
     std::vector<float> mLeft;
     std::vector<float> mRight;

@@ -203,13 +203,27 @@ TEST(MachineSampleCodec, EmptySourceGivesARecordWithoutFrames)
     EXPECT_EQ(raw.mNumFrames, 0u);
 }
 
-TEST(MachineSampleCodec, RecordsFromTheSameSourceGetDifferentDither)
+// The dither comes from the source's own frames, never the clock: a sample
+// converts to the same bits in every instance and every run (a restored
+// project sounds as it was saved), and another source dithers differently.
+TEST(MachineSampleCodec, DitherFollowsTheSourceNotTheClock)
 {
     const AlignedFloatVector source = Sine(440, 0.001, 44100, 4410); // near the dither level
     const ZamSampleData first(source, NoInstrument(), 44100.0f);
     const ZamSampleData second(source, NoInstrument(), 44100.0f);
     ASSERT_EQ(first.mNumFrames, second.mNumFrames);
-    EXPECT_NE(first.mChannels[0], second.mChannels[0]);
+    EXPECT_EQ(first.mChannels[0], second.mChannels[0]);
+    EXPECT_EQ(first.mCodec.GetDitherState(), second.mCodec.GetDitherState());
+
+    AlignedFloatVector nudged = source;
+    nudged[100] += 1e-6f;
+    const ZamSampleData other(nudged, NoInstrument(), 44100.0f);
+    EXPECT_NE(other.mCodec.GetDitherState(), first.mCodec.GetDitherState());
+
+    const ZamSampleData stereoA(source, nudged, NoInstrument(), 44100.0f);
+    const ZamSampleData stereoB(source, nudged, NoInstrument(), 44100.0f);
+    EXPECT_EQ(stereoA.mChannels[0], stereoB.mChannels[0]);
+    EXPECT_EQ(stereoA.mChannels[1], stereoB.mChannels[1]);
 }
 
 TEST(MachineSampleCodec, SameSeedEncodesTheSameBytes)

@@ -103,44 +103,60 @@ struct SPhraseNote
     double mStart;
 };
 
-TEST_F(ProductPlayback, PhraseNotesSoundAtTheirPitchAndLevel)
+constexpr int kPhraseRate = 48000;
+constexpr double kPhraseNoteLength = 0.4;
+const std::vector<SPhraseNote>& Phrase()
 {
-    constexpr int kRate = 48000;
-    constexpr double kLength = 0.4;
-    const std::vector<SPhraseNote> phrase = {{45, 0.25}, {57, 0.75}, {64, 1.25}, {69, 1.75}, {76, 2.25}, {81, 2.75}};
-    std::string list;
-    for (const SPhraseNote& n : phrase)
-        list += (list.empty() ? "" : ",") + std::to_string(n.mNote) + ":" + std::to_string(n.mStart) + ":" +
-                std::to_string(kLength) + ":100";
-    const SWavFile wav = Render({"--notes", list, "--duration", "3.75", "--rate", std::to_string(kRate)});
-    ASSERT_EQ(wav.mChannels, 2);
-    const std::vector<float> mono = [&wav] {
-        std::vector<float> sum(wav.GetFrames());
-        for (size_t i = 0; i < sum.size(); ++i)
-            sum[i] = static_cast<float>(0.5 * (wav.mSamples[0][i] + wav.mSamples[1][i]));
-        return sum;
-    }();
+    static const std::vector<SPhraseNote> phrase = {{45, 0.25}, {57, 0.75}, {64, 1.25},
+                                                    {69, 1.75}, {76, 2.25}, {81, 2.75}};
+    return phrase;
+}
+constexpr double kPhraseSeconds = 3.75;
+
+// Each note of the phrase audible at its pitch (by its spectrum), no note
+// much louder or softer than another, nothing before the first note.
+void ExpectPhraseHeard(const std::vector<float>& mono)
+{
     std::vector<double> levels;
-    for (const SPhraseNote& n : phrase)
+    for (const SPhraseNote& n : Phrase())
     {
         SCOPED_TRACE("note " + std::to_string(n.mNote));
         // The steady part of the note: past the attack, before the release.
-        const auto from = static_cast<size_t>((n.mStart + 0.08) * kRate);
+        const auto from = static_cast<size_t>((n.mStart + 0.08) * kPhraseRate);
         const size_t length = 16384; // 0.34 s
-        const double level = Rms(std::vector<double>(mono.begin() + static_cast<std::ptrdiff_t>(from),
-                                                     mono.begin() + static_cast<std::ptrdiff_t>(from + length)),
-                                 0, length);
+        ASSERT_LE(from + length, mono.size());
+        const double level = Rms(mono, from, from + length);
         EXPECT_GT(level, kAudibleRms);
         levels.push_back(level);
-        const double hz = DominantFrequency(mono, kRate, from, length);
+        const double hz = DominantFrequency(mono, kPhraseRate, from, length);
         EXPECT_NEAR(hz, NoteHz(n.mNote), NoteHz(n.mNote) * 0.015);
     }
-    // One level across the keyboard: no note much louder or softer.
     const auto [quietest, loudest] = std::minmax_element(levels.begin(), levels.end());
     EXPECT_LT(*loudest / *quietest, 4.0);
     EXPECT_TRUE(FiniteAndBounded(mono, kOutputLimit));
-    // Nothing sounds before the first note.
     EXPECT_LT(Peak(mono, 0, 64), 1e-5f);
+}
+
+std::vector<float> MonoOf(const std::vector<float>& left, const std::vector<float>& right)
+{
+    std::vector<float> sum(left.size());
+    for (size_t i = 0; i < sum.size(); ++i)
+        sum[i] = 0.5f * (left[i] + right[i]);
+    return sum;
+}
+
+TEST_F(ProductPlayback, PhraseNotesSoundAtTheirPitchAndLevel)
+{
+    std::string list;
+    for (const SPhraseNote& n : Phrase())
+        list += (list.empty() ? "" : ",") + std::to_string(n.mNote) + ":" + std::to_string(n.mStart) + ":" +
+                std::to_string(kPhraseNoteLength) + ":100";
+    const SWavFile wav = Render({"--notes", list, "--duration", std::to_string(kPhraseSeconds), "--rate",
+                                 std::to_string(kPhraseRate)});
+    ASSERT_EQ(wav.mChannels, 2);
+    std::vector<float> left(wav.mSamples[0].begin(), wav.mSamples[0].end());
+    std::vector<float> right(wav.mSamples[1].begin(), wav.mSamples[1].end());
+    ExpectPhraseHeard(MonoOf(left, right));
 }
 
 TEST_F(ProductPlayback, AutomatedMasterVolumeIsHeardWhereItChanges)
@@ -204,6 +220,89 @@ TEST(ProductAutomation, EveryParameterAtRandomUnderAutomationStaysFiniteAndInRan
         EXPECT_GE(value, 0.0) << info.id;
         EXPECT_LE(value, 1.0) << info.id;
     }
+}
+
+std::string TitleOf(const Vst::ParameterInfo& info)
+{
+    std::string title;
+    for (const Vst::TChar* c = info.title; *c != 0 && c < info.title + 128; ++c)
+        title += static_cast<char>(*c);
+    return title;
+}
+
+// A host's saved project: a state taken from one instance and restored into
+// a new one plays the same notes to the same bits. The random arpeggio
+// draws its notes from the engine's random source, which every restored
+// state restarts from the same seed; the sample is the same bits in both.
+TEST(ProductState, RestoredStateRendersTheSameBitsInANewInstance)
+{
+    constexpr double kRate = 48000.0;
+    CVst3Instance original;
+    ASSERT_TRUE(original.IsValid());
+    ASSERT_TRUE(original.Start(kRate, 256, Vst::kOffline));
+    std::vector<CVst3Instance::SParamPoint> edits;
+    for (const Vst::ParameterInfo& info : original.Parameters())
+    {
+        const std::string title = TitleOf(info);
+        if (title == "ArpSeq_ArpSeqMode" || title == "ArpSeq_ArpMode") // on; the random pattern
+            edits.push_back({info.id, 0, 1.0});
+        else if (title == "MasterTune")
+            edits.push_back({info.id, 0, 0.55});
+    }
+    ASSERT_EQ(edits.size(), 3u) << "the arpeggiator's or the tuning's parameters are missing";
+    // Whole engine blocks, so both instances meet the phrase at the same
+    // place of an engine block.
+    original.Render(960, 240, {}, edits);
+    const std::vector<char> state = original.GetState();
+    ASSERT_FALSE(state.empty());
+    ASSERT_EQ(original.SetState(state), kResultOk);
+
+    CVst3Instance restored;
+    ASSERT_TRUE(restored.IsValid());
+    ASSERT_TRUE(restored.Start(kRate, 256, Vst::kOffline));
+    ASSERT_EQ(restored.SetState(state), kResultOk);
+
+    std::vector<Vst::Event> chord;
+    for (const int pitch : {57, 60, 64, 69})
+    {
+        chord.push_back(NoteOn(pitch, 0.8f, 0));
+        chord.push_back(NoteOff(pitch, 2 * 48000));
+    }
+    const SStereo a = original.Render(3 * 48000, 256, chord);
+    const SStereo b = restored.Render(3 * 48000, 256, chord);
+    EXPECT_GT(Rms(a.mLeft), kAudibleRms) << "the arpeggio is silent";
+    EXPECT_TRUE(a.mLeft == b.mLeft) << "left channels differ";
+    EXPECT_TRUE(a.mRight == b.mRight) << "right channels differ";
+    EXPECT_TRUE(original.AllProcessCallsSucceeded() && restored.AllProcessCallsSucceeded());
+}
+
+// An offline render plays its first note even when it starts at once: the
+// plug-in waits for the engine's sample instead of playing ahead of it.
+TEST(ProductOffline, FirstNoteOfAnOfflineRenderSounds)
+{
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.IsValid());
+    ASSERT_TRUE(instance.Start(48000.0, 512, Vst::kOffline));
+    const SStereo out = instance.Render(48000 / 4, 512, {NoteOn(69, 0.8f, 0)});
+    const float latency = static_cast<float>(instance.Processor()->getLatencySamples());
+    EXPECT_GT(Rms(out.mLeft, static_cast<size_t>(latency), static_cast<size_t>(latency) + 2400), kAudibleRms)
+        << "the first 50 ms of the note are silent";
+}
+
+// The VST2 entry plays the phrase as the VST3 entry does: a host that
+// opens the effect, switches it on and sends MIDI hears every note at its
+// pitch from the first one on.
+TEST(ProductVst2, PhraseNotesSoundAtTheirPitchAndLevel)
+{
+    CVst2Effect effect;
+    ASSERT_TRUE(effect.IsValid());
+    effect.Start(static_cast<float>(kPhraseRate), 512);
+    std::vector<CVst2Effect::SNote> notes;
+    for (const SPhraseNote& n : Phrase())
+        notes.push_back({static_cast<int>(n.mStart * kPhraseRate), n.mNote, 100,
+                         static_cast<int>(kPhraseNoteLength * kPhraseRate)});
+    const SStereo out = effect.Render(static_cast<int>(kPhraseSeconds * kPhraseRate), 512, notes);
+    ExpectPhraseHeard(MonoOf(out.mLeft, out.mRight));
 }
 
 TEST(ProductVst2, ChunkIsTheHostStateAndRestoresIntoASecondEffect)

@@ -63,17 +63,27 @@ struct Queues
     VelkaroProcessData record{};
 };
 
-TEST(ProcessDataManager, ParameterQueueTakesExactlyItsCapacityBetweenBlocks)
+// Values queued by the message thread reach the engine before the host
+// block's first engine block, in their order, and never as re-blocked
+// automation: the queue takes exactly its capacity and is empty again after
+// the block.
+TEST(ProcessDataManager, QueuedValuesReachTheEngineInOrderBeforeTheBlock)
 {
     Queues q;
-    const float value = 0.5f;
     for (uint32_t i = 0; i < kParamInputQueueCapacity; ++i)
+    {
+        const float value = i + 1 == kParamInputQueueCapacity ? 0.75f : 0.25f;
         ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots)) << i;
-    EXPECT_FALSE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots));
+    }
+    const float extra = 0.5f;
+    EXPECT_FALSE(q.processData.PushParamDataFromProcessorNotify(q.gain, &extra, 4, q.slots));
     HostAudio audio(64);
     q.Block(audio);
-    EXPECT_EQ(q.record.mParamChangeCount, kParamInputQueueCapacity);
-    EXPECT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots));
+    EXPECT_EQ(q.record.mParamChangeCount, 0u);
+    float engine = 0.0f;
+    ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
+    EXPECT_EQ(engine, 0.75f);
+    EXPECT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &extra, 4, q.slots));
 }
 
 TEST(ProcessDataManager, BeforeTheHostProcessesValuesGoStraightToTheEngine)

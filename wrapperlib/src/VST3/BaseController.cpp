@@ -272,7 +272,7 @@ tresult PLUGIN_API BaseController::initialize (FUnknown* context)
 		// Two silent blocks hand the preset's sample request to the engine's
 		// loader now, so the file loads while the host finishes its set-up.
 		if (mPlugInsMixer)
-			PrimeEngine (2, 0);
+			PrimeEngine (2, Vst::kRealtime);
 
 		RegisterReservedListeners (true);
 		OnInitializeDone ();

@@ -379,7 +379,9 @@ private:
 	bool InitProcessing ();
 	void ReleaseProcessing ();
 	void SetUpEngineRate (double sampleRate);
-	void PrimeEngine (int blocks, int pauseMilliseconds);
+	// Silent engine blocks outside the host's processing (no host block
+	// runs meanwhile); a non-realtime block waits for the engine's loaders.
+	void PrimeEngine (int blocks, Steinberg::int32 processMode);
 	bool LoadInitialPreset ();
 	bool CheckSlotsLoadable (std::uint32_t slot);
 	void PrepareUserFolders ();

@@ -11,9 +11,7 @@
 
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace Velkaro::WrapperLib {
@@ -54,19 +52,18 @@ tresult PLUGIN_API BaseController::setActive (TBool state)
 	if (mPlugInsMixer)
 	{
 		mPlugInsMixer->SetProcessing (state != 0);
+		// One non-realtime block: the engine takes every sample still on its
+		// way (waiting a bounded time for its loaders), so the host's first
+		// note sounds whether it renders offline or in real time. The host
+		// does not process during setActive.
 		if (state != 0)
-			PrimeEngine (40, 2);
+			PrimeEngine (1, Vst::kOffline);
 	}
 	return kResultOk;
 }
 
-void BaseController::PrimeEngine (int blocks, int pauseMilliseconds)
+void BaseController::PrimeEngine (int blocks, int32 processMode)
 {
-	// Samples are requested by the engine's own blocks and arrive from its
-	// loader thread a few blocks later. A host rendering offline runs far
-	// ahead of the clock and would play its first notes before the sample is
-	// there, so a few silent blocks are run here, with short pauses, before
-	// the host's first block. The host does not process during setActive.
 	constexpr int32 kPrimeFrames = 256;
 	std::vector<float> left (kPrimeFrames);
 	std::vector<float> right (kPrimeFrames);
@@ -75,17 +72,13 @@ void BaseController::PrimeEngine (int blocks, int pauseMilliseconds)
 	bus.numChannels = 2;
 	bus.channelBuffers32 = channels;
 	Vst::ProcessData data {};
-	data.processMode = Vst::kRealtime;
+	data.processMode = processMode;
 	data.symbolicSampleSize = Vst::kSample32;
 	data.numSamples = kPrimeFrames;
 	data.numOutputs = 1;
 	data.outputs = &bus;
 	for (int block = 0; block < blocks; ++block)
-	{
 		mPlugInsMixer->Process (data, false);
-		if (pauseMilliseconds > 0)
-			std::this_thread::sleep_for (std::chrono::milliseconds (pauseMilliseconds));
-	}
 }
 
 tresult PLUGIN_API BaseController::setProcessing (TBool)

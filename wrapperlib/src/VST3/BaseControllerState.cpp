@@ -253,6 +253,16 @@ std::int32_t BaseController::setStateFromPresetData (JuceVelkaroLib::PresetData&
 		StateLog ().Log ("state", CLog::Error, "setStateFromPresetData failed: ", error.what ());
 		result = 1;
 	}
+	// The engine's "PresetLoading" marker raised and lowered behind the
+	// values, in the same queue: the engine resets fully in the block that
+	// takes them, so a restored state renders from the same start in every
+	// instance, and the records an engine module derives from others are
+	// derived again instead of standing as they were saved. The id is an
+	// internal one (its top bit set): only -1 means none.
+	const std::int32_t loadingMarker = mReservedParamIds[0][ReservedParamNames::kPresetLoading];
+	if (loadingMarker != -1)
+		for (const float marker : {1.0f, 0.0f})
+			PushParamToProcessor (static_cast<std::uint32_t> (loadingMarker), ParamValue (marker));
 	mApplyingState.store (false, std::memory_order_release);
 	if (componentHandler != nullptr && IsInitialized ())
 		componentHandler->restartComponent (Vst::kParamValuesChanged);

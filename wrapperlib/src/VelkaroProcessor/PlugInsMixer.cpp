@@ -194,7 +194,10 @@ void PlugInsMixer::PrepareSlot(uint32_t slot, Steinberg::Vst::ProcessData& host)
         else
             position = static_cast<float>(transport->projectTimeMusic);
     }
-    const int32_t offline = host.processMode == Steinberg::Vst::kOffline ? 1 : 0;
+    // Prefetching is not real time either: the engine may wait for its
+    // loaders in both.
+    const int32_t offline =
+        host.processMode == Steinberg::Vst::kOffline || host.processMode == Steinberg::Vst::kPrefetch ? 1 : 0;
     data.mOffline = offline;
     data.mSampleRate = rate;
     data.mTempo = tempo;

@@ -430,8 +430,16 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     record.mParamChanges = storage.mValueChanges.data();
     record.mParamChangeCount = 0;
     ParamValueChange value{};
-    while (record.mParamChangeCount < kBlockValueChangeCapacity && storage.mParamInputQueue->pop(value))
-        record.mParamChanges[record.mParamChangeCount++] = value;
+    // Values the message thread queued (a state, a preset, an edit) reach
+    // the engine before this host block's first engine block, as data
+    // changes do, in the order they were queued. Re-blocked like host
+    // automation they would reach only the first engine block that starts
+    // in this host block, one later than the block holding its first
+    // frames and notes: a state's reset would then end the notes struck
+    // with it, and two values of one parameter would be read as a curve.
+    if (PlugInHandler* handler = slots.GetHandler(slot))
+        while (storage.mParamInputQueue->pop(value))
+            handler->SetParameter(value.mId, value.mValue);
     while (record.mParamChangeCount < kBlockValueChangeCapacity && storage.mLinkedParamInputQueue->pop(value))
         record.mParamChanges[record.mParamChangeCount++] = value;
 
