@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
 #include "jucevelkarolib/src/widgets/AboutPanel.h"
+#include "jucevelkarolib/src/widgets/CoreControlFactories.h"
 #include "jucevelkarolib/src/widgets/InformationViewFactories.h"
 #include "jucevelkarolib/src/widgets/TooltipBuilderHooks.h"
 
@@ -40,6 +41,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     // Widgets (jucevelkarolib/src/widgets/).
     &RegisterAboutPanelFactory,
     &Velkaro::JuceVelkaroLib::RegisterTooltipBuilderHooks,
+    &Velkaro::JuceVelkaroLib::RegisterCoreControlComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,
 
     // Dialogs (jucevelkarolib/src/dialogs/).

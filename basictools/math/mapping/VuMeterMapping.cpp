@@ -31,6 +31,17 @@ constexpr MeterPiece kMeterPieces[] = {
 
 } // namespace
 
+float MeterLevelOfAmplitude(float amplitude) noexcept
+{
+    if (!(amplitude > kMeterPieces[5].mLowerGain))
+        return 0.0f;
+    const float level = std::log10(amplitude);
+    for (const MeterPiece& piece : kMeterPieces)
+        if (amplitude > piece.mLowerGain)
+            return piece.mSlope * level + piece.mOffset;
+    return 0.0f;
+}
+
 float VuMeterMapping::Map(float normalized) const noexcept
 {
     return normalized == 1.0f ? 1.0f : 0.0f;
@@ -38,18 +49,7 @@ float VuMeterMapping::Map(float normalized) const noexcept
 
 float VuMeterMapping::Unmap(float value) const noexcept
 {
-    const float gain = std::pow(10.0f, -3.0f * value);
-    const float level = std::log10(gain);
-    float bar = 0.0f;
-    for (const MeterPiece& piece : kMeterPieces)
-    {
-        if (gain > piece.mLowerGain)
-        {
-            bar = piece.mSlope * level + piece.mOffset;
-            break;
-        }
-    }
-    return 1.0f - bar;
+    return 1.0f - MeterLevelOfAmplitude(std::pow(10.0f, -3.0f * value));
 }
 
 void VuMeterMapping::MapBlock(float* values, uint32_t count) const noexcept

@@ -2,6 +2,8 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/ParamTextDisplay.h"
+#include "jucevelkarolib/src/widgets/StatusBar.h"
+#include "jucevelkarolib/src/widgets/VuMeter.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -9,6 +11,11 @@ namespace Velkaro::JuceVelkaroLib
 void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
     registry.Add("paramtext", &ParamTextDisplay::Create);
+    registry.Add("statusbar", &StatusBar::Create);
+    registry.Add("progressbar", &ProgressBar::Create);
+    registry.Add("circularstatusbar", &CircularStatusBar::Create);
+    registry.Add("vumeter", &VuMeter::Create);
+    registry.Add("led", &Led::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -1,42 +1,188 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
 
-// The library's text box: a drawn box around an embedded text editor that
-// fills it. Only the part that the popups use is here.
-class TextBox : public DeclarativeUI::SmartComponent
+// The library's text entry: an embedded editor over the drawable's text
+// area, a text value normalised by a data type (free text, file name, a
+// fixed character set, an unsigned 32-bit number in decimal or hexadecimal)
+// and an explicit editing state ended by Return (validated), Escape (not
+// validated), a click outside or a focus change. GUI message thread only.
+class TextBox : public DeclarativeUI::SmartComponent, public juce::TextEditor::Listener
 {
 public:
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/TextBox";
+
+    enum class DataType
+    {
+        String = 0,
+        Filename,
+        LimitedString,
+        Dec,
+        Hex,
+    };
+
+    struct STextBoxAttribute
+    {
+        DataType dataType = DataType::String;
+        bool editable = false;
+        bool showScrollbar = false;
+        bool multiline = false;
+        bool returnStartsNewLine = false;
+        bool immediateTextUpdate = true;
+        juce::juce_wchar passwordChar = 0;
+        int maxLength = 0;
+        juce::Colour highlightColour{kUnsetColourArgb};
+        juce::Colour highlightedTextColour{kUnsetColourArgb};
+        juce::Colour focusedBorderColour{kUnsetColourArgb};
+        std::string emptyText;
+        int discreteOffset = 0;
+        bool ellipsize = false;
+        bool hideEditorIfNotFocused = false;
+        bool dontEditOnSimpleClick = false;
+    };
+
     explicit TextBox(const std::string& name);
+    TextBox(const std::string& name, const STextBoxAttribute& record);
     ~TextBox() override;
 
-    // Shows the text and keeps it as the box's value.
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
+                                                                 DeclarativeUI::SShared& shared);
+
+    // Sets the value (normalised by the data type) and the editor text.
     void SetText(std::string_view text) override;
-    const std::string& GetValue() const noexcept { return mValue; }
+    void FilterInputText(const std::string& text);
+    void CommitText();
+    void SetEditMode(bool editing);
+    void SetEditable(bool editable);
+    // Editable and enabled (no disabled ancestor).
+    bool IsEditable() const;
+    bool IsEditing() const noexcept { return mIsEditing; }
+    void EndEditing();
+    void MoveCaretToEnd();
+    void SetEmptyText(const std::string& text);
+    void UpdateFocusLook(bool focused);
+
+    const std::string& GetValue() const noexcept { return GetText(); }
+    DataType GetDataType() const noexcept { return mDataType; }
+    juce::TextEditor& GetEditor() noexcept { return mEditor; }
+    void SetBoxBackgroundColour(juce::Colour colour);
+    bool IsEllipsized() const noexcept { return mIsEllipsized; }
+
+    // The normalised value of text for a data type and length limit, as
+    // committing it would store it. Numbers are unsigned 32-bit: a negative
+    // text reads as 0 and a larger one as 4294967295; a text without a
+    // number gives an empty value (and invalid is set).
+    static std::string NormaliseNumber(const std::string& text, bool hex, bool& invalid, bool& tooBig);
+
+    // ---- Component and editor hooks.
     void SetTextColour(const juce::Colour& colour) override;
     void SetFont(const juce::Font& font) override;
-    void SetEditable(bool editable);
-    bool IsEditable() const noexcept { return mEditable; }
-    void SetBoxBackgroundColour(juce::Colour colour);
+    void UpdateAfterChildrenLoading() override;
+    void UpdateChildBounds() override;
+    void enablementChanged() override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void focusGained(juce::Component::FocusChangeType cause) override;
+    void textEditorTextChanged(juce::TextEditor& editor) override;
+    void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
+    void textEditorFocusLost(juce::TextEditor& editor) override;
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
 
-    juce::TextEditor& GetEditor() noexcept { return mEditor; }
-    void resized() override;
+protected:
+    virtual void NotifyEditingEnded(bool validated);
+    virtual void NotifyTextChanged();
+    bool RegisterSignalImpl(const std::string& name) override;
+    bool RegisterSlotImpl(const std::string& name) override;
+    bool IsUserCommit() const noexcept { return mIsUserCommit; }
+    int GetDiscreteOffset() const noexcept { return mDiscreteOffset; }
+    bool HidesEditorIfNotFocused() const noexcept { return mHideEditorIfNotFocused; }
+    // Shows text as the value without filtering or notifying anyone.
+    void ShowValueQuietly(const std::string& text);
 
 private:
-    void RefreshColours();
+    // Presses anywhere on the desktop end the editing of a box that has
+    // the focus when they land outside it.
+    class GlobalMouseHandler : public juce::MouseListener
+    {
+    public:
+        explicit GlobalMouseHandler(TextBox& owner) : mOwner(&owner) {}
+        void mouseDown(const juce::MouseEvent& event) override;
+        TextBox* mOwner;
+    };
 
+    void ApplyInputFilter(int maxLength);
+    std::string ApplyFilterAsTyped(const std::string& text);
+    std::string Ellipsized(const std::string& text);
+    void UpdateEditorBounds();
+    bool EditorHasFocus() const;
+    void ApplyHiddenEditor();
+    template <typename Body>
+    void Guarded(const char* operation, Body&& body);
+
+    DataType mDataType = DataType::String;
     juce::TextEditor mEditor;
-    std::string mValue;
     bool mEditable = false;
-    juce::Colour mTextColour{0xFFFFFFFFu};
-    juce::Colour mBackground{0x00000000u};
+    bool mShowScrollbar = false;
+    std::string mEmptyText;
+    std::string mFullText;
+    bool mImmediateTextUpdate = true;
+    int mDiscreteOffset = 0;
+    bool mIsEllipsized = false;
+    bool mEllipsize = false;
+    bool mHideEditorIfNotFocused = false;
+    bool mIsEditing = false;
+    bool mDontEditOnSimpleClick = false;
+    bool mValidateOnFocusLoss = false;
+    bool mIsUserCommit = true;
+    juce::Colour mFocusedBorderColour{kUnsetColourArgb};
+    int mMaxLength = 0;
+    juce::Colour mBorderColour{kUnsetColourArgb};
+    juce::Colour mEditableBackgroundColour;
+    std::unique_ptr<juce::TextEditor::InputFilter> mOwnedFilter;
+    GlobalMouseHandler mGlobalMouseHandler{*this};
+    std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_void>> mReturnKeySignal;
+    std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_void>> mEscapeKeySignal;
+    DeclarativeUI::SignalOf<DeclarativeUI::e_void_string> mTextValidatedSignal;
+};
+
+TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SShared& shared);
+
+// A text box bound to one parameter: a data parameter (text, or a number
+// stored as four little-endian bytes) or a discrete one (the item index plus
+// an offset, in decimal or hexadecimal). A user's edit is one gesture from
+// its first change to the end of editing.
+class TextBoxControlled : public TextBox, public DeclarativeUI::IViewControlled
+{
+public:
+    TextBoxControlled(const std::string& name, const STextBoxAttribute& record,
+                      DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId);
+    ~TextBoxControlled() override;
+
+    void OnParameterChanged(std::uint32_t paramId) override;
+    bool IsEditGestureOpen() const noexcept { return mEditGestureOpen; }
+
+protected:
+    void NotifyEditingEnded(bool validated) override;
+    void NotifyTextChanged() override;
+    void visibilityChanged() override;
+
+private:
+    void CloseGesture();
+    std::string TextOfParameter();
+
+    bool mEditGestureOpen = false;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,35 @@
+#include "jucevelkarolib/src/widgets/CoreControlFactories.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/Button.h"
+#include "jucevelkarolib/src/widgets/ButtonControlled.h"
+#include "jucevelkarolib/src/widgets/Combobox.h"
+#include "jucevelkarolib/src/widgets/TextBox.h"
+#include "jucevelkarolib/src/widgets/VTopLevelComponent.h"
+#include "jucevelkarolib/src/widgets/VWindow.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
+{
+    registry.Add("button", &Button::Create);
+    registry.Add("icon-button", &Button::Create);
+    registry.Add("buttoncontrolled", &ButtonControlled::Create);
+    registry.Add("icon-buttoncontrolled", &ButtonControlled::Create);
+    registry.Add("circularbutton", &CircularButton::Create);
+    // The combo box reads its own "submenu" children.
+    registry.Add("combobox", &Combobox::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("textbox", &TextBox::Create);
+    registry.Add("data_message_textbox", &TextBox::Create);
+    registry.Add("toplevel", [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
+                                DeclarativeUI::SShared& shared) -> std::unique_ptr<DeclarativeUI::SmartComponent> {
+        auto popup = std::make_unique<VTopLevelComponent>(name, VTopLevelComponent::kCentreOnOpening);
+        if (node != nullptr)
+            popup->SetSpecificAttributes(node, shared);
+        return popup;
+    });
+    registry.Add("window", &VWindow::Create);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
