@@ -9,6 +9,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/UIBuilderUtils.h"
@@ -61,11 +62,6 @@ std::string UpperCased(const std::string& text)
     for (char& c : result)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return result;
-}
-
-CLog& Logger()
-{
-    return *CSingleton<CLog>::GetInstance();
 }
 
 uint32_t BigEndian32(const unsigned char* b)
@@ -217,7 +213,7 @@ void VelkaroImageManager::CheckPathCase(const std::string& path)
         if (match != wanted)
         {
             const std::string message = "Path " + path + " doesn't have the right case: expected " + match;
-            Logger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "CheckPathCase"),
+            GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "CheckPathCase"),
                          message);
             throw CException(message, __FILE__, __LINE__);
         }
@@ -242,7 +238,7 @@ void VelkaroImageManager::SetRecordUsedImages(bool on)
 
 juce::Image VelkaroImageManager::LoadImageFromFile(const std::string& name)
 {
-    Logger().Log("gui", CLog::Info, "[VelkaroImageManager] Load image from file ", name);
+    GetLogger().Log("gui", CLog::Info, "[VelkaroImageManager] Load image from file ", name);
     const std::string path = GetImageFilePath(name);
     if (!IsAbsolute(path))
         return {};
@@ -268,7 +264,7 @@ void VelkaroImageManager::ReloadImage(const std::string& name)
     }
     catch (const std::exception& exception)
     {
-        Logger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ReloadImage"),
+        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ReloadImage"),
                      "image was not found : ", resolved, "(", name, ") ", exception.what());
     }
 }
@@ -291,7 +287,7 @@ void VelkaroImageManager::ReloadImageStrip(const std::string& name)
     }
     catch (const std::exception& exception)
     {
-        Logger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ReloadImageStrip"),
+        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ReloadImageStrip"),
                      "image was not found : ", resolved, "(", name, ") ", exception.what());
     }
 }
@@ -316,7 +312,7 @@ VelkaroImageManager::ImageHandle VelkaroImageManager::GetImageFromStrip(const st
     // repaint, and searching the disk each time would stall the GUI. The next
     // skin, resolution or strip reload forgets it.
     if (!image.isValid())
-        Logger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "GetImageFromStrip"),
+        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "GetImageFromStrip"),
                      "image was not found : ", frameFile, "(", name, ")");
     const auto stored = frames.emplace(index, std::make_shared<juce::Image>(std::move(image)));
     return stored.first->second;
@@ -339,7 +335,7 @@ juce::Drawable* VelkaroImageManager::GetDrawable(const std::string& name)
     }
     catch (const std::exception& exception)
     {
-        Logger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "GetDrawable"),
+        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "GetDrawable"),
                      "drawable image was not found : ", name, " ", exception.what());
         return nullptr;
     }

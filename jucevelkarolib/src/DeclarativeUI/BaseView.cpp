@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/BaseView.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/LoggingFailures.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
@@ -10,11 +11,6 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
 namespace
 {
-
-CLog& BaseViewLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 template <typename Body>
 void LoggingFailures(const char* operation, Body&& body) noexcept
@@ -31,7 +27,7 @@ BaseView::BaseView(ViewComp* view, UIBuilder* builder, bool errorHandled, std::u
       mErrorHandled(errorHandled),
       mToolbar(std::move(toolbar))
 {
-    BaseViewLog().Log("gui", CLog::Notice, "CTOR BaseView");
+    GetLogger().Log("gui", CLog::Notice, "CTOR BaseView");
     mRebuildHelper.mOwner = this;
     SetBuilder(builder);
 }
@@ -52,7 +48,7 @@ BaseView::~BaseView()
         }
         if (mToolbarShown && mBuilder != nullptr)
             mBuilder->SetGlobalListener(nullptr);
-        BaseViewLog().Log("gui", CLog::Notice, "DTOR BaseView");
+        GetLogger().Log("gui", CLog::Notice, "DTOR BaseView");
     });
     if (mToolbar != nullptr)
         mToolbar->RemoveListener(this);
@@ -144,7 +140,7 @@ void BaseView::OnClick(SmartComponent* component)
         if (SmartComponent* current = GetToolbarCurrentComponent())
             SaveComponentBounds(*current);
         else
-            BaseViewLog().Log("gui", CLog::Error,
+            GetLogger().Log("gui", CLog::Error,
                       "Could not save the current component's position since no current component is set");
     }
 }

@@ -5,7 +5,9 @@
 
 #include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -16,40 +18,6 @@ namespace
 constexpr const char* kEntryName = "MyColor";
 constexpr juce::uint32 kEntryColour = 0xFFFF0000u;
 
-CLog& ColorSelectorLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
-
-// Toolkit callbacks log a failure and leave the picker as it was.
-template <typename Body>
-void ColorSelectorGuarded(const char* operation, Body&& body) noexcept
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        try
-        {
-            ColorSelectorLog().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation), "exception: ", error.what());
-        }
-        catch (...)
-        {
-        }
-    }
-    catch (...)
-    {
-        try
-        {
-            ColorSelectorLog().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation), "unknown exception");
-        }
-        catch (...)
-        {
-        }
-    }
-}
 } // namespace
 
 ColorSelector::ColorSelector(bool addToDesktop)
@@ -87,7 +55,7 @@ void ColorSelector::SetCurrentIndex(int index)
 {
     if (index < -1 || index >= static_cast<int>(mEntries.size()))
     {
-        ColorSelectorLog().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "SetCurrentIndex"),
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "SetCurrentIndex"),
                   "index out of the colour list: ", index);
         return;
     }
@@ -116,7 +84,7 @@ void ColorSelector::ShowCurrentEntry()
 
 bool ColorSelector::keyStateChanged(bool)
 {
-    ColorSelectorGuarded("keyStateChanged", [this] {
+    GuardGuiCallback("keyStateChanged", nullptr, [this] {
         if (juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::backspaceKey))
             MoveCurrentEntry(-1);
         else if (juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::spaceKey))
@@ -135,7 +103,7 @@ void ColorSelector::closeButtonPressed()
 
 void ColorSelector::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    ColorSelectorGuarded("changeListenerCallback", [&] {
+    GuardGuiCallback("changeListenerCallback", nullptr, [&] {
         if (source == &mSelector && mCurrentIndex >= 0 && mCurrentIndex < static_cast<int>(mEntries.size()))
             mEntries[static_cast<std::size_t>(mCurrentIndex)].colour = Displayable(mSelector.getCurrentColour());
         WriteColourFile();
@@ -148,7 +116,7 @@ void ColorSelector::WriteColourFile() const
     std::string folder;
     if (!GetSpecialFolder(SpecialFolder::Desktop, folder) || folder.empty())
     {
-        ColorSelectorLog().Log("gui", CLog::Warning, GuiLogLocation(__FILE__, __LINE__, "WriteColourFile"),
+        GetLogger().Log("gui", CLog::Warning, GuiLogLocation(__FILE__, __LINE__, "WriteColourFile"),
                   "no desktop folder for ", kFileName);
         return;
     }
@@ -167,7 +135,7 @@ void ColorSelector::WriteColourFile() const
     // working folder.
     const std::string failure = ReplaceFileContents(folder + kFileName, contents);
     if (!failure.empty())
-        ColorSelectorLog().Log("gui", CLog::Warning, GuiLogLocation(__FILE__, __LINE__, "WriteColourFile"), "could not write ",
+        GetLogger().Log("gui", CLog::Warning, GuiLogLocation(__FILE__, __LINE__, "WriteColourFile"), "could not write ",
                   folder, kFileName, ": ", failure);
 }
 

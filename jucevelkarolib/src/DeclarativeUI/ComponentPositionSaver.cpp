@@ -11,6 +11,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/Timing.h"
 #include "basictools/xml/UIBuilderUtils.h"
@@ -34,11 +35,6 @@ constexpr const char* kOperation = "SaveComponentBoundsInFile";
 // Position attributes in order of preference, per axis.
 constexpr const char* kHorizontal[] = {"x", "offset-x", "center-x"};
 constexpr const char* kVertical[] = {"y", "offset-y", "center-y"};
-
-CLog& ComponentPositionSaverLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 std::string_view ComponentPositionSaverNameOf(const Node& node)
 {
@@ -116,7 +112,7 @@ bool ComponentPositionSaver::SaveComponentBoundsInFile(const SmartComponent& com
 {
     if (!std::isfinite(mScale) || mScale <= 0.0f)
     {
-        ComponentPositionSaverLog().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                   "refused to save positions at scale ", mScale, ": ", path);
         return false;
     }
@@ -130,7 +126,7 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
     {
         // A component file that includes itself, directly or not, would be
         // searched for ever.
-        ComponentPositionSaverLog().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                   "Skipped component file already being searched (include cycle): ", path);
         return false;
     }
@@ -152,16 +148,16 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
     {
         const std::string what = error.what();
         if (what.find("expected element name") != std::string::npos)
-            ComponentPositionSaverLog().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+            GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                       " Error parsing the XML document, you might have too many closing brackets ", path);
-        ComponentPositionSaverLog().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                   " Refused the XML document, nothing written: ", path);
         throw CException("Could not parse " + path + " : " + what, UIBuilder::kSource, __LINE__);
     }
 
     const Node* root = loaded ? document->first_node("rootnode") : nullptr;
     if (root == nullptr)
-        ComponentPositionSaverLog().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                   " Error on opening XML document ", path);
     xml_tools::ThrowNodeRequired(root, UIBuilder::kSource, __LINE__, "rootnode", "");
 
@@ -184,7 +180,7 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
     if (!xml_tools::SaveFile(path, document))
     {
         // The old file is still whole; saying so beats reporting success.
-        ComponentPositionSaverLog().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                   " Could not write the XML document, it keeps its previous contents: ", path);
         return false;
     }
@@ -258,7 +254,7 @@ void ComponentPositionSaver::GetXMLFileComponentPaths(const Node& node, std::vec
         if (CSingleton<Resources>::GetInstance()->FindFile(name, found, true))
             paths.push_back(found);
         else
-            ComponentPositionSaverLog().Log("gui", CLog::Error, "Could not get xml file: ", name);
+            GetLogger().Log("gui", CLog::Error, "Could not get xml file: ", name);
     }
 }
 

@@ -4,47 +4,10 @@
 
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/DeclarativeUI/GroupSignal.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
-
-namespace
-{
-// The drag callbacks come straight from the toolkit's dispatch; a slot that
-// throws is logged there and goes no further.
-template <typename Body>
-void DropComponentMouseGroupGuarded(const juce::Component& component, const char* operation, Body&& body) noexcept
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        try
-        {
-            CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation),
-                                                 "exception in ", component.getName().toStdString(), " : ",
-                                                 error.what());
-        }
-        catch (...)
-        {
-        }
-    }
-    catch (...)
-    {
-        try
-        {
-            CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation),
-                                                 "unknown exception in ", component.getName().toStdString());
-        }
-        catch (...)
-        {
-        }
-    }
-}
-} // namespace
 
 DropComponentMouseGroup::DropComponentMouseGroup(const std::string& name) : SmartComponent(name) {}
 
@@ -76,7 +39,7 @@ void DropComponentMouseGroup::itemDropped(const SourceDetails&) {}
 
 void DropComponentMouseGroup::itemDragEnter(const SourceDetails&)
 {
-    DropComponentMouseGroupGuarded(*this, "itemDragEnter", [this] {
+    GuardGuiCallback("itemDragEnter", this, [this] {
         if (mDragOver)
             return;
         mDragOver = true;
@@ -89,7 +52,7 @@ void DropComponentMouseGroup::itemDragEnter(const SourceDetails&)
 
 void DropComponentMouseGroup::itemDragExit(const SourceDetails& details)
 {
-    DropComponentMouseGroupGuarded(*this, "itemDragExit", [&] {
+    GuardGuiCallback("itemDragExit", this, [&] {
         if (!mDragOver || details.localPosition != juce::Point<int>())
             return;
         mDragOver = false;

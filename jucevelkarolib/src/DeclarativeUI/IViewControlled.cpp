@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
@@ -15,16 +16,11 @@ namespace
 {
 constexpr const char* kIViewControlledSource = "jucevelkarolib/src/DeclarativeUI/IViewControlled";
 
-CLog& IViewControlledLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
-
 void LogError(int line, const char* operation, const std::string& message) noexcept
 {
     try
     {
-        IViewControlledLog().Log("gui", CLog::Error, GuiLogLocation(__FILE__, line, operation), message);
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, line, operation), message);
     }
     catch (...)
     {

@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/IRegisterSignalSlotListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
@@ -27,11 +29,6 @@ constexpr float kDegreesToHalfTurns = 0.0055555557f;
 constexpr std::uint32_t kDebugFrameFill = 0x33FF0000u;
 constexpr std::uint32_t kDebugFrameBorder = 0xFFFF0000u;
 constexpr float kDebugFrameWidth = 3.0f;
-
-CLog& SmartComponentLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 // A quotient the child list stores: 0 rather than an infinity or NaN when
 // the parent has no size yet, which the layout could not turn back into a
@@ -65,38 +62,6 @@ juce::Colour ColourFromHexText(const std::string& text)
     catch (const std::exception&)
     {
         return VDrawable::UnsetColour();
-    }
-}
-
-// Runs one toolkit callback body; an exception is logged and goes no further.
-template <typename Body>
-void SmartComponentGuarded(const SmartComponent& component, const char* operation, Body&& body) noexcept
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        try
-        {
-            SmartComponentLog().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation), "exception in ",
-                      component.getName().toStdString(), " : ", error.what());
-        }
-        catch (...)
-        {
-        }
-    }
-    catch (...)
-    {
-        try
-        {
-            SmartComponentLog().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, operation), "unknown exception in ",
-                      component.getName().toStdString());
-        }
-        catch (...)
-        {
-        }
     }
 }
 
@@ -227,7 +192,7 @@ bool SmartComponent::NotifyListeners(const char* operation, Call&& call)
             return false;
         if (mListeners.find(listener) == mListeners.end())
             continue;
-        SmartComponentGuarded(*this, operation, [&] { call(*listener); });
+        GuardGuiCallback(operation, this, [&] { call(*listener); });
     }
     return self != nullptr;
 }
@@ -236,7 +201,7 @@ void SmartComponent::AddListener(ISmartComponentListener* listener)
 {
     if (listener == nullptr)
         return;
-    SmartComponentLog().Log("gui", CLog::Debug, "Add Listeners for widget ", getName().toStdString(), " : ",
+    GetLogger().Log("gui", CLog::Debug, "Add Listeners for widget ", getName().toStdString(), " : ",
               listener->GetListenerName());
     mListeners.insert(listener);
     listener->mWatched.insert(this);
@@ -247,7 +212,7 @@ void SmartComponent::RemoveListener(ISmartComponentListener* listener)
     const auto found = mListeners.find(listener);
     if (found == mListeners.end())
         return;
-    SmartComponentLog().Log("gui", CLog::Debug, "Remove Listeners for widget ", getName().toStdString(), " : ",
+    GetLogger().Log("gui", CLog::Debug, "Remove Listeners for widget ", getName().toStdString(), " : ",
               listener->GetListenerName());
     mListeners.erase(found);
     listener->mWatched.erase(this);
@@ -359,7 +324,7 @@ SmartComponent* SmartComponent::FindChild(const std::string& name, bool recursiv
         }
     }
     if (counter == 0)
-        SmartComponentLog().Log("gui", CLog::Info, "Child ", name, " not found for component ", getName().toStdString(),
+        GetLogger().Log("gui", CLog::Info, "Child ", name, " not found for component ", getName().toStdString(),
                   " - recursive search : ", recursive ? "1" : "0");
     return nullptr;
 }
@@ -487,7 +452,7 @@ void SmartComponent::UpdateDisplayScale()
 
 void SmartComponent::resized()
 {
-    SmartComponentGuarded(*this, "resized", [this] {
+    GuardGuiCallback("resized", this, [this] {
         UpdateChildBounds();
         NotifyListeners("resized", [this](ISmartComponentListener& listener) { listener.ComponentResized(this); });
     });
@@ -495,7 +460,7 @@ void SmartComponent::resized()
 
 void SmartComponent::moved()
 {
-    SmartComponentGuarded(*this, "moved", [this] {
+    GuardGuiCallback("moved", this, [this] {
         NotifyListeners("moved", [this](ISmartComponentListener& listener) { listener.ComponentMoved(this); });
     });
 }
@@ -597,7 +562,7 @@ void SmartComponent::setVisible(bool shouldBeVisible)
                 continue;
             // A listener that fails to answer refuses: the GUI stays as it was.
             bool answer = false;
-            SmartComponentGuarded(*this, "setVisible", [&] { answer = listener->AllowVisibilityChange(this, shouldBeVisible); });
+            GuardGuiCallback("setVisible", this, [&] { answer = listener->AllowVisibilityChange(this, shouldBeVisible); });
             allowed = answer && allowed;
         }
     }
@@ -609,7 +574,7 @@ void SmartComponent::setVisible(bool shouldBeVisible)
     NotifyVisibilityChanged(isShowing());
     for (const auto& child : ChildSnapshot())
         if (child != nullptr)
-            SmartComponentGuarded(*this, "setVisible", [&] { child->visibilityChanged(); });
+            GuardGuiCallback("setVisible", this, [&] { child->visibilityChanged(); });
 }
 
 void SmartComponent::NotifyVisibilityChanged(bool showing)
@@ -701,7 +666,7 @@ void SmartComponent::ApplyEnablementToTextColour()
 
 void SmartComponent::enablementChanged()
 {
-    SmartComponentGuarded(*this, "enablementChanged", [this] {
+    GuardGuiCallback("enablementChanged", this, [this] {
         ApplyEnablementToTextColour();
         repaint();
     });
@@ -839,7 +804,7 @@ void SmartComponent::OpenURL(const std::string& url)
 {
     if (!IsSafeURL(url))
     {
-        SmartComponentLog().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "OpenURL"),
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "OpenURL"),
                   "refusing to open a URL that is not a plain web or mail address: ", url);
         return;
     }
@@ -863,7 +828,7 @@ void SmartComponent::BeginExcludedRegion(juce::Graphics& g) const
 
 void SmartComponent::paint(juce::Graphics& g)
 {
-    SmartComponentGuarded(*this, "paint", [&] {
+    GuardGuiCallback("paint", this, [&] {
         BeginExcludedRegion(g);
         try
         {
@@ -880,7 +845,7 @@ void SmartComponent::paint(juce::Graphics& g)
 
 void SmartComponent::paintOverChildren(juce::Graphics& g)
 {
-    SmartComponentGuarded(*this, "paintOverChildren", [&] {
+    GuardGuiCallback("paintOverChildren", this, [&] {
         BeginExcludedRegion(g);
         try
         {
@@ -1189,7 +1154,7 @@ std::string SmartComponent::GetBackgroundImagePath() const
 
 void SmartComponent::LogMouseEvent(const char* word, const juce::MouseEvent& event) const
 {
-    CLog& log = SmartComponentLog();
+    CLog& log = GetLogger();
     if (!log.IsEnabled("gui_event", CLog::Info))
         return;
     const juce::Point<int> position = event.getPosition();
@@ -1199,7 +1164,7 @@ void SmartComponent::LogMouseEvent(const char* word, const juce::MouseEvent& eve
 
 void SmartComponent::mouseDown(const juce::MouseEvent& event)
 {
-    SmartComponentGuarded(*this, "mouseDown", [&] {
+    GuardGuiCallback("mouseDown", this, [&] {
         const juce::Component::SafePointer<SmartComponent> self(this);
         Fire(mBuiltInSignals.mouseDown, getName().toStdString());
         if (self == nullptr)
@@ -1222,7 +1187,7 @@ void SmartComponent::mouseDown(const juce::MouseEvent& event)
 
 void SmartComponent::mouseUp(const juce::MouseEvent& event)
 {
-    SmartComponentGuarded(*this, "mouseUp", [&] {
+    GuardGuiCallback("mouseUp", this, [&] {
         const juce::Component::SafePointer<SmartComponent> self(this);
         Fire(mBuiltInSignals.mouseUpVoid);
         if (self == nullptr)
@@ -1240,7 +1205,7 @@ void SmartComponent::mouseUp(const juce::MouseEvent& event)
 
 void SmartComponent::mouseMove(const juce::MouseEvent& event)
 {
-    SmartComponentGuarded(*this, "mouseMove", [&] {
+    GuardGuiCallback("mouseMove", this, [&] {
         LogMouseEvent("Move", event);
         if (IsDisabledInTree())
             return;
@@ -1250,7 +1215,7 @@ void SmartComponent::mouseMove(const juce::MouseEvent& event)
 
 void SmartComponent::mouseDrag(const juce::MouseEvent& event)
 {
-    SmartComponentGuarded(*this, "mouseDrag", [&] {
+    GuardGuiCallback("mouseDrag", this, [&] {
         LogMouseEvent("Drag", event);
         if (!IsDisabledInTree()
             && !NotifyListeners("mouseDrag",
@@ -1262,7 +1227,7 @@ void SmartComponent::mouseDrag(const juce::MouseEvent& event)
 
 void SmartComponent::mouseEnter(const juce::MouseEvent& event)
 {
-    SmartComponentGuarded(*this, "mouseEnter", [&] {
+    GuardGuiCallback("mouseEnter", this, [&] {
         const juce::Component::SafePointer<SmartComponent> self(this);
         Fire(mBuiltInSignals.mouseHover, 1);
         if (self == nullptr)
@@ -1274,7 +1239,7 @@ void SmartComponent::mouseEnter(const juce::MouseEvent& event)
 
 void SmartComponent::mouseExit(const juce::MouseEvent& event)
 {
-    SmartComponentGuarded(*this, "mouseExit", [&] {
+    GuardGuiCallback("mouseExit", this, [&] {
         const juce::Component::SafePointer<SmartComponent> self(this);
         Fire(mBuiltInSignals.mouseHover, 0);
         if (self == nullptr)
@@ -1286,7 +1251,7 @@ void SmartComponent::mouseExit(const juce::MouseEvent& event)
 
 void SmartComponent::mouseDoubleClick(const juce::MouseEvent& event)
 {
-    SmartComponentGuarded(*this, "mouseDoubleClick", [&] {
+    GuardGuiCallback("mouseDoubleClick", this, [&] {
         const juce::Component::SafePointer<SmartComponent> self(this);
         Fire(mBuiltInSignals.mouseDoubleClickVoid);
         if (self == nullptr)

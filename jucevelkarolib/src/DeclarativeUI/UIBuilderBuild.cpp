@@ -12,6 +12,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/Timing.h"
 #include "basictools/xml/XmlTools.h"
@@ -41,11 +42,6 @@ constexpr const char* kLogModule = "UIBuilder";
 constexpr std::uint64_t kStrictParamIdsFlag = 2u;
 constexpr std::uint64_t kRecordUsedComponentsFlag = 4u;
 constexpr int kTimingNotice = 2;
-
-CLog& UIBuilderBuildLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 const Node* UIBuilderBuildFirstChildElement(const Node& node, const char* name)
 {
@@ -155,12 +151,12 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
     if (path.empty() || !IsReadableFile(path))
     {
         mLastError = "[XML] File not existing " + guiFile;
-        UIBuilderBuildLog().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"), mLastError);
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"), mLastError);
     }
     else
     {
         mGuiFile = path;
-        UIBuilderBuildLog().Log("gui", CLog::Notice, "[XML] Parse file ", path);
+        GetLogger().Log("gui", CLog::Notice, "[XML] Parse file ", path);
         if (registerResourceFolders)
         {
             auto* resources = CSingleton<Velkaro::Resources>::GetInstance();
@@ -174,7 +170,7 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
                 const std::string b = above.filename() == "data"
                                           ? a
                                           : above.parent_path().string() + "/" + instrumentFolder + "/" + "resources";
-                UIBuilderBuildLog().Log("init", CLog::Notice, "[BuildUI Slot] Brimsel : instrument_resources_path : ", b);
+                GetLogger().Log("init", CLog::Notice, "[BuildUI Slot] Brimsel : instrument_resources_path : ", b);
                 resources->AddNewResourcesPath(b);
                 resources->AddNewResourcesPath(a);
             }
@@ -193,13 +189,13 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
             catch (const std::exception& error)
             {
                 if (std::string(error.what()).find("\"expected element name\"") != std::string::npos)
-                    UIBuilderBuildLog().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"),
+                    GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"),
                               " Error parsing the XML document, you might have too many closing brackets ", path);
                 throw;
             }
             const Node* root = loaded ? UIBuilderBuildFirstChildElement(*document, "rootnode") : nullptr;
             if (root == nullptr)
-                UIBuilderBuildLog().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"),
+                GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"),
                           " Error on opening XML document ", path);
             xml_tools::ThrowNodeRequired(root, kSource, __LINE__, "rootnode", "");
 
@@ -222,7 +218,7 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
         if (failed)
         {
             lookAndFeelRead = false;
-            UIBuilderBuildLog().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"), mLastError);
+            GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"), mLastError);
         }
     }
 
@@ -292,22 +288,22 @@ void UIBuilder::RunAfterBuildHooks()
     for (const auto* times : {&mComponentLoadTimes, &mActionLoadTimes})
         for (const auto& entry : *times)
         {
-            UIBuilderBuildLog().Log("timing", CLog::Info, "[", entry.first, "] BuildUI Loading time : ", Milliseconds(entry.second),
+            GetLogger().Log("timing", CLog::Info, "[", entry.first, "] BuildUI Loading time : ", Milliseconds(entry.second),
                       " ms.");
             total += entry.second;
         }
-    UIBuilderBuildLog().Log("timing", CLog::Info, "[CONSTANTS] BuildUI Loading time : ", Milliseconds(GetConstantsLoadTime()),
+    GetLogger().Log("timing", CLog::Info, "[CONSTANTS] BuildUI Loading time : ", Milliseconds(GetConstantsLoadTime()),
               " ms.");
-    UIBuilderBuildLog().Log("timing", CLog::Info, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", Milliseconds(total), " ms.");
-    UIBuilderBuildLog().Log("timing", CLog::Notice, "[IMAGES] BuildUI Loading time : ",
+    GetLogger().Log("timing", CLog::Info, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", Milliseconds(total), " ms.");
+    GetLogger().Log("timing", CLog::Notice, "[IMAGES] BuildUI Loading time : ",
               CSingleton<VelkaroImageManager>::GetInstance()->GetLoadingTime(), " ms.");
-    UIBuilderBuildLog().Log("timing", CLog::Notice, "[XML] Parse file OK. (", mShared.mComponents.size(), " Components)");
+    GetLogger().Log("timing", CLog::Notice, "[XML] Parse file OK. (", mShared.mComponents.size(), " Components)");
 }
 
 void UIBuilder::WriteUsedComponents() const
 {
     const std::string file = FolderOf(mGuiFile) + "/" + "usedcomponents_" + StemOf(mGuiFile) + ".csv";
-    UIBuilderBuildLog().Log("description", CLog::Notice, "Record all used components on file ", file);
+    GetLogger().Log("description", CLog::Notice, "Record all used components on file ", file);
     if (file.empty() || file[0] != '/')
         return; // never into the working folder
     // Written beside and renamed over, so a failed write leaves the old list.
@@ -381,7 +377,7 @@ void UIBuilder::FocusSearchBar()
     // The preset browser's search bar takes the focus itself once its class
     // is part of the GUI; any other component of that name is left alone.
     if (FindComponent("searchbar") == nullptr)
-        UIBuilderBuildLog().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "FocusSearchBar"),
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "FocusSearchBar"),
                   "No component called searchbar");
 }
 

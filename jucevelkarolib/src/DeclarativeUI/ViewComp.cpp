@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/BaseView.h"
 #include "jucevelkarolib/src/DeclarativeUI/LoggingFailures.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
@@ -17,11 +18,6 @@ namespace
 {
 
 constexpr const char* kErrorPopupName = "MessagePopup";
-
-CLog& ViewCompLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 // Render callbacks run inside the toolkit's OpenGL thread loop, message
 // callbacks inside its dispatch: nothing may escape either.
@@ -151,7 +147,7 @@ void ViewComp::InheritRenderContext()
     juce::OpenGLContext::deactivateCurrentContext();
     if (version == nullptr)
     {
-        ViewCompLog().Log("gui", CLog::Warning, "glGetString returned nullptr");
+        GetLogger().Log("gui", CLog::Warning, "glGetString returned nullptr");
         ReleaseOpenGLContext();
         return;
     }
@@ -159,8 +155,8 @@ void ViewComp::InheritRenderContext()
     const char major = version[0];
     if (major <= '1')
         ReleaseOpenGLContext();
-    ViewCompLog().Log("gui", CLog::Notice, "Found OpenGl version : ", std::string(1, major));
-    ViewCompLog().Log("timing", CLog::Notice, "[Images] Total Loading time : ",
+    GetLogger().Log("gui", CLog::Notice, "Found OpenGl version : ", std::string(1, major));
+    GetLogger().Log("timing", CLog::Notice, "[Images] Total Loading time : ",
               CSingleton<VelkaroImageManager>::GetInstance()->GetLoadingTime(), " ms.");
 }
 

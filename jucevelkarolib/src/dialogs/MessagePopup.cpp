@@ -7,8 +7,9 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -23,49 +24,20 @@ constexpr int kMissingChildLine = 52;
 // Share of the rest of the popup added below the text as margin.
 constexpr float kMessageMargin = 0.15f;
 
-CLog& MessagePopupLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
-
 bool True()
 {
     return true;
 }
 
 // What a popup callback throws is logged here, before the toolkit's
-// dispatch; false tells the caller to leave the popup as it was.
+// dispatch; false tells the caller to leave the popup as it was. The name is
+// taken before the call: the callback may destroy the popup.
 bool RunGuarded(const std::string& popupName, const MessagePopup::Callback& callback) noexcept
 {
-    try
-    {
+    return DeclarativeUI::GuardGuiCallback("ComponentClicked", popupName, [&] {
         if (callback)
             callback();
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        try
-        {
-            MessagePopupLog().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ComponentClicked"),
-                      "exception in ", popupName, " : ", error.what());
-        }
-        catch (...)
-        {
-        }
-    }
-    catch (...)
-    {
-        try
-        {
-            MessagePopupLog().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ComponentClicked"),
-                      "unknown exception in ", popupName);
-        }
-        catch (...)
-        {
-        }
-    }
-    return false;
+    });
 }
 
 // The laid-out height of the text, whitespace included; 0 for no text.
@@ -334,7 +306,7 @@ void MessagePopup::SetCheckbox(const std::string& text, Callback callback, std::
 {
     if (mCheckbox.mButton == nullptr || mCheckbox.mText == nullptr)
     {
-        MessagePopupLog().Log("gui", CLog::Warning, "Trying to use a checkbox in a popup that does not have it.");
+        GetLogger().Log("gui", CLog::Warning, "Trying to use a checkbox in a popup that does not have it.");
         return;
     }
     mCheckbox.mUsed = true;
@@ -348,20 +320,7 @@ void MessagePopup::SetCheckbox(const std::string& text, Callback callback, std::
 
 void MessagePopup::ComponentClicked(SmartComponent* source, const juce::MouseEvent&)
 {
-    try
-    {
-        HandleClick(source);
-    }
-    catch (const std::exception& error)
-    {
-        MessagePopupLog().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ComponentClicked"),
-                  "exception in ", getName().toStdString(), " : ", error.what());
-    }
-    catch (...)
-    {
-        MessagePopupLog().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ComponentClicked"),
-                  "unknown exception in ", getName().toStdString());
-    }
+    DeclarativeUI::GuardGuiCallback("ComponentClicked", this, [&] { HandleClick(source); });
 }
 
 void MessagePopup::HandleClick(SmartComponent* source)

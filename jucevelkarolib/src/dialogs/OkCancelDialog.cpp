@@ -7,7 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -24,41 +24,6 @@ constexpr int kTextFieldHeight = 25;
 // Source line the missing "window-title" has always been reported with.
 constexpr int kOkCancelDialogMissingTitleLine = 149;
 
-// One toolkit callback body: what it throws is logged and stops here, before
-// the toolkit's dispatch.
-template <typename Body>
-void OkCancelDialogGuarded(const juce::Component& component, const char* operation, Body&& body) noexcept
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        try
-        {
-            CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                                 DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
-                                                 "exception in ", component.getName().toStdString(), " : ",
-                                                 error.what());
-        }
-        catch (...)
-        {
-        }
-    }
-    catch (...)
-    {
-        try
-        {
-            CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                                 DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
-                                                 "unknown exception in ", component.getName().toStdString());
-        }
-        catch (...)
-        {
-        }
-    }
-}
 
 std::string OrDefault(const std::string& text, const char* fallback)
 {
@@ -139,7 +104,7 @@ void OkCancelDialog::buttonClicked(juce::Button* button)
         VelkaroDialog::buttonClicked(button);
         return;
     }
-    OkCancelDialogGuarded(*this, "buttonClicked", [&] { OnOkClicked(button); });
+    DeclarativeUI::GuardGuiCallback("buttonClicked", this, [&] { OnOkClicked(button); });
 }
 
 void OkCancelDialog::OnOkClicked(juce::Button* button)
@@ -168,7 +133,7 @@ void OkCancelDialog::textEditorTextChanged(juce::TextEditor& editor)
     VelkaroDialog::textEditorTextChanged(editor);
     if (self == nullptr)
         return;
-    OkCancelDialogGuarded(*this, "textEditorTextChanged", [&] {
+    DeclarativeUI::GuardGuiCallback("textEditorTextChanged", this, [&] {
         if (editor.getText().isNotEmpty())
             EnableOk();
     });
@@ -176,7 +141,7 @@ void OkCancelDialog::textEditorTextChanged(juce::TextEditor& editor)
 
 void OkCancelDialog::textEditorReturnKeyPressed(juce::TextEditor& editor)
 {
-    OkCancelDialogGuarded(*this, "textEditorReturnKeyPressed", [&] {
+    DeclarativeUI::GuardGuiCallback("textEditorReturnKeyPressed", this, [&] {
         if (editor.getText().isEmpty())
             return;
         EnableOk();
@@ -187,12 +152,12 @@ void OkCancelDialog::textEditorReturnKeyPressed(juce::TextEditor& editor)
 
 void OkCancelDialog::textEditorEscapeKeyPressed(juce::TextEditor&)
 {
-    OkCancelDialogGuarded(*this, "textEditorEscapeKeyPressed", [&] { GetCancelButton()->triggerClick(); });
+    DeclarativeUI::GuardGuiCallback("textEditorEscapeKeyPressed", this, [&] { GetCancelButton()->triggerClick(); });
 }
 
 void OkCancelDialog::comboBoxChanged(juce::ComboBox* comboBox)
 {
-    OkCancelDialogGuarded(*this, "comboBoxChanged", [&] {
+    DeclarativeUI::GuardGuiCallback("comboBoxChanged", this, [&] {
         if (comboBox != nullptr && CheckName(comboBox->getText()))
             EnableOk();
     });

@@ -6,9 +6,11 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -33,43 +35,6 @@ constexpr int kParentNotSmartLine = 149;
 constexpr int kVelkaroDialogMissingTitleLine = 480;
 constexpr int kMissingValueLine = 109;
 
-CLog& VelkaroDialogLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
-
-// One toolkit callback body: what it throws is logged and stops here, before
-// the toolkit's dispatch.
-template <typename Body>
-void VelkaroDialogGuarded(const juce::Component& component, const char* operation, Body&& body) noexcept
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        try
-        {
-            VelkaroDialogLog().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
-                      "exception in ", component.getName().toStdString(), " : ", error.what());
-        }
-        catch (...)
-        {
-        }
-    }
-    catch (...)
-    {
-        try
-        {
-            VelkaroDialogLog().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
-                      "unknown exception in ", component.getName().toStdString());
-        }
-        catch (...)
-        {
-        }
-    }
-}
 
 // Runs a dialog callback from a copy, so a callback that changes the
 // dialog's lists (or destroys the dialog) does not pull it from under itself.
@@ -340,7 +305,7 @@ void VelkaroDialog::UpdateChildBounds()
 
 void VelkaroDialog::childBoundsChanged(juce::Component* child)
 {
-    VelkaroDialogGuarded(*this, "childBoundsChanged", [&] {
+    DeclarativeUI::GuardGuiCallback("childBoundsChanged", this, [&] {
         if (child != nullptr && child == mContent)
             setSize(getWidth(), mContent->getHeight() + (mTextButtons.empty() ? 0 : kErrorMessageHeight));
     });
@@ -348,7 +313,7 @@ void VelkaroDialog::childBoundsChanged(juce::Component* child)
 
 void VelkaroDialog::visibilityChanged()
 {
-    VelkaroDialogGuarded(*this, "visibilityChanged", [&] {
+    DeclarativeUI::GuardGuiCallback("visibilityChanged", this, [&] {
         if (mContent != nullptr)
             mContent->setVisible(isVisible());
         repaint();
@@ -371,7 +336,7 @@ void VelkaroDialog::UpdateAfterChildrenLoading()
 
 void VelkaroDialog::Show(const std::string&)
 {
-    VelkaroDialogGuarded(*this, "Show", [&] {
+    DeclarativeUI::GuardGuiCallback("Show", this, [&] {
         if (mModal)
         {
             ShowModal();
@@ -436,7 +401,7 @@ void VelkaroDialog::EndShow()
 
 void VelkaroDialog::Hide(const std::string&)
 {
-    VelkaroDialogGuarded(*this, "Hide", [&] {
+    DeclarativeUI::GuardGuiCallback("Hide", this, [&] {
         const juce::Component::SafePointer<VelkaroDialog> self(this);
         juce::Component::setVisible(false);
         mClosePressed();
@@ -476,7 +441,7 @@ void VelkaroDialog::TearDownWindow()
 
 void VelkaroDialog::handleMessage(const juce::Message& message)
 {
-    VelkaroDialogGuarded(*this, "handleMessage", [&] {
+    DeclarativeUI::GuardGuiCallback("handleMessage", this, [&] {
         const auto* close = dynamic_cast<const CloseMessage*>(&message);
         // A show started since this message was posted owns the window now.
         if (close == nullptr || close->mSerial != mShowSerial || mWindow == nullptr)
@@ -496,7 +461,7 @@ std::string VelkaroDialog::GetAttributeValue(const std::string& name) const
 {
     if (const auto found = mValues.find(name); found != mValues.end())
         return found->second;
-    VelkaroDialogLog().Log("gui", CLog::Error,
+    GetLogger().Log("gui", CLog::Error,
               DeclarativeUI::GuiLogLocation("VelkaroDialog", kMissingValueLine, "GetAttributeValue"), "Attribute ",
               name, " not found for dialog ", getName().toStdString());
     return {};
@@ -516,7 +481,7 @@ void VelkaroDialog::CollectValues()
 
 void VelkaroDialog::buttonClicked(juce::Button* button)
 {
-    VelkaroDialogGuarded(*this, "buttonClicked", [&] {
+    DeclarativeUI::GuardGuiCallback("buttonClicked", this, [&] {
         const juce::Component::SafePointer<VelkaroDialog> self(this);
         // By index and from copies: a callback may add inputs or destroy us.
         for (std::size_t i = 0; i < mToggleButtons.size(); ++i)
@@ -556,22 +521,22 @@ void VelkaroDialog::OnTextEditorEvent(juce::TextEditor& editor)
 
 void VelkaroDialog::textEditorTextChanged(juce::TextEditor& editor)
 {
-    VelkaroDialogGuarded(*this, "textEditorTextChanged", [&] { OnTextEditorEvent(editor); });
+    DeclarativeUI::GuardGuiCallback("textEditorTextChanged", this, [&] { OnTextEditorEvent(editor); });
 }
 
 void VelkaroDialog::textEditorReturnKeyPressed(juce::TextEditor& editor)
 {
-    VelkaroDialogGuarded(*this, "textEditorReturnKeyPressed", [&] { OnTextEditorEvent(editor); });
+    DeclarativeUI::GuardGuiCallback("textEditorReturnKeyPressed", this, [&] { OnTextEditorEvent(editor); });
 }
 
 void VelkaroDialog::textEditorEscapeKeyPressed(juce::TextEditor& editor)
 {
-    VelkaroDialogGuarded(*this, "textEditorEscapeKeyPressed", [&] { OnTextEditorEvent(editor); });
+    DeclarativeUI::GuardGuiCallback("textEditorEscapeKeyPressed", this, [&] { OnTextEditorEvent(editor); });
 }
 
 void VelkaroDialog::componentVisibilityChanged(juce::Component& component)
 {
-    VelkaroDialogGuarded(*this, "componentVisibilityChanged", [&] {
+    DeclarativeUI::GuardGuiCallback("componentVisibilityChanged", this, [&] {
         if (mShownModally || mWindow == nullptr || &component != mWindow.get() || component.isVisible() || mClosing)
             return;
         mClosing = true;
@@ -602,7 +567,7 @@ void VelkaroDialog::TempDialog::paint(juce::Graphics& g)
 
 void VelkaroDialog::TempDialog::closeButtonPressed()
 {
-    VelkaroDialogGuarded(*this, "closeButtonPressed", [&] { mOwner->Hide(""); });
+    DeclarativeUI::GuardGuiCallback("closeButtonPressed", this, [&] { mOwner->Hide(""); });
 }
 
 void RegisterVelkaroDialogFactory(DeclarativeUI::ComponentFactoryRegistry& registry)

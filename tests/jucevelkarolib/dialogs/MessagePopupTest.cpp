@@ -20,7 +20,7 @@ using Velkaro::JuceVelkaroLib::Button;
 using Velkaro::JuceVelkaroLib::MessagePopup;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
 
-void Click(juce::Component& component)
+void MessagePopupClick(juce::Component& component)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const juce::Point<float> at(2.0f, 2.0f);
@@ -204,7 +204,7 @@ TEST_F(MessagePopupTest, AfterResetOnlyOkShowsAndClosesWithoutRunningAnything)
     popup.Show("");
     ASSERT_TRUE(popup.isVisible());
     EXPECT_TRUE(popup.GetTransparentPanel().isVisible());
-    Click(*popup.GetButton(0));
+    MessagePopupClick(*popup.GetButton(0));
     EXPECT_FALSE(popup.isVisible());
     EXPECT_FALSE(popup.GetTransparentPanel().isVisible());
 }
@@ -251,9 +251,9 @@ TEST_P(MessagePopupClicks, RunsTheCallbacksInOrderAndClosesAsConfigured)
     ASSERT_EQ(popup.GetCheckbox().mButton->GetToggleState(), c.ticked) << c.label;
 
     if (c.clicked < 3)
-        Click(*popup.GetButton(static_cast<std::size_t>(c.clicked)));
+        MessagePopupClick(*popup.GetButton(static_cast<std::size_t>(c.clicked)));
     else
-        Click(popup.GetTransparentPanel());
+        MessagePopupClick(popup.GetTransparentPanel());
     EXPECT_EQ(runs, c.expectedRuns) << c.label;
     EXPECT_EQ(popup.isVisible(), c.expectedOpen) << c.label;
 }
@@ -303,7 +303,7 @@ TEST_F(MessagePopupTest, CallbackThatDestroysTheOwnerEndsTheClickHandling)
     }, true, true);
     popup.SetCheckbox("Do not warn me again", [] { return true; }, {0}, true);
     popup.Show("");
-    Click(*popup.GetButton(0));
+    MessagePopupClick(*popup.GetButton(0));
     EXPECT_EQ(alive, nullptr);
 }
 
@@ -363,7 +363,7 @@ TEST_F(MessagePopupTest, LongMessageScrollsAndThePopupStaysOnScreenAndClosable)
     EXPECT_GT(viewport.getViewedComponent()->getHeight(), viewport.getHeight() * 10);
     EXPECT_FALSE(popup.GetMessageWidget()->GetTextDisplay());
 
-    Click(*ok);
+    MessagePopupClick(*ok);
     EXPECT_FALSE(popup.isVisible());
 
     popup.Reset();
