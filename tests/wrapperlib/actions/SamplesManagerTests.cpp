@@ -218,7 +218,14 @@ TEST_F(SamplesManagerTest, ReloadedTablesNameThisMachinesFolderAndSurviveDamage)
     FilePathIndexer::AddPath(foreign, 0, "/Volumes/Other/Samples/Tavorin", index, -1);
     SetData(kIndexer, foreign[0]->Serialise());
     SetData(kRecord1, AudioSample("kick.wav", 0, 0).Serialize());
-    Manager()->OnPresetSlotsChanged();
+    // The preset manager's notification of a preset loaded into a slot.
+    Velkaro::JuceVelkaroLib::IPresetManager presets;
+    Manager()->SetPresetManager(&presets);
+    ASSERT_EQ(presets.GetListeners().size(), 1u);
+    for (auto* listener : presets.GetListeners())
+        listener->CurrentPresetChanged();
+    Manager()->SetPresetManager(nullptr);
+    EXPECT_TRUE(presets.GetListeners().empty());
     EXPECT_EQ(Manager()->GetTables()[0]->GetEntries()[0].GetName(), mSamplesFolder);
     EXPECT_EQ(Data(kPath1), mSamplesFolder + "/kick.wav");
 

@@ -123,8 +123,19 @@ SamplesManager* SamplesManager::Create (const void* nodePointer, const std::stri
 	return manager.release ();
 }
 
+void SamplesManager::SetPresetManager (JuceVelkaroLib::IPresetManager* presetManager)
+{
+	if (mPresetManager != nullptr)
+		mPresetManager->RemoveListener (this);
+	mPresetManager = presetManager;
+	if (mPresetManager != nullptr)
+		mPresetManager->AddListener (this);
+}
+
 SamplesManager::~SamplesManager ()
 {
+	if (mPresetManager != nullptr)
+		mPresetManager->RemoveListener (this);
 	if (! mRegistered)
 		return;
 	for (const std::uint32_t id : mSampleParamIds)

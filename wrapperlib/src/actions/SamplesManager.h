@@ -25,7 +25,9 @@ class BaseController;
 // folder tables in their own data parameters and tells its listeners each
 // sample's status. Built from the "samplesmanager" element of an actions
 // file; one per processor slot. Message thread; no lock.
-class SamplesManager : public JuceVelkaroLib::ISamplesManager, public IParamAction
+class SamplesManager : public JuceVelkaroLib::ISamplesManager,
+                       public JuceVelkaroLib::IPresetManager::IListener,
+                       public IParamAction
 {
 public:
 	static constexpr const char* kSource = "wrapperlib/src/actions/SamplesManager";
@@ -55,6 +57,13 @@ public:
 
 	// --- IParamAction ---------------------------------------------------------
 	void ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
+
+	// --- IPresetManager::IListener ------------------------------------------
+	void PresetManagerChanged () override {}
+	void CurrentPresetChanged () override { OnPresetSlotsChanged (); }
+	// Follows the preset manager's notifications from now on (null: none);
+	// the manager must outlive this object or be unset first.
+	void SetPresetManager (JuceVelkaroLib::IPresetManager* presetManager);
 
 	// A preset was loaded into a part slot, or converted between single and
 	// multi: the tables come back from their parameters (entry 0 of table 0
@@ -118,6 +127,7 @@ private:
 	bool mKeepsDefaultFolder {true};
 	bool mBusy {false};
 	bool mRegistered {false};
+	JuceVelkaroLib::IPresetManager* mPresetManager {nullptr};
 };
 
 } // namespace Velkaro::WrapperLib
