@@ -50,6 +50,20 @@ public:
     virtual const std::string& GetDescriptorText() { return EmptyText(); }
     virtual float GetDefaultValue() { return 0.0f; }
     virtual const std::string& GetParamName() { return GetDisplayName(); }
+    virtual bool HasItemList() { return GetItemCount() > 0; }
+    virtual std::string GetUnit() { return std::string(); }
+    // The display mapping of the parameter; linear 0..1 with automatic
+    // decimals unless the implementation knows the parameter's own.
+    virtual MappingTools::ParamMapping GetMapping() { return MappingTools::ParamMapping(); }
+    // Whether the parameter may be reset to its default (double-click).
+    virtual bool IsResettable() { return true; }
+    // A data parameter's bytes; size 0 and null for a value parameter.
+    virtual bool IsData() { return false; }
+    virtual const std::uint8_t* GetData(std::size_t& size)
+    {
+        size = 0;
+        return nullptr;
+    }
 
     // MIDI learn: asked by MidiAssignable::Init, which then stores itself here.
     virtual bool IsMidiAssignable() { return false; }
@@ -63,6 +77,8 @@ public:
     virtual void EndEdit() {}
     // Hands the parameter to the MIDI-learn selection; true when it took.
     virtual bool SelectForAssignment(bool /*unselect*/, bool /*flag*/) { return false; }
+    // Records the parameter as the last one the user touched.
+    virtual bool SetLastSelected(bool /*popupClick*/, bool /*flag*/) { return false; }
     virtual void SetData(const std::vector<std::uint8_t>& /*data*/, bool /*notify*/) {}
 
     // What the widgets read of the parameter's description. The defaults

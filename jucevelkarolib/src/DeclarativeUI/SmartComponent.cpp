@@ -1424,6 +1424,11 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
 
 const AttributesMap& SmartComponent::GetAttributesMap() const
 {
+    return GetSmartComponentAttributesMap();
+}
+
+const AttributesMap& SmartComponent::GetSmartComponentAttributesMap()
+{
     static const AttributesMap table = [] {
         AttributesMap map("smartcomponent", VDrawable::GetDrawableAttributesMap());
         using C = SmartComponent;

@@ -163,6 +163,8 @@ public:
     virtual bool NeedsOpenGLPass() const;
     virtual void SizeFromImage(const std::string& imageName);
     const AttributesMap& GetAttributesMap() const override;
+    // The table of the class itself, for derived tables to start from.
+    static const AttributesMap& GetSmartComponentAttributesMap();
 
     // ---- Child list.
     void AttachComponent(std::unique_ptr<SmartComponent> child);

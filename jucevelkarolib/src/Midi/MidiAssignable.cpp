@@ -35,4 +35,52 @@ void MidiAssignable::InitForComponent(DeclarativeUI::IParameterController* contr
     mFlagB = controller->GetMidiFlagB();
 }
 
+void MidiAssignable::SetSecondKindDisplay(int which, bool visible) noexcept
+{
+    if (which == 0 || which == 1)
+        mSecondDisplay[which] = visible;
+}
+
+void MidiAssignable::SetSecondKindMark(int which, bool on) noexcept
+{
+    if (which == 0 || which == 1)
+        mSecondMark[which] = on;
+}
+
+std::uint32_t MidiAssignable::GetLearnOverlayColour() const noexcept
+{
+    constexpr std::uint32_t kNone = 0x00FFFFFFu;
+    constexpr std::uint32_t kAssigned = 0x7FFF0000u;
+    constexpr std::uint32_t kLearnable = 0x7F8A2BE2u;
+    if (mComponent != nullptr)
+        for (const juce::Component* c = mComponent; c != nullptr; c = c->getParentComponent())
+            if (!c->isEnabled())
+                return kNone;
+    const bool secondDisplay = mSecondDisplay[0] || mSecondDisplay[1];
+    if (!mLearnDisplay && !secondDisplay)
+        return kNone;
+    std::uint32_t colour = kNone;
+    if (mFlagA && secondDisplay)
+        colour = (mSecondMark[0] || mSecondMark[1]) ? kAssigned : kLearnable;
+    if (mLearnDisplay && mAssignable)
+        colour = mControllerNumber == -1 ? kLearnable : kAssigned;
+    return colour;
+}
+
+bool MidiAssignable::PaintLearnOverlay(juce::Graphics& g) const
+{
+    const std::uint32_t colour = GetLearnOverlayColour();
+    if (colour == 0x00FFFFFFu)
+        return false;
+    g.setColour(juce::Colour(colour));
+    if (mLearnDisplay && mComponent != nullptr)
+        g.drawRect(mComponent->getLocalBounds(), 1);
+    return true;
+}
+
+bool MidiAssignable::IsInLearnDisplay() const noexcept
+{
+    return (mAssignable && mLearnDisplay) || (mFlagA && (mSecondDisplay[0] || mSecondDisplay[1]));
+}
+
 } // namespace Velkaro::JuceVelkaroLib

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 namespace juce
 {
 class Component;
+class Graphics;
 }
 
 namespace Velkaro::JuceVelkaroLib
@@ -39,6 +42,25 @@ public:
     IMidiAssignmentManager* GetManager() const noexcept { return mManager; }
     juce::Component* GetComponent() const noexcept { return mComponent; }
 
+    // ---- Learn display. The MIDI-learn display marks parameters that can be
+    // learned (blue-violet) or are assigned (red); the second kind of
+    // assignment has two displays of its own and two marks. All start off.
+    void SetLearnFrameVisible(bool visible) noexcept { mLearnDisplay = visible; }
+    void SetSecondKindDisplay(int which, bool visible) noexcept;
+    void SetSecondKindMark(int which, bool on) noexcept;
+    bool IsLearnFrameVisible() const noexcept { return mLearnDisplay; }
+
+    // ARGB of the learn overlay: 0x00FFFFFF (nothing) while no display
+    // applies or the owner or an ancestor is disabled; otherwise red or
+    // blue-violet at alpha 0x7F, the MIDI-learn display's answer winning.
+    std::uint32_t GetLearnOverlayColour() const noexcept;
+    // Fills the owner's bounds with the learn colour (left set in g) and
+    // answers true when a display applies; draws nothing otherwise.
+    bool PaintLearnOverlay(juce::Graphics& g) const;
+    // A display that makes gestures select the parameter instead of
+    // editing it is on for this parameter.
+    bool IsInLearnDisplay() const noexcept;
+
 private:
     bool mAssignable = false;
     IMidiAssignmentManager* mManager = nullptr;
@@ -47,6 +69,9 @@ private:
     int mControllerNumber = -1;
     bool mFlagA = false;
     bool mFlagB = false;
+    bool mLearnDisplay = false;
+    bool mSecondDisplay[2] = {false, false};
+    bool mSecondMark[2] = {false, false};
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,199 @@
+#include "jucevelkarolib/src/widgets/sliders/ISliderAttribute.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+#include "basictools/Exception.h"
+#include "basictools/StringUtils.h"
+#include "basictools/math/mapping/NamedPotardMapping.h"
+#include "basictools/math/mapping/PotardMappingUtils.h"
+#include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+constexpr const char* kSliderAttributeSource = "jucevelkarolib/src/widgets/sliders/SliderViews";
+
+using SliderAttrNode = rapidxml::xml_node<char>;
+using SliderAttrAttribute = rapidxml::xml_attribute<char>;
+
+std::string SliderAttrText(const SliderAttrAttribute* attribute)
+{
+    return std::string(attribute->value(), attribute->value_size());
+}
+
+void ReadSliderBool(const char* name, const SliderAttrNode* node, const SliderAttrNode* style,
+                    const DeclarativeUI::SShared& shared, bool& field)
+{
+    if (const SliderAttrAttribute* attribute = UIBuilderUtils::FindAttribute(name, node, style))
+        field = xml_tools::GetBoolWithConstants(attribute, std::string(node->name(), node->name_size()),
+                                                shared.mNumericConstants);
+}
+} // namespace
+
+ISliderAttribute MakeDefaultSliderAttribute()
+{
+    ISliderAttribute attributes;
+    MappingTools::PotardMappingUtils::SetupMapping(attributes.mMapping, MappingTools::PotardMappingType::Linear, -1,
+                                                   0.0f, 1.0f, 1.0f, 0.5f);
+    return attributes;
+}
+
+ISliderAttribute::DragReleasePos ParseDragReleasePos(const std::string& text, const std::string& elementName)
+{
+    if (text == "click")
+        return ISliderAttribute::Click;
+    if (text == "middle")
+        return ISliderAttribute::Middle;
+    if (text == "value")
+        return ISliderAttribute::Value;
+    if (text == "clip-to-bounds")
+        return ISliderAttribute::ClipToBounds;
+    throw CException(elementName + ": unknown " + "drag-release-pos" + " : '" + text + "'", kSliderAttributeSource,
+                     __LINE__);
+}
+
+bool IsSliderViewName(const std::string& elementName)
+{
+    static constexpr std::array<std::string_view, 8> kNames = {
+        "slider", "softbar", "softknob", "textslider", "slidingknob", "imageslider", "softimageknob", "imagetextslider"};
+    for (const std::string_view name : kNames)
+        if (elementName == name)
+            return true;
+    return false;
+}
+
+std::int32_t ParseMouseModifiers(const std::string& text)
+{
+    std::int32_t flags = 0;
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        const std::size_t plus = text.find('+', start);
+        const std::string word = text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        if (word == "shift")
+            flags |= 1;
+        else if (word == "ctrl")
+            flags |= 2;
+        else if (word == "alt")
+            flags |= 4;
+        else if (word == "cmd")
+            flags |= 8;
+        else if (word == "left")
+            flags |= 16;
+        else if (word == "right")
+            flags |= 32;
+        else if (word == "middle")
+            flags |= 64;
+        else if (word == "any")
+            flags = 0;
+        else
+            throw CException("unknown mouse modifier '" + word + "'", kSliderAttributeSource, __LINE__);
+        if (plus == std::string::npos)
+            break;
+        start = plus + 1;
+    }
+    return flags;
+}
+
+float FineTuneOffset(const MappingTools::ParamMapping& mapping, float plainValue)
+{
+    const float fine = std::strtof(FloatToString(mapping.mFineSteps, plainValue).c_str(), nullptr);
+    const float normal = std::strtof(FloatToString(mapping.mSteps, plainValue).c_str(), nullptr);
+    return fine - normal;
+}
+
+std::uint32_t ParseHexColourOrUnset(const std::string& text)
+{
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 16);
+    if (end == text.c_str() || errno == ERANGE || value > std::numeric_limits<std::uint32_t>::max())
+        return 0x00FFFFFFu;
+    return static_cast<std::uint32_t>(value);
+}
+
+namespace PotardMappingUtils
+{
+MappingTools::ParamMapping MapValue(const std::string& name, int decimals, float minimum, float maximum)
+{
+    MappingTools::ParamMapping mapping;
+    mapping.mMin = minimum;
+    mapping.mMax = maximum;
+    mapping.mSteps = decimals;
+    mapping.mFineSteps = decimals;
+    mapping.mMapping = MappingTools::PotardMappingUtils::GetNamedMapping(name);
+    mapping.mInverted = false;
+    return mapping;
+}
+} // namespace PotardMappingUtils
+
+void GetISliderAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SShared& shared,
+                         ISliderAttribute& attributes)
+{
+    const std::string elementName(node->name(), node->name_size());
+    const SliderAttrNode* style =
+        UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
+                                           shared.mTextConstants);
+    const auto& constants = shared.mNumericConstants;
+
+    bool horizontal = false;
+    ReadSliderBool("horizontal", node, style, shared, horizontal);
+    attributes.mDragDirection = horizontal ? ISliderAttribute::Horizontal : ISliderAttribute::Vertical;
+    ReadSliderBool("reverse", node, style, shared, attributes.mReverse);
+    ReadSliderBool("fine-tune", node, style, shared, attributes.mFineTune);
+    ReadSliderBool("follow-mouse", node, style, shared, attributes.mFollowMouse);
+    attributes.mSensitivity = UIBuilderUtils::GetAttributeFloat("sensitivity", node, style, 0.004f, constants);
+    attributes.mFineSensitivity =
+        UIBuilderUtils::GetAttributeFloat("fine-sensitivity", node, style, attributes.mSensitivity * 0.0625f, constants);
+    ReadSliderBool("value-wrap", node, style, shared, attributes.mValueWrap);
+    ReadSliderBool("use-wheel", node, style, shared, attributes.mUseWheel);
+    ReadSliderBool("discrete-wheel", node, style, shared, attributes.mDiscreteWheel);
+    attributes.mStandardTooltip = UIBuilderUtils::GetAttributeString("show-standard-tooltip", node, style,
+                                                                     shared.mTextConstants, attributes.mStandardTooltip);
+    ReadSliderBool("unbounded-drag", node, style, shared, attributes.mUnboundedDrag);
+    attributes.mDragReleasePos = ParseDragReleasePos(
+        UIBuilderUtils::GetAttributeString("drag-release-pos", node, style, shared.mTextConstants, "click"),
+        elementName);
+    ReadSliderBool("move-in-parent", node, style, shared, attributes.mMoveInParent);
+
+    const SliderAttrAttribute* mapping = UIBuilderUtils::FindAttribute("mapping", node, style);
+    const SliderAttrAttribute* minimum = UIBuilderUtils::FindAttribute("mapping-min", node, style);
+    const SliderAttrAttribute* maximum = UIBuilderUtils::FindAttribute("mapping-max", node, style);
+    if (mapping != nullptr || minimum != nullptr || maximum != nullptr)
+    {
+        UIBuilderUtils::CheckRequiredAttribute(minimum, kSliderAttributeSource, __LINE__, "mapping-min", "");
+        UIBuilderUtils::CheckRequiredAttribute(maximum, kSliderAttributeSource, __LINE__, "mapping-max", "");
+        const std::string name = mapping != nullptr ? SliderAttrText(mapping) : std::string("linear");
+        attributes.mUseOwnMapping = true;
+        // Plain C numbers: no constants, text that is no number reads as 0.
+        const float low = std::strtof(SliderAttrText(minimum).c_str(), nullptr);
+        const float high = std::strtof(SliderAttrText(maximum).c_str(), nullptr);
+        attributes.mMapping = PotardMappingUtils::MapValue(name, -1, low, high);
+    }
+
+    const SliderAttrAttribute* precision = UIBuilderUtils::FindAttribute("mapping-precision", node, style);
+    const SliderAttrAttribute* finePrecision =
+        UIBuilderUtils::FindAttribute("mapping-precision-finetune", node, style);
+    attributes.mPrecision = precision != nullptr ? std::atoi(SliderAttrText(precision).c_str()) : -1;
+    attributes.mFinePrecision = finePrecision != nullptr ? std::atoi(SliderAttrText(finePrecision).c_str()) : -1;
+    attributes.mHasPrecisionOverride = precision != nullptr || finePrecision != nullptr;
+
+    attributes.mAutomaticResetMs = UIBuilderUtils::GetAttributeInt("automatic-reset-ms", node, style,
+                                                                   attributes.mAutomaticResetMs, constants);
+    if (const SliderAttrAttribute* hover = UIBuilderUtils::FindAttribute("hover-animation", node, style))
+        attributes.mHoverAnimation = UIBuilderUtils::EvaluateExpression(SliderAttrText(hover), constants) != 0.0;
+    attributes.mDiscreteValueOffset = UIBuilderUtils::GetAttributeInt("discrete-value-offset", node, style,
+                                                                      attributes.mDiscreteValueOffset, constants);
+    ReadSliderBool("slider-tooltip", node, style, shared, attributes.mSliderTooltip);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,70 @@
+#include "jucevelkarolib/src/widgets/sliders/SliderXmlReader.h"
+
+#include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/VColour.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+SliderXmlReader::SliderXmlReader(const Node* node, DeclarativeUI::SShared& shared)
+    : mNode(node),
+      mStyle(UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
+                                                shared.mTextConstants)),
+      mShared(shared)
+{
+}
+
+const SliderXmlReader::Attribute* SliderXmlReader::Find(const char* name) const
+{
+    return UIBuilderUtils::FindAttribute(name, mNode, mStyle);
+}
+
+float SliderXmlReader::Float(const char* name, float defaultValue) const
+{
+    return UIBuilderUtils::GetAttributeFloat(name, mNode, mStyle, defaultValue, mShared.mNumericConstants);
+}
+
+int SliderXmlReader::Int(const char* name, int defaultValue) const
+{
+    return UIBuilderUtils::GetAttributeInt(name, mNode, mStyle, defaultValue, mShared.mNumericConstants);
+}
+
+std::uint64_t SliderXmlReader::UInt(const char* name, std::uint64_t defaultValue) const
+{
+    return UIBuilderUtils::GetAttributeUInt(name, mNode, mStyle, defaultValue, mShared.mNumericConstants);
+}
+
+bool SliderXmlReader::Bool(const char* name, bool defaultValue) const
+{
+    const Attribute* attribute = Find(name);
+    if (attribute == nullptr)
+        return defaultValue;
+    return xml_tools::GetBoolWithConstants(attribute, NodeName(), mShared.mNumericConstants);
+}
+
+juce::Colour SliderXmlReader::Colour(const char* name, juce::Colour defaultValue) const
+{
+    const Attribute* attribute = Find(name);
+    if (attribute == nullptr)
+        return defaultValue;
+    return VColour::GetColourFromAttribute(attribute, mShared);
+}
+
+std::string SliderXmlReader::String(const char* name, const std::string& defaultValue) const
+{
+    return UIBuilderUtils::GetAttributeString(name, mNode, mStyle, mShared.mTextConstants, defaultValue);
+}
+
+std::string SliderXmlReader::RequiredString(const char* name, const std::string& context) const
+{
+    return UIBuilderUtils::GetRequiredAttributeString(name, mNode, mStyle, mShared.mTextConstants, context);
+}
+
+double SliderXmlReader::Evaluate(const std::string& expression) const
+{
+    return UIBuilderUtils::EvaluateExpression(expression, mShared.mNumericConstants);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
