@@ -21,6 +21,7 @@
 #include "jucevelkarolib/src/widgets/CoreControlFactories.h"
 #include "jucevelkarolib/src/widgets/InformationViewFactories.h"
 #include "jucevelkarolib/src/widgets/TooltipBuilderHooks.h"
+#include "jucevelkarolib/src/widgets/sliders/Sliders.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -43,6 +44,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterTooltipBuilderHooks,
     &Velkaro::JuceVelkaroLib::RegisterCoreControlComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterSliderFactory,
 
     // Dialogs (jucevelkarolib/src/dialogs/).
     &RegisterVelkaroDialogFactory,

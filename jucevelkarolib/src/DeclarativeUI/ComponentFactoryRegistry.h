@@ -1,13 +1,22 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include <rapidxml/rapidxml.hpp>
+
 #include "jucevelkarolib/src/DeclarativeUI/ElementFactoryRegistry.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+class IMidiAssignmentManager;
+}
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
 
 class SmartComponent;
+struct SShared;
 
 // The element dispatch of the components sections: element name -> widget
 // factory. The builder asks this table first, then its slider and custom
@@ -52,6 +61,19 @@ public:
     {
         return Global().Add(elementName, std::move(factory), options);
     }
+
+    // The slider elements are one family with its own factory (the view comes
+    // from the element name or its "view", the features from its "type"): it
+    // answers false for a name that is no slider element, else builds it
+    // into out (failures throw). Set by the slider family's registration.
+    using SliderFactory = bool (*)(std::unique_ptr<SmartComponent>& out, const rapidxml::xml_node<char>& node,
+                                   const std::string& elementName, const std::string& name,
+                                   IMidiAssignmentManager* midiAssignmentManager, SShared& shared);
+    void SetSliderFactory(SliderFactory factory) noexcept { mSliderFactory = factory; }
+    SliderFactory GetSliderFactory() const noexcept { return mSliderFactory; }
+
+private:
+    SliderFactory mSliderFactory = nullptr;
 };
 
 // The declarative UI core's own elements: the plain component under its

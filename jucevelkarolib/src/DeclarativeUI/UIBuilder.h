@@ -12,6 +12,11 @@
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 
+namespace Velkaro::JuceVelkaroLib
+{
+class IMidiAssignmentManager;
+}
+
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
 
@@ -225,6 +230,10 @@ public:
     void SetResourcesFolder(const std::string& folder) { mShared.mResourcesFolder = folder; }
     void SetSamplesManager(ISamplesManager* manager) noexcept { mShared.mSamplesManager = manager; }
     void SetHostNksCallbacks(bool on) noexcept { mShared.mHostNksCallbacks = on; }
+    // The plug-in object's MIDI-learn interface, handed to every slider's
+    // learn records; not owned, may stay null (no assignments shown).
+    void SetMidiAssignmentManager(IMidiAssignmentManager* manager) noexcept { mMidiAssignmentManager = manager; }
+    IMidiAssignmentManager* GetMidiAssignmentManager() const noexcept { return mMidiAssignmentManager; }
     bool HasHostNksCallbacks() const noexcept { return mShared.mHostNksCallbacks; }
 
     // ---- Parameters ----
@@ -335,6 +344,7 @@ private:
     // them.
     std::unique_ptr<TooltipSet> mTooltips;
     std::string mMessageManagerParent;
+    IMidiAssignmentManager* mMidiAssignmentManager = nullptr;
     // Takes a component out of the table when it is destroyed, so no look-up
     // after the build reaches a dead widget. Declared last: it goes first.
     std::unique_ptr<RegistryWatcher> mRegistryWatcher;

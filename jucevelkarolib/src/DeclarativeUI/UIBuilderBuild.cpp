@@ -393,10 +393,11 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateCustomComponent(const Node&, co
     return nullptr;
 }
 
-bool UIBuilder::CreateSliderComponent(std::unique_ptr<SmartComponent>&, const Node&, const std::string&,
-                                      const std::string&)
+bool UIBuilder::CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node& node,
+                                      const std::string& elementName, const std::string& name)
 {
-    return false;
+    const ComponentFactoryRegistry::SliderFactory factory = mComponentFactories->GetSliderFactory();
+    return factory != nullptr && factory(result, node, elementName, name, mMidiAssignmentManager, mShared);
 }
 
 std::unique_ptr<ISmartComponentListener> UIBuilder::CreateCustomListener(const Node&, const std::string&)

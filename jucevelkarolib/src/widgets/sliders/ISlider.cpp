@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -385,27 +386,37 @@ void ISlider::SetEditGesture(int paramId, bool begin)
 
 void ISlider::BeginEditGesture(int paramId)
 {
-    if (mGestureOpen && mGestureParamId == paramId)
+    if (IsGestureOpen(paramId))
         return;
-    EndEditGesture();
     GetParameterController(static_cast<std::uint32_t>(paramId))->BeginEdit();
-    mGestureOpen = true;
-    mGestureParamId = paramId;
+    mGestures.push_back(paramId);
 }
 
-void ISlider::EndEditGesture()
+bool ISlider::IsGestureOpen(int paramId) const noexcept
 {
-    if (!mGestureOpen)
+    return std::find(mGestures.begin(), mGestures.end(), paramId) != mGestures.end();
+}
+
+void ISlider::EndEditGesture(int paramId)
+{
+    const auto found = std::find(mGestures.begin(), mGestures.end(), paramId);
+    if (found == mGestures.end())
         return;
-    mGestureOpen = false;
+    mGestures.erase(found);
     try
     {
-        GetParameterController(static_cast<std::uint32_t>(mGestureParamId))->EndEdit();
+        GetParameterController(static_cast<std::uint32_t>(paramId))->EndEdit();
     }
     catch (const std::exception& error)
     {
         CLog::GetInstance()->Log("gui", CLog::Error, " [ EndEditGesture ] ", error.what());
     }
+}
+
+void ISlider::EndEditGesture()
+{
+    while (!mGestures.empty())
+        EndEditGesture(mGestures.back());
 }
 
 // ---------------------------------------------------------------- timers
@@ -420,12 +431,12 @@ void ISliderTimerReset::timerCallback()
     const float steps = std::ceil(static_cast<float>(mDuration) * 0.1f);
     const float value = (static_cast<float>(mStepsLeft) - 1.0f) * (mStartValue - def) / steps + def;
     // Each glide step is a complete gesture, so the host records it.
-    const bool ownGesture = slider.GetGestureParamId() != id;
+    const bool ownGesture = !slider.IsGestureOpen(id);
     if (ownGesture)
         slider.BeginEditGesture(id);
     slider.SetNormalizedValue(id, slider.GetEffectiveMapping(id), false, value);
     if (ownGesture)
-        slider.EndEditGesture();
+        slider.EndEditGesture(id);
     if (mStepsLeft >= 2)
     {
         const int interval = (mDuration - 10 * mStepsLeft) < 11 ? mDuration - 10 * mStepsLeft : 10;

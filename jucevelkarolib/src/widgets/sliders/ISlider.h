@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/sliders/ISliderAttribute.h"
 
@@ -15,6 +16,7 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 using DeclarativeUI::IParameterController;
+using DeclarativeUI::IViewControlled;
 class ISlider;
 
 // Kinds handed to the mouse hook.
@@ -149,6 +151,12 @@ public:
     virtual float SetNormalizedValue(int paramId, const MappingTools::ParamMapping& mapping, bool fineDecimals,
                                      float viewValue);
     virtual bool HitTestValueArea() const { return isMouseOver(false); }
+    // The features' own attributes, read after the view's (the composer
+    // reads them in feature order; a plain view has none).
+    virtual void SetFeatureAttributes(const Node*, const std::string&, DeclarativeUI::SShared&,
+                                      const DeclarativeUI::ParametersAttributes&)
+    {
+    }
 
     // ---- Mouse.
     void mouseDown(const juce::MouseEvent& event) override;
@@ -171,10 +179,13 @@ public:
     float MouseDrag(const juce::MouseEvent& event, int paramId, bool apply, bool restart, float current,
                     float step);
 
-    // The one open edit gesture: begun on a parameter, ended exactly once.
+    // The open edit gestures (the press's first, features may open more on
+    // other parameters): each begun once, each ended exactly once.
     void BeginEditGesture(int paramId);
     void EndEditGesture();
-    int GetGestureParamId() const noexcept { return mGestureOpen ? mGestureParamId : -1; }
+    void EndEditGesture(int paramId);
+    bool IsGestureOpen(int paramId) const noexcept;
+    int GetGestureParamId() const noexcept { return mGestures.empty() ? -1 : mGestures.front(); }
 
     // ---- Small accessors.
     float GetViewValue(int paramId = -1);
@@ -200,6 +211,8 @@ public:
     // Inherited flag the factory sets from the element before tooltip
     // registration: whether the tooltip pops up.
     bool mTooltipPopup = true;
+    // What the binding keeps of the element besides the bindings.
+    DeclarativeUI::ViewControlledExtras mViewExtras;
 
     float mGuiOldValueNormalized = 0.0f;
     std::uint32_t mDragParamId = 0xFFFFFFFFu;
@@ -222,9 +235,10 @@ public:
     std::int32_t mDisplayMode = 0;
     std::uint32_t mActiveParamId = 0xFFFFFFFFu;
 
-protected:
+    // The pointer's coordinate along the drag axis.
     float AxisScreen(const juce::MouseEvent& event) const;
     float AxisLocal(const juce::MouseEvent& event) const;
+    float AxisLocalOf(const juce::MouseEvent& event) const { return AxisLocal(event); }
 
 private:
     friend class ISliderTimerReset;
@@ -232,8 +246,7 @@ private:
     bool IsLearnDisplayOn();
 
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_double_double> mValueScaledChanged;
-    bool mGestureOpen = false;
-    int mGestureParamId = -1;
+    std::vector<int> mGestures;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

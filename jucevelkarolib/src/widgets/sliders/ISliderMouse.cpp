@@ -227,12 +227,12 @@ void ISlider::mouseDoubleClick(const juce::MouseEvent& event)
             const float value = event.mods.isCtrlDown() ? GetParameterController(IViewControlled::kNoParamId)->GetValue()
                                                         : controller->GetDefaultValue();
             // A reset is a gesture of its own when no press left one open.
-            const bool ownGesture = GetGestureParamId() != id;
+            const bool ownGesture = !IsGestureOpen(id);
             if (ownGesture)
                 BeginEditGesture(id);
             mGuiOldValueNormalized = SetNormalizedValue(id, GetEffectiveMapping(id), false, ToView(value));
             if (ownGesture)
-                EndEditGesture();
+                EndEditGesture(id);
         }
     }
     SmartComponent::mouseDoubleClick(event);
@@ -254,7 +254,7 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWhe
     const float delta = shiftOnly ? wheel.deltaX : wheel.deltaY;
     // Every wheel step is one complete host gesture.
     const int target = GetCurrentParamId();
-    const bool ownGesture = GetGestureParamId() == -1;
+    const bool ownGesture = !IsGestureOpen(target);
     if (ownGesture)
         BeginEditGesture(target);
     IParameterController* controller = GetParameterController(static_cast<std::uint32_t>(target));
@@ -283,7 +283,7 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWhe
             mWheelAccumulator = acc;
     }
     if (ownGesture)
-        EndEditGesture();
+        EndEditGesture(target);
 }
 
 void ISlider::mouseEnter(const juce::MouseEvent& event)

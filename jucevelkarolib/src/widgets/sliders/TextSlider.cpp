@@ -5,6 +5,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Singleton.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/VFont.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderXmlReader.h"

@@ -1,0 +1,80 @@
+#include "jucevelkarolib/src/widgets/sliders/SliderCreation.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+// The title of every "multiple_params" child in binding order, empty for a
+// child without one, so that a title's position is its parameter's position
+// in the binding list (the parameter reader lists titled children only).
+std::vector<std::string> CollectSliderParamTitles(const rapidxml::xml_node<char>& node, DeclarativeUI::SShared& shared)
+{
+    std::vector<std::string> titles;
+    UIBuilderUtils::ElementHandler handler;
+    handler = [&](const rapidxml::xml_node<char>& element) {
+        const std::string name(element.name(), element.name_size());
+        if (name == "multiple_params")
+        {
+            const auto* title = element.first_attribute("title");
+            titles.push_back(title == nullptr ? std::string()
+                                              : UIBuilderUtils::ResolveConstants(
+                                                    std::string(title->value(), title->value_size()),
+                                                    shared.mTextConstants));
+        }
+        else if (name == "params")
+        {
+            const UIBuilderUtils::ElementHandler copy = handler;
+            UIBuilderUtils::PreprocessXmlNodeWith(element, shared, copy, 0);
+        }
+    };
+    UIBuilderUtils::PreprocessXmlNodeWith(node, shared, handler, 0);
+    return titles;
+}
+} // namespace
+
+std::unique_ptr<ISlider> CreateComposedSlider(SliderConstructor construct, bool readViewAttributes,
+                                              const rapidxml::xml_node<char>& node, const std::string& name,
+                                              IMidiAssignmentManager* midiAssignmentManager,
+                                              DeclarativeUI::SShared& shared)
+{
+    using DeclarativeUI::ParametersAttributes;
+    ParametersAttributes params = ParametersAttributes::ReadParameterAttributes(node, name, shared, "param");
+    std::vector<std::string> titles = CollectSliderParamTitles(node, shared);
+    if (titles.size() == params.paramIds.size())
+        params.paramNames = std::move(titles);
+    const std::uint32_t main = static_cast<std::uint32_t>(params.currentParamId);
+    if (params.paramIds.empty() || params.paramIds.front() != main)
+    {
+        params.paramIds.insert(params.paramIds.begin(), main);
+        params.paramNames.insert(params.paramNames.begin(), std::string());
+    }
+    // Titles index the binding list: a list shorter than the ids (children
+    // without a title) is padded so positions stay parallel.
+    if (params.paramNames.size() < params.paramIds.size())
+        params.paramNames.resize(params.paramIds.size());
+
+    ISliderAttribute attributes = MakeDefaultSliderAttribute();
+    GetISliderAttribute(&node, shared, attributes);
+
+    std::unique_ptr<ISlider> slider = construct(name, attributes, shared.mGenerator, params.paramIds);
+    ParametersAttributes::InitViewControlled(node, name, shared, params, *slider, false, slider->mViewExtras);
+    slider->InitMidiAssignables(midiAssignmentManager, slider.get());
+    if (readViewAttributes)
+        slider->SetSpecificAttributes(&node, shared);
+    slider->SetFeatureAttributes(&node, name, shared, params);
+    if (slider->GetBindingCount() > 0)
+        slider->OnParamValueChanged(static_cast<int>(slider->GetBinding(0).paramId));
+
+    if (ParametersAttributes::ApplyParamTooltip(shared.mParamTooltipManager, params, slider->mViewExtras))
+    {
+        if (slider->mViewExtras.tooltipPopup.has_value())
+            slider->mTooltipPopup = *slider->mViewExtras.tooltipPopup;
+    }
+    return slider;
+}
+
+} // namespace Velkaro::JuceVelkaroLib

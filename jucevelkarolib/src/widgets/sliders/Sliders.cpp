@@ -1,0 +1,109 @@
+#include "jucevelkarolib/src/widgets/sliders/Sliders.h"
+
+#include <array>
+#include <string_view>
+
+#include "basictools/Exception.h"
+#include "basictools/xml/UIBuilderUtils.h"
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/widgets/sliders/SliderCreation.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+constexpr const char* kSlidersSource = "jucevelkarolib/src/widgets/sliders/Sliders";
+
+struct SliderViewEntry
+{
+    std::string_view name;
+    const SliderConstructorTable& (*constructors)();
+    bool readsOwnAttributes;
+};
+
+#define TAVORIN_SLIDER_VIEW_ENTRY(View, Name) SliderViewEntry{Name, &Get##View##Constructors, Name != std::string_view("slider")},
+constexpr std::array kSliderViews = {TAVORIN_SLIDER_VIEW_LIST(TAVORIN_SLIDER_VIEW_ENTRY)};
+#undef TAVORIN_SLIDER_VIEW_ENTRY
+
+const SliderViewEntry* FindSliderView(const std::string& name)
+{
+    for (const SliderViewEntry& entry : kSliderViews)
+        if (entry.name == name)
+            return &entry;
+    return nullptr;
+}
+
+int FindSliderType(const std::string& type)
+{
+    // Index 0 is the plain slider, chosen by no type, the empty type or
+    // "slider"; it is never looked up by its (empty) name.
+    for (std::size_t i = 1; i < kSliderTypeNames.size(); ++i)
+        if (kSliderTypeNames[i] == type)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool SliderFactoryHook(std::unique_ptr<DeclarativeUI::SmartComponent>& out, const rapidxml::xml_node<char>& node,
+                       const std::string& elementName, const std::string& name,
+                       IMidiAssignmentManager* midiAssignmentManager, DeclarativeUI::SShared& shared)
+{
+    if (!IsSliderElement(elementName))
+        return false;
+    out = CreateSlider(node, name, midiAssignmentManager, shared);
+    return true;
+}
+} // namespace
+
+bool IsSliderElement(const std::string& elementName)
+{
+    return IsSliderViewName(elementName);
+}
+
+std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<char>& node, const std::string& name,
+                                      IMidiAssignmentManager* midiAssignmentManager, DeclarativeUI::SShared& shared)
+{
+    const auto* style =
+        UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
+    const auto* typeAttribute = UIBuilderUtils::FindAttribute("type", &node, style);
+    std::string view(node.name(), node.name_size());
+    if (view == "slider")
+        if (const auto* viewAttribute = UIBuilderUtils::FindAttribute("view", &node, style))
+            view = UIBuilderUtils::ResolveConstants(std::string(viewAttribute->value(), viewAttribute->value_size()),
+                                                    shared.mTextConstants);
+    const std::string type =
+        typeAttribute != nullptr
+            ? UIBuilderUtils::ResolveConstants(std::string(typeAttribute->value(), typeAttribute->value_size()),
+                                               shared.mTextConstants)
+            : std::string();
+    const SliderViewEntry* viewEntry = FindSliderView(view);
+    int typeIndex = 0;
+    if (!type.empty() && type != "slider")
+    {
+        typeIndex = FindSliderType(type);
+        if (viewEntry == nullptr || typeIndex < 0)
+            throw CException("ISlider: slider unknown. view:'" + view + "', type='" + type + "'", kSlidersSource,
+                             __LINE__);
+    }
+    else if (viewEntry == nullptr)
+        throw CException("ISlider: view unknown:'" + view + "'", kSlidersSource, __LINE__);
+
+    const SliderConstructor construct = viewEntry->constructors()[static_cast<std::size_t>(typeIndex)];
+    std::unique_ptr<ISlider> slider =
+        CreateComposedSlider(construct, viewEntry->readsOwnAttributes, node, name, midiAssignmentManager, shared);
+    if (shared.mRecordUsedComponents)
+    {
+        shared.mUsedComponents.insert("ISlider");
+        shared.mUsedComponents.insert(type.empty() ? view : type + "_" + view);
+    }
+    return slider;
+}
+
+void RegisterSliderFactory(DeclarativeUI::ComponentFactoryRegistry& registry)
+{
+    registry.SetSliderFactory(&SliderFactoryHook);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

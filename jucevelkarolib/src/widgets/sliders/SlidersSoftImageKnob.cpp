@@ -1,0 +1,17 @@
+// The thirty slider classes of the SoftImageKnob view and their constructor table.
+#include "jucevelkarolib/src/widgets/sliders/SliderCreation.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+#define TAVORIN_SLIDER_UNIT_VIEW SoftImageKnob
+TAVORIN_SLIDER_TYPE_LIST(TAVORIN_SLIDER_INSTANTIATE_FOR_VIEW)
+
+const SliderConstructorTable& GetSoftImageKnobConstructors()
+{
+    static constexpr SliderConstructorTable kTable = {TAVORIN_SLIDER_TYPE_LIST(TAVORIN_SLIDER_CONSTRUCTOR_FOR_VIEW)};
+    return kTable;
+}
+#undef TAVORIN_SLIDER_UNIT_VIEW
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,268 @@
+#include "jucevelkarolib/src/widgets/sliders/WithFeedback.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "basictools/Exception.h"
+#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/widgets/sliders/SliderXmlReader.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+WithFeedback::FeedbackDataType WithFeedback::ParseDataType(const std::string& text, const std::string& componentName)
+{
+    if (text == "float")
+        return Float;
+    if (text == "byte")
+        return Byte;
+    throw CException(componentName + ": feedback-data-type unknown: " + text, kFeaturesSource, __LINE__);
+}
+
+void WithFeedback::SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
+                                 const Params& params)
+{
+    const SliderXmlReader read(node, shared);
+    mFeedbackColour = read.Colour("feedback-color", mFeedbackColour);
+    mFeedbackOverModulation = read.Bool("feedback-over-modulation", mFeedbackOverModulation);
+    mFeedbackReverse = read.Bool("feedback-reverse", mFeedbackReverse);
+    mHideMainParam = read.Bool("feedback-hide-main-param", mHideMainParam);
+    mFeedbackParamIdx = FindTitle(params, "feedback");
+    mAssignedParamIdx = FindTitle(params, "assigned");
+    mSmoothWindow = static_cast<std::uint32_t>(read.UInt("feedback-smooth-window", mSmoothWindow));
+    mDataType = ParseDataType(read.String("feedback-data-type", "float"), name);
+    mBaseDataOffset = mDataOffset = read.UInt("feedback-data-offset", 0);
+    mDataSize = read.UInt("feedback-data-size", 0);
+    if (mDataType == Float && mDataSize % 4 != 0)
+        throw CException(name + ": feedback-data-size must be a multiple of 4 for float data-type. Got " +
+                             std::to_string(mDataSize) + " bytes.",
+                         kFeaturesSource, __LINE__);
+    mHistorySize = read.UInt("feedback-history-size", 0);
+    if (mFeedbackParamIdx != -1)
+    {
+        ISlider& slider = GetSlider();
+        IParameterController* controller = slider.GetParameterController(static_cast<std::uint32_t>(IdAt(mFeedbackParamIdx)));
+        if (controller->IsData())
+        {
+            std::size_t size = 0;
+            controller->GetData(size);
+            if (size < mDataOffset + mDataSize)
+                throw CException(name + ": bad data size. Param has size " + std::to_string(size) +
+                                     ", feedback-data-offset is " + std::to_string(mDataOffset) +
+                                     ", feedback-data-size is " + std::to_string(mDataSize) + "(total: " +
+                                     std::to_string(mDataSize + mDataOffset) + ").",
+                                 kFeaturesSource, __LINE__);
+            if (mHistorySize == 0)
+                mHistorySize = size - mDataOffset;
+            if (mDataSize == 0)
+                mDataSize = size - mDataOffset;
+        }
+    }
+    mFeedbackStats.min = mFeedbackStats.max = mFeedbackStats.average = -1.0f;
+    ISlider& slider = GetSlider();
+    juce::Component::SafePointer<juce::Component> self(&slider);
+    slider.RegisterSlot<void(int)>("ShowHideFeedback", DeclarativeUI::e_void_int, [this, self](int value) {
+        if (self == nullptr)
+            return;
+        SetFeedbackShown(value > 0);
+        GetSlider().repaint();
+    });
+}
+
+void WithFeedback::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
+{
+    using C = WithFeedback;
+    map.DefReadWrite("feedback-hide-main-param", &C::mHideMainParam, false)
+        .DefReadWrite("feedback-color", &C::mFeedbackColour, juce::Colour(0xFFFF0000u))
+        .DefReadWrite("feedback-reverse", &C::mFeedbackReverse, false)
+        .DefReadWrite("feedback-history-size", &C::mHistorySize, std::uint64_t{0})
+        .DefReadWrite("feedback-smooth-window", &C::mSmoothWindow, 0u)
+        .DefReadWrite("feedback-data-type", &C::mDataType, 0u,
+                      [](const std::string& text, const std::string& owner) { return ParseDataType(text, owner); })
+        .DefReadWrite("feedback-data-offset", &C::mBaseDataOffset, std::uint64_t{0})
+        .DefReadWrite("feedback-data-size", &C::mDataSize, std::uint64_t{0})
+        .DefReadWrite("feedback-over-modulation", &C::mFeedbackOverModulation, false);
+}
+
+void WithFeedback::ClearHistory()
+{
+    mHistory.clear();
+    mFeedbackStats.min = mFeedbackStats.max = mFeedbackStats.average = -1.0f;
+}
+
+void WithFeedback::SetFeedbackShown(bool shown)
+{
+    if (shown == mFeedbackShown)
+        return;
+    mFeedbackShown = shown;
+    if (!shown && mHistorySize != 0)
+        ClearHistory();
+    if (mHideMainParam)
+        GetSlider().mDisplayMode = shown ? 2 : 0;
+}
+
+const std::uint8_t* WithFeedback::Window(std::size_t& bytes) const
+{
+    auto& slider = const_cast<ISlider&>(GetSlider());
+    std::size_t size = 0;
+    const std::uint8_t* data =
+        slider.GetParameterController(static_cast<std::uint32_t>(IdAt(mFeedbackParamIdx)))->GetData(size);
+    if (data == nullptr || mDataOffset + mDataSize > size)
+    {
+        bytes = 0;
+        return nullptr;
+    }
+    bytes = static_cast<std::size_t>(mDataSize);
+    return data + mDataOffset;
+}
+
+FeedbackStats WithFeedback::ComputeStats(const std::vector<float>& history, std::size_t historySize,
+                                         std::uint32_t smoothWindow, bool reverse)
+{
+    FeedbackStats stats;
+    const std::size_t c = history.size();
+    if (c == 0 || historySize == 0)
+        return stats;
+    float minimum = 1.0f;
+    float maximum = 0.0f;
+    std::size_t minIndex = 0;
+    std::size_t maxIndex = 0;
+    for (std::size_t i = c; i-- > 0;)
+    {
+        if (history[i] < minimum)
+        {
+            minimum = history[i];
+            minIndex = i;
+        }
+        if (history[i] > maximum)
+        {
+            maximum = history[i];
+            maxIndex = i;
+        }
+    }
+    const double H = static_cast<double>(historySize);
+    stats.minPosition = static_cast<float>((H - static_cast<double>(c) + static_cast<double>(minIndex) + 1.0) / H);
+    stats.maxPosition = static_cast<float>((H - static_cast<double>(c) + static_cast<double>(maxIndex) + 1.0) / H);
+    const std::size_t first = smoothWindow != 0 && c >= smoothWindow ? c - smoothWindow : 0;
+    double sum = 0.0;
+    for (std::size_t i = first; i < c; ++i)
+        sum += history[i];
+    stats.average = static_cast<float>(sum / static_cast<double>(c - first));
+    stats.min = minimum;
+    stats.max = maximum;
+    if (reverse)
+    {
+        stats.min = 1.0f - stats.min;
+        stats.max = 1.0f - stats.max;
+        stats.average = 1.0f - stats.average;
+    }
+    return stats;
+}
+
+void WithFeedback::OnParamValueChangedFeature(int paramId)
+{
+    ISlider& slider = GetSlider();
+    if (mFeedbackParamIdx != -1 && paramId == IdAt(mFeedbackParamIdx))
+    {
+        if (mHistorySize == 0)
+        {
+            float v = slider.ToView(slider.GetParameterController(static_cast<std::uint32_t>(paramId))->GetValue());
+            if (mFeedbackReverse)
+                v = 1.0f - v;
+            if (v != mFeedbackStats.average)
+            {
+                slider.RepaintValueArea(mFeedbackStats.average, v);
+                mFeedbackStats.average = v;
+            }
+        }
+        else if (mFeedbackShown)
+        {
+            std::size_t bytes = 0;
+            const std::uint8_t* window = Window(bytes);
+            if (window != nullptr)
+            {
+                const std::size_t n = mDataType == Byte ? bytes : bytes / 4;
+                const std::size_t capacity = static_cast<std::size_t>(mHistorySize);
+                // A block larger than the history keeps its newest values.
+                const std::size_t kept = std::min(n, capacity);
+                const std::size_t skip = n - kept;
+                if (mHistory.size() + kept > capacity)
+                    mHistory.erase(mHistory.begin(),
+                                   mHistory.begin() + static_cast<std::ptrdiff_t>(mHistory.size() + kept - capacity));
+                for (std::size_t i = skip; i < n; ++i)
+                {
+                    float value = 0.0f;
+                    if (mDataType == Byte)
+                        value = static_cast<float>(window[i]) / 255.0f;
+                    else
+                        std::memcpy(&value, window + 4 * i, 4);
+                    mHistory.push_back(value);
+                }
+                const FeedbackStats stats = ComputeStats(mHistory, capacity, mSmoothWindow, mFeedbackReverse);
+                if (std::memcmp(&stats, &mFeedbackStats, sizeof(stats)) != 0)
+                {
+                    const FeedbackStats previous = mFeedbackStats;
+                    mFeedbackStats = stats;
+                    slider.RepaintValueArea2(&previous.min, &mFeedbackStats.min);
+                }
+            }
+        }
+    }
+    if (mAssignedParamIdx != -1 && paramId == IdAt(mAssignedParamIdx))
+    {
+        const bool on =
+            slider.ToView(slider.GetParameterController(static_cast<std::uint32_t>(paramId))->GetValue()) > 0.5f;
+        if (on != mFeedbackShown)
+        {
+            SetFeedbackShown(on);
+            slider.repaint();
+        }
+    }
+}
+
+void WithFeedback::PaintFeature(juce::Graphics& g) const
+{
+    if (mFeedbackParamIdx == -1 || !mFeedbackShown)
+        return;
+    const ISlider& slider = GetSlider();
+    const int feedbackId = IdAt(mFeedbackParamIdx);
+    const juce::Colour unset(0x00FFFFFFu);
+    if (slider.IsDisabledInTree())
+    {
+        slider.PaintValueMark(g, mFeedbackColour, unset, feedbackId, ShownValue(slider.GetPaintedParamId()));
+        return;
+    }
+    if (mHistorySize == 0)
+    {
+        float v = ShownValue(feedbackId);
+        if (mFeedbackReverse)
+            v = 1.0f - v;
+        if (!std::isnan(v))
+            slider.PaintValueMark(g, mFeedbackColour, unset, feedbackId, v);
+        return;
+    }
+    if (mFeedbackStats.average == -1.0f)
+    {
+        std::size_t bytes = 0;
+        const std::uint8_t* window = Window(bytes);
+        // An empty or misfit window, or a value that is no number, draws
+        // nothing rather than a mark at a made-up place.
+        if (window == nullptr || (mDataType == Byte ? bytes < 1 : bytes < 4))
+            return;
+        float value = 0.0f;
+        if (mDataType == Byte)
+            value = static_cast<float>(window[bytes - 1]) / 255.0f;
+        else
+            std::memcpy(&value, window + (bytes / 4 - 1) * 4, 4);
+        if (mFeedbackReverse)
+            value = 1.0f - value;
+        if (!std::isnan(value))
+            slider.PaintValueMark(g, mFeedbackColour, unset, feedbackId, value);
+        return;
+    }
+    if (std::isnan(mFeedbackStats.min) || std::isnan(mFeedbackStats.max) || std::isnan(mFeedbackStats.average))
+        return;
+    slider.PaintMarker(g, mFeedbackStats, mFeedbackColour, unset, feedbackId);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
