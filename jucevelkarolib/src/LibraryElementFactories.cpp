@@ -21,6 +21,7 @@
 #include "jucevelkarolib/src/widgets/CoreControlFactories.h"
 #include "jucevelkarolib/src/widgets/InformationViewFactories.h"
 #include "jucevelkarolib/src/widgets/TooltipBuilderHooks.h"
+#include "jucevelkarolib/src/widgets/CableManager.h"
 #include "jucevelkarolib/src/widgets/sliders/Sliders.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -45,6 +46,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterCoreControlComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSliderFactory,
+    &Velkaro::JuceVelkaroLib::RegisterCableManagerFactory,
 
     // Dialogs (jucevelkarolib/src/dialogs/).
     &RegisterVelkaroDialogFactory,

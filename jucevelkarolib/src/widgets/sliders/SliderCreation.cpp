@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/sliders/SliderCreation.h"
 
+#include <algorithm>
+
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
@@ -66,8 +68,18 @@ std::unique_ptr<ISlider> CreateComposedSlider(SliderConstructor construct, bool 
     if (readViewAttributes)
         slider->SetSpecificAttributes(&node, shared);
     slider->SetFeatureAttributes(&node, name, shared, params);
-    if (slider->GetBindingCount() > 0)
-        slider->OnParamValueChanged(static_cast<int>(slider->GetBinding(0).paramId));
+    // The first value of every bound parameter: the view and each feature
+    // start from the state their parameters hold (a switch already on, a
+    // stored region, a constraining parameter's bound), the main one first.
+    std::vector<std::uint32_t> reported;
+    for (std::size_t i = 0; i < slider->GetBindingCount(); ++i)
+    {
+        const std::uint32_t id = slider->GetBinding(i).paramId;
+        if (std::find(reported.begin(), reported.end(), id) != reported.end())
+            continue;
+        reported.push_back(id);
+        slider->OnParamValueChanged(static_cast<int>(id));
+    }
 
     if (ParametersAttributes::ApplyParamTooltip(shared.mParamTooltipManager, params, slider->mViewExtras))
     {
