@@ -41,7 +41,7 @@ public:
     std::string GetValueText() override { return "0"; }
     void SetValue(bool, float value) override { mParam.value = value; }
     bool IsData() override { return !mParam.bytes.empty(); }
-    const std::uint8_t* GetData(std::size_t& size) override
+    const std::uint8_t* GetDataView(std::size_t& size) override
     {
         size = mParam.bytes.size();
         return mParam.bytes.data();

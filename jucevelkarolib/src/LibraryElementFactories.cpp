@@ -18,10 +18,10 @@
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
 #include "jucevelkarolib/src/widgets/AboutPanel.h"
+#include "jucevelkarolib/src/widgets/CableManager.h"
 #include "jucevelkarolib/src/widgets/CoreControlFactories.h"
 #include "jucevelkarolib/src/widgets/InformationViewFactories.h"
 #include "jucevelkarolib/src/widgets/TooltipBuilderHooks.h"
-#include "jucevelkarolib/src/widgets/CableManager.h"
 #include "jucevelkarolib/src/widgets/sliders/Sliders.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI

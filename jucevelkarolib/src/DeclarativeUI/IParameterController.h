@@ -52,18 +52,6 @@ public:
     virtual const std::string& GetParamName() { return GetDisplayName(); }
     virtual bool HasItemList() { return GetItemCount() > 0; }
     virtual std::string GetUnit() { return std::string(); }
-    // The display mapping of the parameter; linear 0..1 with automatic
-    // decimals unless the implementation knows the parameter's own.
-    virtual MappingTools::ParamMapping GetMapping() { return MappingTools::ParamMapping(); }
-    // Whether the parameter may be reset to its default (double-click).
-    virtual bool IsResettable() { return true; }
-    // A data parameter's bytes; size 0 and null for a value parameter.
-    virtual bool IsData() { return false; }
-    virtual const std::uint8_t* GetData(std::size_t& size)
-    {
-        size = 0;
-        return nullptr;
-    }
 
     // MIDI learn: asked by MidiAssignable::Init, which then stores itself here.
     virtual bool IsMidiAssignable() { return false; }
@@ -77,8 +65,6 @@ public:
     virtual void EndEdit() {}
     // Hands the parameter to the MIDI-learn selection; true when it took.
     virtual bool SelectForAssignment(bool /*unselect*/, bool /*flag*/) { return false; }
-    // Records the parameter as the last one the user touched.
-    virtual bool SetLastSelected(bool /*popupClick*/, bool /*flag*/) { return false; }
     virtual void SetData(const std::vector<std::uint8_t>& /*data*/, bool /*notify*/) {}
 
     // What the widgets read of the parameter's description. The defaults
@@ -88,6 +74,14 @@ public:
     virtual bool IsData() { return false; }
     virtual std::vector<std::uint8_t> GetData() { return {}; }
     virtual std::uint64_t GetDataSize() { return GetData().size(); }
+    // The data's bytes, valid until the next call on this controller, for
+    // readers that look at them on every frame; the default copies them.
+    virtual const std::uint8_t* GetDataView(std::size_t& size)
+    {
+        mDataView = GetData();
+        size = mDataView.size();
+        return mDataView.empty() ? nullptr : mDataView.data();
+    }
     // The bytes up to the first zero byte.
     virtual std::string GetDataText()
     {
@@ -121,6 +115,7 @@ protected:
 
 private:
     MidiAssignable* mMidiAssignable = nullptr;
+    std::vector<std::uint8_t> mDataView;
 };
 
 // Hands out parameter controllers; the GUI builder implements it. A

@@ -107,9 +107,9 @@ public:
     float GetDefaultValue() override { return Param().defaultValue; }
     std::string GetUnit() override { return Param().unit; }
     ParamMapping GetMapping() override { return Param().mapping; }
-    bool IsResettable() override { return Param().resettable; }
+    bool AllowsDoubleClickReset() override { return Param().resettable; }
     bool IsData() override { return Param().data; }
-    const std::uint8_t* GetData(std::size_t& size) override
+    const std::uint8_t* GetDataView(std::size_t& size) override
     {
         size = Param().bytes.size();
         return Param().bytes.empty() ? nullptr : Param().bytes.data();

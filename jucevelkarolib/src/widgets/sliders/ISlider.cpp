@@ -64,6 +64,8 @@ ISlider::ISlider(const std::string& name, const ISliderAttribute& attributes,
       mHoverTimer(*this)
 {
     SetClickedOnPress(true);
+    // A slider's parameter tooltip pops up unless its element says otherwise.
+    SetParamTooltipPopup(true);
     if (!mUseOwnMapping)
         mMapping = GetParameterController(DeclarativeUI::IViewControlled::kNoParamId)->GetMapping();
     mGuiOldValueNormalized = GetViewValue();

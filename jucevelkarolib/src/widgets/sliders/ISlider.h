@@ -208,9 +208,6 @@ public:
     // Signals of the binding, for the features.
     void EmitHasValue(double value);
 
-    // Inherited flag the factory sets from the element before tooltip
-    // registration: whether the tooltip pops up.
-    bool mTooltipPopup = true;
     // What the binding keeps of the element besides the bindings.
     DeclarativeUI::ViewControlledExtras mViewExtras;
 

@@ -63,7 +63,7 @@ void ISlider::MouseDownAt(const juce::MouseEvent& event, int paramId, float view
     IParameterController* controller = GetParameterController(static_cast<std::uint32_t>(paramId));
     const MappingTools::ParamMapping mapping = GetEffectiveMapping(paramId);
     mFineTuneOffset = FineTuneOffset(mapping, mapping.NormalizedToPlain(mReverse ? 1.0f - viewValue : viewValue));
-    controller->SetLastSelected((event.mods.getRawFlags() & kSliderPopupModifiers) != 0, false);
+    controller->OnControlClicked((event.mods.getRawFlags() & kSliderPopupModifiers) != 0, false);
     if (IsLearnDisplayOn())
         return;
     mGuiOldValueNormalized = viewValue;
@@ -221,7 +221,7 @@ void ISlider::mouseDoubleClick(const juce::MouseEvent& event)
     if (!HandleMouseEvent(kSliderMouseDoubleClick, event, id))
     {
         IParameterController* controller = GetParameterController(static_cast<std::uint32_t>(id));
-        if (controller->IsResettable())
+        if (controller->AllowsDoubleClickReset())
         {
             mFineTuneOffset = 0.0f;
             const float value = event.mods.isCtrlDown() ? GetParameterController(IViewControlled::kNoParamId)->GetValue()

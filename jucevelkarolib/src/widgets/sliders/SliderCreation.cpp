@@ -4,6 +4,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/widgets/ParamTooltipManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -81,11 +82,9 @@ std::unique_ptr<ISlider> CreateComposedSlider(SliderConstructor construct, bool 
         slider->OnParamValueChanged(static_cast<int>(id));
     }
 
-    if (ParametersAttributes::ApplyParamTooltip(shared.mParamTooltipManager, params, slider->mViewExtras))
-    {
-        if (slider->mViewExtras.tooltipPopup.has_value())
-            slider->mTooltipPopup = *slider->mViewExtras.tooltipPopup;
-    }
+    // Last, once nothing can fail any more: a refused slider is never left
+    // registered with the tooltip manager.
+    ParamTooltipManager::Register(shared, *slider, *slider, params);
     return slider;
 }
 

@@ -29,7 +29,7 @@ TextSlider::TextSlider(const std::string& name, const ISliderAttribute& attribut
                        const std::vector<std::uint32_t>& paramIds)
     : ISlider(name, attributes, generator, paramIds)
 {
-    mTooltipPopup = false;
+    SetParamTooltipPopup(false);
 }
 
 TextSlider::~TextSlider()

@@ -27,7 +27,7 @@ bool WithCustomResetValue::OnMouseEventFeature(int kind, const juce::MouseEvent&
 {
     ISlider& slider = GetSlider();
     if (kind != kSliderMouseDoubleClick || !mUseCustomReset || event.mods.isCtrlDown() ||
-        !slider.GetParameterController(static_cast<std::uint32_t>(paramId))->IsResettable())
+        !slider.GetParameterController(static_cast<std::uint32_t>(paramId))->AllowsDoubleClickReset())
         return false;
     // The reset is a gesture of its own, like the view's.
     const bool ownGesture = !slider.IsGestureOpen(paramId);

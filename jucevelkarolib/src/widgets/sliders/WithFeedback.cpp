@@ -45,7 +45,7 @@ void WithFeedback::SetAttributes(const Node* node, const std::string& name, Decl
         if (controller->IsData())
         {
             std::size_t size = 0;
-            controller->GetData(size);
+            controller->GetDataView(size);
             if (size < mDataOffset + mDataSize)
                 throw CException(name + ": bad data size. Param has size " + std::to_string(size) +
                                      ", feedback-data-offset is " + std::to_string(mDataOffset) +
@@ -106,7 +106,7 @@ const std::uint8_t* WithFeedback::Window(std::size_t& bytes) const
     auto& slider = const_cast<ISlider&>(GetSlider());
     std::size_t size = 0;
     const std::uint8_t* data =
-        slider.GetParameterController(static_cast<std::uint32_t>(IdAt(mFeedbackParamIdx)))->GetData(size);
+        slider.GetParameterController(static_cast<std::uint32_t>(IdAt(mFeedbackParamIdx)))->GetDataView(size);
     if (data == nullptr || mDataOffset + mDataSize > size)
     {
         bytes = 0;

@@ -37,7 +37,7 @@ void WithHighlightedRegion::SetAttributes(const Node* node, const std::string& n
     ISlider& slider = GetSlider();
     IParameterController* controller = slider.GetParameterController(static_cast<std::uint32_t>(IdAt(mRegionParamIdx)));
     std::size_t size = 0;
-    if (!controller->IsData() || (controller->GetData(size), size != 8))
+    if (!controller->IsData() || (controller->GetDataView(size), size != 8))
         throw CException(
             "WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min value & max value)" +
                 name,
@@ -94,7 +94,7 @@ bool WithHighlightedRegion::ReadRegion(float& start, float& end) const
     auto& slider = const_cast<ISlider&>(GetSlider());
     std::size_t size = 0;
     const std::uint8_t* data =
-        slider.GetParameterController(static_cast<std::uint32_t>(IdAt(mRegionParamIdx)))->GetData(size);
+        slider.GetParameterController(static_cast<std::uint32_t>(IdAt(mRegionParamIdx)))->GetDataView(size);
     if (data == nullptr || size != 8)
     {
         start = end = -1.0f;

@@ -40,7 +40,7 @@ float WithMappedSensitivity::GetDragSensitivityFeature(const juce::MouseEvent& e
     auto& slider = const_cast<ISlider&>(GetSlider());
     float d = ShownValue(paramId);
     IParameterController* controller = slider.GetParameterController(static_cast<std::uint32_t>(paramId));
-    if (mBipolarSensitivity && controller->IsResettable())
+    if (mBipolarSensitivity && controller->AllowsDoubleClickReset())
     {
         const float c = slider.ToView(controller->GetDefaultValue());
         // At the default the distance is 0 on either side, also at the ends
