@@ -3,8 +3,9 @@
 #   ./test.sh             Release build in build/, all tests
 #   ./test.sh --sanitize  ASan+UBSan build in build-asan/, all tests
 #   ./test.sh --tsan      ThreadSanitizer build of the engine in build-tsan/,
-#                         the tests that run loader, command-ring and
-#                         convolution-worker threads
+#                         the tests labelled "tsan": those that run threads
+#                         (basic tools, loaders, command ring, convolution
+#                         worker, feedback streams)
 #   ./test.sh --fuzz SECONDS
 #                         clang build of the fuzzers in build-fuzz/, each run
 #                         for SECONDS (tests/fuzz/run-fuzzers.sh); the normal
@@ -81,9 +82,9 @@ if [ $tsan -eq 1 ]; then
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
   timed "tsan: configure" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORIN_SANITIZE_THREAD=ON \
     -DTAVORIN_BUILD_GUI=OFF -DTAVORIN_BUILD_BENCH=OFF
-  timed "tsan: build" cmake --build build-tsan -j "$jobs" --target engine_tests dsplib_tests feedback_stream_tests zamProcessor
-  timed "tsan: tests" ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
-    -R 'SampleManager|ZamRawSampleManager|CommandQueue|ResourceManager|SndFile|KeyboardZonePlayback|KeyboardZoneTuning|EngineLibrary|EngineArpeggio|EngineEffectSlots|ZamProcessor|Convolution|Partitioned|FeedbackStreamBuffer'
+  timed "tsan: build" cmake --build build-tsan -j "$jobs" --target basictools_tests engine_tests dsplib_tests feedback_stream_tests zamProcessor
+  # Each test file that runs threads declares the label ("// ctest-labels: tsan").
+  timed "tsan: tests" ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L tsan
   exit 0
 fi
 

@@ -194,6 +194,43 @@ function(tavorin_test_suite name)
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props} ENVIRONMENT "TAVORIN_TEST=1")
+  if(TAVORIN_SANITIZE_THREAD)
+    tavorin_labelled_test_files(${name} ${sources})
+  endif()
+endfunction()
+
+# tavorin_labelled_test_files(<suite> <source>...)
+# A test file that runs threads declares it in a line of its own,
+#     // ctest-labels: tsan
+# and gets one CTest entry of that label over the test suites it defines, so
+# the ThreadSanitizer pass selects its tests by label (ctest -L tsan) rather
+# than by a list of names kept elsewhere.
+function(tavorin_labelled_test_files suite)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS "${source}" declared REGEX "^// ctest-labels:")
+    if(NOT declared)
+      continue()
+    endif()
+    list(GET declared 0 declared)
+    string(REGEX REPLACE "^// ctest-labels:[ ]*" "" labels "${declared}")
+    string(REGEX REPLACE "[ ]+" ";" labels "${labels}")
+    file(STRINGS "${source}" heads REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ ]*[A-Za-z0-9_]+")
+    set(patterns)
+    foreach(head IN LISTS heads)
+      string(REGEX REPLACE "^[A-Z_]+\\([ ]*([A-Za-z0-9_]+).*" "\\1" name "${head}")
+      # Plain and fixture tests, parameterised ones (Prefix/Suite.Case/N) and
+      # typed ones (Suite/N.Case).
+      list(APPEND patterns "${name}.*" "*/${name}.*" "${name}/*")
+    endforeach()
+    if(NOT patterns)
+      message(FATAL_ERROR "${source} declares ctest-labels but defines no test")
+    endif()
+    list(REMOVE_DUPLICATES patterns)
+    string(REPLACE ";" ":" filter "${patterns}")
+    file(RELATIVE_PATH id "${PROJECT_SOURCE_DIR}/tests" "${source}")
+    add_test(NAME "${id}" COMMAND ${suite} "--gtest_filter=${filter}")
+    set_tests_properties("${id}" PROPERTIES LABELS "${labels}" ENVIRONMENT "TAVORIN_TEST=1")
+  endforeach()
 endfunction()
 
 # tavorin_benchmark(<name> SOURCES <file>... LIBS <dep>...)

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include "basictools/Exception.h"
 #include "basictools/math/mapping/ExponentialPotardMapping.h"
 #include "basictools/math/mapping/HarmonicMapping.h"

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The built engine library end to end, as the plug-in uses it: a sample
 // file handed to zone 1 through the data path, held notes through the
 // arpeggiator synchronised to the host tempo, the rendered result written

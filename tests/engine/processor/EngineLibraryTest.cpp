@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // Opens the built engine library exactly as the plug-in does and talks to it
 // only through the exported entry and the shared interface.
 #include "engine/processor/ProcessorFactoryInterface.h"

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include "engine/processor/ZamProcessorFactory.h"
 
 #include <gtest/gtest.h>

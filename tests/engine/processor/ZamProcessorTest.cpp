@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The engine's own processor (the synth behind the adapter), driven the way
 // the plug-in drives it.
 #include "ProcessorTestSupport.h"

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include "engine/voices/KeyboardZone.h"
 
 #include "platform/mts/TuningClient.h"

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include "engine/voices/ZamRawSampleManager.h"
 
 #include "basictools/Log.h"

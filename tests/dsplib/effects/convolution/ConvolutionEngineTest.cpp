@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include "dsplib/effects/convolution/ConvolutionEngine.h"
 
 #include "ConvolutionReference.h"

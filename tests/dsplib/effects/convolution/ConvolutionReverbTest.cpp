@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include "dsplib/effects/convolution/ConvolutionReverb.h"
 
 #include "ConvolutionReference.h"

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include "dsplib/effects/convolution/FDLConvolution.h"
 
 #include "ConvolutionReference.h"
