@@ -22,6 +22,8 @@ PACKAGES=(
   xvfb xauth x11-apps imagemagick unzip zip libxml2-utils sqlite3 sndfile-programs
   # the include-layer check (tests/architecture/)
   python3
+  # the one formatter of the sources (scripts/format.sh, scripts/check-format.sh)
+  clang-format-14
   # coverage-guided fuzzing (./test.sh --fuzz)
   clang libclang-rt-14-dev
   # the engine benchmark's side-by-side yardstick only, never linked into the product
