@@ -8,7 +8,6 @@
 #include "engine/processor/ProcessorBlockInputs.h"
 #include "engine/processor/ProcessorFactoryInterface.h"
 #include "tests/integration/validator/BundleHost.h"
-#include "tests/support/TempRoot.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,9 +18,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <map>
 #include <memory>
-#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -48,48 +46,6 @@ std::vector<int> VoicePitches()
 }
 
 // ---- the engine library alone ----
-
-constexpr uint32_t kEngineZoneFirst = 39;
-constexpr uint32_t kEngineMasterVolume = 12595;
-constexpr uint32_t kEngineMasterTune = 12596;
-constexpr uint32_t kEngineMasterTranspose = 12597;
-constexpr uint32_t kEngineZoneFilterFreq = 0;
-constexpr uint32_t kEngineZoneFilterEnvS = 4;
-constexpr uint32_t kEngineZoneVcaEnvS = 8;
-constexpr uint32_t kEngineZoneVcaAmp = 101;
-constexpr uint32_t kEngineZoneSamplePath = 1421;
-constexpr uint32_t kEngineZoneHighNote = 1423;
-constexpr uint32_t kEngineZoneHighVel = 1427;
-constexpr uint32_t kEngineZoneRootNote = 1430;
-constexpr uint32_t kEngineZonePolyphony = 1436;
-
-// A looped 220 Hz tone of one second as a 32-bit float WAV.
-std::string WriteBenchTone()
-{
-    const std::filesystem::path path = Velkaro::Testing::ProgramTempRoot("tavorin-bench-plugin") / "tone.wav";
-    const int rate = 48000;
-    std::vector<float> samples(static_cast<size_t>(rate));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.3f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 220.0 * static_cast<double>(i) / rate));
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 4);
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(3); // IEEE float
-    u16(1);
-    u32(rate);
-    u32(rate * 4);
-    u16(4);
-    u16(32);
-    out.write("data", 4);
-    u32(dataBytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
-    return path.string();
-}
 
 class BenchEngine
 {
@@ -122,12 +78,78 @@ public:
 
     uint32_t Frames() const { return mFrames; }
     void Set(uint32_t index, float value) { mChanges.emplace_back(index, value); }
-    void Midi(uint8_t status, uint8_t note, uint8_t velocity) { mEvents.push_back(MakeMidiPacket(status, note, velocity)); }
-    void SetSample(const std::string& path)
+
+    // The engine index of every parameter name.
+    std::map<std::string, uint32_t> Names()
     {
-        uint32_t size = static_cast<uint32_t>(path.size());
-        mProcessor->SetParameterData(kEngineZoneFirst + kEngineZoneSamplePath, path.data(), &size);
+        std::map<std::string, uint32_t> names;
+        const uint32_t count = mProcessor->GetParameterCount();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            ParameterInfo info{};
+            uint32_t id = 0;
+            if (mProcessor->GetParameterInfo(i, &id, &info))
+                names.emplace(std::string(info.mName, strnlen(info.mName, sizeof(info.mName))), id);
+        }
+        return names;
     }
+
+    // What the plug-in hands its engine for a state: every value the
+    // state's text archive holds under an engine parameter's name (entries
+    // "<length> <name> <value>", a sample path as "<length> <path>"), then
+    // the preset-loading marker raised and lowered.
+    std::size_t ApplyPluginState(const std::vector<char>& state)
+    {
+        const std::map<std::string, uint32_t> names = Names();
+        std::vector<std::string> tokens;
+        std::string token;
+        for (const char c : state)
+        {
+            if (c == ' ' || c == '\n')
+            {
+                tokens.push_back(token);
+                token.clear();
+            }
+            else
+                token += c;
+        }
+        tokens.push_back(token);
+        std::size_t applied = 0;
+        for (std::size_t i = 0; i + 2 < tokens.size(); ++i)
+        {
+            char* end = nullptr;
+            const long length = std::strtol(tokens[i].c_str(), &end, 10);
+            if (end == tokens[i].c_str() || *end != '\0' || length <= 0 ||
+                tokens[i + 1].size() != static_cast<std::size_t>(length))
+                continue;
+            const auto found = names.find(tokens[i + 1]);
+            if (found == names.end())
+                continue;
+            if (tokens[i + 1].ends_with("_SamplePath"))
+            {
+                if (i + 3 < tokens.size() && tokens[i + 2] != "0")
+                {
+                    uint32_t size = static_cast<uint32_t>(tokens[i + 3].size());
+                    mProcessor->SetParameterData(found->second, tokens[i + 3].data(), &size);
+                    ++applied;
+                }
+                continue;
+            }
+            const float value = std::strtof(tokens[i + 2].c_str(), &end);
+            if (end == tokens[i + 2].c_str() || *end != '\0')
+                continue;
+            Set(found->second, value);
+            ++applied;
+            i += 2;
+        }
+        if (const auto marker = names.find("PresetLoading"); marker != names.end())
+        {
+            Set(marker->second, 1.0f);
+            Set(marker->second, 0.0f);
+        }
+        return applied;
+    }
+    void Midi(uint8_t status, uint8_t note, uint8_t velocity) { mEvents.push_back(MakeMidiPacket(status, note, velocity)); }
 
     // One engine block, as the plug-in's mixer runs it.
     float Block()
@@ -160,41 +182,48 @@ private:
     QueuedMidiEvents mEvents;
 };
 
+std::vector<char> InitialPluginState()
+{
+    CVst3Instance instance;
+    return instance.IsValid() ? instance.GetState() : std::vector<char>{};
+}
+
+// The same preset as the plug-in's (its initial state, applied to the
+// engine as the plug-in applies it) and the same 32 notes.
 void BM_EngineAloneHostBlock32Voices(benchmark::State& state)
 {
+    const std::vector<char> preset = InitialPluginState();
     BenchEngine engine;
-    engine.Set(kEngineMasterVolume, 1.0f);
-    engine.Set(kEngineMasterTune, 0.5f);
-    engine.Set(kEngineMasterTranspose, 0.5f);
-    const uint32_t z = kEngineZoneFirst;
-    engine.Set(z + kEngineZoneHighNote, 1.0f);
-    engine.Set(z + kEngineZoneHighVel, 1.0f);
-    engine.Set(z + kEngineZoneRootNote, 57.0f / 127.0f);
-    engine.Set(z + kEngineZonePolyphony, 1.0f);
-    engine.Set(z + kEngineZoneFilterFreq, 1.0f);
-    engine.Set(z + kEngineZoneFilterEnvS, 1.0f);
-    engine.Set(z + kEngineZoneVcaEnvS, 1.0f);
-    engine.Set(z + kEngineZoneVcaAmp, 0.55f);
+    const std::size_t applied = engine.ApplyPluginState(preset);
+    if (applied == 0)
+    {
+        state.SkipWithError("the plug-in's state names no engine parameter");
+        return;
+    }
     engine.Block();
-    engine.SetSample(WriteBenchTone());
-    // The sample arrives from the loader thread.
+    // The sample arrives from the loader thread: wait for a probe note.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     float peak = 0.0f;
     while (peak < 1e-3f && std::chrono::steady_clock::now() < deadline)
     {
-        engine.Midi(0x90, 57, 100);
+        engine.Midi(0x90, 60, 102);
         for (int i = 0; i < 20 && peak < 1e-3f; ++i)
             peak = engine.Block();
-        engine.Midi(0x80, 57, 0);
-        for (int i = 0; i < 200; ++i)
+        engine.Midi(0x80, 60, 0);
+        for (int i = 0; i < 400; ++i)
             engine.Block();
         peak = peak < 1e-3f ? 0.0f : peak;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     for (const int pitch : VoicePitches())
-        engine.Midi(0x90, static_cast<uint8_t>(pitch), 100);
-    for (int i = 0; i < 20; ++i)
+        engine.Midi(0x90, static_cast<uint8_t>(pitch), 102);
+    // As long as the plug-in side lets its notes settle (8 host blocks).
+    uint32_t settle = 8 * kHostBlock;
+    while (settle >= engine.Frames())
+    {
         engine.Block();
+        settle -= engine.Frames();
+    }
     // Engine blocks are shorter than the host's and do not divide it: like
     // the plug-in's re-blocking, each host block runs the engine blocks
     // that its 512 frames complete, so the average covers exactly 512.
@@ -213,6 +242,7 @@ void BM_EngineAloneHostBlock32Voices(benchmark::State& state)
         benchmark::DoNotOptimize(lastPeak);
     }
     state.counters["peak"] = lastPeak;
+    state.counters["values"] = static_cast<double>(applied);
     state.counters["engine_blocks"] =
         state.iterations() > 0 ? static_cast<double>(blocksRun) / static_cast<double>(state.iterations()) : 0.0;
 }
@@ -283,33 +313,47 @@ void BM_PluginInstantiationToFirstBlock(benchmark::State& state)
 }
 BENCHMARK(BM_PluginInstantiationToFirstBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// A full preset as host state: every parameter saved in state moved off its
-// default, the state taken, then applied to another instance.
-void BM_PluginSetStateFullPreset(benchmark::State& state)
+// A full preset as host state: two states with every host parameter moved
+// off its default, each to another value, applied to one instance in turn,
+// so that every host value changes at every application.
+std::vector<char> ShiftedState(double shift, std::size_t& moved)
 {
     CVst3Instance source;
+    if (!source.IsValid() || !source.Start(kBenchRate, kHostBlock))
+        return {};
+    std::vector<CVst3Instance::SParamPoint> points;
+    for (const Vst::ParameterInfo& info : source.Parameters())
+        if ((info.flags & Vst::ParameterInfo::kIsReadOnly) == 0 && (info.flags & Vst::ParameterInfo::kIsProgramChange) == 0)
+            points.push_back({info.id, 0, std::fmod(info.defaultNormalizedValue + shift, 1.0)});
+    source.Render(kHostBlock, kHostBlock, {}, points);
+    moved = points.size();
+    return source.GetState();
+}
+
+void BM_PluginSetStateFullPreset(benchmark::State& state)
+{
+    std::size_t moved = 0;
+    const std::vector<char> presets[2] = {ShiftedState(0.37, moved), ShiftedState(0.71, moved)};
     CVst3Instance target;
-    if (!source.IsValid() || !target.IsValid() || !source.Start(kBenchRate, kHostBlock))
+    if (!target.IsValid() || presets[0].empty() || presets[1].empty())
     {
         state.SkipWithError("the plug-in did not start");
         return;
     }
-    std::vector<CVst3Instance::SParamPoint> points;
-    for (const Vst::ParameterInfo& info : source.Parameters())
-        if ((info.flags & Vst::ParameterInfo::kIsReadOnly) == 0 && (info.flags & Vst::ParameterInfo::kIsProgramChange) == 0)
-            points.push_back({info.id, 0, std::fmod(info.defaultNormalizedValue + 0.37, 1.0)});
-    source.Render(kHostBlock, kHostBlock, {}, points);
-    const std::vector<char> preset = source.GetState();
     tresult result = kResultOk;
+    std::size_t turn = 0;
     for (auto _ : state)
     {
-        result = target.SetState(preset);
+        result = target.SetState(presets[turn]);
+        turn ^= 1u;
         benchmark::DoNotOptimize(result);
+        if (result != kResultOk)
+            break;
     }
     if (result != kResultOk)
         state.SkipWithError("the plug-in refused its own state");
-    state.counters["state_bytes"] = static_cast<double>(preset.size());
-    state.counters["parameters"] = static_cast<double>(points.size());
+    state.counters["state_bytes"] = static_cast<double>(presets[0].size());
+    state.counters["parameters"] = static_cast<double>(moved);
 }
 BENCHMARK(BM_PluginSetStateFullPreset)->Unit(benchmark::kMillisecond);
 

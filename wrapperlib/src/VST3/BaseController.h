@@ -372,12 +372,19 @@ private:
 	bool ValidateValue (const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
 	static bool AcceptsAnyDataLength (const ParamDescriptor& descriptor);
 	void ApplyStateValues (const JuceVelkaroLib::PresetData& preset);
+	// Slot 0's parameter names in byte order beside their full ids: a state's
+	// names (a sorted map) are matched in one merged pass instead of one
+	// hashed look-up each. Built on first use for the present descriptors.
+	const std::vector<std::pair<std::string_view, std::uint32_t>>& StateNameIndex ();
 	void ResolveReservedRows (std::uint32_t slot);
 	void RegisterReservedListeners (bool add);
 	void CreateUnitsAndProgramList ();
 	void RemoveAllUnitsAndProgramLists ();
 	bool InitProcessing ();
 	void ReleaseProcessing ();
+	std::vector<std::pair<std::string_view, std::uint32_t>> mStateNameIndex;
+	const void* mStateNameIndexTables = nullptr;
+	std::size_t mStateNameIndexCount = 0;
 	void SetUpEngineRate (double sampleRate);
 	// Silent engine blocks outside the host's processing (no host block
 	// runs meanwhile); a non-realtime block waits for the engine's loaders.

@@ -163,6 +163,12 @@ BaseParameter* BaseController::GetParameterById (std::uint32_t id)
 		}
 		else if (slot == 0)
 		{
+			// Slot 0's host parameters were added in index order: the index
+			// finds the parameter without the container's id look-up.
+			if (index < static_cast<std::uint32_t> (parameters.getParameterCount ()))
+				if (auto* byIndex = dynamic_cast<VstParam*> (parameters.getParameterByIndex (static_cast<int32> (index))))
+					if (byIndex->getInfo ().id == id)
+						return byIndex;
 			if (auto* found = dynamic_cast<VstParam*> (parameters.getParameter (id)))
 				return found;
 		}

@@ -10,6 +10,7 @@
 
 #include "pluginterfaces/base/ibstream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -201,13 +202,47 @@ tresult PLUGIN_API BaseController::setComponentState (IBStream*)
 	return kResultOk;
 }
 
+const std::vector<std::pair<std::string_view, std::uint32_t>>& BaseController::StateNameIndex ()
+{
+	const auto& tables = mDescProxy.GetInstrumentParamDesc (0);
+	const auto& visibles = tables.GetVstDescriptors ();
+	const auto& internals = tables.GetInternalDescriptors ();
+	const std::size_t count = visibles.size () + internals.size ();
+	if (mStateNameIndexTables == &tables && mStateNameIndexCount == count)
+		return mStateNameIndex;
+	mStateNameIndex.clear ();
+	mStateNameIndex.reserve (visibles.size () + internals.size ());
+	for (std::size_t j = 0; j < visibles.size (); ++j)
+		if (! visibles[j].mName.empty ())
+			mStateNameIndex.emplace_back (visibles[j].mName, ParameterIds::Make (0, static_cast<std::uint32_t> (j), false));
+	for (std::size_t i = 0; i < internals.size (); ++i)
+		if (! internals[i].mName.empty ())
+			mStateNameIndex.emplace_back (internals[i].mName, ParameterIds::Make (0, static_cast<std::uint32_t> (i), true));
+	std::stable_sort (mStateNameIndex.begin (), mStateNameIndex.end (),
+	                  [] (const auto& a, const auto& b) { return a.first < b.first; });
+	// A name given twice keeps the id the name look-up gives.
+	std::vector<std::pair<std::string_view, std::uint32_t>> unique;
+	unique.reserve (mStateNameIndex.size ());
+	for (const auto& entry : mStateNameIndex)
+	{
+		if (! unique.empty () && unique.back ().first == entry.first)
+			continue;
+		std::uint32_t id = 0;
+		if (mDescProxy.FindFullParamIdByName (0, entry.first, id))
+			unique.emplace_back (entry.first, id);
+	}
+	mStateNameIndex = std::move (unique);
+	mStateNameIndexTables = &tables;
+	mStateNameIndexCount = count;
+	return mStateNameIndex;
+}
+
 void BaseController::ApplyStateValues (const JuceVelkaroLib::PresetData& preset)
 {
 	if (! mDescProxy.IsSlotMapped (0))
 		return;
-	const auto apply = [this] (const std::string& name, ParamValue value) {
-		std::uint32_t id = 0;
-		if (! mDescProxy.FindFullParamIdByName (0, name, id) || ParameterIds::GetSlot (id) != 0)
+	const auto apply = [this] (std::uint32_t id, ParamValue value) {
+		if (ParameterIds::GetSlot (id) != 0)
 			return;
 		const ParamDescriptor& descriptor = mDescProxy.GetDescriptor (id);
 		if (! descriptor.mSavedInState && ! descriptor.mSavedInPreset)
@@ -222,12 +257,29 @@ void BaseController::ApplyStateValues (const JuceVelkaroLib::PresetData& preset)
 		// sets itself: the engine gets them from here.
 		PushParamToProcessor (id, value);
 	};
-	for (const auto& [name, number] : preset.mParameterValues)
+	// Both sides are in byte order of their names: one merged walk.
+	const auto& index = StateNameIndex ();
+	const auto walk = [&index] (const auto& values, const auto& each) {
+		auto at = index.begin ();
+		for (const auto& [name, value] : values)
+		{
+			const std::string_view key (name);
+			while (at != index.end () && at->first < key)
+				++at;
+			if (at == index.end ())
+				break;
+			if (at->first == key)
+				each (at->second, name, value);
+		}
+	};
+	walk (preset.mParameterValues, [&] (std::uint32_t id, const std::string&, float number) {
 		if (std::isfinite (number))
-			apply (name, ParamValue (number));
-	for (const auto& [name, text] : preset.mStringValues)
+			apply (id, ParamValue (number));
+	});
+	walk (preset.mStringValues, [&] (std::uint32_t id, const std::string& name, const std::string& text) {
 		if (name != kStateModifiedKey)
-			apply (name, ParamValue (text.data (), text.size ()));
+			apply (id, ParamValue (text.data (), text.size ()));
+	});
 }
 
 std::int32_t BaseController::setStateFromPresetData (JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag)

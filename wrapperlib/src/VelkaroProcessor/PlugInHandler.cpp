@@ -152,6 +152,8 @@ bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferi
     {
         mNameMap.clear();
         mIdMap.clear();
+        mInfoByKey.clear();
+        mFactsByKey.clear();
         mKeyOffset = 0;
     }
     else
@@ -197,6 +199,7 @@ bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferi
             mIdMap.emplace(key, info);
         }
     }
+    IndexParameterInfos();
     if (count == 0)
         log.Log("process", CLog::Error, "assert fail  => inProcessor.GetInfo().mParameterNumber != 0\nat file : ",
                 "PlugInHandler +", __LINE__, "\nERROR : inProcessor.GetInfo().mParameterNumber empty !");
@@ -362,6 +365,8 @@ bool PlugInHandler::TerminateOwnProcessor()
         return false;
     mNameMap.clear();
     mIdMap.clear();
+    mInfoByKey.clear();
+    mFactsByKey.clear();
     mInitialized = false;
     return true;
 }
@@ -410,8 +415,25 @@ bool PlugInHandler::GetParamIdFromName(const std::string& name, int32_t& key) co
 
 const ParameterInfo* PlugInHandler::FindParameterInfo(uint32_t key) const noexcept
 {
+    if (key < mInfoByKey.size())
+        return mInfoByKey[key];
     auto found = mIdMap.find(key);
     return found != mIdMap.end() ? &found->second : nullptr;
+}
+
+void PlugInHandler::IndexParameterInfos()
+{
+    mInfoByKey.clear();
+    mFactsByKey.clear();
+    if (mIdMap.empty() || mIdMap.rbegin()->first > 4u * mIdMap.size())
+        return; // sparse keys: the map alone
+    mInfoByKey.assign(static_cast<std::size_t>(mIdMap.rbegin()->first) + 1, nullptr);
+    mFactsByKey.assign(mInfoByKey.size(), KeyFacts{});
+    for (const auto& [key, info] : mIdMap)
+    {
+        mInfoByKey[key] = &info;
+        mFactsByKey[key] = KeyFacts{info.mValuesNb, true, info.mName[0] != '\0'};
+    }
 }
 
 PlugInHandler::PacketStatus PlugInHandler::MakeParameterPacket(const EngineParamRef& parameter, ParamValueChange& packet,
@@ -421,10 +443,18 @@ PlugInHandler::PacketStatus PlugInHandler::MakeParameterPacket(const EngineParam
     packet.mSampleOffset = 0;
     if (!mInitialized)
         return PacketStatus::NotInitialised;
-    const ParameterInfo* info = FindParameterInfo(parameter.engineKey);
-    if (info == nullptr)
+    KeyFacts facts;
+    if (parameter.engineKey < mFactsByKey.size())
+    {
+        facts = mFactsByKey[parameter.engineKey];
+    }
+    else if (const ParameterInfo* info = FindParameterInfo(parameter.engineKey))
+    {
+        facts = KeyFacts{info->mValuesNb, true, info->mName[0] != '\0'};
+    }
+    if (!facts.mKnown)
         return PacketStatus::UnknownKey;
-    if (info->mName[0] == '\0')
+    if (!facts.mNamed)
         return PacketStatus::UnnamedKey;
     const float x = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
     if (!parameter.isList)
@@ -433,7 +463,7 @@ PlugInHandler::PacketStatus PlugInHandler::MakeParameterPacket(const EngineParam
         return PacketStatus::Ok;
     }
     const int64_t items = parameter.itemCount;
-    const int64_t values = info->mValuesNb != 0 ? info->mValuesNb : items;
+    const int64_t values = facts.mValuesNb != 0 ? facts.mValuesNb : items;
     if (items < 1)
         return PacketStatus::UnmappableValue;
     const int64_t item = std::clamp<int64_t>(static_cast<int64_t>(static_cast<double>(items) * x), 0, items - 1);

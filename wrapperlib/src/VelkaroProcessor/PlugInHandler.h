@@ -102,6 +102,19 @@ protected:
     Processor::IProcessor* mProcessor = nullptr;
     std::string mName;
     std::map<uint32_t, Processor::ParameterInfo> mIdMap;
+    // mIdMap's records by key (keys are dense from 0), and the two facts of
+    // each that the packet path reads for every value it sends, side by side
+    // (the records themselves are large and scattered). Rebuilt whenever
+    // mIdMap changes.
+    struct KeyFacts
+    {
+        int32_t mValuesNb = 0;
+        bool mKnown = false;
+        bool mNamed = false;
+    };
+    std::vector<const Processor::ParameterInfo*> mInfoByKey;
+    std::vector<KeyFacts> mFactsByKey;
+    void IndexParameterInfos();
     std::unordered_map<std::string, uint32_t> mNameMap;
     bool mInitialized = false;
     Processor::ProcessorInfo mInfo{};
