@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
 
 #include "tests/support/AllocationCounter.h"
