@@ -86,6 +86,9 @@ struct KnobBench
             document.parse<0>(mTexts.back().data());
             mKnobs.push_back(CreateSlider(*document.first_node(), "k" + std::to_string(i), nullptr, mShared));
             mKnobs.back()->setBounds(0, 0, 96, 96);
+            // The builder would apply the element's colours; here they are set.
+            mKnobs.back()->SetForegroundColour(juce::Colour(0xffe0a020u));
+            mKnobs.back()->SetBackgroundColour(juce::Colour(0xff303030u));
             mKnobs.back()->UpdateAfterChildrenLoading();
         }
     }
@@ -180,6 +183,7 @@ void BM_FeedbackPush64Histories(benchmark::State& state)
     {
         auto* feedback = dynamic_cast<WithFeedback*>(bench.mKnobs[static_cast<std::size_t>(i)].get());
         feedback->mHistorySize = 8820;
+        feedback->ClearHistory();
         for (int block = 0; block < 60; ++block)
             PushFeedback(bench, *bench.mKnobs[static_cast<std::size_t>(i)], i, static_cast<std::uint8_t>(block));
     }

@@ -198,12 +198,12 @@ TEST_F(SliderBehaviourTest, FeedbackWindowsAreCheckedAtBuildAndAMisfitDrawsNothi
     EXPECT_EQ(feedback->mHistorySize, 12u);
     mTable.params[4].bytes.assign(16, 255);
     slider->OnParameterChanged(4);
-    EXPECT_EQ(feedback->mHistory.size(), 12u);
+    EXPECT_EQ(feedback->GetHistoryCount(), 12u);
     EXPECT_FLOAT_EQ(feedback->mFeedbackStats.max, 1.0f);
     // The data shrank under the window: nothing is appended or drawn.
     mTable.params[4].bytes.assign(6, 0);
     slider->OnParameterChanged(4);
-    EXPECT_EQ(feedback->mHistory.size(), 12u);
+    EXPECT_EQ(feedback->GetHistoryCount(), 12u);
     feedback->ClearHistory();
     const juce::Image image = Render(*slider);
     bool drawn = false;

@@ -86,7 +86,8 @@ void WithFeedback::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
 
 void WithFeedback::ClearHistory()
 {
-    mHistory.clear();
+    mHistoryStart = 0;
+    mHistoryCount = 0;
     mFeedbackStats.min = mFeedbackStats.max = mFeedbackStats.average = -1.0f;
 }
 
@@ -119,34 +120,45 @@ const std::uint8_t* WithFeedback::Window(std::size_t& bytes) const
 FeedbackStats WithFeedback::ComputeStats(const std::vector<float>& history, std::size_t historySize,
                                          std::uint32_t smoothWindow, bool reverse)
 {
+    return ComputeStats(history.data(), history.size(), 0, history.size(), historySize, smoothWindow, reverse);
+}
+
+FeedbackStats WithFeedback::ComputeStats(const float* ring, std::size_t capacity, std::size_t start, std::size_t c,
+                                         std::size_t historySize, std::uint32_t smoothWindow, bool reverse)
+{
     FeedbackStats stats;
-    const std::size_t c = history.size();
-    if (c == 0 || historySize == 0)
+    if (c == 0 || historySize == 0 || capacity == 0)
         return stats;
     float minimum = 1.0f;
     float maximum = 0.0f;
     std::size_t minIndex = 0;
     std::size_t maxIndex = 0;
+    const std::size_t first = smoothWindow != 0 && c >= smoothWindow ? c - smoothWindow : 0;
+    double sum = 0.0;
+    // From the newest to the oldest, so that among equal extremes the newest
+    // wins; the ring is walked as its two contiguous parts.
     for (std::size_t i = c; i-- > 0;)
     {
-        if (history[i] < minimum)
+        std::size_t at = start + i;
+        if (at >= capacity)
+            at -= capacity;
+        const float value = ring[at];
+        if (value < minimum)
         {
-            minimum = history[i];
+            minimum = value;
             minIndex = i;
         }
-        if (history[i] > maximum)
+        if (value > maximum)
         {
-            maximum = history[i];
+            maximum = value;
             maxIndex = i;
         }
+        if (i >= first)
+            sum += value;
     }
     const double H = static_cast<double>(historySize);
     stats.minPosition = static_cast<float>((H - static_cast<double>(c) + static_cast<double>(minIndex) + 1.0) / H);
     stats.maxPosition = static_cast<float>((H - static_cast<double>(c) + static_cast<double>(maxIndex) + 1.0) / H);
-    const std::size_t first = smoothWindow != 0 && c >= smoothWindow ? c - smoothWindow : 0;
-    double sum = 0.0;
-    for (std::size_t i = first; i < c; ++i)
-        sum += history[i];
     stats.average = static_cast<float>(sum / static_cast<double>(c - first));
     stats.min = minimum;
     stats.max = maximum;
@@ -186,9 +198,12 @@ void WithFeedback::OnParamValueChangedFeature(int paramId)
                 // A block larger than the history keeps its newest values.
                 const std::size_t kept = std::min(n, capacity);
                 const std::size_t skip = n - kept;
-                if (mHistory.size() + kept > capacity)
-                    mHistory.erase(mHistory.begin(),
-                                   mHistory.begin() + static_cast<std::ptrdiff_t>(mHistory.size() + kept - capacity));
+                if (mHistory.size() != capacity)
+                {
+                    mHistory.assign(capacity, 0.0f);
+                    mHistoryStart = 0;
+                    mHistoryCount = 0;
+                }
                 for (std::size_t i = skip; i < n; ++i)
                 {
                     float value = 0.0f;
@@ -196,9 +211,17 @@ void WithFeedback::OnParamValueChangedFeature(int paramId)
                         value = static_cast<float>(window[i]) / 255.0f;
                     else
                         std::memcpy(&value, window + 4 * i, 4);
-                    mHistory.push_back(value);
+                    std::size_t at = mHistoryStart + mHistoryCount;
+                    if (at >= capacity)
+                        at -= capacity;
+                    mHistory[at] = value;
+                    if (mHistoryCount < capacity)
+                        ++mHistoryCount;
+                    else if (++mHistoryStart == capacity)
+                        mHistoryStart = 0;
                 }
-                const FeedbackStats stats = ComputeStats(mHistory, capacity, mSmoothWindow, mFeedbackReverse);
+                const FeedbackStats stats = ComputeStats(mHistory.data(), capacity, mHistoryStart, mHistoryCount,
+                                                         capacity, mSmoothWindow, mFeedbackReverse);
                 if (std::memcmp(&stats, &mFeedbackStats, sizeof(stats)) != 0)
                 {
                     const FeedbackStats previous = mFeedbackStats;

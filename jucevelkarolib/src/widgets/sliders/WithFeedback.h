@@ -28,6 +28,11 @@ public:
     // Statistics of a history (oldest first) as the views draw them.
     static FeedbackStats ComputeStats(const std::vector<float>& history, std::size_t historySize,
                                       std::uint32_t smoothWindow, bool reverse);
+    // The same over count values of a ring of capacity values whose oldest
+    // value is at start.
+    static FeedbackStats ComputeStats(const float* ring, std::size_t capacity, std::size_t start, std::size_t count,
+                                      std::size_t historySize, std::uint32_t smoothWindow, bool reverse);
+    std::size_t GetHistoryCount() const noexcept { return mHistoryCount; }
     void SetFeedbackShown(bool shown);
     void ClearHistory();
 
@@ -45,7 +50,11 @@ public:
     int mFeedbackParamIdx = -1;
     int mAssignedParamIdx = -1;
     FeedbackStats mFeedbackStats;
+    // The history as a ring of mHistorySize values, sized once: a push moves
+    // no values and allocates nothing.
     std::vector<float> mHistory;
+    std::size_t mHistoryStart = 0;
+    std::size_t mHistoryCount = 0;
 
 private:
     // The window of the feedback data, or null when the data no longer holds
