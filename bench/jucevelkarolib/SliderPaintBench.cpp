@@ -56,7 +56,8 @@ private:
 class BenchGenerator : public DeclarativeUI::IParameterControllerGenerator
 {
 public:
-    std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t id, DeclarativeUI::SmartComponent*,
+    std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t id,
+                                                                    DeclarativeUI::SmartComponent*,
                                                                     DeclarativeUI::IViewControlled*) override
     {
         return std::make_unique<BenchController>(mParams[id]);
@@ -69,18 +70,24 @@ struct KnobBench
     explicit KnobBench(int count, const std::string& type, std::size_t feedbackBytes)
     {
         mShared.mGenerator = &mGenerator;
-        mShared.mGetParamId = [](const std::string&, const std::string& text, bool&) { return std::stoi(text); };
+        mShared.mGetParamId = [](const std::string&, const std::string& text, bool&)
+        { return std::stoi(text); };
         for (int i = 0; i < count; ++i)
         {
             const int base = 10 * i + 1;
             mGenerator.mParams[static_cast<std::uint32_t>(base + 1)].value = 0.75f;
             mGenerator.mParams[static_cast<std::uint32_t>(base + 2)].bytes.assign(feedbackBytes, 100);
-            const std::string xml =
-                "<softknob title='k' param='" + std::to_string(base) + "' type='" + type +
-                "' fg-color='ffe0a020' bg-color='ff303030' feedback-data-type='byte' mod-assign-always-on='1'>"
-                "<multiple_params param='" + std::to_string(base) + "' title='main'/>"
-                "<multiple_params param='" + std::to_string(base + 1) + "' title='mod-amount'/>"
-                "<multiple_params param='" + std::to_string(base + 2) + "' title='feedback'/></softknob>";
+            const std::string xml = "<softknob title='k' param='" + std::to_string(base) + "' type='" + type +
+                                    "' fg-color='ffe0a020' bg-color='ff303030' feedback-data-type='byte' "
+                                    "mod-assign-always-on='1'>"
+                                    "<multiple_params param='" +
+                                    std::to_string(base) +
+                                    "' title='main'/>"
+                                    "<multiple_params param='" +
+                                    std::to_string(base + 1) +
+                                    "' title='mod-amount'/>"
+                                    "<multiple_params param='" +
+                                    std::to_string(base + 2) + "' title='feedback'/></softknob>";
             mTexts.push_back(xml + '\0');
             rapidxml::xml_document<char> document;
             document.parse<0>(mTexts.back().data());
@@ -185,14 +192,16 @@ void BM_FeedbackPush64Histories(benchmark::State& state)
         feedback->mHistorySize = 8820;
         feedback->ClearHistory();
         for (int block = 0; block < 60; ++block)
-            PushFeedback(bench, *bench.mKnobs[static_cast<std::size_t>(i)], i, static_cast<std::uint8_t>(block));
+            PushFeedback(bench, *bench.mKnobs[static_cast<std::size_t>(i)], i,
+                         static_cast<std::uint8_t>(block));
     }
     int round = 0;
     for (auto _ : state)
     {
         ++round;
         for (int i = 0; i < 64; ++i)
-            PushFeedback(bench, *bench.mKnobs[static_cast<std::size_t>(i)], i, static_cast<std::uint8_t>(round));
+            PushFeedback(bench, *bench.mKnobs[static_cast<std::size_t>(i)], i,
+                         static_cast<std::uint8_t>(round));
     }
 }
 BENCHMARK(BM_FeedbackPush64Histories)->Unit(benchmark::kMicrosecond);

@@ -34,10 +34,11 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableManager::Create(const Node* 
 void CableManager::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared&)
 {
     const std::string nodeName(node->name(), node->name_size());
-    auto number = [node](const char* name, double& field) {
+    auto number = [node](const char* name, double& field)
+    {
         if (const auto* attribute = node->first_attribute(name))
-            field = static_cast<double>(std::strtof(std::string(attribute->value(), attribute->value_size()).c_str(),
-                                                    nullptr));
+            field = static_cast<double>(
+                std::strtof(std::string(attribute->value(), attribute->value_size()).c_str(), nullptr));
     };
     number("gravity", mPhysics->mGravity);
     number("spring_damping", mPhysics->mSpringDamping);

@@ -1,7 +1,7 @@
 // The value rules of the slider base, the views and the features.
+#include "basictools/math/mapping/NamedPotardMapping.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderTypes.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderViews.h"
-#include "basictools/math/mapping/NamedPotardMapping.h"
 #include "tests/jucevelkarolib/sliders/SliderTestSupport.h"
 
 namespace SliderTest
@@ -49,7 +49,8 @@ TEST_F(SliderBehaviourTest, SliderAttributesAreReadFromTheElementThenItsStyle)
     for (const Case& c : cases)
     {
         ResetTree();
-        const std::string xml = "<softbar title='s' x='0' y='0' w='20' h='100' param='1' " + c.attributes + "/>";
+        const std::string xml =
+            "<softbar title='s' x='0' y='0' w='20' h='100' param='1' " + c.attributes + "/>";
         if (c.message.empty())
         {
             ISlider* slider = Build(xml);
@@ -73,8 +74,9 @@ TEST_F(SliderBehaviourTest, RoundingAddsTheFineTuneRemainderToNormalDecimals)
 {
     mTable.params[1].mapping.mMin = 0.0f;
     mTable.params[1].mapping.mMax = 10.0f;
-    ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' mapping-precision='2' "
-                            "mapping-precision-finetune='3' mapping='linear' mapping-min='0' mapping-max='10'/>");
+    ISlider* slider =
+        Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' mapping-precision='2' "
+              "mapping-precision-finetune='3' mapping='linear' mapping-min='0' mapping-max='10'/>");
     ASSERT_NE(slider, nullptr);
     slider->mFineTuneOffset = 0.004f;
     slider->SetNormalizedValue(1, slider->mMapping, false, 0.12349f);
@@ -87,8 +89,9 @@ TEST_F(SliderBehaviourTest, DiscreteValuesAndTheirTextsFollowTheParameterNotTheV
 {
     mTable.params[1].items = {"a", "b", "c", "d", "e"};
     mTable.params[1].value = 0.999f;
-    ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' discrete-value-offset='1' "
-                            "reverse='1'/>");
+    ISlider* slider =
+        Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' discrete-value-offset='1' "
+              "reverse='1'/>");
     ASSERT_NE(slider, nullptr);
     // A reversed slider shows the same item: the text is the parameter's.
     EXPECT_EQ(slider->GetValueText(1), "5");
@@ -123,7 +126,8 @@ TEST_F(SliderBehaviourTest, DiscretizationSnapsToAGridFromTheRangeBottom)
     // Plain range 1..3 in 3 steps: 1, 2, 3 (not multiples of a grid from 0).
     mTable.params[1].mapping.mMin = 1.0f;
     mTable.params[1].mapping.mMax = 3.0f;
-    ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' type='discretized' steps='3'/>");
+    ISlider* slider =
+        Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' type='discretized' steps='3'/>");
     ASSERT_NE(slider, nullptr);
     struct Case
     {
@@ -190,8 +194,9 @@ TEST_F(SliderBehaviourTest, FeedbackWindowsAreCheckedAtBuildAndAMisfitDrawsNothi
     }
     ResetTree();
     mTable.params[4].bytes.assign(16, 255);
-    ISlider* slider = Build(base + "feedback-data-offset='4' feedback-data-type='byte'>"
-                                   "<multiple_params param='1'/><multiple_params param='4' title='feedback'/></softknob>");
+    ISlider* slider =
+        Build(base + "feedback-data-offset='4' feedback-data-type='byte'>"
+                     "<multiple_params param='1'/><multiple_params param='4' title='feedback'/></softknob>");
     ASSERT_NE(slider, nullptr);
     auto* feedback = dynamic_cast<WithFeedback*>(slider);
     ASSERT_NE(feedback, nullptr);
@@ -215,8 +220,9 @@ TEST_F(SliderBehaviourTest, FeedbackWindowsAreCheckedAtBuildAndAMisfitDrawsNothi
 
 TEST_F(SliderBehaviourTest, ColourSlotsNeverThrowOnBadText)
 {
-    ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' type='fader' fader-size='5' "
-                            "fader-color='ff00ff00'/>");
+    ISlider* slider =
+        Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' type='fader' fader-size='5' "
+              "fader-color='ff00ff00'/>");
     ASSERT_NE(slider, nullptr);
     Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
     for (const char* name : {"SetFaderColor", "SetBorderHoverColor", "SetCenterColor"})
@@ -244,7 +250,8 @@ TEST_F(SliderBehaviourTest, MagnetZonesMapTravelOntoValues)
         float delta;
         float expected;
     };
-    for (const Case c : {Case{0.5f, 0.04f, 0.5f}, Case{0.5f, 0.1f, 0.6f}, Case{0.2f, 0.1f, 0.3f}, Case{0.2f, 0.27f, 0.5f}})
+    for (const Case c :
+         {Case{0.5f, 0.04f, 0.5f}, Case{0.5f, 0.1f, 0.6f}, Case{0.2f, 0.1f, 0.3f}, Case{0.2f, 0.27f, 0.5f}})
         EXPECT_NEAR(slider->ComputeDragValue(1, c.start, c.delta).value, c.expected, 1e-5f)
             << c.start << "+" << c.delta;
     auto* magnet = dynamic_cast<WithMagnetism*>(slider);
@@ -262,9 +269,10 @@ TEST_F(SliderBehaviourTest, HighlightSwitchesAreReadAsTheParametersHoldThem)
     const float region[2] = {0.3f, 0.6f};
     std::memcpy(mTable.params[6].bytes.data(), region, 8);
     mTable.params[7].value = 0.0f;
-    ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' type='highlight' reverse='1'>"
-                            "<multiple_params param='1'/><multiple_params param='6' title='highlighted-region'/>"
-                            "<multiple_params param='7' title='highlight-on'/></softbar>");
+    ISlider* slider =
+        Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' type='highlight' reverse='1'>"
+              "<multiple_params param='1'/><multiple_params param='6' title='highlighted-region'/>"
+              "<multiple_params param='7' title='highlight-on'/></softbar>");
     ASSERT_NE(slider, nullptr);
     auto* highlight = dynamic_cast<WithHighlightedRegion*>(slider);
     ASSERT_NE(highlight, nullptr);
@@ -297,7 +305,8 @@ TEST_F(SliderBehaviourTest, ImageStripFramesFollowTheValue)
 {
     for (int frame = 1; frame <= 101; ++frame)
         WritePng("knob_101" + std::to_string(frame) + ".png", 4, 4, juce::Colours::green);
-    ISlider* slider = Build("<imageslider title='s' x='0' y='0' w='4' h='4' param='1' image='knob_101.png'/>");
+    ISlider* slider =
+        Build("<imageslider title='s' x='0' y='0' w='4' h='4' param='1' image='knob_101.png'/>");
     auto* strip = dynamic_cast<ImageSlider*>(slider);
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->mImageNb, 101);
@@ -317,7 +326,7 @@ TEST_F(SliderBehaviourTest, DigitStripsChooseSignMiddleAndLastDigit)
         const char* text;
         int a, b, c;
     };
-    const Case cases[] = {{"-7", 10, 0, 7}, {"-12", 10, 1, 2}, {"5", 11, 0, 5}, {"12", 11, 1, 2},
+    const Case cases[] = {{"-7", 10, 0, 7},  {"-12", 10, 1, 2},  {"5", 11, 0, 5},  {"12", 11, 1, 2},
                           {"0", 11, 10, 11}, {"05", 11, 10, 11}, {"123", 11, 1, 2}};
     for (const Case& c : cases)
     {
@@ -332,8 +341,9 @@ TEST_F(SliderBehaviourTest, DigitStripsChooseSignMiddleAndLastDigit)
 TEST_F(SliderBehaviourTest, EveryViewRecordsItsReferenceHeight)
 {
     WritePng("digits1.png", 6, 10, juce::Colours::white);
-    for (const char* xml : {"<textslider title='s' x='0' y='0' w='40' h='20' param='1'/>",
-                            "<imagetextslider title='s' x='0' y='0' w='40' h='20' param='1' image='digits.png'/>"})
+    for (const char* xml :
+         {"<textslider title='s' x='0' y='0' w='40' h='20' param='1'/>",
+          "<imagetextslider title='s' x='0' y='0' w='40' h='20' param='1' image='digits.png'/>"})
     {
         ResetTree();
         ISlider* slider = Build(xml);

@@ -21,21 +21,19 @@ struct ViewCase
 
 // What each view needs of its element; the images are written by the test.
 const ViewCase kViewCases[] = {
-    {"slider", ""},
-    {"softbar", ""},
-    {"softknob", ""},
-    {"softimageknob", "center-image='centre.png'"},
-    {"slidingknob", ""},
-    {"imageslider", "image='strip_3.png'"},
-    {"textslider", ""},
-    {"imagetextslider", "image='digits.png'"},
+    {"slider", ""},      {"softbar", ""},
+    {"softknob", ""},    {"softimageknob", "center-image='centre.png'"},
+    {"slidingknob", ""}, {"imageslider", "image='strip_3.png'"},
+    {"textslider", ""},  {"imagetextslider", "image='digits.png'"},
 };
 
 // One element that satisfies every feature: the titled parameters, a fader
 // size and a magnet zone.
-std::string FullElement(const std::string& element, const std::string& viewAttributes, const std::string& type)
+std::string FullElement(const std::string& element, const std::string& viewAttributes,
+                        const std::string& type)
 {
-    return "<" + element + " title='s' x='0' y='0' w='96' h='96' param='1' type='" + type + "' " + viewAttributes +
+    return "<" + element + " title='s' x='0' y='0' w='96' h='96' param='1' type='" + type + "' " +
+           viewAttributes +
            " fader-size='10'>"
            "<multiple_params param='1' title='main'/>"
            "<multiple_params param='2' title='secondary'/>"
@@ -45,7 +43,8 @@ std::string FullElement(const std::string& element, const std::string& viewAttri
            "<multiple_params param='6' title='highlighted-region'/>"
            "<multiple_params param='7' title='constrain-upper'/>"
            "<zone from='0.4' to='0.6' val='0.5'/>"
-           "</" + element + ">";
+           "</" +
+           element + ">";
 }
 
 class SliderFactoryTest : public SliderFixture
@@ -118,7 +117,8 @@ TEST_F(SliderFactoryTest, ViewComesFromTheElementNameOrTheViewOfASliderElement)
         {"<slider title='s' x='0' y='0' w='20' h='20' param='1'/>", "slider"},
         {"<slider title='s' x='0' y='0' w='20' h='20' param='1' view='softknob'/>", "softknob"},
         {"<softbar title='s' x='0' y='0' w='20' h='20' param='1' view='softknob'/>", "softbar"},
-        {"<softknob title='s' x='0' y='0' w='20' h='20' param='1' view='imageslider' type='fader' fader-size='4'/>",
+        {"<softknob title='s' x='0' y='0' w='20' h='20' param='1' view='imageslider' type='fader' "
+         "fader-size='4'/>",
          "softknob"},
         {"<slider title='s' x='0' y='0' w='20' h='20' param='1' type='slider'/>", "slider"},
     };
@@ -140,9 +140,12 @@ TEST_F(SliderFactoryTest, UnknownViewsAndTypesAreRefusedWithTheirTexts)
     };
     const Case cases[] = {
         {"<slider title='s' param='1' view='knob'/>", "ISlider: view unknown:'knob'"},
-        {"<slider title='s' param='1' view='knob' type='fader'/>", "ISlider: slider unknown. view:'knob', type='fader'"},
-        {"<softbar title='s' param='1' type='Fader'/>", "ISlider: slider unknown. view:'softbar', type='Fader'"},
-        {"<softbar title='s' param='1' type='softbar'/>", "ISlider: slider unknown. view:'softbar', type='softbar'"},
+        {"<slider title='s' param='1' view='knob' type='fader'/>",
+         "ISlider: slider unknown. view:'knob', type='fader'"},
+        {"<softbar title='s' param='1' type='Fader'/>",
+         "ISlider: slider unknown. view:'softbar', type='Fader'"},
+        {"<softbar title='s' param='1' type='softbar'/>",
+         "ISlider: slider unknown. view:'softbar', type='softbar'"},
         {"<softbar title='s' param='1' type='mappedsensitivity'/>",
          "ISlider: slider unknown. view:'softbar', type='mappedsensitivity'"},
         {"<softbar title='s' param='1' type='modulationfader'/>",

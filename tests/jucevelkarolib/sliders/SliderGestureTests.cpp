@@ -13,13 +13,14 @@ class SliderGestureTest : public SliderFixture
 protected:
     ISlider* Knob(const std::string& extra = "", const std::string& type = "")
     {
-        return Build("<softknob title='s' x='0' y='0' w='100' h='100' param='1' unbounded-drag='0' type='" + type +
-                     "' " + extra + "/>");
+        return Build("<softknob title='s' x='0' y='0' w='100' h='100' param='1' unbounded-drag='0' type='" +
+                     type + "' " + extra + "/>");
     }
     void Drag(ISlider& slider, float fromY, float toY, int mods = 0)
     {
         slider.mouseDown(MouseAt(slider, 50, fromY, mods | juce::ModifierKeys::leftButtonModifier));
-        slider.mouseDrag(MouseAt(slider, 50, toY, mods | juce::ModifierKeys::leftButtonModifier, 50, fromY, true));
+        slider.mouseDrag(
+            MouseAt(slider, 50, toY, mods | juce::ModifierKeys::leftButtonModifier, 50, fromY, true));
         slider.mouseUp(MouseAt(slider, 50, toY, mods, 50, fromY, true));
     }
 };
@@ -138,8 +139,9 @@ TEST_F(SliderGestureTest, TheGestureTargetIsFixedAtThePress)
 
 TEST_F(SliderGestureTest, AReleaseNotifierCopiesTheValueAndEndsOnce)
 {
-    ISlider* slider = Build("<softknob title='s' x='0' y='0' w='100' h='100' param='1' unbounded-drag='0' "
-                            "type='mouseupnotifier'><multiple_params param='2' title='secondary'/></softknob>");
+    ISlider* slider =
+        Build("<softknob title='s' x='0' y='0' w='100' h='100' param='1' unbounded-drag='0' "
+              "type='mouseupnotifier'><multiple_params param='2' title='secondary'/></softknob>");
     ASSERT_NE(slider, nullptr);
     Drag(*slider, 60, 35);
     EXPECT_NEAR(mTable.params[2].value, mTable.params[1].value, 1e-6f);
@@ -159,7 +161,8 @@ TEST_F(SliderGestureTest, ReleaseThrowsThePointerBackWhereAsked)
         mWarp.positions.clear();
         ResetTree();
         ISlider* slider = Build(std::string("<softknob title='s' x='0' y='0' w='100' h='100' param='1' "
-                                            "drag-release-pos='") + c.pos + "'/>");
+                                            "drag-release-pos='") +
+                                c.pos + "'/>");
         ASSERT_NE(slider, nullptr);
         Drag(*slider, 60, 40);
         if (!juce::Desktop::getInstance().getMainMouseSource().canDoUnboundedMovement())
@@ -193,9 +196,9 @@ TEST_F(SliderGestureTest, TypedNumbersCommitThroughTheMappingAndItems)
         mTable.params[1].items = c.items;
         mTable.params[1].mapping.mMin = 0.0f;
         mTable.params[1].mapping.mMax = 10.0f;
-        auto* slider = dynamic_cast<Velkaro::JuceVelkaroLib::TextSlider*>(Build(
-            std::string("<textslider title='s' x='0' y='0' w='60' h='20' param='1' reverse='") + (c.reverse ? "1" : "0") +
-            "'/>"));
+        auto* slider = dynamic_cast<Velkaro::JuceVelkaroLib::TextSlider*>(
+            Build(std::string("<textslider title='s' x='0' y='0' w='60' h='20' param='1' reverse='") +
+                  (c.reverse ? "1" : "0") + "'/>"));
         ASSERT_NE(slider, nullptr) << c.name;
         slider->AnalyseItemList();
         slider->mTextEditor->setText(c.typed, false);

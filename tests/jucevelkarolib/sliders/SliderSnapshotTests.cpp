@@ -48,7 +48,8 @@ TEST_F(SliderSnapshotTest, ViewsAndFeaturesDrawAsStored)
     const char* const cells[] = {
         "<softbar title='c0' w='24' h='48' param='1' border='1' center-color='ffffffff'/>",
         "<softbar title='c1' w='48' h='24' param='1' horizontal='1' bipolar='1'/>",
-        "<softknob title='c2' w='48' h='48' param='1' center-color='ff505860' center-value-color='ffffffff'/>",
+        "<softknob title='c2' w='48' h='48' param='1' center-color='ff505860' "
+        "center-value-color='ffffffff'/>",
         "<softimageknob title='c3' w='48' h='48' param='1' center-image='centre.png' center-image-x='12' "
         "center-image-y='12'/>",
         "<slidingknob title='c4' w='48' h='48' param='1' thumb-position='centered'/>",
@@ -56,7 +57,8 @@ TEST_F(SliderSnapshotTest, ViewsAndFeaturesDrawAsStored)
         "<textslider title='c6' w='48' h='20' param='1' text-color='ffffffff' display-mapping='0'/>",
         "<imagetextslider title='c7' w='48' h='20' param='8' image='digits.png'/>",
         "<softbar title='c8' w='24' h='48' param='1' type='fader' fader-size='6' fader-color='ffffffff'/>",
-        "<softknob title='c9' w='48' h='48' param='1' type='modulation' mod-assign-always-on='1'>PARAMS</softknob>",
+        "<softknob title='c9' w='48' h='48' param='1' type='modulation' "
+        "mod-assign-always-on='1'>PARAMS</softknob>",
         "<softknob title='c10' w='48' h='48' param='1' type='feedback'>PARAMS</softknob>",
         "<softknob title='c11' w='48' h='48' param='1' type='highlight'>PARAMS"
         "<multiple_params param='7' title='highlight-on'/></softknob>",

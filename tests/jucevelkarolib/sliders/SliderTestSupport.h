@@ -90,7 +90,8 @@ public:
     int GetItemIndex() override
     {
         const int n = GetItemCount();
-        return n < 1 ? 0 : std::max(0, std::min(static_cast<int>(Param().value * static_cast<float>(n)), n - 1));
+        return n < 1 ? 0
+                     : std::max(0, std::min(static_cast<int>(Param().value * static_cast<float>(n)), n - 1));
     }
     const std::vector<std::string>& GetItemNames() override { return Param().items; }
     const std::string& GetDisplayName() override { return Param().name; }
@@ -158,13 +159,14 @@ public:
     std::vector<juce::Point<float>> positions;
 };
 
-inline juce::MouseEvent MouseAt(juce::Component& component, float x, float y, int mods = 0, float downX = -1.0f,
-                                float downY = -1.0f, bool dragged = false)
+inline juce::MouseEvent MouseAt(juce::Component& component, float x, float y, int mods = 0,
+                                float downX = -1.0f, float downY = -1.0f, bool dragged = false)
 {
-    const juce::Point<float> down = downX < 0.0f ? juce::Point<float>(x, y) : juce::Point<float>(downX, downY);
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, juce::ModifierKeys(mods), 0.0f,
-                            0.0f, 0.0f, 0.0f, 0.0f, &component, &component, juce::Time::getCurrentTime(), down,
-                            juce::Time::getCurrentTime(), 1, dragged);
+    const juce::Point<float> down =
+        downX < 0.0f ? juce::Point<float>(x, y) : juce::Point<float>(downX, downY);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y},
+                            juce::ModifierKeys(mods), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
+                            juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1, dragged);
 }
 
 // A GUI built through the real builder from a components element.

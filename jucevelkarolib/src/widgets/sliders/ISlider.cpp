@@ -31,7 +31,10 @@ public:
         juce::MouseInputSource copy = source;
         copy.enableUnboundedMouseMovement(enable, false);
     }
-    void SetPosition(juce::Point<float> screenPosition) override { juce::Desktop::setMousePosition(screenPosition.roundToInt()); }
+    void SetPosition(juce::Point<float> screenPosition) override
+    {
+        juce::Desktop::setMousePosition(screenPosition.roundToInt());
+    }
 };
 
 IPointerWarp*& SliderWarpOverride()
@@ -56,12 +59,10 @@ void IPointerWarp::Set(IPointerWarp* warp)
 // ---------------------------------------------------------------- construction
 
 ISlider::ISlider(const std::string& name, const ISliderAttribute& attributes,
-                 DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& paramIds)
-    : DeclarativeUI::SmartComponent(name),
-      DeclarativeUI::IViewControlled(generator, paramIds, this),
-      ISliderAttribute(attributes),
-      mResetTimer(*this),
-      mHoverTimer(*this)
+                 DeclarativeUI::IParameterControllerGenerator* generator,
+                 const std::vector<std::uint32_t>& paramIds)
+    : DeclarativeUI::SmartComponent(name), DeclarativeUI::IViewControlled(generator, paramIds, this),
+      ISliderAttribute(attributes), mResetTimer(*this), mHoverTimer(*this)
 {
     SetClickedOnPress(true);
     // A slider's parameter tooltip pops up unless its element says otherwise.
@@ -94,40 +95,51 @@ void ISlider::RegisterSliderSlots()
     using namespace DeclarativeUI;
     RegisterSignal<void(double, double)>("ValueScaledChanged", e_void_double_double, &mValueScaledChanged);
     juce::Component::SafePointer<juce::Component> self(this);
-    RegisterSlot<void(int)>("SetParamIdxToPaint", e_void_int, [this, self](int index) {
-        if (self != nullptr)
-            SetParamIdxToPaint(index);
-    });
-    RegisterSlot<void(int)>("DisableWheel", e_void_int, [this, self](int n) {
-        if (self == nullptr)
-            return;
-        if (n > 0)
-            mUseWheel = false;
-        else
-        {
-            mUseWheel = true;
-            mDragParamId = IViewControlled::kNoParamId;
-        }
-        mWheelAccumulator = 0.0f;
-    });
-    RegisterSlot<void(const std::string&)>("SetSliderTooltip", e_void_string, [this, self](const std::string& text) {
-        if (self != nullptr)
-            mStandardTooltip = text;
-    });
-    RegisterSlot<void(int)>("Reverse", e_void_int, [this, self](int n) {
-        if (self != nullptr)
-            mReverse = n > 0;
-    });
+    RegisterSlot<void(int)>("SetParamIdxToPaint", e_void_int,
+                            [this, self](int index)
+                            {
+                                if (self != nullptr)
+                                    SetParamIdxToPaint(index);
+                            });
+    RegisterSlot<void(int)>("DisableWheel", e_void_int,
+                            [this, self](int n)
+                            {
+                                if (self == nullptr)
+                                    return;
+                                if (n > 0)
+                                    mUseWheel = false;
+                                else
+                                {
+                                    mUseWheel = true;
+                                    mDragParamId = IViewControlled::kNoParamId;
+                                }
+                                mWheelAccumulator = 0.0f;
+                            });
+    RegisterSlot<void(const std::string&)>("SetSliderTooltip", e_void_string,
+                                           [this, self](const std::string& text)
+                                           {
+                                               if (self != nullptr)
+                                                   mStandardTooltip = text;
+                                           });
+    RegisterSlot<void(int)>("Reverse", e_void_int,
+                            [this, self](int n)
+                            {
+                                if (self != nullptr)
+                                    mReverse = n > 0;
+                            });
     // The ghost value arrives through "SetParamValue" on every slider.
-    RegisterSlot<void(double)>("SetParamValue", e_void_double, [this, self](double value) {
-        if (self != nullptr)
-            SetGhostValue(static_cast<float>(value));
-    });
+    RegisterSlot<void(double)>("SetParamValue", e_void_double,
+                               [this, self](double value)
+                               {
+                                   if (self != nullptr)
+                                       SetGhostValue(static_cast<float>(value));
+                               });
 }
 
 const DeclarativeUI::AttributesMap& ISlider::GetSliderAttributesMap()
 {
-    static const DeclarativeUI::AttributesMap table = [] {
+    static const DeclarativeUI::AttributesMap table = []
+    {
         using C = ISliderAttribute;
         DeclarativeUI::AttributesMap map("slider", SmartComponent::GetSmartComponentAttributesMap());
         map.DefReadWrite("horizontal", &C::mDragDirection, 0)
@@ -138,9 +150,8 @@ const DeclarativeUI::AttributesMap& ISlider::GetSliderAttributesMap()
             .DefReadWrite("follow-mouse", &C::mFollowMouse, false)
             .DefReadWrite("unbounded-drag", &C::mUnboundedDrag, true)
             .DefReadWrite("drag-release-pos", &C::mDragReleasePos, 0,
-                          [](const std::string& text, const std::string& owner) {
-                              return ParseDragReleasePos(text, owner);
-                          })
+                          [](const std::string& text, const std::string& owner)
+                          { return ParseDragReleasePos(text, owner); })
             .DefReadWrite("value-wrap", &C::mValueWrap, false)
             .DefReadWrite("discrete-value-offset", &C::mDiscreteValueOffset, 0)
             .DefReadWrite("use-wheel", &C::mUseWheel, false)
@@ -236,7 +247,7 @@ float ISlider::SetNormalizedValue(int paramId, const MappingTools::ParamMapping&
     {
         const double product = static_cast<double>(v) * n;
         int index = (product >= -2147483648.0 && product < 2147483648.0) ? static_cast<int>(product)
-                                                                          : std::numeric_limits<int>::min();
+                                                                         : std::numeric_limits<int>::min();
         index = std::max(0, std::min(index, n - 1));
         v = n == 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(n - 1);
         if (auto* signal = GetDiscreteValueChangedSignal())
@@ -275,8 +286,10 @@ std::string ISlider::GetValueText(int paramId)
     }
     const MappingTools::ParamMapping effective = GetEffectiveMapping(paramId);
     const float plain = effective.NormalizedToPlain(normalized);
-    const MappingTools::ParamMapping decimalsFrom = mHasPrecisionOverride ? mMapping : controller->GetMapping();
-    const int decimals = FineTuneOffset(decimalsFrom, plain) != 0.0f ? decimalsFrom.mFineSteps : decimalsFrom.mSteps;
+    const MappingTools::ParamMapping decimalsFrom =
+        mHasPrecisionOverride ? mMapping : controller->GetMapping();
+    const int decimals =
+        FineTuneOffset(decimalsFrom, plain) != 0.0f ? decimalsFrom.mFineSteps : decimalsFrom.mSteps;
     return FloatToString(decimals, plain);
 }
 

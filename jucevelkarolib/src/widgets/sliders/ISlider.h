@@ -109,21 +109,27 @@ public:
 // automatic-reset step) is ended, whatever happens in between: a slider
 // disabled in mid-drag still ends its gesture at mouse-up, and the gesture's
 // parameter is the one fixed at mouse-down. GUI message thread only.
-class ISlider : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public ISliderAttribute
+class ISlider : public DeclarativeUI::SmartComponent,
+                public DeclarativeUI::IViewControlled,
+                public ISliderAttribute
 {
 public:
     static constexpr const char* kViewsSource = "jucevelkarolib/src/widgets/sliders/SliderViews";
     static constexpr float kNoOverride = 1000.0f;
 
     ISlider(const std::string& name, const ISliderAttribute& attributes,
-            DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& paramIds);
+            DeclarativeUI::IParameterControllerGenerator* generator,
+            const std::vector<std::uint32_t>& paramIds);
     ~ISlider() override;
 
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
     static const DeclarativeUI::AttributesMap& GetSliderAttributesMap();
 
     // ---- IViewControlled hooks.
-    void OnParameterChanged(std::uint32_t paramId) override { OnParamValueChanged(static_cast<int>(paramId)); }
+    void OnParameterChanged(std::uint32_t paramId) override
+    {
+        OnParamValueChanged(static_cast<int>(paramId));
+    }
     void OnParamIdChanged(std::size_t index, std::uint32_t paramId) override;
     void CollectParamSnapshot(std::vector<ParamTooltipEntry>& entries) override;
 
@@ -134,22 +140,28 @@ public:
     virtual void SetParamIdxToPaint(long long index);
     virtual juce::Rectangle<float> GetThumbBounds(int thumbSize, float viewValue) const;
     virtual void PaintValueSpan(juce::Graphics&, juce::Colour, juce::Colour, bool, float, float) const {}
-    virtual void PaintValueRange(juce::Graphics&, juce::Colour, juce::Colour, RegionPaintFlags, float, float) const {}
+    virtual void PaintValueRange(juce::Graphics&, juce::Colour, juce::Colour, RegionPaintFlags, float,
+                                 float) const
+    {
+    }
     virtual void PaintValueMark(juce::Graphics&, juce::Colour, juce::Colour, int, float) const {}
     virtual void RepaintValueArea(float, float) { repaint(); }
     virtual void RepaintValueArea2(const float*, const float*) { repaint(); }
-    virtual void PaintMarker(juce::Graphics& g, const FeedbackStats& marker, juce::Colour base, juce::Colour overlay,
-                             int paramId) const
+    virtual void PaintMarker(juce::Graphics& g, const FeedbackStats& marker, juce::Colour base,
+                             juce::Colour overlay, int paramId) const
     {
         PaintValueMark(g, base, overlay, paramId, marker.average);
     }
     virtual bool HandleMouseEvent(int kind, const juce::MouseEvent&, int& paramId);
-    virtual bool HandleMouseWheel(const juce::MouseEvent&, const juce::MouseWheelDetails&, int&) { return false; }
+    virtual bool HandleMouseWheel(const juce::MouseEvent&, const juce::MouseWheelDetails&, int&)
+    {
+        return false;
+    }
     virtual bool FeaturesHandleMouse() const { return true; }
     virtual float GetDragStepOverride(const juce::MouseEvent&, int) const { return kNoOverride; }
     virtual DragValue ComputeDragValue(int, float base, float delta) const { return {base + delta, false}; }
-    virtual float SetNormalizedValue(int paramId, const MappingTools::ParamMapping& mapping, bool fineDecimals,
-                                     float viewValue);
+    virtual float SetNormalizedValue(int paramId, const MappingTools::ParamMapping& mapping,
+                                     bool fineDecimals, float viewValue);
     virtual bool HitTestValueArea() const { return isMouseOver(false); }
     // The features' own attributes, read after the view's (the composer
     // reads them in feature order; a plain view has none).

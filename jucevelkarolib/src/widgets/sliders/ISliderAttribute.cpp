@@ -42,8 +42,8 @@ void ReadSliderBool(const char* name, const SliderAttrNode* node, const SliderAt
 ISliderAttribute MakeDefaultSliderAttribute()
 {
     ISliderAttribute attributes;
-    MappingTools::PotardMappingUtils::SetupMapping(attributes.mMapping, MappingTools::PotardMappingType::Linear, -1,
-                                                   0.0f, 1.0f, 1.0f, 0.5f);
+    MappingTools::PotardMappingUtils::SetupMapping(
+        attributes.mMapping, MappingTools::PotardMappingType::Linear, -1, 0.0f, 1.0f, 1.0f, 0.5f);
     return attributes;
 }
 
@@ -57,14 +57,15 @@ ISliderAttribute::DragReleasePos ParseDragReleasePos(const std::string& text, co
         return ISliderAttribute::Value;
     if (text == "clip-to-bounds")
         return ISliderAttribute::ClipToBounds;
-    throw CException(elementName + ": unknown " + "drag-release-pos" + " : '" + text + "'", kSliderAttributeSource,
-                     __LINE__);
+    throw CException(elementName + ": unknown " + "drag-release-pos" + " : '" + text + "'",
+                     kSliderAttributeSource, __LINE__);
 }
 
 bool IsSliderViewName(const std::string& elementName)
 {
     static constexpr std::array<std::string_view, 8> kNames = {
-        "slider", "softbar", "softknob", "textslider", "slidingknob", "imageslider", "softimageknob", "imagetextslider"};
+        "slider",      "softbar",     "softknob",      "textslider",
+        "slidingknob", "imageslider", "softimageknob", "imagetextslider"};
     for (const std::string_view name : kNames)
         if (elementName == name)
             return true;
@@ -78,7 +79,8 @@ std::int32_t ParseMouseModifiers(const std::string& text)
     while (start <= text.size())
     {
         const std::size_t plus = text.find('+', start);
-        const std::string word = text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        const std::string word =
+            text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
         if (word == "shift")
             flags |= 1;
         else if (word == "ctrl")
@@ -140,9 +142,8 @@ void GetISliderAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SS
                          ISliderAttribute& attributes)
 {
     const std::string elementName(node->name(), node->name_size());
-    const SliderAttrNode* style =
-        UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                           shared.mTextConstants);
+    const SliderAttrNode* style = UIBuilderUtils::GetPredefinedStyle(
+        node->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
     const auto& constants = shared.mNumericConstants;
 
     bool horizontal = false;
@@ -151,14 +152,15 @@ void GetISliderAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SS
     ReadSliderBool("reverse", node, style, shared, attributes.mReverse);
     ReadSliderBool("fine-tune", node, style, shared, attributes.mFineTune);
     ReadSliderBool("follow-mouse", node, style, shared, attributes.mFollowMouse);
-    attributes.mSensitivity = UIBuilderUtils::GetAttributeFloat("sensitivity", node, style, 0.004f, constants);
-    attributes.mFineSensitivity =
-        UIBuilderUtils::GetAttributeFloat("fine-sensitivity", node, style, attributes.mSensitivity * 0.0625f, constants);
+    attributes.mSensitivity =
+        UIBuilderUtils::GetAttributeFloat("sensitivity", node, style, 0.004f, constants);
+    attributes.mFineSensitivity = UIBuilderUtils::GetAttributeFloat(
+        "fine-sensitivity", node, style, attributes.mSensitivity * 0.0625f, constants);
     ReadSliderBool("value-wrap", node, style, shared, attributes.mValueWrap);
     ReadSliderBool("use-wheel", node, style, shared, attributes.mUseWheel);
     ReadSliderBool("discrete-wheel", node, style, shared, attributes.mDiscreteWheel);
-    attributes.mStandardTooltip = UIBuilderUtils::GetAttributeString("show-standard-tooltip", node, style,
-                                                                     shared.mTextConstants, attributes.mStandardTooltip);
+    attributes.mStandardTooltip = UIBuilderUtils::GetAttributeString(
+        "show-standard-tooltip", node, style, shared.mTextConstants, attributes.mStandardTooltip);
     ReadSliderBool("unbounded-drag", node, style, shared, attributes.mUnboundedDrag);
     attributes.mDragReleasePos = ParseDragReleasePos(
         UIBuilderUtils::GetAttributeString("drag-release-pos", node, style, shared.mTextConstants, "click"),
@@ -184,15 +186,17 @@ void GetISliderAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SS
     const SliderAttrAttribute* finePrecision =
         UIBuilderUtils::FindAttribute("mapping-precision-finetune", node, style);
     attributes.mPrecision = precision != nullptr ? std::atoi(SliderAttrText(precision).c_str()) : -1;
-    attributes.mFinePrecision = finePrecision != nullptr ? std::atoi(SliderAttrText(finePrecision).c_str()) : -1;
+    attributes.mFinePrecision =
+        finePrecision != nullptr ? std::atoi(SliderAttrText(finePrecision).c_str()) : -1;
     attributes.mHasPrecisionOverride = precision != nullptr || finePrecision != nullptr;
 
     attributes.mAutomaticResetMs = UIBuilderUtils::GetAttributeInt("automatic-reset-ms", node, style,
                                                                    attributes.mAutomaticResetMs, constants);
     if (const SliderAttrAttribute* hover = UIBuilderUtils::FindAttribute("hover-animation", node, style))
-        attributes.mHoverAnimation = UIBuilderUtils::EvaluateExpression(SliderAttrText(hover), constants) != 0.0;
-    attributes.mDiscreteValueOffset = UIBuilderUtils::GetAttributeInt("discrete-value-offset", node, style,
-                                                                      attributes.mDiscreteValueOffset, constants);
+        attributes.mHoverAnimation =
+            UIBuilderUtils::EvaluateExpression(SliderAttrText(hover), constants) != 0.0;
+    attributes.mDiscreteValueOffset = UIBuilderUtils::GetAttributeInt(
+        "discrete-value-offset", node, style, attributes.mDiscreteValueOffset, constants);
     ReadSliderBool("slider-tooltip", node, style, shared, attributes.mSliderTooltip);
 }
 

@@ -11,7 +11,8 @@ namespace Velkaro::JuceVelkaroLib
 
 namespace
 {
-constexpr int kSliderPopupModifiers = juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::rightButtonModifier;
+constexpr int kSliderPopupModifiers =
+    juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::rightButtonModifier;
 
 bool SliderCanMoveUnbounded(const juce::MouseEvent& event)
 {
@@ -40,7 +41,8 @@ float ISlider::GetDragStep(const juce::MouseEvent& event, int paramId) const
     const int n = self->GetParameterController(static_cast<std::uint32_t>(paramId))->GetItemCount();
     float step = 0.0f;
     if (mFollowMouse)
-        step = 1.0f / static_cast<float>(std::max(1, mDragDirection == Horizontal ? getWidth() : getHeight()));
+        step =
+            1.0f / static_cast<float>(std::max(1, mDragDirection == Horizontal ? getWidth() : getHeight()));
     else if (mFineTune && (event.mods.getRawFlags() & kSliderPopupModifiers) != 0)
     {
         step = mFineSensitivity;
@@ -51,7 +53,8 @@ float ISlider::GetDragStep(const juce::MouseEvent& event, int paramId) const
     {
         step = mSensitivity;
         if (n - 1 > 0)
-            step = n > 26 ? 0.06666667f / static_cast<float>(n - 1) : std::max(step, 0.02f / static_cast<float>(n - 1));
+            step = n > 26 ? 0.06666667f / static_cast<float>(n - 1)
+                          : std::max(step, 0.02f / static_cast<float>(n - 1));
     }
     return override < 0.0f ? -step : step;
 }
@@ -62,7 +65,8 @@ void ISlider::MouseDownAt(const juce::MouseEvent& event, int paramId, float view
     BeginEditGesture(paramId);
     IParameterController* controller = GetParameterController(static_cast<std::uint32_t>(paramId));
     const MappingTools::ParamMapping mapping = GetEffectiveMapping(paramId);
-    mFineTuneOffset = FineTuneOffset(mapping, mapping.NormalizedToPlain(mReverse ? 1.0f - viewValue : viewValue));
+    mFineTuneOffset =
+        FineTuneOffset(mapping, mapping.NormalizedToPlain(mReverse ? 1.0f - viewValue : viewValue));
     controller->OnControlClicked((event.mods.getRawFlags() & kSliderPopupModifiers) != 0, false);
     if (IsLearnDisplayOn())
         return;
@@ -123,9 +127,11 @@ float ISlider::MouseDrag(const juce::MouseEvent& event, int paramId, bool apply,
 
     float d = 0.0f;
     if (mDragRelative)
-        d = mDragDirection == Horizontal ? AxisScreen(event) - mDragAnchorScreen : mDragAnchorScreen - AxisScreen(event);
+        d = mDragDirection == Horizontal ? AxisScreen(event) - mDragAnchorScreen
+                                         : mDragAnchorScreen - AxisScreen(event);
     else
-        d = mDragDirection == Horizontal ? AxisLocal(event) - mDragAnchorLocal : mDragAnchorLocal - AxisLocal(event);
+        d = mDragDirection == Horizontal ? AxisLocal(event) - mDragAnchorLocal
+                                         : mDragAnchorLocal - AxisLocal(event);
     const float base = mDragRelative ? current : mGuiOldValueNormalized;
     const DragValue computed = ComputeDragValue(paramId, base, d * step);
     float value = computed.value;
@@ -148,9 +154,10 @@ float ISlider::MouseDrag(const juce::MouseEvent& event, int paramId, bool apply,
         mGuiOldValueNormalized = value;
         mDragAnchorLocal = AxisLocal(event);
     }
-    CLog::GetInstance()->Log("gui_event", CLog::Notice, "ISlider::MouseDrag mGuiOldValueNormalized=",
-                             mGuiOldValueNormalized, " - mParamFloatValue=", value, "\n[LOG] ## inSensitivity = ",
-                             step, "\n[LOG] ## mouseDiff = ", d * step, "\n[LOG] ## offset = ", d);
+    CLog::GetInstance()->Log("gui_event", CLog::Notice,
+                             "ISlider::MouseDrag mGuiOldValueNormalized=", mGuiOldValueNormalized,
+                             " - mParamFloatValue=", value, "\n[LOG] ## inSensitivity = ", step,
+                             "\n[LOG] ## mouseDiff = ", d * step, "\n[LOG] ## offset = ", d);
     if (value != base)
         mDragAnchorScreen = AxisScreen(event);
     return value;
@@ -168,8 +175,12 @@ void ISlider::mouseUp(const juce::MouseEvent& event)
             bool move = true;
             switch (mDragReleasePos)
             {
-            case Click: local = event.mouseDownPosition; break;
-            case Middle: local = {static_cast<float>(getWidth() / 2), static_cast<float>(getHeight() / 2)}; break;
+            case Click:
+                local = event.mouseDownPosition;
+                break;
+            case Middle:
+                local = {static_cast<float>(getWidth() / 2), static_cast<float>(getHeight() / 2)};
+                break;
             case Value:
             {
                 const int thumb = static_cast<int>(GetZoom() * 8.0f);
@@ -177,7 +188,9 @@ void ISlider::mouseUp(const juce::MouseEvent& event)
                 local = {std::trunc(r.getCentreX()), std::trunc(r.getCentreY())};
                 break;
             }
-            default: move = false; break;
+            default:
+                move = false;
+                break;
             }
             if (move)
                 IPointerWarp::Get().SetPosition(localPointToGlobal(local));
@@ -202,7 +215,8 @@ void ISlider::mouseUp(const juce::MouseEvent& event)
     if (!handled)
     {
         mResetTimer.stopTimer();
-        mResetTimer.mStepsLeft = static_cast<int>(std::ceil(static_cast<float>(mResetTimer.mDuration) * 0.1f));
+        mResetTimer.mStepsLeft =
+            static_cast<int>(std::ceil(static_cast<float>(mResetTimer.mDuration) * 0.1f));
         mResetTimer.mStartValue = GetViewValue();
         if (mResetTimer.mDuration > 0)
             mResetTimer.startTimer(std::min(mResetTimer.mDuration, 10));
@@ -224,8 +238,9 @@ void ISlider::mouseDoubleClick(const juce::MouseEvent& event)
         if (controller->AllowsDoubleClickReset())
         {
             mFineTuneOffset = 0.0f;
-            const float value = event.mods.isCtrlDown() ? GetParameterController(IViewControlled::kNoParamId)->GetValue()
-                                                        : controller->GetDefaultValue();
+            const float value = event.mods.isCtrlDown()
+                                    ? GetParameterController(IViewControlled::kNoParamId)->GetValue()
+                                    : controller->GetDefaultValue();
             // A reset is a gesture of its own when no press left one open.
             const bool ownGesture = !IsGestureOpen(id);
             if (ownGesture)
@@ -271,9 +286,10 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWhe
         mDragRelative = true;
         const float acc = mWheelAccumulator - 20.0f * delta;
         const juce::Point<float> position(0.0f, static_cast<float>(std::lround(acc)));
-        const juce::MouseEvent synthetic(event.source, position, event.mods, event.pressure, event.orientation,
-                                         event.rotation, event.tiltX, event.tiltY, this, this, event.eventTime,
-                                         juce::Point<float>(), event.mouseDownTime, event.getNumberOfClicks(), true);
+        const juce::MouseEvent synthetic(event.source, position, event.mods, event.pressure,
+                                         event.orientation, event.rotation, event.tiltX, event.tiltY, this,
+                                         this, event.eventTime, juce::Point<float>(), event.mouseDownTime,
+                                         event.getNumberOfClicks(), true);
         mDragAnchorLocal = 0.0f;
         mMouseEventKind = kSliderMouseWheelDrag;
         mouseDrag(synthetic);

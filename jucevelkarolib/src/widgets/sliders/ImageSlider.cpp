@@ -25,7 +25,8 @@ int ImageSlider::FrameCountFromPath(const std::string& path)
         stem = path.substr(0, dot);
     const std::size_t underscore = stem.rfind('_');
     const std::string tail = underscore == std::string::npos ? stem : stem.substr(underscore + 1);
-    if (tail.empty() || !(std::isdigit(static_cast<unsigned char>(tail[0])) || tail[0] == '-' || tail[0] == '+'))
+    if (tail.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(tail[0])) || tail[0] == '-' || tail[0] == '+'))
         return -1;
     errno = 0;
     char* end = nullptr;
@@ -56,7 +57,8 @@ void ImageSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared
     const std::string hover = read.String("hover-image", "");
     mHasHoverImage = !hover.empty();
     if (mHasHoverImage && !SetImageStrip("hover-image", hover))
-        throw CException("Can't find (hover) image strip " + hover + " for slider " + name, kViewsSource, __LINE__);
+        throw CException("Can't find (hover) image strip " + hover + " for slider " + name, kViewsSource,
+                         __LINE__);
     const std::string marker = read.String("marker-image", "");
     if (!marker.empty())
     {
@@ -67,7 +69,8 @@ void ImageSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared
         {
             const int fromPath = FrameCountFromPath(marker);
             if (fromPath == -1)
-                UIBuilderUtils::CheckRequiredAttribute(nullptr, kViewsSource, __LINE__, "marker-image-nb", name);
+                UIBuilderUtils::CheckRequiredAttribute(nullptr, kViewsSource, __LINE__, "marker-image-nb",
+                                                       name);
             mMarkerImageNb = fromPath;
         }
         if (!SetImageStrip("marker-image", marker))
@@ -84,8 +87,8 @@ void ImageSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared
             first = marker + "1";
         int width = mMarkerW;
         int height = mMarkerH;
-        if (VelkaroImageManager::ReadPngSize(CSingleton<VelkaroImageManager>::GetInstance()->GetImageFilePath(first),
-                                             width, height))
+        if (VelkaroImageManager::ReadPngSize(
+                CSingleton<VelkaroImageManager>::GetInstance()->GetImageFilePath(first), width, height))
         {
             mMarkerW = width;
             mMarkerH = height;
@@ -101,7 +104,8 @@ void ImageSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared
         while (start <= table.size())
         {
             const std::size_t comma = table.find(',', start);
-            const std::string piece = table.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            const std::string piece =
+                table.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             values.push_back(static_cast<float>(read.Evaluate(piece)));
             if (comma == std::string::npos)
                 break;
@@ -109,9 +113,10 @@ void ImageSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared
         }
         mValueTable = std::make_unique<MappingTools::TablePotardMapping>(values);
         if (values.front() < 0.0f || values.back() > 1.0f)
-            throw CException("Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider " +
-                                 name,
-                             kViewsSource, __LINE__);
+            throw CException(
+                "Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider " +
+                    name,
+                kViewsSource, __LINE__);
     }
 }
 
@@ -119,8 +124,8 @@ void ImageSlider::SizeFromImage(const std::string& imageName)
 {
     int width = 0;
     int height = 0;
-    const bool found = mImageNb >= 2 ? GetStripFrameInfo("image", 1, width, height)
-                                     : GetImageInfo(imageName, width, height);
+    const bool found =
+        mImageNb >= 2 ? GetStripFrameInfo("image", 1, width, height) : GetImageInfo(imageName, width, height);
     if (!found)
         return;
     setBounds(getX(), getY(), getWidth() > 0 ? getWidth() : width, getHeight() > 0 ? getHeight() : height);
@@ -190,7 +195,8 @@ void ImageSlider::DrawLayered(juce::Graphics& g, const juce::Image& frame, juce:
                               juce::Colour overlay) const
 {
     g.drawImage(frame, r);
-    auto mask = [&](juce::Colour colour) {
+    auto mask = [&](juce::Colour colour)
+    {
         g.setColour(colour);
         g.drawImage(frame, r, juce::RectanglePlacement::stretchToFit, true);
     };
@@ -214,7 +220,8 @@ void ImageSlider::Paint(juce::Graphics& g)
     if (frame == nullptr || !frame->isValid())
         return;
     const juce::Colour learn = GetLearnColour(GetPaintedParamId());
-    DrawLayered(g, *frame, getLocalBounds().toFloat(), learn.getARGB() == 0x00FFFFFFu ? juce::Colour() : learn);
+    DrawLayered(g, *frame, getLocalBounds().toFloat(),
+                learn.getARGB() == 0x00FFFFFFu ? juce::Colour() : learn);
 }
 
 bool ImageSlider::hitTest(int x, int y)
@@ -259,16 +266,18 @@ void ImageSlider::mouseExit(const juce::MouseEvent& event)
     ISlider::mouseExit(event);
 }
 
-void ImageSlider::PaintValueMark(juce::Graphics& g, juce::Colour base, juce::Colour overlay, int, float v) const
+void ImageSlider::PaintValueMark(juce::Graphics& g, juce::Colour base, juce::Colour overlay, int,
+                                 float v) const
 {
     if (mMarkerImageNb <= 0 || std::isnan(v))
         return;
     g.setColour(base);
-    const int frameIndex = std::min(static_cast<int>(static_cast<float>(mMarkerImageNb) * v), mMarkerImageNb - 1);
+    const int frameIndex =
+        std::min(static_cast<int>(static_cast<float>(mMarkerImageNb) * v), mMarkerImageNb - 1);
     const int frame = frameIndex < 0 ? 1 : frameIndex + 1;
     const float k = GetZoom();
-    const juce::Rectangle<float> r(std::trunc(mMarkerX * k), std::trunc(mMarkerY * k), std::trunc(mMarkerW * k),
-                                   std::trunc(mMarkerH * k));
+    const juce::Rectangle<float> r(std::trunc(mMarkerX * k), std::trunc(mMarkerY * k),
+                                   std::trunc(mMarkerW * k), std::trunc(mMarkerH * k));
     const auto image = GetImageFromStrip("marker-image", frame);
     if (image == nullptr || !image->isValid())
         return;
@@ -284,7 +293,8 @@ void ImageSlider::RepaintValueArea(float, float)
 
 const DeclarativeUI::AttributesMap& ImageSlider::GetImageSliderAttributesMap()
 {
-    static const DeclarativeUI::AttributesMap table = [] {
+    static const DeclarativeUI::AttributesMap table = []
+    {
         using C = ImageSlider;
         DeclarativeUI::AttributesMap map("imageslider", ISlider::GetSliderAttributesMap());
         map.DefReadWrite("image-nb", &C::mImageNb, 1)

@@ -19,7 +19,8 @@ void ImageTextSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SSh
 
 void ImageTextSlider::UpdateCursor()
 {
-    setMouseCursor(IsDisabledInTree() ? juce::MouseCursor::NormalCursor : juce::MouseCursor::UpDownResizeCursor);
+    setMouseCursor(IsDisabledInTree() ? juce::MouseCursor::NormalCursor
+                                      : juce::MouseCursor::UpDownResizeCursor);
 }
 
 void ImageTextSlider::enablementChanged()
@@ -87,12 +88,14 @@ void ImageTextSlider::ChooseFrames(const std::string& text, int& a, int& b, int&
 
 void ImageTextSlider::Paint(juce::Graphics& g)
 {
-    IParameterController* controller = GetParameterController(static_cast<std::uint32_t>(GetPaintedParamId()));
+    IParameterController* controller =
+        GetParameterController(static_cast<std::uint32_t>(GetPaintedParamId()));
     if (!controller->HasItemList())
         return;
     const std::vector<std::string>& names = controller->GetItemNames();
     const int index = controller->GetItemIndex();
-    if (index < 0 || static_cast<std::size_t>(index) >= names.size() || names[static_cast<std::size_t>(index)].empty())
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size() ||
+        names[static_cast<std::size_t>(index)].empty())
         return;
     int frames[3] = {0, 0, 0};
     ChooseFrames(names[static_cast<std::size_t>(index)], frames[0], frames[1], frames[2]);
@@ -106,9 +109,11 @@ void ImageTextSlider::Paint(juce::Graphics& g)
         const auto picture = GetImageFromStrip("image", frames[i]);
         if (picture == nullptr || !picture->isValid() || picture->getHeight() <= 0)
             continue;
-        const int drawnWidth = static_cast<int>(static_cast<float>(dh) * picture->getWidth() / picture->getHeight());
+        const int drawnWidth =
+            static_cast<int>(static_cast<float>(dh) * picture->getWidth() / picture->getHeight());
         const int top = (H - dh) / 2;
-        const int x = i == 0 ? margin : (i == 1 ? margin + (inner - drawnWidth) / 2 : margin + inner - drawnWidth);
+        const int x =
+            i == 0 ? margin : (i == 1 ? margin + (inner - drawnWidth) / 2 : margin + inner - drawnWidth);
         g.drawImage(*picture, juce::Rectangle<float>(static_cast<float>(x), static_cast<float>(top),
                                                      static_cast<float>(drawnWidth), static_cast<float>(dh)));
     }

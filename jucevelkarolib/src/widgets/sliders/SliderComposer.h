@@ -11,8 +11,7 @@ namespace Velkaro::JuceVelkaroLib
 
 // The element name and attribute table of each view, for the composed
 // classes' own tables.
-template <typename View>
-struct SliderViewTraits;
+template <typename View> struct SliderViewTraits;
 
 // One slider of the GUI: a view joined with its features. The composer only
 // dispatches, in feature order: every hook of every feature, and for the
@@ -25,7 +24,8 @@ class SliderComposer final : public View, public Features...
 {
 public:
     SliderComposer(const std::string& name, const ISliderAttribute& attributes,
-                   DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& paramIds)
+                   DeclarativeUI::IParameterControllerGenerator* generator,
+                   const std::vector<std::uint32_t>& paramIds)
         : View(name, attributes, generator, paramIds)
     {
     }
@@ -38,12 +38,17 @@ public:
         (Features::PaintFeature(g), ...);
     }
 
-    const DeclarativeUI::AttributesMap& GetAttributesMap() const override { return GetComposedAttributesMap(); }
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override
+    {
+        return GetComposedAttributesMap();
+    }
 
     static const DeclarativeUI::AttributesMap& GetComposedAttributesMap()
     {
-        static const DeclarativeUI::AttributesMap table = [] {
-            DeclarativeUI::AttributesMap map(SliderViewTraits<View>::kElementName, SliderViewTraits<View>::Map());
+        static const DeclarativeUI::AttributesMap table = []
+        {
+            DeclarativeUI::AttributesMap map(SliderViewTraits<View>::kElementName,
+                                             SliderViewTraits<View>::Map());
             map.DefConstant("type", DeclarativeUI::AttributeValue(std::string(Tag::kTypeName)));
             (Features::AddAttributesToMap(map), ...);
             return map;
@@ -84,7 +89,8 @@ public:
         return View::HandleMouseEvent(kind, event, paramId);
     }
 
-    bool HandleMouseWheel(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel, int& paramId) override
+    bool HandleMouseWheel(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel,
+                          int& paramId) override
     {
         if ((Features::OnMouseWheelFeature(event, wheel, paramId) || ...))
             return true;
@@ -107,7 +113,8 @@ public:
         return View::ComputeDragValue(paramId, base, delta);
     }
 
-    void SetFeatureAttributes(const DeclarativeUI::SmartComponent::Node* node, const std::string& name, DeclarativeUI::SShared& shared,
+    void SetFeatureAttributes(const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
+                              DeclarativeUI::SShared& shared,
                               const DeclarativeUI::ParametersAttributes& params) override
     {
         (Features::SetAttributes(node, name, shared, params), ...);

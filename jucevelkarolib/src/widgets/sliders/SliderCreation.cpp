@@ -14,11 +14,13 @@ namespace
 // The title of every "multiple_params" child in binding order, empty for a
 // child without one, so that a title's position is its parameter's position
 // in the binding list (the parameter reader lists titled children only).
-std::vector<std::string> CollectSliderParamTitles(const rapidxml::xml_node<char>& node, DeclarativeUI::SShared& shared)
+std::vector<std::string> CollectSliderParamTitles(const rapidxml::xml_node<char>& node,
+                                                  DeclarativeUI::SShared& shared)
 {
     std::vector<std::string> titles;
     UIBuilderUtils::ElementHandler handler;
-    handler = [&](const rapidxml::xml_node<char>& element) {
+    handler = [&](const rapidxml::xml_node<char>& element)
+    {
         const std::string name(element.name(), element.name_size());
         if (name == "multiple_params")
         {

@@ -14,9 +14,9 @@ namespace Velkaro::JuceVelkaroLib
 class IMidiAssignmentManager;
 
 // Constructs one composed class; the creation sequence is the same for all.
-using SliderConstructor = std::unique_ptr<ISlider> (*)(const std::string& name, const ISliderAttribute& attributes,
-                                                      DeclarativeUI::IParameterControllerGenerator* generator,
-                                                      const std::vector<std::uint32_t>& paramIds);
+using SliderConstructor = std::unique_ptr<ISlider> (*)(
+    const std::string& name, const ISliderAttribute& attributes,
+    DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& paramIds);
 using SliderConstructorTable = std::array<SliderConstructor, kSliderTypeCount>;
 
 template <typename Composed>
@@ -44,7 +44,7 @@ TAVORIN_SLIDER_VIEW_LIST(TAVORIN_SLIDER_TABLE_DECLARATION)
 
 // Every composed class is instantiated once, in its view's unit; no other
 // unit instantiates one.
-#define TAVORIN_SLIDER_EXTERN_FOR_VIEW(Tag, TypeName, ...)                                                     \
+#define TAVORIN_SLIDER_EXTERN_FOR_VIEW(Tag, TypeName, ...)                                                   \
     extern template class SliderComposer<TAVORIN_SLIDER_CURRENT_VIEW, SliderTags::Tag, __VA_ARGS__>;
 #define TAVORIN_SLIDER_CURRENT_VIEW ISlider
 TAVORIN_SLIDER_TYPE_LIST(TAVORIN_SLIDER_EXTERN_FOR_VIEW)
@@ -73,9 +73,9 @@ TAVORIN_SLIDER_TYPE_LIST(TAVORIN_SLIDER_EXTERN_FOR_VIEW)
 #undef TAVORIN_SLIDER_EXTERN_FOR_VIEW
 
 // The body of a view's unit: its thirty classes and its constructor table.
-#define TAVORIN_SLIDER_INSTANTIATE_FOR_VIEW(Tag, TypeName, ...)                                                \
+#define TAVORIN_SLIDER_INSTANTIATE_FOR_VIEW(Tag, TypeName, ...)                                              \
     template class SliderComposer<TAVORIN_SLIDER_UNIT_VIEW, SliderTags::Tag, __VA_ARGS__>;
-#define TAVORIN_SLIDER_CONSTRUCTOR_FOR_VIEW(Tag, TypeName, ...)                                                \
+#define TAVORIN_SLIDER_CONSTRUCTOR_FOR_VIEW(Tag, TypeName, ...)                                              \
     &ConstructComposedSlider<SliderTags::Tag::Class<TAVORIN_SLIDER_UNIT_VIEW>>,
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -9,9 +9,8 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 SliderXmlReader::SliderXmlReader(const Node* node, DeclarativeUI::SShared& shared)
-    : mNode(node),
-      mStyle(UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                shared.mTextConstants)),
+    : mNode(node), mStyle(UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                             shared.mStyles, shared.mTextConstants)),
       mShared(shared)
 {
 }

@@ -24,7 +24,8 @@ struct SliderViewEntry
     bool readsOwnAttributes;
 };
 
-#define TAVORIN_SLIDER_VIEW_ENTRY(View, Name) SliderViewEntry{Name, &Get##View##Constructors, Name != std::string_view("slider")},
+#define TAVORIN_SLIDER_VIEW_ENTRY(View, Name)                                                                \
+    SliderViewEntry{Name, &Get##View##Constructors, Name != std::string_view("slider")},
 constexpr std::array kSliderViews = {TAVORIN_SLIDER_VIEW_LIST(TAVORIN_SLIDER_VIEW_ENTRY)};
 #undef TAVORIN_SLIDER_VIEW_ENTRY
 
@@ -46,9 +47,10 @@ int FindSliderType(const std::string& type)
     return -1;
 }
 
-bool SliderFactoryHook(std::unique_ptr<DeclarativeUI::SmartComponent>& out, const rapidxml::xml_node<char>& node,
-                       const std::string& elementName, const std::string& name,
-                       IMidiAssignmentManager* midiAssignmentManager, DeclarativeUI::SShared& shared)
+bool SliderFactoryHook(std::unique_ptr<DeclarativeUI::SmartComponent>& out,
+                       const rapidxml::xml_node<char>& node, const std::string& elementName,
+                       const std::string& name, IMidiAssignmentManager* midiAssignmentManager,
+                       DeclarativeUI::SShared& shared)
 {
     if (!IsSliderElement(elementName))
         return false;
@@ -63,20 +65,21 @@ bool IsSliderElement(const std::string& elementName)
 }
 
 std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<char>& node, const std::string& name,
-                                      IMidiAssignmentManager* midiAssignmentManager, DeclarativeUI::SShared& shared)
+                                      IMidiAssignmentManager* midiAssignmentManager,
+                                      DeclarativeUI::SShared& shared)
 {
-    const auto* style =
-        UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const auto* typeAttribute = UIBuilderUtils::FindAttribute("type", &node, style);
     std::string view(node.name(), node.name_size());
     if (view == "slider")
         if (const auto* viewAttribute = UIBuilderUtils::FindAttribute("view", &node, style))
-            view = UIBuilderUtils::ResolveConstants(std::string(viewAttribute->value(), viewAttribute->value_size()),
-                                                    shared.mTextConstants);
+            view = UIBuilderUtils::ResolveConstants(
+                std::string(viewAttribute->value(), viewAttribute->value_size()), shared.mTextConstants);
     const std::string type =
         typeAttribute != nullptr
-            ? UIBuilderUtils::ResolveConstants(std::string(typeAttribute->value(), typeAttribute->value_size()),
-                                               shared.mTextConstants)
+            ? UIBuilderUtils::ResolveConstants(
+                  std::string(typeAttribute->value(), typeAttribute->value_size()), shared.mTextConstants)
             : std::string();
     const SliderViewEntry* viewEntry = FindSliderView(view);
     int typeIndex = 0;
@@ -84,15 +87,15 @@ std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<char>& node, cons
     {
         typeIndex = FindSliderType(type);
         if (viewEntry == nullptr || typeIndex < 0)
-            throw CException("ISlider: slider unknown. view:'" + view + "', type='" + type + "'", kSlidersSource,
-                             __LINE__);
+            throw CException("ISlider: slider unknown. view:'" + view + "', type='" + type + "'",
+                             kSlidersSource, __LINE__);
     }
     else if (viewEntry == nullptr)
         throw CException("ISlider: view unknown:'" + view + "'", kSlidersSource, __LINE__);
 
     const SliderConstructor construct = viewEntry->constructors()[static_cast<std::size_t>(typeIndex)];
-    std::unique_ptr<ISlider> slider =
-        CreateComposedSlider(construct, viewEntry->readsOwnAttributes, node, name, midiAssignmentManager, shared);
+    std::unique_ptr<ISlider> slider = CreateComposedSlider(construct, viewEntry->readsOwnAttributes, node,
+                                                           name, midiAssignmentManager, shared);
     if (shared.mRecordUsedComponents)
     {
         shared.mUsedComponents.insert("ISlider");

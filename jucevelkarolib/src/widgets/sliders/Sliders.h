@@ -26,7 +26,8 @@ bool IsSliderElement(const std::string& elementName);
 // Builds the slider of an element (never null); failures throw CException
 // and leave nothing behind.
 std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<char>& node, const std::string& name,
-                                      IMidiAssignmentManager* midiAssignmentManager, DeclarativeUI::SShared& shared);
+                                      IMidiAssignmentManager* midiAssignmentManager,
+                                      DeclarativeUI::SShared& shared);
 
 // The builder's slider hook, registered by the composition root.
 void RegisterSliderFactory(DeclarativeUI::ComponentFactoryRegistry& registry);

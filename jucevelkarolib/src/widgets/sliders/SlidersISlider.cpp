@@ -9,7 +9,8 @@ TAVORIN_SLIDER_TYPE_LIST(TAVORIN_SLIDER_INSTANTIATE_FOR_VIEW)
 
 const SliderConstructorTable& GetISliderConstructors()
 {
-    static constexpr SliderConstructorTable kTable = {TAVORIN_SLIDER_TYPE_LIST(TAVORIN_SLIDER_CONSTRUCTOR_FOR_VIEW)};
+    static constexpr SliderConstructorTable kTable = {
+        TAVORIN_SLIDER_TYPE_LIST(TAVORIN_SLIDER_CONSTRUCTOR_FOR_VIEW)};
     return kTable;
 }
 #undef TAVORIN_SLIDER_UNIT_VIEW

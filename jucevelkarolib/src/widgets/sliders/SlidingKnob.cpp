@@ -9,7 +9,8 @@ namespace Velkaro::JuceVelkaroLib
 
 SlidingKnob::~SlidingKnob() = default;
 
-SlidingKnob::ThumbPosition SlidingKnob::ParseThumbPosition(const std::string& text, const std::string& componentName)
+SlidingKnob::ThumbPosition SlidingKnob::ParseThumbPosition(const std::string& text,
+                                                           const std::string& componentName)
 {
     if (text == "standard")
         return Standard;
@@ -38,10 +39,14 @@ float SlidingKnob::ThumbStart(float v) const noexcept
     const float d = mThumbAngle / (2.0f * mAngle);
     switch (mThumbPosition)
     {
-    case Standard: return v - d * v;
-    case Centered: return v - 0.5f * d;
-    case Left: return v - d;
-    case Right: return v;
+    case Standard:
+        return v - d * v;
+    case Centered:
+        return v - 0.5f * d;
+    case Left:
+        return v - d;
+    case Right:
+        return v;
     }
     return 0.0f;
 }
@@ -55,20 +60,20 @@ void SlidingKnob::Paint(juce::Graphics& g)
     DrawArc(g, GetForegroundColour(), true, true, ThumbStart(v), d, 1.0f, mRingThickness, 1.0f, 0.0f);
     const juce::Colour learn = GetLearnColour(painted);
     if (learn.getARGB() != 0x00FFFFFFu && learn.getAlpha() != 0)
-        DrawArc(g, learn.withAlpha(static_cast<juce::uint8>(0x7F)), true, true, 0.0f, 1.0f, 1.0f, mRingThickness,
-                1.0f, 0.0f);
+        DrawArc(g, learn.withAlpha(static_cast<juce::uint8>(0x7F)), true, true, 0.0f, 1.0f, 1.0f,
+                mRingThickness, 1.0f, 0.0f);
 }
 
 const DeclarativeUI::AttributesMap& SlidingKnob::GetSlidingKnobAttributesMap()
 {
-    static const DeclarativeUI::AttributesMap table = [] {
+    static const DeclarativeUI::AttributesMap table = []
+    {
         using C = SlidingKnob;
         DeclarativeUI::AttributesMap map("slidingknob", SoftKnob::GetSoftKnobAttributesMap());
         map.DefReadWrite("thumb-angle", &C::mThumbAngle, 0.15707964f)
             .DefReadWrite("thumb-position", &C::mThumbPosition, 0u,
-                          [](const std::string& text, const std::string& owner) {
-                              return ParseThumbPosition(text, owner);
-                          });
+                          [](const std::string& text, const std::string& owner)
+                          { return ParseThumbPosition(text, owner); });
         return map;
     }();
     return table;

@@ -28,18 +28,21 @@ void SoftBar::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& sh
 {
     using namespace DeclarativeUI;
     juce::Component::SafePointer<juce::Component> self(this);
-    RegisterSlot<void(const std::string&)>("SetBorderHoverColor", e_void_string, [this, self](const std::string& t) {
-        if (self == nullptr)
-            return;
-        mBorderHoverColor = juce::Colour(ParseHexColourOrUnset(t));
-        repaint();
-    });
+    RegisterSlot<void(const std::string&)>("SetBorderHoverColor", e_void_string,
+                                           [this, self](const std::string& t)
+                                           {
+                                               if (self == nullptr)
+                                                   return;
+                                               mBorderHoverColor = juce::Colour(ParseHexColourOrUnset(t));
+                                               repaint();
+                                           });
     const SliderXmlReader read(node, shared);
     const std::string name = getName().toStdString();
     const int innerWidth = read.Int("inner-width", 0);
     const int marginWidth = read.Int("margin-width", 0);
     if (innerWidth != 0 && marginWidth != 0)
-        throw CException("Can't have both inner-width and margin-width for slider " + name, kViewsSource, __LINE__);
+        throw CException("Can't have both inner-width and margin-width for slider " + name, kViewsSource,
+                         __LINE__);
     if (innerWidth != 0)
         mInnerWidth = static_cast<float>(innerWidth);
     else if (marginWidth != 0)
@@ -47,7 +50,8 @@ void SoftBar::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& sh
     const int innerHeight = read.Int("inner-height", 0);
     const int marginHeight = read.Int("margin-height", 0);
     if (innerHeight != 0 && marginHeight != 0)
-        throw CException("Can't have both inner-height and margin-height for slider " + name, kViewsSource, __LINE__);
+        throw CException("Can't have both inner-height and margin-height for slider " + name, kViewsSource,
+                         __LINE__);
     if (innerHeight != 0)
         mInnerHeight = static_cast<float>(innerHeight);
     else if (marginHeight != 0)
@@ -61,13 +65,15 @@ void SoftBar::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& sh
     mFeatureBarThickness = read.Float("feature-bar-thickness", mFeatureBarThickness);
     mFeatureBarMargin = read.Float("feature-bar-margin", mFeatureBarMargin);
     if (mFeatureBarMargin != 0.0f && mFeatureBarThickness == 0.0f)
-        throw CException("Can't have feature-bar-margin if feature-bar-thickness is zero (no feature bar) for slider " +
-                             name,
-                         kViewsSource, __LINE__);
+        throw CException(
+            "Can't have feature-bar-margin if feature-bar-thickness is zero (no feature bar) for slider " +
+                name,
+            kViewsSource, __LINE__);
     mFeatureBarFirst = read.Bool("is-feature-bar-first", mFeatureBarFirst);
     if (mFeatureBarFirst && mFeatureBarThickness == 0.0f)
         throw CException(
-            "Can't have is-feature-bar-first if feature-bar-thickness is zero (no feature bar) for slider " + name,
+            "Can't have is-feature-bar-first if feature-bar-thickness is zero (no feature bar) for slider " +
+                name,
             kViewsSource, __LINE__);
 }
 
@@ -76,12 +82,14 @@ void SoftBar::UpdateAfterChildrenLoading()
     mLoadedHeight = getHeight();
     using namespace DeclarativeUI;
     juce::Component::SafePointer<juce::Component> self(this);
-    RegisterSlot<void(const std::string&)>("SetCenterColor", e_void_string, [this, self](const std::string& t) {
-        if (self == nullptr)
-            return;
-        mCenterColor = juce::Colour(ParseHexColourOrUnset(t));
-        repaint();
-    });
+    RegisterSlot<void(const std::string&)>("SetCenterColor", e_void_string,
+                                           [this, self](const std::string& t)
+                                           {
+                                               if (self == nullptr)
+                                                   return;
+                                               mCenterColor = juce::Colour(ParseHexColourOrUnset(t));
+                                               repaint();
+                                           });
     const float W = static_cast<float>(getWidth());
     const float H = static_cast<float>(getHeight());
     if (mInnerWidth < 0.0f)
@@ -113,7 +121,8 @@ juce::Rectangle<float> SoftBar::MainArea() const
     if (mFeatureBarThickness <= 0.0f)
         return inner;
     const bool horizontal = mDragDirection == Horizontal;
-    float r = (mFeatureBarThickness + mFeatureBarMargin) * static_cast<float>(horizontal ? getHeight() : getWidth());
+    float r = (mFeatureBarThickness + mFeatureBarMargin) *
+              static_cast<float>(horizontal ? getHeight() : getWidth());
     if (horizontal)
     {
         r = std::min(r, inner.getHeight());
@@ -166,10 +175,11 @@ void SoftBar::Paint(juce::Graphics& g)
     const juce::Colour fg = GetForegroundColour();
     if (GetFgGradient())
     {
-        const juce::Point<float> p1 = horizontal ? juce::Point<float>(M.getX() + M.getWidth() * v, M.getY())
-                                                 : juce::Point<float>(M.getX(), M.getBottom() - M.getHeight() * v);
-        const juce::Point<float> p2 = horizontal ? juce::Point<float>(M.getX(), M.getY())
-                                                 : juce::Point<float>(M.getX(), M.getBottom());
+        const juce::Point<float> p1 = horizontal
+                                          ? juce::Point<float>(M.getX() + M.getWidth() * v, M.getY())
+                                          : juce::Point<float>(M.getX(), M.getBottom() - M.getHeight() * v);
+        const juce::Point<float> p2 =
+            horizontal ? juce::Point<float>(M.getX(), M.getY()) : juce::Point<float>(M.getX(), M.getBottom());
         juce::ColourGradient gradient(fg, p1, juce::Colour(0x00FFFFFFu), p2, false);
         const float size = GetBackgroundGradient().size;
         if (size > 0.0f && size < 1.0f)
@@ -213,8 +223,8 @@ void SoftBar::Paint(juce::Graphics& g)
 
     const float thickness = HasBorder() ? GetEffectiveBorderThickness() : 0.0f;
     juce::Rectangle<float> outline = M;
-    DrawOutline(g, mHoverZone == 1 && BarIsSet(mBorderHoverColor) ? mBorderHoverColor : GetBorderColour(), outline,
-                thickness);
+    DrawOutline(g, mHoverZone == 1 && BarIsSet(mBorderHoverColor) ? mBorderHoverColor : GetBorderColour(),
+                outline, thickness);
     if (featurePresent)
     {
         juce::Rectangle<float> featureOutline = F;
@@ -240,9 +250,12 @@ void SoftBar::mouseMove(const juce::MouseEvent& event)
 {
     ISlider::mouseMove(event);
     const juce::Point<int> p = event.getPosition();
-    auto contains = [&p](const juce::Rectangle<float>& r) {
-        return r.getWidth() > 0.0f && r.getHeight() > 0.0f && std::floor(r.getX()) <= static_cast<float>(p.x) &&
-               static_cast<float>(p.x) < std::ceil(r.getRight()) && std::floor(r.getY()) <= static_cast<float>(p.y) &&
+    auto contains = [&p](const juce::Rectangle<float>& r)
+    {
+        return r.getWidth() > 0.0f && r.getHeight() > 0.0f &&
+               std::floor(r.getX()) <= static_cast<float>(p.x) &&
+               static_cast<float>(p.x) < std::ceil(r.getRight()) &&
+               std::floor(r.getY()) <= static_cast<float>(p.y) &&
                static_cast<float>(p.y) < std::ceil(r.getBottom());
     };
     const int zone = contains(MainArea()) ? 1 : (contains(FeatureArea()) ? 2 : 0);
@@ -274,7 +287,8 @@ juce::Rectangle<float> SoftBar::GetThumbBounds(int thumbSize, float x) const
                                           : juce::Rectangle<float>((W - a) * x, 0.0f, a, H);
     const juce::Rectangle<float> M = MainArea();
     return mDragDirection == Vertical
-               ? juce::Rectangle<float>(M.getX(), M.getY() + (M.getHeight() - a) * (1.0f - x), M.getWidth(), a)
+               ? juce::Rectangle<float>(M.getX(), M.getY() + (M.getHeight() - a) * (1.0f - x), M.getWidth(),
+                                        a)
                : juce::Rectangle<float>(M.getX() + (M.getWidth() - a) * x, M.getY(), a, M.getHeight());
 }
 
@@ -288,20 +302,24 @@ void SoftBar::PaintValueSpan(juce::Graphics& g, juce::Colour a, juce::Colour b, 
     }
     g.setColour(a.overlaidWith(b));
     const juce::Rectangle<float> M = MainArea();
-    auto span = [&](float amountOf, float fraction) {
+    auto span = [&](float amountOf, float fraction)
+    {
         const float start = amountOf < 0.0f ? v + amountOf : v;
         const float length = std::fabs(amountOf);
         if (mDragDirection == Horizontal)
         {
             const float x0 = M.getX() + std::max(0.0f, std::min(M.getWidth() * start, M.getWidth()));
-            const float x1 = M.getX() + std::max(0.0f, std::min(M.getWidth() * (start + length), M.getWidth()));
+            const float x1 =
+                M.getX() + std::max(0.0f, std::min(M.getWidth() * (start + length), M.getWidth()));
             const float h = M.getHeight() * fraction;
             g.fillRect(x0, M.getY() + (M.getHeight() - h) / 2.0f, x1 - x0, h);
         }
         else
         {
-            const float y0 = M.getY() + std::max(0.0f, std::min(M.getHeight() * (1.0f - start - length), M.getHeight()));
-            const float y1 = M.getY() + std::max(0.0f, std::min(M.getHeight() * (1.0f - start), M.getHeight()));
+            const float y0 =
+                M.getY() + std::max(0.0f, std::min(M.getHeight() * (1.0f - start - length), M.getHeight()));
+            const float y1 =
+                M.getY() + std::max(0.0f, std::min(M.getHeight() * (1.0f - start), M.getHeight()));
             const float w = M.getWidth() * fraction;
             g.fillRect(M.getX() + (M.getWidth() - w) / 2.0f, y0, w, y1 - y0);
         }
@@ -329,8 +347,8 @@ void SoftBar::PaintValueRange(juce::Graphics& g, juce::Colour a, juce::Colour b,
         thickness = 1.0f;
     g.setColour(colour);
     if (mDragDirection == Horizontal)
-        g.drawRect(juce::Rectangle<float>(A.getX() + A.getWidth() * low, A.getY(), A.getWidth() * (high - low),
-                                          A.getHeight()),
+        g.drawRect(juce::Rectangle<float>(A.getX() + A.getWidth() * low, A.getY(),
+                                          A.getWidth() * (high - low), A.getHeight()),
                    thickness);
     else
         g.drawRect(juce::Rectangle<float>(A.getX(), A.getY() + A.getHeight() * (1.0f - high), A.getWidth(),
@@ -366,7 +384,8 @@ void SoftBar::RepaintValueArea(float a, float b)
 
 const DeclarativeUI::AttributesMap& SoftBar::GetSoftBarAttributesMap()
 {
-    static const DeclarativeUI::AttributesMap table = [] {
+    static const DeclarativeUI::AttributesMap table = []
+    {
         using C = SoftBar;
         DeclarativeUI::AttributesMap map("softbar", ISlider::GetSliderAttributesMap());
         const juce::Colour unset(0x00FFFFFFu);

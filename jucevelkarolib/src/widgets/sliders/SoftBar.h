@@ -25,7 +25,8 @@ public:
                         float amount) const override;
     void PaintValueRange(juce::Graphics& g, juce::Colour a, juce::Colour b, RegionPaintFlags flags, float low,
                          float high) const override;
-    void PaintValueMark(juce::Graphics& g, juce::Colour a, juce::Colour b, int paramId, float v) const override;
+    void PaintValueMark(juce::Graphics& g, juce::Colour a, juce::Colour b, int paramId,
+                        float v) const override;
     void RepaintValueArea(float a, float b) override;
     void SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared) override;
     bool HitTestValueArea() const override { return mHoverZone == 2; }

@@ -16,14 +16,17 @@ void SoftImageKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShar
     using namespace DeclarativeUI;
     SoftKnob::SetSpecificAttributes(node, shared);
     juce::Component::SafePointer<juce::Component> self(this);
-    RegisterSlot<void(const std::string&)>("SetBgImageColor", e_void_string, [this, self](const std::string& t) {
-        if (self == nullptr)
-            return;
-        mBgImageColour = juce::Colour(ParseHexColourOrUnset(t));
-        repaint();
-    });
+    RegisterSlot<void(const std::string&)>("SetBgImageColor", e_void_string,
+                                           [this, self](const std::string& t)
+                                           {
+                                               if (self == nullptr)
+                                                   return;
+                                               mBgImageColour = juce::Colour(ParseHexColourOrUnset(t));
+                                               repaint();
+                                           });
     RegisterSlot<void(const std::string&)>("SetSpanHoverImageColor", e_void_string,
-                                           [this, self](const std::string& t) {
+                                           [this, self](const std::string& t)
+                                           {
                                                if (self == nullptr)
                                                    return;
                                                mSpanHoverImageColour = juce::Colour(ParseHexColourOrUnset(t));
@@ -35,15 +38,17 @@ void SoftImageKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShar
     mBgImageColour = read.Colour("bg-image-color", mBgImageColour);
     const std::string centre = read.String("center-image", "");
     if (!centre.empty() && !AddImage("center-image", centre, true))
-        throw CException("Can't find center-image " + centre + " for component " + name, kViewsSource, __LINE__);
+        throw CException("Can't find center-image " + centre + " for component " + name, kViewsSource,
+                         __LINE__);
     const std::string hover = read.String("center-hover-image", "");
     const std::string hoverPath = hover.empty() ? centre : hover;
     if (!AddImage("center-hover-image", hoverPath, true) && (!hover.empty() || centre.empty()))
-        throw CException("Can't find center-hover-image " + hoverPath + " for component " + name, kViewsSource,
-                         __LINE__);
+        throw CException("Can't find center-hover-image " + hoverPath + " for component " + name,
+                         kViewsSource, __LINE__);
     const std::string span = read.String("span-hover-image", "");
     if (!span.empty() && !AddImage("span-hover-image", span, true))
-        throw CException("Can't find span-hover-image " + span + " for component " + name, kViewsSource, __LINE__);
+        throw CException("Can't find span-hover-image " + span + " for component " + name, kViewsSource,
+                         __LINE__);
     mCenterImageX = read.Int("center-image-x", 0);
     mCenterImageY = read.Int("center-image-y", 0);
     mCenterImageW = read.Int("center-image-w", -1);
@@ -133,7 +138,8 @@ void SoftImageKnob::mouseExit(const juce::MouseEvent& event)
 
 const DeclarativeUI::AttributesMap& SoftImageKnob::GetSoftImageKnobAttributesMap()
 {
-    static const DeclarativeUI::AttributesMap table = [] {
+    static const DeclarativeUI::AttributesMap table = []
+    {
         using C = SoftImageKnob;
         DeclarativeUI::AttributesMap map("softimageknob", SoftKnob::GetSoftKnobAttributesMap());
         const juce::Colour unset(0x00FFFFFFu);

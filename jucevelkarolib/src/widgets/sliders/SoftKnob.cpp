@@ -70,11 +70,12 @@ juce::Colour SoftKnob::Tint(juce::Colour colour) const
 
 void SoftKnob::UpdateHasCenter() noexcept
 {
-    mHasCenter = !KnobIsUnset(mCenterColour) || !KnobIsUnset(mCenterHoverColour) || !KnobIsUnset(mCenterValueColour);
+    mHasCenter =
+        !KnobIsUnset(mCenterColour) || !KnobIsUnset(mCenterHoverColour) || !KnobIsUnset(mCenterValueColour);
 }
 
-void SoftKnob::DrawArc(juce::Graphics& g, juce::Colour colour, bool filled, bool clamped, float start, float length,
-                       float f, float h, float w, float glow) const
+void SoftKnob::DrawArc(juce::Graphics& g, juce::Colour colour, bool filled, bool clamped, float start,
+                       float length, float f, float h, float w, float glow) const
 {
     if (f <= 0.0f || colour.getAlpha() == 0)
         return;
@@ -118,7 +119,8 @@ void SoftKnob::DrawArc(juce::Graphics& g, juce::Colour colour, bool filled, bool
         else if (glow <= 0.0f)
         {
             g.setColour(colour);
-            g.strokePath(path, juce::PathStrokeType(w, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            g.strokePath(path,
+                         juce::PathStrokeType(w, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         }
         else
             look->StrokePathWithGlow(g, path, colour, w, glowWidth);
@@ -211,7 +213,8 @@ void SoftKnob::PaintCenter(juce::Graphics& g, bool hoverCentre, bool)
             }
             juce::Path discPath;
             discPath.addEllipse(disc);
-            juce::DropShadow(hoverCentre ? mShadowHoverColour : mShadowColour, d, {d, d}).drawForPath(g, discPath);
+            juce::DropShadow(hoverCentre ? mShadowHoverColour : mShadowColour, d, {d, d})
+                .drawForPath(g, discPath);
         }
         g.setColour(x);
         g.fillEllipse(disc);
@@ -219,7 +222,8 @@ void SoftKnob::PaintCenter(juce::Graphics& g, bool hoverCentre, bool)
         {
             const float G = 1.0f / (1.0f + mCenterOutlineContrast);
             auto channel = [G](juce::uint8 c, bool dark) {
-                return static_cast<juce::uint8>(dark ? std::trunc(c * G) : std::trunc(255.0f - (255.0f - c) * G));
+                return static_cast<juce::uint8>(dark ? std::trunc(c * G)
+                                                     : std::trunc(255.0f - (255.0f - c) * G));
             };
             const juce::Colour darkEnd(channel(x.getRed(), true), channel(x.getGreen(), true),
                                        channel(x.getBlue(), true), x.getAlpha());
@@ -240,8 +244,9 @@ void SoftKnob::PaintCenterValue(juce::Graphics& g, juce::Colour learn)
     v = std::max(0.0f, std::min(v, 1.0f));
     const float R = Radius();
     const float l = CurrentS() * 1.05f * R * CurrentK();
-    juce::Colour colour = v >= 0.5f ? mCenterValueColour.interpolatedWith(mCenterValueMaxColour, 2.0f * v - 1.0f)
-                                    : mCenterValueColour.interpolatedWith(mCenterValueMinColour, 1.0f - 2.0f * v);
+    juce::Colour colour = v >= 0.5f
+                              ? mCenterValueColour.interpolatedWith(mCenterValueMaxColour, 2.0f * v - 1.0f)
+                              : mCenterValueColour.interpolatedWith(mCenterValueMinColour, 1.0f - 2.0f * v);
     colour = colour.overlaidWith(learn);
     colour = IsDisabledInTree() ? colour.overlaidWith(GetDisableColour()) : colour.overlaidWith(kKnobUnset);
     const float theta = Theta(v);
@@ -356,8 +361,8 @@ void SoftKnob::StrokeSpanOutline(juce::Graphics& g, juce::Colour colour, float a
     const float a0 = std::max(-mAngle, std::min(Theta(a), mAngle));
     const float a1 = std::max(-mAngle, std::min(Theta(b), mAngle));
     juce::Path arc;
-    arc.addCentredArc(static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f, r, r, 0.0f, a0,
-                      a1, true);
+    arc.addCentredArc(static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f, r, r,
+                      0.0f, a0, a1, true);
     if (glow > 0.0f)
         CSingleton<VLookAndFeel>::GetInstance()->StrokePathWithGlow(g, arc, colour, 1.0f, GetZoom() * glow);
     else
@@ -396,8 +401,8 @@ void SoftKnob::PaintValueSpan(juce::Graphics& g, juce::Colour a, juce::Colour b,
     }
 }
 
-void SoftKnob::PaintValueRange(juce::Graphics& g, juce::Colour a, juce::Colour b, RegionPaintFlags flags, float s,
-                               float e) const
+void SoftKnob::PaintValueRange(juce::Graphics& g, juce::Colour a, juce::Colour b, RegionPaintFlags flags,
+                               float s, float e) const
 {
     if (e < s)
         return;
@@ -410,8 +415,9 @@ void SoftKnob::PaintValueRange(juce::Graphics& g, juce::Colour a, juce::Colour b
         const float d = std::min(2.0f * T + 1.0f, 1.0f / k);
         const float glow = static_cast<float>(mLoadedHeight) * k * (d - G) * Radius() /
                            static_cast<float>(std::max(1, getHeight()));
-        DrawArc(g, K.withAlpha(static_cast<juce::uint8>(std::min(255, juce::roundToInt(K.getAlpha() * 0.5f)))), true,
-                true, s, e - s, (G + d) / 2.0f, 0.0f, 1.0f, glow);
+        DrawArc(g,
+                K.withAlpha(static_cast<juce::uint8>(std::min(255, juce::roundToInt(K.getAlpha() * 0.5f)))),
+                true, true, s, e - s, (G + d) / 2.0f, 0.0f, 1.0f, glow);
     }
     const float m = mHasCenter ? 1.0f - T - CurrentS() : T;
     DrawArc(g, K, true, true, s, e - s, 0.98f - T, 0.5f * m, 1.0f, 0.0f);
@@ -431,8 +437,8 @@ juce::Rectangle<float> SoftKnob::MarkBounds(float x) const
     const float a0 = std::max(-mAngle, std::min(Theta(x - 0.015f), mAngle));
     const float a1 = std::max(-mAngle, std::min(Theta(x + 0.015f), mAngle));
     juce::Path arc;
-    arc.addCentredArc(static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f, r, r, 0.0f, a0,
-                      a1, true);
+    arc.addCentredArc(static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f, r, r,
+                      0.0f, a0, a1, true);
     return arc.getBounds();
 }
 
@@ -448,8 +454,8 @@ void SoftKnob::PaintValueMark(juce::Graphics& g, juce::Colour a, juce::Colour b,
     const float a0 = std::max(-mAngle, std::min(Theta(x - 0.015f), mAngle));
     const float a1 = std::max(-mAngle, std::min(Theta(x + 0.015f), mAngle));
     juce::Path arc;
-    arc.addCentredArc(static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f, r, r, 0.0f, a0,
-                      a1, true);
+    arc.addCentredArc(static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f, r, r,
+                      0.0f, a0, a1, true);
     g.setColour(K);
     g.strokePath(arc, juce::PathStrokeType(R * k * T));
 }
@@ -473,12 +479,14 @@ void SoftKnob::RepaintValueArea2(const float* r1, const float* r2)
     const float radius = (1.0f - T / 2.0f) * R * k;
     const float cx = static_cast<float>(getWidth()) * 0.5f;
     const float cy = static_cast<float>(getHeight()) * 0.5f;
-    auto box = [&](const float* range) {
+    auto box = [&](const float* range)
+    {
         const float start = range[0];
         const float end = range[1];
         if (std::isnan(start) || std::isnan(end))
             return juce::Rectangle<float>();
-        auto point = [&](float position) {
+        auto point = [&](float position)
+        {
             const float t = Theta(position);
             return juce::Point<float>(cx + radius * std::sin(t), cy - radius * std::cos(t));
         };
@@ -570,25 +578,33 @@ void SoftKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
 {
     using namespace DeclarativeUI;
     juce::Component::SafePointer<juce::Component> self(this);
-    RegisterSlot<void(const std::string&)>("SetBorderHoverColor", e_void_string, [this, self](const std::string& t) {
-        if (self == nullptr)
-            return;
-        mBorderHoverColour = juce::Colour(ParseHexColourOrUnset(t));
-        repaint();
-    });
-    RegisterSlot<void(const std::string&)>("SetCenterValueColor", e_void_string, [this, self](const std::string& t) {
-        if (self == nullptr)
-            return;
-        mCenterValueColour = mCenterValueMinColour = mCenterValueMaxColour = juce::Colour(ParseHexColourOrUnset(t));
-        UpdateHasCenter();
-        repaint();
-    });
-    RegisterSlot<void(int)>("ShowSpanOutline", e_void_int, [this, self](int value) {
-        if (self == nullptr)
-            return;
-        mShowSpanOutline = value != 0;
-        repaint();
-    });
+    RegisterSlot<void(const std::string&)>("SetBorderHoverColor", e_void_string,
+                                           [this, self](const std::string& t)
+                                           {
+                                               if (self == nullptr)
+                                                   return;
+                                               mBorderHoverColour = juce::Colour(ParseHexColourOrUnset(t));
+                                               repaint();
+                                           });
+    RegisterSlot<void(const std::string&)>("SetCenterValueColor", e_void_string,
+                                           [this, self](const std::string& t)
+                                           {
+                                               if (self == nullptr)
+                                                   return;
+                                               mCenterValueColour = mCenterValueMinColour =
+                                                   mCenterValueMaxColour =
+                                                       juce::Colour(ParseHexColourOrUnset(t));
+                                               UpdateHasCenter();
+                                               repaint();
+                                           });
+    RegisterSlot<void(int)>("ShowSpanOutline", e_void_int,
+                            [this, self](int value)
+                            {
+                                if (self == nullptr)
+                                    return;
+                                mShowSpanOutline = value != 0;
+                                repaint();
+                            });
 
     const SliderXmlReader read(node, shared);
     mAngle = read.Float("angle", mAngle);
@@ -653,7 +669,8 @@ void SoftKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
 
 const DeclarativeUI::AttributesMap& SoftKnob::GetSoftKnobAttributesMap()
 {
-    static const DeclarativeUI::AttributesMap table = [] {
+    static const DeclarativeUI::AttributesMap table = []
+    {
         using C = SoftKnob;
         DeclarativeUI::AttributesMap map("softknob", ISlider::GetSliderAttributesMap());
         const juce::Colour unset(0x00FFFFFFu);
@@ -668,21 +685,24 @@ const DeclarativeUI::AttributesMap& SoftKnob::GetSoftKnobAttributesMap()
             .DefReadWrite("center-size", &C::mCenterSize, 0.0f)
             .DefAccessors(
                 "center-color", [](const C& c) { return c.mCenterColour; },
-                [](C& c, juce::Colour colour) {
+                [](C& c, juce::Colour colour)
+                {
                     c.mCenterColour = colour;
                     c.UpdateHasCenter();
                 },
                 unset)
             .DefAccessors(
                 "center-hover-color", [](const C& c) { return c.mCenterHoverColour; },
-                [](C& c, juce::Colour colour) {
+                [](C& c, juce::Colour colour)
+                {
                     c.mCenterHoverColour = colour;
                     c.UpdateHasCenter();
                 },
                 unset)
             .DefAccessors(
                 "center-value-color", [](const C& c) { return c.mCenterValueColour; },
-                [](C& c, juce::Colour colour) {
+                [](C& c, juce::Colour colour)
+                {
                     c.mCenterValueColour = colour;
                     c.UpdateHasCenter();
                 },

@@ -38,7 +38,8 @@ public:
                         float m) const override;
     void PaintValueRange(juce::Graphics& g, juce::Colour a, juce::Colour b, RegionPaintFlags flags, float s,
                          float e) const override;
-    void PaintValueMark(juce::Graphics& g, juce::Colour a, juce::Colour b, int paramId, float x) const override;
+    void PaintValueMark(juce::Graphics& g, juce::Colour a, juce::Colour b, int paramId,
+                        float x) const override;
     void RepaintValueArea(float a, float b) override;
     void RepaintValueArea2(const float* r1, const float* r2) override;
     void PaintMarker(juce::Graphics& g, const FeedbackStats& marker, juce::Colour a, juce::Colour b,

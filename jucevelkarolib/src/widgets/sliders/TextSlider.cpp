@@ -97,7 +97,8 @@ void TextSlider::SetParamIdxToPaint(long long index)
 
 void TextSlider::UpdateCursor()
 {
-    setMouseCursor(IsDisabledInTree() ? juce::MouseCursor::NormalCursor : juce::MouseCursor::UpDownResizeCursor);
+    setMouseCursor(IsDisabledInTree() ? juce::MouseCursor::NormalCursor
+                                      : juce::MouseCursor::UpDownResizeCursor);
 }
 
 void TextSlider::enablementChanged()
@@ -115,7 +116,8 @@ void TextSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared&
 {
     const SliderXmlReader read(node, shared);
     const std::string name = getName().toStdString();
-    auto readPlainBool = [&](const char* attribute, bool& field) {
+    auto readPlainBool = [&](const char* attribute, bool& field)
+    {
         if (const auto* found = read.Find(attribute))
             field = xml_tools::GetBool(found, read.NodeName());
     };
@@ -163,20 +165,22 @@ void TextSlider::UpdateAfterChildrenLoading()
     mLoadedHeight = getHeight();
     using namespace DeclarativeUI;
     juce::Component::SafePointer<juce::Component> self(this);
-    RegisterSlot<void(int)>("DisplayMapping", e_void_int, [this, self](int value) {
-        if (self == nullptr)
-            return;
-        mDisplayMapping = value > 0;
-        OnParamValueChanged(static_cast<int>(GetParamIdFromIdx(mParamIdxToPaint)));
-    });
+    RegisterSlot<void(int)>("DisplayMapping", e_void_int,
+                            [this, self](int value)
+                            {
+                                if (self == nullptr)
+                                    return;
+                                mDisplayMapping = value > 0;
+                                OnParamValueChanged(static_cast<int>(GetParamIdFromIdx(mParamIdxToPaint)));
+                            });
     UpdateCursor();
 
     if (mTextEditor)
         mTextEditor->removeListener(this);
     mTextEditor = std::make_unique<juce::TextEditor>(juce::String(), static_cast<juce::juce_wchar>(0));
     if (!mTextEditor)
-        throw CException("Unable to create text editor for textslider : " + getName().toStdString(), kViewsSource,
-                         __LINE__);
+        throw CException("Unable to create text editor for textslider : " + getName().toStdString(),
+                         kViewsSource, __LINE__);
     mTextEditor->addListener(this);
     addChildComponent(mTextEditor.get());
     CloseEditor();
@@ -225,15 +229,16 @@ void TextSlider::Paint(juce::Graphics& g)
         corners.lineTo(0.0f, fh);
         corners.lineTo(0.0f, 0.85f * fh);
         g.setColour(GetTextColour());
-        g.strokePath(corners, juce::PathStrokeType(1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath(corners,
+                     juce::PathStrokeType(1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
     if (mDisplayArrows)
     {
         const float s = ArrowSize();
         g.setFont(mArrowsFont.withHeight(s));
         g.setColour(mArrowsColour);
-        g.drawText(juce::String::fromUTF8(mArrowIcon.c_str()), W - static_cast<int>(s), 0, static_cast<int>(s), H,
-                   juce::Justification::left, false);
+        g.drawText(juce::String::fromUTF8(mArrowIcon.c_str()), W - static_cast<int>(s), 0,
+                   static_cast<int>(s), H, juce::Justification::left, false);
     }
     const MidiAssignable* midi = FindMidiAssignable(static_cast<int>(GetParamIdFromIdx(mParamIdxToPaint)));
     if (midi != nullptr && midi->GetLearnOverlayColour() != 0x00FFFFFFu)
@@ -262,21 +267,23 @@ void TextSlider::PaintValueSpan(juce::Graphics& g, juce::Colour a, juce::Colour 
         g.fillRect(len > 0.0f ? c - len : c, (H - 1.0f) - t / 2.0f, std::fabs(len), t / 2.0f);
 }
 
-void TextSlider::PaintValueMark(juce::Graphics& g, juce::Colour a, juce::Colour b, int paramId, float value) const
+void TextSlider::PaintValueMark(juce::Graphics& g, juce::Colour a, juce::Colour b, int paramId,
+                                float value) const
 {
     if (!mValueMarker || std::isnan(value))
         return;
     g.setFont(GetScaledFont());
     g.setColour(a.overlaidWith(b));
-    const std::string text =
-        paramId != -1 && mDisplayMapping ? FormatValue(paramId, true) : TextSliderFixed(value, mPrecisionDisplayed);
+    const std::string text = paramId != -1 && mDisplayMapping ? FormatValue(paramId, true)
+                                                              : TextSliderFixed(value, mPrecisionDisplayed);
     g.drawText(juce::String::fromUTF8(text.c_str()), 0, getHeight() / 2, getWidth(), getHeight() / 2,
                GetJustification(), true);
 }
 
 const DeclarativeUI::AttributesMap& TextSlider::GetTextSliderAttributesMap()
 {
-    static const DeclarativeUI::AttributesMap table = [] {
+    static const DeclarativeUI::AttributesMap table = []
+    {
         using C = TextSlider;
         DeclarativeUI::AttributesMap map("textslider", ISlider::GetSliderAttributesMap());
         map.DefReadWrite("display-mapping", &C::mDisplayMapping, true)

@@ -17,7 +17,8 @@ class TextSlider : public ISlider, public juce::TextEditor::Listener
 {
 public:
     TextSlider(const std::string& name, const ISliderAttribute& attributes,
-               DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& paramIds);
+               DeclarativeUI::IParameterControllerGenerator* generator,
+               const std::vector<std::uint32_t>& paramIds);
     ~TextSlider() override;
 
     void mouseMove(const juce::MouseEvent& event) override;
@@ -39,7 +40,8 @@ public:
     void SetParamIdxToPaint(long long index) override;
     void PaintValueSpan(juce::Graphics& g, juce::Colour a, juce::Colour b, bool bothDirections, float from,
                         float length) const override;
-    void PaintValueMark(juce::Graphics& g, juce::Colour a, juce::Colour b, int paramId, float value) const override;
+    void PaintValueMark(juce::Graphics& g, juce::Colour a, juce::Colour b, int paramId,
+                        float value) const override;
     void SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared) override;
     bool HandleMouseEvent(int kind, const juce::MouseEvent& event, int& paramId) override;
 

@@ -20,8 +20,7 @@ bool TextSliderIsNumeric(const juce::String& text)
 void TextSlider::AnalyseItemList()
 {
     mItemOrder = 0;
-    IParameterController* controller =
-        GetParameterController(GetParamIdFromIdx(mParamIdxToPaint));
+    IParameterController* controller = GetParameterController(GetParamIdFromIdx(mParamIdxToPaint));
     const std::vector<std::string>& names = controller->GetItemNames();
     if (!controller->HasItemList() || names.empty())
     {
@@ -97,8 +96,9 @@ void TextSlider::textEditorTextChanged(juce::TextEditor&)
         return;
     mTextEditor->setBounds(GetTextBounds());
     juce::Font font = GetScaledFont();
-    font.setHeight(std::max(0.1f, std::min(std::min(font.getHeight(), static_cast<float>(mTextEditor->getHeight() + 2)),
-                                           10000.0f)));
+    font.setHeight(
+        std::max(0.1f, std::min(std::min(font.getHeight(), static_cast<float>(mTextEditor->getHeight() + 2)),
+                                10000.0f)));
     mTextEditor->applyFontToAllText(font);
     mEditing = true;
     SetTextDisplay(false);
@@ -157,7 +157,8 @@ bool TextSlider::Commit()
             {
                 const float v = static_cast<float>(
                     juce::String::fromUTF8(names.at(static_cast<std::size_t>(i)).c_str()).getDoubleValue());
-                if ((mItemOrder == 1 && v >= typed) || (mItemOrder == 2 && v <= typed) || (mItemOrder == 0 && v == typed))
+                if ((mItemOrder == 1 && v >= typed) || (mItemOrder == 2 && v <= typed) ||
+                    (mItemOrder == 0 && v == typed))
                     chosen = i;
             }
             if (chosen < 0)

@@ -12,10 +12,12 @@ void WithCustomResetValue::SetAttributes(const Node* node, const std::string&, D
     mCustomResetValue = SliderXmlReader(node, shared).Float("custom-reset-value", 0.5f);
     ISlider& slider = GetSlider();
     juce::Component::SafePointer<juce::Component> self(&slider);
-    slider.RegisterSlot<void(int)>("UseCustomReset", DeclarativeUI::e_void_int, [this, self](int value) {
-        if (self != nullptr)
-            mUseCustomReset = value > 0;
-    });
+    slider.RegisterSlot<void(int)>("UseCustomReset", DeclarativeUI::e_void_int,
+                                   [this, self](int value)
+                                   {
+                                       if (self != nullptr)
+                                           mUseCustomReset = value > 0;
+                                   });
 }
 
 void WithCustomResetValue::AddAttributesToMap(DeclarativeUI::AttributesMap& map)

@@ -10,7 +10,8 @@ namespace Velkaro::JuceVelkaroLib
 class WithCustomResetValue : public SliderFeature
 {
 public:
-    void SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared, const Params&);
+    void SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
+                       const Params&);
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
     bool OnMouseEventFeature(int kind, const juce::MouseEvent& event, int& paramId);
 

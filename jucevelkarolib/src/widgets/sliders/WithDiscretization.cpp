@@ -15,10 +15,12 @@ void WithDiscretization::SetAttributes(const Node* node, const std::string&, Dec
     mNbSteps = SliderXmlReader(node, shared).Int("steps", -1);
     ISlider& slider = GetSlider();
     juce::Component::SafePointer<juce::Component> self(&slider);
-    slider.RegisterSlot<void(int)>("SetNbDiscretizationSteps", DeclarativeUI::e_void_int, [this, self](int steps) {
-        if (self != nullptr)
-            mNbSteps = steps;
-    });
+    slider.RegisterSlot<void(int)>("SetNbDiscretizationSteps", DeclarativeUI::e_void_int,
+                                   [this, self](int steps)
+                                   {
+                                       if (self != nullptr)
+                                           mNbSteps = steps;
+                                   });
 }
 
 void WithDiscretization::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
@@ -34,7 +36,8 @@ DragValue WithDiscretization::ComputeDragValueFeature(int, float v, float d) con
     if (n < 2)
         return {v + d, false};
     auto& slider = const_cast<ISlider&>(GetSlider());
-    MappingTools::ParamMapping mapping = slider.GetParameterController(IViewControlled::kNoParamId)->GetMapping();
+    MappingTools::ParamMapping mapping =
+        slider.GetParameterController(IViewControlled::kNoParamId)->GetMapping();
     const bool inverted = mapping.mInverted;
     mapping.mInverted = false;
     const float top = inverted ? mapping.NormalizedToPlain(0.0f) : mapping.NormalizedToPlain(1.0f);

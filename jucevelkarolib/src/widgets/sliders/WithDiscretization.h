@@ -9,7 +9,8 @@ namespace Velkaro::JuceVelkaroLib
 class WithDiscretization : public SliderFeature
 {
 public:
-    void SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared, const Params&);
+    void SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
+                       const Params&);
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
     DragValue ComputeDragValueFeature(int paramId, float startValue, float delta) const;
 

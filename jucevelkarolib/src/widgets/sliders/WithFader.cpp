@@ -22,7 +22,8 @@ WithFader::SShape WithFader::ParseShape(const std::string& text, const std::stri
     throw CException(name + ": Fader shape " + text + " doesn't exists.", kFeaturesSource, __LINE__);
 }
 
-void WithFader::SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared, const Params&)
+void WithFader::SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
+                              const Params&)
 {
     ISlider& slider = GetSlider();
     const SliderXmlReader read(node, shared);
@@ -40,7 +41,8 @@ void WithFader::SetAttributes(const Node* node, const std::string& name, Declara
             int height = 0;
             if (!slider.GetImageInfo("fader-image", width, height))
                 throw CException("Can't get size of image: " + image, kFeaturesSource, __LINE__);
-            mFaderSize = static_cast<float>(slider.GetDragDirection() == ISlider::Horizontal ? width : height);
+            mFaderSize =
+                static_cast<float>(slider.GetDragDirection() == ISlider::Horizontal ? width : height);
         }
     }
     else if (mFaderSize == 0.0f)
@@ -63,22 +65,23 @@ void WithFader::SetAttributes(const Node* node, const std::string& name, Declara
         throw CException(name + ": fader-glow and fader-inner-shadow-radius are exclusive.", kFeaturesSource,
                          __LINE__);
     if (read.GetStyle() != nullptr && !read.Has("drag-release-pos"))
-        slider.mDragReleasePos = slider.mAutomaticResetMs == -1 ? ISliderAttribute::Value : ISliderAttribute::Middle;
+        slider.mDragReleasePos =
+            slider.mAutomaticResetMs == -1 ? ISliderAttribute::Value : ISliderAttribute::Middle;
     juce::Component::SafePointer<juce::Component> self(&slider);
     // A colour text that does not read keeps the colour: a slot never throws
     // into the signal that called it.
-    slider.RegisterSlot<void(const std::string&)>("SetFaderColor", DeclarativeUI::e_void_string,
-                                                  [this, self](const std::string& text) {
-                                                      if (self == nullptr)
-                                                          return;
-                                                      const std::uint32_t colour = ParseHexColourOrUnset(text);
-                                                      if (colour == 0x00FFFFFFu && text.find_first_of(
-                                                                                       "0123456789abcdefABCDEF") ==
-                                                                                       std::string::npos)
-                                                          return;
-                                                      mColour = juce::Colour(colour);
-                                                      GetSlider().repaint();
-                                                  });
+    slider.RegisterSlot<void(const std::string&)>(
+        "SetFaderColor", DeclarativeUI::e_void_string,
+        [this, self](const std::string& text)
+        {
+            if (self == nullptr)
+                return;
+            const std::uint32_t colour = ParseHexColourOrUnset(text);
+            if (colour == 0x00FFFFFFu && text.find_first_of("0123456789abcdefABCDEF") == std::string::npos)
+                return;
+            mColour = juce::Colour(colour);
+            GetSlider().repaint();
+        });
 }
 
 void WithFader::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
@@ -87,9 +90,9 @@ void WithFader::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
     map.DefImage<ISlider>("fader-image")
         .DefReadWrite("fader-size", &C::mFaderSize, 0.0f)
         .DefReadWrite("fader-moustache-box-external-size", &C::mMoustacheBoxExternalSize, 0.0f)
-        .DefReadWrite("fader-shape", &C::mShape, 0u, [](const std::string& text, const std::string& owner) {
-            return ParseShape(text, owner);
-        })
+        .DefReadWrite("fader-shape", &C::mShape, 0u,
+                      [](const std::string& text, const std::string& owner)
+                      { return ParseShape(text, owner); })
         .DefReadWrite("fader-color", &C::mColour, juce::Colour(0x00000000u))
         .DefReadWrite("fader-glow", &C::mGlow, false)
         .DefReadWrite("fader-glow-size", &C::mGlowSize, 17.0f)
@@ -140,7 +143,8 @@ void WithFader::PaintFeature(juce::Graphics& g) const
         return;
     juce::Path path;
     const float corner = mCornersSize * s;
-    auto addBox = [&path, corner](const juce::Rectangle<float>& box) {
+    auto addBox = [&path, corner](const juce::Rectangle<float>& box)
+    {
         if (corner > 0.0f)
             path.addRoundedRectangle(box, corner);
         else
@@ -149,14 +153,15 @@ void WithFader::PaintFeature(juce::Graphics& g) const
     if (mShape == Circle)
     {
         const float d = mFaderSize * s;
-        path.addEllipse(R.getX() + R.getWidth() * 0.5f - 0.5f * d, R.getY() + R.getHeight() * 0.5f - 0.5f * d, d, d);
+        path.addEllipse(R.getX() + R.getWidth() * 0.5f - 0.5f * d, R.getY() + R.getHeight() * 0.5f - 0.5f * d,
+                        d, d);
     }
     else if (mShape == MoustacheBox)
     {
         const juce::Rectangle<float> O =
             slider.GetThumbBounds(static_cast<int>(mMoustacheBoxExternalSize * s), ShownValue(painted));
-        addBox({R.getX() + (R.getWidth() - O.getWidth()) * 0.5f, R.getY() + (R.getHeight() - O.getHeight()) * 0.5f,
-                O.getWidth(), O.getHeight()});
+        addBox({R.getX() + (R.getWidth() - O.getWidth()) * 0.5f,
+                R.getY() + (R.getHeight() - O.getHeight()) * 0.5f, O.getWidth(), O.getHeight()});
         addBox({R.getX() + 0.25f * R.getWidth(), R.getY(), 0.5f * R.getWidth(), R.getHeight()});
     }
     else
@@ -179,8 +184,9 @@ void WithFader::PaintFeature(juce::Graphics& g) const
         auto& mutableSlider = const_cast<ISlider&>(slider);
         g.setFont(slider.GetScaledFont());
         g.setColour(slider.GetTextColour());
-        g.drawText(juce::String::fromUTF8(mutableSlider.GetParamValueText(IViewControlled::kNoParamId).c_str()),
-                   R.getSmallestIntegerContainer(), juce::Justification::centred, true);
+        g.drawText(
+            juce::String::fromUTF8(mutableSlider.GetParamValueText(IViewControlled::kNoParamId).c_str()),
+            R.getSmallestIntegerContainer(), juce::Justification::centred, true);
     }
 }
 
@@ -203,8 +209,9 @@ bool WithFader::OnMouseEventFeature(int kind, const juce::MouseEvent& event, int
     if (slider.GetDragDirection() == ISlider::Horizontal)
         position = static_cast<float>(p.x) / static_cast<float>(std::max(1, slider.getWidth()));
     else
-        position = std::max(
-            0.0f, std::min(1.0f - static_cast<float>(p.y) / static_cast<float>(std::max(1, slider.getHeight())), 1.0f));
+        position = std::max(0.0f, std::min(1.0f - static_cast<float>(p.y) /
+                                                      static_cast<float>(std::max(1, slider.getHeight())),
+                                           1.0f));
     const int id = paramId == -1 ? slider.GetCurrentParamId() : paramId;
     const DragValue jumped = slider.ComputeDragValue(id, position, 0.0f);
     // The jump is the first write of the press's gesture: begin-edit first,

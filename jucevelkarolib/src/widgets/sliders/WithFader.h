@@ -18,7 +18,8 @@ public:
     };
 
     static SShape ParseShape(const std::string& text, const std::string& name);
-    void SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared, const Params&);
+    void SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
+                       const Params&);
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
     void PaintFeature(juce::Graphics& g) const;
     bool OnMouseEventFeature(int kind, const juce::MouseEvent& event, int& paramId);

@@ -10,7 +10,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-WithFeedback::FeedbackDataType WithFeedback::ParseDataType(const std::string& text, const std::string& componentName)
+WithFeedback::FeedbackDataType WithFeedback::ParseDataType(const std::string& text,
+                                                           const std::string& componentName)
 {
     if (text == "float")
         return Float;
@@ -41,7 +42,8 @@ void WithFeedback::SetAttributes(const Node* node, const std::string& name, Decl
     if (mFeedbackParamIdx != -1)
     {
         ISlider& slider = GetSlider();
-        IParameterController* controller = slider.GetParameterController(static_cast<std::uint32_t>(IdAt(mFeedbackParamIdx)));
+        IParameterController* controller =
+            slider.GetParameterController(static_cast<std::uint32_t>(IdAt(mFeedbackParamIdx)));
         if (controller->IsData())
         {
             std::size_t size = 0;
@@ -49,8 +51,8 @@ void WithFeedback::SetAttributes(const Node* node, const std::string& name, Decl
             if (size < mDataOffset + mDataSize)
                 throw CException(name + ": bad data size. Param has size " + std::to_string(size) +
                                      ", feedback-data-offset is " + std::to_string(mDataOffset) +
-                                     ", feedback-data-size is " + std::to_string(mDataSize) + "(total: " +
-                                     std::to_string(mDataSize + mDataOffset) + ").",
+                                     ", feedback-data-size is " + std::to_string(mDataSize) +
+                                     "(total: " + std::to_string(mDataSize + mDataOffset) + ").",
                                  kFeaturesSource, __LINE__);
             if (mHistorySize == 0)
                 mHistorySize = size - mDataOffset;
@@ -61,12 +63,14 @@ void WithFeedback::SetAttributes(const Node* node, const std::string& name, Decl
     mFeedbackStats.min = mFeedbackStats.max = mFeedbackStats.average = -1.0f;
     ISlider& slider = GetSlider();
     juce::Component::SafePointer<juce::Component> self(&slider);
-    slider.RegisterSlot<void(int)>("ShowHideFeedback", DeclarativeUI::e_void_int, [this, self](int value) {
-        if (self == nullptr)
-            return;
-        SetFeedbackShown(value > 0);
-        GetSlider().repaint();
-    });
+    slider.RegisterSlot<void(int)>("ShowHideFeedback", DeclarativeUI::e_void_int,
+                                   [this, self](int value)
+                                   {
+                                       if (self == nullptr)
+                                           return;
+                                       SetFeedbackShown(value > 0);
+                                       GetSlider().repaint();
+                                   });
 }
 
 void WithFeedback::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
@@ -78,7 +82,8 @@ void WithFeedback::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
         .DefReadWrite("feedback-history-size", &C::mHistorySize, std::uint64_t{0})
         .DefReadWrite("feedback-smooth-window", &C::mSmoothWindow, 0u)
         .DefReadWrite("feedback-data-type", &C::mDataType, 0u,
-                      [](const std::string& text, const std::string& owner) { return ParseDataType(text, owner); })
+                      [](const std::string& text, const std::string& owner)
+                      { return ParseDataType(text, owner); })
         .DefReadWrite("feedback-data-offset", &C::mBaseDataOffset, std::uint64_t{0})
         .DefReadWrite("feedback-data-size", &C::mDataSize, std::uint64_t{0})
         .DefReadWrite("feedback-over-modulation", &C::mFeedbackOverModulation, false);
@@ -120,11 +125,13 @@ const std::uint8_t* WithFeedback::Window(std::size_t& bytes) const
 FeedbackStats WithFeedback::ComputeStats(const std::vector<float>& history, std::size_t historySize,
                                          std::uint32_t smoothWindow, bool reverse)
 {
-    return ComputeStats(history.data(), history.size(), 0, history.size(), historySize, smoothWindow, reverse);
+    return ComputeStats(history.data(), history.size(), 0, history.size(), historySize, smoothWindow,
+                        reverse);
 }
 
-FeedbackStats WithFeedback::ComputeStats(const float* ring, std::size_t capacity, std::size_t start, std::size_t c,
-                                         std::size_t historySize, std::uint32_t smoothWindow, bool reverse)
+FeedbackStats WithFeedback::ComputeStats(const float* ring, std::size_t capacity, std::size_t start,
+                                         std::size_t c, std::size_t historySize, std::uint32_t smoothWindow,
+                                         bool reverse)
 {
     FeedbackStats stats;
     if (c == 0 || historySize == 0 || capacity == 0)
@@ -157,8 +164,10 @@ FeedbackStats WithFeedback::ComputeStats(const float* ring, std::size_t capacity
             sum += value;
     }
     const double H = static_cast<double>(historySize);
-    stats.minPosition = static_cast<float>((H - static_cast<double>(c) + static_cast<double>(minIndex) + 1.0) / H);
-    stats.maxPosition = static_cast<float>((H - static_cast<double>(c) + static_cast<double>(maxIndex) + 1.0) / H);
+    stats.minPosition =
+        static_cast<float>((H - static_cast<double>(c) + static_cast<double>(minIndex) + 1.0) / H);
+    stats.maxPosition =
+        static_cast<float>((H - static_cast<double>(c) + static_cast<double>(maxIndex) + 1.0) / H);
     stats.average = static_cast<float>(sum / static_cast<double>(c - first));
     stats.min = minimum;
     stats.max = maximum;
@@ -178,7 +187,8 @@ void WithFeedback::OnParamValueChangedFeature(int paramId)
     {
         if (mHistorySize == 0)
         {
-            float v = slider.ToView(slider.GetParameterController(static_cast<std::uint32_t>(paramId))->GetValue());
+            float v =
+                slider.ToView(slider.GetParameterController(static_cast<std::uint32_t>(paramId))->GetValue());
             if (mFeedbackReverse)
                 v = 1.0f - v;
             if (v != mFeedbackStats.average)
@@ -220,8 +230,9 @@ void WithFeedback::OnParamValueChangedFeature(int paramId)
                     else if (++mHistoryStart == capacity)
                         mHistoryStart = 0;
                 }
-                const FeedbackStats stats = ComputeStats(mHistory.data(), capacity, mHistoryStart, mHistoryCount,
-                                                         capacity, mSmoothWindow, mFeedbackReverse);
+                const FeedbackStats stats =
+                    ComputeStats(mHistory.data(), capacity, mHistoryStart, mHistoryCount, capacity,
+                                 mSmoothWindow, mFeedbackReverse);
                 if (std::memcmp(&stats, &mFeedbackStats, sizeof(stats)) != 0)
                 {
                     const FeedbackStats previous = mFeedbackStats;
@@ -234,7 +245,8 @@ void WithFeedback::OnParamValueChangedFeature(int paramId)
     if (mAssignedParamIdx != -1 && paramId == IdAt(mAssignedParamIdx))
     {
         const bool on =
-            slider.ToView(slider.GetParameterController(static_cast<std::uint32_t>(paramId))->GetValue()) > 0.5f;
+            slider.ToView(slider.GetParameterController(static_cast<std::uint32_t>(paramId))->GetValue()) >
+            0.5f;
         if (on != mFeedbackShown)
         {
             SetFeedbackShown(on);
@@ -283,7 +295,8 @@ void WithFeedback::PaintFeature(juce::Graphics& g) const
             slider.PaintValueMark(g, mFeedbackColour, unset, feedbackId, value);
         return;
     }
-    if (std::isnan(mFeedbackStats.min) || std::isnan(mFeedbackStats.max) || std::isnan(mFeedbackStats.average))
+    if (std::isnan(mFeedbackStats.min) || std::isnan(mFeedbackStats.max) ||
+        std::isnan(mFeedbackStats.average))
         return;
     slider.PaintMarker(g, mFeedbackStats, mFeedbackColour, unset, feedbackId);
 }

@@ -30,8 +30,9 @@ public:
                                       std::uint32_t smoothWindow, bool reverse);
     // The same over count values of a ring of capacity values whose oldest
     // value is at start.
-    static FeedbackStats ComputeStats(const float* ring, std::size_t capacity, std::size_t start, std::size_t count,
-                                      std::size_t historySize, std::uint32_t smoothWindow, bool reverse);
+    static FeedbackStats ComputeStats(const float* ring, std::size_t capacity, std::size_t start,
+                                      std::size_t count, std::size_t historySize, std::uint32_t smoothWindow,
+                                      bool reverse);
     std::size_t GetHistoryCount() const noexcept { return mHistoryCount; }
     void SetFeedbackShown(bool shown);
     void ClearHistory();

@@ -9,7 +9,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-void WithGhost::SetAttributes(const Node* node, const std::string&, DeclarativeUI::SShared& shared, const Params&)
+void WithGhost::SetAttributes(const Node* node, const std::string&, DeclarativeUI::SShared& shared,
+                              const Params&)
 {
     mGhostColour = SliderXmlReader(node, shared).Colour("ghost-color", mGhostColour);
 }

@@ -10,7 +10,8 @@ namespace Velkaro::JuceVelkaroLib
 class WithGhost : public SliderFeature
 {
 public:
-    void SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared, const Params&);
+    void SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
+                       const Params&);
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
     void OnSetParamValueFeature(float value);
     void PaintFeature(juce::Graphics& g) const;

@@ -6,8 +6,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-void WithHideOnDefaultValue::SetAttributes(const Node* node, const std::string&, DeclarativeUI::SShared& shared,
-                                           const Params&)
+void WithHideOnDefaultValue::SetAttributes(const Node* node, const std::string&,
+                                           DeclarativeUI::SShared& shared, const Params&)
 {
     mHidingColour = SliderXmlReader(node, shared).Colour("hidding-color", mHidingColour);
 }

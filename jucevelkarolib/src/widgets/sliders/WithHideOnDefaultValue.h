@@ -10,7 +10,8 @@ namespace Velkaro::JuceVelkaroLib
 class WithHideOnDefaultValue : public SliderFeature
 {
 public:
-    void SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared, const Params&);
+    void SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
+                       const Params&);
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
     void PaintFeature(juce::Graphics& g) const;
 

@@ -24,33 +24,37 @@ bool HighlightDiffers(float a, float b)
 }
 } // namespace
 
-void WithHighlightedRegion::SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
-                                          const Params& params)
+void WithHighlightedRegion::SetAttributes(const Node* node, const std::string& name,
+                                          DeclarativeUI::SShared& shared, const Params& params)
 {
     const SliderXmlReader read(node, shared);
     mHighlightColour = read.Colour("highlight-color", mHighlightColour);
     mEditRange = read.Bool("highlight-edit-range", true);
     mRegionParamIdx = FindTitle(params, "highlighted-region");
     if (mRegionParamIdx < 0)
-        throw CException("WithHighlightedRegion: Can't find highlighted-region parameter for component " + name,
+        throw CException("WithHighlightedRegion: Can't find highlighted-region parameter for component " +
+                             name,
                          kFeaturesSource, __LINE__);
     ISlider& slider = GetSlider();
-    IParameterController* controller = slider.GetParameterController(static_cast<std::uint32_t>(IdAt(mRegionParamIdx)));
+    IParameterController* controller =
+        slider.GetParameterController(static_cast<std::uint32_t>(IdAt(mRegionParamIdx)));
     std::size_t size = 0;
     if (!controller->IsData() || (controller->GetDataView(size), size != 8))
-        throw CException(
-            "WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min value & max value)" +
-                name,
-            kFeaturesSource, __LINE__);
+        throw CException("WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min "
+                         "value & max value)" +
+                             name,
+                         kFeaturesSource, __LINE__);
     mOnParamIdx = FindTitle(params, "highlight-on");
     mEditParamIdx = FindTitle(params, "highlight-edit");
     mHoverParamIdx = FindTitle(params, "highlight-hover");
     juce::Component::SafePointer<juce::Component> self(&slider);
     slider.RegisterSignal<void(int)>("HasHighlight", DeclarativeUI::e_void_int, &mHasHighlight);
-    slider.RegisterSlot<void()>("RemoveHighlight", DeclarativeUI::e_void_void, [this, self]() {
-        if (self != nullptr)
-            ClearRegion();
-    });
+    slider.RegisterSlot<void()>("RemoveHighlight", DeclarativeUI::e_void_void,
+                                [this, self]()
+                                {
+                                    if (self != nullptr)
+                                        ClearRegion();
+                                });
 }
 
 void WithHighlightedRegion::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
@@ -158,8 +162,8 @@ void WithHighlightedRegion::PaintFeature(juce::Graphics& g) const
         return;
     if (std::isnan(mRegionStart) || std::isnan(mRegionEnd))
         return;
-    GetSlider().PaintValueRange(g, mHighlightColour, juce::Colour(0x00FFFFFFu), {IsEditing(), IsRegionHovered()},
-                                mRegionStart, mRegionEnd);
+    GetSlider().PaintValueRange(g, mHighlightColour, juce::Colour(0x00FFFFFFu),
+                                {IsEditing(), IsRegionHovered()}, mRegionStart, mRegionEnd);
 }
 
 bool WithHighlightedRegion::OnMouseEventFeature(int kind, const juce::MouseEvent& event, int& paramId)
@@ -214,7 +218,9 @@ bool WithHighlightedRegion::OnMouseEventFeature(int kind, const juce::MouseEvent
         WriteRegion(e < 1.0f ? v : 0.95f, e);
         return true;
     }
-    default: paramId = regionId; return false;
+    default:
+        paramId = regionId;
+        return false;
     }
 }
 

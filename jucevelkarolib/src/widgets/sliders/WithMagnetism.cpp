@@ -22,15 +22,19 @@ void WithMagnetism::SetAttributes(const Node* node, const std::string& name, Dec
     const std::string context = "zone (" + name + ")";
     const auto& constants = shared.mNumericConstants;
     const float kNoLimit = std::numeric_limits<float>::max();
-    auto readZone = [&](const Node& zone) {
+    auto readZone = [&](const Node& zone)
+    {
         MagnetZone z;
-        z.mFrom = UIBuilderUtils::GetBoundedFloatAttribute("from", &zone, nullptr, constants, kNoLimit, context);
+        z.mFrom =
+            UIBuilderUtils::GetBoundedFloatAttribute("from", &zone, nullptr, constants, kNoLimit, context);
         z.mTo = UIBuilderUtils::GetBoundedFloatAttribute("to", &zone, nullptr, constants, kNoLimit, context);
         const float val = UIBuilderUtils::GetAttributeFloat("val", &zone, nullptr, -100.0f, constants);
         if (val == -100.0f)
         {
-            z.mValueFrom = UIBuilderUtils::GetBoundedFloatAttribute("val-from", &zone, nullptr, constants, kNoLimit, context);
-            z.mValueTo = UIBuilderUtils::GetBoundedFloatAttribute("val-to", &zone, nullptr, constants, kNoLimit, context);
+            z.mValueFrom = UIBuilderUtils::GetBoundedFloatAttribute("val-from", &zone, nullptr, constants,
+                                                                    kNoLimit, context);
+            z.mValueTo = UIBuilderUtils::GetBoundedFloatAttribute("val-to", &zone, nullptr, constants,
+                                                                  kNoLimit, context);
         }
         else
             z.mValueFrom = z.mValueTo = val;
@@ -41,22 +45,26 @@ void WithMagnetism::SetAttributes(const Node* node, const std::string& name, Dec
             throw CException("(" + name + ") WithMagnetism: punctual zone can't have a val-from and a val-to",
                              kFeaturesSource, __LINE__);
         if (z.mFrom > z.mTo)
-            throw CException("(" + name + ") WithMagnetism: zone attribute 'to' must be greater than attribute 'from'.",
-                             kFeaturesSource, __LINE__);
+            throw CException(
+                "(" + name + ") WithMagnetism: zone attribute 'to' must be greater than attribute 'from'.",
+                kFeaturesSource, __LINE__);
         if (z.IsRange() && z.mSkipAtDragStart)
-            throw CException("(" + name + ") WithMagnetism: skip-at-drag-start is only for zones with a single 'val'.",
+            throw CException("(" + name +
+                                 ") WithMagnetism: skip-at-drag-start is only for zones with a single 'val'.",
                              kFeaturesSource, __LINE__);
         mZones.push_back(std::move(z));
     };
     UIBuilderUtils::PreprocessXmlNode(*node, shared, "zone", readZone, 1);
     if (read.GetStyle() != nullptr)
         UIBuilderUtils::PreprocessXmlNode(*read.GetStyle(), shared, "zone", readZone, 1);
-    std::stable_sort(mZones.begin(), mZones.end(), [](const MagnetZone& a, const MagnetZone& b) {
-        return a.mFrom < b.mFrom || (a.mFrom == b.mFrom && a.mTo < b.mTo);
-    });
+    std::stable_sort(mZones.begin(), mZones.end(),
+                     [](const MagnetZone& a, const MagnetZone& b)
+                     { return a.mFrom < b.mFrom || (a.mFrom == b.mFrom && a.mTo < b.mTo); });
     if (mZones.empty())
-        throw CException("(" + name + ") WithMagnetism: need at least one <zone>.", kFeaturesSource, __LINE__);
-    const bool anyTooltip = std::any_of(mZones.begin(), mZones.end(), [](const MagnetZone& z) { return !z.mTooltip.empty(); });
+        throw CException("(" + name + ") WithMagnetism: need at least one <zone>.", kFeaturesSource,
+                         __LINE__);
+    const bool anyTooltip =
+        std::any_of(mZones.begin(), mZones.end(), [](const MagnetZone& z) { return !z.mTooltip.empty(); });
     GetSlider().mSliderTooltip = !anyTooltip;
 }
 
@@ -90,7 +98,8 @@ DragValue WithMagnetism::ComputeDragValueFeature(int paramId, float startValue, 
     // Only a zone that holds the start value shapes the drag: the nearest zone
     // of a value outside every zone would make the first pixel jump to it.
     const MagnetZone* z = FindZone(startValue);
-    if (z != nullptr && !(z->mValueFrom == startValue || (z->mValueFrom < startValue && startValue < z->mValueTo)))
+    if (z != nullptr &&
+        !(z->mValueFrom == startValue || (z->mValueFrom < startValue && startValue < z->mValueTo)))
         z = nullptr;
     float t = startValue + delta;
     if (z != nullptr)
@@ -98,7 +107,8 @@ DragValue WithMagnetism::ComputeDragValueFeature(int paramId, float startValue, 
         if (z->IsPoint())
             t = z->mFrom + delta;
         else if (z->IsRange())
-            t = z->mFrom + (z->mTo - z->mFrom) * ((startValue - z->mValueFrom) / (z->mValueTo - z->mValueFrom)) + delta;
+            t = z->mFrom +
+                (z->mTo - z->mFrom) * ((startValue - z->mValueFrom) / (z->mValueTo - z->mValueFrom)) + delta;
         else if (z->mSkipAtDragStart && (mAtDragStart || mLeftDragStart))
             t = (delta > 0.0f ? z->mTo : z->mFrom) + delta;
         else
@@ -151,11 +161,13 @@ bool WithMagnetism::OnMouseEventFeature(int kind, const juce::MouseEvent&, int& 
     return false;
 }
 
-bool WithMagnetism::OnMouseWheelFeature(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel, int&)
+bool WithMagnetism::OnMouseWheelFeature(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel,
+                                        int&)
 {
     if (wheel.isInertial)
         return false;
-    const float d = event.mods.getRawFlags() == juce::ModifierKeys::shiftModifier ? wheel.deltaX : wheel.deltaY;
+    const float d =
+        event.mods.getRawFlags() == juce::ModifierKeys::shiftModifier ? wheel.deltaX : wheel.deltaY;
     if (d == 0.0f)
         return false;
     ISlider& slider = GetSlider();
@@ -170,9 +182,11 @@ bool WithMagnetism::OnMouseWheelFeature(const juce::MouseEvent& event, const juc
     {
         if (&other == z)
             continue;
-        if (d > 0.0f && other.mFrom >= z->mTo && (target == nullptr || other.mFrom - z->mTo < target->mFrom - z->mTo))
+        if (d > 0.0f && other.mFrom >= z->mTo &&
+            (target == nullptr || other.mFrom - z->mTo < target->mFrom - z->mTo))
             target = &other;
-        if (d < 0.0f && other.mTo <= z->mFrom && (target == nullptr || z->mFrom - other.mTo < z->mFrom - target->mTo))
+        if (d < 0.0f && other.mTo <= z->mFrom &&
+            (target == nullptr || z->mFrom - other.mTo < z->mFrom - target->mTo))
             target = &other;
     }
     if (target == nullptr)
@@ -180,12 +194,14 @@ bool WithMagnetism::OnMouseWheelFeature(const juce::MouseEvent& event, const juc
     const int id = slider.GetCurrentParamId();
     // A wheel jump is a gesture of its own.
     slider.BeginEditGesture(id);
-    slider.SetNormalizedValue(id, slider.GetEffectiveMapping(id), false, d > 0.0f ? target->mValueFrom : target->mValueTo);
+    slider.SetNormalizedValue(id, slider.GetEffectiveMapping(id), false,
+                              d > 0.0f ? target->mValueFrom : target->mValueTo);
     slider.EndEditGesture();
     return true;
 }
 
-std::string WithMagnetism::ExpandTooltip(const std::string& tooltip, const std::map<std::string, double>& constants)
+std::string WithMagnetism::ExpandTooltip(const std::string& tooltip,
+                                         const std::map<std::string, double>& constants)
 {
     std::string text = tooltip;
     std::size_t position = 0;
@@ -205,7 +221,8 @@ std::string WithMagnetism::ExpandTooltip(const std::string& tooltip, const std::
             decimals = std::atoi(text.substr(colon + 1, close - colon - 1).c_str());
             exprEnd = colon;
         }
-        const double value = UIBuilderUtils::EvaluateExpression(text.substr(open + 1, exprEnd - open - 1), constants);
+        const double value =
+            UIBuilderUtils::EvaluateExpression(text.substr(open + 1, exprEnd - open - 1), constants);
         const std::string inserted = FloatToString(decimals, static_cast<float>(value));
         text.replace(open, close - open + 1, inserted);
         position = open + inserted.size();

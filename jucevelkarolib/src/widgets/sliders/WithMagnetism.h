@@ -25,9 +25,11 @@ struct MagnetZone
 class WithMagnetism : public SliderFeature
 {
 public:
-    void SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared, const Params&);
+    void SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
+                       const Params&);
     bool OnMouseEventFeature(int kind, const juce::MouseEvent& event, int& paramId);
-    bool OnMouseWheelFeature(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel, int& paramId);
+    bool OnMouseWheelFeature(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel,
+                             int& paramId);
     DragValue ComputeDragValueFeature(int paramId, float startValue, float delta) const;
     void CollectParamSnapshotFeature(std::vector<ParamTooltipEntry>& records);
     const MagnetZone* FindZone(float value) const;

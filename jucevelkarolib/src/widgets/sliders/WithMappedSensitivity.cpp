@@ -10,21 +10,23 @@ namespace Velkaro::JuceVelkaroLib
 
 WithMappedSensitivity::WithMappedSensitivity()
 {
-    MappingTools::PotardMappingUtils::SetupMapping(mSensitivityMapping, MappingTools::PotardMappingType::Linear, -1,
-                                                   0.0f, 1.0f, 1.0f, 0.5f);
+    MappingTools::PotardMappingUtils::SetupMapping(
+        mSensitivityMapping, MappingTools::PotardMappingType::Linear, -1, 0.0f, 1.0f, 1.0f, 0.5f);
 }
 
-void WithMappedSensitivity::SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
-                                          const Params&)
+void WithMappedSensitivity::SetAttributes(const Node* node, const std::string& name,
+                                          DeclarativeUI::SShared& shared, const Params&)
 {
     const SliderXmlReader read(node, shared);
     const float minimum = read.Float("min-sensitivity", 0.004f);
     if (!(minimum > 0.0f))
-        throw CException("(" + name + ") WithMappedSensitivity: Invalid min sensitivity", kFeaturesSource, __LINE__);
+        throw CException("(" + name + ") WithMappedSensitivity: Invalid min sensitivity", kFeaturesSource,
+                         __LINE__);
     mSensitivityMapping.mMin = minimum;
     const float maximum = read.Float("max-sensitivity", 0.004f);
     if (!(maximum > 0.0f))
-        throw CException("(" + name + ") WithMappedSensitivity: Invalid max sensitivity", kFeaturesSource, __LINE__);
+        throw CException("(" + name + ") WithMappedSensitivity: Invalid max sensitivity", kFeaturesSource,
+                         __LINE__);
     mSensitivityMapping =
         PotardMappingUtils::MapValue(read.String("sensitivity-mapping", "linear"), -1, minimum, maximum);
     mBipolarSensitivity = read.Bool("bipolar-sensitivity", false);

@@ -11,7 +11,8 @@ class WithMappedSensitivity : public SliderFeature
 {
 public:
     WithMappedSensitivity();
-    void SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared, const Params&);
+    void SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
+                       const Params&);
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
     float GetDragSensitivityFeature(const juce::MouseEvent& event, int paramId) const;
 

@@ -21,8 +21,8 @@ int ModulationBitCount(std::int32_t flags)
 }
 } // namespace
 
-void WithModulationDisplay::SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
-                                          const Params& params)
+void WithModulationDisplay::SetAttributes(const Node* node, const std::string& name,
+                                          DeclarativeUI::SShared& shared, const Params& params)
 {
     WithFeedback::SetAttributes(node, name, shared, params);
     const SliderXmlReader read(node, shared);
@@ -38,14 +38,16 @@ void WithModulationDisplay::SetAttributes(const Node* node, const std::string& n
         mBaseClickMods = ParseMouseModifiers(baseClick);
     mAmountParamIdx = FindTitle(params, "mod-amount");
     if (mAmountParamIdx < 0)
-        throw CException("(" + name + ") : WithModulationDisplay requires a multiple-param with title \"mod-amount\" ",
+        throw CException("(" + name +
+                             ") : WithModulationDisplay requires a multiple-param with title \"mod-amount\" ",
                          kFeaturesSource, __LINE__);
     mActivatedParamIdx = FindTitle(params, "mod-activated");
     mModReverse = read.Bool("mod-reverse", mModReverse);
     mRangeMultiplier = read.Float("mod-range-multiplier", mRangeMultiplier);
     mDeadZone = read.Float("mod-dead-zone", mDeadZone);
     mShowEmptyAmount = read.Bool("show-empty-amount", mShowEmptyAmount);
-    mUseDestIndexAsFeedbackOffset = read.Bool("use-dest-index-as-feedback-offset", mUseDestIndexAsFeedbackOffset);
+    mUseDestIndexAsFeedbackOffset =
+        read.Bool("use-dest-index-as-feedback-offset", mUseDestIndexAsFeedbackOffset);
     mAssignAlwaysOn = read.Bool("mod-assign-always-on", mAssignAlwaysOn);
 
     using namespace DeclarativeUI;
@@ -53,8 +55,10 @@ void WithModulationDisplay::SetAttributes(const Node* node, const std::string& n
     juce::Component::SafePointer<juce::Component> self(&slider);
     slider.RegisterSignal<void(int)>("HasModulation", e_void_int, &mHasModulation);
     // A colour text that does not read keeps the colour.
-    auto colourSlot = [this, self](juce::Colour WithModulationDisplay::*member) {
-        return [this, self, member](const std::string& text) {
+    auto colourSlot = [this, self](juce::Colour WithModulationDisplay::*member)
+    {
+        return [this, self, member](const std::string& text)
+        {
             if (self == nullptr || text.find_first_of("0123456789abcdefABCDEF") == std::string::npos)
                 return;
             this->*member = juce::Colour(ParseHexColourOrUnset(text));
@@ -66,20 +70,24 @@ void WithModulationDisplay::SetAttributes(const Node* node, const std::string& n
                                                   colourSlot(&WithModulationDisplay::mModColour));
     slider.RegisterSlot<void(const std::string&)>("SetModHoverColor", e_void_string,
                                                   colourSlot(&WithModulationDisplay::mModHoverColour));
-    slider.RegisterSlot<void()>("SetAmountUnipolar", e_void_void, [this, self]() {
-        if (self == nullptr)
-            return;
-        mBipolar = false;
-        if (mModAssigned)
-            GetSlider().repaint();
-    });
-    slider.RegisterSlot<void()>("SetAmountBipolar", e_void_void, [this, self]() {
-        if (self == nullptr)
-            return;
-        mBipolar = true;
-        if (mModAssigned)
-            GetSlider().repaint();
-    });
+    slider.RegisterSlot<void()>("SetAmountUnipolar", e_void_void,
+                                [this, self]()
+                                {
+                                    if (self == nullptr)
+                                        return;
+                                    mBipolar = false;
+                                    if (mModAssigned)
+                                        GetSlider().repaint();
+                                });
+    slider.RegisterSlot<void()>("SetAmountBipolar", e_void_void,
+                                [this, self]()
+                                {
+                                    if (self == nullptr)
+                                        return;
+                                    mBipolar = true;
+                                    if (mModAssigned)
+                                        GetSlider().repaint();
+                                });
     SetModulationAssigned(mAssignAlwaysOn);
 }
 
@@ -87,9 +95,8 @@ void WithModulationDisplay::AddAttributesToMap(DeclarativeUI::AttributesMap& map
 {
     WithFeedback::AddAttributesToMap(map);
     using C = WithModulationDisplay;
-    auto parseModifiers = [](const std::string& text, const std::string&) {
-        return static_cast<std::uint32_t>(ParseMouseModifiers(text));
-    };
+    auto parseModifiers = [](const std::string& text, const std::string&)
+    { return static_cast<std::uint32_t>(ParseMouseModifiers(text)); };
     map.DefReadWrite("mod-color", &C::mModColour, juce::Colour(0xFFE88723u))
         .DefReadWrite("mod-inactive-color", &C::mModInactiveColour, juce::Colour(0xFFA0A0A0u))
         .DefReadWrite("mod-no-amount-color", &C::mModNoAmountColour, juce::Colour(0xFFA0A0A0u))

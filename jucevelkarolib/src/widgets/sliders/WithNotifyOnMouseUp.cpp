@@ -14,7 +14,8 @@ void WithNotifyOnMouseUp::SetAttributes(const Node*, const std::string& name, De
 {
     mSecondaryParamIndex = FindTitle(params, "secondary");
     if (mSecondaryParamIndex < 0)
-        throw CException("(" + name + ") WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" ",
+        throw CException("(" + name +
+                             ") WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" ",
                          kFeaturesSource, __LINE__);
 }
 
@@ -25,10 +26,12 @@ bool WithNotifyOnMouseUp::OnMouseEventFeature(int kind, const juce::MouseEvent&,
     ISlider& slider = GetSlider();
     const int secondary = IdAt(mSecondaryParamIndex);
     const MappingTools::ParamMapping mapping =
-        slider.mUseOwnMapping ? slider.mMapping
-                              : slider.GetParameterController(static_cast<std::uint32_t>(secondary))->GetMapping();
+        slider.mUseOwnMapping
+            ? slider.mMapping
+            : slider.GetParameterController(static_cast<std::uint32_t>(secondary))->GetMapping();
     IParameterController* controller = slider.GetParameterController(static_cast<std::uint32_t>(paramId));
-    const float value = kind == kSliderMouseDoubleClick ? controller->GetDefaultValue() : controller->GetValue();
+    const float value =
+        kind == kSliderMouseDoubleClick ? controller->GetDefaultValue() : controller->GetValue();
     const bool ownGesture = !slider.IsGestureOpen(secondary);
     if (ownGesture)
         slider.BeginEditGesture(secondary);

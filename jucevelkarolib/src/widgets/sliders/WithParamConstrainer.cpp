@@ -7,16 +7,17 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-void WithParamConstrainer::SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
-                                         const Params& params)
+void WithParamConstrainer::SetAttributes(const Node* node, const std::string& name,
+                                         DeclarativeUI::SShared& shared, const Params& params)
 {
     mUpperParamIdx = FindTitle(params, "constrain-upper");
     mLowerParamIdx = FindTitle(params, "constrain-lower");
     if (mUpperParamIdx == -1 && mLowerParamIdx == -1)
-        throw CException("(" + name +
-                             ") WithParamConstrainer requires at least a multiple-param with title \"constrain-upper\" "
-                             "or \"constrain-lower\"",
-                         kFeaturesSource, __LINE__);
+        throw CException(
+            "(" + name +
+                ") WithParamConstrainer requires at least a multiple-param with title \"constrain-upper\" "
+                "or \"constrain-lower\"",
+            kFeaturesSource, __LINE__);
     const SliderXmlReader read(node, shared);
     mUpperMargin = read.Float("constrain-upper-margin", 0.0f);
     mLowerMargin = read.Float("constrain-lower-margin", 0.0f);

@@ -14,12 +14,13 @@ namespace
 constexpr int kSecondaryModifiers = 0x23;
 }
 
-void WithSecondaryParam::SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
-                                       const Params& params)
+void WithSecondaryParam::SetAttributes(const Node* node, const std::string& name,
+                                       DeclarativeUI::SShared& shared, const Params& params)
 {
     mSecondaryParamIdx = FindTitle(params, "secondary");
     if (mSecondaryParamIdx < 0)
-        throw CException("(" + name + ") WithSecondaryParam requires a multiple-param with title \"secondary\" ",
+        throw CException("(" + name +
+                             ") WithSecondaryParam requires a multiple-param with title \"secondary\" ",
                          kFeaturesSource, __LINE__);
     const SliderXmlReader read(node, shared);
     mHideSecondaryTooltip = read.Bool("hide-secondary-tooltip", mHideSecondaryTooltip);
@@ -41,7 +42,8 @@ void WithSecondaryParam::PaintFeature(juce::Graphics& g) const
         return;
     const ISlider& slider = GetSlider();
     const int secondary = IdAt(mSecondaryParamIdx);
-    slider.PaintValueMark(g, mSecondaryColour, slider.GetLearnColour(secondary), secondary, ShownValue(secondary));
+    slider.PaintValueMark(g, mSecondaryColour, slider.GetLearnColour(secondary), secondary,
+                          ShownValue(secondary));
 }
 
 void WithSecondaryParam::OnParamValueChangedFeature(int paramId)

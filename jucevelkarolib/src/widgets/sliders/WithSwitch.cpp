@@ -18,12 +18,14 @@ void WithSwitch::SetAttributes(const Node* node, const std::string& name, Declar
     if (const auto* image = read.Find("switch-img"))
     {
         const std::string text(image->value(), image->value_size());
-        if (!slider.AddImage("switch-img", UIBuilderUtils::ResolveConstants(text, shared.mTextConstants), true))
-            throw CException("Can't find switch image " + text + " for component " + name, kFeaturesSource, __LINE__);
+        if (!slider.AddImage("switch-img", UIBuilderUtils::ResolveConstants(text, shared.mTextConstants),
+                             true))
+            throw CException("Can't find switch image " + text + " for component " + name, kFeaturesSource,
+                             __LINE__);
     }
     if (read.Has("switch-on-min") && read.Has("switch-on-max"))
-        throw CException("Can't have both switch-on-min & switch-on-max in Switch Slider " + name, kFeaturesSource,
-                         __LINE__);
+        throw CException("Can't have both switch-on-min & switch-on-max in Switch Slider " + name,
+                         kFeaturesSource, __LINE__);
     mOnAtMin = read.Bool("switch-on-min", mOnAtMin);
     if (read.Has("switch-on-max"))
         mOnAtMin = !read.Bool("switch-on-max", false);
@@ -47,7 +49,8 @@ void WithSwitch::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
         .DefReadWrite("switch-on-min", &C::mOnAtMin, true)
         .DefAccessors(
             "switch-on-state", [](const C& c) { return static_cast<double>(c.mOnValue); },
-            [](C& c, bool on) {
+            [](C& c, bool on)
+            {
                 c.mOnValue = on ? 1.0f : 0.0f;
                 c.mOffValue = on ? 0.0f : 1.0f;
             },
@@ -68,7 +71,8 @@ void WithSwitch::SetSwitch(bool on, float origin)
     mDragOrigin = origin;
     mIsOn = on;
     const int id = IdAt(mSwitchParamIdx);
-    slider.SetNormalizedValue(id, slider.GetEffectiveMapping(id), false, slider.ToView(on ? mOnValue : mOffValue));
+    slider.SetNormalizedValue(id, slider.GetEffectiveMapping(id), false,
+                              slider.ToView(on ? mOnValue : mOffValue));
     slider.mDisplayMode = on ? 1 : 0;
 }
 
@@ -91,7 +95,8 @@ bool WithSwitch::OnMouseEventFeature(int kind, const juce::MouseEvent& event, in
         if (!event.mouseWasDraggedSinceMouseDown())
         {
             mIsOn = false;
-            slider.SetNormalizedValue(switchId, slider.GetEffectiveMapping(switchId), false, slider.ToView(mOffValue));
+            slider.SetNormalizedValue(switchId, slider.GetEffectiveMapping(switchId), false,
+                                      slider.ToView(mOffValue));
             slider.mDisplayMode = 0;
         }
         slider.EndEditGesture(switchId);
@@ -126,7 +131,8 @@ bool WithSwitch::OnMouseEventFeature(int kind, const juce::MouseEvent& event, in
             const bool ownGesture = !slider.IsGestureOpen(switchId);
             if (ownGesture)
                 slider.BeginEditGesture(switchId);
-            slider.SetNormalizedValue(switchId, slider.GetEffectiveMapping(switchId), false, slider.ToView(mOffValue));
+            slider.SetNormalizedValue(switchId, slider.GetEffectiveMapping(switchId), false,
+                                      slider.ToView(mOffValue));
             if (ownGesture)
                 slider.EndEditGesture(switchId);
         }
@@ -152,7 +158,8 @@ bool WithSwitch::OnMouseEventFeature(int kind, const juce::MouseEvent& event, in
         }
         return false;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -9,8 +9,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-void WithVaryingColor::SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
-                                     const Params&)
+void WithVaryingColor::SetAttributes(const Node* node, const std::string& name,
+                                     DeclarativeUI::SShared& shared, const Params&)
 {
     const SliderXmlReader read(node, shared);
     mMinAlpha = read.Float("min-alpha", 0.5f);
