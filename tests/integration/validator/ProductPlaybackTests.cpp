@@ -231,9 +231,11 @@ std::string TitleOf(const Vst::ParameterInfo& info)
 }
 
 // A host's saved project: a state taken from one instance and restored into
-// a new one plays the same notes to the same bits. The random arpeggio
-// draws its notes from the engine's random source, which every restored
-// state restarts from the same seed; the sample is the same bits in both.
+// a new one plays the same notes to the same bits, with the arpeggiator's
+// random pattern, random sample starts and random LFO rates switched on.
+// The state's end resets the engine in both, so the records an engine
+// module derives from others are derived again (restored as saved, they
+// silenced the instrument).
 TEST(ProductState, RestoredStateRendersTheSameBitsInANewInstance)
 {
     constexpr double kRate = 48000.0;
@@ -244,12 +246,18 @@ TEST(ProductState, RestoredStateRendersTheSameBitsInANewInstance)
     for (const Vst::ParameterInfo& info : original.Parameters())
     {
         const std::string title = TitleOf(info);
-        if (title == "ArpSeq_ArpSeqMode" || title == "ArpSeq_ArpMode") // on; the random pattern
+        // The arpeggiator on with its random pattern; each note starting
+        // at a random point of the sample, with a randomly spread LFO rate
+        // on the amplifier.
+        if (title == "ArpSeq_ArpSeqMode" || title == "ArpSeq_ArpMode" ||
+            title == "KeyboardZone1_Simpler_PhaseRetrigMode" || title == "KeyboardZone1_LFO_Variation")
             edits.push_back({info.id, 0, 1.0});
+        else if (title == "KeyboardZone1_Owned_LFOVCAAmt")
+            edits.push_back({info.id, 0, 0.8});
         else if (title == "MasterTune")
             edits.push_back({info.id, 0, 0.55});
     }
-    ASSERT_EQ(edits.size(), 3u) << "the arpeggiator's or the tuning's parameters are missing";
+    ASSERT_EQ(edits.size(), 6u) << "a parameter of the random sources or the tuning is missing";
     // Whole engine blocks, so both instances meet the phrase at the same
     // place of an engine block.
     original.Render(960, 240, {}, edits);
