@@ -183,3 +183,33 @@ TEST_F(SampleExportTest, NeverPlacesHostileBundleFilesOutsideTheSamplesFolder)
 }
 
 } // namespace
+
+#include "actions/ActionsFixture.h"
+
+namespace
+{
+
+class SampleExportInfoTest : public ::testing::Test, public Velkaro::Testing::ActionsFixture
+{
+};
+
+// The settings come from the live samples manager of the slot holding the
+// instrument; an instrument without one, or without an actions file, has none.
+TEST_F(SampleExportInfoTest, ComesFromTheSlotsLiveSamplesManager)
+{
+    ParamActionSpec spec;
+    EXPECT_FALSE(Controller().GetSampleExportInfo(53, spec));
+    Build(R"(<rootnode><samplesmanager ignore-export-ext=".aif;.mp3;">
+      <indexer param="FixedData" extension=".WAV"/><sample param="FixedData" processor_param="SamplePath" export-subfolder="Drums"/>
+    </samplesmanager></rootnode>)");
+    ASSERT_TRUE(Controller().GetSampleExportInfo(53, spec));
+    EXPECT_EQ(spec.mSampleParamNames, std::vector<std::string>{"FixedData"});
+    EXPECT_EQ(spec.mProcessorParamNames, std::vector<std::string>{"SamplePath"});
+    EXPECT_EQ(spec.mIndexerParamNames, std::vector<std::string>{"FixedData"});
+    EXPECT_EQ(spec.mIgnoredExportExtensions, (std::vector<std::string>{".aif", ".mp3"}));
+    EXPECT_EQ(spec.mExportSubfolders, std::vector<std::string>{"Drums"});
+    EXPECT_EQ(spec.mExtensions, std::vector<std::string>{".wav"});
+    EXPECT_FALSE(Controller().GetSampleExportInfo(7, spec)) << "no slot and no actions file";
+}
+
+} // namespace
