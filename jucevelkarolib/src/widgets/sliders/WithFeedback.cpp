@@ -141,27 +141,36 @@ FeedbackStats WithFeedback::ComputeStats(const float* ring, std::size_t capacity
     std::size_t minIndex = 0;
     std::size_t maxIndex = 0;
     const std::size_t first = smoothWindow != 0 && c >= smoothWindow ? c - smoothWindow : 0;
+    // Newest to oldest, replacing only on a strictly smaller (larger) value,
+    // so among equal extremes the newest wins; the ring's two contiguous
+    // parts are walked one after the other.
+    const std::size_t firstPart = std::min(c, capacity - start);
+    const float* parts[2] = {ring + start, ring};
+    const std::size_t lengths[2] = {firstPart, c - firstPart};
+    const std::size_t offsets[2] = {0, firstPart};
     double sum = 0.0;
-    // From the newest to the oldest, so that among equal extremes the newest
-    // wins; the ring is walked as its two contiguous parts.
-    for (std::size_t i = c; i-- > 0;)
+    for (int part = 1; part >= 0; --part)
     {
-        std::size_t at = start + i;
-        if (at >= capacity)
-            at -= capacity;
-        const float value = ring[at];
-        if (value < minimum)
+        const float* values = parts[part];
+        const std::size_t offset = offsets[part];
+        for (std::size_t k = lengths[part]; k-- > 0;)
         {
-            minimum = value;
-            minIndex = i;
+            const float value = values[k];
+            if (value < minimum)
+            {
+                minimum = value;
+                minIndex = offset + k;
+            }
+            if (value > maximum)
+            {
+                maximum = value;
+                maxIndex = offset + k;
+            }
         }
-        if (value > maximum)
-        {
-            maximum = value;
-            maxIndex = i;
-        }
-        if (i >= first)
-            sum += value;
+        // The smoothing window's sum over this part's share of it.
+        const std::size_t from = first > offset ? first - offset : 0;
+        for (std::size_t k = from; k < lengths[part]; ++k)
+            sum += values[k];
     }
     const double H = static_cast<double>(historySize);
     stats.minPosition =
