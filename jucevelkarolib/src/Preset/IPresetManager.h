@@ -158,6 +158,9 @@ public:
     // Hands the preset's values to the parameters. false, with nothing
     // changed, for a preset without name or pack.
     virtual bool Load(PresetData& preset, int slot);
+    // Loads a snapshot of the whole preset taken earlier (undo and redo of a
+    // preset load): a snapshot of an unnamed preset is loaded as well.
+    bool LoadSnapshot(PresetData& preset);
     virtual void SetCurrentSlot(int slot) { mCurrentSlot = slot; }
     virtual PresetData GetDefaultPresetData() const;
     virtual bool ConvertSingleOnSlot1ToMulti();
@@ -193,6 +196,10 @@ protected:
     bool mModified = false;
     int32_t mCurrentSlot = 0;
     bool mLoading = false;
+    bool mLoadingSnapshot = false;
+    // A load refused before it changes anything: a preset without name or
+    // pack, unless it is a snapshot.
+    bool IsRefusedForLoad(const PresetData& preset) const;
     std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;
     std::string mResourcesFolder;
 

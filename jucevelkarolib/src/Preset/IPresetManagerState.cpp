@@ -255,6 +255,22 @@ PresetData IPresetManager::GetPresetDataFromParamWrapper(IPresetParamWrapper& wr
     return copy;
 }
 
+bool IPresetManager::IsRefusedForLoad(const PresetData& preset) const
+{
+    return !mLoadingSnapshot && (preset.mId.mName.empty() || preset.mId.mPackName.empty());
+}
+
+bool IPresetManager::LoadSnapshot(PresetData& preset)
+{
+    struct SnapshotMark
+    {
+        bool& mFlag;
+        explicit SnapshotMark(bool& flag) : mFlag(flag) { mFlag = true; }
+        ~SnapshotMark() { mFlag = false; }
+    } mark(mLoadingSnapshot);
+    return Load(preset, 0);
+}
+
 PresetData IPresetManager::GetCurrentPresetData()
 {
     RequirePresetParamWrapper();
@@ -298,7 +314,7 @@ bool IPresetManager::Load(PresetData& preset, int slot)
         wrapper.SelectForStateRestore();
     else
         wrapper.SelectForPresetLoad();
-    if (preset.mId.mName.empty() || preset.mId.mPackName.empty())
+    if (IsRefusedForLoad(preset))
     {
         PresetStateLog().Log("preset", CLog::Error, PresetManagerTag(__LINE__, "Load"),
                              "can not load a preset that has no bank nor preset name : ",

@@ -72,10 +72,20 @@ public:
                "\n</rootnode>\n";
     }
 
+    // A fresh row of the process-wide tables: past every row another test
+    // of the program has already filled, whatever order the tests run in.
     static uint32_t NextInstrument()
     {
         static std::atomic<uint32_t> next{100};
-        return next++;
+        const auto used = static_cast<uint32_t>(
+            CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance()->GetCount());
+        uint32_t candidate = next++;
+        if (candidate < used)
+        {
+            candidate = used;
+            next = used + 1;
+        }
+        return candidate;
     }
 
     int LoadText(const std::string& text, const FixtureOptions& options = {})

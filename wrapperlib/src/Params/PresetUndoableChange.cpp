@@ -41,14 +41,14 @@ bool PresetUndoableChange::Redo()
 {
     // The record keeps its own copy: a load may update the preset it is given.
     JuceVelkaroLib::PresetData preset = mAfter;
-    mManager.Load(preset, 0);
+    mManager.LoadSnapshot(preset);
     return true;
 }
 
 bool PresetUndoableChange::Undo()
 {
     JuceVelkaroLib::PresetData preset = mBefore;
-    mManager.Load(preset, 0);
+    mManager.LoadSnapshot(preset);
     if (mBeforeModified)
         mManager.SetModified(true);
     return true;

@@ -1,5 +1,7 @@
 // Composition, lifetime, initialisation and termination of the plug-in object.
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/HostApplicationDetector.h"
 
 #include "wrapperlib/src/GUI/JucedBaseView.h"
@@ -274,6 +276,7 @@ tresult PLUGIN_API BaseController::initialize (FUnknown* context)
 		if (mPlugInsMixer)
 			PrimeEngine (2, Vst::kRealtime);
 
+		CreatePresetSide ();
 		RegisterReservedListeners (true);
 		OnInitializeDone ();
 		mIsInitialized.store (true, std::memory_order_release);
@@ -310,6 +313,7 @@ tresult PLUGIN_API BaseController::terminate ()
 		ControllerLog ().Log ("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate", " ] ");
 		mIsTerminating.store (true, std::memory_order_release);
 		mOutputHWDisplay.SendDisplayText (std::string ());
+		ReleasePresetSide ();
 		ReleaseProcessing ();
 		RunOnMessageThread ([this] { ReleaseGui (); });
 		RegisterReservedListeners (false);

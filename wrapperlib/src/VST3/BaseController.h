@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ class UIBuilder;
 namespace Velkaro::WrapperLib {
 
 class BaseParameter;
+class Preferences;
+class PresetManager;
 class JucedBaseView;
 class JucedViewComp;
 class PlugInsManager;
@@ -245,6 +248,37 @@ public:
 	ParamMappingMgr& GetParamMappingMgr () { return mParamMappingMgr; }
 	OutputHWDisplay& GetOutputHWDisplay () { return mOutputHWDisplay; }
 	UndoSystem& GetUndoSystem () { return mUndoSystem; }
+
+	// --- presets, undo recording and preferences ----------------------------
+	// The instance's preset manager: created by initialize, gone after
+	// terminate (null then).
+	PresetManager* GetPresetManager () const { return mPresetManager.get (); }
+	void SetLoadingPreset (bool loading) { mLoadingPreset.store (loading, std::memory_order_release); }
+	// Sets a reserved internal parameter by name (nothing when the slot has
+	// none of that name).
+	void SetReservedInternalValue (const std::string& name, std::uint32_t slot, float value);
+	// Gives a parameter a value a preset holds: validated, stored, told to
+	// its listeners and queued for the engine. With optimize, an unchanged
+	// value is left alone.
+	bool SetParamFromPreset (std::uint32_t id, ParamValue value, bool optimize);
+	// After a load through the preset manager: the host re-reads values.
+	virtual void OnPresetLoaded (std::int32_t slot);
+	// Every parameter change passes here before it is applied; recordable
+	// ones (or any, with force) enter the undo history.
+	void ApplyParamChange (std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue, bool force);
+	virtual void OnParamChangeRecorded (std::int32_t, std::uint32_t, const ParamValue&) {}
+	// Whether a change from this origin of this parameter is undoable.
+	bool IsUndoTracked (std::int32_t controllerId, std::uint32_t paramId) const;
+	void SetUndoEnabled (bool enabled) { mUndoEnabled = enabled; }
+	// The bracket around a preset load that records it as one change.
+	void BeginPresetLoadRecord (std::int32_t part);
+	void EndPresetLoadRecord ();
+	void CancelPresetLoadRecord ();
+	// A host state replaced the preset: the history starts anew from it.
+	void OnStateRestoredForPresets (const JuceVelkaroLib::PresetData& preset);
+	bool IsPresetLoadRecordPending () const { return mPresetRecordPending; }
+	Preferences& GetPreferences (std::uint32_t slot);
+	bool SavePreferences (std::uint32_t slot);
 	// The processing objects, null before initialize and after terminate.
 	PlugInsManager* GetPlugInsManager () const { return mPlugInsManager.get (); }
 	PlugInsMixer* GetPlugInsMixer () const { return mPlugInsMixer.get (); }
@@ -369,6 +403,13 @@ private:
 	};
 
 	bool SetParamValueOnMessageThread (std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value);
+	// The preset manager and the preference stores: made by initialize once
+	// the parameters exist, saved and released by terminate.
+	void CreatePresetSide ();
+	void ReleasePresetSide ();
+	// The parameters of a slot kept in the preference file, in and out.
+	void ApplyPreferenceParameters (std::uint32_t slot);
+	void StorePreferenceParameters (std::uint32_t slot);
 	bool ValidateValue (const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
 	static bool AcceptsAnyDataLength (const ParamDescriptor& descriptor);
 	void ApplyStateValues (const JuceVelkaroLib::PresetData& preset);
@@ -428,6 +469,21 @@ private:
 	ParamMappingMgr mParamMappingMgr {this, nullptr, &mDescProxy};
 	OutputHWDisplay mOutputHWDisplay {this};
 	UndoSystem mUndoSystem;
+	// After the undo system: its preset changes refer to the manager, so
+	// the manager must be gone first (the history is cleared before).
+	std::unique_ptr<PresetManager> mPresetManager;
+	std::array<std::unique_ptr<Preferences>, kSlotCount> mPreferences;
+	// Undo recording: the last value of every "savedinpreset" parameter by
+	// name, the targets whose next change a host macro drove, and the
+	// preset-load record.
+	JuceVelkaroLib::PresetData mUndoCurrentPreset;
+	std::set<std::uint32_t> mHostDrivenTargets;
+	bool mUndoEnabled {true};
+	JuceVelkaroLib::PresetData mPresetRecordBefore;
+	bool mPresetRecordBeforeModified {false};
+	bool mPresetRecordPending {false};
+	bool mPresetRecordSavedEnabled {true};
+	std::int32_t mPresetRecordPart {0};
 	std::array<ControllerSlot, kSlotCount> mSlots;
 	// After the slots: destroyed before the parameters they listen to.
 	std::array<SlotActions, kSlotCount> mSlotActions;

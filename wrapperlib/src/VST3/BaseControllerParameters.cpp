@@ -406,6 +406,7 @@ bool BaseController::SetParamValueOnMessageThread (std::uint32_t c, std::uint32_
 		param->NotifyListeners (v, static_cast<std::int32_t> (c));
 		return false;
 	}
+	ApplyParamChange (static_cast<std::int32_t> (c), p, v, false);
 	if (v.IsData () || param->GetValue () != v)
 		param->SetChanged (true);
 	param->StoreValue (v);
@@ -443,18 +444,20 @@ bool BaseController::SetParamValueOnMessageThread (std::uint32_t c, std::uint32_
 	return true;
 }
 
-void BaseController::BeginEdit (std::uint32_t, std::uint32_t paramId)
+void BaseController::BeginEdit (std::uint32_t controllerId, std::uint32_t paramId)
 {
 	// The host hears of every gesture; the undo history groups the edits
 	// made inside one.
 	beginEdit (paramId);
-	mUndoSystem.BeginEdit (paramId);
+	if (IsUndoTracked (static_cast<std::int32_t> (controllerId), paramId))
+		mUndoSystem.BeginEdit (paramId);
 }
 
-void BaseController::EndEdit (std::uint32_t, std::uint32_t paramId)
+void BaseController::EndEdit (std::uint32_t controllerId, std::uint32_t paramId)
 {
 	endEdit (paramId);
-	mUndoSystem.EndEdit (paramId);
+	if (IsUndoTracked (static_cast<std::int32_t> (controllerId), paramId))
+		mUndoSystem.EndEdit (paramId);
 }
 
 float BaseController::GetParamValue (std::uint32_t paramId, bool* modified)

@@ -316,6 +316,8 @@ std::int32_t BaseController::setStateFromPresetData (JuceVelkaroLib::PresetData&
 		for (const float marker : {1.0f, 0.0f})
 			PushParamToProcessor (static_cast<std::uint32_t> (loadingMarker), ParamValue (marker));
 	mApplyingState.store (false, std::memory_order_release);
+	if (result == 0)
+		OnStateRestoredForPresets (preset);
 	if (componentHandler != nullptr && IsInitialized ())
 		componentHandler->restartComponent (Vst::kParamValuesChanged);
 	StateLog ().Log ("state", CLog::Info, "Out : ", "BaseController", ":", __LINE__, " [ ", "setStateFromPresetData",

@@ -1,0 +1,248 @@
+// Undo through the real plug-in object: which edits enter the history, preset
+// loads as one step, a state restore starting the history anew, and walks
+// that outlive the object.
+
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <thread>
+
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "tests/wrapperlib/VST3/ControllerFixture.h"
+#include "wrapperlib/src/Params/ParameterUndoableChange.h"
+#include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+
+using namespace Velkaro;
+using Testing::ControllerHandle;
+using Testing::FixtureIds;
+
+constexpr std::uint32_t kGuiOrigin = 12;
+
+void PumpControllerMessages(int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    do
+    {
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        juce::Thread::sleep(1);
+    } while (juce::Time::getMillisecondCounter() < end);
+}
+
+// The fixture's values are preset values here; the flags the cases need are
+// switched per case and put back after it.
+struct DescriptorFlags
+{
+    explicit DescriptorFlags(WrapperLib::BaseController& controller, std::uint32_t id)
+        : mDescriptor(controller.GetDescriptorProxy().GetDescriptor(id)), mSaved(mDescriptor)
+    {
+    }
+    ~DescriptorFlags()
+    {
+        mDescriptor.mSavedInPreset = mSaved.mSavedInPreset;
+        mDescriptor.mHistoryIgnoreFromUI = mSaved.mHistoryIgnoreFromUI;
+        mDescriptor.mHistoryIgnoreFromProcessor = mSaved.mHistoryIgnoreFromProcessor;
+        mDescriptor.mIsFileIndexer = mSaved.mIsFileIndexer;
+    }
+    WrapperLib::ParamDescriptor& mDescriptor;
+    WrapperLib::ParamDescriptor mSaved;
+};
+
+class ControllerUndoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        for (std::uint32_t id : {FixtureIds::kVolume, FixtureIds::kCutoff, FixtureIds::kWave})
+            mFlags.push_back(std::make_unique<DescriptorFlags>(*mHandle.controller, id));
+        for (auto& flags : mFlags)
+            flags->mDescriptor.mSavedInPreset = 1;
+    }
+
+    // One edit, in a transaction of its own.
+    void Edit(std::uint32_t origin, std::uint32_t id, float value)
+    {
+        auto& undo = mHandle->GetUndoSystem();
+        undo.BeginTransaction("", true);
+        WrapperLib::ParamValue number(value);
+        mHandle->SetParamValue(origin, id, number);
+        undo.EndTransaction(false);
+    }
+    float Value(std::uint32_t id) { return mHandle->GetParamValue(id); }
+
+    JuceVelkaroLib::PresetData Preset(const std::string& name, float volume, float cutoff)
+    {
+        JuceVelkaroLib::PresetData preset;
+        preset.mId.mName = name;
+        preset.mId.mPackName = "Tests";
+        preset.mId.mInstrumentId = 53;
+        preset.mParameterValues = {{"Volume", volume}, {"Cutoff", cutoff}, {"Wave", 0.0f}};
+        return preset;
+    }
+
+    Testing::TempRoot mRoot{"tavorin-undo"};
+    ControllerHandle mHandle{true};
+    std::vector<std::unique_ptr<DescriptorFlags>> mFlags;
+};
+
+TEST_F(ControllerUndoTest, OnlyUndoableOriginsAndParametersEnterTheHistory)
+{
+    struct Case
+    {
+        const char* mLabel;
+        std::uint32_t mOrigin;
+        void (*mFlag)(WrapperLib::ParamDescriptor&);
+        float mValue;
+        std::uint32_t mRecorded;
+    };
+    const auto none = [](WrapperLib::ParamDescriptor&) {};
+    const std::vector<Case> cases = {
+        {"a GUI edit", kGuiOrigin, none, 0.3f, 1},
+        {"a host edit", 0, none, 0.3f, 0},
+        {"a macro edit", 8, none, 0.3f, 0},
+        {"the plug-in itself", 2, none, 0.3f, 0},
+        {"an engine change", 3, none, 0.3f, 1},
+        {"a GUI edit ignored from the UI", kGuiOrigin,
+         [](WrapperLib::ParamDescriptor& d) { d.mHistoryIgnoreFromUI = 1; }, 0.3f, 0},
+        {"an engine change ignored from the UI", 3,
+         [](WrapperLib::ParamDescriptor& d) { d.mHistoryIgnoreFromUI = 1; }, 0.3f, 1},
+        {"an engine change ignored from the processor", 3,
+         [](WrapperLib::ParamDescriptor& d) { d.mHistoryIgnoreFromProcessor = 1; }, 0.3f, 0},
+        {"a file indexer", kGuiOrigin, [](WrapperLib::ParamDescriptor& d) { d.mIsFileIndexer = 1; }, 0.3f, 0},
+        {"not kept in presets", kGuiOrigin, [](WrapperLib::ParamDescriptor& d) { d.mSavedInPreset = 0; }, 0.3f, 0},
+        {"the value it already has", kGuiOrigin, none, 0.5f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        ControllerHandle handle(true);
+        DescriptorFlags flags(*handle.controller, FixtureIds::kCutoff);
+        flags.mDescriptor.mSavedInPreset = 1;
+        c.mFlag(flags.mDescriptor);
+        WrapperLib::ParamValue number(c.mValue);
+        handle->SetParamValue(c.mOrigin, FixtureIds::kCutoff, number);
+        EXPECT_EQ(handle->GetUndoSystem().GetTransactionCount(), c.mRecorded);
+    }
+}
+
+TEST_F(ControllerUndoTest, EditSequencesAcrossPresetLoadsUndoAndRedoInOrder)
+{
+    auto* manager = mHandle->GetPresetManager();
+    ASSERT_NE(manager, nullptr);
+    auto& undo = mHandle->GetUndoSystem();
+    Edit(kGuiOrigin, FixtureIds::kCutoff, 0.2f);
+    JuceVelkaroLib::PresetData bright = Preset("Bright", 0.9f, 0.95f);
+    ASSERT_TRUE(manager->Load(bright, 0));
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.9f);
+    Edit(kGuiOrigin, FixtureIds::kVolume, 0.4f);
+    ASSERT_EQ(undo.GetTransactionCount(), 3u);
+    EXPECT_EQ(undo.GetTransactionDescription(2), "Preset Load : Bright");
+    EXPECT_EQ(manager->GetModifiedMarker(), "*");
+
+    struct Step
+    {
+        const char* mAction;
+        float mVolume;
+        float mCutoff;
+        const char* mName;
+    };
+    const std::vector<Step> steps = {
+        {"undo", 0.9f, 0.95f, "Bright"}, // the edit after the load
+        {"undo", 0.8f, 0.2f, ""},        // the load: the preset of before comes back
+        {"undo", 0.8f, 0.5f, ""},        // the first edit
+        {"redo", 0.8f, 0.2f, ""},
+        {"redo", 0.9f, 0.95f, "Bright"},
+        {"redo", 0.4f, 0.95f, "Bright"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(std::string(step.mAction) + " to " + std::to_string(step.mVolume));
+        if (std::string(step.mAction) == "undo")
+            undo.Undo();
+        else
+            undo.Redo();
+        EXPECT_FALSE(undo.IsApplying());
+        EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), step.mVolume);
+        EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), step.mCutoff);
+        EXPECT_EQ(manager->GetCurrentPreset().mId.mName, step.mName);
+    }
+    EXPECT_EQ(undo.GetTransactionCount(), 3u) << "replays record nothing";
+}
+
+TEST_F(ControllerUndoTest, ARefusedLoadLeavesParametersAndHistoryAlone)
+{
+    auto* manager = mHandle->GetPresetManager();
+    JuceVelkaroLib::PresetData nameless = Preset("", 0.1f, 0.1f);
+    EXPECT_FALSE(manager->Load(nameless, 0));
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.8f);
+    EXPECT_EQ(mHandle->GetUndoSystem().GetTransactionCount(), 0u);
+    EXPECT_TRUE(mHandle->GetUndoSystem().IsEnabled());
+    EXPECT_FALSE(mHandle->IsLoadingPreset());
+    EXPECT_FALSE(mHandle->IsPresetLoadRecordPending());
+}
+
+TEST_F(ControllerUndoTest, AStateRestoreStartsTheHistoryAnew)
+{
+    Edit(kGuiOrigin, FixtureIds::kCutoff, 0.2f);
+    Edit(kGuiOrigin, FixtureIds::kCutoff, 0.3f);
+    const std::string state = Testing::StateOf(*mHandle.controller);
+    ASSERT_FALSE(state.empty());
+    Edit(kGuiOrigin, FixtureIds::kCutoff, 0.7f);
+    ASSERT_EQ(Testing::SetStateFrom(*mHandle.controller, state), Steinberg::kResultOk);
+    auto& undo = mHandle->GetUndoSystem();
+    EXPECT_EQ(undo.GetTransactionCount(), 0u);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.3f);
+    // The engine's answers to the restored values are not edits; after the
+    // quiet time a user edit is undoable back to the restored value.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    Edit(kGuiOrigin, FixtureIds::kCutoff, 0.6f);
+    ASSERT_EQ(undo.GetTransactionCount(), 1u);
+    undo.Undo();
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.3f);
+}
+
+TEST_F(ControllerUndoTest, AWalkPostedBeforeTheObjectIsGoneDoesNothingAfterwards)
+{
+    auto* handle = new ControllerHandle(true);
+    int calls = 0;
+    auto& undo = (*handle)->GetUndoSystem();
+    undo.RecordFunctionChange([] { return true; }, [&calls] { return ++calls > 1000000; }, "Waits");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    undo.Undo();
+    ASSERT_TRUE(undo.IsApplying());
+    delete handle;
+    const int before = calls;
+    EXPECT_NO_THROW(PumpControllerMessages(30));
+    EXPECT_EQ(calls, before);
+}
+
+TEST_F(ControllerUndoTest, PreferencesOfTheInstanceLiveInTheUsersConfigurationFolder)
+{
+    auto* manager = mHandle->GetPresetManager();
+    manager->SetFloatPreference("zoom", true, 1.5f);
+    float zoom = 0.0f;
+    EXPECT_TRUE(manager->GetFloatPreference("zoom", zoom));
+    EXPECT_EQ(zoom, 1.5f);
+    const std::string path = mHandle->GetPreferences(0).GetFilePath();
+    EXPECT_EQ(path.rfind(mRoot.GetPath().string(), 0), 0u) << path;
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    ControllerHandle second(true);
+    EXPECT_TRUE(second->GetPresetManager()->GetFloatPreference("zoom", zoom));
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+#include "basictools/Log.h"
+#include "basictools/Paths.h"
+#include "basictools/Timing.h"
+#include "jucevelkarolib/src/dialogs/UserSampleImport.h"
+#include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetParamWrapper.h"
+
+namespace Velkaro::WrapperLib
+{
+
+PresetManager::PresetManager(BaseController* controller)
+    : mController(controller), mSessionStart(std::chrono::system_clock::now())
+{
+    if (mController != nullptr)
+        mPresetParamWrapper = std::make_unique<PresetParamWrapper>(*this, *mController);
+    const SpecialModes modes = DetectSpecialModes();
+    mSoundDesignMarker = modes.mSoundDesignMode;
+    mSoundDesignMode = modes.mSoundDesignActive;
+    mValidatorMode = modes.mPresetValidatorMode;
+    mCurrentPreset.mId.mInstrumentId = JuceVelkaroLib::InstrumentIds::kThisProduct;
+}
+
+PresetManager::~PresetManager()
+{
+    mPresetParamWrapper.reset();
+    mStatistics.clear();
+}
+
+bool PresetManager::IsRestoringState() const
+{
+    return mController != nullptr && mController->IsApplyingState();
+}
+
+bool PresetManager::IsPresetLoading() const
+{
+    return mController != nullptr && mController->IsLoadingPreset();
+}
+
+void PresetManager::SetPresetLoading(bool loading, int slot)
+{
+    if (mController == nullptr)
+        return;
+    mController->SetLoadingPreset(loading);
+    if (slot == 0 && !IsRestoringState())
+    {
+        CSingleton<CLog>::GetInstance()->Log("audio_engine", CLog::Notice, "[Controller] set param PresetLoading to ",
+                                             loading ? 1 : 0);
+        mController->SetReservedInternalValue("PresetLoading", 0, loading ? 1.0f : 0.0f);
+    }
+    if (loading)
+    {
+        mController->BeginPresetLoadRecord(slot);
+        return;
+    }
+    mController->EndPresetLoadRecord();
+    const std::set<IListener*> listeners = mListeners;
+    for (IListener* listener : listeners)
+        if (mListeners.count(listener) != 0)
+            listener->PresetLoadingEnded();
+}
+
+void PresetManager::UpdateModeParameter(int slot)
+{
+    if (mController == nullptr || slot < 0 || slot > 2)
+        return;
+    int32_t mode = mCurrentPreset.mId.mMode;
+    if (slot != 0 && mCurrentPreset.mSlots.size() >= static_cast<std::size_t>(slot))
+        mode = mCurrentPreset.mSlots[static_cast<std::size_t>(slot - 1)].mMode;
+    mController->SetReservedInternalValue("PresetMode", static_cast<uint32_t>(slot), mode == 1 ? 1.0f : 0.0f);
+}
+
+void PresetManager::LoadPresetOnSlot(const JuceVelkaroLib::PresetData& source, unsigned slot)
+{
+    const bool singleOfMultiHost
+        = JuceVelkaroLib::InstrumentIds::IsMultiHost(source.mId.mInstrumentId) && source.mId.mMode == 0;
+    IPresetManager::LoadPresetOnSlot(source, slot);
+    UpdateModeParameter(singleOfMultiHost && slot == 0 ? 1 : static_cast<int>(slot));
+}
+
+bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
+{
+    if (mController == nullptr)
+        return true;
+    CTiming timing("PresetManager::Load", CLog::Notice, true);
+    // A refused preset changes nothing: not the loading state, not the
+    // history, not the engine.
+    if (IsRefusedForLoad(preset))
+        return IPresetManager::Load(preset, slot);
+
+    // The loading state and the undo record come down on every way out.
+    struct LoadBracket
+    {
+        PresetManager& mManager;
+        int mSlot;
+        bool mOpen = true;
+        LoadBracket(PresetManager& manager, int slot) : mManager(manager), mSlot(slot)
+        {
+            mManager.SetPresetLoading(true, mSlot);
+        }
+        void Close()
+        {
+            mOpen = false;
+            mManager.SetPresetLoading(false, mSlot);
+        }
+        ~LoadBracket()
+        {
+            if (!mOpen)
+                return;
+            try
+            {
+                mManager.mController->CancelPresetLoadRecord();
+                mManager.mController->SetLoadingPreset(false);
+                if (mSlot == 0 && !mManager.IsRestoringState())
+                    mManager.mController->SetReservedInternalValue("PresetLoading", 0, 0.0f);
+            }
+            catch (...)
+            {
+            }
+        }
+    } bracket(*this, slot);
+
+    if (slot == 0)
+        mController->GetParamMappingMgr().ResetForPresetLoad(0);
+    const bool loaded = IPresetManager::Load(preset, slot);
+    bracket.Close();
+    if (loaded)
+        mController->OnPresetLoaded(slot);
+    return loaded;
+}
+
+JuceVelkaroLib::PresetData PresetManager::GetDefaultPresetData() const
+{
+    JuceVelkaroLib::PresetData preset;
+    preset.mId.mInstrumentId = JuceVelkaroLib::InstrumentIds::kThisProduct;
+    return preset;
+}
+
+bool PresetManager::GetFloatPreference(const std::string& name, float& value) const
+{
+    return mController != nullptr && mController->GetPreferences(0).GetGuiFloatPref(name, value);
+}
+
+void PresetManager::SetFloatPreference(const std::string& name, bool save, float value)
+{
+    if (mController == nullptr)
+        return;
+    mController->GetPreferences(0).SetGuiFloatPref(name, value);
+    if (save)
+        mController->SavePreferences(0);
+}
+
+bool PresetManager::GetTextPreference(const std::string& name, std::string& value) const
+{
+    return mController != nullptr && mController->GetPreferences(0).GetStringPref(name, value);
+}
+
+void PresetManager::SetTextPreference(const std::string& name, const std::string& value, bool save)
+{
+    if (mController == nullptr)
+        return;
+    mController->GetPreferences(0).SetStringPref(name, value);
+    if (save)
+        mController->SavePreferences(0);
+}
+
+void PresetManager::IncrementUsageStatistic(const std::string& category, const std::string& key)
+{
+    auto& text = mStatistics[category][key];
+    long count = 0;
+    try
+    {
+        count = text.empty() ? 0 : std::stol(text);
+    }
+    catch (const std::exception&)
+    {
+        count = 0;
+    }
+    text = std::to_string(count + 1);
+}
+
+void PresetManager::SetStatistic(const std::string& category, const std::string& key, const std::string& value)
+{
+    mStatistics[category][key] = value;
+}
+
+std::string PresetManager::GetImportedFilesFolder() const
+{
+    // Carried files are user samples: they go nowhere but the user's own
+    // samples folder.
+    return JuceVelkaroLib::UserSampleImport::GetUserSamplesFolder();
+}
+
+void PresetManager::BeginUndoablePresetChange(int kind)
+{
+    if (mController != nullptr)
+        mController->BeginPresetLoadRecord(kind);
+}
+
+void PresetManager::EndUndoablePresetChange()
+{
+    if (mController != nullptr)
+        mController->EndPresetLoadRecord();
+}
+
+void PresetManager::ResetUndoSnapshot()
+{
+    if (mController != nullptr)
+        mController->CancelPresetLoadRecord();
+}
+
+UndoSystem* PresetManager::GetUndoSystem() const
+{
+    return mController != nullptr ? &mController->GetUndoSystem() : nullptr;
+}
+
+} // namespace Velkaro::WrapperLib

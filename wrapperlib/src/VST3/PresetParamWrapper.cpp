@@ -1,0 +1,290 @@
+#include "wrapperlib/src/VST3/PresetParamWrapper.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "basictools/Log.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+
+namespace Velkaro::WrapperLib
+{
+
+PresetParamWrapper::PresetParamWrapper(JuceVelkaroLib::IPresetManager& manager, BaseController& controller)
+    : mManager(manager), mController(controller)
+{
+}
+
+void PresetParamWrapper::SelectForStateRestore()
+{
+    mSelection = Selection::State;
+}
+
+void PresetParamWrapper::SelectForPresetLoad()
+{
+    mSelection = Selection::Preset;
+}
+
+void PresetParamWrapper::SelectForPresetCapture()
+{
+    mSelection = Selection::Preset;
+}
+
+void PresetParamWrapper::SelectForChildCopy()
+{
+    mSelection = Selection::Preset;
+}
+
+void PresetParamWrapper::SelectForStorage()
+{
+    mSelection = Selection::Storage;
+}
+
+bool PresetParamWrapper::IsSelected(const ParamDescriptor& descriptor) const
+{
+    if (descriptor.mName.empty())
+        return false;
+    switch (mSelection)
+    {
+    case Selection::State:
+        return descriptor.mSavedInState != 0;
+    case Selection::Preset:
+        return descriptor.mSavedInPreset != 0;
+    case Selection::Storage:
+        return descriptor.mSavedInPrefFile != 0;
+    default:
+        return false;
+    }
+}
+
+std::string PresetParamWrapper::GetKey(uint32_t id) const
+{
+    uint32_t slot = 0;
+    if (!mController.GetDescriptorProxy().GetSlotIdFromParamId(id, slot))
+        return std::string();
+    const ParamDescriptor& descriptor = mController.GetDescriptorProxy().GetDescriptor(id);
+    return slot == 0 ? descriptor.mName : GetSlotParamName(slot, descriptor.mName);
+}
+
+void PresetParamWrapper::PrepareSlotData(JuceVelkaroLib::PresetData& preset, int slot)
+{
+    // Parameters outside the selection are not part of what is captured.
+    auto& proxy = mController.GetDescriptorProxy();
+    const uint32_t s = static_cast<uint32_t>(slot < 0 ? 0 : slot);
+    if (mSelection == Selection::None || !proxy.IsSlotMapped(s))
+        return;
+    const auto& tables = proxy.GetInstrumentParamDesc(s);
+    for (const auto* list : {&tables.GetInternalDescriptors(), &tables.GetVstDescriptors()})
+        for (const ParamDescriptor& descriptor : *list)
+            if (!descriptor.mName.empty() && !IsSelected(descriptor))
+            {
+                const std::string key = s == 0 ? descriptor.mName : GetSlotParamName(s, descriptor.mName);
+                preset.mParameterValues.erase(key);
+                preset.mStringValues.erase(key);
+            }
+}
+
+namespace
+{
+
+// "1.2.3" (any count of numbers, missing ones 0) compared number by number,
+// never as text: "1.10.0" is newer than "1.9.0".
+bool PresetVersionIsLower(const std::string& text, int32_t major, int32_t minor, int32_t patch)
+{
+    int32_t parts[3] = {0, 0, 0};
+    std::size_t start = 0;
+    for (int i = 0; i < 3 && start <= text.size(); ++i)
+    {
+        const std::size_t dot = text.find('.', start);
+        const std::string piece = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        parts[i] = piece.empty() || piece[0] < '0' || piece[0] > '9' ? 0 : std::atoi(piece.c_str());
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    const int32_t wanted[3] = {major, minor, patch};
+    for (int i = 0; i < 3; ++i)
+        if (parts[i] != wanted[i])
+            return parts[i] < wanted[i];
+    return false;
+}
+
+} // namespace
+
+void PresetParamWrapper::ConvertPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id)
+{
+    const ParamDescriptor& descriptor = mController.GetDescriptorProxy().GetDescriptor(id);
+    if (!descriptor.mDefaultValue.IsFloat() || !descriptor.mIsList || descriptor.mVersionedItemLists.empty())
+        return;
+    const std::string key = GetKey(id);
+    auto found = preset.mParameterValues.find(key);
+    if (key.empty() || found == preset.mParameterValues.end())
+        return;
+    uint32_t slot = 0;
+    mController.GetDescriptorProxy().GetSlotIdFromParamId(id, slot);
+    const JuceVelkaroLib::PresetDataId& identity
+        = slot >= 1 && preset.mSlots.size() >= slot ? preset.mSlots[slot - 1] : preset.mId;
+    const std::string version = identity.mInstrumentVersion.empty() ? "0.0.0" : identity.mInstrumentVersion;
+    if (descriptor.mResetOnLoad)
+        found->second = descriptor.mResetValue;
+    // The stored index named an item of the list the preset's version had;
+    // the item keeps its name in the list of today.
+    std::string oldName;
+    for (const VersionedItemList& entry : descriptor.mVersionedItemLists)
+    {
+        if (PresetVersionIsLower(version, entry.mMajor, entry.mMinor, entry.mPatch) || entry.mItemList == nullptr
+            || entry.mItemList->mItemNames.empty())
+            continue;
+        const auto& names = entry.mItemList->mItemNames;
+        long index = static_cast<long>(found->second * static_cast<float>(names.size()));
+        index = std::clamp<long>(index, 0, static_cast<long>(names.size()) - 1);
+        oldName = names[static_cast<std::size_t>(index)];
+    }
+    const auto* newest = descriptor.mVersionedItemLists.back().mItemList;
+    const std::size_t count = descriptor.GetItemCount();
+    bool matched = false;
+    if (newest != nullptr && !oldName.empty())
+        for (std::size_t k = 0; k < newest->mItemNames.size(); ++k)
+            if (newest->mItemNames[k] == oldName)
+            {
+                found->second = count > 1 ? static_cast<float>(k) / static_cast<float>(count - 1) : 0.0f;
+                matched = true;
+            }
+    if (matched)
+        return;
+    CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "This preset [", preset.mId.mName, "] Had value [",
+                                         oldName, "] for parameter [", descriptor.mName,
+                                         "] which does not exist anymore.");
+    found->second = descriptor.mDefaultValue.GetFloat();
+}
+
+void PresetParamWrapper::ApplySlotData(JuceVelkaroLib::PresetData&, int)
+{
+    // Nothing concerns a whole slot of this instrument beyond its values.
+}
+
+void PresetParamWrapper::ApplyPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id)
+{
+    const std::string key = GetKey(id);
+    if (key.empty())
+        return;
+    const ParamDescriptor& descriptor = mController.GetDescriptorProxy().GetDescriptor(id);
+    if (descriptor.mDefaultValue.IsFloat())
+    {
+        const auto found = preset.mParameterValues.find(key);
+        float value = descriptor.mDefaultValue.GetFloat();
+        if (descriptor.mResetOnLoad)
+            value = descriptor.mResetValue;
+        else if (found != preset.mParameterValues.end())
+            value = found->second;
+        mController.SetParamFromPreset(id, ParamValue(value), descriptor.mOptimizeLoad != 0);
+        return;
+    }
+    const std::size_t expected = descriptor.mDefaultValue.GetSize();
+    const auto found = preset.mStringValues.find(key);
+    std::string bytes;
+    if (found == preset.mStringValues.end())
+        bytes.assign(reinterpret_cast<const char*>(descriptor.mDefaultValue.GetData()), expected);
+    else
+        bytes = found->second;
+    if (bytes.size() != expected && !descriptor.mVariableSize)
+    {
+        const bool tooBig = bytes.size() > expected;
+        CSingleton<CLog>::GetInstance()->Log(
+            "preset", tooBig ? CLog::Error : CLog::Warning,
+            tooBig ? "Data size too big for parameter " : "Unexpected data size for parameter ", key,
+            " in preset: ", preset.mId.mName, ", in bank: ", preset.mId.mPackName, ", expected:", expected,
+            ", received: ", bytes.size());
+        bytes.resize(expected, '\0');
+    }
+    mController.SetParamFromPreset(id, ParamValue(bytes.data(), bytes.size()), descriptor.mOptimizeLoad != 0);
+}
+
+void PresetParamWrapper::CapturePresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id)
+{
+    const std::string key = GetKey(id);
+    if (key.empty())
+        return;
+    const ParamDescriptor& descriptor = mController.GetDescriptorProxy().GetDescriptor(id);
+    BaseParameter* parameter = mController.GetParameterById(id);
+    if (parameter == nullptr)
+        return;
+    const ParamValue& value = parameter->GetValue();
+    if (!descriptor.mDefaultValue.IsFloat())
+    {
+        const std::string bytes(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
+        const std::string defaults(reinterpret_cast<const char*>(descriptor.mDefaultValue.GetData()),
+                                   descriptor.mDefaultValue.GetSize());
+        if (descriptor.mOptimizeSave && bytes == defaults)
+            preset.mStringValues.erase(key);
+        else
+            preset.mStringValues[key] = bytes;
+        return;
+    }
+    const float number = ParameterIds::IsInternal(id) ? (value.IsFloat() ? value.GetFloat() : 0.0f)
+                                                      : mController.GetParamValue(id);
+    if ((descriptor.mOptimizeSave && number == descriptor.mDefaultValue.GetFloat()) || descriptor.mResetOnLoad)
+        preset.mParameterValues.erase(key);
+    else
+        preset.mParameterValues[key] = number;
+}
+
+std::string PresetParamWrapper::GetParameterDisplayName(uint32_t id)
+{
+    return mController.GetDescriptorProxy().GetDescriptor(id).mDisplayName;
+}
+
+std::string PresetParamWrapper::GetParameterName(uint32_t id)
+{
+    return mController.GetDescriptorProxy().GetDescriptor(id).mName;
+}
+
+uint32_t PresetParamWrapper::GetParameterChildIndex(uint32_t)
+{
+    // The instrument has no voices, patches or parts inside one preset.
+    return 0;
+}
+
+std::vector<uint32_t> PresetParamWrapper::GetParameterIds(int slot)
+{
+    std::vector<uint32_t> ids;
+    if (mSelection == Selection::None)
+        return ids;
+    auto& proxy = mController.GetDescriptorProxy();
+    std::vector<uint32_t> slots;
+    if (slot > 0)
+        slots.push_back(static_cast<uint32_t>(slot));
+    else
+        slots = {0, 1, 2};
+    for (const uint32_t s : slots)
+    {
+        if (s >= BaseController::kSlotCount || !proxy.IsSlotMapped(s))
+            continue;
+        const auto& tables = proxy.GetInstrumentParamDesc(s);
+        const auto& internals = tables.GetInternalDescriptors();
+        for (uint32_t i = 0; i < internals.size(); ++i)
+            if (IsSelected(internals[i]))
+                ids.push_back(ParameterIds::kInternalBit | (s * ParameterIds::kSlotStride + i));
+        const auto& visibles = tables.GetVstDescriptors();
+        for (uint32_t i = 0; i < visibles.size(); ++i)
+            if (IsSelected(visibles[i]))
+                ids.push_back(s * ParameterIds::kSlotStride + i);
+    }
+    return ids;
+}
+
+std::string PresetParamWrapper::GetInstrumentVersion(int instrumentId)
+{
+    if (instrumentId == BaseController::kThisInstrumentId)
+        return BaseController::kPluginVersion;
+    if (instrumentId <= 0)
+        return std::string();
+    auto* tables = CSingleton<InstrumentParamDescArray>::GetInstance()->FindInstrument(static_cast<std::size_t>(instrumentId));
+    return tables != nullptr ? tables->GetInstrumentVersionGenerated() : std::string();
+}
+
+} // namespace Velkaro::WrapperLib

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jucevelkarolib/src/Preset/IPresetParamWrapper.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+class IPresetManager;
+}
+
+namespace Velkaro::WrapperLib
+{
+
+class BaseController;
+class ParamDescriptor;
+
+// Moves values between a preset (values and data by parameter name) and the
+// plug-in object's live parameters. The selection is a set of descriptor
+// flags a parameter must carry; a parameter of processor slot n >= 1 is
+// stored under "_Slot" n "_" and its name.
+class PresetParamWrapper : public JuceVelkaroLib::IPresetParamWrapper
+{
+public:
+    enum class Selection
+    {
+        None,
+        State,
+        Preset,
+        Storage,
+    };
+
+    PresetParamWrapper(JuceVelkaroLib::IPresetManager& manager, BaseController& controller);
+
+    void SelectForStateRestore() override;
+    void SelectForPresetLoad() override;
+    void SelectForPresetCapture() override;
+    void SelectForChildCopy() override;
+    void SelectForStorage() override;
+
+    void PrepareSlotData(JuceVelkaroLib::PresetData& preset, int slot) override;
+    void ConvertPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id) override;
+    void ApplySlotData(JuceVelkaroLib::PresetData& preset, int slot) override;
+    void ApplyPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id) override;
+    void CapturePresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id) override;
+
+    std::string GetParameterDisplayName(uint32_t id) override;
+    std::string GetParameterName(uint32_t id) override;
+    uint32_t GetParameterChildIndex(uint32_t id) override;
+    std::vector<uint32_t> GetParameterIds(int slot) override;
+    std::string GetInstrumentVersion(int instrumentId) override;
+
+    Selection GetSelection() const { return mSelection; }
+
+private:
+    bool IsSelected(const ParamDescriptor& descriptor) const;
+    // The key of the parameter in a preset; empty when its slot is unknown.
+    std::string GetKey(uint32_t id) const;
+
+    JuceVelkaroLib::IPresetManager& mManager;
+    BaseController& mController;
+    Selection mSelection = Selection::None;
+};
+
+} // namespace Velkaro::WrapperLib
