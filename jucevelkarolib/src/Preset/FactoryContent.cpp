@@ -52,6 +52,76 @@ PresetData FactoryContent::MakeInitPreset()
     return preset;
 }
 
+namespace
+{
+
+PresetData FactoryShowcasePreset(const std::string& pack, const std::string& name, const std::string& type)
+{
+    PresetData preset;
+    PresetDataId& id = preset.mId;
+    id.mName = name;
+    id.mPackName = pack;
+    id.mInstrumentId = InstrumentIds::kThisProduct;
+    id.mSoundDesigner = "Tavorin";
+    id.mIsFactory = true;
+    id.mInstrumentVersion = "1.1.0.1552";
+    id.mVariationIndex = 0;
+    id.mType = type;
+    return preset;
+}
+
+// One zone answering the notes low..high at every velocity, in tune, with
+// all 32 voices, looping its sample.
+void FactoryZone(PresetData& preset, int zone, int low, int high, const std::string& sample)
+{
+    const std::string prefix = "KeyboardZone" + std::to_string(zone) + "_";
+    preset.mParameterValues[prefix + "LowNote"] = FactoryStep(low, 128);
+    preset.mParameterValues[prefix + "HighNote"] = FactoryStep(high, 128);
+    preset.mParameterValues[prefix + "LowVel"] = FactoryStep(0, 128);
+    preset.mParameterValues[prefix + "HighVel"] = FactoryStep(127, 128);
+    preset.mParameterValues[prefix + "MasterTune"] = FactoryStep(40, 81);
+    preset.mParameterValues[prefix + "Polyphony"] = FactoryStep(10, 11);
+    preset.mParameterValues[prefix + "RootNote"] = FactoryStep(69, 128);
+    preset.mParameterValues[prefix + "Loop"] = FactoryStep(1, 2);
+    preset.mStringValues[prefix + "SamplePath"] = std::string(FactoryContent::kFactorySamplesFolder) + sample;
+}
+
+} // namespace
+
+std::vector<PresetData> FactoryContent::MakeShowcasePresets()
+{
+    std::vector<PresetData> presets;
+
+    // Bass below middle C, lead above: two zones split at note 60.
+    PresetData split = FactoryShowcasePreset("Basics", "Split Bass Lead", "Split");
+    FactoryZone(split, 1, 0, 59, "Saw.wav");
+    FactoryZone(split, 2, 60, 127, "Square.wav");
+    presets.push_back(split);
+
+    // Two zones over the whole keyboard sounding together.
+    PresetData layer = FactoryShowcasePreset("Basics", "Layered Organ", "Keys");
+    FactoryZone(layer, 1, 0, 127, "Sine.wav");
+    FactoryZone(layer, 2, 0, 127, "Triangle.wav");
+    presets.push_back(layer);
+
+    // Zone 1 through its chorus, mostly wet.
+    PresetData chorus = FactoryShowcasePreset("Effects", "Chorus Strings", "Pad");
+    FactoryZone(chorus, 1, 0, 127, "Saw.wav");
+    chorus.mParameterValues["KeyboardZone1_FX_ModuleType"] = FactoryStep(1, 9);
+    chorus.mParameterValues["KeyboardZone1_FX_Chorus_DryWet"] = 0.7f;
+    chorus.mParameterValues["KeyboardZone1_FX_Chorus_Voices"] = FactoryStep(2, 3);
+    presets.push_back(chorus);
+
+    // The arpeggiator on, up and down over two octaves.
+    PresetData arp = FactoryShowcasePreset("Arpeggios", "Arp Pulse", "Arp");
+    FactoryZone(arp, 1, 0, 127, "Square.wav");
+    arp.mParameterValues["ArpSeq_OffOn"] = FactoryStep(1, 2);
+    arp.mParameterValues["ArpSeq_Pattern"] = FactoryStep(2, 7);
+    arp.mParameterValues["ArpSeq_OctaveRange"] = FactoryStep(1, 5);
+    presets.push_back(arp);
+    return presets;
+}
+
 bool FactoryContent::LoadInitPreset(PresetData& out)
 {
     std::string path;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "jucevelkarolib/src/Preset/PresetData.h"
 
@@ -26,6 +27,13 @@ public:
     static constexpr char kFactorySamplesFolder[] = "Samples/Factory/";
     static constexpr char kInitSampleResource[] = "Samples/Factory/Saw.wav";
     static constexpr char kZone1SamplePathParameter[] = "KeyboardZone1_SamplePath";
+
+    static constexpr char kShowcaseBundleResource[] = "Bundles/Showcase.bundle";
+
+    // The factory presets beyond Init that show what the engine does: zones
+    // split and layered over the keyboard, a zone effect, the arpeggiator.
+    // Each lies at Presets/Tavorin/Factory/<pack>/<name>.
+    static std::vector<PresetData> MakeShowcasePresets();
 
     // The Init preset as the product defines it (written into the resources
     // by the archive writer, and checked against this by a test).

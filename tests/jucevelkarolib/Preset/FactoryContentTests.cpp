@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "BoostPresetReader.h"
 #include "basictools/Resources.h"
 #include "jucevelkarolib/src/Preset/FactoryContent.h"
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
+#include "jucevelkarolib/src/Preset/PresetBundle.h"
 #include "tests/support/TempRoot.h"
 
 using namespace Velkaro::JuceVelkaroLib;
@@ -253,3 +255,67 @@ TEST(FactoryContent, FactorySamplesAreLoopableA4Waveforms)
 }
 
 } // namespace
+
+TEST(FactoryContent, ShowcasePresetFilesAndTheirBundleAreWhatTheWritersMake)
+{
+    const fs::path presets = kFactoryResources / "Presets/Tavorin";
+    const fs::path bundle = kFactoryResources / FactoryContent::kShowcaseBundleResource;
+    std::vector<PresetData> showcase = FactoryContent::MakeShowcasePresets();
+    ASSERT_GE(showcase.size(), 4u);
+    const bool update = std::getenv("TAVORIN_UPDATE_GOLDEN") != nullptr;
+    for (PresetData& preset : showcase)
+    {
+        SCOPED_TRACE(preset.mId.mName);
+        const fs::path file = PresetDataId::GetFilePath(preset.mId, presets.string());
+        const std::string expected = WritePresetDataToString(preset);
+        if (update)
+        {
+            fs::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary) << expected;
+        }
+        EXPECT_EQ(ReadFactoryFile(file), expected) << "rewrite with TAVORIN_UPDATE_GOLDEN=1 and review the diff";
+    }
+    if (update)
+    {
+        std::vector<PresetData> copies = FactoryContent::MakeShowcasePresets();
+        fs::create_directories(bundle.parent_path());
+        ASSERT_TRUE(PresetBundle::Export(fs::absolute(bundle).string(), copies, {}));
+    }
+    // The bundle holds every showcase preset, as a user preset that remembers
+    // where it came from.
+    Velkaro::Testing::TempRoot root("tavorin-showcase");
+    std::vector<PresetData> imported;
+    ASSERT_TRUE(PresetBundle::Import(bundle.string(), imported, {}, (root.GetPath() / "samples").string()));
+    ASSERT_EQ(imported.size(), showcase.size());
+    std::set<std::string> names;
+    for (const PresetData& preset : imported)
+    {
+        names.insert(preset.mId.mName);
+        EXPECT_FALSE(preset.mId.mIsFactory);
+        EXPECT_EQ(preset.mId.mOriginalPresetName, preset.mId.mName);
+    }
+    for (const PresetData& preset : showcase)
+        EXPECT_EQ(names.count(preset.mId.mName), 1u) << preset.mId.mName;
+}
+
+TEST(FactoryContent, ShowcasePresetsNameOnlyEngineParametersWithinTheirSteps)
+{
+    const std::map<std::string, FactoryEngineRecord> table = ReadEngineTable();
+    const std::string contents = ReadFactoryFile(kFactoryResources / "Tavorin.xml");
+    for (const PresetData& preset : FactoryContent::MakeShowcasePresets())
+    {
+        SCOPED_TRACE(preset.mId.mName);
+        for (const auto& [name, value] : preset.mParameterValues)
+        {
+            ASSERT_EQ(table.count(name), 1u) << name << " is not an engine parameter";
+            EXPECT_NE(contents.find("<param name=\"" + name + "\""), std::string::npos) << name;
+            EXPECT_GE(value, 0.0f);
+            EXPECT_LE(value, 1.0f);
+        }
+        for (const auto& [name, value] : preset.mStringValues)
+        {
+            EXPECT_NE(contents.find("<param name=\"" + name + "\""), std::string::npos) << name;
+            EXPECT_TRUE(fs::exists(kFactoryResources / value)) << value;
+        }
+    }
+}
