@@ -4,6 +4,7 @@
 #include "jucevelkarolib/src/widgets/Button.h"
 #include "jucevelkarolib/src/widgets/ButtonControlled.h"
 #include "jucevelkarolib/src/widgets/Combobox.h"
+#include "jucevelkarolib/src/widgets/SoftKeyboard.h"
 #include "jucevelkarolib/src/widgets/TextBox.h"
 #include "jucevelkarolib/src/widgets/VTopLevelComponent.h"
 #include "jucevelkarolib/src/widgets/VWindow.h"
@@ -30,6 +31,7 @@ void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegist
         return popup;
     });
     registry.Add("window", &VWindow::Create);
+    registry.Add("soft-keyboard", &SoftKeyboard::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

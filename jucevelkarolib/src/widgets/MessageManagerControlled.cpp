@@ -102,7 +102,14 @@ void MessageManagerControlled::timerCallback(int timerId)
         if (mHovered != nullptr && mHoveredOwner.getComponent() == nullptr)
             mHovered = nullptr;
         mHoveredValue = mHovered != nullptr ? ValueTextOf(*mHovered) : std::string();
-        SetParamValue(GetParamIdFromIdx(0), false, static_cast<float>(mHoveredParamId));
+        // The request parameter changes only when another parameter is
+        // hovered: writing it every tick would flood the host and the undo
+        // history with edits of one value.
+        if (mWrittenRequestId != mHoveredParamId)
+        {
+            mWrittenRequestId = mHoveredParamId;
+            SetParamValue(GetParamIdFromIdx(0), false, static_cast<float>(mHoveredParamId));
+        }
     }
     catch (const std::exception& error)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ private:
     std::string mHoveredValue;
     std::string mHoveredParamName;
     std::int32_t mHoveredParamId = -1;
+    // The id last written to the request parameter; none yet.
+    std::optional<std::int32_t> mWrittenRequestId;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

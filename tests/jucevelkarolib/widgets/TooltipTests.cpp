@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,8 +261,10 @@ TEST_F(TooltipTest, BoundManagerAsksForTheHoveredParameterAndCompletesAnAnswerEn
     Component("drive")->mouseEnter(MouseAt(*Component("drive"), 3, 3));
     EXPECT_EQ(manager->GetHoveredParamId(), 9);
     EXPECT_EQ(manager->GetHoveredDescription(), "waitingforengine");
-    Pump(60);
+    Pump(120);
     EXPECT_FLOAT_EQ(mBuilder->mParameters[1].value, 9.0f) << "the request carries the hovered id";
+    EXPECT_EQ(std::count(mBuilder->mLog.begin(), mBuilder->mLog.end(), "set 1 9.000"), 1)
+        << "written once, not at every tick";
 
     mBuilder->mParameters[2].valueText = "Adds harmonics@";
     mBuilder->Notify(2);
