@@ -2,6 +2,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/ParamTextDisplay.h"
+#include "jucevelkarolib/src/widgets/Ribbon.h"
 #include "jucevelkarolib/src/widgets/StatusBar.h"
 #include "jucevelkarolib/src/widgets/VuMeter.h"
 
@@ -16,6 +17,8 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("circularstatusbar", &CircularStatusBar::Create);
     registry.Add("vumeter", &VuMeter::Create);
     registry.Add("led", &Led::Create);
+    registry.Add("ribbon", &Ribbon::Create);
+    registry.Add("resizablecornercomponent", &ResizableCornerComponent::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib
