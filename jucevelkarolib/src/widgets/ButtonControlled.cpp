@@ -69,6 +69,13 @@ std::vector<std::uint32_t> IdsOf(const DeclarativeUI::ParametersAttributes& attr
     return ids;
 }
 
+// The MIDI-learn display of the current binding takes the widget's clicks.
+bool BoundLearnDisplayActive(const DeclarativeUI::IViewControlled& view)
+{
+    const std::size_t index = static_cast<std::size_t>(std::max(0, view.GetCurrentParamIndex()));
+    return index < view.GetBindingCount() && view.GetBinding(index).midi.IsInLearnDisplay();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- reset timer
@@ -228,9 +235,7 @@ float ButtonControlled::ClampedValue()
 
 bool ButtonControlled::IsLearnDisplayActive()
 {
-    // The MIDI-learn display that takes the clicks of bound widgets is
-    // drawn by the learn overlay; none is shown here yet.
-    return false;
+    return BoundLearnDisplayActive(*this);
 }
 
 void ButtonControlled::UpdateParameterFromState()
@@ -352,7 +357,19 @@ void ButtonControlled::UpdateAfterChildrenLoading()
 void ButtonControlled::Paint(juce::Graphics& g)
 {
     const auto image = GetStateImage(GetToggleState());
-    PaintImage(g, image != nullptr && image->isValid() ? image.get() : nullptr);
+    const juce::Image* raw = image != nullptr && image->isValid() ? image.get() : nullptr;
+    PaintImage(g, raw);
+    const std::size_t index = static_cast<std::size_t>(std::max(0, GetCurrentParamIndex()));
+    if (index >= GetBindingCount())
+        return;
+    // The overlay leaves its colour set: the image's shape takes it too.
+    if (GetBinding(index).midi.PaintLearnOverlay(g))
+    {
+        if (raw == nullptr || VelkaroImageManager::IsImageTransparent(*raw))
+            g.fillRect(getLocalBounds());
+        else
+            g.drawImage(*raw, 0, 0, getWidth(), getHeight(), 0, 0, raw->getWidth(), raw->getHeight(), true);
+    }
 }
 
 const DeclarativeUI::AttributesMap& ButtonControlled::GetAttributesMap() const
@@ -423,6 +440,8 @@ void CircularButton::mouseDown(const juce::MouseEvent& event)
     try
     {
         GetParameterController(kNoParamId)->OnControlClicked(IsPopupClick(event), false);
+        if (BoundLearnDisplayActive(*this))
+            return;
         Button::SetToggleState(true);
         if (GetClickedOnPress())
             Step();
@@ -443,6 +462,8 @@ void CircularButton::mouseUp(const juce::MouseEvent& event)
     }
     try
     {
+        if (BoundLearnDisplayActive(*this))
+            return;
         Button::SetToggleState(false);
         if (!GetClickedOnPress())
             Step();

@@ -605,6 +605,16 @@ void Combobox::Paint(juce::Graphics& g)
         g.drawText(juce::String::fromUTF8(mDropDownIcon.c_str()), x, 0, static_cast<int>(s), getHeight(),
                    juce::Justification::centredLeft, false);
     }
+    if (GetBindingCount() > 0 && GetBinding(0).midi.PaintLearnOverlay(g))
+    {
+        const auto background = GetImage("bg-image");
+        if (background != nullptr && background->isValid())
+            g.drawImage(*background, 0, 0, getWidth(), getHeight(), 0, 0, background->getWidth(),
+                        background->getHeight(), true);
+        else
+            g.fillRect(getLocalBounds());
+        return;
+    }
     if (IsDisabledInTree())
     {
         g.setColour(GetDisableColour());
