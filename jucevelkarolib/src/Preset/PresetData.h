@@ -56,6 +56,12 @@ public:
     static int32_t ReadHardwareMappedNumber(const std::string& value);
     static std::string WriteHardwareMappedNumber(int32_t number);
 
+    // Removes the macro entries of part `slot` (0: the preset itself): all
+    // four macros or macro macroIndex + 1 alone; with keepMappedSlots only
+    // the mapping slots that map nothing (a target shorter than 4 bytes maps
+    // nothing). true when anything was removed.
+    bool RemoveMacrosParameters(uint32_t slot, bool keepMappedSlots, uint64_t macroIndex, bool singleMacro);
+
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version)
     {

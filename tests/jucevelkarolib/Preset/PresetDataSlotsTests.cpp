@@ -118,3 +118,73 @@ TEST(PresetDataSlots, PartCountsAndMainInstrument)
 }
 
 } // namespace
+
+namespace
+{
+
+PresetData MacroPreset(const std::string& prefix)
+{
+    PresetData preset;
+    for (int m = 1; m <= 4; ++m)
+    {
+        const std::string macro = prefix + "Macro" + std::to_string(m);
+        preset.mParameterValues[prefix + "__Macro" + std::to_string(m)] = 0.5f;
+        preset.mStringValues[prefix + "__Macro" + std::to_string(m) + "_Name"] = "M";
+        preset.mParameterValues[macro + "_Amount1"] = 0.3f;
+        preset.mParameterValues[macro + "_Env1_PointX32"] = 0.3f;
+        preset.mParameterValues[macro + "_Amount2"] = 0.3f;
+        preset.mStringValues[macro + "_Mapped1"] = PresetData::WriteHardwareMappedNumber(17);
+        preset.mStringValues[macro + "_Mapped2"] = PresetData::WriteHardwareMappedNumber(-1);
+        preset.mStringValues[macro + "_Mapped3"] = std::string("\x11\x00", 2);
+        preset.mParameterValues[macro + "_Amount3"] = 0.3f;
+    }
+    preset.mStringValues[prefix + "__HW_Mapped__0"] = PresetData::WriteHardwareMappedNumber(2);
+    preset.mStringValues[prefix + "__Mapped__19"] = PresetData::WriteHardwareMappedNumber(2);
+    preset.mParameterValues["Cutoff"] = 0.4f;
+    return preset;
+}
+
+TEST(PresetDataMacros, RemovalCoversTheChosenMacrosAndKeepsMappedSlotsOnRequest)
+{
+    PresetData empty;
+    EXPECT_FALSE(empty.RemoveMacrosParameters(0, false, 0, false));
+
+    PresetData all = MacroPreset("");
+    EXPECT_TRUE(all.RemoveMacrosParameters(0, false, 0, false));
+    EXPECT_EQ(all.mParameterValues, (std::map<std::string, float>{{"Cutoff", 0.4f}}));
+    EXPECT_TRUE(all.mStringValues.empty());
+
+    PresetData one = MacroPreset("");
+    EXPECT_TRUE(one.RemoveMacrosParameters(0, false, 3, true));
+    EXPECT_EQ(one.mParameterValues.count("__Macro4"), 0u);
+    EXPECT_EQ(one.mParameterValues.count("__Macro3"), 1u);
+    EXPECT_EQ(one.mStringValues.count("__HW_Mapped__0"), 1u) << "single macros leave the mapped tables";
+    EXPECT_FALSE(one.RemoveMacrosParameters(0, false, 4, true));
+
+    PresetData kept = MacroPreset("");
+    EXPECT_TRUE(kept.RemoveMacrosParameters(0, true, 0, false));
+    EXPECT_EQ(kept.mParameterValues.count("Macro1_Amount1"), 1u) << "slot 1 maps id 17";
+    EXPECT_EQ(kept.mParameterValues.count("Macro1_Env1_PointX32"), 1u);
+    EXPECT_EQ(kept.mParameterValues.count("Macro1_Amount2"), 0u) << "slot 2 maps nothing";
+    EXPECT_EQ(kept.mParameterValues.count("Macro1_Amount3"), 0u) << "a 2-byte target maps nothing";
+    EXPECT_EQ(kept.mParameterValues.count("__Macro1"), 1u);
+    EXPECT_EQ(kept.mStringValues.count("__Mapped__19"), 1u);
+}
+
+TEST(PresetDataMacros, APartSlotTouchesOnlyItsPrefixedNames)
+{
+    PresetData multi = MacroPreset("_Slot2_");
+    for (const auto& [name, value] : MacroPreset("").mParameterValues)
+        multi.mParameterValues[name] = value;
+    multi.mId.mInstrumentId = 60;
+    EXPECT_TRUE(multi.RemoveMacrosParameters(2, false, 0, false));
+    EXPECT_EQ(multi.mParameterValues.count("_Slot2___Macro1"), 0u);
+    EXPECT_EQ(multi.mParameterValues.count("__Macro1"), 1u);
+
+    PresetData own = MacroPreset("");
+    own.mId.mInstrumentId = 53;
+    EXPECT_TRUE(own.RemoveMacrosParameters(2, false, 0, false)) << "this instrument has no part prefixes";
+    EXPECT_EQ(own.mParameterValues.count("__Macro1"), 0u);
+}
+
+} // namespace
