@@ -699,25 +699,45 @@ void Button::PaintImage(juce::Graphics& g, const juce::Image* image)
     const juce::String text = juce::String::fromUTF8(mIconText.c_str());
     if (GetTextGlow() && h > 0.0f)
     {
-        juce::GlyphArrangement glyphs;
-        glyphs.addFittedText(mIconFont, text, box.getX(), box.getY(), box.getWidth(), box.getHeight(), justification,
-                             std::max(1, GetFittedMaxLines()), 0.0f);
-        juce::Path path;
-        glyphs.createPath(path);
+        // Fifty-odd wide strokes per paint are too slow for a page of
+        // buttons: the glow is drawn once into an image at the device scale
+        // and reused until its text, box, colour or scale changes.
+        const float scale = std::max(1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
         const int n = static_cast<int>(0.5f * h);
-        const float k = 4.0f / h;
-        float u = 0.0f;
-        for (int v = n; v >= 0; --v)
+        const float pad = static_cast<float>(n + 2);
+        const juce::Rectangle<float> area = box.expanded(pad);
+        const std::string key = mIconText + "|" + std::to_string(area.getWidth()) + "x" +
+                                std::to_string(area.getHeight()) + "|" + std::to_string(colour.getARGB()) + "|" +
+                                std::to_string(scale) + "|" + std::to_string(h);
+        if (key != mGlowKey || !mGlowImage.isValid())
         {
-            const float c = std::exp(-(k * static_cast<float>(v)) * (k * static_cast<float>(v)));
-            const float a = u < 1.0f ? (c - u) / (1.0f - u) : 0.0f;
-            g.setColour(colour.withAlpha(static_cast<juce::uint8>(std::clamp(static_cast<int>(std::lround(a * 17.0f)), 0, 255))));
-            g.strokePath(path, juce::PathStrokeType(static_cast<float>(v + 1), juce::PathStrokeType::curved,
-                                                    juce::PathStrokeType::rounded));
-            u = u + a * (1.0f - u);
+            mGlowKey = key;
+            const int iw = std::max(1, static_cast<int>(std::ceil(area.getWidth() * scale)));
+            const int ih = std::max(1, static_cast<int>(std::ceil(area.getHeight() * scale)));
+            mGlowImage = juce::Image(juce::Image::ARGB, iw, ih, true);
+            juce::Graphics gi(mGlowImage);
+            gi.addTransform(juce::AffineTransform::translation(-area.getX(), -area.getY()).scaled(scale));
+            juce::GlyphArrangement glyphs;
+            glyphs.addFittedText(mIconFont, text, box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                                 justification, std::max(1, GetFittedMaxLines()), 0.0f);
+            juce::Path path;
+            glyphs.createPath(path);
+            const float k = 4.0f / h;
+            float u = 0.0f;
+            for (int v = n; v >= 0; --v)
+            {
+                const float c = std::exp(-(k * static_cast<float>(v)) * (k * static_cast<float>(v)));
+                const float a = u < 1.0f ? (c - u) / (1.0f - u) : 0.0f;
+                gi.setColour(colour.withAlpha(
+                    static_cast<juce::uint8>(std::clamp(static_cast<int>(std::lround(a * 17.0f)), 0, 255))));
+                gi.strokePath(path, juce::PathStrokeType(static_cast<float>(v + 1), juce::PathStrokeType::curved,
+                                                         juce::PathStrokeType::rounded));
+                u = u + a * (1.0f - u);
+            }
+            gi.setColour(colour);
+            gi.fillPath(path);
         }
-        g.setColour(colour);
-        g.fillPath(path);
+        g.drawImage(mGlowImage, area);
         return;
     }
     g.setColour(colour);

@@ -180,6 +180,9 @@ private:
     bool mIconMarginsNormalised = true;
     bool mIconAutoLayout = true;
     float mIconRotation = 0.0f;
+    // The glowing icon as last drawn, and what it was drawn for.
+    juce::Image mGlowImage;
+    std::string mGlowKey;
 
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>> mToggleStateChanged;
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>> mToggleStateChangedInverted;
