@@ -177,6 +177,35 @@ TEST_F(SliderBehaviourTest, FeedbackStatisticsOfAHistory)
     }
 }
 
+TEST_F(SliderBehaviourTest, PushedFeedbackKeepsTheStatisticsOfAFullWalk)
+{
+    mTable.params[4].data = true;
+    mTable.params[4].bytes.assign(7, 0);
+    ISlider* slider =
+        Build("<softknob title='s' x='0' y='0' w='48' h='48' param='1' type='feedback' "
+              "feedback-data-type='byte' feedback-history-size='50' feedback-smooth-window='9'>"
+              "<multiple_params param='1'/><multiple_params param='4' title='feedback'/></softknob>");
+    auto* feedback = dynamic_cast<WithFeedback*>(slider);
+    ASSERT_NE(feedback, nullptr);
+    juce::Random random(17);
+    for (int push = 0; push < 400; ++push)
+    {
+        // Few distinct levels, so equal extremes are common.
+        for (auto& byte : mTable.params[4].bytes)
+            byte = static_cast<std::uint8_t>(random.nextInt(6) * 51);
+        slider->OnParameterChanged(4);
+        const FeedbackStats full =
+            WithFeedback::ComputeStats(feedback->mHistory.data(), feedback->mHistory.size(),
+                                       feedback->mHistoryStart, feedback->GetHistoryCount(), 50, 9, false);
+        const FeedbackStats& kept = feedback->mFeedbackStats;
+        ASSERT_EQ(kept.min, full.min) << push;
+        ASSERT_EQ(kept.max, full.max) << push;
+        ASSERT_EQ(kept.minPosition, full.minPosition) << push;
+        ASSERT_EQ(kept.maxPosition, full.maxPosition) << push;
+        ASSERT_NEAR(kept.average, full.average, 1e-5f) << push;
+    }
+}
+
 TEST_F(SliderBehaviourTest, FeedbackWindowsAreCheckedAtBuildAndAMisfitDrawsNothing)
 {
     mTable.params[4].data = true;

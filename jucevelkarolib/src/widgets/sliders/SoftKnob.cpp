@@ -537,7 +537,11 @@ void SoftKnob::PaintMarker(juce::Graphics& g, const FeedbackStats& rec, juce::Co
         mAngleTableWidth = width;
         mAngleTableHeight = height;
     }
-    juce::Image image(juce::Image::ARGB, width, height, true);
+    if (!mTraceImage.isValid() || mTraceImage.getWidth() != width || mTraceImage.getHeight() != height)
+        mTraceImage = juce::Image(juce::Image::ARGB, width, height, true);
+    else
+        mTraceImage.clear(mTraceImage.getBounds());
+    juce::Image& image = mTraceImage;
     {
         juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
         const int firstRow = std::max(0, static_cast<int>(cy - outer));

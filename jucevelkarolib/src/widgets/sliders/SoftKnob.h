@@ -109,6 +109,8 @@ private:
     mutable std::vector<float> mAngleTable;
     mutable int mAngleTableWidth = 0;
     mutable int mAngleTableHeight = 0;
+    // The trace's pixels, reused (cleared) while the size stays.
+    mutable juce::Image mTraceImage;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -89,10 +89,120 @@ void WithFeedback::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
         .DefReadWrite("feedback-over-modulation", &C::mFeedbackOverModulation, false);
 }
 
+void WithFeedback::AppendHistoryValue(float value)
+{
+    const std::size_t capacity = mHistory.size();
+    std::size_t at = mHistoryStart + mHistoryCount;
+    if (at >= capacity)
+        at -= capacity;
+    if (mHistoryCount == capacity)
+    {
+        mRingSum -= mHistory[at];
+        if (++mHistoryStart == capacity)
+            mHistoryStart = 0;
+    }
+    else
+        ++mHistoryCount;
+    mHistory[at] = value;
+    mRingSum += value;
+    if (mSmoothWindow != 0)
+    {
+        mSmoothSum += value;
+        if (mHistoryCount > mSmoothWindow)
+        {
+            std::size_t leaving = mHistoryStart + mHistoryCount - 1 - mSmoothWindow;
+            if (leaving >= capacity)
+                leaving -= capacity;
+            mSmoothSum -= mHistory[leaving];
+        }
+    }
+    const std::uint64_t seq = mPushed++;
+    // A newer equal extreme replaces an older one.
+    if (mExtremesValid && value <= mMinValue)
+    {
+        mMinValue = value;
+        mMinSeq = seq;
+    }
+    if (mExtremesValid && value >= mMaxValue)
+    {
+        mMaxValue = value;
+        mMaxSeq = seq;
+    }
+}
+
+void WithFeedback::RescanHistory()
+{
+    const std::size_t capacity = mHistory.size();
+    const std::uint64_t oldest = mPushed - mHistoryCount;
+    mRingSum = 0.0;
+    mSmoothSum = 0.0;
+    const std::size_t firstSmoothed =
+        mSmoothWindow != 0 && mHistoryCount > mSmoothWindow ? mHistoryCount - mSmoothWindow : 0;
+    for (std::size_t i = 0; i < mHistoryCount; ++i)
+    {
+        std::size_t at = mHistoryStart + i;
+        if (at >= capacity)
+            at -= capacity;
+        const float value = mHistory[at];
+        if (i == 0 || value <= mMinValue)
+        {
+            mMinValue = value;
+            mMinSeq = oldest + i;
+        }
+        if (i == 0 || value >= mMaxValue)
+        {
+            mMaxValue = value;
+            mMaxSeq = oldest + i;
+        }
+        mRingSum += value;
+        if (i >= firstSmoothed)
+            mSmoothSum += value;
+    }
+    mExtremesValid = mHistoryCount != 0;
+    mPushesSinceExact = 0;
+}
+
+FeedbackStats WithFeedback::CurrentStats()
+{
+    FeedbackStats stats;
+    const std::size_t c = mHistoryCount;
+    if (c == 0 || mHistorySize == 0)
+        return stats;
+    const std::uint64_t oldest = mPushed - c;
+    // Sums are made exact again now and then, so rounding never builds up.
+    if (!mExtremesValid || mMinSeq < oldest || mMaxSeq < oldest || ++mPushesSinceExact >= 256)
+        RescanHistory();
+    // The bounds start at 1 and 0 at the oldest value: a history never below
+    // 1 (above 0) reports those, as a full walk does.
+    const bool minFound = mMinValue < 1.0f;
+    const bool maxFound = mMaxValue > 0.0f;
+    const double H = static_cast<double>(mHistorySize);
+    const double base = H - static_cast<double>(c) + 1.0;
+    stats.min = minFound ? mMinValue : 1.0f;
+    stats.max = maxFound ? mMaxValue : 0.0f;
+    stats.minPosition =
+        static_cast<float>((base + (minFound ? static_cast<double>(mMinSeq - oldest) : 0.0)) / H);
+    stats.maxPosition =
+        static_cast<float>((base + (maxFound ? static_cast<double>(mMaxSeq - oldest) : 0.0)) / H);
+    const bool smoothed = mSmoothWindow != 0 && c >= mSmoothWindow;
+    stats.average = static_cast<float>(smoothed ? mSmoothSum / static_cast<double>(mSmoothWindow)
+                                                : mRingSum / static_cast<double>(c));
+    if (mFeedbackReverse)
+    {
+        stats.min = 1.0f - stats.min;
+        stats.max = 1.0f - stats.max;
+        stats.average = 1.0f - stats.average;
+    }
+    return stats;
+}
+
 void WithFeedback::ClearHistory()
 {
     mHistoryStart = 0;
     mHistoryCount = 0;
+    mExtremesValid = false;
+    mRingSum = 0.0;
+    mSmoothSum = 0.0;
     mFeedbackStats.min = mFeedbackStats.max = mFeedbackStats.average = -1.0f;
 }
 
@@ -220,8 +330,7 @@ void WithFeedback::OnParamValueChangedFeature(int paramId)
                 if (mHistory.size() != capacity)
                 {
                     mHistory.assign(capacity, 0.0f);
-                    mHistoryStart = 0;
-                    mHistoryCount = 0;
+                    ClearHistory();
                 }
                 for (std::size_t i = skip; i < n; ++i)
                 {
@@ -230,18 +339,9 @@ void WithFeedback::OnParamValueChangedFeature(int paramId)
                         value = static_cast<float>(window[i]) / 255.0f;
                     else
                         std::memcpy(&value, window + 4 * i, 4);
-                    std::size_t at = mHistoryStart + mHistoryCount;
-                    if (at >= capacity)
-                        at -= capacity;
-                    mHistory[at] = value;
-                    if (mHistoryCount < capacity)
-                        ++mHistoryCount;
-                    else if (++mHistoryStart == capacity)
-                        mHistoryStart = 0;
+                    AppendHistoryValue(value);
                 }
-                const FeedbackStats stats =
-                    ComputeStats(mHistory.data(), capacity, mHistoryStart, mHistoryCount, capacity,
-                                 mSmoothWindow, mFeedbackReverse);
+                const FeedbackStats stats = CurrentStats();
                 if (std::memcmp(&stats, &mFeedbackStats, sizeof(stats)) != 0)
                 {
                     const FeedbackStats previous = mFeedbackStats;

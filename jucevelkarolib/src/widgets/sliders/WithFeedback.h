@@ -58,6 +58,24 @@ public:
     std::size_t mHistoryCount = 0;
 
 private:
+    // Appends one value, keeping the extremes and sums up to date so that a
+    // push costs its own values, not a walk of the whole history.
+    void AppendHistoryValue(float value);
+    // The statistics from the kept extremes and sums.
+    FeedbackStats CurrentStats();
+    void RescanHistory();
+    std::uint64_t mPushed = 0;
+    std::uint64_t mMinSeq = 0;
+    std::uint64_t mMaxSeq = 0;
+    float mMinValue = 0.0f;
+    float mMaxValue = 0.0f;
+    bool mExtremesValid = false;
+    double mRingSum = 0.0;
+    double mSmoothSum = 0.0;
+    std::uint32_t mPushesSinceExact = 0;
+
+public:
+private:
     // The window of the feedback data, or null when the data no longer holds
     // it (nothing is drawn or appended then).
     const std::uint8_t* Window(std::size_t& bytes) const;
