@@ -39,9 +39,15 @@ run_ctest() {
   fi
 }
 
+# The Release and ASan passes run each test program as 16 CTest tests, each a
+# shard of its cases, instead of one process per case: in the ASan build a
+# program's start-up costs more than most of its cases.
+# TAVORIN_TEST_SHARDS=0 restores one CTest test per case.
+shards="${TAVORIN_TEST_SHARDS:-16}"
+
 run_suite() {
   local name="$1" dir="$2"; shift 2
-  timed "$name: configure" cmake -S . -B "$dir" -G Ninja "$@"
+  timed "$name: configure" cmake -S . -B "$dir" -G Ninja "-DTAVORIN_TEST_SHARDS=$shards" "$@"
   timed "$name: build" cmake --build "$dir" -j "$jobs"
   timed "$name: tests" run_ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }

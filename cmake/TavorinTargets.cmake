@@ -55,11 +55,14 @@ endif()
 option(TAVORIN_UNITY_BUILD "Compile the project's targets as unity batches" ON)
 set(TAVORIN_UNITY_BATCH_SIZE 6 CACHE STRING "Source files per unity batch")
 # g++ 12 loses the system-header status of standard headers read from a
-# precompiled header, so at -O3 its known std::string false positives
+# precompiled header, so at -O2 and -O3 its known std::string false positives
 # (-Wstringop-overflow, -Warray-bounds) surface as errors in our code. The
-# light sanitizer builds (-O1) compile clean with it: -DTAVORIN_PCH=ON there.
+# light sanitizer builds (-O1) and Debug builds (-O0) compile clean with one:
+# they precompile, the optimised builds of g++ 12 do not.
 set(_tavorin_pch_default ON)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+   AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug"
+   AND NOT ((TAVORIN_SANITIZE OR TAVORIN_SANITIZE_THREAD) AND TAVORIN_SANITIZE_LIGHT))
   set(_tavorin_pch_default OFF)
 endif()
 option(TAVORIN_PCH "Precompile the GUI side's common headers (one header per target)" ${_tavorin_pch_default})
@@ -103,6 +106,8 @@ endfunction()
 set(TAVORIN_PCH_GUI
   <algorithm> <cmath> <functional> <map> <memory> <string> <vector>
   <juce_gui_basics/juce_gui_basics.h> <boost/signals2/signal.hpp>)
+set(TAVORIN_PCH_TEST <algorithm> <cmath> <memory> <string> <vector>
+  <gtest/gtest.h> <gmock/gmock.h>)
 set(TAVORIN_PCH_GUI_TEST ${TAVORIN_PCH_GUI} <gtest/gtest.h> <gmock/gmock.h>)
 
 add_library(tavorin_sanitize INTERFACE)
@@ -156,6 +161,11 @@ function(tavorin_library name)
   tavorin_speed_up(${name} PCH ${ARG_PCH})
 endfunction()
 
+# Each case of a test program is its own CTest test (ctest -R picks cases by
+# name), unless TAVORIN_TEST_SHARDS is above 0: then each program runs as that
+# many shards, which spares the sanitizer builds' costly start-ups.
+set(TAVORIN_TEST_SHARDS 0 CACHE STRING "CTest tests per test program, each a shard of its cases (0: one CTest test per case)")
+
 # tavorin_test_suite(<name> DIR <tests folder> LIBS <dep>... [GUI])
 # One GoogleTest executable per tested folder group; every case is registered
 # with CTest. Suites that need an X server carry the label "gui".
@@ -182,18 +192,42 @@ function(tavorin_test_suite name)
     TAVORIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TAVORIN_BINARY_DIR="${PROJECT_BINARY_DIR}"
     TAVORIN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
+  # In the light ASan+UBSan build the tests' own code is not optimised: it
+  # compiles about three times faster than at -O1, the sanitizers check it
+  # all the same, and the code under test (the libraries) stays at -O1.
+  # ThreadSanitizer instruments every memory access, which unoptimised code
+  # has many more of: there the tests that compute their references in
+  # loops run several times slower, so its tests stay at -O1.
+  if(TAVORIN_SANITIZE AND TAVORIN_SANITIZE_LIGHT)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   set(props)
-  set(pch)
+  set(pch ${TAVORIN_PCH_TEST})
   if(ARG_GUI)
     set(props LABELS gui)
     set(pch ${TAVORIN_PCH_GUI_TEST})
   endif()
   tavorin_speed_up(${name} PCH ${pch})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props} ENVIRONMENT "TAVORIN_TEST=1")
+  if(TAVORIN_TEST_SHARDS GREATER 0)
+    # The program runs as TAVORIN_TEST_SHARDS CTest tests, each one shard of
+    # its cases (the test framework's own sharding: every case runs in exactly
+    # one shard, in its usual order), so a sanitizer build starts it a few
+    # times instead of once per case. A failing shard's output names the case.
+    math(EXPR last "${TAVORIN_TEST_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR shown "${index} + 1")
+      set(test_name "${name}.shard${shown}of${TAVORIN_TEST_SHARDS}")
+      add_test(NAME ${test_name} COMMAND ${name})
+      set_tests_properties(${test_name} PROPERTIES ${props}
+        ENVIRONMENT "TAVORIN_TEST=1;GTEST_TOTAL_SHARDS=${TAVORIN_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      NO_PRETTY_VALUES
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${props} ENVIRONMENT "TAVORIN_TEST=1")
+  endif()
   if(TAVORIN_SANITIZE_THREAD)
     tavorin_labelled_test_files(${name} ${sources})
   endif()
