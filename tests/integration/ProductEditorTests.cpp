@@ -80,5 +80,22 @@ TEST_F(ProductEditorSnapshot, ShowsTheProductGuiAtItsDesignSize)
     EXPECT_EQ(ValueAfter(run.mStdout, "snapshot ", "height"), std::to_string(kEditorHeight)) << run.mStdout;
     ExpectMatchesStoredPicture(mScratch / "editor.png", "ProductEditor.png");
 }
+TEST_F(ProductEditorSnapshot, ReopenedAndSideBySideEditorsAllShowTheSameGui)
+{
+    // The first instance's editor is opened and closed five times; then three
+    // instances keep their editors open together while each is photographed.
+    const SHostRun run = Snapshot({ "--reopen", "5", "--instances", "3", "--out", "editor.png" });
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    const auto lines = LinesStartingWith(run.mStdout, "snapshot ");
+    ASSERT_EQ(lines.size(), 3u) << run.mStdout;
+    for (int k = 1; k <= 3; ++k)
+    {
+        const std::string name = "editor-" + std::to_string(k) + ".png";
+        EXPECT_NE(lines[static_cast<size_t>(k - 1)].find("width 1300 height 800"), std::string::npos)
+            << lines[static_cast<size_t>(k - 1)];
+        if (std::getenv("TAVORIN_UPDATE_GOLDEN") == nullptr)
+            ExpectMatchesStoredPicture(mScratch / name, "ProductEditor.png");
+    }
+}
 } // namespace
 } // namespace Velkaro::IntegrationTests

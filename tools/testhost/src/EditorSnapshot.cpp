@@ -13,6 +13,14 @@
 #include <set>
 #include <utility>
 
+namespace juce
+{
+// The toolkit's own step of its dispatch loop (juce_events, Linux). The
+// public loop cannot be entered again once stopped, and one host run may
+// open editors several times.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace Velkaro::TestHost
 {
 namespace
@@ -113,8 +121,11 @@ CEditorSnapshot::SResult CEditorSnapshot::Take()
     if (mEditor->getPeer() == nullptr)
         throw CHostError("cannot open a window for the editor");
 
+    mDone = false;
     startTimer(std::max(mWaitMs, 1));
-    juce::MessageManager::getInstance()->runDispatchLoop();
+    while (!mDone)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
 
     mEditor.reset();
     if (!mError.empty())
@@ -122,9 +133,20 @@ CEditorSnapshot::SResult CEditorSnapshot::Take()
     return mResult;
 }
 
+void CEditorSnapshot::OpenAndClose()
+{
+    mGrab = false;
+    Take();
+}
+
 void CEditorSnapshot::timerCallback()
 {
     stopTimer();
+    if (!mGrab)
+    {
+        mDone = true;
+        return;
+    }
     try
     {
         const juce::Image image = GrabWindow();
@@ -141,7 +163,7 @@ void CEditorSnapshot::timerCallback()
         // Never let an exception unwind through the toolkit's dispatch loop.
         mError = e.what();
     }
-    juce::MessageManager::getInstance()->stopDispatchLoop();
+    mDone = true;
 }
 
 juce::Image CEditorSnapshot::GrabWindow()

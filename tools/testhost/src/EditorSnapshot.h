@@ -32,6 +32,9 @@ public:
     // Runs the message loop on the calling (message) thread until the image is
     // written. Throws CHostError on any failure, after closing the editor.
     SResult Take();
+    // Opens the editor, lets the message loop run until it has painted,
+    // and closes it again, without reading any pixels.
+    void OpenAndClose();
 
 private:
     void timerCallback() override;
@@ -43,5 +46,7 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> mEditor;
     SResult mResult;
     std::string mError;
+    bool mGrab = true;
+    bool mDone = false;
 };
 } // namespace Velkaro::TestHost

@@ -141,6 +141,18 @@ CHostOptions ParseHostOptions(const std::vector<std::string>& args)
             if (options.mSnapshotWaitMs < 0 || options.mSnapshotWaitMs > 60000)
                 UsageError("--wait-ms must be between 0 and 60000");
         }
+        else if (arg == "--reopen")
+        {
+            options.mSnapshotReopen = ParseInteger(arg, value);
+            if (options.mSnapshotReopen < 0 || options.mSnapshotReopen > 100)
+                UsageError("--reopen must be between 0 and 100");
+        }
+        else if (arg == "--instances")
+        {
+            options.mSnapshotInstances = ParseInteger(arg, value);
+            if (options.mSnapshotInstances < 1 || options.mSnapshotInstances > 8)
+                UsageError("--instances must be between 1 and 8");
+        }
         else
             UsageError("unknown option " + arg);
     }
@@ -168,6 +180,8 @@ CHostOptions ParseHostOptions(const std::vector<std::string>& args)
         UsageError("--automate belongs to the render command");
     if (options.mNoteList && options.mMidiFilePath)
         UsageError("give either --notes or --midi, not both");
+    if (options.mCommand != ECommand::Snapshot && (options.mSnapshotReopen != 0 || options.mSnapshotInstances != 1))
+        UsageError("--reopen and --instances belong to the snapshot command");
     if (options.mCommand == ECommand::Info && !options.mOutputPath.empty())
         UsageError("--out belongs to the render and snapshot commands");
     if (options.mCommand != ECommand::Info && options.mOutputPath.empty())
@@ -217,6 +231,9 @@ Options for snapshot:
   --out <file.png>        output file (required)
   --wait-ms <ms>          how long the message loop runs before the image is taken
                           (default 1000)
+  --reopen <n>            open and close the editor n times before the snapshot
+  --instances <n>         load n instances (1-8) and keep all their editors open;
+                          each is photographed in turn into <file>-<k>.png
 
 Output lines (stdout):
   plugin "<name>" vendor "<vendor>" version "<version>" midi-input yes|no

@@ -54,6 +54,10 @@ struct CHostOptions
     std::string mOutputPath;
     EWavFormat mWavFormat = EWavFormat::Float32;
     int mSnapshotWaitMs = 1000;
+    // Editor opened and closed this many times before the snapshot.
+    int mSnapshotReopen = 0;
+    // Plug-in instances loaded at once, each with its editor open.
+    int mSnapshotInstances = 1;
     double mSettleSeconds = 0.0;
     bool mHelp = false;
 };

@@ -17,6 +17,8 @@
 
 #include <chrono>
 #include <iostream>
+#include <memory>
+#include <vector>
 #include <thread>
 
 namespace Velkaro::TestHost
@@ -29,6 +31,64 @@ constexpr double kDefaultSilentSeconds = 1.0;
 std::string Quoted(const std::string& text)
 {
     return "\"" + text + "\"";
+}
+
+// "<stem>-<k><extension>" for instance k of several, the path itself for one.
+std::string SnapshotPathOf(const std::string& path, int instance, int instances)
+{
+    if (instances == 1)
+        return path;
+    const auto dot = path.rfind('.');
+    const auto slash = path.rfind('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? path.substr(0, dot) : path;
+    const std::string extension = hasExtension ? path.substr(dot) : std::string();
+    return stem + "-" + std::to_string(instance) + extension;
+}
+
+// Opens and closes the first instance's editor as often as asked, then
+// photographs every instance's editor while the editors of all the others
+// stay open, as a host shows several instances at once.
+void TakeSnapshots(const CHostOptions& options, CPluginSession& first)
+{
+    for (int open = 0; open < options.mSnapshotReopen; ++open)
+    {
+        CEditorSnapshot cycle(first.GetInstance(), std::string(), 200);
+        cycle.OpenAndClose();
+    }
+
+    std::vector<std::unique_ptr<CPluginSession>> others;
+    for (int k = 1; k < options.mSnapshotInstances; ++k)
+        others.push_back(std::make_unique<CPluginSession>(options.mBundlePath, options.mSampleRate, options.mBlockSize));
+    std::vector<juce::AudioPluginInstance*> instances { &first.GetInstance() };
+    for (const auto& other : others)
+        instances.push_back(&other->GetInstance());
+
+    std::vector<std::unique_ptr<juce::AudioProcessorEditor>> open(instances.size());
+    const auto openEditor = [&](size_t k) {
+        if (open[k] != nullptr)
+            return;
+        open[k].reset(instances[k]->createEditorIfNeeded());
+        if (open[k] == nullptr)
+            throw CHostError("instance " + std::to_string(k + 1) + " did not create its editor");
+        open[k]->setTopLeftPosition(static_cast<int>(k) * 40, static_cast<int>(k) * 40);
+        open[k]->addToDesktop(0);
+        open[k]->setVisible(true);
+    };
+    const int count = static_cast<int>(instances.size());
+    for (size_t k = 0; k < instances.size(); ++k)
+    {
+        for (size_t j = 0; j < instances.size(); ++j)
+            if (j != k)
+                openEditor(j);
+        open[k].reset();
+        const std::string path = SnapshotPathOf(options.mOutputPath, static_cast<int>(k) + 1, count);
+        CEditorSnapshot snapshot(*instances[k], path, options.mSnapshotWaitMs);
+        const auto result = snapshot.Take();
+        std::cout << "snapshot width " << result.mWidth << " height " << result.mHeight << " file " << Quoted(path)
+                  << "\n";
+    }
+    open.clear();
 }
 
 void Run(const CHostOptions& options)
@@ -79,13 +139,8 @@ void Run(const CHostOptions& options)
         break;
     }
     case ECommand::Snapshot:
-    {
-        CEditorSnapshot snapshot(session.GetInstance(), options.mOutputPath, options.mSnapshotWaitMs);
-        const auto result = snapshot.Take();
-        std::cout << "snapshot width " << result.mWidth << " height " << result.mHeight << " file "
-                  << Quoted(options.mOutputPath) << "\n";
+        TakeSnapshots(options, session);
         break;
-    }
     }
 }
 } // namespace
