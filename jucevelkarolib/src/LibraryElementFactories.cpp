@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/actions/TabbedGroup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
+#include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
 #include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
 #include "jucevelkarolib/src/widgets/AboutPanel.h"
 #include "jucevelkarolib/src/widgets/CableManager.h"
@@ -52,6 +53,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &RegisterVelkaroDialogFactory,
     &RegisterMessagePopupFactory,
     &RegisterOkCancelDialogFactory,
+    &RegisterSampleMissingPopupFactory,
 });
 
 constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({

@@ -142,6 +142,9 @@ IParameterController* IViewControlled::GetParameterController(std::uint32_t para
 
 void IViewControlled::SelectParamIndex(int index)
 {
+    // A negative index means the first binding: GUI files select it with -1.
+    if (index < 0 && !mBindings.empty())
+        index = 0;
     if (!IsValidIndex(index))
     {
         // Storing an index past the list would leave every later look-up on a

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/DeclarativeUI/PredefinedStyleTable.h"
 
@@ -77,6 +78,10 @@ struct SShared
     TextTooltipManager* mTextTooltipManager = nullptr;
     // Given by the plug-in before the build; not owned.
     ISamplesManager* mSamplesManager = nullptr;
+    // The GUI's missing-sample popup and its window resizers, as the build
+    // made them; owned by the component tree, so they read null once gone.
+    juce::Component::SafePointer<SmartComponent> mSampleMissingPopup;
+    std::vector<juce::Component::SafePointer<SmartComponent>> mWindowResizers;
     // Owns its style nodes, so it may be consulted at any time.
     PredefinedStyleTable mStyles;
     // Every named component; owned by their parents in the component tree.

@@ -43,6 +43,10 @@ public:
     // one log line, out left as it was) when the name is unknown.
     bool GetSlot(const std::string& name, SignalSlotEntry& out);
 
+    // Whether a slot of that name is registered already; never creates one
+    // and never logs.
+    bool HasRegisteredSlot(const std::string& name) const { return mSlots.find(name) != mSlots.end(); }
+
     // The kind of a slot; throws Velkaro::CException "this slot is not
     // registered: " + name when it neither exists nor can be created.
     FunctionType CheckSlotRegistered(const std::string& name);

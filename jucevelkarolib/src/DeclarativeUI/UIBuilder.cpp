@@ -170,7 +170,8 @@ void UIBuilder::EnterSystemConstants()
         if (const std::vector<std::string>* productIds = GetPresetBrowserProductIds())
         {
             numbers.emplace("INSTRUMENTS_NB", static_cast<double>(productIds->size() + 1));
-            std::set<long> distinct;
+            // The base variation 0 always counts, listed or not.
+            std::set<long> distinct{0};
             for (const std::string& text : *productIds)
                 distinct.insert(std::atol(text.c_str()));
             numbers.emplace("VARIATIONS_NB", static_cast<double>(distinct.size()));

@@ -229,6 +229,12 @@ public:
     void SetHostKind(std::int32_t kind) noexcept { mShared.mHostKind = kind; }
     void SetResourcesFolder(const std::string& folder) { mShared.mResourcesFolder = folder; }
     void SetSamplesManager(ISamplesManager* manager) noexcept { mShared.mSamplesManager = manager; }
+    // The built GUI's missing-sample popup; null when it has none (or it is gone).
+    SmartComponent* GetSampleMissingPopup() const noexcept { return mShared.mSampleMissingPopup.getComponent(); }
+    // The window resizers the build made, the destroyed ones left out.
+    std::vector<SmartComponent*> GetWindowResizers() const;
+    // The colour selector a "color_selector" shared section opened; null without.
+    juce::Component* GetColorSelector() const noexcept { return mColorSelector.get(); }
     void SetHostNksCallbacks(bool on) noexcept { mShared.mHostNksCallbacks = on; }
     // The plug-in object's MIDI-learn interface, handed to every slider's
     // learn records; not owned, may stay null (no assignments shown).
@@ -324,6 +330,7 @@ private:
     bool FindRootDisplay(juce::Rectangle<int>& userArea, float& scale) const;
 
     SShared mShared;
+    std::unique_ptr<juce::Component> mColorSelector;
     std::unique_ptr<IParameterController> mSizeController;
     bool mSettingResolution = false;
     bool mImageResolutionSwitching = true;

@@ -192,11 +192,11 @@ void UIBuilder::Connect(const Node& element)
         for (const auto& [name, action] : actions)
         {
             auto* slots = dynamic_cast<Slots*>(action);
-            if (slots == nullptr || !matches(name))
+            // Only actions that already have the slot take part: asking the
+            // others would make slots on demand and warn once per action.
+            if (slots == nullptr || !matches(name) || !slots->HasRegisteredSlot(slot))
                 continue;
-            SignalSlotEntry entry;
-            if (slots->GetSlot(slot, entry))
-                (void)SignalConnector(source, slots).Connect(signal, slot); // refusals pass silently here
+            (void)SignalConnector(source, slots).Connect(signal, slot); // refusals pass silently here
         }
         return;
     }

@@ -17,6 +17,7 @@
 #include "basictools/Timing.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/ColorSelector.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -346,8 +347,20 @@ void UIBuilder::BuildSharedComponentsNode(const Node* sharedComponents)
             BuildPredefinedStyleNode(*child);
         else if (element == "dialog_midi_assign")
             continue;
-        // The message manager, the tooltips, the colour selector and the
-        // sample memories are made by the builders that own those classes.
+        else if (element == "color_selector")
+        {
+            auto selector = std::make_unique<ColorSelector>(true);
+            selector->ShowAsBuilt();
+            mColorSelector = std::move(selector);
+        }
+        // Accepted so that a GUI written for them still builds, but said
+        // aloud: nothing stands behind them yet.
+        else if (element == "text_tooltip" || element == "messagemanager")
+            GetLogger().Log("gui", CLog::Warning, GuiLogLocation(kLogModule, __LINE__, "BuildSharedComponentsNode"),
+                                    "sharedcomponent ", element,
+                                    " is not available in this version: the GUI has no ",
+                                    element == "text_tooltip" ? "text tooltips" : "message overlay");
+        // The sample memories are made by the product's builder.
         else if (!BuildCustomNode(*child))
             throw CException("sharedcomponent - Node not existing " + element, kSource, __LINE__);
     }
@@ -370,6 +383,15 @@ void UIBuilder::SetGlobalListener(ISmartComponentListener* listener)
     if (listener != nullptr)
         for (SmartComponent* component : components)
             component->AddListener(listener);
+}
+
+std::vector<SmartComponent*> UIBuilder::GetWindowResizers() const
+{
+    std::vector<SmartComponent*> resizers;
+    for (const auto& resizer : mShared.mWindowResizers)
+        if (SmartComponent* live = resizer.getComponent())
+            resizers.push_back(live);
+    return resizers;
 }
 
 void UIBuilder::FocusSearchBar()

@@ -1,4 +1,5 @@
 #include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 
 #include <algorithm>
 #include <exception>
@@ -435,6 +436,19 @@ void SampleMissingPopup::ApplyChosenFile(const std::string& expectedPath, const 
         if (!mNotified)
             ApplyStatus(row.sampleId, status, newPath);
     }
+}
+
+void RegisterSampleMissingPopupFactory(DeclarativeUI::ComponentFactoryRegistry& registry)
+{
+    // The builder keeps the popup it made, so the plug-in can hand it the
+    // samples managers once the GUI stands.
+    registry.Add("sample-missing-popup",
+                 [](const rapidxml::xml_node<char>* node, const std::string& name, DeclarativeUI::SShared& shared)
+                     -> std::unique_ptr<DeclarativeUI::SmartComponent> {
+                     auto popup = SampleMissingPopup::Create(node, name, shared);
+                     shared.mSampleMissingPopup = popup.get();
+                     return popup;
+                 });
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -17,6 +17,11 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+namespace DeclarativeUI
+{
+class ComponentFactoryRegistry;
+}
+
 // Lists the user samples that loaded presets refer to but that cannot be
 // found, one row per sample, and lets the user point each at a file again
 // ("Locate") or copy a file into the expected folder ("Reimport"). It listens
@@ -139,5 +144,8 @@ private:
     };
     std::list<OpenChooser> mChoosers;
 };
+
+// Adds the "sample-missing-popup" element to the builder's table.
+void RegisterSampleMissingPopupFactory(DeclarativeUI::ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib

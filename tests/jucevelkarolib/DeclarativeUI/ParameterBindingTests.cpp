@@ -188,13 +188,28 @@ TEST_F(ParameterBindingTest, SelectedBindingServesEveryPerParameterCall)
     EXPECT_EQ(widget.changed, (std::vector<std::uint32_t>{7, 7})) << "once from the notify change, once at the end";
 }
 
-TEST_F(ParameterBindingTest, OutOfRangeSelectionIsRefusedAndChangesNothing)
+TEST_F(ParameterBindingTest, ANegativeSelectionSelectsTheFirstBinding)
+{
+    LogCapture log;
+    BoundWidget widget(generator, {7, 8});
+    widget.SelectParamIndex(1);
+    widget.changed.clear();
+    widget.SelectParamIndex(-1);
+    EXPECT_EQ(widget.GetCurrentParamIndex(), 0);
+    EXPECT_TRUE(widget.IsParamNotified(0));
+    EXPECT_FALSE(widget.IsParamNotified(1));
+    ASSERT_FALSE(widget.changed.empty());
+    EXPECT_EQ(widget.changed.back(), 7u);
+    EXPECT_EQ(log.Count("gui", "error", "[ GetParamIdFromIdx ] Cannot find index -1"), 0u);
+}
+
+TEST_F(ParameterBindingTest, SelectionPastTheListIsRefusedAndChangesNothing)
 {
     struct Case
     {
         int index;
     };
-    for (const Case c : {Case{2}, Case{99}, Case{-1}})
+    for (const Case c : {Case{2}, Case{99}})
     {
         LogCapture log;
         BoundWidget widget(generator, {7, 8});

@@ -127,6 +127,29 @@ TEST_F(Constants, ResetPutsTheLayoutDefaultsBackAndAddsSystemConstants)
     EXPECT_DOUBLE_EQ(numbers.at("SOUND_DESIGN_MODE"), 1.0);
 }
 
+TEST_F(Constants, VariationCountIncludesTheBaseVariationWhetherListedOrNot)
+{
+    struct Case
+    {
+        std::vector<std::string> ids;
+        double variations;
+    };
+    const Case cases[] = {
+        {{"3", "3", "7", "0"}, 3.0},
+        {{"3", "3", "7"}, 3.0},
+        {{"0"}, 1.0},
+        {{}, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        TestBuilder builder;
+        builder.mProductIds = c.ids;
+        const Xml xml("<constants/>");
+        ASSERT_TRUE(builder.BuildConstantsAndMacrosNode(xml.Root(), true));
+        EXPECT_DOUBLE_EQ(builder.GetShared().mNumericConstants.at("VARIATIONS_NB"), c.variations) << c.ids.size();
+    }
+}
+
 TEST_F(Constants, ValueChosenByParameterTakesTheChildOfTheCurrentItem)
 {
     mBuilder.mParameters[12] = {"Mode", {"a", "b", "c"}, 0.5f, "b"};

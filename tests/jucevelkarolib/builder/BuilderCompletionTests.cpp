@@ -1,0 +1,118 @@
+// Elements and sections the builder accepts, built as a new user's GUI file
+// would use them: the missing-sample popup, the shared sections, and
+// wildcard connections that reach only actions that have the slot.
+
+#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
+#include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
+#include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
+#include "jucevelkarolib/src/widgets/Button.h"
+
+namespace BuilderTest
+{
+namespace
+{
+
+using Velkaro::JuceVelkaroLib::Button;
+using Velkaro::JuceVelkaroLib::SampleMissingPopup;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::ISmartComponentListener;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::Slots;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::SShared;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::SignalOf;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry;
+
+class BuilderCompletion : public TreeFixture
+{
+protected:
+    void SetUp() override
+    {
+        TreeFixture::SetUp();
+        // The popup's buttons are plain buttons here; the button element
+        // itself belongs to the controls' family.
+        mComponents.Add("button", [](const Node*, const std::string& name, SShared&) {
+            return std::unique_ptr<SmartComponent>(std::make_unique<Button>(name, false));
+        });
+    }
+};
+
+TEST_F(BuilderCompletion, TheMissingSamplePopupIsBuiltAndKeptByTheBuilder)
+{
+    WriteGui("popup_gui.xml",
+             "<rootnode><components x='0' y='0' w='400' h='300'>"
+             "<sample-missing-popup title='SampleMissingPopup' x='0' y='0' w='300' h='200'>"
+             "<smartcomponent title='SampleMissingPopup Top' x='0' y='0' w='300' h='40'/>"
+             "<smartcomponent title='SampleMissingPopup Bottom' x='0' y='160' w='300' h='40'>"
+             "<button title='SampleMissingPopup Ok Button' x='10' y='5' w='60' h='30'/>"
+             "</smartcomponent></sample-missing-popup>"
+             "</components></rootnode>");
+    ASSERT_TRUE(Build("popup_gui.xml")) << mBuilder->GetLastError();
+    auto* popup = dynamic_cast<SampleMissingPopup*>(mBuilder->GetSampleMissingPopup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup, Component("SampleMissingPopup"));
+
+    mRoot.reset();
+    EXPECT_EQ(mBuilder->GetSampleMissingPopup(), nullptr) << "the builder kept a popup that is gone";
+}
+
+TEST_F(BuilderCompletion, AGuiWithoutThePopupHasNone)
+{
+    ASSERT_TRUE(Build()) << mBuilder->GetLastError();
+    EXPECT_EQ(mBuilder->GetSampleMissingPopup(), nullptr);
+    EXPECT_TRUE(mBuilder->GetWindowResizers().empty());
+}
+
+TEST_F(BuilderCompletion, SharedSectionsWithoutTheirWidgetsBuildButSaySo)
+{
+    declarativeui_test::LogCapture log;
+    WriteGui("shared_gui.xml", "<rootnode><sharedcomponents><text_tooltip/><messagemanager/></sharedcomponents>"
+                               "<components x='0' y='0' w='10' h='10'/></rootnode>");
+    ASSERT_TRUE(Build("shared_gui.xml")) << mBuilder->GetLastError();
+    EXPECT_EQ(log.Count("gui", "warning", "sharedcomponent text_tooltip is not available"), 1u);
+    EXPECT_EQ(log.Count("gui", "warning", "sharedcomponent messagemanager is not available"), 1u);
+    EXPECT_EQ(mBuilder->GetColorSelector(), nullptr);
+}
+
+// An action that may or may not have a "Ping" slot, and counts its calls.
+class PingAction : public ISmartComponentListener, public Slots
+{
+public:
+    PingAction(const std::string& name, bool withSlot) : ISmartComponentListener(name)
+    {
+        if (withSlot)
+            RegisterSlot<void()>("Ping", e_void_void, [this] { ++mPings; });
+    }
+    void ComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+    int mPings = 0;
+};
+
+TEST_F(BuilderCompletion, WildcardConnectionsReachOnlyActionsThatHaveTheSlot)
+{
+    mActions.Add("pingable", [](const Node*, const std::string& name, SShared&) {
+        return std::unique_ptr<ISmartComponentListener>(std::make_unique<PingAction>(name, true));
+    });
+    mActions.Add("silent", [](const Node*, const std::string& name, SShared&) {
+        return std::unique_ptr<ISmartComponentListener>(std::make_unique<PingAction>(name, false));
+    });
+    declarativeui_test::LogCapture log;
+    WriteGui("wild_gui.xml", "<rootnode><components x='0' y='0' w='10' h='10'>"
+                             "<smartcomponent title='source' x='0' y='0' w='5' h='5'/></components>"
+                             "<actions><pingable title='ping_a'/><silent title='ping_b'/><silent title='other'/>"
+                             "<connect title='some' src='source' signal='MouseDownVoid' slot='Ping' dest='ping_' "
+                             "subname='1'/></actions></rootnode>");
+    ASSERT_TRUE(Build("wild_gui.xml")) << mBuilder->GetLastError();
+    EXPECT_EQ(log.Count("internal", "warning", "this slot has not been created: Ping"), 0u)
+        << "an action without the slot (ping_b) was asked for it";
+
+    auto* pingable = dynamic_cast<PingAction*>(mBuilder->GetShared().mActions.at("ping_a"));
+    ASSERT_NE(pingable, nullptr);
+    SignalSlotEntry entry;
+    ASSERT_TRUE(Component("source")->GetSignal("MouseDownVoid", entry));
+    (*boost::any_cast<SignalOf<e_void_void>*>(entry.value))();
+    EXPECT_EQ(pingable->mPings, 1);
+}
+
+} // namespace
+} // namespace BuilderTest
