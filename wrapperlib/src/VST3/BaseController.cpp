@@ -6,6 +6,7 @@
 
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
@@ -159,6 +160,7 @@ BaseController::~BaseController ()
 	// Toolkit components go on the message thread, before the parameters
 	// their controllers listen to.
 	RunOnMessageThread ([this] { ReleaseGui (); });
+	ReleaseMessageListener ();
 	// Never leave a dangling entry behind for the next instance's count.
 	LivePluginObjects::Remove (this);
 	// mBasicToolsUser, declared first, stops the utility library after every
@@ -240,6 +242,7 @@ tresult PLUGIN_API BaseController::initialize (FUnknown* context)
 			return kResultFalse;
 		LivePluginObjects::Add (this);
 		mIsTerminating.store (false, std::memory_order_release);
+		CreateMessageListener ();
 
 		const std::string resourcesFolder = GetParentFolder (mParamXML);
 		ControllerLog ().Log ("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
@@ -312,6 +315,8 @@ tresult PLUGIN_API BaseController::terminate ()
 	{
 		ControllerLog ().Log ("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate", " ] ");
 		mIsTerminating.store (true, std::memory_order_release);
+		// Work still queued for the object is dropped from here on.
+		ReleaseMessageListener ();
 		mOutputHWDisplay.SendDisplayText (std::string ());
 		ReleasePresetSide ();
 		ReleaseProcessing ();

@@ -44,8 +44,10 @@ namespace Velkaro::WrapperLib {
 class BaseParameter;
 class Preferences;
 class PresetManager;
+class BaseControllerMessageListener;
 class JucedBaseView;
 class JucedViewComp;
+class PostMessageToMessageQueue;
 class PlugInsManager;
 class PlugInsMixer;
 class ProcessDataManager;
@@ -354,8 +356,20 @@ public:
 	// The product's controller makes its own builder.
 	virtual void CreateUIBuilder (std::uint32_t slot, const std::string& instrumentName,
 	                              JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent);
-	// Every parameter of the slot tells its listeners its current value.
-	void RefreshSlotParameters (std::uint32_t slot, std::int32_t origin);
+	// Every parameter of the slot that the reason concerns tells its
+	// listeners its current value, with the reason as the change's origin
+	// (after a preset load only what presets carry).
+	void RefreshSlotParameters (std::uint32_t slot, std::int32_t reason);
+
+	// --- messages to the message thread (BaseControllerMessages.cpp) -------
+	// Off the message thread the work is posted and the call returns at once;
+	// on it (or without a toolkit) it is done before the call returns. False
+	// when the message was dropped: before initialize or after terminate.
+	bool PostControllerMessage (std::int32_t kind, std::int32_t value, float number);
+	// Marks the slot (slot 0: every slot) changed and has its parameters
+	// refreshed on the message thread; reason 4 after a preset load.
+	bool NotifySlotChanged (std::int32_t reason, std::uint32_t slot);
+	void HandleControllerMessage (const PostMessageToMessageQueue& message);
 	// The view the host destroys tells the object here.
 	void EditorViewDestroyed (JucedBaseView* view);
 	// Releases the editor's GUI: the view component and every builder.
@@ -383,6 +397,10 @@ protected:
 	float ReadReservedValue (std::int32_t id);
 	std::int32_t ReservedItemIndex (std::int32_t id);
 	bool IsHostParameter (std::uint32_t id);
+	void CreateMessageListener ();
+	void ReleaseMessageListener ();
+	bool DeliverControllerMessage (std::int32_t kind, std::int32_t value, std::int32_t slot, ParamValue paramValue);
+	void HandleSlotChanged (std::int32_t reason, std::int32_t slot);
 	// Runs fn where parameter work may run: at once on the message thread,
 	// under the toolkit's message lock on any other thread. Exceptions are
 	// logged and answered false.
@@ -519,6 +537,9 @@ private:
 	std::array<std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>, kSlotCount> mUIBuilders;
 	std::unique_ptr<JucedViewComp> mViewComp;
 	JucedBaseView* mPlugView {nullptr};
+	// Receives the object's messages on the message thread; from initialize
+	// to terminate.
+	std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 
 	// Id of the first MIDI CC helper of slot 0; kNoHelpers without helpers.
 	static constexpr std::uint32_t kNoHelpers = 0xFFFFFFFFu;

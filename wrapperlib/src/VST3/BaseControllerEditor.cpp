@@ -284,27 +284,4 @@ void BaseController::EditorViewDestroyed (JucedBaseView* view)
 		mPlugView = nullptr;
 }
 
-void BaseController::RefreshSlotParameters (std::uint32_t slot, std::int32_t origin)
-{
-	if (slot >= kSlotCount)
-		return;
-	if (slot == 0)
-	{
-		const int32 count = parameters.getParameterCount ();
-		for (int32 i = 0; i < count; ++i)
-			if (auto* param = dynamic_cast<VstParam*> (parameters.getParameterByIndex (i)))
-				if (param->GetListenerCount () > 0)
-					param->NotifyListeners (param->GetValue (), origin);
-	}
-	else
-	{
-		for (auto& param : mSlots[slot].mVstParameters)
-			if (param && param->GetListenerCount () > 0)
-				param->NotifyListeners (param->GetValue (), origin);
-	}
-	for (auto& param : mSlots[slot].mInternalParameters)
-		if (param && param->GetListenerCount () > 0)
-			param->NotifyListeners (param->GetValue (), origin);
-}
-
 } // namespace Velkaro::WrapperLib

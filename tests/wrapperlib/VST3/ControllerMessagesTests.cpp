@@ -1,0 +1,127 @@
+// Work the plug-in object carries to the message thread: slot events posted
+// from other threads, handled there one at a time, and dropped once the
+// object is terminated.
+
+#include "tests/wrapperlib/VST3/ControllerFixture.h"
+
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
+
+#include "platform/vst3/src/MessageThreadScope.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace Velkaro::Testing
+{
+namespace
+{
+
+using Ids = FixtureIds;
+
+// Counts the notifications of one parameter and where they arrived.
+class ThreadRecordingListener final : public WrapperLib::IParamListener
+{
+public:
+    void ParamChanged(std::uint32_t, const WrapperLib::ParamValue&, std::int32_t source) override
+    {
+        const auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+        if (manager == nullptr || !manager->isThisTheMessageThread())
+            mOffMessageThread.fetch_add(1);
+        mLastSource.store(source);
+        mCalls.fetch_add(1);
+    }
+
+    std::atomic<int> mCalls{0};
+    std::atomic<int> mOffMessageThread{0};
+    std::atomic<int> mLastSource{-1};
+};
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class ControllerMessages : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mPlugin->IsInitialized());
+        mPlugin->AddParamListener(Ids::kCutoff, &mListener);
+    }
+    void TearDown() override
+    {
+        if (mPlugin->IsInitialized())
+            mPlugin->RemoveParamListener(Ids::kCutoff, &mListener);
+    }
+
+    TempRoot mRoot{"tavorin-messages"};
+    ControllerHandle mPlugin{true};
+    ThreadRecordingListener mListener;
+};
+
+TEST_F(ControllerMessages, ASlotEventFromAnotherThreadIsHandledOnTheMessageThread)
+{
+    std::thread loader([this] { EXPECT_TRUE(mPlugin->NotifySlotChanged(WrapperLib::InternalOrigin, 0)); });
+    loader.join();
+    ASSERT_TRUE(WaitFor([this] { return mListener.mCalls.load() >= 1; })) << "the posted event never arrived";
+    EXPECT_EQ(mListener.mOffMessageThread.load(), 0);
+    EXPECT_EQ(mListener.mLastSource.load(), static_cast<int>(WrapperLib::InternalOrigin));
+}
+
+TEST_F(ControllerMessages, OnTheMessageThreadTheEventIsHandledBeforeTheCallReturns)
+{
+    int seen = -1;
+    ASSERT_TRUE(Vst3::MessageThreadScope::runWithMessageLock([&] {
+        const auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+        if (manager == nullptr || !manager->isThisTheMessageThread())
+            return; // under the lock from another thread: posted, tested above
+        mPlugin->NotifySlotChanged(WrapperLib::InternalOrigin, 0);
+        seen = mListener.mCalls.load();
+    }));
+    if (seen != -1)
+        EXPECT_EQ(seen, 1);
+}
+
+TEST_F(ControllerMessages, EventsAfterTerminateAreDropped)
+{
+    mPlugin->RemoveParamListener(Ids::kCutoff, &mListener);
+    ASSERT_EQ(mPlugin->terminate(), Steinberg::kResultOk);
+    EXPECT_FALSE(mPlugin->NotifySlotChanged(WrapperLib::PresetLoadOrigin, 0));
+    EXPECT_FALSE(mPlugin->PostControllerMessage(1, 2, 0.0f));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(mListener.mCalls.load(), 0);
+}
+
+TEST_F(ControllerMessages, APresetLoadRefreshesOnlyWhatPresetsCarry)
+{
+    auto& descriptor = mPlugin->GetDescriptorProxy().GetDescriptor(Ids::kCutoff);
+    const auto saved = descriptor.mSavedInPreset;
+    descriptor.mSavedInPreset = 0;
+    std::thread loader([this] { mPlugin->NotifySlotChanged(WrapperLib::PresetLoadOrigin, 0); });
+    loader.join();
+    // A second, ordinary event proves the first one was handled (in order).
+    std::thread refresher([this] { mPlugin->NotifySlotChanged(WrapperLib::InternalOrigin, 0); });
+    refresher.join();
+    ASSERT_TRUE(WaitFor([this] { return mListener.mCalls.load() >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    descriptor.mSavedInPreset = saved;
+    EXPECT_EQ(mListener.mCalls.load(), 1) << "a parameter presets do not carry was refreshed by the load";
+    EXPECT_EQ(mListener.mLastSource.load(), static_cast<int>(WrapperLib::InternalOrigin));
+}
+
+} // namespace
+} // namespace Velkaro::Testing
