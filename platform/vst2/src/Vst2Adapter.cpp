@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 namespace Velkaro::Vst2 {
 namespace {
@@ -686,10 +687,13 @@ VstIntPtr Vst2Adapter::canDo (const char* what) const
 	if (what == nullptr)
 		return 0;
 	const bool hasEventInput = const_cast<Vst2Adapter*> (this)->mComponent->getBusCount (Vst::kEvent, Vst::kInput) > 0;
-	if (std::strcmp (what, "receiveVstEvents") == 0 || std::strcmp (what, "receiveVstMidiEvent") == 0)
+	// Hosts spell the queries in varying case.
+	if (strcasecmp (what, "receiveVstEvents") == 0 || strcasecmp (what, "receiveVstMidiEvent") == 0)
 		return hasEventInput ? 1 : -1;
-	if (std::strcmp (what, "sendVstEvents") == 0 || std::strcmp (what, "sendVstMidiEvent") == 0)
+	if (strcasecmp (what, "sendVstEvents") == 0 || strcasecmp (what, "sendVstMidiEvent") == 0)
 		return -1;
+	if (strcasecmp (what, "receiveVstTimeInfo") == 0)
+		return 1;
 	return 0;
 }
 
@@ -741,7 +745,9 @@ tresult PLUGIN_API Vst2Adapter::endEdit (Vst::ParamID id)
 
 tresult PLUGIN_API Vst2Adapter::restartComponent (int32 /*flags*/)
 {
-	// VST2 has no way to renegotiate buses or latency after creation.
+	// VST2 has no way to renegotiate buses or latency after creation. New
+	// values are never announced through automation either: a host that
+	// records would see a spike on a parameter nobody moved.
 	return kNotImplemented;
 }
 

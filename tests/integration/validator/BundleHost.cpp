@@ -1,5 +1,8 @@
 #include "BundleHost.h"
 
+#include <map>
+#include <mutex>
+
 #include "public.sdk/source/common/memorystream.h"
 #include "tests/support/TempRoot.h"
 
@@ -239,8 +242,24 @@ std::vector<Vst::ParameterInfo> CVst3Instance::Parameters()
 namespace
 {
 
+std::map<int, int>& Vst2HostCalls()
+{
+    static std::map<int, int> calls;
+    return calls;
+}
+
+std::mutex& Vst2HostCallsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 VstIntPtr CheckHostCallback(AEffect*, int opcode, int, VstIntPtr, void*, float)
 {
+    {
+        const std::lock_guard<std::mutex> guard(Vst2HostCallsLock());
+        ++Vst2HostCalls()[opcode];
+    }
     switch (opcode)
     {
     case audioMasterVersion:
@@ -269,6 +288,19 @@ CVst2Effect::~CVst2Effect()
         return;
     Call(effMainsChanged, 0, 0);
     Call(effClose);
+}
+
+int CVst2Effect::HostCallCount(int opcode)
+{
+    const std::lock_guard<std::mutex> guard(Vst2HostCallsLock());
+    const auto found = Vst2HostCalls().find(opcode);
+    return found == Vst2HostCalls().end() ? 0 : found->second;
+}
+
+void CVst2Effect::ResetHostCalls()
+{
+    const std::lock_guard<std::mutex> guard(Vst2HostCallsLock());
+    Vst2HostCalls().clear();
 }
 
 VstIntPtr CVst2Effect::Call(int opcode, int index, VstIntPtr value, void* ptr, float opt)

@@ -129,6 +129,10 @@ public:
     std::vector<char> GetChunk(bool isProgram);
     bool SetChunk(const std::vector<char>& bytes, bool isProgram);
 
+    // How often the effect called the host with an opcode since the last reset.
+    static int HostCallCount(int opcode);
+    static void ResetHostCalls();
+
 private:
     AEffect* mEffect = nullptr;
 };
