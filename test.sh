@@ -101,6 +101,10 @@ if [ $sanitize -eq 1 ]; then
   exit 0
 fi
 
+# Every C and C++ source is in the pinned clang-format's style
+# (scripts/format.sh formats them).
+timed "format check" scripts/check-format.sh
+
 timed "release pass" run_suite release build -DCMAKE_BUILD_TYPE=Release
 
 if [ "${CI:-}" = "true" ]; then

@@ -58,7 +58,7 @@ int CreateTemporary(const std::string& path, std::string& temporaryPath)
     return -1;
 }
 
-}
+} // namespace
 
 std::string ReplaceFileContents(const std::string& linkOrPath, const std::string& contents)
 {

@@ -16,7 +16,8 @@
 namespace
 {
 
-constexpr const char* kLevelNames[CLog::kLevelCount] = {"debug", "info", "notice", "warning", "error", "except", "assert"};
+constexpr const char* kLevelNames[CLog::kLevelCount] = {"debug", "info",   "notice", "warning",
+                                                        "error", "except", "assert"};
 
 // Configuration lines are read into a 256-byte buffer: at most 255 characters.
 constexpr std::size_t kMaxConfigLine = 255;
@@ -208,7 +209,8 @@ void CLog::ParseLine(const std::string& rawLine, CategoryTable& table, int& debu
     else
     {
         if (verbose)
-            std::cout << "## Category : " << std::left << std::setw(12) << key << " level : " << value << std::endl;
+            std::cout << "## Category : " << std::left << std::setw(12) << key << " level : " << value
+                      << std::endl;
         int threshold = 0;
         if (debugAll <= 0)
         {
@@ -292,8 +294,7 @@ bool CLog::IsActive() const noexcept
 
 namespace
 {
-template <typename Table>
-int ThresholdIn(const Table& table, std::string_view category) noexcept
+template <typename Table> int ThresholdIn(const Table& table, std::string_view category) noexcept
 {
     const auto found = table.find(category);
     return found != table.end() ? found->second : CLog::Warning;
@@ -307,7 +308,8 @@ int CLog::GetThreshold(std::string_view category) const noexcept
 
 bool CLog::IsEnabled(const char* category, std::size_t length, int level) const noexcept
 {
-    return IsEnabled(std::string_view(category != nullptr ? category : "", category != nullptr ? length : 0), level);
+    return IsEnabled(std::string_view(category != nullptr ? category : "", category != nullptr ? length : 0),
+                     level);
 }
 
 bool CLog::IsEnabled(std::string_view category, int level) const noexcept
@@ -334,7 +336,8 @@ std::string CLog::FormatLine(std::string_view category, int level, const std::os
 std::string CLog::FormatLine(std::string_view category, int level, std::string_view message) const
 {
     const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - mStartTime).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - mStartTime)
+            .count();
     const void* thread = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(pthread_self()));
 
     std::ostringstream line;

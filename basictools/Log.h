@@ -65,8 +65,7 @@ public:
 
     // Streams every argument, in order and without separators, into one line
     // and writes it when IsEnabled agrees. Nothing is formatted otherwise.
-    template <typename... Args>
-    bool Log(std::string_view category, int level, const Args&... args)
+    template <typename... Args> bool Log(std::string_view category, int level, const Args&... args)
     {
         const bool enabled = IsEnabled(category, level);
         if (enabled)
@@ -96,7 +95,8 @@ public:
     template <typename... Args>
     void AssertFailed(const char* condition, const char* file, int line, const Args&... text)
     {
-        Log("internal", Error, "assert fail  => ", condition, "\n", "at file : ", file, ":", line, "\n", text...);
+        Log("internal", Error, "assert fail  => ", condition, "\n", "at file : ", file, ":", line, "\n",
+            text...);
         CheckAssert("internal", condition);
     }
 
@@ -130,7 +130,8 @@ private:
 
     void Publish(std::unique_ptr<Settings> settings);
     const Settings& Current() const noexcept { return *mSettings.load(std::memory_order_acquire); }
-    void ParseLine(const std::string& line, CategoryTable& table, int& debugAll, bool& logInRelease, bool verbose);
+    void ParseLine(const std::string& line, CategoryTable& table, int& debugAll, bool& logInRelease,
+                   bool verbose);
     std::string MakeTimeStamp() const;
     bool OpenOutputFile(const std::string& name, bool verbose);
     void WriteLocked(int level, const std::string& line);
@@ -170,10 +171,10 @@ void LogError(const std::string& category, const std::string& message);
 // "\n" + "at file : " + file + ":" + line + "\n" + the text pieces at error on
 // "internal", then throws std::logic_error when "internal" has "except"
 // enabled. The condition is evaluated once.
-#define VELKARO_ASSERT(condition, ...)                                                                   \
-    do                                                                                                   \
-    {                                                                                                    \
-        if (!(condition))                                                                                \
-            ::CSingleton<::CLog>::GetInstance()->AssertFailed(#condition, __FILE__, __LINE__ __VA_OPT__(, ) \
-                                                                  __VA_ARGS__);                          \
+#define VELKARO_ASSERT(condition, ...)                                                                       \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(condition))                                                                                    \
+            ::CSingleton<::CLog>::GetInstance()->AssertFailed(#condition, __FILE__,                          \
+                                                              __LINE__ __VA_OPT__(, ) __VA_ARGS__);          \
     } while (0)

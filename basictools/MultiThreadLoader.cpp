@@ -3,8 +3,8 @@
 #include <exception>
 #include <filesystem>
 #include <map>
-#include <system_error>
 #include <mutex>
+#include <system_error>
 
 #include "basictools/Log.h"
 
@@ -31,8 +31,7 @@ LoadRegistry& GetRegistry()
 }
 
 // Logging must not turn a recorded failure into an escaping exception.
-template <typename... Args>
-void LogParseError(const Args&... args) noexcept
+template <typename... Args> void LogParseError(const Args&... args) noexcept
 {
     try
     {
@@ -50,7 +49,8 @@ std::string LoadStatusKey(const std::string& path)
     if (path.empty())
         return path;
     std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::path(path), error);
+    const std::filesystem::path canonical =
+        std::filesystem::weakly_canonical(std::filesystem::path(path), error);
     return error || canonical.empty() ? path : canonical.string();
 }
 

@@ -191,33 +191,33 @@ bool GetSpecialFolder(unsigned kind, std::string& out)
     const std::string homeText = hasHome ? home : std::string("~");
     switch (static_cast<SpecialFolder>(kind))
     {
-        case SpecialFolder::ProgramData:
-            out = GetXdgFolder("XDG_DATA_HOME", ".local/share");
-            break;
-        case SpecialFolder::Reserved1:
-        case SpecialFolder::Reserved2:
-            out.clear();
-            break;
-        case SpecialFolder::Desktop:
-            // Many Linux homes have no Desktop folder: files meant for the
-            // user's eyes then land in the home folder itself.
-            if (hasHome && !IsFolder(home + "/Desktop"))
-                out = WithTrailingSlash(home);
-            else
-                out = homeText + "/Desktop/";
-            break;
-        case SpecialFolder::Downloads:
-            out = homeText + "/Downloads/";
-            break;
-        case SpecialFolder::Home:
-            out = homeText + "/";
-            break;
-        case SpecialFolder::Root:
-            out = GetTestRoot().empty() ? std::string("/") : WithTrailingSlash(GetTestRoot());
-            break;
-        case SpecialFolder::Documents:
-            out = homeText + "/Documents/";
-            break;
+    case SpecialFolder::ProgramData:
+        out = GetXdgFolder("XDG_DATA_HOME", ".local/share");
+        break;
+    case SpecialFolder::Reserved1:
+    case SpecialFolder::Reserved2:
+        out.clear();
+        break;
+    case SpecialFolder::Desktop:
+        // Many Linux homes have no Desktop folder: files meant for the
+        // user's eyes then land in the home folder itself.
+        if (hasHome && !IsFolder(home + "/Desktop"))
+            out = WithTrailingSlash(home);
+        else
+            out = homeText + "/Desktop/";
+        break;
+    case SpecialFolder::Downloads:
+        out = homeText + "/Downloads/";
+        break;
+    case SpecialFolder::Home:
+        out = homeText + "/";
+        break;
+    case SpecialFolder::Root:
+        out = GetTestRoot().empty() ? std::string("/") : WithTrailingSlash(GetTestRoot());
+        break;
+    case SpecialFolder::Documents:
+        out = homeText + "/Documents/";
+        break;
     }
     return true;
 }

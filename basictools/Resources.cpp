@@ -26,10 +26,10 @@ constexpr std::array<std::pair<const char*, const char*>, 0> kProductRenames{};
 
 constexpr const char* kGuiLibraryTestHosts[] = {"jucevelkarolibtests", "libjucevelkarolibtests",
                                                 "jucevelkarolib_tests", nullptr};
-constexpr const char* kWrapperTestHosts[] = {"wrapperlibtests", "libwrapperlibtests", "wrapperlib_tests", nullptr};
+constexpr const char* kWrapperTestHosts[] = {"wrapperlibtests", "libwrapperlibtests", "wrapperlib_tests",
+                                             nullptr};
 
-template <typename... Args>
-void LogLine(int level, const Args&... args)
+template <typename... Args> void LogLine(int level, const Args&... args)
 {
     CSingleton<CLog>::GetInstance()->Log(kCategory, level, args...);
 }
@@ -54,7 +54,8 @@ std::string ParentTimes(std::string path, int times)
 
 bool EndsWith(const std::string& text, std::string_view suffix)
 {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 } // namespace
@@ -125,7 +126,8 @@ void Resources::AddNewResourcesPath(const std::string& path)
     if (folder.back() != '/')
         folder += "/";
     std::lock_guard<std::mutex> lock(mFoldersMutex);
-    mSearchFolders.erase(std::remove(mSearchFolders.begin(), mSearchFolders.end(), folder), mSearchFolders.end());
+    mSearchFolders.erase(std::remove(mSearchFolders.begin(), mSearchFolders.end(), folder),
+                         mSearchFolders.end());
     mSearchFolders.insert(mSearchFolders.begin(), folder);
     mResourcesFolder = folder;
 }
@@ -156,8 +158,8 @@ bool Resources::SearchFile(const std::string& name, std::string& outFolder, bool
     return SearchFile(name, outFolder, warn, mainFolder, folders);
 }
 
-bool Resources::SearchFile(const std::string& name, std::string& outFolder, bool warn, const std::string& mainFolder,
-                           const std::vector<std::string>& folders)
+bool Resources::SearchFile(const std::string& name, std::string& outFolder, bool warn,
+                           const std::string& mainFolder, const std::vector<std::string>& folders)
 {
     const int missLevel = warn ? CLog::Warning : CLog::Info;
 
@@ -240,7 +242,8 @@ std::vector<std::string> Resources::MakeSearchFolders(const std::string& moduleP
     const std::string p6 = ParentTimes(modulePath, 6);
 
     std::vector<std::string> folders;
-    auto add = [&](const std::string& folder, const char* logText) {
+    auto add = [&](const std::string& folder, const char* logText)
+    {
         folders.push_back(folder);
         if (log && logText != nullptr)
             LogLine(CLog::Notice, logText, folder);

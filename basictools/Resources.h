@@ -58,8 +58,8 @@ public:
     // is tried in mainFolder, then in every entry of folders in order. Only
     // absolute folders are tried: nothing is ever resolved against the
     // process's working folder.
-    static bool SearchFile(const std::string& name, std::string& outFolder, bool warn, const std::string& mainFolder,
-                           const std::vector<std::string>& folders);
+    static bool SearchFile(const std::string& name, std::string& outFolder, bool warn,
+                           const std::string& mainFolder, const std::vector<std::string>& folders);
 
     // Fills the search folders once per object; true once they are filled.
     bool InitFolders();

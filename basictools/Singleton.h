@@ -11,8 +11,7 @@
 // Base of every process-wide object: class T derives from CSingleton<T>.
 // The instance is created on first use and lives until DestroyInstance or
 // process exit, when it is deleted through its virtual destructor.
-template <class T>
-class CSingleton
+template <class T> class CSingleton
 {
 public:
     // Tests the published pointer without the lock; only the first callers
@@ -71,8 +70,7 @@ private:
 // both while that mutex is held, so a new reference never receives an instance
 // that is being destroyed. An instance still alive at exit is deleted by the
 // CSingleton holder.
-template <class T>
-class CRefCountedSingleton : public CSingleton<T>
+template <class T> class CRefCountedSingleton : public CSingleton<T>
 {
 public:
     // Holds a reference from construction to destruction.

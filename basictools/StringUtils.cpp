@@ -64,9 +64,10 @@ std::string FloatToString(int decimals, float value)
 
 const std::array<std::string, 128>& NoteNames()
 {
-    static const std::array<std::string, 128> names = [] {
-        static constexpr const char* kPitchClasses[12] = {"C", "C#", "D", "D#", "E", "F",
-                                                          "F#", "G", "G#", "A", "A#", "B"};
+    static const std::array<std::string, 128> names = []
+    {
+        static constexpr const char* kPitchClasses[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                          "F#", "G",  "G#", "A",  "A#", "B"};
         std::array<std::string, 128> table;
         for (int note = 0; note < 128; ++note)
             table[note] = std::string(kPitchClasses[note % 12]) + std::to_string(note / 12 - 2);

@@ -34,8 +34,7 @@ namespace stlutils
 // The texts of [first, last) with the separator between neighbours. A range
 // whose end comes before its begin (detectable for random-access iterators)
 // throws std::invalid_argument.
-template <typename Iterator>
-std::string join(const std::string& separator, Iterator first, Iterator last)
+template <typename Iterator> std::string join(const std::string& separator, Iterator first, Iterator last)
 {
     using Category = typename std::iterator_traits<Iterator>::iterator_category;
     if constexpr (std::is_base_of_v<std::random_access_iterator_tag, Category>)
@@ -63,8 +62,7 @@ std::string join(const std::string& separator, Iterator first, Iterator last)
     return result;
 }
 
-template <typename Iterator>
-std::string join(const char* separator, Iterator first, Iterator last)
+template <typename Iterator> std::string join(const char* separator, Iterator first, Iterator last)
 {
     return join(std::string(separator != nullptr ? separator : ""), first, last);
 }

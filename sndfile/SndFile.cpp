@@ -34,13 +34,19 @@ std::int64_t BytesPerStoredSample(int format)
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8:
     case SF_FORMAT_ULAW:
-    case SF_FORMAT_ALAW: return 1;
-    case SF_FORMAT_PCM_16: return 2;
-    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
     case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT: return 4;
-    case SF_FORMAT_DOUBLE: return 8;
-    default: return 0;
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -92,9 +98,9 @@ bool SndFile::Open(const std::string& path, int mode, SF_INFO* info)
     }
     if ((mode & SFM_READ) != 0 && (mInfo.samplerate < kMinSampleRate || mInfo.samplerate > kMaxSampleRate))
     {
-        CSingleton<CLog>::GetInstance()->Log(kSndFileLogCategory, CLog::Error, "libsndfile: refusing sample file with a rate of ",
-                                             mInfo.samplerate, " Hz (accepted: ", kMinSampleRate, " to ",
-                                             kMaxSampleRate, " Hz) ", path);
+        CSingleton<CLog>::GetInstance()->Log(
+            kSndFileLogCategory, CLog::Error, "libsndfile: refusing sample file with a rate of ",
+            mInfo.samplerate, " Hz (accepted: ", kMinSampleRate, " to ", kMaxSampleRate, " Hz) ", path);
         library->Close(handle);
         mInfo = SF_INFO{};
         return false;
@@ -103,7 +109,8 @@ bool SndFile::Open(const std::string& path, int mode, SF_INFO* info)
     mLibrary = std::move(library);
     mHandle = handle;
     mPath = path;
-    CSingleton<CLog>::GetInstance()->Log(kSndFileLogCategory, CLog::Notice, "libsndfile: Opened sample file ", path);
+    CSingleton<CLog>::GetInstance()->Log(kSndFileLogCategory, CLog::Notice, "libsndfile: Opened sample file ",
+                                         path);
     return true;
 }
 
@@ -134,7 +141,8 @@ std::int64_t SndFile::Seek(std::int64_t frames, int whence)
     return mLibrary->Seek(mHandle, frames, whence);
 }
 
-bool SndFile::ReadAll(simd::AlignedFloatVector& channel0, simd::AlignedFloatVector& channel1, std::uint64_t maxMs)
+bool SndFile::ReadAll(simd::AlignedFloatVector& channel0, simd::AlignedFloatVector& channel1,
+                      std::uint64_t maxMs)
 {
     mReadError.clear();
     if (mHandle == nullptr || (mInfo.channels != 1 && mInfo.channels != 2))
@@ -148,16 +156,17 @@ bool SndFile::ReadAll(simd::AlignedFloatVector& channel0, simd::AlignedFloatVect
     {
         // Exact milliseconds: whole seconds would turn a 1500 ms limit into
         // 1 s and anything under 1000 ms into nothing.
-        const std::uint64_t limit = std::min<std::uint64_t>(maxMs, 1000u * static_cast<std::uint64_t>(kMaxReadFrames)) *
-                                    static_cast<std::uint64_t>(mInfo.samplerate) / 1000u;
+        const std::uint64_t limit =
+            std::min<std::uint64_t>(maxMs, 1000u * static_cast<std::uint64_t>(kMaxReadFrames)) *
+            static_cast<std::uint64_t>(mInfo.samplerate) / 1000u;
         count = std::min<std::int64_t>(count, static_cast<std::int64_t>(std::min<std::uint64_t>(
                                                   limit, static_cast<std::uint64_t>(kMaxReadFrames) + 1)));
     }
     if (count > kMaxReadFrames || count > kMaxReadSeconds * mInfo.samplerate)
     {
-        mReadError = "the file claims " + std::to_string(count) + " frames at " + std::to_string(mInfo.samplerate) +
-                     " Hz, more than the limit of " + std::to_string(kMaxReadFrames) + " frames and " +
-                     std::to_string(kMaxReadSeconds) + " s";
+        mReadError = "the file claims " + std::to_string(count) + " frames at " +
+                     std::to_string(mInfo.samplerate) + " Hz, more than the limit of " +
+                     std::to_string(kMaxReadFrames) + " frames and " + std::to_string(kMaxReadSeconds) + " s";
         return false;
     }
     // An uncompressed file that is too small for the frames it claims has a
@@ -165,16 +174,19 @@ bool SndFile::ReadAll(simd::AlignedFloatVector& channel0, simd::AlignedFloatVect
     const std::int64_t frameBytes = BytesPerStoredSample(mInfo.format) * mInfo.channels;
     std::error_code sizeError;
     const std::uintmax_t fileBytes = std::filesystem::file_size(mPath, sizeError);
-    if (frameBytes > 0 && !sizeError && static_cast<std::uintmax_t>(count) > fileBytes / static_cast<std::uintmax_t>(frameBytes))
+    if (frameBytes > 0 && !sizeError &&
+        static_cast<std::uintmax_t>(count) > fileBytes / static_cast<std::uintmax_t>(frameBytes))
     {
-        mReadError = "the file claims " + std::to_string(count) + " frames but its " + std::to_string(fileBytes) +
-                     " bytes hold at most " + std::to_string(fileBytes / static_cast<std::uintmax_t>(frameBytes));
+        mReadError = "the file claims " + std::to_string(count) + " frames but its " +
+                     std::to_string(fileBytes) + " bytes hold at most " +
+                     std::to_string(fileBytes / static_cast<std::uintmax_t>(frameBytes));
         return false;
     }
 
     // Room grows with what arrives: the claim of a compressed file costs
     // nothing until its frames are really there.
-    const auto reserve = static_cast<std::size_t>(frameBytes > 0 ? count : std::min(count, kInitialReserveFrames));
+    const auto reserve =
+        static_cast<std::size_t>(frameBytes > 0 ? count : std::min(count, kInitialReserveFrames));
     channel0.clear();
     channel0.reserve(reserve);
     if (mInfo.channels == 2)
@@ -197,7 +209,8 @@ bool SndFile::ReadAll(simd::AlignedFloatVector& channel0, simd::AlignedFloatVect
             interleaved[i] = FiniteSample(interleaved[i]);
         if (mInfo.channels == 1)
         {
-            channel0.insert(channel0.end(), interleaved.begin(), interleaved.begin() + static_cast<std::ptrdiff_t>(read));
+            channel0.insert(channel0.end(), interleaved.begin(),
+                            interleaved.begin() + static_cast<std::ptrdiff_t>(read));
         }
         else
         {
@@ -211,7 +224,8 @@ bool SndFile::ReadAll(simd::AlignedFloatVector& channel0, simd::AlignedFloatVect
     }
     if (done != count)
     {
-        mReadError = "the file claims " + std::to_string(count) + " frames but delivers " + std::to_string(done);
+        mReadError =
+            "the file claims " + std::to_string(count) + " frames but delivers " + std::to_string(done);
         return false;
     }
     return true;
@@ -222,7 +236,8 @@ bool SndFile::GetInstrument(SF_INSTRUMENT& record)
     std::memset(&record, 0, sizeof(record));
     if (mHandle == nullptr)
         return false;
-    return mLibrary->Command(mHandle, SFC_GET_INSTRUMENT, &record, static_cast<int>(sizeof(record))) == SF_TRUE;
+    return mLibrary->Command(mHandle, SFC_GET_INSTRUMENT, &record, static_cast<int>(sizeof(record))) ==
+           SF_TRUE;
 }
 
 std::string SndFile::GetErrorText()

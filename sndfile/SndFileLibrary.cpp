@@ -43,7 +43,8 @@ void Bind(DynamicLibrary& library, const std::string& path, const char* name, Fu
 {
     function = reinterpret_cast<Function>(library.GetFunction(name));
     if (function == nullptr)
-        throw std::runtime_error("ERROR : unable to load libsndfile at " + path + ": " + library.GetLastError());
+        throw std::runtime_error("ERROR : unable to load libsndfile at " + path + ": " +
+                                 library.GetLastError());
 }
 
 } // namespace

@@ -158,13 +158,14 @@ PerfLogger::ConfigurationLines PerfLogger::ParseConfiguration(std::istream& in)
             {
                 ++valueStart;
                 const std::size_t quote = line.find('"', valueStart);
-                value = line.substr(valueStart, quote == std::string::npos ? std::string::npos : quote - valueStart);
+                value = line.substr(valueStart,
+                                    quote == std::string::npos ? std::string::npos : quote - valueStart);
             }
             else
             {
                 const std::size_t valueEnd = line.find_first_of(" \t#/", valueStart);
-                value = line.substr(valueStart,
-                                    valueEnd == std::string::npos ? std::string::npos : valueEnd - valueStart);
+                value = line.substr(valueStart, valueEnd == std::string::npos ? std::string::npos
+                                                                              : valueEnd - valueStart);
             }
         }
         lines[word] = value;
@@ -203,9 +204,11 @@ std::optional<std::string> PerfLogger::GetEnvironment(const std::string& name)
     return std::string(value);
 }
 
-bool PerfLogger::ParseDuration(double value, const std::string& unit, int64_t& nanoseconds, std::ostream& messages)
+bool PerfLogger::ParseDuration(double value, const std::string& unit, int64_t& nanoseconds,
+                               std::ostream& messages)
 {
-    const auto tooBig = [&] {
+    const auto tooBig = [&]
+    {
         std::ostringstream line;
         line << "PerfLogger error: " << value << unit << " is too big for a measure duration.";
         PrintLine(messages, line.str());
@@ -226,8 +229,9 @@ bool PerfLogger::ParseDuration(double value, const std::string& unit, int64_t& n
         multiplier = 1000000;
     else
     {
-        PrintLine(messages, "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must have one of these units: %, "
-                            "ns, us, ms, s.");
+        PrintLine(messages,
+                  "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must have one of these units: %, "
+                  "ns, us, ms, s.");
         return false;
     }
 
@@ -241,7 +245,8 @@ bool PerfLogger::ParseDuration(double value, const std::string& unit, int64_t& n
 PerfLoggerConf PerfLogger::ReadSettings(const ConfigurationLines& lines, const EnvironmentLookup& environment,
                                         std::ostream& messages)
 {
-    const auto read = [&](const char* key) -> std::optional<std::string> {
+    const auto read = [&](const char* key) -> std::optional<std::string>
+    {
         if (environment)
         {
             if (std::optional<std::string> value = environment(key))
@@ -264,7 +269,8 @@ PerfLoggerConf PerfLogger::ReadSettings(const ConfigurationLines& lines, const E
         return conf;
 
     // The bar arithmetic and the drawing need 1 to 20 bars and one row at least.
-    const auto readClamped = [&](const char* key, int32_t fallback, int32_t low, int32_t high) {
+    const auto readClamped = [&](const char* key, int32_t fallback, int32_t low, int32_t high)
+    {
         const auto value = read(key);
         if (!value || value->empty())
             return fallback;
@@ -301,8 +307,9 @@ PerfLoggerConf PerfLogger::ReadSettings(const ConfigurationLines& lines, const E
     const std::string maxText = read("PERF_HISTO_MAX").value_or(std::string());
     if (minText.empty() || maxText.empty())
     {
-        PrintLine(messages, "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX are required if PERF_HISTO is not "
-                            "empty.");
+        PrintLine(messages,
+                  "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX are required if PERF_HISTO is not "
+                  "empty.");
         conf.mMinDuration = 0;
         conf.mMaxDuration = 1000000;
         conf.mMinRatio = 0.0f;
@@ -320,7 +327,8 @@ PerfLoggerConf PerfLogger::ReadSettings(const ConfigurationLines& lines, const E
     {
         if (maxUnit != "%")
         {
-            PrintLine(messages, "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must have the same unit.");
+            PrintLine(messages,
+                      "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must have the same unit.");
             maxNumber = 100.0;
         }
         const float minRatio = static_cast<float>(minNumber * 0.01);
@@ -328,7 +336,8 @@ PerfLoggerConf PerfLogger::ReadSettings(const ConfigurationLines& lines, const E
         // A non-finite bound would make every bar computation meaningless.
         if (!std::isfinite(minRatio) || !std::isfinite(maxRatio))
         {
-            PrintLine(messages, "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must be finite numbers.");
+            PrintLine(messages,
+                      "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must be finite numbers.");
             conf.mMinRatio = 0.0f;
             conf.mMaxRatio = 1.0f;
         }
@@ -350,7 +359,9 @@ PerfLoggerConf PerfLogger::ReadSettings(const ConfigurationLines& lines, const E
 // ---------------------------------------------------------------------------
 // The logger
 
-PerfLogger::PerfLogger() : PerfLogger(ReadSettings(ReadConfigurationFile(), &GetEnvironment), kReportPeriodMs) {}
+PerfLogger::PerfLogger() : PerfLogger(ReadSettings(ReadConfigurationFile(), &GetEnvironment), kReportPeriodMs)
+{
+}
 
 PerfLogger::PerfLogger(const PerfLoggerConf& settings, int64_t reportPeriodMs)
     : PerfLoggerConf(settings), mReportPeriodMs(std::max<int64_t>(reportPeriodMs, 0))
@@ -496,7 +507,8 @@ void PerfLogger::RunReporter()
         {
         }
         std::unique_lock<std::mutex> lock(mWakeMutex);
-        mWake.wait_for(lock, std::chrono::milliseconds(mReportPeriodMs), [this] { return mStopRequested.load(); });
+        mWake.wait_for(lock, std::chrono::milliseconds(mReportPeriodMs),
+                       [this] { return mStopRequested.load(); });
     } while (!mStopRequested.load());
 }
 
@@ -505,12 +517,12 @@ void PerfLogger::RunReporter()
 
 PerfLogger::Counter::Counter(PerfLogger& logger, const std::vector<std::string>& columnNames, int32_t unit,
                              bool enabled)
-    : mUnit((unit >= PerfReport::kNanoseconds && unit <= PerfReport::kMilliseconds) ? unit : PerfReport::kNanoseconds),
-      mActiveBufferRef(&logger.mActiveBuffer),
-      mStats{std::vector<ColumnStats>(columnNames.size()), std::vector<ColumnStats>(columnNames.size())},
-      mColumns(columnNames.size()),
-      mEnabled(enabled),
-      mLogger(&logger)
+    : mUnit((unit >= PerfReport::kNanoseconds && unit <= PerfReport::kMilliseconds)
+                ? unit
+                : PerfReport::kNanoseconds),
+      mActiveBufferRef(&logger.mActiveBuffer), mStats{std::vector<ColumnStats>(columnNames.size()),
+                                                      std::vector<ColumnStats>(columnNames.size())},
+      mColumns(columnNames.size()), mEnabled(enabled), mLogger(&logger)
 {
     for (std::size_t i = 0; i < columnNames.size(); ++i)
         mColumns[i].mName = columnNames[i];
@@ -552,7 +564,8 @@ void PerfLogger::Counter::SetBudget(uint32_t column, int64_t budget) noexcept
 {
     Column& c = mColumns[column];
     const int64_t old = c.mBudget.load(kRelaxed);
-    ColumnStats& stats = mStats[static_cast<std::size_t>(mActiveBufferRef->load(std::memory_order_acquire))][column];
+    ColumnStats& stats =
+        mStats[static_cast<std::size_t>(mActiveBufferRef->load(std::memory_order_acquire))][column];
     if (old <= 0 && budget > 0)
         stats.MakeEmptyLoad();
     else if (old > 0 && budget <= 0)
@@ -659,13 +672,15 @@ void PerfLogger::Counter::AddSample(uint32_t column, int64_t sample) noexcept
             // pinned total still reads as "huge" in the report.
             int64_t total = 0;
             if (__builtin_add_overflow(s.mTotal.load(kRelaxed), sample, &total))
-                total = sample > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+                total =
+                    sample > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
             s.mTotal.store(total, kRelaxed);
             s.mFirstCount.store(s.mFirstCount.load(kRelaxed) + 1, kRelaxed);
         }
         if (mHistogramEnabled && column == mHistogramIndex)
         {
-            std::atomic<uint32_t>& count = mHistogram[buffer][static_cast<std::size_t>(GetBar(sample, budget))];
+            std::atomic<uint32_t>& count =
+                mHistogram[buffer][static_cast<std::size_t>(GetBar(sample, budget))];
             count.store(count.load(kRelaxed) + 1, kRelaxed);
         }
     }
@@ -739,9 +754,10 @@ bool PerfLogger::Counter::Report(std::ostream& out, int32_t buffer, std::size_t 
     std::lock_guard<std::mutex> lock(mMutex);
     bool printed = false;
     for (std::size_t i = 0; i < mColumns.size(); ++i)
-        printed = PerfReport::WriteColumnLine(out, mColumns[i].mName, GetFigures(buffer, static_cast<uint32_t>(i)),
-                                              nameWidth, colour, mUnit) ||
-                  printed;
+        printed =
+            PerfReport::WriteColumnLine(out, mColumns[i].mName, GetFigures(buffer, static_cast<uint32_t>(i)),
+                                        nameWidth, colour, mUnit) ||
+            printed;
     if (mHistogramEnabled)
         printed = PerfReport::DrawHistogram(out, GetHistogramLocked(buffer)) || printed;
     return printed;
@@ -749,7 +765,8 @@ bool PerfLogger::Counter::Report(std::ostream& out, int32_t buffer, std::size_t 
 
 // ---------------------------------------------------------------------------
 
-PerfLogger::ScopedTimer::ScopedTimer(Counter& counter, uint32_t column) noexcept : mCounter(counter), mColumn(column)
+PerfLogger::ScopedTimer::ScopedTimer(Counter& counter, uint32_t column) noexcept
+    : mCounter(counter), mColumn(column)
 {
     if (mColumn != kNoColumn)
         mCounter.Start(mColumn);

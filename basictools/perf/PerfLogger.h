@@ -28,15 +28,15 @@ namespace Velkaro
 // row and a known charset.
 struct PerfLoggerConf
 {
-    bool mEnabled = false;           // "PERF_LOGGER"
-    bool mColour = true;             // "PERF_LOGGER_COLOR"
-    std::string mHistogramColumn;    // "PERF_HISTO": the column drawn as a histogram; empty for none
-    int32_t mBarCount = 10;          // "PERF_HISTO_NB_BARS", 1..20
-    int32_t mHeight = 4;             // "PERF_HISTO_HEIGHT", rows of the drawing, at least 1
-    int64_t mMinDuration = 0;        // "PERF_HISTO_MIN" of a duration column, nanoseconds
-    int64_t mMaxDuration = 1000000;  // "PERF_HISTO_MAX" of a duration column, nanoseconds
-    float mMinRatio = 0.0f;          // "PERF_HISTO_MIN" of a load column, fraction of the budget
-    float mMaxRatio = 100.0f;        // "PERF_HISTO_MAX" of a load column (100 is 10000 %)
+    bool mEnabled = false;          // "PERF_LOGGER"
+    bool mColour = true;            // "PERF_LOGGER_COLOR"
+    std::string mHistogramColumn;   // "PERF_HISTO": the column drawn as a histogram; empty for none
+    int32_t mBarCount = 10;         // "PERF_HISTO_NB_BARS", 1..20
+    int32_t mHeight = 4;            // "PERF_HISTO_HEIGHT", rows of the drawing, at least 1
+    int64_t mMinDuration = 0;       // "PERF_HISTO_MIN" of a duration column, nanoseconds
+    int64_t mMaxDuration = 1000000; // "PERF_HISTO_MAX" of a duration column, nanoseconds
+    float mMinRatio = 0.0f;         // "PERF_HISTO_MIN" of a load column, fraction of the budget
+    float mMaxRatio = 100.0f;       // "PERF_HISTO_MAX" of a load column (100 is 10000 %)
     int32_t mCharset = PerfReport::kFillBlock; // "PERF_HISTO_CHARSET"
 };
 
@@ -58,10 +58,10 @@ public:
     // columns from slowing each other down.
     struct alignas(64) Column
     {
-        std::string mName;                // guarded by the counter's mutex
-        uint64_t mStartTicks = 0;         // time-stamp counter at Start; 0 when not started
-        int64_t mCarry = 0;               // nanoseconds added to the next sample
-        std::atomic<int64_t> mBudget{0};  // nanoseconds; above 0 makes a load column
+        std::string mName;               // guarded by the counter's mutex
+        uint64_t mStartTicks = 0;        // time-stamp counter at Start; 0 when not started
+        int64_t mCarry = 0;              // nanoseconds added to the next sample
+        std::atomic<int64_t> mBudget{0}; // nanoseconds; above 0 makes a load column
     };
 
     // Statistics of one column in one buffer. Written by the measuring thread

@@ -20,7 +20,7 @@ struct GlyphSet
     int64_t mLevels;
 };
 
-constexpr const char* kFillBlockGlyphs[] = {" ", "\u2581", "\u2582", "\u2583", "\u2584",
+constexpr const char* kFillBlockGlyphs[] = {" ",      "\u2581", "\u2582", "\u2583", "\u2584",
                                             "\u2585", "\u2586", "\u2587", "\u2588"};
 constexpr const char* kShadedGlyphs[] = {" ", "\u2591", "\u2592", "\u2593", "\u2588"};
 constexpr const char* kAsciiGlyphs[] = {" ", "_", ".", ":", "!", "|"};
@@ -40,7 +40,8 @@ GlyphSet GetGlyphSet(int32_t charset) noexcept
 
 int32_t ClampUnit(int32_t unit) noexcept
 {
-    return (unit < PerfReport::kNanoseconds || unit > PerfReport::kMilliseconds) ? PerfReport::kNanoseconds : unit;
+    return (unit < PerfReport::kNanoseconds || unit > PerfReport::kMilliseconds) ? PerfReport::kNanoseconds
+                                                                                 : unit;
 }
 
 int64_t ToUnit(int64_t nanoseconds, int32_t unit) noexcept
@@ -115,7 +116,8 @@ bool PerfReport::WriteColumnLine(std::ostream& out, const std::string& name, con
                                  std::size_t nameWidth, bool colour, int32_t unit)
 {
     std::ostringstream line;
-    const std::string paddedName = name.size() >= nameWidth ? name : name + std::string(nameWidth - name.size(), ' ');
+    const std::string paddedName =
+        name.size() >= nameWidth ? name : name + std::string(nameWidth - name.size(), ' ');
     if (figures.mIsRatio)
     {
         if (figures.mSecondCount == 0)
@@ -136,8 +138,8 @@ bool PerfReport::WriteColumnLine(std::ostream& out, const std::string& name, con
         if (figures.mFirstCount == 0)
             return false;
         line << paddedName << "| Avg: " << FormatDuration(figures.mTotal / figures.mFirstCount, unit)
-             << ", Min: " << FormatDuration(figures.mMin, unit) << ", Max: " << FormatDuration(figures.mMax, unit)
-             << ", N: " << figures.mFirstCount << ".\n";
+             << ", Min: " << FormatDuration(figures.mMin, unit)
+             << ", Max: " << FormatDuration(figures.mMax, unit) << ", N: " << figures.mFirstCount << ".\n";
     }
     out << line.str();
     return true;
@@ -190,7 +192,8 @@ bool PerfReport::DrawHistogram(std::ostream& out, const HistogramFigures& histog
             // 128-bit so that a range near the 64-bit limit times 20 cannot overflow.
             const __int128 span = static_cast<__int128>(histogram.mMaxDuration) - histogram.mMinDuration;
             const __int128 bound = histogram.mMinDuration + span * j / barCount;
-            lowerBounds[static_cast<std::size_t>(j)] = std::to_string(ToUnit(static_cast<int64_t>(bound), histogram.mUnit));
+            lowerBounds[static_cast<std::size_t>(j)] =
+                std::to_string(ToUnit(static_cast<int64_t>(bound), histogram.mUnit));
         }
     }
 
@@ -198,7 +201,8 @@ bool PerfReport::DrawHistogram(std::ostream& out, const HistogramFigures& histog
     const std::string highestText = std::to_string(highest);
     const std::size_t leftWidth = std::max(highestText.size() + 1, unitText.size() + 2);
 
-    const auto cell = [&](int64_t count, int64_t row) {
+    const auto cell = [&](int64_t count, int64_t row)
+    {
         const int64_t d = count - row * perRow;
         int64_t level = 0;
         if (d < 1)

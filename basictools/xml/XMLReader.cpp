@@ -26,8 +26,8 @@ constexpr const char* BaseName(const char* path)
 
 template <typename... Args> void LogReaderError(int line, const Args&... message)
 {
-    CSingleton<CLog>::GetInstance()->Log(kXmlReaderLogCategory, CLog::Error, BaseName(__FILE__), ":", line, " [ ",
-                                         kOperation, " ] ", message...);
+    CSingleton<CLog>::GetInstance()->Log(kXmlReaderLogCategory, CLog::Error, BaseName(__FILE__), ":", line,
+                                         " [ ", kOperation, " ] ", message...);
 }
 
 } // namespace

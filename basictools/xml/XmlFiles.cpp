@@ -78,8 +78,9 @@ bool ReadText(const std::string& path, std::string& text)
 void Parse(Document& document, std::string& text, bool fullParse, const std::string& fileName)
 {
     if (MeasureXmlNestingDepth(text.c_str(), fullParse, kMaxXmlNestingDepth) > kMaxXmlNestingDepth)
-        VELKARO_THROW("Failed to parse file: " + fileName + "\n" + "with message: \"elements nested deeper than " +
-                      std::to_string(kMaxXmlNestingDepth) + " levels\"");
+        VELKARO_THROW("Failed to parse file: " + fileName + "\n" +
+                      "with message: \"elements nested deeper than " + std::to_string(kMaxXmlNestingDepth) +
+                      " levels\"");
     try
     {
         if (fullParse)
@@ -170,8 +171,8 @@ bool SaveFile(const std::string& path, const std::unique_ptr<Document>& document
     const std::string failure = Velkaro::ReplaceFileContents(path, printed.str());
     if (failure.empty())
         return true;
-    CSingleton<CLog>::GetInstance()->Log(kXmlFilesLogCategory, CLog::Error, "Could not save XML file \"", path,
-                                         "\": ", failure);
+    CSingleton<CLog>::GetInstance()->Log(kXmlFilesLogCategory, CLog::Error, "Could not save XML file \"",
+                                         path, "\": ", failure);
     return false;
 }
 

@@ -82,8 +82,8 @@ bool SkipNestingAttributes(const char*& p)
         if (quote != '\'' && quote != '"')
             return false;
         ++p;
-        const unsigned char* valueChars =
-            quote == '\'' ? NestingParserTables::lookup_attribute_data_1 : NestingParserTables::lookup_attribute_data_2;
+        const unsigned char* valueChars = quote == '\'' ? NestingParserTables::lookup_attribute_data_1
+                                                        : NestingParserTables::lookup_attribute_data_2;
         while (valueChars[NestingByte(*p)] != 0)
             ++p;
         if (*p != quote)
@@ -154,13 +154,14 @@ NestingStep ScanNestingNode(const char*& p, bool fullParse)
             p += 3;
             return NestingLeaf(SkipPastNestingTerminator(p, "-->"));
         }
-        if (p[1] == '[' && p[2] == 'C' && p[3] == 'D' && p[4] == 'A' && p[5] == 'T' && p[6] == 'A' && p[7] == '[')
+        if (p[1] == '[' && p[2] == 'C' && p[3] == 'D' && p[4] == 'A' && p[5] == 'T' && p[6] == 'A' &&
+            p[7] == '[')
         {
             p += 8;
             return NestingLeaf(SkipPastNestingTerminator(p, "]]>"));
         }
-        if (p[1] == 'D' && p[2] == 'O' && p[3] == 'C' && p[4] == 'T' && p[5] == 'Y' && p[6] == 'P' && p[7] == 'E' &&
-            IsNestingBlank(p[8]))
+        if (p[1] == 'D' && p[2] == 'O' && p[3] == 'C' && p[4] == 'T' && p[5] == 'Y' && p[6] == 'P' &&
+            p[7] == 'E' && IsNestingBlank(p[8]))
         {
             p += 9;
             return NestingLeaf(SkipNestingDoctype(p));

@@ -45,8 +45,8 @@ private:
     {
         if (node->type() != rapidxml::node_element || node->name_size() == 0)
             return false;
-        return mName.empty() ||
-               (node->name_size() == mName.size() && std::memcmp(node->name(), mName.data(), mName.size()) == 0);
+        return mName.empty() || (node->name_size() == mName.size() &&
+                                 std::memcmp(node->name(), mName.data(), mName.size()) == 0);
     }
 
     rapidxml::xml_node<char>* mCurrent = nullptr;

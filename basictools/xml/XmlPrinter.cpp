@@ -108,8 +108,8 @@ void WriteRawSection(std::ostream& stream, const char* text, std::size_t size)
 bool IsReservedPiTarget(const XmlNode* node)
 {
     const char* name = node->name();
-    return node->name_size() == 3 && (name[0] == 'x' || name[0] == 'X') && (name[1] == 'm' || name[1] == 'M') &&
-           (name[2] == 'l' || name[2] == 'L');
+    return node->name_size() == 3 && (name[0] == 'x' || name[0] == 'X') &&
+           (name[1] == 'm' || name[1] == 'M') && (name[2] == 'l' || name[2] == 'L');
 }
 
 void WriteValue(std::ostream& stream, const XmlNode* node, char keptQuote)
@@ -215,7 +215,8 @@ void PrintXmlNode(std::ostream& stream, const XmlNode* node, int depth)
         {
             CSingleton<CLog>::GetInstance()->Log(kXmlPrinterLogCategory, CLog::Warning,
                                                  "XML processing instruction with the reserved target \"",
-                                                 std::string_view(node->name(), node->name_size()), "\" left out");
+                                                 std::string_view(node->name(), node->name_size()),
+                                                 "\" left out");
             break;
         }
         WriteIndent(stream, depth);

@@ -45,7 +45,8 @@ std::vector<std::string> ColumnNames()
 
 struct Fixture
 {
-    explicit Fixture(int64_t periodMs) : mLogger(Settings(), periodMs), mCounter(mLogger.CreateCounter(ColumnNames()))
+    explicit Fixture(int64_t periodMs)
+        : mLogger(Settings(), periodMs), mCounter(mLogger.CreateCounter(ColumnNames()))
     {
         mCounter->SetBudget(1, 1000000); // one load column beside the duration columns
     }
@@ -65,13 +66,15 @@ struct Switching
 {
     Switching()
     {
-        mThread = std::thread([this] {
-            while (!mStop.load())
+        mThread = std::thread(
+            [this]
             {
-                mFixture.mLogger.SwitchBuffers();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+                while (!mStop.load())
+                {
+                    mFixture.mLogger.SwitchBuffers();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
     }
     ~Switching()
     {

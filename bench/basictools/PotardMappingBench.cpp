@@ -64,9 +64,7 @@ std::vector<float> KnobPositions(std::size_t count)
 class Buffers
 {
 public:
-    explicit Buffers(std::size_t count)
-        : mCount(count)
-        , mStorage(2 * count + kGap)
+    explicit Buffers(std::size_t count) : mCount(count), mStorage(2 * count + kGap)
     {
         const std::vector<float> positions = KnobPositions(count);
         std::copy(positions.begin(), positions.end(), mStorage.begin());
@@ -125,7 +123,8 @@ void Register(const std::string& name, const IPotardMapping* curve)
         ->Arg(1024);
 }
 
-const bool kRegistered = [] {
+const bool kRegistered = []
+{
     for (const BenchCurve& c : kCurves)
         Register(c.mName, PotardMappingCache::GetInstance().GetMapping(c.mType, c.mP, c.mQ));
     // Lives as long as the registered benchmarks.

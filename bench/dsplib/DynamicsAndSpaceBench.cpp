@@ -73,7 +73,11 @@ void BM_CompressorBlock(benchmark::State& state)
     Bench b(Compressor::kNumInputs, 2, RateOf(state));
     Run(state, comp, b);
 }
-BENCHMARK(BM_CompressorBlock)->ArgNames({"rate", "knee"})->Args({44100, 6})->Args({96000, 6})->Args({192000, 6});
+BENCHMARK(BM_CompressorBlock)
+    ->ArgNames({"rate", "knee"})
+    ->Args({44100, 6})
+    ->Args({96000, 6})
+    ->Args({192000, 6});
 
 // Arguments: rate, mode.
 void BM_LowPassGateBlock(benchmark::State& state)

@@ -20,9 +20,7 @@ using namespace Velkaro::dsp;
 
 constexpr float kEffectRate = 48000.0f;
 
-
-template <class Effect>
-void EffectRunBlocks(benchmark::State& state, Effect& effect, uint32_t inputs)
+template <class Effect> void EffectRunBlocks(benchmark::State& state, Effect& effect, uint32_t inputs)
 {
     effect.SetSampleRate(kEffectRate);
     bench::NoiseBlock b(inputs, 2, kEffectRate);
@@ -84,7 +82,8 @@ void BM_ParamEqBlock(benchmark::State& state)
     {
         if (state.range(0) != 0)
             eq.SetParameter(ParamEq::kPeakOn1 + i, 1.0f);
-        eq.SetParameterPlain(ParamEq::kPeakCutoff1 + i, 100.0f * static_cast<float>(i + 1) * static_cast<float>(i + 1));
+        eq.SetParameterPlain(ParamEq::kPeakCutoff1 + i,
+                             100.0f * static_cast<float>(i + 1) * static_cast<float>(i + 1));
         eq.SetParameterPlain(ParamEq::kPeakGain1 + i, i % 2 == 0 ? 3.0f : -3.0f);
         eq.SetParameterPlain(ParamEq::kPeakBandwidth1 + i, 1.0f);
     }

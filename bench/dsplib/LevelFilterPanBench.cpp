@@ -23,9 +23,7 @@ using namespace Velkaro::dsp;
 
 constexpr float kLevelFilterPanRate = 48000.0f;
 
-
-template <class M>
-void Run(benchmark::State& state, M& module, uint32_t inputs, uint32_t outputs)
+template <class M> void Run(benchmark::State& state, M& module, uint32_t inputs, uint32_t outputs)
 {
     module.SetSampleRate(kLevelFilterPanRate);
     bench::NoiseBlock b(inputs, outputs, kLevelFilterPanRate);

@@ -29,7 +29,8 @@ SampleBuffer MakeSample()
     {
         channel.resize(sample.mNumFrames);
         for (uint32_t i = 0; i < sample.mNumFrames; ++i)
-            channel[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 220.0 * i / kSampleGranularOscRate));
+            channel[i] = 0.5f * static_cast<float>(
+                                    std::sin(2.0 * std::numbers::pi * 220.0 * i / kSampleGranularOscRate));
     }
     return sample;
 }

@@ -25,8 +25,7 @@ using Velkaro::engine::FXContainer;
 using Velkaro::engine::FXVariant;
 using Velkaro::Processor::KeyboardZoneFX;
 
-template <class Slot>
-float TypeValue(uint32_t type)
+template <class Slot> float TypeValue(uint32_t type)
 {
     return (static_cast<float>(type) + 0.5f) / static_cast<float>(Slot::kNumTypes);
 }
@@ -35,7 +34,8 @@ float TypeValue(uint32_t type)
 // modulation channels connected with a small constant.
 struct EffectChainChannels
 {
-    EffectChainChannels(uint32_t inputs, uint32_t frames) : in(inputs, frames), out(2, frames), table(inputs, nullptr)
+    EffectChainChannels(uint32_t inputs, uint32_t frames)
+        : in(inputs, frames), out(2, frames), table(inputs, nullptr)
     {
         std::mt19937 random(1);
         std::uniform_real_distribution<float> noise(-0.5f, 0.5f);

@@ -16,8 +16,8 @@
 // of the product.
 #include "dsplib/framework/EngineBlockSize.h"
 #include "engine/fx/FXContainer.h"
-#include "engine/processor/ProcessorBlockInputs.h"
 #include "engine/processor/DsplibProcessor.h"
+#include "engine/processor/ProcessorBlockInputs.h"
 #include "engine/processor/SynthOwnParameters.h"
 #include "engine/processor/Zam.h"
 #include "engine/processor/ZamProcessorFactory.h"
@@ -54,7 +54,8 @@ constexpr uint32_t kFullLoadVoicesPerZone = 32;
 // A one-second loop of a bright tone (eight harmonics), root A3.
 const std::string& FullLoadSamplePath()
 {
-    static const std::string path = [] {
+    static const std::string path = []
+    {
         const std::filesystem::path root = Velkaro::Testing::ProgramTempRoot("tavorin-fullload");
         const std::string file = (root / "bright.wav").string();
         voices_test::WriteBrightToneLoop(file, 0.2);
@@ -94,7 +95,10 @@ public:
     float Rate() const { return mRate; }
 
     void Set(uint32_t index, float value) { mChanges.emplace_back(index, value); }
-    void Note(uint8_t status, uint8_t note, uint8_t velocity) { mEvents.push_back(MakeMidiPacket(status, note, velocity)); }
+    void Note(uint8_t status, uint8_t note, uint8_t velocity)
+    {
+        mEvents.push_back(MakeMidiPacket(status, note, velocity));
+    }
 
     void Block()
     {
@@ -108,17 +112,16 @@ public:
         Set(Zam::kMemberParameterCount + LoadOwn::kMasterVolume, 0.8f);
         for (uint32_t zone = 1; zone <= zones; ++zone)
         {
-            const auto own = [&](uint32_t record) {
-                return LoadTables::ZoneFlatIndex(zone, KeyboardZone::OwnIndex(record));
-            };
+            const auto own = [&](uint32_t record)
+            { return LoadTables::ZoneFlatIndex(zone, KeyboardZone::OwnIndex(record)); };
             Set(own(LoadTables::kHighNote), 1.0f);
             Set(own(LoadTables::kHighVel), 1.0f);
             Set(own(LoadTables::kRootNote), 57.0f / 127.0f);
             Set(own(LoadTables::kLoop), 1.0f);
             Set(own(LoadTables::kPolyphony), 1.0f);
-            Set(LoadTables::ZoneFlatIndex(zone, 0), 0.7f);  // filter cutoff
-            Set(LoadTables::ZoneFlatIndex(zone, 1), 0.5f);  // resonance
-            Set(LoadTables::ZoneFlatIndex(zone, 8), 1.0f);  // amplifier sustain
+            Set(LoadTables::ZoneFlatIndex(zone, 0), 0.7f); // filter cutoff
+            Set(LoadTables::ZoneFlatIndex(zone, 1), 0.5f); // resonance
+            Set(LoadTables::ZoneFlatIndex(zone, 8), 1.0f); // amplifier sustain
             Set(LoadTables::ZoneFlatIndex(zone, 101), 0.5f);
             if (lfoRoutes)
             {
@@ -284,8 +287,7 @@ public:
     int ActiveVoices() { return mActive(mSynth); }
 
 private:
-    template <class F>
-    F Bind(const char* name)
+    template <class F> F Bind(const char* name)
     {
         void* symbol = dlsym(mLibrary, name);
         if (symbol == nullptr)

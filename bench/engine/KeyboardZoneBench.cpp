@@ -41,7 +41,8 @@ struct SoundingZone
         outputs[0] = out.GetChannel(0);
         outputs[1] = out.GetChannel(1);
 
-        const auto own = [&](uint32_t index, float plain) { zone->SetParameterPlain(Zone::OwnIndex(index), plain); };
+        const auto own = [&](uint32_t index, float plain)
+        { zone->SetParameterPlain(Zone::OwnIndex(index), plain); };
         own(Tables::kHighNote, 127.0f);
         own(Tables::kHighVel, 127.0f);
         own(Tables::kRootNote, 69.0f);
@@ -67,7 +68,8 @@ struct SoundingZone
         block.mEventsIn = &events;
         zone->Process(block); // takes the sample
         for (uint8_t n = 0; n < voices; ++n)
-            events.Push(EngineEvent{Velkaro::dsp::kEngineEventMidi, 0, 0x90, static_cast<uint8_t>(40 + n), 100, 0});
+            events.Push(
+                EngineEvent{Velkaro::dsp::kEngineEventMidi, 0, 0x90, static_cast<uint8_t>(40 + n), 100, 0});
         zone->Process(block);
         events.Clear();
         for (uint32_t i = 0; i < 200; ++i)
@@ -84,9 +86,8 @@ struct SoundingZone
 
 void ReportVoiceChain(benchmark::State& state, double voices, uint32_t frames, float rate)
 {
-    state.counters["ns_per_voice_sample"] =
-        benchmark::Counter(voices * frames * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    state.counters["ns_per_voice_sample"] = benchmark::Counter(
+        voices * frames * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["realtime_factor"] =
         benchmark::Counter(static_cast<double>(frames) / rate, benchmark::Counter::kIsIterationInvariantRate);
 }

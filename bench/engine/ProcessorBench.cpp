@@ -65,8 +65,7 @@ struct ProcessorDeleter
     void operator()(IProcessor* processor) const { delete processor; }
 };
 
-template <class Synth>
-std::unique_ptr<IProcessor, ProcessorDeleter> MakeReadyProcessor()
+template <class Synth> std::unique_ptr<IProcessor, ProcessorDeleter> MakeReadyProcessor()
 {
     std::unique_ptr<IProcessor, ProcessorDeleter> processor(DsplibProcessor<Synth>::Create());
     processor->Init(nullptr);
@@ -124,4 +123,4 @@ void BM_EngineBlock(benchmark::State& state)
 }
 BENCHMARK(BM_EngineBlock)->Arg(0)->Arg(8)->Arg(254);
 
-}  // namespace
+} // namespace

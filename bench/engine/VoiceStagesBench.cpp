@@ -24,7 +24,8 @@ using Velkaro::dsp::ProcessBlock;
 // Noise on the signal channels, so no denormal tails distort the figures.
 struct VoiceStagesChannels
 {
-    VoiceStagesChannels(uint32_t inputs, uint32_t outputs, uint32_t frames) : in(inputs, frames), out(outputs, frames)
+    VoiceStagesChannels(uint32_t inputs, uint32_t outputs, uint32_t frames)
+        : in(inputs, frames), out(outputs, frames)
     {
         std::mt19937 random(1);
         std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
@@ -45,9 +46,9 @@ struct VoiceStagesChannels
 
 void Report(benchmark::State& state, uint32_t frames)
 {
-    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(frames),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["per_sample"] =
+        benchmark::Counter(static_cast<double>(frames),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 float RateOf(const benchmark::State& state)
@@ -136,16 +137,21 @@ void BM_FilterVoices(benchmark::State& state)
     for (uint32_t v = 0; v < voices; ++v)
         k.push_back(ZamVCF::ComputeCoefficients(1000.0f + 300.0f * v, 3.0f, 1.0f, 0.0f, os * rate));
     for (uint32_t v = 0; v < voices; ++v)
-        jobs[v] = {&k[v], &memory[2 * v], &memory[2 * v + 1], channels.in.GetChannel(2 * v),
-                   channels.in.GetChannel(2 * v + 1), channels.out.GetChannel(2 * v), channels.out.GetChannel(2 * v + 1)};
+        jobs[v] = {&k[v],
+                   &memory[2 * v],
+                   &memory[2 * v + 1],
+                   channels.in.GetChannel(2 * v),
+                   channels.in.GetChannel(2 * v + 1),
+                   channels.out.GetChannel(2 * v),
+                   channels.out.GetChannel(2 * v + 1)};
     for (auto _ : state)
     {
         ZamVCF::FilterVoices(jobs.data(), voices, frames, os);
         benchmark::DoNotOptimize(channels.out.GetChannel(0)[0]);
     }
-    state.counters["per_voice_sample"] = benchmark::Counter(static_cast<double>(frames) * voices,
-                                                            benchmark::Counter::kIsIterationInvariantRate |
-                                                                benchmark::Counter::kInvert);
+    state.counters["per_voice_sample"] =
+        benchmark::Counter(static_cast<double>(frames) * voices,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Amplifier(benchmark::State& state)

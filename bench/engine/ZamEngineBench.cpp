@@ -63,13 +63,15 @@ float Step(uint32_t step, uint32_t count)
 // scratch root.
 const std::string& SamplePath()
 {
-    static const std::string path = [] {
+    static const std::string path = []
+    {
         const std::filesystem::path root = Velkaro::Testing::ProgramTempRoot("tavorin-bench");
         voices_test::WavSpec spec;
         spec.rootNote = 69;
         spec.loops.push_back({0, 44099});
         for (int i = 0; i < 44100; ++i)
-            spec.interleaved.push_back(0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 441.0 * i / 44100.0)));
+            spec.interleaved.push_back(
+                0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 441.0 * i / 44100.0)));
         const std::string file = (root / "sine.wav").string();
         voices_test::WriteWav(file, spec);
         return file;
@@ -260,7 +262,8 @@ void BM_ZamWorstCaseEffects(benchmark::State& state)
     Engine engine(static_cast<float>(state.range(0)));
     const auto reverb = static_cast<float>(Velkaro::Processor::KeyboardZoneFX::kReverb);
     const float zoneTypes = static_cast<float>(Velkaro::Processor::KeyboardZoneFX::kNumTypes - 1);
-    const uint32_t zoneSlotType = KeyboardZone::MemberOffset(KeyboardZone::kEffect) + Velkaro::Processor::KeyboardZoneFX::OwnIndex(0);
+    const uint32_t zoneSlotType =
+        KeyboardZone::MemberOffset(KeyboardZone::kEffect) + Velkaro::Processor::KeyboardZoneFX::OwnIndex(0);
     for (uint32_t zone = 1; zone <= Zam::kZoneCount; ++zone)
     {
         if (!engine.LoadZone(zone))

@@ -21,10 +21,12 @@ PresetData MakeFullBenchPreset()
     preset.mId.mPackName = "Bench";
     preset.mId.mInstrumentId = 53;
     for (int i = 0; i < kFullPresetValues; ++i)
-        preset.mParameterValues["KeyboardZone" + std::to_string(i % 8 + 1) + "_Parameter" + std::to_string(i)] =
+        preset
+            .mParameterValues["KeyboardZone" + std::to_string(i % 8 + 1) + "_Parameter" + std::to_string(i)] =
             static_cast<float>(i) / kFullPresetValues;
     for (int zone = 1; zone <= 8; ++zone)
-        preset.mStringValues["KeyboardZone" + std::to_string(zone) + "_SamplePath"] = "/home/user/Samples/zone.wav";
+        preset.mStringValues["KeyboardZone" + std::to_string(zone) + "_SamplePath"] =
+            "/home/user/Samples/zone.wav";
     return preset;
 }
 

@@ -73,7 +73,8 @@ void BM_Feed64MetersOneTick(benchmark::State& state)
         ++tick;
         for (std::uint32_t i = 0; i < 64; ++i)
         {
-            generator.mValues[i] = 0.5f + 0.5f * std::sin(0.01f * static_cast<float>(tick + static_cast<int>(i)));
+            generator.mValues[i] =
+                0.5f + 0.5f * std::sin(0.01f * static_cast<float>(tick + static_cast<int>(i)));
             meters[i]->OnParameterChanged(i);
         }
     }

@@ -149,7 +149,10 @@ public:
         }
         return applied;
     }
-    void Midi(uint8_t status, uint8_t note, uint8_t velocity) { mEvents.push_back(MakeMidiPacket(status, note, velocity)); }
+    void Midi(uint8_t status, uint8_t note, uint8_t velocity)
+    {
+        mEvents.push_back(MakeMidiPacket(status, note, velocity));
+    }
 
     // One engine block, as the plug-in's mixer runs it.
     float Block()
@@ -244,7 +247,8 @@ void BM_EngineAloneHostBlock32Voices(benchmark::State& state)
     state.counters["peak"] = lastPeak;
     state.counters["values"] = static_cast<double>(applied);
     state.counters["engine_blocks"] =
-        state.iterations() > 0 ? static_cast<double>(blocksRun) / static_cast<double>(state.iterations()) : 0.0;
+        state.iterations() > 0 ? static_cast<double>(blocksRun) / static_cast<double>(state.iterations())
+                               : 0.0;
 }
 BENCHMARK(BM_EngineAloneHostBlock32Voices)->Unit(benchmark::kMicrosecond);
 
@@ -263,7 +267,8 @@ bool Strike32Voices(CVst3Instance& instance)
     bool struck = false;
     while (!sounding && std::chrono::steady_clock::now() < deadline)
     {
-        const SStereo out = instance.Render(kHostBlock * 8, kHostBlock, struck ? std::vector<Vst::Event>{} : notes);
+        const SStereo out =
+            instance.Render(kHostBlock * 8, kHostBlock, struck ? std::vector<Vst::Event>{} : notes);
         struck = true;
         sounding = Peak(out.mLeft) > 1e-4f || Peak(out.mRight) > 1e-4f;
         if (!sounding)
@@ -307,7 +312,8 @@ void BM_PluginInstantiationToFirstBlock(benchmark::State& state)
         }
         const SStereo out = instance->Render(kHostBlock, kHostBlock, {});
         benchmark::DoNotOptimize(out.mLeft.data());
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         instance.reset();
     }
 }
@@ -323,7 +329,8 @@ std::vector<char> ShiftedState(double shift, std::size_t& moved)
         return {};
     std::vector<CVst3Instance::SParamPoint> points;
     for (const Vst::ParameterInfo& info : source.Parameters())
-        if ((info.flags & Vst::ParameterInfo::kIsReadOnly) == 0 && (info.flags & Vst::ParameterInfo::kIsProgramChange) == 0)
+        if ((info.flags & Vst::ParameterInfo::kIsReadOnly) == 0 &&
+            (info.flags & Vst::ParameterInfo::kIsProgramChange) == 0)
             points.push_back({info.id, 0, std::fmod(info.defaultNormalizedValue + shift, 1.0)});
     source.Render(kHostBlock, kHostBlock, {}, points);
     moved = points.size();

@@ -30,7 +30,9 @@ std::string EditorBenchResources()
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (length <= 0)
         return {};
-    const auto build = std::filesystem::path(std::string(buffer, static_cast<std::size_t>(length))).parent_path().parent_path();
+    const auto build = std::filesystem::path(std::string(buffer, static_cast<std::size_t>(length)))
+                           .parent_path()
+                           .parent_path();
     return (build / "Tavorin.vst3" / "Contents" / "Resources").string();
 }
 
@@ -59,13 +61,15 @@ void BM_EditorCreationToFirstPaint(benchmark::State& state)
             state.SkipWithError("no view");
             break;
         }
-        Velkaro::Vst3::MessageThreadScope::runWithMessageLock([&] {
-            auto* gui = controller->GetViewComp();
-            juce::Image image(juce::Image::ARGB, gui->getWidth(), gui->getHeight(), true);
-            juce::Graphics g(image);
-            gui->paintEntireComponent(g, true);
-            benchmark::DoNotOptimize(image.getPixelAt(10, 10));
-        });
+        Velkaro::Vst3::MessageThreadScope::runWithMessageLock(
+            [&]
+            {
+                auto* gui = controller->GetViewComp();
+                juce::Image image(juce::Image::ARGB, gui->getWidth(), gui->getHeight(), true);
+                juce::Graphics g(image);
+                gui->paintEntireComponent(g, true);
+                benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+            });
         view->release();
     }
     controller->terminate();

@@ -39,4 +39,3 @@ void BM_FeedbackRound64Streams(benchmark::State& state)
 BENCHMARK(BM_FeedbackRound64Streams)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-

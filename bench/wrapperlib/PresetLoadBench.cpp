@@ -26,7 +26,8 @@ constexpr int kPresetLoadBenchParams = 12652;
 
 void FillPresetLoadBenchInstrument()
 {
-    static const bool filled = [] {
+    static const bool filled = []
+    {
         auto& tables = CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(0);
         for (int i = 0; i < kPresetLoadBenchParams; ++i)
         {
@@ -65,7 +66,8 @@ JuceVelkaroLib::PresetData PresetLoadBenchPreset(const std::string& name, float 
 // One instance for the whole program, in a private root folder.
 PresetLoadBenchController& PresetLoadBenchInstance()
 {
-    static PresetLoadBenchController* controller = [] {
+    static PresetLoadBenchController* controller = []
+    {
         const std::string root = (std::filesystem::temp_directory_path() / "tavorin-bench-presets").string();
         std::filesystem::create_directories(root);
         ::setenv("TAVORIN_ROOT", root.c_str(), 1);
@@ -82,7 +84,8 @@ void BM_PresetLoadThroughTheManager(benchmark::State& state)
 {
     auto& controller = PresetLoadBenchInstance();
     auto* manager = controller.GetPresetManager();
-    const JuceVelkaroLib::PresetData presets[2] = {PresetLoadBenchPreset("A", 0.2f), PresetLoadBenchPreset("B", 0.7f)};
+    const JuceVelkaroLib::PresetData presets[2] = {PresetLoadBenchPreset("A", 0.2f),
+                                                   PresetLoadBenchPreset("B", 0.7f)};
     int which = 0;
     for (auto _ : state)
     {

@@ -363,9 +363,15 @@ void dsp_rotary_updateTargetRates(dsp_rotary* r)
     r->horn->targetSpeed = r->fast ? r->hornFastSpeed : r->hornSlowSpeed;
     switch (r->drumMode)
     {
-    case 0: r->drum->targetSpeed = kStandstillSpeed; break;
-    case 1: r->drum->targetSpeed = r->fast ? r->drumFastSpeed : kStandstillSpeed; break;
-    default: r->drum->targetSpeed = r->fast ? r->drumFastSpeed : r->drumSlowSpeed; break;
+    case 0:
+        r->drum->targetSpeed = kStandstillSpeed;
+        break;
+    case 1:
+        r->drum->targetSpeed = r->fast ? r->drumFastSpeed : kStandstillSpeed;
+        break;
+    default:
+        r->drum->targetSpeed = r->fast ? r->drumFastSpeed : r->drumSlowSpeed;
+        break;
     }
 }
 
@@ -434,7 +440,9 @@ void dsp_rotary_set(int index, dsp_rotary* r, float x)
         if (r->clickEnable && !r->fresh)
             r->clickPending = 1;
         break;
-    case 2: r->noiseAmount = x; break;
+    case 2:
+        r->noiseAmount = x;
+        break;
     case 3:
         r->stop = to_int(x);
         dsp_rotary_updateTargetRates(r);
@@ -446,10 +454,22 @@ void dsp_rotary_set(int index, dsp_rotary* r, float x)
             r->model = 0;
         dsp_rotary_load_model(r);
         break;
-    case 5: r->hornSlowSpeed = x; dsp_rotary_updateTargetRates(r); break;
-    case 6: r->drumSlowSpeed = x; dsp_rotary_updateTargetRates(r); break;
-    case 7: r->hornFastSpeed = x; dsp_rotary_updateTargetRates(r); break;
-    case 8: r->drumFastSpeed = x; dsp_rotary_updateTargetRates(r); break;
+    case 5:
+        r->hornSlowSpeed = x;
+        dsp_rotary_updateTargetRates(r);
+        break;
+    case 6:
+        r->drumSlowSpeed = x;
+        dsp_rotary_updateTargetRates(r);
+        break;
+    case 7:
+        r->hornFastSpeed = x;
+        dsp_rotary_updateTargetRates(r);
+        break;
+    case 8:
+        r->drumFastSpeed = x;
+        dsp_rotary_updateTargetRates(r);
+        break;
     case 9:
         r->horn->accelerationKnob = x;
         r->horn->acceleration = 0.2f * x * x * x + 0.005f;
@@ -458,7 +478,9 @@ void dsp_rotary_set(int index, dsp_rotary* r, float x)
         r->drum->accelerationKnob = x;
         r->drum->acceleration = 0.2f * x * x * x + 0.0016f;
         break;
-    case 11: r->balanceTarget = x; break;
+    case 11:
+        r->balanceTarget = x;
+        break;
     case 12:
         /* The spread offsets the rotors' second pair of taps by up to half a
          * turn; outside 0..1 it has no meaning. */
@@ -474,10 +496,22 @@ void dsp_rotary_set(int index, dsp_rotary* r, float x)
         dsp_rotary_updateTargetRates(r);
         dsp_rotary_update_mix(r);
         break;
-    case 27: r->customCombsOn = x > 0.5f; dsp_rotary_load_model(r); break;
-    case 28: r->customCombSet = x > 0.5f; dsp_rotary_load_model(r); break;
-    case 29: r->customDrumLevel = x; dsp_rotary_load_model(r); break;
-    case 30: r->customHornLevel = x; dsp_rotary_load_model(r); break;
+    case 27:
+        r->customCombsOn = x > 0.5f;
+        dsp_rotary_load_model(r);
+        break;
+    case 28:
+        r->customCombSet = x > 0.5f;
+        dsp_rotary_load_model(r);
+        break;
+    case 29:
+        r->customDrumLevel = x;
+        dsp_rotary_load_model(r);
+        break;
+    case 30:
+        r->customHornLevel = x;
+        dsp_rotary_load_model(r);
+        break;
     default:
         if (index >= 15 && index <= 26)
         {
@@ -492,26 +526,46 @@ float dsp_rotary_get(int index, dsp_rotary* r)
 {
     switch (index)
     {
-    case 0: return (float)r->clickEnable;
-    case 1: return (float)r->fast;
-    case 2: return r->noiseAmount;
-    case 3: return (float)r->stop;
-    case 4: return (float)r->model;
-    case 5: return r->hornSlowSpeed;
-    case 6: return r->drumSlowSpeed;
-    case 7: return r->hornFastSpeed;
-    case 8: return r->drumFastSpeed;
-    case 9: return r->horn->accelerationKnob;
-    case 10: return r->drum->accelerationKnob;
-    case 11: return r->balanceTarget;
-    case 12: return r->horn->spreadTarget;
-    case 13: return r->mix;
-    case 14: return (float)r->drumMode;
-    case 27: return r->customCombsOn ? 1.0f : 0.0f;
-    case 28: return r->customCombSet ? 1.0f : 0.0f;
-    case 29: return r->customDrumLevel;
-    case 30: return r->customHornLevel;
-    default: return (index >= 15 && index <= 26) ? r->custom[index - 15] : 0.0f;
+    case 0:
+        return (float)r->clickEnable;
+    case 1:
+        return (float)r->fast;
+    case 2:
+        return r->noiseAmount;
+    case 3:
+        return (float)r->stop;
+    case 4:
+        return (float)r->model;
+    case 5:
+        return r->hornSlowSpeed;
+    case 6:
+        return r->drumSlowSpeed;
+    case 7:
+        return r->hornFastSpeed;
+    case 8:
+        return r->drumFastSpeed;
+    case 9:
+        return r->horn->accelerationKnob;
+    case 10:
+        return r->drum->accelerationKnob;
+    case 11:
+        return r->balanceTarget;
+    case 12:
+        return r->horn->spreadTarget;
+    case 13:
+        return r->mix;
+    case 14:
+        return (float)r->drumMode;
+    case 27:
+        return r->customCombsOn ? 1.0f : 0.0f;
+    case 28:
+        return r->customCombSet ? 1.0f : 0.0f;
+    case 29:
+        return r->customDrumLevel;
+    case 30:
+        return r->customHornLevel;
+    default:
+        return (index >= 15 && index <= 26) ? r->custom[index - 15] : 0.0f;
     }
 }
 
@@ -521,7 +575,8 @@ static void control_update(dsp_rotary* r)
     for (int i = 0; i < 2; ++i)
     {
         dsp_rotarySpeaker* rotor = rotors[i];
-        rotor->speed += (rotor->targetSpeed - rotor->speed) * rotor->acceleration * (44100.0f / rotor->sampleRate);
+        rotor->speed +=
+            (rotor->targetSpeed - rotor->speed) * rotor->acceleration * (44100.0f / rotor->sampleRate);
     }
     const int drumStandsStill = r->stop || r->drumMode == 0 || (r->drumMode == 1 && !r->fast);
     if (r->drum->speed < 0.06f && drumStandsStill)

@@ -66,10 +66,18 @@ dsp_wavetable* dsp_wavetable_make(int count, int type, float o, float a)
         return NULL;
     switch (type)
     {
-    case DSP_WAVE_SQUARE: wavetable->table = dsp_wave_makeSquare(count, o, a); break;
-    case DSP_WAVE_SAW: wavetable->table = dsp_wave_makeSaw(count, o, a); break;
-    case DSP_WAVE_REVERSE_SAW: wavetable->table = dsp_wave_makeReverseSaw(count, o, a); break;
-    default: wavetable->table = dsp_wave_makeSine(count, o, a); break;
+    case DSP_WAVE_SQUARE:
+        wavetable->table = dsp_wave_makeSquare(count, o, a);
+        break;
+    case DSP_WAVE_SAW:
+        wavetable->table = dsp_wave_makeSaw(count, o, a);
+        break;
+    case DSP_WAVE_REVERSE_SAW:
+        wavetable->table = dsp_wave_makeReverseSaw(count, o, a);
+        break;
+    default:
+        wavetable->table = dsp_wave_makeSine(count, o, a);
+        break;
     }
     if (!wavetable->table)
     {

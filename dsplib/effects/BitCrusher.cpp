@@ -18,8 +18,8 @@ namespace
 {
 
 constexpr double kBitCrusherWetSmoothingTime = 0.005; // seconds: a 1 ms one-pole behind the block ramp
-constexpr float kReferenceRate = 44100.0f;   // the rate the downsample factor is relative to
-constexpr float kTwoPiTenHz = 31.415928f;    // 10 Hz high-pass corner, 2 pi x 10
+constexpr float kReferenceRate = 44100.0f;            // the rate the downsample factor is relative to
+constexpr float kTwoPiTenHz = 31.415928f;             // 10 Hz high-pass corner, 2 pi x 10
 
 // Bits beyond what a float resolves: 2^bits must stay finite and (L/2) x v
 // exact enough, and a negative count has no quantiser.
@@ -43,7 +43,8 @@ float BitCrusherClamp(float x, float low, float high) noexcept
 } // namespace
 
 BitCrusher::BitCrusher()
-    : UnitModule("BitCrusher", kNumInputs, kNumOutputs, BitCrusherParameterNames()), mWetSmoother(kBitCrusherWetSmoothingTime)
+    : UnitModule("BitCrusher", kNumInputs, kNumOutputs, BitCrusherParameterNames()),
+      mWetSmoother(kBitCrusherWetSmoothingTime)
 {
     SetParameterMapping(kInGainCompensated, MappingTools::PotardMappingType::Linear, false, -40.0f, 40.0f);
     SetParameterPlain(kInGainCompensated, 0.0f);
@@ -108,7 +109,8 @@ bool BitCrusher::Prepare(ProcessBlock&) noexcept
     if (IsParameterChanged(kInGainCompensated))
     {
         const ModuleParameter& record = GetParameterRecord(kInGainCompensated);
-        const float db = BitCrusherClamp(GetParamValue(kInGainCompensated), record.GetLow(), record.GetHigh());
+        const float db =
+            BitCrusherClamp(GetParamValue(kInGainCompensated), record.GetLow(), record.GetHigh());
         mInGain = std::pow(10.0f, db * 0.05f);
         mInvInGain = 1.0f / mInGain;
     }
@@ -135,7 +137,8 @@ bool BitCrusher::ProcessImpl(ProcessBlock& block) noexcept
 
 void BitCrusher::RenderBlock(ProcessBlock& block) noexcept
 {
-    const float wet = BitCrusherClamp(GetParameterRecord(kWet).GetModulatedValue(block, kWetInput), 0.0f, 1.0f);
+    const float wet =
+        BitCrusherClamp(GetParameterRecord(kWet).GetModulatedValue(block, kWetInput), 0.0f, 1.0f);
     mWetSmoother.SetTarget(wet);
     float* wetRow = mWetBuffer.data();
     mWetSmoother.FillBlock(wetRow, mBlockSize);

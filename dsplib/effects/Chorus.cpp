@@ -3,8 +3,8 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "dsplib/effects/common/DenormalFlush.h"
 #include "dsplib/effects/common/EngineBlockSplitter.h"
-#include "dsplib/effects/common/StereoChannels.h"
 #include "dsplib/effects/common/PlainClamp.h"
+#include "dsplib/effects/common/StereoChannels.h"
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/generators/PlainIndex.h"
 
@@ -19,13 +19,13 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr double kMixTime = 0.01;        // s
-constexpr double kDelayTime = 0.2;       // s, delay and depth glide
-constexpr double kFeedbackTime = 0.01;   // s
-constexpr double kChorusCutoffTime = 0.1;      // s to cross a filter's whole range
-constexpr float kVoiceSpacingS = 0.005f; // each further voice sits 5 ms further back
-constexpr float kSwingHeadroom = 1.112f; // line headroom over the depth maximum
-constexpr int32_t kChorusLineMargin = 10;      // samples
+constexpr double kMixTime = 0.01;         // s
+constexpr double kDelayTime = 0.2;        // s, delay and depth glide
+constexpr double kFeedbackTime = 0.01;    // s
+constexpr double kChorusCutoffTime = 0.1; // s to cross a filter's whole range
+constexpr float kVoiceSpacingS = 0.005f;  // each further voice sits 5 ms further back
+constexpr float kSwingHeadroom = 1.112f;  // line headroom over the depth maximum
+constexpr int32_t kChorusLineMargin = 10; // samples
 constexpr float kMinDelaySamples = 2.0f;
 constexpr float kStereoSpreadDegrees = 90.0f;
 // Filters keep their cut-off below Nyquist: the tangent of the low-pass
@@ -60,7 +60,7 @@ std::vector<ModuleParameter> ChorusParameterRecords()
 
 Chorus::Chorus(const std::string& name)
     : UnitModule(name, kNumInputs, kNumOutputs, ChorusParameterRecords()), mLFOs{LFO("LFO"), LFO("LFO"),
-                                                                           LFO("LFO")},
+                                                                                 LFO("LFO")},
       mMixSmoother(kMixTime), mDelaySmoother(kDelayTime), mDepthSmoother(kDelayTime),
       mFeedbackSmoother(kFeedbackTime), mLowPassLimiter(kChorusCutoffTime, 19980.0),
       mHighPassLimiter(kChorusCutoffTime, 9980.0)

@@ -17,14 +17,14 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr double kGainSmoothingTime = 0.05;  // seconds; gains, ratio and threshold, ticked per block
+constexpr double kGainSmoothingTime = 0.05; // seconds; gains, ratio and threshold, ticked per block
 constexpr double kCompressorWetSmoothingTime = 0.01;
-constexpr float kDbPerNeper = 8.685889f;     // 20 / ln 10
+constexpr float kDbPerNeper = 8.685889f; // 20 / ln 10
 constexpr float kSilenceLevel = 1e-7f;
 constexpr float kSilenceDb = -140.0f;
-constexpr float kMakeupShare = 0.70711f;     // share of a 0 dB signal's reduction given back
+constexpr float kMakeupShare = 0.70711f;      // share of a 0 dB signal's reduction given back
 constexpr float kReleaseToDetector = 0.0333f; // detector release as a share of the gain release
-constexpr float kInstantMs = 0.001f;         // the smoothed detector's practically instant attack
+constexpr float kInstantMs = 0.001f;          // the smoothed detector's practically instant attack
 constexpr float kDefaultDetectorAttackMs = 0.1f;
 constexpr float kDefaultDetectorReleaseMs = 1.0f;
 
@@ -38,10 +38,22 @@ constexpr float kTinyWet = 1e-15f;
 
 std::vector<std::string> CompressorParameterNames()
 {
-    return {"Wet",        "InGainCompensated", "InputGain", "OutputGain", "Attack",
-            "Release",    "Threshold",         "Ratio",     "KneeWidth",  "Makeup",
-            "StereoMode", "RMS",               "OutGainReduction", "LevelMeasureSmoothAR",
-            "LevelMeasureAtMs", "LevelMeasureReMs"};
+    return {"Wet",
+            "InGainCompensated",
+            "InputGain",
+            "OutputGain",
+            "Attack",
+            "Release",
+            "Threshold",
+            "Ratio",
+            "KneeWidth",
+            "Makeup",
+            "StereoMode",
+            "RMS",
+            "OutGainReduction",
+            "LevelMeasureSmoothAR",
+            "LevelMeasureAtMs",
+            "LevelMeasureReMs"};
 }
 
 float DbToGain(float db) noexcept
@@ -52,9 +64,10 @@ float DbToGain(float db) noexcept
 } // namespace
 
 Compressor::Compressor(std::string name)
-    : UnitModule(std::move(name), kNumInputs, kNumOutputs, CompressorParameterNames()), mInGainSmoother(kGainSmoothingTime),
-      mOutGainSmoother(kGainSmoothingTime), mRatioSmoother(kGainSmoothingTime),
-      mThresholdSmoother(kGainSmoothingTime), mWetSmoother(kCompressorWetSmoothingTime)
+    : UnitModule(std::move(name), kNumInputs, kNumOutputs, CompressorParameterNames()),
+      mInGainSmoother(kGainSmoothingTime), mOutGainSmoother(kGainSmoothingTime),
+      mRatioSmoother(kGainSmoothingTime), mThresholdSmoother(kGainSmoothingTime),
+      mWetSmoother(kCompressorWetSmoothingTime)
 {
     using MappingTools::PotardMappingType::Linear;
     SetParameterMapping(kInGainCompensated, Linear, false, -36.0f, 36.0f);
@@ -209,7 +222,8 @@ void Compressor::RenderBlock(ProcessBlock& block) noexcept
     const uint32_t frames = block.mNumFrames;
 
     // 1. Wet, ramped over the block and smoothed per frame.
-    mWetSmoother.SetTarget(ClampPlain(GetParameterRecord(kWet).GetModulatedValue(block, kWetInput), 0.0f, 1.0f));
+    mWetSmoother.SetTarget(
+        ClampPlain(GetParameterRecord(kWet).GetModulatedValue(block, kWetInput), 0.0f, 1.0f));
     float* wet = mWetBuffer.data();
     if (mWetSmoother.IsSettled())
         std::fill(wet, wet + frames, mWetSmoother.GetTarget());
@@ -220,7 +234,8 @@ void Compressor::RenderBlock(ProcessBlock& block) noexcept
         wet[i] = wet[i] < kTinyWet ? 0.0f : wet[i];
 
     // 2.-5. Threshold, ratio and release.
-    mThresholdSmoother.SetTarget(ThresholdOf(GetParameterRecord(kThreshold).GetModulatedValue(block, kThresholdInput)));
+    mThresholdSmoother.SetTarget(
+        ThresholdOf(GetParameterRecord(kThreshold).GetModulatedValue(block, kThresholdInput)));
     mRatioSmoother.SetTarget(RatioOf(GetParameterRecord(kRatio).GetModulatedValue(block, kRatioInput)));
     const float releaseMs = GetParameterRecord(kRelease).GetModulatedValue(block, kReleaseInput);
     mRelease = Coefficient(releaseMs);
@@ -280,7 +295,8 @@ void Compressor::RenderBlock(ProcessBlock& block) noexcept
             float level = s;
             if (smoothDetector)
             {
-                envelope = FlushTiny(envelope + (s - envelope) * (s > envelope ? mDetectorAttack : mDetectorRelease));
+                envelope = FlushTiny(envelope +
+                                     (s - envelope) * (s > envelope ? mDetectorAttack : mDetectorRelease));
                 level = envelope;
             }
             else
@@ -289,7 +305,8 @@ void Compressor::RenderBlock(ProcessBlock& block) noexcept
             }
             const float levelDb = level < kSilenceLevel ? kSilenceDb : kDbPerNeper * std::log(level);
             const float r = GainComputer(levelDb, mThreshold, mRatio, knee);
-            gainDb = FlushTiny(gainDb + (r - gainDb) * (std::fabs(r) > std::fabs(gainDb) ? mAttack : mRelease));
+            gainDb =
+                FlushTiny(gainDb + (r - gainDb) * (std::fabs(r) > std::fabs(gainDb) ? mAttack : mRelease));
             const float gain = std::pow(10.0f, gainDb * 0.05f) * gainOut;
             const float w = wet[j];
             if (mLinked || !stereo)

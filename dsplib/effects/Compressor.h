@@ -24,22 +24,22 @@ class Compressor : public UnitModule
 public:
     enum Parameter : uint32_t
     {
-        kWet = 0,               // 0..1
-        kInGainCompensated,     // dB, added to the input gain, taken off the output gain
-        kInputGain,             // dB
-        kOutputGain,            // dB
-        kAttack,                // ms
-        kRelease,               // ms
-        kThreshold,             // dB
-        kRatio,                 // 1 = no compression; below 1 counts as 1
-        kKneeWidth,             // dB; 0 = hard knee
-        kMakeup,                // automatic make-up at 0.5 or more
-        kStereoMode,            // linked detection at 0.5 or more
-        kRMS,                   // detector on squares
-        kOutGainReduction,      // output: the gain-reduction meter
-        kLevelMeasureSmoothAR,  // detector smoothing above 0.5
-        kLevelMeasureAtMs,      // detector attack, ms
-        kLevelMeasureReMs,      // detector release, ms
+        kWet = 0,              // 0..1
+        kInGainCompensated,    // dB, added to the input gain, taken off the output gain
+        kInputGain,            // dB
+        kOutputGain,           // dB
+        kAttack,               // ms
+        kRelease,              // ms
+        kThreshold,            // dB
+        kRatio,                // 1 = no compression; below 1 counts as 1
+        kKneeWidth,            // dB; 0 = hard knee
+        kMakeup,               // automatic make-up at 0.5 or more
+        kStereoMode,           // linked detection at 0.5 or more
+        kRMS,                  // detector on squares
+        kOutGainReduction,     // output: the gain-reduction meter
+        kLevelMeasureSmoothAR, // detector smoothing above 0.5
+        kLevelMeasureAtMs,     // detector attack, ms
+        kLevelMeasureReMs,     // detector release, ms
         kParameterCount,
     };
 
@@ -96,9 +96,9 @@ private:
     float mMakeupDb = 0.0f;
     float mMakeup = 1.0f;
 
-    float mAttack = 0.0f;          // gain coefficients per frame
+    float mAttack = 0.0f; // gain coefficients per frame
     float mRelease = 0.0f;
-    float mDetectorAttack = 0.0f;  // detector coefficients per frame
+    float mDetectorAttack = 0.0f; // detector coefficients per frame
     float mDetectorRelease = 0.0f;
 
     bool mLinked = false;

@@ -17,13 +17,14 @@ namespace
 {
 
 // Base lengths in samples at the reference rate, in AllpassIndex order.
-constexpr std::array<float, 8> kAllpassBase = {142.0f, 407.0f, 379.0f, 277.0f, 908.0f, 2656.0f, 672.0f, 1800.0f};
+constexpr std::array<float, 8> kAllpassBase = {142.0f, 407.0f,  379.0f, 277.0f,
+                                               908.0f, 2656.0f, 672.0f, 1800.0f};
 // In TankDelayIndex order: A1, A2, B1, B2.
 constexpr std::array<float, 4> kTankBase = {4217.0f, 3163.0f, 4453.0f, 3720.0f};
 // Output taps: left A1 266, A1 2974, Aap 1913, A2 1996, B1 1990, Bap 187,
 // B2 1066; right B1 353, B1 3627, Bap 1228, B2 2673, A1 2111, Aap 335, A2 121.
-constexpr std::array<float, 14> kTapBase = {266.0f,  2974.0f, 1913.0f, 1996.0f, 1990.0f, 187.0f,  1066.0f,
-                                            353.0f,  3627.0f, 1228.0f, 2673.0f, 2111.0f, 335.0f,  121.0f};
+constexpr std::array<float, 14> kTapBase = {266.0f, 2974.0f, 1913.0f, 1996.0f, 1990.0f, 187.0f, 1066.0f,
+                                            353.0f, 3627.0f, 1228.0f, 2673.0f, 2111.0f, 335.0f, 121.0f};
 
 constexpr float kRatePerReference = 3.360102e-05f; // 1 / 29761
 constexpr double kTwoPi = 6.2831855;
@@ -49,7 +50,7 @@ enum Row : uint32_t
 
 std::vector<std::string> DattorroCoreParameterNames()
 {
-    return {"Predelay", "E_Id1",     "E_Id2", "Decay",           "E_Dd1",  "E_Dd2",     "Damping",
+    return {"Predelay",    "E_Id1",    "E_Id2",    "Decay",  "E_Dd1",           "E_Dd2",  "Damping",
             "E_Excursion", "E_MKFosc", "E_MDFosc", "E_Size", "SmoothTimeDelay", "Freeze", "InterpType"};
 }
 
@@ -100,7 +101,8 @@ void DattorroCore::SetSampleRateImpl(float rate)
     mRatio = mRate * kRatePerReference;
     mBlockSize = GetEngineBlockSize(rate);
 
-    auto upperOf = [this](uint32_t index) {
+    auto upperOf = [this](uint32_t index)
+    {
         const ModuleParameter& record = GetParameterRecord(index);
         return std::max({record.GetLow(), record.GetHigh(), 0.0f});
     };
@@ -167,7 +169,8 @@ float DattorroCore::DampingCoefficient(float amount) const noexcept
 void DattorroCore::ApplySize(double size) noexcept
 {
     const float b = static_cast<float>(size) * mRatio;
-    auto split = [](float x) {
+    auto split = [](float x)
+    {
         const int32_t whole = static_cast<int32_t>(x);
         return Length{whole, x - static_cast<float>(whole)};
     };
@@ -263,7 +266,8 @@ float DattorroCore::Allpass(uint32_t index, float x, float gain, bool fractional
     return gain * v + e;
 }
 
-float DattorroCore::ModulatedAllpass(uint32_t index, float x, float gain, float modulation, bool gliding) noexcept
+float DattorroCore::ModulatedAllpass(uint32_t index, float x, float gain, float modulation,
+                                     bool gliding) noexcept
 {
     DelayLine& line = mAllpassLines[index];
     const Length base = mAllpassLengths[index];

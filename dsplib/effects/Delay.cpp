@@ -3,8 +3,8 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "dsplib/effects/common/DenormalFlush.h"
 #include "dsplib/effects/common/EngineBlockSplitter.h"
-#include "dsplib/effects/common/StereoChannels.h"
 #include "dsplib/effects/common/PlainClamp.h"
+#include "dsplib/effects/common/StereoChannels.h"
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/generators/PlainIndex.h"
 
@@ -19,9 +19,9 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr double kWetTime = 0.002;    // s
+constexpr double kWetTime = 0.002;         // s
 constexpr double kDelayCutoffTime = 0.004; // s to cross a filter's whole range
-constexpr double kLengthTime = 0.2;   // s: five time constants of the echo-length glide
+constexpr double kLengthTime = 0.2;        // s: five time constants of the echo-length glide
 constexpr float kMaxStereoWidth = 0.2f;
 constexpr int32_t kDelayLineMargin = 10;
 constexpr float kMinSyncedSeconds = 0.0001f;
@@ -140,7 +140,8 @@ double Delay::BaseLength(const ProcessBlock* block) noexcept
 
 float Delay::HoldCutoff(float cutoff, uint32_t parameter) noexcept
 {
-    return std::min(ClampToRecord(cutoff, GetParameterRecord(parameter)), kDelayMaxCutoffFraction * mSampleRate);
+    return std::min(ClampToRecord(cutoff, GetParameterRecord(parameter)),
+                    kDelayMaxCutoffFraction * mSampleRate);
 }
 
 void Delay::SetHighPass(float cutoff) noexcept

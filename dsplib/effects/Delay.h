@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsplib/effects/common/NoteValueTable.h"
 #include "basictools/AlignedAllocator.h"
+#include "dsplib/effects/common/NoteValueTable.h"
 #include "dsplib/framework/DelayLine.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"

@@ -14,9 +14,9 @@ namespace
 
 constexpr float kTimeConstantsPerTime = 5.0f;
 constexpr float kLongestWindowMs = 100.0f;
-constexpr uint32_t kWindowSpare = 5;        // frames beyond the longest window
-constexpr double kSumFloor = 1e-10;         // below: the running sum is 0 (drift and silence)
-constexpr float kEnvelopeFloor = 1e-6f;     // below: the envelope is 0
+constexpr uint32_t kWindowSpare = 5;    // frames beyond the longest window
+constexpr double kSumFloor = 1e-10;     // below: the running sum is 0 (drift and silence)
+constexpr float kEnvelopeFloor = 1e-6f; // below: the envelope is 0
 
 std::vector<std::string> EnvFollowerParameterNames()
 {
@@ -45,7 +45,8 @@ void EnvFollower::DelayLineDouble::Write(double value) noexcept
         mPosition = 0;
 }
 
-EnvFollower::EnvFollower(const std::string& name) : UnitModule(name, kNumInputs, kNumOutputs, EnvFollowerParameterNames())
+EnvFollower::EnvFollower(const std::string& name)
+    : UnitModule(name, kNumInputs, kNumOutputs, EnvFollowerParameterNames())
 {
     using MappingTools::PotardMappingType::Linear;
     SetParameterMapping(kAttack, Linear, false, 0.001f, 5.0f);
@@ -97,7 +98,8 @@ bool EnvFollower::Prepare(ProcessBlock&) noexcept
     {
         // Held to 0..100 ms: the window line holds the longest window, and a
         // longer one would read contributions that are not in it.
-        const float ms = ClampToRecord(GetParamValue(kRMSWindowDurationMs), GetParameterRecord(kRMSWindowDurationMs));
+        const float ms =
+            ClampToRecord(GetParamValue(kRMSWindowDurationMs), GetParameterRecord(kRMSWindowDurationMs));
         const uint32_t w = static_cast<uint32_t>(ms * 0.001f * mSampleRate);
         mWindow = std::min(std::max(w, 1u), mLine.GetSize() - kWindowSpare);
         mInvWindow = 1.0 / static_cast<double>(mWindow);

@@ -21,11 +21,11 @@ class EnvFollower : public UnitModule
 public:
     enum Parameter : uint32_t
     {
-        kAttack = 0,           // seconds, linear 0.001..5
-        kRelease,              // seconds, linear 0.001..5
-        kRMSWindowDurationMs,  // ms, linear 0..100; one sample or less: peak detector
-        kFixedLinearGain,      // linear 0..100
-        kStereoInput,          // normalised > 0.5: both inputs
+        kAttack = 0,          // seconds, linear 0.001..5
+        kRelease,             // seconds, linear 0.001..5
+        kRMSWindowDurationMs, // ms, linear 0..100; one sample or less: peak detector
+        kFixedLinearGain,     // linear 0..100
+        kStereoInput,         // normalised > 0.5: both inputs
         kParameterCount,
     };
 
@@ -45,7 +45,11 @@ public:
     class DelayLineDouble
     {
     public:
-        void SetSize(uint32_t size) { mData.assign(size, 0.0); mPosition = 0; }
+        void SetSize(uint32_t size)
+        {
+            mData.assign(size, 0.0);
+            mPosition = 0;
+        }
         void Clear() noexcept;
         // The value written `delay` frames ago (1 is the newest).
         double Read(uint32_t delay) const noexcept;

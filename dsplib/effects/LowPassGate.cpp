@@ -51,8 +51,8 @@ constexpr std::array<VactrolPreset, 3> kVactrolPresets = {{{0.09f, 0.08f}, {0.15
 
 std::vector<std::string> LowPassGateParameterNames()
 {
-    return {"Mode", "LedOut", "LevelAmount", "LevelOffset", "VactrolAttack", "VactrolRelease", "VactrolTime",
-            "Stereo", "AudioRate"};
+    return {"Mode",           "LedOut",      "LevelAmount", "LevelOffset", "VactrolAttack",
+            "VactrolRelease", "VactrolTime", "Stereo",      "AudioRate"};
 }
 
 float LowPassGateClamp(float x, float low, float high) noexcept
@@ -69,8 +69,8 @@ float LowPassGate::FastLog2(float x) noexcept
     const uint32_t bits = std::bit_cast<uint32_t>(x);
     const int32_t exponent = static_cast<int32_t>((bits >> 23) & 0xFFu) - 127;
     const float mantissa = std::bit_cast<float>((bits & 0x007FFFFFu) | 0x3F800000u);
-    return static_cast<float>(exponent) + ((0.16404256f * mantissa - 1.0988653f) * mantissa + 3.148298f) * mantissa -
-           2.2134752f;
+    return static_cast<float>(exponent) +
+           ((0.16404256f * mantissa - 1.0988653f) * mantissa + 3.148298f) * mantissa - 2.2134752f;
 }
 
 float LowPassGate::FastExp2(float x) noexcept
@@ -80,7 +80,8 @@ float LowPassGate::FastExp2(float x) noexcept
     const float clipped = std::min(x, 127.0f);
     const float whole = std::floor(clipped);
     const float f = clipped - whole;
-    return std::ldexp(1.0f + f * (0.6931472f + f * (0.22741129f + f * 0.07944154f)), static_cast<int32_t>(whole));
+    return std::ldexp(1.0f + f * (0.6931472f + f * (0.22741129f + f * 0.07944154f)),
+                      static_cast<int32_t>(whole));
 }
 
 float LowPassGate::WrightOmegaCoarse(float x) noexcept
@@ -88,10 +89,14 @@ float LowPassGate::WrightOmegaCoarse(float x) noexcept
     if (x > 20.0f)
         return x - kLn2 * FastLog2(x);
     if (x > 0.0f)
-        return ((((-1.6799623e-6f * x + 0.00014539552f) * x - 0.004629406f) * x + 0.07086761f) * x + 0.36189625f) * x +
+        return ((((-1.6799623e-6f * x + 0.00014539552f) * x - 0.004629406f) * x + 0.07086761f) * x +
+                0.36189625f) *
+                   x +
                0.56714326f;
     if (x >= -7.0f)
-        return ((((-1.7108663e-5f * x + 0.00011650704f) * x + 0.008224752f) * x + 0.08612126f) * x + 0.36189625f) * x +
+        return ((((-1.7108663e-5f * x + 0.00011650704f) * x + 0.008224752f) * x + 0.08612126f) * x +
+                0.36189625f) *
+                   x +
                0.56714326f;
     return 0.0f; // below -7, or NaN
 }
@@ -123,7 +128,8 @@ float LowPassGate::WrightOmega(float x) noexcept
 }
 
 LowPassGate::LowPassGate()
-    : UnitModule("LowPassGate", kNumInputs, kNumOutputs, LowPassGateParameterNames()), mLevelSmoother(kLevelSmoothingTime)
+    : UnitModule("LowPassGate", kNumInputs, kNumOutputs, LowPassGateParameterNames()),
+      mLevelSmoother(kLevelSmoothingTime)
 {
     using MappingTools::PotardMappingType::Exponential;
     using MappingTools::PotardMappingType::Linear;
@@ -441,8 +447,8 @@ float LowPassGate::SolveNetwork(ChannelState& ch, float j, const FrameCoefficien
     const float dn = mM1 * mCm * (ch.mQq - ch.mVo) + mM3 * pn;
     const float qn = c.o * (c.b2 * ch.mZ - c.a2 * ch.mPp - c.c2 * ch.mVo) + c.om * pn;
     const float hn = c.rr * (c.b1 * ch.mPp - c.a1 * ch.mY1s) + c.rl * qn;
-    const float rq = c.ci * j + c.c0 -
-                     2.001f * 0.49975014f * c.pd * (hn - pn - nu[6] * (mM2 * (c.nn * hn + qn) + dn));
+    const float rq =
+        c.ci * j + c.c0 - 2.001f * 0.49975014f * c.pd * (hn - pn - nu[6] * (mM2 * (c.nn * hn + qn) + dn));
     const float dd = dn + mM5;
     const float xs = c.rln * j + hn + c.rlq;
 
@@ -552,11 +558,13 @@ void LowPassGate::RenderBlock(ProcessBlock& block) noexcept
         const float gd = 0.73f * mPa;
 
         // 5.3-5.4 Drive voltage.
-        const float cv = mAudioRate && gate != nullptr ? LowPassGateClamp(gate[i], -1.0f, 1.0f) : controlRamp[i];
+        const float cv =
+            mAudioRate && gate != nullptr ? LowPassGateClamp(gate[i], -1.0f, 1.0f) : controlRamp[i];
         const float lv = levelRamp[i];
-        const float vd =
-            (LowPassGateClamp((11.376f * cv - 0.376f) * gd + 0.5843205f * lv - 0.019312983f, -0.026456f, 0.77398f) + mPb) *
-            89.579308f;
+        const float vd = (LowPassGateClamp((11.376f * cv - 0.376f) * gd + 0.5843205f * lv - 0.019312983f,
+                                           -0.026456f, 0.77398f) +
+                          mPb) *
+                         89.579308f;
 
         // 5.5 LED driver.
         const float u = d[1] * vd + mSd;

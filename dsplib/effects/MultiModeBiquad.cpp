@@ -19,17 +19,17 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr double kMultiModeBiquadCutoffSmoothingTime = 0.004;       // seconds, one tick per block
-constexpr double kCompensationSmoothingTime = 0.01;  // seconds, per frame behind the block ramp
-constexpr float kMultiModeBiquadLn10Over40 = 0.057564627f;          // A = 10^(dB/40) = e^(dB x ln 10 / 40)
-constexpr float kOctavesPerUnit = 10.0f;             // FM depth 1: 10 octaves per unit of signal
+constexpr double kMultiModeBiquadCutoffSmoothingTime = 0.004; // seconds, one tick per block
+constexpr double kCompensationSmoothingTime = 0.01;           // seconds, per frame behind the block ramp
+constexpr float kMultiModeBiquadLn10Over40 = 0.057564627f;    // A = 10^(dB/40) = e^(dB x ln 10 / 40)
+constexpr float kOctavesPerUnit = 10.0f;                      // FM depth 1: 10 octaves per unit of signal
 
 // Safety bounds of the coefficient formulas: tan(pi f / fs) turns negative
 // past half the rate (a rate below twice the top of "Freq" would otherwise
 // make the filter unstable), the one-pole high-pass divides by f, and 1/Q is
 // a division too.
-constexpr float kLowestCutoff = 1.0f;    // Hz
-constexpr float kHighestCutoff = 0.49f;  // x sample rate
+constexpr float kLowestCutoff = 1.0f;   // Hz
+constexpr float kHighestCutoff = 0.49f; // x sample rate
 constexpr float kMultiModeBiquadLowestQ = 0.05f;
 
 std::vector<std::string> MultiModeBiquadParameterNames()
@@ -53,7 +53,8 @@ float ClampToRecord(const ModuleParameter& record, float x) noexcept
 } // namespace
 
 MultiModeBiquad::MultiModeBiquad(const std::string& name)
-    : UnitModule(name, kNumInputs, kNumOutputs, MultiModeBiquadParameterNames()), mCutoffSmoother(kMultiModeBiquadCutoffSmoothingTime),
+    : UnitModule(name, kNumInputs, kNumOutputs, MultiModeBiquadParameterNames()),
+      mCutoffSmoother(kMultiModeBiquadCutoffSmoothingTime),
       mGainSmoother(kMultiModeBiquadCutoffSmoothingTime), mCompensationSmoother(kCompensationSmoothingTime)
 {
     using MappingTools::PotardMappingType::Exponential;
@@ -177,13 +178,15 @@ void MultiModeBiquad::ComputeOnePole() noexcept
 {
     const float f = SafeCutoff();
     const float pi = std::numbers::pi_v<float>;
-    auto lowPass = [&](OnePole& section) {
+    auto lowPass = [&](OnePole& section)
+    {
         const float invT = 1.0f / std::tan(pi * f * mInvSampleRate);
         section.mN0 = 1.0f / (1.0f + invT);
         section.mN1 = section.mN0;
         section.mD1 = (1.0f - invT) / (1.0f + invT);
     };
-    auto highPass = [&](OnePole& section) {
+    auto highPass = [&](OnePole& section)
+    {
         const float r = mSampleRate / (pi * f);
         section.mN0 = r / (1.0f + r);
         section.mN1 = -r / (1.0f + r);
@@ -233,10 +236,12 @@ void MultiModeBiquad::RenderBlock(ProcessBlock& block) noexcept
     const bool depthModulated = IsInputConnected(block, kFMAmountInput);
     if (fmConnected && (mFMAmount > 0.0f || depthModulated))
     {
-        const float depth =
-            depthModulated ? GetParameterRecord(kFMAmount).GetModulatedValue(block, kFMAmountInput) : mFMAmount;
+        const float depth = depthModulated
+                                ? GetParameterRecord(kFMAmount).GetModulatedValue(block, kFMAmountInput)
+                                : mFMAmount;
         const float signal = block.mInputs[kFMSignalInput][0];
-        target = MultiModeBiquadClamp(target * std::exp2(depth * kOctavesPerUnit * signal), mMinFreq, mMaxFreq);
+        target =
+            MultiModeBiquadClamp(target * std::exp2(depth * kOctavesPerUnit * signal), mMinFreq, mMaxFreq);
     }
     if (IsFirstBlock())
     {
@@ -257,7 +262,8 @@ void MultiModeBiquad::RenderBlock(ProcessBlock& block) noexcept
 
 void MultiModeBiquad::RenderStateVariable(ProcessBlock& block) noexcept
 {
-    mQ = std::max(GetParameterRecord(kQ).GetModulatedValue(block, kQInput), kMultiModeBiquadLowestQ); // NaN gives the floor
+    mQ = std::max(GetParameterRecord(kQ).GetModulatedValue(block, kQInput),
+                  kMultiModeBiquadLowestQ); // NaN gives the floor
     mInvQ = 1.0f / mQ;
 
     if (mType == kBell)
@@ -265,7 +271,8 @@ void MultiModeBiquad::RenderStateVariable(ProcessBlock& block) noexcept
         ModuleParameter& gainRecord = GetParameterRecord(kGaindB);
         float gain = gainRecord.GetPlainValue();
         if (IsInputConnected(block, kGaindBInput))
-            gain = gainRecord.ApplyModulation(MultiModeBiquadClamp(block.mInputs[kGaindBInput][0], -1.0f, 1.0f));
+            gain =
+                gainRecord.ApplyModulation(MultiModeBiquadClamp(block.mInputs[kGaindBInput][0], -1.0f, 1.0f));
         mGainSmoother.SetTarget(ClampToRecord(gainRecord, gain));
         mBellAmplitude = std::exp(kMultiModeBiquadLn10Over40 * mGainSmoother.Next());
     }

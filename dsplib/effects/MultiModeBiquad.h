@@ -30,12 +30,12 @@ class MultiModeBiquad : public UnitModule
 public:
     enum Parameter : uint32_t
     {
-        kMode = 0,  // stepped 0..15
-        kFreq,      // Hz, exponential 20..20000
-        kQ,         // exponential 0.5..15
-        kGaindB,    // dB, linear -15..15: bell gain
-        kStereo,    // stepped 0..1: channels minus one
-        kFMAmount,  // 0..1: octaves / 10 per unit of the modulation signal
+        kMode = 0, // stepped 0..15
+        kFreq,     // Hz, exponential 20..20000
+        kQ,        // exponential 0.5..15
+        kGaindB,   // dB, linear -15..15: bell gain
+        kStereo,   // stepped 0..1: channels minus one
+        kFMAmount, // 0..1: octaves / 10 per unit of the modulation signal
         kParameterCount,
     };
 

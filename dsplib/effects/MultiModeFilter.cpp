@@ -22,14 +22,15 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr double kMultiModeFilterCutoffSmoothingTime = 0.004; // seconds, one tick per block (about 71 % per block)
-constexpr double kMultiModeFilterWetSmoothingTime = 0.01;     // seconds, per frame behind the block ramp
-constexpr double kDelaySmoothingTime = 0.03;   // seconds to cross the whole comb range
-constexpr float kLowestCombFreq = 20.0f;       // Hz: the comb lines hold fs / 20 samples
+constexpr double kMultiModeFilterCutoffSmoothingTime =
+    0.004; // seconds, one tick per block (about 71 % per block)
+constexpr double kMultiModeFilterWetSmoothingTime = 0.01; // seconds, per frame behind the block ramp
+constexpr double kDelaySmoothingTime = 0.03;              // seconds to cross the whole comb range
+constexpr float kLowestCombFreq = 20.0f;                  // Hz: the comb lines hold fs / 20 samples
 constexpr float kHighestCombFreq = 2000.0f;
-constexpr uint32_t kCombLineSpare = 10;        // samples beyond the longest comb delay
-constexpr float kCombGainScale = 0.99f;        // largest comb gain: the feedback loop stays stable
-constexpr float kStagesPerDb = 0.083333336f;   // 1 / 12 dB per octave and stage
+constexpr uint32_t kCombLineSpare = 10;      // samples beyond the longest comb delay
+constexpr float kCombGainScale = 0.99f;      // largest comb gain: the feedback loop stays stable
+constexpr float kStagesPerDb = 0.083333336f; // 1 / 12 dB per octave and stage
 
 // Level compensation of the state-variable modes: see FilterLevelCompensation.
 // The feedback comb's own row is over the same Q points.
@@ -75,10 +76,18 @@ float MultiModeFilter::ComputeGainCompensation(int32_t mode, uint32_t stages, fl
     switch (mode)
     {
     case kLowPass:
-    case kHighPass: db = InterpolateOverQ(FilterLevelCompensation::kLowHigh[row], q); break;
-    case kBandPass: db = InterpolateOverQ(FilterLevelCompensation::kBand[row], q); break;
-    case kFeedbackComb: db = InterpolateOverQ(kFeedbackCombCompensation, q); break;
-    default: db = 0.0f; break;
+    case kHighPass:
+        db = InterpolateOverQ(FilterLevelCompensation::kLowHigh[row], q);
+        break;
+    case kBandPass:
+        db = InterpolateOverQ(FilterLevelCompensation::kBand[row], q);
+        break;
+    case kFeedbackComb:
+        db = InterpolateOverQ(kFeedbackCombCompensation, q);
+        break;
+    default:
+        db = 0.0f;
+        break;
     }
     return std::pow(10.0f, db * 0.05f);
 }
@@ -89,7 +98,8 @@ void MultiModeFilter::SetSampleRateImpl(float rate)
     mInvSampleRate = 1.0f / rate;
     mBlockSize = GetEngineBlockSize(rate);
     mInvBlockSize = 1.0f / static_cast<float>(mBlockSize);
-    const int32_t lineSize = static_cast<int32_t>(rate / kLowestCombFreq) + static_cast<int32_t>(kCombLineSpare);
+    const int32_t lineSize =
+        static_cast<int32_t>(rate / kLowestCombFreq) + static_cast<int32_t>(kCombLineSpare);
     for (DelayLine& line : mCombLines)
         line.SetSize(lineSize);
     mDelaySmoother.SetRange(static_cast<double>(rate / kLowestCombFreq - rate / kHighestCombFreq));
@@ -208,8 +218,8 @@ void MultiModeFilter::RenderBlock(ProcessBlock& block) noexcept
 {
     const uint32_t frames = block.mNumFrames;
     float* wet = GetRow(kWetRow);
-    const float wetTarget = ClampToRecord(GetParameterRecord(kWet).GetModulatedValue(block, kWetInput),
-                                          GetParameterRecord(kWet));
+    const float wetTarget =
+        ClampToRecord(GetParameterRecord(kWet).GetModulatedValue(block, kWetInput), GetParameterRecord(kWet));
     mWetSmoother.SetTarget(wetTarget);
     mWetSmoother.FillBlock(wet, frames);
     if (mComb)
@@ -222,7 +232,8 @@ void MultiModeFilter::RenderFilter(ProcessBlock& block, const float* wet) noexce
 {
     const uint32_t frames = block.mNumFrames;
     const ModuleParameter& freqRecord = GetParameterRecord(kFreq);
-    mCutoffSmoother.SetTarget(ClampToRecord(GetParameterRecord(kFreq).GetModulatedValue(block, kFreqInput), freqRecord));
+    mCutoffSmoother.SetTarget(
+        ClampToRecord(GetParameterRecord(kFreq).GetModulatedValue(block, kFreqInput), freqRecord));
     mCutoff = std::min(mCutoffSmoother.Next(), kMaxCutoffRatio * mSampleRate);
     SetQ(GetParameterRecord(kQ).GetModulatedValue(block, kQInput));
 
@@ -280,7 +291,8 @@ void MultiModeFilter::RenderComb(ProcessBlock& block, const float* wet) noexcept
 {
     const uint32_t frames = block.mNumFrames;
     float* delay = GetRow(kDelayRow);
-    mDelaySmoother.SetTarget(CombDelayTarget(GetParameterRecord(kCombFreq).GetModulatedValue(block, kFreqInput)));
+    mDelaySmoother.SetTarget(
+        CombDelayTarget(GetParameterRecord(kCombFreq).GetModulatedValue(block, kFreqInput)));
     mDelaySmoother.FillBlock(delay, frames);
 
     float c = GetParameter(kQ);

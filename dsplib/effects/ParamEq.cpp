@@ -34,9 +34,9 @@ constexpr float kLargestGainDb = 60.0f;
 
 std::vector<std::string> ParamEqParameterNames()
 {
-    std::vector<std::string> names = {"Scale",         "LPOn",         "LPCutoff",     "LPQ",
-                                      "HPOn",          "HPCutoff",     "HPQ",          "LFShelvOn",
-                                      "LFShelvCutoff", "LFShelvGain",  "LFShelvQ"};
+    std::vector<std::string> names = {"Scale",         "LPOn",        "LPCutoff", "LPQ",
+                                      "HPOn",          "HPCutoff",    "HPQ",      "LFShelvOn",
+                                      "LFShelvCutoff", "LFShelvGain", "LFShelvQ"};
     const char* const groups[] = {"PeakOn", "PeakCutoff", "PeakGain", "PeakBandwidth"};
     for (const char* group : groups)
         for (uint32_t i = 1; i <= ParamEq::kPeakCount; ++i)
@@ -45,8 +45,8 @@ std::vector<std::string> ParamEqParameterNames()
             const bool last = i == ParamEq::kPeakCount && std::string(group) != "PeakOn";
             names.push_back(std::string(group) + (last ? std::string("Last") : std::to_string(i)));
         }
-    for (const char* name : {"HFShelvOn", "HFShelvCutoff", "HFShelvGain", "HFShelvQ", "SmoothOn", "SmoothTimeMs",
-                             "ParamsNb"})
+    for (const char* name :
+         {"HFShelvOn", "HFShelvCutoff", "HFShelvGain", "HFShelvQ", "SmoothOn", "SmoothTimeMs", "ParamsNb"})
         names.emplace_back(name);
     return names;
 }
@@ -77,7 +77,8 @@ ParamEq::ParamEq(const std::string& name) : UnitModule(name, kNumInputs, kNumOut
     SetParameterMapping(kHFShelvGain, Linear, false, -20.0f, 20.0f);
     SetParameterMapping(kHFShelvQ, Linear, false, 0.1f, 20.0f);
 
-    for (uint32_t index : std::initializer_list<uint32_t>{kLFShelvOn, kHFShelvOn, kPeakOn1, kPeakOn1 + 1, kPeakOn1 + 7})
+    for (uint32_t index :
+         std::initializer_list<uint32_t>{kLFShelvOn, kHFShelvOn, kPeakOn1, kPeakOn1 + 1, kPeakOn1 + 7})
         SetParameter(index, 1.0f);
     SetParameter(kLPOn, 0.0f);
     SetParameter(kHPOn, 0.0f);
@@ -207,8 +208,8 @@ bool ParamEq::Prepare(ProcessBlock&) noexcept
     }
     // The slopes follow the records when an owner re-maps them after the
     // rate was set (a re-mapping marks the record changed).
-    for (uint32_t index : {kLFShelvCutoff, kHFShelvCutoff, kLFShelvGain, kLFShelvQ, kPeakCutoff1, kPeakGain1,
-                           kPeakBandwidth1})
+    for (uint32_t index :
+         {kLFShelvCutoff, kHFShelvCutoff, kLFShelvGain, kLFShelvQ, kPeakCutoff1, kPeakGain1, kPeakBandwidth1})
         if (IsParameterChanged(index))
         {
             ReadSmootherRanges();
@@ -234,8 +235,8 @@ bool ParamEq::Prepare(ProcessBlock&) noexcept
         uint32_t mCutoff;
         uint32_t mQ;
     };
-    for (const PassParameters& pass : {PassParameters{kLowPass, kLPCutoff, kLPQ},
-                                       PassParameters{kHighPass, kHPCutoff, kHPQ}})
+    for (const PassParameters& pass :
+         {PassParameters{kLowPass, kLPCutoff, kLPQ}, PassParameters{kHighPass, kHPCutoff, kHPQ}})
     {
         const bool cutoff = IsParameterChanged(pass.mCutoff);
         const bool q = IsParameterChanged(pass.mQ);

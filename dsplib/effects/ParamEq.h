@@ -32,28 +32,28 @@ public:
 
     enum Parameter : uint32_t
     {
-        kScale = 0,      // linear 0..1: factor on every shelf and peak gain in dB
-        kLPOn,           // normalised > 0.5
-        kLPCutoff,       // Hz
+        kScale = 0, // linear 0..1: factor on every shelf and peak gain in dB
+        kLPOn,      // normalised > 0.5
+        kLPCutoff,  // Hz
         kLPQ,
         kHPOn,
         kHPCutoff,
         kHPQ,
         kLFShelvOn,
-        kLFShelvCutoff,  // Hz, linear 0..20000
-        kLFShelvGain,    // dB, linear -20..20
-        kLFShelvQ,       // linear 0.1..20
-        kPeakOn1,        // .. kPeakOn1 + 7, stepped 0/1
-        kPeakCutoff1 = kPeakOn1 + kPeakCount,        // Hz
-        kPeakGain1 = kPeakCutoff1 + kPeakCount,      // dB
-        kPeakBandwidth1 = kPeakGain1 + kPeakCount,   // used as the band's Q
+        kLFShelvCutoff,                            // Hz, linear 0..20000
+        kLFShelvGain,                              // dB, linear -20..20
+        kLFShelvQ,                                 // linear 0.1..20
+        kPeakOn1,                                  // .. kPeakOn1 + 7, stepped 0/1
+        kPeakCutoff1 = kPeakOn1 + kPeakCount,      // Hz
+        kPeakGain1 = kPeakCutoff1 + kPeakCount,    // dB
+        kPeakBandwidth1 = kPeakGain1 + kPeakCount, // used as the band's Q
         kHFShelvOn = kPeakBandwidth1 + kPeakCount,
         kHFShelvCutoff,
         kHFShelvGain,
         kHFShelvQ,
-        kSmoothOn,       // plain >= 0.5: smoothing mode
-        kSmoothTimeMs,   // milliseconds
-        kParamsNb,       // count marker, drives nothing
+        kSmoothOn,     // plain >= 0.5: smoothing mode
+        kSmoothTimeMs, // milliseconds
+        kParamsNb,     // count marker, drives nothing
         kParameterCount,
     };
     // The owners address the records before the count marker only.
@@ -100,9 +100,9 @@ private:
     struct Biquad
     {
         float mFrequency = 0.0f;
-        float mGainDb = 0.0f;  // already multiplied by "Scale"
+        float mGainDb = 0.0f; // already multiplied by "Scale"
         float mQ = 0.0f;
-        float mShape = 0.0f;   // 1/Q, for a peak 0.5 / bandwidth
+        float mShape = 0.0f; // 1/Q, for a peak 0.5 / bandwidth
         float mB0 = 1.0f, mB1 = 0.0f, mB2 = 0.0f, mA1 = 0.0f, mA2 = 0.0f;
         std::array<std::array<float, 4>, 2> mState{}; // per channel: x1, x2, y1, y2
     };

@@ -18,8 +18,8 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr double kPhaserSmoothingTime = 0.01;   // s, feedback and gain
-constexpr double kCoefficientTime = 0.01; // s to cross a coefficient range of 1
+constexpr double kPhaserSmoothingTime = 0.01; // s, feedback and gain
+constexpr double kCoefficientTime = 0.01;     // s to cross a coefficient range of 1
 constexpr uint32_t kMinStages = 2;
 constexpr float kMaxSpreadDegrees = 360.0f;
 // The slots' range and curve of "Freq"; a sweep of a record without a range
@@ -69,7 +69,7 @@ Phaser::Phaser()
                            std::forward_as_tuple(std::string("LFO"))),
       mFeedbackSmoother(kPhaserSmoothingTime),
       mGainSmoother(kPhaserSmoothingTime), mCoefficientLimiters{SmootherSRL(kCoefficientTime, 1.0),
-                                                          SmootherSRL(kCoefficientTime, 1.0)},
+                                                                SmootherSRL(kCoefficientTime, 1.0)},
       mSweepCurve("FreqSweep", MappingTools::PotardMappingType::Exponential, false, kSweepLowHz, kSweepHighHz,
                   kSweepCurve)
 {

@@ -58,7 +58,7 @@ enum Row : uint32_t
 
 std::vector<std::string> ReverbOwnNames()
 {
-    return {"LPBandWith", "HPBandWith", "Wet",         "EarlyON", "EarlySize",
+    return {"LPBandWith", "HPBandWith",  "Wet",        "EarlyON", "EarlySize",
             "EarlyMix",   "InvertEarly", "OutputGain", "MSMix",   "SmoothTimeDelayCont"};
 }
 
@@ -229,7 +229,8 @@ bool Reverb::Prepare(ProcessBlock&) noexcept
     }
 
     if (changed(kSmoothTimeDelayCont))
-        mEarlySizeSmoother.SetTime(std::max(static_cast<double>(OwnPlain(kSmoothTimeDelayCont)), kMinSmoothingTime));
+        mEarlySizeSmoother.SetTime(
+            std::max(static_cast<double>(OwnPlain(kSmoothTimeDelayCont)), kMinSmoothingTime));
 
     if (!mGainSmoother.IsSettled())
         mGainSmoother.Next();
@@ -265,7 +266,8 @@ void Reverb::RenderBlock(ProcessBlock& block) noexcept
 
     // A missing right input is the left one (a mono source); a missing left
     // input is silence.
-    const float* inLeft = block.mInputs != nullptr && block.mNumInputs > 0 ? block.mInputs[kLeftInput] : nullptr;
+    const float* inLeft =
+        block.mInputs != nullptr && block.mNumInputs > 0 ? block.mInputs[kLeftInput] : nullptr;
     const float* inRight =
         block.mInputs != nullptr && block.mNumInputs > 1 ? block.mInputs[kRightInput] : nullptr;
     if (inLeft == nullptr)
@@ -343,7 +345,8 @@ void Reverb::RenderBlock(ProcessBlock& block) noexcept
     for (uint32_t k = 1; k < DattorroCore::kNumInputs; ++k)
     {
         const uint32_t source = kFirstCoreInput + k - 1;
-        coreInputs[k] = block.mInputs != nullptr && source < block.mNumInputs ? block.mInputs[source] : nullptr;
+        coreInputs[k] =
+            block.mInputs != nullptr && source < block.mNumInputs ? block.mInputs[source] : nullptr;
     }
     float* coreOutputs[DattorroCore::kNumOutputs] = {tailLeft, tailRight};
     ProcessBlock coreBlock = block;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsplib/effects/DattorroCore.h"
 #include "basictools/AlignedAllocator.h"
+#include "dsplib/effects/DattorroCore.h"
 #include "dsplib/framework/DelayLine.h"
 #include "dsplib/framework/ModuleContainer.h"
 #include "dsplib/framework/Smoother.h"

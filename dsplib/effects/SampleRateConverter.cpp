@@ -50,8 +50,9 @@ void SampleRateConverter::SetFactor(float factor) noexcept
     mFactor = wanted < kMinFactor ? kMinFactor : (wanted > kMaxFactor ? kMaxFactor : wanted);
 }
 
-bool SampleRateConverter::Process(const float* input, int32_t inputCount, float* output, int32_t outputCapacity,
-                                  bool lastBlock, int32_t& inputUsed, int32_t& outputCount) noexcept
+bool SampleRateConverter::Process(const float* input, int32_t inputCount, float* output,
+                                  int32_t outputCapacity, bool lastBlock, int32_t& inputUsed,
+                                  int32_t& outputCount) noexcept
 {
     inputUsed = 0;
     outputCount = 0;
@@ -63,8 +64,8 @@ bool SampleRateConverter::Process(const float* input, int32_t inputCount, float*
     int used = 0;
     // The library does not write through its input pointer; its interface
     // merely lacks the const.
-    const int produced = resample_process(mHandle, mFactor, const_cast<float*>(input), available, lastBlock ? 1 : 0,
-                                          &used, output, capacity);
+    const int produced = resample_process(mHandle, mFactor, const_cast<float*>(input), available,
+                                          lastBlock ? 1 : 0, &used, output, capacity);
     if (produced < 0)
         return false;
     inputUsed = used;

@@ -44,8 +44,8 @@ public:
     // lastBlock set the stream's tail is flushed. inputUsed and outputCount
     // receive what the library consumed and produced. False (both counts 0)
     // without an open stream or when the library reports an error.
-    bool Process(const float* input, int32_t inputCount, float* output, int32_t outputCapacity, bool lastBlock,
-                 int32_t& inputUsed, int32_t& outputCount) noexcept;
+    bool Process(const float* input, int32_t inputCount, float* output, int32_t outputCapacity,
+                 bool lastBlock, int32_t& inputUsed, int32_t& outputCount) noexcept;
 
 private:
     void* mHandle = nullptr;

@@ -36,7 +36,8 @@ StereoPan::StereoPan()
       mLfoSmoothers{SmootherInterpLPF(kStereoPanSmoothingTime), SmootherInterpLPF(kStereoPanSmoothingTime)},
       mAmountSmoother(kStereoPanSmoothingTime), mCutoffSmoother(kStereoPanSmoothingTime)
 {
-    GetOwnParameterRecord(kLoMonoCutoff).SetMapping(MappingTools::PotardMappingType::Linear, false, 50.0f, 200.0f);
+    GetOwnParameterRecord(kLoMonoCutoff)
+        .SetMapping(MappingTools::PotardMappingType::Linear, false, 50.0f, 200.0f);
     GetOwnParameterRecord(kLoMonoCutoff).SetPlainValue(150.0f);
     GetOwnParameterRecord(kPanMode).SetDiscrete(2, 0.0f, 1.0f);
 
@@ -82,7 +83,8 @@ bool StereoPan::Prepare(ProcessBlock&) noexcept
     if (IsOwnParameterChanged(kLoMono))
         mLoMono = GetOwnParameterRecord(kLoMono).GetNormalizedValue() > 0.5f;
     if (IsOwnParameterChanged(kLoMonoCutoff))
-        mCutoffSmoother.SetTarget(ClampToRecord(OwnPlain(kLoMonoCutoff), GetOwnParameterRecord(kLoMonoCutoff)));
+        mCutoffSmoother.SetTarget(
+            ClampToRecord(OwnPlain(kLoMonoCutoff), GetOwnParameterRecord(kLoMonoCutoff)));
     GetSplitter().SetParameterPlain(MultibandSplitter::kLowMidCrossover, mCutoffSmoother.Next());
     if (IsOwnParameterChanged(kPanMode))
         mPanLaw = PlainToIndex(OwnPlain(kPanMode), kSineLaw); // an index: held to the two laws
@@ -100,9 +102,8 @@ bool StereoPan::ProcessImpl(ProcessBlock& block) noexcept
 void StereoPan::RenderBlock(ProcessBlock& block) noexcept
 {
     const uint32_t frames = block.mNumFrames;
-    auto input = [&](uint32_t c) -> float* {
-        return block.mInputs != nullptr && c < block.mNumInputs ? block.mInputs[c] : nullptr;
-    };
+    auto input = [&](uint32_t c) -> float*
+    { return block.mInputs != nullptr && c < block.mNumInputs ? block.mInputs[c] : nullptr; };
     float* outL = block.mOutputs != nullptr && block.mNumOutputs > 0 ? block.mOutputs[0] : nullptr;
     float* outR = block.mOutputs != nullptr && block.mNumOutputs > 1 ? block.mOutputs[1] : nullptr;
     if (outL == nullptr && outR == nullptr)
@@ -119,7 +120,8 @@ void StereoPan::RenderBlock(ProcessBlock& block) noexcept
     }
 
     float* amount = GetRow(kAmountRow);
-    const float a = ClampPlain(GetOwnParameterRecord(kAmount).GetModulatedValue(block, kAmountInput), 0.0f, 1.0f);
+    const float a =
+        ClampPlain(GetOwnParameterRecord(kAmount).GetModulatedValue(block, kAmountInput), 0.0f, 1.0f);
     mAmountSmoother.SetTarget(a);
     mAmountSmoother.FillBlock(amount, frames);
 
@@ -150,7 +152,8 @@ void StereoPan::RenderBlock(ProcessBlock& block) noexcept
     if (mLoMono)
     {
         float* splitIn[2] = {inL, inR};
-        float* splitOut[4] = {GetRow(kLowLeftRow), GetRow(kLowRightRow), GetRow(kRestLeftRow), GetRow(kRestRightRow)};
+        float* splitOut[4] = {GetRow(kLowLeftRow), GetRow(kLowRightRow), GetRow(kRestLeftRow),
+                              GetRow(kRestRightRow)};
         ProcessBlock splitBlock = block;
         splitBlock.mInputs = splitIn;
         splitBlock.mNumInputs = 2;

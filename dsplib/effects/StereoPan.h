@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsplib/filters/MultibandSplitter.h"
 #include "basictools/AlignedAllocator.h"
+#include "dsplib/filters/MultibandSplitter.h"
 #include "dsplib/framework/ModuleContainer.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/generators/LFO.h"

@@ -51,11 +51,13 @@ float WrightOmega(float x) noexcept
     if (x > 20.0f)
         return x - std::log(x);
     if (x > 0.0f)
-        return ((((-1.6799623e-6f * x + 1.4539552e-4f) * x - 0.004629406f) * x + 0.07086761f) * x + 0.36189625f) *
+        return ((((-1.6799623e-6f * x + 1.4539552e-4f) * x - 0.004629406f) * x + 0.07086761f) * x +
+                0.36189625f) *
                    x +
                0.56714326f;
     if (x >= -7.0f)
-        return ((((-1.7108663e-5f * x + 1.1650704e-4f) * x + 0.008224752f) * x + 0.08612126f) * x + 0.36189625f) *
+        return ((((-1.7108663e-5f * x + 1.1650704e-4f) * x + 0.008224752f) * x + 0.08612126f) * x +
+                0.36189625f) *
                    x +
                0.56714326f;
     return 0.0f;
@@ -72,8 +74,9 @@ float DiodePair(float a, float kIs, float kW) noexcept
 } // namespace
 
 TubeScreamer808::TubeScreamer808()
-    : UnitModule("TS808", kNumInputs, kNumOutputs, TubeScreamer808ParameterNames()), mDryWetSmoother(kTubeScreamer808SmoothingTime),
-      mDriveSmoother(kTubeScreamer808SmoothingTime), mToneSmoother(kTubeScreamer808SmoothingTime), mLevelSmoother(kTubeScreamer808SmoothingTime)
+    : UnitModule("TS808", kNumInputs, kNumOutputs, TubeScreamer808ParameterNames()),
+      mDryWetSmoother(kTubeScreamer808SmoothingTime), mDriveSmoother(kTubeScreamer808SmoothingTime),
+      mToneSmoother(kTubeScreamer808SmoothingTime), mLevelSmoother(kTubeScreamer808SmoothingTime)
 {
     SetParameter(kStereo, 1.0f);
     SetParameterMapping(kInGainCompensated, MappingTools::PotardMappingType::Linear, false, -40.0f, 40.0f);

@@ -81,7 +81,8 @@ private:
     void ComputeDrive(float drive) noexcept;
     void ComputeTone(float tone) noexcept;
     void RenderBlock(ProcessBlock& block) noexcept;
-    float NextSmoothed(SmootherLPF& smoother, uint32_t parameter, const ProcessBlock& block, uint32_t input) noexcept;
+    float NextSmoothed(SmootherLPF& smoother, uint32_t parameter, const ProcessBlock& block,
+                       uint32_t input) noexcept;
 
     uint32_t mBlockSize = 44;
     float mInGain = 1.0f;

@@ -16,10 +16,10 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr float kRateToK = 0.13028835f;       // 1 / (pi x 2.4431 Hz): K = fs / (pi x fc)
-constexpr float kMeanSquareFloor = 1e-14f;    // -140 dB: the log never sees 0
-constexpr float kSineOffsetDb = 3.0103f;      // 10 log10 2: a full-scale sine reads 0 dB
-constexpr float kDefaultReference = -18.0f;   // dB, until "Calibration" is applied
+constexpr float kRateToK = 0.13028835f;     // 1 / (pi x 2.4431 Hz): K = fs / (pi x fc)
+constexpr float kMeanSquareFloor = 1e-14f;  // -140 dB: the log never sees 0
+constexpr float kSineOffsetDb = 3.0103f;    // 10 log10 2: a full-scale sine reads 0 dB
+constexpr float kDefaultReference = -18.0f; // dB, until "Calibration" is applied
 
 std::vector<std::string> VuMeterParameterNames()
 {
@@ -34,7 +34,8 @@ VuMeter::VuMeter(std::vector<float> calibrationTable)
 {
     const uint32_t entries = mCalibration.empty() ? 1u : static_cast<uint32_t>(mCalibration.size());
     SetParameterDiscrete(kCalibration, entries, 0.0f, 1.0f);
-    SetParameterMapping(kOutput, MappingTools::PotardMappingType::Linear, false, kLowestReading, kHighestReading);
+    SetParameterMapping(kOutput, MappingTools::PotardMappingType::Linear, false, kLowestReading,
+                        kHighestReading);
     MarkParameterChanged(kCalibration);
     MarkParameterChanged(kOutput);
 }

@@ -29,20 +29,20 @@ class ADSR : public UnitModule
 public:
     enum Parameter : uint32_t
     {
-        kAttack = 0,        // seconds (plain = normalised unless the owner re-maps it)
-        kAttackCurve,       // linear -20..20
-        kDecay,             // seconds
-        kDecayCurve,        // linear -20..20
-        kSustain,           // level 0..1
-        kRelease,           // seconds
-        kReleaseCurve,      // linear -20..20, -5 after construction
-        kReleaseLink,       // discrete 0, 1: the release uses the decay's time and curve
-        kADRMode,           // > 0.5: the gate's end is ignored, the decay leads to the release
-        kHardRetrig,        // > 0.5: a new gate restarts the attack from zero
-        kGateIn,            // > 0.5: the gate is open
-        kControlRate,       // > 0.5: one output value per block
-        kOutState,          // output: current Stage
-        kOutStatePhase,     // output: phase 0..1 within the stage
+        kAttack = 0,    // seconds (plain = normalised unless the owner re-maps it)
+        kAttackCurve,   // linear -20..20
+        kDecay,         // seconds
+        kDecayCurve,    // linear -20..20
+        kSustain,       // level 0..1
+        kRelease,       // seconds
+        kReleaseCurve,  // linear -20..20, -5 after construction
+        kReleaseLink,   // discrete 0, 1: the release uses the decay's time and curve
+        kADRMode,       // > 0.5: the gate's end is ignored, the decay leads to the release
+        kHardRetrig,    // > 0.5: a new gate restarts the attack from zero
+        kGateIn,        // > 0.5: the gate is open
+        kControlRate,   // > 0.5: one output value per block
+        kOutState,      // output: current Stage
+        kOutStatePhase, // output: phase 0..1 within the stage
         kParameterCount,
     };
 
@@ -116,8 +116,8 @@ private:
 
     Stage mStage = kIdle;
     float mPhase = 0.0f;
-    float mLevel = 0.0f;           // the level a release starts from
-    float mReleaseWeight = 0.0f;   // share of the sustain modulation carried into the release
+    float mLevel = 0.0f;         // the level a release starts from
+    float mReleaseWeight = 0.0f; // share of the sustain modulation carried into the release
     float mLastOutput = 0.0f;
 
     float mAttackRate = 1.0f;

@@ -20,8 +20,8 @@ constexpr float kSqrt2TwoPi = 8.885766f; // sqrt(2) x 2 pi: the Butterworth damp
 
 const std::vector<std::string>& ParameterNames()
 {
-    static const std::vector<std::string> names = {"LowMidCrossover", "MidHighCrossover", "LowOnOff", "HighOnOff",
-                                                   "Stereo"};
+    static const std::vector<std::string> names = {"LowMidCrossover", "MidHighCrossover", "LowOnOff",
+                                                   "HighOnOff", "Stereo"};
     return names;
 }
 
@@ -62,7 +62,8 @@ void MultibandSplitter::ClearCrossover(uint32_t firstSection) noexcept
         mSections[i].Clear();
 }
 
-float MultibandSplitter::SetCrossover(uint32_t firstSection, float frequency, const ModuleParameter& record) noexcept
+float MultibandSplitter::SetCrossover(uint32_t firstSection, float frequency,
+                                      const ModuleParameter& record) noexcept
 {
     // Held to the record's range (a plain value may be set to anything, and
     // 0 Hz would give 0 / 0 below) and below half the sample rate.
@@ -114,7 +115,8 @@ bool MultibandSplitter::Prepare(ProcessBlock&) noexcept
         ClearCrossover(kHighLp1);
     }
     if (IsParameterChanged(kLowMidCrossover))
-        mLowCutoff = SetCrossover(kLowLp1, GetParamValue(kLowMidCrossover), GetParameterRecord(kLowMidCrossover));
+        mLowCutoff =
+            SetCrossover(kLowLp1, GetParamValue(kLowMidCrossover), GetParameterRecord(kLowMidCrossover));
     if (IsParameterChanged(kMidHighCrossover))
         mHighCutoff =
             SetCrossover(kHighLp1, GetParamValue(kMidHighCrossover), GetParameterRecord(kMidHighCrossover));
@@ -137,12 +139,10 @@ float MultibandSplitter::Section::Run(uint32_t channel, float x) noexcept
 bool MultibandSplitter::ProcessImpl(ProcessBlock& block) noexcept
 {
     const uint32_t frames = block.mNumFrames;
-    auto input = [&](uint32_t c) -> const float* {
-        return block.mInputs != nullptr && c < block.mNumInputs ? block.mInputs[c] : nullptr;
-    };
-    auto output = [&](uint32_t c) -> float* {
-        return block.mOutputs != nullptr && c < block.mNumOutputs ? block.mOutputs[c] : nullptr;
-    };
+    auto input = [&](uint32_t c) -> const float*
+    { return block.mInputs != nullptr && c < block.mNumInputs ? block.mInputs[c] : nullptr; };
+    auto output = [&](uint32_t c) -> float*
+    { return block.mOutputs != nullptr && c < block.mNumOutputs ? block.mOutputs[c] : nullptr; };
 
     for (uint32_t c = 0; c < mChannels; ++c)
     {

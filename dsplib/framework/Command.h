@@ -20,8 +20,7 @@ public:
 // as its declared type: a value (a std::shared_ptr is handed to the call as
 // a fresh copy, released when the call returns) or a reference, whose
 // object the command's owner keeps alive and unchanged until it has run.
-template <typename Target, typename... Args>
-class Command final : public CommandBase
+template <typename Target, typename... Args> class Command final : public CommandBase
 {
 public:
     using Function = void (Target::*)(Args...);

@@ -21,8 +21,7 @@ namespace Velkaro::engine
 // published (release); the consumer executes it in place and destroys it,
 // then publishes the read index (release), so the producer reuses a slot
 // only after the consumer is done with it.
-template <std::size_t SlotSize, std::size_t Capacity>
-class CommandQueue
+template <std::size_t SlotSize, std::size_t Capacity> class CommandQueue
 {
 public:
     static constexpr std::size_t kSlotSize = SlotSize;
@@ -38,8 +37,7 @@ public:
     // Producer thread. Moves command into the ring when there is room and
     // returns true; when the ring is full returns false and leaves command
     // untouched, so the caller may try again with it.
-    template <typename C>
-    bool Push(C&& command)
+    template <typename C> bool Push(C&& command)
     {
         using Stored = std::decay_t<C>;
         static_assert(std::is_base_of_v<CommandBase, Stored>, "queued items are commands");

@@ -32,8 +32,8 @@ DelayLine& DelayLine::operator=(const DelayLine& other)
 }
 
 DelayLine::DelayLine(DelayLine&& other) noexcept
-    : mStorage(std::move(other.mStorage)), mData(mStorage.empty() ? nullptr : mStorage.data()), mSize(other.mSize),
-      mPosition(other.mPosition), mAllpassState(other.mAllpassState)
+    : mStorage(std::move(other.mStorage)), mData(mStorage.empty() ? nullptr : mStorage.data()),
+      mSize(other.mSize), mPosition(other.mPosition), mAllpassState(other.mAllpassState)
 {
     other.mData = nullptr;
     other.mSize = 0;

@@ -44,7 +44,10 @@ public:
             mPosition = 0;
     }
 
-    float ReadInt(int32_t delay) const noexcept { return mData[Wrap(static_cast<int64_t>(mPosition) - delay)]; }
+    float ReadInt(int32_t delay) const noexcept
+    {
+        return mData[Wrap(static_cast<int64_t>(mPosition) - delay)];
+    }
     // Types other than 1, 2 and 3 read without interpolation.
     float Read(int32_t delay, int32_t type, float fraction) noexcept;
 

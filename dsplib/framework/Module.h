@@ -87,7 +87,6 @@ private:
 // The fixed parameter count of a module class, known when a container type
 // is formed: every module class used as a container member declares
 // `static constexpr uint32_t kParameterCount`.
-template <class M>
-inline constexpr uint32_t kModuleParameterCount = M::kParameterCount;
+template <class M> inline constexpr uint32_t kModuleParameterCount = M::kParameterCount;
 
 } // namespace Velkaro::dsp

@@ -21,8 +21,7 @@ namespace detail
 
 // Storage of one container member, indexed by position so the same module
 // class may appear more than once.
-template <std::size_t I, class M>
-struct ContainerMemberSlot
+template <std::size_t I, class M> struct ContainerMemberSlot
 {
     M mModule;
 
@@ -37,13 +36,13 @@ struct ContainerMemberSlot
 
 private:
     template <class Tuple, std::size_t... J>
-    ContainerMemberSlot(Tuple&& args, std::index_sequence<J...>) : mModule(std::get<J>(std::forward<Tuple>(args))...)
+    ContainerMemberSlot(Tuple&& args, std::index_sequence<J...>)
+        : mModule(std::get<J>(std::forward<Tuple>(args))...)
     {
     }
 };
 
-template <class Sequence, class... Members>
-struct ContainerMembers;
+template <class Sequence, class... Members> struct ContainerMembers;
 
 template <std::size_t... I, class... Members>
 struct ContainerMembers<std::index_sequence<I...>, Members...> : ContainerMemberSlot<I, Members>...
@@ -73,15 +72,15 @@ struct ContainerMembers<std::index_sequence<I...>, Members...> : ContainerMember
 //
 // Threading and allocation as for every Module: audio thread only; the own
 // tables and links are built in constructors only.
-template <class... Members>
-class ModuleContainer : public Module
+template <class... Members> class ModuleContainer : public Module
 {
 public:
     static constexpr std::size_t kNumMembers = sizeof...(Members);
 
     // Flat index of each member's first parameter; the last entry is the
     // first own index.
-    static constexpr std::array<uint32_t, kNumMembers + 1> kMemberOffsets = [] {
+    static constexpr std::array<uint32_t, kNumMembers + 1> kMemberOffsets = []
+    {
         std::array<uint32_t, kNumMembers + 1> offsets{};
         const uint32_t counts[] = {kModuleParameterCount<Members>..., 0u};
         for (std::size_t i = 0; i < kNumMembers; ++i)
@@ -90,8 +89,7 @@ public:
     }();
     static constexpr uint32_t kMemberParameterCount = kMemberOffsets[kNumMembers];
 
-    template <std::size_t I>
-    using MemberType = std::tuple_element_t<I, std::tuple<Members...>>;
+    template <std::size_t I> using MemberType = std::tuple_element_t<I, std::tuple<Members...>>;
 
     // Members default-constructed.
     ModuleContainer(std::string name, uint32_t maxInputs, uint32_t maxOutputs,
@@ -105,10 +103,11 @@ public:
     // Members constructed from one argument tuple each, in template order:
     // ModuleContainer(name, in, out, names, std::forward_as_tuple("LFO"), std::tuple<>{}).
     template <class... MemberArgs>
-        requires(sizeof...(MemberArgs) == kNumMembers && kNumMembers > 0)
-    ModuleContainer(std::string name, uint32_t maxInputs, uint32_t maxOutputs,
-                    const std::vector<std::string>& ownNames, MemberArgs&&... memberArgs)
-        : Module(std::move(name), maxInputs, maxOutputs), mMembers(std::in_place, std::forward<MemberArgs>(memberArgs)...)
+    requires(sizeof...(MemberArgs) == kNumMembers && kNumMembers > 0)
+        ModuleContainer(std::string name, uint32_t maxInputs, uint32_t maxOutputs,
+                        const std::vector<std::string>& ownNames, MemberArgs&&... memberArgs)
+        : Module(std::move(name), maxInputs, maxOutputs),
+          mMembers(std::in_place, std::forward<MemberArgs>(memberArgs)...)
     {
         BuildOwnTables(ownNames);
         CheckMemberCounts();
@@ -116,13 +115,11 @@ public:
 
     ~ModuleContainer() override = default;
 
-    template <std::size_t I>
-    MemberType<I>& GetMember() noexcept
+    template <std::size_t I> MemberType<I>& GetMember() noexcept
     {
         return static_cast<detail::ContainerMemberSlot<I, MemberType<I>>&>(mMembers).mModule;
     }
-    template <std::size_t I>
-    const MemberType<I>& GetMember() const noexcept
+    template <std::size_t I> const MemberType<I>& GetMember() const noexcept
     {
         return static_cast<const detail::ContainerMemberSlot<I, MemberType<I>>&>(mMembers).mModule;
     }
@@ -161,7 +158,8 @@ public:
     bool SetParameter(uint32_t index, float normalized) noexcept override
     {
         bool result = false;
-        if (VisitMember(index, [&](auto& member, uint32_t local) { result = member.SetParameter(local, normalized); }))
+        if (VisitMember(index, [&](auto& member, uint32_t local)
+                        { result = member.SetParameter(local, normalized); }))
             return result;
         const uint32_t own = index - kMemberParameterCount;
         if (index < kMemberParameterCount || own >= mOwnParameters.size())
@@ -178,7 +176,8 @@ public:
     bool SetParameterPlain(uint32_t index, float plain) noexcept override
     {
         bool result = false;
-        if (VisitMember(index, [&](auto& member, uint32_t local) { result = member.SetParameterPlain(local, plain); }))
+        if (VisitMember(index, [&](auto& member, uint32_t local)
+                        { result = member.SetParameterPlain(local, plain); }))
             return result;
         const uint32_t own = index - kMemberParameterCount;
         if (index < kMemberParameterCount || own >= mOwnParameters.size())
@@ -211,7 +210,8 @@ public:
     std::string GetParameterName(uint32_t index) const override
     {
         std::string name = GetName().empty() ? std::string() : GetName() + "_";
-        if (VisitMember(index, [&](const auto& member, uint32_t local) { name += member.GetParameterName(local); }))
+        if (VisitMember(index,
+                        [&](const auto& member, uint32_t local) { name += member.GetParameterName(local); }))
             return name;
         const uint32_t own = index - kMemberParameterCount;
         if (index >= kMemberParameterCount && own < mOwnParameters.size())
@@ -227,7 +227,8 @@ public:
     const ModuleParameter* FindParameterRecord(uint32_t index) const noexcept override
     {
         const ModuleParameter* record = nullptr;
-        if (VisitMember(index, [&](const auto& member, uint32_t local) { record = member.FindParameterRecord(local); }))
+        if (VisitMember(index, [&](const auto& member, uint32_t local)
+                        { record = member.FindParameterRecord(local); }))
             return record;
         const uint32_t own = index - kMemberParameterCount;
         return index >= kMemberParameterCount && own < mOwnParameters.size() ? &mOwnParameters[own] : nullptr;
@@ -257,13 +258,17 @@ public:
     bool SetParameterDiscrete(uint32_t index, uint32_t count, float start, float step) noexcept
     {
         bool result = false;
-        if (VisitMember(index, [&](auto& member, uint32_t local) {
-                if constexpr (requires { member.SetParameterDiscrete(local, count, start, step); })
-                {
-                    member.SetParameterDiscrete(local, count, start, step);
-                    result = true;
-                }
-            }))
+        if (VisitMember(index,
+                        [&](auto& member, uint32_t local)
+                        {
+                            if constexpr (requires {
+                                              member.SetParameterDiscrete(local, count, start, step);
+                                          })
+                            {
+                                member.SetParameterDiscrete(local, count, start, step);
+                                result = true;
+                            }
+                        }))
             return result;
         const uint32_t own = index - kMemberParameterCount;
         if (index < kMemberParameterCount || own >= mOwnParameters.size())
@@ -284,13 +289,18 @@ public:
                              float shapeA = 1.0f, float shapeB = 0.5f)
     {
         bool result = false;
-        if (VisitMember(index, [&](auto& member, uint32_t local) {
-                if constexpr (requires { member.SetParameterMapping(local, kind, inverted, min, max, shapeA, shapeB); })
-                {
-                    member.SetParameterMapping(local, kind, inverted, min, max, shapeA, shapeB);
-                    result = true;
-                }
-            }))
+        if (VisitMember(index,
+                        [&](auto& member, uint32_t local)
+                        {
+                            if constexpr (requires {
+                                              member.SetParameterMapping(local, kind, inverted, min, max,
+                                                                         shapeA, shapeB);
+                                          })
+                            {
+                                member.SetParameterMapping(local, kind, inverted, min, max, shapeA, shapeB);
+                                result = true;
+                            }
+                        }))
             return result;
         const uint32_t own = index - kMemberParameterCount;
         if (index < kMemberParameterCount || own >= mOwnParameters.size())
@@ -354,21 +364,18 @@ protected:
     }
 
     // Calls f(member) for every member in template order.
-    template <class F>
-    void ForEachMember(F&& f)
+    template <class F> void ForEachMember(F&& f)
     {
         ForEachMemberImpl(f, std::make_index_sequence<kNumMembers>{});
     }
 
     // Calls f(member, local index) for the member owning the flat index;
     // false when the index lies beyond the members.
-    template <class F>
-    bool VisitMember(uint32_t index, F&& f)
+    template <class F> bool VisitMember(uint32_t index, F&& f)
     {
         return VisitMemberImpl(*this, index, f, std::make_index_sequence<kNumMembers>{});
     }
-    template <class F>
-    bool VisitMember(uint32_t index, F&& f) const
+    template <class F> bool VisitMember(uint32_t index, F&& f) const
     {
         return VisitMemberImpl(*this, index, f, std::make_index_sequence<kNumMembers>{});
     }
@@ -383,21 +390,16 @@ private:
         mOwnChanged.assign(ownNames.size(), 0);
     }
 
-    void CheckMemberCounts() const
-    {
-        CheckMemberCountsImpl(std::make_index_sequence<kNumMembers>{});
-    }
-    template <std::size_t... I>
-    void CheckMemberCountsImpl(std::index_sequence<I...>) const
+    void CheckMemberCounts() const { CheckMemberCountsImpl(std::make_index_sequence<kNumMembers>{}); }
+    template <std::size_t... I> void CheckMemberCountsImpl(std::index_sequence<I...>) const
     {
         const bool consistent =
-            ((GetMember<I>().GetParameterCount() == kModuleParameterCount<MemberType<I>>) && ... && true);
+            ((GetMember<I>().GetParameterCount() == kModuleParameterCount<MemberType<I>>)&&... && true);
         if (!consistent)
             VELKARO_THROW("Container member parameter count differs from its declared count.");
     }
 
-    template <class F, std::size_t... I>
-    void ForEachMemberImpl(F& f, std::index_sequence<I...>)
+    template <class F, std::size_t... I> void ForEachMemberImpl(F& f, std::index_sequence<I...>)
     {
         (f(GetMember<I>()), ...);
     }

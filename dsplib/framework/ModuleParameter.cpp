@@ -21,8 +21,8 @@ float ClampUnit(float x) noexcept
 MappingTools::ParamMapping DefaultMapping()
 {
     MappingTools::ParamMapping mapping;
-    MappingTools::PotardMappingUtils::SetupMapping(mapping, MappingTools::PotardMappingType::Linear, -1, 0.0f, 1.0f,
-                                                   1.0f, 0.5f);
+    MappingTools::PotardMappingUtils::SetupMapping(mapping, MappingTools::PotardMappingType::Linear, -1, 0.0f,
+                                                   1.0f, 1.0f, 0.5f);
     return mapping;
 }
 
@@ -32,8 +32,8 @@ ModuleParameter::ModuleParameter() : mMapping(DefaultMapping()) {}
 
 ModuleParameter::ModuleParameter(std::string name) : mMapping(DefaultMapping()), mName(std::move(name)) {}
 
-ModuleParameter::ModuleParameter(std::string name, uint32_t kind, bool inverted, float min, float max, float shapeA,
-                                 float shapeB)
+ModuleParameter::ModuleParameter(std::string name, uint32_t kind, bool inverted, float min, float max,
+                                 float shapeA, float shapeB)
     : mName(std::move(name))
 {
     SetMapping(kind, inverted, min, max, shapeA, shapeB);
@@ -230,7 +230,8 @@ void ModuleParameter::RestartValues() noexcept
     mState = kStateValid;
 }
 
-void ModuleParameter::SetMapping(uint32_t kind, bool inverted, float min, float max, float shapeA, float shapeB)
+void ModuleParameter::SetMapping(uint32_t kind, bool inverted, float min, float max, float shapeA,
+                                 float shapeB)
 {
     // Built aside first: an unknown kind throws and leaves the record as it was.
     MappingTools::ParamMapping mapping;

@@ -75,7 +75,8 @@ public:
 
     // Re-shape an existing record (name kept). Values restart at normalised 0
     // and the plain value is derived from it, so both forms agree at once.
-    void SetMapping(uint32_t kind, bool inverted, float min, float max, float shapeA = 1.0f, float shapeB = 0.5f);
+    void SetMapping(uint32_t kind, bool inverted, float min, float max, float shapeA = 1.0f,
+                    float shapeB = 0.5f);
     void SetDiscrete(uint32_t count, float start, float step) noexcept;
     void SetExplicitMapping(const MappingTools::ParamMapping& mapping) noexcept;
 

@@ -29,10 +29,10 @@ struct ProcessBlock
     uint32_t mNumOutputs = 0;
     uint32_t mNumAuxOutputs = 0;
     uint32_t mNumFrames = 0;
-    float mTempo = 120.0f;       // beats per minute
-    float mSongPosition = 0.0f;  // quarter notes at the block start
+    float mTempo = 120.0f;      // beats per minute
+    float mSongPosition = 0.0f; // quarter notes at the block start
     bool mPlaying = false;
-    int32_t mOffline = 0;        // the mode field: 1 while the host renders offline, else 0
+    int32_t mOffline = 0; // the mode field: 1 while the host renders offline, else 0
 };
 
 static_assert(sizeof(void*) != 8 || offsetof(ProcessBlock, mNumInputs) == 48);

@@ -26,8 +26,7 @@ public:
     virtual long UseCount() const noexcept = 0;
 };
 
-template <typename T>
-class Resource final : public ResourceBase
+template <typename T> class Resource final : public ResourceBase
 {
 public:
     explicit Resource(std::shared_ptr<T> data) : mData(std::move(data)) {}
@@ -50,8 +49,7 @@ private:
 // ProcessAudioCommands; the worker runs the worker queue and the
 // collection. The resource mutex is taken by the worker (and the owner's
 // thread at destruction) only.
-template <std::size_t SlotSize, std::size_t Capacity>
-class ResourceManager
+template <std::size_t SlotSize, std::size_t Capacity> class ResourceManager
 {
 public:
     using Queue = CommandQueue<SlotSize, Capacity>;
@@ -103,8 +101,7 @@ public:
     bool IsStopping() const noexcept { return mStop.load(std::memory_order_acquire); }
 
     // Worker thread.
-    template <typename T>
-    void AddResource(std::shared_ptr<T> data)
+    template <typename T> void AddResource(std::shared_ptr<T> data)
     {
         auto entry = std::make_unique<Resource<T>>(std::move(data));
         std::lock_guard<std::mutex> lock(mMutex);
@@ -112,18 +109,10 @@ public:
     }
 
     // Worker thread to audio thread; false when the queue is full.
-    template <typename C>
-    bool PushToAudio(C&& command)
-    {
-        return mToAudio.Push(std::forward<C>(command));
-    }
+    template <typename C> bool PushToAudio(C&& command) { return mToAudio.Push(std::forward<C>(command)); }
 
     // Audio thread to worker thread; false when the queue is full.
-    template <typename C>
-    bool PushToWorker(C&& command)
-    {
-        return mToWorker.Push(std::forward<C>(command));
-    }
+    template <typename C> bool PushToWorker(C&& command) { return mToWorker.Push(std::forward<C>(command)); }
 
     // Audio thread: runs and destroys every waiting hand-over. The commands
     // only swap shared pointers, never the last reference.
@@ -203,7 +192,8 @@ private:
     {
         try
         {
-            CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Error, "resource worker: command failed: ", what);
+            CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Error,
+                                                 "resource worker: command failed: ", what);
         }
         catch (...)
         {

@@ -33,8 +33,8 @@ struct SampleData
     // Mono: takes the data over.
     SampleData(simd::AlignedFloatVector data, const SampleDescription& description, float sampleRate);
     // Stereo: takes both channels over; the frame count is the left one's.
-    SampleData(simd::AlignedFloatVector left, simd::AlignedFloatVector right, const SampleDescription& description,
-               float sampleRate);
+    SampleData(simd::AlignedFloatVector left, simd::AlignedFloatVector right,
+               const SampleDescription& description, float sampleRate);
     virtual ~SampleData();
 
     SampleData(const SampleData&) = default;

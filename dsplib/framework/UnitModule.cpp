@@ -17,7 +17,8 @@ UnitModule::UnitModule(std::string name, uint32_t maxInputs, uint32_t maxOutputs
 
 UnitModule::UnitModule(std::string name, uint32_t maxInputs, uint32_t maxOutputs,
                        std::vector<ModuleParameter> records)
-    : Module(std::move(name), maxInputs, maxOutputs), mParameters(std::move(records)), mChanged(mParameters.size(), 0)
+    : Module(std::move(name), maxInputs, maxOutputs), mParameters(std::move(records)),
+      mChanged(mParameters.size(), 0)
 {
 }
 

@@ -26,9 +26,11 @@ class UnitModule : public Module
 {
 public:
     // One default record per name.
-    UnitModule(std::string name, uint32_t maxInputs, uint32_t maxOutputs, const std::vector<std::string>& names);
+    UnitModule(std::string name, uint32_t maxInputs, uint32_t maxOutputs,
+               const std::vector<std::string>& names);
     // Ready records, moved in.
-    UnitModule(std::string name, uint32_t maxInputs, uint32_t maxOutputs, std::vector<ModuleParameter> records);
+    UnitModule(std::string name, uint32_t maxInputs, uint32_t maxOutputs,
+               std::vector<ModuleParameter> records);
     ~UnitModule() override;
 
     UnitModule(const UnitModule&) = default;

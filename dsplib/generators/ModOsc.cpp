@@ -65,7 +65,8 @@ ModOsc::ModOsc(const std::string& name)
     : UnitModule(name, 2, 3, ModOscParameterNames()), mNoise(0) // seed 0: from the clock
 {
     using namespace MappingTools;
-    SetParameterMapping(kFreq, PotardMappingType::Linear, false, kModOscMinFrequency, kModOscMaxFrequency, 1.0f, 0.5f);
+    SetParameterMapping(kFreq, PotardMappingType::Linear, false, kModOscMinFrequency, kModOscMaxFrequency,
+                        1.0f, 0.5f);
     SetParameterDiscrete(kWaveform, kWaveformCount, 0.0f, 1.0f);
 
     mPhaseGen.SetParameter(PolyBlepPhaseGen::kOn, 1.0f);
@@ -194,7 +195,8 @@ bool ModOsc::ProcessImpl(ProcessBlock& block) noexcept
         frequency = GetParamValue(kFreq) * std::exp2((semitone + finetune) * kOneTwelfth);
     }
     // 2. Into the phase generator's range (NaN counts as the bottom).
-    frequency = frequency >= kModOscMinFrequency ? std::min(frequency, kModOscMaxFrequency) : kModOscMinFrequency;
+    frequency =
+        frequency >= kModOscMinFrequency ? std::min(frequency, kModOscMaxFrequency) : kModOscMinFrequency;
     mPhaseGen.SetParameterPlain(PolyBlepPhaseGen::kFrequency, frequency);
 
     // 3. Phase generator. A block without the two hard-sync outputs has them
@@ -208,8 +210,8 @@ bool ModOsc::ProcessImpl(ProcessBlock& block) noexcept
     };
     float* phaseInputs[PolyBlepPhaseGen::kInputCount] = {spare, spare, spare, spare};
     float* phaseOutputs[PolyBlepPhaseGen::kOutputCount] = {mScratch.GetChannel(kPhaseBuffer),
-                                               mScratch.GetChannel(kIncrementBuffer), output(1), spare,
-                                               output(2)};
+                                                           mScratch.GetChannel(kIncrementBuffer), output(1),
+                                                           spare, output(2)};
     ProcessBlock phaseBlock = block;
     phaseBlock.mInputs = phaseInputs;
     phaseBlock.mNumInputs = PolyBlepPhaseGen::kInputCount;

@@ -81,7 +81,8 @@ void BitCrusherState::SetPeriod(float period) noexcept
 
 void BitCrusherState::Process(const BitCrusherSettings& settings, float& left, float* right) noexcept
 {
-    auto crush = [&](float x, uint32_t c, bool decide) -> float {
+    auto crush = [&](float x, uint32_t c, bool decide) -> float
+    {
         // DC blocker.
         const float y = settings.mDcA * x + mDc[c];
         mDc[c] = -(settings.mDcB * y + settings.mDcA * x);

@@ -92,7 +92,8 @@ struct Resonator
 {
     static constexpr uint32_t kBands = 6;
     static constexpr std::array<float, kBands> kRatios = {1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f};
-    static constexpr std::array<float, kBands> kGains = {1.0f, 1.0f / 2, 1.0f / 3, 1.0f / 4, 1.0f / 6, 1.0f / 8};
+    static constexpr std::array<float, kBands> kGains = {1.0f,     1.0f / 2, 1.0f / 3,
+                                                         1.0f / 4, 1.0f / 6, 1.0f / 8};
     // Centre frequencies never exceed this (then the 0.49 x rate guard).
     static constexpr float kMaxBandFrequency = 22000.0f;
 

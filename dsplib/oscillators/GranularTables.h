@@ -11,15 +11,15 @@ namespace Velkaro::dsp::granular
 
 // Grain lengths in bars of the stepped "GrainSizeSynced".
 inline constexpr std::array<float, 7> kSyncedGrainSizes = {1.0f / 64, 1.0f / 32, 1.0f / 16, 1.0f / 8,
-                                                            1.0f / 4,  1.0f / 2,  1.0f};
+                                                           1.0f / 4,  1.0f / 2,  1.0f};
 
 // The phase helper's tempo-synced grain rates, lengths in bars.
-inline constexpr std::array<float, 10> kSyncedRates = {2.0f,      1.0f,       1.0f / 2,   1.0f / 4,   1.0f / 8,
-                                                       1.0f / 16, 1.0f / 32,  1.0f / 64,  1.0f / 128, 1.0f / 256};
+inline constexpr std::array<float, 10> kSyncedRates = {
+    2.0f, 1.0f, 1.0f / 2, 1.0f / 4, 1.0f / 8, 1.0f / 16, 1.0f / 32, 1.0f / 64, 1.0f / 128, 1.0f / 256};
 
 // Grain length relative to the grain period, of the stepped "GrainSizeRatio".
 inline constexpr std::array<float, 7> kGrainSizeRatios = {1.0f / 16, 1.0f / 8, 1.0f / 4, 1.0f / 2,
-                                                           1.0f,      2.0f,     4.0f};
+                                                          1.0f,      2.0f,     4.0f};
 
 // Per unison voice: added (scaled) to a grain's position before clamping, so
 // the voices read different places of the sample.

@@ -18,16 +18,55 @@ namespace
 
 const std::vector<std::string>& HarmonicOscParameterNames()
 {
-    static const std::vector<std::string> names = {
-        "HarmNb",         "Limit",         "AmpSmoother",      "Tilt",           "TiltOffset",     "OddEven",
-        "FormSection",    "FormDepth",     "FormAB",           "FormA",          "FormB",          "HiPassOn",
-        "LoPassOn",       "Ratio",         "FM",               "SelEffect",      "ClusterSelect",  "ClusterWindow",
-        "ClusterSize",    "ClusterDW",     "PartialSelect",    "PartialWindow",  "ParSeFM",        "ParSeGain",
-        "ShepSelect",     "ShepWindow",    "ShepPhi",          "ShepGain",       "SelStereo",      "StereoOdd",
-        "StereoEven",     "StereoRndDepth", "StereoRndRate",   "StereoPerDepth", "StereoPeriods",  "Volume",
-        "ModOscVolume",   "ModOscWf",      "ModOscTuningMode", "ModOscCoarse",   "ModOscFreq",     "ModOscFine",
-        "Freq",           "Coarse",        "Fine",             "Quantize",       "Scale",          "KeyTrack",
-        "MasterTuneFactor"};
+    static const std::vector<std::string> names = {"HarmNb",
+                                                   "Limit",
+                                                   "AmpSmoother",
+                                                   "Tilt",
+                                                   "TiltOffset",
+                                                   "OddEven",
+                                                   "FormSection",
+                                                   "FormDepth",
+                                                   "FormAB",
+                                                   "FormA",
+                                                   "FormB",
+                                                   "HiPassOn",
+                                                   "LoPassOn",
+                                                   "Ratio",
+                                                   "FM",
+                                                   "SelEffect",
+                                                   "ClusterSelect",
+                                                   "ClusterWindow",
+                                                   "ClusterSize",
+                                                   "ClusterDW",
+                                                   "PartialSelect",
+                                                   "PartialWindow",
+                                                   "ParSeFM",
+                                                   "ParSeGain",
+                                                   "ShepSelect",
+                                                   "ShepWindow",
+                                                   "ShepPhi",
+                                                   "ShepGain",
+                                                   "SelStereo",
+                                                   "StereoOdd",
+                                                   "StereoEven",
+                                                   "StereoRndDepth",
+                                                   "StereoRndRate",
+                                                   "StereoPerDepth",
+                                                   "StereoPeriods",
+                                                   "Volume",
+                                                   "ModOscVolume",
+                                                   "ModOscWf",
+                                                   "ModOscTuningMode",
+                                                   "ModOscCoarse",
+                                                   "ModOscFreq",
+                                                   "ModOscFine",
+                                                   "Freq",
+                                                   "Coarse",
+                                                   "Fine",
+                                                   "Quantize",
+                                                   "Scale",
+                                                   "KeyTrack",
+                                                   "MasterTuneFactor"};
     return names;
 }
 
@@ -84,8 +123,8 @@ constexpr std::array<uint32_t, 7> kLimits = {8, 16, 32, 64, 128, 256, 512};
 constexpr float kHarmonicOscMiddleC = 261.62558f;
 constexpr float kHarmonicOscMinFrequency = 0.01f;
 constexpr float kHarmonicOscMaxFrequency = 40000.0f;
-constexpr float kHighestPartial = 16000.0f; // Hz: partials at or above it are skipped
-constexpr float kPhaseScale = 65536.0f;     // 16.16 fixed point
+constexpr float kHighestPartial = 16000.0f;     // Hz: partials at or above it are skipped
+constexpr float kPhaseScale = 65536.0f;         // 16.16 fixed point
 constexpr float kFormantPerDecade = 377.96158f; // 1024 bins over log10(512)
 constexpr uint32_t kFormantBins = 1024;
 constexpr uint32_t kEdgeSize = 128;
@@ -115,7 +154,8 @@ float Frac(float x) noexcept
 
 const std::vector<float>& SineTable()
 {
-    static const std::vector<float> table = [] {
+    static const std::vector<float> table = []
+    {
         std::vector<float> t(HarmonicOsc::kSineSize);
         for (uint32_t i = 0; i < HarmonicOsc::kSineSize; ++i)
             t[i] = static_cast<float>(std::sin(static_cast<double>(i) * 9.58738e-5));
@@ -137,7 +177,8 @@ double Bump(double bin, double centre, double width)
 // and triples and a notch.
 const std::vector<float>& FormantShapes()
 {
-    static const std::vector<float> shapes = [] {
+    static const std::vector<float> shapes = []
+    {
         using S = HarmonicOsc;
         std::vector<float> all(static_cast<size_t>(S::kFormantShapeCount) * S::kFormantShapeSize, 1.0f);
         for (uint32_t s = 0; s < S::kFormantShapeCount; ++s)
@@ -147,18 +188,42 @@ const std::vector<float>& FormantShapes()
                 double v = 1.0;
                 switch (s)
                 {
-                case 0: v = b < 342 ? 1.0 : std::max(0.001, std::exp(-(b - 342) / 60.0)); break;
-                case 1: v = b < 116 ? 1.0 : std::max(0.001, std::exp(-(b - 116) / 40.0)); break;
-                case 2: v = Bump(b, 500, 40); break;
-                case 3: v = 1.0 - std::exp(-b / 300.0); break;
-                case 4: v = std::max(0.004, std::max(Bump(b, 330, 50), 0.5 * Bump(b, 700, 60))); break;
-                case 5: v = std::max(0.004, std::max(Bump(b, 560, 70), 0.8 * Bump(b, 820, 60))); break;
-                case 6: v = std::max(0.019, std::max(Bump(b, 340, 40), 0.4 * Bump(b, 600, 50))); break;
-                case 7: v = std::max(0.009, 0.45 + 0.4 * Bump(b, 570, 80) - 0.3 * Bump(b, 900, 60)); break;
-                case 8: v = b < 305 || b > 718 ? 1.0 : std::max(0.008, 1.0 - Bump(b, 341, 30) - Bump(b, 680, 20)); break;
-                case 9: v = std::max(0.0001, std::max(Bump(b, 340, 60), 0.55 * Bump(b, 800, 80))); break;
-                case 10: v = 0.3 + 0.2 * Bump(b, 340, 60) - 0.2 * Bump(b, 570, 50); break;
-                default: v = std::max(0.0035, 0.8 * std::exp(-b / 1500.0) - 0.3 * Bump(b, 800, 100)); break;
+                case 0:
+                    v = b < 342 ? 1.0 : std::max(0.001, std::exp(-(b - 342) / 60.0));
+                    break;
+                case 1:
+                    v = b < 116 ? 1.0 : std::max(0.001, std::exp(-(b - 116) / 40.0));
+                    break;
+                case 2:
+                    v = Bump(b, 500, 40);
+                    break;
+                case 3:
+                    v = 1.0 - std::exp(-b / 300.0);
+                    break;
+                case 4:
+                    v = std::max(0.004, std::max(Bump(b, 330, 50), 0.5 * Bump(b, 700, 60)));
+                    break;
+                case 5:
+                    v = std::max(0.004, std::max(Bump(b, 560, 70), 0.8 * Bump(b, 820, 60)));
+                    break;
+                case 6:
+                    v = std::max(0.019, std::max(Bump(b, 340, 40), 0.4 * Bump(b, 600, 50)));
+                    break;
+                case 7:
+                    v = std::max(0.009, 0.45 + 0.4 * Bump(b, 570, 80) - 0.3 * Bump(b, 900, 60));
+                    break;
+                case 8:
+                    v = b < 305 || b > 718 ? 1.0 : std::max(0.008, 1.0 - Bump(b, 341, 30) - Bump(b, 680, 20));
+                    break;
+                case 9:
+                    v = std::max(0.0001, std::max(Bump(b, 340, 60), 0.55 * Bump(b, 800, 80)));
+                    break;
+                case 10:
+                    v = 0.3 + 0.2 * Bump(b, 340, 60) - 0.2 * Bump(b, 570, 50);
+                    break;
+                default:
+                    v = std::max(0.0035, 0.8 * std::exp(-b / 1500.0) - 0.3 * Bump(b, 800, 100));
+                    break;
                 }
                 all[static_cast<size_t>(s) * S::kFormantShapeSize + kFormantBins + j] = static_cast<float>(v);
             }
@@ -169,7 +234,8 @@ const std::vector<float>& FormantShapes()
 
 const std::array<float, kEdgeSize>& HighPassCurve()
 {
-    static const std::array<float, kEdgeSize> curve = [] {
+    static const std::array<float, kEdgeSize> curve = []
+    {
         std::array<float, kEdgeSize> c{};
         for (uint32_t j = 0; j < kEdgeSize; ++j)
             c[j] = static_cast<float>(std::pow(10.0, -(127.0 - j) * 0.46875 / 20.0));
@@ -180,7 +246,8 @@ const std::array<float, kEdgeSize>& HighPassCurve()
 
 const std::array<float, kEdgeSize>& LowPassCurve()
 {
-    static const std::array<float, kEdgeSize> curve = [] {
+    static const std::array<float, kEdgeSize> curve = []
+    {
         std::array<float, kEdgeSize> c{};
         for (uint32_t j = 0; j < kEdgeSize; ++j)
             c[j] = static_cast<float>(std::pow(10.0, -static_cast<double>(j) * 0.46875 / 20.0));
@@ -239,23 +306,40 @@ HarmonicOsc::HarmonicOsc(const std::string& name)
         float curve;
     };
     const Mapped mapped[] = {
-        {kHarmNb, Exponential, 1, 512, 8},       {kTilt, Linear, -1, 1, 1},
-        {kTiltOffset, Exponential, 1, 512, 8},   {kOddEven, Linear, -1, 1, 1},
-        {kFormSection, Linear, -1, 1, 1},        {kFormDepth, Linear, 0, 2, 1},
-        {kFormAB, Linear, -1, 1, 1},             {kRatio, Linear, -1, 5, 1},
-        {kFM, Linear, 0, 1, 1},                  {kClusterSize, Linear, 1, 20, 1},
-        {kClusterDW, Exponential, 0, 100, -5},   {kPartialSelect, Exponential, 1, 512, 8},
-        {kPartialWindow, Exponential, 1, 1024, 8}, {kParSeFM, Linear, -1, 1, 1},
-        {kParSeGain, BipolarExp, -60, 60, 5},    {kShepSelect, Exponential, 1, 512, 8},
-        {kShepWindow, Exponential, 1, 1024, 8},  {kShepPhi, Linear, 0, 1, 1},
-        {kShepGain, BipolarExp, -60, 60, 5},     {kStereoOdd, Linear, -1, 1, 1},
-        {kStereoEven, Linear, -1, 1, 1},         {kStereoRndDepth, Linear, 0, 1, 1},
-        {kStereoRndRate, Linear, 0, 1, 1},       {kStereoPerDepth, Linear, 0, 1, 1},
-        {kStereoPeriods, Linear, 0, 1, 1},       {kVolume, Exponential, -70, 0, -1.5f},
-        {kModOscVolume, Exponential, -70, 0, -1.5f}, {kModOscCoarse, Linear, 0, 1, 1},
-        {kModOscFreq, Exponential, 20, 20000, 4.85547f}, {kModOscFine, Linear, -1, 1, 1},
-        {kFreq, Linear, kHarmonicOscMinFrequency, kHarmonicOscMaxFrequency, 1}, {kCoarse, Linear, -60, 60, 1},
-        {kFine, Linear, -1, 1, 1},               {kMasterTuneFactor, Linear, 0, 2, 1},
+        {kHarmNb, Exponential, 1, 512, 8},
+        {kTilt, Linear, -1, 1, 1},
+        {kTiltOffset, Exponential, 1, 512, 8},
+        {kOddEven, Linear, -1, 1, 1},
+        {kFormSection, Linear, -1, 1, 1},
+        {kFormDepth, Linear, 0, 2, 1},
+        {kFormAB, Linear, -1, 1, 1},
+        {kRatio, Linear, -1, 5, 1},
+        {kFM, Linear, 0, 1, 1},
+        {kClusterSize, Linear, 1, 20, 1},
+        {kClusterDW, Exponential, 0, 100, -5},
+        {kPartialSelect, Exponential, 1, 512, 8},
+        {kPartialWindow, Exponential, 1, 1024, 8},
+        {kParSeFM, Linear, -1, 1, 1},
+        {kParSeGain, BipolarExp, -60, 60, 5},
+        {kShepSelect, Exponential, 1, 512, 8},
+        {kShepWindow, Exponential, 1, 1024, 8},
+        {kShepPhi, Linear, 0, 1, 1},
+        {kShepGain, BipolarExp, -60, 60, 5},
+        {kStereoOdd, Linear, -1, 1, 1},
+        {kStereoEven, Linear, -1, 1, 1},
+        {kStereoRndDepth, Linear, 0, 1, 1},
+        {kStereoRndRate, Linear, 0, 1, 1},
+        {kStereoPerDepth, Linear, 0, 1, 1},
+        {kStereoPeriods, Linear, 0, 1, 1},
+        {kVolume, Exponential, -70, 0, -1.5f},
+        {kModOscVolume, Exponential, -70, 0, -1.5f},
+        {kModOscCoarse, Linear, 0, 1, 1},
+        {kModOscFreq, Exponential, 20, 20000, 4.85547f},
+        {kModOscFine, Linear, -1, 1, 1},
+        {kFreq, Linear, kHarmonicOscMinFrequency, kHarmonicOscMaxFrequency, 1},
+        {kCoarse, Linear, -60, 60, 1},
+        {kFine, Linear, -1, 1, 1},
+        {kMasterTuneFactor, Linear, 0, 2, 1},
     };
     for (const Mapped& m : mapped)
         SetParameterMapping(m.index, m.kind, false, m.min, m.max, m.curve, 0.5f);
@@ -266,10 +350,10 @@ HarmonicOsc::HarmonicOsc(const std::string& name)
         float start;
     };
     const Stepped stepped[] = {
-        {kLimit, 7, 0},         {kAmpSmoother, 2, 0},  {kFormA, 12, 0},    {kFormB, 12, 0},
-        {kHiPassOn, 2, 0},      {kLoPassOn, 2, 0},     {kSelEffect, 3, 0}, {kClusterSelect, 512, 1},
-        {kClusterWindow, 512, 1}, {kSelStereo, 3, 0},  {kModOscWf, 10, 0}, {kModOscTuningMode, 3, 0},
-        {kQuantize, 2, 0},      {kScale, 4096, 0},     {kKeyTrack, 2, 0},
+        {kLimit, 7, 0},           {kAmpSmoother, 2, 0}, {kFormA, 12, 0},    {kFormB, 12, 0},
+        {kHiPassOn, 2, 0},        {kLoPassOn, 2, 0},    {kSelEffect, 3, 0}, {kClusterSelect, 512, 1},
+        {kClusterWindow, 512, 1}, {kSelStereo, 3, 0},   {kModOscWf, 10, 0}, {kModOscTuningMode, 3, 0},
+        {kQuantize, 2, 0},        {kScale, 4096, 0},    {kKeyTrack, 2, 0},
     };
     for (const Stepped& s : stepped)
         SetParameterDiscrete(s.index, s.count, s.start, 1.0f);
@@ -295,7 +379,8 @@ HarmonicOsc::~HarmonicOsc() = default;
 
 const float* HarmonicOsc::GetFormantShape(uint32_t shape) noexcept
 {
-    return FormantShapes().data() + static_cast<size_t>(std::min(shape, kFormantShapeCount - 1)) * kFormantShapeSize;
+    return FormantShapes().data() +
+           static_cast<size_t>(std::min(shape, kFormantShapeCount - 1)) * kFormantShapeSize;
 }
 
 void HarmonicOsc::SetSampleRateImpl(float rate)
@@ -322,7 +407,8 @@ void HarmonicOsc::SetSampleRateImpl(float rate)
 
     mRollOff[0] = 1.0f;
     for (uint32_t k = 1; k < kMaxPartials; ++k)
-        mRollOff[k] = HarmonicOscClamp(std::exp2(0.1660964f - 0.3f * std::log2(static_cast<float>(k + 1))), 0.0f, 1.0f);
+        mRollOff[k] =
+            HarmonicOscClamp(std::exp2(0.1660964f - 0.3f * std::log2(static_cast<float>(k + 1))), 0.0f, 1.0f);
 
     mInnerGainFloor = std::pow(10.0f, -70.0f / 20.0f);
 
@@ -355,7 +441,8 @@ float HarmonicOsc::Modulated(const ProcessBlock& block, uint32_t parameter, uint
     const float value = record.GetModulatedValue(block, input);
     // A plain value set directly can be anything; keep it in the record's range.
     const auto& mapping = record.GetMapping();
-    return HarmonicOscClamp(value, std::min(mapping.mMin, mapping.mMax), std::max(mapping.mMin, mapping.mMax));
+    return HarmonicOscClamp(value, std::min(mapping.mMin, mapping.mMax),
+                            std::max(mapping.mMin, mapping.mMax));
 }
 
 float HarmonicOsc::NormalizedPlusInput(const ProcessBlock& block, uint32_t parameter, uint32_t input) noexcept
@@ -368,9 +455,12 @@ float HarmonicOsc::NormalizedPlusInput(const ProcessBlock& block, uint32_t param
 
 void HarmonicOsc::UpdatePitch() noexcept
 {
-    mBase = mKeyTrack ? HarmonicOscClamp(GetParamValue(kFreq), kHarmonicOscMinFrequency, kHarmonicOscMaxFrequency) : kHarmonicOscMiddleC;
+    mBase = mKeyTrack
+                ? HarmonicOscClamp(GetParamValue(kFreq), kHarmonicOscMinFrequency, kHarmonicOscMaxFrequency)
+                : kHarmonicOscMiddleC;
     mTune = HarmonicOscClamp(GetParamValue(kMasterTuneFactor), 0.0f, 2.0f);
-    const float semitones = HarmonicOscClamp(GetParamValue(kCoarse), -60.0f, 60.0f) + HarmonicOscClamp(GetParamValue(kFine), -1.0f, 1.0f);
+    const float semitones = HarmonicOscClamp(GetParamValue(kCoarse), -60.0f, 60.0f) +
+                            HarmonicOscClamp(GetParamValue(kFine), -1.0f, 1.0f);
     mBaseFrequency = mTune * mBase * std::exp2(semitones / 12.0f);
     mFrequency = mBaseFrequency;
     mDelta0 = mFrequency * kPhaseScale / mSampleRate;
@@ -423,11 +513,13 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
     if (IsParameterChanged(kKeyTrack))
         mKeyTrack = GetParamValue(kKeyTrack) > 0.5f;
     const bool tuneChanged = IsParameterChanged(kFreq) || IsParameterChanged(kMasterTuneFactor);
-    if (tuneChanged || IsParameterChanged(kCoarse) || IsParameterChanged(kFine) || IsParameterChanged(kKeyTrack))
+    if (tuneChanged || IsParameterChanged(kCoarse) || IsParameterChanged(kFine) ||
+        IsParameterChanged(kKeyTrack))
     {
         UpdatePitch();
         if (tuneChanged)
-            mModOsc.SetParameterPlain(ModOsc::kFreq, HarmonicOscClamp(mBase * mTune, kHarmonicOscMinFrequency, kHarmonicOscMaxFrequency));
+            mModOsc.SetParameterPlain(ModOsc::kFreq, HarmonicOscClamp(mBase * mTune, kHarmonicOscMinFrequency,
+                                                                      kHarmonicOscMaxFrequency));
         mPitchModulated = false;
     }
 
@@ -476,8 +568,11 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
     mShapeB = PlainToIndex(GetParamValue(kFormB), kFormantShapeCount - 1);
     mHighPass = GetParamValue(kHiPassOn) > 0.5f;
     mLowPass = GetParamValue(kLoPassOn) > 0.5f;
-    const std::array<float, 6> formantKey = {mFormDepth, mFormSection, static_cast<float>(mShapeA),
-                                             static_cast<float>(mShapeB), mHighPass ? 1.0f : 0.0f,
+    const std::array<float, 6> formantKey = {mFormDepth,
+                                             mFormSection,
+                                             static_cast<float>(mShapeA),
+                                             static_cast<float>(mShapeB),
+                                             mHighPass ? 1.0f : 0.0f,
                                              mLowPass ? 1.0f : 0.0f};
     if (formantKey != mLastFormantKey)
     {
@@ -502,7 +597,8 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
     mClusterSize = Modulated(block, kClusterSize, kInClusterSize);
     mClusterStart = ClampIndex(std::ceil(GetParamValue(kClusterSelect) - 1.0f), lastLimit);
     const float window = HarmonicOscClamp(GetParamValue(kClusterWindow), 1.0f, 512.0f);
-    mClusterEnd = ClampIndex(std::floor(window * mClusterSize) + static_cast<float>(mClusterStart), lastLimit);
+    mClusterEnd =
+        ClampIndex(std::floor(window * mClusterSize) + static_cast<float>(mClusterStart), lastLimit);
 
     const uint32_t lastActive = mActive - 1;
     mShepCentre = Modulated(block, kShepSelect, kInShepSelect) - 1.0f;
@@ -552,7 +648,8 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
         for (uint32_t k = 0; k < kMaxPartials; ++k)
         {
             const float offset = -32768.0f * periods * static_cast<float>(k);
-            mPanPhase[k] = Frac((mPanPhase[k] - mPanPhaseOffset[k] + offset) / kPhaseScale + 256.0f) * kPhaseScale;
+            mPanPhase[k] =
+                Frac((mPanPhase[k] - mPanPhaseOffset[k] + offset) / kPhaseScale + 256.0f) * kPhaseScale;
             mPanPhaseOffset[k] = offset;
         }
     }
@@ -568,7 +665,8 @@ void HarmonicOsc::ModulatePitch(const ProcessBlock& block) noexcept
     {
         const float plainCoarse = HarmonicOscClamp(GetParamValue(kCoarse), -60.0f, 60.0f);
         float coarse = coarseIn ? Modulated(block, kCoarse, kInCoarse) : plainCoarse;
-        const float fine = fineIn ? Modulated(block, kFine, kInFine) : HarmonicOscClamp(GetParamValue(kFine), -1.0f, 1.0f);
+        const float fine =
+            fineIn ? Modulated(block, kFine, kInFine) : HarmonicOscClamp(GetParamValue(kFine), -1.0f, 1.0f);
         if (coarseIn && mQuantize)
             coarse = plainCoarse + mScale.QuantizeToFloat(coarse - plainCoarse);
         mFrequency = mBase * mTune * std::exp2((coarse + fine) / 12.0f);
@@ -589,11 +687,14 @@ void HarmonicOsc::RunInnerOscillator(ProcessBlock& block, uint32_t frames) noexc
         frequency = mBase * mTune;
     else if (mTuningMode == 2)
         frequency = mTune * Modulated(block, kModOscFreq, kInModOscFreq);
-    mModOsc.SetParameterPlain(ModOsc::kFreq, HarmonicOscClamp(frequency, kHarmonicOscMinFrequency, kHarmonicOscMaxFrequency));
+    mModOsc.SetParameterPlain(
+        ModOsc::kFreq, HarmonicOscClamp(frequency, kHarmonicOscMinFrequency, kHarmonicOscMaxFrequency));
 
-    auto input = [&](uint32_t i) -> float* { return i < block.mNumInputs && block.mInputs ? block.mInputs[i] : nullptr; };
+    auto input = [&](uint32_t i) -> float*
+    { return i < block.mNumInputs && block.mInputs ? block.mInputs[i] : nullptr; };
     float* inputs[2] = {mTuningMode == 2 ? nullptr : input(kInModOscFreq), input(kInModOscInput1)};
-    float* outputs[3] = {mWork.GetChannel(kWorkOsc0), mWork.GetChannel(kWorkOsc1), mWork.GetChannel(kWorkOsc2)};
+    float* outputs[3] = {mWork.GetChannel(kWorkOsc0), mWork.GetChannel(kWorkOsc1),
+                         mWork.GetChannel(kWorkOsc2)};
     ProcessBlock sub = block;
     sub.mInputs = inputs;
     sub.mNumInputs = 2;
@@ -702,9 +803,9 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
     {
         const bool shaped = mTiltS <= 0.0f ? k < kTheta : k >= kTheta;
         const float slope = mTiltS <= 0.0f ? 90.0f : 25.0f;
-        mTiltFactor[k] =
-            shaped ? std::min(1.0f, std::exp2(slope * (g - 1.0f) * (logTheta - std::log2(static_cast<float>(k + 1)))))
-                   : 1.0f;
+        mTiltFactor[k] = shaped ? std::min(1.0f, std::exp2(slope * (g - 1.0f) *
+                                                           (logTheta - std::log2(static_cast<float>(k + 1)))))
+                                : 1.0f;
     }
 
     // Formants.
@@ -761,8 +862,8 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
         for (uint32_t k = lo; k < hi; ++k)
         {
             mWindow[k] = WindowAt(k, c, h);
-            const float q = HarmonicOscClamp(mStage1[k] + (std::pow(10.0f, mWindow[k] * gainDb / 20.0f) - 1.0f) * mRollOff[k],
-                                  0.0f, 1.0f);
+            const float q = HarmonicOscClamp(
+                mStage1[k] + (std::pow(10.0f, mWindow[k] * gainDb / 20.0f) - 1.0f) * mRollOff[k], 0.0f, 1.0f);
             mStage2[k] = (gainDb < 0.0f || q > mStage1[k]) ? q : mStage1[k];
         }
     }
@@ -876,7 +977,8 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
             {
                 l = phi * mBlockL[k];
                 r = phi * mBlockR[k];
-                f = lo == 0 ? (0.5f * phi - 0.5f) / std::max(firstRatio, 1.0f) : static_cast<float>(lo) - 1.0f + phi;
+                f = lo == 0 ? (0.5f * phi - 0.5f) / std::max(firstRatio, 1.0f)
+                            : static_cast<float>(lo) - 1.0f + phi;
             }
             else if (k < hi)
             {
@@ -943,7 +1045,9 @@ void HarmonicOsc::RenderSamples(ProcessBlock& block, uint32_t frames) noexcept
             mFmDepth[k] = mFmAmount * m;
         if (series)
             for (uint32_t k = mSeriesLo; k < std::min(mSeriesHi, limit); ++k)
-                mFmDepth[k] = HarmonicOscClamp(std::min(2.0f * mSeriesFm * mWindow[k], 1.0f) + mFmAmount, 0.0f, 1.0f) * m;
+                mFmDepth[k] =
+                    HarmonicOscClamp(std::min(2.0f * mSeriesFm * mWindow[k], 1.0f) + mFmAmount, 0.0f, 1.0f) *
+                    m;
 
         if (first)
         {

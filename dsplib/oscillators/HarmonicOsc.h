@@ -1,8 +1,8 @@
 #pragma once
 
+#include "basictools/AlignedAllocator.h"
 #include "basictools/math/mapping/TablePotardMapping.h"
 #include "dsplib/effects/ScaleQuantizer.h"
-#include "basictools/AlignedAllocator.h"
 #include "dsplib/framework/AudioBuffer.h"
 #include "dsplib/framework/RandomGenerator.h"
 #include "dsplib/framework/Smoother.h"
@@ -174,7 +174,7 @@ private:
     alignas(16) PartialArray mSmoothedB{};
     alignas(16) PartialArray mWindow{};
     alignas(16) PartialArray mFmDepth{};
-    alignas(16) PartialArray mPhaseOffset{};  // random, table steps
+    alignas(16) PartialArray mPhaseOffset{};   // random, table steps
     alignas(16) PartialArray mAppliedOffset{}; // cluster spread applied so far
     // Random pan.
     alignas(16) PartialArray mPanDirection{};

@@ -15,10 +15,10 @@ namespace Velkaro::dsp::polyblep
 // Step residual: R(0) = -1, R(2) ~ 0, negative on [0, 2).
 inline float StepResidual(float tau) noexcept
 {
-    return -1.0f +
-           tau * (1.2420912f +
-                  tau * (0.082739435f +
-                         tau * (-0.7522737f + tau * (0.37992996f + tau * (-0.0577479f + tau * -0.00043589083f)))));
+    return -1.0f + tau * (1.2420912f +
+                          tau * (0.082739435f +
+                                 tau * (-0.7522737f +
+                                        tau * (0.37992996f + tau * (-0.0577479f + tau * -0.00043589083f)))));
 }
 
 // Integral of StepResidual from tau to 2 (its derivative is -R); I(0) = -0.49667034.

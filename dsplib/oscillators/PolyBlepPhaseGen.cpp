@@ -16,7 +16,7 @@ namespace
 
 const std::vector<std::string>& PhaseGenParameterNames()
 {
-    static const std::vector<std::string> names = {"on",       "frequency", "Phase0", "HSMaster",
+    static const std::vector<std::string> names = {"on",      "frequency", "Phase0", "HSMaster",
                                                    "HSSlave", "HSPhase0",  "FMOn"};
     return names;
 }
@@ -34,7 +34,8 @@ void Fill(float* out, float value, uint32_t frames) noexcept
 PolyBlepPhaseGen::PolyBlepPhaseGen()
     : UnitModule("PolyBlepPhaseGen", kInputCount, kOutputCount, PhaseGenParameterNames())
 {
-    SetParameterMapping(kFrequency, MappingTools::PotardMappingType::Linear, false, kPolyBlepPhaseGenMinFrequency, kPolyBlepPhaseGenMaxFrequency);
+    SetParameterMapping(kFrequency, MappingTools::PotardMappingType::Linear, false,
+                        kPolyBlepPhaseGenMinFrequency, kPolyBlepPhaseGenMaxFrequency);
     SetParameter(kPhase0, 0.0f);
 }
 

@@ -25,13 +25,13 @@ class PolyBlepPhaseGen : public UnitModule
 public:
     enum Parameter : uint32_t
     {
-        kOn = 0,       // >= 0.5: running
+        kOn = 0,        // >= 0.5: running
         kFrequency = 1, // Hz, linear 0.01..40000; a plain value set directly may be 0 or negative
-        kPhase0 = 2,   // start phase after a reset or an on/off change (normalised value)
-        kHSMaster = 3, // >= 0.5: publish own events
-        kHSSlave = 4,  // >= 0.5: follow the events on inputs 0..2
-        kHSPhase0 = 5, // phase a sync event restarts at
-        kFMOn = 6,     // >= 0.5: input 3 carries a frequency offset in Hz
+        kPhase0 = 2,    // start phase after a reset or an on/off change (normalised value)
+        kHSMaster = 3,  // >= 0.5: publish own events
+        kHSSlave = 4,   // >= 0.5: follow the events on inputs 0..2
+        kHSPhase0 = 5,  // phase a sync event restarts at
+        kFMOn = 6,      // >= 0.5: input 3 carries a frequency offset in Hz
         kParameterCount,
     };
 

@@ -26,7 +26,9 @@ const std::array<float, PolyBlepPostFilter::kTaps>& PolyBlepPostFilter::Coeffici
     return taps;
 }
 
-PolyBlepPostFilter::PolyBlepPostFilter() : UnitModule("PolyBlepPostFilter", 1, 1, PostFilterParameterNames()) {}
+PolyBlepPostFilter::PolyBlepPostFilter() : UnitModule("PolyBlepPostFilter", 1, 1, PostFilterParameterNames())
+{
+}
 
 PolyBlepPostFilter::~PolyBlepPostFilter() = default;
 

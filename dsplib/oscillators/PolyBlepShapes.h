@@ -64,9 +64,9 @@ struct TriangleShape
     static constexpr float kMaxWidth = 0.999f;
 
     float mWidth = 0.5f;
-    float mRise = 4.0f;          // 2 / w
-    float mFall = -4.0f;         // -2 / (1 - w)
-    float mFallOffset = 3.0f;    // (1 + w) / (1 - w)
+    float mRise = 4.0f;            // 2 / w
+    float mFall = -4.0f;           // -2 / (1 - w)
+    float mFallOffset = 3.0f;      // (1 + w) / (1 - w)
     float mInvWidthProduct = 4.0f; // 1 / (w (1 - w))
 
     void Set(float width) noexcept

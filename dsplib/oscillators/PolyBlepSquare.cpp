@@ -23,7 +23,8 @@ void PolyBlepSquare::SetShapeWidth(polyblep::SquareShape& shape, float width) no
 
 // The two steps corrected ahead and behind (the same expression for both
 // signs of dt).
-float PolyBlepSquare::BandLimited(const polyblep::SquareShape& shape, float phase, float /*s*/, float invS) noexcept
+float PolyBlepSquare::BandLimited(const polyblep::SquareShape& shape, float phase, float /*s*/,
+                                  float invS) noexcept
 {
     using namespace polyblep;
     const float w = shape.mWidth;

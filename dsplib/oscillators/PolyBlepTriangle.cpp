@@ -7,9 +7,7 @@ namespace Velkaro::dsp
 
 template class PolyBlepWidthOscillator<PolyBlepTriangle, polyblep::TriangleShape>;
 
-PolyBlepTriangle::PolyBlepTriangle() : PolyBlepWidthOscillator("PolyBlepTriangle")
-{
-}
+PolyBlepTriangle::PolyBlepTriangle() : PolyBlepWidthOscillator("PolyBlepTriangle") {}
 
 PolyBlepTriangle::~PolyBlepTriangle() = default;
 
@@ -20,7 +18,8 @@ void PolyBlepTriangle::SetShapeWidth(polyblep::TriangleShape& shape, float width
 
 // The two breaks in slope corrected on both sides (the same expression for
 // both signs of dt).
-float PolyBlepTriangle::BandLimited(const polyblep::TriangleShape& shape, float phase, float s, float invS) noexcept
+float PolyBlepTriangle::BandLimited(const polyblep::TriangleShape& shape, float phase, float s,
+                                    float invS) noexcept
 {
     using namespace polyblep;
     const float w = shape.mWidth;

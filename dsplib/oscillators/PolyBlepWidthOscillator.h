@@ -20,8 +20,7 @@ namespace Velkaro::dsp
 // instantiated by each waveform's own .cpp.
 //
 // Audio thread only; allocation-free.
-template <typename Derived, typename Shape>
-class PolyBlepWidthOscillator : public PolyBlepSyncWaveform
+template <typename Derived, typename Shape> class PolyBlepWidthOscillator : public PolyBlepSyncWaveform
 {
 public:
     // After the switches 0 to 3 of PolyBlepSyncWaveform.

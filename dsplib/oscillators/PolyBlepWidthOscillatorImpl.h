@@ -14,7 +14,8 @@ namespace Velkaro::dsp
 template <typename Derived, typename Shape>
 const std::vector<std::string>& PolyBlepWidthOscillator<Derived, Shape>::ParameterNames()
 {
-    static const std::vector<std::string> names = {"on", "HSSlave", "HSPhase0", "AAOn", "PulseWidth", "PWMOn", "FMOn"};
+    static const std::vector<std::string> names = {"on",         "HSSlave", "HSPhase0", "AAOn",
+                                                   "PulseWidth", "PWMOn",   "FMOn"};
     return names;
 }
 

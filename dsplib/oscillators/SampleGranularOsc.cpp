@@ -188,9 +188,12 @@ inline float Arrow(int32_t mode, float x) noexcept
 {
     switch (mode)
     {
-    case 0: return -x;
-    case 1: return x;
-    default: return 2.0f * x - 1.0f;
+    case 0:
+        return -x;
+    case 1:
+        return x;
+    default:
+        return 2.0f * x - 1.0f;
     }
 }
 
@@ -253,8 +256,8 @@ SampleGranularOsc::SampleGranularOsc()
     for (ModOsc& osc : mModOscs)
     {
         osc.SetParameterDiscrete(ModOsc::kSemitone, 73, -36.0f, 1.0f);
-        osc.SetParameterMapping(ModOsc::kFinetune, MappingTools::PotardMappingType::Linear, false, -1.0f, 1.0f,
-                                1.0f, 0.5f);
+        osc.SetParameterMapping(ModOsc::kFinetune, MappingTools::PotardMappingType::Linear, false, -1.0f,
+                                1.0f, 1.0f, 0.5f);
     }
 
     GranularPhaseHelper& helper = GetMember<1>();
@@ -313,12 +316,30 @@ void SampleGranularOsc::ConfigureParameters()
         SetParameterMapping(Flat(m.mOwn), m.mKind, false, m.mMin, m.mMax, m.mShape, 0.5f);
 
     const std::pair<uint32_t, uint32_t> stepped[] = {
-        {kScale, 4096},         {kSampleMode, 6},        {kSinglePick, 6},         {kKeyMap, 5},
-        {kKVKeyMap, 8},         {kKVVeloMap, 128},       {kRoundRobinCounter, 6},  {kDensityType, 4},
-        {kRandomDensityArrow, 2}, {kRandomStartArrow, 3}, {kRandomPitchArrow, 3},  {kSizeMode, 5},
-        {kGrainSizeSynced, 7},  {kGrainSizeRatio, 7},    {kRandomSizeArrow, 3},    {kPanMode, 2},
-        {kEnvelope, 8},         {kMidiNote, 128},        {kVelocity, 128},         {kMaxGrains, 10},
-        {kModOscWf, 10},        {kModOscTuningMode, 3},  {kFXType, 5},             {kActivity, 2},
+        {kScale, 4096},
+        {kSampleMode, 6},
+        {kSinglePick, 6},
+        {kKeyMap, 5},
+        {kKVKeyMap, 8},
+        {kKVVeloMap, 128},
+        {kRoundRobinCounter, 6},
+        {kDensityType, 4},
+        {kRandomDensityArrow, 2},
+        {kRandomStartArrow, 3},
+        {kRandomPitchArrow, 3},
+        {kSizeMode, 5},
+        {kGrainSizeSynced, 7},
+        {kGrainSizeRatio, 7},
+        {kRandomSizeArrow, 3},
+        {kPanMode, 2},
+        {kEnvelope, 8},
+        {kMidiNote, 128},
+        {kVelocity, 128},
+        {kMaxGrains, 10},
+        {kModOscWf, 10},
+        {kModOscTuningMode, 3},
+        {kFXType, 5},
+        {kActivity, 2},
     };
     for (const auto& [own, count] : stepped)
         SetParameterDiscrete(Flat(own), count, 0.0f, 1.0f);
@@ -329,7 +350,8 @@ void SampleGranularOsc::ConfigureParameters()
         GetOwnParameterRecord(kSlotTranspose + slot).SetMapping(Linear, false, -36.0f, 36.0f, 1.0f, 0.5f);
         GetOwnParameterRecord(kSlotFine + slot).SetMapping(Linear, false, -1.0f, 1.0f, 1.0f, 0.5f);
         GetOwnParameterRecord(kSlotRootNote + slot)
-            .SetMapping(Linear, false, kSampleGranularOscMinFrequency, kSampleGranularOscMaxFrequency, 1.0f, 0.5f);
+            .SetMapping(Linear, false, kSampleGranularOscMinFrequency, kSampleGranularOscMaxFrequency, 1.0f,
+                        0.5f);
         GetOwnParameterRecord(kSlotLoopType + slot).SetDiscrete(2, 0.0f, 1.0f);
         GetOwnParameterRecord(kSlotGain + slot).SetMapping(Linear, false, -20.0f, 20.0f, 1.0f, 0.5f);
     }
@@ -361,8 +383,8 @@ void SampleGranularOsc::SetSampleRateImpl(float rate)
     std::fill_n(mOwnRightGains[0], b, 1.0f);
 
     mFilterSmoother.SetSampleRate(mBlockSize, rate);
-    for (SmootherInterpLPF* s : {&mSlotGainSmoother, &mSlotPanSmoother, &mMainVolumeSmoother, &mOscVolumeSmoother,
-                                 &mRingModSmoother, &mDryWetSmoother, &mStretchSmoother})
+    for (SmootherInterpLPF* s : {&mSlotGainSmoother, &mSlotPanSmoother, &mMainVolumeSmoother,
+                                 &mOscVolumeSmoother, &mRingModSmoother, &mDryWetSmoother, &mStretchSmoother})
         s->SetSampleRate(1, mBlockSize, rate);
 
     for (Resonator& r : mResonators)
@@ -465,7 +487,8 @@ float SampleGranularOsc::Modulated(const ProcessBlock& block, uint32_t own, uint
 int32_t SampleGranularOsc::Index(uint32_t own) noexcept
 {
     const ModuleParameter& record = GetOwnParameterRecord(own);
-    const int32_t last = record.GetKind() == ModuleParameter::kDiscrete ? static_cast<int32_t>(record.GetHigh()) : 1;
+    const int32_t last =
+        record.GetKind() == ModuleParameter::kDiscrete ? static_cast<int32_t>(record.GetHigh()) : 1;
     return PlainToIndex(GetOwnParameterRecord(own).GetPlainValue(), last);
 }
 
@@ -473,13 +496,15 @@ float SampleGranularOsc::PitchOffset(const ProcessBlock& block, uint32_t own, ui
 {
     // "Coarse" is an identity record whose plain value owners may set to any
     // number of semitones; only non-finite and absurd values are cut.
-    return SafeClamp(GetOwnParameterRecord(own).GetModulatedValue(block, input), -kMaxPitchOffset, kMaxPitchOffset);
+    return SafeClamp(GetOwnParameterRecord(own).GetModulatedValue(block, input), -kMaxPitchOffset,
+                     kMaxPitchOffset);
 }
 
 // ---------------------------------------------------------------------------
 // Sample slots
 
-void SampleGranularOsc::SortedInsert(std::array<uint32_t, kSlotCount>& list, uint32_t& count, uint32_t slot) noexcept
+void SampleGranularOsc::SortedInsert(std::array<uint32_t, kSlotCount>& list, uint32_t& count,
+                                     uint32_t slot) noexcept
 {
     for (uint32_t i = 0; i < count; ++i)
         if (list[i] == slot)
@@ -495,7 +520,8 @@ void SampleGranularOsc::SortedInsert(std::array<uint32_t, kSlotCount>& list, uin
     list[i] = slot;
 }
 
-void SampleGranularOsc::Remove(std::array<uint32_t, kSlotCount>& list, uint32_t& count, uint32_t slot) noexcept
+void SampleGranularOsc::Remove(std::array<uint32_t, kSlotCount>& list, uint32_t& count,
+                               uint32_t slot) noexcept
 {
     uint32_t out = 0;
     for (uint32_t i = 0; i < count; ++i)
@@ -544,7 +570,8 @@ void SampleGranularOsc::SetSample(const SampleBuffer* sample, uint32_t slot) noe
     if (previous != nullptr && previous != mSlots[slot])
         DropGrainsOfSlot(slot);
 
-    if (static_cast<int32_t>(slot) == mSelectedSlot && GetOwnParameterRecord(kResetOnSampleChange).GetPlainValue() == 1.0f)
+    if (static_cast<int32_t>(slot) == mSelectedSlot &&
+        GetOwnParameterRecord(kResetOnSampleChange).GetPlainValue() == 1.0f)
         Reset(false);
 }
 
@@ -666,21 +693,25 @@ void SampleGranularOsc::SelectSlot(const ProcessBlock& block) noexcept
     case 3:
         if (loaded != 0)
         {
-            const float p = Clamp01(GetOwnParameterRecord(kSamplePick).GetModulatedValue(block, kInSamplePick));
-            const auto i = std::min(static_cast<uint32_t>(p * 0.99999f * static_cast<float>(loaded)), loaded - 1);
+            const float p =
+                Clamp01(GetOwnParameterRecord(kSamplePick).GetModulatedValue(block, kInSamplePick));
+            const auto i =
+                std::min(static_cast<uint32_t>(p * 0.99999f * static_cast<float>(loaded)), loaded - 1);
             slot = static_cast<int32_t>(mLoaded[i]);
         }
         break;
     case 4:
         if (loaded != 0)
-            slot = static_cast<int32_t>(mLoaded[(static_cast<uint32_t>(Index(kRoundRobinCounter)) + mRoundRobin) % loaded]);
+            slot = static_cast<int32_t>(
+                mLoaded[(static_cast<uint32_t>(Index(kRoundRobinCounter)) + mRoundRobin) % loaded]);
         break;
     default:
     {
         if (loaded != 0)
         {
             NextUnit();
-            const double pick = static_cast<double>(loaded) * 2.3283064365386963e-10 * static_cast<double>(mRandom);
+            const double pick =
+                static_cast<double>(loaded) * 2.3283064365386963e-10 * static_cast<double>(mRandom);
             slot = static_cast<int32_t>(mLoaded[std::min(static_cast<uint32_t>(pick), loaded - 1)]);
         }
         break;
@@ -709,8 +740,9 @@ void SampleGranularOsc::SetUpPlayback(const ProcessBlock& block) noexcept
         ComputeLoop(n);
 
     const float start = Clamp01(GetOwnParameterRecord(kStart).GetModulatedValue(block, kInStart));
-    const double p = static_cast<double>(mPlayStart) +
-                     (static_cast<double>(mPlayEnd) - static_cast<double>(mPlayStart)) * static_cast<double>(start);
+    const double p =
+        static_cast<double>(mPlayStart) +
+        (static_cast<double>(mPlayEnd) - static_cast<double>(mPlayStart)) * static_cast<double>(start);
     const double d = mReverse ? -1.0 : 1.0;
     for (uint32_t v = 0; v < kMaxVoices; ++v)
     {
@@ -733,8 +765,10 @@ void SampleGranularOsc::ComputeLoop(uint32_t frames) noexcept
 {
     const auto s = static_cast<uint32_t>(mSelectedSlot);
     const double last = static_cast<double>(frames - 1);
-    mLoopStart = std::max(mTrimStart, static_cast<uint32_t>(static_cast<double>(Normalized(kSlotLoopStart + s)) * last));
-    mLoopEnd = std::min(static_cast<uint32_t>(static_cast<double>(Normalized(kSlotLoopStop + s)) * last), mTrimStop);
+    mLoopStart = std::max(mTrimStart,
+                          static_cast<uint32_t>(static_cast<double>(Normalized(kSlotLoopStart + s)) * last));
+    mLoopEnd =
+        std::min(static_cast<uint32_t>(static_cast<double>(Normalized(kSlotLoopStop + s)) * last), mTrimStop);
     KeepMinimumLength(mLoopStart, mLoopEnd, mTrimStop, mMinLength);
 }
 
@@ -811,11 +845,20 @@ bool SampleGranularOsc::Prepare(ProcessBlock& block) noexcept
         {
             switch (fxType)
             {
-            case kFxUnison: mUnisonOn = true; break;
-            case kFxResonator: mResonatorOn = true; break;
-            case kFxBitCrusher: mBitCrusherOn = true; break;
-            case kFxModulation: mRingModOn = mFmOn = true; break;
-            default: break;
+            case kFxUnison:
+                mUnisonOn = true;
+                break;
+            case kFxResonator:
+                mResonatorOn = true;
+                break;
+            case kFxBitCrusher:
+                mBitCrusherOn = true;
+                break;
+            case kFxModulation:
+                mRingModOn = mFmOn = true;
+                break;
+            default:
+                break;
             }
         }
         mLastFilter = mFilterSmoother.GetCurrent();
@@ -841,13 +884,15 @@ bool SampleGranularOsc::Prepare(ProcessBlock& block) noexcept
     if (Changed(kMaxGrains))
     {
         // Bounded by the table too: an owner may re-shape the record.
-        const auto entry = std::min(static_cast<size_t>(Index(kMaxGrains)), granular::kGrainCounts.size() - 1);
+        const auto entry =
+            std::min(static_cast<size_t>(Index(kMaxGrains)), granular::kGrainCounts.size() - 1);
         mGrainLimit = granular::kGrainCounts[entry] + 1;
         for (VoicePool& pool : mPools)
         {
             const uint32_t live = pool.mSlots.GetTakenCount();
             uint32_t excess = live > mGrainLimit ? live - mGrainLimit : 0;
-            for (uint16_t g = pool.mHead; g != GrainSlotPool::kNone && excess > 0; g = pool.mNext[g], --excess)
+            for (uint16_t g = pool.mHead; g != GrainSlotPool::kNone && excess > 0;
+                 g = pool.mNext[g], --excess)
                 pool.mGrains[g].mRelease = true;
         }
     }
@@ -962,8 +1007,8 @@ bool SampleGranularOsc::ProcessImpl(ProcessBlock& block) noexcept
     SetParameterPlain(Flat(kActivity), 0.0f);
     const uint32_t frames = block.mNumFrames;
     // The scratch buffers hold one engine block; two outputs are needed.
-    if (frames > mBlockSize || block.mNumOutputs < 2 || block.mOutputs == nullptr || block.mOutputs[0] == nullptr ||
-        block.mOutputs[1] == nullptr)
+    if (frames > mBlockSize || block.mNumOutputs < 2 || block.mOutputs == nullptr ||
+        block.mOutputs[0] == nullptr || block.mOutputs[1] == nullptr)
         return false;
 
     // A slot emptied or refilled since the note started no longer holds the
@@ -1019,7 +1064,8 @@ bool SampleGranularOsc::ProcessImpl(ProcessBlock& block) noexcept
     const float b = SafeClamp(Modulated(block, kFine, kInFine), -kMaxPitchOffset, kMaxPitchOffset);
     if (mQuantize && IsInputConnected(block, kInCoarse))
     {
-        const float plain = SafeClamp(GetOwnParameterRecord(kCoarse).GetPlainValue(), -kMaxPitchOffset, kMaxPitchOffset);
+        const float plain =
+            SafeClamp(GetOwnParameterRecord(kCoarse).GetPlainValue(), -kMaxPitchOffset, kMaxPitchOffset);
         a = plain + mScale.QuantizeToFloat(a - plain);
     }
 
@@ -1129,8 +1175,10 @@ void SampleGranularOsc::RunModOscillators(ProcessBlock& block, float a, float b)
         f0 = BaseFrequency() * mTuneFactor;
     else if (mTuningMode == 2)
     {
-        const bool modulated = block.mNumInputs > kInModOscSemitone && IsInputConnected(block, kInModOscSemitone);
-        f0 = mTuneFactor * (modulated ? Modulated(block, kModOscFreq, kInModOscSemitone) : Plain(kModOscFreq));
+        const bool modulated =
+            block.mNumInputs > kInModOscSemitone && IsInputConnected(block, kInModOscSemitone);
+        f0 =
+            mTuneFactor * (modulated ? Modulated(block, kModOscFreq, kInModOscSemitone) : Plain(kModOscFreq));
     }
     else
         f0 = mTuneFactor * BaseFrequency() *
@@ -1145,7 +1193,8 @@ void SampleGranularOsc::RunModOscillators(ProcessBlock& block, float a, float b)
                              mScratch.data() + (kScratchOscAux1 + m) * mBlockSize,
                              mScratch.data() + (kScratchOscAux2 + m) * mBlockSize};
         ModOsc& osc = mModOscs[m];
-        osc.SetParameterPlain(ModOsc::kFreq, SafeClamp(mPitchRatios[m] * f0, kSampleGranularOscMinFrequency, kSampleGranularOscMaxFrequency));
+        osc.SetParameterPlain(ModOsc::kFreq, SafeClamp(mPitchRatios[m] * f0, kSampleGranularOscMinFrequency,
+                                                       kSampleGranularOscMaxFrequency));
         ProcessBlock oscBlock = block;
         oscBlock.mInputs = inputs;
         oscBlock.mNumInputs = 2;
@@ -1240,8 +1289,9 @@ void SampleGranularOsc::PlayLooping(float** out, uint32_t frames) noexcept
                     else
                         partner = up ? loopEnd + g + (reverse ? 1.0 : 0.0) : loopStart - g;
                     const auto gf = static_cast<float>(g);
-                    value = CrossFadeSine(gf * fadeScale) * value +
-                            CrossFadeSine((crossFade - gf) * fadeScale) * ReadLinear(data, partner, maxPosition);
+                    value =
+                        CrossFadeSine(gf * fadeScale) * value +
+                        CrossFadeSine((crossFade - gf) * fadeScale) * ReadLinear(data, partner, maxPosition);
                 }
                 if (mChannels == 1)
                 {
@@ -1364,7 +1414,8 @@ void SampleGranularOsc::SamplerOutputStage(ProcessBlock& block, uint32_t frames)
         const float* stretch = mScratch.data() + kScratchStretch * mBlockSize;
         const float* dryWet = mScratch.data() + kScratchDryWet * mBlockSize;
         Resonator& r = mResonators[0];
-        r.Tune(mResonatorQ, mTargetFrequency, mSampleRate, std::exp2(mResonatorTuning * kTwelfth), stretch[0]);
+        r.Tune(mResonatorQ, mTargetFrequency, mSampleRate, std::exp2(mResonatorTuning * kTwelfth),
+               stretch[0]);
         for (uint32_t c = 0; c < (stereo ? 2u : 1u); ++c)
         {
             float* data = block.mOutputs[c];
@@ -1434,7 +1485,8 @@ void SampleGranularOsc::PlayGranular(ProcessBlock& block, float a, float b) noex
     {
         if (mResonatorOn)
         {
-            std::fill_n(mScratch.data() + kScratchResonatorIn * mBlockSize, 2 * kResonatorCount * mBlockSize, 0.0f);
+            std::fill_n(mScratch.data() + kScratchResonatorIn * mBlockSize, 2 * kResonatorCount * mBlockSize,
+                        0.0f);
             RenderVoice(v, nullptr, frames);
             FreePending(v);
             RunResonators(block.mOutputs, frames);
@@ -1566,7 +1618,8 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
         mDensityOffset = (synced ? 0.9f - 0.8f * x * x : 0.2f + 0.6f * x) * mRandomDensity;
     }
 
-    auto pitchDraw = [&]() {
+    auto pitchDraw = [&]()
+    {
         const float x1 = NextUnit();
         const float x2 = NextUnit();
         if (mPitchArrow == 0)
@@ -1575,7 +1628,8 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
             return -(x1 + x2) * 50.0f;
         return (x1 - x2) * 100.0f;
     };
-    auto semitonesToRatio = [&](float r) {
+    auto semitonesToRatio = [&](float r)
+    {
         float semitones = mRandomPitch * 0.01f * SafeClamp(37.0f * r, -3600.0f, 3600.0f);
         if (mQuantize)
             semitones = mScale.QuantizeToFloat(semitones);
@@ -1598,7 +1652,8 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
         duration = mSyncedSize * 1000.0f;
     if (!std::isfinite(duration))
         duration = 2000.0f;
-    auto sizeOffsetOf = [&](float c) {
+    auto sizeOffsetOf = [&](float c)
+    {
         if (c > 0.0f)
             return mRandomSize * c * (2000.0f - duration);
         if (c < 0.0f)
@@ -1620,20 +1675,38 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
     const float x7 = NextUnit();
 
     const int32_t shape = Index(kEnvelope);
-    const float envB = Clamp01(GetOwnParameterRecord(kEnvelopeParam).GetModulatedValue(block, kInEnvelopeParam));
+    const float envB =
+        Clamp01(GetOwnParameterRecord(kEnvelopeParam).GetModulatedValue(block, kInEnvelopeParam));
     const float bPrime = 0.999f * envB + 0.001f;
     float shapeA = 0.0f;
     float shapeB = envB;
     switch (shape)
     {
-    case 0: shapeA = 0.998f * envB + 0.001f; break;
-    case 1: shapeA = 0.5f * bPrime; break;
-    case 2: shapeA = 0.5f * bPrime; shapeB = bPrime; break;
-    case 3: shapeA = 16.0f / (bPrime * bPrime); break;
-    case 4: shapeA = 0.9f * envB + 0.1f; break;
+    case 0:
+        shapeA = 0.998f * envB + 0.001f;
+        break;
+    case 1:
+        shapeA = 0.5f * bPrime;
+        break;
+    case 2:
+        shapeA = 0.5f * bPrime;
+        shapeB = bPrime;
+        break;
+    case 3:
+        shapeA = 16.0f / (bPrime * bPrime);
+        break;
+    case 4:
+        shapeA = 0.9f * envB + 0.1f;
+        break;
     case 5:
-    case 6: shapeA = 1.0f / (FastPow2(kExpScale * bPrime) - 1.0f); shapeB = bPrime; break;
-    default: shapeA = 1.0f / (FastPow2(-kExpScale * bPrime) - 1.0f); shapeB = bPrime; break;
+    case 6:
+        shapeA = 1.0f / (FastPow2(kExpScale * bPrime) - 1.0f);
+        shapeB = bPrime;
+        break;
+    default:
+        shapeA = 1.0f / (FastPow2(-kExpScale * bPrime) - 1.0f);
+        shapeB = bPrime;
+        break;
     }
 
     const float trimStart = static_cast<float>(mTrimStart);
@@ -1649,8 +1722,9 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
         const float rr = pitchDraw();
         pitchRatioRight = semitonesToRatio((1.0f - mWidth) * r + mWidth * rr);
         const float sr = Arrow(mStartArrow, NextUnit());
-        startRight = SafeClamp(((1.0f - mWidth) * startDraw + mWidth * sr) * mRandomStart * playSpan + grainStart,
-                               trimStart, trimStop);
+        startRight =
+            SafeClamp(((1.0f - mWidth) * startDraw + mWidth * sr) * mRandomStart * playSpan + grainStart,
+                      trimStart, trimStop);
         const float cr = Arrow(mSizeArrow, NextUnit());
         sizeOffsetRight = (1.0f - mWidth) * sizeOffset + mWidth * sizeOffsetOf(cr);
     }
@@ -1674,16 +1748,17 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
             continue;
         mShapeScratch = {shape, shapeA, shapeB};
         uint16_t index = GrainSlotPool::kNone;
-        const bool made = FillGrain(v, n, first, pitchRatio, sizeOffset, duration, static_cast<float>(w), leftGain,
-                                    rightGain, tracked && v == 0, index);
+        const bool made = FillGrain(v, n, first, pitchRatio, sizeOffset, duration, static_cast<float>(w),
+                                    leftGain, rightGain, tracked && v == 0, index);
         bool madeRight = false;
         if (mPanMode == 1)
         {
             if (mResonatorOn && v == 0 && made)
                 TuneGrainResonator(pitchRatio);
             uint16_t rightIndex = GrainSlotPool::kNone;
-            madeRight = FillGrain(v, n, startRight, pitchRatioRight, sizeOffsetRight, duration, static_cast<float>(w),
-                                  0.0f, 2.0f * g * p, tracked && v == 0 && !made, rightIndex);
+            madeRight =
+                FillGrain(v, n, startRight, pitchRatioRight, sizeOffsetRight, duration, static_cast<float>(w),
+                          0.0f, 2.0f * g * p, tracked && v == 0 && !made, rightIndex);
         }
         if (mResonatorOn && (madeRight || (made && !(mPanMode == 1 && v == 0))))
             TuneGrainResonator(mPanMode == 1 ? pitchRatioRight : pitchRatio);
@@ -1706,9 +1781,9 @@ void SampleGranularOsc::TuneGrainResonator(float pitchRatio) noexcept
     mResonatorIndex = (mResonatorIndex + 1) % kResonatorCount;
 }
 
-bool SampleGranularOsc::FillGrain(uint32_t voice, uint32_t n, float position, float pitchRatio, float sizeOffset,
-                                  float durationMs, float w, float leftGain, float rightGain, bool tracked,
-                                  uint16_t& grainIndex) noexcept
+bool SampleGranularOsc::FillGrain(uint32_t voice, uint32_t n, float position, float pitchRatio,
+                                  float sizeOffset, float durationMs, float w, float leftGain,
+                                  float rightGain, bool tracked, uint16_t& grainIndex) noexcept
 {
     VoicePool& pool = mPools[voice];
     const float d = mReverse ? -1.0f : 1.0f;
@@ -1760,7 +1835,8 @@ bool SampleGranularOsc::FillGrain(uint32_t voice, uint32_t n, float position, fl
     grain.mRightGain = rightGain;
     grain.mRootFrequency = mRootFrequency;
     grain.mLeftData = mSelectedSample->mChannels[0].data();
-    grain.mRightData = mSelectedSample->mNumChannels == 2 ? mSelectedSample->mChannels[1].data() : grain.mLeftData;
+    grain.mRightData =
+        mSelectedSample->mNumChannels == 2 ? mSelectedSample->mChannels[1].data() : grain.mLeftData;
     grain.mMaxPosition = static_cast<double>(mSelectedFrames - 2);
     grain.mEnvelopeShape = mShapeScratch.mShape;
     grain.mEnvelopeA = mShapeScratch.mA;
@@ -1862,7 +1938,8 @@ void SampleGranularOsc::RenderVoice(uint32_t voice, float** destination, uint32_
         RenderGrain(voice, g, destination, frames);
 }
 
-void SampleGranularOsc::RenderGrain(uint32_t voice, uint16_t index, float** destination, uint32_t frames) noexcept
+void SampleGranularOsc::RenderGrain(uint32_t voice, uint16_t index, float** destination,
+                                    uint32_t frames) noexcept
 {
     VoicePool& pool = mPools[voice];
     Grain& grain = pool.mGrains[index];
@@ -1874,7 +1951,9 @@ void SampleGranularOsc::RenderGrain(uint32_t voice, uint16_t index, float** dest
     const float* osc = mScratch.data() + (kScratchOsc + voice) * mBlockSize;
     Resonator& resonator = mResonators[grain.mResonator % kResonatorCount];
     const double fm =
-        mFmOn ? static_cast<double>(kFmScale * mFmAmount / std::max(grain.mRootFrequency, kSampleGranularOscMinFrequency)) : 0.0;
+        mFmOn ? static_cast<double>(kFmScale * mFmAmount /
+                                    std::max(grain.mRootFrequency, kSampleGranularOscMinFrequency))
+              : 0.0;
 
     const uint32_t first = std::min(grain.mStartSample, frames);
     uint32_t last = first;
@@ -1882,8 +1961,8 @@ void SampleGranularOsc::RenderGrain(uint32_t voice, uint16_t index, float** dest
     for (uint32_t i = first; i < frames && !ended; ++i)
     {
         if (mFmOn)
-            grain.mReadPosition = SafeClamp(grain.mReadPosition + static_cast<double>(osc[i]) * fm, 0.0,
-                                            grain.mMaxPosition);
+            grain.mReadPosition =
+                SafeClamp(grain.mReadPosition + static_cast<double>(osc[i]) * fm, 0.0, grain.mMaxPosition);
         leftValues[i] = ReadLinear(grain.mLeftData, grain.mReadPosition, grain.mMaxPosition);
         rightValues[i] = ReadLinear(grain.mRightData, grain.mReadPosition, grain.mMaxPosition);
         float e = 0.0f;
@@ -1907,8 +1986,8 @@ void SampleGranularOsc::RenderGrain(uint32_t voice, uint16_t index, float** dest
         grain.mEnvelopePosition += grain.mStep;
         grain.mReadPosition += grain.mStep;
         last = i + 1;
-        ended = grain.mReleaseDone ||
-                (grain.mMovingDown ? grain.mEnvelopePosition <= grain.mEnd : grain.mEnvelopePosition >= grain.mEnd);
+        ended = grain.mReleaseDone || (grain.mMovingDown ? grain.mEnvelopePosition <= grain.mEnd
+                                                         : grain.mEnvelopePosition >= grain.mEnd);
     }
     if (ended)
     {
@@ -1932,7 +2011,8 @@ void SampleGranularOsc::RenderGrain(uint32_t voice, uint16_t index, float** dest
     }
     else
     {
-        outLeft = mScratch.data() + (kScratchResonatorIn + 2 * (grain.mResonator % kResonatorCount)) * mBlockSize;
+        outLeft =
+            mScratch.data() + (kScratchResonatorIn + 2 * (grain.mResonator % kResonatorCount)) * mBlockSize;
         outRight = outLeft + mBlockSize;
     }
     const float* voiceLeft = mLeftGains[voice];

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsplib/effects/ScaleQuantizer.h"
 #include "basictools/AlignedAllocator.h"
+#include "dsplib/effects/ScaleQuantizer.h"
 #include "dsplib/framework/ModuleContainer.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/generators/ModOsc.h"
@@ -173,10 +173,10 @@ public:
         kBitCrushBitDepth = 133,
         kBitCrushPitchFollow = 134,
         kFMAmount = 135,
-        kActivity = 136,             // unnamed, written by the module: 1 while grains sound
+        kActivity = 136, // unnamed, written by the module: 1 while grains sound
         kWidth = 137,
         kKeyTrack = 138,
-        kResetOnSampleChange = 139,  // unnamed: plain 1 resets when the selected slot changes
+        kResetOnSampleChange = 139, // unnamed: plain 1 resets when the selected slot changes
     };
 
     enum Input : uint32_t
@@ -196,7 +196,7 @@ public:
         kInRandomVolume = 12,
         kInRandomPan = 13, // also "Width"
         kInEnvelopeParam = 14,
-        kInUnison = 15,    // 15..19, the Unison member's five inputs
+        kInUnison = 15, // 15..19, the Unison member's five inputs
         kInModOscSemitone = 20,
         kInModOscFine = 21,
         kInModOscVolume = 22,
@@ -269,9 +269,9 @@ private:
         kScratchSlotPan = 1,
         kScratchMainVolume = 2,
         kScratchOscVolume = 3,
-        kScratchOsc = 4,        // 4..11 oscillator signals
-        kScratchOscAux1 = 12,   // 12..19
-        kScratchOscAux2 = 20,   // 20..27
+        kScratchOsc = 4,      // 4..11 oscillator signals
+        kScratchOscAux1 = 12, // 12..19
+        kScratchOscAux2 = 20, // 20..27
         kScratchRingMod = 28,
         kScratchDryWet = 29,
         kScratchStretch = 30,

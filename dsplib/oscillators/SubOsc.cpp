@@ -16,8 +16,9 @@ namespace
 
 const std::vector<std::string>& SubOscParameterNames()
 {
-    static const std::vector<std::string> names = {"Freq",     "Coarse", "Quantize",         "Scale",    "Fine",
-                                                   "Waveform", "PW",     "MasterTuneFactor", "KeyTrack", "Volume"};
+    static const std::vector<std::string> names = {"Freq",     "Coarse",   "Quantize", "Scale",
+                                                   "Fine",     "Waveform", "PW",       "MasterTuneFactor",
+                                                   "KeyTrack", "Volume"};
     return names;
 }
 
@@ -30,7 +31,7 @@ constexpr float kMaxVolume = 12.0f;
 constexpr float kMinWidth = 0.5f;
 constexpr float kMaxWidth = 0.975f;
 constexpr double kSubOscWidthTime = 0.025; // s to cross the whole width range
-constexpr double kGainTime = 0.005;  // s
+constexpr double kGainTime = 0.005;        // s
 constexpr int32_t kLastScaleMask = 4095;
 
 // Inputs of the sub oscillator.
@@ -108,8 +109,8 @@ float SubOsc::GainFromVolume(const ProcessBlock& block) noexcept
 {
     // A plain volume set directly past the range (or NaN) would give an
     // infinite or NaN gain; the range is the module's own.
-    const float volume =
-        ClampOrLow(GetParameterRecord(kVolume).GetModulatedValue(block, kVolumeInput), kMinVolume, kMaxVolume);
+    const float volume = ClampOrLow(GetParameterRecord(kVolume).GetModulatedValue(block, kVolumeInput),
+                                    kMinVolume, kMaxVolume);
     return std::pow(10.0f, 0.05f * volume);
 }
 

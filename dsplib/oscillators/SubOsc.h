@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsplib/effects/ScaleQuantizer.h"
 #include "basictools/AlignedAllocator.h"
+#include "dsplib/effects/ScaleQuantizer.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"
 #include "dsplib/oscillators/PolyBlepPhaseGen.h"

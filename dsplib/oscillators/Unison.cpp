@@ -20,7 +20,8 @@ namespace
 
 const std::vector<std::string>& UnisonParameterNames()
 {
-    static const std::vector<std::string> names = {"Mode", "Voices", "Detune", "Stereo", "Chord", "Mix", "On"};
+    static const std::vector<std::string> names = {"Mode",  "Voices", "Detune", "Stereo",
+                                                   "Chord", "Mix",    "On"};
     return names;
 }
 
@@ -31,7 +32,7 @@ constexpr uint32_t kStereoInput = 2;
 constexpr uint32_t kChordInput = 3;
 constexpr uint32_t kMixInput = 4;
 
-constexpr double kFadeTime = 0.2;  // s for a full 0-to-1 move of amplitude or position
+constexpr double kFadeTime = 0.2;        // s for a full 0-to-1 move of amplitude or position
 constexpr double kUnisonWidthTime = 0.2; // s
 constexpr float kCentre = 0.5f;
 
@@ -104,7 +105,8 @@ float ReciprocalSqrt(float x) noexcept
 } // namespace
 
 Unison::Unison(uint32_t maxVoices)
-    : UnitModule("Unison", 5, 0, UnisonParameterNames()), mMaxVoices(maxVoices), mWidth(kUnisonWidthTime), mRandom(0)
+    : UnitModule("Unison", 5, 0, UnisonParameterNames()), mMaxVoices(maxVoices), mWidth(kUnisonWidthTime),
+      mRandom(0)
 {
     if (maxVoices == 0 || maxVoices > kMaxVoices)
         VELKARO_THROW("Unison: voice count must lie in 1..8.");
@@ -155,7 +157,8 @@ void Unison::ComputeStartPhases(int32_t mode, bool on) noexcept
         for (float& phase : mStartPhases)
         {
             // State x 2^-32 lies below 1, but its float rounding can reach 1.
-            const float value = static_cast<float>(static_cast<double>(mRandom.Next()) * 2.3283064365386963e-10);
+            const float value =
+                static_cast<float>(static_cast<double>(mRandom.Next()) * 2.3283064365386963e-10);
             phase = value < 1.0f ? value : 0.99999994f;
         }
         return;
@@ -256,7 +259,8 @@ void Unison::ComputePitchRatios(const ProcessBlock& block, float newestAmplitude
             mPitchRatios[0] = std::exp2(-0.005f * d);
             mPitchRatios[active - 1] = std::exp2(0.005f * d);
             const float count = static_cast<float>(active);
-            const float step = (0.12f * d / (count - 1.0f)) * (1.0f + (1.0f - newestAmplitude) / (count - 2.0f));
+            const float step =
+                (0.12f * d / (count - 1.0f)) * (1.0f + (1.0f - newestAmplitude) / (count - 2.0f));
             for (uint32_t k = 1; k + 1 < active; ++k)
                 mPitchRatios[k] = std::exp2((static_cast<float>(k) * step - 0.06f * d) / 12.0f);
         }
@@ -344,8 +348,8 @@ bool Unison::ProcessImpl(ProcessBlock& block) noexcept
     ComputePitchRatios(block, newestAmplitude);
 
     const bool widthModulated = IsInputConnected(block, kStereoInput);
-    mStereo = active >= 2 &&
-              (mPositions[0].GetCurrent() > 0.0f || !mPositions[0].IsSettled() || widthModulated);
+    mStereo =
+        active >= 2 && (mPositions[0].GetCurrent() > 0.0f || !mPositions[0].IsSettled() || widthModulated);
 
     float width = GetParameter(kStereo);
     if (widthModulated)
@@ -359,7 +363,8 @@ bool Unison::ProcessImpl(ProcessBlock& block) noexcept
 
     if (mMode == kSevenVoiceSpread && mOn)
     {
-        const float mix = UnisonClamp(GetParameterRecord(kMix).GetModulatedValue(block, kMixInput), 0.0f, 1.0f);
+        const float mix =
+            UnisonClamp(GetParameterRecord(kMix).GetModulatedValue(block, kMixInput), 0.0f, 1.0f);
         const float level = 0.6f - 0.5f * (1.0f - mix) * (1.0f - mix);
         const uint32_t count = std::min(kSevenVoices, mMaxVoices);
         for (uint32_t k = 0; k < count; ++k)

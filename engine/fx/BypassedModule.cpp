@@ -7,7 +7,10 @@
 namespace Velkaro::engine
 {
 
-BypassedModule::BypassedModule() : dsp::UnitModule(std::string(), kNumInputs, kNumOutputs, std::vector<std::string>{"BypassUselessParam"}) {}
+BypassedModule::BypassedModule()
+    : dsp::UnitModule(std::string(), kNumInputs, kNumOutputs, std::vector<std::string>{"BypassUselessParam"})
+{
+}
 
 BypassedModule::~BypassedModule() = default;
 
@@ -17,9 +20,8 @@ bool BypassedModule::ProcessImpl(dsp::ProcessBlock& block) noexcept
         return true;
     const uint32_t frames = block.mNumFrames;
     const uint32_t channels = std::min(kNumOutputs, block.mNumOutputs);
-    auto input = [&](uint32_t c) -> const float* {
-        return block.mInputs != nullptr && c < block.mNumInputs ? block.mInputs[c] : nullptr;
-    };
+    auto input = [&](uint32_t c) -> const float*
+    { return block.mInputs != nullptr && c < block.mNumInputs ? block.mInputs[c] : nullptr; };
     for (uint32_t c = 0; c < channels; ++c)
     {
         float* out = block.mOutputs[c];

@@ -15,7 +15,10 @@ struct ParameterBand
 
     // One unsigned comparison: an index below mFirst wraps to a large local
     // index and fails like one past the end. An empty band holds nothing.
-    constexpr bool Contains(uint32_t index) const noexcept { return mCount != 0 && index - mFirst <= mCount - 1; }
+    constexpr bool Contains(uint32_t index) const noexcept
+    {
+        return mCount != 0 && index - mFirst <= mCount - 1;
+    }
     constexpr uint32_t GetLast() const noexcept { return mFirst + mCount - 1; }
 };
 
@@ -32,7 +35,8 @@ struct ParameterLocation
 
 // Bands tested in ascending order; the first that holds the index wins.
 template <std::size_t N>
-constexpr ParameterLocation LocateParameter(const std::array<ParameterBand, N>& bands, uint32_t index) noexcept
+constexpr ParameterLocation LocateParameter(const std::array<ParameterBand, N>& bands,
+                                            uint32_t index) noexcept
 {
     for (std::size_t b = 0; b < N; ++b)
         if (bands[b].Contains(index))
@@ -96,15 +100,11 @@ inline constexpr std::array<ParameterBand, kNumMembers> kBands = MakeContiguousB
     20,                          // "GlobalParams"
     19,                          // "ArpSeq"
     kKeyboardZoneParameterCount, // "KeyboardZone1" .. "KeyboardZone8"
+    kKeyboardZoneParameterCount, kKeyboardZoneParameterCount, kKeyboardZoneParameterCount,
+    kKeyboardZoneParameterCount, kKeyboardZoneParameterCount, kKeyboardZoneParameterCount,
     kKeyboardZoneParameterCount,
-    kKeyboardZoneParameterCount,
-    kKeyboardZoneParameterCount,
-    kKeyboardZoneParameterCount,
-    kKeyboardZoneParameterCount,
-    kKeyboardZoneParameterCount,
-    kKeyboardZoneParameterCount,
-    kModulationsParameterCount,  // "Modulations"
-    kFXContainerParameterCount,  // the global effect chain (empty name)
+    kModulationsParameterCount, // "Modulations"
+    kFXContainerParameterCount, // the global effect chain (empty name)
 });
 
 inline constexpr uint32_t kFirstSynthOwnIndex = kBands[kNumMembers - 1].GetLast() + 1;

@@ -59,12 +59,10 @@ bool FXContainer::Prepare(dsp::ProcessBlock&) noexcept
 bool FXContainer::ProcessImpl(dsp::ProcessBlock& block) noexcept
 {
     const uint32_t frames = block.mNumFrames;
-    auto input = [&](uint32_t c) -> float* {
-        return block.mInputs != nullptr && c < block.mNumInputs ? block.mInputs[c] : nullptr;
-    };
-    auto output = [&](uint32_t c) -> float* {
-        return block.mOutputs != nullptr && c < block.mNumOutputs ? block.mOutputs[c] : nullptr;
-    };
+    auto input = [&](uint32_t c) -> float*
+    { return block.mInputs != nullptr && c < block.mNumInputs ? block.mInputs[c] : nullptr; };
+    auto output = [&](uint32_t c) -> float*
+    { return block.mOutputs != nullptr && c < block.mNumOutputs ? block.mOutputs[c] : nullptr; };
 
     if (!(GetOwnParameterRecord(kEnable).GetNormalizedValue() >= 0.5f))
     {

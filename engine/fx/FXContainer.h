@@ -73,8 +73,12 @@ protected:
 private:
     using SlotInputs = std::array<float*, FXVariant::kNumInputs>;
 
-    bool RunSlot(uint32_t slot, const dsp::ProcessBlock& block, float* left, float* right, float** outputs) noexcept;
-    float* Scratch(uint32_t buffer) noexcept { return mScratch.data() + static_cast<std::size_t>(buffer) * mBlockLength; }
+    bool RunSlot(uint32_t slot, const dsp::ProcessBlock& block, float* left, float* right,
+                 float** outputs) noexcept;
+    float* Scratch(uint32_t buffer) noexcept
+    {
+        return mScratch.data() + static_cast<std::size_t>(buffer) * mBlockLength;
+    }
 
     // Eight buffers of one engine block; pairs (0, 1), (2, 3), (4, 5) hold
     // the slots' outputs, 16-byte aligned because B is a multiple of 4.

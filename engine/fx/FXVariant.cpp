@@ -44,9 +44,11 @@ constexpr int32_t kLastRateKind = 3;
 
 FXVariant::FXVariant(const std::string& name)
     : FXVariantBase(name, kNumInputs,
-                    {dsp::ModuleParameter("Dry_Wet"), dsp::ModuleParameter("StereoPan_LFOSimple_RateType", 4, 0.0f, 1.0f)},
-                    std::tuple<>{}, std::make_tuple(std::string("Dattorro")), std::make_tuple(std::string("Delay")),
-                    std::make_tuple(std::string("Chorus")), std::tuple<>{}, std::tuple<>{}, std::tuple<>{},
+                    {dsp::ModuleParameter("Dry_Wet"),
+                     dsp::ModuleParameter("StereoPan_LFOSimple_RateType", 4, 0.0f, 1.0f)},
+                    std::tuple<>{}, std::make_tuple(std::string("Dattorro")),
+                    std::make_tuple(std::string("Delay")), std::make_tuple(std::string("Chorus")),
+                    std::tuple<>{}, std::tuple<>{}, std::tuple<>{},
                     std::make_tuple(std::string("Compressor")), std::tuple<>{}, std::tuple<>{},
                     std::make_tuple(std::string("ParamEq")), std::make_tuple(StereoPan::kNumInputs))
 {
@@ -108,14 +110,14 @@ bool FXVariant::Prepare(dsp::ProcessBlock& block) noexcept
 // value is applied after its mapping.
 void FXVariant::ApplyTypeSettings()
 {
-    const auto map = [this](uint32_t index, uint32_t kind, float min, float max, float shape = 1.0f) {
-        SetParameterMapping(index, kind, false, min, max, shape, 0.5f);
-    };
-    const auto steps = [this](uint32_t index, uint32_t count, float start, float step = 1.0f) {
-        SetParameterDiscrete(index, count, start, step);
-    };
-    const auto plain = [this](uint32_t index, float value) { FXVariantBase::SetParameterPlain(index, value); };
-    const auto normalized = [this](uint32_t index, float value) { FXVariantBase::SetParameter(index, value); };
+    const auto map = [this](uint32_t index, uint32_t kind, float min, float max, float shape = 1.0f)
+    { SetParameterMapping(index, kind, false, min, max, shape, 0.5f); };
+    const auto steps = [this](uint32_t index, uint32_t count, float start, float step = 1.0f)
+    { SetParameterDiscrete(index, count, start, step); };
+    const auto plain = [this](uint32_t index, float value)
+    { FXVariantBase::SetParameterPlain(index, value); };
+    const auto normalized = [this](uint32_t index, float value)
+    { FXVariantBase::SetParameter(index, value); };
 
     const uint32_t reverb = TypeOffset(kReverb);
     map(reverb + DattorroCore::kPredelay, Exponential, 0.0f, 0.2f, 3.0f);

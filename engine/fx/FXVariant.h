@@ -26,10 +26,9 @@ namespace Velkaro::engine
 // inputs 0..3, input 4 modulates "DryWet".
 using StereoPanWithDryWet = WithDryWet<dsp::StereoPan, 0, 2>;
 
-using FXVariantBase =
-    ModuleVariant<2, 2, BypassedModule, dsp::Reverb, dsp::Delay, dsp::Chorus, dsp::Flanger, dsp::Phaser,
-                  dsp::TubeScreamer808, dsp::Compressor, dsp::BitCrusher, dsp::MultiModeFilter, SlotParamEq,
-                  StereoPanWithDryWet>;
+using FXVariantBase = ModuleVariant<2, 2, BypassedModule, dsp::Reverb, dsp::Delay, dsp::Chorus, dsp::Flanger,
+                                    dsp::Phaser, dsp::TubeScreamer808, dsp::Compressor, dsp::BitCrusher,
+                                    dsp::MultiModeFilter, SlotParamEq, StereoPanWithDryWet>;
 
 // One slot of the global effect chain ("FX1", "FX2", "FX3"): twelve types
 // behind one "ModuleType". Inputs (47): 0 left, 1 right, then each type's
@@ -79,7 +78,8 @@ public:
     // Slot channels of the chain's first modulation signal (each type's mix:
     // "Wet", "DryWet", the phaser's "Gain", the equaliser's "Scale") and of
     // its second (one further input of each type), one per type that has it.
-    static constexpr std::array<uint32_t, 11> kFirstSignalChannels = {3, 11, 19, 22, 25, 29, 33, 37, 40, 43, 46};
+    static constexpr std::array<uint32_t, 11> kFirstSignalChannels = {3,  11, 19, 22, 25, 29,
+                                                                      33, 37, 40, 43, 46};
     static constexpr std::array<uint32_t, 10> kSecondSignalChannels = {6, 18, 21, 23, 26, 30, 34, 38, 41, 44};
 
     static constexpr uint32_t TypeOffset(Type type) noexcept { return kMemberOffsets[type]; }
@@ -91,11 +91,7 @@ public:
     bool SetParameter(uint32_t index, float normalized) noexcept override;
     bool SetParameterPlain(uint32_t index, float plain) noexcept override;
 
-    template <Type T>
-    auto& GetType() noexcept
-    {
-        return GetMember<T>();
-    }
+    template <Type T> auto& GetType() noexcept { return GetMember<T>(); }
 
 protected:
     // The variant's hook, then: entering bypass clears the compressor's

@@ -26,9 +26,8 @@ using dsp::Reverb;
 using dsp::TubeScreamer808;
 
 // Tempo-synchronised phaser rates, in bars, that "RateSynced" indexes.
-const std::vector<float> kPhaserSyncTable = {4.0f,         2.0f,        1.0f,         0.5f,        0.25f,
-                                             1.0f / 6.0f,  0.125f,      1.0f / 12.0f, 0.0625f,     1.0f / 24.0f,
-                                             0.03125f};
+const std::vector<float> kPhaserSyncTable = {
+    4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 1.0f / 6.0f, 0.125f, 1.0f / 12.0f, 0.0625f, 1.0f / 24.0f, 0.03125f};
 // The delay's note values 1/32 .. 1 are the first six entries of its own
 // table, so a six-step "DelayTimeSynced" selects exactly them.
 constexpr uint32_t kDelayNoteValues = 6;
@@ -40,9 +39,10 @@ constexpr float kTS808Level = 0.25118864f;
 
 KeyboardZoneFX::KeyboardZoneFX(const std::string& name)
     : KeyboardZoneFXVariant(name, kNumInputs, {dsp::ModuleParameter("Dry_Wet")}, std::tuple<>{},
-                            std::make_tuple(std::string("Chorus")), std::tuple<>{}, std::tuple<>{}, std::tuple<>{},
-                            std::make_tuple(std::string("Dattorro")), std::make_tuple(std::string("Delay")),
-                            std::make_tuple(std::string("ParamEq")), std::make_tuple(std::string("MultiModeBiquad")))
+                            std::make_tuple(std::string("Chorus")), std::tuple<>{}, std::tuple<>{},
+                            std::tuple<>{}, std::make_tuple(std::string("Dattorro")),
+                            std::make_tuple(std::string("Delay")), std::make_tuple(std::string("ParamEq")),
+                            std::make_tuple(std::string("MultiModeBiquad")))
 {
     SetParameter(OwnIndex(kCopyOnBypass), 1.0f);
 
@@ -65,12 +65,10 @@ KeyboardZoneFX::~KeyboardZoneFX() = default;
 // so every starting value is applied after its mapping.
 void KeyboardZoneFX::ApplyTypeSettings()
 {
-    const auto map = [this](uint32_t index, uint32_t kind, float min, float max, float shape = 1.0f) {
-        SetParameterMapping(index, kind, false, min, max, shape, 0.5f);
-    };
-    const auto steps = [this](uint32_t index, uint32_t count, float start) {
-        SetParameterDiscrete(index, count, start, 1.0f);
-    };
+    const auto map = [this](uint32_t index, uint32_t kind, float min, float max, float shape = 1.0f)
+    { SetParameterMapping(index, kind, false, min, max, shape, 0.5f); };
+    const auto steps = [this](uint32_t index, uint32_t count, float start)
+    { SetParameterDiscrete(index, count, start, 1.0f); };
     const auto plain = [this](uint32_t index, float value) { SetParameterPlain(index, value); };
     const auto normalized = [this](uint32_t index, float value) { SetParameter(index, value); };
 

@@ -19,7 +19,8 @@ namespace Velkaro::Processor
 
 using KeyboardZoneFXVariant =
     engine::ModuleVariant<3, 2, KeyboardZoneFXBypassedModule, dsp::Chorus, dsp::Phaser, dsp::TubeScreamer808,
-                          dsp::BitCrusher, dsp::Reverb, dsp::Delay, engine::SlotParamEq, dsp::MultiModeBiquad>;
+                          dsp::BitCrusher, dsp::Reverb, dsp::Delay, engine::SlotParamEq,
+                          dsp::MultiModeBiquad>;
 
 // A keyboard zone's effect slot: nine types behind one "ModuleType", run on
 // the zone's voice sum. Inputs (31): 0 left, 1 right, 2 the zone's modulation
@@ -73,11 +74,7 @@ public:
 
     uint32_t GetParameterCount() const noexcept override { return kParameterCount; }
 
-    template <Type T>
-    auto& GetType() noexcept
-    {
-        return GetMember<T>();
-    }
+    template <Type T> auto& GetType() noexcept { return GetMember<T>(); }
 
 private:
     void ApplyTypeSettings();

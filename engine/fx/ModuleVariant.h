@@ -1,7 +1,7 @@
 #pragma once
 
-#include "basictools/Exception.h"
 #include "basictools/AlignedAllocator.h"
+#include "basictools/Exception.h"
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/ModuleContainer.h"
 #include "dsplib/framework/ModuleParameter.h"
@@ -81,9 +81,9 @@ public:
 
     // Types built from one argument tuple each, in type order.
     template <class... TypeArgs>
-        requires(sizeof...(TypeArgs) == sizeof...(Types))
-    ModuleVariant(std::string name, uint32_t inputCount, std::vector<dsp::ModuleParameter> extraOwn,
-                  TypeArgs&&... typeArgs)
+    requires(sizeof...(TypeArgs) == sizeof...(Types))
+        ModuleVariant(std::string name, uint32_t inputCount, std::vector<dsp::ModuleParameter> extraOwn,
+                      TypeArgs&&... typeArgs)
         : Container(std::move(name), inputCount, kOutputs, {}, std::forward<TypeArgs>(typeArgs)...)
     {
         Build(std::move(extraOwn));
@@ -99,7 +99,8 @@ public:
     // anywhere, NaN included).
     uint32_t GetSelectedType() noexcept
     {
-        return static_cast<uint32_t>(dsp::PlainToIndex(OwnPlain(kModuleType), static_cast<int32_t>(kNumTypes) - 1));
+        return static_cast<uint32_t>(
+            dsp::PlainToIndex(OwnPlain(kModuleType), static_cast<int32_t>(kNumTypes) - 1));
     }
     uint32_t GetActiveType() const noexcept { return mActiveType; }
     uint32_t GetBlockLength() const noexcept { return mBlockLength; }
@@ -107,7 +108,10 @@ public:
     const dsp::SmootherSRL& GetBypassGain() const noexcept { return mBypassGain; }
     const dsp::SmootherSRL& GetTypeGain() const noexcept { return mTypeGain; }
     // Slot channel of type t's first private input (its input kSharedInputs).
-    uint32_t GetPrivateInputStart(uint32_t type) const noexcept { return mPrivateStart[type < kNumTypes ? type : 0]; }
+    uint32_t GetPrivateInputStart(uint32_t type) const noexcept
+    {
+        return mPrivateStart[type < kNumTypes ? type : 0];
+    }
 
     // Resets the type that is to play (the one "ModuleType" selects: a reset
     // makes it active at once), then the slot's own state; the other types
@@ -272,22 +276,26 @@ protected:
     bool RunType(uint32_t type, dsp::ProcessBlock& block) noexcept
     {
         bool result = false;
-        VisitType(type, [&](auto& module) {
-            const uint32_t inputs = module.GetMaxInputs();
-            float** table = mTypeInputs.data();
-            for (uint32_t i = 0; i < kSharedInputs; ++i)
-                table[i] = block.mInputs != nullptr ? block.mInputs[i] : nullptr;
-            for (uint32_t i = kSharedInputs; i < inputs; ++i)
-                table[i] = block.mInputs != nullptr ? block.mInputs[mPrivateStart[type] + i - kSharedInputs] : nullptr;
-            dsp::ProcessBlock inner = block;
-            inner.mInputs = table;
-            inner.mNumInputs = inputs;
-            inner.mSideChainInputs = nullptr;
-            inner.mNumSideChainInputs = 0;
-            inner.mAuxOutputs = nullptr;
-            inner.mNumAuxOutputs = 0;
-            result = module.Process(inner);
-        });
+        VisitType(type,
+                  [&](auto& module)
+                  {
+                      const uint32_t inputs = module.GetMaxInputs();
+                      float** table = mTypeInputs.data();
+                      for (uint32_t i = 0; i < kSharedInputs; ++i)
+                          table[i] = block.mInputs != nullptr ? block.mInputs[i] : nullptr;
+                      for (uint32_t i = kSharedInputs; i < inputs; ++i)
+                          table[i] = block.mInputs != nullptr
+                                         ? block.mInputs[mPrivateStart[type] + i - kSharedInputs]
+                                         : nullptr;
+                      dsp::ProcessBlock inner = block;
+                      inner.mInputs = table;
+                      inner.mNumInputs = inputs;
+                      inner.mSideChainInputs = nullptr;
+                      inner.mNumSideChainInputs = 0;
+                      inner.mAuxOutputs = nullptr;
+                      inner.mNumAuxOutputs = 0;
+                      result = module.Process(inner);
+                  });
         return result;
     }
 
@@ -303,8 +311,7 @@ protected:
     bool IsOn(uint32_t own) noexcept { return OwnPlain(own) > 0.5f; }
 
     // Calls f(type module) for type index t (nothing beyond the list).
-    template <class F>
-    void VisitType(uint32_t type, F&& f) noexcept
+    template <class F> void VisitType(uint32_t type, F&& f) noexcept
     {
         VisitTypeImpl(type, f, std::make_index_sequence<sizeof...(Types)>{});
     }
@@ -324,13 +331,15 @@ private:
         uint32_t widest = kSharedInputs;
         uint32_t type = 0;
         bool fits = true;
-        this->ForEachMember([&](auto& module) {
-            const uint32_t inputs = module.GetMaxInputs();
-            fits = fits && inputs >= kSharedInputs;
-            mPrivateStart[type++] = next;
-            next += inputs >= kSharedInputs ? inputs - kSharedInputs : 0;
-            widest = std::max(widest, inputs);
-        });
+        this->ForEachMember(
+            [&](auto& module)
+            {
+                const uint32_t inputs = module.GetMaxInputs();
+                fits = fits && inputs >= kSharedInputs;
+                mPrivateStart[type++] = next;
+                next += inputs >= kSharedInputs ? inputs - kSharedInputs : 0;
+                widest = std::max(widest, inputs);
+            });
         if (!fits)
             VELKARO_THROW("Module variant type accepts fewer than the shared input channels.");
         if (next != this->GetMaxInputs())

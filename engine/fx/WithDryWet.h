@@ -139,7 +139,8 @@ private:
     {
         const uint32_t wrappedCount = static_cast<uint32_t>(mWrappedInputs.size());
         auto input = [&](uint32_t i) -> const float* {
-            return block.mInputs != nullptr && i < block.mNumInputs && i < wrappedCount ? block.mInputs[i] : nullptr;
+            return block.mInputs != nullptr && i < block.mNumInputs && i < wrappedCount ? block.mInputs[i]
+                                                                                        : nullptr;
         };
         const float* own = input(c);
         return own != nullptr ? own : input(kFirstChannel);

@@ -9,4 +9,4 @@ const char* const* GetToolTipParameterNames() noexcept
     return kNames;
 }
 
-}  // namespace Velkaro::Processor
+} // namespace Velkaro::Processor

@@ -39,8 +39,7 @@ const char* const* GetToolTipParameterNames() noexcept;
 //
 // Threading: none inside; the plug-in serialises every call. Set-up calls
 // come from the host's thread, block calls from its audio thread.
-template <ProcessorSynth Synth>
-class DsplibProcessor final : public IProcessor_V5
+template <ProcessorSynth Synth> class DsplibProcessor final : public IProcessor_V5
 {
 public:
     static constexpr uint32_t kInterfaceVersion = 5;
@@ -437,4 +436,4 @@ private:
     uint32_t mMaxFrames = dsp::kDefaultEngineBlockSize;
 };
 
-}  // namespace Velkaro::Processor
+} // namespace Velkaro::Processor

@@ -15,7 +15,7 @@ uint32_t NoteSlot(const dsp::EngineEvent& event) noexcept
     return (static_cast<uint32_t>(event.mStatus & 0x0F) << 7) | (event.mData1 & 0x7Fu);
 }
 
-}  // namespace
+} // namespace
 
 bool EngineInputQueue::IsNoteOff(const dsp::EngineEvent& event) noexcept
 {
@@ -52,7 +52,7 @@ void EngineInputQueue::CarryOver(const dsp::EngineEvent& event) noexcept
         return;
     }
     if (!IsNoteOff(event))
-        return;  // the list is full and only note-offs may displace others
+        return; // the list is full and only note-offs may displace others
 
     for (uint32_t i = 0; i < mCarriedCount; ++i)
     {
@@ -93,4 +93,4 @@ void EngineInputQueue::EraseCarried(uint32_t i) noexcept
     --mCarriedCount;
 }
 
-}  // namespace Velkaro::Processor
+} // namespace Velkaro::Processor

@@ -24,7 +24,7 @@ namespace Velkaro::Processor
 class EngineInputQueue
 {
 public:
-    static constexpr uint32_t kCarryOverCapacity = 16 * 128;  // channels x keys
+    static constexpr uint32_t kCarryOverCapacity = 16 * 128; // channels x keys
 
     EngineInputQueue() noexcept = default;
 
@@ -54,4 +54,4 @@ private:
     uint32_t mCarriedCount = 0;
 };
 
-}  // namespace Velkaro::Processor
+} // namespace Velkaro::Processor

@@ -13,7 +13,7 @@ namespace
 {
 
 constexpr const char* kBarDivisionNames[kBarDivisionCount] = {
-    "4 bars", "3 bars", "2 bars", "1 bar", "1/2 bar", "1/3 bar", "1/4 bar",
+    "4 bars",  "3 bars",  "2 bars",   "1 bar",    "1/2 bar",  "1/3 bar",  "1/4 bar",
     "1/6 bar", "1/8 bar", "1/12 bar", "1/16 bar", "1/24 bar", "1/32 bar",
 };
 
@@ -28,7 +28,7 @@ enum class Unit
 struct VoiceParamDisplay
 {
     Unit mUnit;
-    float mScale;  // applied to shown values, never to the offset
+    float mScale; // applied to shown values, never to the offset
 };
 
 // By voice-parameter index. The LFO rate (10) has its own formats.
@@ -78,7 +78,8 @@ const char* BarDivisionFromPlain(float plain) noexcept
 {
     if (!(plain > 0.0f))
         return kBarDivisionNames[0];
-    return GetBarDivisionName(static_cast<int32_t>(std::min(plain, static_cast<float>(kBarDivisionCount - 1))));
+    return GetBarDivisionName(
+        static_cast<int32_t>(std::min(plain, static_cast<float>(kBarDivisionCount - 1))));
 }
 
 void Clear(std::size_t capacity, char* buffer) noexcept
@@ -157,11 +158,11 @@ void FormatVoiceParam(uint32_t i, IDisplayTextSource& source, std::size_t capaci
         return;
     }
     const ShownValue result = Show(r, display.mUnit);
-    std::snprintf(buffer, capacity, "(%.*f %s) [Off:%.2f] >> %.*f %s", base.mPrecision, base.mValue, base.mUnit, od,
-                  result.mPrecision, result.mValue, result.mUnit);
+    std::snprintf(buffer, capacity, "(%.*f %s) [Off:%.2f] >> %.*f %s", base.mPrecision, base.mValue,
+                  base.mUnit, od, result.mPrecision, result.mValue, result.mUnit);
 }
 
-}  // namespace
+} // namespace
 
 const char* GetBarDivisionName(int32_t index) noexcept
 {
@@ -218,4 +219,4 @@ void Format(uint32_t index, IDisplayTextSource& source, std::size_t capacity, ch
     Clear(capacity, buffer);
 }
 
-}  // namespace Velkaro::Processor::ParameterDisplayText
+} // namespace Velkaro::Processor::ParameterDisplayText

@@ -13,8 +13,8 @@ class VoiceParams;
 struct ZoneLfoDisplay
 {
     bool mSynced = false;
-    float mSyncedDivision = 0.0f;  // plain 0..12
-    float mFreeRate = 0.0f;        // Hz
+    float mSyncedDivision = 0.0f; // plain 0..12
+    float mFreeRate = 0.0f;       // Hz
 };
 
 // The values a tooltip reads. The synth implements it over its own records
@@ -52,9 +52,9 @@ namespace ParameterDisplayText
 
 inline constexpr uint32_t kBarDivisionCount = 13;
 inline constexpr uint32_t kZoneCount = 8;
-inline constexpr uint32_t kFirstZoneIndex = 39;         // flat index of zone 1's local 0
-inline constexpr uint32_t kZoneParameterCount = 1462;   // flat indices per zone
-inline constexpr uint32_t kZoneOwnedLfoRate = 10;       // the "Owned" "LFORate", zone-local
+inline constexpr uint32_t kFirstZoneIndex = 39;       // flat index of zone 1's local 0
+inline constexpr uint32_t kZoneParameterCount = 1462; // flat indices per zone
+inline constexpr uint32_t kZoneOwnedLfoRate = 10;     // the "Owned" "LFORate", zone-local
 
 // "4 bars" .. "1/32 bar"; an index outside 0..12 is clamped.
 const char* GetBarDivisionName(int32_t index) noexcept;
@@ -70,6 +70,6 @@ bool IsZoneLfoRateIndex(uint32_t index, uint32_t& zone) noexcept;
 // at capacity - 1 characters; nothing is written when capacity is 0.
 void Format(uint32_t index, IDisplayTextSource& source, std::size_t capacity, char* buffer) noexcept;
 
-}  // namespace ParameterDisplayText
+} // namespace ParameterDisplayText
 
-}  // namespace Velkaro::Processor
+} // namespace Velkaro::Processor

@@ -30,9 +30,9 @@ public:
     virtual ~IProcessorFactory() = default;
 
     // Zero-terminated texts; bytes after the terminator carry no meaning.
-    char mVersionText[kFactoryTextSize] = {};      // offset 8
-    char mVendorText[kFactoryTextSize] = {};       // offset 264
-    char mProductNameText[kFactoryTextSize] = {};  // offset 520
+    char mVersionText[kFactoryTextSize] = {};     // offset 8
+    char mVendorText[kFactoryTextSize] = {};      // offset 264
+    char mProductNameText[kFactoryTextSize] = {}; // offset 520
 };
 
 #pragma GCC diagnostic push
@@ -49,4 +49,4 @@ using ProcessorFactoryEntry = IProcessorFactory* (*)();
 inline constexpr const char* kProcessorFactoryEntryName = "GetProcessorFactory";
 inline constexpr const char* kPreProcessorFactoryEntryName = "GetPreProcessorFactory";
 
-}  // namespace Velkaro::Processor
+} // namespace Velkaro::Processor

@@ -40,20 +40,20 @@ public:
 class TAVORIN_EXPORT IProcessor
 {
 public:
-    virtual ProcessorInfo* GetInfo() = 0;                                   // 0
-    virtual bool ProcessLegacy(VelkaroProcessData* data) = 0;               // 1
-    virtual bool SetUp(const ProcessSetup* setup) = 0;                      // 2
-    virtual bool Init(IProcessorHandler* handler) = 0;                      // 3
-    virtual bool Terminate() = 0;                                           // 4
-    virtual bool UnnamedSlot5() { return true; }                            // 5, never called
-    virtual bool UnnamedSlot6() { return true; }                            // 6, never called
-    virtual bool GetParameter(uint32_t index, float* value) = 0;            // 7
-    virtual bool SetParameter(uint32_t index, float value) = 0;             // 8
-    virtual bool GetParameterData(uint32_t index, void* buffer, uint32_t* size) = 0;       // 9
-    virtual bool SetParameterData(uint32_t index, const void* data, uint32_t* size) = 0;   // 10
-    virtual bool GetParameterName(uint32_t index, ParameterInfo* info) = 0;                // 11
-    virtual bool GetParameterInfo(uint32_t index, uint32_t* id, ParameterInfo* info) = 0;  // 12
-    virtual ~IProcessor() = default;                                        // 13, 14
+    virtual ProcessorInfo* GetInfo() = 0;                                                 // 0
+    virtual bool ProcessLegacy(VelkaroProcessData* data) = 0;                             // 1
+    virtual bool SetUp(const ProcessSetup* setup) = 0;                                    // 2
+    virtual bool Init(IProcessorHandler* handler) = 0;                                    // 3
+    virtual bool Terminate() = 0;                                                         // 4
+    virtual bool UnnamedSlot5() { return true; }                                          // 5, never called
+    virtual bool UnnamedSlot6() { return true; }                                          // 6, never called
+    virtual bool GetParameter(uint32_t index, float* value) = 0;                          // 7
+    virtual bool SetParameter(uint32_t index, float value) = 0;                           // 8
+    virtual bool GetParameterData(uint32_t index, void* buffer, uint32_t* size) = 0;      // 9
+    virtual bool SetParameterData(uint32_t index, const void* data, uint32_t* size) = 0;  // 10
+    virtual bool GetParameterName(uint32_t index, ParameterInfo* info) = 0;               // 11
+    virtual bool GetParameterInfo(uint32_t index, uint32_t* id, ParameterInfo* info) = 0; // 12
+    virtual ~IProcessor() = default;                                                      // 13, 14
 
     // Information record of generations 1 to 3 (offset 8); the plug-in reads
     // its first 12 or 24 bytes.
@@ -66,36 +66,36 @@ public:
 class TAVORIN_EXPORT IProcessor_V2 : public IProcessor
 {
 public:
-    virtual uint32_t GetVersion() = 0;                                      // 15
-    virtual uint32_t GetParameterCount() = 0;                               // 16
-    virtual uint32_t UnnamedSlot17() { return 0; }                          // 17, never called
-    virtual bool AddEvent(const VelkaroMIDIPacket* packet) = 0;             // 18
-    virtual bool OnInit() = 0;                                              // 19
-    virtual bool UnnamedSlot20() { return true; }                           // 20, never called
-    virtual uint32_t UnnamedSlot21() { return 0; }                          // 21, never called
-    virtual bool BeginBlock() = 0;                                          // 22
-    virtual bool EndParameterChanges() = 0;                                 // 23
+    virtual uint32_t GetVersion() = 0;                          // 15
+    virtual uint32_t GetParameterCount() = 0;                   // 16
+    virtual uint32_t UnnamedSlot17() { return 0; }              // 17, never called
+    virtual bool AddEvent(const VelkaroMIDIPacket* packet) = 0; // 18
+    virtual bool OnInit() = 0;                                  // 19
+    virtual bool UnnamedSlot20() { return true; }               // 20, never called
+    virtual uint32_t UnnamedSlot21() { return 0; }              // 21, never called
+    virtual bool BeginBlock() = 0;                              // 22
+    virtual bool EndParameterChanges() = 0;                     // 23
     // Slots 24 to 26 hand out lists that point into the processor and stay
     // readable until the next block; true only for a non-empty list.
-    virtual bool GetOutputParameterChanges(ParamValueChange** list, int32_t* count) = 0;  // 24
-    virtual bool GetOutputNotifications(ParamDataChange** list, int32_t* count) = 0;      // 25
-    virtual bool GetOutputEvents(VelkaroMIDIPacket** list, int32_t* count) = 0;           // 26
-    virtual uint32_t GetBlockSize(float sampleRate) = 0;                    // 27, frames
+    virtual bool GetOutputParameterChanges(ParamValueChange** list, int32_t* count) = 0; // 24
+    virtual bool GetOutputNotifications(ParamDataChange** list, int32_t* count) = 0;     // 25
+    virtual bool GetOutputEvents(VelkaroMIDIPacket** list, int32_t* count) = 0;          // 26
+    virtual uint32_t GetBlockSize(float sampleRate) = 0;                                 // 27, frames
 };
 
 // Generation 3 appends the per-engine-block call of that generation.
 class TAVORIN_EXPORT IProcessor_V3 : public IProcessor_V2
 {
 public:
-    virtual bool ProcessV3(VelkaroProcessData* data) = 0;                   // 28
+    virtual bool ProcessV3(VelkaroProcessData* data) = 0; // 28
 };
 
 // Generation 4: the block call of generations 4 and 5, and the latency.
 class TAVORIN_EXPORT IProcessor_V4 : public IProcessor_V3
 {
 public:
-    virtual bool Process(VelkaroProcessData* data) = 0;                     // 29
-    virtual uint32_t GetLatency() = 0;                                      // 30, samples
+    virtual bool Process(VelkaroProcessData* data) = 0; // 29
+    virtual uint32_t GetLatency() = 0;                  // 30, samples
 
     // Information record of generation 4 (offset 40, 28 bytes).
     ProcessorInfoV4 mInfoV4{0, 2, 0, 0, 44, 4, 0};
@@ -105,7 +105,7 @@ public:
 class TAVORIN_EXPORT IProcessor_V5 : public IProcessor_V4
 {
 public:
-    virtual uint32_t GetExtraLatency() = 0;                                 // 31, samples
+    virtual uint32_t GetExtraLatency() = 0; // 31, samples
 
     // Information record of generation 5 (offset 68, 29 bytes; it sits in
     // the tail padding of IProcessor_V4, as the shared layout requires).
@@ -128,4 +128,4 @@ static_assert(sizeof(IProcessor_V2) == 40 && sizeof(IProcessor_V3) == 40);
 static_assert(sizeof(IProcessor_V5) >= 68 + kProcessorInfoSizeV5);
 static_assert(sizeof(IProcessorHandler) == 8);
 
-}  // namespace Velkaro::Processor
+} // namespace Velkaro::Processor

@@ -17,14 +17,14 @@ namespace Velkaro::Processor
 // of that generation; a caller copies exactly that many.
 struct ProcessorInfo
 {
-    int32_t mParameterNumber;  // parameter indices the plug-in enumerates; never 0
-    uint32_t mOutputChannels;  // main output channels
-    uint32_t mInputChannels;   // main input channels (generation-1 record ends here)
+    int32_t mParameterNumber; // parameter indices the plug-in enumerates; never 0
+    uint32_t mOutputChannels; // main output channels
+    uint32_t mInputChannels;  // main input channels (generation-1 record ends here)
     uint32_t mAuxOutputChannels;
-    uint32_t mLatency;  // samples; equals the engine block size
-    uint32_t mVersion;  // interface generation (generation-2 and -3 records end here)
-    uint32_t mAuxInputChannels;  // side-chain inputs (generation-4 record ends here)
-    bool mOutputEventsInProcessData;  // generation 5: the plug-in skips GetOutputEvents
+    uint32_t mLatency;               // samples; equals the engine block size
+    uint32_t mVersion;               // interface generation (generation-2 and -3 records end here)
+    uint32_t mAuxInputChannels;      // side-chain inputs (generation-4 record ends here)
+    bool mOutputEventsInProcessData; // generation 5: the plug-in skips GetOutputEvents
 };
 
 // The generation-1 to -3 form that IProcessor carries: the first six fields.
@@ -77,7 +77,7 @@ static_assert(offsetof(ProcessorInfo, mVersion) == 20);
 static_assert(offsetof(ProcessorInfo, mAuxInputChannels) == 24);
 static_assert(offsetof(ProcessorInfo, mOutputEventsInProcessData) == 28);
 static_assert(sizeof(bool) == 1);
-static_assert(sizeof(ProcessorInfo) == 32 && alignof(ProcessorInfo) == 4);  // 29 bytes + padding
+static_assert(sizeof(ProcessorInfo) == 32 && alignof(ProcessorInfo) == 4); // 29 bytes + padding
 static_assert(sizeof(ProcessorInfoV3) == kProcessorInfoSizeV3 && alignof(ProcessorInfoV3) == 4);
 static_assert(sizeof(ProcessorInfoV4) == kProcessorInfoSizeV4 && alignof(ProcessorInfoV4) == 4);
 static_assert(offsetof(ProcessorInfoV3, mVersion) == offsetof(ProcessorInfo, mVersion));
@@ -98,14 +98,14 @@ inline constexpr uint32_t kParameterKindValue = 1;
 // engine overwrites only mName and, for a data parameter, mKind and mDataSize.
 struct ParameterInfo
 {
-    char mName[256];  // zero-terminated, at most 255 characters
+    char mName[256]; // zero-terminated, at most 255 characters
     float mMin;
     float mMax;
-    int32_t mValuesNb;  // discrete values; 0 for a continuous parameter
+    int32_t mValuesNb; // discrete values; 0 for a continuous parameter
     uint32_t mReserved0;
-    uint32_t mKind;  // kParameterKindValue or kParameterKindData
+    uint32_t mKind; // kParameterKindValue or kParameterKindData
     uint32_t mReserved1;
-    uint64_t mDataSize;  // largest byte count a data parameter holds
+    uint64_t mDataSize; // largest byte count a data parameter holds
 };
 
 static_assert(offsetof(ParameterInfo, mName) == 0);
@@ -121,8 +121,8 @@ static_assert(sizeof(ParameterInfo) == 288);
 struct ParamValueChange
 {
     uint32_t mId;
-    int32_t mSampleOffset;  // frame in the host block; the engine ignores it
-    float mValue;           // normalised 0..1
+    int32_t mSampleOffset; // frame in the host block; the engine ignores it
+    float mValue;          // normalised 0..1
 };
 
 static_assert(offsetof(ParamValueChange, mId) == 0);
@@ -135,7 +135,7 @@ struct ParamDataChange
 {
     uint32_t mId;
     uint32_t mReserved;
-    uint64_t mSize;  // bytes; only the low 32 bits reach SetParameterData
+    uint64_t mSize; // bytes; only the low 32 bits reach SetParameterData
     void* mData;
 };
 
@@ -148,10 +148,10 @@ static_assert(sizeof(ParamDataChange) == 24);
 // mSampleOffset 0, mSize 3 and zero reserved bytes into outgoing ones.
 struct VelkaroMIDIPacket
 {
-    uint8_t mData[3];  // status, first data byte, second data byte
+    uint8_t mData[3]; // status, first data byte, second data byte
     uint8_t mReserved0;
     int32_t mSampleOffset;
-    uint32_t mSize;  // MIDI bytes in mData
+    uint32_t mSize; // MIDI bytes in mData
     uint32_t mReserved1;
 };
 
@@ -186,11 +186,11 @@ struct VelkaroProcessData
     uint32_t mFrameCount;
     uint32_t mReserved;
 
-    uint32_t mEventCount;  // at most 1024 per host block
-    VelkaroMIDIPacket* mEvents;  // in time order
-    uint32_t mParamChangeCount;  // at most 16384 per host block
+    uint32_t mEventCount;       // at most 1024 per host block
+    VelkaroMIDIPacket* mEvents; // in time order
+    uint32_t mParamChangeCount; // at most 16384 per host block
     ParamValueChange* mParamChanges;
-    uint32_t mDataChangeCount;  // at most 4096 per host block
+    uint32_t mDataChangeCount; // at most 4096 per host block
     ParamDataChange* mDataChanges;
 
     uint32_t mOutputParamChangeCount;
@@ -204,13 +204,13 @@ struct VelkaroProcessData
     uint32_t mAuxOutputChannelCount;
 
     // Transport of generation 3 and later.
-    int32_t mOffline;       // 1 while the host renders offline
-    float mSampleRate;      // Hz
-    float mTempo;           // beats per minute; 120 when the host gives none
-    uint8_t mPlaying;       // nonzero while the transport runs
-    float mSongPosition;    // quarter notes at the first frame; 0 when stopped
+    int32_t mOffline;    // 1 while the host renders offline
+    float mSampleRate;   // Hz
+    float mTempo;        // beats per minute; 120 when the host gives none
+    uint8_t mPlaying;    // nonzero while the transport runs
+    float mSongPosition; // quarter notes at the first frame; 0 when stopped
 
-    float** mSideChainInputs;  // generation 4 and later
+    float** mSideChainInputs; // generation 4 and later
     uint32_t mSideChainInputChannelCount;
 };
 
@@ -246,4 +246,4 @@ static_assert(offsetof(VelkaroProcessData, mSideChainInputs) == 176);
 static_assert(offsetof(VelkaroProcessData, mSideChainInputChannelCount) == 184);
 static_assert(sizeof(VelkaroProcessData) == 192);
 
-}  // namespace Velkaro::Processor
+} // namespace Velkaro::Processor

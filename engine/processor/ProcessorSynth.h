@@ -24,8 +24,7 @@ struct SynthParameterData
 
 // One of the synth's outgoing lists (value changes or data changes for the
 // plug-in). The processor hands the entries out and sets the count back to 0.
-template <class Entry>
-struct SynthOutputList
+template <class Entry> struct SynthOutputList
 {
     static constexpr uint32_t kCapacity = 64;
 
@@ -43,20 +42,36 @@ struct SynthOutputList
 // - the Module operations (SetSampleRate, Reset, Terminate, parameter calls,
 //   Process) are those of the module tree.
 template <class S>
-concept ProcessorSynth =
-    std::derived_from<S, dsp::Module> && std::default_initializable<S> &&
+concept ProcessorSynth = std::derived_from<S, dsp::Module> && std::default_initializable<S> &&
     requires(S& synth, uint32_t index, float value, const void* data, uint32_t* size, std::size_t capacity,
-             char* buffer) {
-        { S::kMemberParameterCount } -> std::convertible_to<uint32_t>;
-        { S::kParameterCount } -> std::convertible_to<uint32_t>;
-        { S::kPanicIndex } -> std::convertible_to<uint32_t>;
-        { synth.SetOwnParameter(index, value) } -> std::same_as<bool>;
-        { synth.OnPanic() };
-        { synth.SetParameterData(index, data, size) } -> std::same_as<bool>;
-        { synth.GetParameterDisplayText(index, capacity, buffer) };
-        { synth.GetParameterData(index) } -> std::same_as<SynthParameterData>;
-        { synth.GetOutputValueChanges() } -> std::same_as<SynthOutputList<ParamValueChange>&>;
-        { synth.GetOutputDataChanges() } -> std::same_as<SynthOutputList<ParamDataChange>&>;
-    };
+             char* buffer)
+{
+    {
+        S::kMemberParameterCount
+        } -> std::convertible_to<uint32_t>;
+    {
+        S::kParameterCount
+        } -> std::convertible_to<uint32_t>;
+    {
+        S::kPanicIndex
+        } -> std::convertible_to<uint32_t>;
+    {
+        synth.SetOwnParameter(index, value)
+        } -> std::same_as<bool>;
+    {synth.OnPanic()};
+    {
+        synth.SetParameterData(index, data, size)
+        } -> std::same_as<bool>;
+    {synth.GetParameterDisplayText(index, capacity, buffer)};
+    {
+        synth.GetParameterData(index)
+        } -> std::same_as<SynthParameterData>;
+    {
+        synth.GetOutputValueChanges()
+        } -> std::same_as<SynthOutputList<ParamValueChange>&>;
+    {
+        synth.GetOutputDataChanges()
+        } -> std::same_as<SynthOutputList<ParamDataChange>&>;
+};
 
-}  // namespace Velkaro::Processor
+} // namespace Velkaro::Processor

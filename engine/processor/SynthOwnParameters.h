@@ -15,14 +15,14 @@ namespace Velkaro::Processor::SynthOwnParameters
 
 enum Own : uint32_t
 {
-    kPitchBend = 0,           // "VST3_PitchBend", -1..1
-    kModWheel = 1,            // "VST3_CtrlModWheel"
-    kSustain = 2,             // "VST3_CtrlSustainOnOff"
-    kAllNotesOff = 3,         // "VST3_CtrlAllNotesOff"
-    kAfterTouch = 4,          // "VST3_AfterTouch"
-    kPanic = 5,               // "Panic"
-    kPresetLoading = 6,       // "PresetLoading"
-    kGuiVisible = 7,          // "GUI Visible"
+    kPitchBend = 0,     // "VST3_PitchBend", -1..1
+    kModWheel = 1,      // "VST3_CtrlModWheel"
+    kSustain = 2,       // "VST3_CtrlSustainOnOff"
+    kAllNotesOff = 3,   // "VST3_CtrlAllNotesOff"
+    kAfterTouch = 4,    // "VST3_AfterTouch"
+    kPanic = 5,         // "Panic"
+    kPresetLoading = 6, // "PresetLoading"
+    kGuiVisible = 7,    // "GUI Visible"
     kMpeEnabled = 8,
     kMpePitchRange = 9,
     kMpeSlideMode = 10,
@@ -32,11 +32,11 @@ enum Own : uint32_t
     kFirstChannelRecord = 14, // "MPE_PitchBend_0" .. "MPE_Brightness_15"
     kChannelCount = 16,
     kFirstProductRecord = 62,
-    kArpSeqMode = 62,         // "ArpSeq_ArpSeqMode"
-    kArpOctaveRepeat = 63,    // "ArpSeq_OctaveRepeat"
-    kArpMode = 64,            // "ArpSeq_ArpMode"
+    kArpSeqMode = 62,      // "ArpSeq_ArpSeqMode"
+    kArpOctaveRepeat = 63, // "ArpSeq_OctaveRepeat"
+    kArpMode = 64,         // "ArpSeq_ArpMode"
     kPitchWheelAmount = 65,
-    kMasterVolume = 66,       // dB, -60..0
+    kMasterVolume = 66, // dB, -60..0
     kMasterTune = 67,
     kMasterTranspose = 68,
     kFirstControlAmount = 69, // velocity, keyboard, aftertouch, pitch wheel, mod wheel
@@ -51,12 +51,18 @@ enum Own : uint32_t
 inline constexpr uint32_t kControlSourceCount = 5;
 inline constexpr uint32_t kZoneCount = 8;
 
-constexpr uint32_t ControlAmount(uint32_t source) noexcept { return kFirstControlAmount + source; }
+constexpr uint32_t ControlAmount(uint32_t source) noexcept
+{
+    return kFirstControlAmount + source;
+}
 constexpr uint32_t ControlEnable(uint32_t source, uint32_t zone) noexcept
 {
     return kFirstControlEnable + kZoneCount * source + zone;
 }
-constexpr uint32_t ControlDest(uint32_t source) noexcept { return kFirstControlDest + source; }
+constexpr uint32_t ControlDest(uint32_t source) noexcept
+{
+    return kFirstControlDest + source;
+}
 
 // Own records 0..13, in order.
 std::vector<dsp::ModuleParameter> MakeBaseRecords();

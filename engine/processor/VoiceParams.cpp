@@ -24,7 +24,7 @@ struct VoiceParamRow
     float mShape;
 };
 
-constexpr float kSecondShape = 0.5f;  // ignored by the linear and exponential curves
+constexpr float kSecondShape = 0.5f; // ignored by the linear and exponential curves
 
 constexpr VoiceParamRow kRows[VoiceParams::kParameterCount] = {
     {"FilterFreq", Exponential, 65.0f, 20000.0f, 3.35f},
@@ -69,11 +69,9 @@ std::vector<dsp::ModuleParameter> MakeRecords()
     return records;
 }
 
-}  // namespace
+} // namespace
 
-VoiceParams::VoiceParams(std::string name) : dsp::UnitModule(std::move(name), 0, 0, MakeRecords())
-{
-}
+VoiceParams::VoiceParams(std::string name) : dsp::UnitModule(std::move(name), 0, 0, MakeRecords()) {}
 
 bool VoiceParams::Prepare(dsp::ProcessBlock&) noexcept
 {
@@ -84,4 +82,4 @@ bool VoiceParams::Prepare(dsp::ProcessBlock&) noexcept
     return true;
 }
 
-}  // namespace Velkaro::Processor
+} // namespace Velkaro::Processor

@@ -69,4 +69,4 @@ private:
     ChangeMask mChangeMask;
 };
 
-}  // namespace Velkaro::Processor
+} // namespace Velkaro::Processor

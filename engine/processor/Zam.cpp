@@ -17,14 +17,14 @@ using namespace SynthOwnParameters;
 namespace ZoneTables = KeyboardZoneTables;
 
 constexpr uint8_t kStatusKindMask = 0xE0;
-constexpr uint8_t kNoteKind = 0x80;       // note-off and note-on, any channel
+constexpr uint8_t kNoteKind = 0x80; // note-off and note-on, any channel
 constexpr uint8_t kStatusMask = 0xF0;
 constexpr uint8_t kNoteOn = 0x90;
 constexpr uint8_t kPolyPressure = 0xA0;
 
-constexpr float kMidiScale = 0.007874016f;       // 1 / 127
-constexpr float kKeyboardScale = 0.014925373f;   // (note - 60) / 67 ...
-constexpr float kKeyboardOffset = 0.89552236f;   // ... as note x scale - offset
+constexpr float kMidiScale = 0.007874016f;     // 1 / 127
+constexpr float kKeyboardScale = 0.014925373f; // (note - 60) / 67 ...
+constexpr float kKeyboardOffset = 0.89552236f; // ... as note x scale - offset
 
 // Destinations 8..13 of a control source are the global matrix's 0..5.
 constexpr int32_t kFirstGlobalDestination = 8;
@@ -33,8 +33,8 @@ constexpr int32_t kLastGlobalDestination = 13;
 // The arpeggiator's rates, lengths in bars.
 const std::vector<float>& ArpeggiatorRateTable()
 {
-    static const std::vector<float> table = {1.0f,        1.0f / 2.0f,  1.0f / 3.0f,  1.0f / 4.0f,
-                                             1.0f / 6.0f, 1.0f / 8.0f,  1.0f / 12.0f, 1.0f / 16.0f,
+    static const std::vector<float> table = {1.0f,         1.0f / 2.0f,  1.0f / 3.0f,  1.0f / 4.0f,
+                                             1.0f / 6.0f,  1.0f / 8.0f,  1.0f / 12.0f, 1.0f / 16.0f,
                                              1.0f / 24.0f, 1.0f / 32.0f, 1.0f / 48.0f, 1.0f / 64.0f};
     return table;
 }
@@ -103,7 +103,8 @@ Zam::Zam()
 
     std::vector<uint32_t> continuousUpdate;
     for (uint32_t zone = 1; zone <= kZoneCount; ++zone)
-        continuousUpdate.push_back(ZoneTables::ZoneFlatIndex(zone, KeyboardZone::OwnIndex(ZoneTables::kMTS_ContinuousUpdate)));
+        continuousUpdate.push_back(
+            ZoneTables::ZoneFlatIndex(zone, KeyboardZone::OwnIndex(ZoneTables::kMTS_ContinuousUpdate)));
     SetLinkedIndices(kMtsRetuningMode, continuousUpdate);
 
     AdjustArpeggiator();
@@ -115,7 +116,8 @@ Zam::~Zam() = default;
 void Zam::AdjustArpeggiator()
 {
     engine::Arpeggiator& arp = GetArpeggiator();
-    arp.SetParameterMapping(engine::Arpeggiator::kRateUnSynced, kPolynomialKind, false, 0.01f, 50.0f, 5.0f, 0.5f);
+    arp.SetParameterMapping(engine::Arpeggiator::kRateUnSynced, kPolynomialKind, false, 0.01f, 50.0f, 5.0f,
+                            0.5f);
     arp.SetParameter(engine::Arpeggiator::kHold, 0.0f);
     // Re-ranges "RateSynced" to the table's twelve entries.
     arp.SetSyncTable(ArpeggiatorRateTable());
@@ -131,29 +133,32 @@ void Zam::AdjustEffectSlots()
             engine::FXContainer::SlotIndex(slot, engine::FXVariant::TypeOffset(engine::FXVariant::kTS808) +
                                                      kTS808InGainCompensated),
             0.0f);
-        effects.SetParameterPlain(
-            engine::FXContainer::SlotIndex(slot, engine::FXVariant::TypeOffset(engine::FXVariant::kBitCrusher) +
-                                                     kBitCrusherInGainCompensated),
-            2.0f);
+        effects.SetParameterPlain(engine::FXContainer::SlotIndex(
+                                      slot, engine::FXVariant::TypeOffset(engine::FXVariant::kBitCrusher) +
+                                                kBitCrusherInGainCompensated),
+                                  2.0f);
     }
 }
 
-template <class F>
-void Zam::ForEachZone(F&& f) noexcept
+template <class F> void Zam::ForEachZone(F&& f) noexcept
 {
-    [&]<std::size_t... Z>(std::index_sequence<Z...>) {
+    [&]<std::size_t... Z>(std::index_sequence<Z...>)
+    {
         (f(GetMember<kFirstZone + Z>()), ...);
-    }(std::make_index_sequence<kZoneCount>{});
+    }
+    (std::make_index_sequence<kZoneCount>{});
 }
 
 KeyboardZone& Zam::GetZone(uint32_t zone) noexcept
 {
     KeyboardZone* found = &GetMember<kFirstZone>();
     uint32_t z = 0;
-    ForEachZone([&](KeyboardZone& candidate) {
-        if (z++ == zone)
-            found = &candidate;
-    });
+    ForEachZone(
+        [&](KeyboardZone& candidate)
+        {
+            if (z++ == zone)
+                found = &candidate;
+        });
     return *found;
 }
 
@@ -174,7 +179,8 @@ void Zam::SetGlobalSource(uint32_t source, float value) noexcept
 
 void Zam::OnSampleRate(float rate)
 {
-    const uint32_t frames = std::max<uint32_t>(4, 4 * static_cast<uint32_t>(std::lround(rate * 0.0002494331f)));
+    const uint32_t frames =
+        std::max<uint32_t>(4, 4 * static_cast<uint32_t>(std::lround(rate * 0.0002494331f)));
     mBlockSize = frames;
     const std::size_t size = static_cast<std::size_t>(kPoolBuffers) * frames;
     if (size < mPool.size())
@@ -208,7 +214,8 @@ void Zam::SeedRandomSources() noexcept
     // Stream 0 is the arpeggiator's, streams 1 to 8 the zones'.
     GetArpeggiator().SetRandomSeed(dsp::RandomGenerator::DeriveSeed(mRandomSeed, 0));
     uint32_t z = 0;
-    ForEachZone([&](KeyboardZone& zone) { zone.SeedRandomSources(dsp::RandomGenerator::DeriveSeed(mRandomSeed, ++z)); });
+    ForEachZone([&](KeyboardZone& zone)
+                { zone.SeedRandomSources(dsp::RandomGenerator::DeriveSeed(mRandomSeed, ++z)); });
 }
 
 bool Zam::IsContentLoaded() noexcept
@@ -276,8 +283,8 @@ bool Zam::ApplyHostParameters() noexcept
                 const float amount = OwnNormalized(ControlEnable(source, zone)) > 0.5f
                                          ? OwnPlain(ControlAmount(source))
                                          : 0.0f;
-                GetZone(zone).SetParameterPlain(KeyboardZone::OwnIndex(ZoneTables::kVelocityControlAmount + source),
-                                                amount);
+                GetZone(zone).SetParameterPlain(
+                    KeyboardZone::OwnIndex(ZoneTables::kVelocityControlAmount + source), amount);
             }
     if (OwnChanged(kPitchWheelAmount))
         SetOnEachZone(ZoneTables::kPitchWheelAmount, OwnNormalized(kPitchWheelAmount));
@@ -301,11 +308,13 @@ void Zam::ApplyControlAmount(uint32_t source) noexcept
 {
     const float amount = OwnPlain(ControlAmount(source));
     uint32_t zoneIndex = 0;
-    ForEachZone([&](KeyboardZone& zone) {
-        const bool enabled = OwnNormalized(ControlEnable(source, zoneIndex++)) > 0.5f;
-        zone.SetParameterPlain(KeyboardZone::OwnIndex(ZoneTables::kVelocityControlAmount + source),
-                               enabled ? amount : 0.0f);
-    });
+    ForEachZone(
+        [&](KeyboardZone& zone)
+        {
+            const bool enabled = OwnNormalized(ControlEnable(source, zoneIndex++)) > 0.5f;
+            zone.SetParameterPlain(KeyboardZone::OwnIndex(ZoneTables::kVelocityControlAmount + source),
+                                   enabled ? amount : 0.0f);
+        });
     if (InGlobalRange(mControlDest[source]))
         GetGlobalMods().SetAmount(GlobalEntry(source, mControlDest[source]), amount);
 }
@@ -339,16 +348,18 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
     GetGlobalMods().Process(controlBlock);
 
     uint32_t z = 0;
-    ForEachZone([&](KeyboardZone& zone) {
-        float* outputs[2] = {mBuffers[2 * z], mBuffers[2 * z + 1]};
-        dsp::ProcessBlock zoneBlock = controlBlock;
-        zoneBlock.mOutputs = outputs;
-        zoneBlock.mNumOutputs = 2;
-        zoneBlock.mEventsIn = &zoneNotes;
-        zoneBlock.mEventsOut = block.mEventsOut;
-        zone.Process(zoneBlock);
-        ++z;
-    });
+    ForEachZone(
+        [&](KeyboardZone& zone)
+        {
+            float* outputs[2] = {mBuffers[2 * z], mBuffers[2 * z + 1]};
+            dsp::ProcessBlock zoneBlock = controlBlock;
+            zoneBlock.mOutputs = outputs;
+            zoneBlock.mNumOutputs = 2;
+            zoneBlock.mEventsIn = &zoneNotes;
+            zoneBlock.mEventsOut = block.mEventsOut;
+            zone.Process(zoneBlock);
+            ++z;
+        });
 
     SumZones(frames);
 
@@ -465,7 +476,8 @@ void Zam::FollowZoneNotes(const dsp::EngineEventQueue& zoneNotes) noexcept
     if (IsNoteEvent(last) && IsNoteOn(last))
     {
         SetGlobalSource(GlobalMods::kVelocity, static_cast<float>(last.mData2) * kMidiScale);
-        SetGlobalSource(GlobalMods::kKeyboard, static_cast<float>(last.mData1) * kKeyboardScale - kKeyboardOffset);
+        SetGlobalSource(GlobalMods::kKeyboard,
+                        static_cast<float>(last.mData1) * kKeyboardScale - kKeyboardOffset);
     }
 }
 
@@ -516,20 +528,22 @@ void Zam::SumZones(uint32_t frames) noexcept
     bool anySolo = false;
     ForEachZone([&](KeyboardZone& zone) { anySolo |= zone.GetNormalized(ZoneTables::kSolo) > 0.0f; });
     uint32_t z = 0;
-    ForEachZone([&](KeyboardZone& zone) {
-        const bool heard = !anySolo || zone.GetNormalized(ZoneTables::kSolo) > 0.0f;
-        if (heard)
+    ForEachZone(
+        [&](KeyboardZone& zone)
         {
-            const float* zoneLeft = mBuffers[2 * z];
-            const float* zoneRight = mBuffers[2 * z + 1];
-            for (uint32_t i = 0; i < frames; ++i)
+            const bool heard = !anySolo || zone.GetNormalized(ZoneTables::kSolo) > 0.0f;
+            if (heard)
             {
-                left[i] += zoneLeft[i];
-                right[i] += zoneRight[i];
+                const float* zoneLeft = mBuffers[2 * z];
+                const float* zoneRight = mBuffers[2 * z + 1];
+                for (uint32_t i = 0; i < frames; ++i)
+                {
+                    left[i] += zoneLeft[i];
+                    right[i] += zoneRight[i];
+                }
             }
-        }
-        ++z;
-    });
+            ++z;
+        });
 }
 
 void Zam::ApplyMasterVolume(dsp::ProcessBlock& block) noexcept

@@ -21,10 +21,9 @@
 namespace Velkaro::Processor
 {
 
-using ZamSynthProcessor =
-    SynthProcessor<64, 64, true, VoiceParams, engine::Arpeggiator, KeyboardZone, KeyboardZone, KeyboardZone,
-                   KeyboardZone, KeyboardZone, KeyboardZone, KeyboardZone, KeyboardZone, GlobalMods,
-                   engine::FXContainer>;
+using ZamSynthProcessor = SynthProcessor<64, 64, true, VoiceParams, engine::Arpeggiator, KeyboardZone,
+                                         KeyboardZone, KeyboardZone, KeyboardZone, KeyboardZone, KeyboardZone,
+                                         KeyboardZone, KeyboardZone, GlobalMods, engine::FXContainer>;
 
 // The engine's synth: the global voice parameters, the arpeggiator, eight
 // keyboard zones, the global modulation matrix and the global effect chain
@@ -135,8 +134,7 @@ private:
     void AdjustEffectSlots();
 
     // The zones' parameters set from the synth's records.
-    template <class F>
-    void ForEachZone(F&& f) noexcept;
+    template <class F> void ForEachZone(F&& f) noexcept;
     void SetOnEachZone(uint32_t own, float normalized) noexcept;
     void SetGlobalSource(uint32_t source, float value) noexcept;
     float OwnNormalized(uint32_t own) noexcept { return GetOwnParameterRecord(own).GetNormalizedValue(); }

@@ -22,7 +22,7 @@ void CopyText(char (&field)[kFactoryTextSize], const char* text) noexcept
     field[length] = '\0';
 }
 
-}  // namespace
+} // namespace
 
 ZamProcessorFactory::ZamProcessorFactory() noexcept
 {
@@ -48,4 +48,4 @@ IProcessor* CreateZamProcessor()
     return DsplibProcessor<Zam>::Create();
 }
 
-}  // namespace Velkaro::Processor
+} // namespace Velkaro::Processor

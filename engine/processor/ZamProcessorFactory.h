@@ -29,4 +29,4 @@ public:
 // frees the storage and reaches the caller unchanged.
 IProcessor* CreateZamProcessor();
 
-}  // namespace Velkaro::Processor
+} // namespace Velkaro::Processor

@@ -301,10 +301,9 @@ void Arpeggiator::HandleNoteOff(uint8_t note, uint8_t channel) noexcept
     uint8_t anchor = 0;
     if (mIsSounding)
     {
-        const bool isSounding =
-            latched >= 0 && static_cast<int32_t>(mLatched.mEntries[latched].mNote) +
-                                    kSemitonesPerOctave * (mOctaveIndex - 1) ==
-                                static_cast<int32_t>(mSounding.mNote);
+        const bool isSounding = latched >= 0 && static_cast<int32_t>(mLatched.mEntries[latched].mNote) +
+                                                        kSemitonesPerOctave * (mOctaveIndex - 1) ==
+                                                    static_cast<int32_t>(mSounding.mNote);
         if (!isSounding)
         {
             anchored = true;
@@ -313,7 +312,8 @@ void Arpeggiator::HandleNoteOff(uint8_t note, uint8_t channel) noexcept
         else if (const int32_t position = mSequence.FindNote(mSounding.mNote); position >= 0)
         {
             // Step on from the note before it, as if it had not been there.
-            const uint32_t before = position == 0 ? mSequence.mCount - 1 : static_cast<uint32_t>(position) - 1;
+            const uint32_t before =
+                position == 0 ? mSequence.mCount - 1 : static_cast<uint32_t>(position) - 1;
             anchored = true;
             anchor = mSequence.mEntries[before].mNote;
         }
@@ -384,7 +384,8 @@ void Arpeggiator::Generate(const dsp::ProcessBlock& block) noexcept
     uint32_t position = mStepIndex;
     if (mPattern == kRandom)
     {
-        const double scaled = static_cast<double>(n - 1) * static_cast<double>(mRandom.Next()) * kInverseTwoPow32;
+        const double scaled =
+            static_cast<double>(n - 1) * static_cast<double>(mRandom.Next()) * kInverseTwoPow32;
         position = std::min(static_cast<uint32_t>(std::lround(scaled)), n - 1);
     }
     const NoteEntry entry = mSequence.mEntries[position];
@@ -481,9 +482,11 @@ int32_t Arpeggiator::SteppedValue(uint32_t index, int32_t low, int32_t high) noe
     // The record's own range, when an owner narrowed it.
     const float recordLow = record.GetLow();
     const float recordHigh = record.GetHigh();
-    if (std::isfinite(recordLow) && recordLow > static_cast<float>(low) && recordLow <= static_cast<float>(high))
+    if (std::isfinite(recordLow) && recordLow > static_cast<float>(low) &&
+        recordLow <= static_cast<float>(high))
         low = static_cast<int32_t>(recordLow);
-    if (std::isfinite(recordHigh) && recordHigh < static_cast<float>(high) && recordHigh >= static_cast<float>(low))
+    if (std::isfinite(recordHigh) && recordHigh < static_cast<float>(high) &&
+        recordHigh >= static_cast<float>(low))
         high = static_cast<int32_t>(recordHigh);
     const float plain = GetParamValue(index) - static_cast<float>(low);
     return low + dsp::PlainToIndex(plain, high - low);

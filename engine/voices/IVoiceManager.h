@@ -47,8 +47,7 @@ static_assert(sizeof(VoiceInfo) == 24);
 // Per block the owner: increments the stamp counter, records each key in the
 // held-key set and stack (PressKey / LiftKey) and calls NoteOn / NoteOff for
 // each note event, then CollectFinishedVoices once.
-template <std::uint32_t NumVoices, typename TVoiceInfo = VoiceInfo>
-class IVoiceManager
+template <std::uint32_t NumVoices, typename TVoiceInfo = VoiceInfo> class IVoiceManager
 {
 public:
     static_assert(NumVoices >= 1 && NumVoices <= 255, "voice indices are kept in bytes");
@@ -285,7 +284,8 @@ public:
         // While voice 0 is killed to make room for a new note, the key it
         // stands for is the queued one; its note-off must move voice 0 back
         // to a key still held, or that key stays silent.
-        const bool queuedIsNote = mPending[0].mPending != 0 && mPending[0].mNote == note && mVoices[0].mActive != 0;
+        const bool queuedIsNote =
+            mPending[0].mPending != 0 && mPending[0].mNote == note && mVoices[0].mActive != 0;
         if (!PlaysNote(0, note) && !queuedIsNote)
             return;
 
@@ -318,8 +318,8 @@ public:
             ReleaseAssignedVoice(v);
     }
 
-    virtual void AssignVoice(std::uint32_t voice, std::uint8_t note, std::uint8_t velocity, std::uint8_t channel,
-                             bool legato) noexcept
+    virtual void AssignVoice(std::uint32_t voice, std::uint8_t note, std::uint8_t velocity,
+                             std::uint8_t channel, bool legato) noexcept
     {
         if (voice >= NumVoices)
             return;

@@ -7,6 +7,7 @@
 #include "dsplib/framework/ModuleContainer.h"
 #include "dsplib/framework/ProcessBlock.h"
 #include "dsplib/framework/Smoother.h"
+#include "dsplib/generators/SimplePhaseGenerator.h"
 #include "engine/processor/ParameterDisplayText.h"
 #include "engine/processor/VoiceParams.h"
 #include "engine/voices/IVoiceManager.h"
@@ -22,7 +23,6 @@
 #include "engine/voices/ZamSampleData.h"
 #include "engine/voices/ZamVCA.h"
 #include "engine/voices/ZamVCF.h"
-#include "dsplib/generators/SimplePhaseGenerator.h"
 #include "platform/mts/TuningClient.h"
 
 #include <array>
@@ -75,7 +75,8 @@ using KeyboardZoneContainer =
 // managers' command rings and loading flags. After SetSampleRate nothing on
 // the block path allocates, locks or waits.
 template <class TZoneFX>
-class KeyboardZoneT : public KeyboardZoneContainer<TZoneFX>, public engine::IVoiceManager<32, engine::VoiceInfo>
+class KeyboardZoneT : public KeyboardZoneContainer<TZoneFX>,
+                      public engine::IVoiceManager<32, engine::VoiceInfo>
 {
     using Container = KeyboardZoneContainer<TZoneFX>;
     using VoiceManager = engine::IVoiceManager<32, engine::VoiceInfo>;
@@ -108,12 +109,17 @@ public:
     static constexpr uint32_t kNumPoolBuffers = 290;
 
     // Zone-local index of a member's first parameter.
-    static constexpr uint32_t MemberOffset(Member member) noexcept { return Container::kMemberOffsets[member]; }
+    static constexpr uint32_t MemberOffset(Member member) noexcept
+    {
+        return Container::kMemberOffsets[member];
+    }
     static constexpr uint32_t OwnIndex(uint32_t own) noexcept { return kFirstOwnIndex + own; }
 
     static_assert(kFirstOwnIndex == 1420 && kParameterCount == 1462, "the zone's index space");
-    static_assert(Container::kMemberOffsets[kEffect] == 122 && Container::kMemberOffsets[kModulations] == 279);
-    static_assert(Container::kMemberOffsets[kKiller] == 1415 && Container::kMemberOffsets[kMeterRight] == 1418);
+    static_assert(Container::kMemberOffsets[kEffect] == 122 &&
+                  Container::kMemberOffsets[kModulations] == 279);
+    static_assert(Container::kMemberOffsets[kKiller] == 1415 &&
+                  Container::kMemberOffsets[kMeterRight] == 1418);
 
     // Modulation rows the zone writes or wires (sources s, destinations d).
     enum Source : uint32_t
@@ -191,11 +197,7 @@ public:
     ZoneLfoDisplay GetLfoDisplay() noexcept;
 
     // Members, for the synth's wiring and for inspection.
-    template <std::size_t I>
-    auto& Get() noexcept
-    {
-        return this->template GetMember<I>();
-    }
+    template <std::size_t I> auto& Get() noexcept { return this->template GetMember<I>(); }
     const std::vector<char>& GetSamplePath() const noexcept { return mSamplePath; }
     float GetVoicePitch(uint32_t voice) const noexcept { return mVoicePitch[voice < kNumVoices ? voice : 0]; }
     uint32_t GetSoundingCount() const noexcept { return mSoundingCount; }
@@ -204,12 +206,18 @@ public:
     const std::array<int32_t, 5>& GetControlDestinations() const noexcept { return mControlDest; }
     float GetControlDepth(uint32_t depth) const noexcept { return mControlDepth[depth < 3 ? depth : 0]; }
     float GetPlain(uint32_t own) noexcept { return this->GetOwnParameterRecord(own).GetPlainValue(); }
-    float GetNormalized(uint32_t own) noexcept { return this->GetOwnParameterRecord(own).GetNormalizedValue(); }
+    float GetNormalized(uint32_t own) noexcept
+    {
+        return this->GetOwnParameterRecord(own).GetNormalizedValue();
+    }
     bool IsSilent() const noexcept { return mSilent; }
     uint32_t GetBlockSize() const noexcept { return mBlockSize; }
 
     engine::SampleManager<dsp::SampleData, 1, 0>& GetPlainManager() noexcept { return mPlainManager; }
-    engine::SampleManager<engine::ZamSampleData, 1, 0>& GetEmulatedManager() noexcept { return mEmulatedManager; }
+    engine::SampleManager<engine::ZamSampleData, 1, 0>& GetEmulatedManager() noexcept
+    {
+        return mEmulatedManager;
+    }
     engine::ZamRawSampleManager& GetRawManager() noexcept { return mRawManager; }
 
     // Voice manager hooks.
@@ -255,8 +263,7 @@ private:
     static int32_t ControlEntry(uint32_t control, int32_t destination) noexcept;
 
     // Block steps.
-    template <class F>
-    void WithServingManager(F&& f) noexcept;
+    template <class F> void WithServingManager(F&& f) noexcept;
     void TakeNewSample() noexcept;
     void UpdatePitches() noexcept;
     void CollectSoundingVoices() noexcept;
@@ -274,7 +281,8 @@ private:
     }
     float* VoiceDestination(uint32_t voice, uint32_t destination) noexcept
     {
-        return const_cast<float*>(this->template GetMember<kModulations>().GetVoiceDestination(voice, destination));
+        return const_cast<float*>(
+            this->template GetMember<kModulations>().GetVoiceDestination(voice, destination));
     }
 
     // Block buffers (290 channels of B frames, markers set: every one of
@@ -298,7 +306,8 @@ private:
     std::vector<float*> mKillerOutputs = std::vector<float*>(kNumVoices * 2, nullptr);
     std::vector<float*> mAmpEnvelopeInputs = std::vector<float*>(kNumVoices * dsp::ADSR::kNumInputs, nullptr);
     std::vector<float*> mAmpEnvelopeOutputs = std::vector<float*>(kNumVoices, nullptr);
-    std::vector<float*> mFilterEnvelopeInputs = std::vector<float*>(kNumVoices * dsp::ADSR::kNumInputs, nullptr);
+    std::vector<float*> mFilterEnvelopeInputs =
+        std::vector<float*>(kNumVoices * dsp::ADSR::kNumInputs, nullptr);
     std::vector<float*> mFilterEnvelopeOutputs = std::vector<float*>(kNumVoices, nullptr);
     std::vector<float*> mLfoInputs = std::vector<float*>(kNumVoices * dsp::ZamLFO::kNumInputs, nullptr);
     std::vector<float*> mLfoOutputs = std::vector<float*>(kNumVoices, nullptr);
@@ -346,7 +355,8 @@ private:
         return MakeBalanceSmoothersImpl(std::make_index_sequence<kNumVoices>{});
     }
     template <std::size_t... I>
-    static std::array<dsp::SmootherLPF, kNumVoices> MakeBalanceSmoothersImpl(std::index_sequence<I...>) noexcept
+    static std::array<dsp::SmootherLPF, kNumVoices>
+    MakeBalanceSmoothersImpl(std::index_sequence<I...>) noexcept
     {
         return {((void)I, dsp::SmootherLPF(0.01f))...};
     }

@@ -5,8 +5,8 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <type_traits>
 
@@ -74,7 +74,8 @@ inline void ZeroNonFinite(float* data, uint32_t frames) noexcept
 
 template <class TZoneFX>
 KeyboardZoneT<TZoneFX>::KeyboardZoneT(const std::string& name)
-    : Container(name, 0, 2, {}, std::make_tuple(std::string("Owned")), std::make_tuple(std::string("Offsets")),
+    : Container(name, 0, 2, {}, std::make_tuple(std::string("Owned")),
+                std::make_tuple(std::string("Offsets")),
                 std::make_tuple(std::string(), std::string("Simpler")),
                 std::make_tuple(std::string("Filter"), std::string("ADSR")), std::make_tuple(std::string()),
                 std::make_tuple(std::string("VCA"), std::string("ADSR")),
@@ -142,8 +143,7 @@ KeyboardZoneT<TZoneFX>::KeyboardZoneT(const std::string& name)
         ZoneMods::EntryIndex(kDestEnvelope, kSourceAmplifierEnvelope), 1.0f);
 }
 
-template <class TZoneFX>
-ZoneLfoDisplay KeyboardZoneT<TZoneFX>::GetLfoDisplay() noexcept
+template <class TZoneFX> ZoneLfoDisplay KeyboardZoneT<TZoneFX>::GetLfoDisplay() noexcept
 {
     ZoneLfoCloner& lfo = this->template GetMember<kLfo>();
     ZoneLfoDisplay display;
@@ -182,16 +182,14 @@ bool KeyboardZoneT<TZoneFX>::SetSamplePathData(const void* data, uint32_t* lengt
     return true;
 }
 
-template <class TZoneFX>
-bool KeyboardZoneT<TZoneFX>::IsCurrentPathRequested() noexcept
+template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::IsCurrentPathRequested() noexcept
 {
     const auto route = KeyboardZoneTables::ChooseSampleRoute(mSamplePath.data(), mSamplePath.size(),
                                                              Plain(KeyboardZoneTables::kDACMode));
     return mRequestedPaths[static_cast<uint32_t>(route)] == mSamplePath;
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::RequestCurrentPath() noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RequestCurrentPath() noexcept
 {
     const auto route = KeyboardZoneTables::ChooseSampleRoute(mSamplePath.data(), mSamplePath.size(),
                                                              Plain(KeyboardZoneTables::kDACMode));
@@ -210,9 +208,7 @@ void KeyboardZoneT<TZoneFX>::RequestCurrentPath() noexcept
     }
 }
 
-template <class TZoneFX>
-template <class F>
-void KeyboardZoneT<TZoneFX>::WithServingManager(F&& f) noexcept
+template <class TZoneFX> template <class F> void KeyboardZoneT<TZoneFX>::WithServingManager(F&& f) noexcept
 {
     switch (KeyboardZoneTables::ChooseSampleRoute(mSamplePath.data(), mSamplePath.size(),
                                                   Plain(KeyboardZoneTables::kDACMode)))
@@ -229,8 +225,7 @@ void KeyboardZoneT<TZoneFX>::WithServingManager(F&& f) noexcept
     }
 }
 
-template <class TZoneFX>
-KeyboardZoneTables::CrossfadeRanges KeyboardZoneT<TZoneFX>::Ranges() noexcept
+template <class TZoneFX> KeyboardZoneTables::CrossfadeRanges KeyboardZoneT<TZoneFX>::Ranges() noexcept
 {
     using namespace KeyboardZoneTables;
     CrossfadeRanges ranges;
@@ -248,8 +243,7 @@ KeyboardZoneTables::CrossfadeRanges KeyboardZoneT<TZoneFX>::Ranges() noexcept
 // ---------------------------------------------------------------------------
 // Sample rate and reset
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::SetSampleRateImpl(float rate)
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::SetSampleRateImpl(float rate)
 {
     using namespace KeyboardZoneDetail;
     mBlockSize = dsp::GetEngineBlockSize(rate);
@@ -329,8 +323,7 @@ void KeyboardZoneT<TZoneFX>::SetSampleRateImpl(float rate)
         smoother.SetSampleRate(1, rate);
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::ResetImpl(bool /*full*/) noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ResetImpl(bool /*full*/) noexcept
 {
     for (dsp::SmootherLPF& smoother : mBalanceSmoothers)
         smoother.Snap(1.0f);
@@ -340,8 +333,7 @@ void KeyboardZoneT<TZoneFX>::ResetImpl(bool /*full*/) noexcept
 // ---------------------------------------------------------------------------
 // Preparation
 
-template <class TZoneFX>
-bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock& block) noexcept
+template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock& block) noexcept
 {
     using namespace KeyboardZoneTables;
     using namespace KeyboardZoneDetail;
@@ -404,7 +396,8 @@ bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock& block) noexcept
     if (Changed(kPlayDirection))
     {
         const int32_t p = ClampStep(Plain(kPlayDirection), 0, 3);
-        sampler.SetParameterPlain(ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotLoopType), p >= 2 ? 1.0f : 0.0f);
+        sampler.SetParameterPlain(ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotLoopType),
+                                  p >= 2 ? 1.0f : 0.0f);
         sampler.SetParameterPlain(ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotReverse),
                                   (p % 2) != 0 ? 1.0f : 0.0f);
         sampler.SetParameterPlain(ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotRepeatOnce),
@@ -444,8 +437,7 @@ bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock& block) noexcept
     return true;
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::KillListedVoice(uint32_t voice) noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::KillListedVoice(uint32_t voice) noexcept
 {
     if (voice >= kNumVoices)
         return;
@@ -453,8 +445,7 @@ void KeyboardZoneT<TZoneFX>::KillListedVoice(uint32_t voice) noexcept
     this->mVoices[voice].mKilled = 1;
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::UpdatePolyphony() noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::UpdatePolyphony() noexcept
 {
     const int32_t p = KeyboardZoneTables::PolyphonyStep(Plain(KeyboardZoneTables::kPolyphony));
     const uint32_t n = std::min(KeyboardZoneTables::PolyphonyVoices(p), kNumVoices);
@@ -499,8 +490,7 @@ float KeyboardZoneT<TZoneFX>::Retuning(uint32_t note, uint32_t channel) const no
         mTuningClient->RetuningInSemitones(static_cast<int>(note), static_cast<int>(channel)));
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::TakeNotes(const dsp::ProcessBlock& block) noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::TakeNotes(const dsp::ProcessBlock& block) noexcept
 {
     using namespace KeyboardZoneTables;
     this->AdvanceStamp();
@@ -557,8 +547,7 @@ void KeyboardZoneT<TZoneFX>::TakeNotes(const dsp::ProcessBlock& block) noexcept
     this->CollectFinishedVoices();
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::ApplyHold(bool hold) noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplyHold(bool hold) noexcept
 {
     if (hold)
     {
@@ -613,8 +602,7 @@ int32_t KeyboardZoneT<TZoneFX>::ControlEntry(uint32_t control, int32_t destinati
     return static_cast<int32_t>(ZoneMods::EntryIndex(matrixDestination, source));
 }
 
-template <class TZoneFX>
-float KeyboardZoneT<TZoneFX>::ControlSourceValue(uint32_t control) noexcept
+template <class TZoneFX> float KeyboardZoneT<TZoneFX>::ControlSourceValue(uint32_t control) noexcept
 {
     using namespace KeyboardZoneDetail;
     ZoneMods& mods = this->template GetMember<kModulations>();
@@ -631,8 +619,7 @@ float KeyboardZoneT<TZoneFX>::ControlSourceValue(uint32_t control) noexcept
     return row != nullptr ? KeyboardZoneTables::ClampFinite(row[0], -1.0f, 1.0f) : 0.0f;
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::RouteControls() noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RouteControls() noexcept
 {
     using namespace KeyboardZoneTables;
     using namespace KeyboardZoneDetail;
@@ -700,8 +687,7 @@ void KeyboardZoneT<TZoneFX>::RouteControls() noexcept
     }
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::ApplyVoiceParameterLinks() noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplyVoiceParameterLinks() noexcept
 {
     using namespace KeyboardZoneTables;
     using namespace KeyboardZoneDetail;
@@ -764,7 +750,8 @@ void KeyboardZoneT<TZoneFX>::ApplyVoiceParameterLinks() noexcept
                 continue;
             const float sharedMin = shared->GetParameterRecord(k).GetMapping().mMin;
             const float sharedMax = shared->GetParameterRecord(k).GetMapping().mMax;
-            const float base = ClampFinite(shared->GetParamValue(k) + offsets.GetParamValue(k), sharedMin, sharedMax);
+            const float base =
+                ClampFinite(shared->GetParamValue(k) + offsets.GetParamValue(k), sharedMin, sharedMax);
             x = ClampFinite(base + extra + mCellAmounts[entry], lo, hi);
         }
         else
@@ -785,8 +772,7 @@ void KeyboardZoneT<TZoneFX>::ApplyVoiceParameterLinks() noexcept
     mWindowLower += std::min(a14, 0.0f);
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::ApplyVelocityAmounts() noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplyVelocityAmounts() noexcept
 {
     ZoneMods& mods = this->template GetMember<kModulations>();
     for (const KeyboardZoneDetail::VelocityAmountRow& row : KeyboardZoneDetail::kVelocityAmounts)
@@ -871,8 +857,7 @@ void KeyboardZoneT<TZoneFX>::StartVoice(uint32_t voice, const engine::NoteEntry&
     mVoicePitch[v] = KeyboardZoneTables::ClampIntoKeyRange(keys, pitch);
 }
 
-template <class TZoneFX>
-bool KeyboardZoneT<TZoneFX>::IsVoiceFinished(uint32_t voice) noexcept
+template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::IsVoiceFinished(uint32_t voice) noexcept
 {
     if (voice >= kNumVoices)
         return true;
@@ -901,8 +886,7 @@ bool KeyboardZoneT<TZoneFX>::IsVoiceFinished(uint32_t voice) noexcept
     return envelope.GetParamValue(dsp::ADSR::kOutState) == 0.0f;
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::ReleaseVoice(uint32_t voice) noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ReleaseVoice(uint32_t voice) noexcept
 {
     if (voice >= kNumVoices)
         return;
@@ -916,8 +900,7 @@ void KeyboardZoneT<TZoneFX>::ReleaseVoice(uint32_t voice) noexcept
         player.SetParameter(loopOn, Normalized(KeyboardZoneTables::kLoopInRelease));
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::KillVoice(uint32_t voice) noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::KillVoice(uint32_t voice) noexcept
 {
     if (voice >= kNumVoices)
         return;
@@ -928,8 +911,7 @@ void KeyboardZoneT<TZoneFX>::KillVoice(uint32_t voice) noexcept
         killer.SetParameterPlain(dsp::VoiceKiller::kState, static_cast<float>(dsp::VoiceKiller::kFading));
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::OnVoiceFreed(uint32_t voice) noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::OnVoiceFreed(uint32_t voice) noexcept
 {
     if (voice >= kNumVoices)
         return;
@@ -942,8 +924,7 @@ void KeyboardZoneT<TZoneFX>::OnVoiceFreed(uint32_t voice) noexcept
 // ---------------------------------------------------------------------------
 // Block processing
 
-template <class TZoneFX>
-bool KeyboardZoneT<TZoneFX>::ProcessImpl(dsp::ProcessBlock& block) noexcept
+template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::ProcessImpl(dsp::ProcessBlock& block) noexcept
 {
     const uint32_t frames = block.mNumFrames;
     // Without both outputs, or with a block the buffers were not sized for,
@@ -981,8 +962,7 @@ bool KeyboardZoneT<TZoneFX>::ProcessImpl(dsp::ProcessBlock& block) noexcept
     return true;
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::SeedRandomSources(uint32_t seed) noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::SeedRandomSources(uint32_t seed) noexcept
 {
     ZoneLfoCloner& lfo = this->template GetMember<kLfo>();
     ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
@@ -993,8 +973,7 @@ void KeyboardZoneT<TZoneFX>::SeedRandomSources(uint32_t seed) noexcept
     }
 }
 
-template <class TZoneFX>
-bool KeyboardZoneT<TZoneFX>::IsContentLoaded() noexcept
+template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::IsContentLoaded() noexcept
 {
     // A load on any route silences the zone (see ProcessImpl); only the
     // serving manager's request and hand-over reach the voices.
@@ -1013,8 +992,7 @@ bool KeyboardZoneT<TZoneFX>::IsContentLoaded() noexcept
     return true;
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::AwaitContentOffline() noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::AwaitContentOffline() noexcept
 {
     TakeNewSample();
     if (IsContentLoaded())
@@ -1037,8 +1015,7 @@ void KeyboardZoneT<TZoneFX>::AwaitContentOffline() noexcept
     }
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::TakeNewSample() noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::TakeNewSample() noexcept
 {
     WithServingManager(
         [this](auto& manager)
@@ -1067,7 +1044,8 @@ void KeyboardZoneT<TZoneFX>::TakeNewSample() noexcept
                         continue;
                     }
                     player.SetSlotData(0, record);
-                    if (player.GetSelectedSlot() == 0 && player.GetParamValue(ZoneSampler::kResetOnNewSample) == 1.0f)
+                    if (player.GetSelectedSlot() == 0 &&
+                        player.GetParamValue(ZoneSampler::kResetOnNewSample) == 1.0f)
                         player.Reset(false);
                 }
             }
@@ -1075,8 +1053,7 @@ void KeyboardZoneT<TZoneFX>::TakeNewSample() noexcept
         });
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::UpdatePitches() noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::UpdatePitches() noexcept
 {
     using namespace KeyboardZoneTables;
     using namespace KeyboardZoneDetail;
@@ -1105,8 +1082,7 @@ void KeyboardZoneT<TZoneFX>::UpdatePitches() noexcept
     }
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::CollectSoundingVoices() noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::CollectSoundingVoices() noexcept
 {
     ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
     ZoneTriggerDelayCloner& delays = this->template GetMember<kTriggerDelay>();
@@ -1126,7 +1102,7 @@ void KeyboardZoneT<TZoneFX>::CollectSoundingVoices() noexcept
 template <class TZoneFX>
 template <class C>
 void KeyboardZoneT<TZoneFX>::RunCloner(C& cloner, const dsp::ProcessBlock& block, std::vector<float*>& inputs,
-                                        std::vector<float*>& outputs) noexcept
+                                       std::vector<float*>& outputs) noexcept
 {
     dsp::ProcessBlock voices = block;
     voices.mInputs = inputs.data();
@@ -1136,11 +1112,11 @@ void KeyboardZoneT<TZoneFX>::RunCloner(C& cloner, const dsp::ProcessBlock& block
     cloner.ProcessVoices(voices, mSounding.data(), mSoundingCount);
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::ProcessBlock& block) noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::ProcessBlock& block) noexcept
 {
     RunCloner(this->template GetMember<kLfo>(), block, mLfoInputs, mLfoOutputs);
-    RunCloner(this->template GetMember<kFilterEnvelope>(), block, mFilterEnvelopeInputs, mFilterEnvelopeOutputs);
+    RunCloner(this->template GetMember<kFilterEnvelope>(), block, mFilterEnvelopeInputs,
+              mFilterEnvelopeOutputs);
     RunCloner(this->template GetMember<kAmplifierEnvelope>(), block, mAmpEnvelopeInputs, mAmpEnvelopeOutputs);
     RunCloner(this->template GetMember<kSampler>(), block, mSamplerInputs, mSamplerOutputs);
     ApplySampleBalance(block.mNumFrames);
@@ -1158,8 +1134,7 @@ void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::ProcessBlock& block) noexc
     RunCloner(this->template GetMember<kKiller>(), block, mKillerInputs, mKillerOutputs);
 }
 
-template <class TZoneFX>
-void KeyboardZoneT<TZoneFX>::ApplySampleBalance(uint32_t frames) noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplySampleBalance(uint32_t frames) noexcept
 {
     using namespace KeyboardZoneTables;
     const float balance = ClampFinite(Plain(kSampleBalance), -1.0f, 1.0f);
@@ -1274,7 +1249,8 @@ void KeyboardZoneT<TZoneFX>::MixAndFinish(dsp::ProcessBlock& block, bool silent)
                 const dsp::SampleData* data = player.GetSlotData(0);
                 if (player.GetSelectedSlot() != -1 && data != nullptr && data->mNumFrames > 0)
                     playhead = ClampFinite(
-                        static_cast<float>(player.GetPosition(0) / static_cast<double>(data->mNumFrames)), 0.0f, 1.0f);
+                        static_cast<float>(player.GetPosition(0) / static_cast<double>(data->mNumFrames)),
+                        0.0f, 1.0f);
             }
         }
     }
@@ -1294,8 +1270,8 @@ void KeyboardZoneT<TZoneFX>::MixAndFinish(dsp::ProcessBlock& block, bool silent)
     mMeterInput[0] = outRight;
     dsp::VuMeter& right = this->template GetMember<kMeterRight>();
     right.Process(meter);
-    this->SetParameter(OwnIndex(kVu_Output),
-                       0.5f * (left.GetParameter(dsp::VuMeter::kOutput) + right.GetParameter(dsp::VuMeter::kOutput)));
+    this->SetParameter(OwnIndex(kVu_Output), 0.5f * (left.GetParameter(dsp::VuMeter::kOutput) +
+                                                     right.GetParameter(dsp::VuMeter::kOutput)));
 }
 
 } // namespace Velkaro::Processor

@@ -23,7 +23,7 @@ struct OwnRow
     const char* mName;
     RecordKind mKind;
     float mMin;
-    float mMax; // kStepped: the value count
+    float mMax;        // kStepped: the value count
     bool mStartAtZero; // start at plain 0 (or the tuning reference) rather than at the range's low end
 };
 
@@ -119,7 +119,8 @@ std::vector<dsp::ModuleParameter> MakeZoneOwnParameters()
             records.emplace_back(row.mName, static_cast<uint32_t>(row.mMax), row.mMin, 1.0f);
             break;
         case RecordKind::kLinear:
-            records.emplace_back(row.mName, MappingTools::PotardMappingType::Linear, false, row.mMin, row.mMax);
+            records.emplace_back(row.mName, MappingTools::PotardMappingType::Linear, false, row.mMin,
+                                 row.mMax);
             break;
         }
         if (row.mStartAtZero)

@@ -151,7 +151,8 @@ float ClampIntoKeyRange(const KeyRange& keys, float pitch) noexcept;
 float CrossfadeGain(const CrossfadeRanges& ranges, float pitch, float velocity) noexcept;
 // The same with the pitch clamped into the given keys and the fades placed
 // from those keys, while the gains still count from LowNote and HighNote.
-float CrossfadeGain(const CrossfadeRanges& ranges, const KeyRange& keys, float pitch, float velocity) noexcept;
+float CrossfadeGain(const CrossfadeRanges& ranges, const KeyRange& keys, float pitch,
+                    float velocity) noexcept;
 
 // Clamp that maps NaN to lo and tolerates lo > hi (returns lo).
 inline float ClampFinite(float value, float lo, float hi) noexcept

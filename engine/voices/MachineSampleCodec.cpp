@@ -86,7 +86,8 @@ float MachineSampleCodec::ExpandByte(std::uint8_t byte) noexcept
 {
     const std::uint32_t segment = (byte >> 4) & 0x7u;
     const std::uint32_t step = byte & 0xFu;
-    const auto level = static_cast<float>(kSegmentBase[segment] + static_cast<std::int32_t>(step) * kSegmentStep[segment]);
+    const auto level =
+        static_cast<float>(kSegmentBase[segment] + static_cast<std::int32_t>(step) * kSegmentStep[segment]);
     const float magnitude = level * kLevelToSample;
     return (byte & 0x80u) != 0 ? -magnitude : magnitude;
 }
@@ -101,14 +102,15 @@ std::uint8_t MachineSampleCodec::QuantizeSample(float sample) noexcept
         if (h >= static_cast<float>(kSegmentBase[s]))
             segment = s;
     // Truncates towards zero: the largest step whose level does not pass h.
-    const float steps = (h - static_cast<float>(kSegmentBase[segment])) / static_cast<float>(kSegmentStep[segment]);
+    const float steps =
+        (h - static_cast<float>(kSegmentBase[segment])) / static_cast<float>(kSegmentStep[segment]);
     const auto step = static_cast<std::uint32_t>(std::clamp(std::floor(steps), 0.0f, 15.0f));
     const std::uint32_t sign = g < 0.0f ? 0x80u : 0u;
     return static_cast<std::uint8_t>(sign | (segment << 4) | step);
 }
 
-std::int32_t MachineSampleCodec::Resample(float* input, std::int32_t count, float* output, std::int32_t capacity,
-                                          std::int32_t& consumed)
+std::int32_t MachineSampleCodec::Resample(float* input, std::int32_t count, float* output,
+                                          std::int32_t capacity, std::int32_t& consumed)
 {
     consumed = 0;
     // A fresh handle is the reset: no state of an earlier pass leaks in. It
@@ -121,8 +123,8 @@ std::int32_t MachineSampleCodec::Resample(float* input, std::int32_t count, floa
     mResampler = resample_open(1, mFactor, mFactor);
     if (mResampler == nullptr)
         throw std::bad_alloc();
-    const int produced =
-        resample_process(mResampler, mFactor, input, count, 1, &consumed, output, std::max<std::int32_t>(0, capacity));
+    const int produced = resample_process(mResampler, mFactor, input, count, 1, &consumed, output,
+                                          std::max<std::int32_t>(0, capacity));
     resample_close(mResampler);
     mResampler = nullptr;
     return produced;
@@ -140,7 +142,8 @@ std::int32_t MachineSampleCodec::Encode(const float* input, std::int32_t count, 
     for (std::int32_t i = 0; i < count; ++i)
     {
         const auto v = static_cast<float>(NextXorShift(mDitherState));
-        levelled[static_cast<std::size_t>(i)] = (ConverterInput(input[i]) - kDitherOffset + v * kDitherScale) * kEncoderGain;
+        levelled[static_cast<std::size_t>(i)] =
+            (ConverterInput(input[i]) - kDitherOffset + v * kDitherScale) * kEncoderGain;
     }
 
     const float r = kEncoderRate / sourceRate;
@@ -169,8 +172,8 @@ std::int32_t MachineSampleCodec::Encode(const float* input, std::int32_t count, 
     }
 
     mFactor = kToMachineFactor;
-    const auto size27 = static_cast<std::int32_t>(
-        std::ceil(static_cast<float>(p96) * kToMachineFactor + kToMachineFactor));
+    const auto size27 =
+        static_cast<std::int32_t>(std::ceil(static_cast<float>(p96) * kToMachineFactor + kToMachineFactor));
     std::vector<float> at27(static_cast<std::size_t>(std::max<std::int32_t>(size27, 1)));
     const std::int32_t p27 = Resample(at96.data(), p96, at27.data(), size27, consumed);
 

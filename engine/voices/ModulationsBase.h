@@ -2,8 +2,8 @@
 
 #include "basictools/math/mapping/ParamMapping.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
-#include "dsplib/framework/ModuleParameter.h"
 #include "dsplib/framework/Module.h"
+#include "dsplib/framework/ModuleParameter.h"
 #include "dsplib/framework/ProcessBlock.h"
 #include "engine/voices/IModulationListener.h"
 
@@ -250,8 +250,7 @@ private:
     std::array<IModulationListener*, D> mListeners{};
 };
 
-template <uint32_t S, uint32_t D>
-const std::array<ModuleParameter, 4>& ModulationsBase<S, D>::BlockRecords()
+template <uint32_t S, uint32_t D> const std::array<ModuleParameter, 4>& ModulationsBase<S, D>::BlockRecords()
 {
     static const std::array<ModuleParameter, 4> records = {
         ModuleParameter("Amount", ModuleParameter::kLinear, false, -1.0f, 1.0f, 1.0f, 0.5f),
@@ -500,8 +499,9 @@ float ModulationsBase<S, D>::SumFirstValues(uint32_t destination, const float* c
 }
 
 template <uint32_t S, uint32_t D>
-void ModulationsBase<S, D>::AccumulateSources(float* row, uint32_t destination, const float* const* sourceRows,
-                                              uint32_t first, uint32_t last, uint32_t count) const noexcept
+void ModulationsBase<S, D>::AccumulateSources(float* row, uint32_t destination,
+                                              const float* const* sourceRows, uint32_t first, uint32_t last,
+                                              uint32_t count) const noexcept
 {
     for (uint32_t s = first; s < last; ++s)
     {

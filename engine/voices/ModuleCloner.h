@@ -30,8 +30,7 @@ namespace detail
 // The clones, held by value inside the cloner (no allocation per clone). A
 // base of the cloner so the clones exist before the Module part is built:
 // the cloner's channel limits are N times a clone's, known only from a clone.
-template <class T, uint32_t N>
-struct ClonerStorage
+template <class T, uint32_t N> struct ClonerStorage
 {
     template <class... Args>
     explicit ClonerStorage(const Args&... args) : mClones(Make(std::make_index_sequence<N>{}, args...))
@@ -81,11 +80,9 @@ public:
     // clone's module name); the cloner's table then copies clone 0's records.
     template <class... CloneArgs>
     explicit ModuleCloner(std::string name, const CloneArgs&... cloneArgs)
-        : Storage(cloneArgs...),
-          dsp::Module(std::move(name), N * Storage::mClones[0].GetMaxInputs(),
-                      N * Storage::mClones[0].GetMaxOutputs()),
-          mParameters(kParameterCount),
-          mChanged(kParameterCount, 0)
+        : Storage(cloneArgs...), dsp::Module(std::move(name), N * Storage::mClones[0].GetMaxInputs(),
+                                             N * Storage::mClones[0].GetMaxOutputs()),
+          mParameters(kParameterCount), mChanged(kParameterCount, 0)
     {
         CopyRecordsFromFirstClone();
     }
@@ -266,7 +263,10 @@ public:
         return index < mChanged.size() && mChanged[index] != 0;
     }
     dsp::ModuleParameter& GetParameterRecord(uint32_t index) noexcept { return mParameters[index]; }
-    const dsp::ModuleParameter& GetParameterRecord(uint32_t index) const noexcept { return mParameters[index]; }
+    const dsp::ModuleParameter& GetParameterRecord(uint32_t index) const noexcept
+    {
+        return mParameters[index];
+    }
 
 protected:
     void SetSampleRateImpl(float) override {}

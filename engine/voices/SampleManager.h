@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "basictools/Log.h"
-#include "dsplib/framework/SampleData.h"
 #include "dsplib/framework/Command.h"
 #include "dsplib/framework/ResourceManager.h"
-#include "sndfile/SndFile.h"
+#include "dsplib/framework/SampleData.h"
 #include "engine/voices/ZamSampleData.h"
+#include "sndfile/SndFile.h"
 
 namespace Velkaro::engine
 {
@@ -63,8 +63,7 @@ std::shared_ptr<Data> MakeSampleRecord(simd::AlignedFloatVector& left, simd::Ali
 //
 // Only slot 0 exists; NumSlots and the third argument are kept for the
 // owner's type names and change nothing.
-template <typename Data, std::uint32_t NumSlots = 1, std::uint32_t Unused = 0>
-class SampleManager
+template <typename Data, std::uint32_t NumSlots = 1, std::uint32_t Unused = 0> class SampleManager
 {
     static_assert(NumSlots == 1, "one sample slot");
 
@@ -213,8 +212,8 @@ public:
     }
     Resources& GetResources() noexcept { return mResources; }
 
-    std::int32_t mChangedSlot = 0;    // the slot of the newest record the owner took
-    std::uint64_t mChangedSlots = 0;  // slots whose record the owner took this block
+    std::int32_t mChangedSlot = 0;   // the slot of the newest record the owner took
+    std::uint64_t mChangedSlots = 0; // slots whose record the owner took this block
 
 protected:
     // Worker thread. Pushes the hand-over, waiting in 1 ms steps while the
@@ -243,28 +242,28 @@ protected:
                 std::lock_guard<std::mutex> lock(mErrorMutex);
                 mLastError = reason;
             }
-            CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Error, "sample loader: cannot load ", path,
-                                                 ": ", reason);
+            CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Error, "sample loader: cannot load ",
+                                                 path, ": ", reason);
         }
         catch (...)
         {
         }
     }
 
-    std::shared_ptr<Data> mData;     // the record offered to the voices
-    std::vector<char> mLoadingPath;  // the running load's path; the load command refers to it
+    std::shared_ptr<Data> mData;    // the record offered to the voices
+    std::vector<char> mLoadingPath; // the running load's path; the load command refers to it
     bool mNewData = false;
     std::vector<char> mRequestedPath;
-    std::int32_t mRequestState = 0;  // 1: a request waits in mRequestedPath
+    std::int32_t mRequestState = 0; // 1: a request waits in mRequestedPath
     std::int32_t mMaxLengthMs = -1;
-    SndFile mFile;                   // open only during Load
+    SndFile mFile; // open only during Load
     // The record the owner may still have given to players after it was
     // replaced; released once the owner has taken a newer one.
     std::shared_ptr<Data> mRetired;
     std::atomic<std::uint32_t> mFailedLoads{0};
     mutable std::mutex mErrorMutex; // never taken by the audio thread
     std::string mLastError;
-    Resources mResources;            // last but the flags: its worker is stopped first
+    Resources mResources; // last but the flags: its worker is stopped first
     std::atomic<std::int32_t> mLoading[NumSlots] = {};
 
 private:

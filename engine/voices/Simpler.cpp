@@ -26,9 +26,9 @@ constexpr float kFilterOctaves = 10.0f;  // per unit of the filter value
 // tan(pi x fc / rate) turns negative above half the rate and the filter
 // then explodes; at low engine rates the 20 kHz corner would be there.
 constexpr float kMaxCutoffRatio = 0.49f;
-constexpr double kGainTime = 0.1;   // s
-constexpr double kPanTime = 0.1;    // s
-constexpr double kVolumeTime = 0.01; // s
+constexpr double kGainTime = 0.1;     // s
+constexpr double kPanTime = 0.1;      // s
+constexpr double kVolumeTime = 0.01;  // s
 constexpr double kFilterTime = 0.004; // s
 // Largest frame count a record may claim, so that region arithmetic in
 // 32 bits cannot overflow (2^30 frames is over six hours at 48 kHz).
@@ -94,15 +94,16 @@ float RecordMinimum(const ModuleParameter& record) noexcept
 std::vector<std::string> MakeNames(uint32_t slots)
 {
     static const char* const kSlotNames[] = {
-        "Transpose", "Fine",      "RootNote",   "TrimStart",     "TrimStop",          "LoopStart",
-        "LoopStop",  "LoopOn",    "LoopType",   "Reverse",       "RepeatOnce",        "Gain",
+        "Transpose", "Fine",      "RootNote",      "TrimStart",         "TrimStop",        "LoopStart",
+        "LoopStop",  "LoopOn",    "LoopType",      "Reverse",           "RepeatOnce",      "Gain",
         "Pan",       "CrossFade", "TimeStretchOn", "TimeStretchFactor", "TimeStretchBars", "TimeStretchSync",
     };
     std::vector<std::string> names = {"Start", "Freq", "Coarse", "Fine"};
     for (uint32_t slot = 0; slot < slots; ++slot)
         for (const char* base : kSlotNames)
             names.push_back("Slot" + std::to_string(slot + 1) + "_" + base);
-    for (const char* tail : {"SelectedSlot", "IsStereo", "MainVolume", "KeyTrack", "PhaseRetrigMode", "", "Filter"})
+    for (const char* tail :
+         {"SelectedSlot", "IsStereo", "MainVolume", "KeyTrack", "PhaseRetrigMode", "", "Filter"})
         names.emplace_back(tail);
     return names;
 }
@@ -110,7 +111,8 @@ std::vector<std::string> MakeNames(uint32_t slots)
 } // namespace
 
 template <uint32_t NumSlots, bool TimeStretch>
-void Simpler<NumSlots, TimeStretch>::SetCoefficients(StateVariableFilter& filter, float cutoff, float invRate) noexcept
+void Simpler<NumSlots, TimeStretch>::SetCoefficients(StateVariableFilter& filter, float cutoff,
+                                                     float invRate) noexcept
 {
     const float g = std::tan(std::numbers::pi_v<float> * cutoff * invRate);
     filter.a1 = 1.0f / (1.0f + g * (g + kDamping));
@@ -120,8 +122,9 @@ void Simpler<NumSlots, TimeStretch>::SetCoefficients(StateVariableFilter& filter
 
 template <uint32_t NumSlots, bool TimeStretch>
 Simpler<NumSlots, TimeStretch>::Simpler(const std::string& name)
-    : UnitModule(name, kNumInputs, kNumOutputs, MakeNames(NumSlots)), mRandom(RandomGenerator::GetClockSeed()),
-      mGainSmoother(kGainTime), mPanSmoother(kPanTime), mVolumeSmoother(kVolumeTime), mFilterSmoother(kFilterTime)
+    : UnitModule(name, kNumInputs, kNumOutputs, MakeNames(NumSlots)),
+      mRandom(RandomGenerator::GetClockSeed()), mGainSmoother(kGainTime), mPanSmoother(kPanTime),
+      mVolumeSmoother(kVolumeTime), mFilterSmoother(kFilterTime)
 {
     using MappingTools::PotardMappingType::Linear;
     static_assert(kParameterCount == kFirstSlotParameter + kSlotParameterCount * NumSlots + 7);
@@ -170,8 +173,7 @@ Simpler<NumSlots, TimeStretch>::Simpler(const std::string& name)
     mHighPass.m2 = -1.0f;
 }
 
-template <uint32_t NumSlots, bool TimeStretch>
-Simpler<NumSlots, TimeStretch>::~Simpler() = default;
+template <uint32_t NumSlots, bool TimeStretch> Simpler<NumSlots, TimeStretch>::~Simpler() = default;
 
 template <uint32_t NumSlots, bool TimeStretch>
 void Simpler<NumSlots, TimeStretch>::SetSlotData(uint32_t slot, const SampleData* data) noexcept
@@ -194,8 +196,7 @@ const SampleData* Simpler<NumSlots, TimeStretch>::GetSlotData(uint32_t slot) con
     return slot < NumSlots ? mSlotData[slot] : nullptr;
 }
 
-template <uint32_t NumSlots, bool TimeStretch>
-bool Simpler<NumSlots, TimeStretch>::IsEnded() const noexcept
+template <uint32_t NumSlots, bool TimeStretch> bool Simpler<NumSlots, TimeStretch>::IsEnded() const noexcept
 {
     if (mSelectedSlot < 0 || mPlaying == nullptr)
         return true;
@@ -292,8 +293,9 @@ bool Simpler<NumSlots, TimeStretch>::Prepare(ProcessBlock& block) noexcept
     {
         const float selected = plain(kSelectedSlot);
         mSelectedSlot = static_cast<int32_t>(selected);
-        const SampleData* data =
-            mSelectedSlot >= 0 && mSelectedSlot < static_cast<int32_t>(NumSlots) ? mSlotData[mSelectedSlot] : nullptr;
+        const SampleData* data = mSelectedSlot >= 0 && mSelectedSlot < static_cast<int32_t>(NumSlots)
+                                     ? mSlotData[mSelectedSlot]
+                                     : nullptr;
         const uint32_t frames = PlayableFrames(data);
         if (frames == 0)
         {
@@ -369,8 +371,10 @@ template <uint32_t NumSlots, bool TimeStretch>
 void Simpler<NumSlots, TimeStretch>::StartNote(const ProcessBlock& block) noexcept
 {
     const uint32_t frames = mFrames; // at least 2
-    mTrimStart = static_cast<uint32_t>(Unit(GetParameter(Slot(kSlotTrimStart))) * static_cast<double>(frames - 2));
-    mTrimEnd = static_cast<uint32_t>(Unit(GetParameter(Slot(kSlotTrimStop))) * static_cast<double>(frames - 2));
+    mTrimStart =
+        static_cast<uint32_t>(Unit(GetParameter(Slot(kSlotTrimStart))) * static_cast<double>(frames - 2));
+    mTrimEnd =
+        static_cast<uint32_t>(Unit(GetParameter(Slot(kSlotTrimStop))) * static_cast<double>(frames - 2));
 
     // One millisecond of the sample, at least one frame and short enough that
     // a region of that length fits the sample: the moves below then never
@@ -400,8 +404,8 @@ void Simpler<NumSlots, TimeStretch>::StartNote(const ProcessBlock& block) noexce
     if (static_cast<int32_t>(ClampToRecord(retrigger, retrigger.GetPlainValue())) == 1)
         offset = static_cast<double>(mRandom.Next()) / 4294967296.0;
     ModuleParameter& start = GetParameterRecord(kStart);
-    const double s = ClampFinite(static_cast<double>(Unit(start.GetModulatedValue(block, kStartInput))) + offset, 0.0,
-                                 1.0);
+    const double s = ClampFinite(
+        static_cast<double>(Unit(start.GetModulatedValue(block, kStartInput))) + offset, 0.0, 1.0);
     const double position =
         mStartBound + (static_cast<double>(mEndBound) - static_cast<double>(mStartBound)) * s;
     mPosition = {position, position};
@@ -412,8 +416,7 @@ void Simpler<NumSlots, TimeStretch>::StartNote(const ProcessBlock& block) noexce
     ComputeCrossFade();
 }
 
-template <uint32_t NumSlots, bool TimeStretch>
-void Simpler<NumSlots, TimeStretch>::ComputeLoop() noexcept
+template <uint32_t NumSlots, bool TimeStretch> void Simpler<NumSlots, TimeStretch>::ComputeLoop() noexcept
 {
     const double span = static_cast<double>(mFrames - 1);
     uint32_t loopStart =
@@ -442,8 +445,8 @@ void Simpler<NumSlots, TimeStretch>::ComputeCrossFade() noexcept
     const double length = static_cast<double>(mLoopEnd) - mLoopStart;
     const double before = std::max(0.0, static_cast<double>(mLoopStart) - mTrimStart);
     const double after = std::max(0.0, static_cast<double>(mTrimEnd) - mLoopEnd);
-    const double limit = mLoopType == 1 ? std::min({before, after, length})
-                                        : std::min(length, mReverse[0] ? after : before);
+    const double limit =
+        mLoopType == 1 ? std::min({before, after, length}) : std::min(length, mReverse[0] ? after : before);
     const double amount = Unit(GetParameterRecord(Slot(kSlotCrossFade)).GetPlainValue()) * length;
     mCrossFade = static_cast<float>(ClampFinite(amount, 0.0, limit));
 }
@@ -461,8 +464,9 @@ void Simpler<NumSlots, TimeStretch>::ComputeIncrements(const ProcessBlock& block
         ModuleParameter& record = GetParameterRecord(index);
         return ClampToRecord(record, record.GetModulatedValue(block, input));
     };
-    const double semitones = static_cast<double>(modulated(kCoarse, kCoarseInput)) + modulated(kFine, kFineInput) +
-                             plain(Slot(kSlotFine)) + plain(Slot(kSlotTranspose));
+    const double semitones = static_cast<double>(modulated(kCoarse, kCoarseInput)) +
+                             modulated(kFine, kFineInput) + plain(Slot(kSlotFine)) +
+                             plain(Slot(kSlotTranspose));
     const double ratio = std::exp2(semitones / 12.0);
     const double frequency = mKeyTrack ? plain(kFreq) : kSimplerMiddleC;
     const double root = plain(Slot(kSlotRootNote)); // at least 0.01 Hz
@@ -479,7 +483,8 @@ void Simpler<NumSlots, TimeStretch>::UpdateFilters(float value) noexcept
     const float m = std::exp2(kFilterOctaves * f);
     const float highest = kMaxCutoffRatio * mEngineRate;
     SetCoefficients(mLowPass, std::min({kLowPassTop * m, kLowPassTop, highest}), mInvEngineRate);
-    SetCoefficients(mHighPass, std::min(std::max(kHighPassBottom * m, kHighPassBottom), highest), mInvEngineRate);
+    SetCoefficients(mHighPass, std::min(std::max(kHighPassBottom * m, kHighPassBottom), highest),
+                    mInvEngineRate);
 }
 
 template <uint32_t NumSlots, bool TimeStretch>
@@ -584,7 +589,8 @@ void Simpler<NumSlots, TimeStretch>::RenderLooped(float* left, float* right, uin
                                                  : (forward ? loopStart - distance : loopEnd + distance);
                 const float other = Read(c, mirrored);
                 const float fraction = static_cast<float>(distance) / crossFade;
-                value = value * CrossFadeCurve(fraction * kHalfPi) + other * CrossFadeCurve((1.0f - fraction) * kHalfPi);
+                value = value * CrossFadeCurve(fraction * kHalfPi) +
+                        other * CrossFadeCurve((1.0f - fraction) * kHalfPi);
             }
 
             position += mDirection[c] == 1 ? -mIncrement[c] : mIncrement[c];
@@ -641,8 +647,7 @@ void Simpler<NumSlots, TimeStretch>::RenderLooped(float* left, float* right, uin
     }
 }
 
-template <uint32_t NumSlots, bool TimeStretch>
-void Simpler<NumSlots, TimeStretch>::RefreshLoop() noexcept
+template <uint32_t NumSlots, bool TimeStretch> void Simpler<NumSlots, TimeStretch>::RefreshLoop() noexcept
 {
     for (uint32_t c = 0; c < mChannelCount; ++c)
         if (!mLooped[c])
@@ -742,7 +747,8 @@ bool Simpler<NumSlots, TimeStretch>::ProcessImpl(ProcessBlock& block) noexcept
     for (uint32_t c = 0; c < mChannelCount; ++c)
         FilterChannel(c == 0 ? left : right, c, frames);
 
-    const float pan = ClampToRecord(GetParameterRecord(Slot(kSlotPan)), GetParameterRecord(Slot(kSlotPan)).GetPlainValue());
+    const float pan =
+        ClampToRecord(GetParameterRecord(Slot(kSlotPan)), GetParameterRecord(Slot(kSlotPan)).GetPlainValue());
     SetParameter(kIsStereo, mChannelCount == 2 || pan != 0.5f ? 1.0f : 0.0f);
     if (mChannelCount == 1)
         std::copy(left, left + frames, right);

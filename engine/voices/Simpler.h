@@ -38,8 +38,7 @@ namespace Velkaro::dsp
 // Audio thread only. Buffers are sized by the sample rate; Prepare and
 // ProcessImpl are noexcept and allocate nothing. The sample record is
 // borrowed: its owner keeps it alive and unchanged while a voice plays it.
-template <uint32_t NumSlots, bool TimeStretch>
-class Simpler : public UnitModule
+template <uint32_t NumSlots, bool TimeStretch> class Simpler : public UnitModule
 {
     static_assert(NumSlots >= 1, "at least one sample slot");
 
@@ -143,7 +142,10 @@ public:
     float GetIncrement(uint32_t channel) const noexcept { return mIncrement[channel < 2 ? channel : 1]; }
     bool IsLooping() const noexcept { return mLoopOn; }
     // The channel's current motion through the sample, loop seams included.
-    bool IsPlayingForward(uint32_t channel) const noexcept { return IsMovingForward(channel < 2 ? channel : 1); }
+    bool IsPlayingForward(uint32_t channel) const noexcept
+    {
+        return IsMovingForward(channel < 2 ? channel : 1);
+    }
     uint32_t GetTrimStart() const noexcept { return mTrimStart; }
     uint32_t GetTrimEnd() const noexcept { return mTrimEnd; }
     uint32_t GetLoopStart() const noexcept { return mLoopStart; }

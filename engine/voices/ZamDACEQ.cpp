@@ -11,15 +11,15 @@ namespace
 
 // The shelf of the output stage, pre-multiplied from shelf gain factor
 // A = 10^(2/40) = 1.1220185, corner 600 Hz and quality 1.3:
-constexpr float kTwoPiCorner = 3769.9114f;      // 2 pi x 600 Hz
-constexpr float kShelfGain = 1.1220185f;        // A
-constexpr float kAPlusOne = 2.1220183f;         // A + 1
-constexpr float kAMinusOne = 0.12201846f;       // A - 1
-constexpr float kAlphaScale = 0.8148106f;       // 2 sqrt(A) / (2 Q)
-constexpr float kB1Constant = -0.27381393f;     // -2 A (A - 1)
-constexpr float kB1CosineFactor = -4.7618876f;  // -2 A (A + 1)
-constexpr float kA1Constant = 0.24403691f;      // 2 (A - 1)
-constexpr float kA1CosineFactor = -4.2440367f;  // -2 (A + 1)
+constexpr float kTwoPiCorner = 3769.9114f;     // 2 pi x 600 Hz
+constexpr float kShelfGain = 1.1220185f;       // A
+constexpr float kAPlusOne = 2.1220183f;        // A + 1
+constexpr float kAMinusOne = 0.12201846f;      // A - 1
+constexpr float kAlphaScale = 0.8148106f;      // 2 sqrt(A) / (2 Q)
+constexpr float kB1Constant = -0.27381393f;    // -2 A (A - 1)
+constexpr float kB1CosineFactor = -4.7618876f; // -2 A (A + 1)
+constexpr float kA1Constant = 0.24403691f;     // 2 (A - 1)
+constexpr float kA1CosineFactor = -4.2440367f; // -2 (A + 1)
 
 } // namespace
 

@@ -23,9 +23,9 @@ constexpr float kMaxDelayFrames = 2.0e9f;
 
 const std::vector<float>& ZamLFO::ZamSyncTable()
 {
-    static const std::vector<float> table = {4.0f,         3.0f,    2.0f,        1.0f,   0.5f,
-                                             0.33333334f,  0.25f,   0.16666667f, 0.125f, 0.083333336f,
-                                             0.0625f,      0.041666668f, 0.03125f};
+    static const std::vector<float> table = {4.0f,        3.0f,         2.0f,        1.0f,   0.5f,
+                                             0.33333334f, 0.25f,        0.16666667f, 0.125f, 0.083333336f,
+                                             0.0625f,     0.041666668f, 0.03125f};
     return table;
 }
 
@@ -79,7 +79,8 @@ bool ZamLFO::Prepare(ProcessBlock& block) noexcept
 
     if (noteStart || IsParameterChanged(kURateZAM) || IsParameterChanged(kVariation))
     {
-        const float rate = GetParamValue(kURateZAM) * (1.0f + kRateVariation * GetClampedVariation() * mBipolarDraw);
+        const float rate =
+            GetParamValue(kURateZAM) * (1.0f + kRateVariation * GetClampedVariation() * mBipolarDraw);
         SetParameterPlain(kRateUnSynced, rate);
     }
     return IGenerator::Prepare(block);

@@ -108,8 +108,8 @@ void ZamRawSampleManager::LoadRawFile(const std::string& path)
     }
     if (length > size - kHeaderBytes)
     {
-        ReportFailure(path, "the header gives a payload length of " + std::to_string(length) + " bytes but the file holds " +
-                                std::to_string(size - kHeaderBytes));
+        ReportFailure(path, "the header gives a payload length of " + std::to_string(length) +
+                                " bytes but the file holds " + std::to_string(size - kHeaderBytes));
         return;
     }
 

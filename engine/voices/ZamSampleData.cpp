@@ -39,8 +39,7 @@ ZamRawSampleData::ZamRawSampleData(std::uint32_t count, const std::uint8_t* byte
     if (count == 0 || bytes == nullptr || !(rate > 0.0f) ||
         count > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
         return;
-    const std::int32_t capacity =
-        FramesAt(MachineSampleCodec::kOutputRate, static_cast<float>(count) / rate);
+    const std::int32_t capacity = FramesAt(MachineSampleCodec::kOutputRate, static_cast<float>(count) / rate);
     if (capacity <= 0)
         return;
     mChannels[0].assign(static_cast<std::size_t>(capacity), 0.0f);
@@ -96,8 +95,8 @@ ZamSampleData::ZamSampleData(const simd::AlignedFloatVector& data, const dsp::Sa
     mCodec.SeedDither(ContentSeed(data.data(), data.size()));
 
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(machineFrames), 0);
-    const std::int32_t encoded = mCodec.Encode(data.data(), static_cast<std::int32_t>(data.size()), bytes.data(),
-                                               machineFrames, sourceRate);
+    const std::int32_t encoded = mCodec.Encode(data.data(), static_cast<std::int32_t>(data.size()),
+                                               bytes.data(), machineFrames, sourceRate);
     if (encoded < 0)
         return;
     mChannels[0].assign(static_cast<std::size_t>(capacity), 0.0f);
@@ -127,7 +126,8 @@ ZamSampleData::ZamSampleData(const simd::AlignedFloatVector& left, const simd::A
     std::vector<std::uint8_t> leftBytes(static_cast<std::size_t>(machineFrames), 0);
     std::vector<std::uint8_t> rightBytes(static_cast<std::size_t>(machineFrames), 0);
     // The dither generator runs on from the left channel into the right.
-    const std::int32_t leftEncoded = mCodec.Encode(left.data(), count, leftBytes.data(), machineFrames, sourceRate);
+    const std::int32_t leftEncoded =
+        mCodec.Encode(left.data(), count, leftBytes.data(), machineFrames, sourceRate);
     if (leftEncoded < 0)
         return;
     const std::int32_t rightEncoded =
@@ -136,7 +136,8 @@ ZamSampleData::ZamSampleData(const simd::AlignedFloatVector& left, const simd::A
         return;
 
     mChannels[0].assign(static_cast<std::size_t>(capacity), 0.0f);
-    const std::int32_t leftDecoded = mCodec.Decode(leftBytes.data(), leftEncoded, mChannels[0].data(), capacity);
+    const std::int32_t leftDecoded =
+        mCodec.Decode(leftBytes.data(), leftEncoded, mChannels[0].data(), capacity);
     if (leftDecoded <= 0)
         return;
     mChannels[1].assign(static_cast<std::size_t>(leftDecoded), 0.0f);

@@ -16,8 +16,8 @@ struct ZamRawSampleData : public dsp::SampleData
     // The machine's own raw bytes at rate (its converter rate): decoded to
     // one channel at the output rate. mNumFrames is the decoded count, 0
     // when decoding failed or there were no bytes.
-    ZamRawSampleData(std::uint32_t count, const std::uint8_t* bytes, const dsp::SampleDescription& description,
-                     float rate);
+    ZamRawSampleData(std::uint32_t count, const std::uint8_t* bytes,
+                     const dsp::SampleDescription& description, float rate);
     // File frames kept as they are, at the file's rate (no conversion).
     ZamRawSampleData(simd::AlignedFloatVector data, const dsp::SampleDescription& description, float rate);
     ZamRawSampleData(simd::AlignedFloatVector left, simd::AlignedFloatVector right,
@@ -45,7 +45,8 @@ protected:
 // mNumFrames is 0 when the input was empty or a conversion failed.
 struct ZamSampleData : public ZamRawSampleData
 {
-    ZamSampleData(const simd::AlignedFloatVector& data, const dsp::SampleDescription& description, float sourceRate);
+    ZamSampleData(const simd::AlignedFloatVector& data, const dsp::SampleDescription& description,
+                  float sourceRate);
     ZamSampleData(const simd::AlignedFloatVector& left, const simd::AlignedFloatVector& right,
                   const dsp::SampleDescription& description, float sourceRate);
     ~ZamSampleData() override;

@@ -38,7 +38,7 @@ constexpr float kCurve = -3.0f; // Amp and Fade knob curve
 // finite without changing any factor.
 constexpr float kControlReach = 32.0f;
 
-constexpr double kGainTime = 0.01;   // s: time constant 2 ms
+constexpr double kGainTime = 0.01;    // s: time constant 2 ms
 constexpr double kWindowTime = 0.005; // s: time constant 1 ms
 
 // NaN counts as the low end.
@@ -72,8 +72,8 @@ inline bool HasChannel(float* const* channels, uint32_t count, uint32_t index) n
 } // namespace
 
 ZamVCA::ZamVCA(const std::string& name)
-    : UnitModule(name, kNumInputs, kNumOutputs, ParameterNames()), mLeftGain(kGainTime), mRightGain(kGainTime),
-      mWindowControl(kWindowTime)
+    : UnitModule(name, kNumInputs, kNumOutputs, ParameterNames()), mLeftGain(kGainTime),
+      mRightGain(kGainTime), mWindowControl(kWindowTime)
 {
     using MappingTools::PotardMappingType::Exponential;
     using MappingTools::PotardMappingType::Linear;
@@ -204,7 +204,8 @@ bool ZamVCA::ProcessImpl(ProcessBlock& block) noexcept
     return true;
 }
 
-void ZamVCA::ApplyWindow(float* envelope, const float* control, const Window& window, uint32_t frames) noexcept
+void ZamVCA::ApplyWindow(float* envelope, const float* control, const Window& window,
+                         uint32_t frames) noexcept
 {
     const __m128 lower = _mm_set1_ps(window.lower);
     const __m128 inverseWidth = _mm_set1_ps(window.inverseWidth);
@@ -248,13 +249,13 @@ void ZamVCA::ApplyGains(float* outLeft, float* outRight, const float* inLeft, co
         _mm_storeu_ps(outLeft + i, left);
         _mm_storeu_ps(outRight + i, right);
     }
-    ApplyGainsScalar(outLeft + i, outRight + i, inLeft + i, inRight + i, gainLeft + i, gainRight + i, envelope + i,
-                     fade, frames - i);
+    ApplyGainsScalar(outLeft + i, outRight + i, inLeft + i, inRight + i, gainLeft + i, gainRight + i,
+                     envelope + i, fade, frames - i);
 }
 
 void ZamVCA::ApplyGainsScalar(float* outLeft, float* outRight, const float* inLeft, const float* inRight,
-                              const float* gainLeft, const float* gainRight, const float* envelope, float fade,
-                              uint32_t frames) noexcept
+                              const float* gainLeft, const float* gainRight, const float* envelope,
+                              float fade, uint32_t frames) noexcept
 {
     for (uint32_t i = 0; i < frames; ++i)
     {

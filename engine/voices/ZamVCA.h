@@ -63,7 +63,8 @@ public:
     // The block kernels, four frames at a time with a scalar twin of the same
     // arithmetic order (the twins agree bit for bit). Any alignment, any frame
     // count; the engine's buffers are aligned and hold multiples of 4.
-    static void ApplyWindow(float* envelope, const float* control, const Window& window, uint32_t frames) noexcept;
+    static void ApplyWindow(float* envelope, const float* control, const Window& window,
+                            uint32_t frames) noexcept;
     static void ApplyWindowScalar(float* envelope, const float* control, const Window& window,
                                   uint32_t frames) noexcept;
     // out = gain x in x envelope x fade per channel; out may be in.
@@ -71,8 +72,8 @@ public:
                            const float* gainLeft, const float* gainRight, const float* envelope, float fade,
                            uint32_t frames) noexcept;
     static void ApplyGainsScalar(float* outLeft, float* outRight, const float* inLeft, const float* inRight,
-                                 const float* gainLeft, const float* gainRight, const float* envelope, float fade,
-                                 uint32_t frames) noexcept;
+                                 const float* gainLeft, const float* gainRight, const float* envelope,
+                                 float fade, uint32_t frames) noexcept;
 
     // The window that the edges give, whatever their values: the edges are
     // clamped to -10..10 first, so the width is always 1 to 20 and the

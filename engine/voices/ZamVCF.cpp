@@ -247,11 +247,12 @@ void ZamVCF::UpdateControls(const ProcessBlock& block) noexcept
     if (!std::isfinite(control))
         control = 0.0f;
 
-    const float base =
-        ClampFinite(GetParameterRecord(kCutoff).GetModulatedValue(block, kCutoffModInput), kCutoffMin, kCutoffMax);
+    const float base = ClampFinite(GetParameterRecord(kCutoff).GetModulatedValue(block, kCutoffModInput),
+                                   kCutoffMin, kCutoffMax);
     const float cutoff = MinPs(base * std::exp2(kOctavesPerControlUnit * control), kCutoffMax);
-    const float resonance = ClampFinite(GetParameterRecord(kResonance).GetModulatedValue(block, kResonanceModInput),
-                                        kResonanceMin, kResonanceMax);
+    const float resonance =
+        ClampFinite(GetParameterRecord(kResonance).GetModulatedValue(block, kResonanceModInput),
+                    kResonanceMin, kResonanceMax);
     const float gainDb = ClampFinite(GetParamValue(kSampleGain), kGainMinDb, kGainMaxDb);
     const float gain = std::pow(10.0f, 0.05f * gainDb);
 
@@ -302,8 +303,8 @@ bool ZamVCF::ProcessImpl(ProcessBlock& block) noexcept
     job.outRight = block.mOutputs[1];
     if (mBatch != nullptr && mBatch->Defer(*this, job, frames))
         return true;
-    FilterStereo(mCoefficients, mChannels[0], mChannels[1], block.mInputs[kLeftInput], block.mInputs[kRightInput],
-                 block.mOutputs[0], block.mOutputs[1], frames, mOversampling);
+    FilterStereo(mCoefficients, mChannels[0], mChannels[1], block.mInputs[kLeftInput],
+                 block.mInputs[kRightInput], block.mOutputs[0], block.mOutputs[1], frames, mOversampling);
     return true;
 }
 
@@ -371,7 +372,8 @@ void ZamVCF::FilterStereo(const Coefficients& k, ChannelState& left, ChannelStat
         _mm_store_ss(outRight + j, _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
     }
 
-    const auto store = [](__m128 value, float& l, float& r) {
+    const auto store = [](__m128 value, float& l, float& r)
+    {
         alignas(16) float lanes[4];
         _mm_store_ps(lanes, value);
         l = lanes[0];
@@ -400,13 +402,28 @@ namespace
 //   b1 x1 + b2 x2 takes only three values per frame (before the first step,
 //   after it, and from the second on), computed once per frame.
 template <uint32_t NV>
-void FilterVoiceLanes(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling) noexcept
+void FilterVoiceLanes(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t frames,
+                      uint32_t oversampling) noexcept
 {
     using State = ZamVCF::ChannelState;
     using K = ZamVCF::Coefficients;
     static constexpr float K::*kTerms[12] = {&K::inputGain, &K::feedback, &K::b0, &K::b1, &K::b2, &K::a1,
                                              &K::a2,        &K::c0,       &K::c1, &K::c2, &K::d1, &K::d2};
-    enum : uint32_t { V, FB, B0, B1, B2, A1, A2, C0, C1, C2, D1, D2 };
+    enum : uint32_t
+    {
+        V,
+        FB,
+        B0,
+        B1,
+        B2,
+        A1,
+        A2,
+        C0,
+        C1,
+        C2,
+        D1,
+        D2
+    };
 
     const bool full = count == 2 * NV;
     __m128 y1[NV], y2[NV], q1[NV], q2[NV], x1[NV], x2[NV];
@@ -464,9 +481,10 @@ void FilterVoiceLanes(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t fra
             const uint32_t h = m < 2 ? m : 2;
             for (uint32_t n = 0; n < NV; ++n)
             {
-                const __m128 fb = _mm_mul_ps(k[FB][n], _mm_sub_ps(_mm_mul_ps(w2, q1[n]), _mm_mul_ps(w1, y1[n])));
-                const __m128 history1 =
-                    _mm_sub_ps(inputHistory[h][n], _mm_add_ps(_mm_mul_ps(k[A1][n], y1[n]), _mm_mul_ps(k[A2][n], y2[n])));
+                const __m128 fb =
+                    _mm_mul_ps(k[FB][n], _mm_sub_ps(_mm_mul_ps(w2, q1[n]), _mm_mul_ps(w1, y1[n])));
+                const __m128 history1 = _mm_sub_ps(
+                    inputHistory[h][n], _mm_add_ps(_mm_mul_ps(k[A1][n], y1[n]), _mm_mul_ps(k[A2][n], y2[n])));
                 const __m128 history2 =
                     _mm_sub_ps(_mm_add_ps(_mm_mul_ps(k[C1][n], y1[n]), _mm_mul_ps(k[C2][n], y2[n])),
                                _mm_add_ps(_mm_mul_ps(k[D1][n], q1[n]), _mm_mul_ps(k[D2][n], q2[n])));
@@ -552,8 +570,30 @@ TAVORIN_VCF_WIDE void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_
                                                  &K::a2,        &K::c0,       &K::c1, &K::c2, &K::d1, &K::d2};
     static constexpr float State::*kWideState[6] = {&State::y1, &State::y2, &State::q1,
                                                     &State::q2, &State::x1, &State::x2};
-    enum : uint32_t { V, FB, B0, B1, B2, A1, A2, C0, C1, C2, D1, D2 };
-    enum : uint32_t { SY1, SY2, SQ1, SQ2, SX1, SX2 };
+    enum : uint32_t
+    {
+        V,
+        FB,
+        B0,
+        B1,
+        B2,
+        A1,
+        A2,
+        C0,
+        C1,
+        C2,
+        D1,
+        D2
+    };
+    enum : uint32_t
+    {
+        SY1,
+        SY2,
+        SQ1,
+        SQ2,
+        SX1,
+        SX2
+    };
     constexpr uint32_t kLanes = 8;
 
     __m256 st[6][NV];
@@ -611,7 +651,8 @@ TAVORIN_VCF_WIDE void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_
                 lanes[2 * i + 1] = v < count ? jobs[v].inRight[j] : 0.0f;
             }
             u[n] = _mm256_mul_ps(_mm256_load_ps(lanes), k[V][n]);
-            inputHistory[0][n] = _mm256_add_ps(_mm256_mul_ps(k[B1][n], x1[n]), _mm256_mul_ps(k[B2][n], x2[n]));
+            inputHistory[0][n] =
+                _mm256_add_ps(_mm256_mul_ps(k[B1][n], x1[n]), _mm256_mul_ps(k[B2][n], x2[n]));
             inputHistory[1][n] = _mm256_add_ps(_mm256_mul_ps(k[B1][n], u[n]), _mm256_mul_ps(k[B2][n], x1[n]));
             inputHistory[2][n] = _mm256_add_ps(_mm256_mul_ps(k[B1][n], u[n]), _mm256_mul_ps(k[B2][n], u[n]));
             x2[n] = oversampling > 1 ? u[n] : x1[n];
@@ -623,13 +664,14 @@ TAVORIN_VCF_WIDE void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_
             const uint32_t h = m < 2 ? m : 2;
             for (uint32_t n = 0; n < NV; ++n)
             {
-                const __m256 fb =
-                    _mm256_mul_ps(k[FB][n], _mm256_sub_ps(_mm256_mul_ps(w2, q1[n]), _mm256_mul_ps(w1, y1[n])));
-                const __m256 history1 = _mm256_sub_ps(
-                    inputHistory[h][n], _mm256_add_ps(_mm256_mul_ps(k[A1][n], y1[n]), _mm256_mul_ps(k[A2][n], y2[n])));
-                const __m256 history2 =
-                    _mm256_sub_ps(_mm256_add_ps(_mm256_mul_ps(k[C1][n], y1[n]), _mm256_mul_ps(k[C2][n], y2[n])),
-                                  _mm256_add_ps(_mm256_mul_ps(k[D1][n], q1[n]), _mm256_mul_ps(k[D2][n], q2[n])));
+                const __m256 fb = _mm256_mul_ps(
+                    k[FB][n], _mm256_sub_ps(_mm256_mul_ps(w2, q1[n]), _mm256_mul_ps(w1, y1[n])));
+                const __m256 history1 =
+                    _mm256_sub_ps(inputHistory[h][n], _mm256_add_ps(_mm256_mul_ps(k[A1][n], y1[n]),
+                                                                    _mm256_mul_ps(k[A2][n], y2[n])));
+                const __m256 history2 = _mm256_sub_ps(
+                    _mm256_add_ps(_mm256_mul_ps(k[C1][n], y1[n]), _mm256_mul_ps(k[C2][n], y2[n])),
+                    _mm256_add_ps(_mm256_mul_ps(k[D1][n], q1[n]), _mm256_mul_ps(k[D2][n], q2[n])));
                 const __m256 f = WideSaturate(fb);
                 const __m256 w = WideSaturate(_mm256_add_ps(_mm256_mul_ps(inject, f), u[n]));
                 const __m256 y = _mm256_add_ps(_mm256_mul_ps(k[B0][n], w), history1);
@@ -723,7 +765,8 @@ bool ZamVCF::HasWidePath() noexcept
     return available;
 }
 
-bool ZamVCF::FilterVoicesWide(const VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling) noexcept
+bool ZamVCF::FilterVoicesWide(const VoiceJob* jobs, uint32_t count, uint32_t frames,
+                              uint32_t oversampling) noexcept
 {
     if (!HasWidePath())
         return false;
@@ -731,13 +774,15 @@ bool ZamVCF::FilterVoicesWide(const VoiceJob* jobs, uint32_t count, uint32_t fra
     return true;
 }
 
-void ZamVCF::FilterVoices(const VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling) noexcept
+void ZamVCF::FilterVoices(const VoiceJob* jobs, uint32_t count, uint32_t frames,
+                          uint32_t oversampling) noexcept
 {
     if (!FilterVoicesWide(jobs, count, frames, oversampling))
         FilterVoicesNarrow(jobs, count, frames, oversampling);
 }
 
-void ZamVCF::FilterVoicesNarrow(const VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling) noexcept
+void ZamVCF::FilterVoicesNarrow(const VoiceJob* jobs, uint32_t count, uint32_t frames,
+                                uint32_t oversampling) noexcept
 {
     static_assert(kVoicesPerPass == 8, "the pass below interleaves four vectors of two voices");
     while (count > 0)
@@ -796,7 +841,8 @@ void ZamVCF::Batch::RunDeferred() noexcept
         const uint32_t frames = mFrames[first];
         const uint32_t oversampling = mDeferred[first]->mOversampling;
         uint32_t end = first + 1;
-        while (end < mDeferredCount && mFrames[end] == frames && mDeferred[end]->mOversampling == oversampling)
+        while (end < mDeferredCount && mFrames[end] == frames &&
+               mDeferred[end]->mOversampling == oversampling)
             ++end;
         FilterVoices(mJobs + first, end - first, frames, oversampling);
         first = end;

@@ -117,9 +117,9 @@ public:
     // outputs. FilterStereo runs both channels in two lanes; its scalar twin
     // runs one channel with the same arithmetic order, so the two agree bit
     // for bit. out may be in.
-    static void FilterStereo(const Coefficients& k, ChannelState& left, ChannelState& right, const float* inLeft,
-                             const float* inRight, float* outLeft, float* outRight, uint32_t frames,
-                             uint32_t oversampling) noexcept;
+    static void FilterStereo(const Coefficients& k, ChannelState& left, ChannelState& right,
+                             const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                             uint32_t frames, uint32_t oversampling) noexcept;
     static void FilterChannelScalar(const Coefficients& k, ChannelState& state, const float* in, float* out,
                                     uint32_t frames, uint32_t oversampling) noexcept;
 
@@ -148,7 +148,8 @@ public:
     // the other lanes hold, for memory as the filter leaves it (stage-2 input
     // history equal to the stage-1 output history, which the pass relies
     // on). No job may share its memory with another.
-    static void FilterVoices(const VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling) noexcept;
+    static void FilterVoices(const VoiceJob* jobs, uint32_t count, uint32_t frames,
+                             uint32_t oversampling) noexcept;
     // The two ways FilterVoices runs, each equal to the scalar twin bit for
     // bit: the baseline pass in 128-bit vectors, and the same arithmetic in
     // 256-bit vectors (sixteen voices a pass), which FilterVoices takes when
@@ -156,7 +157,8 @@ public:
     // nothing, on a processor without it.
     static void FilterVoicesNarrow(const VoiceJob* jobs, uint32_t count, uint32_t frames,
                                    uint32_t oversampling) noexcept;
-    static bool FilterVoicesWide(const VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling) noexcept;
+    static bool FilterVoicesWide(const VoiceJob* jobs, uint32_t count, uint32_t frames,
+                                 uint32_t oversampling) noexcept;
     static bool HasWidePath() noexcept;
 
     // Lets an owner that runs many filters in a row (the zone, one per

@@ -7,7 +7,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-Cable::Cable(const std::string& name, const SCablePhysics* physics, double startX, double startY, double endX, double endY)
+Cable::Cable(const std::string& name, const SCablePhysics* physics, double startX, double startY, double endX,
+             double endY)
     : mStyle(name, kThickness, kPointCount), mPhysics(physics)
 {
     ComputePoints(startX, startY, endX, endY);
@@ -24,7 +25,8 @@ void Cable::ComputePoints(double startX, double startY, double endX, double endY
         const double t = static_cast<double>(i) / last;
         const double f = (half - static_cast<double>(i)) / half;
         const double sag = kMaximumSag * std::sqrt(std::max(0.0, 1.0 - f * f));
-        mParticles[i].Init(this, startX + t * (endX - startX), startY + t * (endY - startY), sag, mPhysics->mMass);
+        mParticles[i].Init(this, startX + t * (endX - startX), startY + t * (endY - startY), sag,
+                           mPhysics->mMass);
     }
     // The vector no longer reallocates, so the links stay valid.
     for (std::size_t i = 0; i < mPointCount; ++i)

@@ -14,7 +14,6 @@ namespace Velkaro::JuceVelkaroLib
 
 using SCablePhysics = Velkaro::WrapperLib::SCablePhysics;
 
-
 // A patch cable: a chain of particles between two fixed ends, moved by
 // gravity, springs between neighbours, air damping and the finger (the
 // pointer), and drawn by its CableStyle widget. The cable manager owns the
@@ -34,7 +33,8 @@ public:
     static constexpr double kPlugDistance = 20.0;
     static constexpr std::int64_t kHoverDelayMilliseconds = 301;
 
-    Cable(const std::string& name, const SCablePhysics* physics, double startX, double startY, double endX, double endY);
+    Cable(const std::string& name, const SCablePhysics* physics, double startX, double startY, double endX,
+          double endY);
 
     Cable(const Cable&) = delete;
     Cable& operator=(const Cable&) = delete;

@@ -9,7 +9,6 @@ namespace Velkaro::JuceVelkaroLib
 
 using SCablePhysics = Velkaro::WrapperLib::SCablePhysics;
 
-
 class Cable;
 
 // One point of a cable's chain of particles. Neighbours and owner are not

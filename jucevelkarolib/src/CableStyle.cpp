@@ -43,10 +43,11 @@ void CableStyle::SetColour(juce::Colour colour)
                                  ShadeChannel(light.getBlue(), dark.getBlue(), f), light.getAlpha());
         mShades[i] = shade.getARGB();
     }
-    const auto halfway = [](int x) { return static_cast<std::uint8_t>(x - static_cast<int>((x - 255) * 128.0 / 255.0)); };
-    mShades[kShadeCount] =
-        juce::Colour(halfway(colour.getRed()), halfway(colour.getGreen()), halfway(colour.getBlue()), colour.getAlpha())
-            .getARGB();
+    const auto halfway = [](int x)
+    { return static_cast<std::uint8_t>(x - static_cast<int>((x - 255) * 128.0 / 255.0)); };
+    mShades[kShadeCount] = juce::Colour(halfway(colour.getRed()), halfway(colour.getGreen()),
+                                        halfway(colour.getBlue()), colour.getAlpha())
+                               .getARGB();
 }
 
 void CableStyle::AddSegmentRectangles(juce::RectangleList<int>& region) const

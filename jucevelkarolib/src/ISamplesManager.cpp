@@ -38,8 +38,8 @@ void ReadAudioSampleFrom(ISamplesManager::AudioSample& sample, const void* bytes
     catch (const std::exception& error)
     {
         CSingleton<CLog>::GetInstance()->Log(
-            "parameters", CLog::Error, "[AudioSample]: Unable to deserialize audio sample data with error : ",
-            error.what());
+            "parameters", CLog::Error,
+            "[AudioSample]: Unable to deserialize audio sample data with error : ", error.what());
     }
     // A stored length beyond the buffer (a hostile or damaged record) must
     // never let a reader run past the 256 bytes.
@@ -130,7 +130,8 @@ std::string ISamplesManager::GetSamplesFolder(std::string& name)
     std::string result = first;
     if (!SamplesFolderUsable(first))
     {
-        const std::string second = Velkaro::Resources::GetBundleDataFolder() + "/" + "data" + "/" + "sample" + name;
+        const std::string second =
+            Velkaro::Resources::GetBundleDataFolder() + "/" + "data" + "/" + "sample" + name;
         std::error_code error;
         if (std::filesystem::exists(second, error))
             result = second;

@@ -67,12 +67,14 @@ public:
     virtual ~ISamplesManager() = default;
 
     virtual bool AddPath(int indexerId, const std::string& path, int& outIndex, int parentEntry) = 0;
-    virtual bool SplitPath(const std::string& path, std::string& outRoot, std::string& outRelative, int& outIndex) = 0;
+    virtual bool SplitPath(const std::string& path, std::string& outRoot, std::string& outRelative,
+                           int& outIndex) = 0;
     virtual int ResolveAudioSample(const AudioSample& sample, std::string& outPath) = 0;
     virtual bool SetPath(int indexerId, int index, const std::string& path, int parentEntry) = 0;
     virtual int ApplyAudioSample(const AudioSample& sample, unsigned int sampleParamId, bool storeSample,
                                  std::string& outPath) = 0;
-    virtual int SetSampleFromPath(const std::string& path, unsigned int sampleParamId, bool setProcessorPath) = 0;
+    virtual int SetSampleFromPath(const std::string& path, unsigned int sampleParamId,
+                                  bool setProcessorPath) = 0;
     virtual int SetPathParameter(const std::string& path, unsigned int paramId) = 0;
     virtual std::string GetDefaultSamplesFolder() = 0;
     virtual AudioSample GetAudioSample(unsigned int sampleParamId) = 0;

@@ -58,7 +58,8 @@ void ITextToSpeechManager::timerCallback()
     {
         if (mPendingText)
         {
-            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Now() - mLastTime).count();
+            const auto elapsed =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Now() - mLastTime).count();
             const long long minimum =
                 static_cast<long long>(kMillisecondsPerByte) * static_cast<long long>(mLastText.size()) +
                 kUtteranceBaseMilliseconds;
@@ -75,8 +76,8 @@ void ITextToSpeechManager::timerCallback()
     catch (const std::exception& error)
     {
         stopTimer();
-        CSingleton<CLog>::GetInstance()->Log("accessibility", CLog::Error, "[Speak] delayed text failed: ",
-                                             error.what());
+        CSingleton<CLog>::GetInstance()->Log("accessibility", CLog::Error,
+                                             "[Speak] delayed text failed: ", error.what());
     }
     catch (...)
     {

@@ -7,9 +7,12 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-TextToSpeechManager::TextToSpeechManager() : mSpeaker(std::make_unique<Platform::SpeechDispatcherSpeaker>()) {}
+TextToSpeechManager::TextToSpeechManager() : mSpeaker(std::make_unique<Platform::SpeechDispatcherSpeaker>())
+{
+}
 
-TextToSpeechManager::TextToSpeechManager(std::unique_ptr<Platform::ISpeaker> speaker) : mSpeaker(std::move(speaker))
+TextToSpeechManager::TextToSpeechManager(std::unique_ptr<Platform::ISpeaker> speaker)
+    : mSpeaker(std::move(speaker))
 {
 }
 

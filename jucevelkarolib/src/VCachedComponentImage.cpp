@@ -7,7 +7,9 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-VCachedComponentImage::VCachedComponentImage(DeclarativeUI::SmartComponent* component) : mComponent(component) {}
+VCachedComponentImage::VCachedComponentImage(DeclarativeUI::SmartComponent* component) : mComponent(component)
+{
+}
 
 VCachedComponentImage::~VCachedComponentImage() = default;
 
@@ -37,7 +39,8 @@ float VCachedComponentImage::GetRenderScale() const
     if (mComponent == nullptr)
         return 1.0f;
     const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const juce::Point<int> topLeft = mComponent->isShowing() ? mComponent->getScreenPosition() : juce::Point<int>();
+    const juce::Point<int> topLeft =
+        mComponent->isShowing() ? mComponent->getScreenPosition() : juce::Point<int>();
     if (const auto* display = displays.getDisplayForPoint(topLeft))
         return static_cast<float>(display->scale);
     if (const auto* display = displays.getDisplayForRect({topLeft.x, topLeft.y, 1, 1}))
@@ -95,8 +98,8 @@ void VCachedComponentImage::RenderArea(const juce::Rectangle<int>& area, float s
     const int top = static_cast<int>(std::floor(static_cast<float>(clipped.getY()) * scale));
     const int right = static_cast<int>(std::ceil(static_cast<float>(clipped.getRight()) * scale));
     const int bottom = static_cast<int>(std::ceil(static_cast<float>(clipped.getBottom()) * scale));
-    const juce::Rectangle<int> pixels =
-        juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom).getIntersection(mImage.getBounds());
+    const juce::Rectangle<int> pixels = juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom)
+                                            .getIntersection(mImage.getBounds());
     if (pixels.isEmpty())
         return;
     mImage.clear(pixels);

@@ -31,26 +31,16 @@ struct NamedDefault
 };
 
 constexpr NamedDefault kDefaults[] = {
-    {ColourKeys::kComboboxText, 0xFFFFFFFF},
-    {ColourKeys::kComboboxBg, 0xFF050505},
-    {ColourKeys::kPopupMenuBg, 0xFF2E3033},
-    {ColourKeys::kPopupMenuActiveBg, 0xFF2E3033},
-    {ColourKeys::kPopupMenuText, 0xFFBCBCD1},
-    {ColourKeys::kPopupMenuActiveText, 0xFFF7F5FF},
-    {ColourKeys::kScrollbarBg, 0x00FFFFFF},
-    {ColourKeys::kScrollbarThumb, 0xFF6B6B6F},
-    {ColourKeys::kLabelPassive, 0xFF7AACDE},
-    {ColourKeys::kLabelActiveBlue, 0xFFBFDFFF},
-    {ColourKeys::kLabelActiveOrange, 0xFFFF9900},
-    {ColourKeys::kBgDarkBlue, 0xFF0F1D2A},
-    {ColourKeys::kVururDarkGrey, 0xFF1A1A1A},
-    {ColourKeys::kVururGrey, 0xFFD1D1D1},
-    {ColourKeys::kVururBlue, 0xFF008FF7},
-    {ColourKeys::kScDefaultText, 0xFF000000},
-    {ColourKeys::kScHover, 0x00FFFFFF},
-    {ColourKeys::kWindowBg, 0xFF27272D},
-    {ColourKeys::kWindowTitleText, 0xFFB3B3B3},
-    {ColourKeys::kWindowTitleTextInactive, 0xFFB3B3B3},
+    {ColourKeys::kComboboxText, 0xFFFFFFFF},      {ColourKeys::kComboboxBg, 0xFF050505},
+    {ColourKeys::kPopupMenuBg, 0xFF2E3033},       {ColourKeys::kPopupMenuActiveBg, 0xFF2E3033},
+    {ColourKeys::kPopupMenuText, 0xFFBCBCD1},     {ColourKeys::kPopupMenuActiveText, 0xFFF7F5FF},
+    {ColourKeys::kScrollbarBg, 0x00FFFFFF},       {ColourKeys::kScrollbarThumb, 0xFF6B6B6F},
+    {ColourKeys::kLabelPassive, 0xFF7AACDE},      {ColourKeys::kLabelActiveBlue, 0xFFBFDFFF},
+    {ColourKeys::kLabelActiveOrange, 0xFFFF9900}, {ColourKeys::kBgDarkBlue, 0xFF0F1D2A},
+    {ColourKeys::kVururDarkGrey, 0xFF1A1A1A},     {ColourKeys::kVururGrey, 0xFFD1D1D1},
+    {ColourKeys::kVururBlue, 0xFF008FF7},         {ColourKeys::kScDefaultText, 0xFF000000},
+    {ColourKeys::kScHover, 0x00FFFFFF},           {ColourKeys::kWindowBg, 0xFF27272D},
+    {ColourKeys::kWindowTitleText, 0xFFB3B3B3},   {ColourKeys::kWindowTitleTextInactive, 0xFFB3B3B3},
     {ColourKeys::kWindowTitleBg, 0xFF111015},
 };
 
@@ -84,8 +74,8 @@ juce::Colour VColour::GetColour(const std::string& name) const
     if (const auto found = mColours.find(name); found != mColours.end())
         return found->second;
     CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                         DeclarativeUI::GuiLogLocation("VColour", __LINE__, "GetColour"), "Colour ",
-                                         name, " not found.");
+                                         DeclarativeUI::GuiLogLocation("VColour", __LINE__, "GetColour"),
+                                         "Colour ", name, " not found.");
     return juce::Colour(kMissingColour);
 }
 
@@ -172,8 +162,8 @@ juce::Colour VColour::ParseColour(const std::string& text)
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (!std::isxdigit(c))
             ThrowMalformed(text);
-        const juce::uint32 nibble =
-            std::isdigit(c) ? static_cast<juce::uint32>(c - '0') : static_cast<juce::uint32>(std::tolower(c) - 'a' + 10);
+        const juce::uint32 nibble = std::isdigit(c) ? static_cast<juce::uint32>(c - '0')
+                                                    : static_cast<juce::uint32>(std::tolower(c) - 'a' + 10);
         value = (value << 4) | nibble;
     }
     if (digits == 6)
@@ -203,8 +193,9 @@ const rapidxml::xml_attribute<char>* FindAttributeOnNodeOrStyle(const std::strin
 }
 } // namespace
 
-juce::Colour VColour::GetColourAttribute(const std::string& attributeName, const Node* node, const Node* style,
-                                         juce::Colour defaultColour, const Constants& constants)
+juce::Colour VColour::GetColourAttribute(const std::string& attributeName, const Node* node,
+                                         const Node* style, juce::Colour defaultColour,
+                                         const Constants& constants)
 {
     const Attribute* attribute = FindAttributeOnNodeOrStyle(attributeName, node, style);
     if (attribute == nullptr)
@@ -217,7 +208,8 @@ juce::Colour VColour::GetRequiredColourAttribute(const std::string& attributeNam
                                                  const std::string& context)
 {
     const Attribute* attribute = FindAttributeOnNodeOrStyle(attributeName, node, style);
-    UIBuilderUtils::CheckRequiredAttribute(attribute, kVColourSource, kRequiredAttributeLine, attributeName, context);
+    UIBuilderUtils::CheckRequiredAttribute(attribute, kVColourSource, kRequiredAttributeLine, attributeName,
+                                           context);
     return GetColourFromAttribute(attribute, constants);
 }
 

@@ -57,8 +57,7 @@ public:
         const ColourTable& mColours;
         const TextConstants& mTexts;
 
-        template <class TContext>
-        static Constants From(const TContext& context)
+        template <class TContext> static Constants From(const TContext& context)
         {
             return Constants{context.mColourConstants, context.mTextConstants};
         }
@@ -83,8 +82,7 @@ public:
 
     // Adds the style entries of one skin element (its "name" already checked).
     void LoadSkin(const Node* skinNode, const Constants& constants);
-    template <class TContext>
-    void LoadSkin(const Node* skinNode, const TContext& context)
+    template <class TContext> void LoadSkin(const Node* skinNode, const TContext& context)
     {
         LoadSkin(skinNode, Constants::From(context));
     }
@@ -115,11 +113,13 @@ public:
     }
 
     // The attribute on the node or else on its style node; absent: the default.
-    static juce::Colour GetColourAttribute(const std::string& attributeName, const Node* node, const Node* style,
-                                           juce::Colour defaultColour, const Constants& constants);
+    static juce::Colour GetColourAttribute(const std::string& attributeName, const Node* node,
+                                           const Node* style, juce::Colour defaultColour,
+                                           const Constants& constants);
     template <class TContext>
-    static juce::Colour GetColourAttribute(const std::string& attributeName, const Node* node, const Node* style,
-                                           juce::Colour defaultColour, const TContext& context)
+    static juce::Colour GetColourAttribute(const std::string& attributeName, const Node* node,
+                                           const Node* style, juce::Colour defaultColour,
+                                           const TContext& context)
     {
         return GetColourAttribute(attributeName, node, style, defaultColour, Constants::From(context));
     }

@@ -63,7 +63,8 @@ juce::Font VFont::GetFont(const std::string& name)
     }
     else
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Font ", name, " not available on the system");
+        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Font ", name,
+                                             " not available on the system");
         juce::Typeface::Ptr typeface;
         try
         {

@@ -35,9 +35,12 @@ struct ConstantDefault
 };
 
 constexpr ConstantDefault kConstantDefaults[] = {
-    {LookAndFeelConstants::kComboRoundedCorner, 5.0f},   {LookAndFeelConstants::kComboTwoTriangles, 0.0f},
-    {LookAndFeelConstants::kComboTextPadding, 2.0f},     {LookAndFeelConstants::kScrollbarRoundedCorner, 0.0f},
-    {LookAndFeelConstants::kScrollbarThumbIndent, 2.0f}, {LookAndFeelConstants::kPopupMenuItemHeight, 32.0f},
+    {LookAndFeelConstants::kComboRoundedCorner, 5.0f},
+    {LookAndFeelConstants::kComboTwoTriangles, 0.0f},
+    {LookAndFeelConstants::kComboTextPadding, 2.0f},
+    {LookAndFeelConstants::kScrollbarRoundedCorner, 0.0f},
+    {LookAndFeelConstants::kScrollbarThumbIndent, 2.0f},
+    {LookAndFeelConstants::kPopupMenuItemHeight, 32.0f},
 };
 
 // Toolkit colour id to a named colour (mNamed) or a fixed value.
@@ -106,7 +109,8 @@ void DetachFromDesktop(juce::LookAndFeel* lookAndFeel)
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
     juce::Desktop* desktop = &juce::Desktop::getInstance();
-    std::function<void(juce::Component&)> detach = [&](juce::Component& component) {
+    std::function<void(juce::Component&)> detach = [&](juce::Component& component)
+    {
         if (&component.getLookAndFeel() == lookAndFeel)
             component.setLookAndFeel(nullptr);
         for (juce::Component* child : component.getChildren())
@@ -135,7 +139,8 @@ VLookAndFeel::VLookAndFeel()
     for (int i = 0; i < 3; ++i)
     {
         images[i]->setFont(iconFont, false);
-        images[i]->setBoundingBox(juce::Parallelogram<float>({0.0f, 0.0f, kCloseButtonSize, kCloseButtonSize}));
+        images[i]->setBoundingBox(
+            juce::Parallelogram<float>({0.0f, 0.0f, kCloseButtonSize, kCloseButtonSize}));
         images[i]->setFontHeight(kCloseButtonSize);
         images[i]->setText(juce::String::charToString(kCloseGlyph));
         images[i]->setColour(colours[i]);
@@ -178,7 +183,8 @@ bool VLookAndFeel::InitFromXML(const Node* node, const VColour::Constants& const
         else if (element == "constants")
         {
             UIBuilderUtils::CheckRequiredAttribute(name, kVLookAndFeelSource, kConstantNameLine, "name", "");
-            UIBuilderUtils::CheckRequiredAttribute(value, kVLookAndFeelSource, kConstantValueLine, "value", "");
+            UIBuilderUtils::CheckRequiredAttribute(value, kVLookAndFeelSource, kConstantValueLine, "value",
+                                                   "");
             const std::string key = AttributeText(name);
             const auto found = mConstants.find(key);
             if (found == mConstants.end())
@@ -193,7 +199,8 @@ bool VLookAndFeel::InitFromXML(const Node* node, const VColour::Constants& const
         }
         else
         {
-            throw CException("[XML] Invalid Node in LookAndFeel: " + element, kVLookAndFeelSource, kInvalidNodeLine);
+            throw CException("[XML] Invalid Node in LookAndFeel: " + element, kVLookAndFeelSource,
+                             kInvalidNodeLine);
         }
     }
     ApplyColours();
@@ -204,7 +211,8 @@ void VLookAndFeel::ApplyColours()
 {
     const VColour* colours = CSingleton<VColour>::GetInstance();
     for (const ColourAssignment& entry : kColourAssignments)
-        setColour(entry.mId, entry.mNamed != nullptr ? colours->GetColour(entry.mNamed) : juce::Colour(entry.mFixed));
+        setColour(entry.mId,
+                  entry.mNamed != nullptr ? colours->GetColour(entry.mNamed) : juce::Colour(entry.mFixed));
 }
 
 float VLookAndFeel::GetConstant(const std::string& key) const

@@ -62,13 +62,13 @@ public:
                                     float lineThickness, float glowThickness);
     virtual void FillPathWithGlow(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
                                   float glowThickness);
-    virtual void DrawPathGlow(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float thickness);
+    virtual void DrawPathGlow(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
+                              float thickness);
     // Copies the named colours into the toolkit colour ids of this look and feel.
     virtual void ApplyColours();
 
     // Any build context with colour and text constant tables.
-    template <class TContext>
-    bool InitFromXML(const Node* node, const TContext& context)
+    template <class TContext> bool InitFromXML(const Node* node, const TContext& context)
     {
         return InitFromXML(node, VColour::Constants::From(context));
     }
@@ -88,8 +88,8 @@ public:
     {
         StrokePathWithGlow(g, path, colour, lineThickness, glowThickness);
     }
-    void DrawPathGlowOutline(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float lineThickness,
-                             float glowThickness)
+    void DrawPathGlowOutline(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
+                             float lineThickness, float glowThickness)
     {
         StrokePathWithGlow(g, path, colour, lineThickness, glowThickness);
     }
@@ -114,8 +114,8 @@ public:
     int getAlertWindowButtonHeight() override;
     juce::Font getAlertWindowFont() override;
 
-    void drawTreeviewPlusMinusBox(juce::Graphics&, const juce::Rectangle<float>& area, juce::Colour backgroundColour,
-                                  bool isOpen, bool isMouseOver) override;
+    void drawTreeviewPlusMinusBox(juce::Graphics&, const juce::Rectangle<float>& area,
+                                  juce::Colour backgroundColour, bool isOpen, bool isMouseOver) override;
     void drawBubble(juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
                     const juce::Rectangle<float>& body) override;
 
@@ -139,18 +139,22 @@ public:
                                    juce::ResizableWindow&) override;
     juce::Button* createDocumentWindowButton(int buttonType) override;
     void drawDocumentWindowTitleBar(juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
-                                    int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
+                                    int titleSpaceW, const juce::Image* icon,
+                                    bool drawTitleTextOnLeft) override;
 
     void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                               bool isMouseOverButton, bool isButtonDown) override;
-    void drawButtonText(juce::Graphics&, juce::TextButton&, bool isMouseOverButton, bool isButtonDown) override;
+    void drawButtonText(juce::Graphics&, juce::TextButton&, bool isMouseOverButton,
+                        bool isButtonDown) override;
     void drawTickBox(juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked,
                      bool isEnabled, bool isMouseOverButton, bool isButtonDown) override;
-    void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool isMouseOverButton, bool isButtonDown) override;
+    void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool isMouseOverButton,
+                          bool isButtonDown) override;
     void drawTextEditorOutline(juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
-    void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
-                          float maxSliderPos, const juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                          float minSliderPos, float maxSliderPos, const juce::Slider::SliderStyle,
+                          juce::Slider&) override;
 
 private:
     // The font file through VFont; on CException the text is logged and the

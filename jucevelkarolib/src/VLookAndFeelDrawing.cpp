@@ -40,11 +40,20 @@ void VLookAndFeel::drawScrollbarButton(juce::Graphics& g, juce::ScrollBar& scrol
     juce::Path p;
     switch (buttonDirection)
     {
-    case 0: p.addTriangle(0.5f * w, 0.2f * h, 0.1f * w, 0.7f * h, 0.9f * w, 0.7f * h); break;
-    case 1: p.addTriangle(0.8f * w, 0.5f * h, 0.3f * w, 0.1f * h, 0.3f * w, 0.9f * h); break;
-    case 2: p.addTriangle(0.5f * w, 0.8f * h, 0.1f * w, 0.3f * h, 0.9f * w, 0.3f * h); break;
-    case 3: p.addTriangle(0.2f * w, 0.5f * h, 0.7f * w, 0.1f * h, 0.7f * w, 0.9f * h); break;
-    default: return;
+    case 0:
+        p.addTriangle(0.5f * w, 0.2f * h, 0.1f * w, 0.7f * h, 0.9f * w, 0.7f * h);
+        break;
+    case 1:
+        p.addTriangle(0.8f * w, 0.5f * h, 0.3f * w, 0.1f * h, 0.3f * w, 0.9f * h);
+        break;
+    case 2:
+        p.addTriangle(0.5f * w, 0.8f * h, 0.1f * w, 0.3f * h, 0.9f * w, 0.3f * h);
+        break;
+    case 3:
+        p.addTriangle(0.2f * w, 0.5f * h, 0.7f * w, 0.1f * h, 0.7f * w, 0.9f * h);
+        break;
+    default:
+        return;
     }
     const juce::Colour thumb = scrollBar.findColour(juce::ScrollBar::thumbColourId);
     g.setColour(isButtonDown ? thumb.contrasting(0.2f) : thumb);
@@ -53,8 +62,9 @@ void VLookAndFeel::drawScrollbarButton(juce::Graphics& g, juce::ScrollBar& scrol
     g.strokePath(p, juce::PathStrokeType(0.5f));
 }
 
-void VLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& scrollBar, int x, int y, int width, int height,
-                                 bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool, bool)
+void VLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& scrollBar, int x, int y, int width,
+                                 int height, bool isScrollbarVertical, int thumbStartPosition, int thumbSize,
+                                 bool, bool)
 {
     if (thumbSize <= 0)
         return;
@@ -62,8 +72,8 @@ void VLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& scrollBar, 
     const float indent = GetConstant(LookAndFeelConstants::kScrollbarThumbIndent);
     const float corner = GetConstant(LookAndFeelConstants::kScrollbarRoundedCorner);
 
-    const juce::Rectangle<float> track(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                                       static_cast<float>(height));
+    const juce::Rectangle<float> track(static_cast<float>(x), static_cast<float>(y),
+                                       static_cast<float>(width), static_cast<float>(height));
     const float d = 0.1f * indent * t;
     const juce::Rectangle<float> thumb =
         isScrollbarVertical
@@ -95,8 +105,8 @@ int VLookAndFeel::getScrollbarButtonSize(juce::ScrollBar& scrollBar)
     return 2 + (scrollBar.isVertical() ? scrollBar.getWidth() : scrollBar.getHeight());
 }
 
-void VLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& window, const juce::Rectangle<int>& textArea,
-                                juce::TextLayout& layout)
+void VLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& window,
+                                const juce::Rectangle<int>& textArea, juce::TextLayout& layout)
 {
     juce::LookAndFeel_V2::drawAlertBox(g, window, textArea, layout);
 }
@@ -179,11 +189,13 @@ void VLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<in
 
     const juce::Font menuFont = getPopupMenuFont();
     juce::Font font = menuFont;
-    font.setHeight(juce::jlimit(0.1f, 10000.0f, kPopupFontToItemHeight * static_cast<float>(area.getHeight())));
+    font.setHeight(
+        juce::jlimit(0.1f, 10000.0f, kPopupFontToItemHeight * static_cast<float>(area.getHeight())));
     g.setFont(font);
 
     const int quarter = r.getHeight() / 4;
-    juce::Rectangle<int> iconArea = r.removeFromLeft(std::min(5 * r.getHeight() / 4, r.getWidth())).reduced(quarter);
+    juce::Rectangle<int> iconArea =
+        r.removeFromLeft(std::min(5 * r.getHeight() / 4, r.getWidth())).reduced(quarter);
 
     if (icon != nullptr)
     {
@@ -202,7 +214,8 @@ void VLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<in
         {
             copy->replaceColour(juce::Colours::black, drawColour);
             copy->drawWithin(g, iconArea.toFloat(),
-                             juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+                             juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
+                             1.0f);
         }
     }
     else if (isTicked)
@@ -240,8 +253,8 @@ void VLookAndFeel::drawMenuBarBackground(juce::Graphics& g, int, int, bool, juce
     g.fillAll(juce::Colour(kMenuBarBackground));
 }
 
-void VLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool, int, int buttonY, int, int buttonH,
-                                juce::ComboBox& box)
+void VLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool, int, int buttonY, int,
+                                int buttonH, juce::ComboBox& box)
 {
     const float padding = GetConstant(LookAndFeelConstants::kComboTextPadding);
     const float corner = GetConstant(LookAndFeelConstants::kComboRoundedCorner);
@@ -263,7 +276,8 @@ void VLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool, 
 
 juce::Font VLookAndFeel::getComboBoxFont(juce::ComboBox& box)
 {
-    return juce::Font(juce::jlimit(0.1f, 10000.0f, std::min(17.0f, 0.85f * static_cast<float>(box.getHeight()))));
+    return juce::Font(
+        juce::jlimit(0.1f, 10000.0f, std::min(17.0f, 0.85f * static_cast<float>(box.getHeight()))));
 }
 
 void VLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& label)
@@ -318,13 +332,15 @@ void VLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce
         const int iconH = static_cast<int>(getAlertWindowFont().withHeight(20.0f).getHeight());
         const int iconW = iconH * icon->getWidth() / std::max(1, icon->getHeight());
         g.setOpacity(window.isActiveWindow() ? 1.0f : 0.6f);
-        g.drawImageWithin(*icon, textX, (h - iconH) / 2, iconW, iconH, juce::RectanglePlacement::centred, false);
+        g.drawImageWithin(*icon, textX, (h - iconH) / 2, iconW, iconH, juce::RectanglePlacement::centred,
+                          false);
         textX += iconW + 4;
         textW -= iconW + 4;
     }
 
-    const juce::Font font =
-        MakeTextFont(GetConstant(LookAndFeelConstants::kPopupMenuItemHeight)).boldened().withHeight(kTitleFontHeight);
+    const juce::Font font = MakeTextFont(GetConstant(LookAndFeelConstants::kPopupMenuItemHeight))
+                                .boldened()
+                                .withHeight(kTitleFontHeight);
     g.setColour(juce::Colours::white);
     g.setFont(font);
     g.drawText(window.getName(), textX, (h - kTitleTextHeight) / 2, textW, kTitleTextHeight,
@@ -355,15 +371,17 @@ void VLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& button, b
 {
     juce::Colour colour(kDisabledText);
     if (button.isEnabled())
-        colour = button.findColour(isButtonDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
+        colour = button.findColour(isButtonDown ? juce::TextButton::textColourOnId
+                                                : juce::TextButton::textColourOffId);
     g.setColour(colour);
     g.setFont(getTextButtonFont(button, button.getHeight()));
     g.drawFittedText(button.getButtonText(), 4, 4, button.getWidth() - 8, button.getHeight() - 8,
                      juce::Justification::centred, 1);
 }
 
-void VLookAndFeel::drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w, float h,
-                               bool ticked, bool isEnabled, bool isMouseOverButton, bool isButtonDown)
+void VLookAndFeel::drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w,
+                               float h, bool ticked, bool isEnabled, bool isMouseOverButton,
+                               bool isButtonDown)
 {
     if (mUseDefaultToggleButton)
     {
@@ -377,7 +395,8 @@ void VLookAndFeel::drawTickBox(juce::Graphics& g, juce::Component& component, fl
     {
         const juce::Path tick = getTickShape(1.0f);
         g.setColour(CSingleton<VColour>::GetInstance()->GetColour(ColourKeys::kVururBlue));
-        g.fillPath(tick, tick.getTransformToScaleToFit(x + w / 2.0f - 7.0f, y + h / 2.0f - 5.0f, 13.0f, 11.0f, true));
+        g.fillPath(tick, tick.getTransformToScaleToFit(x + w / 2.0f - 7.0f, y + h / 2.0f - 5.0f, 13.0f, 11.0f,
+                                                       true));
     }
 }
 
@@ -391,7 +410,8 @@ void VLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& butto
     }
     const float s = std::min(static_cast<float>(button.getHeight()), 20.0f);
     const bool enabled = button.isEnabled();
-    drawTickBox(g, button, 0.0f, 0.0f, s, s, button.getToggleState(), enabled, isMouseOverButton, isButtonDown);
+    drawTickBox(g, button, 0.0f, 0.0f, s, s, button.getToggleState(), enabled, isMouseOverButton,
+                isButtonDown);
     g.setColour(juce::Colours::white);
     if (!enabled)
         g.setOpacity(0.5f);
@@ -416,20 +436,21 @@ void VLookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int heigh
 }
 
 void VLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                    float minSliderPos, float maxSliderPos, const juce::Slider::SliderStyle style,
-                                    juce::Slider& slider)
+                                    float minSliderPos, float maxSliderPos,
+                                    const juce::Slider::SliderStyle style, juce::Slider& slider)
 {
     if (style != juce::Slider::LinearBar)
     {
-        juce::LookAndFeel_V2::drawLinearSlider(g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style,
-                                               slider);
+        juce::LookAndFeel_V2::drawLinearSlider(g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos,
+                                               style, slider);
         return;
     }
     g.setColour(slider.findColour(juce::Slider::thumbColourId));
     g.fillRect(x, y, static_cast<int>(sliderPos - static_cast<float>(x)), height);
 }
 
-void VLookAndFeel::DrawPathGlow(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float thickness)
+void VLookAndFeel::DrawPathGlow(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
+                                float thickness)
 {
     for (const auto& step : kGlowSteps)
     {
@@ -444,8 +465,8 @@ void VLookAndFeel::StrokePathWithGlow(juce::Graphics& g, const juce::Path& path,
 {
     DrawPathGlow(g, path, colour, glowThickness);
     g.setColour(colour);
-    g.strokePath(path, juce::PathStrokeType(lineThickness, juce::PathStrokeType::mitered,
-                                            juce::PathStrokeType::butt));
+    g.strokePath(
+        path, juce::PathStrokeType(lineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 void VLookAndFeel::FillPathWithGlow(juce::Graphics& g, const juce::Path& path, juce::Colour colour,

@@ -1,8 +1,8 @@
 #include "jucevelkarolib/src/VelkaroImageManager.h"
 
 #include <array>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -83,7 +83,13 @@ bool IsJpegStartOfFrame(unsigned char marker)
 {
     switch (marker)
     {
-    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC9: case 0xCA: case 0xCB:
+    case 0xC0:
+    case 0xC1:
+    case 0xC2:
+    case 0xC3:
+    case 0xC9:
+    case 0xCA:
+    case 0xCB:
         return true;
     default:
         return false;
@@ -149,7 +155,8 @@ bool VelkaroImageManager::FindImageFile(const std::string& name, std::string& pa
     const std::string resolved = ResolveName(name);
     Resources* resources = CSingleton<Resources>::GetInstance();
 
-    auto finish = [&](const std::string& folder, const std::string& file) {
+    auto finish = [&](const std::string& folder, const std::string& file)
+    {
         // The resource search yields absolute folders only (empty for an
         // absolute name), so the found file never depends on the working folder.
         const std::string foundFile = folder + file;
@@ -213,8 +220,8 @@ void VelkaroImageManager::CheckPathCase(const std::string& path)
         if (match != wanted)
         {
             const std::string message = "Path " + path + " doesn't have the right case: expected " + match;
-            GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "CheckPathCase"),
-                         message);
+            GetLogger().Log("gui", CLog::Error,
+                            DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "CheckPathCase"), message);
             throw CException(message, __FILE__, __LINE__);
         }
         current /= match;
@@ -265,7 +272,7 @@ void VelkaroImageManager::ReloadImage(const std::string& name)
     catch (const std::exception& exception)
     {
         GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ReloadImage"),
-                     "image was not found : ", resolved, "(", name, ") ", exception.what());
+                        "image was not found : ", resolved, "(", name, ") ", exception.what());
     }
 }
 
@@ -287,12 +294,14 @@ void VelkaroImageManager::ReloadImageStrip(const std::string& name)
     }
     catch (const std::exception& exception)
     {
-        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ReloadImageStrip"),
-                     "image was not found : ", resolved, "(", name, ") ", exception.what());
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "ReloadImageStrip"),
+                        "image was not found : ", resolved, "(", name, ") ", exception.what());
     }
 }
 
-VelkaroImageManager::ImageHandle VelkaroImageManager::GetImageFromStrip(const std::string& name, unsigned index)
+VelkaroImageManager::ImageHandle VelkaroImageManager::GetImageFromStrip(const std::string& name,
+                                                                        unsigned index)
 {
     auto strip = mImageStrips.find(name);
     if (strip == mImageStrips.end())
@@ -312,8 +321,9 @@ VelkaroImageManager::ImageHandle VelkaroImageManager::GetImageFromStrip(const st
     // repaint, and searching the disk each time would stall the GUI. The next
     // skin, resolution or strip reload forgets it.
     if (!image.isValid())
-        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "GetImageFromStrip"),
-                     "image was not found : ", frameFile, "(", name, ")");
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "GetImageFromStrip"),
+                        "image was not found : ", frameFile, "(", name, ")");
     const auto stored = frames.emplace(index, std::make_shared<juce::Image>(std::move(image)));
     return stored.first->second;
 }
@@ -336,7 +346,7 @@ juce::Drawable* VelkaroImageManager::GetDrawable(const std::string& name)
     catch (const std::exception& exception)
     {
         GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "GetDrawable"),
-                     "drawable image was not found : ", name, " ", exception.what());
+                        "drawable image was not found : ", name, " ", exception.what());
         return nullptr;
     }
 }

@@ -17,14 +17,17 @@ class DenormalGuard
 {
 public:
 #if defined(__SSE2__)
-    static constexpr unsigned kFlushToZero = 0x8000;     // MXCSR bit 15
+    static constexpr unsigned kFlushToZero = 0x8000;      // MXCSR bit 15
     static constexpr unsigned kDenormalsAreZero = 0x0040; // MXCSR bit 6
 
     DenormalGuard() noexcept : mSaved(_mm_getcsr())
     {
         _mm_setcsr(mSaved | kFlushToZero | kDenormalsAreZero);
     }
-    ~DenormalGuard() { _mm_setcsr(mSaved); }
+    ~DenormalGuard()
+    {
+        _mm_setcsr(mSaved);
+    }
 #else
     DenormalGuard() noexcept = default;
 #endif

@@ -46,8 +46,8 @@ FirFilter::FirFilter(const float* taps, std::size_t tapCount, Method method)
     for (std::size_t k = 0; k < tapCount; ++k)
         mReversedTaps[k] = taps[tapCount - 1 - k];
 
-    const bool fftAllowed = method == Method::FftOverlapSave
-                            || (method == Method::Automatic && tapCount >= kFftMinimumTaps);
+    const bool fftAllowed =
+        method == Method::FftOverlapSave || (method == Method::Automatic && tapCount >= kFftMinimumTaps);
     mChunkCapacity = kDirectChunk;
     if (fftAllowed)
     {
@@ -65,8 +65,9 @@ FirFilter::FirFilter(const float* taps, std::size_t tapCount, Method method)
         // handles them as well when it is the cheaper one.
         mChunkCapacity = fftLength - (tapCount - 1);
 
-        const double fftCost = kFftCostPerPoint * static_cast<double>(fftLength) * std::log2(static_cast<double>(fftLength))
-                               + kFftChunkOverhead;
+        const double fftCost =
+            kFftCostPerPoint * static_cast<double>(fftLength) * std::log2(static_cast<double>(fftLength)) +
+            kFftChunkOverhead;
         mFftMinimumChunk = static_cast<std::size_t>(std::ceil(fftCost / static_cast<double>(tapCount)));
     }
     mLine = MakeAlignedFloats(tapCount - 1 + mChunkCapacity);

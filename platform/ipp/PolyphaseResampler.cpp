@@ -15,7 +15,8 @@ constexpr std::size_t kChunkFrames = 256;
 
 } // namespace
 
-PolyphaseResampler::PolyphaseResampler(unsigned factor, Direction direction, const float* taps, std::size_t tapCount)
+PolyphaseResampler::PolyphaseResampler(unsigned factor, Direction direction, const float* taps,
+                                       std::size_t tapCount)
     : mFactor(factor), mDirection(direction), mTapCount(tapCount)
 {
     if (factor == 0)

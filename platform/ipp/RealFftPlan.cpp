@@ -48,7 +48,8 @@ RealFftPlan::RealFftPlan(std::size_t length)
     if (length == 0)
         return;
     if (length < 2 || (length & (length - 1)) != 0)
-        throw std::invalid_argument("RealFftPlan: length " + std::to_string(length) + " is not a power of two of at least 2");
+        throw std::invalid_argument("RealFftPlan: length " + std::to_string(length) +
+                                    " is not a power of two of at least 2");
     if (length > (std::size_t(1) << 30))
         throw std::invalid_argument("RealFftPlan: length " + std::to_string(length) + " is too large");
 
@@ -81,10 +82,8 @@ RealFftPlan::~RealFftPlan()
 }
 
 RealFftPlan::RealFftPlan(RealFftPlan&& other) noexcept
-    : mLength(std::exchange(other.mLength, 0)),
-      mForwardPlan(std::exchange(other.mForwardPlan, nullptr)),
-      mInversePlan(std::exchange(other.mInversePlan, nullptr)),
-      mScratchA(std::move(other.mScratchA)),
+    : mLength(std::exchange(other.mLength, 0)), mForwardPlan(std::exchange(other.mForwardPlan, nullptr)),
+      mInversePlan(std::exchange(other.mInversePlan, nullptr)), mScratchA(std::move(other.mScratchA)),
       mScratchB(std::move(other.mScratchB))
 {
 }

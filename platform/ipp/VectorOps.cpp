@@ -134,7 +134,8 @@ void SlidingDotProducts(const float* taps, std::size_t tapCount, const float* li
         output[i] = DotProduct(taps, line + i, tapCount);
 }
 
-void ComplexMultiplyAccumulateScalar(const float* a, const float* b, float* acc, std::size_t complexCount) noexcept
+void ComplexMultiplyAccumulateScalar(const float* a, const float* b, float* acc,
+                                     std::size_t complexCount) noexcept
 {
     for (std::size_t k = 0; k < complexCount; ++k)
     {
@@ -152,7 +153,8 @@ void ComplexMultiplyAccumulate(const float* a, const float* b, float* acc, std::
     std::size_t k = 0;
 #if defined(__SSE2__)
     // Two complex values per register: [re0 im0 re1 im1].
-    const __m128 negateEven = _mm_castsi128_ps(_mm_set_epi32(0, static_cast<int>(0x80000000u), 0, static_cast<int>(0x80000000u)));
+    const __m128 negateEven =
+        _mm_castsi128_ps(_mm_set_epi32(0, static_cast<int>(0x80000000u), 0, static_cast<int>(0x80000000u)));
     for (; k + 2 <= complexCount; k += 2)
     {
         const __m128 va = _mm_loadu_ps(a + 2 * k);
@@ -161,7 +163,8 @@ void ComplexMultiplyAccumulate(const float* a, const float* b, float* acc, std::
         const __m128 bIm = _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(3, 3, 1, 1));
         const __m128 aSwapped = _mm_shuffle_ps(va, va, _MM_SHUFFLE(2, 3, 0, 1));
         // [ar*br, ai*br] + [-ai*bi, ar*bi]
-        const __m128 product = _mm_add_ps(_mm_mul_ps(va, bRe), _mm_xor_ps(_mm_mul_ps(aSwapped, bIm), negateEven));
+        const __m128 product =
+            _mm_add_ps(_mm_mul_ps(va, bRe), _mm_xor_ps(_mm_mul_ps(aSwapped, bIm), negateEven));
         _mm_storeu_ps(acc + 2 * k, _mm_add_ps(_mm_loadu_ps(acc + 2 * k), product));
     }
 #endif

@@ -35,6 +35,7 @@ void SlidingDotProductsScalar(const float* taps, std::size_t tapCount, const flo
 // acc[k] += a[k] * b[k] over complexCount complex values stored as interleaved
 // (real, imaginary) float pairs, as the real FFT's spectra are. acc may be a or b.
 void ComplexMultiplyAccumulate(const float* a, const float* b, float* acc, std::size_t complexCount) noexcept;
-void ComplexMultiplyAccumulateScalar(const float* a, const float* b, float* acc, std::size_t complexCount) noexcept;
+void ComplexMultiplyAccumulateScalar(const float* a, const float* b, float* acc,
+                                     std::size_t complexCount) noexcept;
 
 } // namespace Velkaro::Platform

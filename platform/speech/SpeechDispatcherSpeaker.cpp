@@ -13,7 +13,10 @@ namespace
 constexpr const char* kCategory = "accessibility";
 }
 
-SpeechDispatcherSpeaker::SpeechDispatcherSpeaker(std::string libraryName) : mLibraryName(std::move(libraryName)) {}
+SpeechDispatcherSpeaker::SpeechDispatcherSpeaker(std::string libraryName)
+    : mLibraryName(std::move(libraryName))
+{
+}
 
 SpeechDispatcherSpeaker::~SpeechDispatcherSpeaker()
 {
@@ -40,7 +43,8 @@ void SpeechDispatcherSpeaker::Say(const std::string& text) noexcept
     {
         try
         {
-            CSingleton<CLog>::GetInstance()->Log(kCategory, CLog::Debug, "[Speak] speech-dispatcher refused a text");
+            CSingleton<CLog>::GetInstance()->Log(kCategory, CLog::Debug,
+                                                 "[Speak] speech-dispatcher refused a text");
         }
         catch (...)
         {

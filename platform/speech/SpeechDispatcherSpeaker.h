@@ -39,8 +39,8 @@ private:
     // The client library's C interface, written from its documented
     // prototypes. The connection is opaque to us.
     struct Connection;
-    using OpenFunction = Connection* (*)(const char* clientName, const char* connectionName, const char* userName,
-                                         int mode);
+    using OpenFunction = Connection* (*)(const char* clientName, const char* connectionName,
+                                         const char* userName, int mode);
     using SayFunction = int (*)(Connection* connection, int priority, const char* text);
     using CancelFunction = int (*)(Connection* connection);
     using CloseFunction = void (*)(Connection* connection);

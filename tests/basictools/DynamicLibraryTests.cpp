@@ -53,7 +53,8 @@ TEST(DynamicLibrary, FailsCleanlyWithAnErrorText)
         EXPECT_FALSE(library.Load(c.path, c.asBundle)) << c.name;
         EXPECT_FALSE(library.IsLoaded()) << c.name;
         EXPECT_EQ(library.IsBundle(), c.asBundle) << c.name;
-        EXPECT_NE(library.GetLastError().find(c.errorPart), std::string::npos) << c.name << ": " << library.GetLastError();
+        EXPECT_NE(library.GetLastError().find(c.errorPart), std::string::npos)
+            << c.name << ": " << library.GetLastError();
     }
 }
 

@@ -118,10 +118,12 @@ TEST_F(LibraryStartUp, ConcurrentUsersLeaveExactlyOneLastTerminate)
     EXPECT_EQ(basictools::GetInstanceCount(), kUsers);
 
     for (int i = 0; i < kUsers; ++i)
-        threads.emplace_back([&] {
-            if (basictools::Terminate())
-                ++lastCalls;
-        });
+        threads.emplace_back(
+            [&]
+            {
+                if (basictools::Terminate())
+                    ++lastCalls;
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(lastCalls.load(), 1);

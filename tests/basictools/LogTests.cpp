@@ -71,39 +71,98 @@ TEST_P(LogGrammar, ReadsThresholdsAndEchoes)
 INSTANTIATE_TEST_SUITE_P(
     Grammar, LogGrammar,
     ::testing::Values(
-        GrammarCase{"OnlyLogInRelease", "LogInRelease 1\n", true, {{"gui", 3}, {"internal", 3}},
-                    {"## LogInRelease : 1\n"}, {}},
-        GrammarCase{"LogInReleaseZeroStaysInactive", "LogInRelease 0\ngui debug\n", false, {{"gui", 0}},
-                    {"## LogInRelease : 0\n"}, {}},
-        GrammarCase{"FirstLineOfACategoryWins", "LogInRelease 1\ngui info\ngui error\n", true, {{"gui", 1}}, {}, {}},
-        GrammarCase{"DebugAllActsOnLinesBelowIt", "LogInRelease 1\nDebugAllFlag 1\ngui error\n", true, {{"gui", 0}},
-                    {"## DebugAllFlag : 1\n"}, {}},
-        GrammarCase{"DebugAllDoesNotActOnLinesAboveIt", "LogInRelease 1\ngui error\nDebugAllFlag 1\n", true,
-                    {{"gui", 4}}, {}, {}},
-        GrammarCase{"NonNumericDebugAllCountsAsZero", "LogInRelease 1\nDebugAllFlag yes\ngui error\n", true,
-                    {{"gui", 4}}, {}, {}},
-        GrammarCase{"UnknownLevelNameGivesError", "LogInRelease 1\ngui verbose\n", true, {{"gui", 4}},
-                    {"Log level verbose not existing.\n"}, {}},
+        GrammarCase{"OnlyLogInRelease",
+                    "LogInRelease 1\n",
+                    true,
+                    {{"gui", 3}, {"internal", 3}},
+                    {"## LogInRelease : 1\n"},
+                    {}},
+        GrammarCase{"LogInReleaseZeroStaysInactive",
+                    "LogInRelease 0\ngui debug\n",
+                    false,
+                    {{"gui", 0}},
+                    {"## LogInRelease : 0\n"},
+                    {}},
+        GrammarCase{
+            "FirstLineOfACategoryWins", "LogInRelease 1\ngui info\ngui error\n", true, {{"gui", 1}}, {}, {}},
+        GrammarCase{"DebugAllActsOnLinesBelowIt",
+                    "LogInRelease 1\nDebugAllFlag 1\ngui error\n",
+                    true,
+                    {{"gui", 0}},
+                    {"## DebugAllFlag : 1\n"},
+                    {}},
+        GrammarCase{"DebugAllDoesNotActOnLinesAboveIt",
+                    "LogInRelease 1\ngui error\nDebugAllFlag 1\n",
+                    true,
+                    {{"gui", 4}},
+                    {},
+                    {}},
+        GrammarCase{"NonNumericDebugAllCountsAsZero",
+                    "LogInRelease 1\nDebugAllFlag yes\ngui error\n",
+                    true,
+                    {{"gui", 4}},
+                    {},
+                    {}},
+        GrammarCase{"UnknownLevelNameGivesError",
+                    "LogInRelease 1\ngui verbose\n",
+                    true,
+                    {{"gui", 4}},
+                    {"Log level verbose not existing.\n"},
+                    {}},
         GrammarCase{"AllLevelNames",
-                    "LogInRelease 1\na debug\nb info\nc notice\nd warning\ne error\nf except\ng assert\n", true,
-                    {{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}, {"e", 4}, {"f", 5}, {"g", 6}}, {}, {"not existing"}},
-        GrammarCase{"LevelNamesAreCaseSensitive", "LogInRelease 1\ngui Info\n", true, {{"gui", 4}},
-                    {"Log level Info not existing."}, {}},
-        GrammarCase{"CommentsOnlyInTheFirstColumn", "LogInRelease 1\n#gui info\n//midi info\n  # notice\n", true,
-                    {{"gui", 3}, {"midi", 3}, {"#", 2}}, {}, {"not well-formed"}},
-        GrammarCase{"TabsBlanksAndCarriageReturns", "LogInRelease 1\r\n\t gui \t notice \r\n   \t\n", true,
-                    {{"gui", 2}}, {}, {"not well-formed"}},
-        GrammarCase{"ThreeWordsWarn", "LogInRelease 1\ngui info extra\n", true, {{"gui", 3}},
-                    {"## WARNING : this line is ignored as not well-formed gui info extra\n"}, {}},
-        GrammarCase{"PerfLinesAreIgnoredSilently", "LogInRelease 1\nPERF_LOGGER 1\nPERF_HISTO 1 2\n", true,
-                    {{"PERF_LOGGER", 3}}, {}, {"not well-formed", "PERF"}},
-        GrammarCase{"OneWordWarns", "LogInRelease 1\nlonely\n", true, {{"lonely", 3}},
-                    {"## WARNING : this line is ignored as not well-formed lonely\n"}, {}},
-        GrammarCase{"CategoriesAreCaseSensitive", "LogInRelease 1\nGui info\n", true, {{"gui", 3}, {"Gui", 1}}, {},
+                    "LogInRelease 1\na debug\nb info\nc notice\nd warning\ne error\nf except\ng assert\n",
+                    true,
+                    {{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}, {"e", 4}, {"f", 5}, {"g", 6}},
+                    {},
+                    {"not existing"}},
+        GrammarCase{"LevelNamesAreCaseSensitive",
+                    "LogInRelease 1\ngui Info\n",
+                    true,
+                    {{"gui", 4}},
+                    {"Log level Info not existing."},
+                    {}},
+        GrammarCase{"CommentsOnlyInTheFirstColumn",
+                    "LogInRelease 1\n#gui info\n//midi info\n  # notice\n",
+                    true,
+                    {{"gui", 3}, {"midi", 3}, {"#", 2}},
+                    {},
+                    {"not well-formed"}},
+        GrammarCase{"TabsBlanksAndCarriageReturns",
+                    "LogInRelease 1\r\n\t gui \t notice \r\n   \t\n",
+                    true,
+                    {{"gui", 2}},
+                    {},
+                    {"not well-formed"}},
+        GrammarCase{"ThreeWordsWarn",
+                    "LogInRelease 1\ngui info extra\n",
+                    true,
+                    {{"gui", 3}},
+                    {"## WARNING : this line is ignored as not well-formed gui info extra\n"},
+                    {}},
+        GrammarCase{"PerfLinesAreIgnoredSilently",
+                    "LogInRelease 1\nPERF_LOGGER 1\nPERF_HISTO 1 2\n",
+                    true,
+                    {{"PERF_LOGGER", 3}},
+                    {},
+                    {"not well-formed", "PERF"}},
+        GrammarCase{"OneWordWarns",
+                    "LogInRelease 1\nlonely\n",
+                    true,
+                    {{"lonely", 3}},
+                    {"## WARNING : this line is ignored as not well-formed lonely\n"},
+                    {}},
+        GrammarCase{"CategoriesAreCaseSensitive",
+                    "LogInRelease 1\nGui info\n",
+                    true,
+                    {{"gui", 3}, {"Gui", 1}},
+                    {},
                     {}},
         GrammarCase{"LongLineIsCutAndReadingGoesOn",
-                    "LogInRelease 1\ngui " + std::string(300, 'x') + "\naudio info\n", true,
-                    {{"gui", 4}, {"audio", 1}}, {"Log level " + std::string(251, 'x') + " not existing."}, {}}),
+                    "LogInRelease 1\ngui " + std::string(300, 'x') + "\naudio info\n",
+                    true,
+                    {{"gui", 4}, {"audio", 1}},
+                    {"Log level " + std::string(251, 'x') + " not existing."},
+                    {}}),
     [](const ::testing::TestParamInfo<GrammarCase>& info) { return std::string(info.param.name); });
 
 TEST(Log, WithoutConfigurationNothingIsEnabledAndNothingThrows)
@@ -174,10 +233,13 @@ TEST(Log, LineFormatPadsButNeverCutsFields)
 
     const std::vector<std::string> lines = output.Lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\[LOG\] [0-9][0-9 ]{5} \| 0x[0-9a-f]{3,} \| gui {13}\| error  \| hello\n)")))
+    EXPECT_TRUE(std::regex_match(
+        lines[0], std::regex(R"(\[LOG\] [0-9][0-9 ]{5} \| 0x[0-9a-f]{3,} \| gui {13}\| error  \| hello\n)")))
         << lines[0];
     EXPECT_TRUE(std::regex_match(
-        lines[1], std::regex(R"(\[LOG\] [0-9][0-9 ]{5} \| 0x[0-9a-f]+ \| a_category_longer_than_fifteen \| warning \| long\n)")))
+        lines[1],
+        std::regex(
+            R"(\[LOG\] [0-9][0-9 ]{5} \| 0x[0-9a-f]+ \| a_category_longer_than_fifteen \| warning \| long\n)")))
         << lines[1];
 }
 
@@ -193,11 +255,8 @@ TEST(Log, ConsoleColoursByLevel)
         std::string prefix;
     };
     const Case cases[] = {
-        {CLog::Info, false, ""},
-        {CLog::Notice, false, ""},
-        {CLog::Warning, true, "\x1b[1;33m"},
-        {CLog::Error, true, "\x1b[1;31m"},
-        {CLog::Except, true, ""},
+        {CLog::Info, false, ""},           {CLog::Notice, false, ""}, {CLog::Warning, true, "\x1b[1;33m"},
+        {CLog::Error, true, "\x1b[1;31m"}, {CLog::Except, true, ""},
     };
     for (const Case& c : cases)
     {
@@ -329,8 +388,8 @@ TEST(Log, FailedAssertionReportsThenThrows)
     EXPECT_THROW(VELKARO_ASSERT(1 == 2, "why ", 42), std::logic_error);
     ASSERT_EQ(global.Output().Lines().size(), 1u);
     const std::string text = global.Output().Lines()[0];
-    EXPECT_NE(text.find("| internal        | error  | assert fail  => 1 == 2\nat file : " + std::string(__FILE__) +
-                        ":" + std::to_string(line) + "\nwhy 42\n"),
+    EXPECT_NE(text.find("| internal        | error  | assert fail  => 1 == 2\nat file : " +
+                        std::string(__FILE__) + ":" + std::to_string(line) + "\nwhy 42\n"),
               std::string::npos)
         << text;
 }
@@ -367,9 +426,9 @@ TEST(Log, ConvenienceFunctionsUseTheirLevels)
 struct OutputFileCase
 {
     const char* name;
-    std::string config;     // "$ROOT" stands for the test root
+    std::string config; // "$ROOT" stands for the test root
     bool makeDesktop;
-    std::string fileRegex;  // full path of the file expected, "$ROOT" for the root
+    std::string fileRegex; // full path of the file expected, "$ROOT" for the root
 };
 
 void PrintTo(const OutputFileCase& c, std::ostream* os)
@@ -385,7 +444,8 @@ namespace
 {
 std::string WithRoot(std::string text, const std::string& root)
 {
-    for (std::size_t at = text.find("$ROOT"); at != std::string::npos; at = text.find("$ROOT", at + root.size()))
+    for (std::size_t at = text.find("$ROOT"); at != std::string::npos;
+         at = text.find("$ROOT", at + root.size()))
         text.replace(at, 5, root);
     return text;
 }
@@ -430,8 +490,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "$ROOT//out\\.log"},
         OutputFileCase{"PlainNameGoesToDesktop", "OutputFile out.log\nExtendedFilename 0\n", true,
                        "$ROOT/Desktop//out\\.log"},
-        OutputFileCase{"ExtendedNameGetsTimeStamp", "OutputFile out.log\n", true,
-                       "$ROOT/Desktop//out\\.log_[0-9]{4}_[A-Z][a-z]{2}_[ _0-9][0-9]_[0-9]{2}-[0-9]{2}-[0-9]{2}"},
+        OutputFileCase{
+            "ExtendedNameGetsTimeStamp", "OutputFile out.log\n", true,
+            "$ROOT/Desktop//out\\.log_[0-9]{4}_[A-Z][a-z]{2}_[ _0-9][0-9]_[0-9]{2}-[0-9]{2}-[0-9]{2}"},
         OutputFileCase{"PathWithSlashIsKept", "OutputFile $ROOT/logs.txt\nExtendedFilename 0\n", false,
                        "$ROOT/logs\\.txt"}),
     [](const ::testing::TestParamInfo<OutputFileCase>& info) { return std::string(info.param.name); });
@@ -443,9 +504,10 @@ TEST(Log, SecondLoadKeepsTheFileAndStillRestoresTheOriginalStream)
     CoutCapture capture;
     {
         CLog log;
-        log.LoadConfiguration(root.WriteFile("a.conf", "OutputFile " + file + "\nExtendedFilename 0\n"), false, true);
-        log.LoadConfiguration(root.WriteFile("b.conf", "OutputFile " + root.Path() + "/other.log\ngui info\n"), false,
-                              true);
+        log.LoadConfiguration(root.WriteFile("a.conf", "OutputFile " + file + "\nExtendedFilename 0\n"),
+                              false, true);
+        log.LoadConfiguration(
+            root.WriteFile("b.conf", "OutputFile " + root.Path() + "/other.log\ngui info\n"), false, true);
         EXPECT_EQ(log.GetOutputFileName(), file);
         EXPECT_TRUE(log.IsEnabled("gui", CLog::Info));
     }
@@ -459,10 +521,11 @@ TEST(Log, UnopenableOutputFileFallsBackToConsole)
 {
     TempRoot root;
     CLog log;
-    const std::string echo =
-        Configure(log, root, "OutputFile " + root.Path() + "/missing/dir/x.log\nExtendedFilename 0\nLogInRelease 1\n",
-                  true);
-    EXPECT_NE(echo.find("#### Output file not open (" + root.Path() + "/missing/dir/x.log)\n"), std::string::npos);
+    const std::string echo = Configure(
+        log, root, "OutputFile " + root.Path() + "/missing/dir/x.log\nExtendedFilename 0\nLogInRelease 1\n",
+        true);
+    EXPECT_NE(echo.find("#### Output file not open (" + root.Path() + "/missing/dir/x.log)\n"),
+              std::string::npos);
     EXPECT_TRUE(log.IsActive());
     EXPECT_EQ(log.GetOutputFileName(), "");
 }
@@ -479,21 +542,23 @@ TEST(Log, IsEnabledStaysConsistentWhileConfigurationChanges)
     std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t)
     {
-        readers.emplace_back([&, t] {
-            const std::string unknown = "unlisted" + std::to_string(t);
-            while (!stop.load())
+        readers.emplace_back(
+            [&, t]
             {
-                // "gui" is info or error in both tables; unlisted stays warning.
-                const bool info = log.IsEnabled("gui", CLog::Info);
-                const bool error = log.IsEnabled("gui", CLog::Error);
-                if (info && !error)
-                    ++wrong;
-                if (log.IsEnabled(unknown, CLog::Notice))
-                    ++wrong;
-                log.IsEnabled("audio", CLog::Debug);
-                log.IsEnabled("midi", CLog::Warning);
-            }
-        });
+                const std::string unknown = "unlisted" + std::to_string(t);
+                while (!stop.load())
+                {
+                    // "gui" is info or error in both tables; unlisted stays warning.
+                    const bool info = log.IsEnabled("gui", CLog::Info);
+                    const bool error = log.IsEnabled("gui", CLog::Error);
+                    if (info && !error)
+                        ++wrong;
+                    if (log.IsEnabled(unknown, CLog::Notice))
+                        ++wrong;
+                    log.IsEnabled("audio", CLog::Debug);
+                    log.IsEnabled("midi", CLog::Warning);
+                }
+            });
     }
     {
         CoutCapture quiet;

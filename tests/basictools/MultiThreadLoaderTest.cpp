@@ -116,15 +116,16 @@ TEST_P(MultiThreadLoaderOutcome, RemembersTheFirstOutcomeOfEachPath)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, MultiThreadLoaderOutcome,
-    ::testing::Values(LoadCase{"Succeeds", ReadOutcome::Succeed, 1, 0, 1, nullptr},
-                      LoadCase{"Fails", ReadOutcome::Fail, 2, 0, 2, nullptr},
-                      // "not read" is not remembered: the next Load reads again.
-                      LoadCase{"NotRead", ReadOutcome::NotRead, 0, 1, 1, nullptr},
-                      LoadCase{"ThrowsStandard", ReadOutcome::ThrowStandard, 2, 0, 2, " : unexpected end of data"},
-                      LoadCase{"ThrowsOther", ReadOutcome::ThrowOther, 2, 0, 2, ""}),
-    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.mName); });
+INSTANTIATE_TEST_SUITE_P(Outcomes, MultiThreadLoaderOutcome,
+                         ::testing::Values(LoadCase{"Succeeds", ReadOutcome::Succeed, 1, 0, 1, nullptr},
+                                           LoadCase{"Fails", ReadOutcome::Fail, 2, 0, 2, nullptr},
+                                           // "not read" is not remembered: the next Load reads again.
+                                           LoadCase{"NotRead", ReadOutcome::NotRead, 0, 1, 1, nullptr},
+                                           LoadCase{"ThrowsStandard", ReadOutcome::ThrowStandard, 2, 0, 2,
+                                                    " : unexpected end of data"},
+                                           LoadCase{"ThrowsOther", ReadOutcome::ThrowOther, 2, 0, 2, ""}),
+                         [](const ::testing::TestParamInfo<LoadCase>& info)
+                         { return std::string(info.param.mName); });
 
 TEST(MultiThreadLoader, DifferentPathsAreReadSeparately)
 {
@@ -141,8 +142,8 @@ TEST(MultiThreadLoader, OneFileUnderSeveralSpellingsIsReadOnce)
     const std::string file = stem.substr(stem.find_last_of('/') + 1);
     TestLoader loader(ReadOutcome::Fail);
     EXPECT_EQ(loader.Load(stem, ""), MultiThreadLoader::kFailed);
-    for (const std::string& spelling : {folder + "/./" + file, folder + "/../" + folder.substr(1) + "/" + file,
-                                        folder + "//" + file})
+    for (const std::string& spelling :
+         {folder + "/./" + file, folder + "/../" + folder.substr(1) + "/" + file, folder + "//" + file})
         EXPECT_EQ(loader.Load(spelling, ""), MultiThreadLoader::kFailed) << spelling;
     EXPECT_EQ(loader.mReads, 1);
 }
@@ -176,7 +177,8 @@ TEST(MultiThreadLoader, ConcurrentLoadsReadEachFileOnceAndNeverOverlap)
     SlowLoader::sReads = 0;
     SlowLoader::sInside = 0;
     SlowLoader::sMostInside = 0;
-    const std::vector<std::string> paths = {UniquePath("shared-1"), UniquePath("shared-2"), UniquePath("shared-3")};
+    const std::vector<std::string> paths = {UniquePath("shared-1"), UniquePath("shared-2"),
+                                            UniquePath("shared-3")};
 
     constexpr int kThreads = 12;
     std::atomic<bool> go{false};
@@ -184,12 +186,15 @@ TEST(MultiThreadLoader, ConcurrentLoadsReadEachFileOnceAndNeverOverlap)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t] {
-            while (!go.load())
-                std::this_thread::yield();
-            SlowLoader loader; // one loader object per thread, as plug-in instances have
-            statuses[static_cast<std::size_t>(t)] = loader.Load(paths[static_cast<std::size_t>(t) % paths.size()], "");
-        });
+        threads.emplace_back(
+            [&, t]
+            {
+                while (!go.load())
+                    std::this_thread::yield();
+                SlowLoader loader; // one loader object per thread, as plug-in instances have
+                statuses[static_cast<std::size_t>(t)] =
+                    loader.Load(paths[static_cast<std::size_t>(t) % paths.size()], "");
+            });
     }
     go = true;
     for (std::thread& thread : threads)

@@ -68,8 +68,9 @@ TEST(Paths, PureFunctionsCutAndComposePaths)
 TEST(Paths, RepeatedParentOfThePluginBinaryWalksOutOfTheBundle)
 {
     std::string path = "/home/u/.vst3/Tavorin.vst3/Contents/x86_64-linux/Tavorin.so";
-    const char* expected[] = {"/home/u/.vst3/Tavorin.vst3/Contents/x86_64-linux", "/home/u/.vst3/Tavorin.vst3/Contents",
-                              "/home/u/.vst3/Tavorin.vst3", "/home/u/.vst3"};
+    const char* expected[] = {"/home/u/.vst3/Tavorin.vst3/Contents/x86_64-linux",
+                              "/home/u/.vst3/Tavorin.vst3/Contents", "/home/u/.vst3/Tavorin.vst3",
+                              "/home/u/.vst3"};
     for (const char* step : expected)
     {
         path = GetParentFolder(path);
@@ -91,7 +92,7 @@ TEST(Paths, SpecialFoldersAreReRootedUnderTheTestRoot)
         std::string expected;
     };
     const Case cases[] = {
-        {0, r + "/.local/share/"}, {1, ""}, {2, ""}, {3, r + "/"},
+        {0, r + "/.local/share/"}, {1, ""},      {2, ""},      {3, r + "/"},
         {4, r + "/Downloads/"},    {5, r + "/"}, {6, r + "/"}, {7, r + "/Documents/"},
     };
     for (const Case& c : cases)

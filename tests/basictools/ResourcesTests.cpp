@@ -110,14 +110,18 @@ TEST(Resources, ProgramDataAndProductNameComeFromTheModule)
     EXPECT_FALSE(resources.IsGuiLibraryTestHost());
     EXPECT_FALSE(resources.IsWrapperTestHost());
 
-    const char* const gui[] = {"jucevelkarolibtests", "libjucevelkarolibtests", "jucevelkarolib_tests", nullptr};
+    const char* const gui[] = {"jucevelkarolibtests", "libjucevelkarolibtests", "jucevelkarolib_tests",
+                               nullptr};
     struct Case
     {
         std::string name;
         bool expected;
     };
-    const Case cases[] = {{"jucevelkarolibtests", true}, {"libjucevelkarolibtests", true},
-                          {"jucevelkarolib_tests", true}, {"jucevelkarolib", false}, {"", false}};
+    const Case cases[] = {{"jucevelkarolibtests", true},
+                          {"libjucevelkarolibtests", true},
+                          {"jucevelkarolib_tests", true},
+                          {"jucevelkarolib", false},
+                          {"", false}};
     for (const Case& c : cases)
         EXPECT_EQ(Resources::IsTestHostName(c.name, gui), c.expected) << c.name;
 }
@@ -130,7 +134,8 @@ TEST(Resources, SetResourcesFolderEndsWithSeparatorAndUnsetFolderLogs)
     Resources resources;
 
     EXPECT_EQ(resources.GetResourcesFolder(), "");
-    EXPECT_TRUE(Contains(log.Output().Lines(), "| description     | error  | Resources Folder not yet defined\n"));
+    EXPECT_TRUE(
+        Contains(log.Output().Lines(), "| description     | error  | Resources Folder not yet defined\n"));
 
     struct Case
     {
@@ -240,14 +245,16 @@ TEST(Resources, MissesAreLoggedAtTheRequestedLevel)
 
     std::string out;
     EXPECT_FALSE(Resources::SearchFile("gone.txt", out, true, folder, {folder + "sub/"}));
-    EXPECT_TRUE(Contains(log.Output().Lines(), "| warning | [CONF] File not found on " + folder + "sub/gone.txt\n"));
+    EXPECT_TRUE(
+        Contains(log.Output().Lines(), "| warning | [CONF] File not found on " + folder + "sub/gone.txt\n"));
     EXPECT_FALSE(Resources::SearchFile("/abs/gone.txt", out, false, folder, {}));
     EXPECT_TRUE(Contains(log.Output().Lines(), "| info   | [CONF] File not found: /abs/gone.txt\n"));
 
     root.WriteFile("res/sub/here.txt", "x");
     EXPECT_TRUE(Resources::SearchFile("here.txt", out, true, folder, {folder + "sub/"}));
     EXPECT_EQ(out, folder + "sub/");
-    EXPECT_TRUE(Contains(log.Output().Lines(), "| info   | [CONF] File found on " + folder + "sub/here.txt\n"));
+    EXPECT_TRUE(
+        Contains(log.Output().Lines(), "| info   | [CONF] File found on " + folder + "sub/here.txt\n"));
 }
 
 TEST(Resources, FolderChangesWhileOtherThreadsSearch)
@@ -264,14 +271,16 @@ TEST(Resources, FolderChangesWhileOtherThreadsSearch)
     std::atomic<int> misses{0};
     std::vector<std::thread> searchers;
     for (int t = 0; t < 3; ++t)
-        searchers.emplace_back([&] {
-            while (!stop.load())
+        searchers.emplace_back(
+            [&]
             {
-                std::string path;
-                if (!resources.FindFile("f.txt", path))
-                    ++misses;
-            }
-        });
+                while (!stop.load())
+                {
+                    std::string path;
+                    if (!resources.FindFile("f.txt", path))
+                        ++misses;
+                }
+            });
     for (int i = 0; i < 300; ++i)
     {
         resources.AddNewResourcesPath(i % 2 == 0 ? b : a);

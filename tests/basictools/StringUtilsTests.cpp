@@ -74,19 +74,10 @@ TEST(StringUtils, FloatToStringRoundsHalfAwayAndChoosesDecimals)
         std::string expected;
     };
     const Case cases[] = {
-        {1.2345f, 2, "1.23"},
-        {0.125f, 2, "0.13"},   // exact half: away from zero, not to even
-        {-0.125f, 2, "-0.13"},
-        {2.5f, 0, "3"},
-        {-0.001f, 2, "0.00"},  // rounds to zero: no "-0.00"
-        {123.4f, -1, "123"},
-        {100.0f, -1, "100"},
-        {12.34f, -1, "12.3"},
-        {1.234f, -1, "1.23"},
-        {0.001234f, -1, "0.001"},
-        {0.0001f, -1, "0.00"},
-        {-12.34f, -1, "-12.3"},
-        {0.0f, 3, "0.000"},
+        {1.2345f, 2, "1.23"},     {0.125f, 2, "0.13"}, // exact half: away from zero, not to even
+        {-0.125f, 2, "-0.13"},    {2.5f, 0, "3"},        {-0.001f, 2, "0.00"}, // rounds to zero: no "-0.00"
+        {123.4f, -1, "123"},      {100.0f, -1, "100"},   {12.34f, -1, "12.3"},   {1.234f, -1, "1.23"},
+        {0.001234f, -1, "0.001"}, {0.0001f, -1, "0.00"}, {-12.34f, -1, "-12.3"}, {0.0f, 3, "0.000"},
     };
     for (const Case& c : cases)
     {
@@ -102,8 +93,8 @@ TEST(StringUtils, NoteNamesCoverMidiRange)
         int note;
         std::string expected;
     };
-    const Case cases[] = {{0, "C-2"}, {13, "C#-1"}, {23, "B-1"}, {24, "C0"}, {60, "C3"},
-                          {70, "A#3"}, {127, "G8"}, {128, ""}, {-1, ""}};
+    const Case cases[] = {{0, "C-2"},  {13, "C#-1"}, {23, "B-1"}, {24, "C0"}, {60, "C3"},
+                          {70, "A#3"}, {127, "G8"},  {128, ""},   {-1, ""}};
     for (const Case& c : cases)
         EXPECT_EQ(GetNoteName(c.note), c.expected) << c.note;
     EXPECT_EQ(NoteNames()[61], "C#3");

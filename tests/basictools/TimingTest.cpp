@@ -44,14 +44,17 @@ TEST_P(TimingProbe, LogsNameDurationAndUnitOnTimingAtItsLevel)
     ASSERT_EQ(lines.size(), 1u) << log.Output().All();
     EXPECT_NE(lines[0].find("| timing"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(std::string("| ") + c.mLevelName), std::string::npos) << lines[0];
-    EXPECT_TRUE(std::regex_search(lines[0], std::regex(std::string("\\| Create View : [0-9]+ ") + c.mUnit + "\n$")))
+    EXPECT_TRUE(
+        std::regex_search(lines[0], std::regex(std::string("\\| Create View : [0-9]+ ") + c.mUnit + "\n$")))
         << lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TimingProbe,
-                         ::testing::Values(TimingCase{1, true, "info", "ms"}, TimingCase{2, true, "notice", "ms"},
+                         ::testing::Values(TimingCase{1, true, "info", "ms"},
+                                           TimingCase{2, true, "notice", "ms"},
                                            TimingCase{3, false, "warning", "micros"},
-                                           TimingCase{0, true, nullptr, "ms"}, TimingCase{4, false, nullptr, "micros"}));
+                                           TimingCase{0, true, nullptr, "ms"},
+                                           TimingCase{4, false, nullptr, "micros"}));
 
 TEST(TimingProbe, StopReportsElapsedTimeInItsUnit)
 {

@@ -41,7 +41,8 @@ protected:
 
 void CheckNameIndex(const ParameterDescriptors& tables)
 {
-    auto check = [&tables](const std::vector<Velkaro::WrapperLib::ParamDescriptor>& list, std::uint32_t bit) {
+    auto check = [&tables](const std::vector<Velkaro::WrapperLib::ParamDescriptor>& list, std::uint32_t bit)
+    {
         for (std::size_t i = 0; i < list.size(); ++i)
         {
             const std::string& name = list[i].mName;
@@ -49,8 +50,8 @@ void CheckNameIndex(const ParameterDescriptors& tables)
                 continue;
             const auto id = tables.GetIdByName(name);
             FUZZ_EXPECT(id.has_value(), "descriptor \"" + name + "\" is not in the name index");
-            FUZZ_EXPECT(*id == (static_cast<std::uint32_t>(i) | bit), "descriptor \"" + name +
-                                                                           "\" is indexed under another id");
+            FUZZ_EXPECT(*id == (static_cast<std::uint32_t>(i) | bit),
+                        "descriptor \"" + name + "\" is indexed under another id");
         }
     };
     check(tables.GetVstDescriptors(), 0);
@@ -61,7 +62,8 @@ void CheckNameIndex(const ParameterDescriptors& tables)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool prepared = [] {
+    static const bool prepared = []
+    {
         CSingleton<Velkaro::Resources>::GetInstance()->AddNewResourcesPath(Velkaro::Fuzz::ScratchFolder());
         auto* processors = CSingleton<Velkaro::WrapperLib::ProcessorDescriptors>::GetInstance();
         if (!processors->Contains("FuzzEngine"))
@@ -87,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_EXPECT(status == Velkaro::MultiThreadLoader::kRead || status == Velkaro::MultiThreadLoader::kFailed,
                 "the read ended in status " + std::to_string(status));
     if (status == Velkaro::MultiThreadLoader::kRead)
-        CheckNameIndex(CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(instrument));
+        CheckNameIndex(
+            CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(instrument));
     return 0;
 }

@@ -22,7 +22,8 @@ std::string& CurrentInputName()
 
 const std::string& ScratchFolder()
 {
-    static const std::unique_ptr<Velkaro::Testing::TempRoot> root = [] {
+    static const std::unique_ptr<Velkaro::Testing::TempRoot> root = []
+    {
         ::setenv("TAVORIN_TEST", "1", 1);
         return std::make_unique<Velkaro::Testing::TempRoot>("tavorin-fuzz");
     }();
@@ -48,8 +49,8 @@ void SetCurrentInput(const std::string& name)
 
 void OracleFailed(const char* file, int line, const std::string& what)
 {
-    std::fprintf(stderr, "%s:%d: oracle failed%s%s: %s\n", file, line, CurrentInputName().empty() ? "" : " on ",
-                 CurrentInputName().c_str(), what.c_str());
+    std::fprintf(stderr, "%s:%d: oracle failed%s%s: %s\n", file, line,
+                 CurrentInputName().empty() ? "" : " on ", CurrentInputName().c_str(), what.c_str());
     std::fflush(stderr);
     std::abort();
 }

@@ -28,9 +28,9 @@ void SetCurrentInput(const std::string& name);
 
 } // namespace Velkaro::Fuzz
 
-#define FUZZ_EXPECT(condition, what)                                                                   \
-    do                                                                                                 \
-    {                                                                                                  \
-        if (!(condition))                                                                              \
-            ::Velkaro::Fuzz::OracleFailed(__FILE__, __LINE__, std::string(#condition) + ": " + (what)); \
+#define FUZZ_EXPECT(condition, what)                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(condition))                                                                                    \
+            ::Velkaro::Fuzz::OracleFailed(__FILE__, __LINE__, std::string(#condition) + ": " + (what));      \
     } while (false)

@@ -33,10 +33,7 @@ class MappingInput
 public:
     MappingInput(const std::uint8_t* data, std::size_t size) : mData(data), mSize(size) {}
 
-    std::uint8_t Byte()
-    {
-        return mPos < mSize ? mData[mPos++] : 0;
-    }
+    std::uint8_t Byte() { return mPos < mSize ? mData[mPos++] : 0; }
     float Float()
     {
         std::uint32_t bits = 0;
@@ -58,8 +55,8 @@ private:
 };
 
 // Centres, range ends and step counts the q-reading curves are given.
-constexpr float kShapeQ[] = {0.0f, 0.001f, 0.1f, 0.3f, 0.5f, 0.7f, 0.999f, 1.0f, 2.0f, 12.0f, 25.0f, 89.0f,
-                             1501.0f, 20000.0f, -1.0f, -2.0f, -0.5f, 1e-30f, 1e30f, 3e38f};
+constexpr float kShapeQ[] = {0.0f,  0.001f, 0.1f,    0.3f,     0.5f,  0.7f,  0.999f, 1.0f,   2.0f,  12.0f,
+                             25.0f, 89.0f,  1501.0f, 20000.0f, -1.0f, -2.0f, -0.5f,  1e-30f, 1e30f, 3e38f};
 
 bool UsesQ(std::uint32_t type)
 {
@@ -103,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     catch (const Velkaro::CException&)
     {
-        FUZZ_EXPECT(record.mMapping == before && record.mInverted, "a refused shape changed the record's curve");
+        FUZZ_EXPECT(record.mMapping == before && record.mInverted,
+                    "a refused shape changed the record's curve");
         return 0;
     }
     const IPotardMapping* curve = record.mMapping;
@@ -117,9 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (float x : positions)
         if (x >= 0.0f && x <= 1.0f)
-            FUZZ_EXPECT(std::isfinite(curve->Map(x)), "type " + std::to_string(type) + " p " + std::to_string(p) +
-                                                          " q " + std::to_string(q) + " maps " + std::to_string(x) +
-                                                          " to " + std::to_string(curve->Map(x)));
+            FUZZ_EXPECT(std::isfinite(curve->Map(x)), "type " + std::to_string(type) + " p " +
+                                                          std::to_string(p) + " q " + std::to_string(q) +
+                                                          " maps " + std::to_string(x) + " to " +
+                                                          std::to_string(curve->Map(x)));
 
     for (std::size_t offset = 0; offset < 4; ++offset)
     {
@@ -130,9 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             const float expected = curve->Map(positions[i]);
             FUZZ_EXPECT(NearlySame(expected, block[offset + i]),
-                        "type " + std::to_string(type) + " p " + std::to_string(p) + " q " + std::to_string(q) +
-                            ": MapBlock gives " + std::to_string(block[offset + i]) + " for " +
-                            std::to_string(positions[i]) + ", Map " + std::to_string(expected));
+                        "type " + std::to_string(type) + " p " + std::to_string(p) + " q " +
+                            std::to_string(q) + ": MapBlock gives " + std::to_string(block[offset + i]) +
+                            " for " + std::to_string(positions[i]) + ", Map " + std::to_string(expected));
         }
     }
     return 0;

@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
     if (Velkaro::Testing::SetStateFrom(target, input) != Steinberg::kResultOk)
     {
-        FUZZ_EXPECT(Velkaro::Testing::StateOf(target) == objects.mBaseline, "a refused state changed the object");
+        FUZZ_EXPECT(Velkaro::Testing::StateOf(target) == objects.mBaseline,
+                    "a refused state changed the object");
         return 0;
     }
     const std::string saved = Velkaro::Testing::StateOf(target);

@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         FUZZ_EXPECT(false, std::string("our writer's archive is refused: ") + error.what());
     }
-    FUZZ_EXPECT(StoredForm(reread) == written, "an archive written again differs:\n" + written + "\n" +
-                                                   StoredForm(reread));
+    FUZZ_EXPECT(StoredForm(reread) == written,
+                "an archive written again differs:\n" + written + "\n" + StoredForm(reread));
 
     PresetDataId id;
     std::istringstream in(text);

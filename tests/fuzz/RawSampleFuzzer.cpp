@@ -62,11 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_EXPECT(sound, "a damaged file was published");
-    FUZZ_EXPECT(record->mNumChannels == 1, "a raw record of " + std::to_string(record->mNumChannels) + " channels");
-    const double expected = static_cast<double>(length) * MachineSampleCodec::kOutputRate / MachineSampleCodec::kMachineRate;
+    FUZZ_EXPECT(record->mNumChannels == 1,
+                "a raw record of " + std::to_string(record->mNumChannels) + " channels");
+    const double expected =
+        static_cast<double>(length) * MachineSampleCodec::kOutputRate / MachineSampleCodec::kMachineRate;
     FUZZ_EXPECT(static_cast<double>(record->mNumFrames) >= expected - 16.0 &&
                     static_cast<double>(record->mNumFrames) <= expected + 16.0,
-                std::to_string(length) + " bytes decoded to " + std::to_string(record->mNumFrames) + " frames");
+                std::to_string(length) + " bytes decoded to " + std::to_string(record->mNumFrames) +
+                    " frames");
     FUZZ_EXPECT(Velkaro::Fuzz::AllFramesFinite(*record), "a raw record holds NaN or infinite frames");
     return 0;
 }

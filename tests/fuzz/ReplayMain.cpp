@@ -49,7 +49,8 @@ int main(int argc, char** argv)
     for (const std::filesystem::path& input : inputs)
     {
         std::ifstream file(input, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
         Velkaro::Fuzz::SetCurrentInput(input.string());
         // The engine hands a harness a valid pointer even for no bytes.
         std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());

@@ -13,8 +13,8 @@
 
 #include "dsplib/framework/SampleData.h"
 #include "engine/voices/SampleManager.h"
-#include "sndfile/SndFile.h"
 #include "engine/voices/ZamSampleData.h"
+#include "sndfile/SndFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/SampleLoading.h"
 
@@ -33,11 +33,13 @@ std::string WriteGoodSample()
 {
     const std::uint32_t frames = 4410;
     std::string wav = "RIFF";
-    auto u32 = [&wav](std::uint32_t v) {
+    auto u32 = [&wav](std::uint32_t v)
+    {
         for (int i = 0; i < 4; ++i)
             wav += static_cast<char>((v >> (8 * i)) & 0xFF);
     };
-    auto u16 = [&wav](std::uint16_t v) {
+    auto u16 = [&wav](std::uint16_t v)
+    {
         wav += static_cast<char>(v & 0xFF);
         wav += static_cast<char>(v >> 8);
     };
@@ -58,12 +60,10 @@ std::string WriteGoodSample()
                                            wav.size());
 }
 
-template <typename Data>
-void CheckRecord(const Data& record)
+template <typename Data> void CheckRecord(const Data& record)
 {
-    FUZZ_EXPECT(record.mNumChannels == 1 || record.mNumChannels == 2, "a record of " +
-                                                                         std::to_string(record.mNumChannels) +
-                                                                         " channels");
+    FUZZ_EXPECT(record.mNumChannels == 1 || record.mNumChannels == 2,
+                "a record of " + std::to_string(record.mNumChannels) + " channels");
     FUZZ_EXPECT(record.mNumFrames > 0, "a published record without frames");
     FUZZ_EXPECT(Velkaro::Fuzz::AllFramesFinite(record), "a published record holds NaN or infinite frames");
 }
@@ -90,8 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_EXPECT(static_cast<std::int64_t>(left.size()) == file.GetFrames(),
                             "ReadAll succeeded with " + std::to_string(left.size()) + " of " +
                                 std::to_string(file.GetFrames()) + " frames");
-                FUZZ_EXPECT(left.size() <= static_cast<std::size_t>(SndFile::kMaxReadFrames), "beyond the cap");
-                FUZZ_EXPECT(file.GetChannels() == 1 || right.size() == left.size(), "channels of unequal length");
+                FUZZ_EXPECT(left.size() <= static_cast<std::size_t>(SndFile::kMaxReadFrames),
+                            "beyond the cap");
+                FUZZ_EXPECT(file.GetChannels() == 1 || right.size() == left.size(),
+                            "channels of unequal length");
             }
             else
             {
@@ -105,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     CheckRecord(*record);
     FUZZ_EXPECT(record->mNumFrames <= static_cast<std::uint64_t>(SndFile::kMaxReadFrames), "beyond the cap");
-    FUZZ_EXPECT(record->mChannels[0].size() == record->mNumFrames, "a plain record's channel is not its length");
+    FUZZ_EXPECT(record->mChannels[0].size() == record->mNumFrames,
+                "a plain record's channel is not its length");
 
     if (const ZamSampleData* converted = emulated.Load(path))
     {

@@ -16,8 +16,7 @@
 namespace Velkaro::Fuzz
 {
 
-template <typename Manager, typename Data>
-class SampleLoading
+template <typename Manager, typename Data> class SampleLoading
 {
 public:
     // Loads the known good file first, so that there is a previous sample
@@ -61,8 +60,7 @@ private:
 };
 
 // Every frame a record offers the voices is a finite number.
-template <typename Data>
-bool AllFramesFinite(const Data& record)
+template <typename Data> bool AllFramesFinite(const Data& record)
 {
     for (int c = 0; c < record.mNumChannels; ++c)
     {

@@ -151,7 +151,8 @@ bool SameChildren(const Node* a, const Node* b, std::string& where)
 {
     const Node* onlyA = a->first_node();
     const Node* onlyB = b->first_node();
-    const bool singleText = onlyA != nullptr && onlyA->next_sibling() == nullptr && onlyA->type() == rapidxml::node_data;
+    const bool singleText =
+        onlyA != nullptr && onlyA->next_sibling() == nullptr && onlyA->type() == rapidxml::node_data;
     if (singleText && a->type() == rapidxml::node_element)
     {
         // Written on the element's own line, exactly.
@@ -202,7 +203,8 @@ bool SameTree(const Node* a, const Node* b, std::string& where)
     }
     switch (a->type())
     {
-    case rapidxml::node_document: return SameChildren(a, b, where);
+    case rapidxml::node_document:
+        return SameChildren(a, b, where);
     case rapidxml::node_element:
         if (NameOf(a) != NameOf(b) || !SameAttributes(a, b))
         {
@@ -280,10 +282,10 @@ void LoadSaveAndReload(const std::string& path, std::string_view file, bool full
     const std::string loaded = AsLoaded(file);
     const std::size_t measured = xml_tools::MeasureXmlNestingDepth(loaded.c_str(), fullParse, 1u << 20);
     const std::size_t tree = TreeDepth(document.get());
-    FUZZ_EXPECT(measured + 1 >= tree, "the scanner counted " + std::to_string(measured) + " levels, the tree has " +
-                                          std::to_string(tree));
-    FUZZ_EXPECT(measured <= tree, "the scanner counted " + std::to_string(measured) + " levels, the tree has " +
-                                      std::to_string(tree));
+    FUZZ_EXPECT(measured + 1 >= tree, "the scanner counted " + std::to_string(measured) +
+                                          " levels, the tree has " + std::to_string(tree));
+    FUZZ_EXPECT(measured <= tree, "the scanner counted " + std::to_string(measured) +
+                                      " levels, the tree has " + std::to_string(tree));
 
     if (!HasPrintedNode(document.get()))
         return; // nothing to save: the printer writes a blank line, which loads as no file
@@ -296,14 +298,16 @@ void LoadSaveAndReload(const std::string& path, std::string_view file, bool full
     std::string reloadedText;
     try
     {
-        FUZZ_EXPECT(xml_tools::LoadFile(savedPath, reloaded, reloadedText, fullParse), "the saved file is empty");
+        FUZZ_EXPECT(xml_tools::LoadFile(savedPath, reloaded, reloadedText, fullParse),
+                    "the saved file is empty");
     }
     catch (const Velkaro::CException& error)
     {
         FUZZ_EXPECT(false, std::string("the saved file does not load: ") + error.what());
     }
     std::string where;
-    FUZZ_EXPECT(SameTree(document.get(), reloaded.get(), where), "the saved file reads back different: " + where);
+    FUZZ_EXPECT(SameTree(document.get(), reloaded.get(), where),
+                "the saved file reads back different: " + where);
 }
 
 } // namespace

@@ -47,7 +47,8 @@ SHostRun RunHost(const CScratchFolder& scratch, const std::vector<std::string>& 
         // Child: only async-signal-safe calls until exec.
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(scratch.GetPath().c_str()) != 0)
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            chdir(scratch.GetPath().c_str()) != 0)
             _exit(127);
         setenv("TAVORIN_ROOT", scratch.GetPath().c_str(), 1);
         setenv("TAVORIN_TEST", "1", 1);

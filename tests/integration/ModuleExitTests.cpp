@@ -8,8 +8,8 @@
 
 #include <cctype>
 #include <chrono>
-#include <ostream>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,7 +51,8 @@ SProbeResult RunExitProbe(const Velkaro::IntegrationTests::CScratchFolder& scrat
     {
         setenv("TAVORIN_TEST", "1", 1);
         setenv("TAVORIN_ROOT", scratch.GetPath().c_str(), 1);
-        const std::vector<const char*> argv = {TAVORIN_EXIT_PROBE_PATH, c.mBinary, c.mMode, instances.c_str(), nullptr};
+        const std::vector<const char*> argv = {TAVORIN_EXIT_PROBE_PATH, c.mBinary, c.mMode, instances.c_str(),
+                                               nullptr};
         execv(argv[0], const_cast<char* const*>(argv.data()));
         _exit(127);
     }
@@ -114,8 +115,8 @@ std::vector<SExitCase> ExitCases()
 
 std::string ExitCaseName(const testing::TestParamInfo<SExitCase>& info)
 {
-    std::string name = std::string(info.param.mLabel) + "_" + info.param.mMode + "_" +
-                       std::to_string(info.param.mInstances);
+    std::string name =
+        std::string(info.param.mLabel) + "_" + info.param.mMode + "_" + std::to_string(info.param.mInstances);
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch)))
             ch = '_';

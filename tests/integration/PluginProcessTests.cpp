@@ -18,9 +18,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <dlfcn.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -37,7 +37,8 @@ class HostedPlugin
 public:
     HostedPlugin()
     {
-        const std::string binary = std::string(TAVORIN_PRODUCT_BUNDLE_PATH) + "/Contents/x86_64-linux/Tavorin.so";
+        const std::string binary =
+            std::string(TAVORIN_PRODUCT_BUNDLE_PATH) + "/Contents/x86_64-linux/Tavorin.so";
         mModule = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (mModule == nullptr)
             return;
@@ -52,7 +53,8 @@ public:
         if (mFactory == nullptr || mFactory->getClassInfo(0, &info) != kResultOk)
             return;
         void* object = nullptr;
-        if (mFactory->createInstance(info.cid, Vst::IComponent::iid, &object) != kResultOk || object == nullptr)
+        if (mFactory->createInstance(info.cid, Vst::IComponent::iid, &object) != kResultOk ||
+            object == nullptr)
             return;
         mComponent = static_cast<Vst::IComponent*>(object);
         if (mComponent->initialize(nullptr) != kResultOk)
@@ -250,4 +252,4 @@ TEST_F(PluginProcess, BlockLoopAllocatesNothing)
     EXPECT_EQ(count.GetCount(), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,7 @@ namespace
 TEST(ProductBundle, LoadsAndReportsAnOutputBusAndMidiInput)
 {
     CScratchFolder scratch;
-    const SHostRun run = RunHost(scratch, { "info", TAVORIN_PRODUCT_BUNDLE_PATH });
+    const SHostRun run = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     EXPECT_NE(run.mStdout.find("plugin \"Tavorin\""), std::string::npos) << run.mStdout;
     EXPECT_NE(run.mStdout.find("midi-input yes"), std::string::npos) << run.mStdout;
@@ -32,8 +32,8 @@ TEST(ProductBundle, LoadsAndReportsAnOutputBusAndMidiInput)
 TEST(ProductBundle, RendersAPhraseIntoAFileOfTheRequestedShape)
 {
     CScratchFolder scratch;
-    const SHostRun run = RunHost(scratch, { "render", TAVORIN_PRODUCT_BUNDLE_PATH, "--notes", "60:0:0.5:100",
-                                            "--duration", "1", "--rate", "44100", "--out", "demo.wav" });
+    const SHostRun run = RunHost(scratch, {"render", TAVORIN_PRODUCT_BUNDLE_PATH, "--notes", "60:0:0.5:100",
+                                           "--duration", "1", "--rate", "44100", "--out", "demo.wav"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     const SWavFile wav = ReadWavFile(scratch / "demo.wav");
     EXPECT_EQ(wav.mSampleRate, 44100);

@@ -28,9 +28,8 @@ const std::filesystem::path kGoldenFolder = std::filesystem::path(TAVORIN_INTEGR
 double PictureDifference(const std::filesystem::path& actual, const std::filesystem::path& expected)
 {
     int code = 0;
-    const std::string output = RunCommand("compare -metric RMSE '" + actual.string() + "' '" + expected.string()
-                                              + "' null: 2>&1",
-                                          code);
+    const std::string output = RunCommand(
+        "compare -metric RMSE '" + actual.string() + "' '" + expected.string() + "' null: 2>&1", code);
     const auto open = output.find('(');
     if (open == std::string::npos)
         return -1.0;
@@ -64,7 +63,7 @@ protected:
 
     SHostRun Snapshot(std::vector<std::string> extra) const
     {
-        std::vector<std::string> args = { "snapshot", TAVORIN_PRODUCT_BUNDLE_PATH, "--wait-ms", "1500" };
+        std::vector<std::string> args = {"snapshot", TAVORIN_PRODUCT_BUNDLE_PATH, "--wait-ms", "1500"};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunHost(mScratch, args);
     }
@@ -74,7 +73,7 @@ protected:
 
 TEST_F(ProductEditorSnapshot, ShowsTheProductGuiAtItsDesignSize)
 {
-    const SHostRun run = Snapshot({ "--out", "editor.png" });
+    const SHostRun run = Snapshot({"--out", "editor.png"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     EXPECT_EQ(ValueAfter(run.mStdout, "snapshot ", "width"), std::to_string(kEditorWidth)) << run.mStdout;
     EXPECT_EQ(ValueAfter(run.mStdout, "snapshot ", "height"), std::to_string(kEditorHeight)) << run.mStdout;
@@ -84,7 +83,7 @@ TEST_F(ProductEditorSnapshot, ReopenedAndSideBySideEditorsAllShowTheSameGui)
 {
     // The first instance's editor is opened and closed five times; then three
     // instances keep their editors open together while each is photographed.
-    const SHostRun run = Snapshot({ "--reopen", "5", "--instances", "3", "--out", "editor.png" });
+    const SHostRun run = Snapshot({"--reopen", "5", "--instances", "3", "--out", "editor.png"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     const auto lines = LinesStartingWith(run.mStdout, "snapshot ");
     ASSERT_EQ(lines.size(), 3u) << run.mStdout;

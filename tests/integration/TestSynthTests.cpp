@@ -32,14 +32,14 @@ class TestSynth : public testing::Test
 protected:
     SHostRun Host(const std::string& command, std::vector<std::string> args) const
     {
-        args.insert(args.begin(), { command, TAVORIN_TESTPLUGIN_BUNDLE_PATH });
+        args.insert(args.begin(), {command, TAVORIN_TESTPLUGIN_BUNDLE_PATH});
         return RunHost(mScratch, args);
     }
 
     // Renders and returns the WAV, failing the test if the host fails.
     SWavFile Render(std::vector<std::string> args, SHostRun* runOut = nullptr) const
     {
-        args.insert(args.end(), { "--out", "out.wav" });
+        args.insert(args.end(), {"--out", "out.wav"});
         const SHostRun run = Host("render", args);
         if (runOut != nullptr)
             *runOut = run;
@@ -73,7 +73,8 @@ TEST_F(TestSynth, ReportsAStereoOutputBusMidiInputAndTwoParameters)
     {
         EXPECT_EQ(parameters[i].mIndex, static_cast<int>(i));
         EXPECT_FALSE(parameters[i].mName.empty());
-        EXPECT_DOUBLE_EQ(parameters[i].mValue, parameters[i].mDefault) << "a fresh instance holds its defaults";
+        EXPECT_DOUBLE_EQ(parameters[i].mValue, parameters[i].mDefault)
+            << "a fresh instance holds its defaults";
     }
 }
 
@@ -107,10 +108,10 @@ TEST_P(TestSynthRender, NoteSoundsFromItsStartSampleAtItsPitch)
     constexpr double kLength = 0.5;
     constexpr double kDuration = 1.0;
     SHostRun run;
-    const SWavFile wav = Render({ "--notes", std::to_string(kNote) + ":0.25:0.5:100", "--rate",
-                                  std::to_string(c.mSampleRate), "--block", std::to_string(c.mBlockSize), "--format",
-                                  c.mFormat, "--duration", "1.0" },
-                                &run);
+    const SWavFile wav =
+        Render({"--notes", std::to_string(kNote) + ":0.25:0.5:100", "--rate", std::to_string(c.mSampleRate),
+                "--block", std::to_string(c.mBlockSize), "--format", c.mFormat, "--duration", "1.0"},
+               &run);
 
     EXPECT_EQ(wav.mSampleRate, c.mSampleRate);
     EXPECT_EQ(wav.mChannels, 2);
@@ -138,15 +139,16 @@ TEST_P(TestSynthRender, NoteSoundsFromItsStartSampleAtItsPitch)
         const double tolerance = c.mBits == 24 ? 1.0e-5 : 1.0e-6;
         EXPECT_NEAR(std::stod(ValueAfter(run.mStdout, prefix, "peak")), Peak(samples, 0, samples.size()),
                     tolerance);
-        EXPECT_NEAR(std::stod(ValueAfter(run.mStdout, prefix, "rms")), Rms(samples, 0, samples.size()), tolerance);
+        EXPECT_NEAR(std::stod(ValueAfter(run.mStdout, prefix, "rms")), Rms(samples, 0, samples.size()),
+                    tolerance);
     }
 }
 
 const SRenderCase kRenderCases[] = {
-    { "Float48kBlock512", 48000, 512, "float", 3, 32 },
-    { "Pcm24At44k1Block64", 44100, 64, "pcm24", 1, 24 },
-    { "Float96kBlock1000", 96000, 1000, "float", 3, 32 },
-    { "Float48kBlockOfOne", 48000, 1, "float", 3, 32 },
+    {"Float48kBlock512", 48000, 512, "float", 3, 32},
+    {"Pcm24At44k1Block64", 44100, 64, "pcm24", 1, 24},
+    {"Float96kBlock1000", 96000, 1000, "float", 3, 32},
+    {"Float48kBlockOfOne", 48000, 1, "float", 3, 32},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, TestSynthRender, testing::ValuesIn(kRenderCases),
@@ -155,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, TestSynthRender, testing::ValuesIn(kRenderCase
 TEST_F(TestSynth, OverlappingNotesSoundTogetherAndReleasesEndThem)
 {
     // 60 alone, then 60+64, then silence after both releases.
-    const SWavFile wav = Render({ "--notes", "60:0.0:1.0:100,64:0.5:1.0:100", "--duration", "3.0" });
+    const SWavFile wav = Render({"--notes", "60:0.0:1.0:100,64:0.5:1.0:100", "--duration", "3.0"});
     const auto& left = wav.mSamples[0];
     const auto at = [&](double seconds) { return static_cast<size_t>(seconds * wav.mSampleRate); };
 
@@ -180,26 +182,28 @@ std::string VariableLength(uint32_t value)
 std::string Chunk(const std::string& id, const std::string& body)
 {
     const auto n = static_cast<uint32_t>(body.size());
-    return id + std::string { static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
-                              static_cast<char>(n) } +
+    return id +
+           std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                       static_cast<char>(n)} +
            body;
 }
 
 std::string MidiFile(const std::vector<std::string>& tracks, int ticksPerQuarter)
 {
     const auto count = static_cast<char>(tracks.size());
-    std::string header { 0, static_cast<char>(tracks.size() > 1 ? 1 : 0), 0, count,
-                         static_cast<char>(ticksPerQuarter >> 8), static_cast<char>(ticksPerQuarter & 0xFF) };
+    std::string header{
+        0,     static_cast<char>(tracks.size() > 1 ? 1 : 0), 0,
+        count, static_cast<char>(ticksPerQuarter >> 8),      static_cast<char>(ticksPerQuarter & 0xFF)};
     std::string file = Chunk("MThd", header);
     for (const auto& t : tracks)
-        file += Chunk("MTrk", t + VariableLength(0) + std::string { '\xFF', '\x2F', '\x00' });
+        file += Chunk("MTrk", t + VariableLength(0) + std::string{'\xFF', '\x2F', '\x00'});
     return file;
 }
 
 std::string NoteTrack(int note, uint32_t onTick, uint32_t lengthTicks)
 {
-    return VariableLength(onTick) + std::string { '\x90', static_cast<char>(note), 100 } + VariableLength(lengthTicks) +
-           std::string { '\x80', static_cast<char>(note), 0 };
+    return VariableLength(onTick) + std::string{'\x90', static_cast<char>(note), 100} +
+           VariableLength(lengthTicks) + std::string{'\x80', static_cast<char>(note), 0};
 }
 
 struct SMidiFileCase
@@ -224,7 +228,7 @@ TEST_P(TestSynthMidiFile, PlaysTheNoteAtTheFilesTempo)
 {
     const auto& c = GetParam();
     WriteWholeFile(mScratch / "in.mid", c.mFile);
-    const SWavFile wav = Render({ "--midi", "in.mid" });
+    const SWavFile wav = Render({"--midi", "in.mid"});
     const auto& left = wav.mSamples[0];
     const auto at = [&](double seconds) { return static_cast<size_t>(seconds * wav.mSampleRate); };
 
@@ -232,15 +236,16 @@ TEST_P(TestSynthMidiFile, PlaysTheNoteAtTheFilesTempo)
     EXPECT_EQ(wav.GetFrames(), at(c.mOffSeconds + 0.5));
     EXPECT_LT(Peak(left, 0, at(c.mOnSeconds)), kSilence);
     EXPECT_GT(Rms(left, at(c.mOnSeconds + 0.02), at(c.mOffSeconds - 0.02)), kAudible);
-    EXPECT_NEAR(ZeroCrossingFrequency(left, at(c.mOnSeconds + 0.02), at(c.mOffSeconds - 0.02), wav.mSampleRate),
-                NoteFrequency(c.mNote), NoteFrequency(c.mNote) * 0.01);
+    EXPECT_NEAR(
+        ZeroCrossingFrequency(left, at(c.mOnSeconds + 0.02), at(c.mOffSeconds - 0.02), wav.mSampleRate),
+        NoteFrequency(c.mNote), NoteFrequency(c.mNote) * 0.01);
 }
 
 // 480 ticks a quarter; 120 bpm by default, 60 bpm from a tempo track (1,000,000 us a quarter).
-const std::string kTempo60 = VariableLength(0) + std::string { '\xFF', '\x51', '\x03', '\x0F', '\x42', '\x40' };
+const std::string kTempo60 = VariableLength(0) + std::string{'\xFF', '\x51', '\x03', '\x0F', '\x42', '\x40'};
 const SMidiFileCase kMidiFileCases[] = {
-    { "SingleTrackDefaultTempo", MidiFile({ NoteTrack(60, 240, 480) }, 480), 60, 0.25, 0.75 },
-    { "TempoTrackAndNoteTrack", MidiFile({ kTempo60, NoteTrack(72, 240, 480) }, 480), 72, 0.5, 1.5 },
+    {"SingleTrackDefaultTempo", MidiFile({NoteTrack(60, 240, 480)}, 480), 60, 0.25, 0.75},
+    {"TempoTrackAndNoteTrack", MidiFile({kTempo60, NoteTrack(72, 240, 480)}, 480), 72, 0.5, 1.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, TestSynthMidiFile, testing::ValuesIn(kMidiFileCases),
@@ -250,15 +255,15 @@ TEST_F(TestSynth, EveryParameterSetFromTheHostReachesTheSound)
 {
     const auto parameters = ParseParameters(Host("info", {}).mStdout);
     ASSERT_FALSE(parameters.empty());
-    const std::vector<std::string> notes = { "--notes", "60:0.0:0.5:100", "--duration", "0.5" };
+    const std::vector<std::string> notes = {"--notes", "60:0.0:0.5:100", "--duration", "0.5"};
 
     int changing = 0;
     for (const auto& p : parameters)
     {
         std::vector<std::string> low = notes;
         std::vector<std::string> high = notes;
-        low.insert(low.end(), { "--set", p.mName + "=0" });
-        high.insert(high.end(), { "--set", p.mName + "=1" });
+        low.insert(low.end(), {"--set", p.mName + "=0"});
+        high.insert(high.end(), {"--set", p.mName + "=1"});
         const SWavFile a = Render(low);
         const SWavFile b = Render(high);
         ASSERT_EQ(a.GetFrames(), b.GetFrames());
@@ -279,8 +284,8 @@ TEST_F(TestSynth, AutomatedParameterChangesTheSoundWhereItIsScheduled)
 {
     constexpr int kRate = 48000;
     constexpr int kBlock = 256;
-    const SWavFile wav = Render({ "--notes", "69:0:1.0:100", "--duration", "1.0", "--automate", "Gain=0@0.5",
-                                  "--rate", std::to_string(kRate), "--block", std::to_string(kBlock) });
+    const SWavFile wav = Render({"--notes", "69:0:1.0:100", "--duration", "1.0", "--automate", "Gain=0@0.5",
+                                 "--rate", std::to_string(kRate), "--block", std::to_string(kBlock)});
     ASSERT_EQ(wav.GetFrames(), static_cast<size_t>(kRate));
     const auto& left = wav.mSamples[0];
     const size_t change = kRate / 2;
@@ -299,9 +304,9 @@ TEST_F(TestSynth, ParameterIsFoundByIndexNameOrId)
     ASSERT_FALSE(parameters.empty());
     const auto& p = parameters.back();
     const double target = p.mDefault < 0.5 ? 1.0 : 0.0;
-    for (const std::string& key : { std::to_string(p.mIndex), p.mName, "id:" + p.mId })
+    for (const std::string& key : {std::to_string(p.mIndex), p.mName, "id:" + p.mId})
     {
-        const SHostRun run = Host("info", { "--set", key + "=" + std::to_string(target) });
+        const SHostRun run = Host("info", {"--set", key + "=" + std::to_string(target)});
         ASSERT_EQ(run.mExitCode, 0) << key << ": " << run.mStderr;
         const auto after = ParseParameters(run.mStdout);
         ASSERT_EQ(after.size(), parameters.size());
@@ -315,13 +320,13 @@ TEST_F(TestSynth, StateSurvivesASaveAndRestoreBitExactly)
     ASSERT_FALSE(parameters.empty());
     std::vector<std::string> args;
     for (const auto& p : parameters)
-        args.insert(args.end(), { "--set", std::to_string(p.mIndex) + "=" + (p.mDefault < 0.5 ? "1" : "0") });
-    args.insert(args.end(), { "--save-state", "first.state" });
+        args.insert(args.end(), {"--set", std::to_string(p.mIndex) + "=" + (p.mDefault < 0.5 ? "1" : "0")});
+    args.insert(args.end(), {"--save-state", "first.state"});
     const SHostRun saved = Host("info", args);
     ASSERT_EQ(saved.mExitCode, 0) << saved.mStderr;
 
     // A fresh process restores the file and saves it again.
-    const SHostRun restored = Host("info", { "--load-state", "first.state", "--save-state", "second.state" });
+    const SHostRun restored = Host("info", {"--load-state", "first.state", "--save-state", "second.state"});
     ASSERT_EQ(restored.mExitCode, 0) << restored.mStderr;
     const std::string first = ReadWholeFile(mScratch / "first.state");
     ASSERT_FALSE(first.empty());
@@ -333,7 +338,7 @@ TEST_F(TestSynth, StateSurvivesASaveAndRestoreBitExactly)
         EXPECT_NEAR(after[i].mValue, parameters[i].mDefault < 0.5 ? 1.0 : 0.0, 1.0e-6) << after[i].mName;
 
     // The saved state differs from the defaults, or the round trip proves nothing.
-    ASSERT_EQ(Host("info", { "--save-state", "default.state" }).mExitCode, 0);
+    ASSERT_EQ(Host("info", {"--save-state", "default.state"}).mExitCode, 0);
     EXPECT_NE(first, ReadWholeFile(mScratch / "default.state"));
 }
 
@@ -341,12 +346,12 @@ TEST_F(TestSynth, RestoredStateGivesTheSameSoundAsTheSettingsItHolds)
 {
     const auto parameters = ParseParameters(Host("info", {}).mStdout);
     ASSERT_FALSE(parameters.empty());
-    std::vector<std::string> notes = { "--notes", "60:0.0:0.4:100", "--duration", "0.5" };
+    std::vector<std::string> notes = {"--notes", "60:0.0:0.4:100", "--duration", "0.5"};
     std::vector<std::string> direct = notes;
-    direct.insert(direct.end(), { "--set", "0=0.2", "--save-state", "set.state" });
+    direct.insert(direct.end(), {"--set", "0=0.2", "--save-state", "set.state"});
     const SWavFile a = Render(direct);
     std::vector<std::string> restored = notes;
-    restored.insert(restored.end(), { "--load-state", "set.state" });
+    restored.insert(restored.end(), {"--load-state", "set.state"});
     const SWavFile b = Render(restored);
     ASSERT_EQ(a.GetFrames(), b.GetFrames());
     EXPECT_EQ(a.mSamples, b.mSamples);
@@ -385,18 +390,22 @@ TEST_P(TestSynthFailure, FailsWithAMessageAndWritesNothing)
 }
 
 const SFailureCase kFailureCases[] = {
-    { "OutputFolderMissing", "render", { "--notes", "60:0:0.1:100", "--out", "no/such/folder/out.wav" },
-      "cannot write no/such/folder/out.wav" },
-    { "OutputIsAFolder", "render", { "--notes", "60:0:0.1:100", "--out", "folder.wav" }, "folder.wav" },
-    { "StateFolderMissing", "info", { "--save-state", "no/such/folder/x.state" }, "cannot write" },
-    { "UnknownParameter", "info", { "--set", "No Such Parameter=0.5" }, "no parameter with index, name or id" },
-    { "ParameterIndexPastTheEnd", "info", { "--set", "99=0.5" }, "\"99\"" },
-    { "UnknownParameterId", "info", { "--set", "id:4000000000=0.5" }, "\"id:4000000000\"" },
-    { "StateFileMissing", "info", { "--load-state", "missing.state" }, "state file not found: missing.state" },
-    { "StateFileEmpty", "info", { "--load-state", "empty.state" }, "state file is empty" },
-    { "StateFileGarbage", "info", { "--load-state", "garbage.state" }, "not a plug-in state file" },
-    { "UnknownAutomatedParameter", "render", { "--notes", "60:0:0.1:100", "--automate", "Nope=0.5@0.1", "--out", "a.wav" },
-      "no parameter with index, name or id \"Nope\"" },
+    {"OutputFolderMissing",
+     "render",
+     {"--notes", "60:0:0.1:100", "--out", "no/such/folder/out.wav"},
+     "cannot write no/such/folder/out.wav"},
+    {"OutputIsAFolder", "render", {"--notes", "60:0:0.1:100", "--out", "folder.wav"}, "folder.wav"},
+    {"StateFolderMissing", "info", {"--save-state", "no/such/folder/x.state"}, "cannot write"},
+    {"UnknownParameter", "info", {"--set", "No Such Parameter=0.5"}, "no parameter with index, name or id"},
+    {"ParameterIndexPastTheEnd", "info", {"--set", "99=0.5"}, "\"99\""},
+    {"UnknownParameterId", "info", {"--set", "id:4000000000=0.5"}, "\"id:4000000000\""},
+    {"StateFileMissing", "info", {"--load-state", "missing.state"}, "state file not found: missing.state"},
+    {"StateFileEmpty", "info", {"--load-state", "empty.state"}, "state file is empty"},
+    {"StateFileGarbage", "info", {"--load-state", "garbage.state"}, "not a plug-in state file"},
+    {"UnknownAutomatedParameter",
+     "render",
+     {"--notes", "60:0:0.1:100", "--automate", "Nope=0.5@0.1", "--out", "a.wav"},
+     "no parameter with index, name or id \"Nope\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outputs, TestSynthFailure, testing::ValuesIn(kFailureCases),
@@ -406,7 +415,7 @@ TEST_F(TestSynth, EditorSnapshotIsAPaintedImageOfTheEditorSize)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X server (run under xvfb-run)";
-    const SHostRun run = Host("snapshot", { "--out", "editor.png" });
+    const SHostRun run = Host("snapshot", {"--out", "editor.png"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     ASSERT_TRUE(std::filesystem::exists(mScratch / "editor.png"));
 
@@ -418,8 +427,9 @@ TEST_F(TestSynth, EditorSnapshotIsAPaintedImageOfTheEditorSize)
     // ImageMagick, independent of the toolkit that wrote the file: size,
     // number of distinct colours, and the spread of the grey levels.
     int code = 0;
-    const std::string facts = RunCommand(
-        "identify -format '%w %h %k %[fx:standard_deviation]' '" + (mScratch / "editor.png").string() + "'", code);
+    const std::string facts = RunCommand("identify -format '%w %h %k %[fx:standard_deviation]' '" +
+                                             (mScratch / "editor.png").string() + "'",
+                                         code);
     ASSERT_EQ(code, 0) << facts;
     std::istringstream in(facts);
     int w = 0, h = 0, colours = 0;
@@ -435,10 +445,11 @@ TEST_F(TestSynth, SnapshotWithoutAnXServerFailsClearly)
 {
     // Same host, DISPLAY removed for the child only.
     int code = 0;
-    const std::string output = RunCommand("cd '" + mScratch.GetPath().string() + "' && env -u DISPLAY TAVORIN_ROOT='" +
-                                              mScratch.GetPath().string() + "' '" TAVORIN_TESTHOST_PATH "' snapshot '" +
-                                              TAVORIN_TESTPLUGIN_BUNDLE_PATH "' --out e.png 2>&1 >/dev/null",
-                                          code);
+    const std::string output =
+        RunCommand("cd '" + mScratch.GetPath().string() + "' && env -u DISPLAY TAVORIN_ROOT='" +
+                       mScratch.GetPath().string() + "' '" TAVORIN_TESTHOST_PATH "' snapshot '" +
+                       TAVORIN_TESTPLUGIN_BUNDLE_PATH "' --out e.png 2>&1 >/dev/null",
+                   code);
     EXPECT_EQ(code, 1);
     EXPECT_NE(output.find("DISPLAY is not set"), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists(mScratch / "e.png"));

@@ -16,7 +16,8 @@ uint32_t U32(const std::string& b, size_t at)
 {
     if (at + 4 > b.size())
         throw std::runtime_error("WAV file truncated");
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
@@ -43,7 +44,7 @@ double DecodeSample(const std::string& b, size_t at, int formatTag, int bits)
     const int bytes = bits / 8;
     for (int i = 0; i < bytes; ++i)
         value |= static_cast<int64_t>(static_cast<uint8_t>(b[at + static_cast<size_t>(i)])) << (8 * i);
-    const int64_t sign = int64_t { 1 } << (bits - 1);
+    const int64_t sign = int64_t{1} << (bits - 1);
     if (value & sign)
         value -= sign << 1;
     return static_cast<double>(value) / static_cast<double>(sign);
@@ -80,14 +81,15 @@ SWavFile ReadWavFile(const std::filesystem::path& path)
         {
             if (!haveFormat || wav.mChannels <= 0 || wav.mBitsPerSample % 8 != 0 || wav.mBitsPerSample == 0)
                 throw std::runtime_error("WAV data before a usable format chunk");
-            const size_t frameBytes = static_cast<size_t>(wav.mChannels) * static_cast<size_t>(wav.mBitsPerSample / 8);
+            const size_t frameBytes =
+                static_cast<size_t>(wav.mChannels) * static_cast<size_t>(wav.mBitsPerSample / 8);
             const size_t frames = size / frameBytes;
             wav.mSamples.assign(static_cast<size_t>(wav.mChannels), std::vector<double>(frames));
             for (size_t f = 0; f < frames; ++f)
                 for (int c = 0; c < wav.mChannels; ++c)
-                    wav.mSamples[static_cast<size_t>(c)][f] =
-                        DecodeSample(b, body + f * frameBytes + static_cast<size_t>(c * wav.mBitsPerSample / 8),
-                                     wav.mFormatTag, wav.mBitsPerSample);
+                    wav.mSamples[static_cast<size_t>(c)][f] = DecodeSample(
+                        b, body + f * frameBytes + static_cast<size_t>(c * wav.mBitsPerSample / 8),
+                        wav.mFormatTag, wav.mBitsPerSample);
             return wav;
         }
         pos = body + size + (size & 1);

@@ -44,4 +44,4 @@ private:
     std::size_t mStart;
 };
 
-}  // namespace Velkaro::Testing
+} // namespace Velkaro::Testing

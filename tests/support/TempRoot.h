@@ -57,7 +57,8 @@ private:
 // singleton reads the special folders) and removed when the program exits.
 inline const std::filesystem::path& ProgramTempRoot(const std::string& prefix = "tavorin")
 {
-    static const std::filesystem::path root = [&prefix] {
+    static const std::filesystem::path root = [&prefix]
+    {
         // Kept on the heap: the exit handler runs after function statics are
         // gone.
         static TempRoot* const program = new TempRoot(prefix);

@@ -158,7 +158,7 @@ private:
     bool mPre;
 };
 
-}  // namespace
+} // namespace
 
 #if TEST_ENGINE_VARIANT == 1
 extern "C" __attribute__((visibility("default"))) int SomethingElseEntirely()

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ZipTestSupport.h"
 #include "basictools/Exception.h"
 #include "ziptool/src/ZipFile.h"
-#include "ZipTestSupport.h"
 
 using namespace ZipTestSupport;
 using Velkaro::CException;

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "ZipTestSupport.h"
 #include "basictools/Exception.h"
 #include "ziptool/src/ZipFile.h"
-#include "ZipTestSupport.h"
 
 using namespace ZipTestSupport;
 using Velkaro::CException;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ZipTestSupport.h"
 #include "basictools/Exception.h"
 #include "ziptool/src/ZipFile.h"
-#include "ZipTestSupport.h"
 
 using namespace ZipTestSupport;
 using Velkaro::CException;
@@ -491,9 +491,9 @@ TEST(ZipFileComparison, SpellsOutEveryFieldOfADisagreeingLocalHeader)
     std::string archive = BuildArchive({{"n", "abc"}});
     Set32(archive, 14, 7); // the local header's CRC-32 only
     const std::string crc = std::to_string(Crc32("abc"));
-    const std::string expected = "incorrect local header always 7[" + crc + "]\n" + std::string(284, ' ')
-                                 + "crc32, compressedsize, uncompressed, compressmethod, filename \n" + "7[" + crc
-                                 + "]\n" + "3[3]\n" + "3[3]\n" + "0[0]\n" + "n[n]\n";
+    const std::string expected = "incorrect local header always 7[" + crc + "]\n" + std::string(284, ' ') +
+                                 "crc32, compressedsize, uncompressed, compressmethod, filename \n" + "7[" +
+                                 crc + "]\n" + "3[3]\n" + "3[3]\n" + "0[0]\n" + "n[n]\n";
     ZipFile zip;
     std::istringstream in(archive);
     try

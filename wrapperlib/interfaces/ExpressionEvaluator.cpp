@@ -88,10 +88,21 @@ double ExpressionEvaluator::term(const Constants& constants)
         const char c = Peek();
         switch (c)
         {
-        case ' ': ++mPos; continue;
-        case '*': ++mPos; value *= factor(constants); continue;
-        case '/': ++mPos; value /= factor(constants); continue;
-        case '%': ++mPos; value = std::fmod(value, factor(constants)); continue;
+        case ' ':
+            ++mPos;
+            continue;
+        case '*':
+            ++mPos;
+            value *= factor(constants);
+            continue;
+        case '/':
+            ++mPos;
+            value /= factor(constants);
+            continue;
+        case '%':
+            ++mPos;
+            value = std::fmod(value, factor(constants));
+            continue;
         case 'M':
         {
             ++mPos;
@@ -106,8 +117,12 @@ double ExpressionEvaluator::term(const Constants& constants)
             value = value < right ? value : right;
             continue;
         }
-        case '\\': ++mPos; value = std::floor(value / factor(constants)); continue;
-        default: return value;
+        case '\\':
+            ++mPos;
+            value = std::floor(value / factor(constants));
+            continue;
+        default:
+            return value;
         }
     }
 }

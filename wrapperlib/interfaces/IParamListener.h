@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 // Told about every change of a parameter it listens to. The source says who
 // made the change (0 host, 2 internal, 3 engine, 4 preset load, 5 MIDI
@@ -13,8 +14,8 @@ namespace Velkaro::WrapperLib {
 class IParamListener
 {
 public:
-	virtual ~IParamListener () = default;
-	virtual void ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t source) = 0;
+    virtual ~IParamListener() = default;
+    virtual void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t source) = 0;
 };
 
 } // namespace Velkaro::WrapperLib

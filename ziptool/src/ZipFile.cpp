@@ -324,7 +324,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& content)
     if (!IsSafeEntryName(name))
     {
         LogWarning(kZipFileLogCategory, "This file " + Printable(name) +
-                                     " is refused by the ZipFile, its name is not a relative path");
+                                            " is refused by the ZipFile, its name is not a relative path");
         return false;
     }
     if (name.size() > kMax16)
@@ -363,7 +363,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& content)
         if (found == mData.end())
         {
             LogWarning(kZipFileLogCategory, "This file " + previous.mName +
-                                         " is in the directories entry but not in the data map");
+                                                " is in the directories entry but not in the data map");
             return false;
         }
         offset += kLocalHeaderSize + previous.mName.size() + found->second.size();

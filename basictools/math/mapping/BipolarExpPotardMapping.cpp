@@ -7,10 +7,7 @@
 namespace Velkaro::MappingTools
 {
 
-BipolarExpPotardMapping::BipolarExpPotardMapping(float curve)
-    : ExponentialPotardMapping(curve)
-{
-}
+BipolarExpPotardMapping::BipolarExpPotardMapping(float curve) : ExponentialPotardMapping(curve) {}
 
 float BipolarExpPotardMapping::Map(float x) const noexcept
 {
@@ -50,7 +47,8 @@ void BipolarExpPotardMapping::MapBlock(float* values, uint32_t count) const noex
     const Simd::Vec halfScale = Simd::Splat(0.5f * mScale);
     Simd::MapBlockWith<true>(
         values, count,
-        [&](Simd::Vec x) {
+        [&](Simd::Vec x)
+        {
             // Both halves as 0.5 +- 0.5 k expm1(a |2x - 1|).
             const Simd::Vec upper = _mm_cmpgt_ps(x, half);
             const Simd::Vec u = _mm_sub_ps(_mm_mul_ps(two, x), one);

@@ -8,8 +8,7 @@
 namespace Velkaro::MappingTools
 {
 
-BipolarPolynomialPotardMapping::BipolarPolynomialPotardMapping(float exponent)
-    : mExponent(exponent)
+BipolarPolynomialPotardMapping::BipolarPolynomialPotardMapping(float exponent) : mExponent(exponent)
 {
     CheckPotardMappingExponent(exponent);
 }
@@ -37,7 +36,8 @@ void BipolarPolynomialPotardMapping::MapBlock(float* values, uint32_t count) con
     const Simd::Vec signBit = Simd::Splat(-0.0f);
     Simd::MapBlockWith<true>(
         values, count,
-        [&](Simd::Vec x) {
+        [&](Simd::Vec x)
+        {
             const Simd::Vec u = _mm_sub_ps(_mm_mul_ps(two, x), one);
             const Simd::Vec magnitude = Simd::PowNonNegative(_mm_andnot_ps(signBit, u), exponent);
             const Simd::Vec signedPower = _mm_or_ps(magnitude, _mm_and_ps(signBit, u));

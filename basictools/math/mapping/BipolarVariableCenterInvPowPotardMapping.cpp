@@ -8,9 +8,9 @@
 namespace Velkaro::MappingTools
 {
 
-BipolarVariableCenterInvPowPotardMapping::BipolarVariableCenterInvPowPotardMapping(float exponent, float center)
-    : InvPolynomialPotardMapping(exponent)
-    , mCenter(center)
+BipolarVariableCenterInvPowPotardMapping::BipolarVariableCenterInvPowPotardMapping(float exponent,
+                                                                                   float center)
+    : InvPolynomialPotardMapping(exponent), mCenter(center)
 {
     if (!(center > 0.0f && center < 1.0f))
         VELKARO_THROW("Variable Center Mapping center must lie strictly between 0 and 1");
@@ -45,7 +45,8 @@ void BipolarVariableCenterInvPowPotardMapping::MapBlock(float* values, uint32_t 
     const Simd::Vec exponent = Simd::Splat(mExponent);
     Simd::MapBlockWith<true>(
         values, count,
-        [&](Simd::Vec x) {
+        [&](Simd::Vec x)
+        {
             const Simd::Vec upper = _mm_cmpgt_ps(x, center);
             const Simd::Vec base = Simd::Select(upper, _mm_mul_ps(_mm_sub_ps(one, x), inverseUpperSpan),
                                                 _mm_mul_ps(x, inverseCenter));

@@ -20,9 +20,7 @@ void CheckExponentialCurve(float curve)
 } // namespace
 
 ExponentialPotardMapping::ExponentialPotardMapping(float curve)
-    : mCurve(curve)
-    , mScale(0.0f)
-    , mExactScale(0.0)
+    : mCurve(curve), mScale(0.0f), mExactScale(0.0)
 {
     CheckExponentialCurve(curve);
     mExactScale = 1.0 / std::expm1(static_cast<double>(curve));
@@ -36,9 +34,7 @@ ExponentialPotardMapping::ExponentialPotardMapping(float curve)
 }
 
 ExponentialPotardMapping::ExponentialPotardMapping(float curve, float scale)
-    : mCurve(curve)
-    , mScale(scale)
-    , mExactScale(scale)
+    : mCurve(curve), mScale(scale), mExactScale(scale)
 {
     CheckExponentialCurve(curve);
     if (!(std::isfinite(scale) && scale != 0.0f))

@@ -8,8 +8,7 @@
 namespace Velkaro::MappingTools
 {
 
-HarmonicMapping::HarmonicMapping(float largestRatio)
-    : mLargestRatio(largestRatio)
+HarmonicMapping::HarmonicMapping(float largestRatio) : mLargestRatio(largestRatio)
 {
     if (!(std::isfinite(largestRatio) && largestRatio > 1.0f))
         VELKARO_THROW("Harmonic Mapping largest ratio must be finite and above 1");
@@ -46,12 +45,14 @@ void HarmonicMapping::MapBlock(float* values, uint32_t count) const noexcept
     const Simd::Vec upperSlope = Simd::Splat(h - 1.0f);
     Simd::MapBlockWith<false>(
         values, count,
-        [&](Simd::Vec x) {
+        [&](Simd::Vec x)
+        {
             const Simd::Vec twoX = _mm_mul_ps(two, x);
             const Simd::Vec lower = _mm_div_ps(one, _mm_add_ps(_mm_mul_ps(twoX, lowerSlope), ratio));
             const Simd::Vec upper = _mm_add_ps(_mm_mul_ps(upperSlope, _mm_sub_ps(twoX, one)), one);
             // Neither half (the centre itself, or NaN) gives 1, as Map does.
-            return Simd::Select(_mm_cmplt_ps(x, half), lower, Simd::Select(_mm_cmpgt_ps(x, half), upper, one));
+            return Simd::Select(_mm_cmplt_ps(x, half), lower,
+                                Simd::Select(_mm_cmpgt_ps(x, half), upper, one));
         },
         [this](float x) { return HarmonicMapping::Map(x); });
 }

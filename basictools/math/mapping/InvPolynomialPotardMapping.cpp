@@ -8,8 +8,7 @@
 namespace Velkaro::MappingTools
 {
 
-InvPolynomialPotardMapping::InvPolynomialPotardMapping(float exponent)
-    : mExponent(exponent)
+InvPolynomialPotardMapping::InvPolynomialPotardMapping(float exponent) : mExponent(exponent)
 {
     CheckPotardMappingExponent(exponent);
 }

@@ -9,10 +9,7 @@ namespace Velkaro::MappingTools
 {
 
 InversePotardMapping::InversePotardMapping(float lo, float hi)
-    : mLow(lo)
-    , mInverseHigh(1.0f / hi)
-    , mHigh(hi)
-    , mInverseLow(1.0f / lo)
+    : mLow(lo), mInverseHigh(1.0f / hi), mHigh(hi), mInverseLow(1.0f / lo)
 {
     const bool bothAbove = lo > 0.0f && hi > 0.0f;
     const bool bothBelow = lo < 0.0f && hi < 0.0f;
@@ -44,7 +41,8 @@ void InversePotardMapping::MapBlock(float* values, uint32_t count) const noexcep
     const Simd::Vec span = Simd::Splat(mHigh - mLow);
     Simd::MapBlockWith<false>(
         values, count,
-        [&](Simd::Vec x) {
+        [&](Simd::Vec x)
+        {
             const Simd::Vec reciprocal = _mm_add_ps(_mm_mul_ps(slope, x), inverseHigh);
             return _mm_div_ps(_mm_sub_ps(_mm_div_ps(one, reciprocal), low), span);
         },

@@ -110,7 +110,7 @@ inline Vec Log2(Vec x) noexcept
 
     const Vec t = _mm_div_ps(_mm_sub_ps(m, one), _mm_add_ps(m, one));
     const Vec t2 = _mm_mul_ps(t, t);
-    Vec y = Splat(0.41219858311113240f); // 2 / (7 ln2)
+    Vec y = Splat(0.41219858311113240f);                            // 2 / (7 ln2)
     y = _mm_add_ps(_mm_mul_ps(y, t2), Splat(0.57707801635558536f)); // 2 / (5 ln2)
     y = _mm_add_ps(_mm_mul_ps(y, t2), Splat(0.96179669392597560f)); // 2 / (3 ln2)
     y = _mm_add_ps(_mm_mul_ps(y, t2), Splat(2.88539008177792680f)); // 2 / ln2

@@ -11,16 +11,19 @@ namespace
 {
 
 constexpr int kNoteCount = 128;
-constexpr const char* kPitchClassNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+constexpr const char* kPitchClassNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                              "F#", "G",  "G#", "A",  "A#", "B"};
 // Octave numbering starts two octaves below 0 so that note 60 is in octave 3.
 constexpr int kLowestOctave = -2;
 
 const std::array<std::string, kNoteCount>& GetNoteNames()
 {
-    static const std::array<std::string, kNoteCount> names = [] {
+    static const std::array<std::string, kNoteCount> names = []
+    {
         std::array<std::string, kNoteCount> table;
         for (int note = 0; note < kNoteCount; ++note)
-            table[note] = std::string(kPitchClassNames[note % 12]) + std::to_string(note / 12 + kLowestOctave);
+            table[note] =
+                std::string(kPitchClassNames[note % 12]) + std::to_string(note / 12 + kLowestOctave);
         return table;
     }();
     return names;

@@ -32,7 +32,8 @@ NamedMappingTable& GetNamedMappingTable()
 [[noreturn]] void ThrowMalformedMappingTag(const std::string& tag)
 {
     VELKARO_THROW("Not well formed mapping tag " + tag +
-                  " - Expected: Type(Order,Center), where order is a float and type can be X,InvX,Exp,BipolarExp,BipolarX");
+                  " - Expected: Type(Order,Center), where order is a float and type can be "
+                  "X,InvX,Exp,BipolarExp,BipolarX");
 }
 
 // strtof's reading of a leading number, without the locale.
@@ -98,9 +99,10 @@ const IPotardMapping* GetNamedMapping(const std::string& tag)
         const char* mName;
         uint32_t mKind;
     };
-    for (const Fixed fixed : {Fixed{"PotA", PotardMappingType::FixedExponential},
-                              Fixed{"EnveloppeTime", PotardMappingType::EnveloppeTime},
-                              Fixed{"MixerTime", PotardMappingType::MixerTime}, Fixed{"VuMeter", PotardMappingType::VuMeter}})
+    for (const Fixed fixed :
+         {Fixed{"PotA", PotardMappingType::FixedExponential},
+          Fixed{"EnveloppeTime", PotardMappingType::EnveloppeTime},
+          Fixed{"MixerTime", PotardMappingType::MixerTime}, Fixed{"VuMeter", PotardMappingType::VuMeter}})
     {
         if (type == fixed.mName)
             curve = cache.GetMapping(fixed.mKind, 1.0f, 0.5f);
@@ -117,23 +119,25 @@ const IPotardMapping* GetNamedMapping(const std::string& tag)
             bool mOrder;
             bool mCenter;
         };
-        for (const Shaped shaped : {Shaped{"linear", PotardMappingType::Linear, false, false},
-                                    Shaped{"reverse", PotardMappingType::Reverse, false, false},
-                                    Shaped{"X", PotardMappingType::Polynomial, true, false},
-                                    Shaped{"InvX", PotardMappingType::InvPolynomial, true, false},
-                                    Shaped{"Exp", PotardMappingType::Exponential, true, false},
-                                    Shaped{"BipolarExp", PotardMappingType::BipolarExp, true, false},
-                                    Shaped{"BipolarX", PotardMappingType::BipolarPolynomial, true, false},
-                                    Shaped{"BipolarVariableCenterInvPow",
-                                           PotardMappingType::BipolarVariableCenterInvPow, true, true},
-                                    Shaped{"Harmonic", PotardMappingType::Harmonic, true, false},
-                                    Shaped{"PiecewiseLinear", PotardMappingType::PiecewiseLinear, true, false},
-                                    Shaped{"Inverse", PotardMappingType::Inverse, true, true},
-                                    Shaped{"StToFreq", PotardMappingType::SemiToneToFreq, true, true}})
+        for (const Shaped shaped :
+             {Shaped{"linear", PotardMappingType::Linear, false, false},
+              Shaped{"reverse", PotardMappingType::Reverse, false, false},
+              Shaped{"X", PotardMappingType::Polynomial, true, false},
+              Shaped{"InvX", PotardMappingType::InvPolynomial, true, false},
+              Shaped{"Exp", PotardMappingType::Exponential, true, false},
+              Shaped{"BipolarExp", PotardMappingType::BipolarExp, true, false},
+              Shaped{"BipolarX", PotardMappingType::BipolarPolynomial, true, false},
+              Shaped{"BipolarVariableCenterInvPow", PotardMappingType::BipolarVariableCenterInvPow, true,
+                     true},
+              Shaped{"Harmonic", PotardMappingType::Harmonic, true, false},
+              Shaped{"PiecewiseLinear", PotardMappingType::PiecewiseLinear, true, false},
+              Shaped{"Inverse", PotardMappingType::Inverse, true, true},
+              Shaped{"StToFreq", PotardMappingType::SemiToneToFreq, true, true}})
         {
             if (type == shaped.mName)
             {
-                curve = cache.GetMapping(shaped.mKind, shaped.mOrder ? order : 1.0f, shaped.mCenter ? center : 0.5f);
+                curve = cache.GetMapping(shaped.mKind, shaped.mOrder ? order : 1.0f,
+                                         shaped.mCenter ? center : 0.5f);
                 break;
             }
         }

@@ -16,9 +16,9 @@ namespace Velkaro::MappingTools
 // registry) and is never owned; it stays valid until the process ends.
 struct ParamMapping
 {
-    float mMin = 0.0f;     // plain value at shape value 0
-    float mMax = 1.0f;     // plain value at shape value 1
-    int32_t mSteps = -1;   // -1: continuous
+    float mMin = 0.0f;   // plain value at shape value 0
+    float mMax = 1.0f;   // plain value at shape value 1
+    int32_t mSteps = -1; // -1: continuous
     int32_t mFineSteps = -1;
     const IPotardMapping* mMapping = nullptr;
     bool mInverted = false; // the knob runs backwards: 1 - n before mapping

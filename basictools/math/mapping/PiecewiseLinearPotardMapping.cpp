@@ -49,9 +49,11 @@ void PiecewiseLinearPotardMapping::MapBlock(float* values, uint32_t count) const
     const Simd::Vec four = Simd::Splat(4.0f);
     Simd::MapBlockWith<false>(
         values, count,
-        [&](Simd::Vec x) {
+        [&](Simd::Vec x)
+        {
             const Simd::Vec lower = _mm_mul_ps(_mm_mul_ps(x, lowerScale), value);
-            const Simd::Vec upper = _mm_add_ps(value, _mm_mul_ps(upperSpan, _mm_sub_ps(_mm_mul_ps(four, x), three)));
+            const Simd::Vec upper =
+                _mm_add_ps(value, _mm_mul_ps(upperSpan, _mm_sub_ps(_mm_mul_ps(four, x), three)));
             return Simd::Select(_mm_cmplt_ps(x, threeQuarters), lower, upper);
         },
         [this](float x) { return PiecewiseLinearPotardMapping::Map(x); });

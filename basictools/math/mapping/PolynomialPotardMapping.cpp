@@ -14,8 +14,7 @@ void CheckPotardMappingExponent(float exponent)
         VELKARO_THROW("Polynomial Mapping exponent must be finite and above 0");
 }
 
-PolynomialPotardMapping::PolynomialPotardMapping(float exponent)
-    : mExponent(exponent)
+PolynomialPotardMapping::PolynomialPotardMapping(float exponent) : mExponent(exponent)
 {
     CheckPotardMappingExponent(exponent);
 }

@@ -40,25 +40,40 @@ std::unique_ptr<const IPotardMapping> CreateMapping(uint32_t type, float p, floa
     switch (type)
     {
     case PotardMappingType::Identity:
-    case PotardMappingType::Linear: return std::make_unique<LinearPotardMapping>();
-    case PotardMappingType::Polynomial: return std::make_unique<PolynomialPotardMapping>(p);
-    case PotardMappingType::InvPolynomial: return std::make_unique<InvPolynomialPotardMapping>(p);
-    case PotardMappingType::Exponential: return std::make_unique<ExponentialPotardMapping>(p);
-    case PotardMappingType::BipolarExp: return std::make_unique<BipolarExpPotardMapping>(p);
-    case PotardMappingType::BipolarPolynomial: return std::make_unique<BipolarPolynomialPotardMapping>(p);
+    case PotardMappingType::Linear:
+        return std::make_unique<LinearPotardMapping>();
+    case PotardMappingType::Polynomial:
+        return std::make_unique<PolynomialPotardMapping>(p);
+    case PotardMappingType::InvPolynomial:
+        return std::make_unique<InvPolynomialPotardMapping>(p);
+    case PotardMappingType::Exponential:
+        return std::make_unique<ExponentialPotardMapping>(p);
+    case PotardMappingType::BipolarExp:
+        return std::make_unique<BipolarExpPotardMapping>(p);
+    case PotardMappingType::BipolarPolynomial:
+        return std::make_unique<BipolarPolynomialPotardMapping>(p);
     case PotardMappingType::BipolarVariableCenterInvPow:
         return std::make_unique<BipolarVariableCenterInvPowPotardMapping>(p, q);
     case PotardMappingType::FixedExponential:
         return std::make_unique<ExponentialPotardMapping>(kFixedExponentialCurve, kFixedExponentialScale);
-    case PotardMappingType::EnveloppeTime: return std::make_unique<EnveloppeTimeMapping>();
-    case PotardMappingType::MixerTime: return std::make_unique<MixerTimeMapping>();
-    case PotardMappingType::VuMeter: return std::make_unique<VuMeterMapping>();
-    case PotardMappingType::Harmonic: return std::make_unique<HarmonicMapping>(p);
-    case PotardMappingType::Reverse: return std::make_unique<ReversePotardMapping>();
-    case PotardMappingType::PiecewiseLinear: return std::make_unique<PiecewiseLinearPotardMapping>(p);
-    case PotardMappingType::Inverse: return std::make_unique<InversePotardMapping>(p, q);
-    case PotardMappingType::SemiToneToFreq: return std::make_unique<SemiToneToFreqMapping>(p, q);
-    default: return nullptr;
+    case PotardMappingType::EnveloppeTime:
+        return std::make_unique<EnveloppeTimeMapping>();
+    case PotardMappingType::MixerTime:
+        return std::make_unique<MixerTimeMapping>();
+    case PotardMappingType::VuMeter:
+        return std::make_unique<VuMeterMapping>();
+    case PotardMappingType::Harmonic:
+        return std::make_unique<HarmonicMapping>(p);
+    case PotardMappingType::Reverse:
+        return std::make_unique<ReversePotardMapping>();
+    case PotardMappingType::PiecewiseLinear:
+        return std::make_unique<PiecewiseLinearPotardMapping>(p);
+    case PotardMappingType::Inverse:
+        return std::make_unique<InversePotardMapping>(p, q);
+    case PotardMappingType::SemiToneToFreq:
+        return std::make_unique<SemiToneToFreqMapping>(p, q);
+    default:
+        return nullptr;
     }
 }
 

@@ -16,7 +16,7 @@ namespace PotardMappingType
 {
 enum : uint32_t
 {
-    Identity = 0,                    // linear, with the range forced to 0..1
+    Identity = 0, // linear, with the range forced to 0..1
     Linear = 1,
     Polynomial = 2,                  // exponent p
     InvPolynomial = 3,               // exponent p
@@ -28,11 +28,11 @@ enum : uint32_t
     EnveloppeTime = 9,
     MixerTime = 10,
     VuMeter = 11,
-    Harmonic = 12,                   // largest ratio p
+    Harmonic = 12, // largest ratio p
     Reverse = 13,
-    PiecewiseLinear = 14,            // value p at three quarters
-    Inverse = 15,                    // range p..q
-    SemiToneToFreq = 16,             // base frequency p, step count q
+    PiecewiseLinear = 14, // value p at three quarters
+    Inverse = 15,         // range p..q
+    SemiToneToFreq = 16,  // base frequency p, step count q
     Count = 17,
 };
 } // namespace PotardMappingType

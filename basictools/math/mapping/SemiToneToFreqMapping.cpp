@@ -9,11 +9,8 @@ namespace Velkaro::MappingTools
 {
 
 SemiToneToFreqMapping::SemiToneToFreqMapping(float baseFrequency, float stepCount)
-    : mBaseFrequency(baseFrequency)
-    , mSpan(stepCount - 1.0f)
-    , mOctavesPerSemitone(1.0f / 12.0f)
-    , mInverseBaseFrequency(1.0f / baseFrequency)
-    , mInverseSpan(1.0f / (stepCount - 1.0f))
+    : mBaseFrequency(baseFrequency), mSpan(stepCount - 1.0f), mOctavesPerSemitone(1.0f / 12.0f),
+      mInverseBaseFrequency(1.0f / baseFrequency), mInverseSpan(1.0f / (stepCount - 1.0f))
 {
     if (!(std::isfinite(baseFrequency) && baseFrequency > 0.0f))
         VELKARO_THROW("SemiToneToFreq Mapping base frequency must be finite and above 0");
@@ -43,7 +40,8 @@ void SemiToneToFreqMapping::MapBlock(float* values, uint32_t count) const noexce
     const Simd::Vec octavesPerSemitone = Simd::Splat(mOctavesPerSemitone);
     Simd::MapBlockWith<true>(
         values, count,
-        [&](Simd::Vec x) {
+        [&](Simd::Vec x)
+        {
             const Simd::Vec octaves = _mm_mul_ps(_mm_mul_ps(x, span), octavesPerSemitone);
             return _mm_mul_ps(base, Simd::Exp2(octaves));
         },

@@ -8,8 +8,7 @@
 namespace Velkaro::MappingTools
 {
 
-TablePotardMapping::TablePotardMapping(std::vector<float> values)
-    : mTable(std::move(values))
+TablePotardMapping::TablePotardMapping(std::vector<float> values) : mTable(std::move(values))
 {
     if (mTable.empty())
         throw std::invalid_argument("TablePotardMapping: empty table.");
@@ -35,7 +34,8 @@ float TablePotardMapping::Unmap(float y) const noexcept
 {
     const std::size_t n = GetValueCount();
     const auto first = mTable.begin();
-    const auto k = static_cast<std::size_t>(std::lower_bound(first, first + static_cast<std::ptrdiff_t>(n), y) - first);
+    const auto k =
+        static_cast<std::size_t>(std::lower_bound(first, first + static_cast<std::ptrdiff_t>(n), y) - first);
     // A NaN compares below nothing, so it lands on k = 0 as well.
     if (k == 0)
         return 0.0f;
@@ -53,7 +53,8 @@ void TablePotardMapping::MapBlock(float* values, uint32_t count) const noexcept
     const Simd::Vec intervals = Simd::Splat(static_cast<float>(GetValueCount() - 1));
     Simd::MapBlockWith<false>(
         values, count,
-        [&](Simd::Vec x) {
+        [&](Simd::Vec x)
+        {
             // max(x, 0) yields 0 for NaN lanes, as Map does.
             const Simd::Vec clamped = _mm_min_ps(_mm_max_ps(x, zero), one);
             const Simd::Vec position = _mm_mul_ps(intervals, clamped);

@@ -15,8 +15,7 @@ namespace Velkaro::MappingTools::TimeTableCurve
 // below N - 1, so that the upper neighbour is always inside the table.
 inline constexpr float kBelowOne = 0.99999994f;
 
-template <std::size_t N>
-inline float Map(const float (&table)[N], float x) noexcept
+template <std::size_t N> inline float Map(const float (&table)[N], float x) noexcept
 {
     static_assert(N >= 2);
     if (x >= 1.0f)
@@ -32,8 +31,7 @@ inline float Map(const float (&table)[N], float x) noexcept
     return (1.0f - f) * table[i] + f * table[i + 1];
 }
 
-template <std::size_t N>
-inline float Unmap(const float (&table)[N], float y, float intervalWidth) noexcept
+template <std::size_t N> inline float Unmap(const float (&table)[N], float y, float intervalWidth) noexcept
 {
     if (y >= 1.0f)
         return 1.0f;
@@ -45,8 +43,7 @@ inline float Unmap(const float (&table)[N], float y, float intervalWidth) noexce
     return (static_cast<float>(i) + (y - table[i]) / (table[i + 1] - table[i])) * intervalWidth;
 }
 
-template <std::size_t N>
-inline void MapBlock(const float (&table)[N], float* values, uint32_t count) noexcept
+template <std::size_t N> inline void MapBlock(const float (&table)[N], float* values, uint32_t count) noexcept
 {
     const Simd::Vec zero = _mm_setzero_ps();
     const Simd::Vec one = Simd::Splat(1.0f);
@@ -54,7 +51,8 @@ inline void MapBlock(const float (&table)[N], float* values, uint32_t count) noe
     const Simd::Vec intervals = Simd::Splat(static_cast<float>(N - 1));
     Simd::MapBlockWith<false>(
         values, count,
-        [&](Simd::Vec x) {
+        [&](Simd::Vec x)
+        {
             // max(x, 0) yields 0 for NaN lanes, so every gathered index is in range.
             const Simd::Vec clamped = _mm_min_ps(_mm_max_ps(x, zero), belowOne);
             const Simd::Vec position = _mm_mul_ps(intervals, clamped);

@@ -1,8 +1,8 @@
 #include "dsplib/effects/convolution/ConvolutionEngine.h"
 
 #include "basictools/Log.h"
-#include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/Command.h"
+#include "dsplib/framework/EngineBlockSize.h"
 #include "platform/ipp/ThreadPriority.h"
 #include "platform/ipp/VectorOps.h"
 
@@ -121,7 +121,8 @@ void ConvolutionEngine::FDLWorker::Run() noexcept
     {
         try
         {
-            LogNotice(kConvolutionEngineLogCategory, "convolution workers run without real-time priority (refused by the system)");
+            LogNotice(kConvolutionEngineLogCategory,
+                      "convolution workers run without real-time priority (refused by the system)");
         }
         catch (...)
         {
@@ -130,10 +131,12 @@ void ConvolutionEngine::FDLWorker::Run() noexcept
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;)
     {
-        mCondition.wait(lock, [this] {
-            return mWork.load(std::memory_order_acquire) || mStop.load(std::memory_order_acquire) ||
-                   !mRing.IsEmpty();
-        });
+        mCondition.wait(lock,
+                        [this]
+                        {
+                            return mWork.load(std::memory_order_acquire) ||
+                                   mStop.load(std::memory_order_acquire) || !mRing.IsEmpty();
+                        });
         // Cleared before draining: a command pushed while this pass runs
         // raises the flag again and is picked up by the next pass.
         mWork.exchange(false, std::memory_order_acq_rel);
@@ -184,7 +187,8 @@ ConvolutionEngine::ConvolutionEngine(std::span<const float> left, std::span<cons
         stage->mOffset = offset;
         // Indices must be exactly 0..W-1; one outside that range runs on the
         // audio thread rather than on a worker that does not exist.
-        stage->mWorker = layout.mWorker < workerIndices.size() ? layout.mWorker : ConvoEngineConfig::kAudioThread;
+        stage->mWorker =
+            layout.mWorker < workerIndices.size() ? layout.mWorker : ConvoEngineConfig::kAudioThread;
         offset += layout.mPartitionSize * layout.mPartitionCount;
         mStages.push_back(std::move(stage));
     }
@@ -264,7 +268,8 @@ void ConvolutionEngine::SetSampleRateImpl(float rate)
     std::size_t total = 0;
     for (const auto& stage : mStages)
     {
-        const float span = static_cast<float>(stage->mOffset + mBlockLength) / static_cast<float>(stage->mPartitionSize);
+        const float span =
+            static_cast<float>(stage->mOffset + mBlockLength) / static_cast<float>(stage->mPartitionSize);
         const std::size_t count = std::max<std::size_t>(4, 2 * static_cast<std::size_t>(std::ceil(span)));
         counts.push_back(count);
         total += count;
@@ -340,8 +345,8 @@ bool ConvolutionEngine::Dispatch(Stage& stage, FDLRequest& request, uint64_t inp
     }
     // Marked before the push: the worker may finish it before Push returns.
     request.mStatus.exchange(kComputing, std::memory_order_acq_rel);
-    engine::Command<FDLRequest, Stage&, uint64_t, uint64_t> command(&request, &FDLRequest::ComputeOnWorker, stage,
-                                                                     inputChannels, outputChannels);
+    engine::Command<FDLRequest, Stage&, uint64_t, uint64_t> command(&request, &FDLRequest::ComputeOnWorker,
+                                                                    stage, inputChannels, outputChannels);
     if (!worker->Push(std::move(command)))
     {
         // A full ring: the partition waits as full and is queued again at
@@ -434,8 +439,8 @@ void ConvolutionEngine::FeedStage(Stage& stage, const float* in0, const float* i
             // Behind an older full partition it waits its turn.
             bool older = false;
             for (std::size_t i = begin; i < end && !older; ++i)
-                older = &mRequests[i] != request &&
-                        mRequests[i].mStatus.load(std::memory_order_acquire) == kFull;
+                older =
+                    &mRequests[i] != request && mRequests[i].mStatus.load(std::memory_order_acquire) == kFull;
             if (!older)
                 Dispatch(stage, *request, inputChannels, outputChannels);
         }
@@ -459,8 +464,8 @@ void ConvolutionEngine::Mix(float* out0, float* out1, uint64_t frames, uint64_t 
         }
         const int64_t o = request.mOutputTime;
         const int64_t size = static_cast<int64_t>(request.mSize);
-        int64_t from = 0;  // first sample of the request's output to mix
-        int64_t to = 0;    // first output frame it goes to
+        int64_t from = 0; // first sample of the request's output to mix
+        int64_t to = 0;   // first output frame it goes to
         int64_t count = 0;
         if (t <= o && o < t + n)
         {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "basictools/AlignedAllocator.h"
 #include "dsplib/effects/convolution/ConvoEngineConfig.h"
 #include "dsplib/effects/convolution/FDLConvolution.h"
-#include "basictools/AlignedAllocator.h"
-#include "dsplib/framework/UnitModule.h"
 #include "dsplib/framework/CommandQueue.h"
+#include "dsplib/framework/UnitModule.h"
 #include "platform/ipp/FirFilter.h"
 
 #include <atomic>
@@ -53,7 +53,8 @@ public:
 
     // Copies what it needs of both impulses. A right impulse shorter than the
     // head is padded with zeros.
-    ConvolutionEngine(std::span<const float> left, std::span<const float> right, const ConvoEngineConfig& config);
+    ConvolutionEngine(std::span<const float> left, std::span<const float> right,
+                      const ConvoEngineConfig& config);
     ~ConvolutionEngine() override;
 
     ConvolutionEngine(const ConvolutionEngine&) = delete;
@@ -175,8 +176,7 @@ private:
         bool IsRunning() const noexcept { return mThread.joinable(); }
 
         // Audio thread: false when the ring is full (nothing queued).
-        template <typename C>
-        bool Push(C&& command) noexcept
+        template <typename C> bool Push(C&& command) noexcept
         {
             const bool pushed = mRing.Push(std::forward<C>(command));
             Wake();
@@ -202,7 +202,8 @@ private:
     void FeedStage(Stage& stage, const float* in0, const float* in1, uint64_t frames, uint64_t inputChannels,
                    uint64_t outputChannels) noexcept;
     void ServicePending(Stage& stage, uint64_t inputChannels, uint64_t outputChannels) noexcept;
-    bool Dispatch(Stage& stage, FDLRequest& request, uint64_t inputChannels, uint64_t outputChannels) noexcept;
+    bool Dispatch(Stage& stage, FDLRequest& request, uint64_t inputChannels,
+                  uint64_t outputChannels) noexcept;
     void Mix(float* out0, float* out1, uint64_t frames, uint64_t outputChannels) noexcept;
 
     uint64_t mHeadLength = 0;

@@ -2,10 +2,10 @@
 
 #include "basictools/Log.h"
 #include "dsplib/effects/common/EngineBlockSplitter.h"
-#include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/Command.h"
-#include "sndfile/SndFile.h"
+#include "dsplib/framework/EngineBlockSize.h"
 #include "platform/ipp/VectorOps.h"
+#include "sndfile/SndFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +79,8 @@ ConvolutionReverb::ImpulseName ConvolutionReverb::ImpulseName::From(std::string_
 }
 
 ConvolutionReverb::Convolver::Convolver(std::span<const float> left, std::span<const float> right,
-                                        const ConvoEngineConfig& config, uint32_t decimation, float moduleRate)
+                                        const ConvoEngineConfig& config, uint32_t decimation,
+                                        float moduleRate)
     : mEngine(left, right, config), mDecimation(decimation), mModuleRate(moduleRate)
 {
     if (decimation != 0)
@@ -103,7 +104,8 @@ ConvolutionReverb::ConvolutionReverb(std::string name)
     SetParameterMapping(kPreDelayMs, ModuleParameter::kLinear, false, 0.0f, kMaxPreDelayMs, 1.0f, 0.5f);
     SetParameterMapping(kStretch, ModuleParameter::kLinear, false, 0.1f, 2.0f, 1.0f, 0.5f);
     SetParameterDiscrete(kImpulseUpdateBehaviour, 2, 0.0f, 1.0f);
-    SetParameterMapping(kImpulseUpdatePollingTime, ModuleParameter::kLinear, false, 100.0f, 1000.0f, 1.0f, 0.5f);
+    SetParameterMapping(kImpulseUpdatePollingTime, ModuleParameter::kLinear, false, 100.0f, 1000.0f, 1.0f,
+                        0.5f);
 
     SetParameter(kPreDelayMs, 0.0f);
     SetParameter(kDecay, 1.0f);
@@ -114,11 +116,11 @@ ConvolutionReverb::ConvolutionReverb(std::string name)
     SetParameterPlain(kImpulseUpdatePollingTime, 500.0f);
 
     mConfigurator = [this](uint64_t length, uint64_t block) { return MakeEngineConfig(length, block); };
-    mReader = [this](const std::string& path, Channel& left, Channel& right, float& rate) {
-        return ReadImpulseFile(path, left, right, rate);
-    };
+    mReader = [this](const std::string& path, Channel& left, Channel& right, float& rate)
+    { return ReadImpulseFile(path, left, right, rate); };
     if (!mConverter.Open(SampleRateConverter::kHighQuality))
-        LogLoadProblem("convolution reverb: the resampler could not be opened; impulses are used unstretched");
+        LogLoadProblem(
+            "convolution reverb: the resampler could not be opened; impulses are used unstretched");
     mRamp.SetTime(std::max(kMinRampTime, static_cast<double>(GetParamValue(kEngineCrossfadeDuration))));
 }
 
@@ -163,9 +165,8 @@ void ConvolutionReverb::SetImpulseReader(ImpulseReader reader)
     if (reader)
         mReader = std::move(reader);
     else
-        mReader = [this](const std::string& path, Channel& left, Channel& right, float& rate) {
-            return ReadImpulseFile(path, left, right, rate);
-        };
+        mReader = [this](const std::string& path, Channel& left, Channel& right, float& rate)
+        { return ReadImpulseFile(path, left, right, rate); };
 }
 
 ConvoEngineConfig ConvolutionReverb::MakeEngineConfig(uint64_t impulseLength, uint64_t blockLength) const
@@ -173,7 +174,8 @@ ConvoEngineConfig ConvolutionReverb::MakeEngineConfig(uint64_t impulseLength, ui
     return ConvoEngineConfig::MakeDefault(impulseLength, blockLength);
 }
 
-bool ConvolutionReverb::ReadImpulseFile(const std::string& path, Channel& left, Channel& right, float& fileRate)
+bool ConvolutionReverb::ReadImpulseFile(const std::string& path, Channel& left, Channel& right,
+                                        float& fileRate)
 {
     SndFile file;
     if (!file.Open(path, SFM_READ))
@@ -228,8 +230,8 @@ bool ConvolutionReverb::ResampleImpulse(Channel& channel, double ratio)
     return true;
 }
 
-void ConvolutionReverb::PrepareImpulse(ImpulseName name, bool force, float sampleRate, float gainDb, float decay,
-                                       float stretch, float lengthFactor, bool crossfade)
+void ConvolutionReverb::PrepareImpulse(ImpulseName name, bool force, float sampleRate, float gainDb,
+                                       float decay, float stretch, float lengthFactor, bool crossfade)
 {
     std::lock_guard<std::mutex> lock(mLoadMutex);
     if (name.IsEmpty())
@@ -265,9 +267,13 @@ void ConvolutionReverb::PrepareImpulse(ImpulseName name, bool force, float sampl
     const float factor = ClampFinite(lengthFactor, 0.0f, 1.0f);
     if (factor != 1.0f)
     {
-        left.resize(std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(left.size() * static_cast<double>(factor)))), 0.0f);
+        left.resize(std::max<std::size_t>(
+                        1, static_cast<std::size_t>(std::floor(left.size() * static_cast<double>(factor)))),
+                    0.0f);
         if (!right.empty())
-            right.resize(std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(right.size() * static_cast<double>(factor)))), 0.0f);
+            right.resize(std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(
+                                                      right.size() * static_cast<double>(factor)))),
+                         0.0f);
     }
 
     const uint32_t decimation = DecimationFor(sampleRate);
@@ -276,9 +282,10 @@ void ConvolutionReverb::PrepareImpulse(ImpulseName name, bool force, float sampl
     const float engineRate = sampleRate / divider;
     // A reader that knows no rate gives the impulse at the engine's rate.
     const float impulseRate = fileRate > 0.0f && std::isfinite(fileRate) ? fileRate : engineRate;
-    const double ratio = std::clamp(static_cast<double>(sampleRate) / (divider * static_cast<double>(impulseRate)) *
-                                        static_cast<double>(ClampFinite(stretch, 0.1f, 2.0f)),
-                                    SampleRateConverter::kMinFactor, SampleRateConverter::kMaxFactor);
+    const double ratio =
+        std::clamp(static_cast<double>(sampleRate) / (divider * static_cast<double>(impulseRate)) *
+                       static_cast<double>(ClampFinite(stretch, 0.1f, 2.0f)),
+                   SampleRateConverter::kMinFactor, SampleRateConverter::kMaxFactor);
     if (ratio != 1.0 && mConverter.IsOpen())
     {
         if (!ResampleImpulse(left, ratio) || (!right.empty() && !ResampleImpulse(right, ratio)))
@@ -292,7 +299,8 @@ void ConvolutionReverb::PrepareImpulse(ImpulseName name, bool force, float sampl
         right = left;
 
     // The level of the stretched impulse is kept.
-    const float gain = std::pow(10.0f, ClampFinite(gainDb, -40.0f, 40.0f) * 0.05f) / static_cast<float>(appliedRatio);
+    const float gain =
+        std::pow(10.0f, ClampFinite(gainDb, -40.0f, 40.0f) * 0.05f) / static_cast<float>(appliedRatio);
     Platform::ScaleFloats(left.data(), gain, left.data(), left.size());
     Platform::ScaleFloats(right.data(), gain, right.data(), right.size());
 
@@ -317,8 +325,8 @@ void ConvolutionReverb::PrepareImpulse(ImpulseName name, bool force, float sampl
     convolver->mEngine.SetSampleRate(engineRate); // refused above 192000 Hz: the engine then stays unset
     convolver->mCrossfade = crossfade;
 
-    engine::Command<ConvolutionReverb, std::shared_ptr<Convolver>> handOff(this, &ConvolutionReverb::InstallConvolver,
-                                                                           convolver);
+    engine::Command<ConvolutionReverb, std::shared_ptr<Convolver>> handOff(
+        this, &ConvolutionReverb::InstallConvolver, convolver);
     if (!mResources.PushToAudio(std::move(handOff)))
     {
         LogLoadProblem("convolution reverb: hand-off queue full, prepared impulse given up: " + path);
@@ -513,8 +521,8 @@ bool ConvolutionReverb::Prepare(ProcessBlock& block) noexcept
     QueuePendingLoad();
 
     if (IsParameterChanged(kEngineCrossfadeDuration))
-        mRamp.SetTime(std::max(kMinRampTime, static_cast<double>(ClampFinite(GetParamValue(kEngineCrossfadeDuration),
-                                                                               0.0f, 1.0e6f))));
+        mRamp.SetTime(std::max(kMinRampTime, static_cast<double>(ClampFinite(
+                                                 GetParamValue(kEngineCrossfadeDuration), 0.0f, 1.0e6f))));
     if (IsParameterChanged(kWet))
     {
         const float wet = ClampFinite(GetParameter(kWet), 0.0f, 1.0f);
@@ -548,7 +556,8 @@ bool ConvolutionReverb::ProcessImpl(ProcessBlock& block) noexcept
 void ConvolutionReverb::RunConvolver(Convolver& convolver, bool decimateInputs, float* left, float* right,
                                      bool stereoOut, uint32_t frames, const ProcessBlock& outer) noexcept
 {
-    const bool decimating = convolver.mDecimation > 1 && convolver.mLeftResampler && convolver.mRightResampler;
+    const bool decimating =
+        convolver.mDecimation > 1 && convolver.mLeftResampler && convolver.mRightResampler;
     const uint32_t engineFrames = decimating ? frames / convolver.mDecimation : frames;
     float* inputL = Buffer(kInputL);
     float* inputR = Buffer(kInputR);

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "basictools/AlignedAllocator.h"
 #include "dsplib/effects/SampleRateConverter.h"
 #include "dsplib/effects/convolution/ConvoEngineConfig.h"
 #include "dsplib/effects/convolution/ConvolutionEngine.h"
-#include "dsplib/oscillators/IntegerResampler.h"
-#include "basictools/AlignedAllocator.h"
+#include "dsplib/framework/CommandQueue.h"
 #include "dsplib/framework/DelayLine.h"
+#include "dsplib/framework/ResourceManager.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"
-#include "dsplib/framework/CommandQueue.h"
-#include "dsplib/framework/ResourceManager.h"
+#include "dsplib/oscillators/IntegerResampler.h"
 
 #include <array>
 #include <atomic>
@@ -49,15 +49,15 @@ class ConvolutionReverb : public UnitModule
 public:
     enum Parameter : uint32_t
     {
-        kWet = 0,                    // 0..1, equal-power mix
-        kIRGain,                     // dB, -40..40
-        kPreDelayMs,                 // ms, 0..1000
-        kDecay,                      // 0..1: fade over the impulse, 1 none
-        kStretch,                    // 0.1..2
-        kLengthFactor,               // 0..1: fraction of the impulse kept
-        kEngineCrossfadeDuration,    // s, 0..1
-        kImpulseUpdateBehaviour,     // 0: rebuild at once; 1: at most once per polling period
-        kImpulseUpdatePollingTime,   // ms, 100..1000
+        kWet = 0,                  // 0..1, equal-power mix
+        kIRGain,                   // dB, -40..40
+        kPreDelayMs,               // ms, 0..1000
+        kDecay,                    // 0..1: fade over the impulse, 1 none
+        kStretch,                  // 0.1..2
+        kLengthFactor,             // 0..1: fraction of the impulse kept
+        kEngineCrossfadeDuration,  // s, 0..1
+        kImpulseUpdateBehaviour,   // 0: rebuild at once; 1: at most once per polling period
+        kImpulseUpdatePollingTime, // ms, 100..1000
         kParameterCount,
     };
 
@@ -97,7 +97,7 @@ public:
         // Present when the engine runs at the module rate / mDecimation.
         std::unique_ptr<IntegerResampler> mLeftResampler;
         std::unique_ptr<IntegerResampler> mRightResampler;
-        bool mCrossfade = true; // installing it fades from what was playing
+        bool mCrossfade = true;   // installing it fades from what was playing
         uint32_t mDecimation = 0; // 0: none
         float mModuleRate = 0.0f; // the module rate it was prepared for
     };
@@ -132,8 +132,8 @@ public:
     // and queues it to the audio thread. A failure logs a line and changes
     // nothing; the name then counts as not loaded, so asking for it again
     // tries again.
-    void PrepareImpulse(ImpulseName name, bool force, float sampleRate, float gainDb, float decay, float stretch,
-                        float lengthFactor, bool crossfade);
+    void PrepareImpulse(ImpulseName name, bool force, float sampleRate, float gainDb, float decay,
+                        float stretch, float lengthFactor, bool crossfade);
 
     // Audio thread, from the hand-off ring.
     void InstallConvolver(std::shared_ptr<Convolver> convolver) noexcept;
@@ -189,7 +189,10 @@ private:
     void RenderBlock(ProcessBlock& block) noexcept;
     void RunConvolver(Convolver& convolver, bool decimateInputs, float* left, float* right, bool stereoOut,
                       uint32_t frames, const ProcessBlock& outer) noexcept;
-    float* Buffer(Scratch which) noexcept { return mScratch.data() + static_cast<std::size_t>(which) * mBlockSize; }
+    float* Buffer(Scratch which) noexcept
+    {
+        return mScratch.data() + static_cast<std::size_t>(which) * mBlockSize;
+    }
 
     // Loader side, under the load mutex.
     bool ResampleImpulse(Channel& channel, double ratio);

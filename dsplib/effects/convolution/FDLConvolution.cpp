@@ -7,8 +7,8 @@
 namespace Velkaro::dsp
 {
 
-void FDLConvolution::Init(uint64_t length, const float* impulse, uint64_t partitionSize, uint64_t partitionCount,
-                          uint64_t offset)
+void FDLConvolution::Init(uint64_t length, const float* impulse, uint64_t partitionSize,
+                          uint64_t partitionCount, uint64_t offset)
 {
     mPartitionSize = partitionSize;
     mOffset = offset;
@@ -80,8 +80,8 @@ void FDLConvolution::Process(uint64_t count, const float* source) noexcept
         for (uint64_t i = 0; i < partitions; ++i)
         {
             const uint64_t entry = (mWriteIndex + i) % partitions;
-            Platform::ComplexMultiplyAccumulate(mSpectra[i].Data(), mDelayLine[entry].Data(), mAccumulator.Data(),
-                                                complexCount);
+            Platform::ComplexMultiplyAccumulate(mSpectra[i].Data(), mDelayLine[entry].Data(),
+                                                mAccumulator.Data(), complexCount);
         }
         mWriteIndex = (mWriteIndex == 0 ? partitions : mWriteIndex) - 1;
         mFft.InverseInPlace(mAccumulator.Data());

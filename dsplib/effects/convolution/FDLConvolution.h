@@ -57,7 +57,7 @@ private:
     uint64_t mOffset = 0;
     uint64_t mTransformLength = 0; // 2N
     RealFFT mFft;
-    std::vector<AlignedFloatBuffer> mSpectra; // P partition spectra, 2N + 4 floats
+    std::vector<AlignedFloatBuffer> mSpectra;   // P partition spectra, 2N + 4 floats
     std::vector<AlignedFloatBuffer> mDelayLine; // the spectra of the last P input blocks
     uint64_t mWriteIndex = 0;
     AlignedFloatBuffer mInput;       // 2N: previous block, then the block being filled

@@ -3,9 +3,7 @@
 namespace Velkaro::dsp
 {
 
-RealFFT::RealFFT(std::size_t length) : mPlan(length)
-{
-}
+RealFFT::RealFFT(std::size_t length) : mPlan(length) {}
 
 void RealFFT::Resize(std::size_t length)
 {

@@ -22,9 +22,8 @@ namespace
 // dynamic symbol table whatever the processor type in the library happens to
 // reference, so the casts always have the engine's side to compare with.
 [[gnu::used]] const std::type_info* const kInterfaceTypes[] = {
-    &typeid(IProcessorFactory), &typeid(IProcessorHandler), &typeid(IProcessor),
-    &typeid(IProcessor_V2),     &typeid(IProcessor_V3),     &typeid(IProcessor_V4),
-    &typeid(IProcessor_V5),
+    &typeid(IProcessorFactory), &typeid(IProcessorHandler), &typeid(IProcessor),    &typeid(IProcessor_V2),
+    &typeid(IProcessor_V3),     &typeid(IProcessor_V4),     &typeid(IProcessor_V5),
 };
 
-}  // namespace
+} // namespace

@@ -9,7 +9,8 @@ ActionFactoryRegistry::ActionFactoryRegistry() : ElementFactoryRegistry<ISmartCo
 
 ActionFactoryRegistry& ActionFactoryRegistry::Global()
 {
-    static ActionFactoryRegistry* const registry = [] {
+    static ActionFactoryRegistry* const registry = []
+    {
         auto* table = new ActionFactoryRegistry();
         RegisterLibraryActionFactories(*table);
         return table;

@@ -27,11 +27,16 @@ std::string NumberText(const AttributeValue::Storage& storage)
 {
     switch (storage.which())
     {
-    case AttributeValue::BoolIndex: return boost::get<bool>(storage) ? "1" : "0";
-    case AttributeValue::SignedIndex: return std::to_string(boost::get<std::int64_t>(storage));
-    case AttributeValue::UnsignedIndex: return std::to_string(boost::get<std::uint64_t>(storage));
-    case AttributeValue::DoubleIndex: return std::to_string(boost::get<double>(storage));
-    default: return std::string();
+    case AttributeValue::BoolIndex:
+        return boost::get<bool>(storage) ? "1" : "0";
+    case AttributeValue::SignedIndex:
+        return std::to_string(boost::get<std::int64_t>(storage));
+    case AttributeValue::UnsignedIndex:
+        return std::to_string(boost::get<std::uint64_t>(storage));
+    case AttributeValue::DoubleIndex:
+        return std::to_string(boost::get<double>(storage));
+    default:
+        return std::string();
     }
 }
 
@@ -44,8 +49,8 @@ const std::string& TextOf(const AttributeValue::Storage& storage)
 
 [[noreturn]] void ThrowNumberNotText(const AttributeValue::Storage& storage)
 {
-    throw std::invalid_argument("Number attribute '" + NumberText(storage)
-                                + "' can't implicitly convert to string. Use ToString().");
+    throw std::invalid_argument("Number attribute '" + NumberText(storage) +
+                                "' can't implicitly convert to string. Use ToString().");
 }
 
 [[noreturn]] void ThrowNoInt64(const std::string& number)
@@ -64,13 +69,19 @@ AttributeKind AttributeValue::KindOfIndex(Index index) noexcept
 {
     switch (index)
     {
-    case BoolIndex: return AttributeKind::Bool;
-    case SignedIndex: return AttributeKind::Int;
-    case UnsignedIndex: return AttributeKind::Unsigned;
-    case DoubleIndex: return AttributeKind::Double;
+    case BoolIndex:
+        return AttributeKind::Bool;
+    case SignedIndex:
+        return AttributeKind::Int;
+    case UnsignedIndex:
+        return AttributeKind::Unsigned;
+    case DoubleIndex:
+        return AttributeKind::Double;
     case OwnedTextIndex:
-    case ReferencedTextIndex: return AttributeKind::String;
-    case ColourIndex: return AttributeKind::Colour;
+    case ReferencedTextIndex:
+        return AttributeKind::String;
+    case ColourIndex:
+        return AttributeKind::Colour;
     }
     return AttributeKind::Bool;
 }
@@ -84,9 +95,12 @@ bool AttributeValue::ToBool() const
 {
     switch (GetIndex())
     {
-    case BoolIndex: return boost::get<bool>(mStorage);
-    case SignedIndex: return boost::get<std::int64_t>(mStorage) != 0;
-    case UnsignedIndex: return boost::get<std::uint64_t>(mStorage) != 0;
+    case BoolIndex:
+        return boost::get<bool>(mStorage);
+    case SignedIndex:
+        return boost::get<std::int64_t>(mStorage) != 0;
+    case UnsignedIndex:
+        return boost::get<std::uint64_t>(mStorage) != 0;
     case DoubleIndex:
     {
         const double value = boost::get<double>(mStorage);
@@ -94,10 +108,11 @@ bool AttributeValue::ToBool() const
     }
     case OwnedTextIndex:
     case ReferencedTextIndex:
-        throw std::invalid_argument("std::string attribute '" + TextOf(mStorage) + "' can't convert to bool.");
+        throw std::invalid_argument("std::string attribute '" + TextOf(mStorage) +
+                                    "' can't convert to bool.");
     case ColourIndex:
-        throw std::invalid_argument("Colour attribute '" + ColourText(boost::get<juce::Colour>(mStorage))
-                                    + "' can't convert to bool");
+        throw std::invalid_argument("Colour attribute '" + ColourText(boost::get<juce::Colour>(mStorage)) +
+                                    "' can't convert to bool");
     }
     return false;
 }
@@ -106,8 +121,10 @@ std::int64_t AttributeValue::ToInt64() const
 {
     switch (GetIndex())
     {
-    case BoolIndex: return boost::get<bool>(mStorage) ? 1 : 0;
-    case SignedIndex: return boost::get<std::int64_t>(mStorage);
+    case BoolIndex:
+        return boost::get<bool>(mStorage) ? 1 : 0;
+    case SignedIndex:
+        return boost::get<std::int64_t>(mStorage);
     case UnsignedIndex:
     {
         const std::uint64_t value = boost::get<std::uint64_t>(mStorage);
@@ -123,14 +140,14 @@ std::int64_t AttributeValue::ToInt64() const
         return static_cast<std::int64_t>(value);
     }
     case OwnedTextIndex:
-        throw std::invalid_argument("std::string attribute '" + TextOf(mStorage)
-                                    + "' can't implicitly convert to int. Use ToInt()");
+        throw std::invalid_argument("std::string attribute '" + TextOf(mStorage) +
+                                    "' can't implicitly convert to int. Use ToInt()");
     case ReferencedTextIndex:
-        throw std::invalid_argument("std::string attribute '" + TextOf(mStorage)
-                                    + "' implicitly convert to int. Use ToInt()");
+        throw std::invalid_argument("std::string attribute '" + TextOf(mStorage) +
+                                    "' implicitly convert to int. Use ToInt()");
     case ColourIndex:
-        throw std::invalid_argument("Colour attribute '" + ColourText(boost::get<juce::Colour>(mStorage))
-                                    + "' can't convert to int");
+        throw std::invalid_argument("Colour attribute '" + ColourText(boost::get<juce::Colour>(mStorage)) +
+                                    "' can't convert to int");
     }
     return 0;
 }
@@ -139,7 +156,8 @@ std::uint64_t AttributeValue::ToUInt64() const
 {
     switch (GetIndex())
     {
-    case BoolIndex: return boost::get<bool>(mStorage) ? 1u : 0u;
+    case BoolIndex:
+        return boost::get<bool>(mStorage) ? 1u : 0u;
     case SignedIndex:
     {
         const std::int64_t value = boost::get<std::int64_t>(mStorage);
@@ -147,7 +165,8 @@ std::uint64_t AttributeValue::ToUInt64() const
             ThrowNoUInt64(std::to_string(value));
         return static_cast<std::uint64_t>(value);
     }
-    case UnsignedIndex: return boost::get<std::uint64_t>(mStorage);
+    case UnsignedIndex:
+        return boost::get<std::uint64_t>(mStorage);
     case DoubleIndex:
     {
         const double value = boost::get<double>(mStorage);
@@ -156,14 +175,14 @@ std::uint64_t AttributeValue::ToUInt64() const
         return static_cast<std::uint64_t>(value);
     }
     case OwnedTextIndex:
-        throw std::invalid_argument("std::string attribute '" + TextOf(mStorage)
-                                    + "' can't implicitly convert to unsigned. Use ToUnsigned()");
+        throw std::invalid_argument("std::string attribute '" + TextOf(mStorage) +
+                                    "' can't implicitly convert to unsigned. Use ToUnsigned()");
     case ReferencedTextIndex:
-        throw std::invalid_argument("std::string attribute '" + TextOf(mStorage)
-                                    + "' implicitly convert to unsigned. Use ToUnsigned()");
+        throw std::invalid_argument("std::string attribute '" + TextOf(mStorage) +
+                                    "' implicitly convert to unsigned. Use ToUnsigned()");
     case ColourIndex:
-        throw std::invalid_argument("Colour attribute '" + ColourText(boost::get<juce::Colour>(mStorage))
-                                    + "' can't convert to int");
+        throw std::invalid_argument("Colour attribute '" + ColourText(boost::get<juce::Colour>(mStorage)) +
+                                    "' can't convert to int");
     }
     return 0;
 }
@@ -180,7 +199,8 @@ unsigned AttributeValue::ToUnsigned() const
 {
     const std::uint64_t value = ToUInt64();
     if (value > std::numeric_limits<std::uint32_t>::max())
-        throw std::out_of_range("Attribute value '" + std::to_string(value) + "' doesn't fit in an unsigned.");
+        throw std::out_of_range("Attribute value '" + std::to_string(value) +
+                                "' doesn't fit in an unsigned.");
     return static_cast<unsigned>(value);
 }
 
@@ -188,17 +208,21 @@ double AttributeValue::ToDouble() const
 {
     switch (GetIndex())
     {
-    case BoolIndex: return boost::get<bool>(mStorage) ? 1.0 : 0.0;
-    case SignedIndex: return static_cast<double>(boost::get<std::int64_t>(mStorage));
-    case UnsignedIndex: return static_cast<double>(boost::get<std::uint64_t>(mStorage));
-    case DoubleIndex: return boost::get<double>(mStorage);
+    case BoolIndex:
+        return boost::get<bool>(mStorage) ? 1.0 : 0.0;
+    case SignedIndex:
+        return static_cast<double>(boost::get<std::int64_t>(mStorage));
+    case UnsignedIndex:
+        return static_cast<double>(boost::get<std::uint64_t>(mStorage));
+    case DoubleIndex:
+        return boost::get<double>(mStorage);
     case OwnedTextIndex:
     case ReferencedTextIndex:
-        throw std::invalid_argument("std::string attribute '" + TextOf(mStorage)
-                                    + "' can't implicitly convert to double. Use ToDouble()");
+        throw std::invalid_argument("std::string attribute '" + TextOf(mStorage) +
+                                    "' can't implicitly convert to double. Use ToDouble()");
     case ColourIndex:
-        throw std::invalid_argument("Colour attribute '" + ColourText(boost::get<juce::Colour>(mStorage))
-                                    + "' can't convert to double");
+        throw std::invalid_argument("Colour attribute '" + ColourText(boost::get<juce::Colour>(mStorage)) +
+                                    "' can't convert to double");
     }
     return 0.0;
 }
@@ -217,11 +241,13 @@ const std::string& AttributeValue::ToString() const
     switch (GetIndex())
     {
     case OwnedTextIndex:
-    case ReferencedTextIndex: return TextOf(mStorage);
+    case ReferencedTextIndex:
+        return TextOf(mStorage);
     case ColourIndex:
-        throw std::invalid_argument("Colour attribute '" + ColourText(boost::get<juce::Colour>(mStorage))
-                                    + "' can't implicitly convert to string. Use ToString().");
-    default: ThrowNumberNotText(mStorage);
+        throw std::invalid_argument("Colour attribute '" + ColourText(boost::get<juce::Colour>(mStorage)) +
+                                    "' can't implicitly convert to string. Use ToString().");
+    default:
+        ThrowNumberNotText(mStorage);
     }
 }
 
@@ -234,14 +260,15 @@ juce::Colour AttributeValue::ToColour() const
 {
     switch (GetIndex())
     {
-    case ColourIndex: return boost::get<juce::Colour>(mStorage);
+    case ColourIndex:
+        return boost::get<juce::Colour>(mStorage);
     case OwnedTextIndex:
     case ReferencedTextIndex:
-        throw std::invalid_argument("std::string attribute '" + TextOf(mStorage)
-                                    + "' can't implicitly convert to Colour. Use ToColour()");
+        throw std::invalid_argument("std::string attribute '" + TextOf(mStorage) +
+                                    "' can't implicitly convert to Colour. Use ToColour()");
     default:
-        throw std::invalid_argument("Number attribute '" + NumberText(mStorage)
-                                    + "' can't convert to juce::Colour.");
+        throw std::invalid_argument("Number attribute '" + NumberText(mStorage) +
+                                    "' can't convert to juce::Colour.");
     }
 }
 
@@ -251,9 +278,12 @@ bool operator==(const AttributeValue& left, const AttributeValue& right)
         return false;
     switch (left.GetIndex())
     {
-    case AttributeValue::BoolIndex: return left.ToBool() == right.ToBool();
-    case AttributeValue::SignedIndex: return left.ToInt64() == right.ToInt64();
-    case AttributeValue::UnsignedIndex: return left.ToUInt64() == right.ToUInt64();
+    case AttributeValue::BoolIndex:
+        return left.ToBool() == right.ToBool();
+    case AttributeValue::SignedIndex:
+        return left.ToInt64() == right.ToInt64();
+    case AttributeValue::UnsignedIndex:
+        return left.ToUInt64() == right.ToUInt64();
     case AttributeValue::DoubleIndex:
     {
         // Two NaNs count as equal so that copying a NaN is not repeated
@@ -263,8 +293,10 @@ bool operator==(const AttributeValue& left, const AttributeValue& right)
         return a == b || (std::isnan(a) && std::isnan(b));
     }
     case AttributeValue::OwnedTextIndex:
-    case AttributeValue::ReferencedTextIndex: return left.ToStringView() == right.ToStringView();
-    case AttributeValue::ColourIndex: return left.ToColour().getARGB() == right.ToColour().getARGB();
+    case AttributeValue::ReferencedTextIndex:
+        return left.ToStringView() == right.ToStringView();
+    case AttributeValue::ColourIndex:
+        return left.ToColour().getARGB() == right.ToColour().getARGB();
     }
     return false;
 }

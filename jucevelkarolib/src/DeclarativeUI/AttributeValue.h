@@ -51,23 +51,17 @@ public:
     AttributeValue(bool value) noexcept : mStorage(value) {}
 
     template <std::signed_integral T>
-        requires(!std::same_as<T, bool>)
-    AttributeValue(T value) noexcept : mStorage(static_cast<std::int64_t>(value))
-    {
-    }
+    requires(!std::same_as<T, bool>) AttributeValue(T value)
+    noexcept : mStorage(static_cast<std::int64_t>(value)) {}
 
     template <std::unsigned_integral T>
-        requires(!std::same_as<T, bool>)
-    AttributeValue(T value) noexcept : mStorage(static_cast<std::uint64_t>(value))
-    {
-    }
+    requires(!std::same_as<T, bool>) AttributeValue(T value)
+    noexcept : mStorage(static_cast<std::uint64_t>(value)) {}
 
     // Enumerations follow the signedness of their underlying type.
     template <typename E>
-        requires std::is_enum_v<E>
-    AttributeValue(E value) noexcept : AttributeValue(static_cast<std::underlying_type_t<E>>(value))
-    {
-    }
+    requires std::is_enum_v<E> AttributeValue(E value)
+    noexcept : AttributeValue(static_cast<std::underlying_type_t<E>>(value)) {}
 
     AttributeValue(float value) noexcept : mStorage(static_cast<double>(value)) {}
     AttributeValue(double value) noexcept : mStorage(value) {}

@@ -33,8 +33,7 @@ namespace AttributeDetail
 {
 
 // The kind a C++ type is reflected as.
-template <typename T>
-constexpr AttributeKind KindOf() noexcept
+template <typename T> constexpr AttributeKind KindOf() noexcept
 {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_same_v<U, bool>)
@@ -56,8 +55,7 @@ constexpr AttributeKind KindOf() noexcept
 
 // Wraps a value read from an object: a text reached by constant reference is
 // referenced (index 5, no copy); a text by value is moved in (index 4).
-template <typename R, typename V>
-AttributeValue MakeValue(V&& value)
+template <typename R, typename V> AttributeValue MakeValue(V&& value)
 {
     using U = std::remove_cvref_t<R>;
     if constexpr (std::is_same_v<U, std::string> && std::is_lvalue_reference_v<R>)
@@ -71,8 +69,7 @@ AttributeValue MakeValue(V&& value)
 // Converts a value to the type of a member or of a setter's parameter.
 // Narrower integers are range-checked: a silent truncation would store a
 // different value than the one written.
-template <typename T>
-decltype(auto) ConvertTo(const AttributeValue& value)
+template <typename T> decltype(auto) ConvertTo(const AttributeValue& value)
 {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_same_v<U, bool>)
@@ -87,7 +84,8 @@ decltype(auto) ConvertTo(const AttributeValue& value)
         {
             const int wide = value.ToInt();
             if (wide < std::numeric_limits<U>::min() || wide > std::numeric_limits<U>::max())
-                throw std::out_of_range("Attribute value '" + std::to_string(wide) + "' doesn't fit in an int.");
+                throw std::out_of_range("Attribute value '" + std::to_string(wide) +
+                                        "' doesn't fit in an int.");
             return static_cast<U>(wide);
         }
     }
@@ -99,7 +97,8 @@ decltype(auto) ConvertTo(const AttributeValue& value)
         {
             const unsigned wide = value.ToUnsigned();
             if (wide > std::numeric_limits<U>::max())
-                throw std::out_of_range("Attribute value '" + std::to_string(wide) + "' doesn't fit in an unsigned.");
+                throw std::out_of_range("Attribute value '" + std::to_string(wide) +
+                                        "' doesn't fit in an unsigned.");
             return static_cast<U>(wide);
         }
     }
@@ -122,12 +121,13 @@ decltype(auto) ConvertTo(const AttributeValue& value)
 // when C derives from AttributesHolder non-virtually, else a dynamic one that
 // throws std::bad_cast when the object is no C (juce::Component, IDrawable).
 template <typename C>
-concept StaticallyReachable = std::is_base_of_v<AttributesHolder, C> && requires(const AttributesHolder* holder) {
+concept StaticallyReachable = std::is_base_of_v<AttributesHolder, C> &&
+    requires(const AttributesHolder* holder)
+{
     static_cast<const C*>(holder);
 };
 
-template <typename C>
-const C& As(const AttributesHolder& holder)
+template <typename C> const C& As(const AttributesHolder& holder)
 {
     if constexpr (StaticallyReachable<C>)
         return static_cast<const C&>(holder);
@@ -135,8 +135,7 @@ const C& As(const AttributesHolder& holder)
         return dynamic_cast<const C&>(holder);
 }
 
-template <typename C>
-C& As(AttributesHolder& holder)
+template <typename C> C& As(AttributesHolder& holder)
 {
     if constexpr (StaticallyReachable<C>)
         return static_cast<C&>(holder);
@@ -145,22 +144,18 @@ C& As(AttributesHolder& holder)
 }
 
 // Result and argument types of a non-generic callable or a member function.
-template <typename F>
-struct CallableTraits : CallableTraits<decltype(&std::remove_cvref_t<F>::operator())>
+template <typename F> struct CallableTraits : CallableTraits<decltype(&std::remove_cvref_t<F>::operator())>
 {
 };
-template <typename R, typename... A>
-struct CallableTraits<R (*)(A...)>
+template <typename R, typename... A> struct CallableTraits<R (*)(A...)>
 {
     using Result = R;
     using Arguments = std::tuple<A...>;
 };
-template <typename R, typename... A>
-struct CallableTraits<R (*)(A...) noexcept> : CallableTraits<R (*)(A...)>
+template <typename R, typename... A> struct CallableTraits<R (*)(A...) noexcept> : CallableTraits<R (*)(A...)>
 {
 };
-template <typename R, typename K, typename... A>
-struct CallableTraits<R (K::*)(A...)>
+template <typename R, typename K, typename... A> struct CallableTraits<R (K::*)(A...)>
 {
     using Class = K;
     using Result = R;
@@ -216,7 +211,10 @@ public:
     struct NameHash
     {
         using is_transparent = void;
-        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+        std::size_t operator()(std::string_view name) const noexcept
+        {
+            return std::hash<std::string_view>{}(name);
+        }
     };
     using Table = std::unordered_map<std::string, Entry, NameHash, std::equal_to<>>;
 
@@ -277,22 +275,23 @@ public:
     // attribute's name (empty text when none), writes through
     // AddImage(name, path, true). Component needs GetImages() (a range of
     // pairs name, path, in order) and AddImage(std::string, std::string, bool).
-    template <typename Component = SmartComponent>
-    AttributesMap& DefImage(std::string_view name)
+    template <typename Component = SmartComponent> AttributesMap& DefImage(std::string_view name)
     {
         Entry entry;
         entry.kind = AttributeKind::String;
         entry.defaultValue = AttributeValue(std::string());
         entry.flags = Image;
         const std::string imageName(name);
-        entry.getter = [imageName](const AttributesHolder& holder) {
+        entry.getter = [imageName](const AttributesHolder& holder)
+        {
             const Component& component = AttributeDetail::As<Component>(holder);
             for (const auto& image : component.GetImages())
                 if (image.first == imageName)
                     return AttributeValue(std::string(image.second));
             return AttributeValue(std::string());
         };
-        entry.setter = [imageName](AttributesHolder& holder, const AttributeValue& value) {
+        entry.setter = [imageName](AttributesHolder& holder, const AttributeValue& value)
+        {
             const std::string& path = value.ToString();
             AttributeDetail::As<Component>(holder).AddImage(imageName, path, true);
         };
@@ -305,58 +304,52 @@ public:
     // ---- Adapters.
 
     template <typename M>
-        requires std::is_member_function_pointer_v<M>
+    requires std::is_member_function_pointer_v<M>
     static Getter WrapGetter(M getter, member_function_pointer_tag)
     {
         using Traits = AttributeDetail::CallableTraits<M>;
         using C = typename Traits::Class;
         using R = typename Traits::Result;
-        return [getter](const AttributesHolder& holder) {
-            return AttributeDetail::MakeValue<R>(std::invoke(getter, AttributeDetail::As<C>(holder)));
-        };
+        return [getter](const AttributesHolder& holder)
+        { return AttributeDetail::MakeValue<R>(std::invoke(getter, AttributeDetail::As<C>(holder))); };
     }
 
     // The callable receives the object as const C&.
-    template <typename F>
-    static Getter WrapGetter(F getter, classic_function_tag)
+    template <typename F> static Getter WrapGetter(F getter, classic_function_tag)
     {
         using C = std::remove_cvref_t<AttributeDetail::ArgumentOf<F, 0>>;
         using R = typename AttributeDetail::CallableTraits<F>::Result;
-        return [getter = std::move(getter)](const AttributesHolder& holder) {
-            return AttributeDetail::MakeValue<R>(getter(AttributeDetail::As<C>(holder)));
-        };
+        return [getter = std::move(getter)](const AttributesHolder& holder)
+        { return AttributeDetail::MakeValue<R>(getter(AttributeDetail::As<C>(holder))); };
     }
 
     template <typename M>
-        requires std::is_member_function_pointer_v<M>
+    requires std::is_member_function_pointer_v<M>
     static Setter WrapSetter(M setter, member_function_pointer_tag)
     {
         using Traits = AttributeDetail::CallableTraits<M>;
         using C = typename Traits::Class;
         using P = AttributeDetail::ArgumentOf<M, 0>;
-        return [setter](AttributesHolder& holder, const AttributeValue& value) {
-            std::invoke(setter, AttributeDetail::As<C>(holder), AttributeDetail::ConvertTo<P>(value));
-        };
+        return [setter](AttributesHolder& holder, const AttributeValue& value)
+        { std::invoke(setter, AttributeDetail::As<C>(holder), AttributeDetail::ConvertTo<P>(value)); };
     }
 
     // The callable receives C& and the value converted to its second parameter.
-    template <typename F>
-    static Setter WrapSetter(F setter, classic_function_tag)
+    template <typename F> static Setter WrapSetter(F setter, classic_function_tag)
     {
         using C = std::remove_cvref_t<AttributeDetail::ArgumentOf<F, 0>>;
         using P = AttributeDetail::ArgumentOf<F, 1>;
-        return [setter = std::move(setter)](AttributesHolder& holder, const AttributeValue& value) {
-            setter(AttributeDetail::As<C>(holder), AttributeDetail::ConvertTo<P>(value));
-        };
+        return [setter = std::move(setter)](AttributesHolder& holder, const AttributeValue& value)
+        { setter(AttributeDetail::As<C>(holder), AttributeDetail::ConvertTo<P>(value)); };
     }
 
     // A parse function of one text, or of two (use_two_strings: attribute
     // text and owner name); the result is stored like a getter's.
-    template <typename F>
-    static Parser WrapParser(F parse)
+    template <typename F> static Parser WrapParser(F parse)
     {
         constexpr bool use_two_strings = std::is_invocable_v<F&, const std::string&, const std::string&>;
-        return [parse = std::move(parse)](const std::string& text, const std::string& owner) {
+        return [parse = std::move(parse)](const std::string& text, const std::string& owner)
+        {
             if constexpr (use_two_strings)
             {
                 using R = std::invoke_result_t<F&, const std::string&, const std::string&>;
@@ -380,13 +373,13 @@ private:
         Entry entry;
         entry.kind = AttributeDetail::KindOf<T>();
         entry.defaultValue = AttributeDetail::MakeValue<T>(static_cast<T>(std::move(defaultValue)));
-        entry.getter = [member](const AttributesHolder& holder) {
+        entry.getter = [member](const AttributesHolder& holder)
+        {
             // A text member is referenced, never copied.
             return AttributeDetail::MakeValue<const T&>(AttributeDetail::As<C>(holder).*member);
         };
-        entry.setter = [member](AttributesHolder& holder, const AttributeValue& value) {
-            AttributeDetail::As<C>(holder).*member = AttributeDetail::ConvertTo<T>(value);
-        };
+        entry.setter = [member](AttributesHolder& holder, const AttributeValue& value)
+        { AttributeDetail::As<C>(holder).*member = AttributeDetail::ConvertTo<T>(value); };
         entry.flags = flags;
         return entry;
     }

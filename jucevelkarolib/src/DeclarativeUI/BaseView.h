@@ -27,7 +27,8 @@ public:
     // toolbar: the developer toolbar, shown while the builder asks for it;
     // as the builder's global listener it tracks the component last picked
     // with its tools. None: no toolbar.
-    BaseView(ViewComp* view, UIBuilder* builder, bool errorHandled, std::unique_ptr<SmartComponent> toolbar = nullptr);
+    BaseView(ViewComp* view, UIBuilder* builder, bool errorHandled,
+             std::unique_ptr<SmartComponent> toolbar = nullptr);
     // Stops the rebuild timer, takes the toolbar out of the builder's
     // components and detaches the view's OpenGL context and the look and
     // feel before any member goes.

@@ -32,10 +32,12 @@ struct TooltipSet
 struct TooltipHooks
 {
     // A bubble and a text manager on it; the set is already empty.
-    void (*buildTextTooltip)(const rapidxml::xml_node<char>& node, SShared& shared, TooltipSet& set) = nullptr;
+    void (*buildTextTooltip)(const rapidxml::xml_node<char>& node, SShared& shared,
+                             TooltipSet& set) = nullptr;
     // The message manager (not yet in the tree) and both managers over it;
     // the set is already empty. Throws CException on a malformed element.
-    void (*buildMessageManager)(const rapidxml::xml_node<char>& node, SShared& shared, TooltipSet& set) = nullptr;
+    void (*buildMessageManager)(const rapidxml::xml_node<char>& node, SShared& shared,
+                                TooltipSet& set) = nullptr;
     // A built component with a "tooltip" text joins the text manager.
     void (*registerTextTooltip)(SShared& shared, SmartComponent& component) = nullptr;
 };

@@ -56,7 +56,7 @@ void ColorSelector::SetCurrentIndex(int index)
     if (index < -1 || index >= static_cast<int>(mEntries.size()))
     {
         GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "SetCurrentIndex"),
-                  "index out of the colour list: ", index);
+                        "index out of the colour list: ", index);
         return;
     }
     mCurrentIndex = index;
@@ -84,15 +84,17 @@ void ColorSelector::ShowCurrentEntry()
 
 bool ColorSelector::keyStateChanged(bool)
 {
-    GuardGuiCallback("keyStateChanged", nullptr, [this] {
-        if (juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::backspaceKey))
-            MoveCurrentEntry(-1);
-        else if (juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::spaceKey))
-            MoveCurrentEntry(1);
-        else
-            return;
-        ShowCurrentEntry();
-    });
+    GuardGuiCallback("keyStateChanged", nullptr,
+                     [this]
+                     {
+                         if (juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::backspaceKey))
+                             MoveCurrentEntry(-1);
+                         else if (juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::spaceKey))
+                             MoveCurrentEntry(1);
+                         else
+                             return;
+                         ShowCurrentEntry();
+                     });
     return true;
 }
 
@@ -103,12 +105,16 @@ void ColorSelector::closeButtonPressed()
 
 void ColorSelector::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    GuardGuiCallback("changeListenerCallback", nullptr, [&] {
-        if (source == &mSelector && mCurrentIndex >= 0 && mCurrentIndex < static_cast<int>(mEntries.size()))
-            mEntries[static_cast<std::size_t>(mCurrentIndex)].colour = Displayable(mSelector.getCurrentColour());
-        WriteColourFile();
-        mColorChanged();
-    });
+    GuardGuiCallback("changeListenerCallback", nullptr,
+                     [&]
+                     {
+                         if (source == &mSelector && mCurrentIndex >= 0 &&
+                             mCurrentIndex < static_cast<int>(mEntries.size()))
+                             mEntries[static_cast<std::size_t>(mCurrentIndex)].colour =
+                                 Displayable(mSelector.getCurrentColour());
+                         WriteColourFile();
+                         mColorChanged();
+                     });
 }
 
 void ColorSelector::WriteColourFile() const
@@ -117,7 +123,7 @@ void ColorSelector::WriteColourFile() const
     if (!GetSpecialFolder(SpecialFolder::Desktop, folder) || folder.empty())
     {
         GetLogger().Log("gui", CLog::Warning, GuiLogLocation(__FILE__, __LINE__, "WriteColourFile"),
-                  "no desktop folder for ", kFileName);
+                        "no desktop folder for ", kFileName);
         return;
     }
     if (folder.back() != '/')
@@ -135,8 +141,8 @@ void ColorSelector::WriteColourFile() const
     // working folder.
     const std::string failure = ReplaceFileContents(folder + kFileName, contents);
     if (!failure.empty())
-        GetLogger().Log("gui", CLog::Warning, GuiLogLocation(__FILE__, __LINE__, "WriteColourFile"), "could not write ",
-                  folder, kFileName, ": ", failure);
+        GetLogger().Log("gui", CLog::Warning, GuiLogLocation(__FILE__, __LINE__, "WriteColourFile"),
+                        "could not write ", folder, kFileName, ": ", failure);
 }
 
 juce::Colour ColorSelector::Displayable(juce::Colour colour) const

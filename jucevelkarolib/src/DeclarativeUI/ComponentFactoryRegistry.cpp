@@ -10,7 +10,8 @@ ComponentFactoryRegistry::ComponentFactoryRegistry() : ElementFactoryRegistry<Sm
 ComponentFactoryRegistry& ComponentFactoryRegistry::Global()
 {
     // Filled inside the initialisation, so no thread ever sees it half filled.
-    static ComponentFactoryRegistry* const registry = [] {
+    static ComponentFactoryRegistry* const registry = []
+    {
         auto* table = new ComponentFactoryRegistry();
         RegisterLibraryComponentFactories(*table);
         return table;

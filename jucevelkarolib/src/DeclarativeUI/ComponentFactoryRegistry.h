@@ -27,7 +27,8 @@ struct SShared;
 // static Create(node, name, SShared&) returning std::unique_ptr of the class
 // or of SmartComponent):
 //
-//     ComponentFactoryRegistry::Register("knob", &Slider::Create, ComponentFactoryRegistry::kChildrenNotWalked);
+//     ComponentFactoryRegistry::Register("knob", &Slider::Create,
+//     ComponentFactoryRegistry::kChildrenNotWalked);
 //
 // Do it from a Register<Subsystem>ComponentFactories function in the
 // subsystem's own folder, listed in the library's composition root

@@ -108,12 +108,13 @@ std::string PositionSaverCanonicalPath(const std::string& path)
 }
 } // namespace
 
-bool ComponentPositionSaver::SaveComponentBoundsInFile(const SmartComponent& component, const std::string& path)
+bool ComponentPositionSaver::SaveComponentBoundsInFile(const SmartComponent& component,
+                                                       const std::string& path)
 {
     if (!std::isfinite(mScale) || mScale <= 0.0f)
     {
         GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
-                  "refused to save positions at scale ", mScale, ": ", path);
+                        "refused to save positions at scale ", mScale, ": ", path);
         return false;
     }
     return SaveInFile(component, path);
@@ -127,7 +128,7 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
         // A component file that includes itself, directly or not, would be
         // searched for ever.
         GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
-                  "Skipped component file already being searched (include cycle): ", path);
+                        "Skipped component file already being searched (include cycle): ", path);
         return false;
     }
     mOpenFiles.push_back(canonical);
@@ -149,16 +150,17 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
         const std::string what = error.what();
         if (what.find("expected element name") != std::string::npos)
             GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
-                      " Error parsing the XML document, you might have too many closing brackets ", path);
+                            " Error parsing the XML document, you might have too many closing brackets ",
+                            path);
         GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
-                  " Refused the XML document, nothing written: ", path);
+                        " Refused the XML document, nothing written: ", path);
         throw CException("Could not parse " + path + " : " + what, UIBuilder::kSource, __LINE__);
     }
 
     const Node* root = loaded ? document->first_node("rootnode") : nullptr;
     if (root == nullptr)
         GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
-                  " Error on opening XML document ", path);
+                        " Error on opening XML document ", path);
     xml_tools::ThrowNodeRequired(root, UIBuilder::kSource, __LINE__, "rootnode", "");
 
     CTiming timing("BuildComponentsNode", 1, true);
@@ -181,14 +183,14 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
     {
         // The old file is still whole; saying so beats reporting success.
         GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
-                  " Could not write the XML document, it keeps its previous contents: ", path);
+                        " Could not write the XML document, it keeps its previous contents: ", path);
         return false;
     }
     return true;
 }
 
-void ComponentPositionSaver::WritePosition(const SmartComponent& component, rapidxml::xml_document<char>& document,
-                                           Node& element) const
+void ComponentPositionSaver::WritePosition(const SmartComponent& component,
+                                           rapidxml::xml_document<char>& document, Node& element) const
 {
     // Single precision with one reciprocal, as the positions were always
     // computed.
@@ -198,7 +200,8 @@ void ComponentPositionSaver::WritePosition(const SmartComponent& component, rapi
     const float w = static_cast<float>(component.getWidth());
     const float h = static_cast<float>(component.getHeight());
 
-    const auto write = [&](Attribute& attribute, float value) {
+    const auto write = [&](Attribute& attribute, float value)
+    {
         const std::string text = IntegerText(value);
         attribute.value(document.allocate_string(text.c_str(), text.size() + 1), text.size());
     };
@@ -220,7 +223,8 @@ void ComponentPositionSaver::WritePosition(const SmartComponent& component, rapi
     }
 }
 
-ComponentPositionSaver::Node* ComponentPositionSaver::FindComponentNode(const SmartComponent& component, Node& node)
+ComponentPositionSaver::Node* ComponentPositionSaver::FindComponentNode(const SmartComponent& component,
+                                                                        Node& node)
 {
     const std::string name = component.getName().toStdString();
     for (Node* child = node.first_node(); child != nullptr; child = child->next_sibling())

@@ -56,7 +56,8 @@ private:
     bool SaveInFile(const SmartComponent& component, const std::string& path);
     // Rewrites the element's position attributes; text is allocated from
     // document so it lives as long as the tree.
-    void WritePosition(const SmartComponent& component, rapidxml::xml_document<char>& document, Node& element) const;
+    void WritePosition(const SmartComponent& component, rapidxml::xml_document<char>& document,
+                       Node& element) const;
 
     float mScale;
     // Canonical paths of the files being searched, outermost first.

@@ -37,7 +37,8 @@ std::unique_ptr<SmartComponent> CpuMeter::Create(const Node* node, const std::st
 {
     if (node == nullptr)
         throw CException("No element for cpumeter " + name, kCpuMeterSource, __LINE__);
-    const ParametersAttributes attributes = ParametersAttributes::ReadParameterAttributes(*node, name, shared);
+    const ParametersAttributes attributes =
+        ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     // A single "param" reference is the current id; lists come from
     // "multi-param" and "multiple_params".
     std::vector<std::uint32_t> ids = attributes.paramIds;

@@ -18,7 +18,8 @@ DropComponentMouseGroup::~DropComponentMouseGroup()
     mItemDragEnterVoid.reset();
 }
 
-std::unique_ptr<SmartComponent> DropComponentMouseGroup::Create(const Node*, const std::string& name, SShared&)
+std::unique_ptr<SmartComponent> DropComponentMouseGroup::Create(const Node*, const std::string& name,
+                                                                SShared&)
 {
     return std::make_unique<DropComponentMouseGroup>(name);
 }
@@ -39,28 +40,32 @@ void DropComponentMouseGroup::itemDropped(const SourceDetails&) {}
 
 void DropComponentMouseGroup::itemDragEnter(const SourceDetails&)
 {
-    GuardGuiCallback("itemDragEnter", this, [this] {
-        if (mDragOver)
-            return;
-        mDragOver = true;
-        if (mItemDragEnterVoid)
-            (*mItemDragEnterVoid)();
-        if (mItemDragIsOverGroup)
-            (*mItemDragIsOverGroup)(1);
-    });
+    GuardGuiCallback("itemDragEnter", this,
+                     [this]
+                     {
+                         if (mDragOver)
+                             return;
+                         mDragOver = true;
+                         if (mItemDragEnterVoid)
+                             (*mItemDragEnterVoid)();
+                         if (mItemDragIsOverGroup)
+                             (*mItemDragIsOverGroup)(1);
+                     });
 }
 
 void DropComponentMouseGroup::itemDragExit(const SourceDetails& details)
 {
-    GuardGuiCallback("itemDragExit", this, [&] {
-        if (!mDragOver || details.localPosition != juce::Point<int>())
-            return;
-        mDragOver = false;
-        if (mItemDragExitVoid)
-            (*mItemDragExitVoid)();
-        if (mItemDragIsOverGroup)
-            (*mItemDragIsOverGroup)(0);
-    });
+    GuardGuiCallback("itemDragExit", this,
+                     [&]
+                     {
+                         if (!mDragOver || details.localPosition != juce::Point<int>())
+                             return;
+                         mDragOver = false;
+                         if (mItemDragExitVoid)
+                             (*mItemDragExitVoid)();
+                         if (mItemDragIsOverGroup)
+                             (*mItemDragIsOverGroup)(0);
+                     });
 }
 
 bool DropComponentMouseGroup::RegisterSignalImpl(const std::string& name)

@@ -26,15 +26,15 @@ struct SShared;
 //
 // Registration may happen on any thread (start-up code); look-ups run on the
 // GUI message thread while a GUI is built. Both take the table's mutex.
-template <typename Product>
-class ElementFactoryRegistry
+template <typename Product> class ElementFactoryRegistry
 {
 public:
     using Node = rapidxml::xml_node<char>;
     // Returns the new object, owned by the caller, or null when it cannot be
     // made (the builder then reports the element as unknown). May throw
     // CException for bad attributes.
-    using Factory = std::function<std::unique_ptr<Product>(const Node* node, const std::string& name, SShared& shared)>;
+    using Factory =
+        std::function<std::unique_ptr<Product>(const Node* node, const std::string& name, SShared& shared)>;
 
     struct Entry
     {
@@ -67,8 +67,8 @@ public:
         }
         if (refusal == nullptr)
             return true;
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "[ElementFactoryRegistry] ", mKind, " factory for \"",
-                                             elementName, "\" refused: ", refusal);
+        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "[ElementFactoryRegistry] ", mKind,
+                                             " factory for \"", elementName, "\" refused: ", refusal);
         return false;
     }
 

@@ -39,37 +39,67 @@ inline constexpr bool IsValidFunctionType(int type) noexcept
 }
 
 // The signature of each kind; texts travel by constant reference.
-template <FunctionType Type>
-struct FunctionSignature;
+template <FunctionType Type> struct FunctionSignature;
 
-template <> struct FunctionSignature<e_void_void> { using type = void(); };
-template <> struct FunctionSignature<e_void_int> { using type = void(int); };
-template <> struct FunctionSignature<e_void_int_int> { using type = void(int, int); };
-template <> struct FunctionSignature<e_void_int_float> { using type = void(int, float); };
-template <> struct FunctionSignature<e_void_string> { using type = void(const std::string&); };
-template <> struct FunctionSignature<e_void_string_string> { using type = void(const std::string&, const std::string&); };
-template <> struct FunctionSignature<e_void_string_int> { using type = void(const std::string&, int); };
-template <> struct FunctionSignature<e_void_string_int_int> { using type = void(const std::string&, int, int); };
-template <> struct FunctionSignature<e_void_double> { using type = void(double); };
-template <> struct FunctionSignature<e_void_double_double> { using type = void(double, double); };
-template <> struct FunctionSignature<e_void_double_int> { using type = void(double, int); };
+template <> struct FunctionSignature<e_void_void>
+{
+    using type = void();
+};
+template <> struct FunctionSignature<e_void_int>
+{
+    using type = void(int);
+};
+template <> struct FunctionSignature<e_void_int_int>
+{
+    using type = void(int, int);
+};
+template <> struct FunctionSignature<e_void_int_float>
+{
+    using type = void(int, float);
+};
+template <> struct FunctionSignature<e_void_string>
+{
+    using type = void(const std::string&);
+};
+template <> struct FunctionSignature<e_void_string_string>
+{
+    using type = void(const std::string&, const std::string&);
+};
+template <> struct FunctionSignature<e_void_string_int>
+{
+    using type = void(const std::string&, int);
+};
+template <> struct FunctionSignature<e_void_string_int_int>
+{
+    using type = void(const std::string&, int, int);
+};
+template <> struct FunctionSignature<e_void_double>
+{
+    using type = void(double);
+};
+template <> struct FunctionSignature<e_void_double_double>
+{
+    using type = void(double, double);
+};
+template <> struct FunctionSignature<e_void_double_int>
+{
+    using type = void(double, int);
+};
 
 // The signal type of a kind (every other template argument at its default)
 // and its slot function type.
-template <FunctionType Type>
-using SignalOf = boost::signals2::signal<typename FunctionSignature<Type>::type>;
+template <FunctionType Type> using SignalOf = boost::signals2::signal<typename FunctionSignature<Type>::type>;
 
-template <FunctionType Type>
-using SlotFunctionOf = std::function<typename FunctionSignature<Type>::type>;
+template <FunctionType Type> using SlotFunctionOf = std::function<typename FunctionSignature<Type>::type>;
 
 namespace Detail
 {
-template <typename Signature, int Index = 0>
-constexpr int KindOfSignature() noexcept
+template <typename Signature, int Index = 0> constexpr int KindOfSignature() noexcept
 {
     if constexpr (Index == kFunctionTypeCount)
         return -1;
-    else if constexpr (std::is_same_v<Signature, typename FunctionSignature<static_cast<FunctionType>(Index)>::type>)
+    else if constexpr (std::is_same_v<Signature,
+                                      typename FunctionSignature<static_cast<FunctionType>(Index)>::type>)
         return Index;
     else
         return KindOfSignature<Signature, Index + 1>();
@@ -77,28 +107,38 @@ constexpr int KindOfSignature() noexcept
 } // namespace Detail
 
 // The kind whose signature is Signature; -1 for a signature outside the set.
-template <typename Signature>
-inline constexpr int kFunctionTypeOf = Detail::KindOfSignature<Signature>();
+template <typename Signature> inline constexpr int kFunctionTypeOf = Detail::KindOfSignature<Signature>();
 
 // Calls visitor.template operator()<Type>() for the kind named by a run-time
 // value and returns its result; false for a value outside the set.
-template <typename Visitor>
-bool VisitFunctionType(int type, Visitor&& visitor)
+template <typename Visitor> bool VisitFunctionType(int type, Visitor&& visitor)
 {
     switch (type)
     {
-    case e_void_void: return visitor.template operator()<e_void_void>();
-    case e_void_int: return visitor.template operator()<e_void_int>();
-    case e_void_int_int: return visitor.template operator()<e_void_int_int>();
-    case e_void_int_float: return visitor.template operator()<e_void_int_float>();
-    case e_void_string: return visitor.template operator()<e_void_string>();
-    case e_void_string_string: return visitor.template operator()<e_void_string_string>();
-    case e_void_string_int: return visitor.template operator()<e_void_string_int>();
-    case e_void_string_int_int: return visitor.template operator()<e_void_string_int_int>();
-    case e_void_double: return visitor.template operator()<e_void_double>();
-    case e_void_double_double: return visitor.template operator()<e_void_double_double>();
-    case e_void_double_int: return visitor.template operator()<e_void_double_int>();
-    default: return false;
+    case e_void_void:
+        return visitor.template operator()<e_void_void>();
+    case e_void_int:
+        return visitor.template operator()<e_void_int>();
+    case e_void_int_int:
+        return visitor.template operator()<e_void_int_int>();
+    case e_void_int_float:
+        return visitor.template operator()<e_void_int_float>();
+    case e_void_string:
+        return visitor.template operator()<e_void_string>();
+    case e_void_string_string:
+        return visitor.template operator()<e_void_string_string>();
+    case e_void_string_int:
+        return visitor.template operator()<e_void_string_int>();
+    case e_void_string_int_int:
+        return visitor.template operator()<e_void_string_int_int>();
+    case e_void_double:
+        return visitor.template operator()<e_void_double>();
+    case e_void_double_double:
+        return visitor.template operator()<e_void_double_double>();
+    case e_void_double_int:
+        return visitor.template operator()<e_void_double_int>();
+    default:
+        return false;
     }
 }
 

@@ -41,7 +41,8 @@ inline void LogFailure(const std::source_location& where, std::string_view opera
     // A failure to log (no memory for the line) must not escape either.
     try
     {
-        const std::string location = GuiLogLocation(where.file_name(), static_cast<int>(where.line()), operation);
+        const std::string location =
+            GuiLogLocation(where.file_name(), static_cast<int>(where.line()), operation);
         CLog& log = GetLogger();
         if (!subject.IsNamed())
         {

@@ -126,13 +126,16 @@ class IParameterControllerGenerator
 public:
     virtual ~IParameterControllerGenerator() = default;
 
-    virtual std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t parameterId,
-                                                                            SmartComponent* owner,
-                                                                            IViewControlled* viewControlled) = 0;
+    virtual std::unique_ptr<IParameterController>
+    CreateParameterController(std::uint32_t parameterId, SmartComponent* owner,
+                              IViewControlled* viewControlled) = 0;
     // Rebinds an existing controller to another parameter, moving its listener
     // registration; nothing for a null controller. The base does nothing: a
     // generator whose controllers can be rebound overrides it.
-    virtual void UpdateParameterController(IParameterController* /*controller*/, std::uint32_t /*parameterId*/) {}
+    virtual void UpdateParameterController(IParameterController* /*controller*/,
+                                           std::uint32_t /*parameterId*/)
+    {
+    }
     virtual IPresetManager* GetPresetManager() { return nullptr; }
 };
 

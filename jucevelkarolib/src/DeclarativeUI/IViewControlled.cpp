@@ -29,14 +29,15 @@ void LogError(int line, const char* operation, const std::string& message) noexc
 
 std::string IndexError(long long index, std::size_t count)
 {
-    return "Cannot find index " + std::to_string(index) + " on the parameter controller list (size:"
-           + std::to_string(count) + ")";
+    return "Cannot find index " + std::to_string(index) +
+           " on the parameter controller list (size:" + std::to_string(count) + ")";
 }
 } // namespace
 
-IViewControlled::IViewControlled(IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& paramIds,
-                                 SmartComponent* owner)
-    : mGenerator(generator), mOwner(owner), mOwnerSmart(owner), mLifetime(std::make_shared<IViewControlled*>(this))
+IViewControlled::IViewControlled(IParameterControllerGenerator* generator,
+                                 const std::vector<std::uint32_t>& paramIds, SmartComponent* owner)
+    : mGenerator(generator), mOwner(owner), mOwnerSmart(owner),
+      mLifetime(std::make_shared<IViewControlled*>(this))
 {
     Init(paramIds);
     if (owner != nullptr)
@@ -80,9 +81,11 @@ void IViewControlled::Init(const std::vector<std::uint32_t>& paramIds)
 {
     const std::string name = OwnerName();
     if (mGenerator == nullptr)
-        throw CException("Init failed, ParameterController Generator is null for component " + name, kIViewControlledSource, __LINE__);
+        throw CException("Init failed, ParameterController Generator is null for component " + name,
+                         kIViewControlledSource, __LINE__);
     if (paramIds.empty())
-        throw CException("Init failed, no param id defined for component" + name, kIViewControlledSource, __LINE__);
+        throw CException("Init failed, no param id defined for component" + name, kIViewControlledSource,
+                         __LINE__);
     for (std::size_t i = 0; i < paramIds.size(); ++i)
     {
         ParameterBinding binding;
@@ -111,8 +114,8 @@ int IViewControlled::GetParamIdxFromId(std::uint32_t paramId) const
         if (mBindings[i].paramId == paramId)
             return static_cast<int>(i);
     LogError(__LINE__, "GetParamIdxFromId",
-             "Cannot find param id " + std::to_string(paramId) + " on the parameter controller list (size:"
-                 + std::to_string(mBindings.size()) + ")");
+             "Cannot find param id " + std::to_string(paramId) +
+                 " on the parameter controller list (size:" + std::to_string(mBindings.size()) + ")");
     return -1;
 }
 
@@ -121,8 +124,8 @@ IParameterController* IViewControlled::GetParameterController(std::uint32_t para
     if (mCurrentIndex != -1)
         paramId = GetParamIdFromIdx(mCurrentIndex);
     if (mBindings.empty())
-        throw CException("An IViewControlled does not have its IParameterController param_id "
-                             + std::to_string(paramId),
+        throw CException("An IViewControlled does not have its IParameterController param_id " +
+                             std::to_string(paramId),
                          kIViewControlledSource, __LINE__);
     ParameterBinding* chosen = &mBindings.front();
     for (auto& binding : mBindings)
@@ -132,8 +135,8 @@ IParameterController* IViewControlled::GetParameterController(std::uint32_t para
             break;
         }
     if (!chosen->controller)
-        throw CException("An IViewControlled does not have its IParameterController param_id "
-                             + std::to_string(paramId),
+        throw CException("An IViewControlled does not have its IParameterController param_id " +
+                             std::to_string(paramId),
                          kIViewControlledSource, __LINE__);
     return chosen->controller.get();
 }
@@ -352,9 +355,10 @@ int IViewControlled::CheckDiscrete(std::uint32_t paramId)
     if (count != 0)
         return count;
     const std::string owner = GetOwner() != nullptr ? OwnerName() : std::string("None");
-    throw CException("IViewControlled - The parameter " + controller->GetDisplayName() + "(attached to " + owner
-                         + ") should be discrete but isn't, maybe you forgot to assign an item list for this "
-                           "parameter.",
+    throw CException("IViewControlled - The parameter " + controller->GetDisplayName() + "(attached to " +
+                         owner +
+                         ") should be discrete but isn't, maybe you forgot to assign an item list for this "
+                         "parameter.",
                      kIViewControlledSource, __LINE__);
 }
 
@@ -364,10 +368,10 @@ void IViewControlled::CheckDiscreteValueCount(std::uint32_t paramId, int expecte
     if (count == expected)
         return;
     const std::string owner = GetOwner() != nullptr ? OwnerName() : std::string("None");
-    throw CException("IViewControlled - The parameter " + GetParameterController(paramId)->GetDisplayName()
-                         + "(attached to " + owner + ") have " + std::to_string(count)
-                         + " discrete values but this not match to the component nb values ("
-                         + std::to_string(expected) + ")",
+    throw CException("IViewControlled - The parameter " + GetParameterController(paramId)->GetDisplayName() +
+                         "(attached to " + owner + ") have " + std::to_string(count) +
+                         " discrete values but this not match to the component nb values (" +
+                         std::to_string(expected) + ")",
                      kIViewControlledSource, __LINE__);
 }
 
@@ -475,10 +479,12 @@ bool IViewControlled::onSmartComponentSignalRegistered(SmartComponent*, const st
 }
 
 template <typename Signature, typename Body>
-bool IViewControlled::AddSlot(SmartComponent* component, const std::string& name, FunctionType type, Body body)
+bool IViewControlled::AddSlot(SmartComponent* component, const std::string& name, FunctionType type,
+                              Body body)
 {
     std::weak_ptr<IViewControlled*> lifetime = mLifetime;
-    auto guarded = [lifetime, body, name](auto... args) {
+    auto guarded = [lifetime, body, name](auto... args)
+    {
         const std::shared_ptr<IViewControlled*> alive = lifetime.lock();
         if (!alive)
             return;
@@ -507,47 +513,57 @@ bool IViewControlled::onSmartComponentSlotRegistered(SmartComponent*, const std:
         return AddSlot<void(int)>(owner, name, e_void_int,
                                   [](IViewControlled& self, int index) { self.SelectParamIndex(index); });
     if (name == "ResetParam")
-        return AddSlot<void(const std::string&)>(owner, name, e_void_string,
-                                                 [](IViewControlled& self, const std::string&) {
-                                                     self.SetNotifiedValues(true, self.GetParamDefaultValue(kNoParamId));
-                                                 });
+        return AddSlot<void(const std::string&)>(
+            owner, name, e_void_string,
+            [](IViewControlled& self, const std::string&)
+            { self.SetNotifiedValues(true, self.GetParamDefaultValue(kNoParamId)); });
     if (name == "SetParamValue")
-        return AddSlot<void(double)>(owner, name, e_void_double, [](IViewControlled& self, double value) {
-            self.SetNotifiedValues(true, static_cast<float>(value));
-        });
+        return AddSlot<void(double)>(owner, name, e_void_double,
+                                     [](IViewControlled& self, double value)
+                                     { self.SetNotifiedValues(true, static_cast<float>(value)); });
     if (name == "Parameter_NotifyAll")
-        return AddSlot<void()>(owner, name, e_void_void, [](IViewControlled& self) {
-            for (auto& binding : self.mBindings)
-                binding.notify = true;
-        });
+        return AddSlot<void()>(owner, name, e_void_void,
+                               [](IViewControlled& self)
+                               {
+                                   for (auto& binding : self.mBindings)
+                                       binding.notify = true;
+                               });
     if (name == "Parameter_NotifyFirst")
-        return AddSlot<void()>(owner, name, e_void_void, [](IViewControlled& self) {
-            for (std::size_t i = 0; i < self.mBindings.size(); ++i)
-                self.mBindings[i].notify = i == 0;
-        });
+        return AddSlot<void()>(owner, name, e_void_void,
+                               [](IViewControlled& self)
+                               {
+                                   for (std::size_t i = 0; i < self.mBindings.size(); ++i)
+                                       self.mBindings[i].notify = i == 0;
+                               });
     if (name == "Parameter_NotifyIdx")
-        return AddSlot<void(int, int)>(owner, name, e_void_int_int, [](IViewControlled& self, int index, int on) {
-            self.SetParamNotify(index, on);
-        });
+        return AddSlot<void(int, int)>(owner, name, e_void_int_int,
+                                       [](IViewControlled& self, int index, int on)
+                                       { self.SetParamNotify(index, on); });
     if (name == "SetParamIdForIndex")
-        return AddSlot<void(int, int)>(owner, name, e_void_int_int, [](IViewControlled& self, int index, int id) {
-            const auto paramId = static_cast<std::uint32_t>(id);
-            self.SetParamIdForIndex(index, paramId, false);
-            self.OnParamIdChanged(static_cast<std::size_t>(index), paramId);
-            self.OnParameterChanged(paramId);
-        });
+        return AddSlot<void(int, int)>(owner, name, e_void_int_int,
+                                       [](IViewControlled& self, int index, int id)
+                                       {
+                                           const auto paramId = static_cast<std::uint32_t>(id);
+                                           self.SetParamIdForIndex(index, paramId, false);
+                                           self.OnParamIdChanged(static_cast<std::size_t>(index), paramId);
+                                           self.OnParameterChanged(paramId);
+                                       });
     if (name == "UnselectControllerForAssignment")
-        return AddSlot<void()>(owner, name, e_void_void, [](IViewControlled& self) {
-            for (auto& binding : self.mBindings)
-                if (binding.controller)
-                    binding.controller->SelectForAssignment(true, true);
-        });
+        return AddSlot<void()>(owner, name, e_void_void,
+                               [](IViewControlled& self)
+                               {
+                                   for (auto& binding : self.mBindings)
+                                       if (binding.controller)
+                                           binding.controller->SelectForAssignment(true, true);
+                               });
     if (name == "SelectControllerForAssignment")
-        return AddSlot<void()>(owner, name, e_void_void, [](IViewControlled& self) {
-            for (auto& binding : self.mBindings)
-                if (binding.controller)
-                    binding.controller->SelectForAssignment(false, true);
-        });
+        return AddSlot<void()>(owner, name, e_void_void,
+                               [](IViewControlled& self)
+                               {
+                                   for (auto& binding : self.mBindings)
+                                       if (binding.controller)
+                                           binding.controller->SelectForAssignment(false, true);
+                               });
     return false;
 }
 

@@ -133,8 +133,14 @@ protected:
     std::string OwnerName() const;
     // The signals widgets emit; null until a connection asked for them.
     SignalOf<e_void_double>* GetValueChangedSignal() const noexcept { return mValueChanged.get(); }
-    SignalOf<e_void_int_float>* GetValueChangedWithIdSignal() const noexcept { return mValueChangedWithId.get(); }
-    SignalOf<e_void_int>* GetDiscreteValueChangedSignal() const noexcept { return mDiscreteValueChanged.get(); }
+    SignalOf<e_void_int_float>* GetValueChangedWithIdSignal() const noexcept
+    {
+        return mValueChangedWithId.get();
+    }
+    SignalOf<e_void_int>* GetDiscreteValueChangedSignal() const noexcept
+    {
+        return mDiscreteValueChanged.get();
+    }
 
 private:
     struct AssignmentOverride

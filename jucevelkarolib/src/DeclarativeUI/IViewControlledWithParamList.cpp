@@ -8,7 +8,8 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
 namespace
 {
-constexpr const char* kIViewControlledWithParamListSource = "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList";
+constexpr const char* kIViewControlledWithParamListSource =
+    "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList";
 }
 
 IViewControlledWithParamList::IViewControlledWithParamList(IParameterControllerGenerator* generator,
@@ -18,9 +19,11 @@ IViewControlledWithParamList::IViewControlledWithParamList(IParameterControllerG
                                                            const std::vector<std::string>& boundNames)
     : IViewControlled(generator, paramIds, owner)
 {
-    const std::string who = owner != nullptr ? owner->getName().toStdString() : "IViewControlledWithParamList";
+    const std::string who =
+        owner != nullptr ? owner->getName().toStdString() : "IViewControlledWithParamList";
     if (expectedCount != expectedNames.size())
-        throw CException(who + " : param count and param name incompatible", kIViewControlledWithParamListSource, __LINE__);
+        throw CException(who + " : param count and param name incompatible",
+                         kIViewControlledWithParamListSource, __LINE__);
     mIdByPosition.assign(expectedCount, kNoParamId);
     // Unbound positions must never match a binding index: with 0 there, a
     // rebinding of binding 0 would land on the first unbound position.
@@ -34,7 +37,8 @@ IViewControlledWithParamList::IViewControlledWithParamList(IParameterControllerG
         while (position < expectedNames.size() && expectedNames[position] != boundNames[i])
             ++position;
         if (position == expectedNames.size())
-            throw CException(who + " : unsupported parameter " + boundNames[i], kIViewControlledWithParamListSource, __LINE__);
+            throw CException(who + " : unsupported parameter " + boundNames[i],
+                             kIViewControlledWithParamListSource, __LINE__);
         mIdByPosition[position] = paramIds[i];
         mBoundIndexByPosition[position] = i;
     }
@@ -53,7 +57,8 @@ void IViewControlledWithParamList::OnParamIdChanged(std::size_t index, std::uint
 void IViewControlledWithParamList::CheckRequiredParam(const std::string& text, std::size_t position) const
 {
     if (GetParamIdAt(position) == kNoParamId)
-        throw CException(text + ": Missing required parameter " + ".", kIViewControlledWithParamListSource, __LINE__);
+        throw CException(text + ": Missing required parameter " + ".", kIViewControlledWithParamListSource,
+                         __LINE__);
 }
 
 std::uint32_t IViewControlledWithParamList::GetParamIdAt(std::size_t position) const noexcept

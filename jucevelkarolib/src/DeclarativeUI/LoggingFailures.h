@@ -23,7 +23,8 @@ void RunLoggingFailures(const char* owner, const char* operation, Body&& body) n
     {
         try
         {
-            CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "[", owner, "::", operation, "] ", error.what());
+            CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "[", owner, "::", operation, "] ",
+                                                 error.what());
         }
         catch (...)
         {

@@ -28,11 +28,11 @@ namespace MandatoryComponentDetail
 {
 inline bool EndsWith(const std::string& text, const std::string& suffix)
 {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-template <typename T>
-T* FindBySuffix(const SmartComponent& parent, const std::string& suffix)
+template <typename T> T* FindBySuffix(const SmartComponent& parent, const std::string& suffix)
 {
     const auto count = static_cast<unsigned>(parent.GetAttachedComponentCount());
     for (unsigned i = 0; i < count; ++i)
@@ -40,7 +40,8 @@ T* FindBySuffix(const SmartComponent& parent, const std::string& suffix)
         SmartComponent* child = parent.GetAttachedComponent(i);
         if (child == nullptr)
             continue;
-        if (auto* typed = dynamic_cast<T*>(child); typed != nullptr && EndsWith(child->getName().toStdString(), suffix))
+        if (auto* typed = dynamic_cast<T*>(child);
+            typed != nullptr && EndsWith(child->getName().toStdString(), suffix))
             return typed;
         if (T* deeper = FindBySuffix<T>(*child, suffix))
             return deeper;
@@ -58,7 +59,8 @@ T& FindMandatoryChildBySuffix(const SmartComponent& parent, const std::string& s
 {
     if (T* found = MandatoryComponentDetail::FindBySuffix<T>(parent, suffix))
         return *found;
-    throw std::runtime_error("Mandatory component " + suffix + " not found in " + parent.getName().toStdString());
+    throw std::runtime_error("Mandatory component " + suffix + " not found in " +
+                             parent.getName().toStdString());
 }
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

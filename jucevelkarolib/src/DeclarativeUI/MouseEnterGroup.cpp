@@ -42,10 +42,9 @@ void MouseEnterGroup::Updater::handleAsyncUpdate()
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             GuiLogLocation(__FILE__, __LINE__, "MouseEnterGroup"),
-                                             "exception in ", mGroup.mOwner.getName().toStdString(), " : ",
-                                             error.what());
+        CSingleton<CLog>::GetInstance()->Log(
+            "gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "MouseEnterGroup"), "exception in ",
+            mGroup.mOwner.getName().toStdString(), " : ", error.what());
     }
     catch (...)
     {

@@ -68,7 +68,8 @@ ParametersAttributes ParametersAttributes::ReadParamIdAttribute(const Node& node
     ParametersAttributes result;
     if (attribute == nullptr)
         throw CException("No parameter attribute for node " + name, kSource, __LINE__);
-    result.paramText = UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*attribute), context.mTextConstants);
+    result.paramText =
+        UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*attribute), context.mTextConstants);
     if (const Attribute* internal = node.first_attribute("internal"))
         result.internal = LeadingInt(ParametersAttributesValueOf(*internal)).value_or(0) > 0;
 
@@ -83,7 +84,8 @@ ParametersAttributes ParametersAttributes::ReadParamIdAttribute(const Node& node
 }
 
 ParametersAttributes ParametersAttributes::ReadParameterAttributes(const Node& node, const std::string& name,
-                                                                   SShared& context, const std::string& attributeName)
+                                                                   SShared& context,
+                                                                   const std::string& attributeName)
 {
     ParametersAttributes result;
     std::vector<std::uint32_t> ids;
@@ -102,13 +104,15 @@ ParametersAttributes ParametersAttributes::ReadParameterAttributes(const Node& n
         context.mNumericConstants[kParamMaxConstant] = last;
 
         if (context.mTextConstants.count(kParamIndexConstant) == 0)
-            throw CException(std::string(kParamIndexConstant) + " need to be defined as string when using multi-param",
+            throw CException(std::string(kParamIndexConstant) +
+                                 " need to be defined as string when using multi-param",
                              kSource, __LINE__);
 
         // 64-bit counter: a range ending at the largest int must still end.
         for (std::int64_t index = first; index <= last; ++index)
         {
-            UIBuilderUtils::ApplyAliasMap({{kParamIndexConstant, std::to_string(index)}}, context.mTextConstants);
+            UIBuilderUtils::ApplyAliasMap({{kParamIndexConstant, std::to_string(index)}},
+                                          context.mTextConstants);
             result = ReadParamIdAttribute(node, name, multi, context);
             ids.push_back(static_cast<std::uint32_t>(result.currentParamId));
             names.push_back(result.paramText);
@@ -124,11 +128,14 @@ ParametersAttributes ParametersAttributes::ReadParameterAttributes(const Node& n
 
     const Node* style = StyleOf(node, context);
     if (const Attribute* tooltip = UIBuilderUtils::FindAttribute("param-tooltip", &node, style))
-        result.paramTooltip =
-            LeadingInt(UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*tooltip), context.mTextConstants)).value_or(0) > 0;
+        result.paramTooltip = LeadingInt(UIBuilderUtils::ResolveConstants(
+                                             ParametersAttributesValueOf(*tooltip), context.mTextConstants))
+                                  .value_or(0) > 0;
     if (const Attribute* popup = UIBuilderUtils::FindAttribute("param-tooltip-popup", &node, style))
         result.tooltipPopup =
-            xml_tools::GetBoolWithVariables(popup, name, context.mNumericConstants, context.mTextConstants) ? 1 : 0;
+            xml_tools::GetBoolWithVariables(popup, name, context.mNumericConstants, context.mTextConstants)
+                ? 1
+                : 0;
 
     result.paramIds = std::move(ids);
     result.paramNames = std::move(names);
@@ -136,13 +143,15 @@ ParametersAttributes ParametersAttributes::ReadParameterAttributes(const Node& n
 }
 
 void ParametersAttributes::InitViewControlled(const Node& node, const std::string& name, SShared& context,
-                                              const ParametersAttributes& attributes, IViewControlled& controlled,
-                                              bool rebuild, ViewControlledExtras& extras)
+                                              const ParametersAttributes& attributes,
+                                              IViewControlled& controlled, bool rebuild,
+                                              ViewControlledExtras& extras)
 {
     if (rebuild && !attributes.paramIds.empty())
     {
         const bool hadBindings = controlled.GetBindingCount() != 0;
-        const std::uint32_t remembered = hadBindings ? controlled.GetBinding(0).paramId : IViewControlled::kNoParamId;
+        const std::uint32_t remembered =
+            hadBindings ? controlled.GetBinding(0).paramId : IViewControlled::kNoParamId;
 
         // The mixin cannot drop bindings: existing positions are rebound to
         // the record's ids (the generator moves their listeners), the rest
@@ -152,8 +161,8 @@ void ParametersAttributes::InitViewControlled(const Node& node, const std::strin
             if (controlled.GetBinding(i).paramId != attributes.paramIds[i])
                 controlled.SetParamIdForIndex(static_cast<long long>(i), attributes.paramIds[i], false);
         if (kept < attributes.paramIds.size())
-            controlled.Init(std::vector<std::uint32_t>(attributes.paramIds.begin() + static_cast<std::ptrdiff_t>(kept),
-                                                       attributes.paramIds.end()));
+            controlled.Init(std::vector<std::uint32_t>(
+                attributes.paramIds.begin() + static_cast<std::ptrdiff_t>(kept), attributes.paramIds.end()));
         if (controlled.GetBindingCount() > attributes.paramIds.size())
             CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "[InitViewControlled] ", name, " keeps ",
                                                  controlled.GetBindingCount() - attributes.paramIds.size(),
@@ -166,7 +175,8 @@ void ParametersAttributes::InitViewControlled(const Node& node, const std::strin
         controlled.SelectParamIndex(index);
 
         const int current = controlled.GetCurrentParamIndex();
-        if (current < 0 || controlled.GetBinding(static_cast<std::size_t>(current)).paramId == IViewControlled::kNoParamId)
+        if (current < 0 ||
+            controlled.GetBinding(static_cast<std::size_t>(current)).paramId == IViewControlled::kNoParamId)
             throw CException("Default Parameter (" + controlled.GetParamName(remembered) + ") not found ",
                              kViewControlledSource, __LINE__);
     }
@@ -179,16 +189,18 @@ void ParametersAttributes::InitViewControlled(const Node& node, const std::strin
         extras.secondaryParamId = id;
         extras.secondaryController =
             context.mGenerator != nullptr
-                ? context.mGenerator->CreateParameterController(static_cast<std::uint32_t>(id), controlled.GetOwner(),
-                                                                &controlled)
+                ? context.mGenerator->CreateParameterController(static_cast<std::uint32_t>(id),
+                                                                controlled.GetOwner(), &controlled)
                 : nullptr;
     }
     if (const Attribute* tooltipName = UIBuilderUtils::FindAttribute("param-tooltip-name", &node, style))
-        extras.paramTooltipName = UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*tooltipName), context.mTextConstants);
+        extras.paramTooltipName = UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*tooltipName),
+                                                                   context.mTextConstants);
 }
 
 bool ParametersAttributes::ApplyParamTooltip(const ParamTooltipManager* tooltipManager,
-                                             const ParametersAttributes& attributes, ViewControlledExtras& extras)
+                                             const ParametersAttributes& attributes,
+                                             ViewControlledExtras& extras)
 {
     if (tooltipManager == nullptr || !attributes.paramTooltip)
         return false;
@@ -205,20 +217,24 @@ int ParametersAttributes::FindParamName(const std::string& text) const
     return -1;
 }
 
-void AddMultipleParameterNodes(const rapidxml::xml_node<char>& node, const std::string& text, SShared& context,
-                               std::vector<std::uint32_t>& ids, std::vector<std::string>& names)
+void AddMultipleParameterNodes(const rapidxml::xml_node<char>& node, const std::string& text,
+                               SShared& context, std::vector<std::uint32_t>& ids,
+                               std::vector<std::string>& names)
 {
     UIBuilderUtils::ElementHandler handler;
-    handler = [&](const Node& element) {
+    handler = [&](const Node& element)
+    {
         const std::string elementName = ParametersAttributesNameOf(element);
         if (elementName == "multiple_params")
         {
             const Attribute* param = element.first_attribute("param");
-            UIBuilderUtils::CheckRequiredAttribute(param, ParametersAttributes::kSource, __LINE__, "param", "");
+            UIBuilderUtils::CheckRequiredAttribute(param, ParametersAttributes::kSource, __LINE__, "param",
+                                                   "");
             ids.push_back(static_cast<std::uint32_t>(
                 ParametersAttributes::ReadParamIdAttribute(element, text, param, context).currentParamId));
             if (const Attribute* title = element.first_attribute("title"))
-                names.push_back(UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*title), context.mTextConstants));
+                names.push_back(UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*title),
+                                                                 context.mTextConstants));
         }
         else if (elementName == "params")
         {

@@ -65,7 +65,8 @@ struct ParametersAttributes
     // Every parameter attribute of a widget element: "multi-param" with its
     // index range, the "multiple_params" children, the single reference named
     // attributeName and the tooltip attributes (element, then its style).
-    static ParametersAttributes ReadParameterAttributes(const Node& node, const std::string& name, SShared& context,
+    static ParametersAttributes ReadParameterAttributes(const Node& node, const std::string& name,
+                                                        SShared& context,
                                                         const std::string& attributeName = "param");
 
     // One reference held by attribute (null throws). Lists stay empty. A text
@@ -79,14 +80,14 @@ struct ParametersAttributes
     // record's ids, keeping the previously first parameter selected when it
     // is still bound, else the first.
     static void InitViewControlled(const Node& node, const std::string& name, SShared& context,
-                                   const ParametersAttributes& attributes, IViewControlled& controlled, bool rebuild,
-                                   ViewControlledExtras& extras);
+                                   const ParametersAttributes& attributes, IViewControlled& controlled,
+                                   bool rebuild, ViewControlledExtras& extras);
 
     // Whether the widget is to be handed to the parameter tooltip manager
     // (the caller adds it); sets the extras' popup flag when the element gave
     // one. False without a manager or with the tooltip off.
-    static bool ApplyParamTooltip(const ParamTooltipManager* tooltipManager, const ParametersAttributes& attributes,
-                                  ViewControlledExtras& extras);
+    static bool ApplyParamTooltip(const ParamTooltipManager* tooltipManager,
+                                  const ParametersAttributes& attributes, ViewControlledExtras& extras);
 
     // Position of text among paramNames, -1 when absent.
     int FindParamName(const std::string& text) const;
@@ -95,7 +96,8 @@ struct ParametersAttributes
 // Appends the ids of node's "multiple_params" children (through nested
 // "params" and the preprocessing directives) to ids, and the titles of those
 // that have one to names; the two lists may therefore differ in length.
-void AddMultipleParameterNodes(const rapidxml::xml_node<char>& node, const std::string& text, SShared& context,
-                               std::vector<std::uint32_t>& ids, std::vector<std::string>& names);
+void AddMultipleParameterNodes(const rapidxml::xml_node<char>& node, const std::string& text,
+                               SShared& context, std::vector<std::uint32_t>& ids,
+                               std::vector<std::string>& names);
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

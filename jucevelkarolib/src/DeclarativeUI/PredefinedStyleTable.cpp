@@ -30,7 +30,8 @@ bool PredefinedStyleTable::Insert(const std::string& name, const Node& source)
         return false;
     // Attached to the document so that it is released with it; the document's
     // own children are never printed or walked.
-    Node* copy = xml_tools::CopyNode(mDocument.get(), PredefinedStyleTableNameOf(source), mDocument.get(), &source, {});
+    Node* copy = xml_tools::CopyNode(mDocument.get(), PredefinedStyleTableNameOf(source), mDocument.get(),
+                                     &source, {});
     mStyles.emplace(name, copy);
     return true;
 }
@@ -39,7 +40,8 @@ bool PredefinedStyleTable::InsertDerived(const std::string& name, const Node& ba
 {
     if (Contains(name))
         return false;
-    Node* copy = xml_tools::CopyNode(mDocument.get(), PredefinedStyleTableNameOf(base), mDocument.get(), &base, {});
+    Node* copy =
+        xml_tools::CopyNode(mDocument.get(), PredefinedStyleTableNameOf(base), mDocument.get(), &base, {});
     for (const auto* attribute = overrides.first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
     {

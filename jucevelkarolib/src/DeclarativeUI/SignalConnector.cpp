@@ -19,21 +19,21 @@ bool SignalConnector::CheckConnection(const std::string& signalName, const std::
     auto& log = *CSingleton<CLog>::GetInstance();
     if (mSource == nullptr || !mSource->GetSignal(signalName, signalEntry))
     {
-        log.Log("description", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "CheckConnection"), "The signal ",
-                signalName, " does not exist in this component");
+        log.Log("description", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "CheckConnection"),
+                "The signal ", signalName, " does not exist in this component");
         return false;
     }
     if (mDestination == nullptr || !mDestination->GetSlot(slotName, slotEntry))
     {
-        log.Log("description", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "CheckConnection"), "The slot ",
-                slotName, " does not exist in this component");
+        log.Log("description", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "CheckConnection"),
+                "The slot ", slotName, " does not exist in this component");
         return false;
     }
     if (signalEntry.type == slotEntry.type)
         return true;
-    log.Log("description", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "CheckConnection"), "The signal type ",
-            GetFunctionTypeName(signalEntry.type), " is not compatible with the slot type ",
-            GetFunctionTypeName(slotEntry.type));
+    log.Log("description", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "CheckConnection"),
+            "The signal type ", GetFunctionTypeName(signalEntry.type),
+            " is not compatible with the slot type ", GetFunctionTypeName(slotEntry.type));
     return false;
 }
 
@@ -45,7 +45,8 @@ bool SignalConnector::CheckUsableConnection(const std::string& signalName, const
         return false;
     if (IsValidFunctionType(signalEntry.type))
         return true;
-    CSingleton<CLog>::GetInstance()->Log("description", CLog::Error, GuiLogLocation(__FILE__, __LINE__, caller),
+    CSingleton<CLog>::GetInstance()->Log("description", CLog::Error,
+                                         GuiLogLocation(__FILE__, __LINE__, caller),
                                          "This signal type does not exist");
     return false;
 }
@@ -62,33 +63,39 @@ bool SignalConnector::Connect(const std::string& signalName, const std::string& 
     // block a new connection under the same key.
     mSource->DropEndedConnections();
 
-    return VisitFunctionType(signalEntry.type, [&]<FunctionType Type>() {
-        auto* signal = boost::any_cast<SignalOf<Type>*>(signalEntry.value);
-        if (signal == nullptr)
+    return VisitFunctionType(
+        signalEntry.type,
+        [&]<FunctionType Type>()
         {
-            log.Log("internal", CLog::Error, "[SignalConnector::Connect] any_cast<boost::signals2::signal<??? *> failed ");
-            return false;
-        }
-        SlotFunctionOf<Type> function = boost::any_cast<SlotFunctionOf<Type>>(slotEntry.value);
-        if (!function)
-        {
-            log.Log("internal", CLog::Error, "[SignalConnector::Connect] any_cast<boost::signals2::slot<??? *> failed ");
-            return false;
-        }
-        ConnectionKey key{mSource, signalEntry.name, mDestination, slotEntry.name};
-        if (mSource->mConnections.count(key) != 0)
-        {
-            log.Log("internal", CLog::Error, "[SignalConnector::Connect] connection already exists ", signalName);
-            return false;
-        }
-        // Tracking the destination's lifetime token: once the destination
-        // registry is gone the signal skips and drops this slot instead of
-        // calling into a destroyed object.
-        typename SignalOf<Type>::slot_type slot(std::move(function));
-        slot.track_foreign(mDestination->GetLifetimeToken());
-        mSource->mConnections.emplace(std::move(key), signal->connect(slot));
-        return true;
-    });
+            auto* signal = boost::any_cast<SignalOf<Type>*>(signalEntry.value);
+            if (signal == nullptr)
+            {
+                log.Log("internal", CLog::Error,
+                        "[SignalConnector::Connect] any_cast<boost::signals2::signal<??? *> failed ");
+                return false;
+            }
+            SlotFunctionOf<Type> function = boost::any_cast<SlotFunctionOf<Type>>(slotEntry.value);
+            if (!function)
+            {
+                log.Log("internal", CLog::Error,
+                        "[SignalConnector::Connect] any_cast<boost::signals2::slot<??? *> failed ");
+                return false;
+            }
+            ConnectionKey key{mSource, signalEntry.name, mDestination, slotEntry.name};
+            if (mSource->mConnections.count(key) != 0)
+            {
+                log.Log("internal", CLog::Error, "[SignalConnector::Connect] connection already exists ",
+                        signalName);
+                return false;
+            }
+            // Tracking the destination's lifetime token: once the destination
+            // registry is gone the signal skips and drops this slot instead of
+            // calling into a destroyed object.
+            typename SignalOf<Type>::slot_type slot(std::move(function));
+            slot.track_foreign(mDestination->GetLifetimeToken());
+            mSource->mConnections.emplace(std::move(key), signal->connect(slot));
+            return true;
+        });
 }
 
 bool SignalConnector::Disconnect(const std::string& signalName, const std::string& slotName)
@@ -104,8 +111,8 @@ bool SignalConnector::Disconnect(const std::string& signalName, const std::strin
     {
         if (found != mSource->mConnections.end())
             mSource->mConnections.erase(found);
-        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
-                                             "[SignalConnector::Disconnect] connection does not exist ", signalName);
+        CSingleton<CLog>::GetInstance()->Log(
+            "internal", CLog::Error, "[SignalConnector::Disconnect] connection does not exist ", signalName);
         return false;
     }
     // Forget the record before disconnecting: freeing the slot function may

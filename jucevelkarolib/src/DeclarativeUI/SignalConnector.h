@@ -23,8 +23,8 @@ public:
     // True when both ends exist and their kinds agree; the entries are filled
     // as far as the look-ups got. The slot is not looked up when the signal
     // is missing.
-    bool CheckConnection(const std::string& signalName, const std::string& slotName, SignalSlotEntry& signalEntry,
-                         SignalSlotEntry& slotEntry);
+    bool CheckConnection(const std::string& signalName, const std::string& slotName,
+                         SignalSlotEntry& signalEntry, SignalSlotEntry& slotEntry);
 
     // Connects the slot after every slot already connected to the signal.
     // The connection ends by itself when the destination registry goes away.

@@ -26,8 +26,8 @@ bool operator<(const ConnectionKey& left, const ConnectionKey& right) noexcept
 
 bool operator==(const ConnectionKey& left, const ConnectionKey& right) noexcept
 {
-    return std::tie(left.source, left.signal, left.destination, left.slot)
-           == std::tie(right.source, right.signal, right.destination, right.slot);
+    return std::tie(left.source, left.signal, left.destination, left.slot) ==
+           std::tie(right.source, right.signal, right.destination, right.slot);
 }
 
 Signals::Signals() = default;
@@ -46,15 +46,16 @@ bool Signals::AddSignal(std::string_view name, FunctionType type, int signatureT
     auto& log = *CSingleton<CLog>::GetInstance();
     if (type != signatureType)
     {
-        log.Log("internal", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "RegisterSignal"), "signal ", name,
-                " is declared ", GetFunctionTypeName(type), " but its signature is ",
+        log.Log("internal", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "RegisterSignal"), "signal ",
+                name, " is declared ", GetFunctionTypeName(type), " but its signature is ",
                 GetFunctionTypeName(signatureType), "; not registered");
         return false;
     }
     const std::string key(name);
     if (mSignals.find(key) != mSignals.end())
     {
-        log.Log("internal", CLog::Warning, "[RegisterSignal] signal is registered for the second time : ", name);
+        log.Log("internal", CLog::Warning,
+                "[RegisterSignal] signal is registered for the second time : ", name);
         return false;
     }
     mSignals.emplace(key, SignalSlotEntry{key, type, std::move(value)});

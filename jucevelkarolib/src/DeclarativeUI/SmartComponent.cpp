@@ -84,17 +84,19 @@ bool CreateSignal(Signals& registry, std::unique_ptr<SignalOf<Type>>& owner, con
 bool IsSafeURL(const std::string& url)
 {
     static constexpr const char* kSchemes[] = {"http://", "https://", "mailto:"};
-    const bool knownScheme = std::any_of(std::begin(kSchemes), std::end(kSchemes), [&](const char* scheme) {
-        return juce::String(url).startsWithIgnoreCase(scheme);
-    });
+    const bool knownScheme =
+        std::any_of(std::begin(kSchemes), std::end(kSchemes),
+                    [&](const char* scheme) { return juce::String(url).startsWithIgnoreCase(scheme); });
     if (!knownScheme)
         return false;
     // Characters a shell would still interpret inside double quotes, blanks
     // and control characters.
-    return std::none_of(url.begin(), url.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u <= 0x20 || u == 0x7F || c == '"' || c == '$' || c == '`' || c == '\\';
-    });
+    return std::none_of(url.begin(), url.end(),
+                        [](char c)
+                        {
+                            const auto u = static_cast<unsigned char>(c);
+                            return u <= 0x20 || u == 0x7F || c == '"' || c == '$' || c == '`' || c == '\\';
+                        });
 }
 } // namespace
 
@@ -127,8 +129,7 @@ SmartComponent::BuiltInSignals::~BuiltInSignals()
 // ---------------------------------------------------------------- lifetime
 
 SmartComponent::SmartComponent(const std::string& name)
-    : juce::Component(juce::String::fromUTF8(name.data(), static_cast<int>(name.size()))),
-      VDrawable(name),
+    : juce::Component(juce::String::fromUTF8(name.data(), static_cast<int>(name.size()))), VDrawable(name),
       mHoverColour(CSingleton<VColour>::GetInstance()->GetColour(ColourKeys::kScHover))
 {
     setRepaintsOnMouseActivity(false);
@@ -138,9 +139,8 @@ SmartComponent::~SmartComponent()
 {
     // No signal may reach this component's slots while it is torn down.
     ReleaseSlotConnections();
-    NotifyListeners("~SmartComponent", [this](ISmartComponentListener& listener) {
-        listener.ComponentBeingDeleted(this);
-    });
+    NotifyListeners("~SmartComponent",
+                    [this](ISmartComponentListener& listener) { listener.ComponentBeingDeleted(this); });
     for (ISmartComponentListener* listener : mListeners)
         listener->mWatched.erase(this);
     mListeners.clear();
@@ -153,7 +153,8 @@ SmartComponent::~SmartComponent()
         setComponentEffect(nullptr);
 }
 
-std::unique_ptr<SmartComponent> SmartComponent::Create(const Node* node, const std::string& name, SShared& shared)
+std::unique_ptr<SmartComponent> SmartComponent::Create(const Node* node, const std::string& name,
+                                                       SShared& shared)
 {
     auto component = std::make_unique<SmartComponent>(name);
     component->SetSpecificAttributes(node, shared);
@@ -179,8 +180,7 @@ void SmartComponent::DrawOpenGL() {}
 // skipped, and the walk ends if the component itself is destroyed. An
 // exception from one listener is logged and the others are still called.
 // Returns whether the component still exists.
-template <typename Call>
-bool SmartComponent::NotifyListeners(const char* operation, Call&& call)
+template <typename Call> bool SmartComponent::NotifyListeners(const char* operation, Call&& call)
 {
     if (mListeners.empty())
         return true;
@@ -202,7 +202,7 @@ void SmartComponent::AddListener(ISmartComponentListener* listener)
     if (listener == nullptr)
         return;
     GetLogger().Log("gui", CLog::Debug, "Add Listeners for widget ", getName().toStdString(), " : ",
-              listener->GetListenerName());
+                    listener->GetListenerName());
     mListeners.insert(listener);
     listener->mWatched.insert(this);
 }
@@ -213,7 +213,7 @@ void SmartComponent::RemoveListener(ISmartComponentListener* listener)
     if (found == mListeners.end())
         return;
     GetLogger().Log("gui", CLog::Debug, "Remove Listeners for widget ", getName().toStdString(), " : ",
-              listener->GetListenerName());
+                    listener->GetListenerName());
     mListeners.erase(found);
     listener->mWatched.erase(this);
 }
@@ -250,16 +250,19 @@ void SmartComponent::AttachComponent(std::unique_ptr<SmartComponent> child)
     mChildren.push_back(std::move(entry));
 }
 
-std::vector<SmartComponent::AttachedComponentEntry>::iterator SmartComponent::FindEntry(const SmartComponent* child)
+std::vector<SmartComponent::AttachedComponentEntry>::iterator
+SmartComponent::FindEntry(const SmartComponent* child)
 {
     return std::find_if(mChildren.begin(), mChildren.end(),
-                        [child](const AttachedComponentEntry& entry) { return entry.component.get() == child; });
+                        [child](const AttachedComponentEntry& entry)
+                        { return entry.component.get() == child; });
 }
 
 std::unique_ptr<SmartComponent> SmartComponent::DetachComponent(const std::string& name)
 {
-    const auto found = std::find_if(mChildren.begin(), mChildren.end(),
-                                    [&name](const AttachedComponentEntry& entry) { return entry.name == name; });
+    const auto found =
+        std::find_if(mChildren.begin(), mChildren.end(),
+                     [&name](const AttachedComponentEntry& entry) { return entry.name == name; });
     if (found == mChildren.end())
         return nullptr;
     std::unique_ptr<SmartComponent> child = std::move(found->component);
@@ -300,7 +303,8 @@ SmartComponent* SmartComponent::GetAttachedComponent(unsigned index) const
     return index < mChildren.size() ? mChildren[index].component.get() : nullptr;
 }
 
-const SmartComponent::AttachedComponentEntry* SmartComponent::GetAttachedEntry(const SmartComponent* child) const
+const SmartComponent::AttachedComponentEntry*
+SmartComponent::GetAttachedEntry(const SmartComponent* child) const
 {
     for (const auto& entry : mChildren)
         if (entry.component.get() == child)
@@ -324,14 +328,15 @@ SmartComponent* SmartComponent::FindChild(const std::string& name, bool recursiv
         }
     }
     if (counter == 0)
-        GetLogger().Log("gui", CLog::Info, "Child ", name, " not found for component ", getName().toStdString(),
-                  " - recursive search : ", recursive ? "1" : "0");
+        GetLogger().Log("gui", CLog::Info, "Child ", name, " not found for component ",
+                        getName().toStdString(), " - recursive search : ", recursive ? "1" : "0");
     return nullptr;
 }
 
 SmartComponent* SmartComponent::GetParentSmartComponent() const
 {
-    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+    for (juce::Component* parent = getParentComponent(); parent != nullptr;
+         parent = parent->getParentComponent())
         if (auto* smart = dynamic_cast<SmartComponent*>(parent))
             return smart;
     return nullptr;
@@ -375,12 +380,12 @@ void SmartComponent::SetAttachedComponentBounds(SmartComponent* child, int x, in
 
 std::string SmartComponent::GetDescription(int x, int y) const
 {
-    std::string text = "Component " + getName().toStdString() + " (x:" + std::to_string(x)
-                       + ",y:" + std::to_string(y) + ")" + "(w:" + std::to_string(getWidth())
-                       + ",h:" + std::to_string(getHeight()) + ")";
+    std::string text = "Component " + getName().toStdString() + " (x:" + std::to_string(x) +
+                       ",y:" + std::to_string(y) + ")" + "(w:" + std::to_string(getWidth()) +
+                       ",h:" + std::to_string(getHeight()) + ")";
     if (const juce::Component* parent = getParentComponent())
-        text += " Parent " + parent->getName().toStdString() + " (w:" + std::to_string(parent->getWidth())
-                + ",h:" + std::to_string(parent->getHeight()) + ")";
+        text += " Parent " + parent->getName().toStdString() + " (w:" + std::to_string(parent->getWidth()) +
+                ",h:" + std::to_string(parent->getHeight()) + ")";
     return text;
 }
 
@@ -409,8 +414,8 @@ void SmartComponent::UpdateChildBounds()
         case kResizeDesktopScale:
         {
             const double s = child->mResizeMode == kResizeScale ? scale : desktopScale;
-            child->setBounds(ToPixel(entry->x * s + 0.5), ToPixel(entry->y * s + 0.5), ToPixel(entry->w * s + 0.5),
-                             ToPixel(entry->h * s + 0.5));
+            child->setBounds(ToPixel(entry->x * s + 0.5), ToPixel(entry->y * s + 0.5),
+                             ToPixel(entry->w * s + 0.5), ToPixel(entry->h * s + 0.5));
             break;
         }
         default:
@@ -452,17 +457,22 @@ void SmartComponent::UpdateDisplayScale()
 
 void SmartComponent::resized()
 {
-    GuardGuiCallback("resized", this, [this] {
-        UpdateChildBounds();
-        NotifyListeners("resized", [this](ISmartComponentListener& listener) { listener.ComponentResized(this); });
-    });
+    GuardGuiCallback("resized", this,
+                     [this]
+                     {
+                         UpdateChildBounds();
+                         NotifyListeners("resized", [this](ISmartComponentListener& listener)
+                                         { listener.ComponentResized(this); });
+                     });
 }
 
 void SmartComponent::moved()
 {
-    GuardGuiCallback("moved", this, [this] {
-        NotifyListeners("moved", [this](ISmartComponentListener& listener) { listener.ComponentMoved(this); });
-    });
+    GuardGuiCallback("moved", this,
+                     [this] {
+                         NotifyListeners("moved", [this](ISmartComponentListener& listener)
+                                         { listener.ComponentMoved(this); });
+                     });
 }
 
 void SmartComponent::SetSize(int width, int height)
@@ -562,7 +572,8 @@ void SmartComponent::setVisible(bool shouldBeVisible)
                 continue;
             // A listener that fails to answer refuses: the GUI stays as it was.
             bool answer = false;
-            GuardGuiCallback("setVisible", this, [&] { answer = listener->AllowVisibilityChange(this, shouldBeVisible); });
+            GuardGuiCallback("setVisible", this,
+                             [&] { answer = listener->AllowVisibilityChange(this, shouldBeVisible); });
             allowed = answer && allowed;
         }
     }
@@ -579,9 +590,8 @@ void SmartComponent::setVisible(bool shouldBeVisible)
 
 void SmartComponent::NotifyVisibilityChanged(bool showing)
 {
-    if (!NotifyListeners("NotifyVisibilityChanged", [this, showing](ISmartComponentListener& listener) {
-            listener.VisibilityChanged(this, showing);
-        }))
+    if (!NotifyListeners("NotifyVisibilityChanged", [this, showing](ISmartComponentListener& listener)
+                         { listener.VisibilityChanged(this, showing); }))
         return;
     for (const auto& child : ChildSnapshot())
         if (child != nullptr && child->isVisible())
@@ -666,10 +676,12 @@ void SmartComponent::ApplyEnablementToTextColour()
 
 void SmartComponent::enablementChanged()
 {
-    GuardGuiCallback("enablementChanged", this, [this] {
-        ApplyEnablementToTextColour();
-        repaint();
-    });
+    GuardGuiCallback("enablementChanged", this,
+                     [this]
+                     {
+                         ApplyEnablementToTextColour();
+                         repaint();
+                     });
 }
 
 // A colour given for the current state is applied as given, even the unset
@@ -721,8 +733,8 @@ void SmartComponent::FitHeightToText()
 void SmartComponent::FitWidthToText()
 {
     const juce::Font font = GetScaledFont();
-    const juce::String padded = " " + juce::String::fromUTF8(GetText().data(), static_cast<int>(GetText().size()))
-                                + " ";
+    const juce::String padded =
+        " " + juce::String::fromUTF8(GetText().data(), static_cast<int>(GetText().size())) + " ";
     SetWidth(static_cast<int>(std::ceil(font.getStringWidthFloat(padded))));
     StoreBoundsInParent();
 }
@@ -805,7 +817,7 @@ void SmartComponent::OpenURL(const std::string& url)
     if (!IsSafeURL(url))
     {
         GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "OpenURL"),
-                  "refusing to open a URL that is not a plain web or mail address: ", url);
+                        "refusing to open a URL that is not a plain web or mail address: ", url);
         return;
     }
     juce::URL(juce::String::fromUTF8(url.data(), static_cast<int>(url.size()))).launchInDefaultBrowser();
@@ -828,36 +840,40 @@ void SmartComponent::BeginExcludedRegion(juce::Graphics& g) const
 
 void SmartComponent::paint(juce::Graphics& g)
 {
-    GuardGuiCallback("paint", this, [&] {
-        BeginExcludedRegion(g);
-        try
-        {
-            Paint(g);
-        }
-        catch (...)
-        {
-            g.restoreState();
-            throw;
-        }
-        g.restoreState();
-    });
+    GuardGuiCallback("paint", this,
+                     [&]
+                     {
+                         BeginExcludedRegion(g);
+                         try
+                         {
+                             Paint(g);
+                         }
+                         catch (...)
+                         {
+                             g.restoreState();
+                             throw;
+                         }
+                         g.restoreState();
+                     });
 }
 
 void SmartComponent::paintOverChildren(juce::Graphics& g)
 {
-    GuardGuiCallback("paintOverChildren", this, [&] {
-        BeginExcludedRegion(g);
-        try
-        {
-            PaintDebugFrame(g);
-        }
-        catch (...)
-        {
-            g.restoreState();
-            throw;
-        }
-        g.restoreState();
-    });
+    GuardGuiCallback("paintOverChildren", this,
+                     [&]
+                     {
+                         BeginExcludedRegion(g);
+                         try
+                         {
+                             PaintDebugFrame(g);
+                         }
+                         catch (...)
+                         {
+                             g.restoreState();
+                             throw;
+                         }
+                         g.restoreState();
+                     });
 }
 
 // The default look: state fill, background image, border, text, extra
@@ -878,7 +894,8 @@ void SmartComponent::Paint(juce::Graphics& g)
     const float H = static_cast<float>(getHeight());
     if (!backgroundPath.empty() && VelkaroImageManager::IsSvgFile(backgroundPath))
     {
-        if (const juce::Drawable* svg = CSingleton<VelkaroImageManager>::GetInstance()->GetDrawable(backgroundPath))
+        if (const juce::Drawable* svg =
+                CSingleton<VelkaroImageManager>::GetInstance()->GetDrawable(backgroundPath))
         {
             // The image manager's drawable is shared by every component that
             // shows this file: recolouring it in place (and back) would change
@@ -886,7 +903,8 @@ void SmartComponent::Paint(juce::Graphics& g)
             // text colour. Each component recolours a copy of its own, made
             // again only when the file or the colour changes.
             const juce::Colour colour = GetTextColour();
-            if (mRecolouredSvg == nullptr || mRecolouredSvgPath != backgroundPath || mRecolouredSvgColour != colour)
+            if (mRecolouredSvg == nullptr || mRecolouredSvgPath != backgroundPath ||
+                mRecolouredSvgColour != colour)
             {
                 mRecolouredSvg = svg->createCopy();
                 mRecolouredSvg->replaceColour(juce::Colour(0xFF000000u), colour);
@@ -894,8 +912,8 @@ void SmartComponent::Paint(juce::Graphics& g)
                 mRecolouredSvgColour = colour;
             }
             g.setColour(colour);
-            mRecolouredSvg->drawWithin(g, juce::Rectangle<float>(0.0f, 0.0f, W, H), juce::RectanglePlacement::centred,
-                                       1.0f);
+            mRecolouredSvg->drawWithin(g, juce::Rectangle<float>(0.0f, 0.0f, W, H),
+                                       juce::RectanglePlacement::centred, 1.0f);
         }
     }
     else
@@ -914,7 +932,8 @@ void SmartComponent::Paint(juce::Graphics& g)
             {
                 const float offset = GetBorderOffset();
                 juce::Path clip;
-                clip.addRoundedRectangle(juce::Rectangle<float>(0.0f, 0.0f, W, H).reduced(offset), GetCornerSize());
+                clip.addRoundedRectangle(juce::Rectangle<float>(0.0f, 0.0f, W, H).reduced(offset),
+                                         GetCornerSize());
                 g.reduceClipRegion(clip);
             }
             g.drawImage(*image, 0, 0, getWidth(), getHeight(), 0, 0, image->getWidth(), image->getHeight());
@@ -1084,7 +1103,8 @@ void SmartComponent::RemoveImage(const std::string& name)
 
 bool SmartComponent::HasImage(const std::string& name) const
 {
-    return std::any_of(mImages.begin(), mImages.end(), [&name](const auto& image) { return image.first == name; });
+    return std::any_of(mImages.begin(), mImages.end(),
+                       [&name](const auto& image) { return image.first == name; });
 }
 
 VelkaroImageManager::ImageHandle SmartComponent::GetImage(const std::string& name) const
@@ -1109,7 +1129,8 @@ bool SmartComponent::GetImageInfo(const std::string& name, int& width, int& heig
     for (const auto& image : mImages)
         if (image.first == name)
         {
-            const std::string path = CSingleton<VelkaroImageManager>::GetInstance()->GetImageFilePath(image.second);
+            const std::string path =
+                CSingleton<VelkaroImageManager>::GetInstance()->GetImageFilePath(image.second);
             return IsResourcePath(path) && VelkaroImageManager::ReadPngSize(path, width, height);
         }
     return false;
@@ -1127,7 +1148,8 @@ bool SmartComponent::GetStripFrameInfo(const std::string& name, int frame, int& 
             const std::string stem = hasExtension ? path.substr(0, dot) : path;
             const std::string extension = hasExtension ? path.substr(dot) : std::string();
             const std::string frameFile = stem + std::to_string(frame) + extension;
-            const std::string full = CSingleton<VelkaroImageManager>::GetInstance()->GetImageFilePath(frameFile);
+            const std::string full =
+                CSingleton<VelkaroImageManager>::GetInstance()->GetImageFilePath(frameFile);
             return IsResourcePath(full) && VelkaroImageManager::ReadPngSize(full, width, height);
         }
     return false;
@@ -1164,102 +1186,121 @@ void SmartComponent::LogMouseEvent(const char* word, const juce::MouseEvent& eve
 
 void SmartComponent::mouseDown(const juce::MouseEvent& event)
 {
-    GuardGuiCallback("mouseDown", this, [&] {
-        const juce::Component::SafePointer<SmartComponent> self(this);
-        Fire(mBuiltInSignals.mouseDown, getName().toStdString());
-        if (self == nullptr)
-            return;
-        Fire(mBuiltInSignals.mouseDownVoid);
-        if (self == nullptr)
-            return;
-        LogMouseEvent("Down", event);
-        if (IsDisabledInTree())
-            return;
-        if (!mURL.empty())
-            OpenURL(mURL);
-        if (mClickedOnPress
-            && !NotifyListeners("mouseDown",
-                                [&](ISmartComponentListener& listener) { listener.ComponentClicked(this, event); }))
-            return;
-        NotifyListeners("mouseDown", [&](ISmartComponentListener& listener) { listener.MousePressed(this, event); });
-    });
+    GuardGuiCallback("mouseDown", this,
+                     [&]
+                     {
+                         const juce::Component::SafePointer<SmartComponent> self(this);
+                         Fire(mBuiltInSignals.mouseDown, getName().toStdString());
+                         if (self == nullptr)
+                             return;
+                         Fire(mBuiltInSignals.mouseDownVoid);
+                         if (self == nullptr)
+                             return;
+                         LogMouseEvent("Down", event);
+                         if (IsDisabledInTree())
+                             return;
+                         if (!mURL.empty())
+                             OpenURL(mURL);
+                         if (mClickedOnPress &&
+                             !NotifyListeners("mouseDown", [&](ISmartComponentListener& listener)
+                                              { listener.ComponentClicked(this, event); }))
+                             return;
+                         NotifyListeners("mouseDown", [&](ISmartComponentListener& listener)
+                                         { listener.MousePressed(this, event); });
+                     });
 }
 
 void SmartComponent::mouseUp(const juce::MouseEvent& event)
 {
-    GuardGuiCallback("mouseUp", this, [&] {
-        const juce::Component::SafePointer<SmartComponent> self(this);
-        Fire(mBuiltInSignals.mouseUpVoid);
-        if (self == nullptr)
-            return;
-        LogMouseEvent("Up", event);
-        if (IsDisabledInTree())
-            return;
-        if (!mClickedOnPress
-            && !NotifyListeners("mouseUp",
-                                [&](ISmartComponentListener& listener) { listener.ComponentClicked(this, event); }))
-            return;
-        NotifyListeners("mouseUp", [&](ISmartComponentListener& listener) { listener.MouseReleased(this, event); });
-    });
+    GuardGuiCallback("mouseUp", this,
+                     [&]
+                     {
+                         const juce::Component::SafePointer<SmartComponent> self(this);
+                         Fire(mBuiltInSignals.mouseUpVoid);
+                         if (self == nullptr)
+                             return;
+                         LogMouseEvent("Up", event);
+                         if (IsDisabledInTree())
+                             return;
+                         if (!mClickedOnPress &&
+                             !NotifyListeners("mouseUp", [&](ISmartComponentListener& listener)
+                                              { listener.ComponentClicked(this, event); }))
+                             return;
+                         NotifyListeners("mouseUp", [&](ISmartComponentListener& listener)
+                                         { listener.MouseReleased(this, event); });
+                     });
 }
 
 void SmartComponent::mouseMove(const juce::MouseEvent& event)
 {
-    GuardGuiCallback("mouseMove", this, [&] {
-        LogMouseEvent("Move", event);
-        if (IsDisabledInTree())
-            return;
-        NotifyListeners("mouseMove", [&](ISmartComponentListener& listener) { listener.MouseMoved(this, event); });
-    });
+    GuardGuiCallback("mouseMove", this,
+                     [&]
+                     {
+                         LogMouseEvent("Move", event);
+                         if (IsDisabledInTree())
+                             return;
+                         NotifyListeners("mouseMove", [&](ISmartComponentListener& listener)
+                                         { listener.MouseMoved(this, event); });
+                     });
 }
 
 void SmartComponent::mouseDrag(const juce::MouseEvent& event)
 {
-    GuardGuiCallback("mouseDrag", this, [&] {
-        LogMouseEvent("Drag", event);
-        if (!IsDisabledInTree()
-            && !NotifyListeners("mouseDrag",
-                                [&](ISmartComponentListener& listener) { listener.MouseDragged(this, event); }))
-            return;
-        Fire(mBuiltInSignals.componentDraggedY, event.getPosition().y);
-    });
+    GuardGuiCallback("mouseDrag", this,
+                     [&]
+                     {
+                         LogMouseEvent("Drag", event);
+                         if (!IsDisabledInTree() &&
+                             !NotifyListeners("mouseDrag", [&](ISmartComponentListener& listener)
+                                              { listener.MouseDragged(this, event); }))
+                             return;
+                         Fire(mBuiltInSignals.componentDraggedY, event.getPosition().y);
+                     });
 }
 
 void SmartComponent::mouseEnter(const juce::MouseEvent& event)
 {
-    GuardGuiCallback("mouseEnter", this, [&] {
-        const juce::Component::SafePointer<SmartComponent> self(this);
-        Fire(mBuiltInSignals.mouseHover, 1);
-        if (self == nullptr)
-            return;
-        LogMouseEvent("Enter", event);
-        NotifyListeners("mouseEnter", [&](ISmartComponentListener& listener) { listener.MouseEntered(this, event); });
-    });
+    GuardGuiCallback("mouseEnter", this,
+                     [&]
+                     {
+                         const juce::Component::SafePointer<SmartComponent> self(this);
+                         Fire(mBuiltInSignals.mouseHover, 1);
+                         if (self == nullptr)
+                             return;
+                         LogMouseEvent("Enter", event);
+                         NotifyListeners("mouseEnter", [&](ISmartComponentListener& listener)
+                                         { listener.MouseEntered(this, event); });
+                     });
 }
 
 void SmartComponent::mouseExit(const juce::MouseEvent& event)
 {
-    GuardGuiCallback("mouseExit", this, [&] {
-        const juce::Component::SafePointer<SmartComponent> self(this);
-        Fire(mBuiltInSignals.mouseHover, 0);
-        if (self == nullptr)
-            return;
-        LogMouseEvent("Exit", event);
-        NotifyListeners("mouseExit", [&](ISmartComponentListener& listener) { listener.MouseExited(this, event); });
-    });
+    GuardGuiCallback("mouseExit", this,
+                     [&]
+                     {
+                         const juce::Component::SafePointer<SmartComponent> self(this);
+                         Fire(mBuiltInSignals.mouseHover, 0);
+                         if (self == nullptr)
+                             return;
+                         LogMouseEvent("Exit", event);
+                         NotifyListeners("mouseExit", [&](ISmartComponentListener& listener)
+                                         { listener.MouseExited(this, event); });
+                     });
 }
 
 void SmartComponent::mouseDoubleClick(const juce::MouseEvent& event)
 {
-    GuardGuiCallback("mouseDoubleClick", this, [&] {
-        const juce::Component::SafePointer<SmartComponent> self(this);
-        Fire(mBuiltInSignals.mouseDoubleClickVoid);
-        if (self == nullptr)
-            return;
-        LogMouseEvent("Double Click", event);
-        NotifyListeners("mouseDoubleClick",
-                        [&](ISmartComponentListener& listener) { listener.MouseDoubleClicked(this, event); });
-    });
+    GuardGuiCallback("mouseDoubleClick", this,
+                     [&]
+                     {
+                         const juce::Component::SafePointer<SmartComponent> self(this);
+                         Fire(mBuiltInSignals.mouseDoubleClickVoid);
+                         if (self == nullptr)
+                             return;
+                         LogMouseEvent("Double Click", event);
+                         NotifyListeners("mouseDoubleClick", [&](ISmartComponentListener& listener)
+                                         { listener.MouseDoubleClicked(this, event); });
+                     });
 }
 
 // ---------------------------------------------------------------- built-in signals and slots
@@ -1312,65 +1353,86 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
     // The functions refer to the component by a plain pointer: they belong to
     // its own slot registry, and every connection to them ends with it.
     SmartComponent* self = this;
-    auto text = [&](std::function<TextSlot> f) { return RegisterSlot<TextSlot>(name, e_void_string, std::move(f)); };
-    auto number = [&](std::function<IntSlot> f) { return RegisterSlot<IntSlot>(name, e_void_int, std::move(f)); };
-    auto plain = [&](std::function<VoidSlot> f) { return RegisterSlot<VoidSlot>(name, e_void_void, std::move(f)); };
+    auto text = [&](std::function<TextSlot> f)
+    { return RegisterSlot<TextSlot>(name, e_void_string, std::move(f)); };
+    auto number = [&](std::function<IntSlot> f)
+    { return RegisterSlot<IntSlot>(name, e_void_int, std::move(f)); };
+    auto plain = [&](std::function<VoidSlot> f)
+    { return RegisterSlot<VoidSlot>(name, e_void_void, std::move(f)); };
 
     if (name == "SetSkin")
         return text([self](const std::string& skin) { self->SetSkin(skin); });
     if (name == "SetImage")
         return text([self](const std::string& path) { self->SetImageStrip("image", path); });
     if (name == "SetBackgroundImage")
-        return text([self](const std::string& path) {
-            if (path.empty())
-                self->RemoveImage("bg-image");
-            else
-                self->AddImage("bg-image", path, true);
-            self->repaint();
-        });
+        return text(
+            [self](const std::string& path)
+            {
+                if (path.empty())
+                    self->RemoveImage("bg-image");
+                else
+                    self->AddImage("bg-image", path, true);
+                self->repaint();
+            });
     if (name == "UpdateOnColorChanged")
         return plain([self] { self->UpdateOnColorChanged(); });
     if (name == "SetText")
-        return text([self](const std::string& value) {
-            self->SetText(value);
-            self->repaint();
-        });
+        return text(
+            [self](const std::string& value)
+            {
+                self->SetText(value);
+                self->repaint();
+            });
     if (name == "SetTextUpperCase")
-        return text([self](const std::string& value) {
-            // By characters: byte-wise upper-casing would corrupt UTF-8 text.
-            self->SetText(ToUpperCaseUtf8(value));
-            self->repaint();
-        });
+        return text(
+            [self](const std::string& value)
+            {
+                // By characters: byte-wise upper-casing would corrupt UTF-8 text.
+                self->SetText(ToUpperCaseUtf8(value));
+                self->repaint();
+            });
     if (name == "SetTextColor")
-        return text([self](const std::string& value) {
-            self->SetTextColour(ColourFromHexText(value));
-            self->repaint();
-        });
+        return text(
+            [self](const std::string& value)
+            {
+                self->SetTextColour(ColourFromHexText(value));
+                self->repaint();
+            });
     if (name == "SetTextDisableColor")
-        return text([self](const std::string& value) {
-            self->SetDisabledTextColour(ColourFromHexText(value));
-            self->repaint();
-        });
+        return text(
+            [self](const std::string& value)
+            {
+                self->SetDisabledTextColour(ColourFromHexText(value));
+                self->repaint();
+            });
     if (name == "SetBackgroundColor")
-        return text([self](const std::string& value) {
-            self->SetBackgroundColour(ColourFromHexText(value));
-            self->repaint();
-        });
+        return text(
+            [self](const std::string& value)
+            {
+                self->SetBackgroundColour(ColourFromHexText(value));
+                self->repaint();
+            });
     if (name == "SetBorderColor")
-        return text([self](const std::string& value) {
-            self->SetBorderColour(ColourFromHexText(value));
-            self->repaint();
-        });
+        return text(
+            [self](const std::string& value)
+            {
+                self->SetBorderColour(ColourFromHexText(value));
+                self->repaint();
+            });
     if (name == "DisplayBorder")
-        return number([self](int value) {
-            self->SetBorder(value > 0);
-            self->repaint();
-        });
+        return number(
+            [self](int value)
+            {
+                self->SetBorder(value > 0);
+                self->repaint();
+            });
     if (name == "SetForegroundColor")
-        return text([self](const std::string& value) {
-            self->SetForegroundColour(ColourFromHexText(value));
-            self->repaint();
-        });
+        return text(
+            [self](const std::string& value)
+            {
+                self->SetForegroundColour(ColourFromHexText(value));
+                self->repaint();
+            });
     if (name == "OpenComponent")
         return text([self](const std::string& value) { self->Show(value); });
     if (name == "CloseComponent")
@@ -1390,12 +1452,15 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
     if (name == "SetWidth")
         return number([self](int value) { self->SetWidth(value); });
     if (name == "SimulateMouseDown")
-        return plain([self] {
-            const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), juce::Point<float>(),
-                                         juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, nullptr, nullptr,
-                                         juce::Time(), juce::Point<float>(), juce::Time(), 0, false);
-            self->mouseDown(event);
-        });
+        return plain(
+            [self]
+            {
+                const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(),
+                                             juce::Point<float>(), juce::ModifierKeys(), 0.0f, 0.0f, 0.0f,
+                                             0.0f, 0.0f, nullptr, nullptr, juce::Time(), juce::Point<float>(),
+                                             juce::Time(), 0, false);
+                self->mouseDown(event);
+            });
     if (name == "SetEnabled")
         return number([self](int value) { self->setEnabled(value > 0); });
     if (name == "SetDisabled")
@@ -1411,12 +1476,14 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
     if (name == "SetNotInterceptMouseClickAllowClickOnChildren")
         return number([self](int value) { self->setInterceptsMouseClicks(value == 0, true); });
     if (name == "SetUnderlined")
-        return number([self](int value) {
-            juce::Font font = self->GetScaledFont();
-            font.setUnderline(value > 0);
-            self->SetFont(font);
-            self->repaint();
-        });
+        return number(
+            [self](int value)
+            {
+                juce::Font font = self->GetScaledFont();
+                font.setUnderline(value > 0);
+                self->SetFont(font);
+                self->repaint();
+            });
     return mExtension != nullptr && mExtension->onSmartComponentSlotRegistered(this, name);
 }
 
@@ -1429,12 +1496,14 @@ const AttributesMap& SmartComponent::GetAttributesMap() const
 
 const AttributesMap& SmartComponent::GetSmartComponentAttributesMap()
 {
-    static const AttributesMap table = [] {
+    static const AttributesMap table = []
+    {
         AttributesMap map("smartcomponent", VDrawable::GetDrawableAttributesMap());
         using C = SmartComponent;
         map.DefAccessors(
                "title", [](const C& c) -> const std::string& { return c.GetTitle(); },
-               [](C& c, const std::string& title) {
+               [](C& c, const std::string& title)
+               {
                    c.SetTitle(title);
                    c.setName(juce::String::fromUTF8(title.data(), static_cast<int>(title.size())));
                },
@@ -1445,8 +1514,10 @@ const AttributesMap& SmartComponent::GetSmartComponentAttributesMap()
             .DefAccessors(
                 "y", [](const C& c) { return c.getY(); },
                 [](C& c, int y) { c.setBounds(c.getX(), y, c.getWidth(), c.getHeight()); }, 0)
-            .DefAccessors("w", [](const C& c) { return c.getWidth(); }, [](C& c, int w) { c.SetWidth(w); }, 0)
-            .DefAccessors("h", [](const C& c) { return c.getHeight(); }, [](C& c, int h) { c.SetHeight(h); }, 0)
+            .DefAccessors(
+                "w", [](const C& c) { return c.getWidth(); }, [](C& c, int w) { c.SetWidth(w); }, 0)
+            .DefAccessors(
+                "h", [](const C& c) { return c.getHeight(); }, [](C& c, int h) { c.SetHeight(h); }, 0)
             .DefImage<C>("bg-image")
             .DefImage<C>("bg-image-hover")
             .DefReadWrite("bg-image-corners", &C::mBgImageCorners, false)
@@ -1474,13 +1545,15 @@ const AttributesMap& SmartComponent::GetSmartComponentAttributesMap()
             .DefReadWrite("alpha-hit-test-threshold", &C::mAlphaHitTestThreshold, 64.0f / 255.0f)
             .DefAccessors(
                 "intercept-mouse",
-                [](const C& c) {
+                [](const C& c)
+                {
                     bool self = false;
                     bool children = false;
                     c.getInterceptsMouseClicks(self, children);
                     return self;
                 },
-                [](C& c, bool on) {
+                [](C& c, bool on)
+                {
                     bool self = false;
                     bool children = false;
                     c.getInterceptsMouseClicks(self, children);
@@ -1489,13 +1562,15 @@ const AttributesMap& SmartComponent::GetSmartComponentAttributesMap()
                 true)
             .DefAccessors(
                 "allow-click-on-children",
-                [](const C& c) {
+                [](const C& c)
+                {
                     bool self = false;
                     bool children = false;
                     c.getInterceptsMouseClicks(self, children);
                     return children;
                 },
-                [](C& c, bool on) {
+                [](C& c, bool on)
+                {
                     bool self = false;
                     bool children = false;
                     c.getInterceptsMouseClicks(self, children);
@@ -1506,24 +1581,26 @@ const AttributesMap& SmartComponent::GetSmartComponentAttributesMap()
                 "hide", [](const C& c) { return !c.isVisible(); },
                 [](C& c, bool hide) { c.CloseOrOpen(hide ? 1 : 0); }, false)
             .DefAccessors(
-                "dropshadow", [](const C& c) { return c.HasDropShadow(); }, [](C& c, bool on) { c.SetDropShadow(on); },
-                false)
+                "dropshadow", [](const C& c) { return c.HasDropShadow(); },
+                [](C& c, bool on) { c.SetDropShadow(on); }, false)
             .DefAccessors(
-                "ellipsize", [](const C& c) { return c.GetEllipsize(); }, [](C& c, bool on) { c.SetEllipsize(on); },
-                false)
+                "ellipsize", [](const C& c) { return c.GetEllipsize(); },
+                [](C& c, bool on) { c.SetEllipsize(on); }, false)
             .DefAccessors(
                 "is-resizing", [](const C& c) { return c.GetResizeMode() != kResizeFixed; },
                 [](C& c, bool on) { c.SetResizeMode(on ? kResizeRelative : kResizeFixed); }, true)
             .DefAccessors(
                 "using-scale", [](const C& c) { return c.GetResizeMode() == kResizeScale; },
-                [](C& c, bool on) {
+                [](C& c, bool on)
+                {
                     if (on)
                         c.SetResizeMode(kResizeScale);
                 },
                 false)
             .DefAccessors(
                 "using-desktop-scale", [](const C& c) { return c.GetResizeMode() == kResizeDesktopScale; },
-                [](C& c, bool on) {
+                [](C& c, bool on)
+                {
                     if (on)
                         c.SetResizeMode(kResizeDesktopScale);
                 },
@@ -1532,7 +1609,8 @@ const AttributesMap& SmartComponent::GetSmartComponentAttributesMap()
                 "save-buffer-to-image", [](const C& c) { return c.getCachedComponentImage() != nullptr; },
                 [](C& c, bool on) { c.setBufferedToImage(on); }, false)
             .DefAccessors(
-                "is-opaque", [](const C& c) { return c.isOpaque(); }, [](C& c, bool on) { c.setOpaque(on); }, false)
+                "is-opaque", [](const C& c) { return c.isOpaque(); }, [](C& c, bool on) { c.setOpaque(on); },
+                false)
             .DefAccessors(
                 "fit-height-to-text", [](const C& c) { return c.GetFitHeightToText(); },
                 [](C& c, bool on) { c.SetFitHeightToText(on); }, false)

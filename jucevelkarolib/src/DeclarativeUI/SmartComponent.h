@@ -209,7 +209,8 @@ public:
     // Message thread. The component at the display's scale, OpenGL parts
     // included; a null image when the snapshot failed.
     static juce::Image CreateSnapshotImage(SmartComponent& component);
-    static void CreateSnapshot(SmartComponent& component, juce::Image& target, const juce::Rectangle<int>& area);
+    static void CreateSnapshot(SmartComponent& component, juce::Image& target,
+                               const juce::Rectangle<int>& area);
     // Draws the OpenGL-rendered parts of the component over area of g. From
     // the message thread the OpenGL pass runs as a job on the render thread
     // while this thread waits, which is what makes the tree safe to read.
@@ -301,7 +302,10 @@ public:
 
     // ---- Extra drawables (plain, image and line) painted after the
     // component's own one, in the order they were added.
-    const std::vector<std::unique_ptr<IDrawable>>& GetDrawableImages() const noexcept { return mDrawableImages; }
+    const std::vector<std::unique_ptr<IDrawable>>& GetDrawableImages() const noexcept
+    {
+        return mDrawableImages;
+    }
     void AddDrawableImage(std::unique_ptr<IDrawable> drawable);
     IDrawable* FindDrawableImage(const std::string& name) const;
 
@@ -345,8 +349,7 @@ private:
         ~BuiltInSignals();
     };
 
-    template <typename Call>
-    bool NotifyListeners(const char* operation, Call&& call);
+    template <typename Call> bool NotifyListeners(const char* operation, Call&& call);
     void LogMouseEvent(const char* word, const juce::MouseEvent& event) const;
     void ApplyEnablementToTextColour();
     std::vector<juce::Component::SafePointer<SmartComponent>> ChildSnapshot() const;

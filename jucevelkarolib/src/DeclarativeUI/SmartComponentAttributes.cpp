@@ -46,11 +46,15 @@ public:
     {
     }
 
-    const Attribute* Find(const char* name) const { return UIBuilderUtils::FindAttribute(name, mNode, mStyle); }
+    const Attribute* Find(const char* name) const
+    {
+        return UIBuilderUtils::FindAttribute(name, mNode, mStyle);
+    }
 
     double Evaluate(const Attribute* attribute) const
     {
-        return UIBuilderUtils::EvaluateExpression(SmartComponentAttributesValueOf(*attribute), mContext.mNumericConstants);
+        return UIBuilderUtils::EvaluateExpression(SmartComponentAttributesValueOf(*attribute),
+                                                  mContext.mNumericConstants);
     }
     double Evaluate(const std::string& text) const
     {
@@ -63,8 +67,9 @@ public:
     bool BoolWithConstants(const char* name, bool absent) const
     {
         const Attribute* attribute = Find(name);
-        return attribute == nullptr ? absent
-                                    : xml_tools::GetBoolWithConstants(attribute, name, mContext.mNumericConstants);
+        return attribute == nullptr
+                   ? absent
+                   : xml_tools::GetBoolWithConstants(attribute, name, mContext.mNumericConstants);
     }
 
     juce::Colour Colour(const Attribute* attribute) const
@@ -73,7 +78,8 @@ public:
     }
     std::string Text(const Attribute* attribute) const
     {
-        return UIBuilderUtils::ResolveConstants(SmartComponentAttributesValueOf(*attribute), mContext.mTextConstants);
+        return UIBuilderUtils::ResolveConstants(SmartComponentAttributesValueOf(*attribute),
+                                                mContext.mTextConstants);
     }
 
     const Node* GetNode() const noexcept { return mNode; }
@@ -131,9 +137,10 @@ double LeadingDecimal(const std::string& text)
 int ToBoundsInt(double value, const std::string& componentName)
 {
     const double truncated = std::trunc(value);
-    if (!std::isfinite(truncated) || truncated > static_cast<double>(std::numeric_limits<int>::max())
-        || truncated < static_cast<double>(std::numeric_limits<int>::min()))
-        throw CException("Bounds out of range for component " + componentName + " (" + std::to_string(value) + ")",
+    if (!std::isfinite(truncated) || truncated > static_cast<double>(std::numeric_limits<int>::max()) ||
+        truncated < static_cast<double>(std::numeric_limits<int>::min()))
+        throw CException("Bounds out of range for component " + componentName + " (" + std::to_string(value) +
+                             ")",
                          kSmartComponentSource, __LINE__);
     return static_cast<int>(truncated);
 }
@@ -142,11 +149,13 @@ int ToBoundsInt(double value, const std::string& componentName)
 // over. A value beyond 32 bits raises std::out_of_range from the conversion.
 int PopupPart(const std::string& part, const std::string& componentName)
 {
-    const auto refuse = [&componentName] {
+    const auto refuse = [&componentName]
+    {
         throw CException("x and y position for popup must be integers for component " + componentName,
                          kSmartComponentSource, __LINE__);
     };
-    if (part.empty() || !(std::isdigit(static_cast<unsigned char>(part[0])) || part[0] == '-' || part[0] == '+'))
+    if (part.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(part[0])) || part[0] == '-' || part[0] == '+'))
         refuse();
     std::size_t used = 0;
     int value = 0;
@@ -207,7 +216,8 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
     {
         const std::string resolved = reader.Text(image);
         if (!component.AddImage("bg-image", resolved, true))
-            throw CException("Can't find background image " + SmartComponentAttributesValueOf(*image) + " for component " + name,
+            throw CException("Can't find background image " + SmartComponentAttributesValueOf(*image) +
+                                 " for component " + name,
                              kSmartComponentSource, __LINE__);
         component.SizeFromImage(resolved);
         component.AddImage("bg-image-hover", resolved, true);
@@ -215,7 +225,8 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
         imageHeight = -1.0;
         if (VelkaroImageManager::IsSvgFile(resolved))
         {
-            if (const juce::Drawable* svg = CSingleton<VelkaroImageManager>::GetInstance()->GetDrawable(resolved))
+            if (const juce::Drawable* svg =
+                    CSingleton<VelkaroImageManager>::GetInstance()->GetDrawable(resolved))
             {
                 imageWidth = svg->getDrawableBounds().getWidth();
                 imageHeight = svg->getDrawableBounds().getHeight();
@@ -275,7 +286,8 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
     const Attribute* wAttribute = reader.Find("w");
     if (defaultWidth == -1.0)
         UIBuilderUtils::CheckRequiredAttribute(wAttribute, kSmartComponentSource, __LINE__, "w", name);
-    const bool widthFromHeight = wAttribute != nullptr && SmartComponentAttributesValueOf(*wAttribute) == kScale;
+    const bool widthFromHeight =
+        wAttribute != nullptr && SmartComponentAttributesValueOf(*wAttribute) == kScale;
     if (wAttribute == nullptr)
         p.width = defaultWidth;
     else if (!widthFromHeight)
@@ -307,7 +319,8 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
         p.height = reader.Evaluate(hAttribute);
     }
     if (!(p.height > 0.0))
-        throw CException("Height is negative or null for component " + name + " (h=" + std::to_string(p.height) + ")",
+        throw CException("Height is negative or null for component " + name +
+                             " (h=" + std::to_string(p.height) + ")",
                          kSmartComponentSource, __LINE__);
 
     if (widthFromHeight)
@@ -317,7 +330,8 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
         p.width = imageWidth * p.height / imageHeight;
     }
     if (!(p.width > 0.0))
-        throw CException("Width is negative or null for component " + name + " (w=" + std::to_string(p.width) + ")",
+        throw CException("Width is negative or null for component " + name +
+                             " (w=" + std::to_string(p.width) + ")",
                          kSmartComponentSource, __LINE__);
 
     if (centreX)
@@ -337,17 +351,20 @@ void ReadResizeMode(const ElementReader& reader, SmartComponent& component, cons
     const bool useScale = scale != nullptr && reader.Bool(scale);
     const bool useDesktopScale = desktopScale != nullptr && reader.Bool(desktopScale);
     if (useScale && useDesktopScale)
-        throw CException(name + ": Can't use both '" + "using-scale" + "' and '" + "using-desktop-scale" + "'",
+        throw CException(name + ": Can't use both '" + "using-scale" + "' and '" + "using-desktop-scale" +
+                             "'",
                          kSmartComponentSource, __LINE__);
     if (useScale)
         component.SetResizeMode(SmartComponent::kResizeScale);
     else if (useDesktopScale)
         component.SetResizeMode(SmartComponent::kResizeDesktopScale);
     else // an absent "is-resizing" fails here on purpose: the mode must be said
-        component.SetResizeMode(reader.Bool(resizing) ? SmartComponent::kResizeRelative : SmartComponent::kResizeFixed);
+        component.SetResizeMode(reader.Bool(resizing) ? SmartComponent::kResizeRelative
+                                                      : SmartComponent::kResizeFixed);
 }
 
-void CheckBounds(const Placement& p, const SmartComponent& component, const SShared& context, const std::string& name)
+void CheckBounds(const Placement& p, const SmartComponent& component, const SShared& context,
+                 const std::string& name)
 {
     const juce::Component* parent = component.getParentComponent();
     if (!context.mCheckBounds || !component.GetCheckBounds() || parent == nullptr)
@@ -360,14 +377,16 @@ void CheckBounds(const Placement& p, const SmartComponent& component, const SSha
                          kSmartComponentSource, __LINE__);
     const std::string parentName = parent->getName().toStdString();
     if (p.x + p.width > parent->getWidth())
-        throw CException("Horizontal Bounds Failure: " + name + " (x:" + std::to_string(p.x) + ",w:"
-                             + std::to_string(p.width) + ",right:" + std::to_string(p.x + p.width) + ")"
-                             + " Parent : " + parentName + " (w:" + std::to_string(parent->getWidth()) + ")" + "\n",
+        throw CException("Horizontal Bounds Failure: " + name + " (x:" + std::to_string(p.x) +
+                             ",w:" + std::to_string(p.width) + ",right:" + std::to_string(p.x + p.width) +
+                             ")" + " Parent : " + parentName + " (w:" + std::to_string(parent->getWidth()) +
+                             ")" + "\n",
                          kSmartComponentSource, __LINE__);
     if (p.y + p.height > parent->getHeight())
-        throw CException("Vertical Bounds Failure: " + name + " (y:" + std::to_string(p.y) + ",h:"
-                             + std::to_string(p.height) + ",bot:" + std::to_string(p.y + p.height) + ")"
-                             + " Parent : " + parentName + " (h:" + std::to_string(parent->getHeight()) + ")" + "\n",
+        throw CException("Vertical Bounds Failure: " + name + " (y:" + std::to_string(p.y) +
+                             ",h:" + std::to_string(p.height) + ",bot:" + std::to_string(p.y + p.height) +
+                             ")" + " Parent : " + parentName + " (h:" + std::to_string(parent->getHeight()) +
+                             ")" + "\n",
                          kSmartComponentSource, __LINE__);
 }
 
@@ -416,36 +435,37 @@ void ReadColoursAndStates(const ElementReader& reader, SmartComponent& component
         component.SetOpenGLOverlayColour(reader.Colour(colour));
 
     if (const Attribute* disable = reader.Find("disable"))
-        component.setEnabled(!xml_tools::GetBoolWithVariables(disable, reader.ElementName(),
-                                                               context.mNumericConstants, context.mTextConstants));
+        component.setEnabled(!xml_tools::GetBoolWithVariables(
+            disable, reader.ElementName(), context.mNumericConstants, context.mTextConstants));
     if (const Attribute* colour = reader.Find("text-disable-color"))
         component.SetDisabledTextColour(reader.Colour(colour));
     if (const Attribute* url = reader.Find("url"))
         component.SetURL(reader.Text(url));
 }
 
-void ReadRotationTooltipAndVisibility(const ElementReader& reader, SmartComponent& component, SShared& context)
+void ReadRotationTooltipAndVisibility(const ElementReader& reader, SmartComponent& component,
+                                      SShared& context)
 {
     const auto& numbers = context.mNumericConstants;
-    const float angle = UIBuilderUtils::GetAttributeFloat("rotate", reader.GetNode(), reader.GetStyle(), 0.0f, numbers,
-                                                          std::numeric_limits<float>::max());
+    const float angle = UIBuilderUtils::GetAttributeFloat("rotate", reader.GetNode(), reader.GetStyle(), 0.0f,
+                                                          numbers, std::numeric_limits<float>::max());
     component.SetRotation(angle);
     if (angle != 0.0f)
-        component.setTransform(juce::AffineTransform::rotation(angle / 180.0f * juce::MathConstants<float>::pi,
-                                                               static_cast<float>(component.getWidth()) * 0.5f,
-                                                               static_cast<float>(component.getHeight()) * 0.5f));
+        component.setTransform(juce::AffineTransform::rotation(
+            angle / 180.0f * juce::MathConstants<float>::pi, static_cast<float>(component.getWidth()) * 0.5f,
+            static_cast<float>(component.getHeight()) * 0.5f));
     else if (component.isTransformed())
         component.setTransform(juce::AffineTransform());
 
     if (const Attribute* tooltip = reader.Find("tooltip"))
         component.SetTooltip(reader.Text(tooltip));
     const int maximum = std::numeric_limits<int>::max();
-    const int x = UIBuilderUtils::GetAttributeInt("tooltip-offset-x", reader.GetNode(), reader.GetStyle(), 1, numbers,
-                                                  maximum);
-    const int xLeft = UIBuilderUtils::GetAttributeInt("tooltip-offset-x-left", reader.GetNode(), reader.GetStyle(), 1,
-                                                      numbers, maximum);
-    const int y = UIBuilderUtils::GetAttributeInt("tooltip-offset-y", reader.GetNode(), reader.GetStyle(), 1, numbers,
-                                                  maximum);
+    const int x = UIBuilderUtils::GetAttributeInt("tooltip-offset-x", reader.GetNode(), reader.GetStyle(), 1,
+                                                  numbers, maximum);
+    const int xLeft = UIBuilderUtils::GetAttributeInt("tooltip-offset-x-left", reader.GetNode(),
+                                                      reader.GetStyle(), 1, numbers, maximum);
+    const int y = UIBuilderUtils::GetAttributeInt("tooltip-offset-y", reader.GetNode(), reader.GetStyle(), 1,
+                                                  numbers, maximum);
     component.SetTooltipOffsets(xLeft, x, y);
 
     if (const Attribute* hide = reader.Find("hide"); hide != nullptr && reader.Evaluate(hide) > 0.0)
@@ -454,7 +474,8 @@ void ReadRotationTooltipAndVisibility(const ElementReader& reader, SmartComponen
     {
         if (const Attribute* hide = reader.Find("hide-if-hosted"); hide != nullptr && reader.Bool(hide))
             component.Hide(std::string());
-        if (const Attribute* disable = reader.Find("disable-if-hosted"); disable != nullptr && reader.Bool(disable))
+        if (const Attribute* disable = reader.Find("disable-if-hosted");
+            disable != nullptr && reader.Bool(disable))
             component.setEnabled(false);
     }
     if (const Attribute* shadow = reader.Find("dropshadow"); shadow != nullptr && reader.Bool(shadow))
@@ -468,12 +489,14 @@ void ReadTextFitting(const ElementReader& reader, SmartComponent& component, con
     const bool fitHeight = reader.BoolWithConstants("fit-height-to-text", false);
     const bool fitWidth = reader.BoolWithConstants("fit-width-to-text", false);
     if (fitHeight && fitWidth)
-        throw CException(name + ": " + "fit-height-to-text" + " and " + "fit-width-to-text" + " are incompatible",
+        throw CException(name + ": " + "fit-height-to-text" + " and " + "fit-width-to-text" +
+                             " are incompatible",
                          kSmartComponentSource, __LINE__);
     if (fitHeight)
     {
         if (component.GetEllipsize())
-            throw CException(name + ": " + "fit-height-to-text" + "=\"1\" is not compatible with ellipsize=\"1\"",
+            throw CException(name + ": " + "fit-height-to-text" +
+                                 "=\"1\" is not compatible with ellipsize=\"1\"",
                              kSmartComponentSource, __LINE__);
         component.SetFitHeightToText(true);
         if (component.IsTextMultiline())
@@ -482,7 +505,8 @@ void ReadTextFitting(const ElementReader& reader, SmartComponent& component, con
     else if (fitWidth)
     {
         if (component.IsTextMultiline())
-            throw CException(name + ": " + "fit-width-to-text" + " and " + "text-multiline" + " are incompatible",
+            throw CException(name + ": " + "fit-width-to-text" + " and " + "text-multiline" +
+                                 " are incompatible",
                              kSmartComponentSource, __LINE__);
         component.SetFitWidthToText(true);
         component.FitWidthToText();
@@ -492,8 +516,8 @@ void ReadTextFitting(const ElementReader& reader, SmartComponent& component, con
 void ReadPopupPosition(const ElementReader& reader, SmartComponent& component, SShared& context,
                        const std::string& name)
 {
-    const std::string text = UIBuilderUtils::GetAttributeString("popup-position", reader.GetNode(), reader.GetStyle(),
-                                                                context.mTextConstants, std::string());
+    const std::string text = UIBuilderUtils::GetAttributeString(
+        "popup-position", reader.GetNode(), reader.GetStyle(), context.mTextConstants, std::string());
     if (text.empty())
         return;
     const std::vector<std::string> parts = NonEmptyParts(text);
@@ -521,7 +545,8 @@ void ReadGraphics(const Node& graphics, SmartComponent& component, SShared& cont
         const Attribute* titleAttribute = child->first_attribute("title");
         UIBuilderUtils::CheckRequiredAttribute(titleAttribute, kSmartComponentSource, __LINE__, "title",
                                                std::string());
-        const std::string title = UIBuilderUtils::ResolveConstants(SmartComponentAttributesValueOf(*titleAttribute), context.mTextConstants);
+        const std::string title = UIBuilderUtils::ResolveConstants(
+            SmartComponentAttributesValueOf(*titleAttribute), context.mTextConstants);
         const std::string kind(child->name(), child->name_size());
         std::unique_ptr<IDrawable> drawable;
         if (kind == "drawable")
@@ -562,9 +587,8 @@ void GetSmartComponentAttribute(const Node* node, SmartComponent& component, SSh
     if (node == nullptr)
         throw CException("Node null when reading component " + name, kSmartComponentSource, __LINE__);
 
-    const Node* style =
-        UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), context.mStyles,
-                                           context.mTextConstants);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           context.mStyles, context.mTextConstants);
     const ElementReader reader(node, style, context);
 
     SetPreviousSiblingConstants(component, context, name);
@@ -591,14 +615,16 @@ void GetSmartComponentAttribute(const Node* node, SmartComponent& component, SSh
     if (const Attribute* alpha = reader.Find("alpha-hit-test"))
         component.SetAlphaHitTest(reader.Bool(alpha));
     if (const Attribute* threshold = reader.Find("alpha-hit-test-threshold"))
-        component.SetAlphaHitTestThreshold(static_cast<float>(LeadingDecimal(SmartComponentAttributesValueOf(*threshold))));
+        component.SetAlphaHitTestThreshold(
+            static_cast<float>(LeadingDecimal(SmartComponentAttributesValueOf(*threshold))));
 
     if (reader.Find("intercept-mouse") != nullptr && !reader.BoolWithConstants("intercept-mouse", true))
         component.setInterceptsMouseClicks(false, reader.BoolWithConstants("allow-click-on-children", false));
 
     if (const Attribute* hover = reader.Find("bg-image-hover"))
         if (!component.AddImage("bg-image-hover", reader.Text(hover), true))
-            throw CException("Can't find background image hover " + SmartComponentAttributesValueOf(*hover) + " for component " + name,
+            throw CException("Can't find background image hover " + SmartComponentAttributesValueOf(*hover) +
+                                 " for component " + name,
                              kSmartComponentSource, __LINE__);
     component.SetBgImageCorners(reader.BoolWithConstants("bg-image-corners", false));
 

@@ -37,6 +37,7 @@ inline constexpr const char* kSmartComponentSource = "jucevelkarolib/src/Declara
 // Called once per element, after the component joined its parent and before
 // the parent records it as its newest child. Throws CException; nothing set
 // before a failure is undone. GUI message thread only, during the build.
-void GetSmartComponentAttribute(const rapidxml::xml_node<char>* node, SmartComponent& component, SShared& context);
+void GetSmartComponentAttribute(const rapidxml::xml_node<char>* node, SmartComponent& component,
+                                SShared& context);
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -20,7 +20,8 @@ SmartComponentMouseGroup::~SmartComponentMouseGroup()
     mMouseEnterVoid.reset();
 }
 
-std::unique_ptr<SmartComponent> SmartComponentMouseGroup::Create(const Node*, const std::string& name, SShared&)
+std::unique_ptr<SmartComponent> SmartComponentMouseGroup::Create(const Node*, const std::string& name,
+                                                                 SShared&)
 {
     return std::make_unique<SmartComponentMouseGroup>(name);
 }
@@ -48,7 +49,8 @@ bool SmartComponentMouseGroup::RegisterSlotImpl(const std::string& name)
     if (name == "DisableMouseEvents")
     {
         // Connections end in the destructor before any member goes.
-        return RegisterSlot<void(int)>(name, e_void_int, [this](int value) { mMouseEventsEnabled = value == 0; });
+        return RegisterSlot<void(int)>(name, e_void_int,
+                                       [this](int value) { mMouseEventsEnabled = value == 0; });
     }
     return SmartComponent::RegisterSlotImpl(name);
 }

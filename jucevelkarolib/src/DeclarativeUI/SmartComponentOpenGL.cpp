@@ -25,7 +25,8 @@ void LogGuiError(int line, const char* operation, const std::string& message) no
 {
     try
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, GuiLogLocation(__FILE__, line, operation), message);
+        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, GuiLogLocation(__FILE__, line, operation),
+                                             message);
     }
     catch (...)
     {
@@ -79,8 +80,9 @@ void SmartComponent::BeginOpenGLClip(RenderContext& context, juce::Rectangle<int
         const int y0 = std::max(r.getY(), top.getY());
         const int x1 = std::min(r.getRight(), top.getRight());
         const int y1 = std::min(r.getBottom(), top.getBottom());
-        context.scissorStack.push_back(x1 - x0 < 0 || y1 - y0 < 0 ? juce::Rectangle<int>()
-                                                                  : juce::Rectangle<int>(x0, y0, x1 - x0, y1 - y0));
+        context.scissorStack.push_back(x1 - x0 < 0 || y1 - y0 < 0
+                                           ? juce::Rectangle<int>()
+                                           : juce::Rectangle<int>(x0, y0, x1 - x0, y1 - y0));
     }
     ApplyClip(context.scissorStack.back(), r);
 }
@@ -144,8 +146,10 @@ void SmartComponent::RenderOpenGL(juce::Point<int> offset)
             const double theta = -static_cast<double>(rotation) * kPi / 180.0;
             const double halfW = w / 2.0;
             const double halfH = h / 2.0;
-            const int dx = static_cast<int>(std::abs(std::cos(theta) * halfW - halfW - std::sin(theta) * halfH) + 0.5);
-            const int dy = static_cast<int>(std::abs(std::cos(theta) * halfH - halfH + std::sin(theta) * halfW) + 0.5);
+            const int dx =
+                static_cast<int>(std::abs(std::cos(theta) * halfW - halfW - std::sin(theta) * halfH) + 0.5);
+            const int dy =
+                static_cast<int>(std::abs(std::cos(theta) * halfH - halfH + std::sin(theta) * halfW) + 0.5);
             clip = {p.x - dx, gy - dy, std::max(0, w + 2 * dx), std::max(0, h + 2 * dy)};
             BeginOpenGLClip(context, clip);
             if (gl)
@@ -157,8 +161,8 @@ void SmartComponent::RenderOpenGL(juce::Point<int> offset)
             BeginOpenGLClip(context, clip);
         }
 
-        const bool open = context.scissorStack.empty()
-                          || (context.scissorStack.back().getWidth() > 0 && context.scissorStack.back().getHeight() > 0);
+        const bool open = context.scissorStack.empty() || (context.scissorStack.back().getWidth() > 0 &&
+                                                           context.scissorStack.back().getHeight() > 0);
         if (open)
         {
             if (child->IsOpenGLRendered() && gl)
@@ -190,7 +194,8 @@ void SmartComponent::RenderOpenGL(juce::Point<int> offset)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         constexpr float kByteToUnit = 1.0f / 255.0f;
         glColor4f(mOpenGLOverlayColour.getRed() * kByteToUnit, mOpenGLOverlayColour.getGreen() * kByteToUnit,
-                  mOpenGLOverlayColour.getBlue() * kByteToUnit, mOpenGLOverlayColour.getAlpha() * kByteToUnit);
+                  mOpenGLOverlayColour.getBlue() * kByteToUnit,
+                  mOpenGLOverlayColour.getAlpha() * kByteToUnit);
         glRectf(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h));
         glPopMatrix();
     }
@@ -211,7 +216,8 @@ bool SmartComponent::RenderOpenGLFrame(SmartComponent& root) noexcept
     }
     catch (const std::exception& error)
     {
-        LogGuiError(__LINE__, "RenderOpenGLFrame", std::string("exception while rendering : ") + error.what());
+        LogGuiError(__LINE__, "RenderOpenGLFrame",
+                    std::string("exception while rendering : ") + error.what());
     }
     catch (...)
     {
@@ -237,7 +243,8 @@ juce::Image SmartComponent::CreateSnapshotImage(SmartComponent& component)
     return image;
 }
 
-void SmartComponent::CreateSnapshot(SmartComponent& component, juce::Image& target, const juce::Rectangle<int>& area)
+void SmartComponent::CreateSnapshot(SmartComponent& component, juce::Image& target,
+                                    const juce::Rectangle<int>& area)
 {
     const double scale = DisplayScaleOf(component);
     const auto x0 = static_cast<int>(std::floor(area.getX() * scale));
@@ -248,7 +255,7 @@ void SmartComponent::CreateSnapshot(SmartComponent& component, juce::Image& targ
     if (!part.isValid())
     {
         CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "Could not create snapshot for component ",
-                                              component.getName().toStdString());
+                                             component.getName().toStdString());
         return;
     }
     part.clear(part.getBounds(), juce::Colour(0x00FFFFFFu));
@@ -263,7 +270,8 @@ void SmartComponent::RenderOpenGLIntoSnapshot(SmartComponent& component, juce::G
                                               const juce::Rectangle<int>& area)
 {
     RenderContext* context = component.GetRenderContext();
-    if (context == nullptr || context->glContext == nullptr || !context->usesOpenGL || !component.NeedsOpenGLPass())
+    if (context == nullptr || context->glContext == nullptr || !context->usesOpenGL ||
+        !component.NeedsOpenGLPass())
         return;
 
     bool rendered = false;
@@ -271,7 +279,8 @@ void SmartComponent::RenderOpenGLIntoSnapshot(SmartComponent& component, juce::G
     const int imageHeight = context->readbackImage.isValid() ? context->readbackImage.getHeight() : 0;
     // Runs with the OpenGL context current; the message thread is either this
     // thread or parked waiting for it, so the tree holds still.
-    const auto pass = [&component, context, area, imageWidth, imageHeight, &rendered]() noexcept {
+    const auto pass = [&component, context, area, imageWidth, imageHeight, &rendered]() noexcept
+    {
         try
         {
             glClear(GL_DEPTH_BUFFER_BIT);
@@ -289,13 +298,15 @@ void SmartComponent::RenderOpenGLIntoSnapshot(SmartComponent& component, juce::G
                 context->readbackPixels.resize(static_cast<std::size_t>(imageWidth) * imageHeight * 4);
                 glPixelStorei(GL_PACK_ALIGNMENT, 1);
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                glReadPixels(0, 0, imageWidth, imageHeight, GL_BGRA, GL_UNSIGNED_BYTE, context->readbackPixels.data());
+                glReadPixels(0, 0, imageWidth, imageHeight, GL_BGRA, GL_UNSIGNED_BYTE,
+                             context->readbackPixels.data());
             }
             rendered = true;
         }
         catch (const std::exception& error)
         {
-            LogGuiError(__LINE__, "RenderOpenGLIntoSnapshot", std::string("exception while rendering : ") + error.what());
+            LogGuiError(__LINE__, "RenderOpenGLIntoSnapshot",
+                        std::string("exception while rendering : ") + error.what());
         }
         catch (...)
         {
@@ -325,12 +336,14 @@ void SmartComponent::RenderOpenGLIntoSnapshot(SmartComponent& component, juce::G
         for (int y = 0; y < imageHeight; ++y)
             for (int x = 0; x < imageWidth; ++x)
             {
-                const juce::uint8* bgra = context->readbackPixels.data() + (static_cast<std::size_t>(y) * imageWidth + x) * 4;
+                const juce::uint8* bgra =
+                    context->readbackPixels.data() + (static_cast<std::size_t>(y) * imageWidth + x) * 4;
                 pixels.setPixelColour(x, y, juce::Colour(bgra[2], bgra[1], bgra[0], bgra[3]));
             }
     }
     const juce::Rectangle<int> k = g.getClipBounds();
-    const juce::Image part = context->readbackImage.getClippedImage({k.getX(), std::max(0, k.getY()), k.getWidth(), k.getHeight()});
+    const juce::Image part = context->readbackImage.getClippedImage(
+        {k.getX(), std::max(0, k.getY()), k.getWidth(), k.getHeight()});
     if (part.isValid() && !g.isClipEmpty())
         g.drawImageTransformed(part, juce::AffineTransform::verticalFlip(static_cast<float>(k.getHeight())));
 }

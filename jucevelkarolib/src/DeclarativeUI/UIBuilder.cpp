@@ -105,7 +105,8 @@ int ResolutionNumber(const std::string& text)
         valid = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
     const int number = valid ? std::atoi(text.substr(0, text.size() - 1).c_str()) : 0;
     if (number <= 0)
-        throw CException("Resolution " + text + " must be a positive number followed by one character (as 100%).",
+        throw CException("Resolution " + text +
+                             " must be a positive number followed by one character (as 100%).",
                          UIBuilder::kSource, __LINE__);
     return number;
 }
@@ -128,9 +129,8 @@ UIBuilder::UIBuilder(SmartComponent* rootView, std::int32_t slotIndex)
     mShared.mSlotIndex = slotIndex;
     mShared.mResourcesFolder = CSingleton<Velkaro::Resources>::GetInstance()->GetResourcesFolder();
     mShared.mGenerator = this;
-    mShared.mGetParamId = [this](const std::string& component, const std::string& text, bool& internal) {
-        return GetParamIdFromName(component, text, internal);
-    };
+    mShared.mGetParamId = [this](const std::string& component, const std::string& text, bool& internal)
+    { return GetParamIdFromName(component, text, internal); };
     mShared.mStandalone = juce::JUCEApplicationBase::isStandaloneApp();
     mComponentFactories = &ComponentFactoryRegistry::Global();
     mActionFactories = &ActionFactoryRegistry::Global();
@@ -183,7 +183,8 @@ void UIBuilder::EnterSystemConstants()
 bool UIBuilder::BuildConstantsAndMacrosNode(const Node* constants, bool reset)
 {
     const auto start = std::chrono::steady_clock::now();
-    const auto addElapsed = [this, start] {
+    const auto addElapsed = [this, start]
+    {
         mConstantsLoadTime += static_cast<std::uint32_t>(
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
                 .count());
@@ -305,7 +306,8 @@ std::string UIBuilder::ReadValueOrParameterChoice(const Node& element, const std
 
 std::string UIBuilder::ReadParameterChoice(const Node& element, const std::string& name)
 {
-    const std::unique_ptr<IParameterController> controller = MakeController(ParameterIdOf(element, name, mShared));
+    const std::unique_ptr<IParameterController> controller =
+        MakeController(ParameterIdOf(element, name, mShared));
     const int itemCount = controller->GetItemCount();
     const int itemIndex = controller->GetItemIndex();
     std::string chosen;
@@ -322,15 +324,17 @@ std::string UIBuilder::ReadParameterChoice(const Node& element, const std::strin
     }
     if (children != itemCount)
         throw CException("Number of values node of constant " + name +
-                             " doesn't match with nb of discrete values of param " + controller->GetDisplayName() +
-                             " : " + std::to_string(children) + " vs " + std::to_string(itemCount) + " ",
+                             " doesn't match with nb of discrete values of param " +
+                             controller->GetDisplayName() + " : " + std::to_string(children) + " vs " +
+                             std::to_string(itemCount) + " ",
                          kSource, __LINE__);
     return chosen;
 }
 
 std::unique_ptr<IParameterController> UIBuilder::MakeController(std::uint32_t parameterId)
 {
-    std::unique_ptr<IParameterController> controller = CreateParameterController(parameterId, nullptr, nullptr);
+    std::unique_ptr<IParameterController> controller =
+        CreateParameterController(parameterId, nullptr, nullptr);
     if (!controller)
         throw CException("No parameter controller for parameter id " + std::to_string(parameterId), kSource,
                          __LINE__);
@@ -366,13 +370,13 @@ UIBuilder::IncludeScope::~IncludeScope()
     mBuilder.mOpenIncludes.pop_back();
 }
 
-template <typename ReadRoot>
-void UIBuilder::ReadIncludedFile(const Node& include, ReadRoot&& readRoot)
+template <typename ReadRoot> void UIBuilder::ReadIncludedFile(const Node& include, ReadRoot&& readRoot)
 {
     const Attribute* filename = include.first_attribute("filename");
     UIBuilderUtils::CheckRequiredAttribute(filename, kSource, __LINE__, "filename", "");
     std::string path;
-    const bool found = CSingleton<Velkaro::Resources>::GetInstance()->FindFile(UIBuilderValueOf(*filename), path, true);
+    const bool found =
+        CSingleton<Velkaro::Resources>::GetInstance()->FindFile(UIBuilderValueOf(*filename), path, true);
     CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
     if (!found)
         return;
@@ -390,10 +394,12 @@ void UIBuilder::ReadIncludedFile(const Node& include, ReadRoot&& readRoot)
 
 void UIBuilder::ReadXMLFileConstants(const Node& include)
 {
-    ReadIncludedFile(include, [this](const Node& root) {
-        BuildConstantsAndMacrosNode(UIBuilderFirstChildElement(root, "constants"), false);
-        BuildResolutionsNode(UIBuilderFirstChildElement(root, "resolutions"));
-    });
+    ReadIncludedFile(include,
+                     [this](const Node& root)
+                     {
+                         BuildConstantsAndMacrosNode(UIBuilderFirstChildElement(root, "constants"), false);
+                         BuildResolutionsNode(UIBuilderFirstChildElement(root, "resolutions"));
+                     });
 }
 
 // ---- Resolutions ----
@@ -422,10 +428,10 @@ void UIBuilder::BuildResolutionsNode(const Node* resolutions)
         resolution.path = path != nullptr ? UIBuilderValueOf(*path) : resolution.name;
         ResolutionNumber(resolution.name);
         ResolutionNumber(resolution.path);
-        resolution.width = UIBuilderUtils::GetRequiredAttributeInt("w", child, nullptr, mShared.mNumericConstants,
-                                                                   std::numeric_limits<int>::max(), "");
-        resolution.height = UIBuilderUtils::GetRequiredAttributeInt("h", child, nullptr, mShared.mNumericConstants,
-                                                                    std::numeric_limits<int>::max(), "");
+        resolution.width = UIBuilderUtils::GetRequiredAttributeInt(
+            "w", child, nullptr, mShared.mNumericConstants, std::numeric_limits<int>::max(), "");
+        resolution.height = UIBuilderUtils::GetRequiredAttributeInt(
+            "h", child, nullptr, mShared.mNumericConstants, std::numeric_limits<int>::max(), "");
         list.push_back(resolution);
     }
 
@@ -435,9 +441,10 @@ void UIBuilder::BuildResolutionsNode(const Node* resolutions)
     if (!list.empty())
         CSingleton<VelkaroImageManager>::GetInstance()->SetResolution(list.back().path);
     if (items.size() != list.size())
-        throw CException("The resolutions node doesn't match the size parameter: The number of resolutions is not "
-                         "the same.",
-                         kSource, __LINE__);
+        throw CException(
+            "The resolutions node doesn't match the size parameter: The number of resolutions is not "
+            "the same.",
+            kSource, __LINE__);
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i] != list[i].name)
             throw CException("The resolutions node doesn't match the size parameter: Got \"" + items[i] +
@@ -475,7 +482,8 @@ void UIBuilder::SetResolution(const std::string& name)
                                                      GuiLogLocation(kSource, __LINE__, "SetResolution"),
                                                      "Resolution ", name, " not found in UIBuilder");
             if (!mShared.mResolutions.empty() && mShared.mRootView != nullptr)
-                mShared.mRootView->SetSize(mShared.mResolutions.back().width, mShared.mResolutions.back().height);
+                mShared.mRootView->SetSize(mShared.mResolutions.back().width,
+                                           mShared.mResolutions.back().height);
         }
         else
         {
@@ -542,7 +550,8 @@ bool UIBuilder::FindRootDisplay(juce::Rectangle<int>& userArea, float& scale) co
         int best = std::numeric_limits<int>::max();
         for (int i = displays.size() - 1; i >= 0; --i)
         {
-            const int distance = static_cast<int>(displays.getReference(i).totalArea.getCentre().getDistanceFrom(point));
+            const int distance =
+                static_cast<int>(displays.getReference(i).totalArea.getCentre().getDistanceFrom(point));
             if (chosen == nullptr || distance < best)
             {
                 best = distance;
@@ -566,7 +575,8 @@ void UIBuilder::UpdateImageResolution()
     if (!FindRootDisplay(userArea, scale) || !(scale > 0.0f))
         return;
     for (const SResolution& resolution : mShared.mResolutions)
-        if (static_cast<float>(ResolutionNumber(resolution.path)) * (1.0f / scale) >= static_cast<float>(wanted))
+        if (static_cast<float>(ResolutionNumber(resolution.path)) * (1.0f / scale) >=
+            static_cast<float>(wanted))
         {
             if (mImageResolutionSwitching)
                 CSingleton<VelkaroImageManager>::GetInstance()->SetResolution(resolution.path);
@@ -590,8 +600,8 @@ void UIBuilder::SelectFittingResolution(int availableWidth, int availableHeight,
     if (mShared.mSizeParamId != SShared::kNoParameterId)
     {
         const int index = GetSizeController()->GetItemIndex();
-        if (index >= 0 && static_cast<std::size_t>(index) < list.size() && list[index].width < availableWidth &&
-            list[index].height < availableHeight)
+        if (index >= 0 && static_cast<std::size_t>(index) < list.size() &&
+            list[index].width < availableWidth && list[index].height < availableHeight)
         {
             SetResolution(list[index].name);
             return;
@@ -609,7 +619,8 @@ void UIBuilder::SelectFittingResolution(int availableWidth, int availableHeight,
 bool UIBuilder::SetNextResolution()
 {
     std::size_t index = 0;
-    if (FindResolution(mShared.mCurrentResolution, &index) == nullptr || index + 1 >= mShared.mResolutions.size())
+    if (FindResolution(mShared.mCurrentResolution, &index) == nullptr ||
+        index + 1 >= mShared.mResolutions.size())
         return false;
     SetResolution(mShared.mResolutions[index + 1].name);
     return true;
@@ -641,7 +652,8 @@ void UIBuilder::BuildPredefinedStylesNode(const Node* styles)
             BuildPredefinedStyleNode(*child);
         else if (element == "array")
         {
-            for (const UIBuilderUtils::AliasMap& pass : UIBuilderUtils::ReplaceNodeGetListOfAliasMap(*child, mShared))
+            for (const UIBuilderUtils::AliasMap& pass :
+                 UIBuilderUtils::ReplaceNodeGetListOfAliasMap(*child, mShared))
             {
                 UIBuilderUtils::ApplyAliasMap(pass.mAliases, mShared.mTextConstants);
                 const Node* itemStyles = UIBuilderFirstChildElement(*pass.mElement, "predefined-styles");
@@ -662,12 +674,14 @@ void UIBuilder::BuildPredefinedStylesNode(const Node* styles)
             {
                 bool ended = false;
                 for (UIBuilderUtils::ForSource& source : sources)
-                    if (!UIBuilderUtils::NextForValue(source, mShared.mTextConstants, &mShared.mNumericConstants))
+                    if (!UIBuilderUtils::NextForValue(source, mShared.mTextConstants,
+                                                      &mShared.mNumericConstants))
                         ended = true;
                 if (ended)
                     break;
                 rapidxml::xml_document<char> document;
-                const Node* copy = xml_tools::CopyNode(&document, "for", nullptr, child, mShared.mTextConstants);
+                const Node* copy =
+                    xml_tools::CopyNode(&document, "for", nullptr, child, mShared.mTextConstants);
                 BuildPredefinedStylesNode(copy);
             }
         }
@@ -680,7 +694,8 @@ void UIBuilder::BuildPredefinedStyleNode(const Node& style)
 {
     const Attribute* title = style.first_attribute("title");
     UIBuilderUtils::CheckRequiredAttribute(title, kSource, __LINE__, "title", "");
-    const std::string resolved = UIBuilderUtils::ResolveConstants(UIBuilderValueOf(*title), mShared.mTextConstants);
+    const std::string resolved =
+        UIBuilderUtils::ResolveConstants(UIBuilderValueOf(*title), mShared.mTextConstants);
     const std::size_t colon = resolved.find(':');
     const std::string name = resolved.substr(0, colon);
     bool entered = false;
@@ -693,7 +708,8 @@ void UIBuilder::BuildPredefinedStyleNode(const Node& style)
         const std::string base = resolved.substr(colon + 1);
         const Node* baseNode = mShared.mStyles.Find(base);
         if (baseNode == nullptr)
-            throw CException("Style    " + base + " not found in predefined styles so " + name + " can't inherits from",
+            throw CException("Style    " + base + " not found in predefined styles so " + name +
+                                 " can't inherits from",
                              kSource, __LINE__);
         entered = mShared.mStyles.InsertDerived(name, *baseNode, style);
     }
@@ -703,9 +719,8 @@ void UIBuilder::BuildPredefinedStyleNode(const Node& style)
 
 void UIBuilder::BuildPredefXmlFileNode(const Node& include)
 {
-    ReadIncludedFile(include, [this](const Node& root) {
-        BuildPredefinedStylesNode(UIBuilderFirstChildElement(root, "predefined-styles"));
-    });
+    ReadIncludedFile(include, [this](const Node& root)
+                     { BuildPredefinedStylesNode(UIBuilderFirstChildElement(root, "predefined-styles")); });
 }
 
 // ---- Context ----
@@ -723,7 +738,8 @@ SmartComponent* UIBuilder::FindComponentForNode(const rapidxml::xml_attribute<ch
         UIBuilderUtils::CheckRequiredAttribute(attribute, kSource, __LINE__, attributeName, "");
     if (attribute == nullptr)
         return nullptr;
-    const std::string name = UIBuilderUtils::ResolveConstants(UIBuilderValueOf(*attribute), mShared.mTextConstants);
+    const std::string name =
+        UIBuilderUtils::ResolveConstants(UIBuilderValueOf(*attribute), mShared.mTextConstants);
     SmartComponent* component = FindComponent(name);
     if (component == nullptr)
         throw CException("Widget (" + name + ") not found on node " + context, kSource, __LINE__);

@@ -65,7 +65,8 @@ public:
     // a reported failure and nothing ended the build; otherwise
     // GetLastError tells why. Never throws. A path that is not absolute is
     // looked up in the resource folders, never in the working folder.
-    bool BuildUI(const std::string& guiFile, const std::string& instrumentFolder, bool registerResourceFolders);
+    bool BuildUI(const std::string& guiFile, const std::string& instrumentFolder,
+                 bool registerResourceFolders);
 
     // The message of the last failed build; empty until one fails.
     const std::string& GetLastError() const noexcept { return mLastError; }
@@ -83,8 +84,14 @@ public:
     void SetRootView(SmartComponent* rootView);
 
     // Accumulated creation times per element name, in microseconds.
-    const std::map<std::string, std::uint32_t>& GetComponentLoadTimes() const noexcept { return mComponentLoadTimes; }
-    const std::map<std::string, std::uint32_t>& GetActionLoadTimes() const noexcept { return mActionLoadTimes; }
+    const std::map<std::string, std::uint32_t>& GetComponentLoadTimes() const noexcept
+    {
+        return mComponentLoadTimes;
+    }
+    const std::map<std::string, std::uint32_t>& GetActionLoadTimes() const noexcept
+    {
+        return mActionLoadTimes;
+    }
 
     void BuildSharedComponentsNode(const Node* sharedComponents);
 
@@ -230,7 +237,10 @@ public:
     void SetResourcesFolder(const std::string& folder) { mShared.mResourcesFolder = folder; }
     void SetSamplesManager(ISamplesManager* manager) noexcept { mShared.mSamplesManager = manager; }
     // The built GUI's missing-sample popup; null when it has none (or it is gone).
-    SmartComponent* GetSampleMissingPopup() const noexcept { return mShared.mSampleMissingPopup.getComponent(); }
+    SmartComponent* GetSampleMissingPopup() const noexcept
+    {
+        return mShared.mSampleMissingPopup.getComponent();
+    }
     // The window resizers the build made, the destroyed ones left out.
     std::vector<SmartComponent*> GetWindowResizers() const;
     // The colour selector a "color_selector" shared section opened; null without.
@@ -238,7 +248,10 @@ public:
     void SetHostNksCallbacks(bool on) noexcept { mShared.mHostNksCallbacks = on; }
     // The plug-in object's MIDI-learn interface, handed to every slider's
     // learn records; not owned, may stay null (no assignments shown).
-    void SetMidiAssignmentManager(IMidiAssignmentManager* manager) noexcept { mMidiAssignmentManager = manager; }
+    void SetMidiAssignmentManager(IMidiAssignmentManager* manager) noexcept
+    {
+        mMidiAssignmentManager = manager;
+    }
     IMidiAssignmentManager* GetMidiAssignmentManager() const noexcept { return mMidiAssignmentManager; }
     bool HasHostNksCallbacks() const noexcept { return mShared.mHostNksCallbacks; }
 
@@ -246,8 +259,8 @@ public:
 
     // The base builder knows no parameters: the text read as a decimal id
     // (-1 when it is none). The plug-in's builder looks names up.
-    virtual std::int32_t GetParamIdFromName(const std::string& componentName, const std::string& parameterText,
-                                            bool& internal);
+    virtual std::int32_t GetParamIdFromName(const std::string& componentName,
+                                            const std::string& parameterText, bool& internal);
 
     // The base builder makes no controllers (null); the plug-in's builder does.
     std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t parameterId,
@@ -264,7 +277,8 @@ protected:
     virtual bool CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node& node,
                                        const std::string& elementName, const std::string& name);
     // An action element no factory of the table knows; null: unknown.
-    virtual std::unique_ptr<ISmartComponentListener> CreateCustomListener(const Node& node, const std::string& title);
+    virtual std::unique_ptr<ISmartComponentListener> CreateCustomListener(const Node& node,
+                                                                          const std::string& title);
 
     // Facts of the instance's preset manager, answered by the plug-in's
     // builder: the sound-design mode, and the preset browser's product-id
@@ -322,8 +336,7 @@ private:
     // Opens the file an include element's "filename" names (a file that is
     // not found is only logged) and hands its "rootnode" to readRoot while
     // the file's IncludeScope is held. Defined and used in UIBuilder.cpp.
-    template <typename ReadRoot>
-    void ReadIncludedFile(const Node& include, ReadRoot&& readRoot);
+    template <typename ReadRoot> void ReadIncludedFile(const Node& include, ReadRoot&& readRoot);
 
     const SResolution* FindResolution(const std::string& name, std::size_t* index = nullptr) const;
     // The display that shows the root view; false when there is none.

@@ -7,12 +7,12 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "basictools/xml/XmlTools.h"
 
 using Velkaro::CException;
 
@@ -48,14 +48,15 @@ bool Contains(const std::string& text, const std::string& part)
 
 bool UIBuilder::IsMainEditorOnlyComponent(const std::string& name)
 {
-    return name == "Smart_preset_browser" || name == "Toolbar_Preset_Lib" || name == "Toolbar_MidiConfig_AssignOn" ||
-           name == "Tutorial";
+    return name == "Smart_preset_browser" || name == "Toolbar_Preset_Lib" ||
+           name == "Toolbar_MidiConfig_AssignOn" || name == "Tutorial";
 }
 
 bool UIBuilder::BuildActionsNode(const Node& node)
 {
     UIBuilderUtils::PreprocessXmlNodeWith(
-        node, mShared, [this](const Node& element) { HandleActionElement(element); }, UIBuilderUtils::kPublishNumbers);
+        node, mShared, [this](const Node& element) { HandleActionElement(element); },
+        UIBuilderUtils::kPublishNumbers);
     return true;
 }
 
@@ -75,7 +76,8 @@ void UIBuilder::HandleActionElement(const Node& element)
     UIBuilderUtils::CheckRequiredAttribute(titleAttribute, kSource, __LINE__, "title", "");
     const std::string title = UIBuilderUtils::ResolveConstants(
         std::string(titleAttribute->value(), titleAttribute->value_size()), mShared.mTextConstants);
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, "[XML] Add actions ", elementName, " (", title, ")");
+    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, "[XML] Add actions ", elementName, " (", title,
+                                         ")");
 
     std::unique_ptr<ISmartComponentListener> action;
     if (elementName == "connect")
@@ -85,11 +87,14 @@ void UIBuilder::HandleActionElement(const Node& element)
     else
     {
         const ActionFactoryRegistry::Entry* entry = mActionFactories->Find(elementName);
-        action = entry != nullptr ? entry->factory(&element, title, mShared) : CreateCustomListener(element, title);
-        const bool nullAccepted = elementName == kTutorialAction ||
-                                  (entry != nullptr && (entry->options & ActionFactoryRegistry::kNullAccepted) != 0);
+        action = entry != nullptr ? entry->factory(&element, title, mShared)
+                                  : CreateCustomListener(element, title);
+        const bool nullAccepted =
+            elementName == kTutorialAction ||
+            (entry != nullptr && (entry->options & ActionFactoryRegistry::kNullAccepted) != 0);
         if (action == nullptr && !nullAccepted)
-            throw CException("Actions - Node not existing " + elementName + " title = " + title, kSource, __LINE__);
+            throw CException("Actions - Node not existing " + elementName + " title = " + title, kSource,
+                             __LINE__);
         if (IsTabbedGroupElement(elementName))
             BuildTabbedGroupActions(action.get(), element, title);
     }
@@ -152,7 +157,8 @@ Slots& UIBuilder::GetSlots(const SShared& shared, const std::string& name)
 
 void UIBuilder::Connect(const Node& element)
 {
-    const auto required = [&](const char* name) {
+    const auto required = [&](const char* name)
+    {
         const Attribute* attribute = element.first_attribute(name);
         UIBuilderUtils::CheckRequiredAttribute(attribute, kSource, __LINE__, name, "");
         return UIBuilderUtils::ResolveConstants(std::string(attribute->value(), attribute->value_size()),
@@ -171,11 +177,13 @@ void UIBuilder::Connect(const Node& element)
 
     bool substring = false;
     if (const Attribute* subname = element.first_attribute("subname"))
-        substring = std::strtol(std::string(subname->value(), subname->value_size()).c_str(), nullptr, 10) > 0;
+        substring =
+            std::strtol(std::string(subname->value(), subname->value_size()).c_str(), nullptr, 10) > 0;
 
-    const auto refused = [&](const std::string& target) {
-        return CException("Cannot connect signal " + signal + " from component  (" + src + ") to slot " + slot +
-                              " for component (" + target + ")",
+    const auto refused = [&](const std::string& target)
+    {
+        return CException("Cannot connect signal " + signal + " from component  (" + src + ") to slot " +
+                              slot + " for component (" + target + ")",
                           kSource, __LINE__);
     };
 
@@ -186,7 +194,8 @@ void UIBuilder::Connect(const Node& element)
         // walk.
         const std::map<std::string, SmartComponent*> components = mShared.mComponents;
         for (const auto& [name, component] : components)
-            if (component != nullptr && matches(name) && !SignalConnector(source, component).Connect(signal, slot))
+            if (component != nullptr && matches(name) &&
+                !SignalConnector(source, component).Connect(signal, slot))
                 throw refused(name);
         const std::map<std::string, ISmartComponentListener*> actions = mShared.mActions;
         for (const auto& [name, action] : actions)
@@ -203,14 +212,16 @@ void UIBuilder::Connect(const Node& element)
 
     Slots* destination = FindSlots(dest);
     if (destination == nullptr)
-        throw CException("Component dest (" + dest + ") not found on component or listener", kSource, __LINE__);
+        throw CException("Component dest (" + dest + ") not found on component or listener", kSource,
+                         __LINE__);
     if (!SignalConnector(source, destination).Connect(signal, slot))
         throw refused(dest);
 }
 
 void UIBuilder::MultiConnect(const Node& element)
 {
-    const auto required = [&](const char* name) {
+    const auto required = [&](const char* name)
+    {
         const Attribute* attribute = element.first_attribute(name);
         UIBuilderUtils::CheckRequiredAttribute(attribute, kSource, __LINE__, name, "");
         return UIBuilderUtils::ResolveConstants(std::string(attribute->value(), attribute->value_size()),
@@ -220,7 +231,8 @@ void UIBuilder::MultiConnect(const Node& element)
     const std::string slot = required("slot");
     bool selfConnection = true;
     if (const Attribute* self = element.first_attribute("self_connection"))
-        selfConnection = xml_tools::GetBoolWithConstants(self, UIBuilderActionsNameOf(element), mShared.mNumericConstants);
+        selfConnection =
+            xml_tools::GetBoolWithConstants(self, UIBuilderActionsNameOf(element), mShared.mNumericConstants);
 
     std::vector<std::string> sources;
     std::vector<std::string> destinations;
@@ -231,10 +243,10 @@ void UIBuilder::MultiConnect(const Node& element)
         const std::string childName = UIBuilderActionsNameOf(*child);
         const Attribute* name = child->first_attribute("name");
         if ((childName != "src" && childName != "dest") || name == nullptr)
-            throw CException("[multi_connect] Unknown node " + childName + ", or missing name attribute", kSource,
-                             __LINE__);
-        const std::string resolved = UIBuilderUtils::ResolveConstants(std::string(name->value(), name->value_size()),
-                                                                      mShared.mTextConstants);
+            throw CException("[multi_connect] Unknown node " + childName + ", or missing name attribute",
+                             kSource, __LINE__);
+        const std::string resolved = UIBuilderUtils::ResolveConstants(
+            std::string(name->value(), name->value_size()), mShared.mTextConstants);
         (childName == "src" ? sources : destinations).push_back(resolved);
     }
     if (sources.empty() || destinations.empty())
@@ -249,15 +261,17 @@ void UIBuilder::MultiConnect(const Node& element)
             if (mShared.mSlotIndex != 0 && IsMainEditorOnlyComponent(src))
                 return;
             if (source == nullptr)
-                throw CException("[multi_connect] Connector src (" + src + ") not found on component or listener",
+                throw CException("[multi_connect] Connector src (" + src +
+                                     ") not found on component or listener",
                                  kSource, __LINE__);
             Slots* destination = FindSlots(dest);
             if (destination == nullptr)
-                throw CException("[multi_connect] Component dest (" + dest + ") not found on component or listener",
+                throw CException("[multi_connect] Component dest (" + dest +
+                                     ") not found on component or listener",
                                  kSource, __LINE__);
             if (!SignalConnector(source, destination).Connect(signal, slot))
-                throw CException("[multi_connect] Cannot connect signal " + signal + " from component  (" + src +
-                                     ") to slot " + slot + " for component (" + dest + ")",
+                throw CException("[multi_connect] Cannot connect signal " + signal + " from component  (" +
+                                     src + ") to slot " + slot + " for component (" + dest + ")",
                                  kSource, __LINE__);
         }
 }

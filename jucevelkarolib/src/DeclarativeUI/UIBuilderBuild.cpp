@@ -123,7 +123,8 @@ void UIBuilder::SetBuildFlags(std::uint64_t flags) noexcept
     mShared.mRecordUsedComponents = (flags & kRecordUsedComponentsFlag) != 0;
 }
 
-void UIBuilder::SetFactoryRegistries(ComponentFactoryRegistry* components, ActionFactoryRegistry* actions) noexcept
+void UIBuilder::SetFactoryRegistries(ComponentFactoryRegistry* components,
+                                     ActionFactoryRegistry* actions) noexcept
 {
     mComponentFactories = components != nullptr ? components : &ComponentFactoryRegistry::Global();
     mActionFactories = actions != nullptr ? actions : &ActionFactoryRegistry::Global();
@@ -131,7 +132,8 @@ void UIBuilder::SetFactoryRegistries(ComponentFactoryRegistry* components, Actio
 
 // ---- BuildUI ----
 
-bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumentFolder, bool registerResourceFolders)
+bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumentFolder,
+                        bool registerResourceFolders)
 {
     const CTiming timer("BuildUI", kTimingNotice, true);
     mGuiFile = guiFile;
@@ -146,7 +148,8 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
     if (!path.empty() && path[0] != '/')
     {
         std::string found;
-        path = CSingleton<Velkaro::Resources>::GetInstance()->FindFile(guiFile, found, true) ? found : std::string();
+        path = CSingleton<Velkaro::Resources>::GetInstance()->FindFile(guiFile, found, true) ? found
+                                                                                             : std::string();
     }
 
     if (path.empty() || !IsReadableFile(path))
@@ -168,10 +171,11 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
                 const fs::path base = fs::path(path).parent_path().parent_path().parent_path();
                 const std::string a = base.string() + "/" + instrumentFolder + "/" + "resources";
                 const fs::path above = base.parent_path();
-                const std::string b = above.filename() == "data"
-                                          ? a
-                                          : above.parent_path().string() + "/" + instrumentFolder + "/" + "resources";
-                GetLogger().Log("init", CLog::Notice, "[BuildUI Slot] Brimsel : instrument_resources_path : ", b);
+                const std::string b = above.filename() == "data" ? a
+                                                                 : above.parent_path().string() + "/" +
+                                                                       instrumentFolder + "/" + "resources";
+                GetLogger().Log("init", CLog::Notice,
+                                "[BuildUI Slot] Brimsel : instrument_resources_path : ", b);
                 resources->AddNewResourcesPath(b);
                 resources->AddNewResourcesPath(a);
             }
@@ -190,20 +194,22 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
             catch (const std::exception& error)
             {
                 if (std::string(error.what()).find("\"expected element name\"") != std::string::npos)
-                    GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"),
-                              " Error parsing the XML document, you might have too many closing brackets ", path);
+                    GetLogger().Log(
+                        "gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"),
+                        " Error parsing the XML document, you might have too many closing brackets ", path);
                 throw;
             }
             const Node* root = loaded ? UIBuilderBuildFirstChildElement(*document, "rootnode") : nullptr;
             if (root == nullptr)
                 GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"),
-                          " Error on opening XML document ", path);
+                                " Error on opening XML document ", path);
             xml_tools::ThrowNodeRequired(root, kSource, __LINE__, "rootnode", "");
 
             lookAndFeelRead = mShared.mSlotIndex != 0 ||
                               CSingleton<VLookAndFeel>::GetInstance()->InitFromXML(
                                   UIBuilderBuildFirstChildElement(*root, "lookandfeel"), mShared);
-            constantsRead = BuildConstantsAndMacrosNode(UIBuilderBuildFirstChildElement(*root, "constants"), true);
+            constantsRead =
+                BuildConstantsAndMacrosNode(UIBuilderBuildFirstChildElement(*root, "constants"), true);
             BuildRootSections(*root);
         }
         catch (const std::exception& error)
@@ -289,16 +295,18 @@ void UIBuilder::RunAfterBuildHooks()
     for (const auto* times : {&mComponentLoadTimes, &mActionLoadTimes})
         for (const auto& entry : *times)
         {
-            GetLogger().Log("timing", CLog::Info, "[", entry.first, "] BuildUI Loading time : ", Milliseconds(entry.second),
-                      " ms.");
+            GetLogger().Log("timing", CLog::Info, "[", entry.first,
+                            "] BuildUI Loading time : ", Milliseconds(entry.second), " ms.");
             total += entry.second;
         }
-    GetLogger().Log("timing", CLog::Info, "[CONSTANTS] BuildUI Loading time : ", Milliseconds(GetConstantsLoadTime()),
-              " ms.");
-    GetLogger().Log("timing", CLog::Info, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", Milliseconds(total), " ms.");
+    GetLogger().Log("timing", CLog::Info,
+                    "[CONSTANTS] BuildUI Loading time : ", Milliseconds(GetConstantsLoadTime()), " ms.");
+    GetLogger().Log("timing", CLog::Info, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", Milliseconds(total),
+                    " ms.");
     GetLogger().Log("timing", CLog::Notice, "[IMAGES] BuildUI Loading time : ",
-              CSingleton<VelkaroImageManager>::GetInstance()->GetLoadingTime(), " ms.");
-    GetLogger().Log("timing", CLog::Notice, "[XML] Parse file OK. (", mShared.mComponents.size(), " Components)");
+                    CSingleton<VelkaroImageManager>::GetInstance()->GetLoadingTime(), " ms.");
+    GetLogger().Log("timing", CLog::Notice, "[XML] Parse file OK. (", mShared.mComponents.size(),
+                    " Components)");
 }
 
 void UIBuilder::WriteUsedComponents() const
@@ -356,10 +364,10 @@ void UIBuilder::BuildSharedComponentsNode(const Node* sharedComponents)
         // Accepted so that a GUI written for them still builds, but said
         // aloud: nothing stands behind them yet.
         else if (element == "text_tooltip" || element == "messagemanager")
-            GetLogger().Log("gui", CLog::Warning, GuiLogLocation(kLogModule, __LINE__, "BuildSharedComponentsNode"),
-                                    "sharedcomponent ", element,
-                                    " is not available in this version: the GUI has no ",
-                                    element == "text_tooltip" ? "text tooltips" : "message overlay");
+            GetLogger().Log("gui", CLog::Warning,
+                            GuiLogLocation(kLogModule, __LINE__, "BuildSharedComponentsNode"),
+                            "sharedcomponent ", element, " is not available in this version: the GUI has no ",
+                            element == "text_tooltip" ? "text tooltips" : "message overlay");
         // The sample memories are made by the product's builder.
         else if (!BuildCustomNode(*child))
             throw CException("sharedcomponent - Node not existing " + element, kSource, __LINE__);
@@ -400,7 +408,7 @@ void UIBuilder::FocusSearchBar()
     // is part of the GUI; any other component of that name is left alone.
     if (FindComponent("searchbar") == nullptr)
         GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "FocusSearchBar"),
-                  "No component called searchbar");
+                        "No component called searchbar");
 }
 
 // ---- Hooks ----

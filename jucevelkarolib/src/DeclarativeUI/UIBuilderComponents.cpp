@@ -57,8 +57,7 @@ constexpr std::array<const char*, 13> kMainEditorOnlyActionFiles = {
     "gui_xml/gui-preset-info-overriden.xml",
 };
 
-template <std::size_t N>
-bool IsListed(const std::array<const char*, N>& list, const std::string& name)
+template <std::size_t N> bool IsListed(const std::array<const char*, N>& list, const std::string& name)
 {
     for (const char* entry : list)
         if (name == entry)
@@ -112,7 +111,8 @@ bool UIBuilder::BuildComponentsNode(const Node& node, SmartComponent& parent, in
 {
     UIBuilderUtils::PreprocessXmlNodeWith(
         node, mShared,
-        [this, &parent, depth](const Node& element) {
+        [this, &parent, depth](const Node& element)
+        {
             const std::string name = UIBuilderComponentsNameOf(element);
             if (name == "params")
                 return;
@@ -151,10 +151,11 @@ void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int
     const std::int64_t start = UIBuilderComponentsNowMicroseconds();
     const Attribute* title = node.first_attribute("title");
     if (title == nullptr)
-        throw CException(elementName + ": Attribute (" + "title" + ") required not defined." + " Parent: " +
-                             parent.getName().toStdString(),
+        throw CException(elementName + ": Attribute (" + "title" + ") required not defined." +
+                             " Parent: " + parent.getName().toStdString(),
                          kSource, __LINE__);
-    const std::string name = UIBuilderUtils::ResolveConstants(UIBuilderComponentsValueOf(*title), mShared.mTextConstants);
+    const std::string name =
+        UIBuilderUtils::ResolveConstants(UIBuilderComponentsValueOf(*title), mShared.mTextConstants);
 
     bool buildChildren = true;
     std::unique_ptr<SmartComponent> created = CreateComponent(node, elementName, name, buildChildren);
@@ -163,8 +164,8 @@ void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int
         std::string indent;
         for (int level = 0; level < depth; ++level)
             indent += "    ";
-        throw CException("[XML] " + indent + "(" + std::to_string(depth) + ") Node not existing " + elementName +
-                             " title = " + name,
+        throw CException("[XML] " + indent + "(" + std::to_string(depth) + ") Node not existing " +
+                             elementName + " title = " + name,
                          kBuildComponentNode, __LINE__);
     }
     SmartComponent& component = RegisterComponent(parent, std::move(created), node);
@@ -208,8 +209,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponent(const Node& node, con
     return CreateCustomComponent(node, name);
 }
 
-SmartComponent& UIBuilder::RegisterComponent(SmartComponent& parent, std::unique_ptr<SmartComponent> component,
-                                             const Node& node)
+SmartComponent& UIBuilder::RegisterComponent(SmartComponent& parent,
+                                             std::unique_ptr<SmartComponent> component, const Node& node)
 {
     SmartComponent* raw = component.get();
     raw->setVisible(true);
@@ -233,10 +234,11 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
 {
     const Attribute* title = node.first_attribute("title");
     UIBuilderUtils::CheckRequiredAttribute(title, kSource, __LINE__, "title", "");
-    const std::string name = UIBuilderUtils::ResolveConstants(UIBuilderComponentsValueOf(*title), mShared.mTextConstants);
+    const std::string name =
+        UIBuilderUtils::ResolveConstants(UIBuilderComponentsValueOf(*title), mShared.mTextConstants);
     if (HasChildElement(node))
-        throw CException("XML File component " + name + " Should not have children", kBuildXMLFileComponentNode,
-                         __LINE__);
+        throw CException("XML File component " + name + " Should not have children",
+                         kBuildXMLFileComponentNode, __LINE__);
 
     const CTiming timer("XML File component " + name, kTimingInfo, true);
     const std::string filename =
@@ -255,8 +257,8 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
         images->CheckPathCase(path);
     CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
     if (!found)
-        throw CException("File \"" + filename + "\" not found. Absolute path : " + path, kBuildXMLFileComponentNode,
-                         __LINE__);
+        throw CException("File \"" + filename + "\" not found. Absolute path : " + path,
+                         kBuildXMLFileComponentNode, __LINE__);
 
     // A file that (directly or not) includes itself is refused here instead
     // of recursing until the stack runs out.
@@ -279,7 +281,8 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
                          kBuildXMLFileComponentNode, __LINE__);
     if (components->first_attribute() != nullptr)
     {
-        SmartComponent& container = RegisterComponent(parent, std::make_unique<SmartComponent>(name), *components);
+        SmartComponent& container =
+            RegisterComponent(parent, std::make_unique<SmartComponent>(name), *components);
         BuildComponentsNode(*components, container, depth);
         container.UpdateAfterChildrenLoading();
     }
@@ -305,19 +308,21 @@ void UIBuilder::CleanPredefinedStylesFromNode(const Node& styles)
 {
     UIBuilderUtils::PreprocessXmlNodeWith(
         styles, mShared,
-        [this](const Node& element) {
+        [this](const Node& element)
+        {
             const std::string elementName = UIBuilderComponentsNameOf(element);
             if (elementName == "predefined-style")
             {
                 const Attribute* title = element.first_attribute("title");
                 UIBuilderUtils::CheckRequiredAttribute(title, kSource, __LINE__, "title", "");
                 // A derived style ("name:base") is entered under its own name.
-                const std::string resolved =
-                    UIBuilderUtils::ResolveConstants(UIBuilderComponentsValueOf(*title), mShared.mTextConstants);
+                const std::string resolved = UIBuilderUtils::ResolveConstants(
+                    UIBuilderComponentsValueOf(*title), mShared.mTextConstants);
                 mShared.mStyles.Erase(resolved.substr(0, resolved.find(':')));
             }
             else if (elementName != "predef-xml-file")
-                throw CException("predefined-styles    - Node not existing    " + elementName, kSource, __LINE__);
+                throw CException("predefined-styles    - Node not existing    " + elementName, kSource,
+                                 __LINE__);
         },
         0);
 }

@@ -97,7 +97,8 @@ void UIBuilder::AttachMessageManagerToItsParent()
     mMessageManagerParent.clear();
     SmartComponent* parent = FindComponent(name);
     if (parent == nullptr)
-        throw CException("Couldn't find component " + name + " (parent of messagemanager)", kSource, __LINE__);
+        throw CException("Couldn't find component " + name + " (parent of messagemanager)", kSource,
+                         __LINE__);
     parent->addAndMakeVisible(mTooltips->messageManager.get());
     mTooltips->messageManager->UpdateAfterChildrenLoading();
 }

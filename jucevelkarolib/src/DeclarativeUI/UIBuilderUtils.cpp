@@ -31,8 +31,7 @@ std::string UIBuilderUtilsValueOf(const Attribute& attribute)
 
 // The number text of a message: integers plainly, floats and doubles with six
 // decimals (std::to_string does both).
-template <typename T>
-std::string NumberText(T value)
+template <typename T> std::string NumberText(T value)
 {
     return std::to_string(value);
 }
@@ -40,8 +39,7 @@ std::string NumberText(T value)
 // Converts an evaluated double to T without undefined behaviour: a value that
 // T cannot hold (NaN, an infinity, an integer beyond 64 bits) is refused.
 // A float keeps an infinity, so that the bound test reports it as too big.
-template <typename T>
-T Convert(double value, const std::string& name, const Attribute& attribute)
+template <typename T> T Convert(double value, const std::string& name, const Attribute& attribute)
 {
     if constexpr (std::is_same_v<T, float>)
     {
@@ -78,8 +76,7 @@ T Convert(double value, const std::string& name, const Attribute& attribute)
 
 // A float or double that still is no finite number after the bound test (an
 // infinity below the bound, as from -1/0) is refused.
-template <typename T>
-void CheckFinite(T value, const std::string& name, const Attribute& attribute)
+template <typename T> void CheckFinite(T value, const std::string& name, const Attribute& attribute)
 {
     if constexpr (std::is_floating_point_v<T>)
         if (!std::isfinite(value))
@@ -89,7 +86,8 @@ void CheckFinite(T value, const std::string& name, const Attribute& attribute)
 template <typename T>
 T ReadNumber(const std::string& name, const Attribute& attribute, const NumericConstants& numericConstants)
 {
-    return Convert<T>(EvaluateExpression(UIBuilderUtilsValueOf(attribute), numericConstants), name, attribute);
+    return Convert<T>(EvaluateExpression(UIBuilderUtilsValueOf(attribute), numericConstants), name,
+                      attribute);
 }
 
 } // namespace
@@ -156,14 +154,14 @@ std::string GetConstStringAlias(const SShared& context, const std::string& name)
 }
 
 Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent* FindComponent(const SShared& context,
-                                                                        const std::string& name)
+                                                                      const std::string& name)
 {
     const auto found = context.mComponents.find(name);
     return found != context.mComponents.end() ? found->second : nullptr;
 }
 
 Velkaro::JuceVelkaroLib::DeclarativeUI::ISmartComponentListener* FindAction(const SShared& context,
-                                                                              const std::string& name)
+                                                                            const std::string& name)
 {
     const auto found = context.mActions.find(name);
     return found != context.mActions.end() ? found->second : nullptr;
@@ -205,8 +203,8 @@ T GetAttribute(const std::string& name, const Node* node, const Node* style, T d
         return defaultValue;
     const T value = ReadNumber<T>(name, *attribute, numericConstants);
     if (value > maximum)
-        throw CException("attribute " + name + " too big: " + NumberText(value) + " (max " + NumberText(maximum) +
-                             ")",
+        throw CException("attribute " + name + " too big: " + NumberText(value) + " (max " +
+                             NumberText(maximum) + ")",
                          kUIBuilderUtilsSource, __LINE__);
     CheckFinite(value, name, *attribute);
     return value;
@@ -227,23 +225,24 @@ T GetRequiredAttribute(const std::string& name, const Node* node, const Node* st
     return value;
 }
 
-template int GetAttribute<int>(const std::string&, const Node*, const Node*, int, const NumericConstants&, int);
-template std::uint32_t GetAttribute<std::uint32_t>(const std::string&, const Node*, const Node*, std::uint32_t,
-                                                   const NumericConstants&, std::uint32_t);
-template std::uint64_t GetAttribute<std::uint64_t>(const std::string&, const Node*, const Node*, std::uint64_t,
-                                                   const NumericConstants&, std::uint64_t);
-template float GetAttribute<float>(const std::string&, const Node*, const Node*, float, const NumericConstants&,
-                                   float);
-template int GetRequiredAttribute<int>(const std::string&, const Node*, const Node*, const NumericConstants&, int,
-                                       const std::string&);
+template int GetAttribute<int>(const std::string&, const Node*, const Node*, int, const NumericConstants&,
+                               int);
+template std::uint32_t GetAttribute<std::uint32_t>(const std::string&, const Node*, const Node*,
+                                                   std::uint32_t, const NumericConstants&, std::uint32_t);
+template std::uint64_t GetAttribute<std::uint64_t>(const std::string&, const Node*, const Node*,
+                                                   std::uint64_t, const NumericConstants&, std::uint64_t);
+template float GetAttribute<float>(const std::string&, const Node*, const Node*, float,
+                                   const NumericConstants&, float);
+template int GetRequiredAttribute<int>(const std::string&, const Node*, const Node*, const NumericConstants&,
+                                       int, const std::string&);
 template std::uint32_t GetRequiredAttribute<std::uint32_t>(const std::string&, const Node*, const Node*,
                                                            const NumericConstants&, std::uint32_t,
                                                            const std::string&);
 template std::uint64_t GetRequiredAttribute<std::uint64_t>(const std::string&, const Node*, const Node*,
                                                            const NumericConstants&, std::uint64_t,
                                                            const std::string&);
-template float GetRequiredAttribute<float>(const std::string&, const Node*, const Node*, const NumericConstants&,
-                                           float, const std::string&);
+template float GetRequiredAttribute<float>(const std::string&, const Node*, const Node*,
+                                           const NumericConstants&, float, const std::string&);
 
 int GetAttributeInt(const std::string& name, const Node* node, const Node* style, int defaultValue,
                     const NumericConstants& numericConstants, int maximum)
@@ -278,7 +277,8 @@ std::uint64_t GetRequiredAttributeUInt(const std::string& name, const Node* node
 }
 
 float GetBoundedFloatAttribute(const std::string& name, const Node* node, const Node* style,
-                               const NumericConstants& numericConstants, float maximum, const std::string& context)
+                               const NumericConstants& numericConstants, float maximum,
+                               const std::string& context)
 {
     return GetRequiredAttribute<float>(name, node, style, numericConstants, maximum, context);
 }
@@ -291,8 +291,8 @@ double GetAttributeDouble(const std::string& name, const Node* node, const Node*
         return defaultValue;
     const double value = EvaluateExpression(UIBuilderUtilsValueOf(*attribute), numericConstants);
     if (value > maximum)
-        throw CException("attribute " + name + " too big: " + NumberText(value) + " (max " + NumberText(maximum) +
-                             ")",
+        throw CException("attribute " + name + " too big: " + NumberText(value) + " (max " +
+                             NumberText(maximum) + ")",
                          kUIBuilderUtilsSource, __LINE__);
     CheckFinite(value, name, *attribute);
     return value;
@@ -313,7 +313,8 @@ double GetRequiredAttributeDouble(const std::string& name, const Node* node, con
     return value;
 }
 
-std::pair<bool, double> GetOptionalAttributeDouble(const std::string& name, const Node* node, const Node* style,
+std::pair<bool, double> GetOptionalAttributeDouble(const std::string& name, const Node* node,
+                                                   const Node* style,
                                                    const NumericConstants& numericConstants)
 {
     const Attribute* attribute = FindAttribute(name, node, style);

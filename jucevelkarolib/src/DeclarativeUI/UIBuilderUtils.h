@@ -72,9 +72,9 @@ std::string GetConstStringAlias(const SShared& context, const std::string& name)
 
 // Registered component or action of that name, or null.
 Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent* FindComponent(const SShared& context,
-                                                                        const std::string& name);
+                                                                      const std::string& name);
 Velkaro::JuceVelkaroLib::DeclarativeUI::ISmartComponentListener* FindAction(const SShared& context,
-                                                                              const std::string& name);
+                                                                            const std::string& name);
 
 // ---- Attribute readers ----
 // Bounds: only a value above the maximum fails; callers wanting no bound pass
@@ -109,12 +109,14 @@ float GetAttributeFloat(const std::string& name, const Node* node, const Node* s
                         const NumericConstants& numericConstants,
                         float maximum = std::numeric_limits<float>::max());
 int GetRequiredAttributeInt(const std::string& name, const Node* node, const Node* style,
-                            const NumericConstants& numericConstants, int maximum, const std::string& context);
+                            const NumericConstants& numericConstants, int maximum,
+                            const std::string& context);
 std::uint64_t GetRequiredAttributeUInt(const std::string& name, const Node* node, const Node* style,
                                        const NumericConstants& numericConstants, std::uint64_t maximum,
                                        const std::string& context);
 float GetBoundedFloatAttribute(const std::string& name, const Node* node, const Node* style,
-                               const NumericConstants& numericConstants, float maximum, const std::string& context);
+                               const NumericConstants& numericConstants, float maximum,
+                               const std::string& context);
 
 double GetAttributeDouble(const std::string& name, const Node* node, const Node* style,
                           const NumericConstants& numericConstants, double defaultValue, double maximum);
@@ -122,7 +124,8 @@ double GetRequiredAttributeDouble(const std::string& name, const Node* node, con
                                   const NumericConstants& numericConstants, double maximum,
                                   const std::string& context);
 // (found, value); (false, 0) when absent.
-std::pair<bool, double> GetOptionalAttributeDouble(const std::string& name, const Node* node, const Node* style,
+std::pair<bool, double> GetOptionalAttributeDouble(const std::string& name, const Node* node,
+                                                   const Node* style,
                                                    const NumericConstants& numericConstants);
 
 // ---- The for directive ----

@@ -37,7 +37,8 @@ int EvaluateInt(const Attribute& attribute, const NumericConstants& numericConst
 {
     const std::string text(attribute.value(), attribute.value_size());
     const double value = std::trunc(EvaluateExpression(text, numericConstants));
-    if (!std::isfinite(value) || value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+    if (!std::isfinite(value) || value > std::numeric_limits<int>::max() ||
+        value < std::numeric_limits<int>::min())
         throw CException("<for>: " + std::string(attribute.name(), attribute.name_size()) +
                              " is not an integer in range: " + text,
                          kUIBuilderUtilsSource, __LINE__);
@@ -90,13 +91,14 @@ std::vector<ForSource> ParseForNode(const Node& forNode, const NumericConstants&
                              kUIBuilderUtilsSource, __LINE__);
 
         const Attribute* inclusive = forNode.first_attribute("inclusive");
-        source.inclusive = inclusive == nullptr
-                               ? true
-                               : xml_tools::GetBoolWithConstants(
-                                     inclusive, std::string(forNode.name(), forNode.name_size()), numericConstants);
+        source.inclusive =
+            inclusive == nullptr
+                ? true
+                : xml_tools::GetBoolWithConstants(inclusive, std::string(forNode.name(), forNode.name_size()),
+                                                  numericConstants);
         const std::string incName = NumberedName("inc", k);
-        source.step = GetAttributeInt(incName, &forNode, nullptr, 1, numericConstants,
-                                      std::numeric_limits<int>::max());
+        source.step =
+            GetAttributeInt(incName, &forNode, nullptr, 1, numericConstants, std::numeric_limits<int>::max());
 
         const std::string fromText(from->value(), from->value_size());
         const std::string toText(to->value(), to->value_size());
@@ -126,9 +128,9 @@ std::vector<ForSource> ParseForNode(const Node& forNode, const NumericConstants&
         // 1 or one that jumps over "to" would run for ever (or divide by zero
         // in the count below), so such a source is refused here.
         if (source.step < 1 || span % source.step != 0)
-            throw CException("<for>: " + incName + " of " + source.placeholder + " must be at least 1 and lead from " +
-                                 source.from + " to " + source.to + " exactly (got " + std::to_string(source.step) +
-                                 ").",
+            throw CException("<for>: " + incName + " of " + source.placeholder +
+                                 " must be at least 1 and lead from " + source.from + " to " + source.to +
+                                 " exactly (got " + std::to_string(source.step) + ").",
                              kUIBuilderUtilsSource, __LINE__);
 
         sources.push_back(source);

@@ -88,9 +88,10 @@ std::unique_ptr<CTiming> StartProbe(const Node& directive, const Node& parent, u
     if (title == nullptr)
         return nullptr;
     const Attribute* parentTitle = FindOwn(parent, "title");
-    return std::make_unique<CTiming>("Build Array " + UIBuilderUtilsPreprocessValueOf(*title) + " - parent : " +
-                                         (parentTitle != nullptr ? UIBuilderUtilsPreprocessValueOf(*parentTitle) : std::string()),
-                                     CLog::Notice, true);
+    return std::make_unique<CTiming>(
+        "Build Array " + UIBuilderUtilsPreprocessValueOf(*title) + " - parent : " +
+            (parentTitle != nullptr ? UIBuilderUtilsPreprocessValueOf(*parentTitle) : std::string()),
+        CLog::Notice, true);
 }
 
 template <typename Table>
@@ -102,8 +103,8 @@ void CheckWithName(const std::string& name, const Table& table, const char* equa
             continue;
         if (name == entry.first)
             throw CException("<with>: constant " + name + equalSuffix, kUIBuilderUtilsSource, __LINE__);
-        throw CException("Conflict in constant names in <with> node (one is a substring of the other): " + name +
-                             " vs " + entry.first + " ",
+        throw CException("Conflict in constant names in <with> node (one is a substring of the other): " +
+                             name + " vs " + entry.first + " ",
                          kUIBuilderUtilsSource, __LINE__);
     }
     if (name.empty())
@@ -115,8 +116,10 @@ void ExpandIf(const Node& directive, SShared& context, const std::string& elemen
 {
     const Attribute* constant = FindOwn(directive, "constant");
     CheckRequiredAttribute(constant, kUIBuilderUtilsSource, __LINE__, "constant", "if");
-    const std::string text = ResolveConstants(UIBuilderUtilsPreprocessValueOf(*constant), context.mTextConstants);
-    const int value = TruncateToInt(EvaluateExpression(text, context.mNumericConstants), "<if>: constant", text);
+    const std::string text =
+        ResolveConstants(UIBuilderUtilsPreprocessValueOf(*constant), context.mTextConstants);
+    const int value =
+        TruncateToInt(EvaluateExpression(text, context.mNumericConstants), "<if>: constant", text);
     bool expand = false;
     if (FindOwn(directive, "positive_or_negative") != nullptr)
         expand = value >= 1;
@@ -166,12 +169,17 @@ void ExpandWith(const Node& directive, SShared& context, const std::string& elem
             throw CException("<with>: " + srcName + " needs " + stringName + " or " + doubleName + ".",
                              kUIBuilderUtilsSource, __LINE__);
         if (text != nullptr && number != nullptr)
-            throw CException("<with>: " + srcName + " can't have both " + stringName + " and " + doubleName + ".",
+            throw CException("<with>: " + srcName + " can't have both " + stringName + " and " + doubleName +
+                                 ".",
                              kUIBuilderUtilsSource, __LINE__);
         if (text != nullptr)
-            texts.emplace_back(UIBuilderUtilsPreprocessValueOf(*src), ResolveConstants(UIBuilderUtilsPreprocessValueOf(*text), context.mTextConstants));
+            texts.emplace_back(
+                UIBuilderUtilsPreprocessValueOf(*src),
+                ResolveConstants(UIBuilderUtilsPreprocessValueOf(*text), context.mTextConstants));
         else
-            numbers.emplace_back(UIBuilderUtilsPreprocessValueOf(*src), EvaluateExpression(UIBuilderUtilsPreprocessValueOf(*number), context.mNumericConstants));
+            numbers.emplace_back(
+                UIBuilderUtilsPreprocessValueOf(*src),
+                EvaluateExpression(UIBuilderUtilsPreprocessValueOf(*number), context.mNumericConstants));
     }
     for (const auto& [name, value] : texts)
     {
@@ -229,12 +237,14 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
                          std::vector<AliasMap>& passes)
 {
     const Attribute* srcAttribute = FindOwn(replace, "src");
-    const std::string src = srcAttribute != nullptr ? UIBuilderUtilsPreprocessValueOf(*srcAttribute) : std::string();
+    const std::string src =
+        srcAttribute != nullptr ? UIBuilderUtilsPreprocessValueOf(*srcAttribute) : std::string();
     const Attribute* fromAttribute = FindOwn(replace, "from");
     const Attribute* toAttribute = FindOwn(replace, "to");
     // A letter range needs both ends to be letters; otherwise both are numbers.
     const bool letterRange = fromAttribute != nullptr && toAttribute != nullptr &&
-                             PreprocessIsLetter(UIBuilderUtilsPreprocessValueOf(*fromAttribute)) && PreprocessIsLetter(UIBuilderUtilsPreprocessValueOf(*toAttribute));
+                             PreprocessIsLetter(UIBuilderUtilsPreprocessValueOf(*fromAttribute)) &&
+                             PreprocessIsLetter(UIBuilderUtilsPreprocessValueOf(*toAttribute));
     RangeBound first;
     RangeBound last;
     if (letterRange)
@@ -245,11 +255,13 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
     else
     {
         if (fromAttribute != nullptr)
-            first.value = TruncateToInt(EvaluateExpression(UIBuilderUtilsPreprocessValueOf(*fromAttribute), numericConstants),
-                                        "<replace>: from", UIBuilderUtilsPreprocessValueOf(*fromAttribute));
+            first.value = TruncateToInt(
+                EvaluateExpression(UIBuilderUtilsPreprocessValueOf(*fromAttribute), numericConstants),
+                "<replace>: from", UIBuilderUtilsPreprocessValueOf(*fromAttribute));
         if (toAttribute != nullptr)
-            last.value = TruncateToInt(EvaluateExpression(UIBuilderUtilsPreprocessValueOf(*toAttribute), numericConstants),
-                                       "<replace>: to", UIBuilderUtilsPreprocessValueOf(*toAttribute));
+            last.value = TruncateToInt(
+                EvaluateExpression(UIBuilderUtilsPreprocessValueOf(*toAttribute), numericConstants),
+                "<replace>: to", UIBuilderUtilsPreprocessValueOf(*toAttribute));
     }
 
     struct FurtherAlias
@@ -265,12 +277,13 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
         const Attribute* name = FindOwn(replace, PreprocessNumberedName("src", k));
         if (name == nullptr)
             break;
-        const RangeBound start = ReadBound(FindOwn(replace, PreprocessNumberedName("from", k)), numericConstants);
+        const RangeBound start =
+            ReadBound(FindOwn(replace, PreprocessNumberedName("from", k)), numericConstants);
         if (start.letter && ('a' + start.value) + (static_cast<long long>(last.value) - first.value) > 'z')
-            throw CException("Can't use letters in array node because it would go after Z.", kUIBuilderUtilsSource,
-                             __LINE__);
-        further.push_back({UIBuilderUtilsPreprocessValueOf(*name), static_cast<long long>(start.value) - first.value, start.letter,
-                           start.upper});
+            throw CException("Can't use letters in array node because it would go after Z.",
+                             kUIBuilderUtilsSource, __LINE__);
+        further.push_back({UIBuilderUtilsPreprocessValueOf(*name),
+                           static_cast<long long>(start.value) - first.value, start.letter, start.upper});
     }
     // Further aliases are assigned in name order.
     std::sort(further.begin(), further.end(),
@@ -290,7 +303,8 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
             aliases[alias.name] = AliasValue(k + alias.offset, alias.letter, alias.upper);
 
         bool anyItem = false;
-        for (const Node* item = replace.first_node("item"); item != nullptr; item = item->next_sibling("item"))
+        for (const Node* item = replace.first_node("item"); item != nullptr;
+             item = item->next_sibling("item"))
         {
             if (!IsElement(*item))
                 continue;
@@ -305,19 +319,20 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
                 const Attribute* itemDest = FindOwn(*item, destName);
                 CheckRequiredAttribute(itemSrc, kUIBuilderUtilsSource, __LINE__, srcName, "");
                 CheckRequiredAttribute(itemDest, kUIBuilderUtilsSource, __LINE__, destName, "");
-                aliases[UIBuilderUtilsPreprocessValueOf(*itemSrc)] = ResolveConstants(UIBuilderUtilsPreprocessValueOf(*itemDest), aliases);
+                aliases[UIBuilderUtilsPreprocessValueOf(*itemSrc)] =
+                    ResolveConstants(UIBuilderUtilsPreprocessValueOf(*itemDest), aliases);
             }
-            CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice,
-                                                 "[XML] Array - Duplicate node - Item - Add one duplicate. Src = ",
-                                                 UIBuilderUtilsPreprocessValueOf(*FindOwn(*item, "src")),
-                                                 " Dest = ", UIBuilderUtilsPreprocessValueOf(*FindOwn(*item, "dest")));
+            CSingleton<CLog>::GetInstance()->Log(
+                "gui", CLog::Notice, "[XML] Array - Duplicate node - Item - Add one duplicate. Src = ",
+                UIBuilderUtilsPreprocessValueOf(*FindOwn(*item, "src")),
+                " Dest = ", UIBuilderUtilsPreprocessValueOf(*FindOwn(*item, "dest")));
             passes.push_back({aliases, &group});
         }
         if (!anyItem)
         {
             CSingleton<CLog>::GetInstance()->Log(
-                "gui", CLog::Notice, "[XML] Array - Duplicate node - No item - Add one duplicate. Src = ", src,
-                " Dest = ", k);
+                "gui", CLog::Notice,
+                "[XML] Array - Duplicate node - No item - Add one duplicate. Src = ", src, " Dest = ", k);
             passes.push_back({aliases, &group});
         }
     }
@@ -331,10 +346,12 @@ void PreprocessXmlNode(const Node& node, SShared& context, const std::string& el
     if (HasChildNamed(node, "replace") || HasChildNamed(node, "group"))
     {
         if ((flags & kForbidArrays) != 0)
-            throw CException("<array> and <replace> nodes are not supported in this context. Use <for> instead.",
-                             kUIBuilderUtilsSource, __LINE__);
+            throw CException(
+                "<array> and <replace> nodes are not supported in this context. Use <for> instead.",
+                kUIBuilderUtilsSource, __LINE__);
         if (HasChildNamed(node, "for"))
-            throw CException("Can't mix <for> and <replace> inside the same node", kUIBuilderUtilsSource, __LINE__);
+            throw CException("Can't mix <for> and <replace> inside the same node", kUIBuilderUtilsSource,
+                             __LINE__);
         ExpandAliasMaps(node, context, elementName, handler, (flags & kPublishNumbers) != 0);
         return;
     }
@@ -379,10 +396,11 @@ std::vector<AliasMap> ReplaceNodeGetListOfAliasMap(const Node& node, const SShar
         if (UIBuilderUtilsPreprocessNameOf(*child) == "group")
             groups.push_back(child);
         else if (groups.size() > 1)
-            throw CException("Group failed in " + UIBuilderUtilsPreprocessNameOf(node) +
-                                 ": as soon as there is a group, we cant have different children - move it to a "
-                                 "group wihtout replace",
-                             kGroupSource, 89);
+            throw CException(
+                "Group failed in " + UIBuilderUtilsPreprocessNameOf(node) +
+                    ": as soon as there is a group, we cant have different children - move it to a "
+                    "group wihtout replace",
+                kGroupSource, 89);
     }
 
     std::vector<AliasMap> passes;

@@ -21,8 +21,7 @@ constexpr const char* kErrorPopupName = "MessagePopup";
 
 // Render callbacks run inside the toolkit's OpenGL thread loop, message
 // callbacks inside its dispatch: nothing may escape either.
-template <typename Body>
-void LoggingFailures(const char* operation, Body&& body) noexcept
+template <typename Body> void LoggingFailures(const char* operation, Body&& body) noexcept
 {
     RunLoggingFailures("ViewComp", operation, std::forward<Body>(body));
 }
@@ -73,7 +72,8 @@ SmartComponent* FindNamed(juce::Component& root, const juce::String& name)
 
 } // namespace
 
-ViewComp::ViewComp(const std::string& name) : SmartComponent(name), mRenderContext(std::make_unique<RenderContext>())
+ViewComp::ViewComp(const std::string& name)
+    : SmartComponent(name), mRenderContext(std::make_unique<RenderContext>())
 {
     mRenderContext->root = this;
     SetRenderContext(mRenderContext.get());
@@ -143,7 +143,8 @@ void ViewComp::InheritRenderContext()
     mRenderContext->glContext = mOpenGLContext.get();
 
     const bool active = mOpenGLContext->makeActive();
-    const char* version = active ? reinterpret_cast<const char*>(juce::gl::glGetString(juce::gl::GL_VERSION)) : nullptr;
+    const char* version =
+        active ? reinterpret_cast<const char*>(juce::gl::glGetString(juce::gl::GL_VERSION)) : nullptr;
     juce::OpenGLContext::deactivateCurrentContext();
     if (version == nullptr)
     {
@@ -157,7 +158,7 @@ void ViewComp::InheritRenderContext()
         ReleaseOpenGLContext();
     GetLogger().Log("gui", CLog::Notice, "Found OpenGl version : ", std::string(1, major));
     GetLogger().Log("timing", CLog::Notice, "[Images] Total Loading time : ",
-              CSingleton<VelkaroImageManager>::GetInstance()->GetLoadingTime(), " ms.");
+                    CSingleton<VelkaroImageManager>::GetInstance()->GetLoadingTime(), " ms.");
 }
 
 void ViewComp::ApplyContextSettings()
@@ -243,19 +244,22 @@ void ViewComp::newOpenGLContextCreated()
 
 void ViewComp::renderOpenGL()
 {
-    LoggingFailures("renderOpenGL", [this] {
-        if (!mRenderingEnabled.load() || mRenderContext == nullptr || !isVisible())
-            return;
-        if (const auto* display = DisplayFor(getScreenBounds().getCentre());
-            display != nullptr && display->scale > 0.0 && static_cast<float>(display->scale) != mRenderContext->desktopScale)
-            mRenderContext->desktopScale = static_cast<float>(display->scale);
-        juce::gl::glClear(juce::gl::GL_DEPTH_BUFFER_BIT);
-        juce::Rectangle<int> bounds = getLocalBounds();
-        BeginOpenGLClip(*mRenderContext, bounds);
-        RenderOpenGL({0, 0});
-        EndOpenGLClip(*mRenderContext);
-        mRenderedOnce.store(true);
-    });
+    LoggingFailures("renderOpenGL",
+                    [this]
+                    {
+                        if (!mRenderingEnabled.load() || mRenderContext == nullptr || !isVisible())
+                            return;
+                        if (const auto* display = DisplayFor(getScreenBounds().getCentre());
+                            display != nullptr && display->scale > 0.0 &&
+                            static_cast<float>(display->scale) != mRenderContext->desktopScale)
+                            mRenderContext->desktopScale = static_cast<float>(display->scale);
+                        juce::gl::glClear(juce::gl::GL_DEPTH_BUFFER_BIT);
+                        juce::Rectangle<int> bounds = getLocalBounds();
+                        BeginOpenGLClip(*mRenderContext, bounds);
+                        RenderOpenGL({0, 0});
+                        EndOpenGLClip(*mRenderContext);
+                        mRenderedOnce.store(true);
+                    });
 }
 
 void ViewComp::openGLContextClosing()

@@ -6,7 +6,7 @@ namespace juce
 {
 class Component;
 class Graphics;
-}
+} // namespace juce
 
 namespace Velkaro::JuceVelkaroLib
 {

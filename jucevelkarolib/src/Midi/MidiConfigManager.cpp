@@ -15,7 +15,7 @@ namespace
 // parameter's value (about one MIDI step).
 constexpr float kMidiPickupDistance = 1.0f / 127.0f;
 
-}  // namespace
+} // namespace
 
 MidiConfigManager::MidiConfigManager() : mEditable(std::make_unique<MidiAssignmentConfig>())
 {
@@ -47,7 +47,8 @@ void MidiConfigManager::FreeRetiredTables()
 }
 
 bool MidiConfigManager::GetAssignment(int32_t controller, int32_t channel, int32_t& paramId, float& minimum,
-                                      float& maximum, bool& relative, int32_t& takeoverMode, int) const noexcept
+                                      float& maximum, bool& relative, int32_t& takeoverMode,
+                                      int) const noexcept
 {
     paramId = -1;
     if (!MidiAssignmentConfig::IsValidKey(controller, channel))
@@ -72,8 +73,8 @@ bool MidiConfigManager::GetAssignment(int32_t controller, int32_t channel, int32
     return found;
 }
 
-bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t channel, int32_t mode, float& value,
-                                      float incoming) noexcept
+bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t channel, int32_t mode,
+                                      float& value, float incoming) noexcept
 {
     if (!MidiAssignmentConfig::IsValidKey(controller, channel) || table < 0 || table >= kTakeoverTableCount)
         return false;
@@ -150,9 +151,11 @@ void MidiConfigManager::ResetTakeoverState() noexcept
         }
 }
 
-const MidiConfigManager::TakeoverState& MidiConfigManager::GetTakeoverState(int table, uint32_t key) const noexcept
+const MidiConfigManager::TakeoverState& MidiConfigManager::GetTakeoverState(int table,
+                                                                            uint32_t key) const noexcept
 {
-    return mTakeover[std::clamp(table, 0, kTakeoverTableCount - 1)][std::min(key, MidiAssignmentConfig::kAssignableCount - 1)];
+    return mTakeover[std::clamp(table, 0, kTakeoverTableCount - 1)]
+                    [std::min(key, MidiAssignmentConfig::kAssignableCount - 1)];
 }
 
 void MidiConfigManager::SetControllerName(const std::string& name)
@@ -166,14 +169,15 @@ void MidiConfigManager::SetControllerName(const std::string& name)
 
 bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, int)
 {
-    CSingleton<CLog>::GetInstance()->Log("midi", CLog::Warning, "MIDI configurations are not read from ", path,
-                                         ": assignments start empty");
+    CSingleton<CLog>::GetInstance()->Log("midi", CLog::Warning, "MIDI configurations are not read from ",
+                                         path, ": assignments start empty");
     return false;
 }
 
 bool MidiConfigManager::SaveMIDIConfigs(const std::string& path) const
 {
-    CSingleton<CLog>::GetInstance()->Log("midi", CLog::Warning, "MIDI configurations are not written to ", path);
+    CSingleton<CLog>::GetInstance()->Log("midi", CLog::Warning, "MIDI configurations are not written to ",
+                                         path);
     return false;
 }
 
@@ -183,10 +187,11 @@ MidiAssignmentConfig MidiConfigManager::GetConfig(bool) const
     return *mEditable;
 }
 
-bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool, bool notify)
+bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool,
+                                          bool notify)
 {
-    CSingleton<CLog>::GetInstance()->Log("midi", CLog::Info, "MidiConfigManager::SetMIDICCAssigned [CC ", controller,
-                                         ",Ch", channel, "]");
+    CSingleton<CLog>::GetInstance()->Log("midi", CLog::Info, "MidiConfigManager::SetMIDICCAssigned [CC ",
+                                         controller, ",Ch", channel, "]");
     std::vector<IListener*> toTell;
     int32_t removedController = -1;
     int32_t removedChannel = -1;
@@ -194,9 +199,9 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
         std::lock_guard<std::mutex> lock(mEditMutex);
         auto next = std::make_unique<MidiAssignmentConfig>(*mEditable);
         std::vector<MidiAssignment>& table = next->mAssignments;
-        const auto previous = std::find_if(table.begin(), table.end(), [paramId](const MidiAssignment& a) {
-            return a.mParamId == static_cast<int32_t>(paramId);
-        });
+        const auto previous = std::find_if(table.begin(), table.end(),
+                                           [paramId](const MidiAssignment& a)
+                                           { return a.mParamId == static_cast<int32_t>(paramId); });
         if (controller == -1)
         {
             if (previous == table.end() || previous->mFromConfiguration)
@@ -224,7 +229,8 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
     }
     if (controller == -1)
         for (IListener* listener : toTell)
-            listener->OnMidiAssignmentRemoved(static_cast<int32_t>(paramId), removedController, removedChannel);
+            listener->OnMidiAssignmentRemoved(static_cast<int32_t>(paramId), removedController,
+                                              removedChannel);
     return true;
 }
 
@@ -260,9 +266,8 @@ void MidiConfigManager::SetAssignmentRange(int32_t controller, int32_t channel, 
         if (current.mParamId < 0)
             return;
         // Stored as MIDI steps, the way configurations keep them.
-        const auto step = [](float v) {
-            return static_cast<float>(std::lround(std::clamp(v, 0.0f, 1.0f) * 127.0f)) / 127.0f;
-        };
+        const auto step = [](float v)
+        { return static_cast<float>(std::lround(std::clamp(v, 0.0f, 1.0f) * 127.0f)) / 127.0f; };
         current.mMinimum = storedMin = step(minimum);
         current.mMaximum = storedMax = step(maximum);
         Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
@@ -332,4 +337,4 @@ void MidiConfigManager::RemoveListener(IListener* listener)
     mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
 }
 
-}  // namespace Velkaro::JuceVelkaroLib
+} // namespace Velkaro::JuceVelkaroLib

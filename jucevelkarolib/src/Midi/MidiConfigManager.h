@@ -23,7 +23,7 @@ namespace Velkaro::JuceVelkaroLib
 // One controller assignment.
 struct MidiAssignment
 {
-    int32_t mParamId = -1;  // -1: not assigned
+    int32_t mParamId = -1; // -1: not assigned
     float mMinimum = 0.0f;
     float mMaximum = 1.0f;
     bool mRelative = false;
@@ -71,7 +71,8 @@ public:
         {
             (void)paramId, (void)controller, (void)channel;
         }
-        virtual void OnMidiAssignmentRangeChanged(int32_t controller, int32_t channel, float minimum, float maximum)
+        virtual void OnMidiAssignmentRangeChanged(int32_t controller, int32_t channel, float minimum,
+                                                  float maximum)
         {
             (void)controller, (void)channel, (void)minimum, (void)maximum;
         }
@@ -120,10 +121,11 @@ public:
     // controller -1 removes the parameter's assignment; otherwise the
     // parameter takes the key, losing any previous key. True when anything
     // changed.
-    virtual bool SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool controllerConfiguration,
-                                   bool notify = true);
+    virtual bool SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel,
+                                   bool controllerConfiguration, bool notify = true);
     virtual int32_t DeleteConfig(const std::string& name);
-    virtual void SetAssignmentRelative(int32_t controller, int32_t channel, bool relative, bool controllerConfiguration);
+    virtual void SetAssignmentRelative(int32_t controller, int32_t channel, bool relative,
+                                       bool controllerConfiguration);
     void SetAssignmentRange(int32_t controller, int32_t channel, float minimum, float maximum);
     void SetAssignmentTakeoverMode(int32_t controller, int32_t channel, int32_t mode);
     void SetGlobalTakeoverMode(int32_t mode);
@@ -155,4 +157,4 @@ private:
     std::vector<IListener*> mListeners;
 };
 
-}  // namespace Velkaro::JuceVelkaroLib
+} // namespace Velkaro::JuceVelkaroLib

@@ -19,7 +19,8 @@ float FactoryStep(int step, int steps)
 bool FactoryEndsWithSamplePath(const std::string& name)
 {
     static const std::string suffix = "_SamplePath";
-    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return name.size() >= suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 } // namespace
 
@@ -39,14 +40,11 @@ PresetData FactoryContent::MakeInitPreset()
     // Zone 1 answers every key and velocity, in tune, with all 32 voices,
     // and loops its sample (whole cycles, recorded at A4 = note 69).
     preset.mParameterValues = {
-        {"KeyboardZone1_LowNote", FactoryStep(0, 128)},
-        {"KeyboardZone1_HighNote", FactoryStep(127, 128)},
-        {"KeyboardZone1_LowVel", FactoryStep(0, 128)},
-        {"KeyboardZone1_HighVel", FactoryStep(127, 128)},
+        {"KeyboardZone1_LowNote", FactoryStep(0, 128)},    {"KeyboardZone1_HighNote", FactoryStep(127, 128)},
+        {"KeyboardZone1_LowVel", FactoryStep(0, 128)},     {"KeyboardZone1_HighVel", FactoryStep(127, 128)},
         {"KeyboardZone1_MasterTune", FactoryStep(40, 81)}, // 400 + 40 = 440 Hz
         {"KeyboardZone1_Polyphony", FactoryStep(10, 11)},  // the step of 32 voices
-        {"KeyboardZone1_RootNote", FactoryStep(69, 128)},
-        {"KeyboardZone1_Loop", FactoryStep(1, 2)},
+        {"KeyboardZone1_RootNote", FactoryStep(69, 128)},  {"KeyboardZone1_Loop", FactoryStep(1, 2)},
     };
     preset.mStringValues = {{kZone1SamplePathParameter, kInitSampleResource}};
     return preset;
@@ -127,8 +125,8 @@ bool FactoryContent::LoadInitPreset(PresetData& out)
     std::string path;
     if (!CSingleton<Resources>::GetInstance()->FindFile(kInitPresetResource, path, true))
     {
-        CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "The factory preset ", kInitPresetResource,
-                                             " is missing from the resources");
+        CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "The factory preset ",
+                                             kInitPresetResource, " is missing from the resources");
         return false;
     }
     PresetData read;

@@ -13,10 +13,9 @@ namespace Velkaro::JuceVelkaroLib
 class FileToImport
 {
 public:
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int /*version*/)
+    template <class Archive> void serialize(Archive& ar, const unsigned int /*version*/)
     {
-        ar & mFilePath & mFileContent;
+        ar& mFilePath& mFileContent;
     }
 
     std::string mFilePath;

@@ -80,14 +80,15 @@ bool IPresetManager::AreReadBackEqual(const PresetData& read, const PresetData& 
         const float difference = std::fabs(r->second - w->second);
         if (r->first != w->first || !(static_cast<double>(difference) < kPresetValueTolerance))
         {
-            PresetLog(CLog::Info, "Preset are different " + r->first + " : " + PresetFloatText(r->second) + " =/= "
-                                      + w->first + " : " + PresetFloatText(w->second));
+            PresetLog(CLog::Info, "Preset are different " + r->first + " : " + PresetFloatText(r->second) +
+                                      " =/= " + w->first + " : " + PresetFloatText(w->second));
             return false;
         }
     }
     if (read.mStringValues != written.mStringValues)
         return false;
-    const auto sameIds = [](const std::vector<PresetDataId>& a, const std::vector<PresetDataId>& b) {
+    const auto sameIds = [](const std::vector<PresetDataId>& a, const std::vector<PresetDataId>& b)
+    {
         if (a.size() != b.size())
             return false;
         for (std::size_t i = 0; i < a.size(); ++i)
@@ -111,7 +112,8 @@ std::string IPresetManager::GetPresetsFolder()
     return GetPresetsFolder(resources->GetProgramDataFolder(), resources->GetResourcesFolder());
 }
 
-std::string IPresetManager::GetPresetsFolder(const std::string& programDataFolder, const std::string& resourcesFolder)
+std::string IPresetManager::GetPresetsFolder(const std::string& programDataFolder,
+                                             const std::string& resourcesFolder)
 {
     std::string folder = programDataFolder + "/" + kPresetMakerFolderName + "/Presets";
     // Without a resources folder the fallback would be "/preset" at the root
@@ -126,7 +128,8 @@ std::string IPresetManager::GetPresetsFolder(const std::string& programDataFolde
 
 IPresetManager::SpecialModes IPresetManager::DetectSpecialModes()
 {
-    const std::string maker = CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/" + kPresetMakerFolderName;
+    const std::string maker =
+        CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/" + kPresetMakerFolderName;
     const std::string soundDesign = maker + "/sounddesignmode.txt";
     const bool validator = PresetPathExists(maker + "/validatormode.txt");
     SpecialModes modes;
@@ -145,8 +148,8 @@ IPresetManager::SpecialModes IPresetManager::DetectSpecialModes()
 bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset)
 {
     if (PresetPathExists(path))
-        PresetLog(CLog::Info, PresetFileTag(__LINE__, "WritePresetFile") + "Writing preset to a file that already exists."
-                                  + QuotedPresetPath(path));
+        PresetLog(CLog::Info, PresetFileTag(__LINE__, "WritePresetFile") +
+                                  "Writing preset to a file that already exists." + QuotedPresetPath(path));
     const std::string parent = GetParentFolder(path);
     if (!parent.empty() && !fs::exists(parent))
         CreateFolders(parent);
@@ -160,23 +163,24 @@ bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset
         ReadPresetDataFromString(inMemory, text);
         if (!AreReadBackEqual(inMemory, preset))
         {
-            PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "error while writing preset "
-                                       + PresetDataId::ToString(preset.mId));
+            PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") +
+                                       "error while writing preset " + PresetDataId::ToString(preset.mId));
             return false;
         }
         PresetLog(CLog::Notice, "save preset to file : " + path);
         const std::string failure = ReplaceFileContents(path, text);
         if (!failure.empty())
         {
-            PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile")
-                                       + "could not reopen preset for save for error checking permissions: " + path);
+            PresetLog(CLog::Error,
+                      PresetFileTag(__LINE__, "WritePresetFile") +
+                          "could not reopen preset for save for error checking permissions: " + path);
             throw std::runtime_error(failure);
         }
     }
     catch (const std::exception& e)
     {
-        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "Failed to write data to "
-                                   + QuotedPresetPath(path) + " with error : " + e.what());
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "Failed to write data to " +
+                                   QuotedPresetPath(path) + " with error : " + e.what());
         return false;
     }
 
@@ -184,20 +188,21 @@ bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset
     {
         std::ifstream in(path, std::ios::binary);
         if (!in.is_open())
-            PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile")
-                                       + "could not reopen preset after save for error checking: " + path);
+            PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") +
+                                       "could not reopen preset after save for error checking: " + path);
         PresetData read;
         ReadPresetDataFromStream(read, in);
         if (AreReadBackEqual(read, preset))
             return true;
-        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "error while writing preset "
-                                   + PresetDataId::ToString(preset.mId));
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "error while writing preset " +
+                                   PresetDataId::ToString(preset.mId));
         return false;
     }
     catch (const std::exception& e)
     {
-        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "Failed to check for errors in file "
-                                   + QuotedPresetPath(path) + " with error : " + e.what());
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") +
+                                   "Failed to check for errors in file " + QuotedPresetPath(path) +
+                                   " with error : " + e.what());
         return false;
     }
 }
@@ -209,8 +214,8 @@ bool IPresetManager::ReadPresetFile(const std::string& path, PresetData& out, bo
         std::ifstream in(path, std::ios::binary);
         if (!in.is_open())
         {
-            PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetFile") + "Could not read preset. File not found: "
-                                       + path);
+            PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetFile") +
+                                       "Could not read preset. File not found: " + path);
             return false;
         }
         PresetData read;
@@ -222,21 +227,24 @@ bool IPresetManager::ReadPresetFile(const std::string& path, PresetData& out, bo
             ReadInfoFile(path, read.mId);
         if (read.mId.mVariationIndex == -1)
             PresetData::DeriveVariationIndex(read, {});
-        if (InstrumentIds::IsMultiHost(read.mId.mInstrumentId) && read.mId.mInstrumentPart1 == 0
-            && read.mId.mInstrumentPart2 == 0)
+        if (InstrumentIds::IsMultiHost(read.mId.mInstrumentId) && read.mId.mInstrumentPart1 == 0 &&
+            read.mId.mInstrumentPart2 == 0)
             read.RefreshPartInstruments();
-        PresetLog(CLog::Info, "+ preset " + read.mId.mName + " in bank " + read.mId.mPackName + " from file " + path);
+        PresetLog(CLog::Info,
+                  "+ preset " + read.mId.mName + " in bank " + read.mId.mPackName + " from file " + path);
         out = std::move(read);
         return true;
     }
     catch (const std::exception& e)
     {
-        PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetFile") + "Invalid preset : could not read data " + path
-                                   + " with error : " + e.what());
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetFile") +
+                                   "Invalid preset : could not read data " + path +
+                                   " with error : " + e.what());
     }
     catch (...)
     {
-        PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetFile") + "Invalid preset : could not read data " + path);
+        PresetLog(CLog::Error,
+                  PresetFileTag(__LINE__, "ReadPresetFile") + "Invalid preset : could not read data " + path);
     }
     return false;
 }
@@ -256,12 +264,14 @@ bool IPresetManager::ReadPresetId(const std::string& path, PresetDataId& out)
     }
     catch (const std::exception& e)
     {
-        PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetId") + "Invalid preset : could not read data " + path
-                                   + " with error : " + e.what());
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetId") +
+                                   "Invalid preset : could not read data " + path +
+                                   " with error : " + e.what());
     }
     catch (...)
     {
-        PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetId") + "Invalid preset : could not read data " + path);
+        PresetLog(CLog::Error,
+                  PresetFileTag(__LINE__, "ReadPresetId") + "Invalid preset : could not read data " + path);
     }
     return false;
 }
@@ -286,8 +296,8 @@ std::string IPresetManager::GetInfoFilePath(const std::string& presetPath)
     const std::string kindFolder = GetParentFolder(packFolder);
     const std::string instrumentFolder = GetParentFolder(kindFolder);
     const std::string base = GetParentFolder(instrumentFolder);
-    return (fs::path(base) / kPresetFactoryEditFolderName / GetFileName(instrumentFolder) / GetFileName(kindFolder)
-            / GetFileName(packFolder) / (name + kPresetInfoFileExtension))
+    return (fs::path(base) / kPresetFactoryEditFolderName / GetFileName(instrumentFolder) /
+            GetFileName(kindFolder) / GetFileName(packFolder) / (name + kPresetInfoFileExtension))
         .string();
 }
 
@@ -346,9 +356,11 @@ void IPresetManager::CreateFolders(const std::string& folder)
         if (component == "/" || component.empty())
             continue;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            throw fs::filesystem_error("cannot create the folder", partial, std::error_code(errno, std::generic_category()));
+            throw fs::filesystem_error("cannot create the folder", partial,
+                                       std::error_code(errno, std::generic_category()));
         if (!fs::is_directory(partial))
-            throw fs::filesystem_error("not a folder", partial, std::make_error_code(std::errc::not_a_directory));
+            throw fs::filesystem_error("not a folder", partial,
+                                       std::make_error_code(std::errc::not_a_directory));
     }
 }
 

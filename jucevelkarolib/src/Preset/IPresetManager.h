@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "jucevelkarolib/src/Preset/FileToImport.h"
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/IPresetParamWrapper.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -114,8 +114,8 @@ public:
     bool HasPresetBrowserController() const { return mPresetBrowserController != nullptr; }
     // Throws std::runtime_error while there is none.
     PresetBrowserController& GetPresetBrowserController() const;
-    std::unique_ptr<PresetBrowserController> CreatePresetBrowserController(const std::string& databasePath,
-                                                                           std::vector<std::string> instruments);
+    std::unique_ptr<PresetBrowserController>
+    CreatePresetBrowserController(const std::string& databasePath, std::vector<std::string> instruments);
     void SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller);
     std::string GetDatabaseFolder() const;
     static std::string GetFeaturedPresetsFileName() { return "presets.featured.xml"; }
@@ -134,12 +134,13 @@ public:
     // Saves imported presets as user presets, each in its own pack; a name
     // already taken on disk gets a "_n" suffix. The saved presets' places
     // are added to savedPaths. false when one could not be saved.
-    bool AddPresetsToDataBase(std::vector<PresetData>& presets, std::vector<std::string>* savedPaths = nullptr);
+    bool AddPresetsToDataBase(std::vector<PresetData>& presets,
+                              std::vector<std::string>* savedPaths = nullptr);
 
     // The present parameter values captured into a copy of the wrapper's
     // manager's current preset.
-    static PresetData GetPresetDataFromParamWrapper(IPresetParamWrapper& wrapper, const IPresetManager& manager,
-                                                    int slot);
+    static PresetData GetPresetDataFromParamWrapper(IPresetParamWrapper& wrapper,
+                                                    const IPresetManager& manager, int slot);
 
     // --- operations the implementation completes --------------------------
     virtual bool IsParameterInSetA(int index) const { return index == 431 || index == 172; }
@@ -170,10 +171,20 @@ public:
     virtual PresetData GetCurrentPresetData();
     virtual bool GetFloatPreference(const std::string& /*name*/, float& /*value*/) const { return false; }
     virtual void SetFloatPreference(const std::string& /*name*/, bool /*save*/, float /*value*/) {}
-    virtual bool GetTextPreference(const std::string& /*name*/, std::string& /*value*/) const { return false; }
-    virtual void SetTextPreference(const std::string& /*name*/, const std::string& /*value*/, bool /*save*/) {}
-    virtual void AddFilesToExport(PresetData& /*preset*/, std::vector<FileToExport>& /*files*/, bool /*flag*/) {}
-    virtual void PrepareImportedFiles(PresetData& /*preset*/, std::vector<FileToImport>& /*files*/, bool /*flag*/) {}
+    virtual bool GetTextPreference(const std::string& /*name*/, std::string& /*value*/) const
+    {
+        return false;
+    }
+    virtual void SetTextPreference(const std::string& /*name*/, const std::string& /*value*/, bool /*save*/)
+    {
+    }
+    virtual void AddFilesToExport(PresetData& /*preset*/, std::vector<FileToExport>& /*files*/, bool /*flag*/)
+    {
+    }
+    virtual void PrepareImportedFiles(PresetData& /*preset*/, std::vector<FileToImport>& /*files*/,
+                                      bool /*flag*/)
+    {
+    }
     virtual std::string GetParameterDisplayName(uint32_t id) const;
     virtual std::string GetParameterName(uint32_t id) const;
     virtual std::vector<uint32_t> GetSlotParameterIds(unsigned slot) const;
@@ -217,7 +228,8 @@ public:
     // file-system error when a folder cannot be examined or created.
     static std::string GetPresetsFolder();
     // The same choice from given program-data and resources folders.
-    static std::string GetPresetsFolder(const std::string& programDataFolder, const std::string& resourcesFolder);
+    static std::string GetPresetsFolder(const std::string& programDataFolder,
+                                        const std::string& resourcesFolder);
 
     // The marker files "sounddesignmode.txt" and "validatormode.txt" of the
     // maker's data folder.

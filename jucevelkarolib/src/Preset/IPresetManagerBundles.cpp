@@ -20,7 +20,8 @@ bool IPresetManager::Export(const std::string& bundlePath, std::vector<PresetDat
         // Unsaved edits of the current preset travel with it.
         for (PresetData& preset : presets)
         {
-            if (preset.mId.mPackName == mCurrentPreset.mId.mPackName && preset.mId.mName == mCurrentPreset.mId.mName)
+            if (preset.mId.mPackName == mCurrentPreset.mId.mPackName &&
+                preset.mId.mName == mCurrentPreset.mId.mName)
             {
                 mPresetParamWrapper->SelectForPresetCapture();
                 preset = GetPresetDataFromParamWrapper(*mPresetParamWrapper, *this, 0);
@@ -28,9 +29,9 @@ bool IPresetManager::Export(const std::string& bundlePath, std::vector<PresetDat
             }
         }
     }
-    return PresetBundle::Export(
-        bundlePath, presets,
-        [this](PresetData& preset, std::vector<FileToExport>& files) { AddFilesToExport(preset, files, false); });
+    return PresetBundle::Export(bundlePath, presets,
+                                [this](PresetData& preset, std::vector<FileToExport>& files)
+                                { AddFilesToExport(preset, files, false); });
 }
 
 bool IPresetManager::Import(const std::string& bundlePath, std::vector<PresetData>& imported)
@@ -38,7 +39,8 @@ bool IPresetManager::Import(const std::string& bundlePath, std::vector<PresetDat
     std::vector<PresetData> read;
     const bool whole = PresetBundle::Import(
         bundlePath, read,
-        [this](PresetData& preset, std::vector<FileToImport>& files) { PrepareImportedFiles(preset, files, false); },
+        [this](PresetData& preset, std::vector<FileToImport>& files)
+        { PrepareImportedFiles(preset, files, false); },
         GetImportedFilesFolder());
     if (!whole)
         return false;
@@ -50,7 +52,8 @@ bool IPresetManager::Import(const std::string& bundlePath, std::vector<PresetDat
     return saved;
 }
 
-bool IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, std::vector<std::string>* savedPaths)
+bool IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets,
+                                          std::vector<std::string>* savedPaths)
 {
     namespace fs = std::filesystem;
     bool allSaved = true;

@@ -16,7 +16,9 @@ public:
     class Message : public juce::Message
     {
     public:
-        explicit Message(IPresetManager::Notification notification) : mNotification(std::move(notification)) {}
+        explicit Message(IPresetManager::Notification notification) : mNotification(std::move(notification))
+        {
+        }
         const IPresetManager::Notification mNotification;
     };
 

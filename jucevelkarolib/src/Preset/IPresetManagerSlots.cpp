@@ -12,7 +12,8 @@ namespace
 
 void PresetSlotManagerLog(int level, int line, const char* operation, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log("preset", level, "IPresetManager:", line, " [ ", operation, " ] ", message);
+    CSingleton<CLog>::GetInstance()->Log("preset", level, "IPresetManager:", line, " [ ", operation, " ] ",
+                                         message);
 }
 
 } // namespace
@@ -59,10 +60,11 @@ void IPresetManager::LoadPresetOnSlot(const PresetData& source, unsigned slot)
     }
     if (mPresetParamWrapper)
     {
-        current.mId.mInstrumentVersion
-            = mPresetParamWrapper->GetInstrumentVersion(static_cast<int>(current.mId.mInstrumentId));
+        current.mId.mInstrumentVersion =
+            mPresetParamWrapper->GetInstrumentVersion(static_cast<int>(current.mId.mInstrumentId));
         for (PresetDataId& part : current.mSlots)
-            part.mInstrumentVersion = mPresetParamWrapper->GetInstrumentVersion(static_cast<int>(part.mInstrumentId));
+            part.mInstrumentVersion =
+                mPresetParamWrapper->GetInstrumentVersion(static_cast<int>(part.mInstrumentId));
     }
     PostMessage(kCurrentPresetChanged);
 }
@@ -91,10 +93,11 @@ bool IPresetManager::TurnMultiToSingleByRemovingSlot(int slot)
 
 void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti()
 {
-    const bool partEdited = InstrumentIds::IsMultiHost(mCurrentPreset.mId.mInstrumentId) && mCurrentSlot > 0
-                            && mCurrentPreset.mSlots.size() >= static_cast<std::size_t>(mCurrentSlot);
-    PresetDataId& edited = partEdited ? mCurrentPreset.mSlots[static_cast<std::size_t>(mCurrentSlot - 1)]
-                                      : mCurrentPreset.mId;
+    const bool partEdited = InstrumentIds::IsMultiHost(mCurrentPreset.mId.mInstrumentId) &&
+                            mCurrentSlot > 0 &&
+                            mCurrentPreset.mSlots.size() >= static_cast<std::size_t>(mCurrentSlot);
+    PresetDataId& edited =
+        partEdited ? mCurrentPreset.mSlots[static_cast<std::size_t>(mCurrentSlot - 1)] : mCurrentPreset.mId;
     PresetSlotManagerLog(CLog::Error, __LINE__, "ConvertCurrentEditedPresetFromSingleToMulti",
                          "Convert Single To Multi " + PresetDataId::ToString(edited));
     if (edited.mMode == 1)
@@ -116,8 +119,8 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti()
     mCurrentPreset.mSlotPresetLists.resize(mCurrentPreset.mSlots.size());
     // The list may have been the part slots themselves: find the edited
     // identity again.
-    PresetDataId& again = partEdited ? mCurrentPreset.mSlots[static_cast<std::size_t>(mCurrentSlot - 1)]
-                                     : mCurrentPreset.mId;
+    PresetDataId& again =
+        partEdited ? mCurrentPreset.mSlots[static_cast<std::size_t>(mCurrentSlot - 1)] : mCurrentPreset.mId;
     again.mMode = 1;
     UpdateModeParameter(mCurrentSlot);
     PostMessage(kCurrentPresetChanged);
@@ -125,10 +128,11 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti()
 
 void IPresetManager::ConvertCurrentEditedPresetFromMultiToSingle()
 {
-    const bool partEdited = InstrumentIds::IsMultiHost(mCurrentPreset.mId.mInstrumentId) && mCurrentSlot > 0
-                            && mCurrentPreset.mSlots.size() >= static_cast<std::size_t>(mCurrentSlot);
-    PresetDataId& edited = partEdited ? mCurrentPreset.mSlots[static_cast<std::size_t>(mCurrentSlot - 1)]
-                                      : mCurrentPreset.mId;
+    const bool partEdited = InstrumentIds::IsMultiHost(mCurrentPreset.mId.mInstrumentId) &&
+                            mCurrentSlot > 0 &&
+                            mCurrentPreset.mSlots.size() >= static_cast<std::size_t>(mCurrentSlot);
+    PresetDataId& edited =
+        partEdited ? mCurrentPreset.mSlots[static_cast<std::size_t>(mCurrentSlot - 1)] : mCurrentPreset.mId;
     PresetSlotManagerLog(CLog::Error, __LINE__, "ConvertCurrentEditedPresetFromMultiToSingle",
                          "Convert Multi To Single " + PresetDataId::ToString(edited));
     edited.mMode = 0;

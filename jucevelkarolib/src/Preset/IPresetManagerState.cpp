@@ -35,7 +35,10 @@ constexpr char kNoBrowserControllerMessage[] = "The preset Browser Controller ha
 
 } // namespace
 
-IPresetManager::IPresetManager() : mResourcesFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder()) {}
+IPresetManager::IPresetManager()
+    : mResourcesFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder())
+{
+}
 
 IPresetManager::~IPresetManager()
 {
@@ -134,7 +137,8 @@ void IPresetManager::SelectPresetInSlot(int slot, int index)
         const auto* list = mCurrentPreset.mSlotPresetLists.size() >= static_cast<std::size_t>(slot)
                                ? &mCurrentPreset.mSlotPresetLists[static_cast<std::size_t>(slot - 1)]
                                : nullptr;
-        if (part.mMode == 1 && list != nullptr && index >= 0 && static_cast<std::size_t>(index) < list->size())
+        if (part.mMode == 1 && list != nullptr && index >= 0 &&
+            static_cast<std::size_t>(index) < list->size())
         {
             announced = (*list)[static_cast<std::size_t>(index)];
             announcedIndex = index;
@@ -144,8 +148,8 @@ void IPresetManager::SelectPresetInSlot(int slot, int index)
             announced = part;
         }
     }
-    else if (mCurrentPreset.mId.mMode == 1 && index >= 0
-             && static_cast<std::size_t>(index) < mCurrentPreset.mSlots.size())
+    else if (mCurrentPreset.mId.mMode == 1 && index >= 0 &&
+             static_cast<std::size_t>(index) < mCurrentPreset.mSlots.size())
     {
         announced = mCurrentPreset.mSlots[static_cast<std::size_t>(index)];
         announcedIndex = index;
@@ -184,16 +188,16 @@ void IPresetManager::SetCurrentPresetId(const PresetDataId& id, uint32_t hostIns
 
 PresetDataId IPresetManager::GetEditedPresetId() const
 {
-    if (InstrumentIds::IsMultiHost(mCurrentPreset.mId.mInstrumentId) && mCurrentSlot > 0
-        && mCurrentPreset.mSlots.size() >= static_cast<std::size_t>(mCurrentSlot))
+    if (InstrumentIds::IsMultiHost(mCurrentPreset.mId.mInstrumentId) && mCurrentSlot > 0 &&
+        mCurrentPreset.mSlots.size() >= static_cast<std::size_t>(mCurrentSlot))
         return mCurrentPreset.mSlots[static_cast<std::size_t>(mCurrentSlot - 1)];
     return mCurrentPreset.mId;
 }
 
 std::vector<PresetDataId> IPresetManager::GetEditedPresetList() const
 {
-    if (InstrumentIds::IsMultiHost(mCurrentPreset.mId.mInstrumentId) && mCurrentSlot > 0
-        && mCurrentPreset.mSlots.size() >= static_cast<std::size_t>(mCurrentSlot))
+    if (InstrumentIds::IsMultiHost(mCurrentPreset.mId.mInstrumentId) && mCurrentSlot > 0 &&
+        mCurrentPreset.mSlots.size() >= static_cast<std::size_t>(mCurrentSlot))
     {
         if (mCurrentPreset.mSlotPresetLists.size() >= static_cast<std::size_t>(mCurrentSlot))
             return mCurrentPreset.mSlotPresetLists[static_cast<std::size_t>(mCurrentSlot - 1)];
@@ -215,8 +219,9 @@ PresetBrowserController& IPresetManager::GetPresetBrowserController() const
     return *mPresetBrowserController;
 }
 
-std::unique_ptr<PresetBrowserController> IPresetManager::CreatePresetBrowserController(
-    const std::string& databasePath, std::vector<std::string> instruments)
+std::unique_ptr<PresetBrowserController>
+IPresetManager::CreatePresetBrowserController(const std::string& databasePath,
+                                              std::vector<std::string> instruments)
 {
     return std::make_unique<PresetBrowserController>(databasePath, this, std::move(instruments));
 }
@@ -242,11 +247,12 @@ std::string IPresetManager::GetDatabaseFolder() const
 uint64_t IPresetManager::GetCurrentTimeSeconds()
 {
     return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
-PresetData IPresetManager::GetPresetDataFromParamWrapper(IPresetParamWrapper& wrapper, const IPresetManager& manager,
-                                                         int slot)
+PresetData IPresetManager::GetPresetDataFromParamWrapper(IPresetParamWrapper& wrapper,
+                                                         const IPresetManager& manager, int slot)
 {
     PresetData copy = manager.mCurrentPreset;
     wrapper.PrepareSlotData(copy, slot);
@@ -316,9 +322,9 @@ bool IPresetManager::Load(PresetData& preset, int slot)
         wrapper.SelectForPresetLoad();
     if (IsRefusedForLoad(preset))
     {
-        PresetStateLog().Log("preset", CLog::Error, PresetManagerTag(__LINE__, "Load"),
-                             "can not load a preset that has no bank nor preset name : ",
-                             PresetDataId::ToString(preset.mId));
+        PresetStateLog().Log(
+            "preset", CLog::Error, PresetManagerTag(__LINE__, "Load"),
+            "can not load a preset that has no bank nor preset name : ", PresetDataId::ToString(preset.mId));
         return false;
     }
     std::string label = "IPresetManager: Load Preset " + PresetDataId::ToString(preset.mId);
@@ -349,7 +355,8 @@ bool IPresetManager::Load(PresetData& preset, int slot)
             for (const uint32_t id : ids)
                 wrapper.ConvertPresetValue(preset, id);
             wrapper.ApplySlotData(preset, slot);
-            preset.mId.mInstrumentVersion = wrapper.GetInstrumentVersion(static_cast<int>(preset.mId.mInstrumentId));
+            preset.mId.mInstrumentVersion =
+                wrapper.GetInstrumentVersion(static_cast<int>(preset.mId.mInstrumentId));
             for (PresetDataId& part : preset.mSlots)
                 part.mInstrumentVersion = wrapper.GetInstrumentVersion(static_cast<int>(part.mInstrumentId));
         }

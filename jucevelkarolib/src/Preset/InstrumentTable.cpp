@@ -146,7 +146,8 @@ std::string GetPlayerFactoryPackName()
     return InstrumentTable()[InstrumentIds::kPresetPlayer2].mName + " Factory";
 }
 
-int32_t CountInstrumentListEntries(const std::vector<std::string>& ids, const InstrumentVariationMap& variations)
+int32_t CountInstrumentListEntries(const std::vector<std::string>& ids,
+                                   const InstrumentVariationMap& variations)
 {
     int32_t count = 0;
     for (const uint32_t id : ParseInstrumentIdList(ids))
@@ -154,8 +155,8 @@ int32_t CountInstrumentListEntries(const std::vector<std::string>& ids, const In
     return count;
 }
 
-InstrumentListEntry GetInstrumentListEntry(const std::vector<std::string>& ids, uint32_t id, int32_t variation,
-                                           const InstrumentVariationMap& variations)
+InstrumentListEntry GetInstrumentListEntry(const std::vector<std::string>& ids, uint32_t id,
+                                           int32_t variation, const InstrumentVariationMap& variations)
 {
     const std::set<uint32_t> set = ParseInstrumentIdList(ids);
     if (set.count(id) == 0)
@@ -169,8 +170,8 @@ InstrumentListEntry GetInstrumentListEntry(const std::vector<std::string>& ids, 
     }
     entry.mLabel = id < InstrumentIds::kCount ? InstrumentTable()[id].mName : std::string();
     const auto found = variations.find(id);
-    if (found != variations.end() && found->second.mEnabled && variation >= 0
-        && variation < static_cast<int32_t>(found->second.mNames.size()))
+    if (found != variations.end() && found->second.mEnabled && variation >= 0 &&
+        variation < static_cast<int32_t>(found->second.mNames.size()))
     {
         entry.mLabel = found->second.mNames[static_cast<std::size_t>(variation)];
         entry.mPosition += variation;

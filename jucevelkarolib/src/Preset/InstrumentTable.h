@@ -80,9 +80,10 @@ std::string GetPlayerFactoryPackName();
 // variations are enabled in the given table. The list holds instrument ids
 // in decimal; a text that does not begin with a number throws
 // std::invalid_argument.
-int32_t CountInstrumentListEntries(const std::vector<std::string>& ids, const InstrumentVariationMap& variations = {});
-InstrumentListEntry GetInstrumentListEntry(const std::vector<std::string>& ids, uint32_t id, int32_t variation,
-                                           const InstrumentVariationMap& variations = {});
+int32_t CountInstrumentListEntries(const std::vector<std::string>& ids,
+                                   const InstrumentVariationMap& variations = {});
+InstrumentListEntry GetInstrumentListEntry(const std::vector<std::string>& ids, uint32_t id,
+                                           int32_t variation, const InstrumentVariationMap& variations = {});
 
 SlotName GetSlotName(uint32_t part, uint32_t hostInstrumentId);
 

@@ -13,8 +13,7 @@ namespace
 {
 constexpr std::size_t kPresetStreamPieceSize = 8192;
 
-template <class T>
-T& ReadPresetObject(T& out, std::istream& in)
+template <class T> T& ReadPresetObject(T& out, std::istream& in)
 {
     T scratch;
     PresetTextIArchive::Read(in, scratch);

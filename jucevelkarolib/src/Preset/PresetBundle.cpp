@@ -42,7 +42,8 @@ std::string PresetBundle::GetEntryName(const PresetDataId& id)
 {
     std::string name;
     const auto& table = InstrumentTable();
-    const auto add = [&name](const std::string& part) {
+    const auto add = [&name](const std::string& part)
+    {
         if (part.empty())
             return;
         if (!name.empty())
@@ -87,7 +88,8 @@ std::string PresetBundle::ResolveCarriedFilePath(const std::string& path, const 
 bool PresetBundle::Export(const std::string& bundlePath, std::vector<PresetData>& presets,
                           const ExportCallback& callback, std::vector<std::string>* omissions)
 {
-    const auto omit = [omissions](const std::string& message) {
+    const auto omit = [omissions](const std::string& message)
+    {
         BundleLog("Export", message);
         if (omissions != nullptr)
             omissions->push_back(message);
@@ -201,7 +203,8 @@ bool PresetBundle::Import(const std::string& bundlePath, std::vector<PresetData>
                 const std::string target = ResolveCarriedFilePath(file.mFilePath, filesFolder);
                 if (target.empty())
                 {
-                    BundleLog("Import", "Refused additional file outside the samples folder: " + file.mFilePath);
+                    BundleLog("Import",
+                              "Refused additional file outside the samples folder: " + file.mFilePath);
                     return false;
                 }
                 if (file.mFileContent.size() > kMaxCarriedFileBytes)
@@ -228,7 +231,8 @@ bool PresetBundle::Import(const std::string& bundlePath, std::vector<PresetData>
     // Every entry is whole: only now does anything reach the disk. Files
     // created here are removed again when a later one cannot be written.
     std::vector<std::string> created;
-    const auto rollBack = [&created] {
+    const auto rollBack = [&created]
+    {
         std::error_code ignored;
         for (const std::string& path : created)
             fs::remove(path, ignored);
@@ -244,7 +248,8 @@ bool PresetBundle::Import(const std::string& bundlePath, std::vector<PresetData>
             const std::string failure = ReplaceFileContents(file.mFilePath, file.mFileContent);
             if (!failure.empty())
             {
-                BundleLog("Import", "Couldn't import additional file: " + file.mFilePath + " (" + failure + ")");
+                BundleLog("Import",
+                          "Couldn't import additional file: " + file.mFilePath + " (" + failure + ")");
                 rollBack();
                 return false;
             }

@@ -29,16 +29,16 @@ public:
     // Writes the bundle through a temporary file renamed over the path.
     // false when the bundle could not be written; every preset or file left
     // out is logged and named in omissions.
-    static bool Export(const std::string& bundlePath, std::vector<PresetData>& presets, const ExportCallback& callback,
-                       std::vector<std::string>* omissions = nullptr);
+    static bool Export(const std::string& bundlePath, std::vector<PresetData>& presets,
+                       const ExportCallback& callback, std::vector<std::string>* omissions = nullptr);
 
     // Reads every entry and its carried files in memory first. Carried files
     // are written only when every entry was read and every file's place lies
     // inside filesFolder (relative paths are placed under it; absolute ones
     // must already lie in it; ".." never passes). On any fault nothing is
     // written, presets is unchanged and the answer is false.
-    static bool Import(const std::string& bundlePath, std::vector<PresetData>& presets, const ImportCallback& callback,
-                       const std::string& filesFolder);
+    static bool Import(const std::string& bundlePath, std::vector<PresetData>& presets,
+                       const ImportCallback& callback, const std::string& filesFolder);
 
     // The place a carried file may be written to, or empty when its path
     // would leave the folder.

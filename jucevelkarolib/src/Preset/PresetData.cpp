@@ -14,8 +14,8 @@ namespace
 {
 void LogMissingPartSlot(unsigned slot, std::size_t count)
 {
-    CSingleton<CLog>::GetInstance()->Log("preset", CLog::Info, "Cannot get instrument on slot ", slot, " - only ",
-                                         count, " slots availables");
+    CSingleton<CLog>::GetInstance()->Log("preset", CLog::Info, "Cannot get instrument on slot ", slot,
+                                         " - only ", count, " slots availables");
 }
 
 // strtof in the "C" locale whatever the host set: leading white space
@@ -26,7 +26,8 @@ bool ParseLeadingPresetFloat(const std::string& text, float& out)
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const float value = cLocale != static_cast<locale_t>(0) ? ::strtof_l(begin, &end, cLocale) : std::strtof(begin, &end);
+    const float value =
+        cLocale != static_cast<locale_t>(0) ? ::strtof_l(begin, &end, cLocale) : std::strtof(begin, &end);
     if (end == begin || errno == ERANGE)
         return false;
     out = value;
@@ -38,7 +39,8 @@ void PresetData::RefreshPartInstruments()
 {
     if (!InstrumentIds::IsMultiHost(mId.mInstrumentId))
         return;
-    const auto refresh = [this](unsigned slot, uint32_t& instrument, int32_t& variation) {
+    const auto refresh = [this](unsigned slot, uint32_t& instrument, int32_t& variation)
+    {
         if (mSlots.size() >= slot)
         {
             const PresetDataId& part = mSlots[slot - 1];

@@ -62,22 +62,21 @@ public:
     // nothing). true when anything was removed.
     bool RemoveMacrosParameters(uint32_t slot, bool keepMappedSlots, uint64_t macroIndex, bool singleMacro);
 
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int version)
+    template <class Archive> void serialize(Archive& ar, const unsigned int version)
     {
         if constexpr (Archive::is_saving::value)
         {
-            ar & mId & mSlots & mSlotPresetLists;
+            ar& mId& mSlots& mSlotPresetLists;
             ZeroNonFiniteValues();
-            ar & mParameterValues & mStringValues;
+            ar& mParameterValues& mStringValues;
         }
         else
         {
             LoadHead(ar, version);
-            ar & mSlots;
+            ar& mSlots;
             if (version >= 3)
-                ar & mSlotPresetLists;
-            ar & mParameterValues & mStringValues;
+                ar& mSlotPresetLists;
+            ar& mParameterValues& mStringValues;
             if (version == 0)
                 MoveNumericStringValues();
         }
@@ -92,19 +91,18 @@ public:
 protected:
     // Version check, the version-0 preamble and the identity: all that an
     // identity-only read needs.
-    template <class Archive>
-    void LoadHead(Archive& ar, const unsigned int version)
+    template <class Archive> void LoadHead(Archive& ar, const unsigned int version)
     {
         if (version > kNewestReadableVersion)
-            throw PresetArchiveError("PresetData version " + std::to_string(version)
-                                     + " is too high. Can't read preset.");
+            throw PresetArchiveError("PresetData version " + std::to_string(version) +
+                                     " is too high. Can't read preset.");
         if (version == 0)
         {
             uint8_t b1 = 0, b2 = 0, b3 = 0;
             int32_t mode = 0;
             bool unused = false;
-            ar & b1 & b2 & b3 & mode & unused;
-            ar & mId;
+            ar& b1& b2& b3& mode& unused;
+            ar& mId;
             mId.mAuxFlag2 = b1;
             mId.mAuxFlag1 = b2;
             mId.mAuxFlag3 = b3;
@@ -112,7 +110,7 @@ protected:
         }
         else
         {
-            ar & mId;
+            ar& mId;
         }
     }
 
@@ -125,8 +123,7 @@ protected:
 class PresetDataParseHelper : public PresetData
 {
 public:
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int version)
+    template <class Archive> void serialize(Archive& ar, const unsigned int version)
     {
         static_assert(!Archive::is_saving::value, "PresetDataParseHelper is read only");
         LoadHead(ar, version);

@@ -11,11 +11,7 @@ namespace Velkaro::JuceVelkaroLib
 class PresetDataFactoryModified
 {
 public:
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int /*version*/)
-    {
-        ar & mFavorite;
-    }
+    template <class Archive> void serialize(Archive& ar, const unsigned int /*version*/) { ar& mFavorite; }
 
     bool mFavorite = false;
 };

@@ -79,11 +79,16 @@ PresetDataId::PresetDataId(const std::string& packName, const std::string& name,
 
 void PresetDataId::PackMetadata()
 {
-    SetOrErasePresetMetadata(mMetadata, "Tags", !mTags.empty(), JoinPresetMetadata(mTags, std::string(1, kListSeparator)));
-    SetOrErasePresetMetadata(mMetadata, "PlaylistPreset", mPlaylistPreset > 0, std::to_string(mPlaylistPreset));
-    SetOrErasePresetMetadata(mMetadata, "PlaylistPresetMappingInitialized", mPlaylistPresetMappingInitialized, "1");
-    SetOrErasePresetMetadata(mMetadata, "InstrumentPart1", mInstrumentPart1 != 0, std::to_string(mInstrumentPart1));
-    SetOrErasePresetMetadata(mMetadata, "InstrumentPart2", mInstrumentPart2 != 0, std::to_string(mInstrumentPart2));
+    SetOrErasePresetMetadata(mMetadata, "Tags", !mTags.empty(),
+                             JoinPresetMetadata(mTags, std::string(1, kListSeparator)));
+    SetOrErasePresetMetadata(mMetadata, "PlaylistPreset", mPlaylistPreset > 0,
+                             std::to_string(mPlaylistPreset));
+    SetOrErasePresetMetadata(mMetadata, "PlaylistPresetMappingInitialized", mPlaylistPresetMappingInitialized,
+                             "1");
+    SetOrErasePresetMetadata(mMetadata, "InstrumentPart1", mInstrumentPart1 != 0,
+                             std::to_string(mInstrumentPart1));
+    SetOrErasePresetMetadata(mMetadata, "InstrumentPart2", mInstrumentPart2 != 0,
+                             std::to_string(mInstrumentPart2));
     SetOrErasePresetMetadata(mMetadata, "InstrumentPart1VariationIdx", mInstrumentPart1VariationIdx != -1,
                              std::to_string(mInstrumentPart1VariationIdx));
     SetOrErasePresetMetadata(mMetadata, "InstrumentPart2VariationIdx", mInstrumentPart2VariationIdx != -1,
@@ -91,13 +96,14 @@ void PresetDataId::PackMetadata()
     SetOrErasePresetMetadata(mMetadata, "BSVersionFirst", !mBSVersionFirst.empty(), mBSVersionFirst);
     SetOrErasePresetMetadata(mMetadata, "BSVersionLast", !mBSVersionLast.empty(), mBSVersionLast);
     SetOrErasePresetMetadata(mMetadata, "OriginalPackName", !mOriginalPackName.empty(), mOriginalPackName);
-    SetOrErasePresetMetadata(mMetadata, "OriginalPresetName", !mOriginalPresetName.empty(), mOriginalPresetName);
+    SetOrErasePresetMetadata(mMetadata, "OriginalPresetName", !mOriginalPresetName.empty(),
+                             mOriginalPresetName);
     SetOrErasePresetMetadata(mMetadata, "Subtype", !mSubtype.empty(), mSubtype);
     SetOrErasePresetMetadata(mMetadata, "Type", !mType.empty(), mType);
     std::string characteristics;
     for (const auto& [type, names] : mCharacteristics)
-        characteristics += type + kTypeSeparator + JoinPresetMetadata(names, std::string(1, kListSeparator))
-                           + kEntryTerminator;
+        characteristics += type + kTypeSeparator + JoinPresetMetadata(names, std::string(1, kListSeparator)) +
+                           kEntryTerminator;
     SetOrErasePresetMetadata(mMetadata, "Characteristics", !mCharacteristics.empty(), characteristics);
 }
 
@@ -116,7 +122,8 @@ void PresetDataId::UnpackMetadata()
         tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
     }
     const int32_t playlist = ReadPresetMetadataInteger(mMetadata, "PlaylistPreset", 0);
-    const int32_t mappingInitialized = ReadPresetMetadataInteger(mMetadata, "PlaylistPresetMappingInitialized", 0);
+    const int32_t mappingInitialized =
+        ReadPresetMetadataInteger(mMetadata, "PlaylistPresetMappingInitialized", 0);
     const int32_t part1 = ReadPresetMetadataInteger(mMetadata, "InstrumentPart1", 0);
     const int32_t part2 = ReadPresetMetadataInteger(mMetadata, "InstrumentPart2", 0);
     const int32_t part1Variation = ReadPresetMetadataInteger(mMetadata, "InstrumentPart1VariationIdx", -1);
@@ -152,10 +159,10 @@ void PresetDataId::UnpackMetadata()
 
 std::string PresetDataId::ToString(const PresetDataId& id)
 {
-    std::string text = "p : " + id.mName + " sd : " + id.mSoundDesigner + " pk : " + id.mPackName
-                       + " i : " + PresetInstrumentNameOf(id.mInstrumentId) + " " + std::to_string(id.mVariationIndex)
-                       + " t : " + id.mType + " st : " + id.mSubtype + " m : " + (id.mMode == 0 ? "Single" : "Multi")
-                       + " c : [";
+    std::string text = "p : " + id.mName + " sd : " + id.mSoundDesigner + " pk : " + id.mPackName +
+                       " i : " + PresetInstrumentNameOf(id.mInstrumentId) + " " +
+                       std::to_string(id.mVariationIndex) + " t : " + id.mType + " st : " + id.mSubtype +
+                       " m : " + (id.mMode == 0 ? "Single" : "Multi") + " c : [";
     for (const auto& [type, names] : id.mCharacteristics)
         text += " [" + type + ", " + JoinPresetMetadata(names, ", ") + "] ";
     text += std::string("] (") + (id.mIsFactory ? "Factory" : "User") + ")";
@@ -169,20 +176,22 @@ std::string PresetDataId::ToShortString(const PresetDataId& id)
 
 bool PresetDataId::IsEqual(const PresetDataId& a, const PresetDataId& b)
 {
-    return a.mName == b.mName && a.mSoundDesigner == b.mSoundDesigner && a.mPackName == b.mPackName
-           && a.mType == b.mType && a.mSubtype == b.mSubtype && a.mInstrumentId == b.mInstrumentId
-           && a.mIsFavorite == b.mIsFavorite && a.mCharacteristics == b.mCharacteristics && a.mComment == b.mComment
-           && a.mIsFactory == b.mIsFactory && a.mTimeLastSave == b.mTimeLastSave
-           && a.mInstrumentVersion == b.mInstrumentVersion && a.mAuxFlag1 == b.mAuxFlag1 && a.mAuxFlag2 == b.mAuxFlag2
-           && a.mAuxFlag3 == b.mAuxFlag3 && a.mMode == b.mMode && a.mTags == b.mTags;
+    return a.mName == b.mName && a.mSoundDesigner == b.mSoundDesigner && a.mPackName == b.mPackName &&
+           a.mType == b.mType && a.mSubtype == b.mSubtype && a.mInstrumentId == b.mInstrumentId &&
+           a.mIsFavorite == b.mIsFavorite && a.mCharacteristics == b.mCharacteristics &&
+           a.mComment == b.mComment && a.mIsFactory == b.mIsFactory && a.mTimeLastSave == b.mTimeLastSave &&
+           a.mInstrumentVersion == b.mInstrumentVersion && a.mAuxFlag1 == b.mAuxFlag1 &&
+           a.mAuxFlag2 == b.mAuxFlag2 && a.mAuxFlag3 == b.mAuxFlag3 && a.mMode == b.mMode &&
+           a.mTags == b.mTags;
 }
 
 std::string PresetDataId::GetFilePath(const PresetDataId& id, const std::string& root)
 {
     // Name and pack come from typed text, archives and bundles: each stays one
     // path component inside root.
-    return (std::filesystem::path(root) / (id.mIsFactory ? "Factory" : "User")
-            / IPresetManager::SanitisePathComponent(id.mPackName) / IPresetManager::SanitisePathComponent(id.mName))
+    return (std::filesystem::path(root) / (id.mIsFactory ? "Factory" : "User") /
+            IPresetManager::SanitisePathComponent(id.mPackName) /
+            IPresetManager::SanitisePathComponent(id.mName))
         .string();
 }
 

@@ -54,8 +54,7 @@ public:
     // or std::out_of_range when an integer entry does not convert.
     void UnpackMetadata();
 
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int version)
+    template <class Archive> void serialize(Archive& ar, const unsigned int version)
     {
         if constexpr (Archive::is_saving::value)
             Save(ar);
@@ -79,7 +78,7 @@ public:
     uint8_t mAuxFlag1 = 0;
     uint8_t mAuxFlag2 = 0;
     uint8_t mAuxFlag3 = 0;
-    int32_t mMode = 0; // 0 single, otherwise multi
+    int32_t mMode = 0;            // 0 single, otherwise multi
     bool mFromHostState = false;  // in memory
     std::string mHostStateText;   // in memory
     bool mMadeFromSingle = false; // in memory
@@ -104,61 +103,59 @@ public:
     std::map<std::string, std::vector<std::string>> mCharacteristics;
 
 private:
-    template <class Archive>
-    void Save(Archive& ar)
+    template <class Archive> void Save(Archive& ar)
     {
         PackMetadata();
         int32_t instrument = static_cast<int32_t>(mInstrumentId);
         int32_t mode = mMode;
-        ar & mName & mPackName & instrument & mSoundDesigner & mLegacyType & mLegacyCharacteristics & mIsFactory
-            & mIsFavorite & mComment & mTimeLastSave & mInstrumentVersion & mAuxFlag1 & mAuxFlag2 & mAuxFlag3 & mode
-            & mVariationIndex & mProductIds & mAuxText & mMetadata;
+        ar& mName& mPackName& instrument& mSoundDesigner& mLegacyType& mLegacyCharacteristics& mIsFactory&
+            mIsFavorite& mComment& mTimeLastSave& mInstrumentVersion& mAuxFlag1& mAuxFlag2& mAuxFlag3& mode&
+                mVariationIndex& mProductIds& mAuxText& mMetadata;
     }
 
-    template <class Archive>
-    void Load(Archive& ar, const unsigned int version)
+    template <class Archive> void Load(Archive& ar, const unsigned int version)
     {
         if (version > kNewestReadableVersion)
-            throw PresetArchiveError("PresetDataId version " + std::to_string(version)
-                                     + " is too high. Can't read preset.");
-        ar & mName;
+            throw PresetArchiveError("PresetDataId version " + std::to_string(version) +
+                                     " is too high. Can't read preset.");
+        ar& mName;
         if (version == 0)
         {
-            ar & mSoundDesigner & mLegacyType & mIsFactory;
+            ar& mSoundDesigner& mLegacyType& mIsFactory;
             mPackName = mIsFactory ? "Factory" : "User";
             return;
         }
         int32_t instrument = 0;
-        ar & mPackName & instrument & mSoundDesigner & mLegacyType & mLegacyCharacteristics & mIsFactory
-            & mIsFavorite & mComment & mTimeLastSave & mInstrumentVersion;
+        ar& mPackName& instrument& mSoundDesigner& mLegacyType& mLegacyCharacteristics& mIsFactory&
+            mIsFavorite& mComment& mTimeLastSave& mInstrumentVersion;
         mInstrumentId = static_cast<uint32_t>(instrument);
         if (version == 1)
             return;
         int32_t mode = 0;
-        ar & mAuxFlag1 & mAuxFlag2 & mAuxFlag3 & mode;
+        ar& mAuxFlag1& mAuxFlag2& mAuxFlag3& mode;
         mMode = mode;
         if (version <= 3)
             return;
-        ar & mVariationIndex;
+        ar& mVariationIndex;
         if (version == 4)
             return;
-        ar & mProductIds & mAuxText;
+        ar& mProductIds& mAuxText;
         if (version == 5)
             return;
         if (version == 6)
         {
             uint64_t sampleDuration = 0;
-            ar & sampleDuration;
+            ar& sampleDuration;
             if (sampleDuration != 0)
                 mMetadata["SampleDuration"] = std::to_string(sampleDuration);
             return;
         }
-        ar & mMetadata;
+        ar& mMetadata;
         UnpackMetadata();
         if (version >= 8)
-            ar & mTags;
+            ar& mTags;
         if (version == 9)
-            ar & mPlaylistPreset;
+            ar& mPlaylistPreset;
     }
 };
 

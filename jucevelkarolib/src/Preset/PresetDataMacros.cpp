@@ -16,13 +16,15 @@ constexpr int kPresetMappedTableEntries = 20;
 
 } // namespace
 
-bool PresetData::RemoveMacrosParameters(uint32_t slot, bool keepMappedSlots, uint64_t macroIndex, bool singleMacro)
+bool PresetData::RemoveMacrosParameters(uint32_t slot, bool keepMappedSlots, uint64_t macroIndex,
+                                        bool singleMacro)
 {
     const std::string prefix = slot == 0 ? std::string() : GetSlotName(slot, mId.mInstrumentId).mPrefix;
     if (singleMacro && macroIndex >= kPresetMacroCount)
     {
         CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "PresetData:", __LINE__,
-                                             " [ RemoveMacrosParameters ] Cannot remove macro at index ", macroIndex);
+                                             " [ RemoveMacrosParameters ] Cannot remove macro at index ",
+                                             macroIndex);
         return false;
     }
     std::vector<std::string> values;

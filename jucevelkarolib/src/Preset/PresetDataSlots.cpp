@@ -18,7 +18,8 @@ constexpr int32_t kPartTwoHardwareOffset = 20;
 constexpr unsigned kMultiPartCount = 2;
 constexpr char kMultiFormatVersion[] = "5";
 
-void PresetSlotsLog(int level, int line, const char* operation, const std::string& message, const PresetDataId& id)
+void PresetSlotsLog(int level, int line, const char* operation, const std::string& message,
+                    const PresetDataId& id)
 {
     auto* log = CSingleton<CLog>::GetInstance();
     if (!log->IsEnabled("preset", level))
@@ -137,7 +138,8 @@ bool PresetData::RemoveSlot(unsigned slot)
 {
     if (slot == 0)
     {
-        PresetSlotsLog(CLog::Error, __LINE__, "RemoveSlot", "This preset is a Single - cannot remove slot - ", mId);
+        PresetSlotsLog(CLog::Error, __LINE__, "RemoveSlot", "This preset is a Single - cannot remove slot - ",
+                       mId);
         return false;
     }
     if (!InstrumentIds::IsMultiHost(mId.mInstrumentId))
@@ -148,8 +150,8 @@ bool PresetData::RemoveSlot(unsigned slot)
     if (mSlots.size() < slot)
     {
         PresetSlotsLog(CLog::Error, __LINE__, "RemoveSlot",
-                       "Trying to remove slot " + std::to_string(slot) + " when preset only has "
-                           + std::to_string(mSlots.size()) + " children - ",
+                       "Trying to remove slot " + std::to_string(slot) + " when preset only has " +
+                           std::to_string(mSlots.size()) + " children - ",
                        mId);
         return false;
     }
@@ -181,26 +183,28 @@ bool PresetData::ConvertBrimselSlotToPluginSingle(unsigned slot)
     }
     if (!InstrumentIds::IsMultiHost(mId.mInstrumentId))
     {
-        PresetSlotsLog(CLog::Error, __LINE__, "ConvertBrimselSlotToPluginSingle", "Can convert ONLY brimsel - ", mId);
+        PresetSlotsLog(CLog::Error, __LINE__, "ConvertBrimselSlotToPluginSingle",
+                       "Can convert ONLY brimsel - ", mId);
         return false;
     }
     if (slot != 1 && mId.mMode == 0)
     {
         PresetSlotsLog(CLog::Error, __LINE__, "ConvertBrimselSlotToPluginSingle",
-                       "Cannot convert slot " + std::to_string(slot) + " as the current slot is a Single - ", mId);
+                       "Cannot convert slot " + std::to_string(slot) + " as the current slot is a Single - ",
+                       mId);
         return false;
     }
     if (mSlots.size() < slot)
     {
         PresetSlotsLog(CLog::Error, __LINE__, "ConvertBrimselSlotToPluginSingle",
-                       "Trying to extract slot " + std::to_string(slot) + " to single when preset only has "
-                           + std::to_string(mSlots.size()) + " children - ",
+                       "Trying to extract slot " + std::to_string(slot) + " to single when preset only has " +
+                           std::to_string(mSlots.size()) + " children - ",
                        mId);
         return false;
     }
     const PresetDataId part = mSlots[slot - 1];
-    const std::vector<PresetDataId> children
-        = mSlotPresetLists.size() >= slot ? mSlotPresetLists[slot - 1] : std::vector<PresetDataId>();
+    const std::vector<PresetDataId> children =
+        mSlotPresetLists.size() >= slot ? mSlotPresetLists[slot - 1] : std::vector<PresetDataId>();
     mId = part;
     mSlots = children;
     mSlotPresetLists.resize(mSlots.size());
@@ -239,9 +243,10 @@ uint32_t PresetData::GetMainInstrument() const
 {
     if (!InstrumentIds::IsMultiHost(mId.mInstrumentId))
         return mId.mInstrumentId;
-    if (mId.mMode == 1
-        && (mId.mInstrumentId == InstrumentIds::kPresetPlayer2 || mId.mInstrumentId == InstrumentIds::kPresetPlayer)
-        && mId.mInstrumentPart1 != 0 && mId.mInstrumentPart2 != 0)
+    if (mId.mMode == 1 &&
+        (mId.mInstrumentId == InstrumentIds::kPresetPlayer2 ||
+         mId.mInstrumentId == InstrumentIds::kPresetPlayer) &&
+        mId.mInstrumentPart1 != 0 && mId.mInstrumentPart2 != 0)
         return InstrumentIds::kThisProduct;
     if (mId.mInstrumentPart1 != 0)
         return mId.mInstrumentPart1;

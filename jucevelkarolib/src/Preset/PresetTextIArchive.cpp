@@ -45,7 +45,8 @@ PresetTextIArchive::PresetTextIArchive(std::istream& in) : mBuffer(in.rdbuf())
         throw PresetArchiveError("invalid signature");
     NextChar();
     std::string signature(sizeof kPresetArchiveSignatureText - 1, '\0');
-    const std::streamsize got = mBuffer->sgetn(signature.data(), static_cast<std::streamsize>(signature.size()));
+    const std::streamsize got =
+        mBuffer->sgetn(signature.data(), static_cast<std::streamsize>(signature.size()));
     mConsumed += static_cast<uint64_t>(std::max<std::streamsize>(got, 0));
     if (got != static_cast<std::streamsize>(signature.size()) || signature != kPresetArchiveSignatureText)
         throw PresetArchiveError("invalid signature");
@@ -101,7 +102,8 @@ void PresetTextIArchive::ReadText(std::string& out)
     std::string text;
     while (text.size() < length)
     {
-        const std::size_t piece = static_cast<std::size_t>(std::min<uint64_t>(length - text.size(), kPresetTextPieceSize));
+        const std::size_t piece =
+            static_cast<std::size_t>(std::min<uint64_t>(length - text.size(), kPresetTextPieceSize));
         const std::size_t start = text.size();
         text.resize(start + piece);
         const std::streamsize got = mBuffer->sgetn(text.data() + start, static_cast<std::streamsize>(piece));

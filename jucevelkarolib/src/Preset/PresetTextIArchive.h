@@ -37,8 +37,7 @@ public:
     PresetTextIArchive(const PresetTextIArchive&) = delete;
     PresetTextIArchive& operator=(const PresetTextIArchive&) = delete;
 
-    template <class T>
-    PresetTextIArchive& operator&(T& value)
+    template <class T> PresetTextIArchive& operator&(T& value)
     {
         Load(value);
         return *this;
@@ -48,16 +47,14 @@ public:
 
     // One top-level object from a whole archive. The stream is left after the
     // object's last token, so a second archive may follow.
-    template <class T>
-    static void Read(std::istream& in, T& object)
+    template <class T> static void Read(std::istream& in, T& object)
     {
         PresetTextIArchive archive(in);
-        archive & object;
+        archive& object;
     }
 
 private:
-    template <class T>
-    void Load(T& value)
+    template <class T> void Load(T& value)
     {
         using namespace PresetArchiveTraits;
         if constexpr (std::is_same_v<T, std::string>)
@@ -116,8 +113,7 @@ private:
 
     // Reads the class information on the first object of a type and gives
     // the class version that applies to every object of the type.
-    template <class T>
-    unsigned ClassInformation()
+    template <class T> unsigned ClassInformation()
     {
         const std::type_index type(typeid(T));
         const auto found = mClassVersions.find(type);

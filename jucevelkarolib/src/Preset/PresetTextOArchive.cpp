@@ -10,7 +10,7 @@ namespace
 {
 constexpr char kPresetArchiveSignature[] = "serialization::archive";
 constexpr std::size_t kPresetArchivePendingBytes = 64 * 1024;
-}
+} // namespace
 
 PresetTextOArchive::PresetTextOArchive(std::ostream& out) : mOut(out)
 {

@@ -36,8 +36,7 @@ public:
     PresetTextOArchive(const PresetTextOArchive&) = delete;
     PresetTextOArchive& operator=(const PresetTextOArchive&) = delete;
 
-    template <class T>
-    PresetTextOArchive& operator&(T& value)
+    template <class T> PresetTextOArchive& operator&(T& value)
     {
         Save(value);
         return *this;
@@ -48,17 +47,15 @@ public:
     void Finish();
 
     // One top-level object as a whole archive.
-    template <class T>
-    static void Write(std::ostream& out, T& object)
+    template <class T> static void Write(std::ostream& out, T& object)
     {
         PresetTextOArchive archive(out);
-        archive & object;
+        archive& object;
         archive.Finish();
     }
 
 private:
-    template <class T>
-    void Save(T& value)
+    template <class T> void Save(T& value)
     {
         using namespace PresetArchiveTraits;
         if constexpr (std::is_same_v<T, std::string>)
@@ -105,16 +102,14 @@ private:
         }
     }
 
-    template <class K>
-    void SaveKey(const K& key)
+    template <class K> void SaveKey(const K& key)
     {
         static_assert(PresetArchiveTraits::kIsPrimitive<K>, "map keys are texts or numbers");
         K copy = key;
         Save(copy);
     }
 
-    template <class T>
-    void ClassInformation()
+    template <class T> void ClassInformation()
     {
         if (mClassInfoWritten.insert(std::type_index(typeid(T))).second)
         {

@@ -67,7 +67,8 @@ public:
     virtual std::string GetDisplayLabel(const HardwareDisplayName&) const { return "Preset"; }
     // Label, ":\n", "*" when the name is the loaded preset's (else a blank),
     // then the name.
-    virtual std::string GetBrowseDisplayText(const HardwareDisplayName& record, const std::string& name) const;
+    virtual std::string GetBrowseDisplayText(const HardwareDisplayName& record,
+                                             const std::string& name) const;
     virtual HardwareDisplayName GetHighlightedDisplayName() const { return {}; }
     virtual void UpdateSmartFilledControllers(bool refilter);
     void UpdateResults(bool rerunQuery, bool);
@@ -76,7 +77,8 @@ public:
     // Database queries.
     bool PresetNameExists(const std::string& name) const;
     bool PackExists(const std::string& name) const;
-    std::vector<std::string> GetPackNamesOfInstrument(int32_t factoryKind, int32_t mode, uint32_t instrument) const;
+    std::vector<std::string> GetPackNamesOfInstrument(int32_t factoryKind, int32_t mode,
+                                                      uint32_t instrument) const;
     std::vector<std::string> GetTypesOfPack(int32_t mode, const std::string& pack, int32_t factoryKind,
                                             uint32_t instrument) const;
 

@@ -42,14 +42,15 @@ TabbedGroup::TabbedGroup(const std::string& name) : ISmartComponentListener(name
 
 TabbedGroup::~TabbedGroup() = default; // the listener base unregisters from every watched component
 
-std::unique_ptr<DeclarativeUI::ISmartComponentListener> TabbedGroup::Create(const Node* node, const std::string& name,
-                                                                            DeclarativeUI::SShared& context)
+std::unique_ptr<DeclarativeUI::ISmartComponentListener>
+TabbedGroup::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& context)
 {
     // A "default" child with "param" asks for the parameter-bound group,
     // which this table does not make: null reports the element as unknown
     // rather than building a group that ignores its parameter.
     if (node != nullptr)
-        if (const Node* initial = FirstChild(*node, "default"); initial != nullptr && initial->first_attribute("param"))
+        if (const Node* initial = FirstChild(*node, "default");
+            initial != nullptr && initial->first_attribute("param"))
             return nullptr;
     auto group = std::make_unique<TabbedGroup>(name);
     if (node != nullptr)
@@ -73,7 +74,8 @@ void TabbedGroup::Watch(SmartComponent* component)
         component->AddListener(this);
 }
 
-void TabbedGroup::AddConnection(Button* button, std::vector<SmartComponent*>&& pages, SmartComponent* offComponent)
+void TabbedGroup::AddConnection(Button* button, std::vector<SmartComponent*>&& pages,
+                                SmartComponent* offComponent)
 {
     mConnections.push_back(Connection{button, std::move(pages)});
     const bool first = mConnections.size() == 1;
@@ -88,9 +90,10 @@ void TabbedGroup::AddConnection(Button* button, std::vector<SmartComponent*>&& p
         SetVisible(page, first);
     }
     if (mOffComponent != nullptr)
-        throw CException(
-            "Cannot add another connection when using a tabbed group controlled by one toggle for component " + mName,
-            kSource, __LINE__);
+        throw CException("Cannot add another connection when using a tabbed group controlled by one toggle "
+                         "for component " +
+                             mName,
+                         kSource, __LINE__);
     if (offComponent != nullptr)
     {
         mOffComponent = offComponent;
@@ -106,8 +109,8 @@ void TabbedGroup::SelectTab(int index, bool)
         return;
     }
     if (index < 0 || static_cast<std::size_t>(index) >= mConnections.size())
-        throw CException("Idx " + std::to_string(index) + " not valid for tabbed button group " + mName, kSource,
-                         __LINE__);
+        throw CException("Idx " + std::to_string(index) + " not valid for tabbed button group " + mName,
+                         kSource, __LINE__);
     // Hide first, then show: a page shared by two connections stays visible.
     for (std::size_t i = 0; i < mConnections.size(); ++i)
     {

@@ -52,8 +52,8 @@ public:
     ~TabbedGroup() override;
 
     // A new group that has read its attributes; the caller owns it.
-    static std::unique_ptr<DeclarativeUI::ISmartComponentListener> Create(const Node* node, const std::string& name,
-                                                                          DeclarativeUI::SShared& context);
+    static std::unique_ptr<DeclarativeUI::ISmartComponentListener>
+    Create(const Node* node, const std::string& name, DeclarativeUI::SShared& context);
 
     // "select-on-mouse-entry", "set-active-on-show" and "all-off-idx" of the
     // element itself; boolean texts other than "0" and "1" throw.

@@ -41,7 +41,8 @@ bool UIBuilder::IsTabbedGroupElement(const std::string& elementName)
            elementName == "sliding_tabbed_group";
 }
 
-void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const Node& node, const std::string& title)
+void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const Node& node,
+                                        const std::string& title)
 {
     auto* group = dynamic_cast<TabbedGroup*>(listener);
     if (group == nullptr)
@@ -50,7 +51,8 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const
 
     UIBuilderUtils::PreprocessXmlNode(
         node, mShared, "controller",
-        [this, group, &title](const Node& controller) {
+        [this, group, &title](const Node& controller)
+        {
             SmartComponent* control =
                 FindComponentForNode(controller.first_attribute("control"), "control", title, false);
             auto* button = dynamic_cast<Button*>(control);
@@ -61,9 +63,10 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const
             std::vector<SmartComponent*> pages;
             for (const Attribute* attribute = controller.first_attribute("component"); attribute != nullptr;
                  attribute = attribute->next_attribute("component"))
-                pages.push_back(FindComponentForNode(attribute, UIBuilderTabbedGroupsNameOf(*attribute), title, false));
-            SmartComponent* off =
-                FindComponentForNode(controller.first_attribute("component_off"), "component_off", title, false);
+                pages.push_back(
+                    FindComponentForNode(attribute, UIBuilderTabbedGroupsNameOf(*attribute), title, false));
+            SmartComponent* off = FindComponentForNode(controller.first_attribute("component_off"),
+                                                       "component_off", title, false);
             group->AddConnection(button, std::move(pages), off);
         },
         0);

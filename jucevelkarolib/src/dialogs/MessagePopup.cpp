@@ -34,10 +34,12 @@ bool True()
 // taken before the call: the callback may destroy the popup.
 bool RunGuarded(const std::string& popupName, const MessagePopup::Callback& callback) noexcept
 {
-    return DeclarativeUI::GuardGuiCallback("ComponentClicked", popupName, [&] {
-        if (callback)
-            callback();
-    });
+    return DeclarativeUI::GuardGuiCallback("ComponentClicked", popupName,
+                                           [&]
+                                           {
+                                               if (callback)
+                                                   callback();
+                                           });
 }
 
 // The laid-out height of the text, whitespace included; 0 for no text.
@@ -70,7 +72,8 @@ MessagePopup::MessagePopup(const std::string& name) : VTopLevelComponent(name, k
 {
     const auto at = name.rfind(kName);
     if (at == std::string::npos)
-        throw CException(std::string("Popup title must have the format \"<some optional string> ") + kName + "\"",
+        throw CException(std::string("Popup title must have the format \"<some optional string> ") + kName +
+                             "\"",
                          kSource, kBadNameLine);
     mPrefix = name.substr(0, at);
     SetResizeMode(kResizeScale);
@@ -188,7 +191,8 @@ void MessagePopup::FitToMessage(const std::string& text)
     // The size at which the widget draws its text now; kept across the resize.
     const juce::Font font = mMessage->GetScaledFont();
     juce::GlyphArrangement glyphs;
-    const float textHeight = LayOut(glyphs, message, font, mMessage->getWidth(), mMessage->GetJustification());
+    const float textHeight =
+        LayOut(glyphs, message, font, mMessage->getWidth(), mMessage->GetJustification());
     int messageHeight = static_cast<int>(textHeight + kMessageMargin * static_cast<float>(mExtraHeight));
 
     // Never taller than the parent: the buttons below the message must stay
@@ -301,8 +305,8 @@ Button* MessagePopup::GetButton(std::size_t index) const
     return mButtons.at(index).mButton;
 }
 
-void MessagePopup::SetCheckbox(const std::string& text, Callback callback, std::vector<std::int32_t> buttonIndices,
-                               bool ticked)
+void MessagePopup::SetCheckbox(const std::string& text, Callback callback,
+                               std::vector<std::int32_t> buttonIndices, bool ticked)
 {
     if (mCheckbox.mButton == nullptr || mCheckbox.mText == nullptr)
     {
@@ -348,9 +352,9 @@ void MessagePopup::HandleClick(SmartComponent* source)
         if (!RunGuarded(name, callback) || self == nullptr)
             return;
     }
-    if (mCheckbox.mUsed && mCheckbox.mButton != nullptr && mCheckbox.mButton->GetToggleState()
-        && std::find(mCheckbox.mButtonIndices.begin(), mCheckbox.mButtonIndices.end(), clicked)
-               != mCheckbox.mButtonIndices.end())
+    if (mCheckbox.mUsed && mCheckbox.mButton != nullptr && mCheckbox.mButton->GetToggleState() &&
+        std::find(mCheckbox.mButtonIndices.begin(), mCheckbox.mButtonIndices.end(), clicked) !=
+            mCheckbox.mButtonIndices.end())
     {
         const Callback callback = mCheckbox.mCallback;
         if (!RunGuarded(name, callback) || self == nullptr)

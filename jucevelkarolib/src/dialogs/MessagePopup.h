@@ -86,7 +86,8 @@ public:
     void FitToMessage(const std::string& text);
     // index 0 to 2; std::out_of_range otherwise. Ignored for a button the XML
     // does not have.
-    void SetButton(std::size_t index, const std::string& text, Callback callback, bool visible, bool closeOnClick);
+    void SetButton(std::size_t index, const std::string& text, Callback callback, bool visible,
+                   bool closeOnClick);
     Button* GetButton(std::size_t index) const;
     void SetCheckbox(const std::string& text, Callback callback, std::vector<std::int32_t> buttonIndices,
                      bool ticked);

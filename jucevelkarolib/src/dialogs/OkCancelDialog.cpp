@@ -24,7 +24,6 @@ constexpr int kTextFieldHeight = 25;
 // Source line the missing "window-title" has always been reported with.
 constexpr int kOkCancelDialogMissingTitleLine = 149;
 
-
 std::string OrDefault(const std::string& text, const char* fallback)
 {
     return text.empty() ? std::string(fallback) : text;
@@ -32,8 +31,9 @@ std::string OrDefault(const std::string& text, const char* fallback)
 } // namespace
 
 OkCancelDialog::OkCancelDialog(const std::string& name, const juce::String& message, Callback okCallback,
-                               const std::string& okText, const std::string& cancelText, bool showDontShowAgain,
-                               Callback dontShowAgainCallback, const std::string& dontShowAgainText)
+                               const std::string& okText, const std::string& cancelText,
+                               bool showDontShowAgain, Callback dontShowAgainCallback,
+                               const std::string& dontShowAgainText)
     : VelkaroDialog(name, kWidth, kHeight, nullptr, true)
 {
     mMessageFont = GetDescriptionLabel().getFont();
@@ -50,7 +50,8 @@ std::unique_ptr<SmartComponent> OkCancelDialog::Create(const Node* node, const s
                                                        DeclarativeUI::SShared&)
 {
     const auto* title = node != nullptr ? node->first_attribute("window-title") : nullptr;
-    UIBuilderUtils::CheckRequiredAttribute(title, kSource, kOkCancelDialogMissingTitleLine, "window-title", "");
+    UIBuilderUtils::CheckRequiredAttribute(title, kSource, kOkCancelDialogMissingTitleLine, "window-title",
+                                           "");
     const auto* label = node->first_attribute("label");
     const juce::String message =
         label != nullptr ? juce::String::fromUTF8(label->value(), static_cast<int>(label->value_size())) : "";
@@ -133,34 +134,41 @@ void OkCancelDialog::textEditorTextChanged(juce::TextEditor& editor)
     VelkaroDialog::textEditorTextChanged(editor);
     if (self == nullptr)
         return;
-    DeclarativeUI::GuardGuiCallback("textEditorTextChanged", this, [&] {
-        if (editor.getText().isNotEmpty())
-            EnableOk();
-    });
+    DeclarativeUI::GuardGuiCallback("textEditorTextChanged", this,
+                                    [&]
+                                    {
+                                        if (editor.getText().isNotEmpty())
+                                            EnableOk();
+                                    });
 }
 
 void OkCancelDialog::textEditorReturnKeyPressed(juce::TextEditor& editor)
 {
-    DeclarativeUI::GuardGuiCallback("textEditorReturnKeyPressed", this, [&] {
-        if (editor.getText().isEmpty())
-            return;
-        EnableOk();
-        // Posted: the click arrives later and goes through the OK checks.
-        GetOkButton()->triggerClick();
-    });
+    DeclarativeUI::GuardGuiCallback("textEditorReturnKeyPressed", this,
+                                    [&]
+                                    {
+                                        if (editor.getText().isEmpty())
+                                            return;
+                                        EnableOk();
+                                        // Posted: the click arrives later and goes through the OK checks.
+                                        GetOkButton()->triggerClick();
+                                    });
 }
 
 void OkCancelDialog::textEditorEscapeKeyPressed(juce::TextEditor&)
 {
-    DeclarativeUI::GuardGuiCallback("textEditorEscapeKeyPressed", this, [&] { GetCancelButton()->triggerClick(); });
+    DeclarativeUI::GuardGuiCallback("textEditorEscapeKeyPressed", this,
+                                    [&] { GetCancelButton()->triggerClick(); });
 }
 
 void OkCancelDialog::comboBoxChanged(juce::ComboBox* comboBox)
 {
-    DeclarativeUI::GuardGuiCallback("comboBoxChanged", this, [&] {
-        if (comboBox != nullptr && CheckName(comboBox->getText()))
-            EnableOk();
-    });
+    DeclarativeUI::GuardGuiCallback("comboBoxChanged", this,
+                                    [&]
+                                    {
+                                        if (comboBox != nullptr && CheckName(comboBox->getText()))
+                                            EnableOk();
+                                    });
 }
 
 void RegisterOkCancelDialogFactory(DeclarativeUI::ComponentFactoryRegistry& registry)

@@ -31,8 +31,7 @@ namespace
 {
 constexpr const char* kCategory = "gui";
 
-template <typename Body>
-void LogFailures(const char* operation, Body&& body) noexcept
+template <typename Body> void LogFailures(const char* operation, Body&& body) noexcept
 {
     try
     {
@@ -40,8 +39,8 @@ void LogFailures(const char* operation, Body&& body) noexcept
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(kCategory, CLog::Error, "SampleMissingPopup [ ", operation, " ] ",
-                                             error.what());
+        CSingleton<CLog>::GetInstance()->Log(kCategory, CLog::Error, "SampleMissingPopup [ ", operation,
+                                             " ] ", error.what());
     }
     catch (...)
     {
@@ -79,7 +78,8 @@ std::unique_ptr<SampleMissingPopup> SampleMissingPopup::Create(const Node* node,
         VELKARO_THROW("sample-missing-popup must have title=\"SampleMissingPopup\".");
     const Node* style = Utils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
                                                   shared.mTextConstants);
-    const auto colour = [&](const char* attribute) {
+    const auto colour = [&](const char* attribute)
+    {
         const auto* found = Utils::FindAttribute(attribute, node, style);
         return found != nullptr ? VColour::GetColourFromAttribute(found, shared) : juce::Colour(0x00000000u);
     };
@@ -152,8 +152,8 @@ void SampleMissingPopup::RemoveSamplesManager(ISamplesManager* manager)
 ISamplesManager* SampleMissingPopup::FindManager(int sampleId) const
 {
     for (const auto& registration : mManagers)
-        if (std::find(registration.ids.begin(), registration.ids.end(), static_cast<unsigned int>(sampleId)) !=
-            registration.ids.end())
+        if (std::find(registration.ids.begin(), registration.ids.end(),
+                      static_cast<unsigned int>(sampleId)) != registration.ids.end())
             return registration.manager;
     return nullptr;
 }
@@ -330,10 +330,12 @@ void SampleMissingPopup::ComponentClicked(SmartComponent* component, const juce:
 
 void SampleMissingPopup::handleMessage(const juce::Message& message)
 {
-    LogFailures("handleMessage", [&] {
-        if (const auto* locate = dynamic_cast<const LocateMessage*>(&message))
-            LocateSample(locate->sampleId, locate->path);
-    });
+    LogFailures("handleMessage",
+                [&]
+                {
+                    if (const auto* locate = dynamic_cast<const LocateMessage*>(&message))
+                        LocateSample(locate->sampleId, locate->path);
+                });
 }
 
 std::string SampleMissingPopup::GetSamplesFolder() const
@@ -361,15 +363,16 @@ void SampleMissingPopup::LocateSample(int sampleId, const std::string& expectedP
 
     const juce::Component::SafePointer<SampleMissingPopup> self(this);
     ChooseFile("Locate Sample " + juce::String(GetFileName(expectedPath)), start, filter,
-               [self, expectedPath](const juce::File& chosen) {
+               [self, expectedPath](const juce::File& chosen)
+               {
                    if (self == nullptr)
                        return;
                    LogFailures("LocateSample", [&] { self->ApplyChosenFile(expectedPath, chosen); });
                });
 }
 
-void SampleMissingPopup::ChooseFile(const juce::String& title, const juce::File& start, const juce::String& filter,
-                                    std::function<void(const juce::File&)> answer)
+void SampleMissingPopup::ChooseFile(const juce::String& title, const juce::File& start,
+                                    const juce::String& filter, std::function<void(const juce::File&)> answer)
 {
     // Dialogs that have answered are released here, never inside their own
     // callback.
@@ -379,7 +382,8 @@ void SampleMissingPopup::ChooseFile(const juce::String& title, const juce::File&
     const juce::Component::SafePointer<SampleMissingPopup> self(this);
     mChoosers.back().chooser->launchAsync(
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-        [self, answered, answer = std::move(answer)](const juce::FileChooser& done) {
+        [self, answered, answer = std::move(answer)](const juce::FileChooser& done)
+        {
             *answered = true;
             if (self == nullptr)
                 return;
@@ -410,7 +414,8 @@ void SampleMissingPopup::ApplyChosenFile(const std::string& expectedPath, const 
     std::string newPath = chosen.getFullPathName().toStdString();
     if (mReimport)
     {
-        const UserSampleImport::Result folder = UserSampleImport::ResolveFolder(GetSamplesFolder(), expectedPath);
+        const UserSampleImport::Result folder =
+            UserSampleImport::ResolveFolder(GetSamplesFolder(), expectedPath);
         if (!folder.ok)
         {
             Refuse(folder.error);
@@ -443,8 +448,9 @@ void RegisterSampleMissingPopupFactory(DeclarativeUI::ComponentFactoryRegistry& 
     // The builder keeps the popup it made, so the plug-in can hand it the
     // samples managers once the GUI stands.
     registry.Add("sample-missing-popup",
-                 [](const rapidxml::xml_node<char>* node, const std::string& name, DeclarativeUI::SShared& shared)
-                     -> std::unique_ptr<DeclarativeUI::SmartComponent> {
+                 [](const rapidxml::xml_node<char>* node, const std::string& name,
+                    DeclarativeUI::SShared& shared) -> std::unique_ptr<DeclarativeUI::SmartComponent>
+                 {
                      auto popup = SampleMissingPopup::Create(node, name, shared);
                      shared.mSampleMissingPopup = popup.get();
                      return popup;

@@ -83,7 +83,8 @@ public:
     int GetWantedHeight(std::size_t rowCount) const;
 
     void SetTextBoxStyle(juce::Colour text, juce::Colour background, const juce::Font& font);
-    void SetButtonStyle(juce::Colour text, juce::Colour background, juce::Colour hover, const juce::Font& font);
+    void SetButtonStyle(juce::Colour text, juce::Colour background, juce::Colour hover,
+                        const juce::Font& font);
 
 protected:
     // Opens the file dialog without waiting; answer runs later on the message

@@ -35,7 +35,6 @@ constexpr int kParentNotSmartLine = 149;
 constexpr int kVelkaroDialogMissingTitleLine = 480;
 constexpr int kMissingValueLine = 109;
 
-
 // Runs a dialog callback from a copy, so a callback that changes the
 // dialog's lists (or destroys the dialog) does not pull it from under itself.
 bool RunCallback(VelkaroDialog::Callback callback, VelkaroDialog& dialog)
@@ -55,12 +54,8 @@ public:
 
 VelkaroDialog::VelkaroDialog(const std::string& name, int width, int height, juce::Component* centreAround,
                              bool alwaysOnTop)
-    : SmartComponent(name),
-      mTitle(name),
-      mWidth(width),
-      mHeight(height),
-      mDescription("DialogDescription", juce::String()),
-      mCentreAround(centreAround),
+    : SmartComponent(name), mTitle(name), mWidth(width), mHeight(height),
+      mDescription("DialogDescription", juce::String()), mCentreAround(centreAround),
       mTransparentPanel(std::make_unique<SmartComponent>(name + "_TransparentPanel")),
       mAlwaysOnTop(alwaysOnTop)
 {
@@ -105,10 +100,11 @@ std::unique_ptr<SmartComponent> VelkaroDialog::Create(const Node* node, const st
 {
     if (node == nullptr)
         throw CException("VelkaroDialog::Create without an element", kSource, kVelkaroDialogMissingTitleLine);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const auto* title = UIBuilderUtils::FindAttribute("window-title", node, style);
-    UIBuilderUtils::CheckRequiredAttribute(title, kSource, kVelkaroDialogMissingTitleLine, "window-title", "");
+    UIBuilderUtils::CheckRequiredAttribute(title, kSource, kVelkaroDialogMissingTitleLine, "window-title",
+                                           "");
 
     auto dialog = std::make_unique<VelkaroDialog>(name, 0, 0, shared.mRootView, !shared.mStandalone);
     dialog->mTitle = std::string(title->value(), title->value_size());
@@ -160,8 +156,9 @@ void VelkaroDialog::AddButton(const std::string& text, Callback callback)
     UpdateChildBounds();
 }
 
-void VelkaroDialog::AddTextEditor(const std::string& name, const std::string& caption, const std::string& initialText,
-                                  int height, int maxLength, Callback callback, bool flag)
+void VelkaroDialog::AddTextEditor(const std::string& name, const std::string& caption,
+                                  const std::string& initialText, int height, int maxLength,
+                                  Callback callback, bool flag)
 {
     auto editor = std::make_unique<juce::TextEditor>(juce::String::fromUTF8(name.c_str()), 0);
     addAndMakeVisible(*editor);
@@ -282,8 +279,8 @@ void VelkaroDialog::UpdateChildBounds()
             buttonWidth = width / count - mButtonSpacing;
         for (int k = 0; k < count; ++k)
             mTextButtons[static_cast<std::size_t>(k)].mButton->setBounds(
-                width - (buttonWidth + mButtonSpacing) * (count - k), height - mButtonRowHeight + mGap, buttonWidth,
-                mButtonRowHeight - 2 * mGap);
+                width - (buttonWidth + mButtonSpacing) * (count - k), height - mButtonRowHeight + mGap,
+                buttonWidth, mButtonRowHeight - 2 * mGap);
     }
 
     int y = mGap + mDescription.getY() + mDescription.getHeight();
@@ -305,19 +302,24 @@ void VelkaroDialog::UpdateChildBounds()
 
 void VelkaroDialog::childBoundsChanged(juce::Component* child)
 {
-    DeclarativeUI::GuardGuiCallback("childBoundsChanged", this, [&] {
-        if (child != nullptr && child == mContent)
-            setSize(getWidth(), mContent->getHeight() + (mTextButtons.empty() ? 0 : kErrorMessageHeight));
-    });
+    DeclarativeUI::GuardGuiCallback(
+        "childBoundsChanged", this,
+        [&]
+        {
+            if (child != nullptr && child == mContent)
+                setSize(getWidth(), mContent->getHeight() + (mTextButtons.empty() ? 0 : kErrorMessageHeight));
+        });
 }
 
 void VelkaroDialog::visibilityChanged()
 {
-    DeclarativeUI::GuardGuiCallback("visibilityChanged", this, [&] {
-        if (mContent != nullptr)
-            mContent->setVisible(isVisible());
-        repaint();
-    });
+    DeclarativeUI::GuardGuiCallback("visibilityChanged", this,
+                                    [&]
+                                    {
+                                        if (mContent != nullptr)
+                                            mContent->setVisible(isVisible());
+                                        repaint();
+                                    });
 }
 
 void VelkaroDialog::UpdateAfterChildrenLoading()
@@ -336,22 +338,24 @@ void VelkaroDialog::UpdateAfterChildrenLoading()
 
 void VelkaroDialog::Show(const std::string&)
 {
-    DeclarativeUI::GuardGuiCallback("Show", this, [&] {
-        if (mModal)
-        {
-            ShowModal();
-            return;
-        }
-        mResultCallback = nullptr;
-        mShownModally = false;
-        BeginShow(VColour::GetInstance()->GetColour("window-bg"));
-        if (mWindow == nullptr)
-            return;
-        mWindow->setVisible(true);
-        mWindow->toFront(true);
-        mWindow->setAlwaysOnTop(true);
-        EndShow();
-    });
+    DeclarativeUI::GuardGuiCallback("Show", this,
+                                    [&]
+                                    {
+                                        if (mModal)
+                                        {
+                                            ShowModal();
+                                            return;
+                                        }
+                                        mResultCallback = nullptr;
+                                        mShownModally = false;
+                                        BeginShow(VColour::GetInstance()->GetColour("window-bg"));
+                                        if (mWindow == nullptr)
+                                            return;
+                                        mWindow->setVisible(true);
+                                        mWindow->toFront(true);
+                                        mWindow->setAlwaysOnTop(true);
+                                        EndShow();
+                                    });
 }
 
 void VelkaroDialog::ShowModal(ResultCallback onResult)
@@ -369,8 +373,8 @@ void VelkaroDialog::BeginShow(juce::Colour background)
 {
     if (mPanelParent != nullptr)
     {
-        mTransparentPanel->setBounds(mTransparentPanel->getX(), mTransparentPanel->getY(), mPanelParent->getWidth(),
-                                     mPanelParent->getHeight());
+        mTransparentPanel->setBounds(mTransparentPanel->getX(), mTransparentPanel->getY(),
+                                     mPanelParent->getWidth(), mPanelParent->getHeight());
         mTransparentPanel->setVisible(true);
         mTransparentPanel->toFront(false);
     }
@@ -401,17 +405,20 @@ void VelkaroDialog::EndShow()
 
 void VelkaroDialog::Hide(const std::string&)
 {
-    DeclarativeUI::GuardGuiCallback("Hide", this, [&] {
-        const juce::Component::SafePointer<VelkaroDialog> self(this);
-        juce::Component::setVisible(false);
-        mClosePressed();
-        if (self == nullptr || mWindow == nullptr)
-            return;
-        if (mShownModally)
-            Finish(kClosedWithoutButton);
-        else
-            mWindow->setVisible(false); // componentVisibilityChanged schedules the teardown
-    });
+    DeclarativeUI::GuardGuiCallback("Hide", this,
+                                    [&]
+                                    {
+                                        const juce::Component::SafePointer<VelkaroDialog> self(this);
+                                        juce::Component::setVisible(false);
+                                        mClosePressed();
+                                        if (self == nullptr || mWindow == nullptr)
+                                            return;
+                                        if (mShownModally)
+                                            Finish(kClosedWithoutButton);
+                                        else
+                                            mWindow->setVisible(
+                                                false); // componentVisibilityChanged schedules the teardown
+                                    });
 }
 
 void VelkaroDialog::Finish(int result)
@@ -441,20 +448,23 @@ void VelkaroDialog::TearDownWindow()
 
 void VelkaroDialog::handleMessage(const juce::Message& message)
 {
-    DeclarativeUI::GuardGuiCallback("handleMessage", this, [&] {
-        const auto* close = dynamic_cast<const CloseMessage*>(&message);
-        // A show started since this message was posted owns the window now.
-        if (close == nullptr || close->mSerial != mShowSerial || mWindow == nullptr)
-            return;
-        const juce::Component::SafePointer<VelkaroDialog> self(this);
-        TearDownWindow();
-        mTransparentPanel->setVisible(false);
-        ResultCallback answer = std::move(mResultCallback);
-        mResultCallback = nullptr;
-        SmartComponent::Hide("");
-        if (self != nullptr && answer)
-            answer(close->mResult);
-    });
+    DeclarativeUI::GuardGuiCallback("handleMessage", this,
+                                    [&]
+                                    {
+                                        const auto* close = dynamic_cast<const CloseMessage*>(&message);
+                                        // A show started since this message was posted owns the window now.
+                                        if (close == nullptr || close->mSerial != mShowSerial ||
+                                            mWindow == nullptr)
+                                            return;
+                                        const juce::Component::SafePointer<VelkaroDialog> self(this);
+                                        TearDownWindow();
+                                        mTransparentPanel->setVisible(false);
+                                        ResultCallback answer = std::move(mResultCallback);
+                                        mResultCallback = nullptr;
+                                        SmartComponent::Hide("");
+                                        if (self != nullptr && answer)
+                                            answer(close->mResult);
+                                    });
 }
 
 std::string VelkaroDialog::GetAttributeValue(const std::string& name) const
@@ -462,8 +472,8 @@ std::string VelkaroDialog::GetAttributeValue(const std::string& name) const
     if (const auto found = mValues.find(name); found != mValues.end())
         return found->second;
     GetLogger().Log("gui", CLog::Error,
-              DeclarativeUI::GuiLogLocation("VelkaroDialog", kMissingValueLine, "GetAttributeValue"), "Attribute ",
-              name, " not found for dialog ", getName().toStdString());
+                    DeclarativeUI::GuiLogLocation("VelkaroDialog", kMissingValueLine, "GetAttributeValue"),
+                    "Attribute ", name, " not found for dialog ", getName().toStdString());
     return {};
 }
 
@@ -481,29 +491,32 @@ void VelkaroDialog::CollectValues()
 
 void VelkaroDialog::buttonClicked(juce::Button* button)
 {
-    DeclarativeUI::GuardGuiCallback("buttonClicked", this, [&] {
-        const juce::Component::SafePointer<VelkaroDialog> self(this);
-        // By index and from copies: a callback may add inputs or destroy us.
-        for (std::size_t i = 0; i < mToggleButtons.size(); ++i)
-        {
-            if (mToggleButtons[i].mButton.get() != button)
-                continue;
-            RunCallback(mToggleButtons[i].mCallback, *this);
-            if (self == nullptr)
-                return;
-        }
-        for (std::size_t i = 0; i < mTextButtons.size(); ++i)
-        {
-            if (mTextButtons[i].mButton.get() != button)
-                continue;
-            const bool accepted = RunCallback(mTextButtons[i].mCallback, *this);
-            if (self == nullptr)
-                return;
-            if (accepted && mShownModally && mWindow != nullptr)
-                Finish(static_cast<int>(i));
-            return;
-        }
-    });
+    DeclarativeUI::GuardGuiCallback("buttonClicked", this,
+                                    [&]
+                                    {
+                                        const juce::Component::SafePointer<VelkaroDialog> self(this);
+                                        // By index and from copies: a callback may add inputs or destroy us.
+                                        for (std::size_t i = 0; i < mToggleButtons.size(); ++i)
+                                        {
+                                            if (mToggleButtons[i].mButton.get() != button)
+                                                continue;
+                                            RunCallback(mToggleButtons[i].mCallback, *this);
+                                            if (self == nullptr)
+                                                return;
+                                        }
+                                        for (std::size_t i = 0; i < mTextButtons.size(); ++i)
+                                        {
+                                            if (mTextButtons[i].mButton.get() != button)
+                                                continue;
+                                            const bool accepted =
+                                                RunCallback(mTextButtons[i].mCallback, *this);
+                                            if (self == nullptr)
+                                                return;
+                                            if (accepted && mShownModally && mWindow != nullptr)
+                                                Finish(static_cast<int>(i));
+                                            return;
+                                        }
+                                    });
 }
 
 void VelkaroDialog::OnTextEditorEvent(juce::TextEditor& editor)
@@ -536,13 +549,16 @@ void VelkaroDialog::textEditorEscapeKeyPressed(juce::TextEditor& editor)
 
 void VelkaroDialog::componentVisibilityChanged(juce::Component& component)
 {
-    DeclarativeUI::GuardGuiCallback("componentVisibilityChanged", this, [&] {
-        if (mShownModally || mWindow == nullptr || &component != mWindow.get() || component.isVisible() || mClosing)
-            return;
-        mClosing = true;
-        CollectValues();
-        postMessage(new CloseMessage(mShowSerial, kClosedWithoutButton));
-    });
+    DeclarativeUI::GuardGuiCallback("componentVisibilityChanged", this,
+                                    [&]
+                                    {
+                                        if (mShownModally || mWindow == nullptr ||
+                                            &component != mWindow.get() || component.isVisible() || mClosing)
+                                            return;
+                                        mClosing = true;
+                                        CollectValues();
+                                        postMessage(new CloseMessage(mShowSerial, kClosedWithoutButton));
+                                    });
 }
 
 void VelkaroDialog::comboBoxChanged(juce::ComboBox*) {}

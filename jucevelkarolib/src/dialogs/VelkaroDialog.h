@@ -59,7 +59,8 @@ public:
 
     // The window is centred around centreAround (not owned, may be null, and
     // may die before the dialog).
-    VelkaroDialog(const std::string& name, int width, int height, juce::Component* centreAround, bool alwaysOnTop);
+    VelkaroDialog(const std::string& name, int width, int height, juce::Component* centreAround,
+                  bool alwaysOnTop);
     ~VelkaroDialog() override;
 
     // The factory of the element "dialog"; "window-title" is required.

@@ -36,19 +36,31 @@ int GetSidesFromAttribute(const std::string& text, const std::string& name)
     if (converted)
         return 0;
     if (text.empty() || text.size() > 2)
-        throw CException("Bad corner flag for drawable " + name + Quoted(text), "GetSidesFromAttribute", __LINE__);
+        throw CException("Bad corner flag for drawable " + name + Quoted(text), "GetSidesFromAttribute",
+                         __LINE__);
     int sides = 0;
     for (const char raw : text)
     {
         switch (std::tolower(static_cast<unsigned char>(raw)))
         {
-        case 'a': sides |= 15; break;
-        case 'b': sides |= 2; break;
-        case 'l': sides |= 4; break;
-        case 'r': sides |= 8; break;
-        case 't': sides |= 1; break;
+        case 'a':
+            sides |= 15;
+            break;
+        case 'b':
+            sides |= 2;
+            break;
+        case 'l':
+            sides |= 4;
+            break;
+        case 'r':
+            sides |= 8;
+            break;
+        case 't':
+            sides |= 1;
+            break;
         default:
-            throw CException("Unknown Corner flag '" + std::string(1, raw) + "' for drawable " + name + Quoted(text),
+            throw CException("Unknown Corner flag '" + std::string(1, raw) + "' for drawable " + name +
+                                 Quoted(text),
                              "GetSidesFromAttribute", __LINE__);
         }
     }
@@ -73,15 +85,31 @@ int GetJustificationFromAttribute(const std::string& text, const std::string& na
     {
         switch (std::tolower(static_cast<unsigned char>(raw)))
         {
-        case 'l': flags += 1; ++horizontal; break;
-        case 'r': flags += 2; ++horizontal; break;
-        case 'j': flags += 64; ++horizontal; break;
-        case 't': flags += 8; ++vertical; break;
-        case 'b': flags += 16; ++vertical; break;
-        case 'c': break;
+        case 'l':
+            flags += 1;
+            ++horizontal;
+            break;
+        case 'r':
+            flags += 2;
+            ++horizontal;
+            break;
+        case 'j':
+            flags += 64;
+            ++horizontal;
+            break;
+        case 't':
+            flags += 8;
+            ++vertical;
+            break;
+        case 'b':
+            flags += 16;
+            ++vertical;
+            break;
+        case 'c':
+            break;
         default:
-            throw CException("Unknown justification flag '" + std::string(1, raw) + "' for drawable " + name
-                                 + Quoted(text),
+            throw CException("Unknown justification flag '" + std::string(1, raw) + "' for drawable " + name +
+                                 Quoted(text),
                              "GetJustificationFromAttribute", __LINE__);
         }
     }

@@ -56,7 +56,8 @@ double LeadingDecimal(const std::string& text)
 
 // "up", "down", "left", "right", or four comma-separated expressions without
 // named constants.
-void ReadGradientDirection(VDrawable::Gradient& gradient, const std::string& text, const std::string& drawableName)
+void ReadGradientDirection(VDrawable::Gradient& gradient, const std::string& text,
+                           const std::string& drawableName)
 {
     struct Word
     {
@@ -90,9 +91,10 @@ void ReadGradientDirection(VDrawable::Gradient& gradient, const std::string& tex
         start = comma + 1;
     }
     if (pieces.size() != 4)
-        throw CException("[VDrawable] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component "
-                             + drawableName,
-                         kVDrawableSource, __LINE__);
+        throw CException(
+            "[VDrawable] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component " +
+                drawableName,
+            kVDrawableSource, __LINE__);
     static const UIBuilderUtils::NumericConstants kNoConstants;
     float* const targets[] = {&gradient.startX, &gradient.startY, &gradient.endX, &gradient.endY};
     for (std::size_t i = 0; i < pieces.size(); ++i)
@@ -109,18 +111,18 @@ void ReadFont(const Node* node, const Node* style, VDrawable& drawable, const De
     const Attribute* boldAttribute = UIBuilderUtils::FindAttribute("bold", node, style);
     const Attribute* italicAttribute = UIBuilderUtils::FindAttribute("italic", node, style);
     const Attribute* underlineAttribute = UIBuilderUtils::FindAttribute("underline", node, style);
-    if (fontAttribute == nullptr && sizeAttribute == nullptr && boldAttribute == nullptr && italicAttribute == nullptr
-        && underlineAttribute == nullptr)
+    if (fontAttribute == nullptr && sizeAttribute == nullptr && boldAttribute == nullptr &&
+        italicAttribute == nullptr && underlineAttribute == nullptr)
         return;
 
     juce::Font font;
     if (fontAttribute != nullptr)
-        font = CSingleton<VFont>::GetInstance()->GetFont(
-            UIBuilderUtils::ResolveConstants(DrawableAttributesValueOf(*fontAttribute), context.mTextConstants));
+        font = CSingleton<VFont>::GetInstance()->GetFont(UIBuilderUtils::ResolveConstants(
+            DrawableAttributesValueOf(*fontAttribute), context.mTextConstants));
     if (sizeAttribute != nullptr)
     {
-        const auto points = UIBuilderUtils::GetOptionalAttributeDouble("fontsize", node, style,
-                                                                       context.mNumericConstants);
+        const auto points =
+            UIBuilderUtils::GetOptionalAttributeDouble("fontsize", node, style, context.mNumericConstants);
         // The toolkit keeps the height within 0.1 .. 10000 itself.
         font = font.withPointHeight(static_cast<float>(points.second));
     }
@@ -134,11 +136,11 @@ void ReadFont(const Node* node, const Node* style, VDrawable& drawable, const De
                 family = typeface->getName();
         const juce::StringArray styles = juce::Font::findAllTypefaceStyles(family);
         if (!styles.contains("bold", true))
-            throw CException("Component: " + drawable.GetTitle()
-                                 + ", bold type not available for the following font : "
-                                 + font.getTypefaceName().toStdString() + juce::Font::getDefaultStyle().toStdString()
-                                 + " Available: [" + styles.joinIntoString(", ").toStdString() + "]",
-                             kDrawableAttributesReaderLocation, __LINE__);
+            throw CException(
+                "Component: " + drawable.GetTitle() + ", bold type not available for the following font : " +
+                    font.getTypefaceName().toStdString() + juce::Font::getDefaultStyle().toStdString() +
+                    " Available: [" + styles.joinIntoString(", ").toStdString() + "]",
+                kDrawableAttributesReaderLocation, __LINE__);
         font.setBold(true);
     }
     if (italicAttribute != nullptr)
@@ -150,8 +152,8 @@ void ReadFont(const Node* node, const Node* style, VDrawable& drawable, const De
     drawable.SetFont(font);
 }
 
-void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable, const DeclarativeUI::SShared& context,
-                    const std::string& elementName)
+void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable,
+                    const DeclarativeUI::SShared& context, const std::string& elementName)
 {
     const auto& numbers = context.mNumericConstants;
     const int noDefault = 0;
@@ -184,21 +186,22 @@ void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable, co
         if (const Attribute* rotateStyle = UIBuilderUtils::FindAttribute("text-rotate-style", node, style))
         {
             if (DrawableAttributesValueOf(*rotateStyle) != "left")
-                throw CException("Component: " + drawable.GetTitle() + ", " + "text-rotate-style"
-                                     + " expected string value left.",
+                throw CException("Component: " + drawable.GetTitle() + ", " + "text-rotate-style" +
+                                     " expected string value left.",
                                  kDrawableAttributesReaderLocation, __LINE__);
             rotationStyle = VDrawable::kRotateAroundTopLeft;
         }
-        drawable.SetTextRotation(static_cast<float>(LeadingDecimal(DrawableAttributesValueOf(*rotate))) * kDegreesToRadians,
+        drawable.SetTextRotation(static_cast<float>(LeadingDecimal(DrawableAttributesValueOf(*rotate))) *
+                                     kDegreesToRadians,
                                  rotationStyle);
     }
 
     const Attribute* multiline = UIBuilderUtils::FindAttribute("text-multiline", node, style);
     const Attribute* fitted = UIBuilderUtils::FindAttribute("text-fitted", node, style);
-    if (multiline != nullptr && fitted != nullptr && xml_tools::GetBool(multiline, elementName)
-        && xml_tools::GetBool(fitted, elementName))
-        throw CException("Component: " + drawable.GetTitle() + ", " + "text-multiline" + " and " + "text-fitted"
-                             + " are exclusive.",
+    if (multiline != nullptr && fitted != nullptr && xml_tools::GetBool(multiline, elementName) &&
+        xml_tools::GetBool(fitted, elementName))
+        throw CException("Component: " + drawable.GetTitle() + ", " + "text-multiline" + " and " +
+                             "text-fitted" + " are exclusive.",
                          kDrawableAttributesReaderLocation, __LINE__);
     if (multiline != nullptr)
     {
@@ -220,8 +223,8 @@ void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable, co
         drawable.SetTextGlow(xml_tools::GetBool(glow, elementName));
 }
 
-void ReadBorder(const Node* node, const Node* style, VDrawable& drawable, const DeclarativeUI::SShared& context,
-                const std::string& elementName)
+void ReadBorder(const Node* node, const Node* style, VDrawable& drawable,
+                const DeclarativeUI::SShared& context, const std::string& elementName)
 {
     const auto& numbers = context.mNumericConstants;
     if (const Attribute* border = UIBuilderUtils::FindAttribute("border", node, style))
@@ -233,11 +236,12 @@ void ReadBorder(const Node* node, const Node* style, VDrawable& drawable, const 
     }
     if (const Attribute* sides = UIBuilderUtils::FindAttribute("border-style", node, style))
         drawable.SetBorderSides(static_cast<std::uint32_t>(GetSidesFromAttribute(
-            UIBuilderUtils::ResolveConstants(DrawableAttributesValueOf(*sides), context.mTextConstants), elementName)));
+            UIBuilderUtils::ResolveConstants(DrawableAttributesValueOf(*sides), context.mTextConstants),
+            elementName)));
 
     const Attribute* resizeAttribute = UIBuilderUtils::FindAttribute("border-resize", node, style);
-    const bool resize = resizeAttribute == nullptr || xml_tools::GetBoolWithConstants(resizeAttribute, elementName,
-                                                                                      numbers);
+    const bool resize =
+        resizeAttribute == nullptr || xml_tools::GetBoolWithConstants(resizeAttribute, elementName, numbers);
     if (resize != drawable.GetBorderResize())
     {
         // Re-express the stored thickness in the new mode's unit.
@@ -265,8 +269,8 @@ void ReadBorder(const Node* node, const Node* style, VDrawable& drawable, const 
         drawable.SetBorderOffset(static_cast<float>(
             UIBuilderUtils::GetOptionalAttributeDouble("border-offset", node, style, numbers).second));
     const Attribute* borderGradient = UIBuilderUtils::FindAttribute("border-gradient", node, style);
-    drawable.SetBorderUsesGradient(borderGradient != nullptr
-                                   && xml_tools::GetBoolWithConstants(borderGradient, elementName, numbers));
+    drawable.SetBorderUsesGradient(borderGradient != nullptr &&
+                                   xml_tools::GetBoolWithConstants(borderGradient, elementName, numbers));
     if (UIBuilderUtils::FindAttribute("inner-shadow-radius", node, style) != nullptr)
         drawable.SetInnerShadowRadius(static_cast<float>(
             UIBuilderUtils::GetOptionalAttributeDouble("inner-shadow-radius", node, style, numbers).second));
@@ -281,7 +285,8 @@ void ReadBorder(const Node* node, const Node* style, VDrawable& drawable, const 
     const Attribute* corners = UIBuilderUtils::FindAttribute("rounded-corners", node, style);
     if (corners != nullptr)
         drawable.SetRoundedCorners(static_cast<std::uint32_t>(GetSidesFromAttribute(
-            UIBuilderUtils::ResolveConstants(DrawableAttributesValueOf(*corners), context.mTextConstants), elementName)));
+            UIBuilderUtils::ResolveConstants(DrawableAttributesValueOf(*corners), context.mTextConstants),
+            elementName)));
     if (UIBuilderUtils::FindAttribute("rounded-corners-size", node, style) != nullptr)
     {
         if (corners == nullptr)
@@ -321,7 +326,8 @@ void GetGradientAttribute(VDrawable::Gradient& gradient, const Node* node, const
     read.size = UIBuilderUtils::GetAttributeFloat(prefix + "gradient-size", node, styleNode, 1.0f, numbers,
                                                   std::numeric_limits<float>::max());
 
-    auto flag = [&](const std::string& name) {
+    auto flag = [&](const std::string& name)
+    {
         const Attribute* attribute = UIBuilderUtils::FindAttribute(prefix + name, node, styleNode);
         return attribute != nullptr && xml_tools::GetBoolWithConstants(attribute, elementName, numbers);
     };
@@ -341,9 +347,10 @@ void GetDrawableAttribute(const Node* node, VDrawable& drawable, DeclarativeUI::
 {
     CheckParentBounds(drawable);
     if (node == nullptr)
-        throw CException("Node null when reading drawable " + drawable.GetTitle(), kDrawableAttributesReaderLocation, __LINE__);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), context.mStyles,
-                                                           context.mTextConstants);
+        throw CException("Node null when reading drawable " + drawable.GetTitle(),
+                         kDrawableAttributesReaderLocation, __LINE__);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           context.mStyles, context.mTextConstants);
     const std::string elementName = DrawableAttributesNameOf(*node);
     const auto& numbers = context.mNumericConstants;
     const int W = drawable.GetHostBounds().getWidth();
@@ -369,13 +376,16 @@ void GetDrawableAttribute(const Node* node, VDrawable& drawable, DeclarativeUI::
     if (outlineColour != nullptr && context.mRecordUsedComponents)
         context.mUsedComponents.insert("grad-outline-color");
     drawable.SetGradientDown(gradientDown != nullptr && xml_tools::GetBool(gradientDown, elementName));
-    drawable.SetGradientOutlineColour(outlineColour != nullptr ? VColour::GetColourFromAttribute(outlineColour, context)
-                                                               : VDrawable::UnsetColour());
-    drawable.SetGradientVerticalOutline(verticalOutline != nullptr && xml_tools::GetBool(verticalOutline, elementName));
+    drawable.SetGradientOutlineColour(outlineColour != nullptr
+                                          ? VColour::GetColourFromAttribute(outlineColour, context)
+                                          : VDrawable::UnsetColour());
+    drawable.SetGradientVerticalOutline(verticalOutline != nullptr &&
+                                        xml_tools::GetBool(verticalOutline, elementName));
 
     if (const Attribute* text = UIBuilderUtils::FindAttribute("text", node, style))
     {
-        drawable.SetText(UIBuilderUtils::ResolveConstants(DrawableAttributesValueOf(*text), context.mTextConstants));
+        drawable.SetText(
+            UIBuilderUtils::ResolveConstants(DrawableAttributesValueOf(*text), context.mTextConstants));
         drawable.SetJustification(juce::Justification(kCentredJustification));
     }
     // Read as a switch: "0" turns upper case off, so a style can cancel it
@@ -383,8 +393,8 @@ void GetDrawableAttribute(const Node* node, VDrawable& drawable, DeclarativeUI::
     if (const Attribute* upperCase = UIBuilderUtils::FindAttribute("uppercase", node, style))
         drawable.SetUpperCase(DrawableAttributesValueOf(*upperCase) != "0");
     if (const Attribute* justify = UIBuilderUtils::FindAttribute("text-justify", node, style))
-        drawable.SetJustification(
-            juce::Justification(GetJustificationFromAttribute(DrawableAttributesValueOf(*justify), drawable.GetTitle())));
+        drawable.SetJustification(juce::Justification(
+            GetJustificationFromAttribute(DrawableAttributesValueOf(*justify), drawable.GetTitle())));
     else
         drawable.SetJustification(juce::Justification(kCentredJustification));
 

@@ -40,7 +40,7 @@ void GetGradientAttribute(VDrawable::Gradient& gradient, const rapidxml::xml_nod
 // Reads the element's drawable vocabulary into the drawable, which must
 // already know its host size. With componentDrawable the rectangle is the
 // whole host and "x", "y", "w", "h" are left to the component reader.
-void GetDrawableAttribute(const rapidxml::xml_node<char>* node, VDrawable& drawable, DeclarativeUI::SShared& context,
-                          bool componentDrawable);
+void GetDrawableAttribute(const rapidxml::xml_node<char>* node, VDrawable& drawable,
+                          DeclarativeUI::SShared& context, bool componentDrawable);
 
 } // namespace Velkaro::JuceVelkaroLib

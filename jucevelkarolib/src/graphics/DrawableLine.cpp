@@ -27,8 +27,7 @@ std::string DrawableLineValueOf(const rapidxml::xml_attribute<char>& attribute)
 
 // The leading number of a text, as atof and atoi read it, independent of the
 // process locale; no number gives 0.
-template <typename T>
-T LeadingNumber(const std::string& text)
+template <typename T> T LeadingNumber(const std::string& text)
 {
     std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
     if (at == std::string::npos)
@@ -93,13 +92,13 @@ void DrawableLine::Paint(juce::Graphics& g)
     // is snapped to whole pixels.
     if (mStraightLine && x1 == x2)
     {
-        g.fillRect(TruncatedPixel(x1 - std::floor(t / 2.0f)), TruncatedPixel(y1), TruncatedPixel(std::round(t)),
-                   TruncatedPixel((mY2 - mY1) * H));
+        g.fillRect(TruncatedPixel(x1 - std::floor(t / 2.0f)), TruncatedPixel(y1),
+                   TruncatedPixel(std::round(t)), TruncatedPixel((mY2 - mY1) * H));
     }
     else if (mStraightLine && y1 == y2)
     {
-        g.fillRect(TruncatedPixel(x1), TruncatedPixel(y1 - std::floor(t / 2.0f)), TruncatedPixel((mX2 - mX1) * W),
-                   TruncatedPixel(std::round(t)));
+        g.fillRect(TruncatedPixel(x1), TruncatedPixel(y1 - std::floor(t / 2.0f)),
+                   TruncatedPixel((mX2 - mX1) * W), TruncatedPixel(std::round(t)));
     }
     else if (mArrow)
     {
@@ -116,19 +115,21 @@ void GetDrawableLineAttribute(const rapidxml::xml_node<char>* node, DrawableLine
 {
     CheckParentBounds(line);
     if (node == nullptr)
-        throw CException("Node null when reading line " + line.GetTitle(), kDrawableLineReaderLocation, __LINE__);
+        throw CException("Node null when reading line " + line.GetTitle(), kDrawableLineReaderLocation,
+                         __LINE__);
     // The style name is taken as written here, without the text constants.
     static const UIBuilderUtils::TextConstants kNoTextConstants;
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), context.mStyles,
-                                                           kNoTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           context.mStyles, kNoTextConstants);
     const auto& numbers = context.mNumericConstants;
 
     int points[4] = {};
     const char* const names[4] = {"x1", "x2", "y1", "y2"};
     for (int i = 0; i < 4; ++i)
     {
-        UIBuilderUtils::CheckRequiredAttribute(UIBuilderUtils::FindAttribute(names[i], node, style), kDrawableLineReaderLocation,
-                                               __LINE__, names[i], std::string());
+        UIBuilderUtils::CheckRequiredAttribute(UIBuilderUtils::FindAttribute(names[i], node, style),
+                                               kDrawableLineReaderLocation, __LINE__, names[i],
+                                               std::string());
         points[i] = UIBuilderUtils::GetAttributeInt(names[i], node, style, 0, numbers);
     }
     line.SetRelPoints(points[0], points[1], points[2], points[3]);
@@ -149,9 +150,9 @@ void GetDrawableLineAttribute(const rapidxml::xml_node<char>* node, DrawableLine
     }
 
     const auto* straight = UIBuilderUtils::FindAttribute("straight-line", node, style);
-    line.SetStraightLine(straight != nullptr
-                         && xml_tools::GetBoolWithConstants(straight, std::string(node->name(), node->name_size()),
-                                                            numbers));
+    line.SetStraightLine(
+        straight != nullptr &&
+        xml_tools::GetBoolWithConstants(straight, std::string(node->name(), node->name_size()), numbers));
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -58,46 +58,47 @@ const char* const kPassThroughTab = "void main()\n"
                                     "\tgl_Position = gl_ProjectionMatrix * gl_ModelViewMatrix * gl_Vertex;\n"
                                     "}\n";
 
-const char* const kPassThroughSpaces = "void main()\n"
-                                       "{\n"
-                                       "    gl_TexCoord[0] = gl_MultiTexCoord0;\n"
-                                       "    gl_Position = gl_ProjectionMatrix * gl_ModelViewMatrix * gl_Vertex;\n"
-                                       "}\n";
+const char* const kPassThroughSpaces =
+    "void main()\n"
+    "{\n"
+    "    gl_TexCoord[0] = gl_MultiTexCoord0;\n"
+    "    gl_Position = gl_ProjectionMatrix * gl_ModelViewMatrix * gl_Vertex;\n"
+    "}\n";
 
 std::string BlurShader(const char* sizeName, const char* plusOffset, const char* minusOffset)
 {
     return std::string("uniform sampler2D texture0;\n"
-                       "uniform float ")
-           + sizeName
-           + ";\n"
-             "uniform float blurSize;\n"
-             "uniform float bloom;\n"
-             "void main()\n"
-             "{\n"
-             "\tfloat pi = 3.141592653589793;\n"
-             "\tfloat e_step = 1.0 / "
-           + sizeName
-           + ";\n"
-             "\tfloat radius = max(blurSize, 0.0);\n"
-             "\tfloat steps = float(int(min(radius * 0.7, sqrt(radius) * pi)));\n"
-             "\tfloat r = radius / steps;\n"
-             "\tfloat t = bloom / (steps * 2.0 + 1.0);\n"
-             "\tfloat x = gl_TexCoord[0].x;\n"
-             "\tfloat y = gl_TexCoord[0].y;\n"
-             "\tvec4 sum = texture2D(texture0, vec2(x, y)) * t;\n"
-             "\tint i;\n"
-             "\tfor (i = 1; float(i) <= steps; i++)\n"
-             "\t{\n"
-             "\t\tfloat v = (cos(float(i) / (steps + 1.0) / pi) + 1.0) * 0.5;\n"
-             "\t\tsum += texture2D(texture0, vec2("
-           + plusOffset
-           + ")) * v * t;\n"
-             "\t\tsum += texture2D(texture0, vec2("
-           + minusOffset
-           + ")) * v * t;\n"
-             "\t}\n"
-             "\tgl_FragColor = sum;\n"
-             "}\n";
+                       "uniform float ") +
+           sizeName +
+           ";\n"
+           "uniform float blurSize;\n"
+           "uniform float bloom;\n"
+           "void main()\n"
+           "{\n"
+           "\tfloat pi = 3.141592653589793;\n"
+           "\tfloat e_step = 1.0 / " +
+           sizeName +
+           ";\n"
+           "\tfloat radius = max(blurSize, 0.0);\n"
+           "\tfloat steps = float(int(min(radius * 0.7, sqrt(radius) * pi)));\n"
+           "\tfloat r = radius / steps;\n"
+           "\tfloat t = bloom / (steps * 2.0 + 1.0);\n"
+           "\tfloat x = gl_TexCoord[0].x;\n"
+           "\tfloat y = gl_TexCoord[0].y;\n"
+           "\tvec4 sum = texture2D(texture0, vec2(x, y)) * t;\n"
+           "\tint i;\n"
+           "\tfor (i = 1; float(i) <= steps; i++)\n"
+           "\t{\n"
+           "\t\tfloat v = (cos(float(i) / (steps + 1.0) / pi) + 1.0) * 0.5;\n"
+           "\t\tsum += texture2D(texture0, vec2(" +
+           plusOffset +
+           ")) * v * t;\n"
+           "\t\tsum += texture2D(texture0, vec2(" +
+           minusOffset +
+           ")) * v * t;\n"
+           "\t}\n"
+           "\tgl_FragColor = sum;\n"
+           "}\n";
 }
 
 std::string GlowShader(const char* sizeName, const char* sample)
@@ -105,28 +106,28 @@ std::string GlowShader(const char* sizeName, const char* sample)
     return std::string("uniform sampler2D sourceTexture;\n"
                        "uniform float sigma;\n"
                        "uniform float glowMultiplier;\n"
-                       "uniform float ")
-           + sizeName
-           + ";\n"
-             "float glow = 1.0 / (sigma * sigma * 2.0 * 3.14159);\n"
-             "float blurWeight(float x)\n"
-             "{\n"
-             "    return glow * exp(-x * x / (2.0 * sigma * sigma));\n"
-             "}\n"
-             "void main()\n"
-             "{\n"
-             "    vec4 color = vec4(0.0);\n"
-             "    float weight = 0.0;\n"
-             "    int KERNEL_SIZE = 2 * int(sigma);\n"
-             "    for (int j = -KERNEL_SIZE; j <= KERNEL_SIZE; j++)\n"
-             "    {\n"
-             "        color += texture2D(sourceTexture, "
-           + sample
-           + ") * blurWeight(float(j));\n"
-             "        weight += blurWeight(float(j));\n"
-             "    }\n"
-             "    gl_FragColor = glowMultiplier * color / weight;\n"
-             "}\n";
+                       "uniform float ") +
+           sizeName +
+           ";\n"
+           "float glow = 1.0 / (sigma * sigma * 2.0 * 3.14159);\n"
+           "float blurWeight(float x)\n"
+           "{\n"
+           "    return glow * exp(-x * x / (2.0 * sigma * sigma));\n"
+           "}\n"
+           "void main()\n"
+           "{\n"
+           "    vec4 color = vec4(0.0);\n"
+           "    float weight = 0.0;\n"
+           "    int KERNEL_SIZE = 2 * int(sigma);\n"
+           "    for (int j = -KERNEL_SIZE; j <= KERNEL_SIZE; j++)\n"
+           "    {\n"
+           "        color += texture2D(sourceTexture, " +
+           sample +
+           ") * blurWeight(float(j));\n"
+           "        weight += blurWeight(float(j));\n"
+           "    }\n"
+           "    gl_FragColor = glowMultiplier * color / weight;\n"
+           "}\n";
 }
 } // namespace
 
@@ -164,8 +165,8 @@ void FlattenPath(const std::vector<BezierSegment>& segments, PointList& out)
         for (float t = 0.0f; t < 1.0f; t += kFlattenStep)
         {
             const float u = 1.0f - t;
-            out.push_back(s.start * (u * u * u) + s.control1 * (3.0f * u * u * t) + s.control2 * (3.0f * u * t * t)
-                          + s.end * (t * t * t));
+            out.push_back(s.start * (u * u * u) + s.control1 * (3.0f * u * u * t) +
+                          s.control2 * (3.0f * u * t * t) + s.end * (t * t * t));
         }
     out.push_back(segments.back().end);
 }
@@ -317,9 +318,9 @@ void PathToPolylines(const juce::Path& path, PolylineList& polylines)
 {
     bool drawable = false;
     for (juce::Path::Iterator it(path); !drawable && it.next();)
-        drawable = it.elementType == juce::Path::Iterator::lineTo
-                   || it.elementType == juce::Path::Iterator::quadraticTo
-                   || it.elementType == juce::Path::Iterator::cubicTo;
+        drawable = it.elementType == juce::Path::Iterator::lineTo ||
+                   it.elementType == juce::Path::Iterator::quadraticTo ||
+                   it.elementType == juce::Path::Iterator::cubicTo;
     if (!drawable)
         return;
     bool startNew = true;
@@ -371,10 +372,12 @@ void DrawTriangles(const std::vector<Triangle>& triangles)
 
 void FillPath(const VertexList& polygon, const juce::Rectangle<float>& area, juce::Colour colour)
 {
-    StencilFill(polygon, [&] {
-        SetColour(colour);
-        glRectf(area.getX(), area.getY(), area.getRight(), area.getBottom());
-    });
+    StencilFill(polygon,
+                [&]
+                {
+                    SetColour(colour);
+                    glRectf(area.getX(), area.getY(), area.getRight(), area.getBottom());
+                });
 }
 
 void StencilFill(const VertexList& polygon, const std::function<void()>& cover)
@@ -542,7 +545,8 @@ void CopyTextureToTexture(unsigned int source, unsigned int destination, unsigne
 void DrawEdgeShadow(float width, float height, float bandX, float bandY, float alpha)
 {
     const float edge = EdgeShadowAlpha(alpha);
-    const auto quad = [edge](Point a, Point b, Point c, Point d) {
+    const auto quad = [edge](Point a, Point b, Point c, Point d)
+    {
         glColor4f(0.0f, 0.0f, 0.0f, edge);
         glVertex2f(a.x, a.y);
         glVertex2f(b.x, b.y);

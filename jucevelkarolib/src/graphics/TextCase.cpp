@@ -12,7 +12,8 @@ namespace
 // when the system has none (then the process locale is used).
 locale_t UnicodeLocale()
 {
-    static const locale_t locale = [] {
+    static const locale_t locale = []
+    {
         locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
         if (made == static_cast<locale_t>(nullptr))
             made = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
@@ -30,8 +31,9 @@ juce::String ToUpperCase(const juce::String& text)
     for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
         const juce::juce_wchar c = p.getAndAdvance();
-        const wint_t upper = locale != static_cast<locale_t>(nullptr) ? towupper_l(static_cast<wint_t>(c), locale)
-                                                                       : towupper(static_cast<wint_t>(c));
+        const wint_t upper = locale != static_cast<locale_t>(nullptr)
+                                 ? towupper_l(static_cast<wint_t>(c), locale)
+                                 : towupper(static_cast<wint_t>(c));
         result += juce::String::charToString(static_cast<juce::juce_wchar>(upper));
     }
     return result;

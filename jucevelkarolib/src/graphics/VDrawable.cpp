@@ -178,9 +178,9 @@ juce::Rectangle<int> VDrawable::GetBounds() const
 {
     const float W = static_cast<float>(mBounds.getWidth());
     const float H = static_cast<float>(mBounds.getHeight());
-    return juce::Rectangle<int>(static_cast<int>(mRelBounds.getX() * W), static_cast<int>(mRelBounds.getY() * H),
-                                static_cast<int>(mRelBounds.getWidth() * W),
-                                static_cast<int>(mRelBounds.getHeight() * H));
+    return juce::Rectangle<int>(
+        static_cast<int>(mRelBounds.getX() * W), static_cast<int>(mRelBounds.getY() * H),
+        static_cast<int>(mRelBounds.getWidth() * W), static_cast<int>(mRelBounds.getHeight() * H));
 }
 
 juce::Rectangle<int> VDrawable::GetTextBounds() const
@@ -200,7 +200,8 @@ juce::Rectangle<int> VDrawable::GetTextBounds() const
 float VDrawable::GetEffectiveBorderThickness() const
 {
     if (mBorderResize && mBorderThickness != 0.0f)
-        return std::max(mBorderThickness * static_cast<float>(mBounds.getWidth()) * mRelBounds.getWidth(), 0.1f);
+        return std::max(mBorderThickness * static_cast<float>(mBounds.getWidth()) * mRelBounds.getWidth(),
+                        0.1f);
     return mBorderThickness;
 }
 
@@ -374,8 +375,8 @@ void VDrawable::SetFont(const juce::Font& font)
 juce::Font VDrawable::GetScaledFont() const
 {
     if (mResizeFont && mRelFontSize >= 0.0f)
-        return mFont.withPointHeight(mRelFontSize * static_cast<float>(mBounds.getHeight())
-                                     * mRelBounds.getHeight());
+        return mFont.withPointHeight(mRelFontSize * static_cast<float>(mBounds.getHeight()) *
+                                     mRelBounds.getHeight());
     return mFont;
 }
 
@@ -412,9 +413,10 @@ void VDrawable::SetBold(bool on)
         return;
     }
     if (on)
-        throw CException("Component: " + mTitle + ", bold type not available for the following font : "
-                             + font.getTypefaceName().toStdString() + juce::Font::getDefaultStyle().toStdString()
-                             + " Available: [" + styles.joinIntoString(", ").toStdString() + "]",
+        throw CException("Component: " + mTitle + ", bold type not available for the following font : " +
+                             font.getTypefaceName().toStdString() +
+                             juce::Font::getDefaultStyle().toStdString() + " Available: [" +
+                             styles.joinIntoString(", ").toStdString() + "]",
                          "SetBold", __LINE__);
     SetFont(font);
 }
@@ -470,7 +472,8 @@ void VDrawable::BuildGradient(const juce::Colour& base, const Gradient& gradient
     }
 }
 
-void VDrawable::FillShape(juce::Graphics& g, bool down, bool hover, const juce::Colour& colour, bool useGradient)
+void VDrawable::FillShape(juce::Graphics& g, bool down, bool hover, const juce::Colour& colour,
+                          bool useGradient)
 {
     const juce::Colour fill = IsUnset(colour) ? mBackgroundColour : colour;
     if (fill.getAlpha() == 0)
@@ -512,9 +515,10 @@ void VDrawable::FillShape(juce::Graphics& g, bool down, bool hover, const juce::
         if (mBorder && mBorderColour.getAlpha() != 0)
             radius += GetEffectiveBorderThickness();
         juce::Path path;
-        path.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), radius, radius,
-                                 (mRoundedCorners & kTopLeftMask) != 0, (mRoundedCorners & kTopRightMask) != 0,
-                                 (mRoundedCorners & kBottomLeftMask) != 0, (mRoundedCorners & kBottomRightMask) != 0);
+        path.addRoundedRectangle(
+            area.getX(), area.getY(), area.getWidth(), area.getHeight(), radius, radius,
+            (mRoundedCorners & kTopLeftMask) != 0, (mRoundedCorners & kTopRightMask) != 0,
+            (mRoundedCorners & kBottomLeftMask) != 0, (mRoundedCorners & kBottomRightMask) != 0);
         g.fillPath(path);
     }
     else
@@ -544,8 +548,8 @@ void VDrawable::FillShape(juce::Graphics& g, bool down, bool hover, const juce::
                                        ? mGradientOutlineColour
                                        : mBackgroundColour.withMultipliedBrightness(1.3f);
         const juce::Colour dark = light.withMultipliedBrightness(0.4f);
-        DrawGradientOutline(g, light, dark, down || mGradientDown, 0.0f, 0.0f, area.getWidth(), area.getHeight(),
-                            cs);
+        DrawGradientOutline(g, light, dark, down || mGradientDown, 0.0f, 0.0f, area.getWidth(),
+                            area.getHeight(), cs);
     }
 }
 
@@ -697,7 +701,8 @@ void VDrawable::DrawOutline(juce::Graphics& g, const juce::Colour& colour, juce:
         const bool br = bottom && right && brCorner;
         const bool bl = bottom && left && blCorner;
         bool previous = false;
-        auto side = [&](bool drawn, juce::Point<float> from, juce::Point<float> to) {
+        auto side = [&](bool drawn, juce::Point<float> from, juce::Point<float> to)
+        {
             if (!drawn)
             {
                 previous = false;
@@ -729,7 +734,8 @@ void VDrawable::DrawOutline(juce::Graphics& g, const juce::Colour& colour, juce:
             switch (mInnerShadowType)
             {
             case kShadowDark:
-                DrawInnerShadowRings(g, path, juce::Colours::black.withAlpha(static_cast<juce::uint8>(0x4C)), s, t);
+                DrawInnerShadowRings(g, path, juce::Colours::black.withAlpha(static_cast<juce::uint8>(0x4C)),
+                                     s, t);
                 break;
             case kShadowBackground:
                 DrawInnerShadowRings(g, path, ScaledChannels(mBackgroundColour, 0.8f, 0x4C), s, t);
@@ -875,7 +881,8 @@ void VDrawable::DrawText(juce::Graphics& g, bool ellipsis)
     else if (mTextFitted)
     {
         juce::GlyphArrangement glyphs;
-        glyphs.addFittedText(font, text, fx, fy, fw, fh, mJustification, mFittedMaxLines, mFittedHorizontalSqueeze);
+        glyphs.addFittedText(font, text, fx, fy, fw, fh, mJustification, mFittedMaxLines,
+                             mFittedHorizontalSqueeze);
         while (CountFittedLines(glyphs) > mFittedMaxLines && font.getHeight() > kMinimumFittedHeight)
         {
             font.setHeight(font.getHeight() - kFittedHeightStep);
@@ -888,7 +895,8 @@ void VDrawable::DrawText(juce::Graphics& g, bool ellipsis)
     else if (mTextGlow && mTextColour.getAlpha() != 0)
     {
         juce::GlyphArrangement glyphs;
-        glyphs.addFittedText(font, text, fx, fy, fw, fh, mJustification, mFittedMaxLines, mFittedHorizontalSqueeze);
+        glyphs.addFittedText(font, text, fx, fy, fw, fh, mJustification, mFittedMaxLines,
+                             mFittedHorizontalSqueeze);
         juce::Path outline;
         glyphs.createPath(outline);
         const int n = static_cast<int>(fh * 0.5f);
@@ -902,8 +910,9 @@ void VDrawable::DrawText(juce::Graphics& g, bool ellipsis)
                 const float share = (e - previous) / (1.0f - previous);
                 const int alpha = std::min(255, static_cast<int>(std::lround(share * 17.0f)));
                 g.setColour(mTextColour.withAlpha(static_cast<juce::uint8>(std::max(alpha, 0))));
-                g.strokePath(outline, juce::PathStrokeType(static_cast<float>(i) + 1.0f, juce::PathStrokeType::curved,
-                                                           juce::PathStrokeType::rounded));
+                g.strokePath(outline,
+                             juce::PathStrokeType(static_cast<float>(i) + 1.0f, juce::PathStrokeType::curved,
+                                                  juce::PathStrokeType::rounded));
                 previous = e;
             }
         }
@@ -916,8 +925,8 @@ void VDrawable::DrawText(juce::Graphics& g, bool ellipsis)
     }
 }
 
-void VDrawable::LayoutMultilineText(juce::GlyphArrangement& out, const juce::String& text, int x, int y, int width,
-                                    int height, bool ellipsis, float& verticalOffset) const
+void VDrawable::LayoutMultilineText(juce::GlyphArrangement& out, const juce::String& text, int x, int y,
+                                    int width, int height, bool ellipsis, float& verticalOffset) const
 {
     const juce::Font font = GetScaledFont();
     out.clear();
@@ -985,8 +994,8 @@ juce::Rectangle<float> VDrawable::GetMultilineTextBounds(bool ellipsis) const
     const juce::Rectangle<int> box = GetTextBounds();
     juce::GlyphArrangement glyphs;
     float offset = 0.0f;
-    LayoutMultilineText(glyphs, GetDisplayText(), box.getX(), box.getY(), box.getWidth(), box.getHeight(), ellipsis,
-                        offset);
+    LayoutMultilineText(glyphs, GetDisplayText(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                        ellipsis, offset);
     return glyphs.getBoundingBox(0, -1, true).translated(0.0f, offset);
 }
 
@@ -999,14 +1008,13 @@ const AttributesMap& VDrawable::GetAttributesMap() const
 
 const AttributesMap& VDrawable::GetDrawableAttributesMap()
 {
-    static const AttributesMap table = [] {
+    static const AttributesMap table = []
+    {
         AttributesMap map("drawable");
-        const auto sidesParser = [](const std::string& text, const std::string& owner) {
-            return GetSidesFromAttribute(text, owner);
-        };
-        const auto justificationParser = [](const std::string& text, const std::string& owner) {
-            return GetJustificationFromAttribute(text, owner);
-        };
+        const auto sidesParser = [](const std::string& text, const std::string& owner)
+        { return GetSidesFromAttribute(text, owner); };
+        const auto justificationParser = [](const std::string& text, const std::string& owner)
+        { return GetJustificationFromAttribute(text, owner); };
         map.DefNonCopyable("title", &VDrawable::mTitle, std::string())
             .DefReadWrite("bg-color", &VDrawable::mBackgroundColour, UnsetColour())
             .DefReadWrite("grad-down", &VDrawable::mGradientDown, false)
@@ -1014,18 +1022,19 @@ const AttributesMap& VDrawable::GetDrawableAttributesMap()
             .DefReadWrite("grad-vertical-outline", &VDrawable::mGradientVerticalOutline, false)
             .DefReadWrite("border", &VDrawable::mBorder, false)
             .DefReadWrite("border-color", &VDrawable::mBorderColour, UnsetColour())
-            .DefAccessors("border-thickness", &VDrawable::GetEffectiveBorderThickness, &VDrawable::SetBorderThickness,
-                          0.0)
-            .DefAccessors("border-dash-length", &VDrawable::GetBorderDashLength, &VDrawable::SetBorderDashLength,
-                          -1.0)
+            .DefAccessors("border-thickness", &VDrawable::GetEffectiveBorderThickness,
+                          &VDrawable::SetBorderThickness, 0.0)
+            .DefAccessors("border-dash-length", &VDrawable::GetBorderDashLength,
+                          &VDrawable::SetBorderDashLength, -1.0)
             // Only the four side bits mean something: a wider value is refused
             // rather than stored as a mask no drawing code expects.
             .DefAccessors(
                 "rounded-corners", &VDrawable::GetRoundedCorners,
-                [](VDrawable& drawable, unsigned sides) {
+                [](VDrawable& drawable, unsigned sides)
+                {
                     if (sides > kAllSides)
-                        throw std::out_of_range("Attribute value '" + std::to_string(sides)
-                                                + "' is not a set of sides (0 to 15).");
+                        throw std::out_of_range("Attribute value '" + std::to_string(sides) +
+                                                "' is not a set of sides (0 to 15).");
                     drawable.SetRoundedCorners(sides);
                 },
                 0u, sidesParser)
@@ -1045,25 +1054,28 @@ const AttributesMap& VDrawable::GetDrawableAttributesMap()
             .DefReadWrite("text-color-style", &VDrawable::mTextColourStyle, std::string())
             .DefAccessors(
                 "text-justify", [](const VDrawable& drawable) { return drawable.mJustification.getFlags(); },
-                [](VDrawable& drawable, int flags) { drawable.mJustification = juce::Justification(flags); }, 36,
-                justificationParser)
+                [](VDrawable& drawable, int flags) { drawable.mJustification = juce::Justification(flags); },
+                36, justificationParser)
             .DefReadWrite("text-display", &VDrawable::mTextDisplay, true)
             .DefReadWrite("text-rotate", &VDrawable::mTextRotation, 0.0)
             .DefReadWrite("text-rotate-style", &VDrawable::mTextRotationStyle, 0u)
             .DefAccessors("text-multiline", &VDrawable::IsTextMultiline, &VDrawable::SetTextMultiline, false)
-            .DefAccessors("text-fitted", &VDrawable::IsTextFitted,
-                          [](VDrawable& drawable, bool fitted) { drawable.SetTextFitted(fitted, -1); }, false)
+            .DefAccessors(
+                "text-fitted", &VDrawable::IsTextFitted,
+                [](VDrawable& drawable, bool fitted) { drawable.SetTextFitted(fitted, -1); }, false)
             .DefReadWrite("fitted-max-lines", &VDrawable::mFittedMaxLines, 1000)
             .DefReadWrite("fitted-horizontal-squeeze", &VDrawable::mFittedHorizontalSqueeze, 0.0)
             .DefReadWrite("text-glow", &VDrawable::mTextGlow, false)
             .DefAccessors("fontsize", &VDrawable::GetFontSize, &VDrawable::SetFontSize, 14.0)
             .DefAccessors(
                 "font",
-                [](const VDrawable& drawable) {
+                [](const VDrawable& drawable)
+                {
                     return CSingleton<VFont>::GetInstance()->GetRequestedName(
                         drawable.mFont.getTypefaceName().toStdString());
                 },
-                [](VDrawable& drawable, const std::string& name) {
+                [](VDrawable& drawable, const std::string& name)
+                {
                     const juce::Font font = CSingleton<VFont>::GetInstance()->GetFont(name);
                     const float points = drawable.GetFontSize();
                     drawable.SetFont(font.withPointHeight(points));
@@ -1071,19 +1083,20 @@ const AttributesMap& VDrawable::GetDrawableAttributesMap()
                 juce::Font::getDefaultSansSerifFontName().toStdString())
             .DefAccessors(
                 "bold",
-                [](const VDrawable& drawable) {
-                    return drawable.GetScaledFont().getTypefaceStyle().contains("Bold");
-                },
+                [](const VDrawable& drawable)
+                { return drawable.GetScaledFont().getTypefaceStyle().contains("Bold"); },
                 &VDrawable::SetBold, false)
             .DefAccessors(
                 "italic",
-                [](const VDrawable& drawable) {
+                [](const VDrawable& drawable)
+                {
                     const juce::String style = drawable.GetScaledFont().getTypefaceStyle();
                     return style.contains("Italic") || style.contains("Oblique");
                 },
                 &VDrawable::SetItalic, false)
             .DefAccessors(
-                "underline", [](const VDrawable& drawable) { return drawable.GetScaledFont().isUnderlined(); },
+                "underline",
+                [](const VDrawable& drawable) { return drawable.GetScaledFont().isUnderlined(); },
                 &VDrawable::SetUnderline, false)
             .DefReadWrite("resize-font", &VDrawable::mResizeFont, true)
             .DefAccessors("uppercase", &VDrawable::IsUpperCase, &VDrawable::SetUpperCase, false);

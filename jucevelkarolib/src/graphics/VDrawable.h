@@ -95,8 +95,9 @@ public:
     virtual void SetTextColour(const juce::Colour& colour);
     virtual const std::string& GetText() const;
     virtual void SetFont(const juce::Font& font);
-    virtual void DrawGradientOutline(juce::Graphics& g, const juce::Colour& light, const juce::Colour& dark, bool down,
-                                     float x, float y, float width, float height, float cornerSize);
+    virtual void DrawGradientOutline(juce::Graphics& g, const juce::Colour& light, const juce::Colour& dark,
+                                     bool down, float x, float y, float width, float height,
+                                     float cornerSize);
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
     // The table of the class itself, for derived tables to start from.
     static const DeclarativeUI::AttributesMap& GetDrawableAttributesMap();
@@ -109,13 +110,15 @@ public:
 
     // ---- Painting steps (a smart component calls them with its own state).
     void FillShape(juce::Graphics& g, bool down, bool hover, const juce::Colour& colour, bool useGradient);
-    void BuildGradient(const juce::Colour& base, const Gradient& gradient, bool hover, juce::ColourGradient& out) const;
+    void BuildGradient(const juce::Colour& base, const Gradient& gradient, bool hover,
+                       juce::ColourGradient& out) const;
     // An empty area is replaced, in the caller's variable too, by the
     // drawable's own rectangle.
-    void DrawOutline(juce::Graphics& g, const juce::Colour& colour, juce::Rectangle<float>& area, float thickness);
+    void DrawOutline(juce::Graphics& g, const juce::Colour& colour, juce::Rectangle<float>& area,
+                     float thickness);
     void DrawDefaultOutline(juce::Graphics& g);
-    void DrawInnerShadowRings(juce::Graphics& g, const juce::Path& path, const juce::Colour& colour, float size,
-                              float thickness);
+    void DrawInnerShadowRings(juce::Graphics& g, const juce::Path& path, const juce::Colour& colour,
+                              float size, float thickness);
     void DrawText(juce::Graphics& g, bool ellipsis);
     void LayoutMultilineText(juce::GlyphArrangement& out, const juce::String& text, int x, int y, int width,
                              int height, bool ellipsis, float& verticalOffset) const;

@@ -41,13 +41,13 @@ std::string ButtonValueOf(const Attribute* attribute)
 
 void LogButtonFailure(const char* operation, const std::string& name, const std::exception& error)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
-                                         name, " : ", error.what());
+    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
+                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), name,
+                                         " : ", error.what());
 }
 
 // Runs body, logging instead of letting an exception reach the toolkit.
-template <typename Body>
-void ButtonGuarded(const char* operation, const std::string& name, Body&& body)
+template <typename Body> void ButtonGuarded(const char* operation, const std::string& name, Body&& body)
 {
     try
     {
@@ -82,11 +82,12 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
     if (node == nullptr)
         throw CException("No element for button", "GetToggleAttribute", __LINE__);
     ButtonToggleAttributes r;
-    const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                              shared.mTextConstants);
+    const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                              shared.mStyles, shared.mTextConstants);
     const std::string nodeName = ButtonNodeName(node);
     auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
-    auto text = [&](const Attribute* a) { return UIBuilderUtils::ResolveConstants(ButtonValueOf(a), shared.mTextConstants); };
+    auto text = [&](const Attribute* a)
+    { return UIBuilderUtils::ResolveConstants(ButtonValueOf(a), shared.mTextConstants); };
     auto boolean = [&](const Attribute* a) { return xml_tools::GetBool(a, nodeName); };
 
     if (const Attribute* path = find("img-path"))
@@ -155,21 +156,20 @@ ButtonIconAttributes GetIconAttribute(const XmlNode* node, DeclarativeUI::SShare
     if (node == nullptr)
         throw CException("No element for icon button", "GetIconAttribute", __LINE__);
     ButtonIconAttributes r;
-    const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                              shared.mTextConstants);
+    const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                              shared.mStyles, shared.mTextConstants);
     const std::string nodeName = ButtonNodeName(node);
     auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
-    auto number = [&](const char* name, float fallback) {
-        return UIBuilderUtils::GetAttributeFloat(name, node, style, fallback, shared.mNumericConstants);
-    };
+    auto number = [&](const char* name, float fallback)
+    { return UIBuilderUtils::GetAttributeFloat(name, node, style, fallback, shared.mNumericConstants); };
     if (const Attribute* a = find("icon-font"))
         r.mIconFontName = UIBuilderUtils::ResolveConstants(ButtonValueOf(a), shared.mTextConstants);
     r.mIconFontSize = number("icon-fontsize", 0.0f);
     if (const Attribute* a = find("icon-text"))
         r.mIconText = ButtonValueOf(a);
 
-    const bool explicitBox = find("icon-x") != nullptr || find("icon-y") != nullptr || find("icon-w") != nullptr ||
-                             find("icon-h") != nullptr;
+    const bool explicitBox = find("icon-x") != nullptr || find("icon-y") != nullptr ||
+                             find("icon-w") != nullptr || find("icon-h") != nullptr;
     if (explicitBox)
     {
         if (find("icon-margin") != nullptr || find("icon-margin-before") != nullptr ||
@@ -189,8 +189,9 @@ ButtonIconAttributes GetIconAttribute(const XmlNode* node, DeclarativeUI::SShare
         if (find("icon-margin") != nullptr)
         {
             if (find("icon-margin-before") != nullptr || find("icon-margin-after") != nullptr)
-                throw CException(nodeName + ": Can't set icon-margin if icon-margin-before or icon-margin-after is set.",
-                                 "GetIconAttribute", __LINE__);
+                throw CException(
+                    nodeName + ": Can't set icon-margin if icon-margin-before or icon-margin-after is set.",
+                    "GetIconAttribute", __LINE__);
             r.mIconMarginBefore = r.mIconMarginAfter = number("icon-margin", -1.0f);
             r.mIconMarginsNormalised = false;
         }
@@ -212,9 +213,9 @@ ButtonIconAttributes GetIconAttribute(const XmlNode* node, DeclarativeUI::SShare
         if (const Attribute* a = find("text-before-icon"))
             r.mTextBeforeIcon = xml_tools::GetBool(a, nodeName);
     }
-    r.mIconRotation =
-        UIBuilderUtils::GetAttributeFloat("icon-rotation", node, style, 0.0f, shared.mNumericConstants, 360.0f) *
-        kButtonDegreesToRadians;
+    r.mIconRotation = UIBuilderUtils::GetAttributeFloat("icon-rotation", node, style, 0.0f,
+                                                        shared.mNumericConstants, 360.0f) *
+                      kButtonDegreesToRadians;
     if (r.mIconRotation < 0.0f)
         throw CException(nodeName + ": icon-rotation below 0", "GetIconAttribute", __LINE__);
     return r;
@@ -226,7 +227,8 @@ Button::Button(const std::string& name, bool toggle) : SmartComponent(name), mIs
 
 Button::~Button() = default;
 
-std::unique_ptr<SmartComponent> Button::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+std::unique_ptr<SmartComponent> Button::Create(const Node* node, const std::string& name,
+                                               DeclarativeUI::SShared& shared)
 {
     const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
     auto button = std::make_unique<Button>(name, toggle.mIsToggle);
@@ -234,7 +236,8 @@ std::unique_ptr<SmartComponent> Button::Create(const Node* node, const std::stri
     if (ButtonNodeName(node) != "icon-button")
     {
         const Attribute* isIcon = node->first_attribute("is-icon");
-        if (isIcon == nullptr || !xml_tools::GetBoolWithConstants(isIcon, ButtonNodeName(node), shared.mNumericConstants))
+        if (isIcon == nullptr ||
+            !xml_tools::GetBoolWithConstants(isIcon, ButtonNodeName(node), shared.mNumericConstants))
             return button;
     }
     button->SetIconAttributes(GetIconAttribute(node, shared));
@@ -299,7 +302,8 @@ void Button::SetIconAttributes(const ButtonIconAttributes& r)
     mIconMarginsNormalised = r.mIconMarginsNormalised;
     mIconAutoLayout = r.mIconAutoLayout;
     mIconRotation = r.mIconRotation;
-    const float height = std::clamp(mIconFontSize > 0.0f ? mIconFontSize : GetScaledFont().getHeight(), 0.1f, 10000.0f);
+    const float height =
+        std::clamp(mIconFontSize > 0.0f ? mIconFontSize : GetScaledFont().getHeight(), 0.1f, 10000.0f);
     mIconFont = CSingleton<VFont>::GetInstance()->GetFont(mIconFontName).withHeight(height);
     LayoutIcon();
     SetRoundedCorners(15);
@@ -456,7 +460,8 @@ void Button::ApplyStateColours(bool s)
 void Button::RefreshTextColour(bool s)
 {
     juce::Colour colour = s ? mTextColourActive : mTextColourInactive;
-    if (!IsUnsetColour(mTextColourHover) && IsHovered() && !isMouseButtonDown() && (!mManagesTextColour || !s))
+    if (!IsUnsetColour(mTextColourHover) && IsHovered() && !isMouseButtonDown() &&
+        (!mManagesTextColour || !s))
         colour = mTextColourHover;
     SetTextColour(colour);
 }
@@ -488,10 +493,12 @@ void Button::mouseDown(const juce::MouseEvent& event)
 {
     if (IsDisabledInTree())
         return;
-    ButtonGuarded("mouseDown", getName().toStdString(), [&] {
-        if (GetClickedOnPress() && IsClickAccepted(event))
-            SetToggleState(!mToggleState);
-    });
+    ButtonGuarded("mouseDown", getName().toStdString(),
+                  [&]
+                  {
+                      if (GetClickedOnPress() && IsClickAccepted(event))
+                          SetToggleState(!mToggleState);
+                  });
     SmartComponent::mouseDown(event);
 }
 
@@ -500,60 +507,68 @@ void Button::mouseUp(const juce::MouseEvent& event)
     if (IsDisabledInTree())
         return;
     bool handled = false;
-    ButtonGuarded("mouseUp", getName().toStdString(), [&] {
-        if (!mIsToggle)
-            SetToggleState(false);
-        // A release outside the button is no click.
-        const bool over = getLocalBounds().contains(event.getPosition()) || IsHovered();
-        if (!over && event.source.isMouse())
-        {
-            handled = true;
-            return;
-        }
-        if (!GetClickedOnPress() && mIsToggle && IsClickAccepted(event))
-            SetToggleState(!mToggleState);
-    });
+    ButtonGuarded("mouseUp", getName().toStdString(),
+                  [&]
+                  {
+                      if (!mIsToggle)
+                          SetToggleState(false);
+                      // A release outside the button is no click.
+                      const bool over = getLocalBounds().contains(event.getPosition()) || IsHovered();
+                      if (!over && event.source.isMouse())
+                      {
+                          handled = true;
+                          return;
+                      }
+                      if (!GetClickedOnPress() && mIsToggle && IsClickAccepted(event))
+                          SetToggleState(!mToggleState);
+                  });
     if (!handled)
         SmartComponent::mouseUp(event);
 }
 
 void Button::mouseEnter(const juce::MouseEvent& event)
 {
-    ButtonGuarded("mouseEnter", getName().toStdString(), [&] {
-        const bool enabled = !IsDisabledInTree();
-        if (!IsUnsetColour(mTextColourHover))
-        {
-            if (mManagesTextColour && mToggleState)
-                SetTextColour(mTextColourActive);
-            else if (enabled)
-                SetTextColour(mTextColourHover);
-            repaint();
-        }
-        if (!IsUnsetColour(mBorderColourHover))
-        {
-            if (mManagesBorderColour && mToggleState)
-                SetBorderColour(mBorderColourActive);
-            else if (enabled)
-                SetBorderColour(mBorderColourHover);
-            repaint();
-        }
-        if (HoverImageDiffers())
-            repaint();
-    });
+    ButtonGuarded("mouseEnter", getName().toStdString(),
+                  [&]
+                  {
+                      const bool enabled = !IsDisabledInTree();
+                      if (!IsUnsetColour(mTextColourHover))
+                      {
+                          if (mManagesTextColour && mToggleState)
+                              SetTextColour(mTextColourActive);
+                          else if (enabled)
+                              SetTextColour(mTextColourHover);
+                          repaint();
+                      }
+                      if (!IsUnsetColour(mBorderColourHover))
+                      {
+                          if (mManagesBorderColour && mToggleState)
+                              SetBorderColour(mBorderColourActive);
+                          else if (enabled)
+                              SetBorderColour(mBorderColourHover);
+                          repaint();
+                      }
+                      if (HoverImageDiffers())
+                          repaint();
+                  });
     SmartComponent::mouseEnter(event);
 }
 
 void Button::mouseExit(const juce::MouseEvent& event)
 {
-    ButtonGuarded("mouseExit", getName().toStdString(), [&] {
-        if (!IsUnsetColour(mTextColourHover))
-            SetTextColour(mManagesTextColour && mToggleState ? mTextColourActive : mTextColourInactive);
-        if (!IsUnsetColour(mBorderColourHover))
-            SetBorderColour(mManagesBorderColour && mToggleState ? mBorderColourActive : mBorderColourInactive);
-        if (!IsUnsetColour(mTextColourHover) || !IsUnsetColour(mBorderColourHover) ||
-            !IsUnsetColour(GetHoverColour()) || HoverImageDiffers())
-            repaint();
-    });
+    ButtonGuarded("mouseExit", getName().toStdString(),
+                  [&]
+                  {
+                      if (!IsUnsetColour(mTextColourHover))
+                          SetTextColour(mManagesTextColour && mToggleState ? mTextColourActive
+                                                                           : mTextColourInactive);
+                      if (!IsUnsetColour(mBorderColourHover))
+                          SetBorderColour(mManagesBorderColour && mToggleState ? mBorderColourActive
+                                                                               : mBorderColourInactive);
+                      if (!IsUnsetColour(mTextColourHover) || !IsUnsetColour(mBorderColourHover) ||
+                          !IsUnsetColour(GetHoverColour()) || HoverImageDiffers())
+                          repaint();
+                  });
     SmartComponent::mouseExit(event);
 }
 
@@ -583,14 +598,17 @@ bool Button::hitTest(int x, int y)
 
 void Button::enablementChanged()
 {
-    ButtonGuarded("enablementChanged", getName().toStdString(), [&] {
-        const bool disabled = IsDisabledInTree();
-        const juce::Colour disabledText = GetDisabledTextColour();
-        VDrawable::SetTextColour(disabled && !IsUnsetColour(disabledText) ? disabledText : GetEnabledTextColour());
-        if (!HasStateImage())
-            SetForegroundColour(disabled ? GetDisableColour() : mSavedFgColour);
-        repaint();
-    });
+    ButtonGuarded("enablementChanged", getName().toStdString(),
+                  [&]
+                  {
+                      const bool disabled = IsDisabledInTree();
+                      const juce::Colour disabledText = GetDisabledTextColour();
+                      VDrawable::SetTextColour(
+                          disabled && !IsUnsetColour(disabledText) ? disabledText : GetEnabledTextColour());
+                      if (!HasStateImage())
+                          SetForegroundColour(disabled ? GetDisableColour() : mSavedFgColour);
+                      repaint();
+                  });
 }
 
 // ---------------------------------------------------------------- images and painting
@@ -606,7 +624,8 @@ std::string Button::StateImageName(bool state) const
 
 bool Button::HasStateImage() const
 {
-    auto listed = [this](const std::string& name) {
+    auto listed = [this](const std::string& name)
+    {
         for (const auto& entry : GetImages())
             if (entry.first == name)
                 return true;
@@ -624,7 +643,8 @@ VelkaroImageManager::ImageHandle Button::GetStateImage(bool state) const
     if (IsDisabledInTree())
         if (auto disabled = GetImage("img-disable"))
             return disabled;
-    const std::string name = state ? (IsHovered() ? "img-hover-on" : "img-on") : (IsHovered() ? "img-hover-off" : "img-off");
+    const std::string name =
+        state ? (IsHovered() ? "img-hover-on" : "img-on") : (IsHovered() ? "img-hover-off" : "img-off");
     return GetImage(name);
 }
 
@@ -649,7 +669,8 @@ void Button::PaintImage(juce::Graphics& g, const juce::Image* image)
                 if (VelkaroImageManager::IsImageTransparent(*image))
                     g.fillRect(getLocalBounds());
                 else
-                    g.drawImage(*image, 0, 0, getWidth(), getHeight(), 0, 0, image->getWidth(), image->getHeight(), true);
+                    g.drawImage(*image, 0, 0, getWidth(), getHeight(), 0, 0, image->getWidth(),
+                                image->getHeight(), true);
             }
         }
         else if (disabled)
@@ -658,7 +679,8 @@ void Button::PaintImage(juce::Graphics& g, const juce::Image* image)
             g.setOpacity(GetDisableColour().getFloatAlpha());
             g.drawImage(*image, getLocalBounds().toFloat());
             g.setColour(GetDisableColour());
-            g.drawImage(*image, 0, 0, getWidth(), getHeight(), 0, 0, image->getWidth(), image->getHeight(), true);
+            g.drawImage(*image, 0, 0, getWidth(), getHeight(), 0, 0, image->getWidth(), image->getHeight(),
+                        true);
         }
     }
     else
@@ -684,7 +706,8 @@ void Button::PaintImage(juce::Graphics& g, const juce::Image* image)
     juce::Colour colour = GetTextColour();
     if (disabled)
     {
-        const juce::Colour text = IsUnsetColour(GetDisabledTextColour()) ? GetTextColour() : GetDisabledTextColour();
+        const juce::Colour text =
+            IsUnsetColour(GetDisabledTextColour()) ? GetTextColour() : GetDisabledTextColour();
         colour = text.overlaidWith(GetDisableColour());
     }
     else if (!IsUnsetColour(mTextColourHover) && IsHovered() && !isMouseButtonDown() &&
@@ -707,8 +730,8 @@ void Button::PaintImage(juce::Graphics& g, const juce::Image* image)
         const float pad = static_cast<float>(n + 2);
         const juce::Rectangle<float> area = box.expanded(pad);
         const std::string key = mIconText + "|" + std::to_string(area.getWidth()) + "x" +
-                                std::to_string(area.getHeight()) + "|" + std::to_string(colour.getARGB()) + "|" +
-                                std::to_string(scale) + "|" + std::to_string(h);
+                                std::to_string(area.getHeight()) + "|" + std::to_string(colour.getARGB()) +
+                                "|" + std::to_string(scale) + "|" + std::to_string(h);
         if (key != mGlowKey || !mGlowImage.isValid())
         {
             mGlowKey = key;
@@ -730,8 +753,9 @@ void Button::PaintImage(juce::Graphics& g, const juce::Image* image)
                 const float a = u < 1.0f ? (c - u) / (1.0f - u) : 0.0f;
                 gi.setColour(colour.withAlpha(
                     static_cast<juce::uint8>(std::clamp(static_cast<int>(std::lround(a * 17.0f)), 0, 255))));
-                gi.strokePath(path, juce::PathStrokeType(static_cast<float>(v + 1), juce::PathStrokeType::curved,
-                                                         juce::PathStrokeType::rounded));
+                gi.strokePath(path,
+                              juce::PathStrokeType(static_cast<float>(v + 1), juce::PathStrokeType::curved,
+                                                   juce::PathStrokeType::rounded));
                 u = u + a * (1.0f - u);
             }
             gi.setColour(colour);
@@ -742,7 +766,8 @@ void Button::PaintImage(juce::Graphics& g, const juce::Image* image)
     }
     g.setColour(colour);
     g.setFont(mIconFont);
-    g.drawText(text, box.toNearestInt().withPosition(static_cast<int>(box.getX()), static_cast<int>(box.getY())),
+    g.drawText(text,
+               box.toNearestInt().withPosition(static_cast<int>(box.getX()), static_cast<int>(box.getY())),
                justification, false);
 }
 
@@ -848,7 +873,8 @@ void Button::LayoutIcon()
 
 bool Button::RegisterSignalImpl(const std::string& name)
 {
-    auto make = [&](auto& holder, DeclarativeUI::FunctionType type) {
+    auto make = [&](auto& holder, DeclarativeUI::FunctionType type)
+    {
         using Holder = std::remove_reference_t<decltype(holder)>;
         holder = std::make_unique<typename Holder::element_type>();
         return RegisterSignal(name, type, holder.get());
@@ -873,23 +899,26 @@ void Button::SetHexColour(juce::Colour& target, const std::string& text)
     const char* begin = text.c_str();
     char* end = nullptr;
     const unsigned long value = std::strtoul(begin, &end, 16);
-    target = end == begin ? juce::Colour(kButtonUnsetColour) : juce::Colour(static_cast<juce::uint32>(value & 0xFFFFFFFFul));
+    target = end == begin ? juce::Colour(kButtonUnsetColour)
+                          : juce::Colour(static_cast<juce::uint32>(value & 0xFFFFFFFFul));
 }
 
 bool Button::RegisterSlotImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
     const std::string self = getName().toStdString();
-    auto plain = [&](std::function<void()> body) {
-        return RegisterSlot<void()>(name, e_void_void, [self, body] { ButtonGuarded("slot", self, body); });
+    auto plain = [&](std::function<void()> body)
+    { return RegisterSlot<void()>(name, e_void_void, [self, body] { ButtonGuarded("slot", self, body); }); };
+    auto number = [&](std::function<void(int)> body)
+    {
+        return RegisterSlot<void(int)>(
+            name, e_void_int, [self, body](int v) { ButtonGuarded("slot", self, [&] { body(v); }); });
     };
-    auto number = [&](std::function<void(int)> body) {
-        return RegisterSlot<void(int)>(name, e_void_int,
-                                       [self, body](int v) { ButtonGuarded("slot", self, [&] { body(v); }); });
-    };
-    auto text = [&](std::function<void(const std::string&)> body) {
-        return RegisterSlot<void(const std::string&)>(
-            name, e_void_string, [self, body](const std::string& t) { ButtonGuarded("slot", self, [&] { body(t); }); });
+    auto text = [&](std::function<void(const std::string&)> body)
+    {
+        return RegisterSlot<void(const std::string&)>(name, e_void_string,
+                                                      [self, body](const std::string& t)
+                                                      { ButtonGuarded("slot", self, [&] { body(t); }); });
     };
     if (name == "SwitchOn")
         return plain([this] { SetToggleState(true); });
@@ -902,62 +931,74 @@ bool Button::RegisterSlotImpl(const std::string& name)
     if (name == "ChangeToggleStateReversed")
         return number([this](int v) { SetToggleState(v == 0); });
     if (name == "ChangeToggleStateBasedOnMiddle")
-        return RegisterSlot<void(double)>(name, e_void_double, [this, self](double v) {
-            ButtonGuarded("slot", self, [&] { SetToggleState(!(v <= 0.5)); });
-        });
+        return RegisterSlot<void(double)>(
+            name, e_void_double,
+            [this, self](double v) { ButtonGuarded("slot", self, [&] { SetToggleState(!(v <= 0.5)); }); });
     if (name == "SetTextInactive")
-        return text([this](const std::string& t) {
-            mTextInactive = t;
-            if (!mToggleState)
-                SetText(t);
-            repaint();
-        });
+        return text(
+            [this](const std::string& t)
+            {
+                mTextInactive = t;
+                if (!mToggleState)
+                    SetText(t);
+                repaint();
+            });
     if (name == "SetTextActive")
-        return text([this](const std::string& t) {
-            mTextActive = t;
-            if (mToggleState)
-                SetText(t);
-            repaint();
-        });
+        return text(
+            [this](const std::string& t)
+            {
+                mTextActive = t;
+                if (mToggleState)
+                    SetText(t);
+                repaint();
+            });
     if (name == "SetTextColorInactive" || name == "SetTextColorActive")
     {
         const bool active = name == "SetTextColorActive";
-        return text([this, active](const std::string& t) {
-            SetHexColour(active ? mTextColourActive : mTextColourInactive, t);
-            mManagesTextColour = true;
-            RefreshTextColour(mToggleState);
-            repaint();
-        });
+        return text(
+            [this, active](const std::string& t)
+            {
+                SetHexColour(active ? mTextColourActive : mTextColourInactive, t);
+                mManagesTextColour = true;
+                RefreshTextColour(mToggleState);
+                repaint();
+            });
     }
     if (name == "SetBackgroundColorInactive" || name == "SetBackgroundColorActive")
     {
         const bool active = name == "SetBackgroundColorActive";
-        return text([this, active](const std::string& t) {
-            SetHexColour(active ? mBgColourActive : mBgColourInactive, t);
-            mManagesBgColour = true;
-            if (mToggleState == active)
-                SetBackgroundColour(active ? mBgColourActive : mBgColourInactive);
-            repaint();
-        });
+        return text(
+            [this, active](const std::string& t)
+            {
+                SetHexColour(active ? mBgColourActive : mBgColourInactive, t);
+                mManagesBgColour = true;
+                if (mToggleState == active)
+                    SetBackgroundColour(active ? mBgColourActive : mBgColourInactive);
+                repaint();
+            });
     }
     if (name == "SetBorderColorInactive" || name == "SetBorderColorActive")
     {
         const bool active = name == "SetBorderColorActive";
-        return text([this, active](const std::string& t) {
-            SetHexColour(active ? mBorderColourActive : mBorderColourInactive, t);
-            mManagesBorderColour = true;
-            if (mToggleState == active)
-                SetBorderColour(active ? mBorderColourActive : mBorderColourInactive);
-            repaint();
-        });
+        return text(
+            [this, active](const std::string& t)
+            {
+                SetHexColour(active ? mBorderColourActive : mBorderColourInactive, t);
+                mManagesBorderColour = true;
+                if (mToggleState == active)
+                    SetBorderColour(active ? mBorderColourActive : mBorderColourInactive);
+                repaint();
+            });
     }
     if (name == "SetIconText")
         return text([this](const std::string& t) { SetIconText(t); });
     if (name == "DisplayHoverImage")
-        return number([this](int v) {
-            SetForcedHover(v > 0);
-            repaint();
-        });
+        return number(
+            [this](int v)
+            {
+                SetForcedHover(v > 0);
+                repaint();
+            });
     return SmartComponent::RegisterSlotImpl(name);
 }
 
@@ -966,7 +1007,8 @@ bool Button::RegisterSlotImpl(const std::string& name)
 const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
 {
     // The base table is a process-wide one too; this instance only reaches it.
-    static const DeclarativeUI::AttributesMap table = [this] {
+    static const DeclarativeUI::AttributesMap table = [this]
+    {
         DeclarativeUI::AttributesMap map("button", SmartComponent::GetAttributesMap());
         using B = Button;
         map.DefImage<B>("img-on")
@@ -975,7 +1017,8 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
             .DefImage<B>("img-hover-on")
             .DefImage<B>("img-hover-off")
             .DefAccessors(
-                "monostable", [](const B& b) { return !b.mIsToggle; }, [](B& b, bool on) { b.mIsToggle = !on; }, false)
+                "monostable", [](const B& b) { return !b.mIsToggle; },
+                [](B& b, bool on) { b.mIsToggle = !on; }, false)
             .DefAccessors(
                 "istrigonmousedown", [](const B& b) { return b.GetClickedOnPress(); },
                 [](B& b, bool on) { b.SetClickedOnPress(on); }, false)
@@ -983,7 +1026,8 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
             .DefReadWrite("left-click-only", &B::mLeftClickOnly, false)
             .DefAccessors(
                 "text-color-active", [](const B& b) { return b.mTextColourActive; },
-                [](B& b, juce::Colour c) {
+                [](B& b, juce::Colour c)
+                {
                     b.mManagesTextColour = true;
                     b.mTextColourActive = c;
                     b.RefreshTextColour(b.mToggleState);
@@ -991,7 +1035,8 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
                 juce::Colour(kButtonUnsetColour))
             .DefAccessors(
                 "text-active", [](const B& b) -> const std::string& { return b.mTextActive; },
-                [](B& b, const std::string& t) {
+                [](B& b, const std::string& t)
+                {
                     b.mTextActive = t;
                     if (b.mToggleState)
                         b.SetText(t);
@@ -1000,7 +1045,8 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
             .DefReadWrite("text-color-hover", &B::mTextColourHover, juce::Colour(kButtonUnsetColour))
             .DefAccessors(
                 "bg-active-color", [](const B& b) { return b.mBgColourActive; },
-                [](B& b, juce::Colour c) {
+                [](B& b, juce::Colour c)
+                {
                     b.mManagesBgColour = true;
                     b.mBgColourActive = c;
                     if (b.mToggleState)
@@ -1010,7 +1056,8 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
             .DefReadWrite("border-hover-color", &B::mBorderColourHover, juce::Colour(kButtonUnsetColour))
             .DefAccessors(
                 "border-active-color", [](const B& b) { return b.mBorderColourActive; },
-                [](B& b, juce::Colour c) {
+                [](B& b, juce::Colour c)
+                {
                     b.mManagesBorderColour = true;
                     b.mBorderColourActive = c;
                     if (b.mToggleState)
@@ -1025,14 +1072,16 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
             .DefReadWrite("icon-text-active", &B::mIconTextActive, std::string())
             .DefAccessors(
                 "vertical-icon", [](const B& b) { return b.mVerticalIcon; },
-                [](B& b, bool on) {
+                [](B& b, bool on)
+                {
                     b.mVerticalIcon = on;
                     b.LayoutIcon();
                 },
                 false)
             .DefAccessors(
                 "text-before-icon", [](const B& b) { return b.mTextBeforeIcon; },
-                [](B& b, bool on) {
+                [](B& b, bool on)
+                {
                     b.mTextBeforeIcon = on;
                     b.LayoutIcon();
                 },

@@ -57,7 +57,8 @@ struct ButtonIconAttributes
     float mIconRotation = 0.0f;
 };
 
-ButtonToggleAttributes GetToggleAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SShared& shared);
+ButtonToggleAttributes GetToggleAttribute(const rapidxml::xml_node<char>* node,
+                                          DeclarativeUI::SShared& shared);
 ButtonIconAttributes GetIconAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SShared& shared);
 
 // The clickable widget: an on/off state that drives the state image, the

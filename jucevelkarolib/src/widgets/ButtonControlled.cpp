@@ -23,8 +23,9 @@ namespace
 
 void LogBoundButtonFailure(const char* operation, const std::string& name, const std::exception& error)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
-                                         name, " : ", error.what());
+    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
+                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), name,
+                                         " : ", error.what());
 }
 
 int DiscreteIndexOf(float value, int count)
@@ -43,7 +44,8 @@ float ValueOfIndex(int index, int count)
 // controller the widget edits.
 void WriteAllInOneGesture(DeclarativeUI::IViewControlled& view, float value)
 {
-    IParameterController* controller = view.GetParameterController(DeclarativeUI::IViewControlled::kNoParamId);
+    IParameterController* controller =
+        view.GetParameterController(DeclarativeUI::IViewControlled::kNoParamId);
     controller->BeginEdit();
     try
     {
@@ -111,7 +113,8 @@ void ButtonTimerReset::timerCallback()
 // ---------------------------------------------------------------- ButtonControlled
 
 ButtonControlled::ButtonControlled(const std::string& name, bool toggle,
-                                   DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId)
+                                   DeclarativeUI::IParameterControllerGenerator* generator,
+                                   std::uint32_t paramId)
     : Button(name, toggle), IViewControlled(generator, paramId, this), mResetTimer(*this)
 {
 }
@@ -135,7 +138,8 @@ std::unique_ptr<SmartComponent> ButtonControlled::Create(const Node* node, const
         throw CException("No element for buttoncontrolled " + name, kSource, __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
-    auto button = std::make_unique<ButtonControlled>(name, toggle.mIsToggle, shared.mGenerator, IdsOf(parameters));
+    auto button =
+        std::make_unique<ButtonControlled>(name, toggle.mIsToggle, shared.mGenerator, IdsOf(parameters));
     button->Init(node, name, shared, toggle, parameters);
     return button;
 }
@@ -153,7 +157,8 @@ void ButtonControlled::Init(const Node* node, const std::string& name, Declarati
     if (icon)
         SetIconAttributes(GetIconAttribute(node, shared));
     SetButtonControlledAttributes(node, name, shared);
-    DeclarativeUI::ParametersAttributes::InitViewControlled(*node, name, shared, parameters, *this, false, mExtras);
+    DeclarativeUI::ParametersAttributes::InitViewControlled(*node, name, shared, parameters, *this, false,
+                                                            mExtras);
     ParamTooltipManager::Register(shared, *this, *this, parameters);
 }
 
@@ -161,8 +166,8 @@ void ButtonControlled::SetButtonControlledAttributes(const Node* node, const std
                                                      DeclarativeUI::SShared& shared)
 {
     static constexpr const char* kWhere = "SetButtonControlledAttributes";
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const std::string element(node->name(), node->name_size());
     auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
     if (const auto* a = find("invert"))
@@ -197,17 +202,18 @@ void ButtonControlled::SetButtonControlledAttributes(const Node* node, const std
                                  " are exclusive.",
                              kWhere, __LINE__);
         if (plain != nullptr)
-            *state.target = UIBuilderUtils::GetAttributeFloat(state.plain, node, style, 0.0f, shared.mNumericConstants);
+            *state.target =
+                UIBuilderUtils::GetAttributeFloat(state.plain, node, style, 0.0f, shared.mNumericConstants);
         if (discrete != nullptr)
         {
             IParameterController* controller = GetParameterController(kNoParamId);
             if (!controller->IsDiscrete())
-                throw CException("buttoncontrolled " + name + ": can't use " + state.discrete + state.nonDiscreteTail +
-                                     controller->GetParamName(),
+                throw CException("buttoncontrolled " + name + ": can't use " + state.discrete +
+                                     state.nonDiscreteTail + controller->GetParamName(),
                                  kWhere, __LINE__);
             const int n = controller->GetItemCount();
-            const int index = static_cast<int>(
-                UIBuilderUtils::GetAttributeDouble(state.discrete, node, style, shared.mNumericConstants, 0.0, 1e9));
+            const int index = static_cast<int>(UIBuilderUtils::GetAttributeDouble(
+                state.discrete, node, style, shared.mNumericConstants, 0.0, 1e9));
             if (index < 0 || index >= n)
                 throw CException("buttoncontrolled " + name + ": using " + state.discrete + "=\"" +
                                      std::to_string(index) + "\" but param has " + std::to_string(n) +
@@ -288,7 +294,8 @@ void ButtonControlled::OnParameterChanged(std::uint32_t)
             return;
         }
         mResetTimer.stopTimer();
-        mResetTimer.mRemainingSteps = static_cast<std::int32_t>(std::ceil(static_cast<float>(mResetTimer.mResetMs) * 0.1f));
+        mResetTimer.mRemainingSteps =
+            static_cast<std::int32_t>(std::ceil(static_cast<float>(mResetTimer.mResetMs) * 0.1f));
         mResetTimer.mStartLevel = GetToggleState() ? 1.0f : 0.0f;
         if (mResetTimer.mResetMs <= 0 || !GetToggleState())
         {
@@ -380,8 +387,9 @@ const DeclarativeUI::AttributesMap& ButtonControlled::GetAttributesMap() const
 
 // ---------------------------------------------------------------- CircularButton
 
-CircularButton::CircularButton(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                               std::uint32_t paramId, int step, bool wrap)
+CircularButton::CircularButton(const std::string& name,
+                               DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId,
+                               int step, bool wrap)
     : Button(name, false), IViewControlled(generator, paramId, this), mStep(step), mWrap(wrap)
 {
 }
@@ -393,14 +401,15 @@ std::unique_ptr<SmartComponent> CircularButton::Create(const Node* node, const s
         throw CException("No element for circularbutton " + name, kSource, __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const int step = UIBuilderUtils::GetAttributeInt("step", node, style, 1, shared.mNumericConstants);
     bool wrap = true;
     if (const auto* a = UIBuilderUtils::FindAttribute("wrap", node, style))
         wrap = xml_tools::GetBoolWithConstants(a, std::string(node->name(), node->name_size()),
                                                shared.mNumericConstants);
-    auto button = std::make_unique<CircularButton>(name, shared.mGenerator, IdsOf(parameters).front(), step, wrap);
+    auto button =
+        std::make_unique<CircularButton>(name, shared.mGenerator, IdsOf(parameters).front(), step, wrap);
     button->SetToggleAttributes(toggle);
     DeclarativeUI::ParametersAttributes::InitViewControlled(*node, name, shared, parameters, *button, false,
                                                             button->mExtras);
@@ -414,7 +423,8 @@ void CircularButton::Step()
     const int n = controller->GetItemCount();
     if (n < 1)
     {
-        CSingleton<CLog>::GetInstance()->Log("param", CLog::Error, "Parameter is not discrete for circular button");
+        CSingleton<CLog>::GetInstance()->Log("param", CLog::Error,
+                                             "Parameter is not discrete for circular button");
         return;
     }
     const float v = std::clamp(controller->GetValue(), 0.0f, 1.0f);

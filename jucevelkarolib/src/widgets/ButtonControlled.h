@@ -40,9 +40,10 @@ private:
 class ButtonControlled : public Button, public DeclarativeUI::IViewControlled
 {
 public:
-    ButtonControlled(const std::string& name, bool toggle, DeclarativeUI::IParameterControllerGenerator* generator,
-                     std::uint32_t paramId);
-    ButtonControlled(const std::string& name, bool toggle, DeclarativeUI::IParameterControllerGenerator* generator,
+    ButtonControlled(const std::string& name, bool toggle,
+                     DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId);
+    ButtonControlled(const std::string& name, bool toggle,
+                     DeclarativeUI::IParameterControllerGenerator* generator,
                      const std::vector<std::uint32_t>& paramIds);
     ~ButtonControlled() override;
 
@@ -52,7 +53,8 @@ public:
     // The configuration shared with widgets derived from this one.
     void Init(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
               const ButtonToggleAttributes& toggle, const DeclarativeUI::ParametersAttributes& parameters);
-    void SetButtonControlledAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared);
+    void SetButtonControlledAttributes(const Node* node, const std::string& name,
+                                       DeclarativeUI::SShared& shared);
 
     void UpdateParameterFromState();
     void OnParameterChanged(std::uint32_t paramId) override;

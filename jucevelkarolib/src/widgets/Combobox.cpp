@@ -40,12 +40,11 @@ std::vector<std::string> SplitComboboxText(const std::string& text, char separat
 
 void LogComboboxError(const char* category, int line, const char* operation, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log(category, CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, line, operation),
-                                         message);
+    CSingleton<CLog>::GetInstance()->Log(category, CLog::Error,
+                                         DeclarativeUI::GuiLogLocation(__FILE__, line, operation), message);
 }
 
-template <typename Body>
-void ComboboxGuarded(const char* operation, const std::string& name, Body&& body)
+template <typename Body> void ComboboxGuarded(const char* operation, const std::string& name, Body&& body)
 {
     try
     {
@@ -113,27 +112,27 @@ std::unique_ptr<SmartComponent> Combobox::Create(const Node* node, const std::st
 void Combobox::SetComboboxAttributes(const Node* node, DeclarativeUI::SShared& shared,
                                      const DeclarativeUI::ParametersAttributes& parameters)
 {
-    DeclarativeUI::ParametersAttributes::InitViewControlled(*node, getName().toStdString(), shared, parameters, *this,
-                                                            false, mExtras);
+    DeclarativeUI::ParametersAttributes::InitViewControlled(*node, getName().toStdString(), shared,
+                                                            parameters, *this, false, mExtras);
     const std::string name = getName().toStdString();
     const std::string element(node->name(), node->name_size());
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
-    auto boolean = [&](const XmlAttribute* a) {
-        return xml_tools::GetBoolWithConstants(a, element, shared.mNumericConstants);
-    };
-    auto text = [&](const char* attribute) {
-        return UIBuilderUtils::GetAttributeString(attribute, node, style, shared.mTextConstants, "");
-    };
+    auto boolean = [&](const XmlAttribute* a)
+    { return xml_tools::GetBoolWithConstants(a, element, shared.mNumericConstants); };
+    auto text = [&](const char* attribute)
+    { return UIBuilderUtils::GetAttributeString(attribute, node, style, shared.mTextConstants, ""); };
     auto resolved = [&](const XmlAttribute* a) {
-        return UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()), shared.mTextConstants);
+        return UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()),
+                                                shared.mTextConstants);
     };
 
     if (const auto* a = find("nb-char-max"))
         mNbCharMax = std::atoi(std::string(a->value(), a->value_size()).c_str());
     if (const auto* a = find("item-height"))
-        mItemHeight = static_cast<int>(UIBuilderUtils::EvaluateExpression(resolved(a), shared.mNumericConstants));
+        mItemHeight =
+            static_cast<int>(UIBuilderUtils::EvaluateExpression(resolved(a), shared.mNumericConstants));
     if (const auto* a = find("header"))
         mHeader = boolean(a);
     mDefaultText = text("default-text");
@@ -157,8 +156,8 @@ void Combobox::SetComboboxAttributes(const Node* node, DeclarativeUI::SShared& s
         const std::vector<std::string> excluded = SplitComboboxText(resolved(exclude), ',', false);
         for (const std::string& piece : excluded)
             if (FindItemText(items, piece) < 0)
-                throw CException(name + ": exclude-elements: '" + piece + "' not found in text array.", kSource,
-                                 __LINE__);
+                throw CException(name + ": exclude-elements: '" + piece + "' not found in text array.",
+                                 kSource, __LINE__);
         std::vector<int> kept;
         for (std::size_t i = 0; i < items.size(); ++i)
             if (std::find(excluded.begin(), excluded.end(), items[i]) == excluded.end())
@@ -170,8 +169,8 @@ void Combobox::SetComboboxAttributes(const Node* node, DeclarativeUI::SShared& s
         {
             const int index = FindItemText(items, piece);
             if (index < 0)
-                throw CException(name + ": disable-elements: '" + piece + "' not found in text array.", kSource,
-                                 __LINE__);
+                throw CException(name + ": disable-elements: '" + piece + "' not found in text array.",
+                                 kSource, __LINE__);
             SetItemDisabled(index, true);
         }
     if (const std::string renamed = text("renamed-elements"); !renamed.empty())
@@ -191,7 +190,8 @@ void Combobox::SetComboboxAttributes(const Node* node, DeclarativeUI::SShared& s
         mReplacementTexts = std::move(table);
     }
 
-    for (const Node* child = node->first_node("submenu"); child != nullptr; child = child->next_sibling("submenu"))
+    for (const Node* child = node->first_node("submenu"); child != nullptr;
+         child = child->next_sibling("submenu"))
         AddSubMenu(*child);
 
     if (const auto* a = find("show-popup"))
@@ -199,11 +199,12 @@ void Combobox::SetComboboxAttributes(const Node* node, DeclarativeUI::SShared& s
     if (const auto* a = find("display-drop-down"))
     {
         mDisplayDropDown = boolean(a);
-        mDropDownIcon = UIBuilderUtils::GetAttributeString("custom-dropdown-icon", node, style, shared.mTextConstants,
-                                                           "\xEE\xA4\x88");
-        mDropDownSize = UIBuilderUtils::GetAttributeFloat("drop-down-size", node, style, -1.0f, shared.mNumericConstants);
-        mDropDownFont = CSingleton<VFont>::GetInstance()->GetFont(
-            UIBuilderUtils::GetAttributeString("drop-down-font", node, style, shared.mTextConstants, "Velkaro.ttf"));
+        mDropDownIcon = UIBuilderUtils::GetAttributeString("custom-dropdown-icon", node, style,
+                                                           shared.mTextConstants, "\xEE\xA4\x88");
+        mDropDownSize =
+            UIBuilderUtils::GetAttributeFloat("drop-down-size", node, style, -1.0f, shared.mNumericConstants);
+        mDropDownFont = CSingleton<VFont>::GetInstance()->GetFont(UIBuilderUtils::GetAttributeString(
+            "drop-down-font", node, style, shared.mTextConstants, "Velkaro.ttf"));
         if (const auto* r = find("responsive-drop-down"))
             mResponsiveDropDown = boolean(r);
         if (const auto* c = find("drop-down-color"))
@@ -284,11 +285,11 @@ void Combobox::SetDisplayOrder(const std::vector<int>& list)
     {
         const int t = list[i];
         if (t >= n || t < 0)
-            throw CException(getName().toStdString() + " out of order for indexParam " + std::to_string(t), kSource,
-                             __LINE__);
+            throw CException(getName().toStdString() + " out of order for indexParam " + std::to_string(t),
+                             kSource, __LINE__);
         if (static_cast<int>(i) >= n)
-            throw CException(getName().toStdString() + " out of order for indexDisplay " + std::to_string(i), kSource,
-                             __LINE__);
+            throw CException(getName().toStdString() + " out of order for indexDisplay " + std::to_string(i),
+                             kSource, __LINE__);
         mParamToDisplay[static_cast<std::size_t>(t)] = static_cast<int>(i);
         mDisplayToParam[i] = t;
         ++mEntryCount;
@@ -329,8 +330,8 @@ void Combobox::UpdateViewFromModel()
     if (!(v >= 0.0f))
     {
         LogComboboxError("gui", __LINE__, "UpdateViewFromModel",
-                         "Combobox updated to a negative value\n[LOG] ## getName() = " + getName().toStdString() +
-                             "\n[LOG] ## param_value = " + std::to_string(v));
+                         "Combobox updated to a negative value\n[LOG] ## getName() = " +
+                             getName().toStdString() + "\n[LOG] ## param_value = " + std::to_string(v));
         v = 0.0f;
     }
     else if (v > 1.0f)
@@ -443,7 +444,8 @@ void Combobox::SelectNext()
     // Nothing to step through without entries.
     if (mEntryCount <= 0)
         return;
-    mDisplayValue = static_cast<int>((static_cast<unsigned>(mDisplayValue) + 1u) % static_cast<unsigned>(mEntryCount));
+    mDisplayValue =
+        static_cast<int>((static_cast<unsigned>(mDisplayValue) + 1u) % static_cast<unsigned>(mEntryCount));
     SetParamFromDisplayValue();
 }
 
@@ -488,7 +490,8 @@ juce::PopupMenu Combobox::BuildMenu(bool& listChanged)
         const juce::String text = juce::String::fromUTF8(RowText(t).c_str());
         if (!mUsesIcon)
         {
-            menu.addItem(static_cast<int>(i) + 1, text, current || !IsItemDisabled(t), current && !listChanged);
+            menu.addItem(static_cast<int>(i) + 1, text, current || !IsItemDisabled(t),
+                         current && !listChanged);
             continue;
         }
         auto row = std::make_unique<ComboboxIconItem>(RowText(t));
@@ -502,7 +505,8 @@ juce::PopupMenu Combobox::BuildMenu(bool& listChanged)
             row->SetBackgroundColour(mBgActiveColour);
             row->mActive = true;
         }
-        const int height = mItemHeight > 0 ? static_cast<int>(static_cast<float>(getHeight()) * mItemScale) : getHeight();
+        const int height =
+            mItemHeight > 0 ? static_cast<int>(static_cast<float>(getHeight()) * mItemScale) : getHeight();
         row->setSize(getWidth(), height);
         menu.addCustomItem(static_cast<int>(i) + 1, *row, getWidth(), height, true);
         mIconRows.push_back(std::move(row));
@@ -516,7 +520,8 @@ juce::PopupMenu Combobox::BuildMenu(bool& listChanged)
             const int t = d < mDisplayToParam.size() ? mDisplayToParam[d] : -1;
             const bool current = static_cast<int>(d) == mDisplayValue;
             if (t >= 0)
-                subMenu.addItem(id, juce::String::fromUTF8(RowText(t).c_str()), current || !IsItemDisabled(t), current);
+                subMenu.addItem(id, juce::String::fromUTF8(RowText(t).c_str()), current || !IsItemDisabled(t),
+                                current);
             ++id;
         }
         menu.addSubMenu(juce::String::fromUTF8(sub.title.c_str()), subMenu, sub.enabled);
@@ -534,53 +539,62 @@ void Combobox::ShowPopupMenu()
         options = options.withMinimumNumColumns(1).withMaximumNumColumns(1).withStandardItemHeight(
             static_cast<int>(GetScale() * static_cast<float>(mItemHeight)));
     juce::Component::SafePointer<Combobox> self(this);
-    menu.showMenuAsync(options, [self](int result) {
-        if (Combobox* combobox = self.getComponent())
-            combobox->OnMenuResult(result);
-    });
+    menu.showMenuAsync(options,
+                       [self](int result)
+                       {
+                           if (Combobox* combobox = self.getComponent())
+                               combobox->OnMenuResult(result);
+                       });
 }
 
 void Combobox::OnMenuResult(int result)
 {
-    ComboboxGuarded("OnMenuResult", getName().toStdString(), [&] {
-        // The rows were only lent to the menu, which has closed now.
-        mIconRows.clear();
-        if (result <= 0)
-            return;
-        // The list may have changed while the menu was open: the id must
-        // still name an entry, and the same item.
-        const int display = result - 1;
-        if (display >= mEntryCount || static_cast<std::size_t>(display) >= mDisplayToParam.size() ||
-            static_cast<std::size_t>(display) >= mMenuTable.size() ||
-            mMenuTable[static_cast<std::size_t>(display)] != mDisplayToParam[static_cast<std::size_t>(display)])
-            return;
-        mDisplayValue = display;
-        SetParamFromDisplayValue();
-        if (mClickOnItem)
-            (*mClickOnItem)(mDisplayValue);
-        if (mClickOnItemString)
-            (*mClickOnItemString)(GetText());
-    });
+    ComboboxGuarded("OnMenuResult", getName().toStdString(),
+                    [&]
+                    {
+                        // The rows were only lent to the menu, which has closed now.
+                        mIconRows.clear();
+                        if (result <= 0)
+                            return;
+                        // The list may have changed while the menu was open: the id must
+                        // still name an entry, and the same item.
+                        const int display = result - 1;
+                        if (display >= mEntryCount ||
+                            static_cast<std::size_t>(display) >= mDisplayToParam.size() ||
+                            static_cast<std::size_t>(display) >= mMenuTable.size() ||
+                            mMenuTable[static_cast<std::size_t>(display)] !=
+                                mDisplayToParam[static_cast<std::size_t>(display)])
+                            return;
+                        mDisplayValue = display;
+                        SetParamFromDisplayValue();
+                        if (mClickOnItem)
+                            (*mClickOnItem)(mDisplayValue);
+                        if (mClickOnItemString)
+                            (*mClickOnItemString)(GetText());
+                    });
 }
 
 void Combobox::mouseDown(const juce::MouseEvent& event)
 {
-    ComboboxGuarded("mouseDown", getName().toStdString(), [&] {
-        IParameterController& controller = Controller();
-        const bool popupClick = event.mods.isRightButtonDown() || event.mods.isCtrlDown();
-        const bool taken = controller.OnControlClicked(popupClick, false);
-        if (!IsDisabledInTree() && !(taken && controller.BlocksTakenClicks()) && controller.IsValid() &&
-            controller.GetItemCount() > 0)
-        {
-            SmartComponent::mouseDown(event);
-            if (mShowPopup)
-                ShowPopupMenu();
-            return;
-        }
-        if (!controller.IsValid())
-            CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "invalid controller for param ",
-                                                 GetParamIdFromIdx(0));
-    });
+    ComboboxGuarded("mouseDown", getName().toStdString(),
+                    [&]
+                    {
+                        IParameterController& controller = Controller();
+                        const bool popupClick = event.mods.isRightButtonDown() || event.mods.isCtrlDown();
+                        const bool taken = controller.OnControlClicked(popupClick, false);
+                        if (!IsDisabledInTree() && !(taken && controller.BlocksTakenClicks()) &&
+                            controller.IsValid() && controller.GetItemCount() > 0)
+                        {
+                            SmartComponent::mouseDown(event);
+                            if (mShowPopup)
+                                ShowPopupMenu();
+                            return;
+                        }
+                        if (!controller.IsValid())
+                            CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error,
+                                                                 "invalid controller for param ",
+                                                                 GetParamIdFromIdx(0));
+                    });
 }
 
 // ---------------------------------------------------------------- layout and paint
@@ -649,35 +663,46 @@ bool Combobox::RegisterSlotImpl(const std::string& name)
     using namespace DeclarativeUI;
     const std::string self = getName().toStdString();
     if (name == "SetNextItem")
-        return RegisterSlot<void()>(name, e_void_void, [this, self] { ComboboxGuarded("SetNextItem", self, [this] { SelectNext(); }); });
-    if (name == "SetPreviousItem")
         return RegisterSlot<void()>(name, e_void_void,
-                                    [this, self] { ComboboxGuarded("SetPreviousItem", self, [this] { SelectPrevious(); }); });
+                                    [this, self]
+                                    { ComboboxGuarded("SetNextItem", self, [this] { SelectNext(); }); });
+    if (name == "SetPreviousItem")
+        return RegisterSlot<void()>(
+            name, e_void_void,
+            [this, self] { ComboboxGuarded("SetPreviousItem", self, [this] { SelectPrevious(); }); });
     if (name == "SwitchToIdx")
-        return RegisterSlot<void(int)>(name, e_void_int, [this, self](int k) {
-            ComboboxGuarded("SwitchToIdx", self, [&] { SwitchToIdx(k); });
-        });
+        return RegisterSlot<void(int)>(name, e_void_int,
+                                       [this, self](int k)
+                                       { ComboboxGuarded("SwitchToIdx", self, [&] { SwitchToIdx(k); }); });
     if (name == "SetItemDisabled")
-        return RegisterSlot<void(int, int)>(name, e_void_int_int, [this](int k, int flag) { SetItemDisabled(k, flag != 0); });
+        return RegisterSlot<void(int, int)>(name, e_void_int_int,
+                                            [this](int k, int flag) { SetItemDisabled(k, flag != 0); });
     if (name == "SetAllItemDisabled")
-        return RegisterSlot<void(int)>(name, e_void_int, [this](int flag) {
-            std::fill(mDisabledItems.begin(), mDisabledItems.end(), flag != 0);
-        });
+        return RegisterSlot<void(int)>(
+            name, e_void_int,
+            [this](int flag) { std::fill(mDisabledItems.begin(), mDisabledItems.end(), flag != 0); });
     if (name == "SetItemText")
-        return RegisterSlot<void(const std::string&, int)>(name, e_void_string_int, [this, self](const std::string& t, int k) {
-            ComboboxGuarded("SetItemText", self, [&] {
-                mItemTexts[k] = t;
-                UpdateTextValue();
-            });
-        });
+        return RegisterSlot<void(const std::string&, int)>(name, e_void_string_int,
+                                                           [this, self](const std::string& t, int k)
+                                                           {
+                                                               ComboboxGuarded("SetItemText", self,
+                                                                               [&]
+                                                                               {
+                                                                                   mItemTexts[k] = t;
+                                                                                   UpdateTextValue();
+                                                                               });
+                                                           });
     if (name == "OpenDropDown")
-        return RegisterSlot<void()>(name, e_void_void, [this, self] { ComboboxGuarded("OpenDropDown", self, [this] { ShowPopupMenu(); }); });
+        return RegisterSlot<void()>(name, e_void_void,
+                                    [this, self]
+                                    { ComboboxGuarded("OpenDropDown", self, [this] { ShowPopupMenu(); }); });
     return SmartComponent::RegisterSlotImpl(name);
 }
 
 const DeclarativeUI::AttributesMap& Combobox::GetAttributesMap() const
 {
-    static const DeclarativeUI::AttributesMap table = [this] {
+    static const DeclarativeUI::AttributesMap table = [this]
+    {
         DeclarativeUI::AttributesMap map("combobox", SmartComponent::GetAttributesMap());
         using C = Combobox;
         map.DefReadWrite("nb-char-max", &C::mNbCharMax, -1)

@@ -31,7 +31,9 @@ public:
 //
 // The menu opens asynchronously; its answer is checked again when it comes
 // (the combo box may be gone or its list changed). GUI message thread only.
-class Combobox : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public ClickHidesTooltip
+class Combobox : public DeclarativeUI::SmartComponent,
+                 public DeclarativeUI::IViewControlled,
+                 public ClickHidesTooltip
 {
 public:
     static constexpr const char* kSource = "jucevelkarolib/src/widgets/Combobox";
@@ -43,7 +45,8 @@ public:
         bool enabled = true;
     };
 
-    Combobox(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId);
+    Combobox(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+             std::uint32_t paramId);
     ~Combobox() override;
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,

@@ -23,13 +23,16 @@ void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("combobox", &Combobox::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("textbox", &TextBox::Create);
     registry.Add("data_message_textbox", &TextBox::Create);
-    registry.Add("toplevel", [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
-                                DeclarativeUI::SShared& shared) -> std::unique_ptr<DeclarativeUI::SmartComponent> {
-        auto popup = std::make_unique<VTopLevelComponent>(name, VTopLevelComponent::kCentreOnOpening);
-        if (node != nullptr)
-            popup->SetSpecificAttributes(node, shared);
-        return popup;
-    });
+    registry.Add("toplevel",
+                 [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
+                    DeclarativeUI::SShared& shared) -> std::unique_ptr<DeclarativeUI::SmartComponent>
+                 {
+                     auto popup =
+                         std::make_unique<VTopLevelComponent>(name, VTopLevelComponent::kCentreOnOpening);
+                     if (node != nullptr)
+                         popup->SetSpecificAttributes(node, shared);
+                     return popup;
+                 });
     registry.Add("window", &VWindow::Create);
     registry.Add("soft-keyboard", &SoftKeyboard::Create);
 }

@@ -108,9 +108,10 @@ std::unique_ptr<MessageManager> MessageManager::Create(const Node* node, const s
 
 void MessageManager::ReadSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
-    mDescriptionMode = UIBuilderUtils::GetAttributeInt("show-description", node, nullptr, 0, shared.mNumericConstants);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    mDescriptionMode =
+        UIBuilderUtils::GetAttributeInt("show-description", node, nullptr, 0, shared.mNumericConstants);
     mPopupActive = ReadManagerBool(*node, "popup-active", true, shared);
     mTextPopupActive = ReadManagerBool(*node, "text-popup-active", false, shared);
     const auto* bg = UIBuilderUtils::FindAttribute("popup-bg-color", node, style);
@@ -127,7 +128,8 @@ void MessageManager::AdoptParent()
     if (auto* old = mAnchor.getComponent())
     {
         if (old->getWidth() > 0 && parent->getWidth() > 0)
-            mFontRatio = mFontRatio * static_cast<float>(old->getWidth()) / static_cast<float>(parent->getWidth());
+            mFontRatio =
+                mFontRatio * static_cast<float>(old->getWidth()) / static_cast<float>(parent->getWidth());
         old->removeChildComponent(&mNotificationLine);
     }
     mAnchor = parent;
@@ -146,7 +148,8 @@ void MessageManager::UpdateAfterChildrenLoading()
     AdoptParent();
     SmartComponent* anchor = mAnchor.getComponent();
     if (anchor == nullptr)
-        throw CException("The parent component of toplevel " + getName().toStdString() + " should be a smartcomponent",
+        throw CException("The parent component of toplevel " + getName().toStdString() +
+                             " should be a smartcomponent",
                          kSource, 44);
     mNotificationLine.setAlwaysOnTop(false);
     mNotificationLine.setInterceptsMouseClicks(false, true);
@@ -256,7 +259,8 @@ void MessageManager::ShowPopupMessages(const std::vector<ParamMessage>& messages
         mPopup.setSize(mPopup.getWidth(), static_cast<int>(1.5f * h));
         if (h > 0.0f)
             mPopup.SetFont(GetScaledFont().withHeight(h));
-        mPopup.addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
+        mPopup.addToDesktop(juce::ComponentPeer::windowIsTemporary |
+                            juce::ComponentPeer::windowIgnoresKeyPresses);
         mPopup.setVisible(true);
         mPopup.setAlwaysOnTop(true);
     }
@@ -269,7 +273,8 @@ void MessageManager::ShowPopupMessages(const std::vector<ParamMessage>& messages
             break;
         }
     const auto argb = static_cast<std::uint32_t>(chosen->kind);
-    mPopup.SetTextColour(argb == kUnsetMessageColour || argb == 0u ? mPopup.GetOwnTextColour() : juce::Colour(argb));
+    mPopup.SetTextColour(argb == kUnsetMessageColour || argb == 0u ? mPopup.GetOwnTextColour()
+                                                                   : juce::Colour(argb));
 
     std::string text = chosen->text;
     if (mShowParamDetails && !chosen->value.empty())
@@ -279,8 +284,10 @@ void MessageManager::ShowPopupMessages(const std::vector<ParamMessage>& messages
     {
         const float height = static_cast<float>(mPopup.getHeight());
         mPopup.SetArrow(height, height / 3.0f, height / 3.0f);
-        const float textWidth = std::ceil(mPopup.GetScaledFont().getStringWidthFloat(juce::String::fromUTF8(text.c_str())));
-        const int width = static_cast<int>(std::max(2.0f * height, 0.7f * height + textWidth) + height / 3.0f);
+        const float textWidth =
+            std::ceil(mPopup.GetScaledFont().getStringWidthFloat(juce::String::fromUTF8(text.c_str())));
+        const int width =
+            static_cast<int>(std::max(2.0f * height, 0.7f * height + textWidth) + height / 3.0f);
         mPopup.setSize(width, mPopup.getHeight());
         if (mPopupNeverLaidOut)
         {

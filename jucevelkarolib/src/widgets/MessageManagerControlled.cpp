@@ -83,9 +83,9 @@ void MessageManagerControlled::SetHoveredParameter(IViewControlled* control)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "SetHoveredParameter"),
-                                             error.what());
+        CSingleton<CLog>::GetInstance()->Log(
+            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "SetHoveredParameter"),
+            error.what());
     }
 }
 
@@ -113,9 +113,9 @@ void MessageManagerControlled::timerCallback(int timerId)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "timerCallback"),
-                                             error.what());
+        CSingleton<CLog>::GetInstance()->Log(
+            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "timerCallback"),
+            error.what());
     }
 }
 
@@ -147,9 +147,9 @@ void MessageManagerControlled::OnParameterChanged(std::uint32_t paramId)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
-                                             error.what());
+        CSingleton<CLog>::GetInstance()->Log(
+            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
+            error.what());
     }
 }
 

@@ -12,17 +12,19 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-ParamTextDisplay::ParamTextDisplay(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+ParamTextDisplay::ParamTextDisplay(const std::string& name,
+                                   DeclarativeUI::IParameterControllerGenerator* generator,
                                    std::uint32_t paramId)
     : SmartComponent(name), IViewControlled(generator, std::vector<std::uint32_t>{paramId}, this)
 {
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> ParamTextDisplay::Create(const Node* node, const std::string& name,
-                                                                        DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+ParamTextDisplay::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for paramtext " + name, "jucevelkarolib/src/widgets/ParamTextDisplay", __LINE__);
+        throw CException("No element for paramtext " + name, "jucevelkarolib/src/widgets/ParamTextDisplay",
+                         __LINE__);
     const auto attributes = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto display = std::make_unique<ParamTextDisplay>(name, shared.mGenerator,
                                                       static_cast<std::uint32_t>(attributes.currentParamId));
@@ -43,9 +45,9 @@ void ParamTextDisplay::OnParameterChanged(std::uint32_t)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                                             getName().toStdString(), " : ", error.what());
+        CSingleton<CLog>::GetInstance()->Log(
+            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
+            getName().toStdString(), " : ", error.what());
     }
 }
 

@@ -14,8 +14,8 @@ namespace
 
 void LogParamTooltipFailure(const char* operation, const std::exception& error)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
-                                         error.what());
+    CSingleton<CLog>::GetInstance()->Log(
+        "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), error.what());
 }
 
 std::string JoinMessageTexts(const std::vector<ParamMessage>& messages)
@@ -33,10 +33,12 @@ std::string JoinMessageTexts(const std::vector<ParamMessage>& messages)
 } // namespace
 
 bool ParamTooltipManager::Register(DeclarativeUI::SShared& shared, SmartComponent& component,
-                                   IViewControlled& controlled, const DeclarativeUI::ParametersAttributes& attributes)
+                                   IViewControlled& controlled,
+                                   const DeclarativeUI::ParametersAttributes& attributes)
 {
     DeclarativeUI::ViewControlledExtras extras;
-    if (!DeclarativeUI::ParametersAttributes::ApplyParamTooltip(shared.mParamTooltipManager, attributes, extras))
+    if (!DeclarativeUI::ParametersAttributes::ApplyParamTooltip(shared.mParamTooltipManager, attributes,
+                                                                extras))
         return false;
     if (extras.tooltipPopup)
         controlled.SetParamTooltipPopup(*extras.tooltipPopup);

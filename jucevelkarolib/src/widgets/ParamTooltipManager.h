@@ -35,11 +35,12 @@ public:
     // The builder's and the factories' registration of a bound widget: with
     // a manager in the build context and "param-tooltip" on, the widget is
     // added and its popup flag follows "param-tooltip-popup". True when added.
-    static bool Register(DeclarativeUI::SShared& shared, SmartComponent& component, IViewControlled& controlled,
-                         const DeclarativeUI::ParametersAttributes& attributes);
+    static bool Register(DeclarativeUI::SShared& shared, SmartComponent& component,
+                         IViewControlled& controlled, const DeclarativeUI::ParametersAttributes& attributes);
 
     // The text the line shows for v on manager, as ShowTooltip builds it.
-    static std::string BuildText(IViewControlled& v, const MessageManager& manager, std::vector<ParamMessage>& scratch);
+    static std::string BuildText(IViewControlled& v, const MessageManager& manager,
+                                 std::vector<ParamMessage>& scratch);
 
 private:
     std::vector<ParamMessage> mMessages;

@@ -23,8 +23,9 @@ namespace
 
 void LogRibbonFailure(const char* operation, const std::string& name, const std::exception& error)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
-                                         name, " : ", error.what());
+    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
+                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), name,
+                                         " : ", error.what());
 }
 
 int ScaledLimit(int designPixels, float scale)
@@ -57,11 +58,12 @@ std::unique_ptr<SmartComponent> Ribbon::Create(const Node* node, const std::stri
 {
     if (node == nullptr)
         throw CException("No element for ribbon " + name, "jucevelkarolib/src/widgets/Ribbon", __LINE__);
-    const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared, "param");
+    const auto parameters =
+        DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared, "param");
     const auto* image = node->first_attribute("image");
     UIBuilderUtils::CheckRequiredAttribute(image, "jucevelkarolib/src/widgets/Ribbon", 97, "image", "");
-    const std::string path =
-        UIBuilderUtils::ResolveConstants(std::string(image->value(), image->value_size()), shared.mTextConstants);
+    const std::string path = UIBuilderUtils::ResolveConstants(
+        std::string(image->value(), image->value_size()), shared.mTextConstants);
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty())
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
@@ -179,10 +181,12 @@ void Ribbon::Paint(juce::Graphics& g)
         const int range = Range();
         const float v = GetParameterController(kNoParamId)->GetValue();
         const int t = mTouchX < 0 ? range / 2 : mTouchX;
-        const float position = static_cast<float>(t - range) + 2.0f * (std::isfinite(v) ? v : 0.5f) * static_cast<float>(range);
+        const float position =
+            static_cast<float>(t - range) + 2.0f * (std::isfinite(v) ? v : 0.5f) * static_cast<float>(range);
         const int x = std::clamp(static_cast<int>(position), 0, range);
-        g.drawImage(*image, juce::Rectangle<float>(static_cast<float>(x), 0.0f, static_cast<float>(image->getWidth()),
-                                                   static_cast<float>(getHeight())));
+        g.drawImage(*image,
+                    juce::Rectangle<float>(static_cast<float>(x), 0.0f, static_cast<float>(image->getWidth()),
+                                           static_cast<float>(getHeight())));
     }
     catch (const std::exception& error)
     {
@@ -213,12 +217,14 @@ std::unique_ptr<SmartComponent> ResizableCornerComponent::Create(const Node* nod
         corner->mVerticalOnly = text == "vertical";
         corner->mHorizontalOnly = text == "horizontal";
     }
-    auto number = [&](const char* attribute, int fallback) {
+    auto number = [&](const char* attribute, int fallback)
+    {
         const auto* found = node->first_attribute(attribute);
         if (found == nullptr)
             return fallback;
         return static_cast<int>(UIBuilderUtils::EvaluateExpression(
-            UIBuilderUtils::ResolveConstants(std::string(found->value(), found->value_size()), shared.mTextConstants),
+            UIBuilderUtils::ResolveConstants(std::string(found->value(), found->value_size()),
+                                             shared.mTextConstants),
             shared.mNumericConstants));
     };
     // A negative size limit would invert the clamp below.
@@ -252,7 +258,8 @@ void ResizableCornerComponent::mouseDown(const juce::MouseEvent&)
     mLimits.ratio = 0.0;
     if (mKeepRatio && mStartBounds.getHeight() > 0)
     {
-        const double ratio = static_cast<double>(mStartBounds.getWidth()) / static_cast<double>(mStartBounds.getHeight());
+        const double ratio =
+            static_cast<double>(mStartBounds.getWidth()) / static_cast<double>(mStartBounds.getHeight());
         mLimits.ratio = ratio > 0.0 ? ratio : 0.0;
     }
     int top = 0;
@@ -271,8 +278,8 @@ void ResizableCornerComponent::mouseDown(const juce::MouseEvent&)
     mLimits.maxHeight = std::min(ScaledLimit(mMaxHeight, s), std::max(0, available));
 }
 
-juce::Point<int> ResizableCornerComponent::SizeFor(const juce::Rectangle<int>& start, juce::Point<int> current, int dx,
-                                                   int dy) const
+juce::Point<int> ResizableCornerComponent::SizeFor(const juce::Rectangle<int>& start,
+                                                   juce::Point<int> current, int dx, int dy) const
 {
     if (mVerticalOnly)
         dx = 0;
@@ -313,7 +320,8 @@ void ResizableCornerComponent::mouseDrag(const juce::MouseEvent& event)
     if (parent == nullptr)
         return;
     const juce::Point<int> delta = (event.position - event.mouseDownPosition).roundToInt();
-    const juce::Point<int> size = SizeFor(mStartBounds, {parent->getWidth(), parent->getHeight()}, delta.x, delta.y);
+    const juce::Point<int> size =
+        SizeFor(mStartBounds, {parent->getWidth(), parent->getHeight()}, delta.x, delta.y);
     parent->setBounds(mStartBounds.getX(), mStartBounds.getY(), size.x, size.y);
 }
 

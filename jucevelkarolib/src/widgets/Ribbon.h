@@ -7,8 +7,8 @@
 
 #include <juce_events/juce_events.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -57,7 +57,8 @@ private:
 // A drag handle in the bottom-right corner of its parent that resizes the
 // parent within scaled limits, optionally keeping its aspect ratio or one
 // dimension.
-class ResizableCornerComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+class ResizableCornerComponent : public DeclarativeUI::SmartComponent,
+                                 public DeclarativeUI::ISmartComponentListener
 {
 public:
     struct Limits
@@ -76,7 +77,8 @@ public:
                                                                  DeclarativeUI::SShared& shared);
 
     // The size a drag by (dx, dy) gives a parent that started at start.
-    juce::Point<int> SizeFor(const juce::Rectangle<int>& start, juce::Point<int> current, int dx, int dy) const;
+    juce::Point<int> SizeFor(const juce::Rectangle<int>& start, juce::Point<int> current, int dx,
+                             int dy) const;
 
     void UpdateAfterChildrenLoading() override;
     void ComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}

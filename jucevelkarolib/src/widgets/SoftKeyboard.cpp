@@ -32,22 +32,25 @@ int SoftKeyPitchClass(int note)
 
 void LogSoftKeyboardFailure(const char* operation, const std::string& name, const std::exception& error)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
-                                         name, " : ", error.what());
+    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
+                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), name,
+                                         " : ", error.what());
 }
 
 } // namespace
 
 SoftKeyboard::SoftKeyboard(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                            std::uint32_t firstParamId, const Layout& layout)
-    : SmartComponent(name), IViewControlled(generator,
-                                            [&] {
-                                                std::vector<std::uint32_t> ids;
-                                                for (int i = 0; i < std::max(1, layout.nbKeysHandled); ++i)
-                                                    ids.push_back(firstParamId + static_cast<std::uint32_t>(i));
-                                                return ids;
-                                            }(),
-                                            this),
+    : SmartComponent(name), IViewControlled(
+                                generator,
+                                [&]
+                                {
+                                    std::vector<std::uint32_t> ids;
+                                    for (int i = 0; i < std::max(1, layout.nbKeysHandled); ++i)
+                                        ids.push_back(firstParamId + static_cast<std::uint32_t>(i));
+                                    return ids;
+                                }(),
+                                this),
       mNbKeys(std::max(1, layout.nbKeys)), mFirstNote(layout.firstNote),
       mFirstActiveNote(std::max(layout.firstActiveNote, layout.firstNote)), mStartOffset(layout.startOffset),
       mWhiteMargin(layout.whiteMargin)
@@ -59,16 +62,19 @@ SoftKeyboard::SoftKeyboard(const std::string& name, DeclarativeUI::IParameterCon
             ++mWhiteCount;
     mPressed.assign(static_cast<std::size_t>(mNbKeys), false);
     mSpans.assign(static_cast<std::size_t>(mNbKeys), {0, 0});
-    RegisterSlot<void(int)>("SetStartNoteOffset", DeclarativeUI::e_void_int, [this](int offset) {
-        try
-        {
-            SetStartNoteOffset(offset);
-        }
-        catch (const std::exception& error)
-        {
-            LogSoftKeyboardFailure("SetStartNoteOffset", getName().toStdString(), error);
-        }
-    });
+    RegisterSlot<void(int)>("SetStartNoteOffset", DeclarativeUI::e_void_int,
+                            [this](int offset)
+                            {
+                                try
+                                {
+                                    SetStartNoteOffset(offset);
+                                }
+                                catch (const std::exception& error)
+                                {
+                                    LogSoftKeyboardFailure("SetStartNoteOffset", getName().toStdString(),
+                                                           error);
+                                }
+                            });
 }
 
 SoftKeyboard::~SoftKeyboard()
@@ -85,9 +91,11 @@ std::unique_ptr<SmartComponent> SoftKeyboard::Create(const Node* node, const std
     // Keys play through parameters: a keyboard without one has nothing to play.
     if (parameters.currentParamId == -1 && parameters.paramIds.empty())
         UIBuilderUtils::CheckRequiredAttribute(nullptr, kSource, __LINE__, "param", name);
-    const std::uint32_t first = parameters.currentParamId != -1 ? static_cast<std::uint32_t>(parameters.currentParamId)
-                                                               : parameters.paramIds.front();
-    auto integer = [&](const char* attribute) {
+    const std::uint32_t first = parameters.currentParamId != -1
+                                    ? static_cast<std::uint32_t>(parameters.currentParamId)
+                                    : parameters.paramIds.front();
+    auto integer = [&](const char* attribute)
+    {
         const auto* found = node->first_attribute(attribute);
         UIBuilderUtils::CheckRequiredAttribute(found, kSource, 349, attribute, name);
         return std::stoi(std::string(found->value(), found->value_size()));
@@ -101,17 +109,18 @@ std::unique_ptr<SmartComponent> SoftKeyboard::Create(const Node* node, const std
     layout.firstNote = integer("first-midi-note");
     layout.firstActiveNote = layout.firstNote;
     if (const auto* active = node->first_attribute("first-active-midi-note"))
-        layout.firstActiveNote = std::max(std::stoi(std::string(active->value(), active->value_size())), layout.firstNote);
-    layout.startOffset = static_cast<int>(
-        UIBuilderUtils::GetAttributeDouble("start-note-offset", node, nullptr, shared.mNumericConstants, 0.0, 1e6));
+        layout.firstActiveNote =
+            std::max(std::stoi(std::string(active->value(), active->value_size())), layout.firstNote);
+    layout.startOffset = static_cast<int>(UIBuilderUtils::GetAttributeDouble(
+        "start-note-offset", node, nullptr, shared.mNumericConstants, 0.0, 1e6));
     layout.whiteMargin = integer("white-margin");
     std::vector<std::string> paths;
     for (const auto& image : kSoftKeyImages)
     {
         const auto* found = node->first_attribute(image[0]);
         UIBuilderUtils::CheckRequiredAttribute(found, kSource, 338, image[0], name);
-        const std::string path =
-            UIBuilderUtils::ResolveConstants(std::string(found->value(), found->value_size()), shared.mTextConstants);
+        const std::string path = UIBuilderUtils::ResolveConstants(
+            std::string(found->value(), found->value_size()), shared.mTextConstants);
         std::string resolved;
         if (!CSingleton<VelkaroImageManager>::GetInstance()->FindImageFile(path, resolved, false, false))
             throw CException("Can't find image " + path + " for soft-keyboard " + name, kSource, 342);
@@ -174,12 +183,16 @@ void SoftKeyboard::LayoutKeys()
     int biH = 0;
     GetImageInfo("WhiteReleased", wiW, wiH);
     GetImageInfo("BlackReleased", biW, biH);
-    mBlackHeight = wiH > 0 ? static_cast<int>(static_cast<float>(h) * static_cast<float>(biH) / static_cast<float>(wiH)) : 0;
+    mBlackHeight =
+        wiH > 0 ? static_cast<int>(static_cast<float>(h) * static_cast<float>(biH) / static_cast<float>(wiH))
+                : 0;
     if (mWhiteCount == 0 || w <= 0)
         return;
     const float pitch = static_cast<float>(w) / static_cast<float>(mWhiteCount);
-    const int margin = static_cast<int>(static_cast<float>(mWhiteMargin) * mMarginScale * static_cast<float>(w));
-    const int blackWidth = wiW > 0 ? static_cast<int>(static_cast<float>(biW) * pitch / static_cast<float>(wiW)) : 0;
+    const int margin =
+        static_cast<int>(static_cast<float>(mWhiteMargin) * mMarginScale * static_cast<float>(w));
+    const int blackWidth =
+        wiW > 0 ? static_cast<int>(static_cast<float>(biW) * pitch / static_cast<float>(wiW)) : 0;
     int white = 0;
     for (int i = 0; i < mNbKeys; ++i)
     {
@@ -207,8 +220,8 @@ int SoftKeyboard::KeyAt(int x, int y) const
     if (x < 0 || y < 0 || x > getWidth() || y > getHeight())
         return -1;
     for (int i = 0; i < mNbKeys; ++i)
-        if (IsBlackNote(mFirstNote + i) && y <= mBlackHeight && mSpans[static_cast<std::size_t>(i)].first <= x &&
-            x <= mSpans[static_cast<std::size_t>(i)].second)
+        if (IsBlackNote(mFirstNote + i) && y <= mBlackHeight &&
+            mSpans[static_cast<std::size_t>(i)].first <= x && x <= mSpans[static_cast<std::size_t>(i)].second)
             return mStartOffset + i;
     for (int i = 0; i < mNbKeys; ++i)
         if (!IsBlackNote(mFirstNote + i) && mSpans[static_cast<std::size_t>(i)].first <= x &&
@@ -348,8 +361,9 @@ void SoftKeyboard::mouseDrag(const juce::MouseEvent& event)
         }
         if (c < 0 || c == press->second || !IsPlayable(c))
             return;
-        const float ratio = std::clamp(getHeight() > 0 ? static_cast<float>(now.y) / static_cast<float>(getHeight()) : 1.0f,
-                                       1.0f / 127.0f, 1.0f);
+        const float ratio =
+            std::clamp(getHeight() > 0 ? static_cast<float>(now.y) / static_cast<float>(getHeight()) : 1.0f,
+                       1.0f / 127.0f, 1.0f);
         press->second = c;
         WriteKey(c, static_cast<float>(static_cast<int>(ratio * 127.0f)) / 127.0f);
     }
@@ -367,9 +381,11 @@ void SoftKeyboard::Paint(juce::Graphics& g)
     const int h = getHeight();
     const bool veiled = mFirstActiveNote > mFirstNote + mStartOffset;
     int veilRight = -1;
-    auto keyImage = [this](int i, bool black) {
+    auto keyImage = [this](int i, bool black)
+    {
         const bool pressed = mPressed[static_cast<std::size_t>(i)];
-        return GetImage(black ? (pressed ? "BlackPressed" : "BlackReleased") : (pressed ? "WhitePressed" : "WhiteReleased"));
+        return GetImage(black ? (pressed ? "BlackPressed" : "BlackReleased")
+                              : (pressed ? "WhitePressed" : "WhiteReleased"));
     };
     for (int i = 0; i < mNbKeys; ++i)
     {
@@ -379,9 +395,10 @@ void SoftKeyboard::Paint(juce::Graphics& g)
         const auto image = keyImage(i, false);
         if (image != nullptr && image->isValid())
             g.drawImage(*image, juce::Rectangle<float>(static_cast<float>(span.first), 0.0f,
-                                                       static_cast<float>(span.second - span.first), static_cast<float>(h)));
-        if (veiled && (mFirstNote + mStartOffset + i < mFirstActiveNote ||
-                       i >= static_cast<int>(mParamIds.size())))
+                                                       static_cast<float>(span.second - span.first),
+                                                       static_cast<float>(h)));
+        if (veiled &&
+            (mFirstNote + mStartOffset + i < mFirstActiveNote || i >= static_cast<int>(mParamIds.size())))
             veilRight = span.second;
     }
     const int left = mSpans.front().first;

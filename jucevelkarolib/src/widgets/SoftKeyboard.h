@@ -28,7 +28,9 @@ public:
 // below the first active note are veiled and silent. Every sounding key is
 // released when the mouse goes up, when the keyboard is hidden or destroyed
 // and when its first displayed note moves, so no note can stay on.
-class SoftKeyboard : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public IKeyboard
+class SoftKeyboard : public DeclarativeUI::SmartComponent,
+                     public DeclarativeUI::IViewControlled,
+                     public IKeyboard
 {
 public:
     static constexpr const char* kSource = "jucevelkarolib/src/widgets/SoftKeyboard";

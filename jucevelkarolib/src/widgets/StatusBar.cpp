@@ -37,7 +37,8 @@ std::unique_ptr<SmartComponent> MakeStatusBar(const SmartComponent::Node* node, 
                                               DeclarativeUI::SShared& shared, Configure&& configure)
 {
     if (node == nullptr)
-        throw CException("No element for status bar " + name, "jucevelkarolib/src/widgets/StatusBar", __LINE__);
+        throw CException("No element for status bar " + name, "jucevelkarolib/src/widgets/StatusBar",
+                         __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const std::vector<std::uint32_t> ids = StatusBarIds(parameters);
     if (ids.empty())
@@ -48,10 +49,12 @@ std::unique_ptr<SmartComponent> MakeStatusBar(const SmartComponent::Node* node, 
     }
     const SmartComponent::Node* style = UIBuilderUtils::GetPredefinedStyle(
         node->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
-    const int hide = UIBuilderUtils::GetAttributeInt("time-to-hide", node, style, 1000, shared.mNumericConstants);
+    const int hide =
+        UIBuilderUtils::GetAttributeInt("time-to-hide", node, style, 1000, shared.mNumericConstants);
     auto bar = std::make_unique<StatusBarControlled<T>>(name, shared.mGenerator, ids, hide);
     configure(*bar);
-    DeclarativeUI::ParametersAttributes::InitViewControlled(*node, name, shared, parameters, *bar, false, bar->mExtras);
+    DeclarativeUI::ParametersAttributes::InitViewControlled(*node, name, shared, parameters, *bar, false,
+                                                            bar->mExtras);
     ParamTooltipManager::Register(shared, *bar, *bar, parameters);
     return bar;
 }
@@ -213,13 +216,17 @@ void IPollingStatusBar::timerCallback(int timerId)
 std::unique_ptr<SmartComponent> ProgressBar::Create(const Node* node, const std::string& name,
                                                     DeclarativeUI::SShared& shared)
 {
-    const std::string element = node != nullptr ? std::string(node->name(), node->name_size()) : std::string();
-    return MakeStatusBar<ProgressBar>(node, name, shared, [&](ProgressBar& bar) {
-        if (const auto* a = node->first_attribute("full-hide"))
-            bar.SetFullHide(xml_tools::GetBoolWithConstants(a, element, shared.mNumericConstants));
-        if (const auto* a = node->first_attribute("concatenate-percent-and-status"))
-            bar.SetConcatenate(xml_tools::GetBoolWithConstants(a, element, shared.mNumericConstants));
-    });
+    const std::string element =
+        node != nullptr ? std::string(node->name(), node->name_size()) : std::string();
+    return MakeStatusBar<ProgressBar>(
+        node, name, shared,
+        [&](ProgressBar& bar)
+        {
+            if (const auto* a = node->first_attribute("full-hide"))
+                bar.SetFullHide(xml_tools::GetBoolWithConstants(a, element, shared.mNumericConstants));
+            if (const auto* a = node->first_attribute("concatenate-percent-and-status"))
+                bar.SetConcatenate(xml_tools::GetBoolWithConstants(a, element, shared.mNumericConstants));
+        });
 }
 
 void ProgressBar::Paint(juce::Graphics& g)
@@ -253,7 +260,8 @@ void ProgressBar::Paint(juce::Graphics& g)
             g.reduceClipRegion(shape);
         }
         g.setColour(GetForegroundColour());
-        g.fillRect(juce::Rectangle<float>(from, 0.0f, std::max(0.0f, to - from), static_cast<float>(getHeight())));
+        g.fillRect(
+            juce::Rectangle<float>(from, 0.0f, std::max(0.0f, to - from), static_cast<float>(getHeight())));
     }
     VDrawable::Paint(g);
 }
@@ -261,14 +269,17 @@ void ProgressBar::Paint(juce::Graphics& g)
 std::unique_ptr<SmartComponent> CircularStatusBar::Create(const Node* node, const std::string& name,
                                                           DeclarativeUI::SShared& shared)
 {
-    return MakeStatusBar<CircularStatusBar>(node, name, shared, [&](CircularStatusBar& bar) {
-        const SmartComponent::Node* style = UIBuilderUtils::GetPredefinedStyle(
-            node->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
-        bar.SetRadius(UIBuilderUtils::GetBoundedFloatAttribute("radius", node, style, shared.mNumericConstants,
-                                                               3.4028235e38f, name));
-        bar.SetThickness(UIBuilderUtils::GetBoundedFloatAttribute("thickness", node, style, shared.mNumericConstants,
-                                                                  3.4028235e38f, name));
-    });
+    return MakeStatusBar<CircularStatusBar>(
+        node, name, shared,
+        [&](CircularStatusBar& bar)
+        {
+            const SmartComponent::Node* style = UIBuilderUtils::GetPredefinedStyle(
+                node->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
+            bar.SetRadius(UIBuilderUtils::GetBoundedFloatAttribute(
+                "radius", node, style, shared.mNumericConstants, 3.4028235e38f, name));
+            bar.SetThickness(UIBuilderUtils::GetBoundedFloatAttribute(
+                "thickness", node, style, shared.mNumericConstants, 3.4028235e38f, name));
+        });
 }
 
 void CircularStatusBar::Paint(juce::Graphics& g)
@@ -285,10 +296,12 @@ void CircularStatusBar::Paint(juce::Graphics& g)
     }
     const float s = GetScale();
     juce::Path arc;
-    arc.addCentredArc(static_cast<float>(getWidth()) / 2.0f, static_cast<float>(getHeight()) / 2.0f, mRadius * s,
-                      mRadius * s, 0.0f, 0.0f, static_cast<float>(v) * juce::MathConstants<float>::twoPi, true);
+    arc.addCentredArc(static_cast<float>(getWidth()) / 2.0f, static_cast<float>(getHeight()) / 2.0f,
+                      mRadius * s, mRadius * s, 0.0f, 0.0f,
+                      static_cast<float>(v) * juce::MathConstants<float>::twoPi, true);
     g.setColour(GetForegroundColour());
-    g.strokePath(arc, juce::PathStrokeType(mThickness * s, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath(
+        arc, juce::PathStrokeType(mThickness * s, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 // ---------------------------------------------------------------- bound bars
@@ -310,8 +323,7 @@ StatusBarControlled<T>::StatusBarControlled(const std::string& name,
     }
 }
 
-template <typename T>
-void StatusBarControlled<T>::OnParameterChanged(std::uint32_t paramId)
+template <typename T> void StatusBarControlled<T>::OnParameterChanged(std::uint32_t paramId)
 {
     if (paramId == mProgressParamId)
         this->mValue.store(GetParameterController(paramId)->GetValue());

@@ -130,8 +130,7 @@ private:
 
 // A bar bound to a progress parameter and an optional status-text one: it
 // shows itself while the progress runs and stops a while after it ended.
-template <typename T>
-class StatusBarControlled : public T, public DeclarativeUI::IViewControlled
+template <typename T> class StatusBarControlled : public T, public DeclarativeUI::IViewControlled
 {
 public:
     StatusBarControlled(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,

@@ -30,7 +30,8 @@ namespace
 
 constexpr std::uint64_t kTextBoxNumberMax = 4294967295ull;
 constexpr const char* kFilenameForbidden = "\\/:*?\"<>|";
-constexpr const char* kLimitedAllowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+constexpr const char* kLimitedAllowed =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
 constexpr const char* kDecAllowed = "0123456789";
 constexpr const char* kHexAllowed = "0123456789ABCDEFabcdefx";
 
@@ -47,8 +48,9 @@ public:
     {
         juce::String result = input.removeCharacters(mCharacters);
         if (mMaxLength > 0)
-            result = result.substring(
-                0, std::max(0, mMaxLength - (editor.getTotalNumChars() - editor.getHighlightedRegion().getLength())));
+            result =
+                result.substring(0, std::max(0, mMaxLength - (editor.getTotalNumChars() -
+                                                              editor.getHighlightedRegion().getLength())));
         return result;
     }
 
@@ -75,15 +77,16 @@ std::size_t WholeCharacterPrefix(const std::string& text, std::size_t limit)
 void LogTextBoxNumber(const char* operation, int line, bool hex, const std::string& text, bool tooBig)
 {
     if (tooBig)
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Warning, "the integer entered in textbox is too big : ", text,
-                                             ".");
+        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Warning,
+                                             "the integer entered in textbox is too big : ", text, ".");
     else
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             DeclarativeUI::GuiLogLocation("TextBox", line, operation),
-                                             "the text entered in textbox is non ", hex ? "hexa" : "", "decimal : ", text);
+        CSingleton<CLog>::GetInstance()->Log(
+            "gui", CLog::Error, DeclarativeUI::GuiLogLocation("TextBox", line, operation),
+            "the text entered in textbox is non ", hex ? "hexa" : "", "decimal : ", text);
 }
 
-bool TextBoxBool(const rapidxml::xml_attribute<char>* a, const std::string& node, const DeclarativeUI::SShared& shared)
+bool TextBoxBool(const rapidxml::xml_attribute<char>* a, const std::string& node,
+                 const DeclarativeUI::SShared& shared)
 {
     return xml_tools::GetBoolWithConstants(a, node, shared.mNumericConstants);
 }
@@ -146,11 +149,12 @@ std::string TextBox::NormaliseNumber(const std::string& text, bool hex, bool& in
 
 // ---------------------------------------------------------------- attributes
 
-TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SShared& shared)
+TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* node,
+                                               DeclarativeUI::SShared& shared)
 {
     TextBox::STextBoxAttribute r;
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const std::string nodeName(node->name(), node->name_size());
     auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
     if (const auto* a = find("data-type"))
@@ -176,7 +180,8 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
         const juce::String text = TextBoxJuceText(password);
         const auto utf16 = text.toUTF16();
         if (text.length() != 1 || utf16.length() != 1)
-            throw CException(nodeName + ": password-char: must be only one unicode character.", "TextBox", 870);
+            throw CException(nodeName + ": password-char: must be only one unicode character.", "TextBox",
+                             870);
         r.passwordChar = text[0];
     }
     if (const auto* a = find("editable"))
@@ -195,9 +200,10 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
     }
     if (const auto* a = find("immediate-text-update"))
         r.immediateTextUpdate = TextBoxBool(a, nodeName, shared);
-    const std::pair<const char*, juce::Colour*> colours[] = {{"highlight-color", &r.highlightColour},
-                                                             {"highlighted-text-color", &r.highlightedTextColour},
-                                                             {"focused-border-color", &r.focusedBorderColour}};
+    const std::pair<const char*, juce::Colour*> colours[] = {
+        {"highlight-color", &r.highlightColour},
+        {"highlighted-text-color", &r.highlightedTextColour},
+        {"focused-border-color", &r.focusedBorderColour}};
     int line = 901;
     for (const auto& [name, target] : colours)
     {
@@ -212,10 +218,12 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
         line += 9;
     }
     if (const auto* a = find("empty-text"))
-        r.emptyText = UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()), shared.mTextConstants);
+        r.emptyText =
+            UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()), shared.mTextConstants);
     if (const auto* a = find("dont-edit-on-simple-click"))
         r.dontEditOnSimpleClick = TextBoxBool(a, nodeName, shared);
-    r.discreteOffset = UIBuilderUtils::GetAttributeInt("discrete-offset", node, style, 0, shared.mNumericConstants);
+    r.discreteOffset =
+        UIBuilderUtils::GetAttributeInt("discrete-offset", node, style, 0, shared.mNumericConstants);
     if (const auto* a = find("ellipsize"))
         r.ellipsize = TextBoxBool(a, nodeName, shared);
     if (const auto* a = find("hide-editor-if-not-focused"))
@@ -290,20 +298,21 @@ std::unique_ptr<SmartComponent> TextBox::Create(const Node* node, const std::str
     if (node == nullptr)
         throw CException("No element for textbox " + name, kSource, __LINE__);
     const STextBoxAttribute record = GetTextBoxAttribute(node, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     if (UIBuilderUtils::FindAttribute("param", node, style) == nullptr)
         return std::make_unique<TextBox>(name, record);
-    const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared, "param");
-    const std::uint32_t id = parameters.paramIds.empty() ? static_cast<std::uint32_t>(parameters.currentParamId)
-                                                         : parameters.paramIds.front();
+    const auto parameters =
+        DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared, "param");
+    const std::uint32_t id = parameters.paramIds.empty()
+                                 ? static_cast<std::uint32_t>(parameters.currentParamId)
+                                 : parameters.paramIds.front();
     auto box = std::make_unique<TextBoxControlled>(name, record, shared.mGenerator, id);
     ParamTooltipManager::Register(shared, *box, *box, parameters);
     return box;
 }
 
-template <typename Body>
-void TextBox::Guarded(const char* operation, Body&& body)
+template <typename Body> void TextBox::Guarded(const char* operation, Body&& body)
 {
     try
     {
@@ -482,7 +491,8 @@ void TextBox::UpdateFocusLook(bool focused)
     {
         SetBorderColour(mFocusedBorderColour);
         mEditor.setColour(juce::CaretComponent::caretColourId,
-                          mFocusedBorderColour.getARGB() != kUnsetColourArgb ? mFocusedBorderColour : GetTextColour());
+                          mFocusedBorderColour.getARGB() != kUnsetColourArgb ? mFocusedBorderColour
+                                                                             : GetTextColour());
     }
     else
         SetBorderColour(mBorderColour);
@@ -528,7 +538,8 @@ void TextBox::MoveCaretToEnd()
 void TextBox::SetEmptyText(const std::string& text)
 {
     mEmptyText = text;
-    mEditor.setTextToShowWhenEmpty(TextBoxJuceText(text), GetTextColour().withAlpha(static_cast<juce::uint8>(0xB3)));
+    mEditor.setTextToShowWhenEmpty(TextBoxJuceText(text),
+                                   GetTextColour().withAlpha(static_cast<juce::uint8>(0xB3)));
 }
 
 void TextBox::SetBoxBackgroundColour(juce::Colour colour)
@@ -560,58 +571,66 @@ void TextBox::NotifyEditingEnded(bool validated)
 
 void TextBox::textEditorTextChanged(juce::TextEditor&)
 {
-    Guarded("textEditorTextChanged", [&] {
-        if (mImmediateTextUpdate || mEllipsize)
-        {
-            mFullText = mEditor.getText().toStdString();
-            CommitText();
-        }
-    });
+    Guarded("textEditorTextChanged",
+            [&]
+            {
+                if (mImmediateTextUpdate || mEllipsize)
+                {
+                    mFullText = mEditor.getText().toStdString();
+                    CommitText();
+                }
+            });
 }
 
 void TextBox::textEditorReturnKeyPressed(juce::TextEditor&)
 {
-    Guarded("textEditorReturnKeyPressed", [&] {
-        if (!mEditor.isEnabled() || (mEditor.isMultiLine() && mEditor.getReturnKeyStartsNewLine()))
-            return;
-        CommitText();
-        SetEditMode(false);
-        if (mReturnKeySignal)
-            (*mReturnKeySignal)();
-        NotifyEditingEnded(true);
-        for (auto* listener : std::set<DeclarativeUI::ISmartComponentListener*>(GetListeners()))
-            if (GetListeners().count(listener) != 0)
-                listener->TextReturnPressed(this);
-    });
+    Guarded("textEditorReturnKeyPressed",
+            [&]
+            {
+                if (!mEditor.isEnabled() || (mEditor.isMultiLine() && mEditor.getReturnKeyStartsNewLine()))
+                    return;
+                CommitText();
+                SetEditMode(false);
+                if (mReturnKeySignal)
+                    (*mReturnKeySignal)();
+                NotifyEditingEnded(true);
+                for (auto* listener : std::set<DeclarativeUI::ISmartComponentListener*>(GetListeners()))
+                    if (GetListeners().count(listener) != 0)
+                        listener->TextReturnPressed(this);
+            });
 }
 
 void TextBox::textEditorEscapeKeyPressed(juce::TextEditor&)
 {
-    Guarded("textEditorEscapeKeyPressed", [&] {
-        if (!mEditor.isEnabled())
-            return;
-        mEditor.setText(TextBoxJuceText(GetText()), false);
-        SetEditMode(false);
-        NotifyTextChanged();
-        if (mEscapeKeySignal)
-            (*mEscapeKeySignal)();
-        NotifyEditingEnded(false);
-    });
+    Guarded("textEditorEscapeKeyPressed",
+            [&]
+            {
+                if (!mEditor.isEnabled())
+                    return;
+                mEditor.setText(TextBoxJuceText(GetText()), false);
+                SetEditMode(false);
+                NotifyTextChanged();
+                if (mEscapeKeySignal)
+                    (*mEscapeKeySignal)();
+                NotifyEditingEnded(false);
+            });
 }
 
 void TextBox::textEditorFocusLost(juce::TextEditor&)
 {
-    Guarded("textEditorFocusLost", [&] {
-        const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-        if (focused != this && focused != &mEditor)
-            mIsEditing = false;
-        CommitText();
-        if (mValidateOnFocusLoss)
-        {
-            mValidateOnFocusLoss = false;
-            NotifyEditingEnded(true);
-        }
-    });
+    Guarded("textEditorFocusLost",
+            [&]
+            {
+                const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+                if (focused != this && focused != &mEditor)
+                    mIsEditing = false;
+                CommitText();
+                if (mValidateOnFocusLoss)
+                {
+                    mValidateOnFocusLoss = false;
+                    NotifyEditingEnded(true);
+                }
+            });
 }
 
 void TextBox::GlobalMouseHandler::mouseDown(const juce::MouseEvent& event)
@@ -619,22 +638,24 @@ void TextBox::GlobalMouseHandler::mouseDown(const juce::MouseEvent& event)
     if (mOwner == nullptr)
         return;
     TextBox& box = *mOwner;
-    box.Guarded("GlobalMouseHandler", [&] {
-        const juce::Point<int> at = box.getLocalPoint(nullptr, event.getScreenPosition());
-        if (box.getLocalBounds().contains(at) || !box.EditorHasFocus())
-            return;
-        box.mValidateOnFocusLoss = true;
-        box.SetEditMode(false);
-        // Without a window to take the focus the editor may keep it: end
-        // the editing here all the same.
-        if (box.mValidateOnFocusLoss)
-        {
-            box.mValidateOnFocusLoss = false;
-            box.mIsEditing = false;
-            box.CommitText();
-            box.NotifyEditingEnded(true);
-        }
-    });
+    box.Guarded("GlobalMouseHandler",
+                [&]
+                {
+                    const juce::Point<int> at = box.getLocalPoint(nullptr, event.getScreenPosition());
+                    if (box.getLocalBounds().contains(at) || !box.EditorHasFocus())
+                        return;
+                    box.mValidateOnFocusLoss = true;
+                    box.SetEditMode(false);
+                    // Without a window to take the focus the editor may keep it: end
+                    // the editing here all the same.
+                    if (box.mValidateOnFocusLoss)
+                    {
+                        box.mValidateOnFocusLoss = false;
+                        box.mIsEditing = false;
+                        box.CommitText();
+                        box.NotifyEditingEnded(true);
+                    }
+                });
 }
 
 // ---------------------------------------------------------------- mouse and focus
@@ -644,15 +665,17 @@ void TextBox::mouseDown(const juce::MouseEvent& event)
     SmartComponent::mouseDown(event);
     if (!IsEditable())
         return;
-    Guarded("mouseDown", [&] {
-        if (isShowing())
-            mEditor.grabKeyboardFocus();
-        if (mEllipsize)
-            FilterInputText(mFullText);
-        SetEditMode(!mDontEditOnSimpleClick || mIsEditing);
-        mEditor.mouseDown(event.getEventRelativeTo(&mEditor));
-        repaint();
-    });
+    Guarded("mouseDown",
+            [&]
+            {
+                if (isShowing())
+                    mEditor.grabKeyboardFocus();
+                if (mEllipsize)
+                    FilterInputText(mFullText);
+                SetEditMode(!mDontEditOnSimpleClick || mIsEditing);
+                mEditor.mouseDown(event.getEventRelativeTo(&mEditor));
+                repaint();
+            });
 }
 
 void TextBox::mouseDoubleClick(const juce::MouseEvent& event)
@@ -660,20 +683,22 @@ void TextBox::mouseDoubleClick(const juce::MouseEvent& event)
     SmartComponent::mouseDoubleClick(event);
     if (!IsEditable())
         return;
-    Guarded("mouseDoubleClick", [&] {
-        mIsEditing = true;
-        UpdateFocusLook(true);
-        if (mHideEditorIfNotFocused)
-        {
-            mEditor.setVisible(true);
-            SetTextDisplay(false);
-        }
-        if (isShowing())
-            mEditor.grabKeyboardFocus();
-        mEditor.moveCaretToStartOfLine(false);
-        mEditor.moveCaretToEnd(true);
-        repaint();
-    });
+    Guarded("mouseDoubleClick",
+            [&]
+            {
+                mIsEditing = true;
+                UpdateFocusLook(true);
+                if (mHideEditorIfNotFocused)
+                {
+                    mEditor.setVisible(true);
+                    SetTextDisplay(false);
+                }
+                if (isShowing())
+                    mEditor.grabKeyboardFocus();
+                mEditor.moveCaretToStartOfLine(false);
+                mEditor.moveCaretToEnd(true);
+                repaint();
+            });
 }
 
 void TextBox::mouseDrag(const juce::MouseEvent& event)
@@ -786,23 +811,27 @@ bool TextBox::RegisterSlotImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
     if (name == "SetTextBoxText")
-        return RegisterSlot<void(const std::string&)>(name, e_void_string, [this](const std::string& text) {
-            Guarded("SetTextBoxText", [&] { SetText(text); });
-        });
+        return RegisterSlot<void(const std::string&)>(name, e_void_string,
+                                                      [this](const std::string& text)
+                                                      { Guarded("SetTextBoxText", [&] { SetText(text); }); });
     if (name == "SetEditable")
-        return RegisterSlot<void(int)>(name, e_void_int, [this](int on) { Guarded("SetEditable", [&] { SetEditable(on != 0); }); });
+        return RegisterSlot<void(int)>(
+            name, e_void_int, [this](int on) { Guarded("SetEditable", [&] { SetEditable(on != 0); }); });
     if (name == "OpenEditor")
-        return RegisterSlot<void(int)>(name, e_void_int, [this](int on) { Guarded("OpenEditor", [&] { SetEditMode(on != 0); }); });
+        return RegisterSlot<void(int)>(
+            name, e_void_int, [this](int on) { Guarded("OpenEditor", [&] { SetEditMode(on != 0); }); });
     return SmartComponent::RegisterSlotImpl(name);
 }
 
 const DeclarativeUI::AttributesMap& TextBox::GetAttributesMap() const
 {
-    static const DeclarativeUI::AttributesMap table = [this] {
+    static const DeclarativeUI::AttributesMap table = [this]
+    {
         DeclarativeUI::AttributesMap map("textbox", SmartComponent::GetAttributesMap());
         using T = TextBox;
         map.DefAccessors(
-               "editable", [](const T& t) { return t.IsEditable(); }, [](T& t, bool on) { t.SetEditable(on); }, false)
+               "editable", [](const T& t) { return t.IsEditable(); },
+               [](T& t, bool on) { t.SetEditable(on); }, false)
             .DefReadWrite("show-scrollbar", &T::mShowScrollbar, false)
             .DefReadWrite("focused-border-color", &T::mFocusedBorderColour, juce::Colour(kUnsetColourArgb))
             .DefReadWrite("immediate-text-update", &T::mImmediateTextUpdate, true)
@@ -819,7 +848,8 @@ const DeclarativeUI::AttributesMap& TextBox::GetAttributesMap() const
 // ---------------------------------------------------------------- TextBoxControlled
 
 TextBoxControlled::TextBoxControlled(const std::string& name, const STextBoxAttribute& record,
-                                     DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId)
+                                     DeclarativeUI::IParameterControllerGenerator* generator,
+                                     std::uint32_t paramId)
     : TextBox(name, record), IViewControlled(generator, std::vector<std::uint32_t>{paramId}, this)
 {
     IParameterController* controller = GetParameterController(kNoParamId);
@@ -828,8 +858,9 @@ TextBoxControlled::TextBoxControlled(const std::string& name, const STextBoxAttr
         if (!controller->IsDiscrete())
             throw CException(name + ": TextBox parameter must be data or discrete.", "TextBox", 642);
         if (record.dataType != DataType::Dec && record.dataType != DataType::Hex)
-            throw CException(name + ": TextBox with discrete param must have data-type=\"dec\" or data-type=\"hex\".",
-                             "TextBox", 644);
+            throw CException(
+                name + ": TextBox with discrete param must have data-type=\"dec\" or data-type=\"hex\".",
+                "TextBox", 644);
     }
     OnParameterChanged(kNoParamId);
 }
@@ -867,7 +898,8 @@ std::string TextBoxControlled::TextOfParameter()
 {
     IParameterController* controller = GetParameterController(kNoParamId);
     const bool hex = GetDataType() == DataType::Hex;
-    auto number = [hex](std::uint64_t value) {
+    auto number = [hex](std::uint64_t value)
+    {
         char buffer[24];
         std::snprintf(buffer, sizeof buffer, hex ? "0x%llx" : "%llu", static_cast<unsigned long long>(value));
         return std::string(buffer);
@@ -877,7 +909,8 @@ std::string TextBoxControlled::TextOfParameter()
         const int n = controller->GetItemCount();
         const float v = controller->GetValue();
         const int index = n < 1 ? 0 : std::clamp(static_cast<int>(v * static_cast<float>(n)), 0, n - 1);
-        return number(static_cast<std::uint64_t>(std::max(0LL, static_cast<long long>(index) + GetDiscreteOffset())));
+        return number(
+            static_cast<std::uint64_t>(std::max(0LL, static_cast<long long>(index) + GetDiscreteOffset())));
     }
     if (GetDataType() == DataType::String || GetDataType() == DataType::Filename)
         return controller->GetDataText();
@@ -900,9 +933,9 @@ void TextBoxControlled::OnParameterChanged(std::uint32_t)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
-                                             getName().toStdString(), " : ", error.what());
+        CSingleton<CLog>::GetInstance()->Log(
+            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
+            getName().toStdString(), " : ", error.what());
     }
 }
 
@@ -931,7 +964,8 @@ void TextBoxControlled::NotifyTextChanged()
                 LogTextBoxNumber("EncodeText", 761, hex, value, tooBig);
             if (!invalid)
             {
-                const auto number = static_cast<std::uint32_t>(std::strtoull(normal.c_str(), nullptr, hex ? 16 : 10));
+                const auto number =
+                    static_cast<std::uint32_t>(std::strtoull(normal.c_str(), nullptr, hex ? 16 : 10));
                 for (int i = 0; i < 4; ++i)
                     bytes.push_back(static_cast<std::uint8_t>((number >> (8 * i)) & 0xFFu));
             }

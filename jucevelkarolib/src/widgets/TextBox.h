@@ -128,8 +128,7 @@ private:
     void UpdateEditorBounds();
     bool EditorHasFocus() const;
     void ApplyHiddenEditor();
-    template <typename Body>
-    void Guarded(const char* operation, Body&& body);
+    template <typename Body> void Guarded(const char* operation, Body&& body);
 
     DataType mDataType = DataType::String;
     juce::TextEditor mEditor;
@@ -157,7 +156,8 @@ private:
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_string> mTextValidatedSignal;
 };
 
-TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SShared& shared);
+TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* node,
+                                               DeclarativeUI::SShared& shared);
 
 // A text box bound to one parameter: a data parameter (text, or a number
 // stored as four little-endian bytes) or a discrete one (the item index plus

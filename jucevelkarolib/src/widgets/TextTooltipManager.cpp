@@ -8,7 +8,8 @@ namespace Velkaro::JuceVelkaroLib
 
 void TextTooltipManager::MouseEntered(SmartComponent* component, const juce::MouseEvent&)
 {
-    if (auto* manager = dynamic_cast<MessageManager*>(GetDisplay()); manager != nullptr && manager->IsTextPopupActive())
+    if (auto* manager = dynamic_cast<MessageManager*>(GetDisplay());
+        manager != nullptr && manager->IsTextPopupActive())
     {
         if (component != nullptr && HasEntry(component))
         {

@@ -50,7 +50,8 @@ void Tooltip::getContentSize(int& width, int& height)
 void Tooltip::paintContent(juce::Graphics& g, int width, int height)
 {
     g.setColour(findColour(juce::TooltipWindow::textColourId));
-    mLayout.draw(g, juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+    mLayout.draw(g,
+                 juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
 }
 
 void Tooltip::mouseDown(const juce::MouseEvent&)

@@ -33,7 +33,8 @@ void TooltipComponent::UpdatePosition()
         int best = std::numeric_limits<int>::max();
         for (int i = displays.size() - 1; i >= 0; --i)
         {
-            const int distance = static_cast<int>(displays.getReference(i).totalArea.getCentre().getDistanceFrom(p));
+            const int distance =
+                static_cast<int>(displays.getReference(i).totalArea.getCentre().getDistanceFrom(p));
             if (distance < best)
             {
                 best = distance;
@@ -43,7 +44,8 @@ void TooltipComponent::UpdatePosition()
     }
     // Without any display the bubble cannot leave one: it opens to the right.
     const int rightEdge = chosen != nullptr ? chosen->userArea.getRight() : std::numeric_limits<int>::max();
-    if (!mFlipped && static_cast<float>(p.x) + mOffsetRight + static_cast<float>(w) <= static_cast<float>(rightEdge))
+    if (!mFlipped &&
+        static_cast<float>(p.x) + mOffsetRight + static_cast<float>(w) <= static_cast<float>(rightEdge))
     {
         setBounds(static_cast<int>(static_cast<float>(p.x) + mOffsetRight), p.y - h / 2, w, h);
         return;
@@ -74,7 +76,8 @@ void TooltipComponent::Paint(juce::Graphics& g)
     g.setColour(GetTextColour());
     juce::Font font = GetScaledFont();
     g.setFont(font);
-    g.drawText(juce::String::fromUTF8(GetText().c_str()), body.toNearestInt(), juce::Justification::centred, true);
+    g.drawText(juce::String::fromUTF8(GetText().c_str()), body.toNearestInt(), juce::Justification::centred,
+               true);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -23,9 +23,9 @@ bool ClosesTooltipOnClick(const DeclarativeUI::SmartComponent* component)
 
 void LogMissingEntry(const DeclarativeUI::SmartComponent& component)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation("Tooltip", 186, "timerCallback"),
-                                         "Component ", component.getName().toStdString(),
-                                         " not found in map, should never happen");
+    CSingleton<CLog>::GetInstance()->Log(
+        "gui", CLog::Error, DeclarativeUI::GuiLogLocation("Tooltip", 186, "timerCallback"), "Component ",
+        component.getName().toStdString(), " not found in map, should never happen");
 }
 
 } // namespace Velkaro::JuceVelkaroLib::TooltipDisplay

@@ -35,13 +35,13 @@ void LogMissingEntry(const DeclarativeUI::SmartComponent& component);
 // 50 ms while it is wanted. T is the data kept per component. The display is
 // not owned and is watched: once it is gone nothing is shown. Components
 // unregister themselves when they are destroyed. GUI message thread only.
-template <typename T>
-class TooltipManager : public juce::Timer, public DeclarativeUI::ISmartComponentListener
+template <typename T> class TooltipManager : public juce::Timer, public DeclarativeUI::ISmartComponentListener
 {
 public:
     using SmartComponent = DeclarativeUI::SmartComponent;
 
-    explicit TooltipManager(juce::Component* display) : ISmartComponentListener("Tooltip_Listener"), mDisplay(display)
+    explicit TooltipManager(juce::Component* display)
+        : ISmartComponentListener("Tooltip_Listener"), mDisplay(display)
     {
     }
 

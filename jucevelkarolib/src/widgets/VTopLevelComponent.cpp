@@ -45,7 +45,8 @@ void VTopLevelComponent::ApplyDarkening()
 
 void VTopLevelComponent::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
-    const auto flag = [&](const char* attribute, std::uint32_t bit) {
+    const auto flag = [&](const char* attribute, std::uint32_t bit)
+    {
         if (const auto* found = node->first_attribute(attribute))
         {
             if (xml_tools::GetBoolWithConstants(found, getName().toStdString(), shared.mNumericConstants))
@@ -69,7 +70,8 @@ void VTopLevelComponent::UpdateAfterChildrenLoading()
     SmartComponent::UpdateAfterChildrenLoading();
     auto* parent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (parent == nullptr)
-        VELKARO_THROW("The parent component of toplevel " + getName().toStdString() + " should be a smartcomponent");
+        VELKARO_THROW("The parent component of toplevel " + getName().toStdString() +
+                      " should be a smartcomponent");
     mPanelParent = parent;
     parent->addChildComponent(mPanel.get());
     parent->AddListener(this);

@@ -21,9 +21,9 @@ class VTopLevelComponent : public DeclarativeUI::SmartComponent, public Declarat
 public:
     enum Flags : std::uint32_t
     {
-        kCloseOnClick = 1,   // a click on the background panel hides the popup
-        kCloseOnEscape = 2,  // Escape without modifiers hides it
-        kDarkenParent = 8,   // the panel is filled with the darkening colour
+        kCloseOnClick = 1,  // a click on the background panel hides the popup
+        kCloseOnEscape = 2, // Escape without modifiers hides it
+        kDarkenParent = 8,  // the panel is filled with the darkening colour
         kCentreOnOpening = 0x10,
     };
     static constexpr std::uint32_t kDefaultDarkening = 0x7F000000u;

@@ -29,7 +29,8 @@ VWindow::VWindow(const std::string& name, const VWindowAttributes& a)
 {
     mOwnedCloseButton = std::make_unique<Button>(name + "_Close", false);
     mCloseButton = mOwnedCloseButton.get();
-    const int size = a.mCloseButtonSize != 0 ? a.mCloseButtonSize : (mTitleHeight - 10 > 39 ? mTitleHeight - 10 : 40);
+    const int size =
+        a.mCloseButtonSize != 0 ? a.mCloseButtonSize : (mTitleHeight - 10 > 39 ? mTitleHeight - 10 : 40);
     mCloseButton->setSize(size, size);
     mCloseButton->SetTextColour(mTitleTextColour);
     mCloseButton->SetTextColours(mTitleTextColour, mTitleTextColour,
@@ -56,22 +57,28 @@ std::unique_ptr<SmartComponent> VWindow::Create(const Node* node, const std::str
                                                 DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for window " + name, "jucevelkarolib/src/widgets/VTopLevelComponent", __LINE__);
+        throw CException("No element for window " + name, "jucevelkarolib/src/widgets/VTopLevelComponent",
+                         __LINE__);
     const std::string element(node->name(), node->name_size());
     VWindowAttributes a = DefaultAttributes();
-    a.mTitle = UIBuilderUtils::GetRequiredAttributeString("window-title", node, nullptr, shared.mTextConstants, element);
-    a.mTitleHeight = UIBuilderUtils::GetAttributeInt("title-height", node, nullptr, 26, shared.mNumericConstants);
+    a.mTitle = UIBuilderUtils::GetRequiredAttributeString("window-title", node, nullptr,
+                                                          shared.mTextConstants, element);
+    a.mTitleHeight =
+        UIBuilderUtils::GetAttributeInt("title-height", node, nullptr, 26, shared.mNumericConstants);
     if (const auto* show = node->first_attribute("show-close-button"))
         a.mShowCloseButton = xml_tools::GetBoolWithConstants(show, element, shared.mNumericConstants);
-    const std::pair<const char*, juce::Colour*> colours[] = {{"title-bg-color", &a.mTitleBgColour},
-                                                             {"title-text-color", &a.mTitleTextColour},
-                                                             {"title-separator-color", &a.mTitleSeparatorColour},
-                                                             {"close-button-hover-color", &a.mCloseButtonHoverColour}};
+    const std::pair<const char*, juce::Colour*> colours[] = {
+        {"title-bg-color", &a.mTitleBgColour},
+        {"title-text-color", &a.mTitleTextColour},
+        {"title-separator-color", &a.mTitleSeparatorColour},
+        {"close-button-hover-color", &a.mCloseButtonHoverColour}};
     for (const auto& [attribute, target] : colours)
         if (const auto* found = node->first_attribute(attribute))
             *target = VColour::GetColourFromAttribute(found, shared);
-    a.mTitleTextX = UIBuilderUtils::GetAttributeFloat("title-text-x", node, nullptr, -1.0f, shared.mNumericConstants);
-    a.mCloseButtonSize = UIBuilderUtils::GetAttributeInt("close-button-size", node, nullptr, 0, shared.mNumericConstants);
+    a.mTitleTextX =
+        UIBuilderUtils::GetAttributeFloat("title-text-x", node, nullptr, -1.0f, shared.mNumericConstants);
+    a.mCloseButtonSize =
+        UIBuilderUtils::GetAttributeInt("close-button-size", node, nullptr, 0, shared.mNumericConstants);
     auto window = std::make_unique<VWindow>(name, a);
     window->SetSpecificAttributes(node, shared);
     return window;
@@ -102,7 +109,8 @@ void VWindow::Paint(juce::Graphics& g)
     if (mTitleSeparatorColour.getAlpha() != 0)
     {
         g.setColour(mTitleSeparatorColour);
-        g.fillRect(juce::Rectangle<float>(16.0f, static_cast<float>(h) * mTitleRatio, static_cast<float>(w - 32), 1.0f));
+        g.fillRect(juce::Rectangle<float>(16.0f, static_cast<float>(h) * mTitleRatio,
+                                          static_cast<float>(w - 32), 1.0f));
     }
     g.setColour(mTitleTextColour);
     g.setFont(GetScaledFont());

@@ -47,8 +47,9 @@ std::string StripFramePath(const std::string& path, int frame)
 
 std::uint32_t SingleId(const DeclarativeUI::ParametersAttributes& attributes)
 {
-    return attributes.currentParamId != -1 ? static_cast<std::uint32_t>(attributes.currentParamId)
-                                           : (attributes.paramIds.empty() ? 0xFFFFFFFFu : attributes.paramIds.front());
+    return attributes.currentParamId != -1
+               ? static_cast<std::uint32_t>(attributes.currentParamId)
+               : (attributes.paramIds.empty() ? 0xFFFFFFFFu : attributes.paramIds.front());
 }
 
 } // namespace
@@ -66,11 +67,12 @@ public:
             if (n > 1)
             {
                 if (!meter.SetImageStrip("fg-image", fgPath))
-                    throw CException("Can't find image strip " + fgPath + " for vumeter " + name, VuMeter::kSource,
-                                     __LINE__);
+                    throw CException("Can't find image strip " + fgPath + " for vumeter " + name,
+                                     VuMeter::kSource, __LINE__);
             }
             else if (!meter.AddImage("fg-image", fgPath, true))
-                throw CException("Can't find image " + fgPath + " for vumeter " + name, VuMeter::kSource, __LINE__);
+                throw CException("Can't find image " + fgPath + " for vumeter " + name, VuMeter::kSource,
+                                 __LINE__);
         }
         std::string peak = peakAttribute;
         if (peak.empty())
@@ -111,10 +113,10 @@ public:
 
 VuMeter::VuMeter(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                  std::uint32_t paramId, const Settings& s)
-    : SmartComponent(name), IViewControlled(generator, paramId, this), mVertical(s.vertical), mInvert(s.invert),
-      mGoBackToZero(s.goBackToZero), mFallTicks(s.timeToZeroMs / kStepMs), mShowPeak(s.showPeak),
-      mPeakCursorSize(s.peakCursorSize), mHoldTicks(s.timeShowPeakMs / kStepMs), mUseParamMapping(s.useParamMapping),
-      mEdgeSize(s.edgeSize)
+    : SmartComponent(name), IViewControlled(generator, paramId, this), mVertical(s.vertical),
+      mInvert(s.invert), mGoBackToZero(s.goBackToZero), mFallTicks(s.timeToZeroMs / kStepMs),
+      mShowPeak(s.showPeak), mPeakCursorSize(s.peakCursorSize), mHoldTicks(s.timeShowPeakMs / kStepMs),
+      mUseParamMapping(s.useParamMapping), mEdgeSize(s.edgeSize)
 {
     if (mGoBackToZero || mShowPeak)
         startTimer(kStepMs);
@@ -125,26 +127,28 @@ VuMeter::~VuMeter()
     stopTimer();
 }
 
-std::unique_ptr<SmartComponent> VuMeter::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+std::unique_ptr<SmartComponent> VuMeter::Create(const Node* node, const std::string& name,
+                                                DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for vumeter " + name, kSource, __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const std::string element(node->name(), node->name_size());
     auto find = [&](const char* a) { return UIBuilderUtils::FindAttribute(a, node, style); };
-    auto boolean = [&](const char* a, bool fallback) {
+    auto boolean = [&](const char* a, bool fallback)
+    {
         const auto* found = find(a);
         return found != nullptr ? xml_tools::GetBool(found, element) : fallback;
     };
-    auto number = [&](const char* a, int fallback) {
-        return UIBuilderUtils::GetAttributeInt(a, node, style, fallback, shared.mNumericConstants);
-    };
-    auto path = [&](const char* a) {
+    auto number = [&](const char* a, int fallback)
+    { return UIBuilderUtils::GetAttributeInt(a, node, style, fallback, shared.mNumericConstants); };
+    auto path = [&](const char* a)
+    {
         const auto* found = find(a);
-        return found != nullptr ? UIBuilderUtils::ResolveConstants(std::string(found->value(), found->value_size()),
-                                                                   shared.mTextConstants)
+        return found != nullptr ? UIBuilderUtils::ResolveConstants(
+                                      std::string(found->value(), found->value_size()), shared.mTextConstants)
                                 : std::string();
     };
     Settings s;
@@ -208,9 +212,9 @@ void VuMeter::OnParameterChanged(std::uint32_t)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                                             getName().toStdString(), " : ", error.what());
+        CSingleton<CLog>::GetInstance()->Log(
+            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
+            getName().toStdString(), " : ", error.what());
     }
 }
 
@@ -222,9 +226,9 @@ void VuMeter::timerCallback()
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "timerCallback"),
-                                             getName().toStdString(), " : ", error.what());
+        CSingleton<CLog>::GetInstance()->Log(
+            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "timerCallback"),
+            getName().toStdString(), " : ", error.what());
     }
 }
 
@@ -395,10 +399,12 @@ void VuMeter::Paint(juce::Graphics& g)
         if (segment.image == nullptr || !segment.image->isValid())
             return;
         const juce::Rectangle<float> target =
-            mVertical ? juce::Rectangle<float>(0.0f, std::trunc(segment.start * static_cast<float>(h)), static_cast<float>(w),
+            mVertical ? juce::Rectangle<float>(0.0f, std::trunc(segment.start * static_cast<float>(h)),
+                                               static_cast<float>(w),
                                                std::ceil(segment.size * static_cast<float>(h)))
                       : juce::Rectangle<float>(std::trunc(segment.start * static_cast<float>(w)), 0.0f,
-                                               std::ceil(segment.size * static_cast<float>(w)), static_cast<float>(h));
+                                               std::ceil(segment.size * static_cast<float>(w)),
+                                               static_cast<float>(h));
         g.drawImage(*segment.image, target);
         return;
     }
@@ -408,24 +414,32 @@ void VuMeter::Paint(juce::Graphics& g)
         if (s < 0 || s + 2 <= mLevelFrame)
             return;
         const float step = 1.0f / static_cast<float>(mFrameCount - 1);
-        rect = mVertical ? juce::Rectangle<int>(0, static_cast<int>(std::ceil((1.0f - static_cast<float>(s + 1) * step) * static_cast<float>(h))), w,
-                                                static_cast<int>(std::ceil(step * static_cast<float>(h))))
-                         : juce::Rectangle<int>(static_cast<int>(std::ceil(static_cast<float>(s + 1) * static_cast<float>(w) * step)), 0,
-                                                static_cast<int>(std::ceil(step * static_cast<float>(w))), h);
+        rect =
+            mVertical
+                ? juce::Rectangle<int>(0,
+                                       static_cast<int>(std::ceil((1.0f - static_cast<float>(s + 1) * step) *
+                                                                  static_cast<float>(h))),
+                                       w, static_cast<int>(std::ceil(step * static_cast<float>(h))))
+                : juce::Rectangle<int>(
+                      static_cast<int>(std::ceil(static_cast<float>(s + 1) * static_cast<float>(w) * step)),
+                      0, static_cast<int>(std::ceil(step * static_cast<float>(w))), h);
     }
     else
-        rect = mVertical
-                   ? juce::Rectangle<int>(0, static_cast<int>((1.0f - peak) * static_cast<float>(h)), w,
-                                          static_cast<int>(static_cast<float>(h) * mRelativeCursorSize))
-                   : juce::Rectangle<int>(static_cast<int>(peak * static_cast<float>(w) - static_cast<float>(w) * mRelativeCursorSize), 0,
-                                          static_cast<int>(static_cast<float>(w) * mRelativeCursorSize), h);
+        rect =
+            mVertical
+                ? juce::Rectangle<int>(0, static_cast<int>((1.0f - peak) * static_cast<float>(h)), w,
+                                       static_cast<int>(static_cast<float>(h) * mRelativeCursorSize))
+                : juce::Rectangle<int>(static_cast<int>(peak * static_cast<float>(w) -
+                                                        static_cast<float>(w) * mRelativeCursorSize),
+                                       0, static_cast<int>(static_cast<float>(w) * mRelativeCursorSize), h);
     const auto peakImage = GetImage("peak-image");
     if (peakImage != nullptr && peakImage->isValid())
     {
         const int iw = peakImage->getWidth();
         const int ih = peakImage->getHeight();
-        g.drawImage(*peakImage, rect.getX(), rect.getY(), rect.getWidth(), rect.getHeight(), iw * rect.getX() / w,
-                    ih * rect.getY() / h, std::max(1, iw * rect.getWidth() / w), std::max(1, ih * rect.getHeight() / h));
+        g.drawImage(*peakImage, rect.getX(), rect.getY(), rect.getWidth(), rect.getHeight(),
+                    iw * rect.getX() / w, ih * rect.getY() / h, std::max(1, iw * rect.getWidth() / w),
+                    std::max(1, ih * rect.getHeight() / h));
     }
     else
     {
@@ -436,12 +450,14 @@ void VuMeter::Paint(juce::Graphics& g)
 
 // ---------------------------------------------------------------- Led
 
-Led::Led(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId)
+Led::Led(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+         std::uint32_t paramId)
     : SmartComponent(name), IViewControlled(generator, paramId, this)
 {
 }
 
-std::unique_ptr<SmartComponent> Led::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+std::unique_ptr<SmartComponent> Led::Create(const Node* node, const std::string& name,
+                                            DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for led " + name, "Create", __LINE__);
@@ -449,8 +465,8 @@ std::unique_ptr<SmartComponent> Led::Create(const Node* node, const std::string&
     auto led = std::make_unique<Led>(name, shared.mGenerator, SingleId(parameters));
     if (const auto* image = node->first_attribute("image"))
     {
-        const std::string path = UIBuilderUtils::ResolveConstants(std::string(image->value(), image->value_size()),
-                                                                  shared.mTextConstants);
+        const std::string path = UIBuilderUtils::ResolveConstants(
+            std::string(image->value(), image->value_size()), shared.mTextConstants);
         if (!path.empty() && !led->AddImage("image", path, true))
             throw CException("Can't find image " + path + " for Led " + name, "Create", 77);
     }

@@ -17,7 +17,9 @@ namespace Velkaro::JuceVelkaroLib
 // or the parameter's own mapping) as a bar, a strip frame or a revealed
 // part of an image, falling back to zero and holding a peak marker; the
 // ballistics step every 40 ms. It only reads its parameter.
-class VuMeter : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public juce::Timer
+class VuMeter : public DeclarativeUI::SmartComponent,
+                public DeclarativeUI::IViewControlled,
+                public juce::Timer
 {
 public:
     static constexpr const char* kSource = "jucevelkarolib/src/widgets/VuMeter";
@@ -43,8 +45,8 @@ public:
         float size = 0.0f;
     };
 
-    VuMeter(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId,
-            const Settings& settings);
+    VuMeter(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+            std::uint32_t paramId, const Settings& settings);
     ~VuMeter() override;
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
@@ -104,7 +106,8 @@ private:
 class Led : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
-    Led(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId);
+    Led(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+        std::uint32_t paramId);
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
                                                                  DeclarativeUI::SShared& shared);

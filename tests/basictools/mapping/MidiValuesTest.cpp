@@ -15,7 +15,7 @@ TEST(MidiValueMapping, NamesNotesWithPitchClassAndOctave)
         const char* mName;
     } cases[] = {
         {0, "C-2"}, {1, "C#-2"}, {11, "B-2"}, {12, "C-1"}, {24, "C0"}, {59, "B2"},
-        {60, "C3"}, {61, "C#3"}, {69, "A3"}, {127, "G8"}, {128, ""},   {-1, ""},
+        {60, "C3"}, {61, "C#3"}, {69, "A3"},  {127, "G8"}, {128, ""},  {-1, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.mName, GetMidiNoteName(c.mNote)) << c.mNote;
@@ -33,12 +33,10 @@ TEST(MidiValueMapping, ConvertsBetweenMidiAndNormalizedValues)
         int mSeven;
         int mFourteen;
     } cases[] = {
-        {0.0f, 0, 0},
-        {1.0f, 127, 16383},
-        {0.5f, 64, 8192},         // 63.5 and 8191.5 round away from zero
-        {0.25f, 32, 4096},        // 31.75, 4095.75
-        {2.0f, 254, 32766},       // not clamped
-        {-0.5f, 192, 57344},      // -63.5 rounds to -64, -8191.5 to -8192: their low 8 and 16 bits
+        {0.0f, 0, 0},        {1.0f, 127, 16383}, {0.5f, 64, 8192}, // 63.5 and 8191.5 round away from zero
+        {0.25f, 32, 4096},                                         // 31.75, 4095.75
+        {2.0f, 254, 32766},                                        // not clamped
+        {-0.5f, 192, 57344}, // -63.5 rounds to -64, -8191.5 to -8192: their low 8 and 16 bits
     };
     for (const auto& c : cases)
     {

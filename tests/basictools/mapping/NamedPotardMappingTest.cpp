@@ -20,8 +20,9 @@ TEST(NamedPotardMapping, ReadsOrderAndCenter)
         float order;
         float center;
     };
-    for (const Case c : {Case{"Exp", 1.0f, 0.5f}, Case{"Exp(3)", 3.0f, 0.5f}, Case{"X(2,0.25)", 2.0f, 0.25f},
-                         Case{"X( 2 , -1.5)", 2.0f, -1.5f}, Case{"X(2))", 2.0f, 0.5f}, Case{"a(b)(4)", 4.0f, 0.5f}})
+    for (const Case c :
+         {Case{"Exp", 1.0f, 0.5f}, Case{"Exp(3)", 3.0f, 0.5f}, Case{"X(2,0.25)", 2.0f, 0.25f},
+          Case{"X( 2 , -1.5)", 2.0f, -1.5f}, Case{"X(2))", 2.0f, 0.5f}, Case{"a(b)(4)", 4.0f, 0.5f}})
     {
         float order = 0.0f;
         float center = 0.0f;
@@ -33,7 +34,8 @@ TEST(NamedPotardMapping, ReadsOrderAndCenter)
     {
         float order = 0.0f;
         float center = 0.0f;
-        EXPECT_THROW(PotardMappingUtils::ParsePotardMapping(malformed, order, center), Velkaro::CException) << malformed;
+        EXPECT_THROW(PotardMappingUtils::ParsePotardMapping(malformed, order, center), Velkaro::CException)
+            << malformed;
     }
 }
 
@@ -51,7 +53,8 @@ TEST(NamedPotardMapping, TagsGiveTheCurvesOfTheirKind)
                          Case{"reverse", PotardMappingType::Reverse, 1.0f, 0.5f},
                          Case{"Exp(3)", PotardMappingType::Exponential, 3.0f, 0.5f},
                          Case{"InvX(2)", PotardMappingType::InvPolynomial, 2.0f, 0.5f},
-                         Case{"BipolarVariableCenterInvPow(2,0.3)", PotardMappingType::BipolarVariableCenterInvPow, 2.0f, 0.3f},
+                         Case{"BipolarVariableCenterInvPow(2,0.3)",
+                              PotardMappingType::BipolarVariableCenterInvPow, 2.0f, 0.3f},
                          Case{"PotA(junk)", PotardMappingType::FixedExponential, 1.0f, 0.5f},
                          Case{"VuMeter(", PotardMappingType::VuMeter, 1.0f, 0.5f},
                          Case{"Harmonic(4)", PotardMappingType::Harmonic, 4.0f, 0.5f}})
@@ -71,7 +74,8 @@ TEST(NamedPotardMapping, UnknownTypesAndBadRangesFail)
         const char* tag;
         const char* message;
     };
-    for (const Case c : {Case{"Foo(2)", "Potard Mapping not found Foo(2)"}, Case{"Exp (2)", "Potard Mapping not found Exp (2)"},
+    for (const Case c : {Case{"Foo(2)", "Potard Mapping not found Foo(2)"},
+                         Case{"Exp (2)", "Potard Mapping not found Exp (2)"},
                          Case{"Foo(x)", "Not well formed mapping tag Foo(x)"},
                          Case{"Inverse", "Max value must be bigger than min value"},
                          Case{"Inverse(-1,1)", "Inverse Mapping range should not cross 0 value"}})

@@ -28,7 +28,6 @@ void PrintTo(const BlockCase& c, std::ostream* os)
     *os << c.mName;
 }
 
-
 const BlockCase kBlockCases[] = {
     {"Identity", 0, 1.0f, 0.5f},
     {"Linear", 1, 1.0f, 0.5f},
@@ -71,7 +70,10 @@ std::vector<float> KnobValues(std::size_t count, unsigned seed)
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     // A denormal position once went through the four-wide logarithm as the
     // smallest normal float.
-    const float specials[] = {0.0f, 1.0f, 0.5f, 0.75f, 0.3f, -0.25f, 1.25f, std::numeric_limits<float>::quiet_NaN(),
+    const float specials[] = {0.0f,     1.0f,
+                              0.5f,     0.75f,
+                              0.3f,     -0.25f,
+                              1.25f,    std::numeric_limits<float>::quiet_NaN(),
                               2.2e-41f, std::numeric_limits<float>::min()};
     std::vector<float> values(count);
     for (std::size_t i = 0; i < count; ++i)
@@ -92,7 +94,8 @@ bool SameResult(float expected, float actual)
 // Maps a block that starts `offset` floats into an aligned buffer, so that
 // offsets 1 to 3 give blocks that are not on a 16-byte boundary, and checks
 // every value against Map and the guard values around the block untouched.
-void ExpectBlockEqualsMap(const IPotardMapping& curve, std::size_t count, std::size_t offset, const std::string& what)
+void ExpectBlockEqualsMap(const IPotardMapping& curve, std::size_t count, std::size_t offset,
+                          const std::string& what)
 {
     const std::vector<float> input = KnobValues(count, static_cast<unsigned>(count * 7 + offset));
     constexpr float kGuard = 12345.0f;
@@ -132,11 +135,13 @@ TEST_P(PotardMappingBlock, MapsEveryValueLikeMapForAnyCountAndAlignment)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, PotardMappingBlock, testing::ValuesIn(kBlockCases),
-                         [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.mName); });
+                         [](const testing::TestParamInfo<BlockCase>& info)
+                         { return std::string(info.param.mName); });
 
 TEST(PotardMappingBlockTable, MapsEveryValueLikeMapForAnyCountAndAlignment)
 {
-    const TablePotardMapping table({0.0f, 0.003f, 0.006f, 0.009f, 0.012f, 0.017f, 0.025f, 0.04f, 0.067f, 0.12f, 1.0f});
+    const TablePotardMapping table(
+        {0.0f, 0.003f, 0.006f, 0.009f, 0.012f, 0.017f, 0.025f, 0.04f, 0.067f, 0.12f, 1.0f});
     for (std::size_t count : kCounts)
         for (std::size_t offset = 0; offset < 4; ++offset)
             ExpectBlockEqualsMap(table, count, offset, "table");

@@ -70,7 +70,6 @@ void PrintTo(const CurveCase& c, std::ostream* os)
     *os << c.mName;
 }
 
-
 std::vector<CurveCase> CurveCases()
 {
     const double fixedA = 4.4294891357421875;
@@ -86,13 +85,15 @@ std::vector<CurveCase> CurveCases()
         {"ExponentialFalling", 4, -3.0f, 0.5f,
          [](double x) { return std::expm1(-3.0 * x) / std::expm1(-3.0); }, false, true},
         {"BipolarExp", 5, 3.0f, 0.5f,
-         [](double x) {
+         [](double x)
+         {
              const double u = 2.0 * x - 1.0;
              return 0.5 + 0.5 * Sign(u) * std::expm1(3.0 * std::fabs(u)) / std::expm1(3.0);
          },
          false, true},
         {"BipolarExpNegative", 5, -3.125f, 0.5f,
-         [](double x) {
+         [](double x)
+         {
              const double a = -3.125;
              const double u = 2.0 * x - 1.0;
              return 0.5 + 0.5 * Sign(u) * std::expm1(a * std::fabs(u)) / std::expm1(a);
@@ -108,65 +109,76 @@ std::vector<CurveCase> CurveCases()
          [](double x) { return std::expm1(double(0.3f) * x) / std::expm1(double(0.3f)); }, false, true},
         {"ExponentialBelowTheLinearLimit", 4, 1e-30f, 0.5f, [](double x) { return x; }, false, true},
         {"BipolarExpTinyCurve", 5, -2e-6f, 0.5f,
-         [](double x) {
+         [](double x)
+         {
              const double a = double(-2e-6f);
              const double u = 2.0 * x - 1.0;
              return 0.5 + 0.5 * Sign(u) * std::expm1(a * std::fabs(u)) / std::expm1(a);
          },
          false, true},
         {"BipolarPolynomialSquare", 6, 2.0f, 0.5f,
-         [](double x) {
+         [](double x)
+         {
              const double u = 2.0 * x - 1.0;
              return 0.5 + 0.5 * Sign(u) * u * u;
          },
          false, true},
         {"BipolarPolynomialFractional", 6, 2.5f, 0.5f,
-         [](double x) {
+         [](double x)
+         {
              const double u = 2.0 * x - 1.0;
              return 0.5 + 0.5 * Sign(u) * std::pow(std::fabs(u), 2.5);
          },
          false, true},
         {"BipolarVariableCenter", 7, 2.0f, 0.3f,
-         [](double x) {
+         [](double x)
+         {
              const double c = 0.3f;
              if (x > c)
                  return c + (1.0 - c) * (1.0 - std::pow((1.0 - x) / (1.0 - c), 2.0));
              return c * std::pow(x / c, 2.0);
          },
          false, true},
-        {"FixedExponential", 8, 0.0f, 0.0f, [fixedA](double x) { return std::expm1(fixedA * x) / std::expm1(fixedA); },
+        {"FixedExponential", 8, 0.0f, 0.0f,
+         [fixedA](double x) { return std::expm1(fixedA * x) / std::expm1(fixedA); }, false, true},
+        {"EnveloppeTime", 9, 1.0f, 0.5f,
+         [](double x) { return Through(EvenKnobPositions(21), kEnvelopeTable, x); }, false, true},
+        {"MixerTime", 10, 1.0f, 0.5f, [](double x) { return Through(EvenKnobPositions(10), kMixerTable, x); },
          false, true},
-        {"EnveloppeTime", 9, 1.0f, 0.5f, [](double x) { return Through(EvenKnobPositions(21), kEnvelopeTable, x); },
-         false, true},
-        {"MixerTime", 10, 1.0f, 0.5f, [](double x) { return Through(EvenKnobPositions(10), kMixerTable, x); }, false,
-         true},
         {"VuMeter", 11, 1.0f, 0.5f, [](double x) { return x == 1.0 ? 1.0 : 0.0; }, false, false},
         {"Harmonic", 12, 8.0f, 0.5f,
-         [](double x) {
-             // Reciprocal moves linearly from 8 to 1 over the lower half; the upper half is linear from 1 to 8.
+         [](double x)
+         {
+             // Reciprocal moves linearly from 8 to 1 over the lower half; the upper half is linear from 1
+             // to 8.
              if (x < 0.5)
                  return 1.0 / (8.0 + (1.0 - 8.0) * 2.0 * x);
              return 1.0 + (8.0 - 1.0) * (2.0 * x - 1.0);
          },
          true, true},
         {"Reverse", 13, 1.0f, 0.5f, [](double x) { return 1.0 - x; }, false, true},
-        {"PiecewiseLinear", 14, 0.2f, 0.5f, [](double x) { return Through({0, 0.75, 1}, {0, 0.2f, 1}, x); }, false,
-         true},
-        {"InversePositive", 15, 20.0f, 20000.0f,
+        {"PiecewiseLinear", 14, 0.2f, 0.5f,
          [](double x) {
+             return Through({0, 0.75, 1}, {0, 0.2f, 1}, x);
+         },
+         false, true},
+        {"InversePositive", 15, 20.0f, 20000.0f,
+         [](double x)
+         {
              // 1 / plain moves linearly from 1/hi to 1/lo.
              const double plain = 1.0 / (1.0 / 20000.0 + (1.0 / 20.0 - 1.0 / 20000.0) * x);
              return (plain - 20.0) / (20000.0 - 20.0);
          },
          false, true},
         {"InverseNegative", 15, -4.0f, -2.0f,
-         [](double x) {
+         [](double x)
+         {
              const double plain = 1.0 / (1.0 / -2.0 + (1.0 / -4.0 - 1.0 / -2.0) * x);
              return (plain - -4.0) / (-2.0 - -4.0);
          },
          false, true},
-        {"SemiToneToFreq", 16, 440.0f, 25.0f, [](double x) { return 440.0 * std::pow(2.0, x * 24.0 / 12.0); }, true,
-         true},
+        {"SemiToneToFreq", 16, 440.0f, 25.0f, [](double x) { return 440.0 * std::pow(2.0, x * 24.0 / 12.0); },
+         true, true},
     };
 }
 
@@ -222,7 +234,8 @@ TEST_P(PotardMappingCurve, SaysWhetherItYieldsPlainValues)
     EXPECT_EQ(c.mPlain, curve.HasOwnRange());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryType, PotardMappingCurve, testing::ValuesIn(CurveCases()), PotardMappingCurvesCaseName);
+INSTANTIATE_TEST_SUITE_P(EveryType, PotardMappingCurve, testing::ValuesIn(CurveCases()),
+                         PotardMappingCurvesCaseName);
 
 // The meter curve is flat below the top of the knob, so it has no round trip.
 std::vector<CurveCase> InvertibleCurveCases()
@@ -232,7 +245,8 @@ std::vector<CurveCase> InvertibleCurveCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(InvertibleTypes, PotardMappingRoundTrip, testing::ValuesIn(InvertibleCurveCases()), PotardMappingCurvesCaseName);
+INSTANTIATE_TEST_SUITE_P(InvertibleTypes, PotardMappingRoundTrip, testing::ValuesIn(InvertibleCurveCases()),
+                         PotardMappingCurvesCaseName);
 
 // Values the curves are known by, at their ends and special points.
 struct PointCase
@@ -251,7 +265,6 @@ void PrintTo(const PointCase& c, std::ostream* os)
 {
     *os << c.mWhat;
 }
-
 
 class PotardMappingPoint : public testing::TestWithParam<PointCase>
 {
@@ -363,7 +376,6 @@ void PrintTo(const RefusedCase& c, std::ostream* os)
     *os << c.mWhat;
 }
 
-
 class PotardMappingRefusedShape : public testing::TestWithParam<RefusedCase>
 {
 };
@@ -410,7 +422,8 @@ const RefusedCase kRefusedCases[] = {
     {"exponential NaN curve", 4, kNaN, 0.5f, "Exponential Mapping curve must be finite and not 0"},
     {"exponential overflowing curve", 4, 100.0f, 0.5f, "Exponential Mapping curve is too steep"},
     // In double precision 1 - e^a rounds to 1 here, so Unmap reaches log(0).
-    {"exponential steep falling curve", 4, -40.0f, 0.5f, "Potard Mapping shape gives infinite or NaN values."},
+    {"exponential steep falling curve", 4, -40.0f, 0.5f,
+     "Potard Mapping shape gives infinite or NaN values."},
     {"bipolar exponential curve 0", 5, 0.0f, 0.5f, "Exponential Mapping curve must be finite and not 0"},
     {"harmonic ratio 1", 12, 1.0f, 0.5f, "Harmonic Mapping largest ratio"},
     {"harmonic ratio below 1", 12, 0.5f, 0.5f, "Harmonic Mapping largest ratio"},

@@ -51,7 +51,8 @@ TEST(PotardMappingSetup, IdentityTypeForcesTheUnitRange)
 TEST(PotardMappingSetup, FixedExponentialTypeIgnoresItsShapeValues)
 {
     ParamMapping record;
-    PotardMappingUtils::SetupMapping(record, PotardMappingType::FixedExponential, -1, 0.0f, 1.0f, 123.0f, -7.0f);
+    PotardMappingUtils::SetupMapping(record, PotardMappingType::FixedExponential, -1, 0.0f, 1.0f, 123.0f,
+                                     -7.0f);
     const auto* curve = dynamic_cast<const ExponentialPotardMapping*>(record.mMapping);
     ASSERT_NE(nullptr, curve);
     EXPECT_EQ(4.4294891357421875f, curve->GetCurve());
@@ -73,8 +74,9 @@ TEST(PotardMappingSetup, FailedSetupKeepsTheNewRangeAndTheOldCurve)
     EXPECT_EQ(old, record.mMapping);
     EXPECT_TRUE(record.mInverted);
 
-    EXPECT_THROW(PotardMappingUtils::SetupMapping(record, PotardMappingType::Inverse, -1, 1.0f, 2.0f, -1.0f, 1.0f),
-                 CException);
+    EXPECT_THROW(
+        PotardMappingUtils::SetupMapping(record, PotardMappingType::Inverse, -1, 1.0f, 2.0f, -1.0f, 1.0f),
+        CException);
     EXPECT_EQ(old, record.mMapping);
 }
 
@@ -134,20 +136,22 @@ TEST(PotardMappingCache, ConcurrentSetUpsShareOneObjectPerKey)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t] {
-            start.arrive_and_wait();
-            for (int k = 0; k < kKeys; ++k)
+        threads.emplace_back(
+            [&, t]
             {
-                // Every thread walks the same fresh keys, each from another starting point.
-                const int key = (k + t * 25) % kKeys;
-                ParamMapping record;
-                PotardMappingUtils::SetupMapping(record, PotardMappingType::Polynomial, -1, 0.0f, 1.0f,
-                                                 1000.0f + static_cast<float>(key), 0.5f);
-                seen[t][key] = record.mMapping;
-                // Use the curve while others insert.
-                EXPECT_NEAR(0.0f, record.mMapping->Map(0.0f), 0.0f);
-            }
-        });
+                start.arrive_and_wait();
+                for (int k = 0; k < kKeys; ++k)
+                {
+                    // Every thread walks the same fresh keys, each from another starting point.
+                    const int key = (k + t * 25) % kKeys;
+                    ParamMapping record;
+                    PotardMappingUtils::SetupMapping(record, PotardMappingType::Polynomial, -1, 0.0f, 1.0f,
+                                                     1000.0f + static_cast<float>(key), 0.5f);
+                    seen[t][key] = record.mMapping;
+                    // Use the curve while others insert.
+                    EXPECT_NEAR(0.0f, record.mMapping->Map(0.0f), 0.0f);
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -182,7 +186,6 @@ void PrintTo(const ConversionCase& c, std::ostream* os)
     *os << c.mWhat;
 }
 
-
 class ParamMappingConversion : public testing::TestWithParam<ConversionCase>
 {
 };
@@ -198,7 +201,8 @@ ParamMapping Record(const ConversionCase& c)
 TEST_P(ParamMappingConversion, NormalizedToPlainGivesThePlainValue)
 {
     const ConversionCase& c = GetParam();
-    EXPECT_NEAR(c.mPlain, Record(c).NormalizedToPlain(c.mNormalized), 1e-4f * std::max(1.0f, std::fabs(c.mPlain)))
+    EXPECT_NEAR(c.mPlain, Record(c).NormalizedToPlain(c.mNormalized),
+                1e-4f * std::max(1.0f, std::fabs(c.mPlain)))
         << c.mWhat;
 }
 

@@ -1,6 +1,6 @@
+#include "basictools/math/mapping/TablePotardMapping.h"
 #include "basictools/Exception.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
-#include "basictools/math/mapping/TablePotardMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +25,10 @@ TEST(TablePotardMapping, InterpolatesBetweenEvenlySpacedValues)
 {
     const TablePotardMapping table({0.0f, 10.0f, 100.0f});
     const TablePoint points[] = {
-        {true, 0.0f, 0.0f},     {true, 0.25f, 5.0f},    {true, 0.5f, 10.0f},   {true, 0.75f, 55.0f},
-        {true, 1.0f, 100.0f},   {false, 55.0f, 0.75f},  {false, -3.0f, 0.0f},  {false, 100.0f, 1.0f},
-        {false, 250.0f, 1.0f},  {false, 0.0f, 0.0f},    {false, 10.0f, 0.5f},  {false, 5.0f, 0.25f},
-        {true, -1.0f, 0.0f},    {true, 2.0f, 100.0f},
+        {true, 0.0f, 0.0f},    {true, 0.25f, 5.0f},   {true, 0.5f, 10.0f},  {true, 0.75f, 55.0f},
+        {true, 1.0f, 100.0f},  {false, 55.0f, 0.75f}, {false, -3.0f, 0.0f}, {false, 100.0f, 1.0f},
+        {false, 250.0f, 1.0f}, {false, 0.0f, 0.0f},   {false, 10.0f, 0.5f}, {false, 5.0f, 0.25f},
+        {true, -1.0f, 0.0f},   {true, 2.0f, 100.0f},
     };
     for (const TablePoint& p : points)
     {
@@ -84,7 +84,8 @@ TEST(TablePotardMapping, RefusesEmptyAndNotStrictlyIncreasingTables)
         {{}, "TablePotardMapping: empty table."},
         {{1.0f, 2.0f, 2.0f}, "TablePotardMapping: table is not striclty increasing."},
         {{3.0f, 1.0f}, "TablePotardMapping: table is not striclty increasing."},
-        {{0.0f, std::numeric_limits<float>::quiet_NaN()}, "TablePotardMapping: table is not striclty increasing."},
+        {{0.0f, std::numeric_limits<float>::quiet_NaN()},
+         "TablePotardMapping: table is not striclty increasing."},
     };
     for (const BadTable& c : cases)
     {
@@ -117,13 +118,14 @@ TEST(TablePotardMappingRegistry, RefusesANameRegisteredTwiceAndKeepsTheFirst)
     PotardMappingUtils::RegisterTableMapping("RegistryTestTwice", std::move(first));
     try
     {
-        PotardMappingUtils::RegisterTableMapping("RegistryTestTwice",
-                                                 std::make_unique<TablePotardMapping>(std::vector<float>{5.0f}));
+        PotardMappingUtils::RegisterTableMapping(
+            "RegistryTestTwice", std::make_unique<TablePotardMapping>(std::vector<float>{5.0f}));
         FAIL() << "registered a name twice";
     }
     catch (const CException& e)
     {
-        EXPECT_EQ(0u, std::string(e.what()).rfind("TablePotardMapping 'RegistryTestTwice' already exists.", 0))
+        EXPECT_EQ(0u,
+                  std::string(e.what()).rfind("TablePotardMapping 'RegistryTestTwice' already exists.", 0))
             << e.what();
     }
     EXPECT_EQ(kept, PotardMappingUtils::FindTableMapping("RegistryTestTwice"));

@@ -58,45 +58,158 @@ Lines HistogramLines(Lines extra)
 
 const std::string kRequired =
     "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX are required if PERF_HISTO is not empty.\n";
-const std::string kSameUnit = "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must have the same unit.\n";
+const std::string kSameUnit =
+    "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must have the same unit.\n";
 const std::string kUnits =
     "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must have one of these units: %, ns, us, ms, s.\n";
 
 const SettingsCase kSettingsCases[] = {
     {"NothingSetGivesDefaults", {}, {}, Defaults(), ""},
-    {"OnlyOneEnablesReporting", {{"PERF_LOGGER", "1"}}, {}, With(Defaults(), [](PerfLoggerConf& c) { c.mEnabled = true; }), ""},
+    {"OnlyOneEnablesReporting",
+     {{"PERF_LOGGER", "1"}},
+     {},
+     With(Defaults(), [](PerfLoggerConf& c) { c.mEnabled = true; }),
+     ""},
     {"TrueDoesNotEnableReporting", {{"PERF_LOGGER", "true"}}, {}, Defaults(), ""},
     {"YesDoesNotEnableReporting", {{"PERF_LOGGER", "yes"}}, {}, Defaults(), ""},
     {"ZeroOneDoesNotEnableReporting", {{"PERF_LOGGER", "01"}}, {}, Defaults(), ""},
-    {"ConfigurationLineEnablesReporting", {}, {{"PERF_LOGGER", "1"}}, With(Defaults(), [](PerfLoggerConf& c) { c.mEnabled = true; }), ""},
+    {"ConfigurationLineEnablesReporting",
+     {},
+     {{"PERF_LOGGER", "1"}},
+     With(Defaults(), [](PerfLoggerConf& c) { c.mEnabled = true; }),
+     ""},
     {"EmptyEnvironmentOverridesConfiguration", {{"PERF_LOGGER", ""}}, {{"PERF_LOGGER", "1"}}, Defaults(), ""},
     {"ColourFalseKeepsColours", {{"PERF_LOGGER_COLOR", "false"}}, {}, Defaults(), ""},
-    {"ColourZeroSwitchesColoursOff", {{"PERF_LOGGER_COLOR", "0"}}, {}, With(Defaults(), [](PerfLoggerConf& c) { c.mColour = false; }), ""},
-    {"HistogramSettingsIgnoredWithoutColumn", {}, {{"PERF_HISTO_NB_BARS", "0"}, {"PERF_HISTO_CHARSET", "Bogus"}}, Defaults(), ""},
-    {"HistogramWithoutRangeReportsRequired", {}, {{"PERF_HISTO", "Process"}}, Histogram(0, 1000000, 0.0f, 1.0f), kRequired.c_str()},
-    {"HistogramWithEmptyMaximumReportsRequired", {{"PERF_HISTO_MAX", ""}}, HistogramLines({}), Histogram(0, 1000000, 0.0f, 1.0f), kRequired.c_str()},
-    {"DurationRangeInUnits", {}, HistogramLines({{"PERF_HISTO_MIN", "1.5ms"}, {"PERF_HISTO_MAX", "2s"}}), Histogram(1000000, 2000000000, 0.0f, 100.0f), ""},
-    {"DurationRangeAcceptsExponents", {}, HistogramLines({{"PERF_HISTO_MIN", "1e3us"}, {"PERF_HISTO_MAX", "5000ns"}}), Histogram(1000000, 5000, 0.0f, 100.0f), ""},
-    {"RatioRangeInPercent", {}, HistogramLines({{"PERF_HISTO_MIN", "10%"}, {"PERF_HISTO_MAX", "250%"}}), Histogram(0, 1000000, 0.1f, 2.5f), ""},
-    {"PercentMinimumWithDurationMaximumReportsSameUnit", {}, HistogramLines({{"PERF_HISTO_MIN", "10%"}, {"PERF_HISTO_MAX", "2ms"}}), Histogram(0, 1000000, 0.1f, 1.0f), kSameUnit.c_str()},
-    {"DurationMinimumWithPercentMaximumReportsUnits", {}, HistogramLines({{"PERF_HISTO_MIN", "1ms"}, {"PERF_HISTO_MAX", "50%"}}), Histogram(1000000, 1000000, 0.0f, 100.0f), kUnits.c_str()},
-    {"UnknownUnitReportsUnits", {}, HistogramLines({{"PERF_HISTO_MIN", "3min"}}), Histogram(0, 1000000, 0.0f, 100.0f), kUnits.c_str()},
-    {"HugeMaximumReportsTooBig", {}, HistogramLines({{"PERF_HISTO_MAX", "1e19ns"}}), Histogram(0, 1000000, 0.0f, 100.0f), "PerfLogger error: 1e+19ns is too big for a measure duration.\n"},
-    {"MaximumOverflowingInItsUnitReportsTooBig", {}, HistogramLines({{"PERF_HISTO_MAX", "10000000000s"}}), Histogram(0, 1000000, 0.0f, 100.0f), "PerfLogger error: 1e+10s is too big for a measure duration.\n"},
-    {"LargestSignedValueInNanosecondsIsTooBig", {}, HistogramLines({{"PERF_HISTO_MAX", "9223372036854775807ns"}}), Histogram(0, 1000000, 0.0f, 100.0f), "PerfLogger error: 9.22337e+18ns is too big for a measure duration.\n"},
-    {"NonFiniteRatioFallsBackToWholeBudget", {}, HistogramLines({{"PERF_HISTO_MIN", "nan%"}, {"PERF_HISTO_MAX", "50%"}}), Histogram(0, 1000000, 0.0f, 1.0f), "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must be finite numbers.\n"},
-    {"BarCountInRange", {}, HistogramLines({{"PERF_HISTO_NB_BARS", "20"}}), With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mBarCount = 20; }), ""},
-    {"BarCountZeroBecomesOne", {}, HistogramLines({{"PERF_HISTO_NB_BARS", "0"}}), With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mBarCount = 1; }), "PerfLogger error: PERF_HISTO_NB_BARS 0 is out of range 1..20, using 1.\n"},
-    {"BarCountNegativeBecomesOne", {}, HistogramLines({{"PERF_HISTO_NB_BARS", "-3"}}), With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mBarCount = 1; }), "PerfLogger error: PERF_HISTO_NB_BARS -3 is out of range 1..20, using 1.\n"},
-    {"BarCountAboveTwentyBecomesTwenty", {}, HistogramLines({{"PERF_HISTO_NB_BARS", "25"}}), With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mBarCount = 20; }), "PerfLogger error: PERF_HISTO_NB_BARS 25 is out of range 1..20, using 20.\n"},
-    {"BarCountHugeDoesNotOverflow", {}, HistogramLines({{"PERF_HISTO_NB_BARS", "99999999999999999999"}}), With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mBarCount = 20; }), "PerfLogger error: PERF_HISTO_NB_BARS 99999999999999999999 is out of range 1..20, using 20.\n"},
-    {"BarCountEmptyKeepsDefault", {}, HistogramLines({{"PERF_HISTO_NB_BARS", ""}}), Histogram(0, 1000000, 0.0f, 100.0f), ""},
-    {"HeightReadAsLeadingDigits", {}, HistogramLines({{"PERF_HISTO_HEIGHT", "7rows"}}), With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mHeight = 7; }), ""},
-    {"HeightWithoutDigitsBecomesOne", {}, HistogramLines({{"PERF_HISTO_HEIGHT", "tall"}}), With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mHeight = 1; }), "PerfLogger error: PERF_HISTO_HEIGHT tall is out of range 1..2147483647, using 1.\n"},
-    {"CharsetShaded", {}, HistogramLines({{"PERF_HISTO_CHARSET", "Shaded"}}), With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mCharset = 1; }), ""},
-    {"CharsetAscii", {}, HistogramLines({{"PERF_HISTO_CHARSET", "Ascii"}}), With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mCharset = 2; }), ""},
-    {"CharsetEmptyIsFillBlock", {}, HistogramLines({{"PERF_HISTO_CHARSET", ""}}), Histogram(0, 1000000, 0.0f, 100.0f), ""},
-    {"CharsetUnknownIsFillBlock", {{"PERF_HISTO_CHARSET", "shaded"}}, HistogramLines({{"PERF_HISTO_CHARSET", "Ascii"}}), Histogram(0, 1000000, 0.0f, 100.0f), "PerfLogger error: unknown PERF_HISTO_CHARSET : shaded\n"},
+    {"ColourZeroSwitchesColoursOff",
+     {{"PERF_LOGGER_COLOR", "0"}},
+     {},
+     With(Defaults(), [](PerfLoggerConf& c) { c.mColour = false; }),
+     ""},
+    {"HistogramSettingsIgnoredWithoutColumn",
+     {},
+     {{"PERF_HISTO_NB_BARS", "0"}, {"PERF_HISTO_CHARSET", "Bogus"}},
+     Defaults(),
+     ""},
+    {"HistogramWithoutRangeReportsRequired",
+     {},
+     {{"PERF_HISTO", "Process"}},
+     Histogram(0, 1000000, 0.0f, 1.0f),
+     kRequired.c_str()},
+    {"HistogramWithEmptyMaximumReportsRequired",
+     {{"PERF_HISTO_MAX", ""}},
+     HistogramLines({}),
+     Histogram(0, 1000000, 0.0f, 1.0f),
+     kRequired.c_str()},
+    {"DurationRangeInUnits",
+     {},
+     HistogramLines({{"PERF_HISTO_MIN", "1.5ms"}, {"PERF_HISTO_MAX", "2s"}}),
+     Histogram(1000000, 2000000000, 0.0f, 100.0f),
+     ""},
+    {"DurationRangeAcceptsExponents",
+     {},
+     HistogramLines({{"PERF_HISTO_MIN", "1e3us"}, {"PERF_HISTO_MAX", "5000ns"}}),
+     Histogram(1000000, 5000, 0.0f, 100.0f),
+     ""},
+    {"RatioRangeInPercent",
+     {},
+     HistogramLines({{"PERF_HISTO_MIN", "10%"}, {"PERF_HISTO_MAX", "250%"}}),
+     Histogram(0, 1000000, 0.1f, 2.5f),
+     ""},
+    {"PercentMinimumWithDurationMaximumReportsSameUnit",
+     {},
+     HistogramLines({{"PERF_HISTO_MIN", "10%"}, {"PERF_HISTO_MAX", "2ms"}}),
+     Histogram(0, 1000000, 0.1f, 1.0f),
+     kSameUnit.c_str()},
+    {"DurationMinimumWithPercentMaximumReportsUnits",
+     {},
+     HistogramLines({{"PERF_HISTO_MIN", "1ms"}, {"PERF_HISTO_MAX", "50%"}}),
+     Histogram(1000000, 1000000, 0.0f, 100.0f),
+     kUnits.c_str()},
+    {"UnknownUnitReportsUnits",
+     {},
+     HistogramLines({{"PERF_HISTO_MIN", "3min"}}),
+     Histogram(0, 1000000, 0.0f, 100.0f),
+     kUnits.c_str()},
+    {"HugeMaximumReportsTooBig",
+     {},
+     HistogramLines({{"PERF_HISTO_MAX", "1e19ns"}}),
+     Histogram(0, 1000000, 0.0f, 100.0f),
+     "PerfLogger error: 1e+19ns is too big for a measure duration.\n"},
+    {"MaximumOverflowingInItsUnitReportsTooBig",
+     {},
+     HistogramLines({{"PERF_HISTO_MAX", "10000000000s"}}),
+     Histogram(0, 1000000, 0.0f, 100.0f),
+     "PerfLogger error: 1e+10s is too big for a measure duration.\n"},
+    {"LargestSignedValueInNanosecondsIsTooBig",
+     {},
+     HistogramLines({{"PERF_HISTO_MAX", "9223372036854775807ns"}}),
+     Histogram(0, 1000000, 0.0f, 100.0f),
+     "PerfLogger error: 9.22337e+18ns is too big for a measure duration.\n"},
+    {"NonFiniteRatioFallsBackToWholeBudget",
+     {},
+     HistogramLines({{"PERF_HISTO_MIN", "nan%"}, {"PERF_HISTO_MAX", "50%"}}),
+     Histogram(0, 1000000, 0.0f, 1.0f),
+     "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must be finite numbers.\n"},
+    {"BarCountInRange",
+     {},
+     HistogramLines({{"PERF_HISTO_NB_BARS", "20"}}),
+     With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mBarCount = 20; }),
+     ""},
+    {"BarCountZeroBecomesOne",
+     {},
+     HistogramLines({{"PERF_HISTO_NB_BARS", "0"}}),
+     With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mBarCount = 1; }),
+     "PerfLogger error: PERF_HISTO_NB_BARS 0 is out of range 1..20, using 1.\n"},
+    {"BarCountNegativeBecomesOne",
+     {},
+     HistogramLines({{"PERF_HISTO_NB_BARS", "-3"}}),
+     With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mBarCount = 1; }),
+     "PerfLogger error: PERF_HISTO_NB_BARS -3 is out of range 1..20, using 1.\n"},
+    {"BarCountAboveTwentyBecomesTwenty",
+     {},
+     HistogramLines({{"PERF_HISTO_NB_BARS", "25"}}),
+     With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mBarCount = 20; }),
+     "PerfLogger error: PERF_HISTO_NB_BARS 25 is out of range 1..20, using 20.\n"},
+    {"BarCountHugeDoesNotOverflow",
+     {},
+     HistogramLines({{"PERF_HISTO_NB_BARS", "99999999999999999999"}}),
+     With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mBarCount = 20; }),
+     "PerfLogger error: PERF_HISTO_NB_BARS 99999999999999999999 is out of range 1..20, using 20.\n"},
+    {"BarCountEmptyKeepsDefault",
+     {},
+     HistogramLines({{"PERF_HISTO_NB_BARS", ""}}),
+     Histogram(0, 1000000, 0.0f, 100.0f),
+     ""},
+    {"HeightReadAsLeadingDigits",
+     {},
+     HistogramLines({{"PERF_HISTO_HEIGHT", "7rows"}}),
+     With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mHeight = 7; }),
+     ""},
+    {"HeightWithoutDigitsBecomesOne",
+     {},
+     HistogramLines({{"PERF_HISTO_HEIGHT", "tall"}}),
+     With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mHeight = 1; }),
+     "PerfLogger error: PERF_HISTO_HEIGHT tall is out of range 1..2147483647, using 1.\n"},
+    {"CharsetShaded",
+     {},
+     HistogramLines({{"PERF_HISTO_CHARSET", "Shaded"}}),
+     With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mCharset = 1; }),
+     ""},
+    {"CharsetAscii",
+     {},
+     HistogramLines({{"PERF_HISTO_CHARSET", "Ascii"}}),
+     With(Histogram(0, 1000000, 0.0f, 100.0f), [](PerfLoggerConf& c) { c.mCharset = 2; }),
+     ""},
+    {"CharsetEmptyIsFillBlock",
+     {},
+     HistogramLines({{"PERF_HISTO_CHARSET", ""}}),
+     Histogram(0, 1000000, 0.0f, 100.0f),
+     ""},
+    {"CharsetUnknownIsFillBlock",
+     {{"PERF_HISTO_CHARSET", "shaded"}},
+     HistogramLines({{"PERF_HISTO_CHARSET", "Ascii"}}),
+     Histogram(0, 1000000, 0.0f, 100.0f),
+     "PerfLogger error: unknown PERF_HISTO_CHARSET : shaded\n"},
 };
 
 class PerfLoggerSettings : public ::testing::TestWithParam<SettingsCase>
@@ -106,7 +219,8 @@ class PerfLoggerSettings : public ::testing::TestWithParam<SettingsCase>
 TEST_P(PerfLoggerSettings, ReadsEnvironmentFirstThenConfigurationThenDefaults)
 {
     const SettingsCase& c = GetParam();
-    const auto environment = [&c](const std::string& name) -> std::optional<std::string> {
+    const auto environment = [&c](const std::string& name) -> std::optional<std::string>
+    {
         const auto found = c.mEnvironment.find(name);
         if (found == c.mEnvironment.end())
             return std::nullopt;
@@ -129,7 +243,8 @@ TEST_P(PerfLoggerSettings, ReadsEnvironmentFirstThenConfigurationThenDefaults)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PerfLoggerSettings, ::testing::ValuesIn(kSettingsCases),
-                         [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.mName); });
+                         [](const ::testing::TestParamInfo<SettingsCase>& info)
+                         { return std::string(info.param.mName); });
 
 struct ConfigurationCase
 {
@@ -149,8 +264,12 @@ const ConfigurationCase kConfigurationCases[] = {
     {"CommentLinesSkipped", "# PERF_LOGGER 1\n// PERF_LOGGER 1\n/PERF_LOGGER 1\n#PERF_LOGGER 1\n", {}},
     {"ShortAndForeignWordsSkipped", "PERF 1\ngui error\nperf_logger 1\nLogInRelease 1\n", {}},
     {"LaterLineReplacesEarlier", "PERF_LOGGER 0\nPERF_LOGGER 1\n", {{"PERF_LOGGER", "1"}}},
-    {"IndentedKeyAndWindowsLineEnds", "   PERF_LOGGER 1\r\nPERF_HISTO Mix\r\n", {{"PERF_LOGGER", "1"}, {"PERF_HISTO", "Mix"}}},
-    {"LoggerLinesBesideEachOther", "gui info\nPERF_HISTO_CHARSET Ascii\nLogInRelease 1\n\n\nPERF_HISTO_HEIGHT 6\n", {{"PERF_HISTO_CHARSET", "Ascii"}, {"PERF_HISTO_HEIGHT", "6"}}},
+    {"IndentedKeyAndWindowsLineEnds",
+     "   PERF_LOGGER 1\r\nPERF_HISTO Mix\r\n",
+     {{"PERF_LOGGER", "1"}, {"PERF_HISTO", "Mix"}}},
+    {"LoggerLinesBesideEachOther",
+     "gui info\nPERF_HISTO_CHARSET Ascii\nLogInRelease 1\n\n\nPERF_HISTO_HEIGHT 6\n",
+     {{"PERF_HISTO_CHARSET", "Ascii"}, {"PERF_HISTO_HEIGHT", "6"}}},
 };
 
 class PerfLoggerConfiguration : public ::testing::TestWithParam<ConfigurationCase>
@@ -164,9 +283,8 @@ TEST_P(PerfLoggerConfiguration, ReadsPerfLinesOfTheLogConfiguration)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PerfLoggerConfiguration, ::testing::ValuesIn(kConfigurationCases),
-                         [](const ::testing::TestParamInfo<ConfigurationCase>& info) {
-                             return std::string(info.param.mName);
-                         });
+                         [](const ::testing::TestParamInfo<ConfigurationCase>& info)
+                         { return std::string(info.param.mName); });
 
 struct DurationCase
 {
@@ -190,14 +308,14 @@ TEST_P(PerfLoggerDuration, ConvertsWholeUnitsToNanoseconds)
     EXPECT_EQ(messages.str().empty(), c.mOk) << messages.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PerfLoggerDuration,
-                         ::testing::Values(DurationCase{1.5, "ms", true, 1000000}, DurationCase{2, "s", true, 2000000000},
-                                           DurationCase{999.9, "ns", true, 999}, DurationCase{3, "us", true, 3000},
-                                           DurationCase{-2, "us", true, -2000},
-                                           DurationCase{9223372036.0, "s", true, 9223372036000000000},
-                                           DurationCase{9223372037.0, "s", false, 0},
-                                           DurationCase{1e300, "ms", false, 0}, DurationCase{-1e300, "ms", false, 0},
-                                           DurationCase{5, "%", false, 0}, DurationCase{5, "", false, 0},
-                                           DurationCase{5, "MS", false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, PerfLoggerDuration,
+    ::testing::Values(DurationCase{1.5, "ms", true, 1000000}, DurationCase{2, "s", true, 2000000000},
+                      DurationCase{999.9, "ns", true, 999}, DurationCase{3, "us", true, 3000},
+                      DurationCase{-2, "us", true, -2000},
+                      DurationCase{9223372036.0, "s", true, 9223372036000000000},
+                      DurationCase{9223372037.0, "s", false, 0}, DurationCase{1e300, "ms", false, 0},
+                      DurationCase{-1e300, "ms", false, 0}, DurationCase{5, "%", false, 0},
+                      DurationCase{5, "", false, 0}, DurationCase{5, "MS", false, 0}));
 
 } // namespace

@@ -58,7 +58,8 @@ const LineCase kLineCases[] = {
     {"LoadWithoutSamplesPrintsNothing", Load(0, 0, 0, 0, 0), true, 0, ""},
     {"DurationInMicroseconds", Duration(1500, 9000, 12000, 3), true, 1,
      "Block | Avg: 4us, Min: 1us, Max: 9us, N: 3.\n"},
-    {"DurationInNanoseconds", Duration(7, 7, 7, 1), false, 0, "Block | Avg: 7ns, Min: 7ns, Max: 7ns, N: 1.\n"},
+    {"DurationInNanoseconds", Duration(7, 7, 7, 1), false, 0,
+     "Block | Avg: 7ns, Min: 7ns, Max: 7ns, N: 1.\n"},
     {"DurationWithoutSamplesPrintsNothing", Duration(INT64_MAX, 0, 0, 0), true, 0, ""},
 };
 
@@ -76,7 +77,8 @@ TEST_P(PerfReportLine, FormatsOneColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PerfReportLine, ::testing::ValuesIn(kLineCases),
-                         [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.mName); });
+                         [](const ::testing::TestParamInfo<LineCase>& info)
+                         { return std::string(info.param.mName); });
 
 PerfReport::HistogramFigures AsciiDurations(std::array<uint32_t, PerfReport::kHistogramSlots> counts)
 {
@@ -127,32 +129,38 @@ const PerfReportHistogramCase kHistogramCases[] = {
      " 10|     |||| ____               |\n"
      "us |     0   250  500  750 1000  |\n"},
     {"OutsideCountsDrawnAtBothEnds",
-     Modified(AsciiDurations({0, 0, 0, 0}), [](PerfReport::HistogramFigures& h) {
-         h.mCounts[PerfReport::kBelowRange] = 1;
-         h.mCounts[PerfReport::kAboveRange] = 1;
-         h.mName.clear();
-     }),
+     Modified(AsciiDurations({0, 0, 0, 0}),
+              [](PerfReport::HistogramFigures& h)
+              {
+                  h.mCounts[PerfReport::kBelowRange] = 1;
+                  h.mCounts[PerfReport::kAboveRange] = 1;
+                  h.mName.clear();
+              }),
      "  1|||||                     |||||\n"
      "us |     0   250  500  750 1000  |\n"},
     {"LoadChartInPercent",
-     Modified(AsciiDurations({3, 3}), [](PerfReport::HistogramFigures& h) {
-         h.mIsRatio = true;
-         h.mBarCount = 2;
-         h.mHeight = 1;
-         h.mMinRatio = 0.0f;
-         h.mMaxRatio = 1.0f;
-     }),
+     Modified(AsciiDurations({3, 3}),
+              [](PerfReport::HistogramFigures& h)
+              {
+                  h.mIsRatio = true;
+                  h.mBarCount = 2;
+                  h.mHeight = 1;
+                  h.mMinRatio = 0.0f;
+                  h.mMaxRatio = 1.0f;
+              }),
      "Process:\n"
      " 3|    ||| |||    |\n"
      "% |   0   50 100  |\n"},
     {"ShadedGlyphs",
-     Modified(AsciiDurations({4, 1}), [](PerfReport::HistogramFigures& h) {
-         h.mCharset = PerfReport::kShaded;
-         h.mBarCount = 2;
-         h.mHeight = 1;
-         h.mUnit = PerfReport::kMilliseconds;
-         h.mMaxDuration = 20000000;
-     }),
+     Modified(AsciiDurations({4, 1}),
+              [](PerfReport::HistogramFigures& h)
+              {
+                  h.mCharset = PerfReport::kShaded;
+                  h.mBarCount = 2;
+                  h.mHeight = 1;
+                  h.mUnit = PerfReport::kMilliseconds;
+                  h.mMaxDuration = 20000000;
+              }),
      "Process:\n"
      "  4|   \u2588\u2588 \u2591\u2591   |\n"
      "ms |   0 10 20 |\n"},
@@ -172,9 +180,8 @@ TEST_P(PerfReportHistogram, DrawsBarsAndAxis)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PerfReportHistogram, ::testing::ValuesIn(kHistogramCases),
-                         [](const ::testing::TestParamInfo<PerfReportHistogramCase>& info) {
-                             return std::string(info.param.mName);
-                         });
+                         [](const ::testing::TestParamInfo<PerfReportHistogramCase>& info)
+                         { return std::string(info.param.mName); });
 
 TEST(PerfReport, CentresWithTheExtraSpaceFirst)
 {

@@ -187,7 +187,8 @@ std::string NestedElements(std::size_t n)
 TEST_F(XmlFilesTest, RefusesDocumentsNestedDeeperThanTheLimitBeforeParsing)
 {
     const std::string path = mScratch.File("broken.xml");
-    const std::string refusal = "Failed to parse file: " + path + "\nwith message: \"elements nested deeper than " +
+    const std::string refusal = "Failed to parse file: " + path +
+                                "\nwith message: \"elements nested deeper than " +
                                 std::to_string(xml_tools::kMaxXmlNestingDepth) + " levels\"";
     struct Case
     {
@@ -375,8 +376,8 @@ TEST_F(XmlFilesTest, ParsedFilesSaveWithoutZeroBytesAndLoadBackTheSameValues)
          "\x01\x1f\r"},
         {"zero byte amid a text, full parse", "<rootnode a=\"\"><t>a&#0;b</t></rootnode>", true, "",
          std::string("a\0b", 3)},
-        {"processing instruction glued to its target", "<rootnode a=\"1\"><?pi/x?><t>y</t></rootnode>", true, "1",
-         "y"},
+        {"processing instruction glued to its target", "<rootnode a=\"1\"><?pi/x?><t>y</t></rootnode>", true,
+         "1", "y"},
     };
     for (const Case& c : cases)
     {

@@ -1,5 +1,5 @@
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -145,7 +145,8 @@ const LayoutCase kLayoutCases[] = {
      "it?>\n</r>\n\n"},
     // The target's terminator overwrites the first byte of a value that
     // follows it without a blank: that byte is gone, never printed.
-    {"processing instruction value glued to its target", "<r><?pi/x?></r>", true, "<r>\n\t<?pi x?>\n</r>\n\n"},
+    {"processing instruction value glued to its target", "<r><?pi/x?></r>", true,
+     "<r>\n\t<?pi x?>\n</r>\n\n"},
     // Written as "<?xml?>" it would read back as a processing instruction.
     {"declaration without attributes", "<?xml ?><r/>", true, "<?xml ?>\n<r/>\n\n"},
     // Written as "<?xml ?>" it would read back as a declaration.

@@ -38,19 +38,62 @@ double CookbookMagnitude(int type, double rate, double f0, double q, double gain
     double b[3], a[3];
     switch (type)
     {
-    case 1: b[0] = (1 + c) / 2; b[1] = -(1 + c); b[2] = (1 + c) / 2; a[0] = 1 + alpha; a[1] = -2 * c; a[2] = 1 - alpha; break;
-    case 2: b[0] = alpha; b[1] = 0; b[2] = -alpha; a[0] = 1 + alpha; a[1] = -2 * c; a[2] = 1 - alpha; break;
-    case 3: b[0] = 1 + alpha * A; b[1] = -2 * c; b[2] = 1 - alpha * A; a[0] = 1 + alpha / A; a[1] = -2 * c; a[2] = 1 - alpha / A; break;
+    case 1:
+        b[0] = (1 + c) / 2;
+        b[1] = -(1 + c);
+        b[2] = (1 + c) / 2;
+        a[0] = 1 + alpha;
+        a[1] = -2 * c;
+        a[2] = 1 - alpha;
+        break;
+    case 2:
+        b[0] = alpha;
+        b[1] = 0;
+        b[2] = -alpha;
+        a[0] = 1 + alpha;
+        a[1] = -2 * c;
+        a[2] = 1 - alpha;
+        break;
+    case 3:
+        b[0] = 1 + alpha * A;
+        b[1] = -2 * c;
+        b[2] = 1 - alpha * A;
+        a[0] = 1 + alpha / A;
+        a[1] = -2 * c;
+        a[2] = 1 - alpha / A;
+        break;
     case 4:
-        b[0] = A * ((A + 1) - (A - 1) * c + sq); b[1] = 2 * A * ((A - 1) - (A + 1) * c); b[2] = A * ((A + 1) - (A - 1) * c - sq);
-        a[0] = (A + 1) + (A - 1) * c + sq; a[1] = -2 * ((A - 1) + (A + 1) * c); a[2] = (A + 1) + (A - 1) * c - sq;
+        b[0] = A * ((A + 1) - (A - 1) * c + sq);
+        b[1] = 2 * A * ((A - 1) - (A + 1) * c);
+        b[2] = A * ((A + 1) - (A - 1) * c - sq);
+        a[0] = (A + 1) + (A - 1) * c + sq;
+        a[1] = -2 * ((A - 1) + (A + 1) * c);
+        a[2] = (A + 1) + (A - 1) * c - sq;
         break;
     case 5:
-        b[0] = A * ((A + 1) + (A - 1) * c + sq); b[1] = -2 * A * ((A - 1) + (A + 1) * c); b[2] = A * ((A + 1) + (A - 1) * c - sq);
-        a[0] = (A + 1) - (A - 1) * c + sq; a[1] = 2 * ((A - 1) - (A + 1) * c); a[2] = (A + 1) - (A - 1) * c - sq;
+        b[0] = A * ((A + 1) + (A - 1) * c + sq);
+        b[1] = -2 * A * ((A - 1) + (A + 1) * c);
+        b[2] = A * ((A + 1) + (A - 1) * c - sq);
+        a[0] = (A + 1) - (A - 1) * c + sq;
+        a[1] = 2 * ((A - 1) - (A + 1) * c);
+        a[2] = (A + 1) - (A - 1) * c - sq;
         break;
-    case 6: b[0] = s / 2; b[1] = 0; b[2] = -s / 2; a[0] = 1 + alpha; a[1] = -2 * c; a[2] = 1 - alpha; break;
-    default: b[0] = (1 - c) / 2; b[1] = 1 - c; b[2] = (1 - c) / 2; a[0] = 1 + alpha; a[1] = -2 * c; a[2] = 1 - alpha; break;
+    case 6:
+        b[0] = s / 2;
+        b[1] = 0;
+        b[2] = -s / 2;
+        a[0] = 1 + alpha;
+        a[1] = -2 * c;
+        a[2] = 1 - alpha;
+        break;
+    default:
+        b[0] = (1 - c) / 2;
+        b[1] = 1 - c;
+        b[2] = (1 - c) / 2;
+        a[0] = 1 + alpha;
+        a[1] = -2 * c;
+        a[2] = 1 - alpha;
+        break;
     }
     const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / rate);
     const std::complex<double> z2 = z1 * z1;
@@ -83,14 +126,14 @@ struct BiquadResponseCase
     const char* name;
     int type;
     double rate, f0, q, gainDb;
-    double gainAtF0;  // the design's published gain at its own frequency
+    double gainAtF0; // the design's published gain at its own frequency
 };
 
 class DspBiquadResponse : public ::testing::TestWithParam<BiquadResponseCase>
 {
 };
 
-}  // namespace
+} // namespace
 
 TEST_P(DspBiquadResponse, MatchesTheCookbookMagnitudeResponse)
 {
@@ -104,7 +147,8 @@ TEST_P(DspBiquadResponse, MatchesTheCookbookMagnitudeResponse)
         if (f >= c.rate / 2)
             continue;
         const double expected = CookbookMagnitude(c.type, c.rate, c.f0, c.q, c.gainDb, f);
-        EXPECT_NEAR(MeasuredMagnitude(biquad.get(), c.rate, f), expected, 2e-3 * expected + 2e-5) << f << " Hz";
+        EXPECT_NEAR(MeasuredMagnitude(biquad.get(), c.rate, f), expected, 2e-3 * expected + 2e-5)
+            << f << " Hz";
     }
 }
 
@@ -114,11 +158,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BiquadResponseCase{"LowPassResonant", DSP_FBIQUAD_LOWPASS, 48000, 2500, 4.0, 0, 4.0},
                       BiquadResponseCase{"HighPass", DSP_FBIQUAD_HIGHPASS, 44100, 1000, 2.0, 0, 2.0},
                       BiquadResponseCase{"BandPassUnityPeak", DSP_FBIQUAD_BANDPASS, 44100, 2000, 1.5, 0, 1.0},
-                      BiquadResponseCase{"PeakingBoost", DSP_FBIQUAD_PEAKING, 44100, 1000, 2.0, 6.0, std::pow(10.0, 6.0 / 20.0)},
-                      BiquadResponseCase{"PeakingCut", DSP_FBIQUAD_PEAKING, 96000, 3000, 0.7, -12.0, std::pow(10.0, -12.0 / 20.0)},
-                      BiquadResponseCase{"LowShelf", DSP_FBIQUAD_LOWSHELF, 44100, 300, 0.7, 9.0, std::pow(10.0, 9.0 / 40.0)},
-                      BiquadResponseCase{"HighShelf", DSP_FBIQUAD_HIGHSHELF, 44100, 4000, 0.7, -6.0, std::pow(10.0, -6.0 / 40.0)},
-                      BiquadResponseCase{"BandPassPeakGainQ", DSP_FBIQUAD_BANDPASS_Q, 44100, 800, 4.0, 0, 4.0}),
+                      BiquadResponseCase{"PeakingBoost", DSP_FBIQUAD_PEAKING, 44100, 1000, 2.0, 6.0,
+                                         std::pow(10.0, 6.0 / 20.0)},
+                      BiquadResponseCase{"PeakingCut", DSP_FBIQUAD_PEAKING, 96000, 3000, 0.7, -12.0,
+                                         std::pow(10.0, -12.0 / 20.0)},
+                      BiquadResponseCase{"LowShelf", DSP_FBIQUAD_LOWSHELF, 44100, 300, 0.7, 9.0,
+                                         std::pow(10.0, 9.0 / 40.0)},
+                      BiquadResponseCase{"HighShelf", DSP_FBIQUAD_HIGHSHELF, 44100, 4000, 0.7, -6.0,
+                                         std::pow(10.0, -6.0 / 40.0)},
+                      BiquadResponseCase{"BandPassPeakGainQ", DSP_FBIQUAD_BANDPASS_Q, 44100, 800, 4.0, 0,
+                                         4.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DspBiquad, TypesOutsideTheTableAreTheLowPass)
@@ -143,7 +192,7 @@ TEST(DspBiquad, StartsAtItsDocumentedValuesForAllRates)
     EXPECT_FLOAT_EQ(biquad->frequency, 200.0f);
     EXPECT_FLOAT_EQ(biquad->q, 0.5f);
     EXPECT_FLOAT_EQ(biquad->gain, 0.0f);
-    EXPECT_NEAR(MeasuredMagnitude(biquad.get(), 44100, 200), 0.5, 1e-3);  // high-pass gain Q at f0
+    EXPECT_NEAR(MeasuredMagnitude(biquad.get(), 44100, 200), 0.5, 1e-3); // high-pass gain Q at f0
 }
 
 TEST(DspBiquad, RatesBelowOneAreIgnored)

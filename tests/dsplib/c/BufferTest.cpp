@@ -52,7 +52,10 @@ TEST(DspBuffers, MixAddAndScaleFollowTheirFormulas)
 
 TEST(DspBuffers, NormalValueMapsLinearlyOntoTheRange)
 {
-    struct Case { float x, min, max, expected; };
+    struct Case
+    {
+        float x, min, max, expected;
+    };
     const Case cases[] = {{0, 20, 20000, 20}, {1, 20, 20000, 20000}, {0.5f, -1, 3, 1}, {0.25f, 10, 0, 7.5f}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(dsp_map_normalToLinear(c.x, c.min, c.max), c.expected);

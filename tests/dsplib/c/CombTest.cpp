@@ -27,7 +27,7 @@ CombPtr MakeComb(float rate, float frequency, float feed, float wet)
     return comb;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DspComb, StartsWithItsDocumentedValues)
 {
@@ -44,12 +44,14 @@ TEST(DspComb, StartsWithItsDocumentedValues)
 // w f^(k-1): the textbook feedback comb with a dry/wet mix.
 TEST(DspComb, ImpulseResponseRepeatsEveryDelayWithFeedbackDecay)
 {
-    struct Case { float rate, frequency, feed, wet; int delay; };
+    struct Case
+    {
+        float rate, frequency, feed, wet;
+        int delay;
+    };
     const Case cases[] = {
-        {44100.0f, 1000.0f, -0.9f, 0.4f, 44},
-        {44100.0f, 441.0f, 0.5f, 1.0f, 100},
-        {48000.0f, 1000.0f, 0.8f, 0.3f, 48},
-        {44100.0f, 5.0f, 0.0f, 1.0f, 8192},   // limited to the ring
+        {44100.0f, 1000.0f, -0.9f, 0.4f, 44}, {44100.0f, 441.0f, 0.5f, 1.0f, 100},
+        {48000.0f, 1000.0f, 0.8f, 0.3f, 48},  {44100.0f, 5.0f, 0.0f, 1.0f, 8192}, // limited to the ring
         {44100.0f, 1.0f, 0.7f, 0.5f, 8192},
     };
     for (const auto& c : cases)
@@ -141,12 +143,15 @@ TEST(DspComb, KeepsTheDelayInsideTheRingForHostileSettings)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    struct Case { float rate, frequency; int delay; };
+    struct Case
+    {
+        float rate, frequency;
+        int delay;
+    };
     const Case cases[] = {
-        {44100.0f, 0.0f, 8192},     {44100.0f, -100.0f, 1}, {44100.0f, nan, 1},
-        {44100.0f, 1e9f, 1},        {44100.0f, 88200.0f, 1}, {0.0f, 1000.0f, 1},
-        {0.0f, 0.0f, 1},            {44100.0f, inf, 1},      {inf, 1000.0f, 8192},
-        {44100.0f, 1e-30f, 8192},   {-44100.0f, 1000.0f, 1},
+        {44100.0f, 0.0f, 8192},  {44100.0f, -100.0f, 1},   {44100.0f, nan, 1},      {44100.0f, 1e9f, 1},
+        {44100.0f, 88200.0f, 1}, {0.0f, 1000.0f, 1},       {0.0f, 0.0f, 1},         {44100.0f, inf, 1},
+        {inf, 1000.0f, 8192},    {44100.0f, 1e-30f, 8192}, {-44100.0f, 1000.0f, 1},
     };
     for (const auto& c : cases)
     {
@@ -161,11 +166,11 @@ TEST(DspComb, KeepsTheDelayInsideTheRingForHostileSettings)
 
 TEST(DspComb, ShorterDelayLetsTheCounterRunDownSafely)
 {
-    CombPtr comb = MakeComb(44100.0f, 6.0f, 0.5f, 0.5f);  // delay 7350
+    CombPtr comb = MakeComb(44100.0f, 6.0f, 0.5f, 0.5f); // delay 7350
     std::vector<float> buffer(100, 1.0f);
     dsp_comb_process(100, buffer.data(), buffer.data(), comb.get());
     EXPECT_GT(comb->counter, 7000);
-    dsp_comb_set_freq(comb.get(), 10000.0f);  // delay 4
+    dsp_comb_set_freq(comb.get(), 10000.0f); // delay 4
     EXPECT_EQ(comb->delay, 4);
     std::vector<float> more(16000, 1.0f);
     dsp_comb_process(16000, more.data(), more.data(), comb.get());

@@ -61,16 +61,20 @@ float Peak(const std::vector<float>& v, std::size_t from = 0, std::size_t to = S
     return peak;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DspRotary, MakeSetsTheDocumentedParameterValues)
 {
     RotaryPtr rotary(dsp_rotary_make());
-    struct Case { int index; float value; };
-    const Case cases[] = {{0, 0},     {1, 0},    {2, 0},    {3, 1},    {4, 0},   {5, 0.78f}, {6, 0.65f},
-                          {7, 8.16f}, {8, 6.8f}, {9, 0.5f}, {10, 0.5f}, {11, 0.5f}, {12, 1},    {13, 0.6f},
-                          {14, 0},    {20, 0},   {27, 0},   {28, 0},   {29, 0},  {30, 0},    {31, 0},
-                          {-1, 0}};
+    struct Case
+    {
+        int index;
+        float value;
+    };
+    const Case cases[] = {{0, 0},     {1, 0},     {2, 0},    {3, 1},    {4, 0},     {5, 0.78f},
+                          {6, 0.65f}, {7, 8.16f}, {8, 6.8f}, {9, 0.5f}, {10, 0.5f}, {11, 0.5f},
+                          {12, 1},    {13, 0.6f}, {14, 0},   {20, 0},   {27, 0},    {28, 0},
+                          {29, 0},    {30, 0},    {31, 0},   {-1, 0}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(dsp_rotary_get(c.index, rotary.get()), c.value) << "parameter " << c.index;
     EXPECT_NEAR(rotary->horn->acceleration, 0.03f, 1e-6f);
@@ -115,7 +119,10 @@ TEST(DspRotary, StoppedRotorsCrawlDownAndFadeOut)
 
 TEST(DspRotary, RotorTargetsFollowStopFastAndDrumMode)
 {
-    struct Case { float stop, fast, drumMode, horn, drum; };
+    struct Case
+    {
+        float stop, fast, drumMode, horn, drum;
+    };
     const Case cases[] = {
         {1, 0, 0, 0.05f, 0.05f}, {1, 1, 2, 0.05f, 0.05f}, {0, 0, 0, 0.78f, 0.05f}, {0, 1, 0, 8.16f, 0.05f},
         {0, 0, 1, 0.78f, 0.05f}, {0, 1, 1, 8.16f, 6.8f},  {0, 0, 2, 0.78f, 0.65f}, {0, 1, 2, 8.16f, 6.8f},
@@ -138,8 +145,13 @@ TEST(DspRotary, RotorTargetsFollowStopFastAndDrumMode)
 
 TEST(DspRotary, AccelerationKnobsMapThroughTheCube)
 {
-    struct Case { int index; float knob, acceleration; };
-    const Case cases[] = {{9, 1, 0.205f}, {9, 0, 0.005f}, {10, 1, 0.2016f}, {10, 0, 0.0016f}, {9, 0.5f, 0.03f}};
+    struct Case
+    {
+        int index;
+        float knob, acceleration;
+    };
+    const Case cases[] = {
+        {9, 1, 0.205f}, {9, 0, 0.005f}, {10, 1, 0.2016f}, {10, 0, 0.0016f}, {9, 0.5f, 0.03f}};
     for (const auto& c : cases)
     {
         RotaryPtr rotary = MakeRotary();
@@ -155,11 +167,18 @@ TEST(DspRotary, AccelerationKnobsMapThroughTheCube)
 TEST(DspRotary, ModelSwitchingLoadsTheCabinetIntoItsFilters)
 {
     const float custom[12] = {900, 0.8f, 250, 1.2f, 1800, 2.0f, 4, 300, 1.5f, -5, 3000, 0.9f};
-    struct Case { float model; int row; bool customCombSet; float comb1Hz; };
+    struct Case
+    {
+        float model;
+        int row;
+        bool customCombSet;
+        float comb1Hz;
+    };
     const Case cases[] = {
-        {0, 0, false, 883},    {1, 1, false, 1107}, {2, 2, false, 1107},
-        {3, -1, false, 1107},  {3, -1, true, 883},  {7, -1, false, 1107},
-        {-5, 0, false, 883},   {std::numeric_limits<float>::quiet_NaN(), 0, false, 883},
+        {0, 0, false, 883},     {1, 1, false, 1107},
+        {2, 2, false, 1107},    {3, -1, false, 1107},
+        {3, -1, true, 883},     {7, -1, false, 1107},
+        {-5, 0, false, 883},    {std::numeric_limits<float>::quiet_NaN(), 0, false, 883},
         {1e30f, -1, true, 883},
     };
     for (const auto& c : cases)
@@ -170,10 +189,10 @@ TEST(DspRotary, ModelSwitchingLoadsTheCabinetIntoItsFilters)
         dsp_rotary_set(28, rotary.get(), c.customCombSet ? 1.0f : 0.0f);
         dsp_rotary_set(4, rotary.get(), c.model);
         const float* v = c.row >= 0 ? dsp_rotary_type_co_freqs[c.row] : custom;
-        const dsp_fbiquad* filters[5] = {rotary->horn->crossover, rotary->drum->crossover, rotary->eqA, rotary->eqB,
-                                         rotary->toneLowPass};
-        const float expected[5][3] = {{v[0], v[1], 0}, {v[2], v[3], 0}, {v[4], v[5], v[6]}, {v[7], v[8], v[9]},
-                                      {v[10], v[11], 0}};
+        const dsp_fbiquad* filters[5] = {rotary->horn->crossover, rotary->drum->crossover, rotary->eqA,
+                                         rotary->eqB, rotary->toneLowPass};
+        const float expected[5][3] = {
+            {v[0], v[1], 0}, {v[2], v[3], 0}, {v[4], v[5], v[6]}, {v[7], v[8], v[9]}, {v[10], v[11], 0}};
         for (int f = 0; f < 5; ++f)
         {
             EXPECT_FLOAT_EQ(filters[f]->frequency, expected[f][0]) << "model " << c.model << " filter " << f;
@@ -204,7 +223,13 @@ TEST(DspRotary, ModelTableHoldsTheThreeCabinets)
 // input stays bounded and its tail dies away once the input stops.
 TEST(DspRotary, OutputStaysBoundedAndDecaysAfterTheInputStops)
 {
-    struct Case { int model; float fast; float rate; int callFrames; };
+    struct Case
+    {
+        int model;
+        float fast;
+        float rate;
+        int callFrames;
+    };
     const Case cases[] = {{0, 1, 44100, 32}, {1, 0, 48000, 256}, {2, 1, 96000, 1000}, {0, 0, 44100, 8192}};
     for (const auto& c : cases)
     {
@@ -249,8 +274,8 @@ TEST(DspRotary, BalanceRampHoldsItsTargetInLongCalls)
     RotaryPtr rotary = MakeRotary();
     for (int i = 0; i < 12; ++i)
         dsp_rotary_set(15 + i, rotary.get(), dsp_rotary_type_co_freqs[0][i]);
-    dsp_rotary_set(30, rotary.get(), 1.0f);  // horn level
-    dsp_rotary_set(29, rotary.get(), 0.0f);  // drum silent: out = horn gain x horn output
+    dsp_rotary_set(30, rotary.get(), 1.0f); // horn level
+    dsp_rotary_set(29, rotary.get(), 0.0f); // drum silent: out = horn gain x horn output
     dsp_rotary_set(4, rotary.get(), 3.0f);
     dsp_rotary_set(3, rotary.get(), 0.0f);
     const float b0 = rotary->balance;
@@ -272,7 +297,12 @@ TEST(DspRotary, BalanceRampHoldsItsTargetInLongCalls)
 
 TEST(DspRotary, SwitchingSpeedClicksOnlyAfterTheFirstBlock)
 {
-    struct Case { bool afterFirstBlock; float fastValue; bool clicks; };
+    struct Case
+    {
+        bool afterFirstBlock;
+        float fastValue;
+        bool clicks;
+    };
     const Case cases[] = {{true, 1, true}, {true, 0, true}, {false, 1, false}};
     for (const auto& c : cases)
     {
@@ -282,7 +312,7 @@ TEST(DspRotary, SwitchingSpeedClicksOnlyAfterTheFirstBlock)
         std::vector<float> silence(2 * 512, 0.0f);
         if (c.afterFirstBlock)
             dsp_rotary_process(512, silence.data(), silence.data(), rotary.get());
-        dsp_rotary_set(1, rotary.get(), c.fastValue);  // 0 is the value it already has
+        dsp_rotary_set(1, rotary.get(), c.fastValue); // 0 is the value it already has
         std::vector<float> burst(2 * 4410, 0.0f);
         ProcessInCalls(rotary.get(), burst, 441);
         if (!c.clicks)
@@ -302,11 +332,16 @@ TEST(DspRotary, HostileSettingsNeverReachOutsideTheBuffers)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    struct Case { int index; float value; float rate; };
+    struct Case
+    {
+        int index;
+        float value;
+        float rate;
+    };
     const Case cases[] = {
-        {12, 50.0f, 44100},  {12, -3.0f, 44100}, {12, nan, 44100},   {7, 1e9f, 44100},  {7, -1e9f, 44100},
-        {5, nan, 44100},     {7, inf, 44100},    {4, -5.0f, 44100},  {4, 1e30f, 44100}, {4, nan, 44100},
-        {14, -1e20f, 44100}, {11, 40.0f, 44100}, {9, 1e6f, 44100},   {1, 1, 0},         {1, 1, -44100},
+        {12, 50.0f, 44100},  {12, -3.0f, 44100}, {12, nan, 44100},  {7, 1e9f, 44100},  {7, -1e9f, 44100},
+        {5, nan, 44100},     {7, inf, 44100},    {4, -5.0f, 44100}, {4, 1e30f, 44100}, {4, nan, 44100},
+        {14, -1e20f, 44100}, {11, 40.0f, 44100}, {9, 1e6f, 44100},  {1, 1, 0},         {1, 1, -44100},
         {1, 1, 1e9f},        {1, 1, nan},        {1, 1, 0.5f},
     };
     for (const auto& c : cases)
@@ -316,7 +351,7 @@ TEST(DspRotary, HostileSettingsNeverReachOutsideTheBuffers)
         dsp_rotary_set(c.index, rotary.get(), c.value);
         const int frames = DSP_ROTARY_MAX_FRAMES + 3000;
         std::vector<float> stereo = Noise(frames, 0.5f);
-        stereo.push_back(123.0f);  // canary after the last frame
+        stereo.push_back(123.0f); // canary after the last frame
         dsp_rotary_process(frames, stereo.data(), stereo.data(), rotary.get());
         EXPECT_EQ(stereo.back(), 123.0f) << "parameter " << c.index << " value " << c.value;
         EXPECT_GE(rotary->horn->writeIndex, 0);
@@ -340,10 +375,18 @@ TEST(DspRotary, NegativeCountsProcessNothing)
 
 TEST(DspRotary, RotorAloneHandlesLongCallsAndRunawayState)
 {
-    struct Case { float speed, spreadTarget, rate; int32_t writeIndex; float phase; };
+    struct Case
+    {
+        float speed, spreadTarget, rate;
+        int32_t writeIndex;
+        float phase;
+    };
     const Case cases[] = {
-        {6.8f, 1.0f, 44100, 0, 0},      {1e8f, 7.0f, 44100, 0, 0},     {-5e4f, -2.0f, 44100, 6199, 44099.9f},
-        {0.7f, 0.5f, 1e9f, -17, -3.0f}, {0.7f, 0.5f, 0.0f, 99999, 1e30f},
+        {6.8f, 1.0f, 44100, 0, 0},
+        {1e8f, 7.0f, 44100, 0, 0},
+        {-5e4f, -2.0f, 44100, 6199, 44099.9f},
+        {0.7f, 0.5f, 1e9f, -17, -3.0f},
+        {0.7f, 0.5f, 0.0f, 99999, 1e30f},
     };
     for (const auto& c : cases)
     {

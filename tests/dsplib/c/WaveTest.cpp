@@ -18,11 +18,15 @@ std::vector<float> Take(float* table, int count)
     return values;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DspWave, SineStartsAtItsMinimumAndPeaksHalfWay)
 {
-    struct Case { int count; float o, a; };
+    struct Case
+    {
+        int count;
+        float o, a;
+    };
     const Case cases[] = {{64, 0.0f, 1.0f}, {44100, -1.0f, 2.0f}, {1000, 0.5f, 0.25f}};
     for (const auto& c : cases)
     {
@@ -36,7 +40,7 @@ TEST(DspWave, SineStartsAtItsMinimumAndPeaksHalfWay)
             ASSERT_NEAR(t[i], reference, 1e-5 * (1 + std::abs(c.o) + c.a)) << c.count << " " << i;
             sum += t[i];
         }
-        EXPECT_NEAR(sum / c.count, c.o + c.a, 1e-5);  // a whole cycle averages to the midpoint
+        EXPECT_NEAR(sum / c.count, c.o + c.a, 1e-5); // a whole cycle averages to the midpoint
         for (int i = 1; i < c.count / 2; ++i)
             EXPECT_NEAR(t[i], t[c.count - i], 1e-5f) << "symmetric around the peak, " << i;
     }
@@ -44,7 +48,11 @@ TEST(DspWave, SineStartsAtItsMinimumAndPeaksHalfWay)
 
 TEST(DspWave, SquareSplitsAtTheIntegerHalf)
 {
-    struct Case { int count; int low; };
+    struct Case
+    {
+        int count;
+        int low;
+    };
     const Case cases[] = {{5, 2}, {1, 0}, {2, 1}, {8, 4}};
     for (const auto& c : cases)
     {
@@ -70,9 +78,13 @@ TEST(DspWave, SawsRiseFromAndFallToTheOffset)
 TEST(DspWave, TableRecordPicksTheMakerByType)
 {
     const int count = 16;
-    struct Case { int type; float* (*maker)(int, float, float); };
-    const Case cases[] = {{0, dsp_wave_makeSine},   {1, dsp_wave_makeSquare}, {2, dsp_wave_makeSaw},
-                          {3, dsp_wave_makeReverseSaw}, {9, dsp_wave_makeSine}, {-1, dsp_wave_makeSine}};
+    struct Case
+    {
+        int type;
+        float* (*maker)(int, float, float);
+    };
+    const Case cases[] = {{0, dsp_wave_makeSine},       {1, dsp_wave_makeSquare}, {2, dsp_wave_makeSaw},
+                          {3, dsp_wave_makeReverseSaw}, {9, dsp_wave_makeSine},   {-1, dsp_wave_makeSine}};
     for (const auto& c : cases)
     {
         dsp_wavetable* record = dsp_wavetable_make(count, c.type, 0.25f, 0.5f);

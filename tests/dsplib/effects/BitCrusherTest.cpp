@@ -83,7 +83,8 @@ TEST_P(BitCrusherLevels, OutputsAreOddMultiplesOfTheHalfStepOrZero)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bits, BitCrusherLevels, ::testing::Values(1.0f, 2.0f, 3.0f, 4.0f, 8.0f, 12.0f, 16.0f));
+INSTANTIATE_TEST_SUITE_P(Bits, BitCrusherLevels,
+                         ::testing::Values(1.0f, 2.0f, 3.0f, 4.0f, 8.0f, 12.0f, 16.0f));
 
 TEST(BitCrusherQuantiser, OneBitGivesHalvesAndTheDeadZoneGivesSilence)
 {
@@ -232,7 +233,8 @@ TEST(BitCrusherChannels, ChannelCountIsHeldToOneOrTwo)
     {
         float plain;
         uint32_t expected;
-    } cases[] = {{0.0f, 1}, {0.9f, 1}, {1.0f, 2}, {5.0f, 2}, {-2.0f, 1}, {std::numeric_limits<float>::quiet_NaN(), 1}};
+    } cases[] = {{0.0f, 1}, {0.9f, 1},  {1.0f, 2},
+                 {5.0f, 2}, {-2.0f, 1}, {std::numeric_limits<float>::quiet_NaN(), 1}};
     for (const auto& c : cases)
     {
         BitCrusher crusher = MakeCrusher(1.0f, 4.0f, 1.0f);
@@ -276,7 +278,8 @@ TEST(BitCrusherExtremes, EveryParameterAtItsRangeEndsGivesFiniteOutput)
                 if (slotMappings)
                 {
                     crusher.SetParameterMapping(BitCrusher::kBitdepth, Reverse, false, 1.5f, 16.0f);
-                    crusher.SetParameterMapping(BitCrusher::kDownsample, Exponential, false, 1.0f, 80.0f, 3.0f);
+                    crusher.SetParameterMapping(BitCrusher::kDownsample, Exponential, false, 1.0f, 80.0f,
+                                                3.0f);
                 }
                 crusher.SetParameter(BitCrusher::kWet, 1.0f);
                 crusher.SetParameter(index, end);
@@ -290,9 +293,12 @@ TEST(BitCrusherExtremes, EveryParameterAtItsRangeEndsGivesFiniteOutput)
     {
         uint32_t index;
         float plain;
-    } raw[] = {{BitCrusher::kBitdepth, 1000.0f},       {BitCrusher::kBitdepth, -5.0f},
-               {BitCrusher::kDownsample, 1e30f},       {BitCrusher::kDownsample, -3.0f},
-               {BitCrusher::kInGainCompensated, 500.0f}, {BitCrusher::kBitdepth, std::numeric_limits<float>::quiet_NaN()}};
+    } raw[] = {{BitCrusher::kBitdepth, 1000.0f},
+               {BitCrusher::kBitdepth, -5.0f},
+               {BitCrusher::kDownsample, 1e30f},
+               {BitCrusher::kDownsample, -3.0f},
+               {BitCrusher::kInGainCompensated, 500.0f},
+               {BitCrusher::kBitdepth, std::numeric_limits<float>::quiet_NaN()}};
     for (const auto& c : raw)
     {
         BitCrusher crusher = MakeCrusher(1.0f, 8.0f, 2.0f);
@@ -307,7 +313,8 @@ TEST(BitCrusherExtremes, EveryParameterAtItsRangeEndsGivesFiniteOutput)
 
 TEST(BitCrusherDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
 {
-    auto render = [](bool flush) {
+    auto render = [](bool flush)
+    {
         BitCrusher crusher = MakeCrusher(0.5f, 32.0f, 3.0f);
         crusher.SetParameterPlain(BitCrusher::kInGainCompensated, -40.0f);
         crusher.SetSampleRate(48000.0f);

@@ -78,9 +78,10 @@ TEST(ChorusDelay, CentreDelayIsTheAllPassDelayAtDc)
         float delayMs;
         double samples;
     } cases[] = {
-        {48000.0f, 5.0f, 240.0}, {44100.0f, 0.6f, 26.46}, {44100.0f, 20.0f, 882.0},
-        {96000.0f, 7.3f, 700.8}, {48000.0f, 0.6f, 28.8},  {44100.0f, 1000.0f, 882.0}, // held to the maximum
-        {44100.0f, kChorusNaN, 26.46},                                                      // NaN: the minimum
+        {48000.0f, 5.0f, 240.0},       {44100.0f, 0.6f, 26.46},
+        {44100.0f, 20.0f, 882.0},      {96000.0f, 7.3f, 700.8},
+        {48000.0f, 0.6f, 28.8},        {44100.0f, 1000.0f, 882.0}, // held to the maximum
+        {44100.0f, kChorusNaN, 26.46},                             // NaN: the minimum
     };
     for (const auto& c : cases)
     {
@@ -164,7 +165,8 @@ TEST(ChorusModulation, SweepDepthAndRateFollowTheParameters)
         chorus.SetSampleRate(kChorusRate);
         EffectRig rig(Chorus::kNumInputs, kChorusRate);
         rig.Block().mTempo = c.tempo;
-        const std::vector<float> tone = Sine(kChorusRate / kPeriod, kChorusRate, 0.5, static_cast<size_t>(4.0 * kChorusRate));
+        const std::vector<float> tone =
+            Sine(kChorusRate / kPeriod, kChorusRate, 0.5, static_cast<size_t>(4.0 * kChorusRate));
         const Stereo out = rig.Run(chorus, tone, tone);
         const double nominal = c.delayMs * kChorusRate / 1000.0;
         const std::vector<double> delay = TrackDelay(tone, out.left, kPeriod, 4800, nominal);
@@ -203,7 +205,8 @@ TEST(ChorusStereo, RightSweepRunsAQuarterCycleAheadOfTheLeft)
     chorus.SetParameter(Chorus::kStereoMode, 1.0f);
     chorus.SetSampleRate(kChorusRate);
     EffectRig rig(Chorus::kNumInputs, kChorusRate);
-    const std::vector<float> tone = Sine(kChorusRate / kPeriod, kChorusRate, 0.5, static_cast<size_t>(3.0 * kChorusRate));
+    const std::vector<float> tone =
+        Sine(kChorusRate / kPeriod, kChorusRate, 0.5, static_cast<size_t>(3.0 * kChorusRate));
     const Stereo out = rig.Run(chorus, tone, tone);
     std::vector<double> left = TrackDelay(tone, out.left, kPeriod, 4800, 288.0);
     std::vector<double> right = TrackDelay(tone, out.right, kPeriod, 4800, 288.0);

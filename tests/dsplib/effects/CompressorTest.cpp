@@ -31,7 +31,8 @@ double ReferenceCurve(double x, double t, double ratio, double knee)
 
 // Instant attack and release, full wet, no make-up: the output of a steady
 // level shows the static curve.
-Compressor MakeCompressor(float threshold, float ratio, float knee, float attackMs = 0.0f, float releaseMs = 0.0f)
+Compressor MakeCompressor(float threshold, float ratio, float knee, float attackMs = 0.0f,
+                          float releaseMs = 0.0f)
 {
     Compressor c("Compressor");
     c.SetParameterPlain(Compressor::kWet, 1.0f);
@@ -62,13 +63,15 @@ class CompressorStaticCurve : public ::testing::TestWithParam<CompressorCurveCas
 TEST_P(CompressorStaticCurve, SteadyLevelsFollowTheSoftKneeFormula)
 {
     const CompressorCurveCase c = GetParam();
-    for (const double levelDb : {-60.0, -40.0, -26.0, -23.0, -21.0, -20.0, -18.0, -15.0, -12.0, -8.0, -5.0, 0.0, 6.0})
+    for (const double levelDb :
+         {-60.0, -40.0, -26.0, -23.0, -21.0, -20.0, -18.0, -15.0, -12.0, -8.0, -5.0, 0.0, 6.0})
     {
         Compressor comp = MakeCompressor(c.threshold, c.ratio, c.knee);
         comp.SetSampleRate(kCompressorRate);
         EffectRig rig(Compressor::kNumInputs, kCompressorRate);
         const float amplitude = static_cast<float>(std::pow(10.0, levelDb / 20.0));
-        const Stereo out = rig.Run(comp, Constant(rig.Frames() * 4, amplitude), Constant(rig.Frames() * 4, amplitude));
+        const Stereo out =
+            rig.Run(comp, Constant(rig.Frames() * 4, amplitude), Constant(rig.Frames() * 4, amplitude));
         const double outDb = ToDb(out.left.back());
         EXPECT_NEAR(outDb, ReferenceCurve(levelDb, c.threshold, c.ratio, c.knee), 0.01)
             << "level " << levelDb << " T " << c.threshold << " R " << c.ratio << " W " << c.knee;
@@ -76,11 +79,12 @@ TEST_P(CompressorStaticCurve, SteadyLevelsFollowTheSoftKneeFormula)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Compressor, CompressorStaticCurve,
-                         ::testing::Values(CompressorCurveCase{-20.0f, 4.0f, 0.0f}, CompressorCurveCase{-20.0f, 4.0f, 10.0f},
-                                           CompressorCurveCase{-20.0f, 2.0f, 6.0f}, CompressorCurveCase{-10.0f, 10.0f, 0.0f},
-                                           CompressorCurveCase{-10.0f, 10.0f, 12.0f}, CompressorCurveCase{-30.0f, 1.0f, 0.0f},
-                                           CompressorCurveCase{-5.0f, 100.0f, 4.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Compressor, CompressorStaticCurve,
+    ::testing::Values(CompressorCurveCase{-20.0f, 4.0f, 0.0f}, CompressorCurveCase{-20.0f, 4.0f, 10.0f},
+                      CompressorCurveCase{-20.0f, 2.0f, 6.0f}, CompressorCurveCase{-10.0f, 10.0f, 0.0f},
+                      CompressorCurveCase{-10.0f, 10.0f, 12.0f}, CompressorCurveCase{-30.0f, 1.0f, 0.0f},
+                      CompressorCurveCase{-5.0f, 100.0f, 4.0f}));
 
 TEST(CompressorMakeup, RestoresSeventyPercentOfTheReductionAtZeroDb)
 {
@@ -139,7 +143,8 @@ TEST_P(CompressorTiming, GainFollowsAttackAndReleaseTimeConstants)
 }
 
 INSTANTIATE_TEST_SUITE_P(Compressor, CompressorTiming,
-                         ::testing::Values(CompressorTimingCase{1.0f, 10.0f}, CompressorTimingCase{10.0f, 100.0f},
+                         ::testing::Values(CompressorTimingCase{1.0f, 10.0f},
+                                           CompressorTimingCase{10.0f, 100.0f},
                                            CompressorTimingCase{50.0f, 500.0f}));
 
 TEST(CompressorRatio, RatioBelowOneIsNoCompressionAndStaysFinite)
@@ -172,8 +177,7 @@ TEST(CompressorStereo, LinkedModeAppliesTheLouderChannelsGainToBoth)
         comp.SetParameter(Compressor::kStereoMode, c.stereoMode);
         comp.SetSampleRate(kCompressorRate);
         EffectRig rig(Compressor::kNumInputs, kCompressorRate);
-        const Stereo out =
-            rig.Run(comp, Constant(rig.Frames() * 4, 1.0f), Constant(rig.Frames() * 4, 0.01f));
+        const Stereo out = rig.Run(comp, Constant(rig.Frames() * 4, 1.0f), Constant(rig.Frames() * 4, 0.01f));
         EXPECT_NEAR(ToDb(out.left.back()), -15.0, 0.01) << c.stereoMode;
         EXPECT_NEAR(ToDb(out.right.back() / 0.01f), c.expectedRightDb, 0.01) << c.stereoMode;
     }
@@ -228,7 +232,8 @@ TEST(CompressorGains, CompensatedGainAloneMovesBothGains)
 
 TEST(CompressorDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
 {
-    auto render = [](bool flush) {
+    auto render = [](bool flush)
+    {
         Compressor comp = MakeCompressor(-30.0f, 8.0f, 6.0f, 5.0f, 300.0f);
         comp.SetParameterPlain(Compressor::kLevelMeasureSmoothAR, 1.0f);
         comp.SetSampleRate(kCompressorRate);

@@ -150,9 +150,9 @@ TEST(DelayTime, SyncedSecondsNeverDivideByABadTempo)
         int32_t type;
         float seconds;
     } cases[] = {
-        {3, 120.0f, 0, 0.5f}, {8, 120.0f, 0, 4.0f}, {8, 120.0f, 1, 8.0f / 3.0f},
-        {4, 40.0f, 2, 2.25f}, {0, 1.0f, 0, 7.5f},   {0, 0.0f, 0, 4.0f},
-        {5, kDelayNaN, 0, 4.0f},   {5, -60.0f, 0, 4.0f}, {5, std::numeric_limits<float>::infinity(), 0, 4.0f},
+        {3, 120.0f, 0, 0.5f},    {8, 120.0f, 0, 4.0f}, {8, 120.0f, 1, 8.0f / 3.0f},
+        {4, 40.0f, 2, 2.25f},    {0, 1.0f, 0, 7.5f},   {0, 0.0f, 0, 4.0f},
+        {5, kDelayNaN, 0, 4.0f}, {5, -60.0f, 0, 4.0f}, {5, std::numeric_limits<float>::infinity(), 0, 4.0f},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(Delay::SyncedSeconds(c.index, c.tempo, c.type), c.seconds, 1e-5f)
@@ -205,8 +205,9 @@ TEST(DelayFeedback, EachRepeatIsTheLastScaledByFeedbackAndTheFilters)
         rig.RemoveRightInput();
         const std::vector<float> burst = Burst(kDelayRate, 5 * kEcho);
         const Stereo out = rig.Run(delay, burst);
-        const double filters = Cookbook::HighPass(c.highPass, kDelayRate, 0.70711).Magnitude(1000.0, kDelayRate) *
-                               Cookbook::LowPass(c.lowPass, kDelayRate, 0.70711).Magnitude(1000.0, kDelayRate);
+        const double filters =
+            Cookbook::HighPass(c.highPass, kDelayRate, 0.70711).Magnitude(1000.0, kDelayRate) *
+            Cookbook::LowPass(c.lowPass, kDelayRate, 0.70711).Magnitude(1000.0, kDelayRate);
         const double source = Rms(burst, 0, 1000);
         std::vector<double> echoes;
         for (size_t n = 1; n <= 4; ++n)

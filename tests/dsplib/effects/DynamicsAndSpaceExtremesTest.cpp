@@ -52,12 +52,24 @@ TEST_P(ParameterExtremes, EveryParameterAtItsEndsKeepsTheOutputFinite)
             std::unique_ptr<Module> effect = GetParam().make();
             switch (form)
             {
-            case 0: effect->SetParameter(index, 0.0f); break;
-            case 1: effect->SetParameter(index, 1.0f); break;
-            case 2: effect->SetParameterPlain(index, -1e9f); break;
-            case 3: effect->SetParameterPlain(index, 1e9f); break;
-            case 4: effect->SetParameterPlain(index, nan); break;
-            default: effect->SetParameterPlain(index, 0.0f); break;
+            case 0:
+                effect->SetParameter(index, 0.0f);
+                break;
+            case 1:
+                effect->SetParameter(index, 1.0f);
+                break;
+            case 2:
+                effect->SetParameterPlain(index, -1e9f);
+                break;
+            case 3:
+                effect->SetParameterPlain(index, 1e9f);
+                break;
+            case 4:
+                effect->SetParameterPlain(index, nan);
+                break;
+            default:
+                effect->SetParameterPlain(index, 0.0f);
+                break;
             }
             effect->SetSampleRate(kDynamicsAndSpaceExtremesRate);
             // The rig drives at least the two audio inputs; the block

@@ -98,7 +98,8 @@ private:
 
 // Both channels of `input` through the effect. With `flushDenormals` the run
 // (and only the run: the effect was set up before) is under a DenormalGuard.
-inline Stereo RunBothChannels(EffectRig& rig, Module& effect, const std::vector<float>& input, bool flushDenormals)
+inline Stereo RunBothChannels(EffectRig& rig, Module& effect, const std::vector<float>& input,
+                              bool flushDenormals)
 {
     if (flushDenormals)
     {
@@ -115,8 +116,7 @@ struct PlainAndFlushed
     Stereo flushed;
 };
 
-template <class Render>
-PlainAndFlushed RenderPlainAndFlushed(Render render)
+template <class Render> PlainAndFlushed RenderPlainAndFlushed(Render render)
 {
     PlainAndFlushed both;
     both.plain = render(false);
@@ -149,7 +149,8 @@ inline std::vector<float> Sine(double frequency, double rate, double amplitude, 
 {
     std::vector<float> x(count);
     for (size_t i = 0; i < count; ++i)
-        x[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(i) / rate));
+        x[i] = static_cast<float>(
+            amplitude * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(i) / rate));
     return x;
 }
 
@@ -294,16 +295,18 @@ inline Biquad LowShelf(double f, double fs, double q, double gainDb)
 {
     const Terms t = Prepare(f, fs, q, gainDb);
     const double A = t.A, cs = t.cs, s = 2 * std::sqrt(A) * t.alpha;
-    return {A * ((A + 1) - (A - 1) * cs + s), 2 * A * ((A - 1) - (A + 1) * cs), A * ((A + 1) - (A - 1) * cs - s),
-            (A + 1) + (A - 1) * cs + s,      -2 * ((A - 1) + (A + 1) * cs),    (A + 1) + (A - 1) * cs - s};
+    return {A * ((A + 1) - (A - 1) * cs + s), 2 * A * ((A - 1) - (A + 1) * cs),
+            A * ((A + 1) - (A - 1) * cs - s), (A + 1) + (A - 1) * cs + s,
+            -2 * ((A - 1) + (A + 1) * cs),    (A + 1) + (A - 1) * cs - s};
 }
 
 inline Biquad HighShelf(double f, double fs, double q, double gainDb)
 {
     const Terms t = Prepare(f, fs, q, gainDb);
     const double A = t.A, cs = t.cs, s = 2 * std::sqrt(A) * t.alpha;
-    return {A * ((A + 1) + (A - 1) * cs + s), -2 * A * ((A - 1) + (A + 1) * cs), A * ((A + 1) + (A - 1) * cs - s),
-            (A + 1) - (A - 1) * cs + s,      2 * ((A - 1) - (A + 1) * cs),      (A + 1) - (A - 1) * cs - s};
+    return {A * ((A + 1) + (A - 1) * cs + s), -2 * A * ((A - 1) + (A + 1) * cs),
+            A * ((A + 1) + (A - 1) * cs - s), (A + 1) - (A - 1) * cs + s,
+            2 * ((A - 1) - (A + 1) * cs),     (A + 1) - (A - 1) * cs - s};
 }
 
 } // namespace Cookbook

@@ -21,7 +21,8 @@ using namespace effecttest;
 struct FollowerRig
 {
     explicit FollowerRig(float rate) : rig(EnvFollower::kNumInputs, rate) { rig.RemoveRightOutput(); }
-    std::vector<float> Run(EnvFollower& follower, const std::vector<float>& left, const std::vector<float>& right = {})
+    std::vector<float> Run(EnvFollower& follower, const std::vector<float>& left,
+                           const std::vector<float>& right = {})
     {
         return rig.Run(follower, left, right).left;
     }
@@ -91,8 +92,10 @@ TEST_P(EnvFollowerTiming, AttackAndReleaseFollowFiveTimeConstants)
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, EnvFollowerTiming,
-                         ::testing::Values(EnvFollowerTimingCase{48000.0f, 0.001f}, EnvFollowerTimingCase{48000.0f, 0.05f},
-                                           EnvFollowerTimingCase{44100.0f, 0.3f}, EnvFollowerTimingCase{96000.0f, 0.02f},
+                         ::testing::Values(EnvFollowerTimingCase{48000.0f, 0.001f},
+                                           EnvFollowerTimingCase{48000.0f, 0.05f},
+                                           EnvFollowerTimingCase{44100.0f, 0.3f},
+                                           EnvFollowerTimingCase{96000.0f, 0.02f},
                                            EnvFollowerTimingCase{22050.0f, 1.0f}));
 
 struct LevelCase
@@ -119,7 +122,8 @@ TEST_P(EnvFollowerLevels, SettledLevelMatchesTheDetector)
     follower.SetParameterPlain(EnvFollower::kRelease, 0.05f);
     follower.SetSampleRate(48000.0f);
     FollowerRig rig(48000.0f);
-    const std::vector<float> in = c.sine ? Sine(1000.0, 48000.0, 1.0, 48000) : std::vector<float>(48000, 1.0f);
+    const std::vector<float> in =
+        c.sine ? Sine(1000.0, 48000.0, 1.0, 48000) : std::vector<float>(48000, 1.0f);
     const std::vector<float> out = rig.Run(follower, in);
     double mean = 0.0;
     for (size_t i = 24000; i < out.size(); ++i)
@@ -145,7 +149,8 @@ TEST(EnvFollowerInputs, StereoAveragesAndFallsBackWithoutRightInput)
     follower.SetParameter(EnvFollower::kStereoInput, 1.0f);
     follower.SetSampleRate(48000.0f);
     FollowerRig rig(48000.0f);
-    const std::vector<float> stereo = rig.Run(follower, std::vector<float>(4800, 0.8f), std::vector<float>(4800, -0.2f));
+    const std::vector<float> stereo =
+        rig.Run(follower, std::vector<float>(4800, 0.8f), std::vector<float>(4800, -0.2f));
     EXPECT_NEAR(stereo.back(), 0.5f, 1e-5f);
     rig.rig.RemoveRightInput();
     const std::vector<float> fallback = rig.Run(follower, std::vector<float>(4800, 0.8f));
@@ -175,8 +180,11 @@ TEST(EnvFollowerInputs, ParametersAtAndBeyondRangeEndsStayFinite)
     {
         float attack, release, windowMs, gain;
     };
-    const Case cases[] = {{0.001f, 0.001f, 0.0f, 0.0f}, {5.0f, 5.0f, 100.0f, 100.0f}, {0.0f, -1.0f, 1000.0f, 1e30f},
-                          {nan, nan, nan, nan},         {-5.0f, 1e9f, -10.0f, -3.0f}};
+    const Case cases[] = {{0.001f, 0.001f, 0.0f, 0.0f},
+                          {5.0f, 5.0f, 100.0f, 100.0f},
+                          {0.0f, -1.0f, 1000.0f, 1e30f},
+                          {nan, nan, nan, nan},
+                          {-5.0f, 1e9f, -10.0f, -3.0f}};
     for (const Case& c : cases)
     {
         EnvFollower follower("EnvFollower");
@@ -196,7 +204,8 @@ TEST(EnvFollowerInputs, ParametersAtAndBeyondRangeEndsStayFinite)
 
 TEST(EnvFollowerInputs, BitIdenticalWithAndWithoutDenormalFlushing)
 {
-    auto render = [](bool flush) {
+    auto render = [](bool flush)
+    {
         EnvFollower follower("EnvFollower");
         follower.SetSampleRate(44100.0f);
         FollowerRig rig(44100.0f);

@@ -104,7 +104,8 @@ TEST(FlangerModulation, DelaySweepsFromTheMinimumToTheMinimumPlusTwiceTheDepth)
     EffectRig rig(Chorus::kNumInputs, kFlangerRate);
     rig.Run(flanger, std::vector<float>(rig.Frames(), 0.0f));
     flanger.Reset(true);
-    const std::vector<float> tone = Sine(kFlangerRate / kPeriod, kFlangerRate, 0.5, static_cast<size_t>(3.0 * kFlangerRate));
+    const std::vector<float> tone =
+        Sine(kFlangerRate / kPeriod, kFlangerRate, 0.5, static_cast<size_t>(3.0 * kFlangerRate));
     const Stereo out = rig.Run(flanger, tone, tone);
     const std::vector<double> delay = TrackDelay(tone, out.left, kPeriod, 4800, 144.0);
     ASSERT_FALSE(delay.empty());

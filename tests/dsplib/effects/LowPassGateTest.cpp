@@ -269,7 +269,8 @@ TEST(LowPassGateParameters, SteppedValuesOutsideTheirRangeSelectTheNearestEnd)
 
 TEST(LowPassGateDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
 {
-    auto render = [](bool flush) {
+    auto render = [](bool flush)
+    {
         LowPassGate gate = MakeGate(1.0f, 1.0f, 0.2f);
         gate.SetSampleRate(48000.0f);
         EffectRig rig(LowPassGate::kNumInputs, 48000.0f);

@@ -116,11 +116,14 @@ TEST_P(MultiModeBiquadStateVariable, MatchesTheCookbookResponsePerStageWithCompe
     const Biquad reference = SvfReference(c, kCutoff, kMultiModeBiquadRate);
     for (double f : {100.0, 400.0, 800.0, 1000.0, 1300.0, 2500.0, 6000.0, 15000.0})
     {
-        const double expected = stages * ToDb(reference.Magnitude(f, kMultiModeBiquadRate)) + c.compensationDb;
+        const double expected =
+            stages * ToDb(reference.Magnitude(f, kMultiModeBiquadRate)) + c.compensationDb;
         if (expected < -60.0)
             continue;
-        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kMultiModeBiquadRate)), expected, 0.05) << "mode " << c.mode << " at " << f;
-        EXPECT_NEAR(ToDb(MagnitudeAt(out.right, f, kMultiModeBiquadRate)), expected, 0.05) << "mode " << c.mode << " right";
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kMultiModeBiquadRate)), expected, 0.05)
+            << "mode " << c.mode << " at " << f;
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.right, f, kMultiModeBiquadRate)), expected, 0.05)
+            << "mode " << c.mode << " right";
     }
 }
 
@@ -158,7 +161,8 @@ TEST(MultiModeBiquadOnePole, LowHighAndBandModesMatchTheFirstOrderDesigns)
     } cases[] = {
         {0, &OnePoleLowPass},
         {4, &OnePoleHighPass},
-        {15, [](double f, double fc, double fs) { return 2.0 * OnePoleLowPass(f, fc, fs) * OnePoleHighPass(f, fc, fs); }},
+        {15, [](double f, double fc, double fs)
+         { return 2.0 * OnePoleLowPass(f, fc, fs) * OnePoleHighPass(f, fc, fs); }},
     };
     for (const auto& c : cases)
         for (double cutoff : {300.0, 2000.0})
@@ -206,12 +210,12 @@ TEST(MultiModeBiquadModulation, FrequencyModulationMovesTheCutoffInOctavesWithin
         bool amountInput;
         float expected;
     } cases[] = {
-        {1.0f, 0.1f, false, 2000.0f},    // +0.1 at depth 1: one octave up
-        {0.5f, -0.2f, false, 500.0f},    // -0.2 at depth 0.5: one octave down
-        {0.0f, 0.3f, false, 1000.0f},    // no depth, no depth input: untouched
-        {0.0f, 0.1f, true, 1414.2136f},  // the depth input alone (+0.5) enables it
-        {1.0f, 1.0f, false, 20000.0f},   // clamped to the top of "Freq"
-        {1.0f, -1.0f, false, 20.0f},     // and to its bottom
+        {1.0f, 0.1f, false, 2000.0f},   // +0.1 at depth 1: one octave up
+        {0.5f, -0.2f, false, 500.0f},   // -0.2 at depth 0.5: one octave down
+        {0.0f, 0.3f, false, 1000.0f},   // no depth, no depth input: untouched
+        {0.0f, 0.1f, true, 1414.2136f}, // the depth input alone (+0.5) enables it
+        {1.0f, 1.0f, false, 20000.0f},  // clamped to the top of "Freq"
+        {1.0f, -1.0f, false, 20.0f},    // and to its bottom
     };
     for (const auto& c : cases)
     {
@@ -286,8 +290,10 @@ TEST(MultiModeBiquadModes, ModeOutsideTheRecordRangeIsHeldToIt)
         MultiModeBiquad::FilterType type;
         uint32_t stages;
     } cases[] = {
-        {6.0f, 6, MultiModeBiquad::kHighPass, 2},  {12.7f, 12, MultiModeBiquad::kNotch, 2},
-        {99.0f, 15, MultiModeBiquad::kBandPass, 1}, {-4.0f, 0, MultiModeBiquad::kLowPass, 1},
+        {6.0f, 6, MultiModeBiquad::kHighPass, 2},
+        {12.7f, 12, MultiModeBiquad::kNotch, 2},
+        {99.0f, 15, MultiModeBiquad::kBandPass, 1},
+        {-4.0f, 0, MultiModeBiquad::kLowPass, 1},
         {std::numeric_limits<float>::quiet_NaN(), 0, MultiModeBiquad::kLowPass, 1},
     };
     for (const auto& c : cases)
@@ -341,8 +347,10 @@ TEST(MultiModeBiquadExtremes, EveryParameterAtItsRangeEndsGivesFiniteOutputInEve
                     EffectRig rig(MultiModeBiquad::kNumInputs, rate);
                     const Stereo out = rig.Run(filter, Noise(2048, 0.9f), Noise(2048, 0.9f, 4));
                     ASSERT_TRUE(AllFinite(out.left) && AllFinite(out.right))
-                        << "mode " << mode << " " << filter.GetParameterName(index) << " = " << end << " at " << rate;
-                    ASSERT_LT(PeakOf(out.left), 1e3f) << "mode " << mode << " " << filter.GetParameterName(index);
+                        << "mode " << mode << " " << filter.GetParameterName(index) << " = " << end << " at "
+                        << rate;
+                    ASSERT_LT(PeakOf(out.left), 1e3f)
+                        << "mode " << mode << " " << filter.GetParameterName(index);
                 }
 }
 
@@ -350,7 +358,8 @@ TEST(MultiModeBiquadDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
 {
     for (float mode : {0.0f, 3.0f, 7.0f, 10.0f, 13.0f, 14.0f, 15.0f})
     {
-        auto render = [mode](bool flush) {
+        auto render = [mode](bool flush)
+        {
             MultiModeBiquad filter = MakeFilter(mode, 15000.0f, 0.6f, 6.0f);
             filter.SetSampleRate(kMultiModeBiquadRate);
             EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
@@ -358,8 +367,7 @@ TEST(MultiModeBiquadDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
             return RunBothChannels(rig, filter, input, flush);
         };
         const PlainAndFlushed runs = RenderPlainAndFlushed(render);
-        EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left))
-            << "mode " << mode;
+        EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left)) << "mode " << mode;
         EXPECT_EQ(CountSubnormal(runs.plain.left), 0u) << "mode " << mode;
     }
 }

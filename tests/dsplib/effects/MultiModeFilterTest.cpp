@@ -39,9 +39,12 @@ double AnalogStage(int mode, double f, double fc, double fs, double q)
     const std::complex<double> d = s * s + s / q + 1.0;
     switch (mode)
     {
-    case 0: return std::abs(1.0 / d);
-    case 1: return std::abs(s * s / d);
-    default: return std::abs(s / d);
+    case 0:
+        return std::abs(1.0 / d);
+    case 1:
+        return std::abs(s * s / d);
+    default:
+        return std::abs(s / d);
     }
 }
 
@@ -56,7 +59,7 @@ TEST(MultiModeFilterParameters, NamesRangesAndSteps)
     {
         uint32_t index;
         float atZero, atOne;
-    } ranges[] = {{MultiModeFilter::kWet, 0.0f, 1.0f},     {MultiModeFilter::kMode, 0.0f, 4.0f},
+    } ranges[] = {{MultiModeFilter::kWet, 0.0f, 1.0f},       {MultiModeFilter::kMode, 0.0f, 4.0f},
                   {MultiModeFilter::kFreq, 20.0f, 20000.0f}, {MultiModeFilter::kQ, 0.5f, 15.0f},
                   {MultiModeFilter::kSlope, 12.0f, 36.0f},   {MultiModeFilter::kCombFreq, 20.0f, 2000.0f}};
     for (const auto& r : ranges)
@@ -120,14 +123,15 @@ TEST_P(MultiModeFilterResponse, MatchesBilinearPrototypeTimesCompensation)
 
 INSTANTIATE_TEST_SUITE_P(
     ModesAndSlopes, MultiModeFilterResponse,
-    ::testing::Values(MultiModeFilterResponseCase{"LowPass12Q05", 0, 12.0f, 1000.0f, 0.5f, 48000.0f, 0.0},
-                      MultiModeFilterResponseCase{"LowPass24Q125", 0, 24.0f, 2000.0f, 1.25f, 44100.0f, -1.5},
-                      MultiModeFilterResponseCase{"LowPass36Q15", 0, 36.0f, 1000.0f, 15.0f, 48000.0f, -48.0},
-                      MultiModeFilterResponseCase{"HighPass12Q1", 1, 12.0f, 500.0f, 1.0f, 48000.0f, -1.0 * (0.5 / 0.75)},
-                      MultiModeFilterResponseCase{"HighPass24Q25", 1, 24.0f, 3000.0f, 2.5f, 96000.0f, -3.0},
-                      MultiModeFilterResponseCase{"BandPass12Q05", 2, 12.0f, 1000.0f, 0.5f, 48000.0f, 6.0},
-                      MultiModeFilterResponseCase{"BandPass24Q5", 2, 24.0f, 800.0f, 5.0f, 44100.0f, -12.0},
-                      MultiModeFilterResponseCase{"BandPass36Q10", 2, 36.0f, 4000.0f, 10.0f, 192000.0f, -36.0}),
+    ::testing::Values(
+        MultiModeFilterResponseCase{"LowPass12Q05", 0, 12.0f, 1000.0f, 0.5f, 48000.0f, 0.0},
+        MultiModeFilterResponseCase{"LowPass24Q125", 0, 24.0f, 2000.0f, 1.25f, 44100.0f, -1.5},
+        MultiModeFilterResponseCase{"LowPass36Q15", 0, 36.0f, 1000.0f, 15.0f, 48000.0f, -48.0},
+        MultiModeFilterResponseCase{"HighPass12Q1", 1, 12.0f, 500.0f, 1.0f, 48000.0f, -1.0 * (0.5 / 0.75)},
+        MultiModeFilterResponseCase{"HighPass24Q25", 1, 24.0f, 3000.0f, 2.5f, 96000.0f, -3.0},
+        MultiModeFilterResponseCase{"BandPass12Q05", 2, 12.0f, 1000.0f, 0.5f, 48000.0f, 6.0},
+        MultiModeFilterResponseCase{"BandPass24Q5", 2, 24.0f, 800.0f, 5.0f, 44100.0f, -12.0},
+        MultiModeFilterResponseCase{"BandPass36Q10", 2, 36.0f, 4000.0f, 10.0f, 192000.0f, -36.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Wet 0 passes the input unchanged in every mode.
@@ -205,7 +209,8 @@ double FeedbackPolynomial(double g)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, MultiModeFilterComb,
-    ::testing::Values(CombCase{"FeedForwardMinimumQ", 4, 0.0f, 0.0, 1.0}, CombCase{"FeedForwardMaximumQ", 4, 1.0f, 0.99, 1.0},
+    ::testing::Values(CombCase{"FeedForwardMinimumQ", 4, 0.0f, 0.0, 1.0},
+                      CombCase{"FeedForwardMaximumQ", 4, 1.0f, 0.99, 1.0},
                       CombCase{"FeedbackHalf", 3, 0.5f, 0.495, FeedbackPolynomial(0.495)},
                       CombCase{"FeedbackMaximumQ", 3, 1.0f, 0.99, FeedbackPolynomial(0.99)}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -235,7 +240,11 @@ TEST(MultiModeFilterRanges, ModeAndSlopeAreHeldToTheirIndices)
         float mode, slope;
         int32_t expectedMode;
         uint32_t expectedStages;
-    } cases[] = {{9.0f, 120.0f, 4, 3}, {-2.0f, 0.0f, 0, 1}, {nan, nan, 0, 1}, {2.0f, 48.0f, 2, 3}, {3.7f, 30.0f, 3, 2}};
+    } cases[] = {{9.0f, 120.0f, 4, 3},
+                 {-2.0f, 0.0f, 0, 1},
+                 {nan, nan, 0, 1},
+                 {2.0f, 48.0f, 2, 3},
+                 {3.7f, 30.0f, 3, 2}};
     for (const auto& c : cases)
     {
         MultiModeFilter filter;
@@ -278,10 +287,12 @@ TEST_P(MultiModeFilterRangeEnds, OutputsStayFinite)
                     rig.Modulate(MultiModeFilter::kFreqInput, 1.0f);
                     rig.Modulate(MultiModeFilter::kQInput, 1.0f);
                     const Stereo out = rig.Run(filter, Noise(static_cast<size_t>(rate / 10), 1.0f));
-                    ASSERT_TRUE(AllFinite(out.left) && AllFinite(out.right)) << mode << " " << freq << " " << q;
+                    ASSERT_TRUE(AllFinite(out.left) && AllFinite(out.right))
+                        << mode << " " << freq << " " << q;
                     // Stable: once the 10 ms compensation glide is over, the
                     // resonance is held to a moderate level.
-                    ASSERT_LT(PeakOf(out.left, out.left.size() / 2), 100.0f) << mode << " " << freq << " " << q;
+                    ASSERT_LT(PeakOf(out.left, out.left.size() / 2), 100.0f)
+                        << mode << " " << freq << " " << q;
                     ASSERT_LT(filter.GetCutoffInUse(), 0.5f * rate);
                 }
     const float wild[] = {0.0f, -100.0f, 1e9f, std::numeric_limits<float>::quiet_NaN()};
@@ -318,7 +329,8 @@ TEST(MultiModeFilterChannels, BitIdenticalWithAndWithoutDenormalFlushing)
 {
     for (int mode = 0; mode <= 4; ++mode)
     {
-        auto render = [mode](bool flush) {
+        auto render = [mode](bool flush)
+        {
             MultiModeFilter filter = MakeFilter(1.0f, mode, 36.0f, 300.0f, 10.0f);
             filter.SetParameter(MultiModeFilter::kQ, 0.9f);
             filter.SetSampleRate(44100.0f);

@@ -63,7 +63,8 @@ TEST_P(EffectOversizedBlock, IsProcessedAsConsecutiveEngineBlocks)
     block.mNumOutputs = 2;
     block.mNumFrames = n * kBlocks;
     ASSERT_TRUE(effect->Process(block));
-    EXPECT_EQ(std::vector<float>(out.GetChannel(0), out.GetChannel(0) + n * kBlocks), expected.left) << GetParam().what;
+    EXPECT_EQ(std::vector<float>(out.GetChannel(0), out.GetChannel(0) + n * kBlocks), expected.left)
+        << GetParam().what;
     EXPECT_EQ(std::vector<float>(out.GetChannel(1), out.GetChannel(1) + n * kBlocks), expected.right)
         << GetParam().what;
 }
@@ -71,7 +72,8 @@ TEST_P(EffectOversizedBlock, IsProcessedAsConsecutiveEngineBlocks)
 INSTANTIATE_TEST_SUITE_P(
     Effects, EffectOversizedBlock,
     ::testing::Values(OversizedCase{"overdrive",
-                                    [] {
+                                    []
+                                    {
                                         auto pedal = std::make_unique<TubeScreamer808>();
                                         pedal->SetParameter(TubeScreamer808::kDryWet, 0.8f);
                                         pedal->SetParameter(TubeScreamer808::kDrive, 0.6f);
@@ -79,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         return std::unique_ptr<UnitModule>(std::move(pedal));
                                     }},
                       OversizedCase{"bit crusher",
-                                    [] {
+                                    []
+                                    {
                                         auto crusher = std::make_unique<BitCrusher>();
                                         crusher->SetParameterPlain(BitCrusher::kWet, 0.9f);
                                         crusher->SetParameterPlain(BitCrusher::kBitdepth, 5.0f);
@@ -87,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         return std::unique_ptr<UnitModule>(std::move(crusher));
                                     }},
                       OversizedCase{"biquad",
-                                    [] {
+                                    []
+                                    {
                                         auto filter = std::make_unique<MultiModeBiquad>("MultiModeBiquad");
                                         filter->SetParameterPlain(MultiModeBiquad::kMode, 9.0f);
                                         filter->SetParameterPlain(MultiModeBiquad::kFreq, 900.0f);
@@ -95,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         filter->SetParameterPlain(MultiModeBiquad::kStereo, 1.0f);
                                         return std::unique_ptr<UnitModule>(std::move(filter));
                                     }},
-                      OversizedCase{"equaliser", [] {
+                      OversizedCase{"equaliser", []
+                                    {
                                         auto eq = std::make_unique<ParamEq>("ParamEq");
                                         eq->SetParameterPlain(ParamEq::kPeakCutoff1, 1000.0f);
                                         eq->SetParameterPlain(ParamEq::kPeakGain1, 6.0f);

@@ -38,13 +38,26 @@ TEST(ParamEqParameters, NamesFollowTheTableWithTheLastBandNamedLast)
         uint32_t index;
         const char* name;
     } cases[] = {
-        {0, "ParamEq_Scale"},          {1, "ParamEq_LPOn"},           {3, "ParamEq_LPQ"},
-        {6, "ParamEq_HPQ"},            {7, "ParamEq_LFShelvOn"},      {10, "ParamEq_LFShelvQ"},
-        {11, "ParamEq_PeakOn1"},       {18, "ParamEq_PeakOn8"},       {19, "ParamEq_PeakCutoff1"},
-        {25, "ParamEq_PeakCutoff7"},   {26, "ParamEq_PeakCutoffLast"}, {27, "ParamEq_PeakGain1"},
-        {34, "ParamEq_PeakGainLast"},  {35, "ParamEq_PeakBandwidth1"}, {42, "ParamEq_PeakBandwidthLast"},
-        {43, "ParamEq_HFShelvOn"},     {46, "ParamEq_HFShelvQ"},      {47, "ParamEq_SmoothOn"},
-        {48, "ParamEq_SmoothTimeMs"},  {49, "ParamEq_ParamsNb"},
+        {0, "ParamEq_Scale"},
+        {1, "ParamEq_LPOn"},
+        {3, "ParamEq_LPQ"},
+        {6, "ParamEq_HPQ"},
+        {7, "ParamEq_LFShelvOn"},
+        {10, "ParamEq_LFShelvQ"},
+        {11, "ParamEq_PeakOn1"},
+        {18, "ParamEq_PeakOn8"},
+        {19, "ParamEq_PeakCutoff1"},
+        {25, "ParamEq_PeakCutoff7"},
+        {26, "ParamEq_PeakCutoffLast"},
+        {27, "ParamEq_PeakGain1"},
+        {34, "ParamEq_PeakGainLast"},
+        {35, "ParamEq_PeakBandwidth1"},
+        {42, "ParamEq_PeakBandwidthLast"},
+        {43, "ParamEq_HFShelvOn"},
+        {46, "ParamEq_HFShelvQ"},
+        {47, "ParamEq_SmoothOn"},
+        {48, "ParamEq_SmoothTimeMs"},
+        {49, "ParamEq_ParamsNb"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(eq.GetParameterName(c.index), c.name) << c.index;
@@ -59,11 +72,11 @@ TEST(ParamEqParameters, ConstructionSetsTheSwitchesScaleAndRanges)
         float normalized;
         float plain;
     } cases[] = {
-        {ParamEq::kScale, 1.0f, 1.0f},           {ParamEq::kLFShelvOn, 1.0f, 1.0f},
-        {ParamEq::kHFShelvOn, 1.0f, 1.0f},       {ParamEq::kPeakOn1, 1.0f, 1.0f},
-        {ParamEq::kPeakOn1 + 1, 1.0f, 1.0f},     {ParamEq::kPeakOn1 + 2, 0.0f, 0.0f},
-        {ParamEq::kPeakOn1 + 7, 1.0f, 1.0f},     {ParamEq::kLPOn, 0.0f, 0.0f},
-        {ParamEq::kLFShelvGain, 0.0f, -20.0f},   {ParamEq::kHFShelvQ, 0.0f, 0.1f},
+        {ParamEq::kScale, 1.0f, 1.0f},         {ParamEq::kLFShelvOn, 1.0f, 1.0f},
+        {ParamEq::kHFShelvOn, 1.0f, 1.0f},     {ParamEq::kPeakOn1, 1.0f, 1.0f},
+        {ParamEq::kPeakOn1 + 1, 1.0f, 1.0f},   {ParamEq::kPeakOn1 + 2, 0.0f, 0.0f},
+        {ParamEq::kPeakOn1 + 7, 1.0f, 1.0f},   {ParamEq::kLPOn, 0.0f, 0.0f},
+        {ParamEq::kLFShelvGain, 0.0f, -20.0f}, {ParamEq::kHFShelvQ, 0.0f, 0.1f},
         {ParamEq::kLFShelvCutoff, 0.0f, 0.0f},
     };
     for (const auto& c : cases)
@@ -125,28 +138,35 @@ TEST_P(ParamEqResponse, MatchesTheCookbookDesign)
         const double expected = ToDb(reference.Magnitude(f, kParamEqRate));
         if (expected < -60.0)
             continue; // deep stop band: single precision noise floor
-        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kParamEqRate)), expected, 0.05) << c.what << " at " << f << " Hz";
-        EXPECT_NEAR(ToDb(MagnitudeAt(out.right, f, kParamEqRate)), expected, 0.05) << c.what << " right at " << f;
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kParamEqRate)), expected, 0.05)
+            << c.what << " at " << f << " Hz";
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.right, f, kParamEqRate)), expected, 0.05)
+            << c.what << " right at " << f;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sections, ParamEqResponse,
-    ::testing::Values(
-        ParamEqResponseCase{"low shelf boost", ParamEq::kLFShelvOn, ParamEq::kLFShelvCutoff, ParamEq::kLFShelvGain,
-                     ParamEq::kLFShelvQ, 200.0f, 9.0f, 0.7f, 1.0f, &Cookbook::LowShelf},
-        ParamEqResponseCase{"high shelf cut", ParamEq::kHFShelvOn, ParamEq::kHFShelvCutoff, ParamEq::kHFShelvGain,
-                     ParamEq::kHFShelvQ, 5000.0f, -6.0f, 1.0f, 1.0f, &Cookbook::HighShelf},
-        ParamEqResponseCase{"peak band 3", ParamEq::kPeakOn1 + 2, ParamEq::kPeakCutoff1 + 2, ParamEq::kPeakGain1 + 2,
-                     ParamEq::kPeakBandwidth1 + 2, 1000.0f, 12.0f, 2.0f, 1.0f, &Cookbook::Peaking},
-        ParamEqResponseCase{"last peak band", ParamEq::kPeakOn1 + 7, ParamEq::kPeakCutoff1 + 7, ParamEq::kPeakGain1 + 7,
-                     ParamEq::kPeakBandwidth1 + 7, 8000.0f, -9.0f, 4.0f, 1.0f, &Cookbook::Peaking},
-        ParamEqResponseCase{"peak halved by scale", ParamEq::kPeakOn1, ParamEq::kPeakCutoff1, ParamEq::kPeakGain1,
-                     ParamEq::kPeakBandwidth1, 700.0f, 12.0f, 1.0f, 0.5f, &Cookbook::Peaking},
-        ParamEqResponseCase{"low-pass", ParamEq::kLPOn, ParamEq::kLPCutoff, ParamEq::kParamsNb, ParamEq::kLPQ, 2000.0f,
-                     0.0f, 0.7071f, 1.0f, &LowPassRef},
-        ParamEqResponseCase{"resonant high-pass", ParamEq::kHPOn, ParamEq::kHPCutoff, ParamEq::kParamsNb, ParamEq::kHPQ,
-                     300.0f, 0.0f, 2.0f, 1.0f, &HighPassRef}));
+    ::testing::Values(ParamEqResponseCase{"low shelf boost", ParamEq::kLFShelvOn, ParamEq::kLFShelvCutoff,
+                                          ParamEq::kLFShelvGain, ParamEq::kLFShelvQ, 200.0f, 9.0f, 0.7f, 1.0f,
+                                          &Cookbook::LowShelf},
+                      ParamEqResponseCase{"high shelf cut", ParamEq::kHFShelvOn, ParamEq::kHFShelvCutoff,
+                                          ParamEq::kHFShelvGain, ParamEq::kHFShelvQ, 5000.0f, -6.0f, 1.0f,
+                                          1.0f, &Cookbook::HighShelf},
+                      ParamEqResponseCase{"peak band 3", ParamEq::kPeakOn1 + 2, ParamEq::kPeakCutoff1 + 2,
+                                          ParamEq::kPeakGain1 + 2, ParamEq::kPeakBandwidth1 + 2, 1000.0f,
+                                          12.0f, 2.0f, 1.0f, &Cookbook::Peaking},
+                      ParamEqResponseCase{"last peak band", ParamEq::kPeakOn1 + 7, ParamEq::kPeakCutoff1 + 7,
+                                          ParamEq::kPeakGain1 + 7, ParamEq::kPeakBandwidth1 + 7, 8000.0f,
+                                          -9.0f, 4.0f, 1.0f, &Cookbook::Peaking},
+                      ParamEqResponseCase{"peak halved by scale", ParamEq::kPeakOn1, ParamEq::kPeakCutoff1,
+                                          ParamEq::kPeakGain1, ParamEq::kPeakBandwidth1, 700.0f, 12.0f, 1.0f,
+                                          0.5f, &Cookbook::Peaking},
+                      ParamEqResponseCase{"low-pass", ParamEq::kLPOn, ParamEq::kLPCutoff, ParamEq::kParamsNb,
+                                          ParamEq::kLPQ, 2000.0f, 0.0f, 0.7071f, 1.0f, &LowPassRef},
+                      ParamEqResponseCase{"resonant high-pass", ParamEq::kHPOn, ParamEq::kHPCutoff,
+                                          ParamEq::kParamsNb, ParamEq::kHPQ, 300.0f, 0.0f, 2.0f, 1.0f,
+                                          &HighPassRef}));
 
 TEST(ParamEqChain, CascadedSectionsMultiplyTheirResponses)
 {
@@ -169,9 +189,10 @@ TEST(ParamEqChain, CascadedSectionsMultiplyTheirResponses)
     const Stereo out = rig.Run(eq, Impulse(32768), Impulse(32768));
     for (double f : {60.0, 150.0, 600.0, 2500.0, 9000.0})
     {
-        const double expected = ToDb(Cookbook::LowShelf(150, kParamEqRate, 0.8, -8).Magnitude(f, kParamEqRate)) +
-                                ToDb(Cookbook::Peaking(2500, kParamEqRate, 1.5, 6).Magnitude(f, kParamEqRate)) +
-                                ToDb(Cookbook::HighPass(40, kParamEqRate, 0.7071).Magnitude(f, kParamEqRate));
+        const double expected =
+            ToDb(Cookbook::LowShelf(150, kParamEqRate, 0.8, -8).Magnitude(f, kParamEqRate)) +
+            ToDb(Cookbook::Peaking(2500, kParamEqRate, 1.5, 6).Magnitude(f, kParamEqRate)) +
+            ToDb(Cookbook::HighPass(40, kParamEqRate, 0.7071).Magnitude(f, kParamEqRate));
         // Single-precision coefficients near 40 Hz: a little more room there.
         EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kParamEqRate)), expected, f < 100.0 ? 0.1 : 0.05) << f;
     }
@@ -211,8 +232,8 @@ TEST(ParamEqChain, ScaleZeroFlattensShelvesAndPeaksButKeepsThePassFilters)
     EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
     const Stereo out = rig.Run(eq, Impulse(16384));
     for (double f : {100.0, 3000.0, 6000.0, 12000.0})
-        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kParamEqRate)), ToDb(Cookbook::LowPass(6000, kParamEqRate, 0.7071).Magnitude(f, kParamEqRate)),
-                    0.05)
+        EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kParamEqRate)),
+                    ToDb(Cookbook::LowPass(6000, kParamEqRate, 0.7071).Magnitude(f, kParamEqRate)), 0.05)
             << f;
 }
 
@@ -382,13 +403,15 @@ TEST(ParamEqExtremes, EveryParameterAtItsRangeEndsGivesFiniteOutput)
             eq.SetSampleRate(kParamEqRate);
             EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
             const Stereo out = rig.Run(eq, Noise(4800, 0.5f), Noise(4800, 0.5f, 3));
-            EXPECT_TRUE(AllFinite(out.left) && AllFinite(out.right)) << eq.GetParameterName(index) << " = " << end;
+            EXPECT_TRUE(AllFinite(out.left) && AllFinite(out.right))
+                << eq.GetParameterName(index) << " = " << end;
         }
 }
 
 TEST(ParamEqDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
 {
-    auto render = [](bool flush) {
+    auto render = [](bool flush)
+    {
         ParamEq eq("ParamEq");
         eq.SetParameter(ParamEq::kLPOn, 1.0f);
         eq.SetParameterPlain(ParamEq::kLPCutoff, 18000.0f);

@@ -119,8 +119,10 @@ TEST(PhaserResponse, StaticResponseMatchesTheAllPassChain)
         {
             const double expected =
                 ReferenceMagnitude(f, c.breakHz, c.stages, c.feedback, c.gain, c.compensation);
-            EXPECT_NEAR(MagnitudeAt(out.left, f, kPhaserRate), expected, 2e-3 + 2e-3 * expected) << f << " Hz";
-            EXPECT_NEAR(MagnitudeAt(out.right, f, kPhaserRate), expected, 2e-3 + 2e-3 * expected) << f << " Hz";
+            EXPECT_NEAR(MagnitudeAt(out.left, f, kPhaserRate), expected, 2e-3 + 2e-3 * expected)
+                << f << " Hz";
+            EXPECT_NEAR(MagnitudeAt(out.right, f, kPhaserRate), expected, 2e-3 + 2e-3 * expected)
+                << f << " Hz";
         }
     }
 }

@@ -1,5 +1,5 @@
-#include "dsplib/effects/DattorroCore.h"
 #include "dsplib/effects/Reverb.h"
+#include "dsplib/effects/DattorroCore.h"
 
 #include "EffectTestRig.h"
 
@@ -143,9 +143,11 @@ TEST(ReverbStability, LosslessTankNeitherGrowsNorBreaksDown)
         const Stereo out = rig.Run(reverb, in, in);
         ASSERT_TRUE(AllFinite(out.left)) << c.what;
         ASSERT_TRUE(AllFinite(out.right)) << c.what;
-        auto energy = [&](double from, double to) {
+        auto energy = [&](double from, double to)
+        {
             double e = 0.0;
-            for (size_t i = static_cast<size_t>(from * kReverbRate); i < static_cast<size_t>(to * kReverbRate); ++i)
+            for (size_t i = static_cast<size_t>(from * kReverbRate);
+                 i < static_cast<size_t>(to * kReverbRate); ++i)
                 e += static_cast<double>(out.left[i]) * out.left[i];
             return e;
         };
@@ -217,7 +219,8 @@ TEST(ReverbInputs, MissingRightInputIsTreatedAsMono)
 
 TEST(ReverbDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
 {
-    auto render = [](bool flush) {
+    auto render = [](bool flush)
+    {
         Reverb reverb = MakeReverb(0.3f, 0.9f);
         reverb.SetParameterPlain(Reverb::kEarlyON, 1.0f);
         reverb.SetParameterPlain(Reverb::kEarlyMix, 0.5f);

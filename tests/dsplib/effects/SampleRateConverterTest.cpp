@@ -95,7 +95,8 @@ TEST_P(SampleRateConverterSine, KeepsFrequencyLevelAndDuration)
     SampleRateConverter converter;
     ASSERT_TRUE(converter.Open(SampleRateConverter::kHighQuality));
     converter.SetFactor(static_cast<float>(c.to / c.from));
-    const std::vector<float> output = ConvertAll(converter, Sine(c.frequency, c.from, kAmplitude, inputCount), 1000);
+    const std::vector<float> output =
+        ConvertAll(converter, Sine(c.frequency, c.from, kAmplitude, inputCount), 1000);
 
     const double expectedCount = inputCount * c.to / c.from;
     EXPECT_NEAR(static_cast<double>(output.size()), expectedCount, 0.01 * expectedCount + 64.0);
@@ -110,11 +111,11 @@ TEST_P(SampleRateConverterSine, KeepsFrequencyLevelAndDuration)
         ASSERT_TRUE(std::isfinite(sample));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, SampleRateConverterSine,
-                         ::testing::Values(RatePair{44100.0, 48000.0, 1000.0}, RatePair{48000.0, 44100.0, 1000.0},
-                                           RatePair{27778.0, 48000.0, 440.0}, RatePair{96000.0, 44100.0, 3000.0},
-                                           RatePair{44100.0, 192000.0, 5000.0},
-                                           RatePair{192000.0, 44100.0, 200.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Rates, SampleRateConverterSine,
+    ::testing::Values(RatePair{44100.0, 48000.0, 1000.0}, RatePair{48000.0, 44100.0, 1000.0},
+                      RatePair{27778.0, 48000.0, 440.0}, RatePair{96000.0, 44100.0, 3000.0},
+                      RatePair{44100.0, 192000.0, 5000.0}, RatePair{192000.0, 44100.0, 200.0}));
 
 TEST(SampleRateConverter, RefusesToProcessWithoutAnOpenStream)
 {

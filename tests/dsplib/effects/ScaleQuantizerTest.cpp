@@ -52,10 +52,15 @@ TEST_P(ScaleQuantizerMasks, BuildsTheSnapTableAndTheNoteList)
 INSTANTIATE_TEST_SUITE_P(
     Scales, ScaleQuantizerMasks,
     ::testing::Values(
-        MaskCase{"chromatic", 4095, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 11.0f},
+        MaskCase{"chromatic",
+                 4095,
+                 {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                 {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                 11.0f},
         MaskCase{"root only", 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0}, 0.0f},
         MaskCase{"zero counts as root only", 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0}, 0.0f},
-        MaskCase{"above twelve bits counts as root only", 5000, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0}, 0.0f},
+        MaskCase{
+            "above twelve bits counts as root only", 5000, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0}, 0.0f},
         // Ties go down (2 -> 0), 6 goes up to 7, 10 and 11 wrap to the next root.
         MaskCase{"major triad", 145, {0, 0, 0, 4, 4, 4, 7, 7, 7, 7, 12, 12}, {0, 4, 7}, 7.0f},
         MaskCase{"major scale", 2741, {0, 0, 2, 2, 4, 5, 5, 7, 7, 9, 9, 11}, {0, 2, 4, 5, 7, 9, 11}, 11.0f},

@@ -74,21 +74,21 @@ TEST_P(StereoPanLaw, SettledGainsFollowThePanLaw)
 
 const double kSineHalf = std::sin(0.5 * std::numbers::pi / 4.0) / std::sin(1.5 * std::numbers::pi / 4.0);
 
-INSTANTIATE_TEST_SUITE_P(
-    Laws, StereoPanLaw,
-    ::testing::Values(LawCase{"LinearNoAmount", 0.0f, 0.0f, false, 1.0, 1.0},
-                      LawCase{"LinearFull", 0.0f, 1.0f, false, 2.0, 0.0},
-                      LawCase{"LinearHalf", 0.0f, 0.5f, false, 1.5, 0.5},
-                      LawCase{"LinearInverted", 0.0f, 1.0f, true, 0.0, 2.0},
-                      LawCase{"SineNoAmount", 1.0f, 0.0f, false, 1.0, 1.0},
-                      LawCase{"SineFull", 1.0f, 1.0f, false, 1.0, 0.0},
-                      LawCase{"SineHalf", 1.0f, 0.5f, false, 1.0, kSineHalf},
-                      LawCase{"SineInverted", 1.0f, 1.0f, true, 0.0, 1.0},
-                      // Plain values beyond the two laws are held to them.
-                      LawCase{"ModeAboveRangeIsSine", 5.0f, 1.0f, false, 1.0, 0.0},
-                      LawCase{"ModeBelowRangeIsLinear", -3.0f, 1.0f, false, 2.0, 0.0},
-                      LawCase{"ModeNaNIsLinear", std::numeric_limits<float>::quiet_NaN(), 1.0f, false, 2.0, 0.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Laws, StereoPanLaw,
+                         ::testing::Values(LawCase{"LinearNoAmount", 0.0f, 0.0f, false, 1.0, 1.0},
+                                           LawCase{"LinearFull", 0.0f, 1.0f, false, 2.0, 0.0},
+                                           LawCase{"LinearHalf", 0.0f, 0.5f, false, 1.5, 0.5},
+                                           LawCase{"LinearInverted", 0.0f, 1.0f, true, 0.0, 2.0},
+                                           LawCase{"SineNoAmount", 1.0f, 0.0f, false, 1.0, 1.0},
+                                           LawCase{"SineFull", 1.0f, 1.0f, false, 1.0, 0.0},
+                                           LawCase{"SineHalf", 1.0f, 0.5f, false, 1.0, kSineHalf},
+                                           LawCase{"SineInverted", 1.0f, 1.0f, true, 0.0, 1.0},
+                                           // Plain values beyond the two laws are held to them.
+                                           LawCase{"ModeAboveRangeIsSine", 5.0f, 1.0f, false, 1.0, 0.0},
+                                           LawCase{"ModeBelowRangeIsLinear", -3.0f, 1.0f, false, 2.0, 0.0},
+                                           LawCase{"ModeNaNIsLinear", std::numeric_limits<float>::quiet_NaN(),
+                                                   1.0f, false, 2.0, 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A moving sine LFO at full amount, linear law: the left gain swings between
 // 0 and 2 and the right one the other way, their sum staying 2.
@@ -127,7 +127,7 @@ TEST(StereoPanMovement, AmountModulationInputDeepensThePan)
 struct BandCase
 {
     double frequency;
-    double expectedLeft;  // amplitude in the left output
+    double expectedLeft; // amplitude in the left output
     double expectedRight;
     double tolerance;
 };
@@ -151,13 +151,16 @@ TEST_P(StereoPanLoMono, BassStaysCentredWhileTheRestIsPanned)
     const std::vector<float> tone = Sine(c.frequency, kStereoPanRate, 0.5, 96000);
     const Stereo out = rig.Run(pan, tone, tone);
     EXPECT_NEAR(pan.GetCutoffInUse(), 150.0f, 1e-3f);
-    EXPECT_NEAR(ToneAmplitude(out.left, 48000, c.frequency, kStereoPanRate), c.expectedLeft, c.tolerance) << c.frequency;
-    EXPECT_NEAR(ToneAmplitude(out.right, 48000, c.frequency, kStereoPanRate), c.expectedRight, c.tolerance) << c.frequency;
+    EXPECT_NEAR(ToneAmplitude(out.left, 48000, c.frequency, kStereoPanRate), c.expectedLeft, c.tolerance)
+        << c.frequency;
+    EXPECT_NEAR(ToneAmplitude(out.right, 48000, c.frequency, kStereoPanRate), c.expectedRight, c.tolerance)
+        << c.frequency;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, StereoPanLoMono,
                          ::testing::Values(BandCase{50.0, 0.5, 0.5, 0.03}, BandCase{30.0, 0.5, 0.5, 0.01},
-                                           BandCase{1000.0, 1.0, 0.0, 0.01}, BandCase{3000.0, 1.0, 0.0, 0.005}));
+                                           BandCase{1000.0, 1.0, 0.0, 0.01},
+                                           BandCase{3000.0, 1.0, 0.0, 0.005}));
 
 // The panned signal is read from the block being processed: after the owner
 // hands over other input buffers (here another rig), the output follows
@@ -225,8 +228,8 @@ TEST_P(StereoPanRangeEnds, OutputsStayFinite)
 }
 
 INSTANTIATE_TEST_SUITE_P(HostRates, StereoPanRangeEnds,
-                         ::testing::Values(22050.0f, 32000.0f, 44100.0f, 48000.0f, 64000.0f, 88200.0f, 96000.0f,
-                                           176400.0f, 192000.0f));
+                         ::testing::Values(22050.0f, 32000.0f, 44100.0f, 48000.0f, 64000.0f, 88200.0f,
+                                           96000.0f, 176400.0f, 192000.0f));
 
 } // namespace
 } // namespace Velkaro::dsp

@@ -38,7 +38,8 @@ struct SineResponse
     float negativePeak;
 };
 
-SineResponse MeasureSine(TubeScreamer808& pedal, double frequency, double amplitude, float rate = kTubeScreamer808Rate)
+SineResponse MeasureSine(TubeScreamer808& pedal, double frequency, double amplitude,
+                         float rate = kTubeScreamer808Rate)
 {
     pedal.SetSampleRate(rate);
     EffectRig rig(TubeScreamer808::kNumInputs, rate);
@@ -70,8 +71,9 @@ TEST(TubeScreamer808Parameters, NamesOrderAndConstructionValues)
 {
     TubeScreamer808 pedal;
     ASSERT_EQ(pedal.GetParameterCount(), TubeScreamer808::kParameterCount);
-    const char* names[] = {"TS808_DryWet", "TS808_Drive",  "TS808_Tone",       "TS808_Level",
-                           "TS808_Stereo", "TS808_InGainCompensated", "TS808_ClippingLED"};
+    const char* names[] = {"TS808_DryWet",     "TS808_Drive",  "TS808_Tone",
+                           "TS808_Level",      "TS808_Stereo", "TS808_InGainCompensated",
+                           "TS808_ClippingLED"};
     for (uint32_t i = 0; i < TubeScreamer808::kParameterCount; ++i)
         EXPECT_EQ(pedal.GetParameterName(i), names[i]);
     EXPECT_FLOAT_EQ(pedal.GetParameter(TubeScreamer808::kStereo), 1.0f);
@@ -204,11 +206,11 @@ TEST(TubeScreamer808Indicator, LightsOnlyForASignalAndSomeDrive)
         float low;
         float high;
     } cases[] = {
-        {0.0f, 1.0f, 0.0f, 0.0f},      // silence
-        {0.8f, 0.0f, 0.0f, 0.0f},      // no drive, whatever the input
-        {0.8f, 1.0f, 0.99f, 1.0f},     // envelope 0.51 x 312.5 saturates it
-        {0.003f, 1.0f, 0.0f, 0.0f},    // below 1/312.5 of envelope
-        {0.02f, 0.5f, 0.005f, 0.04f},  // (312.5 x 0.0127 x 0.5 - 1) / 99 = 0.0099
+        {0.0f, 1.0f, 0.0f, 0.0f},     // silence
+        {0.8f, 0.0f, 0.0f, 0.0f},     // no drive, whatever the input
+        {0.8f, 1.0f, 0.99f, 1.0f},    // envelope 0.51 x 312.5 saturates it
+        {0.003f, 1.0f, 0.0f, 0.0f},   // below 1/312.5 of envelope
+        {0.02f, 0.5f, 0.005f, 0.04f}, // (312.5 x 0.0127 x 0.5 - 1) / 99 = 0.0099
     };
     for (const auto& c : cases)
     {
@@ -314,7 +316,8 @@ TEST(TubeScreamer808Extremes, EveryParameterAtItsRangeEndsGivesFiniteOutput)
             pedal.SetSampleRate(kTubeScreamer808Rate);
             EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
             const Stereo out = rig.Run(pedal, Noise(4800, 1.0f), Noise(4800, 1.0f, 3));
-            EXPECT_TRUE(AllFinite(out.left) && AllFinite(out.right)) << pedal.GetParameterName(index) << " = " << end;
+            EXPECT_TRUE(AllFinite(out.left) && AllFinite(out.right))
+                << pedal.GetParameterName(index) << " = " << end;
         }
     const struct
     {
@@ -339,7 +342,8 @@ TEST(TubeScreamer808Extremes, EveryParameterAtItsRangeEndsGivesFiniteOutput)
 
 TEST(TubeScreamer808Denormals, TailIsBitIdenticalWithAndWithoutFlushing)
 {
-    auto render = [](bool flush) {
+    auto render = [](bool flush)
+    {
         TubeScreamer808 pedal = MakePedal(0.6f, 0.7f, 1.0f, 0.8f);
         pedal.SetSampleRate(kTubeScreamer808Rate);
         EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);

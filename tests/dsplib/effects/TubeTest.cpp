@@ -109,8 +109,9 @@ TEST_P(TubeCurve, SilenceStaysSilentAndTheWorkPointGivesOneOverDrive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tube, TubeCurve,
-                         ::testing::Values(TubeCurveCase{-1.0f, 1.0f}, TubeCurveCase{-0.2f, 5.0f}, TubeCurveCase{0.0f, 2.0f},
-                                           TubeCurveCase{0.3f, 10.0f}, TubeCurveCase{1.0f, 1.0f}, TubeCurveCase{-0.5f, 50.0f}));
+                         ::testing::Values(TubeCurveCase{-1.0f, 1.0f}, TubeCurveCase{-0.2f, 5.0f},
+                                           TubeCurveCase{0.0f, 2.0f}, TubeCurveCase{0.3f, 10.0f},
+                                           TubeCurveCase{1.0f, 1.0f}, TubeCurveCase{-0.5f, 50.0f}));
 
 TEST(TubeClipping, PositiveSidePassesNegativeSideFlattensAndDriveSharpensTheKnee)
 {
@@ -124,8 +125,8 @@ TEST(TubeClipping, PositiveSidePassesNegativeSideFlattensAndDriveSharpensTheKnee
     tube.SetSampleRate(48000.0f);
     MonoRig rig;
     rig.Run(tube, {0.0f});
-    EXPECT_NEAR(soft[3] - soft[2], 1.0f, 1e-4f);             // slope 1
-    EXPECT_NEAR(soft[0], tube.GetOffset(), 1e-4f);            // flat towards k
+    EXPECT_NEAR(soft[3] - soft[2], 1.0f, 1e-4f);   // slope 1
+    EXPECT_NEAR(soft[0], tube.GetOffset(), 1e-4f); // flat towards k
     EXPECT_NEAR(soft[1] - soft[0], 0.0f, 1e-4f);
     // Just below the work point a sharper knee is closer to its flat floor.
     EXPECT_LT(std::fabs(hard[4] - hard[0]), std::fabs(soft[4] - soft[0]));

@@ -40,7 +40,8 @@ public:
             for (uint32_t i = 0; i < mFrames; ++i)
             {
                 const double t = static_cast<double>(mPosition++) / mRate;
-                mIn.GetChannel(0)[i] = static_cast<float>(peak * std::sin(2.0 * std::numbers::pi * frequency * t));
+                mIn.GetChannel(0)[i] =
+                    static_cast<float>(peak * std::sin(2.0 * std::numbers::pi * frequency * t));
             }
             meter.Process(mBlock);
             readings.push_back(meter.GetLevel());
@@ -107,9 +108,10 @@ TEST_P(VuMeterReference, SteadySineReadsPeakRelativeToReference)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, VuMeterReference,
-    ::testing::Values(ReferenceCase{0.0f, 0.0, 3.0}, ReferenceCase{0.0f, -18.0, 0.0}, ReferenceCase{0.0f, -38.0, -20.0},
-                      ReferenceCase{0.0f, -28.0, -10.0}, ReferenceCase{1.0f, -14.0, 0.0},
-                      ReferenceCase{2.0f, -8.0, 0.0}, ReferenceCase{2.0f, -20.0, -12.0},
+    ::testing::Values(ReferenceCase{0.0f, 0.0, 3.0}, ReferenceCase{0.0f, -18.0, 0.0},
+                      ReferenceCase{0.0f, -38.0, -20.0}, ReferenceCase{0.0f, -28.0, -10.0},
+                      ReferenceCase{1.0f, -14.0, 0.0}, ReferenceCase{2.0f, -8.0, 0.0},
+                      ReferenceCase{2.0f, -20.0, -12.0},
                       // Plain values beyond the table are held to it (index 2 or 0), NaN included.
                       ReferenceCase{7.0f, -8.0, 0.0}, ReferenceCase{-3.0f, -18.0, 0.0},
                       ReferenceCase{std::numeric_limits<float>::quiet_NaN(), -18.0, 0.0}));
@@ -129,7 +131,8 @@ TEST_P(VuMeterBallistics, AttackAndReleaseFollowTheTimeConstant)
     meter.SetSampleRate(rate);
     MeterRig rig(rate);
     const double peakDb = -21.0; // steady reading -3 dB: stays inside the range
-    const std::vector<float> rise = rig.Run(meter, DbToPeak(peakDb), static_cast<size_t>(rate * 1.0 / rig.Frames()));
+    const std::vector<float> rise =
+        rig.Run(meter, DbToPeak(peakDb), static_cast<size_t>(rate * 1.0 / rig.Frames()));
     for (size_t b = 0; b < rise.size(); ++b)
     {
         const double t = static_cast<double>((b + 1) * rig.Frames()) / rate;
@@ -157,7 +160,8 @@ TEST_P(VuMeterBallistics, AttackAndReleaseFollowTheTimeConstant)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, VuMeterBallistics, ::testing::Values(22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f));
+INSTANTIATE_TEST_SUITE_P(Rates, VuMeterBallistics,
+                         ::testing::Values(22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f));
 
 TEST(VuMeterState, ResetClearsTheIntegratorAndSilenceReadsTheFloor)
 {

@@ -179,7 +179,8 @@ TEST_P(ADSRTiming, LinearStagesFollowTheirAnalyticLengths)
     }
     const auto silent = std::find(released.begin(), released.end(), 0.0f);
     ASSERT_NE(silent, released.end());
-    EXPECT_NEAR(static_cast<double>(silent - released.begin()), releaseFrames, StageLengthTolerance(releaseFrames));
+    EXPECT_NEAR(static_cast<double>(silent - released.begin()), releaseFrames,
+                StageLengthTolerance(releaseFrames));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ADSRTiming,
@@ -187,9 +188,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, ADSRTiming,
                                            ADSRTimingCase{48000.0f, 0.02f, 0.3f, 0.25f, 0.1f},
                                            ADSRTimingCase{96000.0f, 0.1f, 0.05f, 0.75f, 0.3f},
                                            ADSRTimingCase{192000.0f, 0.05f, 0.1f, 0.6f, 0.15f}),
-                         [](const ::testing::TestParamInfo<ADSRTimingCase>& info) {
-                             return "At" + std::to_string(static_cast<int>(info.param.rate)) + "Hz";
-                         });
+                         [](const ::testing::TestParamInfo<ADSRTimingCase>& info)
+                         { return "At" + std::to_string(static_cast<int>(info.param.rate)) + "Hz"; });
 
 TEST(ADSR, OneSecondLinearAttackRisesByOneOverTheRatePerFrame)
 {
@@ -263,16 +263,14 @@ TEST_P(ADSRCurves, StageFollowsTheNormalisedExponential)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ADSRCurves,
-                         ::testing::Values(ADSRCurveCase{ADSR::kAttackCurve, -6.0f}, ADSRCurveCase{ADSR::kAttackCurve, 4.0f},
-                                           ADSRCurveCase{ADSR::kAttackCurve, -20.0f},
-                                           ADSRCurveCase{ADSR::kAttackCurve, 20.0f},
-                                           ADSRCurveCase{ADSR::kAttackCurve, 0.5f},
-                                           ADSRCurveCase{ADSR::kDecayCurve, -4.5f}, ADSRCurveCase{ADSR::kDecayCurve, 3.0f},
-                                           ADSRCurveCase{ADSR::kDecayCurve, 0.0f},
-                                           ADSRCurveCase{ADSR::kReleaseCurve, -5.0f},
-                                           ADSRCurveCase{ADSR::kReleaseCurve, 8.0f},
-                                           ADSRCurveCase{ADSR::kReleaseCurve, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ADSRCurves,
+    ::testing::Values(ADSRCurveCase{ADSR::kAttackCurve, -6.0f}, ADSRCurveCase{ADSR::kAttackCurve, 4.0f},
+                      ADSRCurveCase{ADSR::kAttackCurve, -20.0f}, ADSRCurveCase{ADSR::kAttackCurve, 20.0f},
+                      ADSRCurveCase{ADSR::kAttackCurve, 0.5f}, ADSRCurveCase{ADSR::kDecayCurve, -4.5f},
+                      ADSRCurveCase{ADSR::kDecayCurve, 3.0f}, ADSRCurveCase{ADSR::kDecayCurve, 0.0f},
+                      ADSRCurveCase{ADSR::kReleaseCurve, -5.0f}, ADSRCurveCase{ADSR::kReleaseCurve, 8.0f},
+                      ADSRCurveCase{ADSR::kReleaseCurve, 0.0f}));
 
 TEST(ADSR, NegativeCurvesRiseFastFirstAndPositiveCurvesSlowFirst)
 {
@@ -394,8 +392,8 @@ TEST_P(ADSRReleaseFrom, ReleaseStartsAtTheCurrentLevelAndEndsIdle)
     const float rate = 44100.0f;
     EnvelopeRig rig(rate);
     rig.Linear();
-    rig.Plain(ADSR::kAttack, 0.02f);  // 882 frames
-    rig.Plain(ADSR::kDecay, 0.04f);   // 1764 frames
+    rig.Plain(ADSR::kAttack, 0.02f); // 882 frames
+    rig.Plain(ADSR::kDecay, 0.04f);  // 1764 frames
     rig.Plain(ADSR::kSustain, 0.5f);
     rig.Plain(ADSR::kRelease, 0.03f); // 1323 frames
     rig.Start();
@@ -639,7 +637,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeEndCase{"full positive modulation", 0.001f, 0.001f, 0.001f, 0.5f, 0.0f, 1.0f},
                       RangeEndCase{"full negative modulation", 0.001f, 0.001f, 0.001f, 0.5f, 0.0f, -1.0f},
                       RangeEndCase{"NaN modulation", 0.001f, 0.001f, 0.001f, 0.5f, -5.0f, kADSRNaN}),
-    [](const ::testing::TestParamInfo<RangeEndCase>& info) {
+    [](const ::testing::TestParamInfo<RangeEndCase>& info)
+    {
         std::string name = info.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');
         std::replace(name.begin(), name.end(), '-', '_');

@@ -24,8 +24,7 @@ using Bands = std::vector<std::vector<float>>;
 class SplitterRig
 {
 public:
-    explicit SplitterRig(float rate)
-        : mFrames(GetEngineBlockSize(rate)), mIn(2, mFrames), mOut(6, mFrames)
+    explicit SplitterRig(float rate) : mFrames(GetEngineBlockSize(rate)), mIn(2, mFrames), mOut(6, mFrames)
     {
         mBlock.mInputs = mIn.GetChannels();
         mBlock.mOutputs = mOut.GetChannels();
@@ -100,7 +99,8 @@ double LinkwitzRileyLow(double f, double fc, double fs)
 }
 double LinkwitzRileyHigh(double f, double fc, double fs)
 {
-    const double r4 = std::pow(std::tan(std::numbers::pi * f / fs) / std::tan(std::numbers::pi * fc / fs), 4.0);
+    const double r4 =
+        std::pow(std::tan(std::numbers::pi * f / fs) / std::tan(std::numbers::pi * fc / fs), 4.0);
     return r4 / (1.0 + r4);
 }
 
@@ -173,10 +173,11 @@ TEST_P(MultibandSplitterCrossover, LowAndMidFollowLinkwitzRileyAndSumFlat)
         ASSERT_EQ(v, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, MultibandSplitterCrossover,
-                         ::testing::Values(CrossoverCase{44100.0f, 30.0f, 6e-3}, CrossoverCase{44100.0f, 150.0f, 1e-3},
-                                           CrossoverCase{48000.0f, 3000.0f, 1e-3}, CrossoverCase{22050.0f, 3000.0f, 1e-3},
-                                           CrossoverCase{96000.0f, 200.0f, 1e-3}, CrossoverCase{192000.0f, 1000.0f, 1e-3}));
+INSTANTIATE_TEST_SUITE_P(
+    Rates, MultibandSplitterCrossover,
+    ::testing::Values(CrossoverCase{44100.0f, 30.0f, 6e-3}, CrossoverCase{44100.0f, 150.0f, 1e-3},
+                      CrossoverCase{48000.0f, 3000.0f, 1e-3}, CrossoverCase{22050.0f, 3000.0f, 1e-3},
+                      CrossoverCase{96000.0f, 200.0f, 1e-3}, CrossoverCase{192000.0f, 1000.0f, 1e-3}));
 
 // The high crossover's upper range end (15 kHz) lies above half of some host
 // rates; the crossover is then held below Nyquist and stays a valid
@@ -209,8 +210,8 @@ TEST_P(MultibandSplitterRates, TopCrossoverStaysBelowNyquistAndFlat)
 }
 
 INSTANTIATE_TEST_SUITE_P(HostRates, MultibandSplitterRates,
-                         ::testing::Values(22050.0f, 32000.0f, 44100.0f, 48000.0f, 64000.0f, 88200.0f, 96000.0f,
-                                           176400.0f, 192000.0f));
+                         ::testing::Values(22050.0f, 32000.0f, 44100.0f, 48000.0f, 64000.0f, 88200.0f,
+                                           96000.0f, 176400.0f, 192000.0f));
 
 // With both crossovers on, the high band comes from the input, not from the
 // mid band: mid = LP2(HP1(x)), high = HP2(x).
@@ -226,10 +227,14 @@ TEST(MultibandSplitterBands, BothCrossoversGiveTheThreeBandExpressions)
     for (const double f : {50.0, 200.0, 630.0, 2000.0, 8000.0})
     {
         SCOPED_TRACE(f);
-        EXPECT_NEAR(std::abs(ResponseAt(bands[0], f, kMultibandSplitterRate)), LinkwitzRileyLow(f, kF1, kMultibandSplitterRate), 1e-3);
+        EXPECT_NEAR(std::abs(ResponseAt(bands[0], f, kMultibandSplitterRate)),
+                    LinkwitzRileyLow(f, kF1, kMultibandSplitterRate), 1e-3);
         EXPECT_NEAR(std::abs(ResponseAt(bands[2], f, kMultibandSplitterRate)),
-                    LinkwitzRileyHigh(f, kF1, kMultibandSplitterRate) * LinkwitzRileyLow(f, kF2, kMultibandSplitterRate), 1e-3);
-        EXPECT_NEAR(std::abs(ResponseAt(bands[4], f, kMultibandSplitterRate)), LinkwitzRileyHigh(f, kF2, kMultibandSplitterRate), 1e-3);
+                    LinkwitzRileyHigh(f, kF1, kMultibandSplitterRate) *
+                        LinkwitzRileyLow(f, kF2, kMultibandSplitterRate),
+                    1e-3);
+        EXPECT_NEAR(std::abs(ResponseAt(bands[4], f, kMultibandSplitterRate)),
+                    LinkwitzRileyHigh(f, kF2, kMultibandSplitterRate), 1e-3);
     }
 }
 
@@ -309,7 +314,8 @@ TEST(MultibandSplitterBands, OutOfRangeCrossoversStayFinite)
 // come out whether or not the processor flushes denormals.
 TEST(MultibandSplitterBands, BitIdenticalWithAndWithoutDenormalFlushing)
 {
-    auto render = [](bool flush) {
+    auto render = [](bool flush)
+    {
         MultibandSplitter splitter = MakeSplitter(40.0f, 400.0f, true, true);
         splitter.SetSampleRate(44100.0f);
         SplitterRig rig(44100.0f);

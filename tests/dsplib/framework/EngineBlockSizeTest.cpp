@@ -27,18 +27,20 @@ TEST_P(EngineBlockSizeTest, GivesTheBlockTheProcessorReports)
 }
 
 INSTANTIATE_TEST_SUITE_P(HostRates, EngineBlockSizeTest,
-                         ::testing::Values(BlockCase{22050.0f, 24}, BlockCase{32000.0f, 32}, BlockCase{44100.0f, 44},
-                                           BlockCase{48000.0f, 48}, BlockCase{64000.0f, 64},
-                                           BlockCase{88200.0f, 88}, BlockCase{96000.0f, 96},
-                                           BlockCase{176400.0f, 176}, BlockCase{192000.0f, 192},
-                                           BlockCase{8000.0f, 8}, BlockCase{11025.0f, 12}));
+                         ::testing::Values(BlockCase{22050.0f, 24}, BlockCase{32000.0f, 32},
+                                           BlockCase{44100.0f, 44}, BlockCase{48000.0f, 48},
+                                           BlockCase{64000.0f, 64}, BlockCase{88200.0f, 88},
+                                           BlockCase{96000.0f, 96}, BlockCase{176400.0f, 176},
+                                           BlockCase{192000.0f, 192}, BlockCase{8000.0f, 8},
+                                           BlockCase{11025.0f, 12}));
 
 // 0, NaN, negative and too-high rates have no usable block: the default.
 // Tiny rates stay at the 4-frame minimum. Around a rounding boundary the
 // single-precision product decides: 6.5 quarter blocks lie between 26059
 // and 26060 Hz.
 INSTANTIATE_TEST_SUITE_P(EdgeRates, EngineBlockSizeTest,
-                         ::testing::Values(BlockCase{0.0f, 44}, BlockCase{std::numeric_limits<float>::quiet_NaN(), 44},
+                         ::testing::Values(BlockCase{0.0f, 44},
+                                           BlockCase{std::numeric_limits<float>::quiet_NaN(), 44},
                                            BlockCase{-44100.0f, 44}, BlockCase{192001.0f, 44},
                                            BlockCase{200000.0f, 44},
                                            BlockCase{std::numeric_limits<float>::infinity(), 44},

@@ -27,8 +27,8 @@ public:
     static constexpr uint32_t kParameterCount = 3;
 
     explicit BusyModule(std::string name)
-        : UnitModule(std::move(name), 2, 1, std::vector<std::string>{"Gain", "Time", "Mode"}),
-          mGain(0.01), mSlew(0.02, 1.0), mRamp(0.005), mNoise(99)
+        : UnitModule(std::move(name), 2, 1, std::vector<std::string>{"Gain", "Time", "Mode"}), mGain(0.01),
+          mSlew(0.02, 1.0), mRamp(0.005), mNoise(99)
     {
         SetParameterMapping(0, 4, false, 0.0f, 2.0f, 3.0f);
         SetParameterMapping(1, 1, true, 1.0f, 100.0f);
@@ -69,7 +69,8 @@ protected:
         {
             mDelay.Write(mNoise.NextBipolar() * gain * mGain.Next());
             const float tap = mDelay.Read(static_cast<int32_t>(work[i]), DelayLine::kPolynomial, 0.3f) +
-                              mDelay.Read(3, DelayLine::kAllpass, 0.5f) + mSlew.Next() * 0.0f + mRamp.Next() * 0.0f;
+                              mDelay.Read(3, DelayLine::kAllpass, 0.5f) + mSlew.Next() * 0.0f +
+                              mRamp.Next() * 0.0f;
             if (out != nullptr)
                 out[i] = tap;
         }

@@ -20,8 +20,7 @@ inline std::vector<std::string> NumberedNames(uint32_t count)
 }
 
 // A unit module that records what the framework calls on it.
-template <uint32_t Count>
-class ProbeModule : public UnitModule
+template <uint32_t Count> class ProbeModule : public UnitModule
 {
 public:
     static constexpr uint32_t kParameterCount = Count;
@@ -79,8 +78,7 @@ private:
 };
 
 // A container that processes nothing itself and records its own hooks.
-template <class... Members>
-class ProbeContainer : public ModuleContainer<Members...>
+template <class... Members> class ProbeContainer : public ModuleContainer<Members...>
 {
 public:
     using Base = ModuleContainer<Members...>;

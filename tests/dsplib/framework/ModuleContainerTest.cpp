@@ -39,7 +39,7 @@ struct RouteCase
 
 TEST_F(ModuleContainerTest, RoutesEveryFlatIndexToItsOwner)
 {
-    const RouteCase cases[] = {{0, 0, 0},  {6, 0, 6},  {7, 1, 0},  {19, 1, 12}, {20, 2, 0},
+    const RouteCase cases[] = {{0, 0, 0},  {6, 0, 6},   {7, 1, 0},     {19, 1, 12},         {20, 2, 0},
                                {22, 2, 2}, {23, -1, 0}, {5000, -1, 0}, {0xFFFFFFFFu, -1, 0}};
     EXPECT_EQ(Pair::kMemberParameterCount, 20u);
     EXPECT_EQ(mContainer.GetParameterCount(), 23u);
@@ -56,7 +56,8 @@ TEST_F(ModuleContainerTest, RoutesEveryFlatIndexToItsOwner)
         for (uint32_t i = 0; i < 13; ++i)
             EXPECT_EQ(b.IsParameterChanged(i), c.member == 1 && i == c.local) << c.flat << " B " << i;
         for (uint32_t j = 0; j < 3; ++j)
-            EXPECT_EQ(container.IsOwnParameterChanged(j), c.member == 2 && j == c.local) << c.flat << " own " << j;
+            EXPECT_EQ(container.IsOwnParameterChanged(j), c.member == 2 && j == c.local)
+                << c.flat << " own " << j;
         if (c.member == 0)
         {
             EXPECT_FLOAT_EQ(a.GetParameter(c.local), 0.25f);
@@ -74,7 +75,7 @@ TEST_F(ModuleContainerTest, NamesMembersAndOwnParametersWithItsPrefix)
     {
         uint32_t flat;
         const char* name;
-    } cases[] = {{0, "Zone_A_p0"}, {6, "Zone_A_p6"}, {7, "Zone_B_p0"}, {19, "Zone_B_p12"},
+    } cases[] = {{0, "Zone_A_p0"},  {6, "Zone_A_p6"},  {7, "Zone_B_p0"}, {19, "Zone_B_p12"},
                  {20, "Zone_Link"}, {22, "Zone_Last"}, {23, "Zone_"}};
     for (const auto& c : cases)
         EXPECT_EQ(mContainer.GetParameterName(c.flat), c.name) << c.flat;
@@ -229,15 +230,16 @@ class Inner : public test::ProbeContainer<test::ProbeModule<2>, test::ProbeModul
 public:
     static constexpr uint32_t kParameterCount = kMemberParameterCount + 1;
     explicit Inner(std::string name)
-        : ProbeContainer(std::move(name), 0, 2, {"Own"}, std::forward_as_tuple("X"), std::forward_as_tuple("Y"))
+        : ProbeContainer(std::move(name), 0, 2, {"Own"}, std::forward_as_tuple("X"),
+                         std::forward_as_tuple("Y"))
     {
     }
 };
 
 TEST(ModuleContainer, NestedContainersJoinNamesAndPassEverythingDown)
 {
-    test::ProbeContainer<test::ProbeModule<4>, Inner> outer("Outer", 0, 2, {"Top"}, std::forward_as_tuple("P"),
-                                                            std::forward_as_tuple("Inner"));
+    test::ProbeContainer<test::ProbeModule<4>, Inner> outer(
+        "Outer", 0, 2, {"Top"}, std::forward_as_tuple("P"), std::forward_as_tuple("Inner"));
     EXPECT_EQ(outer.GetParameterCount(), 4u + 6u + 1u);
     EXPECT_EQ(outer.GetParameterName(3), "Outer_P_p3");
     EXPECT_EQ(outer.GetParameterName(4), "Outer_Inner_X_p0");
@@ -257,7 +259,8 @@ TEST(ModuleContainer, NestedContainersJoinNamesAndPassEverythingDown)
 
 TEST(ModuleContainer, MembersMayRepeatAClass)
 {
-    test::ProbeContainer<Seven, Seven> twins("T", 0, 0, {}, std::forward_as_tuple("L"), std::forward_as_tuple("R"));
+    test::ProbeContainer<Seven, Seven> twins("T", 0, 0, {}, std::forward_as_tuple("L"),
+                                             std::forward_as_tuple("R"));
     twins.SetParameter(7, 0.9f);
     EXPECT_FLOAT_EQ(twins.GetMember<0>().GetParameter(0), 0.0f);
     EXPECT_FLOAT_EQ(twins.GetMember<1>().GetParameter(0), 0.9f);

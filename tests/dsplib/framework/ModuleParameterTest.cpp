@@ -62,7 +62,8 @@ TEST(ModuleParameter, ConvertsNormalisedToPlainByKind)
         {"linear 0..100", [] { return Mapped(1, false, 0, 100); }, 0.25f, 25.0f},
         {"inverted linear 0..100", [] { return Mapped(1, true, 0, 100); }, 0.25f, 75.0f},
         {"linear clamps above 1", [] { return Mapped(1, false, 0, 100); }, 1.5f, 100.0f},
-        {"linear clamps NaN to the low end", [] { return Mapped(1, false, 0, 100); }, kModuleParameterNaN, 0.0f},
+        {"linear clamps NaN to the low end", [] { return Mapped(1, false, 0, 100); }, kModuleParameterNaN,
+         0.0f},
         {"linear -1..1 centre", [] { return Mapped(1, false, -1, 1); }, 0.5f, 0.0f},
         {"exponential curve 3 over 20..20000", [] { return Mapped(4, false, 20, 20000, 3.0f); }, 0.5f,
          static_cast<float>(20.0 + 19980.0 * ExpShape(0.5, 3.0))},
@@ -73,7 +74,8 @@ TEST(ModuleParameter, ConvertsNormalisedToPlainByKind)
     for (const auto& c : cases)
     {
         const ModuleParameter record = c.make();
-        EXPECT_NEAR(record.NormalizedToPlain(c.normalized), c.plain, 1e-3f * (1.0f + std::fabs(c.plain))) << c.what;
+        EXPECT_NEAR(record.NormalizedToPlain(c.normalized), c.plain, 1e-3f * (1.0f + std::fabs(c.plain)))
+            << c.what;
     }
 }
 
@@ -96,7 +98,8 @@ TEST(ModuleParameter, ConvertsPlainToNormalisedByKind)
         {"identity unclamped", [] { return Mapped(0, false, 0, 1); }, 1.5f, 1.5f},
         {"linear", [] { return Mapped(1, false, 0, 100); }, 25.0f, 0.25f},
         {"linear clamps into the range", [] { return Mapped(1, false, 0, 100); }, 150.0f, 1.0f},
-        {"linear clamps NaN to the low end", [] { return Mapped(1, false, 0, 100); }, kModuleParameterNaN, 0.0f},
+        {"linear clamps NaN to the low end", [] { return Mapped(1, false, 0, 100); }, kModuleParameterNaN,
+         0.0f},
         {"inverted linear", [] { return Mapped(1, true, 0, 100); }, 75.0f, 0.25f},
         {"linear over a falling range", [] { return Mapped(1, false, 10, 0); }, 2.5f, 0.75f},
         {"linear -1..1 neutral", [] { return Mapped(1, false, -1, 1); }, 0.0f, 0.5f},
@@ -115,8 +118,8 @@ TEST(ModuleParameter, MappedKindsRoundTripThroughTheirInverse)
         uint32_t kind;
         float a;
         bool inverted;
-    } cases[] = {{1, 1, false}, {2, 3, false}, {3, 2, false}, {4, 5, false}, {4, 5, true}, {5, 4, false}, {6, 2, false},
-                 {13, 1, false}};
+    } cases[] = {{1, 1, false}, {2, 3, false}, {3, 2, false}, {4, 5, false},
+                 {4, 5, true},  {5, 4, false}, {6, 2, false}, {13, 1, false}};
     for (const auto& c : cases)
     {
         const ModuleParameter record = Mapped(c.kind, c.inverted, 100, 5000, c.a);
@@ -166,18 +169,24 @@ TEST(ModuleParameter, FreshAndReshapedRecordsAgreeInBothForms)
         {"descending discrete starts at its start", [] { return Discrete(3, 10, -2); }, 10.0f},
         {"ascending discrete", [] { return Discrete(5, 1, 1); }, 1.0f},
         {"identity with a shifted range", [] { return Mapped(0, false, -1, 1); }, 0.0f},
-        {"re-shaped to inverted", [] {
+        {"re-shaped to inverted",
+         []
+         {
              ModuleParameter r = Mapped(1, false, 0, 1);
              r.SetPlainValue(0.4f);
              r.SetMapping(1, true, -60, 0);
              return r;
-         }, 0.0f},
-        {"re-shaped to descending discrete", [] {
+         },
+         0.0f},
+        {"re-shaped to descending discrete",
+         []
+         {
              ModuleParameter r = Mapped(1, false, 0, 1);
              r.SetNormalizedValue(0.7f);
              r.SetDiscrete(4, 3, -1);
              return r;
-         }, 3.0f},
+         },
+         3.0f},
     };
     for (const auto& c : cases)
     {
@@ -185,7 +194,8 @@ TEST(ModuleParameter, FreshAndReshapedRecordsAgreeInBothForms)
         EXPECT_EQ(record.GetState(), ModuleParameter::kStateValid) << c.what;
         EXPECT_FLOAT_EQ(record.GetNormalizedValue(), 0.0f) << c.what;
         EXPECT_FLOAT_EQ(record.GetPlainValue(), c.plain) << c.what;
-        EXPECT_FLOAT_EQ(record.GetPlainValue(), record.NormalizedToPlain(record.GetNormalizedValue())) << c.what;
+        EXPECT_FLOAT_EQ(record.GetPlainValue(), record.NormalizedToPlain(record.GetNormalizedValue()))
+            << c.what;
     }
 }
 
@@ -255,10 +265,14 @@ TEST(ModuleParameter, ExplicitMappingTakesItsRangeAndDirection)
 TEST(ModuleParameter, BlockConversionMatchesTheSingleConversion)
 {
     const std::function<ModuleParameter()> makers[] = {
-        [] { return Mapped(0, false, 0, 1); },        [] { return Mapped(1, false, -3, 7); },
-        [] { return Mapped(1, true, 0, 100); },       [] { return Mapped(4, false, 20, 20000, 4.0f); },
-        [] { return Mapped(5, false, -1, 1, 3.0f); }, [] { return Mapped(2, true, 0, 1, 3.0f); },
-        [] { return Discrete(7, 0, 1); },             [] { return Discrete(3, 10, -2); },
+        [] { return Mapped(0, false, 0, 1); },
+        [] { return Mapped(1, false, -3, 7); },
+        [] { return Mapped(1, true, 0, 100); },
+        [] { return Mapped(4, false, 20, 20000, 4.0f); },
+        [] { return Mapped(5, false, -1, 1, 3.0f); },
+        [] { return Mapped(2, true, 0, 1, 3.0f); },
+        [] { return Discrete(7, 0, 1); },
+        [] { return Discrete(3, 10, -2); },
     };
     std::vector<float> source;
     for (int i = 0; i < 16; ++i)
@@ -271,7 +285,8 @@ TEST(ModuleParameter, BlockConversionMatchesTheSingleConversion)
         for (std::size_t i = 0; i < source.size(); ++i)
         {
             const float expected = record.NormalizedToPlain(source[i]);
-            EXPECT_NEAR(block[i], expected, 1e-4f * (1.0f + std::fabs(expected))) << "maker " << m << " i " << i;
+            EXPECT_NEAR(block[i], expected, 1e-4f * (1.0f + std::fabs(expected)))
+                << "maker " << m << " i " << i;
         }
         // In place gives the same.
         std::vector<float> inPlace = source;

@@ -46,15 +46,15 @@ TEST(SampleData, MonoRecordTakesTheDataOverAndCopiesTheDescription)
 
 TEST(SampleData, StereoRecordClaimsOnlyTheFramesBothChannelsHold)
 {
-    const SampleData stereo(simd::AlignedFloatVector(100, 1.0f), simd::AlignedFloatVector(100, -1.0f), Description(),
-                            22050.0f);
+    const SampleData stereo(simd::AlignedFloatVector(100, 1.0f), simd::AlignedFloatVector(100, -1.0f),
+                            Description(), 22050.0f);
     EXPECT_EQ(stereo.mNumChannels, 2);
     EXPECT_EQ(stereo.mNumFrames, 100u);
     EXPECT_EQ(stereo.GetChannelData(1)[99], -1.0f);
     EXPECT_EQ(stereo.GetChannelData(2), nullptr);
 
-    const SampleData uneven(simd::AlignedFloatVector(100, 1.0f), simd::AlignedFloatVector(60, 1.0f), Description(),
-                            22050.0f);
+    const SampleData uneven(simd::AlignedFloatVector(100, 1.0f), simd::AlignedFloatVector(60, 1.0f),
+                            Description(), 22050.0f);
     EXPECT_EQ(uneven.mNumFrames, 60u);
 }
 

@@ -173,9 +173,9 @@ TEST_P(UnitModuleChannels, ProcessesOnlyBlocksWithinTheDeclaredChannels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, UnitModuleChannels,
-                         ::testing::Values(ChannelCase{0, 0, true}, ChannelCase{2, 3, true}, ChannelCase{1, 3, true},
-                                           ChannelCase{3, 3, false}, ChannelCase{2, 4, false},
-                                           ChannelCase{9, 0, false}));
+                         ::testing::Values(ChannelCase{0, 0, true}, ChannelCase{2, 3, true},
+                                           ChannelCase{1, 3, true}, ChannelCase{3, 3, false},
+                                           ChannelCase{2, 4, false}, ChannelCase{9, 0, false}));
 
 TEST(UnitModule, FirstBlockFlagFollowsResetAndProcessing)
 {
@@ -249,12 +249,14 @@ TEST(UnitModule, TakesReadyRecordsInOrder)
     {
     public:
         Ready()
-            : UnitModule("R", 0, 0, [] {
-                  std::vector<ModuleParameter> records;
-                  records.emplace_back("Level", 1, false, -60.0f, 0.0f);
-                  records.emplace_back("Mode", 3, 0.0f, 1.0f);
-                  return records;
-              }())
+            : UnitModule("R", 0, 0,
+                         []
+                         {
+                             std::vector<ModuleParameter> records;
+                             records.emplace_back("Level", 1, false, -60.0f, 0.0f);
+                             records.emplace_back("Mode", 3, 0.0f, 1.0f);
+                             return records;
+                         }())
         {
         }
 

@@ -676,7 +676,8 @@ TEST(IGeneratorTest, FixedPointSteppingEqualsTheReferenceLoopBitForBit)
         ASSERT_EQ(fixed.mPhases.size(), reference.mPhases.size());
         for (size_t i = 0; i < fixed.mPhases.size(); ++i)
         {
-            ASSERT_EQ(std::bit_cast<uint32_t>(fixed.mPhases[i]), std::bit_cast<uint32_t>(reference.mPhases[i]))
+            ASSERT_EQ(std::bit_cast<uint32_t>(fixed.mPhases[i]),
+                      std::bit_cast<uint32_t>(reference.mPhases[i]))
                 << "step " << i << ": " << fixed.mPhases[i] << " / " << reference.mPhases[i];
             ASSERT_EQ(fixed.mTriggers[i], reference.mTriggers[i]) << "step " << i;
             ASSERT_EQ(fixed.mCycles[i], reference.mCycles[i]) << "step " << i;
@@ -712,8 +713,8 @@ TEST(IGeneratorTest, AnUnreadGeneratorComesBackAtThePhaseItWouldHaveHad)
                           {65536.0f, 512.0f, 45.0f, 33},  {22050.0f, 0.0f, 10.0f, 20}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << c.sampleRate << " Hz sampling, " << c.hz << " Hz, phase "
-                                          << c.phaseInit);
+        SCOPED_TRACE(::testing::Message()
+                     << c.sampleRate << " Hz sampling, " << c.hz << " Hz, phase " << c.phaseInit);
         ProbeGenerator skipped;
         ProbeGenerator read;
         for (ProbeGenerator* g : {&skipped, &read})
@@ -739,7 +740,8 @@ TEST(IGeneratorTest, AnUnreadGeneratorComesBackAtThePhaseItWouldHaveHad)
             // Steps the skipped generator recorded: the first five blocks,
             // then those from readFrom on.
             const std::size_t step = i < 5 * frames ? i : i + c.unreadBlocks * frames;
-            ASSERT_EQ(std::bit_cast<uint32_t>(skipped.mPhases[i]), std::bit_cast<uint32_t>(read.mPhases[step]))
+            ASSERT_EQ(std::bit_cast<uint32_t>(skipped.mPhases[i]),
+                      std::bit_cast<uint32_t>(read.mPhases[step]))
                 << "step " << step;
             ASSERT_EQ(skipped.mTriggers[i], read.mTriggers[step]) << "step " << step;
             ASSERT_EQ(skipped.mCycles[i], read.mCycles[step]) << "step " << step;

@@ -33,7 +33,7 @@ struct LFORendered
 // A free-running LFO (host stopped) configured by `setup`, rendered for
 // `samples` samples.
 LFORendered Render(const std::function<void(LFO&)>& setup, size_t samples, uint32_t outputs = 2,
-                const std::function<void(BlockHarness&)>& inputs = {})
+                   const std::function<void(BlockHarness&)>& inputs = {})
 {
     LFO lfo("LFO");
     lfo.SetParameterPlain(IGenerator::kRateUnSynced, kExactHz);

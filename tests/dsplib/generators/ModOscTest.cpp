@@ -1,6 +1,6 @@
+#include "dsplib/generators/ModOsc.h"
 #include "dsplib/framework/AudioBuffer.h"
 #include "dsplib/framework/RandomGenerator.h"
-#include "dsplib/generators/ModOsc.h"
 #include "dsplib/generators/NoiseGenerator.h"
 #include "dsplib/oscillators/PolyBlepKernels.h"
 #include "dsplib/oscillators/PolyBlepPhaseGen.h"
@@ -175,8 +175,12 @@ TEST(ModOsc, FrequencyCombinesSemitonesAndIsClamped)
         float expected;
     };
     const Case cases[] = {
-        {440.0f, 12.0f, 0.0f, 880.0f},  {30000.0f, 12.0f, 0.0f, 40000.0f}, {440.0f, -12.0f, 0.5f, 220.0f * 1.0293022f},
-        {0.01f, -24.0f, 0.0f, 0.01f},   {440.0f, kModOscNaN, 0.0f, 0.01f},       {440.0f, 1e6f, 0.0f, 40000.0f},
+        {440.0f, 12.0f, 0.0f, 880.0f},
+        {30000.0f, 12.0f, 0.0f, 40000.0f},
+        {440.0f, -12.0f, 0.5f, 220.0f * 1.0293022f},
+        {0.01f, -24.0f, 0.0f, 0.01f},
+        {440.0f, kModOscNaN, 0.0f, 0.01f},
+        {440.0f, 1e6f, 0.0f, 40000.0f},
     };
     for (const Case& c : cases)
     {
@@ -186,7 +190,8 @@ TEST(ModOsc, FrequencyCombinesSemitonesAndIsClamped)
         osc.SetParameterPlain(ModOsc::kFinetune, c.finetune);
         ModOscRig rig;
         ASSERT_TRUE(osc.Process(rig.block));
-        EXPECT_NEAR(osc.GetRenderedFrequency(), c.expected, c.expected * 1e-5f) << c.freq << " " << c.semitone;
+        EXPECT_NEAR(osc.GetRenderedFrequency(), c.expected, c.expected * 1e-5f)
+            << c.freq << " " << c.semitone;
     }
 }
 

@@ -102,8 +102,14 @@ TEST(GrainSlotPoolTest, TakesAndReleasesSlotsKeepingRunsOrderedAndMerged)
           {false, 10, {{0, 11}, {13, 257}}},
           {false, 12, {{0, 257}}}}},
         {"single-slot run leaves the list",
-         {{true, 1, {{0, 0}, {2, 257}}}, {true, 0, {{2, 257}}}, {false, 1, {{1, 257}}}, {false, 0, {{0, 257}}}}},
-        {"last free slot", {{true, 256, {{0, 255}, {257, 257}}}, {true, 257, {{0, 255}}}, {false, 257, {{0, 255}, {257, 257}}}}},
+         {{true, 1, {{0, 0}, {2, 257}}},
+          {true, 0, {{2, 257}}},
+          {false, 1, {{1, 257}}},
+          {false, 0, {{0, 257}}}}},
+        {"last free slot",
+         {{true, 256, {{0, 255}, {257, 257}}},
+          {true, 257, {{0, 255}}},
+          {false, 257, {{0, 255}, {257, 257}}}}},
     };
     for (const Case& c : cases)
     {
@@ -165,7 +171,8 @@ TEST(GrainSlotPoolTest, AFullPoolRefusesEveryTakeAndStaysInItsRecords)
         taken.insert(i);
     }
     EXPECT_TRUE(pool.IsFull());
-    for (const uint16_t slot : {uint16_t{0}, uint16_t{19}, uint16_t{20}, uint16_t{1000}, GrainSlotPool::kNone})
+    for (const uint16_t slot :
+         {uint16_t{0}, uint16_t{19}, uint16_t{20}, uint16_t{1000}, GrainSlotPool::kNone})
         EXPECT_FALSE(pool.Take(GrainSlotPool::kNone, slot).mTaken) << slot;
     EXPECT_FALSE(pool.TakeHead().mTaken);
     CheckedRuns(pool, taken);

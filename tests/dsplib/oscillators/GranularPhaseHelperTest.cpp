@@ -47,7 +47,8 @@ TEST(GranularPhaseHelperTest, StartsGrainsAtTheFreeRate)
         const std::vector<size_t> starts = CycleStarts(helper, rig, 2000);
         ASSERT_GE(starts.size(), 3u) << hz;
         for (size_t i = 1; i < starts.size(); ++i)
-            EXPECT_NEAR(static_cast<double>(starts[i] - starts[i - 1]), kGranularPhaseHelperRate / hz, 1.0) << hz;
+            EXPECT_NEAR(static_cast<double>(starts[i] - starts[i - 1]), kGranularPhaseHelperRate / hz, 1.0)
+                << hz;
     }
 }
 
@@ -94,7 +95,8 @@ class GranularContainer : public ModuleContainer<Unison, GranularPhaseHelper>
 {
 public:
     GranularContainer()
-        : ModuleContainer("SampleGranularOsc", 32, 3, {"Own0", "Own1"}, std::forward_as_tuple(8u), std::tuple<>{})
+        : ModuleContainer("SampleGranularOsc", 32, 3, {"Own0", "Own1"}, std::forward_as_tuple(8u),
+                          std::tuple<>{})
     {
         AddLinkedIndex(0, Unison::kStereo);
     }
@@ -111,7 +113,8 @@ TEST(GranularPhaseHelperTest, ContainerPlacesUnisonThenHelperThenOwnRecords)
     GranularContainer osc;
     EXPECT_EQ(osc.GetParameterCount(), 22u);
     EXPECT_EQ(osc.GetParameterName(3), "SampleGranularOsc_Unison_Stereo");
-    EXPECT_EQ(osc.GetParameterName(7 + IGenerator::kRateSynced), "SampleGranularOsc_GranularPhaseHelper_RateSynced");
+    EXPECT_EQ(osc.GetParameterName(7 + IGenerator::kRateSynced),
+              "SampleGranularOsc_GranularPhaseHelper_RateSynced");
     EXPECT_EQ(osc.GetParameterName(20), "SampleGranularOsc_Own0");
     osc.SetParameterPlain(20, 0.25f);
     EXPECT_FLOAT_EQ(osc.GetMember<0>().GetParameter(Unison::kStereo), 0.25f);

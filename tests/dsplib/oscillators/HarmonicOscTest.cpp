@@ -20,9 +20,9 @@ using H = HarmonicOsc;
 
 constexpr float kHarmonicOscRate = 48000.0f;
 constexpr uint32_t kHarmonicOscFrames = 48;
-constexpr size_t kFft = 9600;    // 5 Hz bins
-constexpr size_t kSettle = 4800; // samples skipped before the analysis
-constexpr float kBase = 250.0f;  // Hz, a whole number of bins
+constexpr size_t kFft = 9600;                     // 5 Hz bins
+constexpr size_t kSettle = 4800;                  // samples skipped before the analysis
+constexpr float kBase = 250.0f;                   // Hz, a whole number of bins
 const double kOutputGain = std::pow(10.0, -0.45); // "Volume" at 0 dB
 
 // Middle of step `index` of a stepped record with `count` values.
@@ -169,7 +169,8 @@ TEST(HarmonicOscTest, PartialAmplitudesFollowRollOffTiltAndOddEven)
             if (k < static_cast<int>(c.partials))
                 expected = kOutputGain * RollOff(k) * RollOff(k) * TiltFactor(k, tau, c.tiltOffset) *
                            OddEven(k, c.oddEvenNormalized);
-            EXPECT_NEAR(AmplitudeAt(power, kBase * (k + 1)), expected, 2e-4 + 2e-3 * expected) << "partial " << k;
+            EXPECT_NEAR(AmplitudeAt(power, kBase * (k + 1)), expected, 2e-4 + 2e-3 * expected)
+                << "partial " << k;
         }
     }
 }
@@ -207,7 +208,8 @@ TEST(HarmonicOscTest, FormantDepthMixesTheTwoShapesAtTheirLogFrequencyPositions)
             // shapes count as 1 without a high-pass.
             const double shape = i <= 1024 ? 1.0 : std::clamp(c.mix * vb + (1 - c.mix) * va, 0.0, 1.0);
             const double expected = kOutputGain * RollOff(k) * RollOff(k) * OddEven(k, 0.5) * shape;
-            EXPECT_NEAR(AmplitudeAt(power, kBase * (k + 1)), expected, 2e-4 + 3e-3 * expected) << "partial " << k;
+            EXPECT_NEAR(AmplitudeAt(power, kBase * (k + 1)), expected, 2e-4 + 3e-3 * expected)
+                << "partial " << k;
         }
     }
 }
@@ -282,7 +284,8 @@ TEST(HarmonicOscTest, RatioStretchesThePartialFrequencies)
         float ratio;
         std::vector<double> peaks; // Hz
     };
-    const Case cases[] = {{1.0f, {250, 500, 750, 1000}}, {2.0f, {250, 750, 1250, 1750}}, {0.5f, {250, 375, 500, 625}}};
+    const Case cases[] = {
+        {1.0f, {250, 500, 750, 1000}}, {2.0f, {250, 750, 1250, 1750}}, {0.5f, {250, 375, 500, 625}}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.ratio);
@@ -292,8 +295,8 @@ TEST(HarmonicOscTest, RatioStretchesThePartialFrequencies)
         const std::vector<double> power = PowerSpectrum(n.Render(0));
         for (size_t k = 0; k < c.peaks.size(); ++k)
         {
-            const double expected = kOutputGain * RollOff(static_cast<int>(k)) * RollOff(static_cast<int>(k)) *
-                                    OddEven(static_cast<int>(k), 0.5);
+            const double expected = kOutputGain * RollOff(static_cast<int>(k)) *
+                                    RollOff(static_cast<int>(k)) * OddEven(static_cast<int>(k), 0.5);
             EXPECT_NEAR(AmplitudeAt(power, c.peaks[k]), expected, 1e-3) << "partial " << k;
         }
     }
@@ -340,7 +343,8 @@ TEST(HarmonicOscTest, MovingStereoModesKeepTheSumOfBothSides)
         uint32_t depth;
         uint32_t rateOrPeriods;
     };
-    const Case cases[] = {{1, H::kStereoRndDepth, H::kStereoRndRate}, {2, H::kStereoPerDepth, H::kStereoPeriods}};
+    const Case cases[] = {{1, H::kStereoRndDepth, H::kStereoRndRate},
+                          {2, H::kStereoPerDepth, H::kStereoPeriods}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mode);

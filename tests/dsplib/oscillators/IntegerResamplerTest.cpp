@@ -109,7 +109,7 @@ std::string Label(const KindFactor& c)
     return "kind " + std::to_string(c.kind) + " F " + std::to_string(c.factor);
 }
 
-const KindFactor kFiltered[] = {{0, 2}, {0, 4}, {0, 8}, {1, 2}, {1, 4}, {1, 8}, {1, 16}, {1, 32},
+const KindFactor kFiltered[] = {{0, 2}, {0, 4}, {0, 8}, {1, 2},  {1, 4}, {1, 8}, {1, 16}, {1, 32},
                                 {2, 2}, {2, 4}, {2, 8}, {2, 32}, {3, 2}, {3, 4}, {3, 16}};
 
 TEST(IntegerResampler, DownThenUpReturnsALowFrequencySine)
@@ -158,7 +158,8 @@ TEST(IntegerResampler, DownsamplingRejectsWhatWouldAlias)
         KindFactor c;
         double rejectionDb;
     };
-    const Case cases[] = {{{0, 2}, 30}, {{0, 4}, 40}, {{1, 2}, 70}, {{1, 8}, 70}, {{2, 2}, 60}, {{2, 8}, 60}, {{3, 4}, 60}};
+    const Case cases[] = {{{0, 2}, 30}, {{0, 4}, 40}, {{1, 2}, 70}, {{1, 8}, 70},
+                          {{2, 2}, 60}, {{2, 8}, 60}, {{3, 4}, 60}};
     for (const Case& k : cases)
     {
         IntegerResampler r(k.c.factor, k.c.kind, kBlock);
@@ -217,7 +218,8 @@ TEST(IntegerResampler, FirTablesAreLinearPhaseLowPasses)
         uint32_t factor;
         uint32_t taps;
     };
-    for (const Case c : {Case{2, 95}, Case{4, 207}, Case{6, 279}, Case{8, 391}, Case{16, 743}, Case{32, 1431}})
+    for (const Case c :
+         {Case{2, 95}, Case{4, 207}, Case{6, 279}, Case{8, 391}, Case{16, 743}, Case{32, 1431}})
     {
         IntegerResampler r(c.factor, IntegerResampler::kFir, kBlock);
         ASSERT_EQ(r.GetTapCount(), c.taps);
@@ -269,7 +271,8 @@ TEST(IntegerResampler, SectionTablesPassDcForTheKnownFactors)
 
 TEST(IntegerResampler, FactorsAndKindsWithoutTablesAreSilent)
 {
-    const KindFactor cases[] = {{0, 3}, {0, 16}, {0, 32}, {1, 3}, {2, 5}, {3, 7}, {0, 0}, {2, 0}, {3, 0}, {9, 2}};
+    const KindFactor cases[] = {{0, 3}, {0, 16}, {0, 32}, {1, 3}, {2, 5},
+                                {3, 7}, {0, 0},  {2, 0},  {3, 0}, {9, 2}};
     for (const KindFactor& c : cases)
     {
         IntegerResampler r(c.factor, c.kind, kBlock);

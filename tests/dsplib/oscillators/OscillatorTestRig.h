@@ -61,7 +61,8 @@ inline std::vector<double> PowerSpectrum(const std::vector<float>& x)
     for (int i = 0; i < n; ++i)
     {
         const double t = 2.0 * std::numbers::pi * i / n;
-        const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        const double w =
+            0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
         in[static_cast<size_t>(i)] = static_cast<float>(w * x[static_cast<size_t>(i)]);
     }
     fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in.data(), out.data(), FFTW_ESTIMATE);

@@ -220,7 +220,8 @@ TEST(PolyBlepPhaseGen, StillPhaseHasNoEventsOrOnlyTheMastersOnes)
     for (const Case c : {Case{false, kPolyBlepPhaseGenLargest}, Case{true, 1.25f}})
     {
         Gen gen;
-        Configure(gen, {.frequency = 0.0f, .phase0 = 0.4f, .master = true, .slave = c.slave, .syncPhase = 0.1f});
+        Configure(gen,
+                  {.frequency = 0.0f, .phase0 = 0.4f, .master = true, .slave = c.slave, .syncPhase = 0.1f});
         ChannelRig rig(4, 5, 4);
         for (uint32_t i = 0; i < 4; ++i)
         {

@@ -190,18 +190,17 @@ TEST(PolyBlepWaveforms, BandLimitingCutsAliasingWellBelowTheNaiveWaveform)
         double maxRatio; // band-limited alias energy / naive
     };
     const Case cases[] = {
-        {Wave::Saw, 0.5f, 0.02},
-        {Wave::Square, 0.5f, 0.02},
-        {Wave::Square, 0.3f, 0.02},
-        {Wave::Triangle, 0.5f, 0.05},
-        {Wave::Triangle, 0.8f, 0.05},
+        {Wave::Saw, 0.5f, 0.02},      {Wave::Square, 0.5f, 0.02},   {Wave::Square, 0.3f, 0.02},
+        {Wave::Triangle, 0.5f, 0.05}, {Wave::Triangle, 0.8f, 0.05},
     };
     for (const Case& c : cases)
     {
         const std::vector<float> limited = Render(c.wave, kF0, 65536, {.aa = true, .width = c.width});
         const std::vector<float> naive = Render(c.wave, kF0, 65536, {.aa = false, .width = c.width});
-        const double aliasLimited = testing::InharmonicEnergy(limited, kPolyBlepWaveformRate, kF0, kPolyBlepWaveformRate / 4);
-        const double aliasNaive = testing::InharmonicEnergy(naive, kPolyBlepWaveformRate, kF0, kPolyBlepWaveformRate / 4);
+        const double aliasLimited =
+            testing::InharmonicEnergy(limited, kPolyBlepWaveformRate, kF0, kPolyBlepWaveformRate / 4);
+        const double aliasNaive =
+            testing::InharmonicEnergy(naive, kPolyBlepWaveformRate, kF0, kPolyBlepWaveformRate / 4);
         ASSERT_GT(aliasNaive, 0.0);
         EXPECT_LT(aliasLimited / aliasNaive, c.maxRatio) << Name(c.wave) << " width " << c.width;
     }
@@ -218,7 +217,7 @@ TEST(PolyBlepWaveforms, DcAndPeakLevelMatchTheIdealShape)
         double dc;
     };
     const Case cases[] = {
-        {Wave::Sine, 0.5f, 0.0},   {Wave::Saw, 0.5f, 0.0},      {Wave::Square, 0.5f, 0.0},
+        {Wave::Sine, 0.5f, 0.0},     {Wave::Saw, 0.5f, 0.0},      {Wave::Square, 0.5f, 0.0},
         {Wave::Square, 0.25f, -0.5}, {Wave::Triangle, 0.5f, 0.0}, {Wave::Triangle, 0.2f, 0.0},
     };
     for (const Case& c : cases)
@@ -260,7 +259,8 @@ TEST(PolyBlepWaveforms, SawAtIncrementPointThreeCorrectsBothSidesInTheMiddle)
 TEST(PolyBlepWaveforms, SquareAtPhaseZeroIsTheMidpointOfItsStep)
 {
     AnyWave square(Wave::Square, {});
-    std::vector<std::array<float, 5>> bundle(4, {0.0f, 0.2f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest});
+    std::vector<std::array<float, 5>> bundle(
+        4, {0.0f, 0.2f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest});
     const std::vector<float> out = RunOnBundle(square, bundle);
     EXPECT_NEAR(out[0], 0.0f, 1e-6f);
 }
@@ -303,7 +303,8 @@ TEST(PolyBlepWaveforms, SyncModeWithoutNearResetsMatchesFreeRunning)
             const std::vector<float> a = RunOnBundle(free, bundle);
             const std::vector<float> b = RunOnBundle(sync, bundle);
             for (size_t i = 0; i < a.size(); ++i)
-                EXPECT_NEAR(b[i], std::clamp(a[i], -1.0f, 1.0f), 2e-5f) << Name(w) << " inc " << inc << " at " << i;
+                EXPECT_NEAR(b[i], std::clamp(a[i], -1.0f, 1.0f), 2e-5f)
+                    << Name(w) << " inc " << inc << " at " << i;
         }
 }
 
@@ -311,10 +312,11 @@ TEST(PolyBlepWaveforms, FixedIncrementModeUsesTheBlocksFirstIncrement)
 {
     // Increments that change within the block: the saw, square and triangle
     // correct with the first one; the sine only reads the phase here.
-    std::vector<std::array<float, 5>> bundle = {{0.05f, 0.1f, 0, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
-                                                {0.05f, 0.02f, 0, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
-                                                {0.95f, 0.3f, 0, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
-                                                {0.95f, 0.1f, 0, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest}};
+    std::vector<std::array<float, 5>> bundle = {
+        {0.05f, 0.1f, 0, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
+        {0.05f, 0.02f, 0, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
+        {0.95f, 0.3f, 0, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
+        {0.95f, 0.1f, 0, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest}};
     AnyWave saw(Wave::Saw, {});
     const std::vector<float> out = RunOnBundle(saw, bundle);
     EXPECT_FLOAT_EQ(out[0], out[1]);
@@ -346,10 +348,11 @@ TEST(PolyBlepWaveforms, SawResetOnASampleGivesTheMidpointOfTheStep)
 TEST(PolyBlepWaveforms, StillSawCorrectsTheComingResetWithTheMovingSign)
 {
     const float phase = 0.8f;
-    std::vector<std::array<float, 5>> still = {{phase, 0.0f, 0.0f, 0.5f, kPolyBlepWaveformLargest},
-                                               {phase, 0.0f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
-                                               {phase, 0.0f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
-                                               {phase, 0.0f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest}};
+    std::vector<std::array<float, 5>> still = {
+        {phase, 0.0f, 0.0f, 0.5f, kPolyBlepWaveformLargest},
+        {phase, 0.0f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
+        {phase, 0.0f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest},
+        {phase, 0.0f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest}};
     AnyWave saw(Wave::Saw, {.slave = true, .syncPhase = 0.0f});
     const std::vector<float> out = RunOnBundle(saw, still);
     // Step from y(0.8) = 0.6 to y(0) = -1: J = -1.6, ahead gets -(J/2) R(0.5).
@@ -370,7 +373,8 @@ TEST(PolyBlepWaveforms, HardSyncRestartsTheCycleAtTheMastersWrap)
         const auto at = [&](double f) { return power[static_cast<size_t>(std::lround(f / binHz))]; };
         EXPECT_GT(at(440.0 * 4), 100.0 * at(1700.0)) << Name(w);
         // And the waveform repeats with the master's period.
-        const size_t period = static_cast<size_t>(std::lround(kPolyBlepWaveformRate / 440.0 * 11)); // 11 periods: 1200 samples
+        const size_t period =
+            static_cast<size_t>(std::lround(kPolyBlepWaveformRate / 440.0 * 11)); // 11 periods: 1200 samples
         double diff = 0.0;
         for (size_t i = 4800; i < 9600; ++i)
             diff = std::max(diff, static_cast<double>(std::fabs(x[i] - x[i + period])));
@@ -387,8 +391,10 @@ TEST(PolyBlepWaveforms, HardSyncedBandLimitingCutsAliasing)
             Render(w, 3456.7f, 65536, {.aa = true, .slave = true, .syncPhase = 0.0f}, kMaster);
         const std::vector<float> naive =
             Render(w, 3456.7f, 65536, {.aa = false, .slave = true, .syncPhase = 0.0f}, kMaster);
-        const double a = testing::InharmonicEnergy(limited, kPolyBlepWaveformRate, kMaster, kPolyBlepWaveformRate / 4);
-        const double b = testing::InharmonicEnergy(naive, kPolyBlepWaveformRate, kMaster, kPolyBlepWaveformRate / 4);
+        const double a =
+            testing::InharmonicEnergy(limited, kPolyBlepWaveformRate, kMaster, kPolyBlepWaveformRate / 4);
+        const double b =
+            testing::InharmonicEnergy(naive, kPolyBlepWaveformRate, kMaster, kPolyBlepWaveformRate / 4);
         EXPECT_LT(a / b, 0.1) << Name(w);
     }
 }
@@ -433,7 +439,8 @@ TEST(PolyBlepWaveforms, TriangleAtTheWidthEndsStaysFinite)
     for (const float width : {0.0f, 1.0f, -3.0f, 7.0f, std::numeric_limits<float>::quiet_NaN()})
         for (const bool slave : {false, true})
         {
-            const std::vector<float> x = Render(Wave::Triangle, 1000.0f, 2048, {.width = width, .slave = slave});
+            const std::vector<float> x =
+                Render(Wave::Triangle, 1000.0f, 2048, {.width = width, .slave = slave});
             for (const float v : x)
                 ASSERT_TRUE(std::isfinite(v)) << width;
         }
@@ -455,7 +462,8 @@ TEST(PolyBlepWaveforms, OffWritesSilence)
     {
         AnyWave wave(w, {});
         wave.Get().SetParameter(0, 0.0f);
-        std::vector<std::array<float, 5>> bundle(8, {0.3f, 0.01f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest});
+        std::vector<std::array<float, 5>> bundle(
+            8, {0.3f, 0.01f, 0.0f, kPolyBlepWaveformLargest, kPolyBlepWaveformLargest});
         for (const float v : RunOnBundle(wave, bundle))
             EXPECT_EQ(v, 0.0f) << Name(w);
     }

@@ -26,7 +26,8 @@ constexpr float kSampleGranularOscRate = 44100.0f;
 constexpr uint32_t kGuardFrames = 64;
 constexpr float kGuardValue = 1.0e6f;
 
-std::unique_ptr<SampleBuffer> MakeSine(float frequency, float sampleRate, uint32_t frames, int32_t channels = 1)
+std::unique_ptr<SampleBuffer> MakeSine(float frequency, float sampleRate, uint32_t frames,
+                                       int32_t channels = 1)
 {
     auto sample = std::make_unique<SampleBuffer>();
     sample->mNumChannels = channels;
@@ -37,7 +38,8 @@ std::unique_ptr<SampleBuffer> MakeSine(float frequency, float sampleRate, uint32
         std::vector<float>& data = sample->mChannels[static_cast<size_t>(c)];
         data.assign(frames + kGuardFrames, kGuardValue);
         for (uint32_t i = 0; i < frames; ++i)
-            data[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * frequency * i / sampleRate));
+            data[i] =
+                0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * frequency * i / sampleRate));
     }
     return sample;
 }
@@ -426,7 +428,8 @@ TEST_F(SampleGranularOscTest, PlaysTheSampleAtTheNotePitch)
         // Overlapping grains of random phase make a speckled line; its
         // strongest bin lies near the note and its energy centre on it (over
         // many seeds within +-5 Hz; a quarter tone is 19 Hz here).
-        EXPECT_NEAR(testing::PeakFrequency(tail, kSampleGranularOscRate), c.noteFrequency, c.granular ? 10.0 : 2.0)
+        EXPECT_NEAR(testing::PeakFrequency(tail, kSampleGranularOscRate), c.noteFrequency,
+                    c.granular ? 10.0 : 2.0)
             << "granular " << c.granular << " at " << c.sampleRate;
         EXPECT_NEAR(EnergyCentre(tail, c.noteFrequency - 100.0, c.noteFrequency + 100.0), c.noteFrequency,
                     c.granular ? 6.0 : 1.0)
@@ -614,7 +617,8 @@ TEST_F(SampleGranularOscTest, StaysFiniteWithEveryParameterAtItsEnds)
     for (uint32_t fx = 0; fx < 5; ++fx)
         for (bool granular : {false, true})
         {
-            auto check = [&](const char* what, float value, bool plain) {
+            auto check = [&](const char* what, float value, bool plain)
+            {
                 NewOsc();
                 osc->SetSample(sample.get(), 0);
                 for (uint32_t own = 0; own < P::kOwnParameterCount; ++own)
@@ -638,8 +642,10 @@ TEST_F(SampleGranularOscTest, StaysFiniteWithEveryParameterAtItsEnds)
                 }
                 osc->Reset(false);
                 const Rendered out = Render(8820);
-                EXPECT_TRUE(AllFinite(out.left)) << what << " " << value << " fx " << fx << " granular " << granular;
-                EXPECT_TRUE(AllFinite(out.right)) << what << " " << value << " fx " << fx << " granular " << granular;
+                EXPECT_TRUE(AllFinite(out.left))
+                    << what << " " << value << " fx " << fx << " granular " << granular;
+                EXPECT_TRUE(AllFinite(out.right))
+                    << what << " " << value << " fx " << fx << " granular " << granular;
                 EXPECT_LT(PeakAbs(out.left), 1.0e4f) << what << " " << value << " fx " << fx;
             };
             for (float v : extremes)

@@ -62,7 +62,8 @@ TEST_F(SubOscFixture, CoarseDividesTheKeyTrackedFrequencyByOctaves)
         int coarse;
         double expected;
     };
-    for (const Case c : {Case{-12, 440.0}, Case{-24, 220.0}, Case{-36, 110.0}, Case{-19, 880.0 / std::pow(2.0, 19.0 / 12.0)}})
+    for (const Case c : {Case{-12, 440.0}, Case{-24, 220.0}, Case{-36, 110.0},
+                         Case{-19, 880.0 / std::pow(2.0, 19.0 / 12.0)}})
     {
         SubOsc sub("Sub");
         sub.SetSampleRate(kSubOscRate);
@@ -76,7 +77,8 @@ TEST_F(SubOscFixture, CoarseDividesTheKeyTrackedFrequencyByOctaves)
             sub.SetParameterPlain(SubOsc::kWaveform, static_cast<float>(waveform));
             ChannelRig r(4, 1, kSubOscFrames);
             const std::vector<float> x = testing::Collect(sub, r, 65536);
-            EXPECT_NEAR(testing::PeakFrequency(x, kSubOscRate), c.expected, 0.5) << c.coarse << " waveform " << waveform;
+            EXPECT_NEAR(testing::PeakFrequency(x, kSubOscRate), c.expected, 0.5)
+                << c.coarse << " waveform " << waveform;
         }
     }
 }
@@ -119,8 +121,7 @@ TEST_F(SubOscFixture, QuantizeSnapsOnlyTheCoarseModulationToTheScale)
         {6, true, 7},   // one up to the fifth, two down to the third
         {-1, true, 0},  // 11 of the octave below maps to the next root
         {-6, true, -5}, // 6 below: the fifth of the octave below (7 - 12)
-        {3, true, 4},
-        {3, false, 3},
+        {3, true, 4},   {3, false, 3},
     };
     KeyTrack(1000.0f);
     osc.SetParameterPlain(SubOsc::kScale, 145.0f);
@@ -223,12 +224,24 @@ TEST_F(SubOscFixture, StaysFiniteAtParameterRangeEnds)
         float plain;
     };
     const Case cases[] = {
-        {SubOsc::kFreq, 0.0f},         {SubOsc::kFreq, -500.0f},         {SubOsc::kFreq, 1e9f},
-        {SubOsc::kFreq, kSubOscNaN},         {SubOsc::kMasterTuneFactor, kSubOscNaN}, {SubOsc::kMasterTuneFactor, -1.0f},
-        {SubOsc::kVolume, 1000.0f},    {SubOsc::kVolume, kSubOscNaN},          {SubOsc::kPW, 0.0f},
-        {SubOsc::kPW, 1.0f},           {SubOsc::kPW, kSubOscNaN},              {SubOsc::kWaveform, 99.0f},
-        {SubOsc::kWaveform, -5.0f},    {SubOsc::kWaveform, kSubOscNaN},        {SubOsc::kScale, 1e9f},
-        {SubOsc::kScale, kSubOscNaN},        {SubOsc::kCoarse, kSubOscNaN},          {SubOsc::kFine, kSubOscNaN},
+        {SubOsc::kFreq, 0.0f},
+        {SubOsc::kFreq, -500.0f},
+        {SubOsc::kFreq, 1e9f},
+        {SubOsc::kFreq, kSubOscNaN},
+        {SubOsc::kMasterTuneFactor, kSubOscNaN},
+        {SubOsc::kMasterTuneFactor, -1.0f},
+        {SubOsc::kVolume, 1000.0f},
+        {SubOsc::kVolume, kSubOscNaN},
+        {SubOsc::kPW, 0.0f},
+        {SubOsc::kPW, 1.0f},
+        {SubOsc::kPW, kSubOscNaN},
+        {SubOsc::kWaveform, 99.0f},
+        {SubOsc::kWaveform, -5.0f},
+        {SubOsc::kWaveform, kSubOscNaN},
+        {SubOsc::kScale, 1e9f},
+        {SubOsc::kScale, kSubOscNaN},
+        {SubOsc::kCoarse, kSubOscNaN},
+        {SubOsc::kFine, kSubOscNaN},
     };
     for (const Case& c : cases)
         for (const int waveform : {0, 1, 2, 3, 4})
@@ -244,7 +257,8 @@ TEST_F(SubOscFixture, StaysFiniteAtParameterRangeEnds)
             r.Modulate(2, 0.2f);
             const std::vector<float> x = testing::Collect(sub, r, 4800);
             for (const float v : x)
-                ASSERT_TRUE(std::isfinite(v)) << "parameter " << c.index << " = " << c.plain << " waveform " << waveform;
+                ASSERT_TRUE(std::isfinite(v))
+                    << "parameter " << c.index << " = " << c.plain << " waveform " << waveform;
         }
 }
 

@@ -66,7 +66,8 @@ TEST_F(UnisonFixture, DetuneSpreadsVoicesEvenlyOverSixHundredthsOfTheDetune)
         float voices;
         float detune;
     };
-    const Case cases[] = {{1, 1.0f}, {2, 1.0f}, {3, 0.5f}, {4, 1.0f}, {5, 0.25f}, {7, 0.8f}, {8, 1.0f}, {8, 0.0f}};
+    const Case cases[] = {{1, 1.0f},  {2, 1.0f}, {3, 0.5f}, {4, 1.0f},
+                          {5, 0.25f}, {7, 0.8f}, {8, 1.0f}, {8, 0.0f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.voices);
@@ -77,7 +78,8 @@ TEST_F(UnisonFixture, DetuneSpreadsVoicesEvenlyOverSixHundredthsOfTheDetune)
         const uint32_t active = unison.GetActiveVoiceCount();
         ASSERT_EQ(active, static_cast<uint32_t>(c.voices));
         for (uint32_t k = 0; k < active; ++k)
-            EXPECT_NEAR(unison.GetPitchRatios()[k], EvenSpreadRatio(k, active, c.detune), 1e-5) << "voice " << k;
+            EXPECT_NEAR(unison.GetPitchRatios()[k], EvenSpreadRatio(k, active, c.detune), 1e-5)
+                << "voice " << k;
     }
 }
 
@@ -108,12 +110,8 @@ TEST_F(UnisonFixture, ChordsStackTheirOffsetsAndRepeatThemAnOctaveUp)
         std::vector<double> semitones;
     };
     const Case cases[] = {
-        {0, 3, {0, 12, 24}},
-        {1, 4, {0, 7, 12, 19}},
-        {2, 7, {0, 3, 7, 12, 15, 19, 24}},
-        {4, 4, {0, 14, 3, 7}},
-        {9, 6, {0, 14, 9, 4, 12, 26}},
-        {11, 8, {0, 5, 7, 12, 17, 19, 24, 29}},
+        {0, 3, {0, 12, 24}},   {1, 4, {0, 7, 12, 19}},        {2, 7, {0, 3, 7, 12, 15, 19, 24}},
+        {4, 4, {0, 14, 3, 7}}, {9, 6, {0, 14, 9, 4, 12, 26}}, {11, 8, {0, 5, 7, 12, 17, 19, 24, 29}},
     };
     unison.SetParameter(Unison::kMode, StepNormalized(1, 3));
     for (const Case& c : cases)
@@ -125,7 +123,8 @@ TEST_F(UnisonFixture, ChordsStackTheirOffsetsAndRepeatThemAnOctaveUp)
         Run();
         ASSERT_EQ(unison.GetActiveVoiceCount(), c.semitones.size());
         for (size_t k = 0; k < c.semitones.size(); ++k)
-            EXPECT_NEAR(unison.GetPitchRatios()[k], std::pow(2.0, c.semitones[k] / 12.0), 1e-5) << "voice " << k;
+            EXPECT_NEAR(unison.GetPitchRatios()[k], std::pow(2.0, c.semitones[k] / 12.0), 1e-5)
+                << "voice " << k;
     }
 }
 
@@ -140,14 +139,16 @@ TEST_F(UnisonFixture, SevenVoiceSpreadDetunesByTheCubeOfTheDetune)
         Run();
         EXPECT_EQ(unison.GetActiveVoiceCount(), 7u);
         for (int k = 0; k < 7; ++k)
-            EXPECT_NEAR(unison.GetPitchRatios()[k], 1.0 + slopes[k] * b * b * b, 1e-6) << "b " << b << " voice " << k;
+            EXPECT_NEAR(unison.GetPitchRatios()[k], 1.0 + slopes[k] * b * b * b, 1e-6)
+                << "b " << b << " voice " << k;
     }
 }
 
 TEST_F(UnisonFixture, SevenVoiceModeDrawsSeededRandomStartPhases)
 {
     // An independent xorshift32 (13, 17, 5).
-    auto expected = [](uint32_t x) {
+    auto expected = [](uint32_t x)
+    {
         std::vector<double> phases;
         for (uint32_t k = 0; k < kVoices; ++k)
         {
@@ -251,7 +252,8 @@ TEST_F(UnisonFixture, GainsSpreadVoicesAcrossTheStereoField)
             for (uint32_t i = 0; i < kUnisonFrames; i += 13)
             {
                 EXPECT_NEAR(unison.GetLeftGains()[k][i], c.left[k], 1e-4) << "voice " << k << " frame " << i;
-                EXPECT_NEAR(unison.GetRightGains()[k][i], c.right[k], 1e-4) << "voice " << k << " frame " << i;
+                EXPECT_NEAR(unison.GetRightGains()[k][i], c.right[k], 1e-4)
+                    << "voice " << k << " frame " << i;
             }
         EXPECT_EQ(unison.IsStereo(), c.left.size() >= 2);
     }

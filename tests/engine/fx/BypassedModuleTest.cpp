@@ -42,7 +42,8 @@ TEST_P(BypassedModuleCopy, WritesEveryOutputFromItsInputOrTheMonoSource)
         outputs.GetChannel(0)[i] = std::numeric_limits<float>::quiet_NaN();
         outputs.GetChannel(1)[i] = std::numeric_limits<float>::quiet_NaN();
     }
-    float* inputTable[3] = {inputs.GetChannel(0), c.rightInput ? inputs.GetChannel(1) : nullptr, inputs.GetChannel(2)};
+    float* inputTable[3] = {inputs.GetChannel(0), c.rightInput ? inputs.GetChannel(1) : nullptr,
+                            inputs.GetChannel(2)};
     dsp::ProcessBlock block;
     block.mInputs = inputTable;
     block.mNumInputs = 3;

@@ -33,7 +33,8 @@ inline float TestSignal(uint32_t channel, uint64_t frame, float rate, float ampl
     const double t = static_cast<double>(frame) / rate;
     const double low = channel == 0 ? 220.0 : 330.0;
     const double high = channel == 0 ? 1800.0 : 2500.0;
-    const double v = 0.7 * std::sin(2.0 * std::numbers::pi * low * t) + 0.3 * std::sin(2.0 * std::numbers::pi * high * t);
+    const double v =
+        0.7 * std::sin(2.0 * std::numbers::pi * low * t) + 0.3 * std::sin(2.0 * std::numbers::pi * high * t);
     return amplitude * static_cast<float>(v);
 }
 
@@ -199,22 +200,22 @@ inline dsp::ModuleParameter& RecordOf(engine::StereoPanWithDryWet& wrapper, uint
 }
 
 // The record behind a slot's flat index in a type band.
-template <class Slot>
-dsp::ModuleParameter& SlotRecord(Slot& slot, uint32_t flat)
+template <class Slot> dsp::ModuleParameter& SlotRecord(Slot& slot, uint32_t flat)
 {
     dsp::ModuleParameter* record = nullptr;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
         (void)((flat >= Slot::kMemberOffsets[I] && flat < Slot::kMemberOffsets[I + 1]
                     ? (record = &RecordOf(slot.template GetMember<I>(), flat - Slot::kMemberOffsets[I]), true)
                     : false) ||
                ...);
-    }(std::make_index_sequence<Slot::kNumTypes>{});
+    }
+    (std::make_index_sequence<Slot::kNumTypes>{});
     return *record;
 }
 
 // The normalised "ModuleType" value in the middle of type t's step.
-template <class Slot>
-float TypeValue(uint32_t type) noexcept
+template <class Slot> float TypeValue(uint32_t type) noexcept
 {
     return (static_cast<float>(type) + 0.5f) / static_cast<float>(Slot::kNumTypes);
 }
@@ -241,8 +242,7 @@ struct IndexCase
 
 // Setting an owned index reaches its record at both ends of the range; an
 // index outside every band is refused and reads 0.
-template <class Slot>
-void ExpectNamesAndReaches(Slot& slot, const IndexCase& c)
+template <class Slot> void ExpectNamesAndReaches(Slot& slot, const IndexCase& c)
 {
     EXPECT_EQ(slot.GetParameterName(c.index), c.name);
     EXPECT_EQ(slot.SetParameter(c.index, 0.0f), c.reaches);
@@ -251,8 +251,7 @@ void ExpectNamesAndReaches(Slot& slot, const IndexCase& c)
 }
 
 // The member indices whose value moved when `index` was set to `value`.
-template <class Slot>
-std::vector<uint32_t> MemberIndicesChangedBy(Slot& slot, uint32_t index, float value)
+template <class Slot> std::vector<uint32_t> MemberIndicesChangedBy(Slot& slot, uint32_t index, float value)
 {
     std::vector<float> before;
     for (uint32_t i = 0; i < Slot::kMemberParameterCount; ++i)
@@ -294,15 +293,13 @@ std::unique_ptr<Slot> MakeSlot(const char* name, float rate, const std::vector<S
     return slot;
 }
 
-template <class Slot>
-void SelectType(Slot& slot, uint32_t type)
+template <class Slot> void SelectType(Slot& slot, uint32_t type)
 {
     slot.SetParameter(Slot::OwnIndex(Slot::kModuleType), TypeValue<Slot>(type));
 }
 
 // A new slot, no type selected, hands its input on untouched.
-template <class Slot>
-void ExpectNewSlotPassesItsInputThrough(const char* name)
+template <class Slot> void ExpectNewSlotPassesItsInputThrough(const char* name)
 {
     auto slot = MakeSlot<Slot>(name, 44100.0f);
     BlockDriver driver(*slot, Slot::kNumInputs, 44100.0f);
@@ -312,8 +309,7 @@ void ExpectNewSlotPassesItsInputThrough(const char* name)
 }
 
 // Whether a new slot accepts a block carrying `numInputs` inputs.
-template <class Slot>
-bool AcceptsABlockWithInputs(const char* name, uint32_t numInputs)
+template <class Slot> bool AcceptsABlockWithInputs(const char* name, uint32_t numInputs)
 {
     auto slot = MakeSlot<Slot>(name, 44100.0f);
     BlockDriver driver(*slot, numInputs, 44100.0f);
@@ -322,8 +318,7 @@ bool AcceptsABlockWithInputs(const char* name, uint32_t numInputs)
 
 // Relative RMS difference between output and input once the type has run
 // for 0.1 s; every output sample is also checked to be written and finite.
-template <class Slot>
-double TypeDifferenceFromDry(const TypeCase& c, const char* name)
+template <class Slot> double TypeDifferenceFromDry(const TypeCase& c, const char* name)
 {
     constexpr float kRate = 44100.0f;
     auto slot = MakeSlot<Slot>(name, kRate, c.settings);
@@ -350,8 +345,7 @@ struct ClickMeasure
 
 // Mode 0: type changes with "FadeOnModuleChange" on, from no effect to the
 // type and back. Mode 1: "Bypass" on and off with "CrossfadeOnBypass" on.
-template <class Slot>
-ClickMeasure MeasureClicks(const TypeCase& c, const char* name, bool bypass)
+template <class Slot> ClickMeasure MeasureClicks(const TypeCase& c, const char* name, bool bypass)
 {
     constexpr float kRate = 44100.0f;
     // Both fades with a block to spare: 2 x 0.025 s for a type change,
@@ -434,8 +428,7 @@ bool StaysFiniteAtRangeEnds(uint32_t type, RangeEnds ends, const char* name, flo
 
 // Heap allocations while a slot cycles through every type with and without
 // fades and is bypassed with and without a crossfade.
-template <class Slot>
-std::size_t AllocationsAcrossTypeChanges(const char* name, float rate)
+template <class Slot> std::size_t AllocationsAcrossTypeChanges(const char* name, float rate)
 {
     auto slot = MakeSlot<Slot>(name, rate);
     BlockDriver driver(*slot, Slot::kNumInputs, rate);
@@ -480,11 +473,11 @@ struct RecordCase
 inline constexpr uint32_t kAnyKind = 0xFFFFFFFFu;
 inline constexpr float kAny = -12345.0f;
 
-template <class Slot>
-void ExpectRecord(Slot& slot, const RecordCase& c)
+template <class Slot> void ExpectRecord(Slot& slot, const RecordCase& c)
 {
     dsp::ModuleParameter& record = SlotRecord(slot, c.index);
-    const auto close = [](float a, float b) { return std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(b)); };
+    const auto close = [](float a, float b)
+    { return std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(b)); };
     if (c.kind != kAnyKind)
     {
         EXPECT_EQ(record.GetKind(), c.kind);
@@ -500,7 +493,8 @@ void ExpectRecord(Slot& slot, const RecordCase& c)
         EXPECT_TRUE(close(plain, c.plain)) << plain;
     // The plain value is the one the normalised value gives: what the host
     // shows is what the effect plays.
-    EXPECT_TRUE(close(record.NormalizedToPlain(normalized), plain)) << record.NormalizedToPlain(normalized) << " vs " << plain;
+    EXPECT_TRUE(close(record.NormalizedToPlain(normalized), plain))
+        << record.NormalizedToPlain(normalized) << " vs " << plain;
 }
 
 } // namespace Velkaro::Testing
@@ -510,53 +504,54 @@ void ExpectRecord(Slot& slot, const RecordCase& c)
 // sound and changes type and bypass without a click, every type stays finite
 // and written at its range ends, and type changes and bypass allocate
 // nothing. The suites are <Prefix>Type, <Prefix>RangeEnds and <Prefix>.
-#define TAVORIN_EFFECT_SLOT_SOUND_TESTS(Prefix, SlotClass, slotName, typeCases)                                 \
-    class Prefix##Type : public ::testing::TestWithParam<::Velkaro::Testing::TypeCase>                          \
-    {                                                                                                           \
-    };                                                                                                          \
-                                                                                                                \
-    TEST_P(Prefix##Type, SelectedTypeAltersTheSound)                                                            \
-    {                                                                                                           \
-        EXPECT_GT(::Velkaro::Testing::TypeDifferenceFromDry<SlotClass>(GetParam(), slotName), 0.1);             \
-    }                                                                                                           \
-                                                                                                                \
-    TEST_P(Prefix##Type, TypeChangeWithFadeDoesNotClick)                                                        \
-    {                                                                                                           \
-        const ::Velkaro::Testing::ClickMeasure m =                                                              \
-            ::Velkaro::Testing::MeasureClicks<SlotClass>(GetParam(), slotName, false);                          \
-        EXPECT_LE(m.transition, m.Bound()) << "steady " << m.steady << ", onset " << m.onset;                   \
-    }                                                                                                           \
-                                                                                                                \
-    TEST_P(Prefix##Type, BypassCrossfadeDoesNotClick)                                                           \
-    {                                                                                                           \
-        const ::Velkaro::Testing::ClickMeasure m =                                                              \
-            ::Velkaro::Testing::MeasureClicks<SlotClass>(GetParam(), slotName, true);                           \
-        EXPECT_LE(m.transition, m.Bound()) << "steady " << m.steady << ", onset " << m.onset;                   \
-    }                                                                                                           \
-                                                                                                                \
-    INSTANTIATE_TEST_SUITE_P(EveryEffect, Prefix##Type, ::testing::ValuesIn(typeCases),                         \
-                             ::Velkaro::Testing::TypeCaseName);                                                 \
-                                                                                                                \
-    class Prefix##RangeEnds                                                                                     \
-        : public ::testing::TestWithParam<std::tuple<uint32_t, ::Velkaro::Testing::RangeEnds>>                  \
-    {                                                                                                           \
-    };                                                                                                          \
-                                                                                                                \
-    TEST_P(Prefix##RangeEnds, StaysFiniteAndWritesBothOutputs)                                                  \
-    {                                                                                                           \
-        const auto [type, ends] = GetParam();                                                                   \
-        EXPECT_TRUE(::Velkaro::Testing::StaysFiniteAtRangeEnds<SlotClass>(type, ends, slotName, 1.0e4f));       \
-    }                                                                                                           \
-                                                                                                                \
-    INSTANTIATE_TEST_SUITE_P(                                                                                   \
-        EveryType, Prefix##RangeEnds,                                                                           \
-        ::testing::Combine(::testing::Range(0u, SlotClass::kNumTypes),                                          \
-                           ::testing::Values(::Velkaro::Testing::RangeEnds::kAllLow,                            \
-                                             ::Velkaro::Testing::RangeEnds::kAllHigh,                           \
-                                             ::Velkaro::Testing::RangeEnds::kAlternating)));                    \
-                                                                                                                \
-    TEST(Prefix, TypeChangesAndBypassAllocateNothing)                                                           \
-    {                                                                                                           \
-        for (const float rate : {44100.0f, 192000.0f})                                                          \
-            EXPECT_EQ(::Velkaro::Testing::AllocationsAcrossTypeChanges<SlotClass>(slotName, rate), 0u) << rate;  \
+#define TAVORIN_EFFECT_SLOT_SOUND_TESTS(Prefix, SlotClass, slotName, typeCases)                              \
+    class Prefix##Type : public ::testing::TestWithParam<::Velkaro::Testing::TypeCase>                       \
+    {                                                                                                        \
+    };                                                                                                       \
+                                                                                                             \
+    TEST_P(Prefix##Type, SelectedTypeAltersTheSound)                                                         \
+    {                                                                                                        \
+        EXPECT_GT(::Velkaro::Testing::TypeDifferenceFromDry<SlotClass>(GetParam(), slotName), 0.1);          \
+    }                                                                                                        \
+                                                                                                             \
+    TEST_P(Prefix##Type, TypeChangeWithFadeDoesNotClick)                                                     \
+    {                                                                                                        \
+        const ::Velkaro::Testing::ClickMeasure m =                                                           \
+            ::Velkaro::Testing::MeasureClicks<SlotClass>(GetParam(), slotName, false);                       \
+        EXPECT_LE(m.transition, m.Bound()) << "steady " << m.steady << ", onset " << m.onset;                \
+    }                                                                                                        \
+                                                                                                             \
+    TEST_P(Prefix##Type, BypassCrossfadeDoesNotClick)                                                        \
+    {                                                                                                        \
+        const ::Velkaro::Testing::ClickMeasure m =                                                           \
+            ::Velkaro::Testing::MeasureClicks<SlotClass>(GetParam(), slotName, true);                        \
+        EXPECT_LE(m.transition, m.Bound()) << "steady " << m.steady << ", onset " << m.onset;                \
+    }                                                                                                        \
+                                                                                                             \
+    INSTANTIATE_TEST_SUITE_P(EveryEffect, Prefix##Type, ::testing::ValuesIn(typeCases),                      \
+                             ::Velkaro::Testing::TypeCaseName);                                              \
+                                                                                                             \
+    class Prefix##RangeEnds                                                                                  \
+        : public ::testing::TestWithParam<std::tuple<uint32_t, ::Velkaro::Testing::RangeEnds>>               \
+    {                                                                                                        \
+    };                                                                                                       \
+                                                                                                             \
+    TEST_P(Prefix##RangeEnds, StaysFiniteAndWritesBothOutputs)                                               \
+    {                                                                                                        \
+        const auto [type, ends] = GetParam();                                                                \
+        EXPECT_TRUE(::Velkaro::Testing::StaysFiniteAtRangeEnds<SlotClass>(type, ends, slotName, 1.0e4f));    \
+    }                                                                                                        \
+                                                                                                             \
+    INSTANTIATE_TEST_SUITE_P(                                                                                \
+        EveryType, Prefix##RangeEnds,                                                                        \
+        ::testing::Combine(::testing::Range(0u, SlotClass::kNumTypes),                                       \
+                           ::testing::Values(::Velkaro::Testing::RangeEnds::kAllLow,                         \
+                                             ::Velkaro::Testing::RangeEnds::kAllHigh,                        \
+                                             ::Velkaro::Testing::RangeEnds::kAlternating)));                 \
+                                                                                                             \
+    TEST(Prefix, TypeChangesAndBypassAllocateNothing)                                                        \
+    {                                                                                                        \
+        for (const float rate : {44100.0f, 192000.0f})                                                       \
+            EXPECT_EQ(::Velkaro::Testing::AllocationsAcrossTypeChanges<SlotClass>(slotName, rate), 0u)       \
+                << rate;                                                                                     \
     }

@@ -41,10 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LocateCase{20, Bands::kArpSeq, 0}, LocateCase{38, Bands::kArpSeq, 18},
                       LocateCase{39, Bands::kKeyboardZone1, 0}, LocateCase{1500, Bands::kKeyboardZone1, 1461},
                       LocateCase{1501, Bands::kKeyboardZone2, 0}, LocateCase{10273, Bands::kKeyboardZone8, 0},
-                      LocateCase{11734, Bands::kKeyboardZone8, 1461}, LocateCase{11735, Bands::kModulations, 0},
-                      LocateCase{11854, Bands::kModulations, 119}, LocateCase{11855, Bands::kFXContainer, 0},
-                      LocateCase{12528, Bands::kFXContainer, 673}, LocateCase{12529, kNone, 0},
-                      LocateCase{12600, kNone, 0}, LocateCase{0xFFFFFFFFu, kNone, 0}));
+                      LocateCase{11734, Bands::kKeyboardZone8, 1461},
+                      LocateCase{11735, Bands::kModulations, 0}, LocateCase{11854, Bands::kModulations, 119},
+                      LocateCase{11855, Bands::kFXContainer, 0}, LocateCase{12528, Bands::kFXContainer, 673},
+                      LocateCase{12529, kNone, 0}, LocateCase{12600, kNone, 0},
+                      LocateCase{0xFFFFFFFFu, kNone, 0}));
 
 TEST(EngineParameterBands, EmptyBandHoldsNothingAndABandBelowItsStartFails)
 {

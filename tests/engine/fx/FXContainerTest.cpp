@@ -64,16 +64,18 @@ TEST_P(FXContainerIndex, NamesAndReachesTheOwningRecord)
     EXPECT_EQ(chain.SetParameterPlain(c.index, 0.0f), c.reaches);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BandBoundaries, FXContainerIndex,
-    ::testing::Values(IndexCase{0, "FX1_BypassUselessParam", true},
-                      IndexCase{223, "FX1_StereoPan_LFOSimple_RateType", true},
-                      IndexCase{224, "FX2_BypassUselessParam", true}, IndexCase{334, "FX2_Compressor_InputGain", true},
-                      IndexCase{447, "FX2_StereoPan_LFOSimple_RateType", true},
-                      IndexCase{448, "FX3_BypassUselessParam", true}, IndexCase{665, "FX3_ModuleType", true},
-                      IndexCase{671, "FX3_StereoPan_LFOSimple_RateType", true}, IndexCase{672, "FX_Routing", true},
-                      IndexCase{673, "FX_Enable", true}, IndexCase{674, "", false},
-                      IndexCase{0xFFFFFFFFu, "", false}));
+INSTANTIATE_TEST_SUITE_P(BandBoundaries, FXContainerIndex,
+                         ::testing::Values(IndexCase{0, "FX1_BypassUselessParam", true},
+                                           IndexCase{223, "FX1_StereoPan_LFOSimple_RateType", true},
+                                           IndexCase{224, "FX2_BypassUselessParam", true},
+                                           IndexCase{334, "FX2_Compressor_InputGain", true},
+                                           IndexCase{447, "FX2_StereoPan_LFOSimple_RateType", true},
+                                           IndexCase{448, "FX3_BypassUselessParam", true},
+                                           IndexCase{665, "FX3_ModuleType", true},
+                                           IndexCase{671, "FX3_StereoPan_LFOSimple_RateType", true},
+                                           IndexCase{672, "FX_Routing", true},
+                                           IndexCase{673, "FX_Enable", true}, IndexCase{674, "", false},
+                                           IndexCase{0xFFFFFFFFu, "", false}));
 
 TEST(FXContainer, HasTheChainsShape)
 {
@@ -175,10 +177,10 @@ TEST_P(FXContainerTopology, MatchesTheSlotsWiredByHand)
     for (uint32_t c = 0; c < 2; ++c)
         for (std::size_t i = 0; i < driver.Size(); ++i)
         {
-            const float expected = routing == 0 ? drivers[2]->mOut[c][i]
-                                                : (drivers[1]->mOut[c][i] + drivers[0]->mOut[c][i] +
-                                                   drivers[2]->mOut[c][i]) *
-                                                      0.33333334f;
+            const float expected =
+                routing == 0 ? drivers[2]->mOut[c][i]
+                             : (drivers[1]->mOut[c][i] + drivers[0]->mOut[c][i] + drivers[2]->mOut[c][i]) *
+                                   0.33333334f;
             error = std::max(error, static_cast<double>(std::fabs(driver.mOut[c][i] - expected)));
             level = std::max(level, static_cast<double>(std::fabs(expected)));
         }
@@ -224,10 +226,12 @@ TEST_P(FXContainerRoutingValue, IsHeldToSerialOrParallel)
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainValues, FXContainerRoutingValue,
-                         ::testing::Values(FXContainerRoutingCase{0.0f, 0}, FXContainerRoutingCase{0.4f, 0}, FXContainerRoutingCase{1.0f, 1},
-                                           FXContainerRoutingCase{7.0f, 1}, FXContainerRoutingCase{-3.0f, 0},
+                         ::testing::Values(FXContainerRoutingCase{0.0f, 0}, FXContainerRoutingCase{0.4f, 0},
+                                           FXContainerRoutingCase{1.0f, 1}, FXContainerRoutingCase{7.0f, 1},
+                                           FXContainerRoutingCase{-3.0f, 0},
                                            FXContainerRoutingCase{std::numeric_limits<float>::quiet_NaN(), 0},
-                                           FXContainerRoutingCase{std::numeric_limits<float>::infinity(), 1}));
+                                           FXContainerRoutingCase{std::numeric_limits<float>::infinity(),
+                                                                  1}));
 
 // ---------------------------------------------------------------------------
 // "FX_Enable"
@@ -285,9 +289,9 @@ TEST(FXContainer, DisabledChainCopiesWhateverTheSlotsHold)
 
 struct SignalCase
 {
-    uint32_t slot;   // the slot that runs the filter, fully dry
-    uint32_t input;  // chain input that carries the signal
-    bool audible;    // the signal is that slot's first one
+    uint32_t slot;  // the slot that runs the filter, fully dry
+    uint32_t input; // chain input that carries the signal
+    bool audible;   // the signal is that slot's first one
 };
 
 class FXContainerSignal : public ::testing::TestWithParam<SignalCase>
@@ -298,7 +302,8 @@ TEST_P(FXContainerSignal, FirstSignalOpensOnlyItsOwnSlotsMix)
 {
     const SignalCase& c = GetParam();
     auto chain = NewChain(true);
-    Apply(*chain, {{c.slot, kSlotType, TypeValue<FXVariant>(FXVariant::kMultiModeFilter)}, {c.slot, kSlotDryWet, 0.0f}});
+    Apply(*chain, {{c.slot, kSlotType, TypeValue<FXVariant>(FXVariant::kMultiModeFilter)},
+                   {c.slot, kSlotDryWet, 0.0f}});
     BlockDriver driver(*chain, FXContainer::kNumInputs, kRate);
     driver.Connect(c.input, 1.0f);
     driver.RunSeconds(0.2);
@@ -309,12 +314,12 @@ TEST_P(FXContainerSignal, FirstSignalOpensOnlyItsOwnSlotsMix)
         EXPECT_LT(difference, 1e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EverySlot, FXContainerSignal,
-    ::testing::Values(SignalCase{0, 2, true}, SignalCase{1, 3, true}, SignalCase{2, 4, true},
-                      SignalCase{0, 3, false}, SignalCase{1, 4, false}, SignalCase{2, 2, false},
-                      // The second signal drives the filter's cut-off, not its mix.
-                      SignalCase{0, 5, false}));
+INSTANTIATE_TEST_SUITE_P(EverySlot, FXContainerSignal,
+                         ::testing::Values(SignalCase{0, 2, true}, SignalCase{1, 3, true},
+                                           SignalCase{2, 4, true}, SignalCase{0, 3, false},
+                                           SignalCase{1, 4, false}, SignalCase{2, 2, false},
+                                           // The second signal drives the filter's cut-off, not its mix.
+                                           SignalCase{0, 5, false}));
 
 // ---------------------------------------------------------------------------
 // Audio path
@@ -342,7 +347,8 @@ TEST(FXContainer, ProcessingAllocatesNothing)
         {
             chain->SetParameter(kRouting, static_cast<float>(round));
             for (uint32_t k = 0; k < 3; ++k)
-                chain->SetParameter(FXContainer::SlotIndex(k, kSlotType), TypeValue<FXVariant>(types[(k + round) % 3]));
+                chain->SetParameter(FXContainer::SlotIndex(k, kSlotType),
+                                    TypeValue<FXVariant>(types[(k + round) % 3]));
             for (uint32_t b = 0; b < 60; ++b)
                 driver.RunBlock();
             chain->SetParameter(kEnable, 0.0f);

@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{72, "FX1_Phaser_LFO_Mode", true}, IndexCase{94, "FX1_Phaser_Gain", true},
         IndexCase{100, "FX1_Phaser_LFOWaveform", true}, IndexCase{101, "FX1_TS808_DryWet", true},
         IndexCase{107, "FX1_TS808_ClippingLED", true}, IndexCase{108, "FX1_Compressor_Wet", true},
-        IndexCase{110, "FX1_Compressor_InputGain", true}, IndexCase{120, "FX1_Compressor_OutGainReduction", true},
+        IndexCase{110, "FX1_Compressor_InputGain", true},
+        IndexCase{120, "FX1_Compressor_OutGainReduction", true},
         IndexCase{123, "FX1_Compressor_LevelMeasureReMs", true}, IndexCase{124, "FX1_BitCrusher_Wet", true},
         IndexCase{128, "FX1_BitCrusher_StereoBC", true}, IndexCase{129, "FX1_MultiModeFilter_Wet", true},
         IndexCase{134, "FX1_MultiModeFilter_CombFreq", true}, IndexCase{135, "FX1_ParamEq_Scale", true},
@@ -108,14 +109,16 @@ TEST(FXVariant, ModulationChannelsReachEachTypesIntendedInputs)
         {FXVariantSlot::kBitCrusher, dsp::BitCrusher::kWetInput, dsp::BitCrusher::kBitdepthInput},
         {FXVariantSlot::kMultiModeFilter, dsp::MultiModeFilter::kWetInput, dsp::MultiModeFilter::kFreqInput},
         {FXVariantSlot::kParamEq, dsp::ParamEq::kScaleInput, kNone},
-        {FXVariantSlot::kStereoPan, dsp::StereoPan::kNumInputs, dsp::StereoPan::kLfoInput}, // the wrapper's "DryWet"
+        {FXVariantSlot::kStereoPan, dsp::StereoPan::kNumInputs,
+         dsp::StereoPan::kLfoInput}, // the wrapper's "DryWet"
     };
     ASSERT_EQ(std::size(expected), FXVariantSlot::kFirstSignalChannels.size());
     std::size_t second = 0;
     for (std::size_t i = 0; i < std::size(expected); ++i)
     {
         const uint32_t start = slot->GetPrivateInputStart(expected[i].type);
-        EXPECT_EQ(FXVariantSlot::kFirstSignalChannels[i], start + expected[i].first - 2) << "type " << expected[i].type;
+        EXPECT_EQ(FXVariantSlot::kFirstSignalChannels[i], start + expected[i].first - 2)
+            << "type " << expected[i].type;
         if (expected[i].second == kNone)
             continue;
         ASSERT_LT(second, FXVariantSlot::kSecondSignalChannels.size());
@@ -159,7 +162,8 @@ TEST_P(FXVariantRateType, SwitchesThePannersLfoRateMode)
     // Start from the opposite state, so a missed update shows.
     slot->SetParameterPlain(185, c.midiSync > 0.5f ? 0.0f : 1.0f);
     slot->SetParameterPlain(188, c.rateSyncedType > 0.5f ? 0.0f : 2.0f);
-    EXPECT_TRUE(c.plain ? slot->SetParameterPlain(kRateType, c.value) : slot->SetParameter(kRateType, c.value));
+    EXPECT_TRUE(c.plain ? slot->SetParameterPlain(kRateType, c.value)
+                        : slot->SetParameter(kRateType, c.value));
     EXPECT_FLOAT_EQ(SlotRecord(*slot, 185).GetPlainValue(), c.midiSync);
     EXPECT_FLOAT_EQ(SlotRecord(*slot, 188).GetPlainValue(), c.rateSyncedType);
 }
@@ -192,8 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
     ImposedSettings, FXVariantRecord,
     ::testing::Values(
         // Reverb: plate core, then its own
-        RecordCase{1, kFXVariantExponential, 0.0f, 0.2f, 0.0f, 0.0f}, RecordCase{4, kFXVariantLinear, 0.0f, 0.925f, 0.0f, 0.0f},
-        RecordCase{8, kAnyKind, 0, 0, kAny, 0.45f}, RecordCase{11, kFXVariantLinear, 0.1f, 1.5f, 0.0f, 0.1f},
+        RecordCase{1, kFXVariantExponential, 0.0f, 0.2f, 0.0f, 0.0f},
+        RecordCase{4, kFXVariantLinear, 0.0f, 0.925f, 0.0f, 0.0f}, RecordCase{8, kAnyKind, 0, 0, kAny, 0.45f},
+        RecordCase{11, kFXVariantLinear, 0.1f, 1.5f, 0.0f, 0.1f},
         RecordCase{15, kFXVariantExponential, 100.0f, 20000.0f, 0.0f, 100.0f},
         RecordCase{16, kFXVariantExponential, 30.0f, 10000.0f, 0.0f, 30.0f},
         RecordCase{17, kFXVariantBipolarExp, 0.0f, 1.0f, 0.0f, 0.0f},
@@ -203,22 +208,27 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{29, kFXVariantExponential, 250.0f, 20000.0f, 0.0f, 250.0f},
         RecordCase{30, kFXVariantLinear, 0.0f, 0.2f, 0.0f, 0.0f}, RecordCase{37, kAnyKind, 0, 0, kAny, 15.0f},
         // Chorus
-        RecordCase{39, kFXVariantLinear, 0.6f, 20.0f, 0.0f, 0.6f}, RecordCase{40, kFXVariantLinear, 0.0f, 10.0f, 0.0f, 0.0f},
-        RecordCase{41, kFXVariantExponential, 0.1f, 5.0f, 0.0f, 0.1f}, RecordCase{42, kFXVariantLinear, 0.0f, 0.9f, 0.0f, 0.0f},
+        RecordCase{39, kFXVariantLinear, 0.6f, 20.0f, 0.0f, 0.6f},
+        RecordCase{40, kFXVariantLinear, 0.0f, 10.0f, 0.0f, 0.0f},
+        RecordCase{41, kFXVariantExponential, 0.1f, 5.0f, 0.0f, 0.1f},
+        RecordCase{42, kFXVariantLinear, 0.0f, 0.9f, 0.0f, 0.0f},
         RecordCase{45, kFXVariantDiscrete, 1.0f, 3.0f, 0.0f, 1.0f},
-        RecordCase{50, kFXVariantLinear, 20.0f, 20000.0f, kAny, 10000.0f}, RecordCase{52, kAnyKind, 0, 0, 1.0f, kAny},
-        RecordCase{53, kAnyKind, 0, 0, 0.0f, kAny},
+        RecordCase{50, kFXVariantLinear, 20.0f, 20000.0f, kAny, 10000.0f},
+        RecordCase{52, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{53, kAnyKind, 0, 0, 0.0f, kAny},
         // Flanger: its chorus, then its own
         RecordCase{57, kFXVariantExponential, 0.005f, 10.0f, 0.0f, 0.005f},
         RecordCase{58, kFXVariantExponential, 0.0f, 0.99f, 0.0f, 0.0f},
         RecordCase{66, kFXVariantExponential, 1000.0f, 20000.0f, 0.0f, 1000.0f},
-        RecordCase{67, kFXVariantExponential, 30.0f, 800.0f, 0.0f, 30.0f}, RecordCase{68, kAnyKind, 0, 0, 1.0f, kAny},
-        RecordCase{69, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{70, kFXVariantLinear, 0.001f, 10.0f, 0.0f, 0.001f},
+        RecordCase{67, kFXVariantExponential, 30.0f, 800.0f, 0.0f, 30.0f},
+        RecordCase{68, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{69, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{70, kFXVariantLinear, 0.001f, 10.0f, 0.0f, 0.001f},
         RecordCase{71, kFXVariantLinear, 0.0f, 10.0f, 0.0f, 0.0f},
         // Phaser: its LFO, then its own
-        RecordCase{74, kFXVariantExponential, 0.05f, 10.0f, 0.0f, 0.05f}, RecordCase{75, kFXVariantDiscrete, 0.0f, 7.0f, 0.0f, 0.0f},
+        RecordCase{74, kFXVariantExponential, 0.05f, 10.0f, 0.0f, 0.05f},
+        RecordCase{75, kFXVariantDiscrete, 0.0f, 7.0f, 0.0f, 0.0f},
         RecordCase{95, kFXVariantExponential, 30.0f, 15000.0f, 0.0f, 30.0f},
-        RecordCase{97, kFXVariantLinear, 0.0f, 0.99f, 0.0f, 0.0f}, RecordCase{98, kFXVariantExponential, 0.0f, 1.0f, 0.0f, 0.0f},
+        RecordCase{97, kFXVariantLinear, 0.0f, 0.99f, 0.0f, 0.0f},
+        RecordCase{98, kFXVariantExponential, 0.0f, 1.0f, 0.0f, 0.0f},
         RecordCase{99, kFXVariantLinear, 0.0f, 180.0f, 0.0f, 0.0f},
         // Overdrive
         RecordCase{106, kAnyKind, 0, 0, kAny, 16.0f},
@@ -230,25 +240,31 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{114, kFXVariantLinear, -80.0f, 0.0f, 0.0f, -80.0f},
         RecordCase{115, kFXVariantExponential, 1.0f, 100.0f, 0.0f, 1.0f},
         // Bit crusher: 16 bits at normalised 0
-        RecordCase{125, kFXVariantReverse, 1.5f, 16.0f, 0.0f, 16.0f}, RecordCase{126, kFXVariantExponential, 1.0f, 80.0f, 0.0f, 1.0f},
+        RecordCase{125, kFXVariantReverse, 1.5f, 16.0f, 0.0f, 16.0f},
+        RecordCase{126, kFXVariantExponential, 1.0f, 80.0f, 0.0f, 1.0f},
         RecordCase{127, kAnyKind, 0, 0, kAny, 36.0f},
         // Multimode filter
         RecordCase{131, kFXVariantExponential, 20.0f, 20000.0f, 0.0f, 20.0f},
-        RecordCase{132, kFXVariantExponential, 0.5f, 15.0f, 0.0f, 0.5f}, RecordCase{133, kFXVariantDiscrete, 12.0f, 36.0f, 0.0f, 12.0f},
+        RecordCase{132, kFXVariantExponential, 0.5f, 15.0f, 0.0f, 0.5f},
+        RecordCase{133, kFXVariantDiscrete, 12.0f, 36.0f, 0.0f, 12.0f},
         RecordCase{134, kFXVariantExponential, 20.0f, 2000.0f, 0.0f, 20.0f},
         // Equaliser
         RecordCase{143, kFXVariantExponential, 50.0f, 500.0f, 0.0f, 50.0f},
-        RecordCase{144, kFXVariantLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{180, kFXVariantLinear, -15.0f, 15.0f, 0.0f, -15.0f},
-        RecordCase{145, kFXVariantLinear, 0.1f, 2.0f, 0.0f, 0.1f}, RecordCase{181, kFXVariantLinear, 0.1f, 2.0f, 0.0f, 0.1f},
+        RecordCase{144, kFXVariantLinear, -15.0f, 15.0f, 0.0f, -15.0f},
+        RecordCase{180, kFXVariantLinear, -15.0f, 15.0f, 0.0f, -15.0f},
+        RecordCase{145, kFXVariantLinear, 0.1f, 2.0f, 0.0f, 0.1f},
+        RecordCase{181, kFXVariantLinear, 0.1f, 2.0f, 0.0f, 0.1f},
         RecordCase{179, kFXVariantExponential, 1000.0f, 10000.0f, 0.0f, 1000.0f},
         RecordCase{154, kFXVariantExponential, 40.0f, 20000.0f, 0.0f, 40.0f},
         RecordCase{161, kFXVariantExponential, 40.0f, 20000.0f, 0.0f, 40.0f},
-        RecordCase{162, kFXVariantLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{169, kFXVariantLinear, -15.0f, 15.0f, 0.0f, -15.0f},
+        RecordCase{162, kFXVariantLinear, -15.0f, 15.0f, 0.0f, -15.0f},
+        RecordCase{169, kFXVariantLinear, -15.0f, 15.0f, 0.0f, -15.0f},
         RecordCase{170, kFXVariantExponential, 0.1f, 15.0f, 0.0f, 0.1f},
-        RecordCase{177, kFXVariantExponential, 0.1f, 15.0f, 0.0f, 0.1f}, RecordCase{142, kAnyKind, 0, 0, 1.0f, kAny},
-        RecordCase{178, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{146, kAnyKind, 0, 0, 1.0f, kAny},
-        RecordCase{147, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{148, kAnyKind, 0, 0, 0.0f, kAny},
-        RecordCase{152, kAnyKind, 0, 0, 0.0f, kAny}, RecordCase{153, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{177, kFXVariantExponential, 0.1f, 15.0f, 0.0f, 0.1f},
+        RecordCase{142, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{178, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{146, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{147, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{148, kAnyKind, 0, 0, 0.0f, kAny}, RecordCase{152, kAnyKind, 0, 0, 0.0f, kAny},
+        RecordCase{153, kAnyKind, 0, 0, 1.0f, kAny},
         // Panner's LFO
         RecordCase{186, kFXVariantExponential, 0.1f, 20.0f, 0.0f, 0.1f}));
 
@@ -283,7 +299,8 @@ TEST(FXVariant, RefusesABlockWithoutItsFortySevenInputs)
 
 TEST(FXVariant, EnteringBypassClearsTheCompressorsMeter)
 {
-    auto slot = MakeSlot<FXVariantSlot>("FX1", 44100.0f, {{kFXVariantDryWet, 1.0f}, {114, 0.3f}, {115, 1.0f}});
+    auto slot =
+        MakeSlot<FXVariantSlot>("FX1", 44100.0f, {{kFXVariantDryWet, 1.0f}, {114, 0.3f}, {115, 1.0f}});
     SelectType(*slot, FXVariantSlot::kCompressor);
     BlockDriver driver(*slot, FXVariantSlot::kNumInputs, 44100.0f);
     driver.mSignal = [](uint32_t c, uint64_t i, float rate) { return TestSignal(c, i, rate, 1.0f); };

@@ -45,21 +45,20 @@ TEST_P(KeyboardZoneFXIndex, NamesAndReachesTheOwningRecord)
 
 INSTANTIATE_TEST_SUITE_P(
     BandBoundaries, KeyboardZoneFXIndex,
-    ::testing::Values(IndexCase{0, "FX_BypassUselessParam", true}, IndexCase{1, "FX_Chorus_DryWet", true},
-                      IndexCase{16, "FX_Chorus_HPFOn", true}, IndexCase{17, "FX_Phaser_LFO_Mode", true},
-                      IndexCase{39, "FX_Phaser_Gain", true}, IndexCase{45, "FX_Phaser_LFOWaveform", true},
-                      IndexCase{46, "FX_TS808_DryWet", true}, IndexCase{52, "FX_TS808_ClippingLED", true},
-                      IndexCase{53, "FX_BitCrusher_Wet", true}, IndexCase{57, "FX_BitCrusher_StereoBC", true},
-                      IndexCase{58, "FX_Dattorro_Predelay", true},
-                      IndexCase{81, "FX_Dattorro_SmoothTimeDelayCont", true},
-                      IndexCase{82, "FX_Delay_DelayTimeMs", true}, IndexCase{94, "FX_Delay_VibratoMaxAmount", true},
-                      IndexCase{95, "FX_ParamEq_Scale", true}, IndexCase{143, "FX_ParamEq_SmoothTimeMs", true},
-                      IndexCase{144, "FX_MultiModeBiquad_Mode", true},
-                      IndexCase{149, "FX_MultiModeBiquad_FMAmount", true}, IndexCase{150, "FX_ModuleType", true},
-                      IndexCase{151, "FX_Bypass", true}, IndexCase{152, "FX_CopyOnBypass", true},
-                      IndexCase{153, "FX_CrossfadeOnBypass", true}, IndexCase{154, "FX_FadeOnModuleChange", true},
-                      IndexCase{155, "FX_Dry_Wet", true}, IndexCase{156, "FX_", false},
-                      IndexCase{157, "FX_", false}, IndexCase{0xFFFFFFFFu, "FX_", false}));
+    ::testing::Values(
+        IndexCase{0, "FX_BypassUselessParam", true}, IndexCase{1, "FX_Chorus_DryWet", true},
+        IndexCase{16, "FX_Chorus_HPFOn", true}, IndexCase{17, "FX_Phaser_LFO_Mode", true},
+        IndexCase{39, "FX_Phaser_Gain", true}, IndexCase{45, "FX_Phaser_LFOWaveform", true},
+        IndexCase{46, "FX_TS808_DryWet", true}, IndexCase{52, "FX_TS808_ClippingLED", true},
+        IndexCase{53, "FX_BitCrusher_Wet", true}, IndexCase{57, "FX_BitCrusher_StereoBC", true},
+        IndexCase{58, "FX_Dattorro_Predelay", true}, IndexCase{81, "FX_Dattorro_SmoothTimeDelayCont", true},
+        IndexCase{82, "FX_Delay_DelayTimeMs", true}, IndexCase{94, "FX_Delay_VibratoMaxAmount", true},
+        IndexCase{95, "FX_ParamEq_Scale", true}, IndexCase{143, "FX_ParamEq_SmoothTimeMs", true},
+        IndexCase{144, "FX_MultiModeBiquad_Mode", true}, IndexCase{149, "FX_MultiModeBiquad_FMAmount", true},
+        IndexCase{150, "FX_ModuleType", true}, IndexCase{151, "FX_Bypass", true},
+        IndexCase{152, "FX_CopyOnBypass", true}, IndexCase{153, "FX_CrossfadeOnBypass", true},
+        IndexCase{154, "FX_FadeOnModuleChange", true}, IndexCase{155, "FX_Dry_Wet", true},
+        IndexCase{156, "FX_", false}, IndexCase{157, "FX_", false}, IndexCase{0xFFFFFFFFu, "FX_", false}));
 
 TEST(KeyboardZoneFX, ReservesTheZonesBandOf157Indices)
 {
@@ -121,52 +120,68 @@ INSTANTIATE_TEST_SUITE_P(
     ImposedSettings, KeyboardZoneFXRecord,
     ::testing::Values(
         // Reverb
-        RecordCase{58, kKeyboardZoneFXExponential, 0.0f, 0.2f, 0.0f, 0.0f}, RecordCase{61, kKeyboardZoneFXLinear, 0.0f, 0.925f, 0.0f, 0.0f},
-        RecordCase{65, kAnyKind, 0, 0, kAny, 0.4f}, RecordCase{68, kKeyboardZoneFXLinear, 0.1f, 1.9f, kAny, 1.0f},
+        RecordCase{58, kKeyboardZoneFXExponential, 0.0f, 0.2f, 0.0f, 0.0f},
+        RecordCase{61, kKeyboardZoneFXLinear, 0.0f, 0.925f, 0.0f, 0.0f},
+        RecordCase{65, kAnyKind, 0, 0, kAny, 0.4f},
+        RecordCase{68, kKeyboardZoneFXLinear, 0.1f, 1.9f, kAny, 1.0f},
         RecordCase{72, kKeyboardZoneFXLinear, 20.0f, 20000.0f, kAny, 5000.0f},
-        RecordCase{73, kKeyboardZoneFXLinear, 20.0f, 20000.0f, kAny, 150.0f}, RecordCase{74, kKeyboardZoneFXBipolarExp, 0.0f, 1.0f, 0.0f, 0.0f},
+        RecordCase{73, kKeyboardZoneFXLinear, 20.0f, 20000.0f, kAny, 150.0f},
+        RecordCase{74, kKeyboardZoneFXBipolarExp, 0.0f, 1.0f, 0.0f, 0.0f},
         RecordCase{80, kAnyKind, 0, 0, kAny, 0.5f},
         // Phaser
-        RecordCase{18, kAnyKind, 0, 0, kAny, 0.0f}, RecordCase{19, kKeyboardZoneFXExponential, 0.05f, 10.0f, 0.0f, 0.05f},
-        RecordCase{20, kKeyboardZoneFXDiscrete, 0.0f, 10.0f, 0.0f, 0.0f}, RecordCase{30, kAnyKind, 0, 0, kAny, 0.0f},
-        RecordCase{40, kKeyboardZoneFXExponential, 30.0f, 15000.0f, kAny, 740.0f}, RecordCase{41, kAnyKind, 0, 0, kAny, 4.0f},
-        RecordCase{42, kKeyboardZoneFXLinear, 0.0f, 0.99f, kAny, 0.475f}, RecordCase{43, kKeyboardZoneFXExponential, 0.0f, 1.0f, 0.0f, 0.0f},
+        RecordCase{18, kAnyKind, 0, 0, kAny, 0.0f},
+        RecordCase{19, kKeyboardZoneFXExponential, 0.05f, 10.0f, 0.0f, 0.05f},
+        RecordCase{20, kKeyboardZoneFXDiscrete, 0.0f, 10.0f, 0.0f, 0.0f},
+        RecordCase{30, kAnyKind, 0, 0, kAny, 0.0f},
+        RecordCase{40, kKeyboardZoneFXExponential, 30.0f, 15000.0f, kAny, 740.0f},
+        RecordCase{41, kAnyKind, 0, 0, kAny, 4.0f},
+        RecordCase{42, kKeyboardZoneFXLinear, 0.0f, 0.99f, kAny, 0.475f},
+        RecordCase{43, kKeyboardZoneFXExponential, 0.0f, 1.0f, 0.0f, 0.0f},
         RecordCase{44, kKeyboardZoneFXLinear, 0.0f, 180.0f, kAny, 45.0f},
         // Delay
         RecordCase{82, kKeyboardZoneFXExponential, 2.0f, 2000.0f, 0.0f, 2.0f},
         RecordCase{85, kKeyboardZoneFXExponential, 20.0f, 10000.0f, 0.0f, 20.0f},
         RecordCase{86, kKeyboardZoneFXExponential, 250.0f, 20000.0f, kAny, 12000.0f},
-        RecordCase{87, kKeyboardZoneFXLinear, 0.0f, 0.2f, 0.0f, 0.0f}, RecordCase{88, kAnyKind, 0, 0, kAny, 0.25f},
-        RecordCase{89, kAnyKind, 0, 0, kAny, 0.0f}, RecordCase{90, kAnyKind, 0, 0, kAny, 1.0f},
+        RecordCase{87, kKeyboardZoneFXLinear, 0.0f, 0.2f, 0.0f, 0.0f},
+        RecordCase{88, kAnyKind, 0, 0, kAny, 0.25f}, RecordCase{89, kAnyKind, 0, 0, kAny, 0.0f},
+        RecordCase{90, kAnyKind, 0, 0, kAny, 1.0f},
         RecordCase{92, kKeyboardZoneFXDiscrete, 0.0f, 5.0f, 0.0f, 0.0f},
         // Chorus
-        RecordCase{2, kKeyboardZoneFXLinear, 12.0f, 20.0f, kAny, 12.0f}, RecordCase{3, kKeyboardZoneFXLinear, 0.0f, 10.0f, 0.0f, 0.0f},
-        RecordCase{4, kKeyboardZoneFXExponential, 0.1f, 5.0f, 0.0f, 0.1f}, RecordCase{5, kKeyboardZoneFXLinear, 0.0f, 0.9f, kAny, 0.115f},
-        RecordCase{7, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{8, kKeyboardZoneFXDiscrete, 1.0f, 3.0f, kAny, 3.0f},
-        RecordCase{13, kKeyboardZoneFXLinear, 20.0f, 20000.0f, kAny, 10000.0f}, RecordCase{15, kAnyKind, 0, 0, 1.0f, kAny},
-        RecordCase{16, kAnyKind, 0, 0, 0.0f, kAny},
+        RecordCase{2, kKeyboardZoneFXLinear, 12.0f, 20.0f, kAny, 12.0f},
+        RecordCase{3, kKeyboardZoneFXLinear, 0.0f, 10.0f, 0.0f, 0.0f},
+        RecordCase{4, kKeyboardZoneFXExponential, 0.1f, 5.0f, 0.0f, 0.1f},
+        RecordCase{5, kKeyboardZoneFXLinear, 0.0f, 0.9f, kAny, 0.115f},
+        RecordCase{7, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{8, kKeyboardZoneFXDiscrete, 1.0f, 3.0f, kAny, 3.0f},
+        RecordCase{13, kKeyboardZoneFXLinear, 20.0f, 20000.0f, kAny, 10000.0f},
+        RecordCase{15, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{16, kAnyKind, 0, 0, 0.0f, kAny},
         // Bit crusher: 16 bits at normalised 0, as the reverse curve gives.
-        RecordCase{54, kKeyboardZoneFXReverse, 1.5f, 16.0f, 0.0f, 16.0f}, RecordCase{55, kKeyboardZoneFXExponential, 1.0f, 80.0f, 0.0f, 1.0f},
+        RecordCase{54, kKeyboardZoneFXReverse, 1.5f, 16.0f, 0.0f, 16.0f},
+        RecordCase{55, kKeyboardZoneFXExponential, 1.0f, 80.0f, 0.0f, 1.0f},
         RecordCase{56, kAnyKind, 0, 0, kAny, 4.0f},
         // Overdrive
         RecordCase{49, kAnyKind, 0, 0, 0.25118864f, kAny}, RecordCase{51, kAnyKind, 0, 0, kAny, -12.0f},
         // Equaliser
         RecordCase{103, kKeyboardZoneFXExponential, 50.0f, 500.0f, kAny, 250.0f},
-        RecordCase{104, kKeyboardZoneFXLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{105, kKeyboardZoneFXLinear, 0.1f, 2.0f, kAny, 0.3f},
+        RecordCase{104, kKeyboardZoneFXLinear, -15.0f, 15.0f, 0.0f, -15.0f},
+        RecordCase{105, kKeyboardZoneFXLinear, 0.1f, 2.0f, kAny, 0.3f},
         RecordCase{139, kKeyboardZoneFXExponential, 1000.0f, 10000.0f, kAny, 2500.0f},
-        RecordCase{140, kKeyboardZoneFXLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{141, kKeyboardZoneFXLinear, 0.1f, 2.0f, kAny, 0.3f},
+        RecordCase{140, kKeyboardZoneFXLinear, -15.0f, 15.0f, 0.0f, -15.0f},
+        RecordCase{141, kKeyboardZoneFXLinear, 0.1f, 2.0f, kAny, 0.3f},
         RecordCase{114, kKeyboardZoneFXExponential, 40.0f, 20000.0f, kAny, 1000.0f},
         RecordCase{115, kKeyboardZoneFXExponential, 40.0f, 20000.0f, 0.0f, 40.0f},
         RecordCase{121, kKeyboardZoneFXExponential, 40.0f, 20000.0f, 0.0f, 40.0f},
-        RecordCase{122, kKeyboardZoneFXLinear, -15.0f, 15.0f, 0.0f, -15.0f}, RecordCase{129, kKeyboardZoneFXLinear, -15.0f, 15.0f, 0.0f, -15.0f},
+        RecordCase{122, kKeyboardZoneFXLinear, -15.0f, 15.0f, 0.0f, -15.0f},
+        RecordCase{129, kKeyboardZoneFXLinear, -15.0f, 15.0f, 0.0f, -15.0f},
         RecordCase{130, kKeyboardZoneFXExponential, 0.1f, 15.0f, kAny, 0.707f},
-        RecordCase{137, kKeyboardZoneFXExponential, 0.1f, 15.0f, 0.0f, 0.1f}, RecordCase{102, kAnyKind, 0, 0, 1.0f, kAny},
-        RecordCase{138, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{106, kAnyKind, 0, 0, 1.0f, kAny},
-        RecordCase{107, kAnyKind, 0, 0, 0.0f, kAny}, RecordCase{113, kAnyKind, 0, 0, 0.0f, kAny},
-        RecordCase{95, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{137, kKeyboardZoneFXExponential, 0.1f, 15.0f, 0.0f, 0.1f},
+        RecordCase{102, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{138, kAnyKind, 0, 0, 1.0f, kAny},
+        RecordCase{106, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{107, kAnyKind, 0, 0, 0.0f, kAny},
+        RecordCase{113, kAnyKind, 0, 0, 0.0f, kAny}, RecordCase{95, kAnyKind, 0, 0, 1.0f, kAny},
         // Multimode biquad
         RecordCase{144, kKeyboardZoneFXDiscrete, 0.0f, 15.0f, 0.0f, 0.0f},
-        RecordCase{145, kKeyboardZoneFXExponential, 20.0f, 20000.0f, 0.0f, 20.0f}, RecordCase{146, kKeyboardZoneFXLinear, 0.5f, 6.0f, 0.0f, 0.5f},
+        RecordCase{145, kKeyboardZoneFXExponential, 20.0f, 20000.0f, 0.0f, 20.0f},
+        RecordCase{146, kKeyboardZoneFXLinear, 0.5f, 6.0f, 0.0f, 0.5f},
         RecordCase{148, kAnyKind, 0, 0, 1.0f, kAny}));
 
 TEST(KeyboardZoneFX, StartsWithCopyOnBypassAndTheOtherSwitchesOff)
@@ -174,17 +189,20 @@ TEST(KeyboardZoneFX, StartsWithCopyOnBypassAndTheOtherSwitchesOff)
     auto slot = KeyboardZoneFXNewSlot();
     EXPECT_FLOAT_EQ(slot->GetParameter(KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kModuleType)), 0.0f);
     EXPECT_FLOAT_EQ(slot->GetParameter(KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kBypass)), 0.0f);
-    EXPECT_FLOAT_EQ(slot->GetParameter(KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kCopyOnBypass)), 1.0f);
-    EXPECT_FLOAT_EQ(slot->GetParameter(KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kCrossfadeOnBypass)), 0.0f);
-    EXPECT_FLOAT_EQ(slot->GetParameter(KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kFadeOnModuleChange)), 0.0f);
+    EXPECT_FLOAT_EQ(slot->GetParameter(KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kCopyOnBypass)),
+                    1.0f);
+    EXPECT_FLOAT_EQ(slot->GetParameter(KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kCrossfadeOnBypass)),
+                    0.0f);
+    EXPECT_FLOAT_EQ(slot->GetParameter(KeyboardZoneFXSlot::OwnIndex(KeyboardZoneFXSlot::kFadeOnModuleChange)),
+                    0.0f);
     EXPECT_FLOAT_EQ(slot->GetParameter(kKeyboardZoneFXDryWet), 0.0f);
 }
 
 TEST(KeyboardZoneFX, PhaserAndDelayIndexTheSlotsNoteValues)
 {
     auto slot = KeyboardZoneFXNewSlot();
-    const std::vector<float> expected = {4.0f,         2.0f,   1.0f,         0.5f,    0.25f,       1.0f / 6.0f,
-                                         0.125f,       1.0f / 12.0f, 0.0625f, 1.0f / 24.0f, 0.03125f};
+    const std::vector<float> expected = {4.0f,   2.0f,         1.0f,    0.5f,         0.25f,   1.0f / 6.0f,
+                                         0.125f, 1.0f / 12.0f, 0.0625f, 1.0f / 24.0f, 0.03125f};
     const std::vector<float>& table = slot->GetType<KeyboardZoneFXSlot::kPhaser>().GetLFO().GetSyncTable();
     ASSERT_EQ(table.size(), expected.size());
     for (std::size_t i = 0; i < table.size(); ++i)

@@ -58,7 +58,8 @@ TEST_P(ModuleVariantRouting, SetReachesExactlyTheOwnerAndItsLinks)
     const ModuleVariantRoutingCase& c = GetParam();
     ModuleVariantSlot slot;
     slot.SetSampleRate(44100.0f);
-    slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)); // one type active, the others not
+    slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue(
+                                       ModuleVariantSlot::kBeta)); // one type active, the others not
 
     std::vector<float> before(ModuleVariantSlot::kParameterCount);
     for (uint32_t i = 0; i < ModuleVariantSlot::kParameterCount; ++i)
@@ -102,21 +103,20 @@ TEST_P(ModuleVariantRouting, NamesCarryTheSlotAndTypePrefixes)
     EXPECT_EQ(slot.GetParameterName(c.index), c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryBandBoundary, ModuleVariantRouting,
-    ::testing::Values(ModuleVariantRoutingCase{0, "Slot_BypassUselessParam", {0}},
-                      ModuleVariantRoutingCase{1, "Slot_Alpha_P0", {1}},
-                      ModuleVariantRoutingCase{4, "Slot_Alpha_P3", {4}},
-                      ModuleVariantRoutingCase{5, "Slot_Beta_P0", {5}},
-                      ModuleVariantRoutingCase{6, "Slot_Beta_P1", {6}},
-                      ModuleVariantRoutingCase{7, "Slot_Gamma_Inner_P0", {7}},
-                      ModuleVariantRoutingCase{9, "Slot_Gamma_Inner_P2", {9}},
-                      ModuleVariantRoutingCase{10, "Slot_Gamma_Mix", {10, 7}},
-                      ModuleVariantRoutingCase{11, "Slot_ModuleType", {11}},
-                      ModuleVariantRoutingCase{15, "Slot_FadeOnModuleChange", {15}},
-                      ModuleVariantRoutingCase{16, "Slot_Dry_Wet", {16, 1, 5, 10, 7}},
-                      ModuleVariantRoutingCase{17, "Slot_", {}},
-                      ModuleVariantRoutingCase{0xFFFFFFFFu, "Slot_", {}}));
+INSTANTIATE_TEST_SUITE_P(EveryBandBoundary, ModuleVariantRouting,
+                         ::testing::Values(ModuleVariantRoutingCase{0, "Slot_BypassUselessParam", {0}},
+                                           ModuleVariantRoutingCase{1, "Slot_Alpha_P0", {1}},
+                                           ModuleVariantRoutingCase{4, "Slot_Alpha_P3", {4}},
+                                           ModuleVariantRoutingCase{5, "Slot_Beta_P0", {5}},
+                                           ModuleVariantRoutingCase{6, "Slot_Beta_P1", {6}},
+                                           ModuleVariantRoutingCase{7, "Slot_Gamma_Inner_P0", {7}},
+                                           ModuleVariantRoutingCase{9, "Slot_Gamma_Inner_P2", {9}},
+                                           ModuleVariantRoutingCase{10, "Slot_Gamma_Mix", {10, 7}},
+                                           ModuleVariantRoutingCase{11, "Slot_ModuleType", {11}},
+                                           ModuleVariantRoutingCase{15, "Slot_FadeOnModuleChange", {15}},
+                                           ModuleVariantRoutingCase{16, "Slot_Dry_Wet", {16, 1, 5, 10, 7}},
+                                           ModuleVariantRoutingCase{17, "Slot_", {}},
+                                           ModuleVariantRoutingCase{0xFFFFFFFFu, "Slot_", {}}));
 
 TEST(ModuleVariant, InactiveTypeKeepsItsChangesUntilItRuns)
 {
@@ -184,13 +184,13 @@ TEST_P(ModuleVariantTypeIndex, IsClampedToTheTypeList)
 
 INSTANTIATE_TEST_SUITE_P(
     NormalisedAndPlain, ModuleVariantTypeIndex,
-    ::testing::Values(TypeIndexCase{"NormalisedZero", false, 0.0f, 0}, TypeIndexCase{"NormalisedHalf", false, 0.5f, 2},
-                      TypeIndexCase{"NormalisedOne", false, 1.0f, 3},
-                      TypeIndexCase{"NormalisedAboveOne", false, 7.0f, 3},
-                      TypeIndexCase{"PlainLast", true, 3.0f, 3}, TypeIndexCase{"PlainFraction", true, 2.9f, 2},
-                      TypeIndexCase{"PlainBeyond", true, 1e30f, 3}, TypeIndexCase{"PlainNegative", true, -4.0f, 0},
-                      TypeIndexCase{"PlainNaN", true, std::numeric_limits<float>::quiet_NaN(), 0},
-                      TypeIndexCase{"PlainInfinity", true, std::numeric_limits<float>::infinity(), 3}),
+    ::testing::Values(
+        TypeIndexCase{"NormalisedZero", false, 0.0f, 0}, TypeIndexCase{"NormalisedHalf", false, 0.5f, 2},
+        TypeIndexCase{"NormalisedOne", false, 1.0f, 3}, TypeIndexCase{"NormalisedAboveOne", false, 7.0f, 3},
+        TypeIndexCase{"PlainLast", true, 3.0f, 3}, TypeIndexCase{"PlainFraction", true, 2.9f, 2},
+        TypeIndexCase{"PlainBeyond", true, 1e30f, 3}, TypeIndexCase{"PlainNegative", true, -4.0f, 0},
+        TypeIndexCase{"PlainNaN", true, std::numeric_limits<float>::quiet_NaN(), 0},
+        TypeIndexCase{"PlainInfinity", true, std::numeric_limits<float>::infinity(), 3}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ModuleVariant, EachTypeSeesTheSharedChannelsThenItsOwn)
@@ -313,7 +313,9 @@ class ModuleVariantSequence : public ::testing::TestWithParam<SequenceCase>
 // whatever the type's history.
 std::vector<float> ReferenceResponse(Expected type, const Driver& driver, uint32_t channel)
 {
-    const float gain = type == Expected::kAlpha ? kAlphaGain : type == Expected::kBeta ? kBetaGain : kGammaGain;
+    const float gain = type == Expected::kAlpha  ? kAlphaGain
+                       : type == Expected::kBeta ? kBetaGain
+                                                 : kGammaGain;
     std::vector<float> out;
     float state = 0.0f;
     for (const float x : driver.mIn[channel])
@@ -363,9 +365,9 @@ TEST_P(ModuleVariantSequence, HasNoClickAndEndsInTheExpectedState)
     const std::size_t total = driver.mOut[0].size();
     for (uint32_t ch = 0; ch < 2; ++ch)
     {
-        const std::vector<float> reference =
-            c.end == Expected::kDry || c.end == Expected::kSilent ? std::vector<float>()
-                                                                  : ReferenceResponse(c.end, driver, ch);
+        const std::vector<float> reference = c.end == Expected::kDry || c.end == Expected::kSilent
+                                                 ? std::vector<float>()
+                                                 : ReferenceResponse(c.end, driver, ch);
         for (std::size_t i = total - Driver::kFrames; i < total; ++i)
         {
             if (c.end == Expected::kDry)
@@ -376,8 +378,9 @@ TEST_P(ModuleVariantSequence, HasNoClickAndEndsInTheExpectedState)
                 ASSERT_NEAR(driver.mOut[ch][i], reference[i], 1e-4f) << "frame " << i;
         }
     }
-    const uint32_t expectedType = c.end == Expected::kBeta ? ModuleVariantSlot::kBeta : c.end == Expected::kGamma ? ModuleVariantSlot::kGamma
-                                                                                                     : ModuleVariantSlot::kAlpha;
+    const uint32_t expectedType = c.end == Expected::kBeta    ? ModuleVariantSlot::kBeta
+                                  : c.end == Expected::kGamma ? ModuleVariantSlot::kGamma
+                                                              : ModuleVariantSlot::kAlpha;
     EXPECT_EQ(slot.GetActiveType(), expectedType);
     if (c.alphaKeepsState)
     {
@@ -390,36 +393,98 @@ TEST_P(ModuleVariantSequence, HasNoClickAndEndsInTheExpectedState)
 INSTANTIATE_TEST_SUITE_P(
     FadesAndBypass, ModuleVariantSequence,
     ::testing::Values(
-        SequenceCase{"TypeChangeFadesOutThenIn", false, true, false,
-                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)}}, Expected::kBeta, true},
-        SequenceCase{"BackToTheActiveTypeDuringItsFadeOutFadesItBackIn", false, true, false,
-                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)}, {10, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kAlpha)}},
-                     Expected::kAlpha, true},
-        SequenceCase{"BackToTheActiveTypeJustBeforeTheSwitch", false, true, false,
-                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)}, {24, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kAlpha)}},
-                     Expected::kAlpha, true},
-        SequenceCase{"BackToTheFormerTypeDuringTheFadeIn", false, true, false,
-                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)}, {35, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kAlpha)}},
-                     Expected::kAlpha, false},
-        SequenceCase{"ThirdTypeChosenDuringTheFadeOut", false, true, false,
-                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)}, {10, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kGamma)}},
-                     Expected::kGamma, true},
-        SequenceCase{"BypassCrossfadesToTheDryInput", true, true, false, {{0, kBypass, 1.0f}}, Expected::kDry, true},
-        SequenceCase{"BypassOffDuringTheCrossfadeReturnsWithoutReset", true, true, false,
-                     {{0, kBypass, 1.0f}, {20, kBypass, 0.0f}}, Expected::kAlpha, true},
-        SequenceCase{"BypassOffAfterTheCrossfadeFadesInFromClearedState", true, true, false,
-                     {{0, kBypass, 1.0f}, {80, kBypass, 0.0f}}, Expected::kAlpha, false},
-        SequenceCase{"EnablingTheCrossfadeWhilePlayingCrossfadesTheNextBypass", false, true, false,
-                     {{0, kCrossfadeOnBypass, 1.0f}, {5, kBypass, 1.0f}}, Expected::kDry, true},
-        SequenceCase{"EnablingTheCrossfadeTogetherWithBypassCrossfades", false, true, false,
-                     {{0, kCrossfadeOnBypass, 1.0f}, {0, kBypass, 1.0f}}, Expected::kDry, true},
-        SequenceCase{"EnablingTheCrossfadeWhileBypassedFadesBackIn", false, true, true,
-                     {{0, kCrossfadeOnBypass, 1.0f}, {5, kBypass, 0.0f}}, Expected::kAlpha, false},
-        SequenceCase{"BypassWithoutCopyFadesToSilence", true, false, false, {{0, kBypass, 1.0f}}, Expected::kSilent,
+        SequenceCase{"TypeChangeFadesOutThenIn",
+                     false,
+                     true,
+                     false,
+                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)}},
+                     Expected::kBeta,
                      true},
-        SequenceCase{"TypeChangeDuringTheBypassCrossfade", true, true, false,
-                     {{0, kBypass, 1.0f}, {10, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)}, {30, kBypass, 0.0f}},
-                     Expected::kBeta, true}),
+        SequenceCase{"BackToTheActiveTypeDuringItsFadeOutFadesItBackIn",
+                     false,
+                     true,
+                     false,
+                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)},
+                      {10, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kAlpha)}},
+                     Expected::kAlpha,
+                     true},
+        SequenceCase{"BackToTheActiveTypeJustBeforeTheSwitch",
+                     false,
+                     true,
+                     false,
+                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)},
+                      {24, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kAlpha)}},
+                     Expected::kAlpha,
+                     true},
+        SequenceCase{"BackToTheFormerTypeDuringTheFadeIn",
+                     false,
+                     true,
+                     false,
+                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)},
+                      {35, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kAlpha)}},
+                     Expected::kAlpha,
+                     false},
+        SequenceCase{"ThirdTypeChosenDuringTheFadeOut",
+                     false,
+                     true,
+                     false,
+                     {{0, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)},
+                      {10, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kGamma)}},
+                     Expected::kGamma,
+                     true},
+        SequenceCase{
+            "BypassCrossfadesToTheDryInput", true, true, false, {{0, kBypass, 1.0f}}, Expected::kDry, true},
+        SequenceCase{"BypassOffDuringTheCrossfadeReturnsWithoutReset",
+                     true,
+                     true,
+                     false,
+                     {{0, kBypass, 1.0f}, {20, kBypass, 0.0f}},
+                     Expected::kAlpha,
+                     true},
+        SequenceCase{"BypassOffAfterTheCrossfadeFadesInFromClearedState",
+                     true,
+                     true,
+                     false,
+                     {{0, kBypass, 1.0f}, {80, kBypass, 0.0f}},
+                     Expected::kAlpha,
+                     false},
+        SequenceCase{"EnablingTheCrossfadeWhilePlayingCrossfadesTheNextBypass",
+                     false,
+                     true,
+                     false,
+                     {{0, kCrossfadeOnBypass, 1.0f}, {5, kBypass, 1.0f}},
+                     Expected::kDry,
+                     true},
+        SequenceCase{"EnablingTheCrossfadeTogetherWithBypassCrossfades",
+                     false,
+                     true,
+                     false,
+                     {{0, kCrossfadeOnBypass, 1.0f}, {0, kBypass, 1.0f}},
+                     Expected::kDry,
+                     true},
+        SequenceCase{"EnablingTheCrossfadeWhileBypassedFadesBackIn",
+                     false,
+                     true,
+                     true,
+                     {{0, kCrossfadeOnBypass, 1.0f}, {5, kBypass, 0.0f}},
+                     Expected::kAlpha,
+                     false},
+        SequenceCase{"BypassWithoutCopyFadesToSilence",
+                     true,
+                     false,
+                     false,
+                     {{0, kBypass, 1.0f}},
+                     Expected::kSilent,
+                     true},
+        SequenceCase{"TypeChangeDuringTheBypassCrossfade",
+                     true,
+                     true,
+                     false,
+                     {{0, kBypass, 1.0f},
+                      {10, kModuleType, ModuleVariantSlot::TypeValue(ModuleVariantSlot::kBeta)},
+                      {30, kBypass, 0.0f}},
+                     Expected::kBeta,
+                     true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ModuleVariant, SettledBypassCopiesOrSilencesWithoutRunningTheType)
@@ -440,7 +505,8 @@ TEST(ModuleVariant, SettledBypassCopiesOrSilencesWithoutRunningTheType)
         slot.SetSampleRate(44100.0f);
         // Whatever the outputs held before must not leak through a zero gain.
         for (uint32_t ch = 0; ch < 2; ++ch)
-            std::fill_n(driver.mOutputs.GetChannel(ch), Driver::kFrames, std::numeric_limits<float>::quiet_NaN());
+            std::fill_n(driver.mOutputs.GetChannel(ch), Driver::kFrames,
+                        std::numeric_limits<float>::quiet_NaN());
         const uint32_t blocks = slot.Alpha().mBlocks;
         ASSERT_TRUE(driver.RunBlock());
         EXPECT_EQ(slot.Alpha().mBlocks, blocks) << "copy " << c.copy;
@@ -491,8 +557,8 @@ TEST(ModuleVariant, TypeFadeReachesSilenceAfterTwentyFiveMilliseconds)
     EXPECT_EQ(blocks, 26u);
     const double step = 1.0 / (0.025 * 44100.0);
     for (std::size_t n = 0; n < 1100; n += 11)
-        ASSERT_NEAR(driver.mOut[0][start + n], (1.0 - step * static_cast<double>(n + 1)) * driver.mIn[0][start + n],
-                    1e-5);
+        ASSERT_NEAR(driver.mOut[0][start + n],
+                    (1.0 - step * static_cast<double>(n + 1)) * driver.mIn[0][start + n], 1e-5);
     EXPECT_EQ(driver.mOut[0][start + 1103], 0.0f);
 }
 
@@ -559,7 +625,8 @@ TEST(ModuleVariant, TypeChangesAndBypassAllocateNothing)
         if (b % 40 == 0)
             slot.SetParameter(kFadeOnModuleChange, (b / 40) % 3 == 0 ? 0.0f : 1.0f);
         if (b % 13 == 0)
-            slot.SetParameter(kModuleType, ModuleVariantSlot::TypeValue((b / 13) % ModuleVariantSlot::kNumTypes));
+            slot.SetParameter(kModuleType,
+                              ModuleVariantSlot::TypeValue((b / 13) % ModuleVariantSlot::kNumTypes));
         if (b % 29 == 0)
             slot.SetParameter(kBypass, (b / 29) % 2 == 0 ? 1.0f : 0.0f);
         if (b % 57 == 0)

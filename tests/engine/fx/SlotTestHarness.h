@@ -28,7 +28,8 @@ using BetaType = ProbeModule<3, 2>;  // none
 // probe, 10 its "Mix"); own records 11-15, then "Dry_Wet" at 16, which is
 // linked to Alpha's P0 (1), Beta's P0 (5) and Gamma's "Mix" (10, which
 // itself forwards to 7).
-class TestSlot : public engine::ModuleVariant<3, 2, engine::BypassedModule, AlphaType, BetaType, ProbeContainer>
+class TestSlot
+    : public engine::ModuleVariant<3, 2, engine::BypassedModule, AlphaType, BetaType, ProbeContainer>
 {
 public:
     static constexpr uint32_t kDryWet = kBaseOwnCount;
@@ -45,7 +46,8 @@ public:
 
     TestSlot()
         : ModuleVariant("Slot", kInputCount, {dsp::ModuleParameter("Dry_Wet")}, std::tuple<>{},
-                        std::forward_as_tuple("Alpha"), std::forward_as_tuple("Beta"), std::forward_as_tuple("Gamma"))
+                        std::forward_as_tuple("Alpha"), std::forward_as_tuple("Beta"),
+                        std::forward_as_tuple("Gamma"))
     {
         AddLinkedIndex(kDryWet, 1);
         AddLinkedIndex(kDryWet, 5);
@@ -63,8 +65,7 @@ public:
 
 // Drives a slot with a 100 Hz sine of amplitude 0.5 (right channel phase
 // shifted) at 44100 Hz, 44-frame blocks.
-template <class Slot>
-struct SlotDriver
+template <class Slot> struct SlotDriver
 {
     static constexpr float kRate = 44100.0f;
     static constexpr uint32_t kFrames = 44;
@@ -79,12 +80,16 @@ struct SlotDriver
     std::vector<float> mOut[2];
     std::vector<float> mIn[2];
 
-    SlotDriver(Slot& slot, uint32_t numInputs) : mSlot(slot), mNumInputs(numInputs), mInputs(numInputs, kFrames) {}
+    SlotDriver(Slot& slot, uint32_t numInputs)
+        : mSlot(slot), mNumInputs(numInputs), mInputs(numInputs, kFrames)
+    {
+    }
 
     static float Input(uint32_t channel, uint64_t frame) noexcept
     {
         const double t = static_cast<double>(frame) / kRate;
-        return kAmplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * kFrequency * t + 0.3 * channel));
+        return kAmplitude *
+               static_cast<float>(std::sin(2.0 * std::numbers::pi * kFrequency * t + 0.3 * channel));
     }
 
     dsp::ProcessBlock MakeBlock() noexcept

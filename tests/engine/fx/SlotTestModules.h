@@ -20,8 +20,7 @@ namespace Velkaro::Testing
 // out = gain x y, gain = plain value of parameter 0 (identity; 0 at
 // construction). The filter state makes a reset audible: a cleared state
 // restarts the output from 0. Parameters "P0" .. "P<kParams - 1>".
-template <uint32_t kInputs, uint32_t kParams>
-class ProbeModule : public dsp::UnitModule
+template <uint32_t kInputs, uint32_t kParams> class ProbeModule : public dsp::UnitModule
 {
 public:
     static constexpr uint32_t kParameterCount = kParams;

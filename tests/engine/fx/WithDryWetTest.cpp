@@ -58,7 +58,8 @@ struct WrapperDriver
     {
         for (uint32_t c = 0; c < 2; ++c)
             for (uint32_t i = 0; i < kFrames; ++i)
-                mInputs.GetChannel(c)[i] = 0.25f + 0.01f * static_cast<float>(i) + 0.5f * static_cast<float>(c);
+                mInputs.GetChannel(c)[i] =
+                    0.25f + 0.01f * static_cast<float>(i) + 0.5f * static_cast<float>(c);
     }
 
     dsp::ProcessBlock Block(uint32_t inputs = 5)
@@ -112,14 +113,15 @@ TEST_P(WithDryWetMix, SettledMixIsTheWeightedSumOfWetAndDry)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EndsAndMiddle, WithDryWetMix,
-    ::testing::Values(MixCase{"DryIsTheInput", false, 0.0f, 0.0f}, MixCase{"WetIsTheWrappedOutput", false, 1.0f, 1.0f},
-                      MixCase{"HalfIsTheEqualMix", false, 0.5f, 0.5f},
-                      MixCase{"PlainAboveOneIsFullyWet", true, 5.0f, 1.0f},
-                      MixCase{"PlainBelowZeroIsDry", true, -3.0f, 0.0f},
-                      MixCase{"PlainNaNIsDry", true, std::numeric_limits<float>::quiet_NaN(), 0.0f}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(EndsAndMiddle, WithDryWetMix,
+                         ::testing::Values(MixCase{"DryIsTheInput", false, 0.0f, 0.0f},
+                                           MixCase{"WetIsTheWrappedOutput", false, 1.0f, 1.0f},
+                                           MixCase{"HalfIsTheEqualMix", false, 0.5f, 0.5f},
+                                           MixCase{"PlainAboveOneIsFullyWet", true, 5.0f, 1.0f},
+                                           MixCase{"PlainBelowZeroIsDry", true, -3.0f, 0.0f},
+                                           MixCase{"PlainNaNIsDry", true,
+                                                   std::numeric_limits<float>::quiet_NaN(), 0.0f}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(WithDryWet, JumpFromDryToWetSettlesWithinTenMilliseconds)
 {
@@ -188,8 +190,8 @@ TEST(WithDryWet, LeavesTheOutputsAloneWhenItCannotMix)
         bool sampleRate;
         uint32_t outputs;
     };
-    for (const Case c : {Case{"WrappedModuleRefuses", true, true, 2}, Case{"NoSampleRateYet", false, false, 2},
-                         Case{"OneOutputOnly", false, true, 1}})
+    for (const Case c : {Case{"WrappedModuleRefuses", true, true, 2},
+                         Case{"NoSampleRateYet", false, false, 2}, Case{"OneOutputOnly", false, true, 1}})
     {
         WrapperDriver driver;
         if (c.sampleRate)

@@ -55,12 +55,18 @@ ProcessorInfo RecordAt(const IProcessor& processor, std::size_t offset, std::siz
     return info;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(DsplibProcessorTest, ConstructionLeavesTheInformationRecordsAtTheirBoundaryValues)
 {
-    struct Case { std::size_t offset; std::size_t size; uint32_t version; };
-    const Case cases[] = {{8, kProcessorInfoSizeV3, 3}, {40, kProcessorInfoSizeV4, 4}, {68, kProcessorInfoSizeV5, 5}};
+    struct Case
+    {
+        std::size_t offset;
+        std::size_t size;
+        uint32_t version;
+    };
+    const Case cases[] = {
+        {8, kProcessorInfoSizeV3, 3}, {40, kProcessorInfoSizeV4, 4}, {68, kProcessorInfoSizeV5, 5}};
     for (const auto& c : cases)
     {
         const ProcessorInfo info = RecordAt(Processor(), c.offset, c.size);
@@ -114,7 +120,8 @@ TEST_F(DsplibProcessorTest, FollowsThePlugInCallOrderFromInitToTheFirstRenderedB
 
     EXPECT_EQ(Synth().mProcessedBlocks, 1u);
     EXPECT_EQ(Synth().mLastBlock.mNumFrames, 48u);
-    EXPECT_TRUE(Synth().GetVoiceParams().GetChangeMask().all()) << "the set-up's full reset re-applies everything";
+    EXPECT_TRUE(Synth().GetVoiceParams().GetChangeMask().all())
+        << "the set-up's full reset re-applies everything";
     EXPECT_EQ(block.mLeft[47], StandInSynth::kRenderedSample);
     EXPECT_EQ(block.mLeft[48], HostBlock::kStale) << "frames beyond the block are not touched";
     ASSERT_EQ(block.mData.mOutputEventCount, 1u);
@@ -123,7 +130,7 @@ TEST_F(DsplibProcessorTest, FollowsThePlugInCallOrderFromInitToTheFirstRenderedB
     // The next block sees only what changed since.
     ASSERT_TRUE(Processor().BeginBlock());
     ASSERT_TRUE(Processor().SetParameter(3, 0.5f));
-    ASSERT_TRUE(Processor().SetParameter(0, 1.0f));  // unchanged
+    ASSERT_TRUE(Processor().SetParameter(0, 1.0f)); // unchanged
     ASSERT_TRUE(Processor().EndParameterChanges());
     ASSERT_TRUE(Processor().Process(&block.mData));
     EXPECT_EQ(Synth().GetVoiceParams().GetChangeMask().to_ulong(), 0x8ul);
@@ -132,15 +139,30 @@ TEST_F(DsplibProcessorTest, FollowsThePlugInCallOrderFromInitToTheFirstRenderedB
 
 TEST_F(DsplibProcessorTest, BlockSizeLatencyAndSetUpRateFollowTheHostRate)
 {
-    struct Case { float rate; uint32_t blockSize; float synthRate; };
+    struct Case
+    {
+        float rate;
+        uint32_t blockSize;
+        float synthRate;
+    };
     const Case cases[] = {
-        {8000.0f, 8, 8000.0f},      {11025.0f, 12, 11025.0f},   {22050.0f, 24, 22050.0f},
-        {32000.0f, 32, 32000.0f},   {44100.0f, 44, 44100.0f},   {48000.0f, 48, 48000.0f},
-        {88200.0f, 88, 88200.0f},   {96000.0f, 96, 96000.0f},   {176400.0f, 176, 176400.0f},
-        {192000.0f, 192, 192000.0f}, {1000.0f, 4, 1000.0f},
+        {8000.0f, 8, 8000.0f},
+        {11025.0f, 12, 11025.0f},
+        {22050.0f, 24, 22050.0f},
+        {32000.0f, 32, 32000.0f},
+        {44100.0f, 44, 44100.0f},
+        {48000.0f, 48, 48000.0f},
+        {88200.0f, 88, 88200.0f},
+        {96000.0f, 96, 96000.0f},
+        {176400.0f, 176, 176400.0f},
+        {192000.0f, 192, 192000.0f},
+        {1000.0f, 4, 1000.0f},
         // No usable rate: the engine runs as at 44100 Hz.
-        {0.0f, 44, 44100.0f},       {200000.0f, 44, 44100.0f},  {250000.0f, 44, 44100.0f},
-        {kNaN, 44, 44100.0f},       {-48000.0f, 44, 44100.0f},
+        {0.0f, 44, 44100.0f},
+        {200000.0f, 44, 44100.0f},
+        {250000.0f, 44, 44100.0f},
+        {kNaN, 44, 44100.0f},
+        {-48000.0f, 44, 44100.0f},
     };
     for (const auto& c : cases)
     {
@@ -153,7 +175,8 @@ TEST_F(DsplibProcessorTest, BlockSizeLatencyAndSetUpRateFollowTheHostRate)
         std::memcpy(&copy, processor.GetInfo(), kProcessorInfoSizeV5);
         copy.mLatency = processor.GetBlockSize(c.rate);
         std::memcpy(reinterpret_cast<char*>(&processor) + 68, &copy, kProcessorInfoSizeV5);
-        EXPECT_EQ(processor.GetLatency(), c.blockSize) << "latency is read back from the record, rate " << c.rate;
+        EXPECT_EQ(processor.GetLatency(), c.blockSize)
+            << "latency is read back from the record, rate " << c.rate;
 
         const ProcessSetup setup{c.rate};
         EXPECT_TRUE(processor.SetUp(&setup)) << c.rate;
@@ -164,19 +187,28 @@ TEST_F(DsplibProcessorTest, BlockSizeLatencyAndSetUpRateFollowTheHostRate)
 TEST_F(DsplibProcessorTest, RoutesFlatIndicesAcrossEveryBandBoundary)
 {
     InitAndSetUp(44100.0f);
-    enum class Owner { GlobalParams, Members, Own, ToolTipUpdate, Nobody };
-    struct Case { uint32_t index; Owner owner; uint32_t local; bool setResult; bool getResult; };
+    enum class Owner
+    {
+        GlobalParams,
+        Members,
+        Own,
+        ToolTipUpdate,
+        Nobody
+    };
+    struct Case
+    {
+        uint32_t index;
+        Owner owner;
+        uint32_t local;
+        bool setResult;
+        bool getResult;
+    };
     const Case cases[] = {
-        {0, Owner::GlobalParams, 0, true, true},
-        {19, Owner::GlobalParams, 19, true, true},
-        {20, Owner::Members, 0, true, true},
-        {12528, Owner::Members, 12508, true, true},
-        {12529, Owner::Own, 0, true, true},
-        {12649, Owner::Own, 120, true, true},
-        {12650, Owner::ToolTipUpdate, 0, true, true},
-        {12651, Owner::Nobody, 0, false, true},
-        {12652, Owner::Nobody, 0, false, false},
-        {0xFFFFFFFFu, Owner::Nobody, 0, false, false},
+        {0, Owner::GlobalParams, 0, true, true},      {19, Owner::GlobalParams, 19, true, true},
+        {20, Owner::Members, 0, true, true},          {12528, Owner::Members, 12508, true, true},
+        {12529, Owner::Own, 0, true, true},           {12649, Owner::Own, 120, true, true},
+        {12650, Owner::ToolTipUpdate, 0, true, true}, {12651, Owner::Nobody, 0, false, true},
+        {12652, Owner::Nobody, 0, false, false},      {0xFFFFFFFFu, Owner::Nobody, 0, false, false},
     };
     const float value = 0.75f;
     for (const auto& c : cases)
@@ -219,7 +251,8 @@ TEST_F(DsplibProcessorTest, OwnRecordsReachTheirLinkedIndicesAndNeverTheSynthsOw
 {
     InitAndSetUp(44100.0f);
     const uint32_t callsBefore = Synth().mSetParameterCalls;
-    ASSERT_TRUE(Processor().SetParameter(StandInSynth::kMemberParameterCount + StandInSynth::kLinkedFrom, 0.3f));
+    ASSERT_TRUE(
+        Processor().SetParameter(StandInSynth::kMemberParameterCount + StandInSynth::kLinkedFrom, 0.3f));
     for (const uint32_t linked : StandInSynth::kLinkedTo)
         EXPECT_EQ(Synth().GetMembers().mValues[linked - 20], 0.3f) << linked;
     EXPECT_TRUE(Synth().IsOwnParameterChanged(StandInSynth::kLinkedFrom));
@@ -231,12 +264,18 @@ TEST_F(DsplibProcessorTest, OwnRecordsReachTheirLinkedIndicesAndNeverTheSynthsOw
 TEST_F(DsplibProcessorTest, GetParameterAnswersWhetherTheValueDiffersFromMinusOne)
 {
     InitAndSetUp(44100.0f);
-    struct Case { uint32_t index; float preset; float expectedValue; bool expected; };
+    struct Case
+    {
+        uint32_t index;
+        float preset;
+        float expectedValue;
+        bool expected;
+    };
     // Flat 20 holds 0; flat 21 is given -1, which reads as "no value".
     Synth().GetMembers().mValues[1] = -1.0f;
     const Case cases[] = {
-        {12651, -1.0f, -1.0f, false}, {12651, 0.5f, 0.5f, true},  // untouched
-        {12650, -1.0f, -1.0f, true},                               // untouched, always true
+        {12651, -1.0f, -1.0f, false}, {12651, 0.5f, 0.5f, true}, // untouched
+        {12650, -1.0f, -1.0f, true},                             // untouched, always true
         {20, -1.0f, 0.0f, true},      {21, 0.5f, -1.0f, false},
     };
     for (const auto& c : cases)
@@ -250,14 +289,19 @@ TEST_F(DsplibProcessorTest, GetParameterAnswersWhetherTheValueDiffersFromMinusOn
 TEST_F(DsplibProcessorTest, PanicResetsTheSynthOnceAtOrAboveHalf)
 {
     InitAndSetUp(44100.0f);
-    struct Case { float value; uint32_t panics; };
+    struct Case
+    {
+        float value;
+        uint32_t panics;
+    };
     const Case cases[] = {{1.0f, 1}, {0.5f, 1}, {0.49f, 0}, {0.0f, 0}};
     for (const auto& c : cases)
     {
         const uint32_t fullBefore = Synth().mFullResets;
         const uint32_t panicBefore = Synth().mPanicCount;
         ASSERT_TRUE(Processor().SetParameter(StandInSynth::kPanicIndex, c.value));
-        EXPECT_EQ(Synth().GetOwnParameterRecord(5).GetNormalizedValue(), c.value) << "the record is always set";
+        EXPECT_EQ(Synth().GetOwnParameterRecord(5).GetNormalizedValue(), c.value)
+            << "the record is always set";
         EXPECT_EQ(Synth().mFullResets - fullBefore, c.panics) << c.value;
         EXPECT_EQ(Synth().mPanicCount - panicBefore, c.panics) << c.value;
     }
@@ -288,11 +332,18 @@ TEST_F(DsplibProcessorTest, ToolTipRequestIsAnsweredByOneNotificationOfTheText)
 TEST_F(DsplibProcessorTest, ToolTipRequestsOutsideTheIndexSpaceAskForNothing)
 {
     InitAndSetUp(44100.0f);
-    struct Case { float value; bool requested; uint32_t index; };
+    struct Case
+    {
+        float value;
+        bool requested;
+        uint32_t index;
+    };
     const Case cases[] = {
-        {0.0f, true, 0},        {12651.0f, true, 12651},  {12651.9f, true, 12651},  {2973.6f, true, 2973},
-        {12652.0f, false, 0},   {1.0e9f, false, 0},       {-1.0f, false, 0},        {-0.5f, false, 0},
-        {kNaN, false, 0},       {std::numeric_limits<float>::infinity(), false, 0},
+        {0.0f, true, 0},         {12651.0f, true, 12651},
+        {12651.9f, true, 12651}, {2973.6f, true, 2973},
+        {12652.0f, false, 0},    {1.0e9f, false, 0},
+        {-1.0f, false, 0},       {-0.5f, false, 0},
+        {kNaN, false, 0},        {std::numeric_limits<float>::infinity(), false, 0},
     };
     for (const auto& c : cases)
     {
@@ -312,7 +363,14 @@ TEST_F(DsplibProcessorTest, ToolTipRequestsOutsideTheIndexSpaceAskForNothing)
 TEST_F(DsplibProcessorTest, NamesParametersAndPseudoParametersAndRefusesUnknownIndices)
 {
     ASSERT_TRUE(Processor().Init(nullptr));
-    struct Case { uint32_t index; bool known; const char* name; uint32_t kind; uint64_t dataSize; };
+    struct Case
+    {
+        uint32_t index;
+        bool known;
+        const char* name;
+        uint32_t kind;
+        uint64_t dataSize;
+    };
     const Case cases[] = {
         {0, true, "GlobalParams_FilterFreq", 1, 0},
         {19, true, "GlobalParams_VelFilterAmt", 1, 0},
@@ -354,17 +412,25 @@ TEST_F(DsplibProcessorTest, GetParameterDataCopiesOnlyWhatFitsAndReportsTheSize)
 {
     Synth().mDataIndex = 300;
     Synth().mData = {1, 2, 3, 4, 5};
-    struct Case { uint32_t index; uint32_t room; bool expected; uint32_t size; bool copied; };
+    struct Case
+    {
+        uint32_t index;
+        uint32_t room;
+        bool expected;
+        uint32_t size;
+        bool copied;
+    };
     const Case cases[] = {
-        {300, 8, true, 5, true},    {300, 5, true, 5, true},   {300, 4, false, 5, false},
-        {0, 8, false, 0, false},    {12649, 8, false, 0, false},
-        {12650, 8, false, 8, false}, {12651, 8, true, 8, false}, {12652, 8, false, 8, false},
+        {300, 8, true, 5, true},    {300, 5, true, 5, true},     {300, 4, false, 5, false},
+        {0, 8, false, 0, false},    {12649, 8, false, 0, false}, {12650, 8, false, 8, false},
+        {12651, 8, true, 8, false}, {12652, 8, false, 8, false},
     };
     for (const auto& c : cases)
     {
         uint8_t buffer[8] = {};
         uint32_t size = c.room;
-        EXPECT_EQ(Processor().GetParameterData(c.index, buffer, &size), c.expected) << c.index << "/" << c.room;
+        EXPECT_EQ(Processor().GetParameterData(c.index, buffer, &size), c.expected)
+            << c.index << "/" << c.room;
         EXPECT_EQ(size, c.size) << c.index << "/" << c.room;
         EXPECT_EQ(buffer[4], c.copied ? 5 : 0) << c.index << "/" << c.room;
     }
@@ -374,9 +440,15 @@ TEST_F(DsplibProcessorTest, GetParameterDataCopiesOnlyWhatFitsAndReportsTheSize)
 TEST_F(DsplibProcessorTest, SetParameterDataHandsOnTheSettersResult)
 {
     const char path[] = "/samples/a.wav";
-    struct Case { uint32_t index; bool setterResult; bool expected; bool reachesSynth; };
+    struct Case
+    {
+        uint32_t index;
+        bool setterResult;
+        bool expected;
+        bool reachesSynth;
+    };
     const Case cases[] = {
-        {1460, true, true, true},   {1460, false, false, true}, {12649, false, false, true},
+        {1460, true, true, true},    {1460, false, false, true},  {12649, false, false, true},
         {12650, true, false, false}, {12651, false, true, false}, {12652, true, false, false},
     };
     for (const auto& c : cases)
@@ -467,7 +539,11 @@ TEST_F(DsplibProcessorTest, BuildsTheSynthsBlockFromTheProcessData)
     block.mData.mTempo = 93.5f;
     block.mData.mSongPosition = 17.25f;
     block.mData.mPlaying = 1;
-    struct Case { int32_t offline; int32_t expected; };
+    struct Case
+    {
+        int32_t offline;
+        int32_t expected;
+    };
     for (const Case c : {Case{1, 1}, Case{0, 0}, Case{2, 0}, Case{-1, 0}})
     {
         block.mData.mOffline = c.offline;
@@ -492,7 +568,11 @@ TEST_F(DsplibProcessorTest, RefusesToRenderBlocksTheSynthsBuffersCannotHold)
     InitAndSetUp(44100.0f);
     // 44 frames fit; more frames, or a count that is not a multiple of 4,
     // would run the synth's four-frame block code past its buffers.
-    struct Case { uint32_t frames; bool rendered; };
+    struct Case
+    {
+        uint32_t frames;
+        bool rendered;
+    };
     const Case cases[] = {{44, true}, {40, true}, {48, false}, {256, false}, {42, false}};
     for (const auto& c : cases)
     {
@@ -514,7 +594,8 @@ TEST_F(DsplibProcessorTest, RefusesToRenderBlocksTheSynthsBuffersCannotHold)
 TEST_F(DsplibProcessorTest, TurnsIncomingMidiIntoOutgoingPackets)
 {
     InitAndSetUp(44100.0f);
-    const VelkaroMIDIPacket packets[] = {MakeMidiPacket(0x90, 60, 100), MakeMidiPacket(0xB3, 64, 127), MakeMidiPacket(0x80, 60, 0)};
+    const VelkaroMIDIPacket packets[] = {MakeMidiPacket(0x90, 60, 100), MakeMidiPacket(0xB3, 64, 127),
+                                         MakeMidiPacket(0x80, 60, 0)};
     HostBlock block(44);
     ASSERT_TRUE(RunEngineBlock(Processor(), block, packets, 3));
     ASSERT_EQ(Synth().mLastEventCount, 3u);
@@ -543,7 +624,11 @@ TEST_F(DsplibProcessorTest, TurnsIncomingMidiIntoOutgoingPackets)
 TEST_F(DsplibProcessorTest, WritesAtMost256PacketsAndSkipsEntriesThatAreNotMidi)
 {
     InitAndSetUp(44100.0f);
-    struct Case { StandInSynth::OutputMode mode; uint32_t packets; };
+    struct Case
+    {
+        StandInSynth::OutputMode mode;
+        uint32_t packets;
+    };
     const Case cases[] = {
         {StandInSynth::OutputMode::FullQueueOfMidi, 256},
         {StandInSynth::OutputMode::EveryTenthEmpty, 256 - 26},
@@ -650,7 +735,7 @@ private:
     SynthOutputList<ParamDataChange> mData;
 };
 
-}  // namespace
+} // namespace
 
 // The storage is freed (the leak checker of the sanitised build would see it
 // otherwise) and the synth's exception reaches the caller unchanged.

@@ -38,7 +38,8 @@ constexpr uint8_t kRootNote = 69;
 // Output of a burst stays above this while the note sounds.
 constexpr float kOnsetLevel = 0.02f;
 
-std::string WriteSineSample(const Velkaro::Testing::TempRoot& root, int frames = kBurstFrames, bool looped = false)
+std::string WriteSineSample(const Velkaro::Testing::TempRoot& root, int frames = kBurstFrames,
+                            bool looped = false)
 {
     voices_test::WavSpec spec;
     spec.rate = kSampleRate;
@@ -48,8 +49,9 @@ std::string WriteSineSample(const Velkaro::Testing::TempRoot& root, int frames =
         spec.loops.push_back({0, static_cast<std::uint32_t>(frames - 1)});
     }
     for (int i = 0; i < frames; ++i)
-        spec.interleaved.push_back(kSampleAmplitude *
-                                   static_cast<float>(std::sin(2.0 * std::numbers::pi * kSampleHz * i / kSampleRate)));
+        spec.interleaved.push_back(
+            kSampleAmplitude *
+            static_cast<float>(std::sin(2.0 * std::numbers::pi * kSampleHz * i / kSampleRate)));
     const std::string path = root.File("sine.wav");
     voices_test::WriteWav(path, spec);
     return path;
@@ -230,11 +232,12 @@ TEST_P(EngineArpeggio, RendersArpeggiatedNotesOnTheHostTempo)
     ASSERT_LE(onsets.size(), expectedCount + 1);
     const double tolerance = session.Frames() + 2.0;
     for (std::size_t i = 1; i < onsets.size(); ++i)
-        EXPECT_NEAR(static_cast<double>(onsets[i] - onsets[i - 1]), step, tolerance) << "between bursts " << i;
+        EXPECT_NEAR(static_cast<double>(onsets[i] - onsets[i - 1]), step, tolerance)
+            << "between bursts " << i;
     // The steps do not drift: the last burst is where the first one and the
     // count put it.
-    EXPECT_NEAR(static_cast<double>(onsets.back() - onsets.front()), step * static_cast<double>(onsets.size() - 1),
-                tolerance);
+    EXPECT_NEAR(static_cast<double>(onsets.back() - onsets.front()),
+                step * static_cast<double>(onsets.size() - 1), tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAndTempos, EngineArpeggio,
@@ -291,7 +294,8 @@ TEST_P(EngineEffectSlots, EveryTypeRendersBoundedAndSwitchesWithoutAClick)
     const bool zone = c.mSlot == Slot::kZone;
     const uint32_t typeIndex = zone ? Flat::kZoneSlotType : Flat::kGlobalSlotType;
     const uint32_t typeCount = zone ? Flat::kZoneSlotTypeCount : Flat::kGlobalSlotTypeCount;
-    session.Set(SlotIndex(c.mSlot, zone ? Flat::kZoneSlotFade - Flat::kZoneSlot : Flat::kGlobalSlotFade), 1.0f);
+    session.Set(SlotIndex(c.mSlot, zone ? Flat::kZoneSlotFade - Flat::kZoneSlot : Flat::kGlobalSlotFade),
+                1.0f);
     session.Set(Flat::kFxEnable, 1.0f);
     session.Set(Flat::kFxRouting, c.mRouting);
     session.Set(Flat::Zone(1, Flat::kZonePolyphony), 1.0f);
@@ -309,7 +313,8 @@ TEST_P(EngineEffectSlots, EveryTypeRendersBoundedAndSwitchesWithoutAClick)
     constexpr double kJumpMargin = 1.25;
     constexpr double kJumpSlack = 0.01;
 
-    auto stretch = [&](double seconds) {
+    auto stretch = [&](double seconds)
+    {
         const std::size_t begin = session.Captured();
         session.Render(seconds);
         return Range{begin, session.Captured()};
@@ -402,7 +407,8 @@ TEST(EngineRepeatability, RandomSourcesRenderTheSameBitsInASecondProcessor)
 
     const auto length = static_cast<std::size_t>(0.1 * 48000.0);
     EXPECT_GT(Rms(first, Range{starts[0], starts[0] + length}), 1e-3) << "the first repeat is silent";
-    const auto sameAs = [&](std::size_t a, std::size_t b) {
+    const auto sameAs = [&](std::size_t a, std::size_t b)
+    {
         return std::equal(first.Left().begin() + static_cast<std::ptrdiff_t>(a),
                           first.Left().begin() + static_cast<std::ptrdiff_t>(a + length),
                           first.Left().begin() + static_cast<std::ptrdiff_t>(b));

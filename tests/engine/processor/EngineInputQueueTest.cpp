@@ -38,13 +38,18 @@ uint32_t EngineInputQueueSlot(const EngineEvent& event)
     return ((event.mStatus & 0x0Fu) << 7) | event.mData1;
 }
 
-}  // namespace
+} // namespace
 
 TEST(EngineInputQueue, RecognisesBothFormsOfNoteOff)
 {
-    struct Case { uint8_t status; uint8_t velocity; bool noteOff; };
+    struct Case
+    {
+        uint8_t status;
+        uint8_t velocity;
+        bool noteOff;
+    };
     const Case cases[] = {
-        {0x80, 0, true}, {0x8F, 64, true}, {0x90, 0, true}, {0x9A, 0, true},
+        {0x80, 0, true},  {0x8F, 64, true}, {0x90, 0, true},  {0x9A, 0, true},
         {0x90, 1, false}, {0xB0, 0, false}, {0xA0, 0, false}, {0xE0, 0, false},
     };
     for (const auto& c : cases)
@@ -85,7 +90,7 @@ TEST(EngineInputQueue, NewEventsWaitBehindCarriedOnes)
     queue->BeginBlock();
     for (uint32_t i = 0; i < kBlockEvents + 1; ++i)
         queue->Add(0x90, 1, 100);
-    queue->Add(0x80, 2, 0);  // after the overflow: must not jump ahead
+    queue->Add(0x80, 2, 0); // after the overflow: must not jump ahead
     queue->BeginBlock();
     ASSERT_EQ(queue->GetQueue().mCount, 2u);
     EXPECT_EQ(queue->GetQueue().mEvents[0].mData1, 1);
@@ -102,7 +107,7 @@ TEST(EngineInputQueue, ANoteOffDisplacesOtherEventsWhenEverythingIsFull)
     queue->BeginBlock();
     const uint32_t flood = kBlockEvents + EngineInputQueue::kCarryOverCapacity;
     for (uint32_t i = 0; i < flood; ++i)
-        queue->Add(0xB0, 1, static_cast<uint8_t>(i & 0x7F));  // controller flood
+        queue->Add(0xB0, 1, static_cast<uint8_t>(i & 0x7F)); // controller flood
     ASSERT_EQ(queue->GetCarriedCount(), EngineInputQueue::kCarryOverCapacity);
     queue->Add(0xB0, 2, 0);  // one more controller: dropped
     queue->Add(0x85, 61, 0); // the note-off: kept

@@ -50,7 +50,7 @@ std::string TextAt(const IProcessorFactory* factory, std::size_t offset)
     return std::string(field, strnlen(field, kFactoryTextSize));
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(EngineLibrary, EntryHandsOutAFactoryWithVersionAndTexts)
 {
@@ -97,7 +97,11 @@ TEST_F(EngineLibrary, DoesNotOfferAPreProcessor)
 
 TEST_F(EngineLibrary, ExportsInterfaceTypeInformationThatMatchesThePluginSide)
 {
-    struct Case { const char* symbol; const std::type_info& local; };
+    struct Case
+    {
+        const char* symbol;
+        const std::type_info& local;
+    };
     const Case cases[] = {
         {"_ZTIN7Velkaro9Processor10IProcessorE", typeid(IProcessor)},
         {"_ZTIN7Velkaro9Processor13IProcessor_V2E", typeid(IProcessor_V2)},

@@ -62,7 +62,8 @@ std::string DescribeRecord(const Zam& synth, uint32_t index)
         return "-";
     char text[160];
     std::snprintf(text, sizeof(text), "kind %u%s | %.6g .. %.6g", record->GetKind(),
-                  record->IsInverted() ? " inverted" : "", static_cast<double>(record->NormalizedToPlain(0.0f)),
+                  record->IsInverted() ? " inverted" : "",
+                  static_cast<double>(record->NormalizedToPlain(0.0f)),
                   static_cast<double>(record->NormalizedToPlain(1.0f)));
     std::string description = text;
     if (record->GetKind() == Velkaro::dsp::ModuleParameter::kDiscrete)
@@ -78,8 +79,9 @@ std::vector<std::string> DumpTable(IProcessor_V5& processor)
     const auto synth = std::make_unique<Zam>();
     std::vector<std::string> lines;
     const uint32_t count = processor.GetParameterCount();
-    lines.push_back("# index | name | min | max | discrete values | kind (1 value, 0 data) | data bytes | initial"
-                    " | record kind | plain at 0 .. at 1 | steps");
+    lines.push_back(
+        "# index | name | min | max | discrete values | kind (1 value, 0 data) | data bytes | initial"
+        " | record kind | plain at 0 .. at 1 | steps");
     lines.push_back("count " + std::to_string(count));
     for (uint32_t index = 0; index < count; ++index)
     {
@@ -171,6 +173,7 @@ TEST(EngineParameterTable, MatchesTheCheckedInGoldenFile)
         }
     }
     if (reported != 0)
-        ADD_FAILURE() << "The engine's parameter table differs from " << kGoldenFile
-                      << ". If the change is deliberate, rerun with TAVORIN_UPDATE_GOLDEN=1 to rewrite the file.";
+        ADD_FAILURE()
+            << "The engine's parameter table differs from " << kGoldenFile
+            << ". If the change is deliberate, rerun with TAVORIN_UPDATE_GOLDEN=1 to rewrite the file.";
 }

@@ -27,7 +27,8 @@ class FakeSource final : public IDisplayTextSource
 public:
     // Zones whose offsets are all exactly 0 (a fresh "Offsets" holds the
     // low ends of its ranges, which are offsets too).
-    FakeSource() : mGlobal("GlobalParams"), mOffsets(Text::kZoneCount, VoiceParams("Offsets")), mLfo(Text::kZoneCount)
+    FakeSource()
+        : mGlobal("GlobalParams"), mOffsets(Text::kZoneCount, VoiceParams("Offsets")), mLfo(Text::kZoneCount)
     {
         for (VoiceParams& offsets : mOffsets)
             for (uint32_t i = 0; i < VoiceParams::kParameterCount; ++i)
@@ -55,16 +56,27 @@ std::string FormatText(uint32_t index, FakeSource& source, std::size_t capacity 
     return std::string(buffer.data());
 }
 
-}  // namespace
+} // namespace
 
 TEST(ParameterDisplayText, DivisionNamesFollowThirteenEqualSlicesOfTheKnob)
 {
-    struct Case { float normalized; const char* name; };
+    struct Case
+    {
+        float normalized;
+        const char* name;
+    };
     const Case cases[] = {
-        {0.0f, "4 bars"},       {1.0f / 13.0f, "3 bars"},      {6.0f / 13.0f, "1/4 bar"},
-        {0.5f, "1/4 bar"},      {0.538f, "1/4 bar"},           {0.54f, "1/6 bar"},
-        {12.5f / 13.0f, "1/32 bar"}, {1.0f, "1/32 bar"},       {7.0f, "1/32 bar"},
-        {-0.5f, "4 bars"},      {kNaN, "4 bars"},
+        {0.0f, "4 bars"},
+        {1.0f / 13.0f, "3 bars"},
+        {6.0f / 13.0f, "1/4 bar"},
+        {0.5f, "1/4 bar"},
+        {0.538f, "1/4 bar"},
+        {0.54f, "1/6 bar"},
+        {12.5f / 13.0f, "1/32 bar"},
+        {1.0f, "1/32 bar"},
+        {7.0f, "1/32 bar"},
+        {-0.5f, "4 bars"},
+        {kNaN, "4 bars"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(Text::GetDivisionName(c.normalized), c.name) << c.normalized;
@@ -75,10 +87,14 @@ TEST(ParameterDisplayText, DivisionNamesFollowThirteenEqualSlicesOfTheKnob)
 
 TEST(ParameterDisplayText, SelectedZoneZeroAndOneBothShowTheFirstZone)
 {
-    struct Case { float selected; uint32_t zone; };
+    struct Case
+    {
+        float selected;
+        uint32_t zone;
+    };
     const Case cases[] = {
-        {0.0f, 0}, {1.0f, 0}, {1.9f, 0}, {2.0f, 1}, {3.7f, 2}, {8.0f, 7},
-        {9.0f, 7}, {1.0e9f, 7}, {-3.0f, 0}, {kNaN, 0},  // never past the last zone
+        {0.0f, 0}, {1.0f, 0}, {1.9f, 0},   {2.0f, 1},  {3.7f, 2},
+        {8.0f, 7}, {9.0f, 7}, {1.0e9f, 7}, {-3.0f, 0}, {kNaN, 0}, // never past the last zone
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text::GetShownZone(c.selected), c.zone) << c.selected;
@@ -86,10 +102,15 @@ TEST(ParameterDisplayText, SelectedZoneZeroAndOneBothShowTheFirstZone)
 
 TEST(ParameterDisplayText, FindsEachZonesOwnLfoRateIndex)
 {
-    struct Case { uint32_t index; bool found; uint32_t zone; };
+    struct Case
+    {
+        uint32_t index;
+        bool found;
+        uint32_t zone;
+    };
     const Case cases[] = {
-        {49, true, 0},     {1511, true, 1},   {2973, true, 2},  {10283, true, 7},
-        {48, false, 0},    {50, false, 0},    {10, false, 0},   {11745, false, 0},  {0xFFFFFFFFu, false, 0},
+        {49, true, 0},  {1511, true, 1}, {2973, true, 2},   {10283, true, 7},        {48, false, 0},
+        {50, false, 0}, {10, false, 0},  {11745, false, 0}, {0xFFFFFFFFu, false, 0},
     };
     for (const auto& c : cases)
     {
@@ -118,67 +139,188 @@ TEST(ParameterDisplayText, FormatsTheVoiceParametersAndZoneLfoRates)
         {"lfo delay, closed mode", [](FakeSource&) {}, 11, ""},
 
         // Open mode, no offset: the base value alone.
-        {"cutoff", [](FakeSource& s) { s.mOpenMode = true; s.mGlobal.SetParameterPlain(0, 1000.0f); }, 0,
-         "1000.00 Hz"},
-        {"attack in ms", [](FakeSource& s) { s.mOpenMode = true; s.mGlobal.SetParameterPlain(6, 0.25f); }, 6,
-         "250.0 ms"},
-        {"just below a second", [](FakeSource& s) { s.mOpenMode = true; s.mGlobal.SetParameterPlain(6, 0.9995f); },
+        {"cutoff",
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameterPlain(0, 1000.0f);
+         },
+         0, "1000.00 Hz"},
+        {"attack in ms",
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameterPlain(6, 0.25f);
+         },
+         6, "250.0 ms"},
+        {"just below a second",
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameterPlain(6, 0.9995f);
+         },
          6, "1000.0 ms"},
-        {"one second", [](FakeSource& s) { s.mOpenMode = true; s.mGlobal.SetParameterPlain(6, 1.0f); }, 6,
-         "1.00 s"},
-        {"dry/wet", [](FakeSource& s) { s.mOpenMode = true; s.mGlobal.SetParameter(12, 0.25f); }, 12, "25.00 %"},
-        {"env amount scaled", [](FakeSource& s) { s.mOpenMode = true; s.mGlobal.SetParameterPlain(16, -0.5f); }, 16,
-         "-25.00"},
-        {"keyboard amount scaled", [](FakeSource& s) { s.mOpenMode = true; s.mGlobal.SetParameter(17, 0.5f); },
+        {"one second",
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameterPlain(6, 1.0f);
+         },
+         6, "1.00 s"},
+        {"dry/wet",
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameter(12, 0.25f);
+         },
+         12, "25.00 %"},
+        {"env amount scaled",
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameterPlain(16, -0.5f);
+         },
+         16, "-25.00"},
+        {"keyboard amount scaled",
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameter(17, 0.5f);
+         },
          17, "0.94"},
-        {"resonance", [](FakeSource& s) { s.mOpenMode = true; s.mGlobal.SetParameter(1, 0.5f); }, 1, "0.50"},
+        {"resonance",
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameter(1, 0.5f);
+         },
+         1, "0.50"},
 
         // Open mode with an offset of the first zone.
         {"resonance offset",
-         [](FakeSource& s) { s.mOpenMode = true; s.mGlobal.SetParameter(1, 0.5f); s.mOffsets[0].SetParameter(1, 0.2f); },
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameter(1, 0.5f);
+             s.mOffsets[0].SetParameter(1, 0.2f);
+         },
          1, "(0.50) [Off:0.20] >> 0.70"},
         {"dry/wet offset",
-         [](FakeSource& s) { s.mOpenMode = true; s.mGlobal.SetParameter(12, 0.25f); s.mOffsets[0].SetParameterPlain(12, 0.1f); },
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameter(12, 0.25f);
+             s.mOffsets[0].SetParameterPlain(12, 0.1f);
+         },
          12, "(25.00 %) [Off:0.10] >> 35.00 %"},
         {"dry/wet offset clamps at the top",
-         [](FakeSource& s) { s.mOpenMode = true; s.mGlobal.SetParameter(12, 0.9f); s.mOffsets[0].SetParameterPlain(12, 0.5f); },
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameter(12, 0.9f);
+             s.mOffsets[0].SetParameterPlain(12, 0.5f);
+         },
          12, "(90.00 %) [Off:0.50] >> 100.00 %"},
         {"env amount offset, both scaled",
-         [](FakeSource& s) { s.mOpenMode = true; s.mGlobal.SetParameter(16, 0.25f); s.mOffsets[0].SetParameterPlain(16, 0.25f); },
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameter(16, 0.25f);
+             s.mOffsets[0].SetParameterPlain(16, 0.25f);
+         },
          16, "(-25.00) [Off:0.25] >> 0.00"},
         {"attack offset to the top, ms then s",
-         [](FakeSource& s) { s.mOpenMode = true; s.mGlobal.SetParameterPlain(6, 0.25f); s.mOffsets[0].SetParameter(6, 1.0f); },
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameterPlain(6, 0.25f);
+             s.mOffsets[0].SetParameter(6, 1.0f);
+         },
          6, nullptr /* offset plain is 15: checked below */},
 
         // The LFO rate in open mode reads the shown zone's LFO.
         {"lfo synced, no offset",
-         [](FakeSource& s) { s.mOpenMode = true; s.mLfo[0] = {true, 8.0f, 3.3f}; }, 10, "4 bars"},
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mLfo[0] = {true, 8.0f, 3.3f};
+         },
+         10, "4 bars"},
         {"lfo free, no offset",
-         [](FakeSource& s) { s.mOpenMode = true; s.mLfo[0] = {false, 8.0f, 3.3f}; }, 10, "0.10 Hz"},
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mLfo[0] = {false, 8.0f, 3.3f};
+         },
+         10, "0.10 Hz"},
         {"lfo synced with offset",
-         [](FakeSource& s) { s.mOpenMode = true; s.mLfo[0] = {true, 8.0f, 3.3f}; s.mOffsets[0].SetParameter(10, 0.5f); },
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mLfo[0] = {true, 8.0f, 3.3f};
+             s.mOffsets[0].SetParameter(10, 0.5f);
+         },
          10, nullptr},
         {"lfo free with offset",
-         [](FakeSource& s) { s.mOpenMode = true; s.mLfo[0] = {false, 8.0f, 3.3f}; s.mOffsets[0].SetParameter(10, 0.5f); },
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mLfo[0] = {false, 8.0f, 3.3f};
+             s.mOffsets[0].SetParameter(10, 0.5f);
+         },
          10, nullptr},
 
         // Zone selection.
         {"selected zone 1 is the first zone",
-         [](FakeSource& s) { s.mOpenMode = true; s.mSelectedZone = 1.0f; s.mOffsets[0].SetParameterPlain(12, 0.1f); s.mOffsets[1].SetParameterPlain(12, 0.3f); },
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mSelectedZone = 1.0f;
+             s.mOffsets[0].SetParameterPlain(12, 0.1f);
+             s.mOffsets[1].SetParameterPlain(12, 0.3f);
+         },
          12, "(0.00 %) [Off:0.10] >> 10.00 %"},
         {"selected zone 2",
-         [](FakeSource& s) { s.mOpenMode = true; s.mSelectedZone = 2.0f; s.mOffsets[0].SetParameterPlain(12, 0.1f); s.mOffsets[1].SetParameterPlain(12, 0.3f); },
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mSelectedZone = 2.0f;
+             s.mOffsets[0].SetParameterPlain(12, 0.1f);
+             s.mOffsets[1].SetParameterPlain(12, 0.3f);
+         },
          12, "(0.00 %) [Off:0.30] >> 30.00 %"},
         {"selected zone 8",
-         [](FakeSource& s) { s.mOpenMode = true; s.mSelectedZone = 8.0f; s.mOffsets[7].SetParameterPlain(12, 0.2f); },
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mSelectedZone = 8.0f;
+             s.mOffsets[7].SetParameterPlain(12, 0.2f);
+         },
          12, "(0.00 %) [Off:0.20] >> 20.00 %"},
 
         // Each zone's own LFO rate, whatever the open mode.
-        {"zone 3 lfo synced", [](FakeSource& s) { s.mLfo[2] = {true, 3.0f, 4.25f}; }, 2973, "1 bar"},
-        {"zone 3 lfo free", [](FakeSource& s) { s.mLfo[2] = {false, 3.0f, 4.25f}; }, 2973, "4.25 Hz"},
-        {"zone 3 lfo free, open", [](FakeSource& s) { s.mOpenMode = true; s.mLfo[2] = {false, 3.0f, 4.25f}; }, 2973,
-         "4.25 Hz"},
-        {"zone 8 lfo division clamped", [](FakeSource& s) { s.mLfo[7] = {true, 40.0f, 1.0f}; }, 10283, "1/32 bar"},
+        {"zone 3 lfo synced",
+         [](FakeSource& s) {
+             s.mLfo[2] = {true, 3.0f, 4.25f};
+         },
+         2973, "1 bar"},
+        {"zone 3 lfo free",
+         [](FakeSource& s) {
+             s.mLfo[2] = {false, 3.0f, 4.25f};
+         },
+         2973, "4.25 Hz"},
+        {"zone 3 lfo free, open",
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mLfo[2] = {false, 3.0f, 4.25f};
+         },
+         2973, "4.25 Hz"},
+        {"zone 8 lfo division clamped",
+         [](FakeSource& s) {
+             s.mLfo[7] = {true, 40.0f, 1.0f};
+         },
+         10283, "1/32 bar"},
 
         // Everything else is empty.
         {"arpeggiator", [](FakeSource& s) { s.mOpenMode = true; }, 20, ""},

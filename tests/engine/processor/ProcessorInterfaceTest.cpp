@@ -1,8 +1,8 @@
 // The processor interface is one virtual table shared with separately built
 // code: slot order, destructor slots and the data members' offsets are what
 // the plug-in relies on.
-#include "engine/processor/ProcessorFactoryInterface.h"
 #include "engine/processor/ProcessorInterface.h"
+#include "engine/processor/ProcessorFactoryInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,7 @@ struct MemberFunctionPointer
     std::ptrdiff_t adj;
 };
 
-template <typename Pmf>
-std::size_t SlotOf(Pmf pmf)
+template <typename Pmf> std::size_t SlotOf(Pmf pmf)
 {
     static_assert(sizeof(Pmf) == sizeof(MemberFunctionPointer));
     const auto raw = std::bit_cast<MemberFunctionPointer>(pmf);
@@ -45,7 +44,11 @@ public:
     ProcessorInfo* GetInfo() override { return &mInfoV5; }
     bool ProcessLegacy(VelkaroProcessData*) override { return false; }
     bool SetUp(const ProcessSetup*) override { return true; }
-    bool Init(IProcessorHandler* handler) override { mHandler = handler; return true; }
+    bool Init(IProcessorHandler* handler) override
+    {
+        mHandler = handler;
+        return true;
+    }
     bool Terminate() override { return true; }
     bool GetParameter(uint32_t, float*) override { return false; }
     bool SetParameter(uint32_t, float) override { return false; }
@@ -83,11 +86,16 @@ std::size_t OffsetOf(const void* object, const void* member)
     return static_cast<std::size_t>(static_cast<const char*>(member) - static_cast<const char*>(object));
 }
 
-}  // namespace
+} // namespace
 
 TEST(ProcessorInterface, OperationsOccupyTheirSharedSlots)
 {
-    struct Case { const char* name; std::size_t slot; std::size_t expected; };
+    struct Case
+    {
+        const char* name;
+        std::size_t slot;
+        std::size_t expected;
+    };
     const Case cases[] = {
         {"GetInfo", SlotOf(&IProcessor_V5::GetInfo), 0},
         {"ProcessLegacy", SlotOf(&IProcessor_V5::ProcessLegacy), 1},
@@ -172,9 +180,14 @@ TEST(ProcessorInterface, InformationRecordsAndHandlerSitAtTheirObjectOffsets)
 
 TEST(ProcessorInterface, ConstructionValuesFollowTheRecordGeneration)
 {
-    struct Expected { int32_t parameters; uint32_t out, in, auxOut, latency, version; };
+    struct Expected
+    {
+        int32_t parameters;
+        uint32_t out, in, auxOut, latency, version;
+    };
     ProbeProcessor probe;
-    const auto check = [](const auto& info, const Expected& e, const char* which) {
+    const auto check = [](const auto& info, const Expected& e, const char* which)
+    {
         EXPECT_EQ(info.mParameterNumber, e.parameters) << which;
         EXPECT_EQ(info.mOutputChannels, e.out) << which;
         EXPECT_EQ(info.mInputChannels, e.in) << which;
@@ -195,7 +208,12 @@ TEST(ProcessorInterface, SetUpWriteBackOfOneGenerationLeavesTheOthersAlone)
 {
     // The plug-in writes its copy with the new block size by raw offset:
     // 28 bytes at 40 for generation 4, 29 bytes at 68 for generation 5.
-    struct Case { std::size_t offset; std::size_t bytes; uint32_t version; };
+    struct Case
+    {
+        std::size_t offset;
+        std::size_t bytes;
+        uint32_t version;
+    };
     const Case cases[] = {{40, kProcessorInfoSizeV4, 4}, {68, kProcessorInfoSizeV5, 5}};
     for (const auto& c : cases)
     {

@@ -12,22 +12,23 @@ using namespace Velkaro::Processor;
 namespace
 {
 
-template <typename Record>
-struct FieldCase
+template <typename Record> struct FieldCase
 {
     const char* name;
     std::size_t offset;
     std::size_t width;
-    void (*fill)(Record&);  // sets every byte of the field to 0xFF
+    void (*fill)(Record&); // sets every byte of the field to 0xFF
 };
 
-#define FIELD(Record, member, offset, width) \
-    FieldCase<Record>{#member, offset, width, [](Record& r) { std::memset(&r.member, 0xFF, sizeof(r.member)); }}
+#define FIELD(Record, member, offset, width)                                                                 \
+    FieldCase<Record>                                                                                        \
+    {                                                                                                        \
+#member, offset, width, [](Record & r) { std::memset(&r.member, 0xFF, sizeof(r.member)); }           \
+    }
 
 // Fills one field of a zeroed record and checks that exactly the expected
 // bytes changed.
-template <typename Record>
-void ExpectFieldsAtTheirBytes(const std::vector<FieldCase<Record>>& cases)
+template <typename Record> void ExpectFieldsAtTheirBytes(const std::vector<FieldCase<Record>>& cases)
 {
     for (const auto& c : cases)
     {
@@ -43,7 +44,7 @@ void ExpectFieldsAtTheirBytes(const std::vector<FieldCase<Record>>& cases)
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(ProcessorRecords, ProcessDataFieldsSitAtTheSharedByteOffsets)
 {
@@ -100,7 +101,11 @@ TEST(ProcessorRecords, InformationRecordFieldsSitAtTheSharedByteOffsets)
 
 TEST(ProcessorRecords, InformationRecordSizeFollowsTheGeneration)
 {
-    struct Case { uint32_t version; std::size_t bytes; };
+    struct Case
+    {
+        uint32_t version;
+        std::size_t bytes;
+    };
     const Case cases[] = {{1, 12}, {2, 24}, {3, 24}, {4, 28}, {5, 29}};
     for (const auto& c : cases)
         EXPECT_EQ(ProcessorInfoSize(c.version), c.bytes) << "generation " << c.version;

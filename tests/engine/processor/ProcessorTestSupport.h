@@ -57,8 +57,8 @@ struct HostBlock
 };
 
 // One engine block as the plug-in drives it.
-inline bool RunEngineBlock(IProcessor_V5& processor, HostBlock& block, const VelkaroMIDIPacket* packets = nullptr,
-                           uint32_t packetCount = 0)
+inline bool RunEngineBlock(IProcessor_V5& processor, HostBlock& block,
+                           const VelkaroMIDIPacket* packets = nullptr, uint32_t packetCount = 0)
 {
     processor.BeginBlock();
     processor.EndParameterChanges();
@@ -67,4 +67,4 @@ inline bool RunEngineBlock(IProcessor_V5& processor, HostBlock& block, const Vel
     return processor.Process(&block.mData);
 }
 
-}  // namespace Velkaro::Processor::Testing
+} // namespace Velkaro::Processor::Testing

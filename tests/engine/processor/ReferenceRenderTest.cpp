@@ -9,8 +9,8 @@
 // To accept a deliberate change of sound, rerun with TAVORIN_UPDATE_GOLDEN=1
 // and review the diff.
 #include "dsplib/framework/RandomGenerator.h"
-#include "engine/processor/ProcessorBlockInputs.h"
 #include "engine/processor/DsplibProcessor.h"
+#include "engine/processor/ProcessorBlockInputs.h"
 #include "engine/processor/SynthOwnParameters.h"
 #include "engine/processor/Zam.h"
 #include "engine/processor/ZamProcessorFactory.h"
@@ -107,7 +107,8 @@ const RenderCase kRenderCases[] = {
 // number of periods) written once per test program.
 const std::string& RenderSamplePath()
 {
-    static const std::string path = [] {
+    static const std::string path = []
+    {
         const std::filesystem::path root = Velkaro::Testing::ProgramTempRoot("tavorin-renders");
         const std::string file = (root / "bright.wav").string();
         voices_test::WriteBrightToneLoop(file, 0.4);
@@ -175,7 +176,8 @@ private:
         Set(Zam::kMemberParameterCount + Own::kMasterVolume, 1.0f);
         for (uint32_t zone = 1; zone <= mCase.zones; ++zone)
         {
-            const auto own = [&](uint32_t record) { return Tables::ZoneFlatIndex(zone, KeyboardZone::OwnIndex(record)); };
+            const auto own = [&](uint32_t record)
+            { return Tables::ZoneFlatIndex(zone, KeyboardZone::OwnIndex(record)); };
             const auto local = [&](uint32_t index) { return Tables::ZoneFlatIndex(zone, index); };
             Set(own(Tables::kHighNote), 1.0f);
             Set(own(Tables::kHighVel), 1.0f);
@@ -338,7 +340,8 @@ Stored Summarise(const Rendered& r)
     s.hash = HashBits(r);
     for (std::size_t i = 0; i < s.frames; ++i)
     {
-        s.peak = std::max({s.peak, std::fabs(static_cast<double>(r.left[i])), std::fabs(static_cast<double>(r.right[i]))});
+        s.peak = std::max(
+            {s.peak, std::fabs(static_cast<double>(r.left[i])), std::fabs(static_cast<double>(r.right[i]))});
         s.energy += static_cast<double>(r.left[i]) * r.left[i] + static_cast<double>(r.right[i]) * r.right[i];
     }
     for (uint32_t p = 0; p < kStoredPoints && s.frames > 0; ++p)
@@ -372,7 +375,8 @@ std::map<std::string, Stored> ReadReference()
             std::string hash;
             fields >> name;
             current = &out[name];
-            fields >> word >> current->frames >> word >> hash >> word >> current->peak >> word >> current->energy;
+            fields >> word >> current->frames >> word >> hash >> word >> current->peak >> word >>
+                current->energy;
             current->hash = std::strtoull(hash.c_str(), nullptr, 16);
             continue;
         }
@@ -392,7 +396,8 @@ std::map<std::string, Stored> ReadReference()
 void WriteReference(const std::map<std::string, Stored>& renders)
 {
     std::ofstream out(kReferenceFile, std::ios::trunc);
-    out << "# render <name> frames <n> hash <bits of every sample> peak <p> energy <e>, then <frame> <left> <right>\n";
+    out << "# render <name> frames <n> hash <bits of every sample> peak <p> energy <e>, then <frame> <left> "
+           "<right>\n";
     char text[160];
     for (const auto& [name, s] : renders)
     {
@@ -487,7 +492,8 @@ TEST_F(ReferenceRenders, TheSameScriptRendersTheSameBitsTwice)
     for (std::size_t i = 0; i < first.left.size(); ++i)
         if (first.left[i] != second.left[i] || first.right[i] != second.right[i])
         {
-            ADD_FAILURE() << "first difference at frame " << i << ": " << first.left[i] << " / " << second.left[i];
+            ADD_FAILURE() << "first difference at frame " << i << ": " << first.left[i] << " / "
+                          << second.left[i];
             break;
         }
 }

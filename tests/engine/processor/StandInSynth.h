@@ -38,7 +38,10 @@ public:
         return true;
     }
     float GetParameter(uint32_t index) noexcept override { return mValues[index]; }
-    std::string GetParameterName(uint32_t index) const override { return GetName() + "_P" + std::to_string(index); }
+    std::string GetParameterName(uint32_t index) const override
+    {
+        return GetName() + "_P" + std::to_string(index);
+    }
     bool SetParameterPlain(uint32_t index, float plain) noexcept override
     {
         mValues[index] = plain;
@@ -56,7 +59,8 @@ protected:
     bool ProcessImpl(dsp::ProcessBlock&) noexcept override { return true; }
 };
 
-class StandInSynth final : public dsp::ModuleContainer<VoiceParams, RecordingMembers>, public IDisplayTextSource
+class StandInSynth final : public dsp::ModuleContainer<VoiceParams, RecordingMembers>,
+                           public IDisplayTextSource
 {
     using Container = dsp::ModuleContainer<VoiceParams, RecordingMembers>;
 
@@ -75,9 +79,9 @@ public:
     enum class OutputMode
     {
         Echo,
-        FullQueueOfMidi,     // all 256 entries MIDI
-        EveryTenthEmpty,     // 256 entries, every tenth of kind 0
-        CorruptCount,        // a count beyond the capacity
+        FullQueueOfMidi, // all 256 entries MIDI
+        EveryTenthEmpty, // 256 entries, every tenth of kind 0
+        CorruptCount,    // a count beyond the capacity
     };
 
     StandInSynth()
@@ -143,8 +147,14 @@ public:
     SynthOutputList<ParamDataChange>& GetOutputDataChanges() noexcept { return mOutputData; }
 
     // IDisplayTextSource
-    bool IsOpenMode() noexcept override { return GetOwnParameterRecord(kOpenModeOwn).GetNormalizedValue() > 0.5f; }
-    float GetSelectedZone() noexcept override { return GetOwnParameterRecord(kSelectedZoneOwn).GetPlainValue(); }
+    bool IsOpenMode() noexcept override
+    {
+        return GetOwnParameterRecord(kOpenModeOwn).GetNormalizedValue() > 0.5f;
+    }
+    float GetSelectedZone() noexcept override
+    {
+        return GetOwnParameterRecord(kSelectedZoneOwn).GetPlainValue();
+    }
     VoiceParams& GetGlobalVoiceParams() noexcept override { return GetMember<0>(); }
     VoiceParams* GetZoneOffsets(uint32_t zone) noexcept override { return &mZoneOffsets[zone]; }
     ZoneLfoDisplay GetZoneLfo(uint32_t zone) noexcept override { return mZoneLfo[zone]; }
@@ -225,8 +235,12 @@ protected:
             for (uint32_t i = 0; i < dsp::EngineEventQueue::kCapacity; ++i)
             {
                 const bool empty = mOutputMode == OutputMode::EveryTenthEmpty && i % 10 == 0;
-                out.mEvents[i] = {empty ? dsp::kEngineEventEmpty : dsp::kEngineEventMidi, 0, 0x90,
-                                  static_cast<uint8_t>(i & 0x7F), static_cast<uint8_t>(1 + i % 100), 0};
+                out.mEvents[i] = {empty ? dsp::kEngineEventEmpty : dsp::kEngineEventMidi,
+                                  0,
+                                  0x90,
+                                  static_cast<uint8_t>(i & 0x7F),
+                                  static_cast<uint8_t>(1 + i % 100),
+                                  0};
             }
             out.mCount = mOutputMode == OutputMode::CorruptCount ? 100000u : dsp::EngineEventQueue::kCapacity;
             break;
@@ -251,4 +265,4 @@ static_assert(StandInSynth::kMemberParameterCount == 12529);
 static_assert(StandInSynth::kParameterCount == 12650);
 static_assert(ProcessorSynth<StandInSynth>);
 
-}  // namespace Velkaro::Processor::Testing
+} // namespace Velkaro::Processor::Testing

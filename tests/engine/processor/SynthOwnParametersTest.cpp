@@ -40,7 +40,8 @@ struct OwnRow
     float initialPlain;
 };
 
-std::vector<std::string> Numbered(const std::string& prefix, uint32_t from, uint32_t to, const std::string& suffix = "")
+std::vector<std::string> Numbered(const std::string& prefix, uint32_t from, uint32_t to,
+                                  const std::string& suffix = "")
 {
     std::vector<std::string> names;
     for (uint32_t i = from; i <= to; ++i)
@@ -72,7 +73,8 @@ OwnRow Identity(uint32_t first, std::vector<std::string> names, float initial = 
 
 OwnRow Discrete(uint32_t first, std::vector<std::string> names, uint32_t count)
 {
-    return {first, std::move(names), Form::Discrete, count, 0.0f, static_cast<float>(count - 1), 1.0f, 0.5f, 0.0f};
+    return {first, std::move(names), Form::Discrete, count, 0.0f, static_cast<float>(count - 1), 1.0f, 0.5f,
+            0.0f};
 }
 
 OwnRow Bipolar(uint32_t first, std::vector<std::string> names, float initial)
@@ -89,7 +91,8 @@ std::vector<OwnRow> HostRecordTable()
 {
     return {
         Bipolar(0, {"VST3_PitchBend"}, 0.0f),
-        Identity(1, {"VST3_CtrlModWheel", "VST3_CtrlSustainOnOff", "VST3_CtrlAllNotesOff", "VST3_AfterTouch"}),
+        Identity(1,
+                 {"VST3_CtrlModWheel", "VST3_CtrlSustainOnOff", "VST3_CtrlAllNotesOff", "VST3_AfterTouch"}),
         Discrete(5, {"Panic", "PresetLoading"}, 2),
         Identity(7, {"GUI Visible"}),
         Discrete(8, {"MPE_Enabled"}, 2),
@@ -136,14 +139,16 @@ void CheckRecord(ModuleParameter& record, const OwnRow& row)
         EXPECT_FLOAT_EQ(record.NormalizedToPlain(0.999f), row.max);
         EXPECT_FLOAT_EQ(record.NormalizedToPlain(1.5f / static_cast<float>(count)), 1.0f);
         for (uint32_t k = 0; k < count; ++k)
-            EXPECT_NEAR(record.PlainToNormalized(static_cast<float>(k)), static_cast<float>(k) / (count - 1), 1e-6f)
+            EXPECT_NEAR(record.PlainToNormalized(static_cast<float>(k)), static_cast<float>(k) / (count - 1),
+                        1e-6f)
                 << "value " << k;
         break;
     }
     case Form::Range:
     {
         EXPECT_EQ(record.GetKind(), row.countOrKind);
-        const ModuleParameter reference("reference", row.countOrKind, false, row.min, row.max, row.shapeA, row.shapeB);
+        const ModuleParameter reference("reference", row.countOrKind, false, row.min, row.max, row.shapeA,
+                                        row.shapeB);
         EXPECT_FLOAT_EQ(record.NormalizedToPlain(0.0f), row.min);
         EXPECT_FLOAT_EQ(record.NormalizedToPlain(1.0f), row.max);
         for (const float n : {0.1f, 0.25f, 0.5f, 0.8f})

@@ -20,14 +20,15 @@ bool RunBlock(VoiceParams& params)
     return params.Process(block);
 }
 
-}  // namespace
+} // namespace
 
 TEST(VoiceParams, ReportsItsTwentyParametersUnderItsName)
 {
     const char* const names[] = {
-        "FilterFreq", "FilterRes", "FilterEnvA", "FilterEnvD", "FilterEnvS", "FilterEnvR", "VCAEnvA",
-        "VCAEnvD", "VCAEnvS", "VCAEnvR", "LFORate", "LFODelay", "FXDryWet", "LFOVCAAmt", "VelVCAAmt",
-        "Vibrato", "FilterEnvAmt", "KeyboardFilterAmt", "LFOFilterAmt", "VelFilterAmt",
+        "FilterFreq", "FilterRes",    "FilterEnvA",        "FilterEnvD",   "FilterEnvS",
+        "FilterEnvR", "VCAEnvA",      "VCAEnvD",           "VCAEnvS",      "VCAEnvR",
+        "LFORate",    "LFODelay",     "FXDryWet",          "LFOVCAAmt",    "VelVCAAmt",
+        "Vibrato",    "FilterEnvAmt", "KeyboardFilterAmt", "LFOFilterAmt", "VelFilterAmt",
     };
     VoiceParams params("GlobalParams");
     ASSERT_EQ(params.GetParameterCount(), 20u);
@@ -41,7 +42,12 @@ TEST(VoiceParams, ReportsItsTwentyParametersUnderItsName)
 
 TEST(VoiceParams, RangesRunFromTheirLowEndToTheirHighEnd)
 {
-    struct Case { uint32_t index; float low; float high; };
+    struct Case
+    {
+        uint32_t index;
+        float low;
+        float high;
+    };
     const Case cases[] = {
         {VoiceParams::kFilterFreq, 65.0f, 20000.0f}, {VoiceParams::kFilterRes, 0.0f, 1.0f},
         {VoiceParams::kFilterEnvA, 0.0001f, 15.0f},  {VoiceParams::kFilterEnvD, 0.001f, 9.0f},
@@ -69,7 +75,12 @@ TEST(VoiceParams, RangesRunFromTheirLowEndToTheirHighEnd)
 
 TEST(VoiceParams, AFreshModuleStartsAtTheLowEndsExceptTheBipolarAmountAtItsCentre)
 {
-    struct Case { uint32_t index; float plain; float normalized; };
+    struct Case
+    {
+        uint32_t index;
+        float plain;
+        float normalized;
+    };
     const Case cases[] = {
         {VoiceParams::kFilterFreq, 65.0f, 0.0f},
         {VoiceParams::kFilterEnvA, 0.0001f, 0.0f},
@@ -111,8 +122,20 @@ TEST(VoiceParams, ChangeMaskFollowsTheChangesOfEachBlock)
         {"cutoff to 1", [](VoiceParams& p) { p.SetParameter(0, 1.0f); }, 0x1},
         {"no change", [](VoiceParams&) {}, 0x0},
         {"same value again", [](VoiceParams& p) { p.SetParameter(0, 1.0f); }, 0x0},
-        {"two parameters", [](VoiceParams& p) { p.SetParameter(3, 0.2f); p.SetParameter(19, 0.9f); }, 0x80008},
-        {"changed and back", [](VoiceParams& p) { p.SetParameter(5, 0.4f); p.SetParameter(5, 0.0f); }, 0x20},
+        {"two parameters",
+         [](VoiceParams& p)
+         {
+             p.SetParameter(3, 0.2f);
+             p.SetParameter(19, 0.9f);
+         },
+         0x80008},
+        {"changed and back",
+         [](VoiceParams& p)
+         {
+             p.SetParameter(5, 0.4f);
+             p.SetParameter(5, 0.0f);
+         },
+         0x20},
         {"plain value", [](VoiceParams& p) { p.SetParameterPlain(12, 50.0f); }, 0x1000},
         {"full reset", [](VoiceParams& p) { p.Reset(true); }, 0xFFFFF},
         {"soft reset", [](VoiceParams& p) { p.Reset(false); }, 0x0},
@@ -148,7 +171,7 @@ TEST(VoiceParams, ASampleRateChangeMarksEveryParameterForTheNextBlock)
     params.SetSampleRate(48000.0f);
     ASSERT_TRUE(RunBlock(params));
     EXPECT_TRUE(params.GetChangeMask().all());
-    params.SetSampleRate(250000.0f);  // refused
+    params.SetSampleRate(250000.0f); // refused
     ASSERT_TRUE(RunBlock(params));
     EXPECT_TRUE(params.GetChangeMask().none());
 }

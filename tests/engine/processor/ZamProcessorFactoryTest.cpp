@@ -23,11 +23,15 @@ std::string TextAt(const IProcessorFactory& factory, std::size_t offset)
     return terminator ? std::string(field) : std::string();
 }
 
-}  // namespace
+} // namespace
 
 TEST(ZamProcessorFactory, WritesItsTextsAtTheSharedOffsets)
 {
-    struct Case { std::size_t offset; const char* text; };
+    struct Case
+    {
+        std::size_t offset;
+        const char* text;
+    };
     const Case cases[] = {{8, "1.1.0.1552"}, {264, "Velkaro"}, {520, "Tavorin"}};
     ZamProcessorFactory factory;
     for (const auto& c : cases)

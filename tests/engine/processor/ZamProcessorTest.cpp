@@ -78,10 +78,12 @@ TEST(ZamProcessor, EngineBlocksAllocateNothingAfterWarmUp)
     auto& processor = static_cast<ZamProcessor&>(*owner);
     processor.SetParameter(12591, 1.0f); // arpeggiator on
     HostBlock block(44);
-    const VelkaroMIDIPacket packets[] = {MakeMidiPacket(0x90, 60, 100), MakeMidiPacket(0x90, 64, 90), MakeMidiPacket(0x80, 60, 0),
-                                         MakeMidiPacket(0xA0, 64, 50), MakeMidiPacket(0xB0, 1, 20)};
+    const VelkaroMIDIPacket packets[] = {MakeMidiPacket(0x90, 60, 100), MakeMidiPacket(0x90, 64, 90),
+                                         MakeMidiPacket(0x80, 60, 0), MakeMidiPacket(0xA0, 64, 50),
+                                         MakeMidiPacket(0xB0, 1, 20)};
 
-    auto runBlock = [&](uint32_t round) {
+    auto runBlock = [&](uint32_t round)
+    {
         processor.BeginBlock();
         processor.SetParameter((round * 97) % 12529, static_cast<float>(round % 5) / 5.0f);
         processor.SetParameter(kGlobalSlotType(round % 3), static_cast<float>(round % 12) / 11.0f);

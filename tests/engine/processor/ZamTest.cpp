@@ -1,8 +1,8 @@
 // The synth's module tree, flat index, host records and per-block flow,
 // driven directly (without the processor adapter).
+#include "engine/processor/Zam.h"
 #include "dsplib/framework/AudioBuffer.h"
 #include "dsplib/framework/ProcessBlock.h"
-#include "engine/processor/Zam.h"
 #include "engine/voices/KeyboardZoneTables.h"
 
 #include <gtest/gtest.h>
@@ -180,15 +180,12 @@ TEST_F(ZamSynth, HostRecordsStartWhereAFreshEnginePlaysInTune)
         float plain;
     };
     const Case cases[] = {
-        {Own::kPitchBend, 0.5f, 0.0f},          // centred, not bent down
-        {Own::kMpePitchRange, 0.0f, 2.0f},
-        {Own::kFirstChannelRecord, 0.5f, 0.0f}, // "MPE_PitchBend_0"
-        {Own::kMasterVolume, 0.0f, -60.0f},
-        {Own::kMasterTune, 0.5f, 0.5f},         // the zones' 440 Hz
-        {Own::kMasterTranspose, 0.5f, 0.5f},    // the zones' no transposition
-        {Own::ControlAmount(0), 0.5f, 0.0f},    // no control routing until set
-        {Own::ControlAmount(4), 0.5f, 0.0f},
-        {Own::kSelectedZone, 0.0f, 0.0f},
+        {Own::kPitchBend, 0.5f, 0.0f},                                               // centred, not bent down
+        {Own::kMpePitchRange, 0.0f, 2.0f},   {Own::kFirstChannelRecord, 0.5f, 0.0f}, // "MPE_PitchBend_0"
+        {Own::kMasterVolume, 0.0f, -60.0f},  {Own::kMasterTune, 0.5f, 0.5f},         // the zones' 440 Hz
+        {Own::kMasterTranspose, 0.5f, 0.5f}, // the zones' no transposition
+        {Own::ControlAmount(0), 0.5f, 0.0f}, // no control routing until set
+        {Own::ControlAmount(4), 0.5f, 0.0f}, {Own::kSelectedZone, 0.0f, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -220,7 +217,7 @@ TEST_F(ZamSynth, DiscreteRecordsAndMemberAdjustments)
         {OwnFlat(Own::kArpMode), 1.0f, 6.0f},
         {23, 1.0f, 11.0f}, // the arpeggiator's twelve synced rates
         {23, 0.5f, 6.0f},
-        {35, 0.0f, 1.0f},  // octave range 1..5
+        {35, 0.0f, 1.0f}, // octave range 1..5
         {35, 1.0f, 5.0f},
     };
     for (const Case& c : cases)
@@ -239,8 +236,10 @@ TEST_F(ZamSynth, DiscreteRecordsAndMemberAdjustments)
     for (uint32_t slot = 0; slot < engine::FXContainer::kNumSlots; ++slot)
     {
         auto& variant = mSynth->GetEffects().GetSlot(slot);
-        EXPECT_FLOAT_EQ(variant.GetType<engine::FXVariant::kBitCrusher>().GetParameterRecord(3).GetPlainValue(), 2.0f);
-        EXPECT_FLOAT_EQ(variant.GetType<engine::FXVariant::kTS808>().GetParameterRecord(5).GetPlainValue(), 0.0f);
+        EXPECT_FLOAT_EQ(
+            variant.GetType<engine::FXVariant::kBitCrusher>().GetParameterRecord(3).GetPlainValue(), 2.0f);
+        EXPECT_FLOAT_EQ(variant.GetType<engine::FXVariant::kTS808>().GetParameterRecord(5).GetPlainValue(),
+                        0.0f);
     }
 }
 
@@ -254,7 +253,8 @@ TEST_F(ZamSynth, RetuningModeFollowsIntoEveryZoneAndNothingElse)
     const float before = mSynth->GetParameter(1499);
     mSynth->SetParameter(OwnFlat(Own::kMtsRetuningMode), 1.0f);
     for (uint32_t zone = 1; zone <= 8; ++zone)
-        EXPECT_FLOAT_EQ(mSynth->GetParameter(ZoneFlat(zone, ZoneTables::kMTS_ContinuousUpdate)), 1.0f) << zone;
+        EXPECT_FLOAT_EQ(mSynth->GetParameter(ZoneFlat(zone, ZoneTables::kMTS_ContinuousUpdate)), 1.0f)
+            << zone;
     EXPECT_FLOAT_EQ(mSynth->GetParameter(1499), before);
 }
 
@@ -514,8 +514,9 @@ TEST_F(ZamSynth, SamplePathDataReachesOnlyTheZonesPathRecords)
     const char path[] = "/samples/voice.wav";
     uint32_t size = sizeof(path) - 1;
     EXPECT_TRUE(mSynth->SetParameterData(1460, path, &size));
-    EXPECT_EQ(std::string(mSynth->GetZone(0).GetSamplePath().begin(), mSynth->GetZone(0).GetSamplePath().end()),
-              path);
+    EXPECT_EQ(
+        std::string(mSynth->GetZone(0).GetSamplePath().begin(), mSynth->GetZone(0).GetSamplePath().end()),
+        path);
     size = sizeof(path) - 1;
     EXPECT_TRUE(mSynth->SetParameterData(11694, path, &size));
     EXPECT_FALSE(mSynth->GetZone(7).GetSamplePath().empty());
@@ -539,19 +540,25 @@ TEST_F(ZamSynth, FlatIndicesReachTheOwningMemberAtTheBandEdges)
         uint32_t local;
     };
     const Case cases[] = {
-        {19, Zam::kGlobalParams, 19}, {20, Zam::kArpSeq, 0},          {38, Zam::kArpSeq, 18},
-        {39, Zam::kFirstZone, 0},     {1500, Zam::kFirstZone, 1461},  {1501, Zam::kFirstZone + 1, 0},
+        {19, Zam::kGlobalParams, 19},       {20, Zam::kArpSeq, 0},         {38, Zam::kArpSeq, 18},
+        {39, Zam::kFirstZone, 0},           {1500, Zam::kFirstZone, 1461}, {1501, Zam::kFirstZone + 1, 0},
         {11734, Zam::kFirstZone + 7, 1461}, {11735, Zam::kModulations, 0}, {11854, Zam::kModulations, 119},
-        {11855, Zam::kEffects, 0},    {12528, Zam::kEffects, 673},
+        {11855, Zam::kEffects, 0},          {12528, Zam::kEffects, 673},
     };
-    auto memberValue = [&](std::size_t member, uint32_t local) -> float {
+    auto memberValue = [&](std::size_t member, uint32_t local) -> float
+    {
         switch (member)
         {
-        case Zam::kGlobalParams: return mSynth->GetGlobalVoiceParams().GetParameter(local);
-        case Zam::kArpSeq: return mSynth->GetArpeggiator().GetParameter(local);
-        case Zam::kModulations: return mSynth->GetGlobalMods().GetParameter(local);
-        case Zam::kEffects: return mSynth->GetEffects().GetParameter(local);
-        default: return mSynth->GetZone(static_cast<uint32_t>(member - Zam::kFirstZone)).GetParameter(local);
+        case Zam::kGlobalParams:
+            return mSynth->GetGlobalVoiceParams().GetParameter(local);
+        case Zam::kArpSeq:
+            return mSynth->GetArpeggiator().GetParameter(local);
+        case Zam::kModulations:
+            return mSynth->GetGlobalMods().GetParameter(local);
+        case Zam::kEffects:
+            return mSynth->GetEffects().GetParameter(local);
+        default:
+            return mSynth->GetZone(static_cast<uint32_t>(member - Zam::kFirstZone)).GetParameter(local);
         }
     };
     for (const Case& c : cases)
@@ -573,8 +580,8 @@ TEST_F(ZamSynth, MatrixPlainSetsUseTheMatrixSetters)
     EXPECT_FALSE(mods.IsActivated(0));
     mSynth->SetParameterPlain(11765, 0.51f);
     EXPECT_TRUE(mods.IsActivated(0));
-    mSynth->SetParameterPlain(11795, 2.9f); // side-chain step of entry 0, truncated to 2
-    EXPECT_EQ(mods.GetSideChainSource(0), 1u); // steps count sources from 1
+    mSynth->SetParameterPlain(11795, 2.9f);       // side-chain step of entry 0, truncated to 2
+    EXPECT_EQ(mods.GetSideChainSource(0), 1u);    // steps count sources from 1
     mSynth->SetParameterPlain(11735 + 7, -0.25f); // amount of entry 7
     EXPECT_FLOAT_EQ(mods.GetAmount(7), -0.25f);
 }

@@ -33,9 +33,8 @@ constexpr uint8_t kE4 = 64;
 constexpr uint8_t kG4 = 67;
 
 // The synth's table of step lengths in bars.
-const std::vector<float> kArpTable = {1.0f,          0.5f,          1.0f / 3.0f,  0.25f,
-                                      1.0f / 6.0f,   0.125f,        1.0f / 12.0f, 0.0625f,
-                                      1.0f / 24.0f,  0.03125f,      1.0f / 48.0f, 0.015625f};
+const std::vector<float> kArpTable = {1.0f,         0.5f,    1.0f / 3.0f,  0.25f,    1.0f / 6.0f,  0.125f,
+                                      1.0f / 12.0f, 0.0625f, 1.0f / 24.0f, 0.03125f, 1.0f / 48.0f, 0.015625f};
 
 // One event the arpeggiator sent, with the block it came in.
 struct Sent
@@ -46,7 +45,10 @@ struct Sent
     uint8_t mVelocity;
 
     bool IsNoteOn() const { return (mStatus & 0xF0) == 0x90 && mVelocity > 0; }
-    bool IsNoteOff() const { return (mStatus & 0xF0) == 0x80 || ((mStatus & 0xF0) == 0x90 && mVelocity == 0); }
+    bool IsNoteOff() const
+    {
+        return (mStatus & 0xF0) == 0x80 || ((mStatus & 0xF0) == 0x90 && mVelocity == 0);
+    }
 };
 
 // Counts every note-on the zones would start against its note-off, per
@@ -289,7 +291,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The second key of a chord clears the first-note mark, so the bottom
         // note repeats from the start.
         PatternCase{"UpDownRepeatChord", 4, kChord, {60, 60, 64, 67, 67, 64, 60, 60, 64, 67}},
-        PatternCase{"UpDownRepeatFromOneKey", 4, {{0, kC4}, {1, kE4}, {1, kG4}},
+        PatternCase{"UpDownRepeatFromOneKey",
+                    4,
+                    {{0, kC4}, {1, kE4}, {1, kG4}},
                     {60, 64, 67, 67, 64, 60, 60, 64, 67, 67}},
         PatternCase{"UpDown", 5, kChord, {60, 64, 67, 64, 60, 64, 67, 64}},
         PatternCase{"SingleKeyUpDown", 5, {{0, kC4}}, {60, 60, 60, 60}},
@@ -328,8 +332,8 @@ struct TimingCase
 {
     const char* mName;
     bool mSynced;
-    float mRate;      // table index when synced, Hz when free
-    float mSyncType;  // 0 straight, 1 x 2/3, 2 x 1.5
+    float mRate;     // table index when synced, Hz when free
+    float mSyncType; // 0 straight, 1 x 2/3, 2 x 1.5
     float mTempo;
     int32_t mPattern;
     double mStepSamples; // independent: bars x 4 x 60 / tempo x rate, or rate / Hz
@@ -358,7 +362,8 @@ TEST_P(ArpeggiatorTiming, NotesStartOnTheStepGridOfTheClock)
     rig.NoteOn(kG4);
 
     const size_t steps = c.mNotes.size();
-    const uint64_t maxBlocks = static_cast<uint64_t>(c.mStepSamples * static_cast<double>(steps + 1)) / 48 + 10;
+    const uint64_t maxBlocks =
+        static_cast<uint64_t>(c.mStepSamples * static_cast<double>(steps + 1)) / 48 + 10;
     const std::vector<Sent> sent = rig.RunNoteOns(steps, maxBlocks);
     const std::vector<Sent> ons = NoteOns(sent);
     ASSERT_EQ(ons.size(), steps);
@@ -381,19 +386,38 @@ constexpr double SyncedStep(double bars, double tempo)
 INSTANTIATE_TEST_SUITE_P(
     HostTempo, ArpeggiatorTiming,
     ::testing::Values(
-        TimingCase{"Sixteenths120Up", true, 7, 0, 120, 0, SyncedStep(1.0 / 16, 120), {60, 64, 67, 60, 64, 67}},
+        TimingCase{
+            "Sixteenths120Up", true, 7, 0, 120, 0, SyncedStep(1.0 / 16, 120), {60, 64, 67, 60, 64, 67}},
         TimingCase{"Eighths97Down", true, 5, 0, 97, 1, SyncedStep(1.0 / 8, 97), {67, 64, 60, 67, 64}},
         TimingCase{"Quarters140AsPlayed", true, 3, 0, 140, 2, SyncedStep(1.0 / 4, 140), {64, 60, 67, 64}},
         TimingCase{"TwelfthsAt60UpDown", true, 6, 0, 60, 5, SyncedStep(1.0 / 12, 60), {60, 64, 67, 64, 60}},
-        TimingCase{"SixtyFourthsAt180", true, 11, 0, 180, 0, SyncedStep(1.0 / 64, 180),
+        TimingCase{"SixtyFourthsAt180",
+                   true,
+                   11,
+                   0,
+                   180,
+                   0,
+                   SyncedStep(1.0 / 64, 180),
                    {60, 64, 67, 60, 64, 67, 60, 64, 67}},
-        TimingCase{"SixteenthTriplets120", true, 7, 1, 120, 0, SyncedStep(1.0 / 16 * 2.0 / 3.0, 120),
+        TimingCase{"SixteenthTriplets120",
+                   true,
+                   7,
+                   1,
+                   120,
+                   0,
+                   SyncedStep(1.0 / 16 * 2.0 / 3.0, 120),
                    {60, 64, 67, 60, 64, 67}},
         TimingCase{"DottedEighths133", true, 5, 2, 133, 3, SyncedStep(1.0 / 8 * 1.5, 133), {67, 60, 64, 67}},
         TimingCase{"WholeBar200", true, 0, 0, 200, 0, SyncedStep(1.0, 200), {60, 64, 67}},
         TimingCase{"FreeFourHertz", false, 4.0f, 0, 120, 0, 48000.0 / 4.0, {60, 64, 67, 60, 64}},
         TimingCase{"FreeSevenHertzIgnoresTempo", false, 7.0f, 0, 45, 1, 48000.0 / 7.0, {67, 64, 60, 67}},
-        TimingCase{"FreeTwentyFiveHertz", false, 25.0f, 0, 120, 2, 48000.0 / 25.0,
+        TimingCase{"FreeTwentyFiveHertz",
+                   false,
+                   25.0f,
+                   0,
+                   120,
+                   2,
+                   48000.0 / 25.0,
                    {64, 60, 67, 64, 60, 67, 64, 60}}),
     [](const ::testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.mName); });
 
@@ -461,13 +485,12 @@ TEST_P(ArpeggiatorSwing, SwingShiftsOddStepsAndGatesLastUntilTheNextStep)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Amounts, ArpeggiatorSwing,
-                         ::testing::Values(SwingCase{"SyncedEven", true, 50.0f}, SwingCase{"Synced60", true, 60.0f},
-                                           SwingCase{"Synced75", true, 75.0f}, SwingCase{"FreeEven", false, 50.0f},
-                                           SwingCase{"Free66", false, 66.0f}),
-                         [](const ::testing::TestParamInfo<SwingCase>& info) {
-                             return std::string(info.param.mName);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, ArpeggiatorSwing,
+    ::testing::Values(SwingCase{"SyncedEven", true, 50.0f}, SwingCase{"Synced60", true, 60.0f},
+                      SwingCase{"Synced75", true, 75.0f}, SwingCase{"FreeEven", false, 50.0f},
+                      SwingCase{"Free66", false, 66.0f}),
+    [](const ::testing::TestParamInfo<SwingCase>& info) { return std::string(info.param.mName); });
 
 // --- Octave range -----------------------------------------------------------------
 
@@ -505,19 +528,18 @@ TEST_P(ArpeggiatorOctaves, SequenceSpansTheOctaveRange)
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, ArpeggiatorOctaves,
-    ::testing::Values(
-        OctaveCase{"OneOctave", 1, 0, {kC4, kE4, kG4}, {60, 64, 67}},
-        OctaveCase{"TwoAscending", 2, 0, {kC4, kE4, kG4}, {60, 64, 67, 72, 76, 79}},
-        OctaveCase{"TwoFromTheTop", 2, 1, {kC4, kE4, kG4}, {72, 76, 79, 60, 64, 67}},
-        OctaveCase{"FourAscending", 4, 0, {kC4}, {60, 72, 84, 96}},
-        OctaveCase{"ThreeFromTheTop", 3, 1, {kC4, kG4}, {84, 91, 72, 79, 60, 67}},
-        OctaveCase{"ClampsAtNote127", 2, 0, {120}, {120, 127}},
-        OctaveCase{"ClampsEveryOctaveAbove", 4, 1, {118}, {127, 127, 127, 118}},
-        // Plain values beyond the record's 1..4 are clamped to it.
-        OctaveCase{"RangeAboveTheRecordClamps", 9, 0, {kC4}, {60, 72, 84, 96}},
-        OctaveCase{"RangeBelowTheRecordClamps", -3, 0, {kC4, kE4}, {60, 64}},
-        OctaveCase{"RangeNaNClamps", std::numeric_limits<float>::quiet_NaN(), 0, {kC4}, {60}},
-        OctaveCase{"StartOutOfRangeClamps", 2, 7, {kC4}, {72, 60}}),
+    ::testing::Values(OctaveCase{"OneOctave", 1, 0, {kC4, kE4, kG4}, {60, 64, 67}},
+                      OctaveCase{"TwoAscending", 2, 0, {kC4, kE4, kG4}, {60, 64, 67, 72, 76, 79}},
+                      OctaveCase{"TwoFromTheTop", 2, 1, {kC4, kE4, kG4}, {72, 76, 79, 60, 64, 67}},
+                      OctaveCase{"FourAscending", 4, 0, {kC4}, {60, 72, 84, 96}},
+                      OctaveCase{"ThreeFromTheTop", 3, 1, {kC4, kG4}, {84, 91, 72, 79, 60, 67}},
+                      OctaveCase{"ClampsAtNote127", 2, 0, {120}, {120, 127}},
+                      OctaveCase{"ClampsEveryOctaveAbove", 4, 1, {118}, {127, 127, 127, 118}},
+                      // Plain values beyond the record's 1..4 are clamped to it.
+                      OctaveCase{"RangeAboveTheRecordClamps", 9, 0, {kC4}, {60, 72, 84, 96}},
+                      OctaveCase{"RangeBelowTheRecordClamps", -3, 0, {kC4, kE4}, {60, 64}},
+                      OctaveCase{"RangeNaNClamps", std::numeric_limits<float>::quiet_NaN(), 0, {kC4}, {60}},
+                      OctaveCase{"StartOutOfRangeClamps", 2, 7, {kC4}, {72, 60}}),
     [](const ::testing::TestParamInfo<OctaveCase>& info) { return std::string(info.param.mName); });
 
 TEST(ArpeggiatorOctaveRecord, OwnerWidenedRangeReachesFiveOctaves)
@@ -565,9 +587,8 @@ TEST_P(ArpeggiatorDuplicates, SameKeyTwiceLatchesOnceUnlessDuplicatesAreAllowed)
 INSTANTIATE_TEST_SUITE_P(Modes, ArpeggiatorDuplicates,
                          ::testing::Values(DuplicateCase{"Off", 0.0f, 1, {90}},
                                            DuplicateCase{"On", 1.0f, 2, {40, 90}}),
-                         [](const ::testing::TestParamInfo<DuplicateCase>& info) {
-                             return std::string(info.param.mName);
-                         });
+                         [](const ::testing::TestParamInfo<DuplicateCase>& info)
+                         { return std::string(info.param.mName); });
 
 TEST(ArpeggiatorHold, ReleasedKeysKeepPlayingAndANewChordReplacesThem)
 {
@@ -724,7 +745,8 @@ TEST(ArpeggiatorSwitch, HoldWhileOffSustainsAndReleasesEveryStrike)
     rig.Plain(Arpeggiator::kOffOn, 0.0f);
     rig.Plain(Arpeggiator::kHold, 1.0f);
     NoteBalance balance;
-    auto run = [&](uint64_t blocks) {
+    auto run = [&](uint64_t blocks)
+    {
         std::vector<Sent> sent = rig.Run(blocks);
         for (const Sent& s : sent)
             balance.Add(s);
@@ -780,7 +802,8 @@ TEST_P(ArpeggiatorPassThroughRelease, EndsEveryNotePassedThroughWhileOff)
     rig.Plain(Arpeggiator::kOffOn, 0.0f);
     rig.Plain(Arpeggiator::kHold, 1.0f);
     NoteBalance balance;
-    auto run = [&](uint64_t blocks) {
+    auto run = [&](uint64_t blocks)
+    {
         for (const Sent& s : rig.Run(blocks))
             balance.Add(s);
     };
@@ -825,9 +848,8 @@ INSTANTIATE_TEST_SUITE_P(Releases, ArpeggiatorPassThroughRelease,
                                            ReleaseCase{"SwitchOn", Release::kSwitchOn, {"0:0 x1"}},
                                            ReleaseCase{"Reset", Release::kReset, {}},
                                            ReleaseCase{"SampleRate", Release::kSampleRate, {}}),
-                         [](const ::testing::TestParamInfo<ReleaseCase>& info) {
-                             return std::string(info.param.mName);
-                         });
+                         [](const ::testing::TestParamInfo<ReleaseCase>& info)
+                         { return std::string(info.param.mName); });
 
 // --- A full outgoing list --------------------------------------------------------------
 
@@ -1090,8 +1112,9 @@ TEST(ArpeggiatorParameters, EveryParameterAtItsRangeEndsStaysSafe)
         for (int form = 0; form < 2; ++form)
             for (size_t v = 0; v < (form == 0 ? std::size(normalized) : std::size(plain)); ++v)
             {
-                SCOPED_TRACE(testing::Message() << "index " << index << (form == 0 ? " normalised " : " plain ")
-                                                << (form == 0 ? normalized[v] : plain[v]));
+                SCOPED_TRACE(testing::Message()
+                             << "index " << index << (form == 0 ? " normalised " : " plain ")
+                             << (form == 0 ? normalized[v] : plain[v]));
                 ArpRig rig;
                 rig.SetUpSynced(Arpeggiator::kUpDownRepeat, 11.0f);
                 rig.Plain(Arpeggiator::kOctaveRange, 4.0f);
@@ -1129,10 +1152,25 @@ TEST(ArpeggiatorParameters, EveryParameterAtItsRangeEndsStaysSafe)
 TEST(ArpeggiatorParameters, NamesFollowTheModuleName)
 {
     Arpeggiator arp("ArpSeq");
-    const char* names[] = {"Mode",       "MidiSync",         "RateUnSynced",   "RateSynced",      "RateSyncedType",
-                           "PhaseInit",  "KbTracking",       "KbTrackingAmount", "KbTrackingFreq", "GateIn",
-                           "ControlRate", "SppHardFollow",   "Swing",          "OffOn",           "Pattern",
-                           "OctaveRange", "Hold",            "OctaveRangeStart", "AllowDuplicatedNotes"};
+    const char* names[] = {"Mode",
+                           "MidiSync",
+                           "RateUnSynced",
+                           "RateSynced",
+                           "RateSyncedType",
+                           "PhaseInit",
+                           "KbTracking",
+                           "KbTrackingAmount",
+                           "KbTrackingFreq",
+                           "GateIn",
+                           "ControlRate",
+                           "SppHardFollow",
+                           "Swing",
+                           "OffOn",
+                           "Pattern",
+                           "OctaveRange",
+                           "Hold",
+                           "OctaveRangeStart",
+                           "AllowDuplicatedNotes"};
     ASSERT_EQ(arp.GetParameterCount(), Arpeggiator::kParameterCount);
     ASSERT_EQ(std::size(names), static_cast<size_t>(Arpeggiator::kParameterCount));
     for (uint32_t i = 0; i < Arpeggiator::kParameterCount; ++i)
@@ -1161,7 +1199,8 @@ TEST(ArpeggiatorBalance, EveryNoteOnGetsItsNoteOffUnderRandomUse)
         rig.SetUpSynced(pick(0, 6), static_cast<float>(pick(0, 11)), 120.0f);
         NoteBalance balance;
         std::map<int, bool> down; // channel * 128 + note
-        auto record = [&](const std::vector<Sent>& sent) {
+        auto record = [&](const std::vector<Sent>& sent)
+        {
             for (const Sent& s : sent)
                 balance.Add(s);
         };

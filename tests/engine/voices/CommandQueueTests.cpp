@@ -111,11 +111,13 @@ TEST(CommandQueue, OneProducerOneConsumerKeepOrderWithoutLoss)
     CommandQueue<64, 10> queue;
     Recorder recorder;
     constexpr int kCount = 20000;
-    std::thread producer([&] {
-        for (int i = 0; i < kCount; ++i)
-            while (!queue.Push(NoteCommand(&recorder, &Recorder::Note, i)))
-                std::this_thread::yield();
-    });
+    std::thread producer(
+        [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                while (!queue.Push(NoteCommand(&recorder, &Recorder::Note, i)))
+                    std::this_thread::yield();
+        });
     while (recorder.seen.size() < static_cast<std::size_t>(kCount))
         if (queue.ExecuteAll() == 0)
             std::this_thread::yield();
@@ -166,10 +168,12 @@ TEST(ResourceManager, StopFinishesTheRunningCommandAndDropsTheQueuedOnes)
         ASSERT_TRUE(resources.PushToWorker(HoldCommand(&recorder, &Recorder::Hold, 1, data)));
         while (!gate.entered)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::thread opener([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            gate.open = true;
-        });
+        std::thread opener(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                gate.open = true;
+            });
         resources.Stop();
         opener.join();
     }

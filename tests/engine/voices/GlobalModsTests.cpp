@@ -62,7 +62,8 @@ struct GlobalModsRoute
 // sum over switched-on routes of x_s x amount x F, with F = 1 - c + c y for a
 // positive side-chain amount c, 1 + c y for a negative one, y the side-chain
 // source's value.
-double ReferenceValue(const std::vector<GlobalModsRoute>& routes, uint32_t destination, const std::array<float, kGlobalModsS>& x)
+double ReferenceValue(const std::vector<GlobalModsRoute>& routes, uint32_t destination,
+                      const std::array<float, kGlobalModsS>& x)
 {
     double sum = 0.0;
     for (const GlobalModsRoute& r : routes)
@@ -70,7 +71,8 @@ double ReferenceValue(const std::vector<GlobalModsRoute>& routes, uint32_t desti
         if (r.destination != destination || !r.on)
             continue;
         double factor = 1.0;
-        if (r.sideChainStep >= 1 && r.sideChainStep <= static_cast<int32_t>(kGlobalModsS) && r.sideChainAmount != 0.0f)
+        if (r.sideChainStep >= 1 && r.sideChainStep <= static_cast<int32_t>(kGlobalModsS) &&
+            r.sideChainAmount != 0.0f)
         {
             const double c = r.sideChainAmount;
             const double y = x[static_cast<uint32_t>(r.sideChainStep - 1)];
@@ -250,26 +252,27 @@ INSTANTIATE_TEST_SUITE_P(
         GlobalModsRoutingCase{"negative amount", {{5, 4, -0.25f}}, {0, 0, 0, 0, 0.6f}},
         GlobalModsRoutingCase{"two sources summed", {{1, 0, 1.0f}, {1, 3, -0.5f}}, {0.25f, 0, 0, 0.5f, 0}},
         GlobalModsRoutingCase{"one source to three destinations",
-                    {{0, 2, 0.5f}, {3, 2, -1.0f}, {4, 2, 0.25f}},
-                    {0, 0, 0.4f, 0, 0}},
+                              {{0, 2, 0.5f}, {3, 2, -1.0f}, {4, 2, 0.25f}},
+                              {0, 0, 0.4f, 0, 0}},
         GlobalModsRoutingCase{"switched-off route contributes nothing",
-                    {{2, 1, 0.75f, false}, {2, 0, 0.5f}},
-                    {0.5f, 1.0f, 0, 0, 0}},
+                              {{2, 1, 0.75f, false}, {2, 0, 0.5f}},
+                              {0.5f, 1.0f, 0, 0, 0}},
         GlobalModsRoutingCase{"positive side chain", {{0, 0, 1.0f, true, 2, 0.5f}}, {0.8f, 0.25f, 0, 0, 0}},
         GlobalModsRoutingCase{"negative side chain", {{0, 0, 1.0f, true, 2, -0.5f}}, {0.8f, 0.25f, 0, 0, 0}},
-        GlobalModsRoutingCase{"full side chain at 0 silences", {{3, 1, 1.0f, true, 1, 1.0f}}, {0.0f, 0.9f, 0, 0, 0}},
+        GlobalModsRoutingCase{
+            "full side chain at 0 silences", {{3, 1, 1.0f, true, 1, 1.0f}}, {0.0f, 0.9f, 0, 0, 0}},
         GlobalModsRoutingCase{
             "full negative side chain at 1 silences", {{3, 1, 1.0f, true, 1, -1.0f}}, {1.0f, 0.9f, 0, 0, 0}},
         GlobalModsRoutingCase{"side chain on itself", {{4, 3, 0.5f, true, 4, 1.0f}}, {0, 0, 0, 0.6f, 0}},
         GlobalModsRoutingCase{
             "side chain without amount is ignored", {{4, 3, 0.5f, true, 1, 0.0f}}, {0.9f, 0, 0, 0.6f, 0}},
         GlobalModsRoutingCase{"every source to one destination",
-                    {{5, 0, 0.25f},
-                     {5, 1, -0.25f, true, 5, 0.75f},
-                     {5, 2, 0.5f},
-                     {5, 3, 1.0f, true, 1, -0.25f},
-                     {5, 4, -1.0f}},
-                    {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}}),
+                              {{5, 0, 0.25f},
+                               {5, 1, -0.25f, true, 5, 0.75f},
+                               {5, 2, 0.5f},
+                               {5, 3, 1.0f, true, 1, -0.25f},
+                               {5, 4, -1.0f}},
+                              {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}}),
     [](const testing::TestParamInfo<GlobalModsRoutingCase>& info)
     {
         std::string name;
@@ -636,10 +639,12 @@ TEST(GlobalModsTest, ActivationTogglingTellsTheDestinationsListenerOfEachFlip)
         {"switched off", [](GlobalMods& m) { m.SetActivated(GlobalModsEntry(2, 0), false); }, 2, false},
         {"switched off again", [](GlobalMods& m) { m.SetActivated(GlobalModsEntry(2, 0), false); }, 2, false},
         {"switched on", [](GlobalMods& m) { m.SetActivated(GlobalModsEntry(2, 0), true); }, 3, true},
-        {"second entry while active", [](GlobalMods& m) { m.SetAmount(GlobalModsEntry(2, 4), 1.0f); }, 3, true},
-        {"first entry off, second keeps it", [](GlobalMods& m) { m.SetActivated(GlobalModsEntry(2, 0), false); }, 3,
+        {"second entry while active", [](GlobalMods& m) { m.SetAmount(GlobalModsEntry(2, 4), 1.0f); }, 3,
          true},
-        {"second entry's amount to 0", [](GlobalMods& m) { m.SetAmount(GlobalModsEntry(2, 4), 0.0f); }, 4, false},
+        {"first entry off, second keeps it",
+         [](GlobalMods& m) { m.SetActivated(GlobalModsEntry(2, 0), false); }, 3, true},
+        {"second entry's amount to 0", [](GlobalMods& m) { m.SetAmount(GlobalModsEntry(2, 4), 0.0f); }, 4,
+         false},
         {"side chain alone does not activate",
          [](GlobalMods& m)
          {
@@ -648,7 +653,8 @@ TEST(GlobalModsTest, ActivationTogglingTellsTheDestinationsListenerOfEachFlip)
          },
          4, false},
         {"switched on by parameter",
-         [](GlobalMods& m) { m.SetParameter(GlobalMods::kActivatedOffset + GlobalModsEntry(2, 0), 1.0f); }, 5, true},
+         [](GlobalMods& m) { m.SetParameter(GlobalMods::kActivatedOffset + GlobalModsEntry(2, 0), 1.0f); }, 5,
+         true},
     };
     for (const Step& step : steps)
     {

@@ -1,9 +1,9 @@
 // ctest-labels: tsan
 #include "engine/voices/KeyboardZone.h"
 
-#include "tests/support/AllocationCounter.h"
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/engine/voices/ZoneEffectStandIn.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <fftw3.h>
 #include <gtest/gtest.h>
@@ -34,8 +34,7 @@ constexpr float kSineAmplitude = 0.5f;
 // A zone playing a sine sample written into a private TAVORIN_ROOT folder
 // and loaded through the zone's own sample manager, rendered block by block
 // the way the synth drives it.
-template <typename TZone>
-class ZonePlaybackT
+template <typename TZone> class ZonePlaybackT
 {
 public:
     explicit ZonePlaybackT(float rate, float dacMode = 1.0f, double seconds = 2.0)
@@ -54,11 +53,11 @@ public:
         Own(Tables::kPolyphony, 10.0f);
         // Sustain full, fast attack and release, filter wide open, amplifier
         // at 0 dB: the stages then pass the sample at its own level.
-        mZone->SetParameter(8, 1.0f);         // Owned "VCAEnvS"
-        mZone->SetParameter(0, 1.0f);         // Owned "FilterFreq": 20 kHz
-        mZone->SetParameter(4, 1.0f);         // Owned "FilterEnvS"
-        mZone->SetParameterPlain(101, 0.0f);  // amplifier "Amp", dB
-        mZone->SetParameter(102, 0.5f);       // amplifier "Pan", centred
+        mZone->SetParameter(8, 1.0f);        // Owned "VCAEnvS"
+        mZone->SetParameter(0, 1.0f);        // Owned "FilterFreq": 20 kHz
+        mZone->SetParameter(4, 1.0f);        // Owned "FilterEnvS"
+        mZone->SetParameterPlain(101, 0.0f); // amplifier "Amp", dB
+        mZone->SetParameter(102, 0.5f);      // amplifier "Pan", centred
 
         const std::string path = mRoot.File("sine.wav");
         voices_test::WriteSineWav(path, kSineHz, kSineAmplitude, seconds);
@@ -101,7 +100,10 @@ public:
         for (uint32_t i = 0; i < count; ++i)
             Block();
     }
-    uint32_t BlocksFor(double seconds) const { return static_cast<uint32_t>(seconds * mRate / mBlockSize) + 1; }
+    uint32_t BlocksFor(double seconds) const
+    {
+        return static_cast<uint32_t>(seconds * mRate / mBlockSize) + 1;
+    }
 
     void Capture(bool on)
     {
@@ -237,10 +239,11 @@ TEST_P(ZonePitch, SamplePlaysAtTheNotesPitchAndLevel)
     EXPECT_TRUE(AllFinite(rig.mLeft));
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyboardZonePlayback, ZonePitch,
-                         ::testing::Values(PitchCase{44100.0f, 69, 0.0f, 1.0f}, PitchCase{44100.0f, 81, 0.0f, 1.0f},
-                                           PitchCase{48000.0f, 64, 0.0f, 1.0f}, PitchCase{96000.0f, 57, 0.0f, 1.0f},
-                                           PitchCase{44100.0f, 69, 5.0f, 1.0f}, PitchCase{44100.0f, 72, 0.0f, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardZonePlayback, ZonePitch,
+    ::testing::Values(PitchCase{44100.0f, 69, 0.0f, 1.0f}, PitchCase{44100.0f, 81, 0.0f, 1.0f},
+                      PitchCase{48000.0f, 64, 0.0f, 1.0f}, PitchCase{96000.0f, 57, 0.0f, 1.0f},
+                      PitchCase{44100.0f, 69, 5.0f, 1.0f}, PitchCase{44100.0f, 72, 0.0f, 0.0f}));
 
 TEST(KeyboardZonePlayback, ProductZoneWithItsOwnEffectSlotPlaysTheSampleInTune)
 {
@@ -297,8 +300,8 @@ TEST(KeyboardZonePlayback, KeyAndVelocityRangesDecideWhichNotesSound)
         bool starts;
         float fade;
     };
-    const Case cases[] = {{59, 100, false, 0.0f}, {73, 100, false, 0.0f}, {66, 10, false, 0.0f},
-                          {60, 100, true, 0.0f},  {63, 100, true, 0.5f},  {66, 127, true, 0.0f},
+    const Case cases[] = {{59, 100, false, 0.0f},         {73, 100, false, 0.0f}, {66, 10, false, 0.0f},
+                          {60, 100, true, 0.0f},          {63, 100, true, 0.5f},  {66, 127, true, 0.0f},
                           {66, 101, true, 26.0f / 27.0f}, {70, 100, true, 1.0f}};
     for (const Case& c : cases)
     {
@@ -309,7 +312,8 @@ TEST(KeyboardZonePlayback, KeyAndVelocityRangesDecideWhichNotesSound)
         if (c.starts)
         {
             const uint32_t v = rig.mZone->GetActiveVoice(0);
-            EXPECT_NEAR(rig.mZone->Get<Zone::kAmplifier>().GetClone(v).GetParameter(Velkaro::Processor::ZamVCA::kFade),
+            EXPECT_NEAR(rig.mZone->Get<Zone::kAmplifier>().GetClone(v).GetParameter(
+                            Velkaro::Processor::ZamVCA::kFade),
                         c.fade, 1e-6f);
         }
         // A note-off is taken whatever the ranges: the voice is released.
@@ -377,7 +381,8 @@ TEST(KeyboardZonePlayback, LoweringPolyphonyKillsTheVoicesAboveTheNewLimit)
     rig.Own(Tables::kPolyphony, 4.0f); // four voices
     rig.Block();
     for (uint32_t v = 0; v < 10; ++v)
-        EXPECT_EQ(rig.mZone->Get<Zone::kKiller>().GetClone(v).GetState() != VoiceKiller::kPassThrough, v >= 4) << v;
+        EXPECT_EQ(rig.mZone->Get<Zone::kKiller>().GetClone(v).GetState() != VoiceKiller::kPassThrough, v >= 4)
+            << v;
     rig.Blocks(rig.BlocksFor(0.05));
     EXPECT_EQ(rig.mZone->GetActiveCount(), 4u);
 }
@@ -416,7 +421,7 @@ TEST(KeyboardZonePlayback, RecordWithoutFramesNeverReachesThePlayers)
 
     // A record that claims a channel but holds no frame arrives.
     auto empty = std::make_shared<Velkaro::dsp::SampleData>(Velkaro::simd::AlignedFloatVector{},
-                                                           Velkaro::dsp::SampleDescription{}, 44100.0f);
+                                                            Velkaro::dsp::SampleDescription{}, 44100.0f);
     ASSERT_EQ(empty->mNumFrames, 0u);
     rig.mZone->GetPlainManager().SetData(0, empty);
     rig.Capture(true);
@@ -491,8 +496,8 @@ TEST(KeyboardZonePlayback, ExtremeSettingsNeverPutANaNOnTheOutput)
         ZonePlayback rig(rate, 1.0f, 0.5);
         // Everything at its end: filter cutoff top with the keyboard pushing
         // it further, resonance full, bend and transpose at their limits.
-        rig.mZone->SetParameter(1, 1.0f);   // Owned "FilterRes"
-        rig.mZone->SetParameter(17, 1.0f);  // Owned "KeyboardFilterAmt"
+        rig.mZone->SetParameter(1, 1.0f);  // Owned "FilterRes"
+        rig.mZone->SetParameter(17, 1.0f); // Owned "KeyboardFilterAmt"
         rig.Own(Tables::kKeyboardControlDest, 3.0f);
         rig.Own(Tables::kKeyboardContolAmount, 1.0f);
         rig.Own(Tables::kPitchWheelAmount, 24.0f);

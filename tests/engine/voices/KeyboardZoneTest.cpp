@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -24,8 +24,7 @@ using Velkaro::dsp::ProcessBlock;
 class KeyboardZoneFixture : public ::testing::Test
 {
 protected:
-    KeyboardZoneFixture()
-        : mZone(std::make_unique<Zone>("KeyboardZone1")), mShared("GlobalParams")
+    KeyboardZoneFixture() : mZone(std::make_unique<Zone>("KeyboardZone1")), mShared("GlobalParams")
     {
         mZone->SetSampleRate(44100.0f);
         mShared.SetSampleRate(44100.0f);
@@ -65,7 +64,8 @@ struct KeyboardZoneNameCase
     const char* name;
 };
 
-class ZoneParameterNames : public KeyboardZoneFixture, public ::testing::WithParamInterface<KeyboardZoneNameCase>
+class ZoneParameterNames : public KeyboardZoneFixture,
+                           public ::testing::WithParamInterface<KeyboardZoneNameCase>
 {
 };
 
@@ -76,26 +76,38 @@ TEST_P(ZoneParameterNames, EveryBandBoundaryReportsItsMembersName)
 
 INSTANTIATE_TEST_SUITE_P(
     KeyboardZoneStructure, ZoneParameterNames,
-    ::testing::Values(KeyboardZoneNameCase{0, "KeyboardZone1_Owned_FilterFreq"}, KeyboardZoneNameCase{19, "KeyboardZone1_Owned_VelFilterAmt"},
-                      KeyboardZoneNameCase{20, "KeyboardZone1_Offsets_FilterFreq"},
-                      KeyboardZoneNameCase{39, "KeyboardZone1_Offsets_VelFilterAmt"}, KeyboardZoneNameCase{40, "KeyboardZone1_Simpler_Start"},
-                      KeyboardZoneNameCase{44, "KeyboardZone1_Simpler_Slot1_Transpose"}, KeyboardZoneNameCase{67, "KeyboardZone1_Simpler_"},
-                      KeyboardZoneNameCase{68, "KeyboardZone1_Simpler_Filter"}, KeyboardZoneNameCase{69, "KeyboardZone1_Filter_ADSR_Attack"},
-                      KeyboardZoneNameCase{82, "KeyboardZone1_Filter_ADSR_OutStatePhase"}, KeyboardZoneNameCase{83, "KeyboardZone1_VCF_Cutoff"},
-                      KeyboardZoneNameCase{86, "KeyboardZone1_VCF_SampleGain"}, KeyboardZoneNameCase{87, "KeyboardZone1_VCA_ADSR_Attack"},
-                      KeyboardZoneNameCase{101, "KeyboardZone1_VCA_Amp"}, KeyboardZoneNameCase{105, "KeyboardZone1_VCA_VCAMaxMod"},
-                      KeyboardZoneNameCase{106, "KeyboardZone1_LFO_Mode"}, KeyboardZoneNameCase{119, "KeyboardZone1_LFO_URateZAM"},
-                      KeyboardZoneNameCase{121, "KeyboardZone1_LFO_Variation"}, KeyboardZoneNameCase{122, "KeyboardZone1_FX_P0"},
-                      KeyboardZoneNameCase{278, "KeyboardZone1_FX_"},
-                      KeyboardZoneNameCase{279, "KeyboardZone1_Modulations_AudioDst1_AudioSrc1_Amount"},
-                      KeyboardZoneNameCase{1398, "KeyboardZone1_Modulations_ControlDst16_ControlSrc11_SideChainAmount"},
-                      KeyboardZoneNameCase{1399, "KeyboardZone1_TrigDelay_Mode"}, KeyboardZoneNameCase{1414, "KeyboardZone1_TrigDelay_Active"},
-                      KeyboardZoneNameCase{1415, "KeyboardZone1_VoiceKiller_State"},
-                      KeyboardZoneNameCase{1416, "KeyboardZone1_VuMeter_Calibration"},
-                      KeyboardZoneNameCase{1419, "KeyboardZone1_VuMeter_Output"}, KeyboardZoneNameCase{1420, "KeyboardZone1_Link"},
-                      KeyboardZoneNameCase{1436, "KeyboardZone1_Polyphony"}, KeyboardZoneNameCase{1450, "KeyboardZone1_KeyboardContolAmount"},
-                      KeyboardZoneNameCase{1461, "KeyboardZone1_MTS_ContinuousUpdate"}, KeyboardZoneNameCase{1462, "KeyboardZone1_"},
-                      KeyboardZoneNameCase{99999, "KeyboardZone1_"}));
+    ::testing::Values(
+        KeyboardZoneNameCase{0, "KeyboardZone1_Owned_FilterFreq"},
+        KeyboardZoneNameCase{19, "KeyboardZone1_Owned_VelFilterAmt"},
+        KeyboardZoneNameCase{20, "KeyboardZone1_Offsets_FilterFreq"},
+        KeyboardZoneNameCase{39, "KeyboardZone1_Offsets_VelFilterAmt"},
+        KeyboardZoneNameCase{40, "KeyboardZone1_Simpler_Start"},
+        KeyboardZoneNameCase{44, "KeyboardZone1_Simpler_Slot1_Transpose"},
+        KeyboardZoneNameCase{67, "KeyboardZone1_Simpler_"},
+        KeyboardZoneNameCase{68, "KeyboardZone1_Simpler_Filter"},
+        KeyboardZoneNameCase{69, "KeyboardZone1_Filter_ADSR_Attack"},
+        KeyboardZoneNameCase{82, "KeyboardZone1_Filter_ADSR_OutStatePhase"},
+        KeyboardZoneNameCase{83, "KeyboardZone1_VCF_Cutoff"},
+        KeyboardZoneNameCase{86, "KeyboardZone1_VCF_SampleGain"},
+        KeyboardZoneNameCase{87, "KeyboardZone1_VCA_ADSR_Attack"},
+        KeyboardZoneNameCase{101, "KeyboardZone1_VCA_Amp"},
+        KeyboardZoneNameCase{105, "KeyboardZone1_VCA_VCAMaxMod"},
+        KeyboardZoneNameCase{106, "KeyboardZone1_LFO_Mode"},
+        KeyboardZoneNameCase{119, "KeyboardZone1_LFO_URateZAM"},
+        KeyboardZoneNameCase{121, "KeyboardZone1_LFO_Variation"},
+        KeyboardZoneNameCase{122, "KeyboardZone1_FX_P0"}, KeyboardZoneNameCase{278, "KeyboardZone1_FX_"},
+        KeyboardZoneNameCase{279, "KeyboardZone1_Modulations_AudioDst1_AudioSrc1_Amount"},
+        KeyboardZoneNameCase{1398, "KeyboardZone1_Modulations_ControlDst16_ControlSrc11_SideChainAmount"},
+        KeyboardZoneNameCase{1399, "KeyboardZone1_TrigDelay_Mode"},
+        KeyboardZoneNameCase{1414, "KeyboardZone1_TrigDelay_Active"},
+        KeyboardZoneNameCase{1415, "KeyboardZone1_VoiceKiller_State"},
+        KeyboardZoneNameCase{1416, "KeyboardZone1_VuMeter_Calibration"},
+        KeyboardZoneNameCase{1419, "KeyboardZone1_VuMeter_Output"},
+        KeyboardZoneNameCase{1420, "KeyboardZone1_Link"},
+        KeyboardZoneNameCase{1436, "KeyboardZone1_Polyphony"},
+        KeyboardZoneNameCase{1450, "KeyboardZone1_KeyboardContolAmount"},
+        KeyboardZoneNameCase{1461, "KeyboardZone1_MTS_ContinuousUpdate"},
+        KeyboardZoneNameCase{1462, "KeyboardZone1_"}, KeyboardZoneNameCase{99999, "KeyboardZone1_"}));
 
 struct SetterCase
 {
@@ -115,10 +127,11 @@ TEST_P(ZoneParameterSetters, ReportFailureForIndicesThatReachNothing)
 
 INSTANTIATE_TEST_SUITE_P(KeyboardZoneStructure, ZoneParameterSetters,
                          ::testing::Values(SetterCase{0, true}, SetterCase{39, true}, SetterCase{68, true},
-                                           SetterCase{121, true}, SetterCase{277, true}, SetterCase{278, false},
-                                           SetterCase{1398, true}, SetterCase{1415, true}, SetterCase{1419, true},
-                                           SetterCase{1420, true}, SetterCase{1461, true}, SetterCase{1462, false},
-                                           SetterCase{0xFFFFFFFFu, false}));
+                                           SetterCase{121, true}, SetterCase{277, true},
+                                           SetterCase{278, false}, SetterCase{1398, true},
+                                           SetterCase{1415, true}, SetterCase{1419, true},
+                                           SetterCase{1420, true}, SetterCase{1461, true},
+                                           SetterCase{1462, false}, SetterCase{0xFFFFFFFFu, false}));
 
 TEST_F(KeyboardZoneFixture, LocalIndicesReachTheMemberAtTheRightLocalIndex)
 {
@@ -152,7 +165,8 @@ TEST(KeyboardZoneStructure, FlatIndicesOfTheEngineTable)
         uint32_t local;
         uint32_t flat;
     };
-    const Case cases[] = {{1, 0, 39}, {1, 1461, 1500}, {3, 1436, 4399}, {3, 44, 3007}, {8, 0, 10273}, {8, 1461, 11734}};
+    const Case cases[] = {{1, 0, 39},    {1, 1461, 1500}, {3, 1436, 4399},
+                          {3, 44, 3007}, {8, 0, 10273},   {8, 1461, 11734}};
     for (const Case& c : cases)
         EXPECT_EQ(Tables::ZoneFlatIndex(c.zone, c.local), c.flat);
     EXPECT_EQ(Tables::ZoneSamplePathDataIndex(3), 4384u);
@@ -165,11 +179,16 @@ TEST_F(KeyboardZoneFixture, FreshZoneStartsNeutralAndInTune)
         uint32_t own;
         float plain;
     };
-    const Case cases[] = {{Tables::kLink, 0.0f},          {Tables::kPolyphony, 0.0f},
-                          {Tables::kMasterTune, 440.0f},   {Tables::kMasterTranspose, 0.0f},
-                          {Tables::kPitchBend, 0.0f},      {Tables::kSampleBalance, 0.0f},
-                          {Tables::kModWheel, 0.0f},       {Tables::kVelocityControlAmount, 0.0f},
-                          {Tables::kModwheelControlAmount, 0.0f}, {Tables::kAlternateVCAPanAmt, 0.0f}};
+    const Case cases[] = {{Tables::kLink, 0.0f},
+                          {Tables::kPolyphony, 0.0f},
+                          {Tables::kMasterTune, 440.0f},
+                          {Tables::kMasterTranspose, 0.0f},
+                          {Tables::kPitchBend, 0.0f},
+                          {Tables::kSampleBalance, 0.0f},
+                          {Tables::kModWheel, 0.0f},
+                          {Tables::kVelocityControlAmount, 0.0f},
+                          {Tables::kModwheelControlAmount, 0.0f},
+                          {Tables::kAlternateVCAPanAmt, 0.0f}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(mZone->GetPlain(c.own), c.plain) << c.own;
     for (uint32_t k = 0; k < 20; ++k)
@@ -192,10 +211,14 @@ TEST(KeyboardZoneTables, SamplePathsChooseTheirManager)
         Tables::SampleRoute route;
     };
     const Case cases[] = {
-        {"a.joxwav", 0.0f, Tables::SampleRoute::kRaw},     {"a.joxwav", 1.0f, Tables::SampleRoute::kRaw},
-        {".joxwav", 1.0f, Tables::SampleRoute::kPlain},    {".joxwav", 0.0f, Tables::SampleRoute::kEmulated},
-        {"a.JOXWAV", 1.0f, Tables::SampleRoute::kPlain},   {"sample.wav", 1.0f, Tables::SampleRoute::kPlain},
-        {"sample.wav", 0.0f, Tables::SampleRoute::kEmulated}, {"", 1.0f, Tables::SampleRoute::kPlain},
+        {"a.joxwav", 0.0f, Tables::SampleRoute::kRaw},
+        {"a.joxwav", 1.0f, Tables::SampleRoute::kRaw},
+        {".joxwav", 1.0f, Tables::SampleRoute::kPlain},
+        {".joxwav", 0.0f, Tables::SampleRoute::kEmulated},
+        {"a.JOXWAV", 1.0f, Tables::SampleRoute::kPlain},
+        {"sample.wav", 1.0f, Tables::SampleRoute::kPlain},
+        {"sample.wav", 0.0f, Tables::SampleRoute::kEmulated},
+        {"", 1.0f, Tables::SampleRoute::kPlain},
         {std::string("a.joxwav\0", 9), 1.0f, Tables::SampleRoute::kRaw},
         {std::string("a.joxwav\0.wav", 13), 1.0f, Tables::SampleRoute::kRaw},
         {std::string("a.wav\0.joxwav", 13), 1.0f, Tables::SampleRoute::kPlain},
@@ -369,12 +392,13 @@ TEST_P(ZoneVoiceParameterLinks, LinkChoosesOwnedOrSharedPlusOffset)
     EXPECT_NEAR(mZone->GetParameter(c.target), std::clamp(c.shared + c.offset, 0.0f, 1.0f), 1e-6f);
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyboardZoneRouting, ZoneVoiceParameterLinks,
-                         ::testing::Values(LinkCase{0, 83, 0.2f, 0.5f, 0.25f}, LinkCase{1, 84, 0.3f, 0.4f, -0.1f},
-                                           LinkCase{2, 69, 0.1f, 0.8f, 0.5f}, LinkCase{5, 74, 0.6f, 0.2f, -0.5f},
-                                           LinkCase{8, 91, 0.7f, 0.3f, 0.0f}, LinkCase{10, 119, 0.4f, 0.6f, 0.1f},
-                                           LinkCase{10, 109, 0.4f, 0.6f, 0.1f}, LinkCase{11, 120, 0.5f, 0.1f, 0.2f},
-                                           LinkCase{12, 277, 0.25f, 0.75f, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardZoneRouting, ZoneVoiceParameterLinks,
+    ::testing::Values(LinkCase{0, 83, 0.2f, 0.5f, 0.25f}, LinkCase{1, 84, 0.3f, 0.4f, -0.1f},
+                      LinkCase{2, 69, 0.1f, 0.8f, 0.5f}, LinkCase{5, 74, 0.6f, 0.2f, -0.5f},
+                      LinkCase{8, 91, 0.7f, 0.3f, 0.0f}, LinkCase{10, 119, 0.4f, 0.6f, 0.1f},
+                      LinkCase{10, 109, 0.4f, 0.6f, 0.1f}, LinkCase{11, 120, 0.5f, 0.1f, 0.2f},
+                      LinkCase{12, 277, 0.25f, 0.75f, 0.0f}));
 
 TEST_F(KeyboardZoneFixture, AmountLinksReachTheirMatrixEntries)
 {
@@ -384,7 +408,7 @@ TEST_F(KeyboardZoneFixture, AmountLinksReachTheirMatrixEntries)
         uint32_t entry;
         float owned;
     };
-    const Case cases[] = {{13, 56, 0.4f}, {14, 59, 0.3f}, {15, 0, 0.2f}, {16, 15, -0.6f},
+    const Case cases[] = {{13, 56, 0.4f},  {14, 59, 0.3f}, {15, 0, 0.2f}, {16, 15, -0.6f},
                           {17, 201, 0.7f}, {18, 14, 0.1f}, {19, 17, 0.9f}};
     for (const Case& c : cases)
         mZone->SetParameterPlain(c.k, c.owned);
@@ -416,8 +440,9 @@ TEST_P(ZoneControlRouting, DestinationStepSetsTheEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyboardZoneRouting, ZoneControlRouting,
-                         ::testing::Values(ControlCase{0, 3, 17}, ControlCase{1, 3, 201}, ControlCase{4, 1, 258},
-                                           ControlCase{4, 2, 90}, ControlCase{2, 4, 36}, ControlCase{3, 6, 217},
+                         ::testing::Values(ControlCase{0, 3, 17}, ControlCase{1, 3, 201},
+                                           ControlCase{4, 1, 258}, ControlCase{4, 2, 90},
+                                           ControlCase{2, 4, 36}, ControlCase{3, 6, 217},
                                            ControlCase{0, 7, 269}, ControlCase{1, 1, 256}));
 
 TEST_F(KeyboardZoneFixture, MovingAControlTakesItOffItsOldEntry)
@@ -444,8 +469,8 @@ TEST_F(KeyboardZoneFixture, AmplifierWindowSpansEveryAmountThatReachesIt)
     auto& vca = mZone->Get<Zone::kAmplifier>().GetClone(9);
     const float a13 = mZone->Get<Zone::kModulations>().GetAmount(56);
     const float a14 = mZone->Get<Zone::kModulations>().GetAmount(59);
-    EXPECT_NEAR(vca.GetParamValue(Velkaro::Processor::ZamVCA::kVCAMaxMod), 0.5f + std::fabs(a13) + std::max(a14, 0.0f),
-                1e-5f);
+    EXPECT_NEAR(vca.GetParamValue(Velkaro::Processor::ZamVCA::kVCAMaxMod),
+                0.5f + std::fabs(a13) + std::max(a14, 0.0f), 1e-5f);
     EXPECT_NEAR(vca.GetParamValue(Velkaro::Processor::ZamVCA::kVCAMinMod),
                 -0.5f - 0.5f - std::fabs(a13) + std::min(a14, 0.0f), 1e-5f);
 }
@@ -477,9 +502,12 @@ TEST_F(KeyboardZoneFixture, PlayDirectionSetsTheSlotsLoopSwitches)
         Own(Tables::kPlayDirection, c.direction);
         Prepare();
         auto& player = mZone->Get<Zone::kSampler>().GetClone(12);
-        EXPECT_FLOAT_EQ(player.GetParamValue(Sampler::SlotParameterIndex(0, Sampler::kSlotLoopType)), c.loopType);
-        EXPECT_FLOAT_EQ(player.GetParamValue(Sampler::SlotParameterIndex(0, Sampler::kSlotReverse)), c.reverse);
-        EXPECT_FLOAT_EQ(player.GetParamValue(Sampler::SlotParameterIndex(0, Sampler::kSlotRepeatOnce)), c.repeatOnce);
+        EXPECT_FLOAT_EQ(player.GetParamValue(Sampler::SlotParameterIndex(0, Sampler::kSlotLoopType)),
+                        c.loopType);
+        EXPECT_FLOAT_EQ(player.GetParamValue(Sampler::SlotParameterIndex(0, Sampler::kSlotReverse)),
+                        c.reverse);
+        EXPECT_FLOAT_EQ(player.GetParamValue(Sampler::SlotParameterIndex(0, Sampler::kSlotRepeatOnce)),
+                        c.repeatOnce);
     }
 }
 

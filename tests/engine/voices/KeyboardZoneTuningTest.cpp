@@ -94,7 +94,8 @@ struct KeyboardZoneTuningFilterCase
     bool starts;
 };
 
-class ZoneTuningFilter : public ZoneTuningFixture, public ::testing::WithParamInterface<KeyboardZoneTuningFilterCase>
+class ZoneTuningFilter : public ZoneTuningFixture,
+                         public ::testing::WithParamInterface<KeyboardZoneTuningFilterCase>
 {
 };
 
@@ -109,13 +110,14 @@ TEST_P(ZoneTuningFilter, FilteredNoteOnStartsNoVoice)
     EXPECT_EQ(mZone->GetActiveCount(), c.starts ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyboardZoneTuning, ZoneTuningFilter,
-                         ::testing::Values(KeyboardZoneTuningFilterCase{"FilteredNote", true, 60, 2, false},
-                                           KeyboardZoneTuningFilterCase{"SameNoteOtherChannel", true, 60, 3, true},
-                                           KeyboardZoneTuningFilterCase{"OtherNote", true, 61, 2, true},
-                                           KeyboardZoneTuningFilterCase{"NoMasterFiltersNothing", false, 60, 2, true}),
-                         [](const ::testing::TestParamInfo<KeyboardZoneTuningFilterCase>& info)
-                         { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardZoneTuning, ZoneTuningFilter,
+    ::testing::Values(KeyboardZoneTuningFilterCase{"FilteredNote", true, 60, 2, false},
+                      KeyboardZoneTuningFilterCase{"SameNoteOtherChannel", true, 60, 3, true},
+                      KeyboardZoneTuningFilterCase{"OtherNote", true, 61, 2, true},
+                      KeyboardZoneTuningFilterCase{"NoMasterFiltersNothing", false, 60, 2, true}),
+    [](const ::testing::TestParamInfo<KeyboardZoneTuningFilterCase>& info)
+    { return std::string(info.param.label); });
 
 // One retuned table entry, a zone range with a low fade, one note-on: the
 // voice's pitch (note units), keyboard source and key gain.

@@ -59,10 +59,10 @@ TEST(MachineSampleCodec, QuantiserTruncatesTowardsZeroAndSaturates)
 {
     const QuantizeCase cases[] = {
         {0.0f, 0x00},
-        {33.0f / 8031.0f, 0x10},     // exactly the first threshold: segment 1, step 0
-        {32.9f / 8031.0f, 0x0F},     // just below: segment 0, step 15 (level 30)
-        {31.9f / 8031.0f, 0x0F},     // between levels 30 and 32 goes down to 30
-        {140.0f / 8031.0f, 0x25},    // 99 + 5 × 8 = 139 ≤ 140 < 147
+        {33.0f / 8031.0f, 0x10},  // exactly the first threshold: segment 1, step 0
+        {32.9f / 8031.0f, 0x0F},  // just below: segment 0, step 15 (level 30)
+        {31.9f / 8031.0f, 0x0F},  // between levels 30 and 32 goes down to 30
+        {140.0f / 8031.0f, 0x25}, // 99 + 5 × 8 = 139 ≤ 140 < 147
         {-140.0f / 8031.0f, 0xA5},
         {1.0f, 0x7F},
         {3.5f, 0x7F},
@@ -300,8 +300,10 @@ TEST(MachineSampleCodec, RawBytesDecodeToTheOutputRate)
 {
     std::vector<std::uint8_t> bytes(27778);
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = MachineSampleCodec::QuantizeSample(static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 500 * i / 27778.0)));
-    const ZamRawSampleData record(static_cast<std::uint32_t>(bytes.size()), bytes.data(), NoInstrument(), 27778.0f);
+        bytes[i] = MachineSampleCodec::QuantizeSample(
+            static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 500 * i / 27778.0)));
+    const ZamRawSampleData record(static_cast<std::uint32_t>(bytes.size()), bytes.data(), NoInstrument(),
+                                  27778.0f);
     EXPECT_EQ(record.mNumChannels, 1);
     EXPECT_EQ(record.mSampleRate, 48000.0f);
     EXPECT_EQ(record.mChannels[0].size(), 48008u);

@@ -78,7 +78,8 @@ void Apply(ZoneMods& mods, const std::vector<MixedRatePolyModulationsRoute>& rou
 // destination adds audio sources sample by sample and control sources at
 // their block value; a control destination (sample 0 only) takes every
 // source's first value. Side chains always read the first value.
-double Reference(const std::vector<MixedRatePolyModulationsRoute>& routes, uint32_t d, uint32_t i, const float* const* x)
+double Reference(const std::vector<MixedRatePolyModulationsRoute>& routes, uint32_t d, uint32_t i,
+                 const float* const* x)
 {
     double sum = 0.0;
     for (const MixedRatePolyModulationsRoute& r : routes)
@@ -86,7 +87,8 @@ double Reference(const std::vector<MixedRatePolyModulationsRoute>& routes, uint3
         if (r.destination != d)
             continue;
         double factor = 1.0;
-        if (r.sideChainStep >= 1 && r.sideChainStep <= static_cast<int32_t>(kMixedRatePolyModulationsS) && r.sideChainAmount != 0.0f)
+        if (r.sideChainStep >= 1 && r.sideChainStep <= static_cast<int32_t>(kMixedRatePolyModulationsS) &&
+            r.sideChainAmount != 0.0f)
         {
             const double c = r.sideChainAmount;
             const double y = x[r.sideChainStep - 1][0];
@@ -310,8 +312,9 @@ TEST(KeyboardZoneModsTest, NewBlockLengthKeepsControlValuesAndClearsAudioSources
 {
     ZoneMods mods;
     mods.StartVoice(3);
-    mods.SetAmount(MixedRatePolyModulationsEntry(ControlDst(2), ControlSrc(1)), 1.0f);  // a voice source
-    mods.SetAmount(MixedRatePolyModulationsEntry(ControlDst(5), ControlSrc(8)), -0.5f); // a shared source (10)
+    mods.SetAmount(MixedRatePolyModulationsEntry(ControlDst(2), ControlSrc(1)), 1.0f); // a voice source
+    mods.SetAmount(MixedRatePolyModulationsEntry(ControlDst(5), ControlSrc(8)),
+                   -0.5f); // a shared source (10)
     for (uint32_t s = 0; s < kMixedRatePolyModulationsS; ++s)
         FillRow(mods.GetVoiceSourceRow(3, s), 44, 0.1f + 0.05f * static_cast<float>(s), 0.001f);
     FillRow(mods.GetGlobalSourceRow(ControlSrc(1)), 44, 0.7f, 0.0f);

@@ -24,8 +24,7 @@ using dsp::ProcessBlock;
 // A voice module that shows what it was given: each block it writes, to
 // every output channel o, the first sample of input o plus 1000 times its
 // input count, and counts the framework's calls.
-template <uint32_t Inputs, uint32_t Outputs, uint32_t Count>
-class VoiceProbe : public dsp::UnitModule
+template <uint32_t Inputs, uint32_t Outputs, uint32_t Count> class VoiceProbe : public dsp::UnitModule
 {
 public:
     static constexpr uint32_t kParameterCount = Count;

@@ -73,7 +73,8 @@ TEST(PolyModulationsTest, RowsAreSizedForTheEngineBlockOfTheRate)
         // Four header floats, then the block: consecutive rows B + 4 apart,
         // across destinations and across voices alike.
         EXPECT_EQ(mods.GetVoiceDestination(0, 1) - mods.GetVoiceDestination(0, 0), c.block + 4) << c.rate;
-        EXPECT_EQ(mods.GetVoiceDestination(1, 0) - mods.GetVoiceDestination(0, kPolyModulationsD - 1), c.block + 4)
+        EXPECT_EQ(mods.GetVoiceDestination(1, 0) - mods.GetVoiceDestination(0, kPolyModulationsD - 1),
+                  c.block + 4)
             << c.rate;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(mods.GetVoiceDestination(7, 3)) % 16, 0u);
         EXPECT_EQ(mods.GetVoiceSourceRow(0, 1) - mods.GetVoiceSourceRow(0, 0), c.block) << c.rate;

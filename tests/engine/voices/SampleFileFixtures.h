@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <numbers>
 #include <fstream>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <thread>
@@ -110,7 +110,8 @@ inline std::vector<unsigned char> MakeWav(const WavSpec& spec)
         // Non-PCM formats carry a fact chunk with the frame count.
         PutTag(body, "fact");
         PutU32(body, 4);
-        PutU32(body, static_cast<std::uint32_t>(spec.interleaved.size() / static_cast<std::size_t>(spec.channels)));
+        PutU32(body,
+               static_cast<std::uint32_t>(spec.interleaved.size() / static_cast<std::size_t>(spec.channels)));
     }
     PutTag(body, "data");
     PutU32(body, static_cast<std::uint32_t>(data.size()));
@@ -131,7 +132,7 @@ inline std::vector<unsigned char> MakeWav(const WavSpec& spec)
         for (std::size_t i = 0; i < spec.loops.size(); ++i)
         {
             PutU32(body, static_cast<std::uint32_t>(i)); // cue id
-            PutU32(body, 0);                            // forward
+            PutU32(body, 0);                             // forward
             PutU32(body, spec.loops[i].start);
             PutU32(body, spec.loops[i].end);
             PutU32(body, 0); // fraction
@@ -152,11 +153,15 @@ inline void WriteBytes(const std::string& path, const std::vector<unsigned char>
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline void WriteWav(const std::string& path, const WavSpec& spec) { WriteBytes(path, MakeWav(spec)); }
+inline void WriteWav(const std::string& path, const WavSpec& spec)
+{
+    WriteBytes(path, MakeWav(spec));
+}
 
 // A 42-byte FLAC file: the signature and a stream-information block that
 // claims totalFrames 16-bit frames, and not one frame of audio after it.
-inline std::vector<unsigned char> MakeHeaderOnlyFlac(std::uint32_t rate, int channels, std::uint64_t totalFrames)
+inline std::vector<unsigned char> MakeHeaderOnlyFlac(std::uint32_t rate, int channels,
+                                                     std::uint64_t totalFrames)
 {
     std::vector<unsigned char> file;
     file.reserve(42);
@@ -166,8 +171,8 @@ inline std::vector<unsigned char> MakeHeaderOnlyFlac(std::uint32_t rate, int cha
     for (unsigned char byte : {0x80, 0x00, 0x00, 34, 0x10, 0x00, 0x10, 0x00, 0, 0, 0, 0, 0, 0})
         file.push_back(byte);
     const std::uint64_t packed = (static_cast<std::uint64_t>(rate) << 44) |
-                                 (static_cast<std::uint64_t>(channels - 1) << 41) | (std::uint64_t{15} << 36) |
-                                 (totalFrames & 0xFFFFFFFFFull);
+                                 (static_cast<std::uint64_t>(channels - 1) << 41) |
+                                 (std::uint64_t{15} << 36) | (totalFrames & 0xFFFFFFFFFull);
     for (int shift = 56; shift >= 0; shift -= 8)
         file.push_back(static_cast<unsigned char>(packed >> shift));
     file.resize(42, 0); // no checksum
@@ -218,8 +223,7 @@ inline void WriteBrightToneLoop(const std::string& path, double amplitude)
 }
 
 // Hands a file to a zone's "SamplePath" data parameter.
-template <class TZone>
-bool SendSamplePath(TZone& zone, const std::string& path)
+template <class TZone> bool SendSamplePath(TZone& zone, const std::string& path)
 {
     auto length = static_cast<std::uint32_t>(path.size());
     return zone.SetSamplePathData(path.data(), &length);
@@ -227,8 +231,7 @@ bool SendSamplePath(TZone& zone, const std::string& path)
 
 // Runs block() until the zone has taken its sample (it is no longer
 // silent), for at most 5 s: the loader threads work meanwhile.
-template <class TZone, class Block>
-bool WaitUntilSampleTaken(TZone& zone, Block&& block)
+template <class TZone, class Block> bool WaitUntilSampleTaken(TZone& zone, Block&& block)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline)

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "SampleFileFixtures.h"
 #include "dsplib/framework/SampleData.h"
 #include "engine/voices/SampleManager.h"
-#include "sndfile/SndFileLibrary.h"
 #include "engine/voices/ZamSampleData.h"
-#include "SampleFileFixtures.h"
+#include "sndfile/SndFileLibrary.h"
 
 namespace
 {
@@ -42,7 +42,8 @@ struct CountedRecord : SampleData
     {
         Built();
     }
-    CountedRecord(AlignedFloatVector left, AlignedFloatVector right, const SampleDescription& description, float rate)
+    CountedRecord(AlignedFloatVector left, AlignedFloatVector right, const SampleDescription& description,
+                  float rate)
         : SampleData(std::move(left), std::move(right), description, rate)
     {
         Built();
@@ -62,8 +63,7 @@ struct CountedRecord : SampleData
 
 // A manager whose loads can be held at the start, to make a load "run" for
 // as long as a test needs.
-template <typename Data>
-class GatedManager : public SampleManager<Data>
+template <typename Data> class GatedManager : public SampleManager<Data>
 {
 public:
     ~GatedManager() override
@@ -84,7 +84,10 @@ public:
     std::atomic<int> mLoads{0};
 };
 
-std::vector<char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<char> Bytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
 
 bool WaitFor(const std::function<bool()>& condition, int ms = 3000)
 {
@@ -99,8 +102,7 @@ bool WaitFor(const std::function<bool()>& condition, int ms = 3000)
 }
 
 // One block of the owner: hand-overs, take the record, service the request.
-template <typename Manager, typename Data>
-bool Serve(Manager& manager, const Data*& taken)
+template <typename Manager, typename Data> bool Serve(Manager& manager, const Data*& taken)
 {
     manager.ProcessAudioCommands();
     const bool took = manager.TakeNewData(taken);
@@ -109,16 +111,17 @@ bool Serve(Manager& manager, const Data*& taken)
 }
 
 // Serves until the manager is idle: no request, no load, no hand-over.
-template <typename Manager, typename Data>
-int ServeUntilIdle(Manager& manager, const Data*& taken)
+template <typename Manager, typename Data> int ServeUntilIdle(Manager& manager, const Data*& taken)
 {
     int takes = 0;
-    WaitFor([&] {
-        if (Serve(manager, taken))
-            ++takes;
-        return manager.GetRequestState() == 0 && !manager.IsLoading() &&
-               manager.GetResources().GetAudioQueueSize() == 0;
-    });
+    WaitFor(
+        [&]
+        {
+            if (Serve(manager, taken))
+                ++takes;
+            return manager.GetRequestState() == 0 && !manager.IsLoading() &&
+                   manager.GetResources().GetAudioQueueSize() == 0;
+        });
     if (Serve(manager, taken))
         ++takes;
     return takes;
@@ -157,7 +160,8 @@ class SampleManagerFiles : public SampleManagerTest, public ::testing::WithParam
 TEST_P(SampleManagerFiles, PublishesOnlyPlayableFiles)
 {
     const FileCase c = GetParam();
-    const std::string path = c.frames >= 0 ? Wav("f.wav", c.channels, c.rate, c.frames) : mRoot.File("missing.wav");
+    const std::string path =
+        c.frames >= 0 ? Wav("f.wav", c.channels, c.rate, c.frames) : mRoot.File("missing.wav");
     SampleManager<SampleData> manager;
     const SampleData* taken = nullptr;
     ASSERT_TRUE(manager.RequestLoad(Bytes(path)));
@@ -179,17 +183,16 @@ TEST_P(SampleManagerFiles, PublishesOnlyPlayableFiles)
     EXPECT_EQ(taken->mChannels[0][10], written[10 * static_cast<std::size_t>(c.channels)]);
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleManager, SampleManagerFiles,
-                         ::testing::Values(FileCase{"Mono", 1, 44100, 1000, true},
-                                           FileCase{"Stereo", 2, 44100, 1000, true},
-                                           FileCase{"FortyFourFramesAt44100AreTooShort", 1, 44100, 44, false},
-                                           FileCase{"FortyFiveFramesAt44100Pass", 1, 44100, 45, true},
-                                           FileCase{"FortyEightFramesAt48000AreTooShort", 1, 48000, 48, false},
-                                           FileCase{"FortyNineFramesAt48000Pass", 1, 48000, 49, true},
-                                           FileCase{"FourChannels", 4, 44100, 1000, false},
-                                           FileCase{"NoFrames", 1, 44100, 0, false},
-                                           FileCase{"MissingFile", 1, 44100, -1, false}),
-                         [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    SampleManager, SampleManagerFiles,
+    ::testing::Values(FileCase{"Mono", 1, 44100, 1000, true}, FileCase{"Stereo", 2, 44100, 1000, true},
+                      FileCase{"FortyFourFramesAt44100AreTooShort", 1, 44100, 44, false},
+                      FileCase{"FortyFiveFramesAt44100Pass", 1, 44100, 45, true},
+                      FileCase{"FortyEightFramesAt48000AreTooShort", 1, 48000, 48, false},
+                      FileCase{"FortyNineFramesAt48000Pass", 1, 48000, 49, true},
+                      FileCase{"FourChannels", 4, 44100, 1000, false},
+                      FileCase{"NoFrames", 1, 44100, 0, false}, FileCase{"MissingFile", 1, 44100, -1, false}),
+    [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
 TEST_F(SampleManagerTest, FailedLoadKeepsThePreviousSample)
 {
@@ -214,8 +217,7 @@ class SampleManagerDamagedFiles : public SampleManagerTest, public ::testing::Wi
 {
 protected:
     // Loads a good sample, then the damaged one: the good one must stay.
-    template <typename Data>
-    void ExpectPreviousSampleStays()
+    template <typename Data> void ExpectPreviousSampleStays()
     {
         const DamagedCase& c = GetParam();
         SampleManager<Data> manager;
@@ -231,7 +233,8 @@ protected:
         if (*c.reason != '\0')
         {
             EXPECT_EQ(manager.GetFailedLoadCount(), 1u);
-            EXPECT_NE(manager.GetLastLoadError().find(c.reason), std::string::npos) << manager.GetLastLoadError();
+            EXPECT_NE(manager.GetLastLoadError().find(c.reason), std::string::npos)
+                << manager.GetLastLoadError();
         }
     }
 };
@@ -250,12 +253,15 @@ TEST_P(SampleManagerDamagedFiles, EmulatedLoaderKeepsThePreviousSample)
 
 INSTANTIATE_TEST_SUITE_P(
     SampleManager, SampleManagerDamagedFiles,
-    ::testing::Values(
-        DamagedCase{"ClaimsFramesItDoesNotHold", voices_test::MakeHeaderOnlyFlac(44100, 1, 100000), "delivers 0"},
-        DamagedCase{"ClaimsFiftyMillionFrames", voices_test::MakeHeaderOnlyFlac(48000, 2, 50000000), "the limit"},
-        DamagedCase{"ClaimsThreeGigabytes", voices_test::MakeHeaderOnlyFlac(44100, 1, 775000000), "the limit"},
-        DamagedCase{"RateBelowOneKilohertz",
-                    voices_test::MakeWav(WavSpec{1, 999, true, voices_test::Ramp(5000, 1)}), ""}),
+    ::testing::Values(DamagedCase{"ClaimsFramesItDoesNotHold",
+                                  voices_test::MakeHeaderOnlyFlac(44100, 1, 100000), "delivers 0"},
+                      DamagedCase{"ClaimsFiftyMillionFrames",
+                                  voices_test::MakeHeaderOnlyFlac(48000, 2, 50000000), "the limit"},
+                      DamagedCase{"ClaimsThreeGigabytes",
+                                  voices_test::MakeHeaderOnlyFlac(44100, 1, 775000000), "the limit"},
+                      DamagedCase{"RateBelowOneKilohertz",
+                                  voices_test::MakeWav(WavSpec{1, 999, true, voices_test::Ramp(5000, 1)}),
+                                  ""}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
 
 TEST_F(SampleManagerTest, EmptyPathRemovesTheSample)
@@ -290,11 +296,13 @@ TEST_F(SampleManagerTest, RequestsDuringALoadLoadOnlyTheNewestAfterIt)
     manager.mOpen = true;
 
     std::vector<std::uint64_t> lengths;
-    WaitFor([&] {
-        if (Serve(manager, taken))
-            lengths.push_back(taken->mNumFrames);
-        return lengths.size() == 2;
-    });
+    WaitFor(
+        [&]
+        {
+            if (Serve(manager, taken))
+                lengths.push_back(taken->mNumFrames);
+            return lengths.size() == 2;
+        });
     ServeUntilIdle(manager, taken);
     EXPECT_EQ(lengths, (std::vector<std::uint64_t>{100, 300}));
     EXPECT_EQ(manager.mLoads, 2);
@@ -339,14 +347,15 @@ TEST_F(SampleManagerTest, FullHandOverQueueDelaysTheSampleInsteadOfLosingIt)
     const CountedRecord* taken = nullptr;
     // Fill the audio-bound queue before any load runs, so the loader finds
     // it full.
-    auto placeholder = std::make_shared<CountedRecord>(AlignedFloatVector(100), SampleDescription{}, 44100.0f);
+    auto placeholder =
+        std::make_shared<CountedRecord>(AlignedFloatVector(100), SampleDescription{}, 44100.0f);
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(manager.GetResources().PushToAudio(
             Manager::HandOverCommand(&manager, &Manager::SetData, 7u, placeholder)));
     manager.RequestLoad(Bytes(Wav("a.wav", 1, 44100, 500)));
     manager.ServiceRequest();
     ASSERT_TRUE(WaitFor([&] { return CountedRecord::sLive == 2; })); // the record is built
-    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the loader keeps waiting
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));      // the loader keeps waiting
     EXPECT_TRUE(manager.IsLoading());
     EXPECT_EQ(ServeUntilIdle(manager, taken), 1);
     ASSERT_NE(taken, nullptr);

@@ -1,8 +1,8 @@
 #include "engine/voices/Simpler.h"
 
 #include "dsplib/framework/SampleData.h"
-#include "tests/support/AllocationCounter.h"
 #include "tests/engine/voices/VoiceStageHarness.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,8 @@ std::vector<float> SineFrames(double frequency, double rate, size_t frames, doub
 {
     std::vector<float> x(frames);
     for (size_t n = 0; n < frames; ++n)
-        x[n] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * n / rate + phase));
+        x[n] =
+            static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * n / rate + phase));
     return x;
 }
 
@@ -118,7 +119,10 @@ bool AllFinite(const std::vector<float>& y)
 class SimplerTest : public ::testing::Test
 {
 protected:
-    SimplerTest() : mHarness(Player::kNumInputs, Player::kNumOutputs, kBlock) { mPlayer.SetSampleRate(kRate); }
+    SimplerTest() : mHarness(Player::kNumInputs, Player::kNumOutputs, kBlock)
+    {
+        mPlayer.SetSampleRate(kRate);
+    }
 
     void Load(const std::vector<float>& frames, float rate = kRate)
     {
@@ -126,7 +130,10 @@ protected:
         mPlayer.SetSlotData(0, mRecord.get());
     }
 
-    void SetSlot(uint32_t offset, float plain) { mPlayer.SetPlainParameter(Player::SlotParameterIndex(0, offset), plain); }
+    void SetSlot(uint32_t offset, float plain)
+    {
+        mPlayer.SetPlainParameter(Player::SlotParameterIndex(0, offset), plain);
+    }
     void Set(uint32_t index, float plain) { mPlayer.SetPlainParameter(index, plain); }
 
     // The zone's voice start.
@@ -167,9 +174,9 @@ TEST_F(SimplerTest, PlaysTheNoteFrequencyFromTheRootNote)
         float sampleRate;
     };
     const Case cases[] = {
-        {60, 0.0f, 0.0f, kRate},     {69, 0.0f, 0.0f, kRate},  {48, 0.0f, 0.0f, kRate},
-        {81, 0.0f, 0.0f, kRate},     {60, 7.0f, 0.0f, kRate},  {72, 0.0f, -12.0f, kRate},
-        {69, -5.0f, 3.0f, kRate},    {69, 0.0f, 0.0f, 44100.0f}, {57, 0.0f, 0.0f, 27778.0f},
+        {60, 0.0f, 0.0f, kRate},  {69, 0.0f, 0.0f, kRate},    {48, 0.0f, 0.0f, kRate},
+        {81, 0.0f, 0.0f, kRate},  {60, 7.0f, 0.0f, kRate},    {72, 0.0f, -12.0f, kRate},
+        {69, -5.0f, 3.0f, kRate}, {69, 0.0f, 0.0f, 44100.0f}, {57, 0.0f, 0.0f, 27778.0f},
     };
     for (const Case& c : cases)
     {
@@ -200,10 +207,8 @@ TEST_F(SimplerTest, ReadIncrementIsTheRatioOfFrequenciesAndRatesWithinItsLimits)
     };
     const Case cases[] = {
         {false, 1000.0f, kMiddleC, kRate, 1.0f}, // without key tracking "Freq" is not read
-        {true, 523.25116f, kMiddleC, kRate, 2.0f},
-        {true, kMiddleC, kMiddleC, 24000.0f, 0.5f},
-        {true, 40000.0f, 0.01f, kRate, 256.0f},
-        {true, 0.01f, 40000.0f, kRate, 1.0f / 256.0f},
+        {true, 523.25116f, kMiddleC, kRate, 2.0f}, {true, kMiddleC, kMiddleC, 24000.0f, 0.5f},
+        {true, 40000.0f, 0.01f, kRate, 256.0f},    {true, 0.01f, 40000.0f, kRate, 1.0f / 256.0f},
     };
     for (const Case& c : cases)
     {
@@ -236,11 +241,8 @@ TEST_F(SimplerTest, OneShotEndsAtTheRegionEndWithAFadeAndStaysSilent)
     };
     // The region is 0 .. frames - 2 (trims are taken over frames - 2).
     const Case cases[] = {
-        {0.0f, false, kFrames - 2},
-        {1.0f, false, 1}, // starts on the region's end
-        {0.0f, true, kFrames - 2},
-        {1.0f, true, 1},
-        {0.5f, false, (kFrames - 2) / 2},
+        {0.0f, false, kFrames - 2}, {1.0f, false, 1}, // starts on the region's end
+        {0.0f, true, kFrames - 2},  {1.0f, true, 1},  {0.5f, false, (kFrames - 2) / 2},
     };
     for (const Case& c : cases)
     {
@@ -353,16 +355,14 @@ TEST_F(SimplerLoopTest, CrossFadedSeamsMoveNoFurtherPerFrameThanTheToneItself)
         bool reverse;
     };
     const Case cases[] = {
-        {0.3f, 0.0f, false},
-        {0.3f, 0.0f, true},
-        {0.3f, 1.0f, false},
-        {1.0f, 0.0f, false}, // clamped to the loop length and the room before it
+        {0.3f, 0.0f, false},  {0.3f, 0.0f, true},
+        {0.3f, 1.0f, false},  {1.0f, 0.0f, false}, // clamped to the loop length and the room before it
         {0.05f, 0.0f, false},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << "crossfade " << c.crossFade << " type " << c.loopType << " reverse "
-                                          << c.reverse);
+        SCOPED_TRACE(::testing::Message()
+                     << "crossfade " << c.crossFade << " type " << c.loopType << " reverse " << c.reverse);
         SetUpLoop(c.crossFade, c.loopType, c.reverse);
         const std::vector<float> y = Render(96000);
         EXPECT_EQ(mPlayer.GetLoopStart(), 12000u);
@@ -438,17 +438,16 @@ TEST_F(SimplerTest, LoopPointsKeepAMillisecondAndStayInsideTheRegion)
         uint32_t expectedEnd;
     };
     const Case cases[] = {
-        {0.0f, 0.25f, 0.5f, 11999, 23999},
-        {0.0f, 0.0f, 0.0005f, 0, 48},             // a stop below 1 ms ends at 1 ms
-        {0.0f, 0.5f, 0.5f, 23999 - 48, 23999},    // a zero-length loop gets 1 ms before its end
-        {0.0f, 0.8f, 0.2f, 9599 - 48, 9599},      // a start beyond the stop likewise
-        {0.5f, 0.0f, 0.1f, 23999, 23999 + 48},    // a loop before the region moves into it
-        {1.0f, 0.0f, 1.0f, 48000 - 48, 48000},    // a region in the last millisecond
+        {0.0f, 0.25f, 0.5f, 11999, 23999},     {0.0f, 0.0f, 0.0005f, 0, 48}, // a stop below 1 ms ends at 1 ms
+        {0.0f, 0.5f, 0.5f, 23999 - 48, 23999}, // a zero-length loop gets 1 ms before its end
+        {0.0f, 0.8f, 0.2f, 9599 - 48, 9599},   // a start beyond the stop likewise
+        {0.5f, 0.0f, 0.1f, 23999, 23999 + 48}, // a loop before the region moves into it
+        {1.0f, 0.0f, 1.0f, 48000 - 48, 48000}, // a region in the last millisecond
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << "trim " << c.trimStart << " loop " << c.loopStart << ".."
-                                          << c.loopStop);
+        SCOPED_TRACE(::testing::Message()
+                     << "trim " << c.trimStart << " loop " << c.loopStart << ".." << c.loopStop);
         Load(SineFrames(1000.0, kRate, kFrames, 0.5));
         SetSlot(Player::kSlotTrimStart, c.trimStart);
         SetSlot(Player::kSlotLoopOn, 1.0f);
@@ -483,11 +482,14 @@ TEST_F(SimplerTest, NeverReadsPastTheSampleWhateverTheRegionLoopAndPitch)
         {"loop start beyond its stop", 48000, true, 0.0f, false, 0.0f, 1.0f, 0.8f, 0.2f, 1.0f, false, false},
         {"zero-length loop", 48000, true, 1.0f, false, 0.0f, 1.0f, 0.5f, 0.5f, 1.0f, true, false},
         {"loop stop below a millisecond", 48000, true, 0.0f, true, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, true, false},
-        {"sample shorter than a millisecond", 5, true, 0.0f, false, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, true, false},
+        {"sample shorter than a millisecond", 5, true, 0.0f, false, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, true,
+         false},
         {"two frames looped", 2, true, 1.0f, false, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, true, false},
         {"two frames once", 2, false, 0.0f, true, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, false, true},
-        {"region in the last millisecond", 48000, true, 0.0f, false, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, true, false},
-        {"last millisecond back and forth", 48000, true, 1.0f, true, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, true, false},
+        {"region in the last millisecond", 48000, true, 0.0f, false, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, true,
+         false},
+        {"last millisecond back and forth", 48000, true, 1.0f, true, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, true,
+         false},
         {"short one-shot bounced", 100, false, 1.0f, true, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, true, true},
         {"loop before the region", 48000, true, 0.0f, false, 0.5f, 1.0f, 0.0f, 0.1f, 1.0f, false, false},
         {"one-millisecond bounce at full speed", 48000, true, 1.0f, false, 0.0f, 1.0f, 0.5f, 0.5f, 0.0f, true,
@@ -524,7 +526,8 @@ TEST_F(SimplerTest, NeverReadsPastTheSampleWhateverTheRegionLoopAndPitch)
             ASSERT_LE(mPlayer.GetTrimStart(), mPlayer.GetLoopStart());
             ASSERT_LT(mPlayer.GetLoopStart(), mPlayer.GetLoopEnd());
             ASSERT_LE(mPlayer.GetLoopEnd(), mPlayer.GetTrimEnd());
-            ASSERT_LE(mPlayer.GetCrossFade(), static_cast<float>(mPlayer.GetLoopEnd() - mPlayer.GetLoopStart()));
+            ASSERT_LE(mPlayer.GetCrossFade(),
+                      static_cast<float>(mPlayer.GetLoopEnd() - mPlayer.GetLoopStart()));
         }
         EXPECT_TRUE(AllFinite(y));
         EXPECT_LT(MaxAbs(y), 4.0); // the guard values behind the sample never show
@@ -576,14 +579,18 @@ TEST_F(SimplerTest, GainAndPanFollowTheBalanceLaw)
     {
         float pan;
         float gainDb;
-        double left;  // relative to the centred voice at 0 dB
+        double left; // relative to the centred voice at 0 dB
         double right;
         float isStereo;
     };
     const Case cases[] = {
-        {0.5f, 0.0f, 1.0, 1.0, 0.0f},   {0.25f, 0.0f, 1.5, 0.5, 1.0f}, {0.0f, 0.0f, 2.0, 0.0, 1.0f},
-        {1.0f, 0.0f, 0.0, 2.0, 1.0f},   {0.5f, 6.0f, 1.9952623, 1.9952623, 0.0f},
-        {0.5f, -20.0f, 0.1, 0.1, 0.0f}, {0.75f, 20.0f, 5.0, 15.0, 1.0f},
+        {0.5f, 0.0f, 1.0, 1.0, 0.0f},
+        {0.25f, 0.0f, 1.5, 0.5, 1.0f},
+        {0.0f, 0.0f, 2.0, 0.0, 1.0f},
+        {1.0f, 0.0f, 0.0, 2.0, 1.0f},
+        {0.5f, 6.0f, 1.9952623, 1.9952623, 0.0f},
+        {0.5f, -20.0f, 0.1, 0.1, 0.0f},
+        {0.75f, 20.0f, 5.0, 15.0, 1.0f},
     };
     constexpr double kTone = 1000.0;
     Load(SineFrames(kTone, kRate, 48000, 0.25));
@@ -605,7 +612,8 @@ TEST_F(SimplerTest, GainAndPanFollowTheBalanceLaw)
         std::vector<float> left;
         std::vector<float> right;
         Render(4800, left, &right);
-        EXPECT_NEAR(testing::ToneAmplitude(left, kTone, kRate, 960, 2400) / reference, c.left, 1e-3 * (1 + c.left));
+        EXPECT_NEAR(testing::ToneAmplitude(left, kTone, kRate, 960, 2400) / reference, c.left,
+                    1e-3 * (1 + c.left));
         EXPECT_NEAR(testing::ToneAmplitude(right, kTone, kRate, 960, 2400) / reference, c.right,
                     1e-3 * (1 + c.right));
         EXPECT_EQ(mPlayer.GetParameter(Player::kIsStereo), c.isStereo);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "SampleFileFixtures.h"
 #include "sndfile/SndFile.h"
 #include "sndfile/SndFileLibrary.h"
-#include "SampleFileFixtures.h"
 
 namespace
 {
@@ -26,7 +26,10 @@ using voices_test::WavSpec;
 class ScopedSearchList
 {
 public:
-    explicit ScopedSearchList(std::vector<std::string> candidates) { SndFileLibrary::SetSearchList(std::move(candidates)); }
+    explicit ScopedSearchList(std::vector<std::string> candidates)
+    {
+        SndFileLibrary::SetSearchList(std::move(candidates));
+    }
     ~ScopedSearchList() { SndFileLibrary::SetSearchList({}); }
 };
 
@@ -226,7 +229,8 @@ TEST_F(SndFileTest, OpensOnlyRatesFromOneKilohertzTo768Kilohertz)
         int rate;
         bool opens;
     };
-    const Case cases[] = {{1, false}, {999, false}, {1000, true}, {44100, true}, {768000, true}, {768001, false}};
+    const Case cases[] = {{1, false},    {999, false},   {1000, true},
+                          {44100, true}, {768000, true}, {768001, false}};
     for (const Case& c : cases)
     {
         voices_test::WriteWav(mRoot.File("rate.wav"), WavSpec{1, c.rate, true, voices_test::Ramp(100, 1)});
@@ -254,7 +258,8 @@ class SndFileClaims : public SndFileTest, public ::testing::WithParamInterface<C
 TEST_P(SndFileClaims, ReadsNothingBeyondTheCapsAndFailsOnAShortRead)
 {
     const ClaimCase c = GetParam();
-    voices_test::WriteBytes(mRoot.File("claim.flac"), voices_test::MakeHeaderOnlyFlac(c.rate, 1, c.claimedFrames));
+    voices_test::WriteBytes(mRoot.File("claim.flac"),
+                            voices_test::MakeHeaderOnlyFlac(c.rate, 1, c.claimedFrames));
     SndFile file;
     ASSERT_TRUE(file.Open(mRoot.File("claim.flac")));
     ASSERT_EQ(file.GetFrames(), static_cast<std::int64_t>(c.claimedFrames));
@@ -280,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(SndFile, SndFileClaims, ::testing::ValuesIn(kClaimCases
 TEST_F(SndFileTest, ReadsNaNAsSilenceAndInfinitiesAsFullScale)
 {
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<float> written = {0.25f, std::numeric_limits<float>::quiet_NaN(), inf, -inf, 3e38f, -0.5f};
+    const std::vector<float> written = {0.25f, std::numeric_limits<float>::quiet_NaN(), inf, -inf, 3e38f,
+                                        -0.5f};
     voices_test::WriteWav(mRoot.File("odd.wav"), WavSpec{2, 44100, true, written});
     SndFile file;
     ASSERT_TRUE(file.Open(mRoot.File("odd.wav")));

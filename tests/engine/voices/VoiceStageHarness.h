@@ -88,7 +88,8 @@ inline std::vector<float> Sine(double frequency, double rate, double amplitude, 
 // Amplitude of the component at `frequency` over frames [start, start +
 // count), by projection onto sine and cosine; exact for a whole number of
 // cycles in the window.
-inline double ToneAmplitude(const std::vector<float>& y, double frequency, double rate, size_t start, size_t count)
+inline double ToneAmplitude(const std::vector<float>& y, double frequency, double rate, size_t start,
+                            size_t count)
 {
     double c = 0.0;
     double s = 0.0;

@@ -51,8 +51,8 @@ struct CookbookShelf
     }
 };
 
-constexpr float kZamDACEQHostRates[] = {22050.0f, 32000.0f, 44100.0f, 48000.0f, 64000.0f,
-                                88200.0f, 96000.0f, 176400.0f, 192000.0f};
+constexpr float kZamDACEQHostRates[] = {22050.0f, 32000.0f, 44100.0f,  48000.0f, 64000.0f,
+                                        88200.0f, 96000.0f, 176400.0f, 192000.0f};
 
 TEST(ZamDACEQ, CoefficientsAreTheCookbookShelfAtEveryHostRate)
 {
@@ -76,9 +76,9 @@ TEST(ZamDACEQ, ShelfMagnitudeMatchesItsAnalyticResponse)
         double frequency;
         double approxDb; // the stage's published shape at 48 kHz
     };
-    const Case cases[] = {{48000.0f, 20.0, 0.0},    {48000.0f, 300.0, -0.3},   {48000.0f, 600.0, 1.0},
-                          {48000.0f, 1000.0, 2.4},  {48000.0f, 16000.0, 2.0},  {44100.0f, 1000.0, 2.4},
-                          {96000.0f, 600.0, 1.0},   {22050.0f, 8000.0, 2.0}};
+    const Case cases[] = {{48000.0f, 20.0, 0.0},   {48000.0f, 300.0, -0.3},  {48000.0f, 600.0, 1.0},
+                          {48000.0f, 1000.0, 2.4}, {48000.0f, 16000.0, 2.0}, {44100.0f, 1000.0, 2.4},
+                          {96000.0f, 600.0, 1.0},  {22050.0f, 8000.0, 2.0}};
     for (const Case& c : cases)
     {
         ZamDACEQ eq("DACEQ");
@@ -195,8 +195,9 @@ TEST(ZamDACEQ, EachChannelFollowsItsDifferenceEquationInPlaceOrNot)
         for (const float sample : signal[ch])
         {
             const double x = sample;
-            const double y = (shelf.b[0] * x + shelf.b[1] * x1 + shelf.b[2] * x2 - shelf.a[1] * y1 - shelf.a[2] * y2) /
-                             shelf.a[0];
+            const double y =
+                (shelf.b[0] * x + shelf.b[1] * x1 + shelf.b[2] * x2 - shelf.a[1] * y1 - shelf.a[2] * y2) /
+                shelf.a[0];
             expected[ch].push_back(y);
             x2 = x1;
             x1 = x;

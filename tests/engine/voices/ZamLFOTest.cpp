@@ -79,7 +79,8 @@ TEST_F(ZamLFOTest, WithoutVariationRunsAtTheRateFromPhaseZeroOnEveryNote)
         const std::vector<float> out = Render(100);
         EXPECT_FLOAT_EQ(mLfo.GetParamValue(IGenerator::kRateUnSynced), 7.0f);
         for (size_t n = 0; n < out.size(); n += 37)
-            ASSERT_NEAR(out[n], ReferenceTriangle(7.0 * n / kRate), 1e-4) << "note " << note << " frame " << n;
+            ASSERT_NEAR(out[n], ReferenceTriangle(7.0 * n / kRate), 1e-4)
+                << "note " << note << " frame " << n;
     }
 }
 
@@ -104,7 +105,8 @@ TEST_F(ZamLFOTest, FullVariationDrawsRateAndPhasePerNoteFromTheSeed)
         EXPECT_GE(actual, 0.2f * base);
         EXPECT_LE(actual, 1.8f * base);
         for (size_t n = 0; n < out.size(); n += 29)
-            ASSERT_NEAR(out[n], ReferenceTriangle(u + rate * n / kRate), 2e-4) << "note " << note << " frame " << n;
+            ASSERT_NEAR(out[n], ReferenceTriangle(u + rate * n / kRate), 2e-4)
+                << "note " << note << " frame " << n;
     }
 }
 
@@ -124,8 +126,10 @@ TEST_F(ZamLFOTest, ClockSeedIsUsedForASeedOfZero)
         lfo->SetParameter(ZamLFO::kVariation, 1.0f);
         mHarness.Run(*lfo, kBlock);
     }
-    EXPECT_EQ(clocked.GetParamValue(IGenerator::kRateUnSynced), seeded.GetParamValue(IGenerator::kRateUnSynced));
-    EXPECT_EQ(reseeded.GetParamValue(IGenerator::kRateUnSynced), seeded.GetParamValue(IGenerator::kRateUnSynced));
+    EXPECT_EQ(clocked.GetParamValue(IGenerator::kRateUnSynced),
+              seeded.GetParamValue(IGenerator::kRateUnSynced));
+    EXPECT_EQ(reseeded.GetParamValue(IGenerator::kRateUnSynced),
+              seeded.GetParamValue(IGenerator::kRateUnSynced));
 }
 
 TEST_F(ZamLFOTest, DelayHoldsTheOutputAtZeroThenStartsTheWaveFromItsInitialPhase)
@@ -154,7 +158,9 @@ TEST_F(ZamLFOTest, DelayModulationOffsetsTheNormalisedDelayAtNoteStart)
     };
     // 0.25 s + 0.25 = 0.5 s: 500 blocks; unconnected: 250; a negative
     // delay or one pulled below 0: none.
-    const Case cases[] = {{0.25f, 0.25f, true, 500}, {0.25f, 0.25f, false, 250}, {-1.0f, 0.0f, false, 0},
+    const Case cases[] = {{0.25f, 0.25f, true, 500},
+                          {0.25f, 0.25f, false, 250},
+                          {-1.0f, 0.0f, false, 0},
                           {0.1f, -0.5f, true, 0}};
     for (const Case& c : cases)
     {
@@ -192,9 +198,15 @@ TEST_F(ZamLFOTest, SyncedRatesFollowTheMachinesTable)
         float index;
         double cycleSeconds; // at 120 BPM, a bar is 2 s
     };
-    const Case cases[] = {{0.0f, 8.0}, {3.0f, 2.0}, {4.0f, 1.0}, {5.0f, 2.0 / 3.0}, {12.0f, 0.0625},
+    const Case cases[] = {{0.0f, 8.0},
+                          {3.0f, 2.0},
+                          {4.0f, 1.0},
+                          {5.0f, 2.0 / 3.0},
+                          {12.0f, 0.0625},
                           // Plain indices off the table end at its ends.
-                          {99.0f, 0.0625}, {-4.0f, 8.0}, {std::numeric_limits<float>::quiet_NaN(), 8.0}};
+                          {99.0f, 0.0625},
+                          {-4.0f, 8.0},
+                          {std::numeric_limits<float>::quiet_NaN(), 8.0}};
     for (const Case& c : cases)
     {
         ZamLFO lfo("LFO");

@@ -145,15 +145,17 @@ protected:
     {
         EXPECT_TRUE(mManager->RequestLoad(path.data(), path.size()));
         const ZamRawSampleData* taken = nullptr;
-        const bool idle = WaitFor([&] {
-            mManager->ProcessAudioCommands();
-            const ZamRawSampleData* data = nullptr;
-            if (mManager->TakeNewData(data))
-                taken = data;
-            mManager->ServiceRequest();
-            return mManager->GetRequestState() == 0 && !mManager->IsLoading() &&
-                   mManager->GetResources().GetAudioQueueSize() == 0;
-        });
+        const bool idle = WaitFor(
+            [&]
+            {
+                mManager->ProcessAudioCommands();
+                const ZamRawSampleData* data = nullptr;
+                if (mManager->TakeNewData(data))
+                    taken = data;
+                mManager->ServiceRequest();
+                return mManager->GetRequestState() == 0 && !mManager->IsLoading() &&
+                       mManager->GetResources().GetAudioQueueSize() == 0;
+            });
         EXPECT_TRUE(idle);
         return taken;
     }
@@ -176,9 +178,9 @@ TEST_F(ZamRawSampleManagerTest, LoadsAValidFileAsOneChannelAtTheOutputRate)
     {
         SCOPED_TRACE(c.what);
         std::vector<unsigned char> payload = TonePayload(c.payload + c.trailing);
-        const std::string path =
-            Write(std::string("tone-") + std::to_string(c.trailing) + "-" + std::to_string(c.payload) + ".joxwav",
-                  RawFile(static_cast<uint32_t>(c.payload), payload));
+        const std::string path = Write(std::string("tone-") + std::to_string(c.trailing) + "-" +
+                                           std::to_string(c.payload) + ".joxwav",
+                                       RawFile(static_cast<uint32_t>(c.payload), payload));
         const uint32_t failures = mManager->GetFailedLoadCount();
         const ZamRawSampleData* data = LoadAndServe(path);
         ASSERT_NE(data, nullptr);
@@ -253,7 +255,8 @@ TEST_F(ZamRawSampleManagerTest, LoadsNothingForSlotsOtherThanZero)
 
 TEST_F(ZamRawSampleManagerTest, TearsDownSafelyWhileALoadIsQueuedOrRunning)
 {
-    const std::string path = Write("long.joxwav", RawFile(2u * 1024u * 1024u, TonePayload(2u * 1024u * 1024u)));
+    const std::string path =
+        Write("long.joxwav", RawFile(2u * 1024u * 1024u, TonePayload(2u * 1024u * 1024u)));
     for (int delayMs : {0, 5, 30})
     {
         SCOPED_TRACE(::testing::Message() << "teardown after " << delayMs << " ms");

@@ -58,8 +58,8 @@ TEST_F(ZamVCATest, BalanceLawGivesTwiceTheVoiceGainTimesTheSmallerSide)
         float ampDb;
         float pan;
     };
-    const Case cases[] = {{0.0f, 0.5f},   {0.0f, 0.0f},   {0.0f, 1.0f},    {0.0f, 0.25f}, {0.0f, 0.75f},
-                          {-80.0f, 0.5f}, {12.0f, 0.5f},  {12.0f, 0.1f},   {-6.0f, 0.9f}};
+    const Case cases[] = {{0.0f, 0.5f},   {0.0f, 0.0f},  {0.0f, 1.0f},  {0.0f, 0.25f}, {0.0f, 0.75f},
+                          {-80.0f, 0.5f}, {12.0f, 0.5f}, {12.0f, 0.1f}, {-6.0f, 0.9f}};
     for (const Case& c : cases)
     {
         SetUnitGain(c.ampDb, c.pan);
@@ -133,7 +133,9 @@ TEST_F(ZamVCATest, PanModulationIsAddedOnlyWhenConnectedAndClamped)
         bool connected;
         float effective;
     };
-    const Case cases[] = {{0.5f, 0.25f, true, 0.75f}, {0.5f, 0.25f, false, 0.5f}, {0.5f, 2.0f, true, 1.0f},
+    const Case cases[] = {{0.5f, 0.25f, true, 0.75f},
+                          {0.5f, 0.25f, false, 0.5f},
+                          {0.5f, 2.0f, true, 1.0f},
                           {0.2f, -1.0f, true, 0.0f}};
     for (const Case& c : cases)
     {
@@ -175,10 +177,16 @@ TEST_F(ZamVCATest, WindowMapsTheControlRangeOntoTheEnvelope)
         float factor;
     };
     const Case cases[] = {
-        {-10.0f, 10.0f, 0.0f, 0.5f},  {-10.0f, 10.0f, 10.0f, 1.0f}, {-10.0f, 10.0f, 15.0f, 1.0f},
-        {-10.0f, 10.0f, -10.0f, 0.0f}, {-10.0f, 10.0f, -20.0f, 0.0f}, {0.0f, 4.0f, 1.0f, 0.25f},
+        {-10.0f, 10.0f, 0.0f, 0.5f},
+        {-10.0f, 10.0f, 10.0f, 1.0f},
+        {-10.0f, 10.0f, 15.0f, 1.0f},
+        {-10.0f, 10.0f, -10.0f, 0.0f},
+        {-10.0f, 10.0f, -20.0f, 0.0f},
+        {0.0f, 4.0f, 1.0f, 0.25f},
         // Narrower than one unit: the ramp ends at the upper edge.
-        {2.0f, 2.5f, 1.5f, 0.0f},      {2.0f, 2.5f, 2.5f, 1.0f},      {2.0f, 2.5f, 2.0f, 0.5f},
+        {2.0f, 2.5f, 1.5f, 0.0f},
+        {2.0f, 2.5f, 2.5f, 1.0f},
+        {2.0f, 2.5f, 2.0f, 0.5f},
         {2.0f, 2.5f, 1.0f, 0.0f},
         // Equal edges switch the window off.
         {3.0f, 3.0f, -10.0f, 1.0f},
@@ -193,7 +201,8 @@ TEST_F(ZamVCATest, WindowMapsTheControlRangeOntoTheEnvelope)
         mHarness.SetControl(ZamVCA::kWindowInput, c.control, true);
         mVca.Reset(true); // the window control snaps onto input 3
         ASSERT_TRUE(mHarness.Run(mVca, kBlock));
-        EXPECT_NEAR(mHarness.Output(0)[kBlock - 1], c.factor, 1e-6) << c.lo << ".." << c.hi << " at " << c.control;
+        EXPECT_NEAR(mHarness.Output(0)[kBlock - 1], c.factor, 1e-6)
+            << c.lo << ".." << c.hi << " at " << c.control;
     }
 }
 
@@ -223,9 +232,8 @@ TEST(ZamVCAWindow, CrossfadeNeverDividesByZero)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float edges[][2] = {{0.0f, 0.0f},   {0.0f, 1e-7f}, {1e-7f, 0.0f}, {10.0f, -10.0f},
-                              {nan, 0.0f},    {0.0f, nan},   {-inf, inf},   {inf, -inf},
-                              {1e30f, -1e30f}};
+    const float edges[][2] = {{0.0f, 0.0f}, {0.0f, 1e-7f}, {1e-7f, 0.0f}, {10.0f, -10.0f}, {nan, 0.0f},
+                              {0.0f, nan},  {-inf, inf},   {inf, -inf},   {1e30f, -1e30f}};
     const float controls[] = {-inf, -30.0f, 0.0f, 30.0f, inf};
     for (const auto& edge : edges)
     {
@@ -248,8 +256,8 @@ TEST(ZamVCAKernels, VectorKernelsMatchTheirScalarTwinsBitForBit)
     std::uniform_real_distribution<float> value(-12.0f, 12.0f);
     for (const uint32_t frames : {4u, 48u, 50u, 192u})
     {
-        std::vector<float> inLeft(frames), inRight(frames), gainLeft(frames), gainRight(frames), envelope(frames),
-            control(frames);
+        std::vector<float> inLeft(frames), inRight(frames), gainLeft(frames), gainRight(frames),
+            envelope(frames), control(frames);
         for (uint32_t i = 0; i < frames; ++i)
         {
             inLeft[i] = value(random);
@@ -269,8 +277,8 @@ TEST(ZamVCAKernels, VectorKernelsMatchTheirScalarTwinsBitForBit)
         std::vector<float> outLeft(frames), outRight(frames), twinLeft(frames), twinRight(frames);
         ZamVCA::ApplyGains(outLeft.data(), outRight.data(), inLeft.data(), inRight.data(), gainLeft.data(),
                            gainRight.data(), envelope.data(), 0.3f, frames);
-        ZamVCA::ApplyGainsScalar(twinLeft.data(), twinRight.data(), inLeft.data(), inRight.data(), gainLeft.data(),
-                                 gainRight.data(), envelope.data(), 0.3f, frames);
+        ZamVCA::ApplyGainsScalar(twinLeft.data(), twinRight.data(), inLeft.data(), inRight.data(),
+                                 gainLeft.data(), gainRight.data(), envelope.data(), 0.3f, frames);
         EXPECT_EQ(outLeft, twinLeft) << frames;
         EXPECT_EQ(outRight, twinRight) << frames;
     }
@@ -289,7 +297,8 @@ TEST_F(ZamVCATest, NeverOutputsNanOrInfinityForParameterExtremes)
             mVca.SetParameter(p, (corner >> p) & 1u ? 1.0f : 0.0f);
         ASSERT_TRUE(mHarness.Run(mVca, kBlock));
         for (uint32_t i = 0; i < kBlock; ++i)
-            ASSERT_TRUE(std::isfinite(mHarness.Output(0)[i]) && std::isfinite(mHarness.Output(1)[i])) << corner;
+            ASSERT_TRUE(std::isfinite(mHarness.Output(0)[i]) && std::isfinite(mHarness.Output(1)[i]))
+                << corner;
     }
     // Plain values beyond the records' ranges.
     for (const float plain : {nan, inf, -inf, 1e30f, -1e30f})

@@ -25,8 +25,8 @@ using testing::ToDb;
 using testing::ToneAmplitude;
 using testing::VoiceStageHarness;
 
-constexpr float kZamVCFHostRates[] = {22050.0f, 32000.0f, 44100.0f, 48000.0f, 64000.0f,
-                                88200.0f, 96000.0f, 176400.0f, 192000.0f};
+constexpr float kZamVCFHostRates[] = {22050.0f, 32000.0f, 44100.0f,  48000.0f, 64000.0f,
+                                      88200.0f, 96000.0f, 176400.0f, 192000.0f};
 
 // The filter's small-signal model, written from its published laws in double
 // precision with exact powers: two sections, the delayed resonance loop, the
@@ -47,11 +47,13 @@ struct ReferenceFilter
         // Four or two steps at the common rates, else enough for 176.4 kHz.
         const int whole = static_cast<int>(hostRate);
         os = (whole == 44100 || whole == 48000) ? 4
-             : (whole == 88200 || whole == 96000) ? 2
-                                                  : std::min(16, static_cast<int>(std::ceil(176400.0 / hostRate)));
+             : (whole == 88200 || whole == 96000)
+                 ? 2
+                 : std::min(16, static_cast<int>(std::ceil(176400.0 / hostRate)));
         const double g = std::pow(10.0, gainDb / 20.0);
         v = std::min(1.0 / g, 1e4) * std::pow(10.0, 0.0355 * gainDb - 0.615);
-        k = resonance * 0.192 * std::min(0.9 + 0.3685 * std::exp(7.897023e-5 * (260.0 - 4.0 * cutoff)), 1.1495);
+        k = resonance * 0.192 *
+            std::min(0.9 + 0.3685 * std::exp(7.897023e-5 * (260.0 - 4.0 * cutoff)), 1.1495);
         const double h = std::min(0.95 + 0.18333334 * std::exp(-3.5 * g), 1.1025);
         const double beta = cutoff * 2.0682241e-7 * h / std::max(os * hostRate, 176400.0);
         Section(35805744.0 * beta, 0.7161149, s1);
@@ -76,7 +78,8 @@ struct ReferenceFilter
         const std::complex<double> nb0 = -0.95 * s1[0];
         const std::complex<double> a1 = 1.0 + s1[3] * z + s1[4] * z * z;
         const std::complex<double> n1 = s1[1] * z + s1[2] * z * z;
-        const std::complex<double> g2 = (s2[0] + s2[1] * z + s2[2] * z * z) / (1.0 + s2[3] * z + s2[4] * z * z);
+        const std::complex<double> g2 =
+            (s2[0] + s2[1] * z + s2[2] * z * z) / (1.0 + s2[3] * z + s2[4] * z * z);
         return 8.5 * v * g2 * (nb0 + n1) / (a1 - 2.4 * k * nb0 * z * (2.43 * g2 - 1.05));
     }
 
@@ -137,9 +140,9 @@ TEST(ZamVCFRates, PicksBlockSizeAndOversamplingFromTheHostRate)
         uint32_t oversampling;
     };
     // The rates without a fixed factor step at 176.4 kHz or more.
-    const Case cases[] = {{44100.0f, 44, 4},  {48000.0f, 48, 4},   {88200.0f, 88, 2},    {96000.0f, 96, 2},
-                          {192000.0f, 192, 1}, {176400.0f, 176, 1}, {44100.5f, 44, 4},    {22050.0f, 24, 8},
-                          {32000.0f, 32, 6},   {64000.0f, 64, 3},   {11025.0f, 12, 16},   {4000.0f, 4, 16},
+    const Case cases[] = {{44100.0f, 44, 4},   {48000.0f, 48, 4},   {88200.0f, 88, 2},  {96000.0f, 96, 2},
+                          {192000.0f, 192, 1}, {176400.0f, 176, 1}, {44100.5f, 44, 4},  {22050.0f, 24, 8},
+                          {32000.0f, 32, 6},   {64000.0f, 64, 3},   {11025.0f, 12, 16}, {4000.0f, 4, 16},
                           {50000.0f, 48, 4},   {120000.0f, 120, 2}};
     for (const Case& c : cases)
     {
@@ -185,14 +188,18 @@ TEST_F(ZamVCFTest, FrequencyControlScalesTheCutoffByFiveOctavesPerUnitAndCapsIt)
         float control;
         float expected;
     };
-    const Case cases[] = {{20000.0f, 1.0f, 20000.0f}, {20000.0f, -1.0f, 625.0f}, {65.0f, -1.0f, 2.03125f},
-                          {1000.0f, 0.2f, 2000.0f},   {1000.0f, 0.0f, 1000.0f}};
+    const Case cases[] = {{20000.0f, 1.0f, 20000.0f},
+                          {20000.0f, -1.0f, 625.0f},
+                          {65.0f, -1.0f, 2.03125f},
+                          {1000.0f, 0.2f, 2000.0f},
+                          {1000.0f, 0.0f, 1000.0f}};
     for (const Case& c : cases)
     {
         Configure(48000.0f, c.cutoff, 0.0f);
         mHarness->SetControl(ZamVCF::kFrequencyInput, c.control, false); // read whatever its marker
         ASSERT_TRUE(mHarness->Run(mFilter, 48));
-        EXPECT_NEAR(mFilter.GetSmoothedCutoff(), c.expected, c.expected * 1e-5f) << c.cutoff << " " << c.control;
+        EXPECT_NEAR(mFilter.GetSmoothedCutoff(), c.expected, c.expected * 1e-5f)
+            << c.cutoff << " " << c.control;
     }
 }
 
@@ -255,7 +262,8 @@ TEST_F(ZamVCFTest, SmallSignalResponseMatchesTheAnalyticModel)
             Configure(c.rate, c.cutoff, c.resonance);
             const double measured = MeasureGain(c.rate, frequency);
             EXPECT_NEAR(ToDb(measured), ToDb(reference.Magnitude(frequency)), 0.05)
-                << c.rate << " Hz, cutoff " << c.cutoff << ", resonance " << c.resonance << ", at " << frequency;
+                << c.rate << " Hz, cutoff " << c.cutoff << ", resonance " << c.resonance << ", at "
+                << frequency;
         }
     }
 }
@@ -324,7 +332,8 @@ TEST(ZamVCFStability, StaysFiniteAndBoundedAtFullResonanceAtEveryHostRate)
                     filter.SetParameter(ZamVCF::kResonance, 1.0f);
                     filter.SetPlainParameter(ZamVCF::kCutoff, cutoff);
                     filter.SetPlainParameter(ZamVCF::kSampleGain, gainDb);
-                    VoiceStageHarness harness(ZamVCF::kNumInputs, ZamVCF::kNumOutputs, GetEngineBlockSize(rate));
+                    VoiceStageHarness harness(ZamVCF::kNumInputs, ZamVCF::kNumOutputs,
+                                              GetEngineBlockSize(rate));
                     harness.SetControl(ZamVCF::kFrequencyInput, control, true);
                     std::vector<float> x(static_cast<size_t>(rate * 0.25f));
                     for (float& s : x)
@@ -339,7 +348,8 @@ TEST(ZamVCFStability, StaysFiniteAndBoundedAtFullResonanceAtEveryHostRate)
                     float peak = 0.0f;
                     for (const float y : left)
                     {
-                        ASSERT_TRUE(std::isfinite(y)) << rate << " " << cutoff << " " << control << " " << gainDb;
+                        ASSERT_TRUE(std::isfinite(y))
+                            << rate << " " << cutoff << " " << control << " " << gainDb;
                         peak = std::max(peak, std::fabs(y));
                     }
                     EXPECT_LT(peak, 200.0f) << rate << " " << cutoff << " " << control << " " << gainDb;
@@ -388,10 +398,11 @@ TEST(ZamVCFRangeEnds, NeverOutputsNanOrInfinityForParameterAndControlExtremes)
         uint32_t index;
         float plain;
     };
-    const Case plains[] = {{ZamVCF::kCutoff, 0.0f},         {ZamVCF::kCutoff, -1e30f},     {ZamVCF::kCutoff, inf},
-                           {ZamVCF::kCutoff, nan},          {ZamVCF::kResonance, 1e30f},   {ZamVCF::kResonance, nan},
-                           {ZamVCF::kResonance, -inf},      {ZamVCF::kSampleGain, 1000.0f}, {ZamVCF::kSampleGain, -1000.0f},
-                           {ZamVCF::kSampleGain, nan},      {ZamVCF::kUpsamplingType, 9.0f}};
+    const Case plains[] = {
+        {ZamVCF::kCutoff, 0.0f},    {ZamVCF::kCutoff, -1e30f},      {ZamVCF::kCutoff, inf},
+        {ZamVCF::kCutoff, nan},     {ZamVCF::kResonance, 1e30f},    {ZamVCF::kResonance, nan},
+        {ZamVCF::kResonance, -inf}, {ZamVCF::kSampleGain, 1000.0f}, {ZamVCF::kSampleGain, -1000.0f},
+        {ZamVCF::kSampleGain, nan}, {ZamVCF::kUpsamplingType, 9.0f}};
     const float controls[] = {nan, inf, -inf, 1e30f, -1e30f};
     std::mt19937 random(3);
     std::uniform_real_distribution<float> noise(-2.0f, 2.0f);
@@ -487,13 +498,16 @@ TEST(ZamVCFKernels, VectorPathMatchesItsScalarTwinBitForBit)
         float stepRate;
         uint32_t oversampling;
     };
-    const Case cases[] = {{1000.0f, 4.0f, 24.0f, 192000.0f, 4}, {65.0f, 0.0f, -80.0f, 176400.0f, 4},
-                          {20000.0f, 2.0f, 0.0f, 192000.0f, 2}, {15000.0f, 4.0f, 6.0f, 176400.0f, 8},
+    const Case cases[] = {{1000.0f, 4.0f, 24.0f, 192000.0f, 4},
+                          {65.0f, 0.0f, -80.0f, 176400.0f, 4},
+                          {20000.0f, 2.0f, 0.0f, 192000.0f, 2},
+                          {15000.0f, 4.0f, 6.0f, 176400.0f, 8},
                           {20000.0f, 4.0f, -80.0f, 64000.0f, 1}};
     for (const Case& c : cases)
     {
         const float gain = std::pow(10.0f, 0.05f * c.gainDb);
-        const ZamVCF::Coefficients k = ZamVCF::ComputeCoefficients(c.cutoff, c.resonance, gain, c.gainDb, c.stepRate);
+        const ZamVCF::Coefficients k =
+            ZamVCF::ComputeCoefficients(c.cutoff, c.resonance, gain, c.gainDb, c.stepRate);
         std::vector<float> left(500);
         std::vector<float> right(500);
         for (size_t i = 0; i < left.size(); ++i)
@@ -538,8 +552,8 @@ TEST(ZamVCFKernels, MultiVoicePassMatchesTheScalarTwinBitForBitInEveryLane)
         float stepRate;
     };
     // Counts below, at and above one pass, odd ones leaving a half-empty vector.
-    const Case cases[] = {{1, 4, 192000.0f},  {2, 4, 176400.0f}, {3, 2, 192000.0f},  {5, 1, 192000.0f},
-                          {8, 4, 192000.0f},  {9, 2, 176400.0f}, {17, 4, 176400.0f}, {7, 8, 176400.0f},
+    const Case cases[] = {{1, 4, 192000.0f}, {2, 4, 176400.0f},  {3, 2, 192000.0f},  {5, 1, 192000.0f},
+                          {8, 4, 192000.0f}, {9, 2, 176400.0f},  {17, 4, 176400.0f}, {7, 8, 176400.0f},
                           {16, 1, 64000.0f}, {13, 4, 192000.0f}, {31, 2, 176400.0f}, {32, 4, 192000.0f}};
     std::mt19937 random(11);
     std::uniform_real_distribution<float> noise(-3.0f, 3.0f);
@@ -553,54 +567,58 @@ TEST(ZamVCFKernels, MultiVoicePassMatchesTheScalarTwinBitForBitInEveryLane)
         Wide,
     };
     for (const Path path : {Path::Dispatched, Path::Narrow, Path::Wide})
-    for (const Case& c : cases)
-    {
-        if (path == Path::Wide && !ZamVCF::HasWidePath())
-            continue;
-        SCOPED_TRACE(path == Path::Wide ? "wide pass" : path == Path::Narrow ? "narrow pass" : "dispatched pass");
-        const uint32_t count = c.voices;
-        std::vector<ZamVCF::Coefficients> k(count);
-        for (uint32_t v = 0; v < count; ++v)
+        for (const Case& c : cases)
         {
-            const float gainDb = -80.0f + 104.0f * static_cast<float>(v % 5) / 4.0f;
-            k[v] = ZamVCF::ComputeCoefficients(65.0f + 1900.0f * static_cast<float>(v), static_cast<float>(v % 5),
-                                               std::pow(10.0f, 0.05f * gainDb), gainDb, c.stepRate);
-        }
-        std::vector<std::vector<float>> in(2 * count, std::vector<float>(2 * kFrames));
-        for (auto& channel : in)
-            for (float& x : channel)
-                x = noise(random);
-        std::vector<std::vector<float>> out(2 * count, std::vector<float>(2 * kFrames));
-        std::vector<std::vector<float>> twin(2 * count, std::vector<float>(2 * kFrames));
-        std::vector<ZamVCF::ChannelState> memory(2 * count);
-        std::vector<ZamVCF::ChannelState> twinMemory(2 * count);
-        // Two passes, so the memory handed over between blocks is compared too.
-        for (const uint32_t offset : {0u, kFrames})
-        {
-            std::vector<ZamVCF::VoiceJob> jobs(count);
+            if (path == Path::Wide && !ZamVCF::HasWidePath())
+                continue;
+            SCOPED_TRACE(path == Path::Wide     ? "wide pass"
+                         : path == Path::Narrow ? "narrow pass"
+                                                : "dispatched pass");
+            const uint32_t count = c.voices;
+            std::vector<ZamVCF::Coefficients> k(count);
             for (uint32_t v = 0; v < count; ++v)
-                jobs[v] = {&k[v],
-                           &memory[2 * v],
-                           &memory[2 * v + 1],
-                           in[2 * v].data() + offset,
-                           in[2 * v + 1].data() + offset,
-                           out[2 * v].data() + offset,
-                           out[2 * v + 1].data() + offset};
-            if (path == Path::Wide)
-                ASSERT_TRUE(ZamVCF::FilterVoicesWide(jobs.data(), count, kFrames, c.oversampling));
-            else if (path == Path::Narrow)
-                ZamVCF::FilterVoicesNarrow(jobs.data(), count, kFrames, c.oversampling);
-            else
-                ZamVCF::FilterVoices(jobs.data(), count, kFrames, c.oversampling);
+            {
+                const float gainDb = -80.0f + 104.0f * static_cast<float>(v % 5) / 4.0f;
+                k[v] = ZamVCF::ComputeCoefficients(65.0f + 1900.0f * static_cast<float>(v),
+                                                   static_cast<float>(v % 5), std::pow(10.0f, 0.05f * gainDb),
+                                                   gainDb, c.stepRate);
+            }
+            std::vector<std::vector<float>> in(2 * count, std::vector<float>(2 * kFrames));
+            for (auto& channel : in)
+                for (float& x : channel)
+                    x = noise(random);
+            std::vector<std::vector<float>> out(2 * count, std::vector<float>(2 * kFrames));
+            std::vector<std::vector<float>> twin(2 * count, std::vector<float>(2 * kFrames));
+            std::vector<ZamVCF::ChannelState> memory(2 * count);
+            std::vector<ZamVCF::ChannelState> twinMemory(2 * count);
+            // Two passes, so the memory handed over between blocks is compared too.
+            for (const uint32_t offset : {0u, kFrames})
+            {
+                std::vector<ZamVCF::VoiceJob> jobs(count);
+                for (uint32_t v = 0; v < count; ++v)
+                    jobs[v] = {&k[v],
+                               &memory[2 * v],
+                               &memory[2 * v + 1],
+                               in[2 * v].data() + offset,
+                               in[2 * v + 1].data() + offset,
+                               out[2 * v].data() + offset,
+                               out[2 * v + 1].data() + offset};
+                if (path == Path::Wide)
+                    ASSERT_TRUE(ZamVCF::FilterVoicesWide(jobs.data(), count, kFrames, c.oversampling));
+                else if (path == Path::Narrow)
+                    ZamVCF::FilterVoicesNarrow(jobs.data(), count, kFrames, c.oversampling);
+                else
+                    ZamVCF::FilterVoices(jobs.data(), count, kFrames, c.oversampling);
+                for (uint32_t ch = 0; ch < 2 * count; ++ch)
+                    ZamVCF::FilterChannelScalar(k[ch / 2], twinMemory[ch], in[ch].data() + offset,
+                                                twin[ch].data() + offset, kFrames, c.oversampling);
+            }
             for (uint32_t ch = 0; ch < 2 * count; ++ch)
-                ZamVCF::FilterChannelScalar(k[ch / 2], twinMemory[ch], in[ch].data() + offset,
-                                            twin[ch].data() + offset, kFrames, c.oversampling);
+                for (uint32_t i = 0; i < 2 * kFrames; ++i)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(out[ch][i]), std::bit_cast<uint32_t>(twin[ch][i]))
+                        << count << " voices, channel " << ch << " at " << i << ": " << out[ch][i] << " / "
+                        << twin[ch][i];
         }
-        for (uint32_t ch = 0; ch < 2 * count; ++ch)
-            for (uint32_t i = 0; i < 2 * kFrames; ++i)
-                ASSERT_EQ(std::bit_cast<uint32_t>(out[ch][i]), std::bit_cast<uint32_t>(twin[ch][i]))
-                    << count << " voices, channel " << ch << " at " << i << ": " << out[ch][i] << " / " << twin[ch][i];
-    }
 }
 
 // Filters attached to a batch against the same filters run one by one: the
@@ -632,7 +650,8 @@ protected:
                 voice->filter.SetSampleRate(kRate);
                 voice->filter.SetParameter(ZamVCF::kCutoff, static_cast<float>(v) / kFilters);
                 voice->filter.SetParameter(ZamVCF::kResonance, static_cast<float>(v % 4) / 3.0f);
-                voice->harness = std::make_unique<VoiceStageHarness>(ZamVCF::kNumInputs, ZamVCF::kNumOutputs, kFrames);
+                voice->harness =
+                    std::make_unique<VoiceStageHarness>(ZamVCF::kNumInputs, ZamVCF::kNumOutputs, kFrames);
                 set->push_back(std::move(voice));
             }
         }

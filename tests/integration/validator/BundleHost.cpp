@@ -23,7 +23,8 @@ using namespace Steinberg;
 
 const std::string& BundleBinaryPath()
 {
-    static const std::string path = [] {
+    static const std::string path = []
+    {
         const char* chosen = std::getenv("TAVORIN_CHECKED_PLUGIN");
         return std::string(chosen != nullptr && *chosen != '\0' ? chosen : TAVORIN_PRODUCT_BINARY_PATH);
     }();
@@ -32,7 +33,8 @@ const std::string& BundleBinaryPath()
 
 void* BundleHandle()
 {
-    static void* handle = [] {
+    static void* handle = []
+    {
         // Before the plug-in reads any folder: nothing reaches the real home.
         Velkaro::Testing::ProgramTempRoot("tavorin-checks");
         ::setenv("TAVORIN_TEST", "1", 1);
@@ -418,7 +420,8 @@ float Rms(const std::vector<float>& x, size_t from, size_t to)
 
 bool FiniteAndBounded(const std::vector<float>& x, float limit)
 {
-    return std::all_of(x.begin(), x.end(), [limit](float v) { return std::isfinite(v) && std::fabs(v) <= limit; });
+    return std::all_of(x.begin(), x.end(),
+                       [limit](float v) { return std::isfinite(v) && std::fabs(v) <= limit; });
 }
 
 double DominantFrequency(const std::vector<float>& x, double sampleRate, size_t from, size_t length)
@@ -428,7 +431,8 @@ double DominantFrequency(const std::vector<float>& x, double sampleRate, size_t 
     float* windowed = fftwf_alloc_real(length);
     for (size_t i = 0; i < length; ++i)
     {
-        const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(length - 1));
+        const double hann =
+            0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(length - 1));
         windowed[i] = static_cast<float>(hann * x[from + i]);
     }
     const size_t bins = length / 2 + 1;

@@ -62,7 +62,8 @@ TEST(PluginLifecycle, SeveralInstancesAtOnce)
     {
         for (size_t i = 0; i < instances.size(); ++i)
         {
-            const SStereo out = instances[i]->Render(256, 256, round == 0 ? Chord(512) : std::vector<Vst::Event>{});
+            const SStereo out =
+                instances[i]->Render(256, 256, round == 0 ? Chord(512) : std::vector<Vst::Event>{});
             EXPECT_TRUE(FiniteAndBounded(out.mLeft, kOutputLimit)) << i;
             EXPECT_TRUE(FiniteAndBounded(out.mRight, kOutputLimit)) << i;
         }
@@ -127,11 +128,12 @@ std::vector<SProcessCase> ProcessCases()
 
 std::string ProcessCaseName(const testing::TestParamInfo<SProcessCase>& info)
 {
-    return std::to_string(static_cast<int>(info.param.mRate)) + "Hz_block" + std::to_string(info.param.mBlock) +
-           (info.param.mMode == Vst::kOffline ? "_offline" : "_realtime");
+    return std::to_string(static_cast<int>(info.param.mRate)) + "Hz_block" +
+           std::to_string(info.param.mBlock) + (info.param.mMode == Vst::kOffline ? "_offline" : "_realtime");
 }
 
-INSTANTIATE_TEST_SUITE_P(RatesBlocksModes, PluginProcessing, testing::ValuesIn(ProcessCases()), ProcessCaseName);
+INSTANTIATE_TEST_SUITE_P(RatesBlocksModes, PluginProcessing, testing::ValuesIn(ProcessCases()),
+                         ProcessCaseName);
 
 TEST(PluginProcessingEdges, EmptyBlocksAndParameterFlushesAreAnswered)
 {
@@ -196,20 +198,23 @@ const SHostileState kHostileStates[] = {
     {"random kilobytes", [](const std::vector<char>&) { return RandomBytes(4096, 2); }, true},
     {"random megabytes", [](const std::vector<char>&) { return RandomBytes(4 << 20, 3); }, true},
     {"printable noise",
-     [](const std::vector<char>&) {
+     [](const std::vector<char>&)
+     {
          std::vector<char> bytes = RandomBytes(2048, 4);
          for (char& b : bytes)
              b = static_cast<char>('0' + (static_cast<unsigned char>(b) % 10));
          return bytes;
      },
      true},
-    {"first byte only", [](const std::vector<char>& v) { return std::vector<char>(v.begin(), v.begin() + 1); }, true},
+    {"first byte only",
+     [](const std::vector<char>& v) { return std::vector<char>(v.begin(), v.begin() + 1); }, true},
     {"first half",
      [](const std::vector<char>& v) { return std::vector<char>(v.begin(), v.begin() + v.size() / 2); }, true},
     {"all but the last byte",
      [](const std::vector<char>& v) { return std::vector<char>(v.begin(), v.end() - 1); }, false},
     {"valid state with garbage appended",
-     [](const std::vector<char>& v) {
+     [](const std::vector<char>& v)
+     {
          std::vector<char> bytes = v;
          const std::vector<char> tail = RandomBytes(1 << 20, 5);
          bytes.insert(bytes.end(), tail.begin(), tail.end());
@@ -217,7 +222,8 @@ const SHostileState kHostileStates[] = {
      },
      false},
     {"valid header, random body",
-     [](const std::vector<char>& v) {
+     [](const std::vector<char>& v)
+     {
          std::vector<char> bytes(v.begin(), v.begin() + std::min<size_t>(v.size(), 40));
          const std::vector<char> tail = RandomBytes(v.size(), 6);
          bytes.insert(bytes.end(), tail.begin(), tail.end());
@@ -260,7 +266,8 @@ TEST_P(PluginHostileState, RefusedBytesLeaveThePreviousStateWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, PluginHostileState, testing::ValuesIn(kHostileStates),
-                         [](const testing::TestParamInfo<SHostileState>& info) {
+                         [](const testing::TestParamInfo<SHostileState>& info)
+                         {
                              std::string name = info.param.mName;
                              for (char& ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
@@ -326,17 +333,19 @@ TEST_P(PluginBuses, ArrangementsAreAcceptedOrRefusedAsDeclared)
 
 INSTANTIATE_TEST_SUITE_P(
     Arrangements, PluginBuses,
-    testing::Values(SArrangementCase{"stereo out", {}, {Vst::SpeakerArr::kStereo}, true},
-                    SArrangementCase{"stereo in and out", {Vst::SpeakerArr::kStereo}, {Vst::SpeakerArr::kStereo}, true},
-                    SArrangementCase{"mono out", {}, {Vst::SpeakerArr::kMono}, false},
-                    SArrangementCase{"surround out", {}, {Vst::SpeakerArr::k51}, false},
-                    SArrangementCase{"empty out", {}, {Vst::SpeakerArr::kEmpty}, false},
-                    SArrangementCase{"mono in", {Vst::SpeakerArr::kMono}, {Vst::SpeakerArr::kStereo}, false},
-                    SArrangementCase{"first of two outputs", {},
-                                     {Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kMono}, true},
-                    SArrangementCase{"mono first of two outputs", {},
-                                     {Vst::SpeakerArr::kMono, Vst::SpeakerArr::kStereo}, false}),
-    [](const testing::TestParamInfo<SArrangementCase>& info) {
+    testing::Values(
+        SArrangementCase{"stereo out", {}, {Vst::SpeakerArr::kStereo}, true},
+        SArrangementCase{"stereo in and out", {Vst::SpeakerArr::kStereo}, {Vst::SpeakerArr::kStereo}, true},
+        SArrangementCase{"mono out", {}, {Vst::SpeakerArr::kMono}, false},
+        SArrangementCase{"surround out", {}, {Vst::SpeakerArr::k51}, false},
+        SArrangementCase{"empty out", {}, {Vst::SpeakerArr::kEmpty}, false},
+        SArrangementCase{"mono in", {Vst::SpeakerArr::kMono}, {Vst::SpeakerArr::kStereo}, false},
+        SArrangementCase{
+            "first of two outputs", {}, {Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kMono}, true},
+        SArrangementCase{
+            "mono first of two outputs", {}, {Vst::SpeakerArr::kMono, Vst::SpeakerArr::kStereo}, false}),
+    [](const testing::TestParamInfo<SArrangementCase>& info)
+    {
         std::string name = info.param.mName;
         for (char& ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch)))

@@ -165,9 +165,9 @@ TEST_F(ProductPlayback, AutomatedMasterVolumeIsHeardWhereItChanges)
     ASSERT_FALSE(volume.empty()) << "no master volume parameter";
     constexpr int kRate = 48000;
     constexpr int kBlock = 256;
-    const SWavFile wav = Render({"--notes", "69:0:1.5:100", "--duration", "1.5", "--set", volume + "=1",
-                                 "--automate", volume + "=0@0.75", "--rate", std::to_string(kRate), "--block",
-                                 std::to_string(kBlock)});
+    const SWavFile wav =
+        Render({"--notes", "69:0:1.5:100", "--duration", "1.5", "--set", volume + "=1", "--automate",
+                volume + "=0@0.75", "--rate", std::to_string(kRate), "--block", std::to_string(kBlock)});
     const auto& left = wav.mSamples[0];
     const size_t change = kRate * 3 / 4;
     const double before = Rms(left, change - kRate / 4, change - kBlock);
@@ -208,8 +208,8 @@ TEST(ProductAutomation, EveryParameterAtRandomUnderAutomationStaysFiniteAndInRan
         for (const Vst::ParameterInfo& info : parameters)
             if ((info.flags & Vst::ParameterInfo::kIsReadOnly) == 0)
                 points.push_back({info.id, offset(random), unit(random)});
-        const SStereo out = instance.Render(256, 256, block % 10 == 0 ? HeldChord(2048) : std::vector<Vst::Event>{},
-                                            points);
+        const SStereo out =
+            instance.Render(256, 256, block % 10 == 0 ? HeldChord(2048) : std::vector<Vst::Event>{}, points);
         ASSERT_TRUE(FiniteAndBounded(out.mLeft, kOutputLimit)) << "block " << block;
         ASSERT_TRUE(FiniteAndBounded(out.mRight, kOutputLimit)) << "block " << block;
     }

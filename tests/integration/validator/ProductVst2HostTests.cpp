@@ -26,8 +26,9 @@ TEST(ProductVst2Host, CanDoAnswersIgnoreTheQuerysLetterCase)
         std::string mQuery;
         VstIntPtr mAnswer;
     } cases[] = {
-        {"receiveVstMidiEvent", 1}, {"ReceiveVstMidiEvent", 1}, {"receivevstevents", 1}, {"receiveVstTimeInfo", 1},
-        {"sendVstMidiEvent", -1},   {"sendVstEvents", -1},      {"somethingElse", 0},
+        {"receiveVstMidiEvent", 1}, {"ReceiveVstMidiEvent", 1}, {"receivevstevents", 1},
+        {"receiveVstTimeInfo", 1},  {"sendVstMidiEvent", -1},   {"sendVstEvents", -1},
+        {"somethingElse", 0},
     };
     for (const auto& c : cases)
     {

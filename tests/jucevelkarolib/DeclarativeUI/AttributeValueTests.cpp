@@ -93,11 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Number attribute '-3' can't implicitly convert to string. Use ToString()."},
         RefusalCase{"DoubleToString", Make(0.5), implicitString, IA,
                     "Number attribute '0.500000' can't implicitly convert to string. Use ToString()."},
-        RefusalCase{"UInt64ToColour", Make(7u), toColour, IA, "Number attribute '7' can't convert to juce::Colour."},
+        RefusalCase{"UInt64ToColour", Make(7u), toColour, IA,
+                    "Number attribute '7' can't convert to juce::Colour."},
         RefusalCase{"BoolToColour", Make(false), toColour, IA,
                     "Number attribute '0' can't convert to juce::Colour."},
         // owned texts
-        RefusalCase{"TextToBool", Make(std::string("abc")), toBool, IA, "std::string attribute 'abc' can't convert to bool."},
+        RefusalCase{"TextToBool", Make(std::string("abc")), toBool, IA,
+                    "std::string attribute 'abc' can't convert to bool."},
         RefusalCase{"TextToInt64", Make(std::string("abc")), toInt64, IA,
                     "std::string attribute 'abc' can't implicitly convert to int. Use ToInt()"},
         RefusalCase{"TextToInt", Make(std::string("abc")), implicitInt, IA,
@@ -109,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"TextToColour", Make(std::string("abc")), toColour, IA,
                     "std::string attribute 'abc' can't implicitly convert to Colour. Use ToColour()"},
         // referenced texts: the int and unsigned texts lack "can't"
-        RefusalCase{"ReferencedToBool", Referenced(), toBool, IA, "std::string attribute 'ref' can't convert to bool."},
+        RefusalCase{"ReferencedToBool", Referenced(), toBool, IA,
+                    "std::string attribute 'ref' can't convert to bool."},
         RefusalCase{"ReferencedToInt64", Referenced(), toInt64, IA,
                     "std::string attribute 'ref' implicitly convert to int. Use ToInt()"},
         RefusalCase{"ReferencedToUnsigned", Referenced(), toUnsigned, IA,
@@ -121,8 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
         // colours
         RefusalCase{"ColourToBool", Make(juce::Colour(0xFF000000u)), toBool, IA,
                     "Colour attribute 'FF000000' can't convert to bool"},
-        RefusalCase{"ColourToInt64", Make(kColour), toInt64, IA, "Colour attribute 'FF102030' can't convert to int"},
-        RefusalCase{"ColourToUInt64", Make(kColour), toUInt64, IA, "Colour attribute 'FF102030' can't convert to int"},
+        RefusalCase{"ColourToInt64", Make(kColour), toInt64, IA,
+                    "Colour attribute 'FF102030' can't convert to int"},
+        RefusalCase{"ColourToUInt64", Make(kColour), toUInt64, IA,
+                    "Colour attribute 'FF102030' can't convert to int"},
         RefusalCase{"ColourToDouble", Make(kColour), toDouble, IA,
                     "Colour attribute 'FF102030' can't convert to double"},
         RefusalCase{"ColourToString", Make(juce::Colour(0x0A0B0C0Du)), toString, IA,
@@ -132,8 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Attribute value '9223372036854775808' doesn't fit in an int64."},
         RefusalCase{"DoubleTwoPow63ToInt64", Make(kTwoPow63), toInt64, OR,
                     "Attribute value '9223372036854775808.000000' doesn't fit in an int64."},
-        RefusalCase{"NaNToInt64", Make(std::nan("")), toInt64, OR, "Attribute value 'nan' doesn't fit in an int64."},
-        RefusalCase{"NegativeToUInt64", Make(-1), toUInt64, OR, "Attribute value '-1' doesn't fit in an uint64."},
+        RefusalCase{"NaNToInt64", Make(std::nan("")), toInt64, OR,
+                    "Attribute value 'nan' doesn't fit in an int64."},
+        RefusalCase{"NegativeToUInt64", Make(-1), toUInt64, OR,
+                    "Attribute value '-1' doesn't fit in an uint64."},
         RefusalCase{"NegativeToUnsignedChecks64BitsFirst", Make(-1), toUnsigned, OR,
                     "Attribute value '-1' doesn't fit in an uint64."},
         RefusalCase{"NegativeDoubleToUInt64", Make(-0.5), toUInt64, OR,
@@ -151,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"DoubleAboveFloat", Make(1e39), toFloat, OR,
                     "Attribute value '999999999999999939709166371603178586112.000000' "
                     "doesn't fit in a float."},
-        RefusalCase{"NaNToFloat", Make(std::nan("")), toFloat, OR, "Attribute value 'nan' doesn't fit in a float."}),
+        RefusalCase{"NaNToFloat", Make(std::nan("")), toFloat, OR,
+                    "Attribute value 'nan' doesn't fit in a float."}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 struct KindCase
@@ -256,20 +264,20 @@ const std::string kSameText = "same";
 
 INSTANTIATE_TEST_SUITE_P(
     Values, AttributeValueEquality,
-    testing::Values(EqualityCase{"OwnedEqualsReferenced", std::string("same"), AttributeValue(std::cref(kSameText)), true},
-                    EqualityCase{"TextsDifferByBytes", std::string("same"), std::string("Same"), false},
-                    EqualityCase{"TextPrefixIsNotEqual", std::string("sam"), std::string("same"), false},
-                    EqualityCase{"TextNeverEqualsANumber", std::string("1"), 1, false},
-                    EqualityCase{"Int64OneIsNotUInt64One", 1, 1u, false},
-                    EqualityCase{"BoolIsNotInt", true, 1, false},
-                    EqualityCase{"IntsByValue", -4, std::int64_t{-4}, true},
-                    EqualityCase{"DoublesByValue", 0.25, 0.25f, true},
-                    EqualityCase{"ZerosOfBothSigns", 0.0, -0.0, true},
-                    EqualityCase{"TwoNaNs", std::nan(""), std::nan(""), true},
-                    // a NaN that equalled a number would stop that number from being copied
-                    EqualityCase{"NaNIsNotANumber", std::nan(""), 5.0, false},
-                    EqualityCase{"ColoursByArgb", juce::Colour(0x80112233u), juce::Colour(0x80112233u), true},
-                    EqualityCase{"ColoursDifferInAlpha", juce::Colour(0x80112233u), juce::Colour(0x81112233u), false}),
+    testing::Values(
+        EqualityCase{"OwnedEqualsReferenced", std::string("same"), AttributeValue(std::cref(kSameText)),
+                     true},
+        EqualityCase{"TextsDifferByBytes", std::string("same"), std::string("Same"), false},
+        EqualityCase{"TextPrefixIsNotEqual", std::string("sam"), std::string("same"), false},
+        EqualityCase{"TextNeverEqualsANumber", std::string("1"), 1, false},
+        EqualityCase{"Int64OneIsNotUInt64One", 1, 1u, false}, EqualityCase{"BoolIsNotInt", true, 1, false},
+        EqualityCase{"IntsByValue", -4, std::int64_t{-4}, true},
+        EqualityCase{"DoublesByValue", 0.25, 0.25f, true}, EqualityCase{"ZerosOfBothSigns", 0.0, -0.0, true},
+        EqualityCase{"TwoNaNs", std::nan(""), std::nan(""), true},
+        // a NaN that equalled a number would stop that number from being copied
+        EqualityCase{"NaNIsNotANumber", std::nan(""), 5.0, false},
+        EqualityCase{"ColoursByArgb", juce::Colour(0x80112233u), juce::Colour(0x80112233u), true},
+        EqualityCase{"ColoursDifferInAlpha", juce::Colour(0x80112233u), juce::Colour(0x81112233u), false}),
     [](const testing::TestParamInfo<EqualityCase>& info) { return info.param.name; });
 
 } // namespace

@@ -35,7 +35,8 @@ class Base : public AttributesHolder
 public:
     const AttributesMap& GetAttributesMap() const override
     {
-        static const AttributesMap map = [] {
+        static const AttributesMap map = []
+        {
             AttributesMap m("base");
             m.DefNonCopyable("title", &Base::mTitle, std::string())
                 .DefReadWrite("flag", &Base::mFlag, true)
@@ -78,13 +79,15 @@ class Derived : public Base
 public:
     const AttributesMap& GetAttributesMap() const override
     {
-        static const AttributesMap map = [this] {
+        static const AttributesMap map = [this]
+        {
             AttributesMap m("derived", Base::GetAttributesMap());
             m.DefAccessors(
                  "count", [](const Derived& d) { return d.mCount * 10; },
                  [](Derived& d, int value) { d.mCount = value / 10; }, 0)
                 .DefAccessors("name", &Derived::GetName, &Derived::SetName, std::string(), ParseName)
-                .DefReadWrite("scale", &Derived::mScale, 1.0, [](const std::string& text) { return std::stod(text); });
+                .DefReadWrite("scale", &Derived::mScale, 1.0,
+                              [](const std::string& text) { return std::stod(text); });
             return m;
         }();
         return map;
@@ -115,7 +118,8 @@ class Other : public AttributesHolder
 public:
     const AttributesMap& GetAttributesMap() const override
     {
-        static const AttributesMap map = [] {
+        static const AttributesMap map = []
+        {
             AttributesMap m("other");
             m.DefReadWrite("flag", &Other::mFlag, false)
                 .DefReadWrite("count", &Other::mCount, std::string()) // same name, other kind
@@ -136,10 +140,12 @@ TEST(AttributesMap, EntriesRecordTheKindOfTheirMemberOrDefault)
 {
     const AttributesMap& map = Base().GetAttributesMap();
     const std::map<std::string, AttributeKind> expected = {
-        {"title", AttributeKind::String}, {"flag", AttributeKind::Bool},      {"count", AttributeKind::Int},
-        {"mask", AttributeKind::Unsigned}, {"level", AttributeKind::Double},  {"colour", AttributeKind::Colour},
-        {"mode", AttributeKind::Int},     {"direction", AttributeKind::Unsigned}, {"small", AttributeKind::Int},
-        {"width", AttributeKind::Int},    {"version", AttributeKind::Int}};
+        {"title", AttributeKind::String}, {"flag", AttributeKind::Bool},
+        {"count", AttributeKind::Int},    {"mask", AttributeKind::Unsigned},
+        {"level", AttributeKind::Double}, {"colour", AttributeKind::Colour},
+        {"mode", AttributeKind::Int},     {"direction", AttributeKind::Unsigned},
+        {"small", AttributeKind::Int},    {"width", AttributeKind::Int},
+        {"version", AttributeKind::Int}};
     EXPECT_EQ(map.GetEntries().size(), expected.size());
     for (const auto& [name, kind] : expected)
     {
@@ -148,7 +154,8 @@ TEST(AttributesMap, EntriesRecordTheKindOfTheirMemberOrDefault)
     }
     EXPECT_EQ(map.GetElementName(), "base");
     EXPECT_EQ(map.Get("title").flags, static_cast<std::uint32_t>(AttributesMap::NonCopyable));
-    EXPECT_EQ(map.Get("version").flags, static_cast<std::uint32_t>(AttributesMap::Constant | AttributesMap::NonCopyable));
+    EXPECT_EQ(map.Get("version").flags,
+              static_cast<std::uint32_t>(AttributesMap::Constant | AttributesMap::NonCopyable));
     EXPECT_EQ(map.Get("flag").flags, 0u);
     EXPECT_EQ(map.Get("level").defaultValue, AttributeValue(0.5));
     EXPECT_FALSE(map.Get("flag").parser);
@@ -278,13 +285,16 @@ TEST_P(AttributesMapSetterRefusal, LeavesTheMemberAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(
     Members, AttributesMapSetterRefusal,
-    testing::Values(SetterRefusalCase{"level", 1e39, "Attribute value '999999999999999939709166371603178586112.000000' "
-                                                     "doesn't fit in a float."},
+    testing::Values(SetterRefusalCase{"level", 1e39,
+                                      "Attribute value '999999999999999939709166371603178586112.000000' "
+                                      "doesn't fit in a float."},
                     SetterRefusalCase{"small", 200, "Attribute value '200' doesn't fit in an int."},
                     SetterRefusalCase{"mask", -1, "Attribute value '-1' doesn't fit in an uint64."},
-                    SetterRefusalCase{"title", 5, "Number attribute '5' can't implicitly convert to string. Use "
-                                                  "ToString()."},
-                    SetterRefusalCase{"flag", std::string("yes"), "std::string attribute 'yes' can't convert to bool."}));
+                    SetterRefusalCase{"title", 5,
+                                      "Number attribute '5' can't implicitly convert to string. Use "
+                                      "ToString()."},
+                    SetterRefusalCase{"flag", std::string("yes"),
+                                      "std::string attribute 'yes' can't convert to bool."}));
 
 TEST(AttributesMap, WrappedParsersTakeOneOrTwoTextsAndStoreByTheGetterRules)
 {
@@ -341,7 +351,7 @@ TEST(AttributesMap, CopyBetweenClassesCopiesOnlyNamesOfTheSameKind)
     AttributesMap::CopyAttributes(target, source);
     EXPECT_TRUE(target.mFlag);
     EXPECT_EQ(target.mWidth, 42);
-    EXPECT_EQ(target.mCount, 3); // kind differs
+    EXPECT_EQ(target.mCount, 3);  // kind differs
     EXPECT_EQ(target.mTitle, ""); // not copyable in the target's table
 }
 
@@ -363,10 +373,12 @@ class ComponentHolder : public juce::Component, public AttributesHolder
 public:
     const AttributesMap& GetAttributesMap() const override
     {
-        static const AttributesMap map = [] {
+        static const AttributesMap map = []
+        {
             AttributesMap m("component");
-            m.DefAccessors("x", &juce::Component::getX,
-                           [](juce::Component& c, int x) { c.setBounds(x, c.getY(), c.getWidth(), c.getHeight()); }, 0)
+            m.DefAccessors(
+                 "x", &juce::Component::getX,
+                 [](juce::Component& c, int x) { c.setBounds(x, c.getY(), c.getWidth(), c.getHeight()); }, 0)
                 .DefAccessors("is-opaque", &juce::Component::isOpaque, &juce::Component::setOpaque, false);
             return m;
         }();
@@ -411,7 +423,8 @@ TEST(AttributesMap, ImageAttributesReadTheStoredPathAndWriteThroughAddImage)
     EXPECT_EQ(entry.flags, static_cast<std::uint32_t>(AttributesMap::Image));
     EXPECT_EQ(entry.getter(component), AttributeValue(std::string()));
 
-    component.mImages = {{"bg-image-hover", "hover.png"}, {"bg-image", "first.png"}, {"bg-image", "second.png"}};
+    component.mImages = {
+        {"bg-image-hover", "hover.png"}, {"bg-image", "first.png"}, {"bg-image", "second.png"}};
     EXPECT_EQ(entry.getter(component), AttributeValue(std::string("first.png")));
     EXPECT_EQ(entry.getter(component).GetIndex(), AttributeValue::OwnedTextIndex);
 
@@ -429,7 +442,8 @@ TEST(AttributesMap, EmptyGetterThrowsBadFunctionCallDuringACopy)
     public:
         const AttributesMap& GetAttributesMap() const override
         {
-            static const AttributesMap map = [] {
+            static const AttributesMap map = []
+            {
                 AttributesMap m("broken");
                 m.GetOrAddEntry("empty");
                 return m;

@@ -22,7 +22,9 @@ namespace declarativeui_test
 class LogCapture : public CLog::Output
 {
 public:
-    LogCapture() : mConfiguration("tavorin-declarativeui", "LogInRelease 1\ninternal debug\ndescription debug\ngui debug\n")
+    LogCapture()
+        : mConfiguration("tavorin-declarativeui",
+                         "LogInRelease 1\ninternal debug\ndescription debug\ngui debug\n")
     {
         CSingleton<CLog>::GetInstance()->SetOutput(this);
     }
@@ -53,11 +55,14 @@ public:
     std::size_t Count(const std::string& category, const std::string& level, const std::string& text) const
     {
         const auto lines = Lines();
-        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-            const std::vector<std::string> fields = Fields(line);
-            return fields.size() == 5 && fields[2] == category && fields[3] == level
-                   && fields[4].find(text) != std::string::npos;
-        }));
+        return static_cast<std::size_t>(
+            std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& line)
+                          {
+                              const std::vector<std::string> fields = Fields(line);
+                              return fields.size() == 5 && fields[2] == category && fields[3] == level &&
+                                     fields[4].find(text) != std::string::npos;
+                          }));
     }
 
     // The message part of the only line that contains text; empty when none.

@@ -36,14 +36,16 @@ const GuardCase kGuardCases[] = {
     {"returns", [] {}, GuardedSubject::kComponent, true, ""},
     {"throws a standard exception", [] { throw std::runtime_error("no sample"); }, GuardedSubject::kComponent,
      false, "exception in knob : no sample"},
-    {"throws anything else", [] { throw 42; }, GuardedSubject::kComponent, false, "unknown exception in knob"},
+    {"throws anything else", [] { throw 42; }, GuardedSubject::kComponent, false,
+     "unknown exception in knob"},
     {"throws, named before the call", [] { throw std::runtime_error("gone"); }, GuardedSubject::kName, false,
      "exception in popup : gone"},
     {"throws anything else, named before the call", [] { throw 'x'; }, GuardedSubject::kName, false,
      "unknown exception in popup"},
-    {"throws a standard exception, nobody's", [] { throw std::logic_error("bad index"); }, GuardedSubject::kNobody,
-     false, "exception: bad index"},
-    {"throws anything else, nobody's", [] { throw 1.5; }, GuardedSubject::kNobody, false, "unknown exception"},
+    {"throws a standard exception, nobody's", [] { throw std::logic_error("bad index"); },
+     GuardedSubject::kNobody, false, "exception: bad index"},
+    {"throws anything else, nobody's", [] { throw 1.5; }, GuardedSubject::kNobody, false,
+     "unknown exception"},
 };
 
 } // namespace
@@ -60,8 +62,9 @@ TEST(GuiCallbackGuard, LogsWhatTheBodyThrowsAtTheCallersLineAndLetsNothingEscape
         SCOPED_TRACE(c.name);
         declarativeui_test::LogCapture log;
         const GuiCallbackSubject subject = c.subject == GuardedSubject::kComponent ? GuiCallbackSubject(&knob)
-                                           : c.subject == GuardedSubject::kName    ? GuiCallbackSubject(popupName)
-                                                                                   : GuiCallbackSubject(nullptr);
+                                           : c.subject == GuardedSubject::kName
+                                               ? GuiCallbackSubject(popupName)
+                                               : GuiCallbackSubject(nullptr);
         const std::source_location here = std::source_location::current();
         const bool returned = GuardGuiCallback("Operation", subject, c.body);
 

@@ -13,8 +13,9 @@ const juce::Colour kBlue(0xFF0000FFu);
 
 bool Near(juce::Colour a, juce::Colour b, int tolerance = 8)
 {
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+    return std::abs(a.getRed() - b.getRed()) <= tolerance &&
+           std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 class OpenGLRenderingTest : public ::testing::Test
@@ -84,8 +85,8 @@ TEST_F(OpenGLRenderingTest, TreeWalkSkipsChildrenClippedAwayAndHidden)
     SmartComponent* pPanel = panel.get();
     root.addAndMakeVisible(pPanel);
     root.AttachComponent(std::move(panel));
-    for (SmartComponent* c : {pPanel, static_cast<SmartComponent*>(pInside), static_cast<SmartComponent*>(pOutside),
-                              static_cast<SmartComponent*>(pHidden)})
+    for (SmartComponent* c : {pPanel, static_cast<SmartComponent*>(pInside),
+                              static_cast<SmartComponent*>(pOutside), static_cast<SmartComponent*>(pHidden)})
         c->InheritRenderContext();
 
     EXPECT_TRUE(context.usesOpenGL);
@@ -188,14 +189,16 @@ TEST_F(OpenGLContextTest, FrameDrawsTheOpenGLChildInsideItsOwnClip)
 {
     std::vector<juce::uint8> pixels;
     std::atomic<bool> walked{false};
-    ASSERT_TRUE(host->RenderFrame([&] {
-        using namespace juce::gl;
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        walked = SmartComponent::RenderOpenGLFrame(host->root);
-        pixels = OpenGLHost::ReadPixels();
-    }));
+    ASSERT_TRUE(host->RenderFrame(
+        [&]
+        {
+            using namespace juce::gl;
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            walked = SmartComponent::RenderOpenGLFrame(host->root);
+            pixels = OpenGLHost::ReadPixels();
+        }));
     ASSERT_TRUE(walked.load());
     // The child spans x 8..23 and, counted from the bottom, rows 40..55.
     struct Case
@@ -204,7 +207,7 @@ TEST_F(OpenGLContextTest, FrameDrawsTheOpenGLChildInsideItsOwnClip)
         int row;
         bool inside;
     };
-    const Case cases[] = {{8, 40, true}, {23, 55, true}, {15, 47, true}, {7, 47, false},
+    const Case cases[] = {{8, 40, true},   {23, 55, true},  {15, 47, true},  {7, 47, false},
                           {24, 47, false}, {15, 39, false}, {15, 56, false}, {50, 10, false}};
     for (const Case& c : cases)
     {

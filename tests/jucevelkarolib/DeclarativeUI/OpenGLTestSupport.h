@@ -103,10 +103,12 @@ public:
             bodyDone = false;
         }
         gl.triggerRepaint();
-        const bool done = PumpUntil([this] {
-            std::lock_guard<std::mutex> lock(mutex);
-            return bodyDone;
-        });
+        const bool done = PumpUntil(
+            [this]
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                return bodyDone;
+            });
         std::unique_lock<std::mutex> lock(mutex);
         frameBody = nullptr;
         // A body the GL thread took just before the deadline finishes first.
@@ -141,8 +143,7 @@ public:
     juce::OpenGLContext gl;
 
 private:
-    template <typename Done>
-    static bool PumpUntil(Done done)
+    template <typename Done> static bool PumpUntil(Done done)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done())

@@ -44,11 +44,15 @@ public:
     int GetItemIndex() override
     {
         const int count = GetItemCount();
-        return count < 1 ? 0 : std::clamp(static_cast<int>(GetValue() * static_cast<float>(count)), 0, count - 1);
+        return count < 1 ? 0
+                         : std::clamp(static_cast<int>(GetValue() * static_cast<float>(count)), 0, count - 1);
     }
     const std::vector<std::string>& GetItemNames() override { return Parameter().items; }
     const std::string& GetDisplayName() override { return Parameter().displayName; }
-    std::string GetValueText() override { return std::to_string(static_cast<int>(GetValue() * 100.0f)) + "%"; }
+    std::string GetValueText() override
+    {
+        return std::to_string(static_cast<int>(GetValue() * 100.0f)) + "%";
+    }
     float GetDefaultValue() override { return Parameter().defaultValue; }
     void SetValue(bool notify, float value) override;
     void BeginEdit() override { Parameter().events.push_back("begin"); }

@@ -46,7 +46,8 @@ std::string MessageOf(const std::function<void()>& body)
 
 struct PlainView : IViewControlled
 {
-    PlainView(IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& ids, SmartComponent* owner)
+    PlainView(IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& ids,
+              SmartComponent* owner)
         : IViewControlled(generator, ids, owner)
     {
     }
@@ -185,7 +186,8 @@ TEST_F(ParameterBindingTest, SelectedBindingServesEveryPerParameterCall)
 
     widget.changed.clear();
     widget.SelectParamIndex(0);
-    EXPECT_EQ(widget.changed, (std::vector<std::uint32_t>{7, 7})) << "once from the notify change, once at the end";
+    EXPECT_EQ(widget.changed, (std::vector<std::uint32_t>{7, 7}))
+        << "once from the notify change, once at the end";
 }
 
 TEST_F(ParameterBindingTest, ANegativeSelectionSelectsTheFirstBinding)
@@ -221,8 +223,8 @@ TEST_F(ParameterBindingTest, SelectionPastTheListIsRefusedAndChangesNothing)
         EXPECT_TRUE(widget.IsParamNotified(1)) << c.index;
         EXPECT_FLOAT_EQ(widget.GetParamValue(0), 0.75f) << c.index;
         EXPECT_EQ(log.Count("gui", "error",
-                            "[ GetParamIdFromIdx ] Cannot find index " + std::to_string(c.index)
-                                + " on the parameter controller list (size:2)"),
+                            "[ GetParamIdFromIdx ] Cannot find index " + std::to_string(c.index) +
+                                " on the parameter controller list (size:2)"),
                   1u)
             << c.index;
     }
@@ -234,7 +236,8 @@ TEST_F(ParameterBindingTest, LookUpsOutsideTheListLogAndAnswerMinusOne)
     BoundWidget widget(generator, {7, 8});
     EXPECT_EQ(widget.GetParamIdFromIdx(5), 0xFFFFFFFFu);
     EXPECT_EQ(widget.GetParamIdxFromId(42), -1);
-    EXPECT_EQ(log.Count("gui", "error", "Cannot find param id 42 on the parameter controller list (size:2)"), 1u);
+    EXPECT_EQ(log.Count("gui", "error", "Cannot find param id 42 on the parameter controller list (size:2)"),
+              1u);
     EXPECT_FALSE(widget.IsParamNotified(5));
 }
 
@@ -260,11 +263,13 @@ TEST_F(ParameterBindingTest, DiscreteChecksNameTheParameterAndOwner)
 {
     BoundWidget widget(generator, {7, 9});
     EXPECT_EQ(widget.CheckDiscrete(9), 5);
-    EXPECT_EQ(MessageOf([&] { widget.CheckDiscrete(7); }),
-              "IViewControlled - The parameter Cutoff(attached to bound) should be discrete but isn't, maybe you "
-              "forgot to assign an item list for this parameter.");
+    EXPECT_EQ(
+        MessageOf([&] { widget.CheckDiscrete(7); }),
+        "IViewControlled - The parameter Cutoff(attached to bound) should be discrete but isn't, maybe you "
+        "forgot to assign an item list for this parameter.");
     EXPECT_EQ(MessageOf([&] { widget.CheckDiscreteValueCount(9, 3); }),
-              "IViewControlled - The parameter Mode(attached to bound) have 5 discrete values but this not match to "
+              "IViewControlled - The parameter Mode(attached to bound) have 5 discrete values but this not "
+              "match to "
               "the component nb values (3)");
 }
 
@@ -299,9 +304,10 @@ TEST_F(ParameterBindingTest, RefreshTellsEveryIdInAscendingOrder)
 class ListWidget : public SmartComponent, public IViewControlledWithParamList
 {
 public:
-    ListWidget(FakeGenerator& generator, const std::vector<std::string>& expected, const std::vector<std::uint32_t>& ids,
-               const std::vector<std::string>& bound)
-        : SmartComponent("list"), IViewControlledWithParamList(&generator, this, expected.size(), expected, ids, bound)
+    ListWidget(FakeGenerator& generator, const std::vector<std::string>& expected,
+               const std::vector<std::uint32_t>& ids, const std::vector<std::string>& bound)
+        : SmartComponent("list"),
+          IViewControlledWithParamList(&generator, this, expected.size(), expected, ids, bound)
     {
     }
     void OnParameterChanged(std::uint32_t) override {}
@@ -346,7 +352,8 @@ TEST_F(ParameterBindingTest, ListConstructionRefusesMismatchedNames)
         struct Widget : SmartComponent, IViewControlledWithParamList
         {
             Widget(FakeGenerator& g, const Case& c)
-                : SmartComponent("list"), IViewControlledWithParamList(&g, this, c.count, c.expected, {7}, c.bound)
+                : SmartComponent("list"),
+                  IViewControlledWithParamList(&g, this, c.count, c.expected, {7}, c.bound)
             {
             }
             void OnParameterChanged(std::uint32_t) override {}

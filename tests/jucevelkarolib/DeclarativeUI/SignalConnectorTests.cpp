@@ -29,7 +29,8 @@ TEST_F(SignalConnectorTest, SecondConnectOfTheSamePairIsRefusedAndTheSlotRunsOnc
     SignalConnector connector(&mEmitter, &receiver);
     ASSERT_TRUE(connector.Connect("Void", "Void"));
     EXPECT_FALSE(connector.Connect("Void", "Void"));
-    EXPECT_EQ(mLog.Count("internal", "error", "[SignalConnector::Connect] connection already exists Void"), 1u);
+    EXPECT_EQ(mLog.Count("internal", "error", "[SignalConnector::Connect] connection already exists Void"),
+              1u);
     mEmitter.mVoid();
     EXPECT_EQ(*mJournal, Journal{"r.Void"});
 }
@@ -59,9 +60,11 @@ TEST_P(SignalConnectorMismatch, IsRefusedNamingBothKinds)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SignalConnectorMismatch,
     testing::Values(
-        MismatchCase{"Int", "Double", "The signal type e_void_int is not compatible with the slot type e_void_double"},
-        MismatchCase{"StringIntInt", "Int",
-                     "The signal type e_void_string_int_int is not compatible with the slot type e_void_int"}));
+        MismatchCase{"Int", "Double",
+                     "The signal type e_void_int is not compatible with the slot type e_void_double"},
+        MismatchCase{
+            "StringIntInt", "Int",
+            "The signal type e_void_string_int_int is not compatible with the slot type e_void_int"}));
 
 TEST_F(SignalConnectorTest, KindSevenConnectsAndDisconnectsLikeAnyOther)
 {
@@ -105,11 +108,13 @@ TEST_F(SignalConnectorTest, DisconnectSucceedsOnceAfterConnectAndNeverForAPairNo
     Receiver receiver("r", mJournal);
     SignalConnector connector(&mEmitter, &receiver);
     EXPECT_FALSE(connector.Disconnect("Void", "Void"));
-    EXPECT_EQ(mLog.Count("internal", "error", "[SignalConnector::Disconnect] connection does not exist Void"), 1u);
+    EXPECT_EQ(mLog.Count("internal", "error", "[SignalConnector::Disconnect] connection does not exist Void"),
+              1u);
     ASSERT_TRUE(connector.Connect("Void", "Void"));
     EXPECT_TRUE(connector.Disconnect("Void", "Void"));
     EXPECT_FALSE(connector.Disconnect("Void", "Void"));
-    EXPECT_EQ(mLog.Count("internal", "error", "[SignalConnector::Disconnect] connection does not exist Void"), 2u);
+    EXPECT_EQ(mLog.Count("internal", "error", "[SignalConnector::Disconnect] connection does not exist Void"),
+              2u);
     // the pair may be joined again
     EXPECT_TRUE(connector.Connect("Void", "Void"));
     mEmitter.mVoid();
@@ -120,7 +125,8 @@ TEST_F(SignalConnectorTest, UnknownSignalIsReportedWithoutLookingUpTheSlot)
 {
     Receiver receiver("r", mJournal);
     EXPECT_FALSE(SignalConnector(&mEmitter, &receiver).Connect("Nothing", "Lazy"));
-    EXPECT_EQ(mLog.Count("description", "error", "[ CheckConnection ] The signal Nothing does not exist in this component"),
+    EXPECT_EQ(mLog.Count("description", "error",
+                         "[ CheckConnection ] The signal Nothing does not exist in this component"),
               1u);
     EXPECT_EQ(receiver.mHookCalls, 0);
 }
@@ -129,7 +135,8 @@ TEST_F(SignalConnectorTest, UnknownSlotIsReportedAfterTheSignalWasFound)
 {
     Receiver receiver("r", mJournal);
     EXPECT_FALSE(SignalConnector(&mEmitter, &receiver).Connect("Void", "Nothing"));
-    EXPECT_EQ(mLog.Count("description", "error", "[ CheckConnection ] The slot Nothing does not exist in this component"),
+    EXPECT_EQ(mLog.Count("description", "error",
+                         "[ CheckConnection ] The slot Nothing does not exist in this component"),
               1u);
     EXPECT_EQ(mLog.Count("internal", "warning", "this slot has not been created: Nothing"), 1u);
 }
@@ -147,16 +154,17 @@ TEST_F(SignalConnectorTest, EmptySlotFunctionOrNullSignalIsRefused)
     Slots slots;
     slots.RegisterSlot<void()>("Empty", e_void_void, nullptr);
     EXPECT_FALSE(SignalConnector(&mEmitter, &slots).Connect("Void", "Empty"));
-    EXPECT_EQ(mLog.Count("internal", "error", "[SignalConnector::Connect] any_cast<boost::signals2::slot<??? *> failed "),
+    EXPECT_EQ(mLog.Count("internal", "error",
+                         "[SignalConnector::Connect] any_cast<boost::signals2::slot<??? *> failed "),
               1u);
 
     Signals signals;
     signals.RegisterSignal<void()>("Null", e_void_void, nullptr);
     Receiver receiver("r", mJournal);
     EXPECT_FALSE(SignalConnector(&signals, &receiver).Connect("Null", "Void"));
-    EXPECT_EQ(
-        mLog.Count("internal", "error", "[SignalConnector::Connect] any_cast<boost::signals2::signal<??? *> failed "),
-        1u);
+    EXPECT_EQ(mLog.Count("internal", "error",
+                         "[SignalConnector::Connect] any_cast<boost::signals2::signal<??? *> failed "),
+              1u);
     EXPECT_TRUE(signals.GetConnections().empty());
 }
 
@@ -238,21 +246,29 @@ TEST_F(SignalConnectorTest, ReleasedSlotsAreNoLongerCalledAndMayBeConnectedAgain
 class Reentrant : public Slots
 {
 public:
-    Reentrant(Emitter& emitter, std::shared_ptr<Journal> journal) : mEmitter(emitter), mJournal(std::move(journal))
+    Reentrant(Emitter& emitter, std::shared_ptr<Journal> journal)
+        : mEmitter(emitter), mJournal(std::move(journal))
     {
-        RegisterSlot<void()>("DisconnectSelf", e_void_void, [this] {
-            mJournal->push_back("self");
-            mResult = SignalConnector(&mEmitter, this).Disconnect("Void", "DisconnectSelf");
-        });
-        RegisterSlot<void()>("DisconnectAll", e_void_void, [this] {
-            mJournal->push_back("all");
-            for (const ConnectionKey& key : mEmitter.GetConnections())
-                mResult = mEmitter.Disconnect(key) && mResult;
-        });
-        RegisterSlot<void()>("ConnectMore", e_void_void, [this] {
-            mJournal->push_back("more");
-            SignalConnector(&mEmitter, this).Connect("Void", "Plain");
-        });
+        RegisterSlot<void()>("DisconnectSelf", e_void_void,
+                             [this]
+                             {
+                                 mJournal->push_back("self");
+                                 mResult =
+                                     SignalConnector(&mEmitter, this).Disconnect("Void", "DisconnectSelf");
+                             });
+        RegisterSlot<void()>("DisconnectAll", e_void_void,
+                             [this]
+                             {
+                                 mJournal->push_back("all");
+                                 for (const ConnectionKey& key : mEmitter.GetConnections())
+                                     mResult = mEmitter.Disconnect(key) && mResult;
+                             });
+        RegisterSlot<void()>("ConnectMore", e_void_void,
+                             [this]
+                             {
+                                 mJournal->push_back("more");
+                                 SignalConnector(&mEmitter, this).Connect("Void", "Plain");
+                             });
         RegisterSlot<void()>("Plain", e_void_void, [this] { mJournal->push_back("plain"); });
     }
 

@@ -57,11 +57,14 @@ public:
         RegisterSlot<void(int)>("Int", e_void_int,
                                 [this](int v) { mJournal->push_back(mTag + ".Int " + std::to_string(v)); });
         RegisterSlot<void(double)>("Double", e_void_double,
-                                   [this](double v) { mJournal->push_back(mTag + ".Double " + std::to_string(v)); });
-        RegisterSlot<void(const std::string&, int, int)>(
-            "StringIntInt", e_void_string_int_int, [this](const std::string& s, int a, int b) {
-                mJournal->push_back(mTag + ".StringIntInt " + s + " " + std::to_string(a) + " " + std::to_string(b));
-            });
+                                   [this](double v)
+                                   { mJournal->push_back(mTag + ".Double " + std::to_string(v)); });
+        RegisterSlot<void(const std::string&, int, int)>("StringIntInt", e_void_string_int_int,
+                                                         [this](const std::string& s, int a, int b) {
+                                                             mJournal->push_back(mTag + ".StringIntInt " + s +
+                                                                                 " " + std::to_string(a) +
+                                                                                 " " + std::to_string(b));
+                                                         });
     }
 
     ~Receiver() override { mJournal->push_back(mTag + " destroyed"); }

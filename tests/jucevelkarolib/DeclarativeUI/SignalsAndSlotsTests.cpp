@@ -20,10 +20,10 @@ using namespace declarativeui_test;
 
 TEST(FunctionType, NameTableGivesEveryEnumeratorNameAndNothingOutside)
 {
-    const char* expected[] = {"e_void_void",          "e_void_int",           "e_void_int_int",
-                              "e_void_int_float",     "e_void_string",        "e_void_string_string",
-                              "e_void_string_int",    "e_void_string_int_int", "e_void_double",
-                              "e_void_double_double", "e_void_double_int"};
+    const char* expected[] = {
+        "e_void_void",   "e_void_int",           "e_void_int_int",    "e_void_int_float",
+        "e_void_string", "e_void_string_string", "e_void_string_int", "e_void_string_int_int",
+        "e_void_double", "e_void_double_double", "e_void_double_int"};
     for (int type = 0; type < kFunctionTypeCount; ++type)
         EXPECT_STREQ(GetFunctionTypeName(type), expected[type]) << type;
     EXPECT_STREQ(GetFunctionTypeName(-1), "");
@@ -31,24 +31,29 @@ TEST(FunctionType, NameTableGivesEveryEnumeratorNameAndNothingOutside)
 }
 
 // Sample argument of each parameter type and its printed form.
-template <typename T>
-T SampleArgument();
-template <> int SampleArgument<int>() { return -7; }
-template <> float SampleArgument<float>() { return 2.5f; }
-template <> double SampleArgument<double>() { return 1.25; }
+template <typename T> T SampleArgument();
+template <> int SampleArgument<int>()
+{
+    return -7;
+}
+template <> float SampleArgument<float>()
+{
+    return 2.5f;
+}
+template <> double SampleArgument<double>()
+{
+    return 1.25;
+}
 template <> const std::string& SampleArgument<const std::string&>()
 {
     static const std::string text = "text";
     return text;
 }
 
-template <typename Signature>
-struct SignatureArguments;
-template <typename... A>
-struct SignatureArguments<void(A...)>
+template <typename Signature> struct SignatureArguments;
+template <typename... A> struct SignatureArguments<void(A...)>
 {
-    template <typename Signal>
-    static void Fire(Signal& signal) { signal(SampleArgument<A>()...); }
+    template <typename Signal> static void Fire(Signal& signal) { signal(SampleArgument<A>()...); }
 
     static std::string Expected()
     {
@@ -59,7 +64,8 @@ struct SignatureArguments<void(A...)>
 
     static std::function<void(A...)> Recorder(std::string& out)
     {
-        return [&out](A... arguments) {
+        return [&out](A... arguments)
+        {
             std::ostringstream text;
             ((text << arguments << ";"), ...);
             out = text.str();
@@ -74,37 +80,45 @@ TEST(SignalConnector, EveryKindConnectsOnlyToItsOwnKindAndDeliversItsArguments)
     LogCapture log;
     for (int kind = 0; kind < kFunctionTypeCount; ++kind)
     {
-        VisitFunctionType(kind, [&]<FunctionType Type>() {
-            using Arguments = SignatureArguments<typename FunctionSignature<Type>::type>;
-            Signals source;
-            Slots destination;
-            SignalOf<Type> signal;
-            std::string received = "not called";
-            EXPECT_TRUE(source.RegisterSignal("Signal", Type, &signal));
-            EXPECT_TRUE(destination.RegisterSlot<typename FunctionSignature<Type>::type>("Slot", Type,
-                                                                                         Arguments::Recorder(received)));
-            // one slot of every other kind, to be refused
-            for (int other = 0; other < kFunctionTypeCount; ++other)
-                if (other != kind)
-                    VisitFunctionType(other, [&]<FunctionType Other>() {
-                        return destination.RegisterSlot<typename FunctionSignature<Other>::type>(
-                            "Other" + std::to_string(other), Other, SlotFunctionOf<Other>([](auto&&...) {}));
-                    });
-
-            SignalConnector connector(&source, &destination);
-            for (int other = 0; other < kFunctionTypeCount; ++other)
+        VisitFunctionType(
+            kind,
+            [&]<FunctionType Type>()
             {
-                if (other != kind)
+                using Arguments = SignatureArguments<typename FunctionSignature<Type>::type>;
+                Signals source;
+                Slots destination;
+                SignalOf<Type> signal;
+                std::string received = "not called";
+                EXPECT_TRUE(source.RegisterSignal("Signal", Type, &signal));
+                EXPECT_TRUE(destination.RegisterSlot<typename FunctionSignature<Type>::type>(
+                    "Slot", Type, Arguments::Recorder(received)));
+                // one slot of every other kind, to be refused
+                for (int other = 0; other < kFunctionTypeCount; ++other)
+                    if (other != kind)
+                        VisitFunctionType(
+                            other,
+                            [&]<FunctionType Other>()
+                            {
+                                return destination.RegisterSlot<typename FunctionSignature<Other>::type>(
+                                    "Other" + std::to_string(other), Other,
+                                    SlotFunctionOf<Other>([](auto&&...) {}));
+                            });
+
+                SignalConnector connector(&source, &destination);
+                for (int other = 0; other < kFunctionTypeCount; ++other)
                 {
-                    EXPECT_FALSE(connector.Connect("Signal", "Other" + std::to_string(other))) << kind << "/" << other;
+                    if (other != kind)
+                    {
+                        EXPECT_FALSE(connector.Connect("Signal", "Other" + std::to_string(other)))
+                            << kind << "/" << other;
+                    }
                 }
-            }
-            EXPECT_TRUE(connector.Connect("Signal", "Slot")) << kind;
-            Arguments::Fire(signal);
-            EXPECT_EQ(received, Arguments::Expected()) << GetFunctionTypeName(kind);
-            EXPECT_EQ(source.GetConnections().size(), 1u);
-            return true;
-        });
+                EXPECT_TRUE(connector.Connect("Signal", "Slot")) << kind;
+                Arguments::Fire(signal);
+                EXPECT_EQ(received, Arguments::Expected()) << GetFunctionTypeName(kind);
+                EXPECT_EQ(source.GetConnections().size(), 1u);
+                return true;
+            });
     }
 }
 
@@ -118,7 +132,8 @@ TEST(Signals, DeclaredKindThatDisagreesWithTheSignatureIsRefused)
     EXPECT_FALSE(signals.RegisterSignal("Wrong", e_void_double, &signal));
     SignalSlotEntry entry;
     EXPECT_FALSE(signals.GetSignal("Wrong", entry));
-    EXPECT_EQ(log.Count("internal", "error", "[ RegisterSignal ] signal Wrong is declared e_void_double"), 1u);
+    EXPECT_EQ(log.Count("internal", "error", "[ RegisterSignal ] signal Wrong is declared e_void_double"),
+              1u);
 }
 
 TEST(Slots, DeclaredKindThatDisagreesWithTheSignatureIsRefused)
@@ -143,7 +158,8 @@ TEST(Signals, SecondRegistrationOfANameKeepsTheFirstEntryAndWarnsOnce)
     ASSERT_TRUE(signals.GetSignal("Changed", entry));
     EXPECT_EQ(entry.type, e_void_int);
     EXPECT_EQ(boost::any_cast<SignalOf<e_void_int>*>(entry.value), &first);
-    EXPECT_EQ(log.Count("internal", "warning", "[RegisterSignal] signal is registered for the second time : Changed"),
+    EXPECT_EQ(log.Count("internal", "warning",
+                        "[RegisterSignal] signal is registered for the second time : Changed"),
               1u);
 }
 
@@ -159,7 +175,8 @@ TEST(Slots, SecondRegistrationOfANameKeepsTheFirstFunctionAndWarnsOnce)
     EXPECT_EQ(entry.type, e_void_int);
     boost::any_cast<SlotFunctionOf<e_void_int>>(entry.value)(0);
     EXPECT_EQ(called, 1);
-    EXPECT_EQ(log.Count("internal", "warning", "[RegisterSlot] slot is registered for the second time : Set"), 1u);
+    EXPECT_EQ(log.Count("internal", "warning", "[RegisterSlot] slot is registered for the second time : Set"),
+              1u);
 }
 
 class Both : public Signals, public Slots
@@ -237,7 +254,8 @@ TEST_P(UnknownSignal, LookUpFailsWithOneLineAndLeavesTheOutputAlone)
 INSTANTIATE_TEST_SUITE_P(
     Registry, UnknownSignal,
     testing::Values(UnknownNameCase{"Nothing", "warning", "this signal has not been created: "},
-                    UnknownNameCase{"Liar", "error", "SHOULD NEVER HAPPEN - this signal is not registered: "}));
+                    UnknownNameCase{"Liar", "error",
+                                    "SHOULD NEVER HAPPEN - this signal is not registered: "}));
 
 class UnknownSlot : public testing::TestWithParam<UnknownNameCase>
 {
@@ -285,8 +303,8 @@ TEST(SignalsAndSlots, CheckRegisteredGivesTheKindOrThrowsNamingTheMissingName)
     EXPECT_EQ(emitter.CheckSignalRegistered("StringIntInt"), e_void_string_int_int);
     EXPECT_EQ(emitter.CheckSignalRegistered("Lazy"), e_void_void);
     EXPECT_EQ(receiver.CheckSlotRegistered("Double"), e_void_double);
-    ExpectThrownFrom([&] { emitter.CheckSignalRegistered("Missing"); }, "this signal is not registered: Missing",
-                     "jucevelkarolib/src/DeclarativeUI/Signals");
+    ExpectThrownFrom([&] { emitter.CheckSignalRegistered("Missing"); },
+                     "this signal is not registered: Missing", "jucevelkarolib/src/DeclarativeUI/Signals");
     ExpectThrownFrom([&] { receiver.CheckSlotRegistered("Missing"); }, "this slot is not registered: Missing",
                      "jucevelkarolib/src/DeclarativeUI/Slots");
 }
@@ -328,9 +346,10 @@ TEST(Signals, ConnectionsAreOrderedBySourceSignalDestinationAndSlot)
     ASSERT_TRUE(toA.Connect("Int", "Int"));
     ASSERT_TRUE(toA.Connect("Void", "Void"));
     ASSERT_TRUE(toB.Connect("Int", "Int"));
-    const Slots* first = std::less<const void*>()(static_cast<const Slots*>(&a), static_cast<const Slots*>(&b))
-                             ? static_cast<const Slots*>(&a)
-                             : static_cast<const Slots*>(&b);
+    const Slots* first =
+        std::less<const void*>()(static_cast<const Slots*>(&a), static_cast<const Slots*>(&b))
+            ? static_cast<const Slots*>(&a)
+            : static_cast<const Slots*>(&b);
     const Slots* second = first == &a ? static_cast<const Slots*>(&b) : static_cast<const Slots*>(&a);
     const std::set<ConnectionKey> keys = emitter.GetConnections();
     const std::vector<ConnectionKey> ordered(keys.begin(), keys.end());

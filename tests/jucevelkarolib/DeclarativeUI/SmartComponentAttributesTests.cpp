@@ -94,30 +94,43 @@ TEST_P(ComponentPlacement, SetsBoundsAndXmlBounds)
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, ComponentPlacement,
-    ::testing::Values(
-        PlacementCase{"Absolute", "<smartcomponent x='5' y='6' w='7' h='8'/>", {5, 6, 7, 8}},
-        PlacementCase{"ImageSizeWhenNoSizeIsGiven", "<smartcomponent bg-image='small.png' x='1' y='2'/>", {1, 2, 30, 20}},
-        PlacementCase{"OffsetTakesThePreviousSiblingsSize", "<smartcomponent bg-image='small.png' offset-x='5'/>",
-                      {115, 20, 100, 50}},
-        PlacementCase{"OffsetYAloneStartsAtThePreviousX", "<smartcomponent offset-y='4' w='10' h='10'/>",
-                      {10, 74, 10, 10}},
-        PlacementCase{"CentreXPlacesByTheMiddle", "<smartcomponent center-x='100' y='0' w='40' h='10'/>",
-                      {80, 0, 40, 10}},
-        PlacementCase{"FillAroundACentreIsTwiceTheNearerSide", "<smartcomponent center-x='100' y='0' w='FILL' h='10'/>",
-                      {0, 0, 200, 10}},
-        PlacementCase{"FillIsTheSpaceLeft", "<smartcomponent x='100' y='50' w='FILL' h='FILL'/>", {100, 50, 300, 250}},
-        PlacementCase{"XWinsOverTheCentre", "<smartcomponent x='3' center-x='100' y='0' w='40' h='10'/>",
-                      {3, 0, 40, 10}},
-        PlacementCase{"XWinsOverTheOffsetButTheSiblingSizeStays", "<smartcomponent x='3' offset-x='5' y='0'/>",
-                      {3, 0, 100, 50}},
-        PlacementCase{"WidthFollowsTheHeightOfTheImage",
-                      "<smartcomponent bg-image='wide.png' x='0' y='0' w='scale' h='50'/>", {0, 0, 100, 50}},
-        PlacementCase{"HeightFollowsTheWidthOfTheImage",
-                      "<smartcomponent bg-image='wide.png' x='0' y='0' w='50' h='scale'/>", {0, 0, 50, 25}},
-        PlacementCase{"PreviousSiblingCentres", "<smartcomponent x='PXC' y='PYC' w='PXE-PXB' h='5'/>",
-                      {60, 45, 100, 5}},
-        PlacementCase{"CentredPositionIsTruncated", "<smartcomponent x='0' center-y='50' w='10' h='15'/>",
-                      {0, 42, 10, 15}}),
+    ::testing::Values(PlacementCase{"Absolute", "<smartcomponent x='5' y='6' w='7' h='8'/>", {5, 6, 7, 8}},
+                      PlacementCase{"ImageSizeWhenNoSizeIsGiven",
+                                    "<smartcomponent bg-image='small.png' x='1' y='2'/>",
+                                    {1, 2, 30, 20}},
+                      PlacementCase{"OffsetTakesThePreviousSiblingsSize",
+                                    "<smartcomponent bg-image='small.png' offset-x='5'/>",
+                                    {115, 20, 100, 50}},
+                      PlacementCase{"OffsetYAloneStartsAtThePreviousX",
+                                    "<smartcomponent offset-y='4' w='10' h='10'/>",
+                                    {10, 74, 10, 10}},
+                      PlacementCase{"CentreXPlacesByTheMiddle",
+                                    "<smartcomponent center-x='100' y='0' w='40' h='10'/>",
+                                    {80, 0, 40, 10}},
+                      PlacementCase{"FillAroundACentreIsTwiceTheNearerSide",
+                                    "<smartcomponent center-x='100' y='0' w='FILL' h='10'/>",
+                                    {0, 0, 200, 10}},
+                      PlacementCase{"FillIsTheSpaceLeft",
+                                    "<smartcomponent x='100' y='50' w='FILL' h='FILL'/>",
+                                    {100, 50, 300, 250}},
+                      PlacementCase{"XWinsOverTheCentre",
+                                    "<smartcomponent x='3' center-x='100' y='0' w='40' h='10'/>",
+                                    {3, 0, 40, 10}},
+                      PlacementCase{"XWinsOverTheOffsetButTheSiblingSizeStays",
+                                    "<smartcomponent x='3' offset-x='5' y='0'/>",
+                                    {3, 0, 100, 50}},
+                      PlacementCase{"WidthFollowsTheHeightOfTheImage",
+                                    "<smartcomponent bg-image='wide.png' x='0' y='0' w='scale' h='50'/>",
+                                    {0, 0, 100, 50}},
+                      PlacementCase{"HeightFollowsTheWidthOfTheImage",
+                                    "<smartcomponent bg-image='wide.png' x='0' y='0' w='50' h='scale'/>",
+                                    {0, 0, 50, 25}},
+                      PlacementCase{"PreviousSiblingCentres",
+                                    "<smartcomponent x='PXC' y='PYC' w='PXE-PXB' h='5'/>",
+                                    {60, 45, 100, 5}},
+                      PlacementCase{"CentredPositionIsTruncated",
+                                    "<smartcomponent x='0' center-y='50' w='10' h='15'/>",
+                                    {0, 42, 10, 15}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase
@@ -154,12 +167,14 @@ TEST_P(ComponentRefusals, NamesTheComponentAndTheFault)
 INSTANTIATE_TEST_SUITE_P(
     Messages, ComponentRefusals,
     ::testing::Values(
-        RefusalCase{"XIsRequired", "<smartcomponent y='0' w='1' h='1'/>", "c: Attribute (x) required not defined"},
+        RefusalCase{"XIsRequired", "<smartcomponent y='0' w='1' h='1'/>",
+                    "c: Attribute (x) required not defined"},
         RefusalCase{"WidthMustBePositive", "<smartcomponent x='0' y='0' h='5'/>",
                     "Width is negative or null for component c (w=0.000000)"},
         RefusalCase{"HeightMustBePositive", "<smartcomponent x='0' y='0' w='5' h='-1'/>",
                     "Height is negative or null for component c (h=-1.000000)"},
-        RefusalCase{"ScaleOnBothSides", "<smartcomponent bg-image='wide.png' x='0' y='0' w='scale' h='scale'/>",
+        RefusalCase{"ScaleOnBothSides",
+                    "<smartcomponent bg-image='wide.png' x='0' y='0' w='scale' h='scale'/>",
                     "c: can't use 'scale' for both w and h."},
         RefusalCase{"ScaleNeedsAnImage", "<smartcomponent x='0' y='0' w='10' h='scale'/>",
                     "c: 'scale' is available only when using an image to deduce the size."},
@@ -171,38 +186,50 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NegativeX", "<smartcomponent x='-1' y='0' w='1' h='1'/>",
                     "Position X is negative for component c (x=-1.000000)"},
         RefusalCase{"RightEdgeBeyondTheParent", "<smartcomponent x='390' y='0' w='20' h='5'/>",
-                    "Horizontal Bounds Failure: c (x:390.000000,w:20.000000,right:410.000000) Parent : panel (w:400)\n"},
-        RefusalCase{"BottomBeyondTheParent", "<smartcomponent x='0' y='290' w='20' h='15'/>",
-                    "Vertical Bounds Failure: c (y:290.000000,h:15.000000,bot:305.000000) Parent : panel (h:300)\n"},
+                    "Horizontal Bounds Failure: c (x:390.000000,w:20.000000,right:410.000000) Parent : panel "
+                    "(w:400)\n"},
+        RefusalCase{
+            "BottomBeyondTheParent", "<smartcomponent x='0' y='290' w='20' h='15'/>",
+            "Vertical Bounds Failure: c (y:290.000000,h:15.000000,bot:305.000000) Parent : panel (h:300)\n"},
         RefusalCase{"BoundsNoIntCanHold", "<smartcomponent check-bounds='0' x='1/0' y='0' w='1' h='1'/>",
                     "Bounds out of range for component c (inf)"},
         RefusalCase{"MissingBackground", "<smartcomponent bg-image='nothere.png' x='0' y='0' w='1' h='1'/>",
                     "Can't find background image nothere.png for component c"},
-        RefusalCase{"MissingHoverImage", "<smartcomponent x='0' y='0' w='1' h='1' bg-image-hover='nohover.png'/>",
+        RefusalCase{"MissingHoverImage",
+                    "<smartcomponent x='0' y='0' w='1' h='1' bg-image-hover='nohover.png'/>",
                     "Can't find background image hover nohover.png for component c"},
-        RefusalCase{"ExcludedRegionNeedsFourParts", "<smartcomponent x='0' y='0' w='10' h='10' excluded-region='1,2,3'/>",
+        RefusalCase{"ExcludedRegionNeedsFourParts",
+                    "<smartcomponent x='0' y='0' w='10' h='10' excluded-region='1,2,3'/>",
                     "Excluded region must explicit x, y, w & h coordinates for component c"},
-        RefusalCase{"BothFits", "<smartcomponent x='0' y='0' w='10' h='10' fit-height-to-text='1' fit-width-to-text='1'/>",
-                    "c: fit-height-to-text and fit-width-to-text are incompatible"},
-        RefusalCase{"FitHeightWithEllipsis", "<smartcomponent x='0' y='0' w='10' h='10' ellipsize='1' fit-height-to-text='1'/>",
+        RefusalCase{
+            "BothFits",
+            "<smartcomponent x='0' y='0' w='10' h='10' fit-height-to-text='1' fit-width-to-text='1'/>",
+            "c: fit-height-to-text and fit-width-to-text are incompatible"},
+        RefusalCase{"FitHeightWithEllipsis",
+                    "<smartcomponent x='0' y='0' w='10' h='10' ellipsize='1' fit-height-to-text='1'/>",
                     "c: fit-height-to-text=\"1\" is not compatible with ellipsize=\"1\""},
         RefusalCase{"FitWidthWithMultiline",
                     "<smartcomponent x='0' y='0' w='10' h='10' text-multiline='1' fit-width-to-text='1'/>",
                     "c: fit-width-to-text and text-multiline are incompatible"},
         RefusalCase{"PopupOfThreeParts", "<smartcomponent x='0' y='0' w='1' h='1' popup-position='1,2,3'/>",
                     "Poupup position must be defined as a string \"x,y\" for component c"},
-        RefusalCase{"PopupPartStartingWithABlank", "<smartcomponent x='0' y='0' w='1' h='1' popup-position=' 1,2'/>",
+        RefusalCase{"PopupPartStartingWithABlank",
+                    "<smartcomponent x='0' y='0' w='1' h='1' popup-position=' 1,2'/>",
                     "x and y position for popup must be integers for component c"},
-        RefusalCase{"PopupPartWithTrailingText", "<smartcomponent x='0' y='0' w='1' h='1' popup-position='1x,2'/>",
+        RefusalCase{"PopupPartWithTrailingText",
+                    "<smartcomponent x='0' y='0' w='1' h='1' popup-position='1x,2'/>",
                     "x and y position for popup must be integers for component c"},
-        RefusalCase{"PopupPartOfSignsOnly", "<smartcomponent x='0' y='0' w='1' h='1' popup-position='+-1,2'/>",
+        RefusalCase{"PopupPartOfSignsOnly",
+                    "<smartcomponent x='0' y='0' w='1' h='1' popup-position='+-1,2'/>",
                     "x and y position for popup must be integers for component c"},
         RefusalCase{"UnknownDrawableKind",
-                    "<smartcomponent x='0' y='0' w='10' h='10'><graphics><circle title='o'/></graphics></smartcomponent>",
+                    "<smartcomponent x='0' y='0' w='10' h='10'><graphics><circle "
+                    "title='o'/></graphics></smartcomponent>",
                     "Unknown drawable type : circle for drawable o", "GetSmartComponentAttribute"},
-        RefusalCase{"DrawableWithoutTitle",
-                    "<smartcomponent x='0' y='0' w='10' h='10'><graphics><drawable/></graphics></smartcomponent>",
-                    "Attribute (title) required not defined"}),
+        RefusalCase{
+            "DrawableWithoutTitle",
+            "<smartcomponent x='0' y='0' w='10' h='10'><graphics><drawable/></graphics></smartcomponent>",
+            "Attribute (title) required not defined"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct StateCase
@@ -229,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StateCase{"ExcludedRegionIsRelativeAndIgnoresEmptyParts",
                   "<smartcomponent x='0' y='0' w='100' h='40' excluded-region=',c,,c,50,20,'/>",
-                  [](SmartComponent& c, const auto&) {
+                  [](SmartComponent& c, const auto&)
+                  {
                       const auto& r = c.GetExcludedRegion();
                       EXPECT_FLOAT_EQ(r.x, 0.25f);
                       EXPECT_FLOAT_EQ(r.y, 0.25f);
@@ -237,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_FLOAT_EQ(r.h, 0.5f);
                   }},
         StateCase{"RotationTurnsAboutTheCentre", "<smartcomponent x='0' y='0' w='100' h='50' rotate='90'/>",
-                  [](SmartComponent& c, const auto&) {
+                  [](SmartComponent& c, const auto&)
+                  {
                       EXPECT_FLOAT_EQ(c.GetRotation(), 90.0f);
                       float x = 50.0f, y = 25.0f;
                       c.getTransform().transformPoint(x, y);
@@ -249,23 +278,28 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_NEAR(x, 75.0f, 1e-4f);
                       EXPECT_NEAR(y, -25.0f, 1e-4f);
                   }},
-        StateCase{"TooltipAndItsOffsets", "<smartcomponent x='0' y='0' w='1' h='1' tooltip='Tip' tooltip-offset-y='7'/>",
-                  [](SmartComponent& c, const auto&) {
+        StateCase{"TooltipAndItsOffsets",
+                  "<smartcomponent x='0' y='0' w='1' h='1' tooltip='Tip' tooltip-offset-y='7'/>",
+                  [](SmartComponent& c, const auto&)
+                  {
                       EXPECT_EQ(c.GetTooltip(), "Tip");
                       EXPECT_EQ(c.GetTooltipOffsetX(), 1);
                       EXPECT_EQ(c.GetTooltipOffsetXLeft(), 1);
                       EXPECT_EQ(c.GetTooltipOffsetY(), 7);
                   }},
         StateCase{"SignedPopupPosition", "<smartcomponent x='0' y='0' w='1' h='1' popup-position='-5,+7'/>",
-                  [](SmartComponent& c, const auto&) { EXPECT_EQ(c.GetPopupPosition(), std::make_pair(-5, 7)); }},
+                  [](SmartComponent& c, const auto&)
+                  { EXPECT_EQ(c.GetPopupPosition(), std::make_pair(-5, 7)); }},
         StateCase{"NoPopupPositionStaysUnset", "<smartcomponent x='0' y='0' w='1' h='1'/>",
-                  [](SmartComponent& c, const auto&) {
+                  [](SmartComponent& c, const auto&)
+                  {
                       EXPECT_EQ(c.GetPopupPosition(), std::make_pair(SmartComponent::kPositionUnset,
                                                                      SmartComponent::kPositionUnset));
                   }},
         StateCase{"ClicksPassToChildrenOnly",
                   "<smartcomponent x='0' y='0' w='1' h='1' intercept-mouse='0' allow-click-on-children='1'/>",
-                  [](SmartComponent& c, const auto&) {
+                  [](SmartComponent& c, const auto&)
+                  {
                       bool self = true, children = false;
                       c.getInterceptsMouseClicks(self, children);
                       EXPECT_FALSE(self);
@@ -277,61 +311,67 @@ INSTANTIATE_TEST_SUITE_P(
                   [](SmartComponent& c, const auto&) { EXPECT_FALSE(c.isVisible()); }},
         StateCase{"HostedFlagsAreIgnoredWhenNotHosted",
                   "<smartcomponent x='0' y='0' w='1' h='1' hide-if-hosted='1' disable-if-hosted='1'/>",
-                  [](SmartComponent& c, const auto&) {
+                  [](SmartComponent& c, const auto&)
+                  {
                       EXPECT_TRUE(c.isEnabled());
                       EXPECT_TRUE(c.GetRequestedVisibility());
                   }},
-        StateCase{"ColoursAndGradients",
-                  "<smartcomponent x='0' y='0' w='1' h='1' fg-color='FF010203' hover-color='00000000'"
-                  " text-color='FF112233' text-disable-color='FF445566' disable-color='FF778899'"
-                  " bg-disable-color='FFAABBCC' opengl-overlay-color='FFDDEEFF' bg-gradient='1' fg-gradient='0'"
-                  " bg-color='FF00FF00'/>",
-                  [](SmartComponent& c, const auto& context) {
-                      EXPECT_EQ(c.GetForegroundColour(), juce::Colour(0xFF010203u));
-                      EXPECT_EQ(c.GetHoverColour().getAlpha(), 0);
-                      EXPECT_EQ(c.GetEnabledTextColour(), juce::Colour(0xFF112233u));
-                      EXPECT_EQ(c.GetTextColour(), juce::Colour(0xFF112233u));
-                      EXPECT_EQ(c.GetDisabledTextColour(), juce::Colour(0xFF445566u));
-                      EXPECT_EQ(c.GetDisableColour(), juce::Colour(0xFF778899u));
-                      EXPECT_EQ(c.GetBgDisableColour(), juce::Colour(0xFFAABBCCu));
-                      EXPECT_EQ(c.GetOpenGLOverlayColour(), juce::Colour(0xFFDDEEFFu));
-                      EXPECT_TRUE(c.GetBgGradient());
-                      EXPECT_FALSE(c.GetFgGradient());
-                      EXPECT_EQ(c.GetBackgroundColour(), kGreen);
-                      EXPECT_EQ(c.GetRelBounds(), juce::Rectangle<float>(0.0f, 0.0f, 1.0f, 1.0f));
-                      EXPECT_EQ(context.mUsedComponents.count("bg-gradient"), 1u);
-                      EXPECT_EQ(context.mUsedComponents.count("fg-gradient"), 1u);
-                  }},
-        StateCase{"FlagsAndModes",
-                  "<smartcomponent x='0' y='0' w='1' h='1' is-resizing='0' should-save-bounds='0' dropshadow='1'"
-                  " ellipsize='1' alpha-hit-test='0' alpha-hit-test-threshold='0.5 of one' url='https://a.example'"
-                  " bg-image-corners='1'/>",
-                  [](SmartComponent& c, const auto&) {
-                      EXPECT_EQ(c.GetResizeMode(), SmartComponent::kResizeFixed);
-                      EXPECT_FALSE(c.GetShouldSaveBounds());
-                      EXPECT_TRUE(c.HasDropShadow());
-                      EXPECT_TRUE(c.GetEllipsize());
-                      EXPECT_FALSE(c.GetAlphaHitTest());
-                      EXPECT_FLOAT_EQ(c.GetAlphaHitTestThreshold(), 0.5f);
-                      EXPECT_EQ(c.GetURL(), "https://a.example");
-                      EXPECT_TRUE(c.GetBgImageCorners());
-                  }},
+        StateCase{
+            "ColoursAndGradients",
+            "<smartcomponent x='0' y='0' w='1' h='1' fg-color='FF010203' hover-color='00000000'"
+            " text-color='FF112233' text-disable-color='FF445566' disable-color='FF778899'"
+            " bg-disable-color='FFAABBCC' opengl-overlay-color='FFDDEEFF' bg-gradient='1' fg-gradient='0'"
+            " bg-color='FF00FF00'/>",
+            [](SmartComponent& c, const auto& context)
+            {
+                EXPECT_EQ(c.GetForegroundColour(), juce::Colour(0xFF010203u));
+                EXPECT_EQ(c.GetHoverColour().getAlpha(), 0);
+                EXPECT_EQ(c.GetEnabledTextColour(), juce::Colour(0xFF112233u));
+                EXPECT_EQ(c.GetTextColour(), juce::Colour(0xFF112233u));
+                EXPECT_EQ(c.GetDisabledTextColour(), juce::Colour(0xFF445566u));
+                EXPECT_EQ(c.GetDisableColour(), juce::Colour(0xFF778899u));
+                EXPECT_EQ(c.GetBgDisableColour(), juce::Colour(0xFFAABBCCu));
+                EXPECT_EQ(c.GetOpenGLOverlayColour(), juce::Colour(0xFFDDEEFFu));
+                EXPECT_TRUE(c.GetBgGradient());
+                EXPECT_FALSE(c.GetFgGradient());
+                EXPECT_EQ(c.GetBackgroundColour(), kGreen);
+                EXPECT_EQ(c.GetRelBounds(), juce::Rectangle<float>(0.0f, 0.0f, 1.0f, 1.0f));
+                EXPECT_EQ(context.mUsedComponents.count("bg-gradient"), 1u);
+                EXPECT_EQ(context.mUsedComponents.count("fg-gradient"), 1u);
+            }},
+        StateCase{
+            "FlagsAndModes",
+            "<smartcomponent x='0' y='0' w='1' h='1' is-resizing='0' should-save-bounds='0' dropshadow='1'"
+            " ellipsize='1' alpha-hit-test='0' alpha-hit-test-threshold='0.5 of one' url='https://a.example'"
+            " bg-image-corners='1'/>",
+            [](SmartComponent& c, const auto&)
+            {
+                EXPECT_EQ(c.GetResizeMode(), SmartComponent::kResizeFixed);
+                EXPECT_FALSE(c.GetShouldSaveBounds());
+                EXPECT_TRUE(c.HasDropShadow());
+                EXPECT_TRUE(c.GetEllipsize());
+                EXPECT_FALSE(c.GetAlphaHitTest());
+                EXPECT_FLOAT_EQ(c.GetAlphaHitTestThreshold(), 0.5f);
+                EXPECT_EQ(c.GetURL(), "https://a.example");
+                EXPECT_TRUE(c.GetBgImageCorners());
+            }},
         StateCase{"DesktopScaleMode", "<smartcomponent x='0' y='0' w='1' h='1' using-desktop-scale='1'/>",
-                  [](SmartComponent& c, const auto&) {
-                      EXPECT_EQ(c.GetResizeMode(), SmartComponent::kResizeDesktopScale);
-                  }},
-        StateCase{"UnreadableThresholdIsZero", "<smartcomponent x='0' y='0' w='1' h='1' alpha-hit-test-threshold='x'/>",
+                  [](SmartComponent& c, const auto&)
+                  { EXPECT_EQ(c.GetResizeMode(), SmartComponent::kResizeDesktopScale); }},
+        StateCase{"UnreadableThresholdIsZero",
+                  "<smartcomponent x='0' y='0' w='1' h='1' alpha-hit-test-threshold='x'/>",
                   [](SmartComponent& c, const auto&) { EXPECT_EQ(c.GetAlphaHitTestThreshold(), 0.0f); }},
-        StateCase{"BoundsCheckCanBeSwitchedOff", "<smartcomponent x='-5' y='0' w='500' h='1' check-bounds='0'/>",
-                  [](SmartComponent& c, const auto&) {
-                      EXPECT_EQ(c.getBounds(), juce::Rectangle<int>(-5, 0, 500, 1));
-                  }},
+        StateCase{"BoundsCheckCanBeSwitchedOff",
+                  "<smartcomponent x='-5' y='0' w='500' h='1' check-bounds='0'/>",
+                  [](SmartComponent& c, const auto&)
+                  { EXPECT_EQ(c.getBounds(), juce::Rectangle<int>(-5, 0, 500, 1)); }},
         StateCase{"RightEdgeOnTheParentsEdgePasses", "<smartcomponent x='390' y='290' w='10' h='10'/>",
-                  [](SmartComponent& c, const auto&) {
-                      EXPECT_EQ(c.getBounds(), juce::Rectangle<int>(390, 290, 10, 10));
-                  }},
-        StateCase{"FitWidthFollowsTheText", "<smartcomponent x='0' y='0' w='1' h='20' text='Hello world' fit-width-to-text='1'/>",
-                  [](SmartComponent& c, const auto&) {
+                  [](SmartComponent& c, const auto&)
+                  { EXPECT_EQ(c.getBounds(), juce::Rectangle<int>(390, 290, 10, 10)); }},
+        StateCase{"FitWidthFollowsTheText",
+                  "<smartcomponent x='0' y='0' w='1' h='20' text='Hello world' fit-width-to-text='1'/>",
+                  [](SmartComponent& c, const auto&)
+                  {
                       EXPECT_TRUE(c.GetFitWidthToText());
                       EXPECT_GT(c.getWidth(), 20);
                   }},
@@ -341,7 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "<line title='wire' x1='0' x2='PW' y1='0' y2='PH'/>"
                   "<drawable-image title='pic' bg-image='small.png'/>"
                   "</graphics></smartcomponent>",
-                  [](SmartComponent& c, const auto& context) {
+                  [](SmartComponent& c, const auto& context)
+                  {
                       const auto& drawables = c.GetDrawableImages();
                       ASSERT_EQ(drawables.size(), 3u);
                       EXPECT_EQ(drawables[0]->GetTitle(), "back");
@@ -403,9 +444,10 @@ TEST_F(ComponentAttributesTest, ImageSizeIsNeverReadFromTheWorkingFolder)
 // colour) and whose right half is already red.
 TEST_F(ComponentAttributesTest, SharedSvgIsRecolouredOnlyInEachComponentsOwnCopy)
 {
-    const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"
-                            "<rect x='0' y='0' width='5' height='10' fill='#000000'/>"
-                            "<rect x='5' y='0' width='5' height='10' fill='#FF0000'/></svg>";
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"
+        "<rect x='0' y='0' width='5' height='10' fill='#000000'/>"
+        "<rect x='5' y='0' width='5' height='10' fill='#FF0000'/></svg>";
     BuilderTest::WriteFile(mResources / "icon.svg", svg);
     SmartComponent& red = Read("<smartcomponent bg-image='icon.svg' x='0' y='0' text-color='FFFF0000'/>");
     EXPECT_EQ(red.getBounds(), juce::Rectangle<int>(0, 0, 10, 10));
@@ -418,7 +460,8 @@ TEST_F(ComponentAttributesTest, SharedSvgIsRecolouredOnlyInEachComponentsOwnCopy
     {
         juce::Colour left, right;
     };
-    auto draw = [](const std::function<void(juce::Graphics&)>& paint) {
+    auto draw = [](const std::function<void(juce::Graphics&)>& paint)
+    {
         juce::Image image(juce::Image::ARGB, 10, 10, true);
         {
             juce::Graphics g(image);
@@ -426,7 +469,8 @@ TEST_F(ComponentAttributesTest, SharedSvgIsRecolouredOnlyInEachComponentsOwnCopy
         }
         return Halves{image.getPixelAt(2, 5), image.getPixelAt(7, 5)};
     };
-    auto paint = [&](SmartComponent& component) { return draw([&](juce::Graphics& g) { component.Paint(g); }); };
+    auto paint = [&](SmartComponent& component)
+    { return draw([&](juce::Graphics& g) { component.Paint(g); }); };
 
     for (int pass = 0; pass < 2; ++pass)
     {
@@ -442,10 +486,12 @@ TEST_F(ComponentAttributesTest, SharedSvgIsRecolouredOnlyInEachComponentsOwnCopy
     const juce::Drawable* shared =
         CSingleton<VelkaroImageManager>::GetInstance()->GetDrawable(red.GetBackgroundImagePath());
     ASSERT_NE(shared, nullptr);
-    const Halves original = draw([&](juce::Graphics& g) {
-        shared->drawWithin(g, juce::Rectangle<float>(0.0f, 0.0f, 10.0f, 10.0f), juce::RectanglePlacement::centred,
-                           1.0f);
-    });
+    const Halves original = draw(
+        [&](juce::Graphics& g)
+        {
+            shared->drawWithin(g, juce::Rectangle<float>(0.0f, 0.0f, 10.0f, 10.0f),
+                               juce::RectanglePlacement::centred, 1.0f);
+        });
     EXPECT_EQ(original.left, juce::Colour(0xFF000000u));
     EXPECT_EQ(original.right, kRed);
 }
@@ -454,9 +500,10 @@ TEST_F(ComponentAttributesTest, SharedSvgIsRecolouredOnlyInEachComponentsOwnCopy
 
 TEST_F(ComponentAttributesTest, AttributeTableCopiesWhatTheXmlSetButNotTheTitle)
 {
-    SmartComponent& source = Read("<smartcomponent x='4' y='5' w='60' h='30' fg-color='FF010203' bg-gradient='1'"
-                                  " hover-color='FF00FF00' tooltip='tip' is-resizing='0' bg-color='FF0000FF'"
-                                  " text='label' border-thickness='2'/>");
+    SmartComponent& source =
+        Read("<smartcomponent x='4' y='5' w='60' h='30' fg-color='FF010203' bg-gradient='1'"
+             " hover-color='FF00FF00' tooltip='tip' is-resizing='0' bg-color='FF0000FF'"
+             " text='label' border-thickness='2'/>");
     SmartComponent target("target");
     target.setBounds(0, 0, 10, 10);
     AttributesHolder::CopyAttributes(target, source);

@@ -12,12 +12,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/Log.h"
-#include "tests/support/LogCapture.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/Slots.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/VFont.h"
+#include "tests/support/LogCapture.h"
 
 namespace smartcomponent_test
 {
@@ -75,15 +75,17 @@ protected:
     bool RegisterSlotImpl(const std::string& name) override
     {
         if (name.rfind("Void", 0) == 0)
-            return RegisterSlot<void()>(name, e_void_void, [this, name] { mJournal.push_back("slot:" + name); });
+            return RegisterSlot<void()>(name, e_void_void,
+                                        [this, name] { mJournal.push_back("slot:" + name); });
         if (name.rfind("Int", 0) == 0)
-            return RegisterSlot<void(int)>(name, e_void_int, [this, name](int value) {
-                mJournal.push_back("slot:" + name + "=" + std::to_string(value));
-            });
+            return RegisterSlot<void(int)>(
+                name, e_void_int,
+                [this, name](int value)
+                { mJournal.push_back("slot:" + name + "=" + std::to_string(value)); });
         if (name.rfind("Text", 0) == 0)
-            return RegisterSlot<void(const std::string&)>(name, e_void_string, [this, name](const std::string& v) {
-                mJournal.push_back("slot:" + name + "=" + v);
-            });
+            return RegisterSlot<void(const std::string&)>(name, e_void_string,
+                                                          [this, name](const std::string& v)
+                                                          { mJournal.push_back("slot:" + name + "=" + v); });
         if (name == "Throw")
             return RegisterSlot<void()>(name, e_void_void, [] { throw std::runtime_error("slot failed"); });
         return false;
@@ -156,7 +158,9 @@ private:
 class UrlRecordingComponent : public SmartComponent
 {
 public:
-    UrlRecordingComponent(const std::string& name, Journal& journal) : SmartComponent(name), mJournal(journal) {}
+    UrlRecordingComponent(const std::string& name, Journal& journal) : SmartComponent(name), mJournal(journal)
+    {
+    }
 
 protected:
     void OpenURL(const std::string& url) override { mJournal.push_back("url:" + url); }
@@ -165,11 +169,13 @@ private:
     Journal& mJournal;
 };
 
-inline juce::MouseEvent MakeMouseEvent(juce::Component& component, juce::Point<float> position, int clicks = 1)
+inline juce::MouseEvent MakeMouseEvent(juce::Component& component, juce::Point<float> position,
+                                       int clicks = 1)
 {
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(), 0.0f,
-                            0.0f, 0.0f, 0.0f, 0.0f, &component, &component, juce::Time::getCurrentTime(), position,
-                            juce::Time::getCurrentTime(), clicks, false);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
+                            0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
+                            juce::Time::getCurrentTime(), position, juce::Time::getCurrentTime(), clicks,
+                            false);
 }
 
 } // namespace smartcomponent_test

@@ -62,9 +62,9 @@ TEST_F(SmartComponentTest, FreshComponentHasItsDocumentedDefaults)
     EXPECT_FLOAT_EQ(component.GetAlphaHitTestThreshold(), 0.2509804f);
     EXPECT_EQ(component.GetPopupPosition(), std::make_pair(2147483647, 2147483647));
     EXPECT_EQ(component.GetDisableColour().getARGB(), 0xD4555555u);
-    for (const juce::Colour* colour :
-         {&component.GetBgDisableColour(), &component.GetForegroundColour(), &component.GetDisabledTextColour(),
-          &component.GetEnabledTextColour(), &component.GetOpenGLOverlayColour()})
+    for (const juce::Colour* colour : {&component.GetBgDisableColour(), &component.GetForegroundColour(),
+                                       &component.GetDisabledTextColour(), &component.GetEnabledTextColour(),
+                                       &component.GetOpenGLOverlayColour()})
         EXPECT_EQ(colour->getARGB(), 0x00FFFFFFu);
     EXPECT_EQ(component.GetHoverColour(),
               CSingleton<Velkaro::JuceVelkaroLib::VColour>::GetInstance()->GetColour("sc-hover"));
@@ -130,7 +130,8 @@ TEST_F(SmartComponentTest, RotationTurnsAboutTheCentreAndResetsToIdentity)
     component.setBounds(0, 0, 40, 20);
     component.SetRotation(90.0f);
     component.UpdateChildBounds();
-    const juce::AffineTransform expected = juce::AffineTransform::rotation(juce::MathConstants<float>::halfPi, 20, 10);
+    const juce::AffineTransform expected =
+        juce::AffineTransform::rotation(juce::MathConstants<float>::halfPi, 20, 10);
     const juce::AffineTransform actual = component.getTransform();
     EXPECT_NEAR(actual.mat00, expected.mat00, 1e-5);
     EXPECT_NEAR(actual.mat01, expected.mat01, 1e-5);
@@ -235,7 +236,8 @@ TEST_F(SmartComponentTest, SetTextSignalsOnlyChangesAndFitsTheWidth)
     component.SetText("hello");
     component.SetText("hello");
     EXPECT_EQ(mJournal, (Journal{"slot:TextTextChanged=hello", "slot:VoidTextChangedVoid"}));
-    const int expected = static_cast<int>(std::ceil(component.GetScaledFont().getStringWidthFloat(" hello ")));
+    const int expected =
+        static_cast<int>(std::ceil(component.GetScaledFont().getStringWidthFloat(" hello ")));
     EXPECT_EQ(component.getWidth(), expected);
 }
 
@@ -256,21 +258,22 @@ TEST_F(SmartComponentTest, ShowAndHideFireTheirSignalsAndSwitchOnlyOnChange)
     RecordingSlots slots(mJournal);
     SmartComponent component("popup");
     component.setVisible(true);
-    for (const char* signal : {"IsVisible", "IsNotVisible", "VisibilityChanged", "SwitchToVisible",
-                               "SwitchToNotVisible"})
+    for (const char* signal :
+         {"IsVisible", "IsNotVisible", "VisibilityChanged", "SwitchToVisible", "SwitchToNotVisible"})
         ASSERT_TRUE(Record(component, slots, signal)) << signal;
     component.Show("");
     EXPECT_EQ(mJournal, (Journal{"slot:VoidIsVisible", "slot:IntVisibilityChanged=1"}));
     mJournal.clear();
     component.Hide("");
-    EXPECT_EQ(mJournal,
-              (Journal{"slot:VoidIsNotVisible", "slot:IntVisibilityChanged=0", "slot:VoidSwitchToNotVisible"}));
+    EXPECT_EQ(mJournal, (Journal{"slot:VoidIsNotVisible", "slot:IntVisibilityChanged=0",
+                                 "slot:VoidSwitchToNotVisible"}));
     mJournal.clear();
     component.Hide("");
     EXPECT_EQ(mJournal, (Journal{"slot:VoidIsNotVisible", "slot:IntVisibilityChanged=0"}));
     mJournal.clear();
     component.Show("");
-    EXPECT_EQ(mJournal, (Journal{"slot:VoidIsVisible", "slot:IntVisibilityChanged=1", "slot:VoidSwitchToVisible"}));
+    EXPECT_EQ(mJournal,
+              (Journal{"slot:VoidIsVisible", "slot:IntVisibilityChanged=1", "slot:VoidSwitchToVisible"}));
 }
 
 TEST_F(SmartComponentTest, OneRefusalVetoesButEveryListenerIsAsked)
@@ -397,7 +400,8 @@ TEST_F(SmartComponentTest, ListenersMayRemoveThemselvesOrOthersDuringANotificati
     component.AddListener(lower);
     component.AddListener(higher);
     // The one called first removes itself and destroys the other.
-    lower->mOnResized = [&](SmartComponent* c) {
+    lower->mOnResized = [&](SmartComponent* c)
+    {
         c->RemoveListener(lower);
         if (higher == first.get())
             first.reset();
@@ -438,7 +442,8 @@ TEST_F(SmartComponentTest, PressAndReleaseGiveSignalsLogAndListenersInOrder)
     for (const char* signal : {"MouseDown", "MouseDownVoid", "MouseUpVoid"})
         ASSERT_TRUE(Record(component, slots, signal));
     component.mouseDown(MakeMouseEvent(component, {3, 4}));
-    mJournal.push_back(std::to_string(log.Count({"Down Component button (x:3,y:4)", " on component button"})));
+    mJournal.push_back(
+        std::to_string(log.Count({"Down Component button (x:3,y:4)", " on component button"})));
     component.mouseUp(MakeMouseEvent(component, {3, 4}));
     mJournal.push_back(std::to_string(log.Count({"Up Component button (x:3,y:4)"})));
     EXPECT_EQ(mJournal, (Journal{"slot:TextMouseDown=button", "slot:VoidMouseDownVoid", "l:Pressed", "1",
@@ -506,8 +511,8 @@ TEST_F(SmartComponentTest, PressOpensTheURLBeforeAnyListener)
 TEST_F(SmartComponentTest, URLsAShellCouldInterpretAreRefused)
 {
     LogLines log("gui debug\n");
-    for (const char* url : {"/usr/bin/xterm", "http://x/$(touch pwned)", "https://x/`id`", "file:///etc/passwd",
-                            "https://x/\"; rm -rf ~; \""})
+    for (const char* url : {"/usr/bin/xterm", "http://x/$(touch pwned)", "https://x/`id`",
+                            "file:///etc/passwd", "https://x/\"; rm -rf ~; \""})
     {
         SmartComponent component("link");
         component.SetURL(url);
@@ -549,15 +554,16 @@ TEST_F(SmartComponentTest, BuiltInSignalsAppearOnFirstRequestWithTheirKinds)
         const char* name;
         FunctionType type;
     };
-    for (const Expected& e : {Expected{"ComponentChanged", e_void_string}, Expected{"MouseDown", e_void_string},
-                              Expected{"MouseDownVoid", e_void_void}, Expected{"MouseUpVoid", e_void_void},
-                              Expected{"MouseDoubleClickVoid", e_void_void}, Expected{"MouseHover", e_void_int},
-                              Expected{"IsVisible", e_void_void}, Expected{"IsNotVisible", e_void_void},
-                              Expected{"VisibilityChanged", e_void_int}, Expected{"SwitchToVisible", e_void_void},
-                              Expected{"SwitchToNotVisible", e_void_void}, Expected{"HeightChanged", e_void_int},
-                              Expected{"WidthChanged", e_void_int}, Expected{"ComponentDraggedY", e_void_int},
-                              Expected{"TextChanged", e_void_string}, Expected{"TextChangedVoid", e_void_void},
-                              Expected{"NewTooltipMessage", e_void_string}})
+    for (const Expected& e :
+         {Expected{"ComponentChanged", e_void_string}, Expected{"MouseDown", e_void_string},
+          Expected{"MouseDownVoid", e_void_void}, Expected{"MouseUpVoid", e_void_void},
+          Expected{"MouseDoubleClickVoid", e_void_void}, Expected{"MouseHover", e_void_int},
+          Expected{"IsVisible", e_void_void}, Expected{"IsNotVisible", e_void_void},
+          Expected{"VisibilityChanged", e_void_int}, Expected{"SwitchToVisible", e_void_void},
+          Expected{"SwitchToNotVisible", e_void_void}, Expected{"HeightChanged", e_void_int},
+          Expected{"WidthChanged", e_void_int}, Expected{"ComponentDraggedY", e_void_int},
+          Expected{"TextChanged", e_void_string}, Expected{"TextChangedVoid", e_void_void},
+          Expected{"NewTooltipMessage", e_void_string}})
     {
         SignalSlotEntry entry;
         ASSERT_TRUE(component.GetSignal(e.name, entry)) << e.name;
@@ -606,13 +612,12 @@ TEST_F(SmartComponentTest, LayoutFiresHeightAndWidthEveryTime)
     ASSERT_TRUE(Record(component, slots, "WidthChanged"));
     component.UpdateChildBounds();
     component.UpdateChildBounds();
-    EXPECT_EQ(mJournal, (Journal{"slot:IntHeightChanged=10", "slot:IntWidthChanged=30", "slot:IntHeightChanged=10",
-                                 "slot:IntWidthChanged=30"}));
+    EXPECT_EQ(mJournal, (Journal{"slot:IntHeightChanged=10", "slot:IntWidthChanged=30",
+                                 "slot:IntHeightChanged=10", "slot:IntWidthChanged=30"}));
 }
 
 // Calls a built-in slot of a component by name with one argument.
-template <typename... Args>
-void CallSlot(SmartComponent& component, const std::string& name, Args... args)
+template <typename... Args> void CallSlot(SmartComponent& component, const std::string& name, Args... args)
 {
     SignalSlotEntry entry;
     ASSERT_TRUE(component.GetSlot(name, entry)) << name;
@@ -645,9 +650,11 @@ TEST_P(ColourSlotTest, ColourSlotsReadHexadecimalText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ColourSlotTest,
-                         ::testing::Values(ColourCase{"FF00FF00", 0xFF00FF00u}, ColourCase{"0xFF00FF00", 0xFF00FF00u},
+                         ::testing::Values(ColourCase{"FF00FF00", 0xFF00FF00u},
+                                           ColourCase{"0xFF00FF00", 0xFF00FF00u},
                                            ColourCase{"  ff0000ffjunk", 0xFF0000FFu},
-                                           ColourCase{"1FF00FF00", 0xFF00FF00u}, ColourCase{"zz", 0x00FFFFFFu}));
+                                           ColourCase{"1FF00FF00", 0xFF00FF00u},
+                                           ColourCase{"zz", 0x00FFFFFFu}));
 
 TEST_F(SmartComponentTest, DisableColourSlotSetsOnlyTheDisabledColour)
 {

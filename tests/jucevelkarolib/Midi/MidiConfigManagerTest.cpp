@@ -65,7 +65,7 @@ TEST(MidiConfigManager, LearningMovesAParameterToItsNewController)
 TEST(MidiConfigManager, RangeIsStoredInMidiSteps)
 {
     MidiConfigManager manager;
-    manager.SetAssignmentRange(3, 0, 0.2f, 0.6f);  // no assignment: ignored
+    manager.SetAssignmentRange(3, 0, 0.2f, 0.6f); // no assignment: ignored
     EXPECT_FALSE(Read(manager, 3, 0).found);
     ASSERT_TRUE(manager.SetMIDICCAssigned(5, 3, 0, false));
     manager.SetAssignmentRange(3, 0, 0.2f, 0.6f);
@@ -80,7 +80,7 @@ TEST(MidiConfigManager, TakeoverModesDecideWhenTheParameterFollows)
     {
         float incoming;
         bool applied;
-        float value;  // the parameter's value afterwards
+        float value; // the parameter's value afterwards
     };
     struct Case
     {
@@ -138,14 +138,16 @@ TEST(MidiConfigManager, AudioThreadReadsWholeTablesWhileAssignmentsChange)
     MidiConfigManager manager;
     std::atomic<bool> done{false};
     std::atomic<int> torn{0};
-    std::thread audio([&] {
-        while (!done.load())
+    std::thread audio(
+        [&]
         {
-            const Assignment a = Read(manager, 1, 0);
-            if (a.found && (a.id < 0 || a.minimum != 0.0f || a.maximum != 1.0f))
-                torn.fetch_add(1);
-        }
-    });
+            while (!done.load())
+            {
+                const Assignment a = Read(manager, 1, 0);
+                if (a.found && (a.id < 0 || a.minimum != 0.0f || a.maximum != 1.0f))
+                    torn.fetch_add(1);
+            }
+        });
     for (int i = 0; i < 2000; ++i)
     {
         manager.SetMIDICCAssigned(static_cast<uint32_t>(i), 1, 0, false);
@@ -157,4 +159,4 @@ TEST(MidiConfigManager, AudioThreadReadsWholeTablesWhileAssignmentsChange)
     EXPECT_FALSE(Read(manager, 1, 0).found);
 }
 
-}  // namespace
+} // namespace

@@ -38,10 +38,7 @@ public:
     }
 
     // Class information: tracking level 0, then the class version.
-    ArchiveTextBuilder& ClassInfo(unsigned version)
-    {
-        return Number(0).Number(version);
-    }
+    ArchiveTextBuilder& ClassInfo(unsigned version) { return Number(0).Number(version); }
 
     // An empty collection: class information when due, count 0, item version.
     ArchiveTextBuilder& EmptyCollection(bool withClassInfo, unsigned itemVersion = 0)

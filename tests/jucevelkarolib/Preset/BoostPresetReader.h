@@ -16,8 +16,7 @@
 namespace Velkaro::Testing
 {
 
-template <class T>
-T ReadWithBoost(const std::string& text)
+template <class T> T ReadWithBoost(const std::string& text)
 {
     std::istringstream in(text);
     boost::archive::text_iarchive archive(in);

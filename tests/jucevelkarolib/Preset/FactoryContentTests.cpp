@@ -57,7 +57,8 @@ std::map<std::string, FactoryEngineRecord> ReadEngineTable()
             columns.push_back(column);
         if (columns.size() < 10)
             continue;
-        const auto trim = [](std::string s) {
+        const auto trim = [](std::string s)
+        {
             s.erase(0, s.find_first_not_of(' '));
             s.erase(s.find_last_not_of(' ') + 1);
             return s;
@@ -104,8 +105,8 @@ TEST(FactoryContent, InitValuesMeanAPlayableZoneOne)
         double plain;
     };
     const Case cases[] = {
-        {"KeyboardZone1_LowNote", 0},  {"KeyboardZone1_HighNote", 127}, {"KeyboardZone1_LowVel", 0},
-        {"KeyboardZone1_HighVel", 127}, {"KeyboardZone1_MasterTune", 440}, {"KeyboardZone1_RootNote", 69},
+        {"KeyboardZone1_LowNote", 0},    {"KeyboardZone1_HighNote", 127},   {"KeyboardZone1_LowVel", 0},
+        {"KeyboardZone1_HighVel", 127},  {"KeyboardZone1_MasterTune", 440}, {"KeyboardZone1_RootNote", 69},
         {"KeyboardZone1_Polyphony", 10}, // the last step: 32 voices
         {"KeyboardZone1_Loop", 1},
     };
@@ -117,8 +118,8 @@ TEST(FactoryContent, InitValuesMeanAPlayableZoneOne)
         const FactoryEngineRecord& record = table.at(c.name);
         ASSERT_GT(record.steps, 1) << c.name;
         const float normalised = init.mParameterValues.at(c.name);
-        const double plain = record.low + std::round(normalised * (record.steps - 1)) * (record.high - record.low)
-                                              / (record.steps - 1);
+        const double plain = record.low + std::round(normalised * (record.steps - 1)) *
+                                              (record.high - record.low) / (record.steps - 1);
         EXPECT_DOUBLE_EQ(plain, c.plain) << c.name;
     }
     EXPECT_EQ(table.count(FactoryContent::kZone1SamplePathParameter), 1u);
@@ -154,8 +155,10 @@ TEST(FactoryContent, InitPresetLoadsFromTheResourcesWithAnAbsoluteSamplePath)
         std::string expected;
     };
     const Case cases[] = {
-        {"KeyboardZone2_SamplePath", "Samples/Factory/Sine.wav", (kFactoryResources / "Samples/Factory/Sine.wav").string()},
-        {"KeyboardZone3_SamplePath", "Samples/Factory/../../../etc/passwd", "Samples/Factory/../../../etc/passwd"},
+        {"KeyboardZone2_SamplePath", "Samples/Factory/Sine.wav",
+         (kFactoryResources / "Samples/Factory/Sine.wav").string()},
+        {"KeyboardZone3_SamplePath", "Samples/Factory/../../../etc/passwd",
+         "Samples/Factory/../../../etc/passwd"},
         {"KeyboardZone4_SamplePath", "Samples/Factory/Missing.wav", "Samples/Factory/Missing.wav"},
         {"KeyboardZone5_SamplePath", "/home/user/own.wav", "/home/user/own.wav"},
         {"Comment", "Samples/Factory/Sine.wav", "Samples/Factory/Sine.wav"},
@@ -189,7 +192,8 @@ TEST(FactoryContent, FactorySamplesAreLoopableA4Waveforms)
     for (const char* name : {"Saw", "Square", "Triangle", "Sine"})
     {
         SCOPED_TRACE(name);
-        const std::string wav = ReadFactoryFile(kFactoryResources / "Samples/Factory" / (std::string(name) + ".wav"));
+        const std::string wav =
+            ReadFactoryFile(kFactoryResources / "Samples/Factory" / (std::string(name) + ".wav"));
         ASSERT_GT(wav.size(), 44u);
         ASSERT_EQ(wav.substr(0, 4), "RIFF");
         ASSERT_EQ(wav.substr(8, 4), "WAVE");
@@ -222,7 +226,8 @@ TEST(FactoryContent, FactorySamplesAreLoopableA4Waveforms)
 
         // The strongest partial is the fundamental at 440 Hz (one-hertz bins
         // over one second), and the peak is at -6 dBFS.
-        const auto bin = [&x](double hertz) {
+        const auto bin = [&x](double hertz)
+        {
             double re = 0.0, im = 0.0;
             for (std::size_t n = 0; n < x.size(); ++n)
             {
@@ -273,7 +278,8 @@ TEST(FactoryContent, ShowcasePresetFilesAndTheirBundleAreWhatTheWritersMake)
             fs::create_directories(file.parent_path());
             std::ofstream(file, std::ios::binary) << expected;
         }
-        EXPECT_EQ(ReadFactoryFile(file), expected) << "rewrite with TAVORIN_UPDATE_GOLDEN=1 and review the diff";
+        EXPECT_EQ(ReadFactoryFile(file), expected)
+            << "rewrite with TAVORIN_UPDATE_GOLDEN=1 and review the diff";
     }
     if (update)
     {

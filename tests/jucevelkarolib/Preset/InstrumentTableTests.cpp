@@ -39,7 +39,7 @@ TEST(InstrumentTable, DisplayNamesAddTheGenerationFromTwoOn)
         {67, ""},
         {4000000000u, ""},
         {1, "Brimsel"},
-        {60, "Brimsel"},                                      // generation 2, never shown
+        {60, "Brimsel"},                                                   // generation 2, never shown
         {15, InstrumentTable()[15].mName + InstrumentTable()[15].mSuffix}, // never shown
         {22, InstrumentTable()[22].mName + InstrumentTable()[22].mSuffix},
         {26, InstrumentTable()[26].mName + InstrumentTable()[26].mSuffix + "2"},
@@ -101,7 +101,8 @@ TEST(InstrumentTable, WebAddressesAndThePlayersFactoryPack)
 
 TEST(InstrumentTable, InstrumentListCountsVariationsAndDuplicatesOnce)
 {
-    const InstrumentVariationMap variations = {{20, {true, "V", {"a", "b", "c"}}}, {30, {false, "V", {"x", "y"}}}};
+    const InstrumentVariationMap variations = {{20, {true, "V", {"a", "b", "c"}}},
+                                               {30, {false, "V", {"x", "y"}}}};
     struct Case
     {
         std::vector<std::string> ids;
@@ -111,8 +112,8 @@ TEST(InstrumentTable, InstrumentListCountsVariationsAndDuplicatesOnce)
         {{}, 1},
         {{"53", "53"}, 2},
         {{"0"}, 1},
-        {{"20"}, 4},            // enabled variations
-        {{"30"}, 2},            // disabled: one entry
+        {{"20"}, 4},             // enabled variations
+        {{"30"}, 2},             // disabled: one entry
         {{"53", "20", "7x"}, 6}, // trailing text after the number is ignored
     };
     for (const Case& c : cases)
@@ -161,10 +162,18 @@ TEST(InstrumentTable, PartNamesDependOnTheHostInstrument)
         std::string label;
     };
     const Case cases[] = {
-        {0, 60, "", ""},           {1, 60, "_Slot1_", "Part 1"},  {2, 60, "_Slot2_", "Part 2"},
-        {1, 1, "_Slot1_", "Part 1"}, {2, 50, "_Slot2_", "Part 2"}, {3, 53, "", ""},
-        {0, 53, "", ""},           {0, 4, "Patch0_", "Patch 1"},  {0, 7, "PROG0_", "Upper"},
-        {1, 7, "PROG1_", "Lower"}, {11, 13, "Voice11_", "Voice 12"}, {0, 26, "Voice0_", "Voice 1"},
+        {0, 60, "", ""},
+        {1, 60, "_Slot1_", "Part 1"},
+        {2, 60, "_Slot2_", "Part 2"},
+        {1, 1, "_Slot1_", "Part 1"},
+        {2, 50, "_Slot2_", "Part 2"},
+        {3, 53, "", ""},
+        {0, 53, "", ""},
+        {0, 4, "Patch0_", "Patch 1"},
+        {0, 7, "PROG0_", "Upper"},
+        {1, 7, "PROG1_", "Lower"},
+        {11, 13, "Voice11_", "Voice 12"},
+        {0, 26, "Voice0_", "Voice 1"},
     };
     for (const Case& c : cases)
     {

@@ -53,7 +53,8 @@ TEST(PresetArchiveHostile, EveryTruncationIsRefused)
 TEST(PresetArchiveHostile, LiesAndWrongTokensAreRefused)
 {
     const std::string valid = ValidHostileTestArchive();
-    const auto replaced = [&valid](const std::string& from, const std::string& to) {
+    const auto replaced = [&valid](const std::string& from, const std::string& to)
+    {
         std::string text = valid;
         const auto at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;

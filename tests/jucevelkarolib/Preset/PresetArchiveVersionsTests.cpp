@@ -19,7 +19,8 @@ namespace
 {
 
 // The identity fields of class version v, as that version stored them.
-void AppendIdentity(ArchiveTextBuilder& b, unsigned v, bool firstOfItsTypes, const std::string& metadataTags = "")
+void AppendIdentity(ArchiveTextBuilder& b, unsigned v, bool firstOfItsTypes,
+                    const std::string& metadataTags = "")
 {
     b.Text("Lead");
     if (v == 0)
@@ -95,7 +96,8 @@ void ExpectVersionFields(const PresetData& p, unsigned v)
     EXPECT_EQ(id.mInstrumentId, v == 0 ? 0u : 53u);
     EXPECT_EQ(id.mIsFavorite, v >= 1);
     EXPECT_EQ(id.mComment, v >= 1 ? "note" : "");
-    EXPECT_EQ(id.mLegacyCharacteristics, v >= 1 ? (std::vector<std::string>{"warm"}) : std::vector<std::string>{});
+    EXPECT_EQ(id.mLegacyCharacteristics,
+              v >= 1 ? (std::vector<std::string>{"warm"}) : std::vector<std::string>{});
     EXPECT_EQ(id.mTimeLastSave, v >= 1 ? 1600000000u : 0u);
     if (v == 0)
     {
@@ -206,24 +208,30 @@ TEST(PresetArchiveVersions, MetadataEntriesBecomeFields)
     };
     using M = std::vector<std::pair<std::string, std::string>>;
     const Case cases[] = {
-        {M{{"Tags", "|b||a|b|"}}, [](const PresetDataId& id) { EXPECT_EQ(id.mTags, (std::vector<std::string>{"a", "b"})); }},
+        {M{{"Tags", "|b||a|b|"}},
+         [](const PresetDataId& id) {
+             EXPECT_EQ(id.mTags, (std::vector<std::string>{"a", "b"}));
+         }},
         {M{{"PlaylistPreset", " 7x"}}, [](const PresetDataId& id) { EXPECT_EQ(id.mPlaylistPreset, 7); }},
         {M{{"PlaylistPresetMappingInitialized", "2"}},
          [](const PresetDataId& id) { EXPECT_TRUE(id.mPlaylistPresetMappingInitialized); }},
         {M{{"InstrumentPart1", "60"}, {"InstrumentPart2VariationIdx", "-4"}},
-         [](const PresetDataId& id) {
+         [](const PresetDataId& id)
+         {
              EXPECT_EQ(id.mInstrumentPart1, 60u);
              EXPECT_EQ(id.mInstrumentPart2VariationIdx, -4);
              EXPECT_EQ(id.mInstrumentPart1VariationIdx, -1);
          }},
         {M{{"Characteristics", "Styles,;Moods,dark|bright;Moods,calm;,x"}},
-         [](const PresetDataId& id) {
-             const std::map<std::string, std::vector<std::string>> expected = {{"Styles", {}}, {"Moods", {"calm"}},
-                                                                                {"x", {}}};
+         [](const PresetDataId& id)
+         {
+             const std::map<std::string, std::vector<std::string>> expected = {
+                 {"Styles", {}}, {"Moods", {"calm"}}, {"x", {}}};
              EXPECT_EQ(id.mCharacteristics, expected);
          }},
         {M{{"Type", "Pad"}, {"OriginalPackName", "P"}, {"Other", "kept"}},
-         [](const PresetDataId& id) {
+         [](const PresetDataId& id)
+         {
              EXPECT_EQ(id.mType, "Pad");
              EXPECT_EQ(id.mOriginalPackName, "P");
              EXPECT_EQ(id.mMetadata.at("Other"), "kept");
@@ -261,7 +269,8 @@ TEST(PresetArchiveVersions, MetadataIntegersThatDoNotConvertFailTheWholeRead)
         const std::string stored = "14 PlaylistPreset 1 1";
         const auto at = text.find(stored);
         ASSERT_NE(at, std::string::npos) << text;
-        text.replace(at, stored.size(), "14 PlaylistPreset " + std::to_string(std::string(bad).size()) + " " + bad);
+        text.replace(at, stored.size(),
+                     "14 PlaylistPreset " + std::to_string(std::string(bad).size()) + " " + bad);
         PresetData out;
         out.mId.mName = "kept";
         EXPECT_ANY_THROW(ReadPresetDataFromString(out, text)) << bad;

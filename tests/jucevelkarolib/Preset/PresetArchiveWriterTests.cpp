@@ -19,7 +19,8 @@ namespace
 
 // Every token of the default identity after its class information, in
 // writing order.
-constexpr char kDefaultIdentityTokens[] = "0  0  0 0  7 Unknown 0 0 0 0 0 0 0  0 0  0 0 0 0 -1 0 0 0  0 0 0 0";
+constexpr char kDefaultIdentityTokens[] =
+    "0  0  0 0  7 Unknown 0 0 0 0 0 0 0  0 0  0 0 0 0 -1 0 0 0  0 0 0 0";
 
 PresetData MakeFullPreset()
 {
@@ -49,20 +50,20 @@ PresetData MakeFullPreset()
 // once per type, texts as length + space + bytes, 8 significant digits.
 const std::string kFullPresetArchive =
     "22 serialization::archive 10"
-    " 0 7"                                                  // PresetData
-    " 0 7"                                                  // PresetDataId
-    " 4 Init 4 User 53 3 Ann 7 Unknown"                     // name, pack, instrument, designer, legacy type
-    " 0 0 0 0"                                              // legacy characteristics: class info, count, item
-    " 0 0 0  1700000000 10 1.1.0.1552"                      // factory, favourite, comment, time, version
-    " 0 0 0 0 -1"                                           // aux flags, mode, variation
-    " 2 0 5 -2"                                             // product ids: bare list
-    " 0 "                                                   // aux text
-    " 0 0 2 0 0 0 4 Tags 3 b|a 4 Type 4 Keys"               // metadata, first entry with its class info
-    " 0 0 1 7"                                              // part slots: class info, count, item version 7
+    " 0 7"                                    // PresetData
+    " 0 7"                                    // PresetDataId
+    " 4 Init 4 User 53 3 Ann 7 Unknown"       // name, pack, instrument, designer, legacy type
+    " 0 0 0 0"                                // legacy characteristics: class info, count, item
+    " 0 0 0  1700000000 10 1.1.0.1552"        // factory, favourite, comment, time, version
+    " 0 0 0 0 -1"                             // aux flags, mode, variation
+    " 2 0 5 -2"                               // product ids: bare list
+    " 0 "                                     // aux text
+    " 0 0 2 0 0 0 4 Tags 3 b|a 4 Type 4 Keys" // metadata, first entry with its class info
+    " 0 0 1 7"                                // part slots: class info, count, item version 7
     " 1 S 0  0 0  7 Unknown 0 0 0 0 0  0 0  0 0 0 0 -1 0 0 0  0 0" // the part identity, no class info
-    " 0 0 0 0"                                              // slot preset lists
+    " 0 0 0 0"                                                     // slot preset lists
     " 0 0 5 0 0 0 1 A 0.1 1 B 0 1 C 0.33333334 1 D 9.9999997e-06 1 E 1.2345679e+08"
-    " 1 0 1 P 3 x y"                                        // string values: types seen before
+    " 1 0 1 P 3 x y" // string values: types seen before
     "\n";
 
 TEST(PresetArchiveWriter, WritesTheHandCheckedArchives)
@@ -75,8 +76,8 @@ TEST(PresetArchiveWriter, WritesTheHandCheckedArchives)
     };
     const Case cases[] = {
         {"default", PresetData(),
-         std::string("22 serialization::archive 10 0 7 0 7 ") + kDefaultIdentityTokens
-             + " 0 0 0 7 0 0 0 0 0 0 0 0 0 0\n"},
+         std::string("22 serialization::archive 10 0 7 0 7 ") + kDefaultIdentityTokens +
+             " 0 0 0 7 0 0 0 0 0 0 0 0 0 0\n"},
         {"full", MakeFullPreset(), kFullPresetArchive},
     };
     for (Case c : cases)
@@ -113,7 +114,8 @@ TEST(PresetArchiveWriter, NonFiniteValuesAreWrittenAsZeroAndZeroedInTheRecord)
                                {"neg", -std::numeric_limits<float>::infinity()},
                                {"ok", 0.25f}};
     const PresetData read = ReadWithBoost<PresetData>(WritePresetDataToString(preset));
-    const std::map<std::string, float> expected = {{"inf", 0.0f}, {"nan", 0.0f}, {"neg", 0.0f}, {"ok", 0.25f}};
+    const std::map<std::string, float> expected = {
+        {"inf", 0.0f}, {"nan", 0.0f}, {"neg", 0.0f}, {"ok", 0.25f}};
     EXPECT_EQ(read.mParameterValues, expected);
     EXPECT_EQ(preset.mParameterValues, expected);
 }
@@ -128,15 +130,23 @@ TEST(PresetArchiveWriter, FloatsKeepEightSignificantDigits)
         const char* text;
     };
     const Case cases[] = {
-        {0.0f, "0"}, {-0.0f, "-0"}, {1.0f, "1"}, {0.5f, "0.5"}, {-2.75f, "-2.75"},
-        {0.123456789f, "0.12345679"}, {16777216.0f, "16777216"}, {1e20f, "1e+20"}, {1.17549435e-38f, "1.1754944e-38"},
+        {0.0f, "0"},
+        {-0.0f, "-0"},
+        {1.0f, "1"},
+        {0.5f, "0.5"},
+        {-2.75f, "-2.75"},
+        {0.123456789f, "0.12345679"},
+        {16777216.0f, "16777216"},
+        {1e20f, "1e+20"},
+        {1.17549435e-38f, "1.1754944e-38"},
     };
     for (const Case& c : cases)
     {
         PresetData preset;
         preset.mParameterValues["v"] = c.value;
         const std::string text = WritePresetDataToString(preset);
-        EXPECT_NE(text.find(std::string(" 1 v ") + c.text + " "), std::string::npos) << c.text << " in " << text;
+        EXPECT_NE(text.find(std::string(" 1 v ") + c.text + " "), std::string::npos)
+            << c.text << " in " << text;
         PresetData read;
         ReadPresetDataFromString(read, text);
         EXPECT_EQ(read.mParameterValues["v"], std::strtof(c.text, nullptr)) << c.text;
@@ -154,7 +164,12 @@ TEST(PresetArchiveWriter, FloatsKeepEightSignificantDigits)
 
 TEST(PresetArchiveWriter, TextsAreStoredRawWhateverBytesTheyHold)
 {
-    const std::string awkward[] = {"", " ", "two  spaces", "line\nbreak", std::string("nul\0byte", 8), "22 serialization::archive 10",
+    const std::string awkward[] = {"",
+                                   " ",
+                                   "two  spaces",
+                                   "line\nbreak",
+                                   std::string("nul\0byte", 8),
+                                   "22 serialization::archive 10",
                                    "\xff\xfe"};
     for (const std::string& text : awkward)
     {
@@ -162,7 +177,8 @@ TEST(PresetArchiveWriter, TextsAreStoredRawWhateverBytesTheyHold)
         preset.mId.mName = text;
         preset.mStringValues[text] = text;
         const std::string archive = WritePresetDataToString(preset);
-        for (const PresetData& read : {ReadWithBoost<PresetData>(archive), [&] {
+        for (const PresetData& read : {ReadWithBoost<PresetData>(archive), [&]
+                                       {
                                            PresetData ours;
                                            ReadPresetDataFromString(ours, archive);
                                            return ours;

@@ -78,7 +78,8 @@ public:
     void AddFilesToExport(PresetData& preset, std::vector<FileToExport>& files, bool) override
     {
         for (const std::string& source : mExportSources)
-            files.push_back({source, "Samples/" + preset.mId.mName + "/" + fs::path(source).filename().string(), ""});
+            files.push_back(
+                {source, "Samples/" + preset.mId.mName + "/" + fs::path(source).filename().string(), ""});
     }
     std::string mSamples;
     std::vector<std::string> mExportSources;
@@ -99,12 +100,17 @@ protected:
 TEST_F(PresetBundleTest, ExportedPresetsAndTheirFilesComeBackWhole)
 {
     const fs::path sample = mFolder / "source.wav";
-    { std::ofstream(sample, std::ios::binary) << std::string("RIFF\0\x01\x02", 7); }
+    {
+        std::ofstream(sample, std::ios::binary) << std::string("RIFF\0\x01\x02", 7);
+    }
     mManager.mExportSources = {sample.string(), (mFolder / "missing.wav").string()};
-    std::vector<PresetData> presets = {BundlePreset("Bass", "Lead", 0.25f), BundlePreset("Bass", "Pad", 0.75f)};
+    std::vector<PresetData> presets = {BundlePreset("Bass", "Lead", 0.25f),
+                                       BundlePreset("Bass", "Pad", 0.75f)};
     presets[1].mId.mIsFactory = true;
     const fs::path bundle = mFolder / "out.bundle";
-    { std::ofstream(bundle) << "old"; }
+    {
+        std::ofstream(bundle) << "old";
+    }
     ASSERT_TRUE(mManager.Export(bundle.string(), presets));
 
     Velkaro::ZipFile zip;
@@ -122,7 +128,8 @@ TEST_F(PresetBundleTest, ExportedPresetsAndTheirFilesComeBackWhole)
     EXPECT_FLOAT_EQ(imported[0].mParameterValues.at("Cutoff"), 0.25f);
     EXPECT_FALSE(imported[1].mId.mIsFactory) << "exported presets are user presets";
     EXPECT_EQ(imported[1].mId.mOriginalPresetName, "Pad");
-    EXPECT_EQ(FilesBelow(mSamples), (std::set<std::string>{"Samples/Lead/source.wav", "Samples/Pad/source.wav"}));
+    EXPECT_EQ(FilesBelow(mSamples),
+              (std::set<std::string>{"Samples/Lead/source.wav", "Samples/Pad/source.wav"}));
     EXPECT_EQ(ReadBundleTestFile(mSamples / "Samples/Lead/source.wav"), std::string("RIFF\0\x01\x02", 7));
     // Saved as user presets in their own pack.
     EXPECT_TRUE(fs::exists(mPresets / "Tavorin/User/Bass/Lead"));
@@ -132,18 +139,19 @@ TEST_F(PresetBundleTest, ExportedPresetsAndTheirFilesComeBackWhole)
 TEST_F(PresetBundleTest, EveryOmissionOfAnExportIsReported)
 {
     mManager.mExportSources = {(mFolder / "missing.wav").string()};
-    std::vector<PresetData> presets = {BundlePreset("Bass", "Lead", 0.1f), BundlePreset("Bass", "Lead", 0.2f)};
+    std::vector<PresetData> presets = {BundlePreset("Bass", "Lead", 0.1f),
+                                       BundlePreset("Bass", "Lead", 0.2f)};
     std::vector<std::string> omissions;
     ASSERT_TRUE(PresetBundle::Export((mFolder / "b.bundle").string(), presets,
-                                     [this](PresetData& p, std::vector<FileToExport>& f) {
-                                         mManager.AddFilesToExport(p, f, false);
-                                     },
+                                     [this](PresetData& p, std::vector<FileToExport>& f)
+                                     { mManager.AddFilesToExport(p, f, false); },
                                      &omissions));
     ASSERT_EQ(omissions.size(), 3u);
     EXPECT_NE(omissions[0].find("missing.wav"), std::string::npos);
     EXPECT_NE(omissions[2].find("Tavorin/User/Bass/Lead"), std::string::npos);
 
-    EXPECT_FALSE(PresetBundle::Export((mFolder / "no-such-folder" / "b.bundle").string(), presets, {}, &omissions));
+    EXPECT_FALSE(
+        PresetBundle::Export((mFolder / "no-such-folder" / "b.bundle").string(), presets, {}, &omissions));
 }
 
 TEST_F(PresetBundleTest, HostileCarriedPathsWriteNothingAnywhere)
@@ -163,8 +171,8 @@ TEST_F(PresetBundleTest, HostileCarriedPathsWriteNothingAnywhere)
         fs::remove(bundle);
         WriteBundle(bundle, {{"Tavorin/User/A/Good", EntryWithFiles(BundlePreset("A", "Good", 0.1f),
                                                                     {{"Samples/fine.wav", "fine"}})},
-                             {"Tavorin/User/A/Bad", EntryWithFiles(BundlePreset("A", "Bad", 0.1f),
-                                                                   {{path, "evil"}})}});
+                             {"Tavorin/User/A/Bad",
+                              EntryWithFiles(BundlePreset("A", "Bad", 0.1f), {{path, "evil"}})}});
         std::vector<PresetData> imported = {BundlePreset("Earlier", "Kept", 0.5f)};
         EXPECT_FALSE(mManager.Import(bundle.string(), imported));
         ASSERT_EQ(imported.size(), 1u) << "nothing appended";
@@ -177,8 +185,9 @@ TEST_F(PresetBundleTest, HostileCarriedPathsWriteNothingAnywhere)
 TEST_F(PresetBundleTest, TruncatedOrBrokenBundlesAreRefusedWhole)
 {
     const fs::path good = mFolder / "good.bundle";
-    WriteBundle(good, {{"Tavorin/User/A/One", EntryWithFiles(BundlePreset("A", "One", 0.1f), {{"s/one.wav", "1"}})},
-                       {"Tavorin/User/A/Two", EntryWithFiles(BundlePreset("A", "Two", 0.2f), {})}});
+    WriteBundle(good,
+                {{"Tavorin/User/A/One", EntryWithFiles(BundlePreset("A", "One", 0.1f), {{"s/one.wav", "1"}})},
+                 {"Tavorin/User/A/Two", EntryWithFiles(BundlePreset("A", "Two", 0.2f), {})}});
     const std::string bytes = ReadBundleTestFile(good);
     struct Case
     {
@@ -195,7 +204,9 @@ TEST_F(PresetBundleTest, TruncatedOrBrokenBundlesAreRefusedWhole)
     {
         SCOPED_TRACE(c.mLabel);
         const fs::path bundle = mFolder / "broken.bundle";
-        { std::ofstream(bundle, std::ios::binary | std::ios::trunc) << c.mBytes; }
+        {
+            std::ofstream(bundle, std::ios::binary | std::ios::trunc) << c.mBytes;
+        }
         std::vector<PresetData> imported;
         EXPECT_FALSE(mManager.Import(bundle.string(), imported));
         EXPECT_TRUE(imported.empty());
@@ -204,8 +215,9 @@ TEST_F(PresetBundleTest, TruncatedOrBrokenBundlesAreRefusedWhole)
 
     // An entry that is not a preset spoils the whole bundle.
     const fs::path mixed = mFolder / "mixed.bundle";
-    WriteBundle(mixed, {{"Tavorin/User/A/One", EntryWithFiles(BundlePreset("A", "One", 0.1f), {{"s/one.wav", "1"}})},
-                        {"Tavorin/User/A/Two", "22 serialization::archive 17 garbage"}});
+    WriteBundle(mixed,
+                {{"Tavorin/User/A/One", EntryWithFiles(BundlePreset("A", "One", 0.1f), {{"s/one.wav", "1"}})},
+                 {"Tavorin/User/A/Two", "22 serialization::archive 17 garbage"}});
     std::vector<PresetData> imported;
     EXPECT_FALSE(mManager.Import(mixed.string(), imported));
     EXPECT_TRUE(imported.empty());

@@ -46,7 +46,8 @@ TEST(PresetDataId, DescriptionsForLogsAndMessages)
 {
     PresetDataId id("User", "Init", "Keys", "", 0);
     id.mInstrumentId = 99;
-    EXPECT_EQ(PresetDataId::ToString(id), "p : Init sd :  pk : User i :  -1 t : Keys st :  m : Single c : [] (User)");
+    EXPECT_EQ(PresetDataId::ToString(id),
+              "p : Init sd :  pk : User i :  -1 t : Keys st :  m : Single c : [] (User)");
     EXPECT_EQ(PresetDataId::ToShortString(id), "Init [Keys][]");
 
     PresetDataId full("Factory", "Bells", "Keys", "Ann", 1);
@@ -55,8 +56,9 @@ TEST(PresetDataId, DescriptionsForLogsAndMessages)
     full.mSubtype = "Mallet";
     full.mIsFactory = true;
     full.mCharacteristics = {{"Moods", {"dark", "calm"}}, {"Styles", {}}};
-    EXPECT_EQ(PresetDataId::ToString(full), "p : Bells sd : Ann pk : Factory i : Tavorin 2 t : Keys st : Mallet m : Multi "
-                                            "c : [ [Moods, dark, calm]  [Styles, ] ] (Factory)");
+    EXPECT_EQ(PresetDataId::ToString(full),
+              "p : Bells sd : Ann pk : Factory i : Tavorin 2 t : Keys st : Mallet m : Multi "
+              "c : [ [Moods, dark, calm]  [Styles, ] ] (Factory)");
     EXPECT_EQ(PresetDataId::ToShortString(full), "Bells [Keys][Tavorin]");
 }
 
@@ -77,8 +79,16 @@ TEST(PresetDataId, EqualityComparesTheStoredIdentityOnly)
         {"name", [](PresetDataId& id) { id.mName += "x"; }, false},
         {"favourite", [](PresetDataId& id) { id.mIsFavorite = true; }, false},
         {"third flag", [](PresetDataId& id) { id.mAuxFlag3 = 1; }, false},
-        {"tag order", [](PresetDataId& id) { id.mTags = {"b", "a"}; }, false},
-        {"characteristic name", [](PresetDataId& id) { id.mCharacteristics["Moods"] = {"calm", "dark"}; }, false},
+        {"tag order",
+         [](PresetDataId& id) {
+             id.mTags = {"b", "a"};
+         },
+         false},
+        {"characteristic name",
+         [](PresetDataId& id) {
+             id.mCharacteristics["Moods"] = {"calm", "dark"};
+         },
+         false},
         {"subtype", [](PresetDataId& id) { id.mSubtype = "s"; }, false},
     };
     PresetDataId base("Pack", "Name", "Keys", "Ann", 0);
@@ -104,27 +114,37 @@ TEST(PresetDataId, MetadataHeldFieldsSurviveTheArchive)
     const Case cases[] = {
         {"defaults store nothing", [](PresetDataId&) {}, {}, [](const PresetDataId&) {}},
         {"tags are sorted and unique on the way back",
-         [](PresetDataId& id) { id.mTags = {"b", "a", "b"}; },
+         [](PresetDataId& id) {
+             id.mTags = {"b", "a", "b"};
+         },
          {{"Tags", "b|a|b"}},
-         [](const PresetDataId& id) { EXPECT_EQ(id.mTags, (std::vector<std::string>{"a", "b"})); }},
+         [](const PresetDataId& id) {
+             EXPECT_EQ(id.mTags, (std::vector<std::string>{"a", "b"}));
+         }},
         {"a tag holding the separator splits",
          [](PresetDataId& id) { id.mTags = {"x|y"}; },
          {{"Tags", "x|y"}},
-         [](const PresetDataId& id) { EXPECT_EQ(id.mTags, (std::vector<std::string>{"x", "y"})); }},
+         [](const PresetDataId& id) {
+             EXPECT_EQ(id.mTags, (std::vector<std::string>{"x", "y"}));
+         }},
         {"playlist preset of 0 or below is not stored",
          [](PresetDataId& id) { id.mPlaylistPreset = -4; },
          {},
          [](const PresetDataId& id) { EXPECT_EQ(id.mPlaylistPreset, 0); }},
         {"part instruments and variations",
-         [](PresetDataId& id) {
+         [](PresetDataId& id)
+         {
              id.mInstrumentPart1 = 53;
              id.mInstrumentPart2VariationIdx = 0;
              id.mPlaylistPreset = 12;
              id.mPlaylistPresetMappingInitialized = true;
          },
-         {{"InstrumentPart1", "53"}, {"InstrumentPart2VariationIdx", "0"}, {"PlaylistPreset", "12"},
+         {{"InstrumentPart1", "53"},
+          {"InstrumentPart2VariationIdx", "0"},
+          {"PlaylistPreset", "12"},
           {"PlaylistPresetMappingInitialized", "1"}},
-         [](const PresetDataId& id) {
+         [](const PresetDataId& id)
+         {
              EXPECT_EQ(id.mInstrumentPart1, 53u);
              EXPECT_EQ(id.mInstrumentPart2, 0u);
              EXPECT_EQ(id.mInstrumentPart1VariationIdx, -1);
@@ -133,20 +153,25 @@ TEST(PresetDataId, MetadataHeldFieldsSurviveTheArchive)
              EXPECT_TRUE(id.mPlaylistPresetMappingInitialized);
          }},
         {"characteristics, an empty list included",
-         [](PresetDataId& id) { id.mCharacteristics = {{"Styles", {}}, {"Moods", {"a", "b"}}}; },
+         [](PresetDataId& id) {
+             id.mCharacteristics = {{"Styles", {}}, {"Moods", {"a", "b"}}};
+         },
          {{"Characteristics", "Moods,a|b;Styles,;"}},
-         [](const PresetDataId& id) {
-             EXPECT_EQ(id.mCharacteristics,
-                       (std::map<std::string, std::vector<std::string>>{{"Styles", {}}, {"Moods", {"a", "b"}}}));
+         [](const PresetDataId& id)
+         {
+             EXPECT_EQ(id.mCharacteristics, (std::map<std::string, std::vector<std::string>>{
+                                                {"Styles", {}}, {"Moods", {"a", "b"}}}));
          }},
         {"texts",
-         [](PresetDataId& id) {
+         [](PresetDataId& id)
+         {
              id.mBSVersionFirst = "1.0";
              id.mOriginalPresetName = "Orig";
              id.mType = "Pad";
          },
          {{"BSVersionFirst", "1.0"}, {"OriginalPresetName", "Orig"}, {"Type", "Pad"}},
-         [](const PresetDataId& id) {
+         [](const PresetDataId& id)
+         {
              EXPECT_EQ(id.mBSVersionFirst, "1.0");
              EXPECT_EQ(id.mOriginalPresetName, "Orig");
              EXPECT_EQ(id.mType, "Pad");
@@ -238,8 +263,8 @@ TEST(PresetData, VariationIndexFromTheVariationParameter)
         int32_t mode;
     };
     const Case cases[] = {
-        {20, true, 0.6f, 1, 5}, {20, true, 2.0f, 2, 5},   {20, true, -0.5f, 0, 5}, {20, true, 1e30f, 0, 5},
-        {7, true, 0.6f, 1, 1},  {7, true, 0.0f, 0, 0},    {7, false, 0.6f, 0, 5},  {53, true, 0.9f, 0, 5},
+        {20, true, 0.6f, 1, 5}, {20, true, 2.0f, 2, 5}, {20, true, -0.5f, 0, 5}, {20, true, 1e30f, 0, 5},
+        {7, true, 0.6f, 1, 1},  {7, true, 0.0f, 0, 0},  {7, false, 0.6f, 0, 5},  {53, true, 0.9f, 0, 5},
     };
     for (const Case& c : cases)
     {

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "basictools/Resources.h"
@@ -38,7 +38,9 @@ void WritePresetFileBytes(const fs::path& path, const std::string& bytes)
 
 unsigned PresetFileMode(const fs::path& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     ::stat(path.c_str(), &info);
     return info.st_mode & 07777;
 }
@@ -69,8 +71,8 @@ protected:
     void SetUp() override
     {
         static int counter = 0;
-        mFolder = Velkaro::Testing::ProgramTempRoot("tavorin-jucevelkarolib")
-                  / ("preset-files-" + std::to_string(++counter)) / "Presets";
+        mFolder = Velkaro::Testing::ProgramTempRoot("tavorin-jucevelkarolib") /
+                  ("preset-files-" + std::to_string(++counter)) / "Presets";
         fs::create_directories(mFolder);
     }
 
@@ -112,7 +114,8 @@ TEST_F(PresetFiles, OverwritingLogsAndReplacesTheFile)
     PresetData second = MakeFilePreset("Lead", "Keys");
     second.mParameterValues["GlobalParams_FilterFreq"] = 0.125f;
     ASSERT_TRUE(IPresetManager::WritePresetFile(path.string(), second));
-    EXPECT_TRUE(log.Contains("preset", "info", "Writing preset to a file that already exists.\"" + path.string() + "\""));
+    EXPECT_TRUE(log.Contains("preset", "info",
+                             "Writing preset to a file that already exists.\"" + path.string() + "\""));
     EXPECT_EQ(PresetFileMode(path), 0640u) << "an existing file keeps its permissions";
 
     PresetData read;
@@ -158,7 +161,8 @@ TEST_F(PresetFiles, WritesThatCannotHappenReportFalseOrThrowAndLeaveNoTrace)
     // A file where a parent folder should be: the folder error reaches the
     // caller.
     WritePresetFileBytes(mFolder / "Tavorin" / "User" / "NotAFolder", "x");
-    EXPECT_THROW(IPresetManager::WritePresetFile((mFolder / "Tavorin" / "User" / "NotAFolder" / "Pack" / "p").string(), preset),
+    EXPECT_THROW(IPresetManager::WritePresetFile(
+                     (mFolder / "Tavorin" / "User" / "NotAFolder" / "Pack" / "p").string(), preset),
                  fs::filesystem_error);
 
     // Paths relative to whatever the host's working folder is are refused.
@@ -179,11 +183,14 @@ TEST_F(PresetFiles, FailedReadsReportFalseAndChangeNothing)
         bool identityDamaged;
     };
     const Case cases[] = {
-        {"truncated after the identity", text.substr(0, text.size() - 10), "Invalid preset : could not read data ", false},
+        {"truncated after the identity", text.substr(0, text.size() - 10),
+         "Invalid preset : could not read data ", false},
         {"truncated in the identity", text.substr(0, 50), "Invalid preset : could not read data ", true},
         {"empty", "", "Invalid preset : could not read data ", true},
-        {"too new", "22 serialization::archive 10 0 10 0 7 0 \n", "PresetData version 10 is too high. Can't read preset.", true},
-        {"huge length", "22 serialization::archive 10 0 7 0 7 99999999999999 x\n", "Invalid preset : could not read data ", true},
+        {"too new", "22 serialization::archive 10 0 10 0 7 0 \n",
+         "PresetData version 10 is too high. Can't read preset.", true},
+        {"huge length", "22 serialization::archive 10 0 7 0 7 99999999999999 x\n",
+         "Invalid preset : could not read data ", true},
     };
     for (const Case& c : cases)
     {
@@ -206,7 +213,8 @@ TEST_F(PresetFiles, FailedReadsReportFalseAndChangeNothing)
     PresetData out = MakeFilePreset("Kept", "Kept");
     const fs::path missing = PresetPath("Keys", "Missing");
     EXPECT_FALSE(IPresetManager::ReadPresetFile(missing.string(), out, true));
-    EXPECT_TRUE(log.Contains("preset", "error", "Could not read preset. File not found: " + missing.string()));
+    EXPECT_TRUE(
+        log.Contains("preset", "error", "Could not read preset. File not found: " + missing.string()));
     EXPECT_EQ(out.mId.mName, "Kept");
 }
 
@@ -214,10 +222,12 @@ TEST_F(PresetFiles, ThePlaceOnDiskNamesThePresetWithoutRewritingTheFile)
 {
     // Moved and renamed outside the program: stored as Strings in Pads.
     const fs::path path = PresetPath("Keys", "Strings 2");
-    WritePresetFileBytes(path, [] {
-        PresetData stored = MakeFilePreset("Strings", "Pads");
-        return WritePresetDataToString(stored);
-    }());
+    WritePresetFileBytes(path,
+                         []
+                         {
+                             PresetData stored = MakeFilePreset("Strings", "Pads");
+                             return WritePresetDataToString(stored);
+                         }());
     const std::string before = ReadPresetFileBytes(path);
 
     PresetData checked;
@@ -248,7 +258,8 @@ TEST_F(PresetFiles, SideFilesCarryTheFavouriteOfFactoryPresetsOnly)
         PresetDataId favourite = preset.mId;
         favourite.mIsFavorite = true;
         ASSERT_TRUE(IPresetManager::WriteInfoFile(path.string(), favourite));
-        const fs::path info = mFolder / "FactoryEdit" / "Tavorin" / (factory ? "Factory" : "User") / "Keys" / "Bells.info";
+        const fs::path info =
+            mFolder / "FactoryEdit" / "Tavorin" / (factory ? "Factory" : "User") / "Keys" / "Bells.info";
         ASSERT_TRUE(fs::exists(info)) << info;
         EXPECT_EQ(PresetFileMode(info), 0600u);
         EXPECT_EQ(PresetFileMode(mFolder / "FactoryEdit"), 0700u);
@@ -271,7 +282,8 @@ TEST_F(PresetFiles, SideFilesCarryTheFavouriteOfFactoryPresetsOnly)
 
     // A side file that cannot be placed reports false.
     WritePresetFileBytes(mFolder / "Blocked" / "FactoryEdit", "a file, not a folder");
-    EXPECT_FALSE(IPresetManager::WriteInfoFile((mFolder / "Blocked" / "Tavorin" / "Factory" / "Keys" / "X").string(), id));
+    EXPECT_FALSE(IPresetManager::WriteInfoFile(
+        (mFolder / "Blocked" / "Tavorin" / "Factory" / "Keys" / "X").string(), id));
 }
 
 TEST_F(PresetFiles, ReadingDerivesVariationAndRefreshesPartInstruments)
@@ -319,10 +331,13 @@ TEST(PresetReadBack, ValuesAgreeWithinTheToleranceAndEverythingElseExactly)
         {"value within 0.00001", [](PresetData& p) { p.mParameterValues["a"] = 1.000005f; }, true},
         {"value off by 0.00002", [](PresetData& p) { p.mParameterValues["a"] = 1.00002f; }, false},
         {"one value fewer", [](PresetData& p) { p.mParameterValues.erase("b"); }, false},
-        {"value under another key", [](PresetData& p) {
+        {"value under another key",
+         [](PresetData& p)
+         {
              p.mParameterValues.erase("b");
              p.mParameterValues["c"] = 0.5f;
-         }, false},
+         },
+         false},
         {"string byte", [](PresetData& p) { p.mStringValues["s"] = "tExt"; }, false},
         {"identity", [](PresetData& p) { p.mId.mComment = "x"; }, false},
         {"identity metadata only", [](PresetData& p) { p.mId.mMetadata["x"] = "y"; }, true},
@@ -363,7 +378,8 @@ TEST_F(PresetFiles, ThePresetsFolderIsTheMakersOrBesideTheResources)
     fs::create_directories(resources);
 
     // No maker folder: the "preset" folder beside the resources, created.
-    const std::string beside = IPresetManager::GetPresetsFolder(programData.string(), resources.string() + "/");
+    const std::string beside =
+        IPresetManager::GetPresetsFolder(programData.string(), resources.string() + "/");
     EXPECT_EQ(beside, (resources.parent_path() / "preset").string());
     EXPECT_TRUE(fs::is_directory(beside));
     EXPECT_EQ(PresetFileMode(beside), 0700u);
@@ -375,7 +391,8 @@ TEST_F(PresetFiles, ThePresetsFolderIsTheMakersOrBesideTheResources)
 
     // Without a resources folder the maker's folder is made (never "/preset").
     const fs::path otherData = mFolder.parent_path() / "other";
-    EXPECT_EQ(IPresetManager::GetPresetsFolder(otherData.string(), ""), (otherData / "Velkaro" / "Presets").string());
+    EXPECT_EQ(IPresetManager::GetPresetsFolder(otherData.string(), ""),
+              (otherData / "Velkaro" / "Presets").string());
     EXPECT_EQ(PresetFileMode(otherData / "Velkaro" / "Presets"), 0700u);
 
     // The process-wide form answers from the resources singleton.
@@ -385,7 +402,8 @@ TEST_F(PresetFiles, ThePresetsFolderIsTheMakersOrBesideTheResources)
 
 TEST_F(PresetFiles, SpecialModesFollowTheMarkerFiles)
 {
-    const fs::path maker = fs::path(CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder()) / "Velkaro";
+    const fs::path maker =
+        fs::path(CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder()) / "Velkaro";
     struct Case
     {
         const char* soundDesign; // nullptr: absent
@@ -393,8 +411,9 @@ TEST_F(PresetFiles, SpecialModesFollowTheMarkerFiles)
         bool mode, active, validatorMode;
     };
     const Case cases[] = {
-        {"0", false, true, false, false}, {"1", false, true, true, false}, {"", false, true, true, false},
-        {nullptr, true, false, false, true}, {"1", true, true, true, false}, {nullptr, false, false, false, false},
+        {"0", false, true, false, false}, {"1", false, true, true, false},
+        {"", false, true, true, false},   {nullptr, true, false, false, true},
+        {"1", true, true, true, false},   {nullptr, false, false, false, false},
     };
     for (const Case& c : cases)
     {

@@ -122,10 +122,7 @@ PresetDataId Identity(const std::string& name, uint32_t instrument = 53, int32_t
 class PresetManagerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    }
+    void SetUp() override { juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread(); }
     std::map<std::string, float> mBank{{"Cutoff", 0.1f}, {"Volume", 0.2f}};
     TestPresetManager mManager{mBank};
 };
@@ -163,10 +160,12 @@ TEST_F(PresetManagerTest, AListenerThatThrowsDoesNotStopTheOthers)
 TEST_F(PresetManagerTest, NotificationsPostedFromAWorkerCarryTheirOwnRecord)
 {
     RecordingListener listener(mManager);
-    std::thread worker([this] {
-        mManager.NotifyPresetSelected(Identity("First"), 1, -1);
-        mManager.NotifyPresetSelected(Identity("Second"), 2, -1);
-    });
+    std::thread worker(
+        [this]
+        {
+            mManager.NotifyPresetSelected(Identity("First"), 1, -1);
+            mManager.NotifyPresetSelected(Identity("Second"), 2, -1);
+        });
     worker.join();
     EXPECT_TRUE(listener.mHeard.empty()) << "delivered on the message thread, not the worker";
     const auto end = juce::Time::getMillisecondCounter() + 50;

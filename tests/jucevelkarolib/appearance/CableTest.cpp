@@ -146,12 +146,13 @@ TEST_P(CableHoverFade, FadesOnlyWhileThePointerRestsOnTheCableAwayFromThePlugs)
     EXPECT_NEAR(cable.GetStyle().getAlpha(), GetParam().alphaAfter, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pointer, CableHoverFade,
-    ::testing::Values(HoverCase{"OnTheMiddle", {195.0, 5.0}, 0.2f}, HoverCase{"FarAway", {195.0, 300.0}, 0.8f},
-                      HoverCase{"NearTheStartPlug", {10.0, 0.0}, 0.8f},
-                      HoverCase{"NearTheEndPlug", {385.0, 3.0}, 0.8f}),
-    [](const ::testing::TestParamInfo<HoverCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Pointer, CableHoverFade,
+                         ::testing::Values(HoverCase{"OnTheMiddle", {195.0, 5.0}, 0.2f},
+                                           HoverCase{"FarAway", {195.0, 300.0}, 0.8f},
+                                           HoverCase{"NearTheStartPlug", {10.0, 0.0}, 0.8f},
+                                           HoverCase{"NearTheEndPlug", {385.0, 3.0}, 0.8f}),
+                         [](const ::testing::TestParamInfo<HoverCase>& info)
+                         { return std::string(info.param.label); });
 
 TEST_F(CableTest, HoverFadeWaitsThreeHundredMillisecondsBeforeFading)
 {
@@ -229,11 +230,31 @@ TEST_F(CableTest, HasMovedAddsTheRootsOfThePerPointDisplacements)
         bool moved;
     } cases[] = {
         {"StillRoundsToItsPoints", {{3, {0.4, 0.0}}, {7, {0.0, -0.4}}}, false},
-        {"TenParticlesOnePixelOff", {{1, {1, 0}}, {2, {1, 0}}, {3, {1, 0}}, {4, {1, 0}}, {5, {1, 0}},
-                                     {6, {1, 0}}, {7, {1, 0}}, {8, {1, 0}}, {9, {1, 0}}, {10, {1, 0}}}, false},
-        {"ElevenParticlesOnePixelOff", {{1, {1, 0}}, {2, {1, 0}}, {3, {1, 0}}, {4, {1, 0}}, {5, {1, 0}},
-                                        {6, {1, 0}}, {7, {1, 0}}, {8, {1, 0}}, {9, {1, 0}}, {10, {1, 0}},
-                                        {11, {0, 1}}}, true},
+        {"TenParticlesOnePixelOff",
+         {{1, {1, 0}},
+          {2, {1, 0}},
+          {3, {1, 0}},
+          {4, {1, 0}},
+          {5, {1, 0}},
+          {6, {1, 0}},
+          {7, {1, 0}},
+          {8, {1, 0}},
+          {9, {1, 0}},
+          {10, {1, 0}}},
+         false},
+        {"ElevenParticlesOnePixelOff",
+         {{1, {1, 0}},
+          {2, {1, 0}},
+          {3, {1, 0}},
+          {4, {1, 0}},
+          {5, {1, 0}},
+          {6, {1, 0}},
+          {7, {1, 0}},
+          {8, {1, 0}},
+          {9, {1, 0}},
+          {10, {1, 0}},
+          {11, {0, 1}}},
+         true},
         {"OneParticle121PixelsOff", {{20, {121, 0}}}, true},
         {"OneParticle120PixelsOff", {{20, {120, 0}}}, false},
     };

@@ -14,9 +14,9 @@
 namespace
 {
 
+using std::chrono::milliseconds;
 using Velkaro::JuceVelkaroLib::ITextToSpeechManager;
 using Velkaro::JuceVelkaroLib::TextToSpeechManager;
-using std::chrono::milliseconds;
 
 // What would have been spoken, and at which time of the manual clock.
 struct Utterance
@@ -106,7 +106,8 @@ TEST_P(TextToSpeechRepeats, SpeaksARepeatedTextOnlyAfterFiveSeconds)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextToSpeechRepeats,
     ::testing::Values(RepeatCase{"TwiceWithinFiveSeconds", {{0, "Cutoff"}, {4999, "Cutoff"}}, {"Cutoff"}},
-                      RepeatCase{"AgainAfterFiveSeconds", {{0, "Cutoff"}, {5000, "Cutoff"}}, {"Cutoff", "Cutoff"}},
+                      RepeatCase{
+                          "AgainAfterFiveSeconds", {{0, "Cutoff"}, {5000, "Cutoff"}}, {"Cutoff", "Cutoff"}},
                       RepeatCase{"ADifferentTextInBetweenResetsTheRule",
                                  {{0, "Cutoff"}, {100, "Resonance"}, {100, "Cutoff"}},
                                  {"Cutoff", "Resonance", "Cutoff"}},

@@ -103,12 +103,9 @@ TEST_F(VCachedComponentImageTest, FollowsSizeAndScaleChangesEvenWithNothingInval
         int imageWidth;
         int imageHeight;
     } steps[] = {
-        {"Initial", 40, 30, 1.0f, 40, 30},
-        {"Wider", 60, 30, 1.0f, 60, 30},
-        {"DoubleScale", 60, 30, 2.0f, 120, 60},
-        {"SmallerAtDoubleScale", 20, 10, 2.0f, 40, 20},
-        {"FractionalScale", 20, 10, 1.5f, 30, 15},
-        {"BackToOne", 20, 10, 1.0f, 20, 10},
+        {"Initial", 40, 30, 1.0f, 40, 30},         {"Wider", 60, 30, 1.0f, 60, 30},
+        {"DoubleScale", 60, 30, 2.0f, 120, 60},    {"SmallerAtDoubleScale", 20, 10, 2.0f, 40, 20},
+        {"FractionalScale", 20, 10, 1.5f, 30, 15}, {"BackToOne", 20, 10, 1.0f, 20, 10},
     };
     for (const auto& step : steps)
     {

@@ -42,9 +42,9 @@ struct ParseCase
 };
 
 const ParseCase kParseCases[] = {
-    {"ff0000", 0xFFFF0000},   {"80ff0000", 0x80FF0000}, {"0x00ff00", 0xFF00FF00}, {"0X80FF0000", 0x80FF0000},
-    {"AbCdEf", 0xFFABCDEF},   {"red", 0xFFFF0000},      {" Red ", 0xFFFF0000},    {"white", 0xFFFFFFFF},
-    {"White", 0xFFFFFFFF},    {" white ", 0xFFFFFFFF},  {"00000000", 0x00000000}, {"darkorange", 0xFFFF8C00},
+    {"ff0000", 0xFFFF0000}, {"80ff0000", 0x80FF0000}, {"0x00ff00", 0xFF00FF00}, {"0X80FF0000", 0x80FF0000},
+    {"AbCdEf", 0xFFABCDEF}, {"red", 0xFFFF0000},      {" Red ", 0xFFFF0000},    {"white", 0xFFFFFFFF},
+    {"White", 0xFFFFFFFF},  {" white ", 0xFFFFFFFF},  {"00000000", 0x00000000}, {"darkorange", 0xFFFF8C00},
 };
 
 TEST_F(VColourTest, ParsesHexadecimalAndToolkitColourNames)
@@ -57,12 +57,13 @@ TEST_F(VColourTest, RefusesMalformedColourTextsWithAMessage)
 {
     // Each would otherwise yield a colour nobody wrote: a partial number, a
     // sign, blanks or a name that happens to start with hexadecimal digits.
-    const char* const malformed[] = {"fff", "0x12345", "a", "", "12zz56", "accent", "-12345", " 12345",
-                                     "0xGG0000", "123456789", "0x", "ff00 0"};
+    const char* const malformed[] = {"fff",    "0x12345", "a",        "",          "12zz56", "accent",
+                                     "-12345", " 12345",  "0xGG0000", "123456789", "0x",     "ff00 0"};
     for (const char* text : malformed)
     {
         const std::string what = ExceptionText([&] { VColour::ParseColour(text); });
-        EXPECT_EQ(what.rfind(std::string("Attribute color malformed ") + text, 0), 0u) << text << " -> " << what;
+        EXPECT_EQ(what.rfind(std::string("Attribute color malformed ") + text, 0), 0u)
+            << text << " -> " << what;
     }
 }
 
@@ -76,10 +77,10 @@ struct ResolveCase
 TEST_F(VColourTest, ResolvesColourTextsThroughTheBuildContext)
 {
     VColourBuildContext context;
-    context.mColourConstants = {{"ABCDEF", juce::Colour(0xFF010203)}, {"accent-colour", juce::Colour(0xFF112233)}};
-    context.mTextConstants = {{"brand", "ff8000"},          {"theme", "accent-colour"},
-                              {"onlytext", "0x40ABCDEF"},    {"ABCDE0", "000000"},
-                              {"accent", "102030"},          {"prefix", "80"}};
+    context.mColourConstants = {{"ABCDEF", juce::Colour(0xFF010203)},
+                                {"accent-colour", juce::Colour(0xFF112233)}};
+    context.mTextConstants = {{"brand", "ff8000"},  {"theme", "accent-colour"}, {"onlytext", "0x40ABCDEF"},
+                              {"ABCDE0", "000000"}, {"accent", "102030"},       {"prefix", "80"}};
 
     const ResolveCase cases[] = {
         {"colour constant by name", "ABCDEF", 0xFF010203},
@@ -111,7 +112,8 @@ TEST_F(VColourTest, SetColourChangesOnlyExistingKeys)
     Colours().SetColour("popupmenu-bg", juce::Colour(0xFF123456));
     EXPECT_EQ(Colours().GetColour("popupmenu-bg").getARGB(), 0xFF123456u);
 
-    const std::string what = ExceptionText([&] { Colours().SetColour("popup-bg", juce::Colour(0xFF000000)); });
+    const std::string what =
+        ExceptionText([&] { Colours().SetColour("popup-bg", juce::Colour(0xFF000000)); });
     EXPECT_EQ(what, "Colour popup-bg not defined.(SetColour:76)");
     EXPECT_EQ(Colours().GetColour("popup-bg").getARGB(), 0xFFFF0000u);
 }
@@ -148,7 +150,8 @@ TEST_F(VColourTest, SkinElementsOfOneNameMergeAndASkinWithoutStylesAddsNothing)
 {
     VColourBuildContext context;
     Xml first(R"(<skin name="dark"><style name="fg" color="ff0000"/></skin>)");
-    Xml second(R"(<skin name="dark"><style name="fg" color="00ff00"/><style name="bg" color="0000ff"/></skin>)");
+    Xml second(
+        R"(<skin name="dark"><style name="fg" color="00ff00"/><style name="bg" color="0000ff"/></skin>)");
     Xml empty(R"(<skin name="empty"><notastyle name="x" color="ff0000"/></skin>)");
     Colours().LoadSkin(first.Root(), context);
     Colours().LoadSkin(second.Root(), context);
@@ -164,10 +167,12 @@ TEST_F(VColourTest, RefusesStyleEntriesWithoutColourOrName)
     VColourBuildContext context;
     Xml noColour(R"(<skin name="a"><style name="fg"/></skin>)");
     Xml noName(R"(<skin name="b"><style color="ff0000"/></skin>)");
-    EXPECT_EQ(ExceptionText([&] { Colours().LoadSkin(noColour.Root(), context); }),
-              "Attribute color empty - should be tested before calling function(jucevelkarolib/src/VColour:179)");
-    EXPECT_NE(ExceptionText([&] { Colours().LoadSkin(noName.Root(), context); }).find("Attribute (name) required"),
-              std::string::npos);
+    EXPECT_EQ(
+        ExceptionText([&] { Colours().LoadSkin(noColour.Root(), context); }),
+        "Attribute color empty - should be tested before calling function(jucevelkarolib/src/VColour:179)");
+    EXPECT_NE(
+        ExceptionText([&] { Colours().LoadSkin(noName.Root(), context); }).find("Attribute (name) required"),
+        std::string::npos);
     EXPECT_TRUE(Colours().GetSkins().empty());
 }
 
@@ -178,15 +183,18 @@ TEST_F(VColourTest, ColourAttributesFallBackToTheStyleNodeThenToTheDefault)
     Xml style(R"(<style text-color="ff0000" bg-color="0000ff"/>)");
     const juce::Colour fallback(0xFF123456);
 
-    EXPECT_EQ(VColour::GetColourAttribute("text-color", node.Root(), style.Root(), fallback, context).getARGB(),
-              0xFF00FF00u);
+    EXPECT_EQ(
+        VColour::GetColourAttribute("text-color", node.Root(), style.Root(), fallback, context).getARGB(),
+        0xFF00FF00u);
     EXPECT_EQ(VColour::GetColourAttribute("bg-color", node.Root(), style.Root(), fallback, context).getARGB(),
               0xFF0000FFu);
     EXPECT_EQ(VColour::GetColourAttribute("fg-color", node.Root(), nullptr, fallback, context).getARGB(),
               0xFF123456u);
-    EXPECT_EQ(ExceptionText([&] {
-                  VColour::GetRequiredColourAttribute("fg-color", node.Root(), style.Root(), context, "button");
-              }),
+    EXPECT_EQ(ExceptionText(
+                  [&] {
+                      VColour::GetRequiredColourAttribute("fg-color", node.Root(), style.Root(), context,
+                                                          "button");
+                  }),
               "button: Attribute (fg-color) required not defined(jucevelkarolib/src/VColour:189)");
 }
 

@@ -52,18 +52,21 @@ TEST_F(VFontTest, ShippedFontsAreEmbeddedAsTheFilesInTheTree)
     {
         const VFont::EmbeddedFont* embedded = VFont::FindEmbeddedFont(font.mFile);
         ASSERT_NE(embedded, nullptr) << font.mFile;
-        const std::string onDisk = ReadBytes(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "fonts" / font.mFile);
+        const std::string onDisk =
+            ReadBytes(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "fonts" / font.mFile);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(embedded->mData), embedded->mSize), onDisk)
             << font.mFile;
 
-        juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor(embedded->mData, embedded->mSize);
+        juce::Typeface::Ptr typeface =
+            juce::Typeface::createSystemTypefaceFor(embedded->mData, embedded->mSize);
         ASSERT_NE(typeface, nullptr) << font.mFile;
         EXPECT_EQ(typeface->getName().toStdString(), font.mFamily);
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
         typeface->getGlyphPositions(juce::String::charToString(font.mGlyph), glyphs, offsets);
         ASSERT_EQ(glyphs.size(), 1) << font.mFile;
-        EXPECT_GT(glyphs[0], 0) << font.mFile << " has no glyph for " << std::hex << static_cast<unsigned>(font.mGlyph);
+        EXPECT_GT(glyphs[0], 0) << font.mFile << " has no glyph for " << std::hex
+                                << static_cast<unsigned>(font.mGlyph);
     }
     EXPECT_EQ(VFont::FindEmbeddedFont("Missing.ttf"), nullptr);
 }
@@ -82,8 +85,9 @@ TEST_F(VFontTest, LoadsShippedFontsByFileNameAndRemembersTheRequestedName)
 
 TEST_F(VFontTest, PlaceholderNamesGiveTheToolkitDefaultFonts)
 {
-    for (const juce::String& name : {juce::Font::getDefaultSansSerifFontName(), juce::Font::getDefaultSerifFontName(),
-                                     juce::Font::getDefaultMonospacedFontName()})
+    for (const juce::String& name :
+         {juce::Font::getDefaultSansSerifFontName(), juce::Font::getDefaultSerifFontName(),
+          juce::Font::getDefaultMonospacedFontName()})
     {
         const juce::Font font = Fonts().GetFont(name.toStdString());
         EXPECT_EQ(font.getTypefaceName(), name);
@@ -127,8 +131,9 @@ TEST_F(VFontTest, InstalledTypefaceNamesMatchOnlyInTheirExactCase)
     const std::string name = installed[0].toStdString();
     EXPECT_EQ(Fonts().GetFont(name).getTypefaceName().toStdString(), name);
 
-    const std::string otherCase = installed[0].toUpperCase() == installed[0] ? installed[0].toLowerCase().toStdString()
-                                                                             : installed[0].toUpperCase().toStdString();
+    const std::string otherCase = installed[0].toUpperCase() == installed[0]
+                                      ? installed[0].toLowerCase().toStdString()
+                                      : installed[0].toUpperCase().toStdString();
     EXPECT_EQ(FailureText(otherCase).rfind("Font " + otherCase + " not existing on folder fonts/", 0), 0u);
 }
 

@@ -45,9 +45,9 @@ TEST_F(VLookAndFeelTest, StartsWithTheDefaultConstantsAndColours)
         const char* mKey;
         float mValue;
     };
-    const ConstantCase constants[] = {{"combo-roundedcorner", 5.0f},     {"combo-two-triangles", 0.0f},
-                                      {"combo-txt-padding", 2.0f},       {"scrollbar-roundedcorner", 0.0f},
-                                      {"scrollbar-thumbindent", 2.0f},   {"popupmenu-item-height", 32.0f}};
+    const ConstantCase constants[] = {{"combo-roundedcorner", 5.0f},   {"combo-two-triangles", 0.0f},
+                                      {"combo-txt-padding", 2.0f},     {"scrollbar-roundedcorner", 0.0f},
+                                      {"scrollbar-thumbindent", 2.0f}, {"popupmenu-item-height", 32.0f}};
     for (const ConstantCase& c : constants)
         EXPECT_FLOAT_EQ(LookAndFeel().GetConstant(c.mKey), c.mValue) << c.mKey;
 
@@ -56,13 +56,11 @@ TEST_F(VLookAndFeelTest, StartsWithTheDefaultConstantsAndColours)
         int mId;
         juce::uint32 mArgb;
     };
-    const ColourCase colours[] = {{juce::PopupMenu::backgroundColourId, 0xFF2E3033},
-                                  {juce::PopupMenu::textColourId, 0xFFBCBCD1},
-                                  {juce::ComboBox::backgroundColourId, 0xFF050505},
-                                  {juce::ComboBox::arrowColourId, 0xFFFFFFFF},
-                                  {juce::TextButton::textColourOnId, 0xFF99B9E7},
-                                  {juce::TooltipWindow::outlineColourId, 0xFF9AE6FF},
-                                  {juce::Slider::textBoxOutlineColourId, 0x00000000}};
+    const ColourCase colours[] = {
+        {juce::PopupMenu::backgroundColourId, 0xFF2E3033}, {juce::PopupMenu::textColourId, 0xFFBCBCD1},
+        {juce::ComboBox::backgroundColourId, 0xFF050505},  {juce::ComboBox::arrowColourId, 0xFFFFFFFF},
+        {juce::TextButton::textColourOnId, 0xFF99B9E7},    {juce::TooltipWindow::outlineColourId, 0xFF9AE6FF},
+        {juce::Slider::textBoxOutlineColourId, 0x00000000}};
     for (const ColourCase& c : colours)
         EXPECT_EQ(LookAndFeel().findColour(c.mId).getARGB(), c.mArgb) << std::hex << c.mId;
     EXPECT_TRUE(LookAndFeel().UsesDefaultToggleButton());
@@ -78,19 +76,23 @@ struct InitCase
 };
 
 const InitCase kInitCases[] = {
-    {"constant set", R"(<lookandfeel><constants name="combo-roundedcorner" value="8"/></lookandfeel>)", nullptr,
-     "combo-roundedcorner", 8.0f},
-    {"constant from leading digits", R"(<lookandfeel><constants name="combo-txt-padding" value="3.5px"/></lookandfeel>)",
-     nullptr, "combo-txt-padding", 3.5f},
-    {"constant not a number", R"(<lookandfeel><constants name="combo-roundedcorner" value="round"/></lookandfeel>)",
-     nullptr, "combo-roundedcorner", 0.0f},
-    {"constant nan", R"(<lookandfeel><constants name="combo-roundedcorner" value="nan"/></lookandfeel>)", nullptr,
+    {"constant set", R"(<lookandfeel><constants name="combo-roundedcorner" value="8"/></lookandfeel>)",
+     nullptr, "combo-roundedcorner", 8.0f},
+    {"constant from leading digits",
+     R"(<lookandfeel><constants name="combo-txt-padding" value="3.5px"/></lookandfeel>)", nullptr,
+     "combo-txt-padding", 3.5f},
+    {"constant not a number",
+     R"(<lookandfeel><constants name="combo-roundedcorner" value="round"/></lookandfeel>)", nullptr,
      "combo-roundedcorner", 0.0f},
+    {"constant nan", R"(<lookandfeel><constants name="combo-roundedcorner" value="nan"/></lookandfeel>)",
+     nullptr, "combo-roundedcorner", 0.0f},
     {"unknown constant stops the reading",
      R"(<lookandfeel><constants name="combo-radius" value="8"/><constants name="combo-roundedcorner" value="9"/></lookandfeel>)",
-     "Attribute combo-radius not initialized on lookandfeel CTOR(InitFromXML:92)", "combo-roundedcorner", 5.0f},
+     "Attribute combo-radius not initialized on lookandfeel CTOR(InitFromXML:92)", "combo-roundedcorner",
+     5.0f},
     {"constant without value", R"(<lookandfeel><constants name="combo-roundedcorner"/></lookandfeel>)",
-     "Attribute (value) required not defined(jucevelkarolib/src/VLookAndFeel:89)", "combo-roundedcorner", 5.0f},
+     "Attribute (value) required not defined(jucevelkarolib/src/VLookAndFeel:89)", "combo-roundedcorner",
+     5.0f},
     {"misspelt element", R"(<lookandfeel><color name="popupmenu-bg" value="ff0000"/></lookandfeel>)",
      "[XML] Invalid Node in LookAndFeel: color(jucevelkarolib/src/VLookAndFeel:102)", nullptr, 0.0f},
     {"unknown colour key", R"(<lookandfeel><colour name="popup-bg" value="ff0000"/></lookandfeel>)",
@@ -182,7 +184,8 @@ TEST_F(VLookAndFeelTest, HandsOutTheShippedFonts)
 
 TEST_F(VLookAndFeelTest, CloseButtonShowsTheIconFontCross)
 {
-    std::unique_ptr<juce::Button> close(LookAndFeel().createDocumentWindowButton(juce::DocumentWindow::closeButton));
+    std::unique_ptr<juce::Button> close(
+        LookAndFeel().createDocumentWindowButton(juce::DocumentWindow::closeButton));
     auto* drawable = dynamic_cast<juce::DrawableButton*>(close.get());
     ASSERT_NE(drawable, nullptr);
     EXPECT_EQ(drawable->getName(), "Close");

@@ -27,8 +27,9 @@ protected:
         WritePng(mResources / "dark" / "strip2.png", kGreen);
         WritePng(mResources / "light" / "strip1.png", kBlue);
         WritePng(mResources / "plain.png", kGreen, 3, 2);
-        WriteFile(mResources / "icon.svg",
-                  R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#ff0000"/></svg>)");
+        WriteFile(
+            mResources / "icon.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#ff0000"/></svg>)");
     }
 
     VelkaroImageManager& Images() { return *CSingleton<VelkaroImageManager>::GetInstance(); }
@@ -270,7 +271,8 @@ TEST_F(ImageManagerTest, ReadsImageSizesFromFileHeaders)
         {"differential jpeg only", Jpeg(0xC5, 12, 34), false, 0, 0},
         {"20-byte png", PngHeader(1, 1).substr(0, 20), false, 0, 0},
         {"unknown header", std::string(40, 'x'), false, 0, 0},
-        {"jpeg running past its end", std::string("\xFF\xD8\xFF\xE0\x7F\xFF", 6) + std::string(30, '\0'), false, 0, 0},
+        {"jpeg running past its end", std::string("\xFF\xD8\xFF\xE0\x7F\xFF", 6) + std::string(30, '\0'),
+         false, 0, 0},
     };
     for (const SizeCase& c : cases)
     {
@@ -313,8 +315,8 @@ TEST_F(ImageManagerTest, NamesFramesAndSvgFilesByTheirLastExtension)
         const char* mPath;
         bool mSvg;
     };
-    const SvgCase svgs[] = {{"logo.svg", true}, {"logo.SVG", false}, {"", false}, {"a.svg/logo", false},
-                            {"dir/x.svg", true}};
+    const SvgCase svgs[] = {
+        {"logo.svg", true}, {"logo.SVG", false}, {"", false}, {"a.svg/logo", false}, {"dir/x.svg", true}};
     for (const SvgCase& c : svgs)
         EXPECT_EQ(VelkaroImageManager::IsSvgFile(c.mPath), c.mSvg) << c.mPath;
 }

@@ -55,7 +55,8 @@ TEST(AttributeReaders, AbsentAttributeGivesTheDefaultEvenAboveTheBound)
 TEST(AttributeReaders, BoundIsInclusiveAndMessagesShowBothNumbers)
 {
     Xml equal("<e a='12.5'/>");
-    EXPECT_EQ(UIBuilderUtils::GetBoundedFloatAttribute("a", equal.Root(), nullptr, kNumbers, 12.5f, "ctx"), 12.5f);
+    EXPECT_EQ(UIBuilderUtils::GetBoundedFloatAttribute("a", equal.Root(), nullptr, kNumbers, 12.5f, "ctx"),
+              12.5f);
 
     struct Case
     {
@@ -65,21 +66,26 @@ TEST(AttributeReaders, BoundIsInclusiveAndMessagesShowBothNumbers)
     } const cases[] = {
         {[](const Node* n) { UIBuilderUtils::GetAttributeInt("a", n, nullptr, 0, kNumbers, 10); }, "11",
          "attribute a too big: 11 (max 10)"},
-        {[](const Node* n) { UIBuilderUtils::GetRequiredAttributeInt("a", n, nullptr, kNumbers, 10, "knob"); }, "11",
-         "knob: attribute a too big: 11 (max 10)"},
-        {[](const Node* n) { UIBuilderUtils::GetRequiredAttributeInt("a", n, nullptr, kNumbers, 10, ""); }, "11",
-         ": attribute a too big: 11 (max 10)"},
+        {[](const Node* n)
+         { UIBuilderUtils::GetRequiredAttributeInt("a", n, nullptr, kNumbers, 10, "knob"); },
+         "11", "knob: attribute a too big: 11 (max 10)"},
+        {[](const Node* n) { UIBuilderUtils::GetRequiredAttributeInt("a", n, nullptr, kNumbers, 10, ""); },
+         "11", ": attribute a too big: 11 (max 10)"},
         {[](const Node* n) { UIBuilderUtils::GetAttributeUInt("a", n, nullptr, 0, kNumbers, 100); }, "-1",
          "attribute a too big: 18446744073709551615 (max 100)"},
-        {[](const Node* n) { UIBuilderUtils::GetAttribute<std::uint32_t>("a", n, nullptr, 0u, kNumbers, 100u); },
+        {[](const Node* n)
+         { UIBuilderUtils::GetAttribute<std::uint32_t>("a", n, nullptr, 0u, kNumbers, 100u); },
          "-1", "attribute a too big: 4294967295 (max 100)"},
-        {[](const Node* n) { UIBuilderUtils::GetBoundedFloatAttribute("a", n, nullptr, kNumbers, 12.5f, "c"); },
+        {[](const Node* n)
+         { UIBuilderUtils::GetBoundedFloatAttribute("a", n, nullptr, kNumbers, 12.5f, "c"); },
          "12.75", "c: attribute a too big: 12.750000 (max 12.500000)"},
-        {[](const Node* n) {
+        {[](const Node* n)
+         {
              UIBuilderUtils::GetRequiredAttributeDouble("a", n, nullptr, kNumbers,
                                                         std::numeric_limits<double>::max(), "");
          },
-         "1/0", ": attribute a too big: inf (max " + std::to_string(std::numeric_limits<double>::max()) + ")"},
+         "1/0",
+         ": attribute a too big: inf (max " + std::to_string(std::numeric_limits<double>::max()) + ")"},
         // Divisions by zero in layout expressions never reach a widget.
         {[](const Node* n) { UIBuilderUtils::GetAttributeInt("a", n, nullptr, 0, kNumbers); }, "PW/PH",
          "attribute a is not a number in range: PW/PH"},
@@ -88,14 +94,16 @@ TEST(AttributeReaders, BoundIsInclusiveAndMessagesShowBothNumbers)
         {[](const Node* n) { UIBuilderUtils::GetAttributeFloat("a", n, nullptr, 0.0f, kNumbers); }, "PH/PH",
          "attribute a is not a number in range: PH/PH"},
         {[](const Node* n) {
-             UIBuilderUtils::GetAttributeDouble("a", n, nullptr, kNumbers, 0.0, std::numeric_limits<double>::max());
+             UIBuilderUtils::GetAttributeDouble("a", n, nullptr, kNumbers, 0.0,
+                                                std::numeric_limits<double>::max());
          },
          "-1/PH", "attribute a is not a number in range: -1/PH"},
-        {[](const Node* n) { UIBuilderUtils::GetOptionalAttributeDouble("a", n, nullptr, kNumbers); }, "PH/PH",
-         "attribute a is not a number in range: PH/PH"},
+        {[](const Node* n) { UIBuilderUtils::GetOptionalAttributeDouble("a", n, nullptr, kNumbers); },
+         "PH/PH", "attribute a is not a number in range: PH/PH"},
         {[](const Node* n) { UIBuilderUtils::GetAttributeInt("a", n, nullptr, 0, kNumbers); }, "3000000000",
          "attribute a is not a number in range: 3000000000"},
-        {[](const Node* n) { UIBuilderUtils::GetAttributeUInt("a", n, nullptr, 0, kNumbers); }, "2000000000*2000000000*5000000000",
+        {[](const Node* n) { UIBuilderUtils::GetAttributeUInt("a", n, nullptr, 0, kNumbers); },
+         "2000000000*2000000000*5000000000",
          "attribute a is not a number in range: 2000000000*2000000000*5000000000"},
     };
     for (const Case& c : cases)
@@ -113,8 +121,9 @@ TEST(AttributeReaders, RequiredReadersNameTheMissingAttribute)
                   "Attribute (a) required not defined", kUtilsSource);
     ExpectFailure([&] { UIBuilderUtils::GetRequiredAttributeString("a", xml.Root(), nullptr, {}, "knob"); },
                   "knob: Attribute (a) required not defined", kUtilsSource);
-    ExpectFailure([&] { UIBuilderUtils::GetRequiredAttributeDouble("a", xml.Root(), nullptr, kNumbers, 1.0, ""); },
-                  "Attribute (a) required not defined", kUtilsSource);
+    ExpectFailure(
+        [&] { UIBuilderUtils::GetRequiredAttributeDouble("a", xml.Root(), nullptr, kNumbers, 1.0, ""); },
+        "Attribute (a) required not defined", kUtilsSource);
     ExpectFailure([&] { UIBuilderUtils::FindAttribute("a", nullptr, nullptr); },
                   "Node null when accessing to attribute a", kUtilsSource);
 }
@@ -129,14 +138,15 @@ TEST(AttributeReaders, TextsPassThroughTheTextConstants)
         const UIBuilderUtils::TextConstants& constants;
         const char* expected;
     } const cases[] = {
-        {"W", texts, "100"},   {"2*W", texts, "2*100"}, {"X", texts, "X"},
-        {"A", chained, "B"},   {"(A)", chained, "(7)"},
+        {"W", texts, "100"}, {"2*W", texts, "2*100"}, {"X", texts, "X"},
+        {"A", chained, "B"}, {"(A)", chained, "(7)"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         Xml xml(std::string("<e a='") + c.text + "'/>");
-        EXPECT_EQ(UIBuilderUtils::GetRequiredAttributeString("a", xml.Root(), nullptr, c.constants, ""), c.expected);
+        EXPECT_EQ(UIBuilderUtils::GetRequiredAttributeString("a", xml.Root(), nullptr, c.constants, ""),
+                  c.expected);
     }
     Xml numeric("<e a='W'/>");
     ExpectFailure([&] { UIBuilderUtils::GetAttributeInt("a", numeric.Root(), nullptr, 0, kNumbers); },
@@ -153,7 +163,8 @@ TEST(AttributeReaders, BooleansAreZeroOneOrANumericConstant)
     for (const Case& c : cases)
     {
         Xml xml(std::string("<e a='") + c.text + "'/>");
-        EXPECT_EQ(UIBuilderUtils::GetAttributeBool("a", xml.Root(), nullptr, !c.expected, kNumbers), c.expected)
+        EXPECT_EQ(UIBuilderUtils::GetAttributeBool("a", xml.Root(), nullptr, !c.expected, kNumbers),
+                  c.expected)
             << c.text;
     }
     Xml wrong("<e a='true'/>");
@@ -178,7 +189,7 @@ TEST(AttributeReaders, ConstantNamesOverlapWhenOneContainsTheOther)
         const char* a;
         const char* b;
         bool overlap;
-    } const cases[] = {{"W", "WIDTH", true}, {"WIDTH", "W", true}, {"A", "A", true},
+    } const cases[] = {{"W", "WIDTH", true}, {"WIDTH", "W", true},  {"A", "A", true},
                        {"", "X", true},      {"ROW", "COL", false}, {"IDX", "BLOCK_IDX", true}};
     for (const Case& c : cases)
         EXPECT_EQ(UIBuilderUtils::ConstantNameOverlaps(c.a, c.b), c.overlap) << c.a << " / " << c.b;
@@ -194,9 +205,12 @@ TEST(AttributeReaders, ColourAttributesResolveColourConstants)
     Xml xml("<e c1='ACCENT' c2='TONE' c3='80FFFFFF'/>");
     using Velkaro::JuceVelkaroLib::VColour;
     const juce::Colour none(0x00FFFFFFu);
-    EXPECT_EQ(VColour::GetColourAttribute("c1", xml.Root(), nullptr, none, context), juce::Colour(0xFF112233u));
-    EXPECT_EQ(VColour::GetColourAttribute("c2", xml.Root(), nullptr, none, context), juce::Colour(0xFF112233u));
-    EXPECT_EQ(VColour::GetColourAttribute("c3", xml.Root(), nullptr, none, context), juce::Colour(0x80FFFFFFu));
+    EXPECT_EQ(VColour::GetColourAttribute("c1", xml.Root(), nullptr, none, context),
+              juce::Colour(0xFF112233u));
+    EXPECT_EQ(VColour::GetColourAttribute("c2", xml.Root(), nullptr, none, context),
+              juce::Colour(0xFF112233u));
+    EXPECT_EQ(VColour::GetColourAttribute("c3", xml.Root(), nullptr, none, context),
+              juce::Colour(0x80FFFFFFu));
     EXPECT_EQ(VColour::GetColourAttribute("c4", xml.Root(), nullptr, none, context), none);
 }
 

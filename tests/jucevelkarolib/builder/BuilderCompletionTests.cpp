@@ -19,10 +19,10 @@ using Velkaro::JuceVelkaroLib::Button;
 using Velkaro::JuceVelkaroLib::SampleMissingPopup;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::ISmartComponentListener;
-using Velkaro::JuceVelkaroLib::DeclarativeUI::Slots;
-using Velkaro::JuceVelkaroLib::DeclarativeUI::SShared;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SignalOf;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::Slots;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::SShared;
 
 class BuilderCompletion : public TreeFixture
 {
@@ -32,9 +32,8 @@ protected:
         TreeFixture::SetUp();
         // The popup's buttons are plain buttons here; the button element
         // itself belongs to the controls' family.
-        mComponents.Add("button", [](const Node*, const std::string& name, SShared&) {
-            return std::unique_ptr<SmartComponent>(std::make_unique<Button>(name, false));
-        });
+        mComponents.Add("button", [](const Node*, const std::string& name, SShared&)
+                        { return std::unique_ptr<SmartComponent>(std::make_unique<Button>(name, false)); });
     }
 };
 
@@ -67,8 +66,9 @@ TEST_F(BuilderCompletion, AGuiWithoutThePopupHasNone)
 TEST_F(BuilderCompletion, SharedSectionsWithoutTheirWidgetsBuildButSaySo)
 {
     declarativeui_test::LogCapture log;
-    WriteGui("shared_gui.xml", "<rootnode><sharedcomponents><text_tooltip/><messagemanager/></sharedcomponents>"
-                               "<components x='0' y='0' w='10' h='10'/></rootnode>");
+    WriteGui("shared_gui.xml",
+             "<rootnode><sharedcomponents><text_tooltip/><messagemanager/></sharedcomponents>"
+             "<components x='0' y='0' w='10' h='10'/></rootnode>");
     ASSERT_TRUE(Build("shared_gui.xml")) << mBuilder->GetLastError();
     EXPECT_EQ(log.Count("gui", "warning", "sharedcomponent text_tooltip is not available"), 1u);
     EXPECT_EQ(log.Count("gui", "warning", "sharedcomponent messagemanager is not available"), 1u);
@@ -90,18 +90,19 @@ public:
 
 TEST_F(BuilderCompletion, WildcardConnectionsReachOnlyActionsThatHaveTheSlot)
 {
-    mActions.Add("pingable", [](const Node*, const std::string& name, SShared&) {
-        return std::unique_ptr<ISmartComponentListener>(std::make_unique<PingAction>(name, true));
-    });
-    mActions.Add("silent", [](const Node*, const std::string& name, SShared&) {
-        return std::unique_ptr<ISmartComponentListener>(std::make_unique<PingAction>(name, false));
-    });
+    mActions.Add(
+        "pingable", [](const Node*, const std::string& name, SShared&)
+        { return std::unique_ptr<ISmartComponentListener>(std::make_unique<PingAction>(name, true)); });
+    mActions.Add(
+        "silent", [](const Node*, const std::string& name, SShared&)
+        { return std::unique_ptr<ISmartComponentListener>(std::make_unique<PingAction>(name, false)); });
     declarativeui_test::LogCapture log;
-    WriteGui("wild_gui.xml", "<rootnode><components x='0' y='0' w='10' h='10'>"
-                             "<smartcomponent title='source' x='0' y='0' w='5' h='5'/></components>"
-                             "<actions><pingable title='ping_a'/><silent title='ping_b'/><silent title='other'/>"
-                             "<connect title='some' src='source' signal='MouseDownVoid' slot='Ping' dest='ping_' "
-                             "subname='1'/></actions></rootnode>");
+    WriteGui("wild_gui.xml",
+             "<rootnode><components x='0' y='0' w='10' h='10'>"
+             "<smartcomponent title='source' x='0' y='0' w='5' h='5'/></components>"
+             "<actions><pingable title='ping_a'/><silent title='ping_b'/><silent title='other'/>"
+             "<connect title='some' src='source' signal='MouseDownVoid' slot='Ping' dest='ping_' "
+             "subname='1'/></actions></rootnode>");
     ASSERT_TRUE(Build("wild_gui.xml")) << mBuilder->GetLastError();
     EXPECT_EQ(log.Count("internal", "warning", "this slot has not been created: Ping"), 0u)
         << "an action without the slot (ping_b) was asked for it";

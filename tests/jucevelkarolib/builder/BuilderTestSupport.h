@@ -46,7 +46,8 @@ using ToolkitTest::Xml;
 
 // The call must throw a CException whose text is message + "(" + file + ":"
 // + a line number + ")".
-inline void ExpectFailure(const std::function<void()>& call, const std::string& message, const std::string& file)
+inline void ExpectFailure(const std::function<void()>& call, const std::string& message,
+                          const std::string& file)
 {
     try
     {

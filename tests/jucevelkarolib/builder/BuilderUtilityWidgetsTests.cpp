@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Paths.h"
-#include "jucevelkarolib/src/widgets/AboutPanel.h"
 #include "jucevelkarolib/src/DeclarativeUI/ColorSelector.h"
 #include "jucevelkarolib/src/DeclarativeUI/CpuMeter.h"
 #include "jucevelkarolib/src/DeclarativeUI/DropComponentMouseGroup.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponentMouseGroup.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponentOver.h"
+#include "jucevelkarolib/src/widgets/AboutPanel.h"
 #include "tests/jucevelkarolib/builder/GroupComponentsTestSupport.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 
@@ -31,7 +31,8 @@ using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponentMouseGroup;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponentOver;
 
-const fs::path kUtilityGui = fs::path(TAVORIN_TEST_DATA_DIR) / "builder" / "fixtures" / "utility" / "utility_gui.xml";
+const fs::path kUtilityGui =
+    fs::path(TAVORIN_TEST_DATA_DIR) / "builder" / "fixtures" / "utility" / "utility_gui.xml";
 
 // The fixture GUI of the utility widgets, built with parameter 7 (the
 // processor load) known to the builder.
@@ -106,7 +107,8 @@ TEST_F(UtilityWidgetsTest, CpuMeterShowsWholePercentagesOnlyWhenTheyChange)
         const char* text;
     };
     // The first 0 after creation is no change: the meter still shows nothing.
-    const Step steps[] = {{0.0f, ""}, {0.999f, "99%"}, {0.995f, "99%"}, {0.5f, "50%"}, {0.0f, "0%"}, {1.0f, "100%"}};
+    const Step steps[] = {{0.0f, ""},    {0.999f, "99%"}, {0.995f, "99%"},
+                          {0.5f, "50%"}, {0.0f, "0%"},    {1.0f, "100%"}};
     auto* meter = dynamic_cast<CpuMeter*>(Component("cpu"));
     ASSERT_NE(meter, nullptr);
     ASSERT_EQ(meter->GetBindingCount(), 1u);
@@ -144,7 +146,8 @@ TEST_F(UtilityWidgetsTest, AboutPanelFillsOnlyItsEmptyLabels)
         EXPECT_EQ(Component(c.label)->GetText(), c.text) << c.label;
     }
     ASSERT_NE(Component("About_Version"), nullptr);
-    EXPECT_TRUE(std::regex_match(Component("About_Version")->GetText(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")))
+    EXPECT_TRUE(
+        std::regex_match(Component("About_Version")->GetText(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")))
         << Component("About_Version")->GetText();
 }
 
@@ -213,10 +216,13 @@ TEST_F(ColorSelectorTest, EditingTheColourRewritesTheFileBeforeSignalling)
     EXPECT_EQ(selector.getWidth(), ColorSelector::kWidth);
 
     std::vector<std::string> seen;
-    GetSignal<e_void_void>(selector, "ColorChanged")->connect([&] {
-        std::ifstream file(ColourFile(), std::ios::binary);
-        seen.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    });
+    GetSignal<e_void_void>(selector, "ColorChanged")
+        ->connect(
+            [&]
+            {
+                std::ifstream file(ColourFile(), std::ios::binary);
+                seen.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            });
     selector.GetColourSelector().setCurrentColour(juce::Colour(0xFF0000FFu), juce::sendNotification);
     Pump();
     ASSERT_EQ(seen.size(), 1u);

@@ -32,8 +32,8 @@ std::string ReadAll(const fs::path& path)
 
 std::string Gui(const std::string& components)
 {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n<!-- kept -->\n<components>\n" + components +
-           "\n</components>\n</rootnode>\n";
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n<!-- kept -->\n<components>\n" +
+           components + "\n</components>\n</rootnode>\n";
 }
 
 // The attribute value of the first element titled title in a GUI file.
@@ -106,7 +106,8 @@ struct AxisCase
     std::vector<std::pair<std::string, std::string>> expected;
 };
 
-class ComponentPositionSaverAxisTest : public ComponentPositionSaverTest, public ::testing::WithParamInterface<AxisCase>
+class ComponentPositionSaverAxisTest : public ComponentPositionSaverTest,
+                                       public ::testing::WithParamInterface<AxisCase>
 {
 };
 
@@ -116,7 +117,8 @@ TEST_P(ComponentPositionSaverAxisTest, WritesThePositionInTheFormTheElementUses)
     if (c.withSibling)
         Add("before", {20, 40, 100, 30});
     SmartComponent& moved = Add("moved", c.bounds);
-    const fs::path gui = Write("gui.xml", Gui("<smartcomponent title=\"moved\" " + c.attributes + " w=\"77\"/>"));
+    const fs::path gui =
+        Write("gui.xml", Gui("<smartcomponent title=\"moved\" " + c.attributes + " w=\"77\"/>"));
 
     ComponentPositionSaver saver(c.scale);
     ASSERT_TRUE(saver.SaveComponentBoundsInFile(moved, gui.string()));
@@ -128,18 +130,42 @@ TEST_P(ComponentPositionSaverAxisTest, WritesThePositionInTheFormTheElementUses)
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ComponentPositionSaverAxisTest,
-    ::testing::Values(
-        AxisCase{"PlainXAtScaleTwo", "x=\"1\" y=\"2\"", false, {100, 60, 10, 10}, 2.0f, {{"x", "50"}, {"y", "30"}}},
-        AxisCase{"OffsetFromThePreviousSibling", "offset-x=\"0\" offset-y=\"0\"", true, {130, 80, 10, 10}, 1.0f,
-                 {{"offset-x", "10"}, {"offset-y", "10"}}},
-        AxisCase{"OffsetOfAFirstChildIsItsPosition", "offset-x=\"0\" offset-y=\"0\"", false, {130, 80, 10, 10},
-                 1.0f, {{"offset-x", "130"}, {"offset-y", "80"}}},
-        AxisCase{"CentreOfAnOddWidthTruncates", "center-x=\"0\" center-y=\"0\"", false, {10, 20, 5, 7}, 1.0f,
-                 {{"center-x", "12"}, {"center-y", "23"}}},
-        AxisCase{"PlainFormWinsOverTheOthers", "x=\"1\" center-x=\"5\" offset-y=\"3\" center-y=\"4\"", true,
-                 {60, 90, 10, 10}, 1.0f, {{"x", "60"}, {"center-x", "5"}, {"offset-y", "20"}, {"center-y", "4"}}},
-        AxisCase{"NegativeValuesTruncateTowardZero", "offset-x=\"0\"", true, {115, 0, 10, 10}, 2.0f,
-                 {{"offset-x", "-2"}}}),
+    ::testing::Values(AxisCase{"PlainXAtScaleTwo",
+                               "x=\"1\" y=\"2\"",
+                               false,
+                               {100, 60, 10, 10},
+                               2.0f,
+                               {{"x", "50"}, {"y", "30"}}},
+                      AxisCase{"OffsetFromThePreviousSibling",
+                               "offset-x=\"0\" offset-y=\"0\"",
+                               true,
+                               {130, 80, 10, 10},
+                               1.0f,
+                               {{"offset-x", "10"}, {"offset-y", "10"}}},
+                      AxisCase{"OffsetOfAFirstChildIsItsPosition",
+                               "offset-x=\"0\" offset-y=\"0\"",
+                               false,
+                               {130, 80, 10, 10},
+                               1.0f,
+                               {{"offset-x", "130"}, {"offset-y", "80"}}},
+                      AxisCase{"CentreOfAnOddWidthTruncates",
+                               "center-x=\"0\" center-y=\"0\"",
+                               false,
+                               {10, 20, 5, 7},
+                               1.0f,
+                               {{"center-x", "12"}, {"center-y", "23"}}},
+                      AxisCase{"PlainFormWinsOverTheOthers",
+                               "x=\"1\" center-x=\"5\" offset-y=\"3\" center-y=\"4\"",
+                               true,
+                               {60, 90, 10, 10},
+                               1.0f,
+                               {{"x", "60"}, {"center-x", "5"}, {"offset-y", "20"}, {"center-y", "4"}}},
+                      AxisCase{"NegativeValuesTruncateTowardZero",
+                               "offset-x=\"0\"",
+                               true,
+                               {115, 0, 10, 10},
+                               2.0f,
+                               {{"offset-x", "-2"}}}),
     [](const ::testing::TestParamInfo<AxisCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ComponentPositionSaverTest, ElementWithoutPositionIsStillSavedAndKeepsComments)
@@ -156,9 +182,10 @@ TEST_F(ComponentPositionSaverTest, ElementWithoutPositionIsStillSavedAndKeepsCom
 TEST_F(ComponentPositionSaverTest, FirstElementInDocumentOrderIsRewritten)
 {
     SmartComponent& moved = Add("moved", {40, 0, 10, 10});
-    const fs::path gui = Write("gui.xml", Gui("<smartcomponent title=\"outer\"><for src=\"I\" from=\"1\" to=\"1\">"
-                                              "<smartcomponent title=\"moved\" x=\"1\" tag=\"first\"/></for>"
-                                              "</smartcomponent><smartcomponent title=\"moved\" x=\"2\"/>"));
+    const fs::path gui =
+        Write("gui.xml", Gui("<smartcomponent title=\"outer\"><for src=\"I\" from=\"1\" to=\"1\">"
+                             "<smartcomponent title=\"moved\" x=\"1\" tag=\"first\"/></for>"
+                             "</smartcomponent><smartcomponent title=\"moved\" x=\"2\"/>"));
     ComponentPositionSaver saver(1.0f);
     ASSERT_TRUE(saver.SaveComponentBoundsInFile(moved, gui.string()));
     Xml xml(ReadAll(gui));
@@ -172,8 +199,9 @@ TEST_F(ComponentPositionSaverTest, ComponentOfANestedIncludeRewritesOnlyTheInner
 {
     SmartComponent& moved = Add("moved", {70, 0, 10, 10});
     const fs::path inner = Write("gui_xml/inner.xml", Gui("<smartcomponent title=\"moved\" x=\"1\"/>"));
-    const fs::path middle = Write("gui_xml/middle.xml", Gui("<smartcomponent title=\"m\"><xmlfile_component "
-                                                            "filename=\"gui_xml/inner.xml\"/></smartcomponent>"));
+    const fs::path middle =
+        Write("gui_xml/middle.xml", Gui("<smartcomponent title=\"m\"><xmlfile_component "
+                                        "filename=\"gui_xml/inner.xml\"/></smartcomponent>"));
     const fs::path gui = Write("gui.xml", Gui("<xmlfile_component filename=\"gui_xml/missing.xml\"/>"
                                               "<xmlfile_component filename=\"gui_xml/middle.xml\"/>"));
     const std::string guiBefore = ReadAll(gui);
@@ -216,7 +244,8 @@ struct RefusedCase
     std::string message;
 };
 
-class ComponentPositionSaverRefusalTest : public ComponentPositionSaverTest, public ::testing::WithParamInterface<RefusedCase>
+class ComponentPositionSaverRefusalTest : public ComponentPositionSaverTest,
+                                          public ::testing::WithParamInterface<RefusedCase>
 {
 };
 
@@ -244,8 +273,9 @@ TEST_P(ComponentPositionSaverRefusalTest, RefusesTheFileAndLeavesItAsItWas)
 INSTANTIATE_TEST_SUITE_P(
     BadFiles, ComponentPositionSaverRefusalTest,
     ::testing::Values(
-        RefusedCase{"TooManyClosingTags", "<rootnode><components><smartcomponent title=\"moved\" x=\"1\"/>"
-                                          "</components></rootnode></rootnode>",
+        RefusedCase{"TooManyClosingTags",
+                    "<rootnode><components><smartcomponent title=\"moved\" x=\"1\"/>"
+                    "</components></rootnode></rootnode>",
                     "Could not parse"},
         RefusedCase{"UnclosedElement", "<rootnode><components><smartcomponent title=\"moved\" x=\"1\">",
                     "Could not parse"},

@@ -41,18 +41,12 @@ TEST_F(ComponentTreeTest, FixtureGuiBuildsIntoTheExpectedTree)
     EXPECT_EQ(mBuilder->GetLastError(), "");
 
     const ExpectedComponent expected[] = {
-        {"panel", "root", {10, 10, 220, 100}},
-        {"cell_1", "panel", {10, 10, 40, 40}},
-        {"cell_2", "panel", {60, 10, 40, 40}},
-        {"cell_3", "panel", {110, 10, 40, 40}},
-        {"label_Volume", "panel", {10, 60, 110, 20}},
-        {"extra", "panel", {180, 60, 30, 30}},
-        {"strip", "root", {10, 120, 220, 30}},
-        {"led_1", "strip", {5, 5, 10, 10}},
-        {"led_2", "strip", {25, 5, 10, 10}},
-        {"picture", "strip", {60, 5, 20, 20}},
-        {"footer", "root", {0, 160, 240, 30}},
-        {"footer_button", "footer", {10, 5, 40, 20}},
+        {"panel", "root", {10, 10, 220, 100}},        {"cell_1", "panel", {10, 10, 40, 40}},
+        {"cell_2", "panel", {60, 10, 40, 40}},        {"cell_3", "panel", {110, 10, 40, 40}},
+        {"label_Volume", "panel", {10, 60, 110, 20}}, {"extra", "panel", {180, 60, 30, 30}},
+        {"strip", "root", {10, 120, 220, 30}},        {"led_1", "strip", {5, 5, 10, 10}},
+        {"led_2", "strip", {25, 5, 10, 10}},          {"picture", "strip", {60, 5, 20, 20}},
+        {"footer", "root", {0, 160, 240, 30}},        {"footer_button", "footer", {10, 5, 40, 20}},
     };
     for (const ExpectedComponent& entry : expected)
     {
@@ -163,7 +157,8 @@ TEST_F(ComponentTreeTest, ConnectionsNeverOutliveTheirDestinationOrSource)
 TEST_F(ComponentTreeTest, SubstringConnectReachesEveryComponentWhoseNameContainsTheDestination)
 {
     ASSERT_TRUE(Build()) << mBuilder->GetLastError();
-    Xml xml("<actions><connect title='to_cells' src='label_Volume' signal='TextChanged' slot='SetText' dest='cell_'"
+    Xml xml("<actions><connect title='to_cells' src='label_Volume' signal='TextChanged' slot='SetText' "
+            "dest='cell_'"
             " subname='1'/></actions>");
     mBuilder->BuildActionsNode(*xml.Root());
     Fire<DUI::e_void_string>(*Component("label_Volume"), "TextChanged", std::string("all"));
@@ -199,39 +194,48 @@ INSTANTIATE_TEST_SUITE_P(
                        "Attribute (src) required not defined"},
         BadConnectCase{"NoSignal", "<connect title='t' src='cell_1' slot='SetText' dest='cell_2'/>",
                        "Attribute (signal) required not defined"},
-        BadConnectCase{"UnknownSource", "<connect title='t' src='nobody' signal='TextChanged' slot='SetText' dest='cell_2'/>",
+        BadConnectCase{"UnknownSource",
+                       "<connect title='t' src='nobody' signal='TextChanged' slot='SetText' dest='cell_2'/>",
                        "Connector src (nobody) not found on component or listener"},
         BadConnectCase{"UnknownDestination",
                        "<connect title='t' src='cell_1' signal='TextChanged' slot='SetText' dest='nobody'/>",
                        "Component dest (nobody) not found on component or listener"},
-        BadConnectCase{"MismatchedTypes",
-                       "<connect title='t' src='cell_1' signal='MouseDownVoid' slot='SetText' dest='cell_2'/>",
-                       "Cannot connect signal MouseDownVoid from component  (cell_1) to slot SetText for component "
-                       "(cell_2)"},
-        BadConnectCase{"UnknownSignal", "<connect title='t' src='cell_1' signal='Nope' slot='SetText' dest='cell_2'/>",
-                       "Cannot connect signal Nope from component  (cell_1) to slot SetText for component (cell_2)"},
-        BadConnectCase{"UnknownSlot", "<connect title='t' src='cell_1' signal='TextChanged' slot='Nope' dest='*'/>",
-                       "Cannot connect signal TextChanged from component  (cell_1) to slot Nope for component "
-                       "(View Component)"},
-        BadConnectCase{"SameConnectionTwice",
-                       "<connect title='t' src='cell_1' signal='TextChanged' slot='SetText' dest='label_Volume'/>",
-                       "Cannot connect signal TextChanged from component  (cell_1) to slot SetText for component "
-                       "(label_Volume)"},
-        BadConnectCase{"TitleOfAComponent",
-                       "<connect title='panel' src='cell_1' signal='TextChanged' slot='SetText' dest='cell_3'/>",
-                       "Name already used for component panel."},
-        BadConnectCase{"MultiConnectWithoutDestinations",
-                       "<multi_connect title='m' signal='MouseDownVoid' slot='OpenComponentVoid'><src name='cell_1'/>"
-                       "</multi_connect>",
-                       "[multi_connect] Missing sources or destinations"},
-        BadConnectCase{"MultiConnectWithAStrangeChild",
-                       "<multi_connect title='m' signal='MouseDownVoid' slot='OpenComponentVoid'><from name='cell_1'/>"
-                       "</multi_connect>",
-                       "[multi_connect] Unknown node from, or missing name attribute"},
-        BadConnectCase{"MultiConnectToNobody",
-                       "<multi_connect title='m' signal='MouseDownVoid' slot='OpenComponentVoid'><src name='cell_1'/>"
-                       "<dest name='nobody'/></multi_connect>",
-                       "[multi_connect] Component dest (nobody) not found on component or listener"},
+        BadConnectCase{
+            "MismatchedTypes",
+            "<connect title='t' src='cell_1' signal='MouseDownVoid' slot='SetText' dest='cell_2'/>",
+            "Cannot connect signal MouseDownVoid from component  (cell_1) to slot SetText for component "
+            "(cell_2)"},
+        BadConnectCase{
+            "UnknownSignal", "<connect title='t' src='cell_1' signal='Nope' slot='SetText' dest='cell_2'/>",
+            "Cannot connect signal Nope from component  (cell_1) to slot SetText for component (cell_2)"},
+        BadConnectCase{
+            "UnknownSlot", "<connect title='t' src='cell_1' signal='TextChanged' slot='Nope' dest='*'/>",
+            "Cannot connect signal TextChanged from component  (cell_1) to slot Nope for component "
+            "(View Component)"},
+        BadConnectCase{
+            "SameConnectionTwice",
+            "<connect title='t' src='cell_1' signal='TextChanged' slot='SetText' dest='label_Volume'/>",
+            "Cannot connect signal TextChanged from component  (cell_1) to slot SetText for component "
+            "(label_Volume)"},
+        BadConnectCase{
+            "TitleOfAComponent",
+            "<connect title='panel' src='cell_1' signal='TextChanged' slot='SetText' dest='cell_3'/>",
+            "Name already used for component panel."},
+        BadConnectCase{
+            "MultiConnectWithoutDestinations",
+            "<multi_connect title='m' signal='MouseDownVoid' slot='OpenComponentVoid'><src name='cell_1'/>"
+            "</multi_connect>",
+            "[multi_connect] Missing sources or destinations"},
+        BadConnectCase{
+            "MultiConnectWithAStrangeChild",
+            "<multi_connect title='m' signal='MouseDownVoid' slot='OpenComponentVoid'><from name='cell_1'/>"
+            "</multi_connect>",
+            "[multi_connect] Unknown node from, or missing name attribute"},
+        BadConnectCase{
+            "MultiConnectToNobody",
+            "<multi_connect title='m' signal='MouseDownVoid' slot='OpenComponentVoid'><src name='cell_1'/>"
+            "<dest name='nobody'/></multi_connect>",
+            "[multi_connect] Component dest (nobody) not found on component or listener"},
         BadConnectCase{"UnknownActionElement", "<frobnicator title='f'/>",
                        "Actions - Node not existing frobnicator title = f"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -259,9 +263,8 @@ TEST_F(ComponentTreeTest, ActionsAreMadeByTheirTableAndTheirTitlesAreUnique)
         void ComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
         int mCount = 0;
     };
-    ASSERT_TRUE(mActions.Add("counter", [](const Node*, const std::string& title, SShared&) {
-        return std::make_unique<Action>(title);
-    }));
+    ASSERT_TRUE(mActions.Add("counter", [](const Node*, const std::string& title, SShared&)
+                             { return std::make_unique<Action>(title); }));
     ASSERT_TRUE(Build()) << mBuilder->GetLastError();
     Xml xml("<actions><counter title='clicks'/>"
             "<connect title='c' src='cell_3' signal='MouseDownVoid' slot='Count' dest='clicks'/></actions>");
@@ -275,11 +278,11 @@ TEST_F(ComponentTreeTest, ActionsAreMadeByTheirTableAndTheirTitlesAreUnique)
                   "Action 'clicks' can't send signals.", kBuilderSource);
 
     Xml again("<actions><counter title='clicks'/></actions>");
-    ExpectFailure([&] { mBuilder->BuildActionsNode(*again.Root()); }, "ComponentListener clicks already found.",
-                  kBuilderSource);
+    ExpectFailure([&] { mBuilder->BuildActionsNode(*again.Root()); },
+                  "ComponentListener clicks already found.", kBuilderSource);
     Xml named("<actions><counter title='panel'/></actions>");
-    ExpectFailure([&] { mBuilder->BuildActionsNode(*named.Root()); }, "Name already used for component panel.",
-                  kBuilderSource);
+    ExpectFailure([&] { mBuilder->BuildActionsNode(*named.Root()); },
+                  "Name already used for component panel.", kBuilderSource);
 }
 
 // ---- Element dispatch failures ----
@@ -309,13 +312,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ElementFailureCase{"UnknownElementAtTheTop", "<components><bogus title='b'/></components>",
                            "[XML] (0) Node not existing bogus title = b", "BuildComponentNode"},
-        ElementFailureCase{"UnknownElementTwoLevelsDown",
-                           "<components><smartcomponent title='a' x='0' y='0' w='10' h='10'>"
-                           "<smartcomponent title='b' x='0' y='0' w='5' h='5'><bogus title='c'/></smartcomponent>"
-                           "</smartcomponent></components>",
-                           "[XML]         (2) Node not existing bogus title = c", "BuildComponentNode"},
+        ElementFailureCase{
+            "UnknownElementTwoLevelsDown",
+            "<components><smartcomponent title='a' x='0' y='0' w='10' h='10'>"
+            "<smartcomponent title='b' x='0' y='0' w='5' h='5'><bogus title='c'/></smartcomponent>"
+            "</smartcomponent></components>",
+            "[XML]         (2) Node not existing bogus title = c", "BuildComponentNode"},
         ElementFailureCase{"ElementWithoutTitle", "<components><smartcomponent x='0'/></components>",
-                           "smartcomponent: Attribute (title) required not defined. Parent: root", kBuilderSource},
+                           "smartcomponent: Attribute (title) required not defined. Parent: root",
+                           kBuilderSource},
         ElementFailureCase{"SameTitleInTwoParents",
                            "<components><smartcomponent title='a' x='0' y='0' w='10' h='10'>"
                            "<smartcomponent title='dup' x='0' y='0' w='1' h='1'/></smartcomponent>"
@@ -332,12 +337,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ComponentTreeTest, UnknownElementEndsTheBuildButKeepsWhatWasBuilt)
 {
-    WriteGui("bad_gui.xml", "<rootnode><components x='0' y='0' w='50' h='50'>"
-                            "<smartcomponent title='first' x='0' y='0' w='5' h='5'/><bogus title='b'/>"
-                            "<smartcomponent title='never' x='0' y='0' w='5' h='5'/></components></rootnode>");
+    WriteGui("bad_gui.xml",
+             "<rootnode><components x='0' y='0' w='50' h='50'>"
+             "<smartcomponent title='first' x='0' y='0' w='5' h='5'/><bogus title='b'/>"
+             "<smartcomponent title='never' x='0' y='0' w='5' h='5'/></components></rootnode>");
     EXPECT_FALSE(Build("bad_gui.xml"));
-    const std::string prefix =
-        "[XML] Error on parse file " + GuiPath("bad_gui.xml") + " : [XML] (0) Node not existing bogus title = b";
+    const std::string prefix = "[XML] Error on parse file " + GuiPath("bad_gui.xml") +
+                               " : [XML] (0) Node not existing bogus title = b";
     EXPECT_EQ(mBuilder->GetLastError().substr(0, prefix.size()), prefix) << mBuilder->GetLastError();
     EXPECT_NE(Component("first"), nullptr);
     EXPECT_EQ(Component("never"), nullptr);
@@ -357,7 +363,7 @@ TEST_F(ComponentTreeTest, IncludeCycleIsRefusedInsteadOfRecursing)
 struct FileFailureCase
 {
     const char* name;
-    const char* text; // null: no file at all
+    const char* text;  // null: no file at all
     const char* error; // what follows "[XML] Error on parse file <path> : ", or the whole message
 };
 
@@ -379,16 +385,17 @@ TEST_P(FileFailureTest, FailsWithItsMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     BuildUI, FileFailureTest,
-    ::testing::Values(FileFailureCase{"MissingFile", nullptr, ""},
-                      FileFailureCase{"NoRootNode", "<other/>", "Node (rootnode) required not defined "},
-                      FileFailureCase{"NoComponents", "<rootnode><constants/></rootnode>",
-                                      "Node (components) required not defined "},
-                      FileFailureCase{"OneClosingTagTooMany", "<rootnode><components></components></a></rootnode>",
-                                      "Failed to parse file"},
-                      FileFailureCase{"UnknownSharedComponentIsAcceptedByTheLibrary",
-                                      "<rootnode><sharedcomponents><whatever/></sharedcomponents>"
-                                      "<components x='0' y='0' w='1' h='1'><bogus title='z'/></components></rootnode>",
-                                      "[XML] (0) Node not existing bogus title = z"}),
+    ::testing::Values(
+        FileFailureCase{"MissingFile", nullptr, ""},
+        FileFailureCase{"NoRootNode", "<other/>", "Node (rootnode) required not defined "},
+        FileFailureCase{"NoComponents", "<rootnode><constants/></rootnode>",
+                        "Node (components) required not defined "},
+        FileFailureCase{"OneClosingTagTooMany", "<rootnode><components></components></a></rootnode>",
+                        "Failed to parse file"},
+        FileFailureCase{"UnknownSharedComponentIsAcceptedByTheLibrary",
+                        "<rootnode><sharedcomponents><whatever/></sharedcomponents>"
+                        "<components x='0' y='0' w='1' h='1'><bogus title='z'/></components></rootnode>",
+                        "[XML] (0) Node not existing bogus title = z"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A widget whose factory or hooks fail in the ways a real widget might.
@@ -433,20 +440,18 @@ protected:
     void SetUp() override
     {
         TreeFixture::SetUp();
-        mComponents.Add("throws_in_create", [](const Node*, const std::string&, SShared&) -> std::unique_ptr<SmartComponent> {
-            throw Velkaro::CException("bad attribute", "Factory", 7);
-        });
+        mComponents.Add("throws_in_create",
+                        [](const Node*, const std::string&, SShared&) -> std::unique_ptr<SmartComponent>
+                        { throw Velkaro::CException("bad attribute", "Factory", 7); });
         mComponents.Add("throws_other_in_create",
-                        [](const Node*, const std::string&, SShared&) -> std::unique_ptr<SmartComponent> { throw 1; });
-        mComponents.Add("throws_in_init", [](const Node*, const std::string& name, SShared&) {
-            return std::make_unique<FailingWidget>(name, FailingWidget::kInitThrowsStd);
-        });
-        mComponents.Add("throws_other_in_init", [](const Node*, const std::string& name, SShared&) {
-            return std::make_unique<FailingWidget>(name, FailingWidget::kInitThrowsOther);
-        });
-        mComponents.Add("needs_label", [](const Node*, const std::string& name, SShared&) {
-            return std::make_unique<FailingWidget>(name, FailingWidget::kNeedsLabel);
-        });
+                        [](const Node*, const std::string&, SShared&) -> std::unique_ptr<SmartComponent>
+                        { throw 1; });
+        mComponents.Add("throws_in_init", [](const Node*, const std::string& name, SShared&)
+                        { return std::make_unique<FailingWidget>(name, FailingWidget::kInitThrowsStd); });
+        mComponents.Add("throws_other_in_init", [](const Node*, const std::string& name, SShared&)
+                        { return std::make_unique<FailingWidget>(name, FailingWidget::kInitThrowsOther); });
+        mComponents.Add("needs_label", [](const Node*, const std::string& name, SShared&)
+                        { return std::make_unique<FailingWidget>(name, FailingWidget::kNeedsLabel); });
     }
 };
 
@@ -454,7 +459,8 @@ TEST_P(ThrowingWidgetTest, FailureIsReportedByTheBuildNeverThrownToTheCaller)
 {
     WriteGui("throwing_gui.xml", std::string("<rootnode><components x='0' y='0' w='50' h='50'><") +
                                      GetParam().element + " title='box' x='0' y='0' w='20' h='20'>" +
-                                     GetParam().body + "</" + GetParam().element + "></components></rootnode>");
+                                     GetParam().body + "</" + GetParam().element +
+                                     "></components></rootnode>");
     bool result = true;
     ASSERT_NO_THROW(result = Build("throwing_gui.xml"));
     EXPECT_FALSE(result);
@@ -469,7 +475,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ThrowingCase{"FactoryException", "throws_in_create", "", "bad attribute(Factory:7)"},
                       ThrowingCase{"FactoryThrowsSomethingElse", "throws_other_in_create", "", ""},
                       ThrowingCase{"InitAfterAllGUILoadedException", "throws_in_init", "", "init failed"},
-                      ThrowingCase{"InitAfterAllGUILoadedThrowsSomethingElse", "throws_other_in_init", "", ""},
+                      ThrowingCase{"InitAfterAllGUILoadedThrowsSomethingElse", "throws_other_in_init", "",
+                                   ""},
                       ThrowingCase{"MandatoryChildMissing", "needs_label",
                                    "<smartcomponent title='Volume_Knob' x='0' y='0' w='5' h='5'/>",
                                    "Mandatory component _Label not found in box"}),
@@ -477,9 +484,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ComponentTreeTest, MandatoryChildFoundByItsNameSuffix)
 {
-    mComponents.Add("needs_label", [](const Node*, const std::string& name, SShared&) {
-        return std::make_unique<FailingWidget>(name, FailingWidget::kNeedsLabel);
-    });
+    mComponents.Add("needs_label", [](const Node*, const std::string& name, SShared&)
+                    { return std::make_unique<FailingWidget>(name, FailingWidget::kNeedsLabel); });
     WriteGui("label_gui.xml", "<rootnode><components x='0' y='0' w='50' h='50'>"
                               "<needs_label title='box' x='0' y='0' w='20' h='20'>"
                               "<smartcomponent title='group' x='0' y='0' w='20' h='20'>"
@@ -496,8 +502,8 @@ public:
     using TestBuilder::TestBuilder;
 
 protected:
-    bool CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node&, const std::string& elementName,
-                               const std::string& name) override
+    bool CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node&,
+                               const std::string& elementName, const std::string& name) override
     {
         if (elementName != "slider")
             return false;
@@ -513,7 +519,8 @@ protected:
 TEST_F(ComponentTreeTest, TableThenSliderHookThenCustomHookWithTheirChildRules)
 {
     mComponents.Add("shell", &SmartComponent::Create, ComponentFactoryRegistry::kChildrenNotWalked);
-    mComponents.Add("main_only", &SmartComponent::Create, ComponentFactoryRegistry::kPlaceholderOutsideMainEditor);
+    mComponents.Add("main_only", &SmartComponent::Create,
+                    ComponentFactoryRegistry::kPlaceholderOutsideMainEditor);
     const char* xml = "<components>"
                       "<shell title='s' x='0' y='0' w='5' h='5'><smartcomponent title='s_child'/></shell>"
                       "<slider title='k' x='0' y='0' w='5' h='5'><smartcomponent title='k_child'/></slider>"

@@ -100,13 +100,15 @@ TEST_F(Constants, RefusesNamesThatSubstitutionCouldConfuse)
         SCOPED_TRACE(c.children);
         TestBuilder builder;
         Xml xml(std::string("<constants>") + c.children + "</constants>");
-        ExpectFailure([&] { builder.BuildConstantsAndMacrosNode(xml.Root(), true); }, c.message, kBuilderSource);
+        ExpectFailure([&] { builder.BuildConstantsAndMacrosNode(xml.Root(), true); }, c.message,
+                      kBuilderSource);
     }
 }
 
 TEST_F(Constants, StopsAtAnUnknownElementAndReadsNothingAfterIt)
 {
-    EXPECT_FALSE(Read("<double name='A' value='1'/><integer name='B' value='2'/><double name='C' value='3'/>"));
+    EXPECT_FALSE(
+        Read("<double name='A' value='1'/><integer name='B' value='2'/><double name='C' value='3'/>"));
     EXPECT_EQ(mBuilder.GetShared().mNumericConstants.count("A"), 1u);
     EXPECT_EQ(mBuilder.GetShared().mNumericConstants.count("C"), 0u);
 }
@@ -146,25 +148,28 @@ TEST_F(Constants, VariationCountIncludesTheBaseVariationWhetherListedOrNot)
         builder.mProductIds = c.ids;
         const Xml xml("<constants/>");
         ASSERT_TRUE(builder.BuildConstantsAndMacrosNode(xml.Root(), true));
-        EXPECT_DOUBLE_EQ(builder.GetShared().mNumericConstants.at("VARIATIONS_NB"), c.variations) << c.ids.size();
+        EXPECT_DOUBLE_EQ(builder.GetShared().mNumericConstants.at("VARIATIONS_NB"), c.variations)
+            << c.ids.size();
     }
 }
 
 TEST_F(Constants, ValueChosenByParameterTakesTheChildOfTheCurrentItem)
 {
     mBuilder.mParameters[12] = {"Mode", {"a", "b", "c"}, 0.5f, "b"};
-    ASSERT_TRUE(Read("<double name='GAP' param='12'><v val='10'/><v val='20'/><v val='30'/></double>"
-                     "<string name='LABEL' param='12'><v val='one'/><v val='two'/><v val='three'/></string>"));
+    ASSERT_TRUE(
+        Read("<double name='GAP' param='12'><v val='10'/><v val='20'/><v val='30'/></double>"
+             "<string name='LABEL' param='12'><v val='one'/><v val='two'/><v val='three'/></string>"));
     EXPECT_DOUBLE_EQ(mBuilder.GetShared().mNumericConstants.at("GAP"), 20.0);
     EXPECT_EQ(mBuilder.GetShared().mTextConstants.at("LABEL"), "two");
 
     TestBuilder other;
     other.mParameters[12] = {"Mode", {"a", "b", "c"}, 0.0f, "a"};
     Xml xml("<constants><double name='GAP' param='12'><v val='10'/><v val='20'/></double></constants>");
-    ExpectFailure([&] { other.BuildConstantsAndMacrosNode(xml.Root(), true); },
-                  "Number of values node of constant GAP doesn't match with nb of discrete values of param Mode : 2 "
-                  "vs 3 ",
-                  kBuilderSource);
+    ExpectFailure(
+        [&] { other.BuildConstantsAndMacrosNode(xml.Root(), true); },
+        "Number of values node of constant GAP doesn't match with nb of discrete values of param Mode : 2 "
+        "vs 3 ",
+        kBuilderSource);
 }
 
 TEST_F(Constants, SkinAndSizeSetTheContextButNoTextConstant)

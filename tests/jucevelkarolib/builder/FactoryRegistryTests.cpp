@@ -64,9 +64,8 @@ TEST_F(FactoryRegistryTest, EmptyNamesAndEmptyFactoriesAreRefused)
 TEST_F(FactoryRegistryTest, ActionTableRefusesTheNamesTheBuilderHandlesItself)
 {
     ActionFactoryRegistry registry;
-    const auto factory = [](const Node*, const std::string&, SShared&) {
-        return std::unique_ptr<ISmartComponentListener>();
-    };
+    const auto factory = [](const Node*, const std::string&, SShared&)
+    { return std::unique_ptr<ISmartComponentListener>(); };
     for (const char* reserved : {"connect", "multi_connect", "actions"})
         EXPECT_FALSE(registry.Add(reserved, factory)) << reserved;
     EXPECT_TRUE(registry.Add("layout", factory));

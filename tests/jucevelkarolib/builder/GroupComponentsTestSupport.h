@@ -26,8 +26,7 @@ using Journal = std::vector<std::string>;
 
 // The named signal of a registry, created on request as a connection would;
 // null when the registry refuses the name or it has another type.
-template <FunctionType Type>
-SignalOf<Type>* GetSignal(Signals& registry, const std::string& name)
+template <FunctionType Type> SignalOf<Type>* GetSignal(Signals& registry, const std::string& name)
 {
     SignalSlotEntry entry;
     if (!registry.GetSignal(name, entry) || entry.type != Type)
@@ -37,9 +36,9 @@ SignalOf<Type>* GetSignal(Signals& registry, const std::string& name)
 
 inline juce::MouseEvent MakeEvent(juce::Component& component, juce::Point<float> position = {1.0f, 1.0f})
 {
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(), 0.0f,
-                            0.0f, 0.0f, 0.0f, 0.0f, &component, &component, juce::Time::getCurrentTime(), position,
-                            juce::Time::getCurrentTime(), 1, false);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
+                            0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
+                            juce::Time::getCurrentTime(), position, juce::Time::getCurrentTime(), 1, false);
 }
 
 // Delivers a pointer entering or leaving target as the toolkit does without a

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/DeclarativeUI/DropComponentMouseGroup.h"
+#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponentMouseGroup.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponentOver.h"
-#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 #include "tests/jucevelkarolib/builder/GroupComponentsTestSupport.h"
 
@@ -54,9 +54,8 @@ protected:
     {
         GetSignal<e_void_void>(*mGroup, "MouseEnterVoid")->connect([this] { mJournal.push_back("enter"); });
         GetSignal<e_void_void>(*mGroup, "MouseExitVoid")->connect([this] { mJournal.push_back("exit"); });
-        GetSignal<e_void_int>(*mGroup, "MouseIsOverGroup")->connect([this](int value) {
-            mJournal.push_back("over:" + std::to_string(value));
-        });
+        GetSignal<e_void_int>(*mGroup, "MouseIsOverGroup")
+            ->connect([this](int value) { mJournal.push_back("over:" + std::to_string(value)); });
     }
 
     SmartComponent& Part(const std::string& name)
@@ -101,7 +100,8 @@ struct PointerCase
     bool overAtEnd;
 };
 
-class GroupComponentsPointerTest : public GroupComponentsMouseTest, public ::testing::WithParamInterface<PointerCase>
+class GroupComponentsPointerTest : public GroupComponentsMouseTest,
+                                   public ::testing::WithParamInterface<PointerCase>
 {
 };
 
@@ -120,16 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
         PointerCase{"EnteringTheGroupItself", {"+group", "|"}, {"enter", "over:1"}, true},
         PointerCase{"ChildToChildIsSilent", {"+a", "|", "-a", "+b", "|"}, {"enter", "over:1"}, true},
         PointerCase{"GroupToChildIsSilent", {"+group", "|", "-group", "+a", "|"}, {"enter", "over:1"}, true},
-        PointerCase{"LeavingTheGroup", {"+a", "|", "-a", "+b", "|", "-b", "|"},
-                    {"enter", "over:1", "exit", "over:0"}, false},
+        PointerCase{"LeavingTheGroup",
+                    {"+a", "|", "-a", "+b", "|", "-b", "|"},
+                    {"enter", "over:1", "exit", "over:0"},
+                    false},
         PointerCase{"InAndOutWithinOnePassIsSilent", {"+a", "-a", "|"}, {}, false},
         PointerCase{"MutedGroupStaysSilent", {"mute:5", "+a", "|", "-a", "|"}, {}, false},
-        PointerCase{"UnmutedGroupSpeaksAgain", {"mute:5", "+a", "|", "-a", "|", "mute:0", "+b", "|"},
-                    {"enter", "over:1"}, true},
+        PointerCase{"UnmutedGroupSpeaksAgain",
+                    {"mute:5", "+a", "|", "-a", "|", "mute:0", "+b", "|"},
+                    {"enter", "over:1"},
+                    true},
         // Muting keeps the group's own state: unmuted while the pointer is
         // still over it, it tells nothing until the pointer leaves.
-        PointerCase{"UnmutedWhileOverWaitsForTheNextChange", {"mute:1", "+a", "|", "mute:0", "-a", "+b", "|", "-b", "|"},
-                    {"exit", "over:0"}, false}),
+        PointerCase{"UnmutedWhileOverWaitsForTheNextChange",
+                    {"mute:1", "+a", "|", "mute:0", "-a", "+b", "|", "-b", "|"},
+                    {"exit", "over:0"},
+                    false}),
     [](const ::testing::TestParamInfo<PointerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GroupComponentsMouseTest, AfterTheBuildTellsOnceThatThePointerIsNotOver)
@@ -153,7 +159,8 @@ TEST_F(GroupComponentsMouseTest, ClicksOnChildrenReachTheirOwnSignalsNotTheGroup
 
 TEST_F(GroupComponentsMouseTest, ASlotThatThrowsNeverReachesTheMessageLoop)
 {
-    GetSignal<e_void_void>(*mGroup, "MouseEnterVoid")->connect([] { throw std::runtime_error("slot failed"); });
+    GetSignal<e_void_void>(*mGroup, "MouseEnterVoid")
+        ->connect([] { throw std::runtime_error("slot failed"); });
     Deliver(Part("a"), true);
     EXPECT_NO_THROW(Pump());
     EXPECT_TRUE(mGroup->IsMouseOverGroup());
@@ -203,9 +210,8 @@ TEST_P(GroupComponentsDragTest, SignalsADragEnteringAndReallyLeaving)
     Journal journal;
     GetSignal<e_void_void>(drop, "ItemDragEnterVoid")->connect([&] { journal.push_back("enter"); });
     GetSignal<e_void_void>(drop, "ItemDragExitVoid")->connect([&] { journal.push_back("exit"); });
-    GetSignal<e_void_int>(drop, "ItemDragIsOverGroup")->connect([&](int value) {
-        journal.push_back("over:" + std::to_string(value));
-    });
+    GetSignal<e_void_int>(drop, "ItemDragIsOverGroup")
+        ->connect([&](int value) { journal.push_back("over:" + std::to_string(value)); });
 
     for (const std::string& step : c.steps)
     {
@@ -247,9 +253,8 @@ TEST_F(GroupComponentsDropBuildTest, TellsAfterTheBuildThatNoDragIsOver)
 {
     DropComponentMouseGroup drop("drop");
     Journal journal;
-    GetSignal<e_void_int>(drop, "ItemDragIsOverGroup")->connect([&](int value) {
-        journal.push_back("over:" + std::to_string(value));
-    });
+    GetSignal<e_void_int>(drop, "ItemDragIsOverGroup")
+        ->connect([&](int value) { journal.push_back("over:" + std::to_string(value)); });
     drop.InitAfterAllGUILoaded(nullptr);
     EXPECT_EQ(journal, Journal({"over:0"}));
 }
@@ -263,7 +268,8 @@ struct OverlayCase
     juce::uint32 expected;
 };
 
-class GroupComponentsOverlayTest : public BuilderTest::Fixture, public ::testing::WithParamInterface<OverlayCase>
+class GroupComponentsOverlayTest : public BuilderTest::Fixture,
+                                   public ::testing::WithParamInterface<OverlayCase>
 {
 };
 
@@ -290,6 +296,7 @@ TEST_P(GroupComponentsOverlayTest, OwnDrawingLiesOverOrUnderTheChildren)
 INSTANTIATE_TEST_SUITE_P(Painting, GroupComponentsOverlayTest,
                          ::testing::Values(OverlayCase{"PlainComponentUnderItsChild", false, 0xFFFF0000u},
                                            OverlayCase{"OverlayOverItsChild", true, 0xFF0000FFu}),
-                         [](const ::testing::TestParamInfo<OverlayCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OverlayCase>& info)
+                         { return std::string(info.param.name); });
 
 } // namespace

@@ -46,20 +46,18 @@ private:
         Node* out = xml_tools::AppendNode(&mOutput, std::string(element.name(), element.name_size()), parent);
         for (const char* name : {"title", "text", "image"})
             if (UIBuilderUtils::FindAttribute(name, &element, style) != nullptr)
-                xml_tools::AppendAttribute(
-                    &mOutput, out, name,
-                    UIBuilderUtils::GetRequiredAttributeString(name, &element, style, shared.mTextConstants, ""));
+                xml_tools::AppendAttribute(&mOutput, out, name,
+                                           UIBuilderUtils::GetRequiredAttributeString(
+                                               name, &element, style, shared.mTextConstants, ""));
         for (const char* name : {"x", "y", "w", "h"})
-            xml_tools::AppendAttribute(
-                &mOutput, out, name,
-                std::to_string(UIBuilderUtils::GetRequiredAttributeInt(name, &element, style,
-                                                                       shared.mNumericConstants, 100000, "")));
+            xml_tools::AppendAttribute(&mOutput, out, name,
+                                       std::to_string(UIBuilderUtils::GetRequiredAttributeInt(
+                                           name, &element, style, shared.mNumericConstants, 100000, "")));
         const juce::Colour none(0x00FFFFFFu);
         const juce::Colour colour =
             Velkaro::JuceVelkaroLib::VColour::GetColourAttribute("colour", &element, style, none, shared);
         if (colour != none)
-            xml_tools::AppendAttribute(&mOutput, out, "colour",
-                                       colour.toDisplayString(true).toStdString());
+            xml_tools::AppendAttribute(&mOutput, out, "colour", colour.toDisplayString(true).toStdString());
         Walk(element, out);
     }
 
@@ -96,8 +94,7 @@ TEST_F(GuiXmlExpansion, ExpandsConstantsStylesDirectivesAndIncludes)
     builder.GetShared().mNumericConstants["PH"] = 300.0;
     rapidxml::xml_document<char> output;
     Node* expanded = xml_tools::AppendNode(&output, "components", &output);
-    Expander(builder, output).Walk(*components.Root()->first_node("components"),
-                                   expanded);
+    Expander(builder, output).Walk(*components.Root()->first_node("components"), expanded);
 
     std::ostringstream printed;
     PrintXmlNode(printed, expanded, 0);

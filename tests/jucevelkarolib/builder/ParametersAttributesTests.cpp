@@ -33,8 +33,8 @@ public:
         return found == mNames.end() ? -1 : found->second;
     }
 
-    std::map<std::string, std::int32_t> mNames{{"Cutoff", 12}, {"Osc 1", 21}, {"Osc 2", 22}, {"Osc 3", 23},
-                                               {"Resonance", 13}};
+    std::map<std::string, std::int32_t> mNames{
+        {"Cutoff", 12}, {"Osc 1", 21}, {"Osc 2", 22}, {"Osc 3", 23}, {"Resonance", 13}};
     bool mLastInternal = false;
 };
 
@@ -71,7 +71,8 @@ struct ReadCase
     std::int32_t popup;
 };
 
-class ReadParameterAttributesTest : public ParametersAttributesTest, public ::testing::WithParamInterface<ReadCase>
+class ReadParameterAttributesTest : public ParametersAttributesTest,
+                                    public ::testing::WithParamInterface<ReadCase>
 {
 };
 
@@ -79,7 +80,8 @@ TEST_P(ReadParameterAttributesTest, ReadsTheRecordOfTheElement)
 {
     const ReadCase& c = GetParam();
     const Xml xml(c.xml);
-    const ParametersAttributes record = ParametersAttributes::ReadParameterAttributes(*xml.Root(), "knob", Shared());
+    const ParametersAttributes record =
+        ParametersAttributes::ReadParameterAttributes(*xml.Root(), "knob", Shared());
     EXPECT_EQ(record.currentParamId, c.currentId);
     EXPECT_EQ(record.paramIds, c.ids);
     EXPECT_EQ(record.paramNames, c.names);
@@ -96,26 +98,74 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NameResolvedByTheBuilder", "<knob param='Cutoff'/>", 12, {}, {}, "Cutoff", false, true, 2},
         ReadCase{"NameThroughATextConstant", "<knob param='CUT'/>", 12, {}, {}, "Cutoff", false, true, 2},
         ReadCase{"UnknownNumberReadAsId", "<knob param='77'/>", 77, {}, {}, "77", false, true, 2},
-        ReadCase{"UnknownTextIsNoParameter", "<knob param='Nothing'/>", -1, {}, {}, "Nothing", false, true, 2},
-        ReadCase{"NumberOutOfRangeIsNoParameter", "<knob param='99999999999'/>", -1, {}, {}, "99999999999", false,
-                 true, 2},
+        ReadCase{
+            "UnknownTextIsNoParameter", "<knob param='Nothing'/>", -1, {}, {}, "Nothing", false, true, 2},
+        ReadCase{"NumberOutOfRangeIsNoParameter",
+                 "<knob param='99999999999'/>",
+                 -1,
+                 {},
+                 {},
+                 "99999999999",
+                 false,
+                 true,
+                 2},
         ReadCase{"InternalFlag", "<knob param='Cutoff' internal='1'/>", 12, {}, {}, "Cutoff", true, true, 2},
-        ReadCase{"MultiParamTemplate", "<knob multi-param='Osc PARAM_IDX' param-idx-min='1' param-idx-max='3'/>", 21,
-                 {21, 22, 23}, {"Osc 1", "Osc 2", "Osc 3"}, "Osc 3", false, true, 2},
-        ReadCase{"MultiParamEmptyRange", "<knob multi-param='Osc PARAM_IDX' param-idx-min='3' param-idx-max='1'/>",
-                 -1, {}, {}, "", false, true, 2},
+        ReadCase{"MultiParamTemplate",
+                 "<knob multi-param='Osc PARAM_IDX' param-idx-min='1' param-idx-max='3'/>",
+                 21,
+                 {21, 22, 23},
+                 {"Osc 1", "Osc 2", "Osc 3"},
+                 "Osc 3",
+                 false,
+                 true,
+                 2},
+        ReadCase{"MultiParamEmptyRange",
+                 "<knob multi-param='Osc PARAM_IDX' param-idx-min='3' param-idx-max='1'/>",
+                 -1,
+                 {},
+                 {},
+                 "",
+                 false,
+                 true,
+                 2},
         ReadCase{"MultiParamWithParam",
-                 "<knob param='Resonance' multi-param='Osc PARAM_IDX' param-idx-min='1' param-idx-max='2'/>", 13,
-                 {21, 22}, {"Osc 1", "Osc 2"}, "Resonance", false, true, 2},
+                 "<knob param='Resonance' multi-param='Osc PARAM_IDX' param-idx-min='1' param-idx-max='2'/>",
+                 13,
+                 {21, 22},
+                 {"Osc 1", "Osc 2"},
+                 "Resonance",
+                 false,
+                 true,
+                 2},
         ReadCase{"MultipleParamsChildrenInDocumentOrder",
                  "<knob><multiple_params param='Cutoff' title='cut'/><params><multiple_params param='5'/>"
-                 "<params><multiple_params param='Resonance' title='res'/></params></params><other param='1'/></knob>",
-                 12, {12, 5, 13}, {"cut", "res"}, "", false, true, 2},
+                 "<params><multiple_params param='Resonance' title='res'/></params></params><other "
+                 "param='1'/></knob>",
+                 12,
+                 {12, 5, 13},
+                 {"cut", "res"},
+                 "",
+                 false,
+                 true,
+                 2},
         ReadCase{"ForDirectiveAddsOneIdPerPass",
-                 "<knob><for src='K' from='1' to='3'><multiple_params param='Osc K'/></for></knob>", 21,
-                 {21, 22, 23}, {}, "", false, true, 2},
-        ReadCase{"TooltipOffAndPopupOn", "<knob param='1' param-tooltip='0' param-tooltip-popup='1'/>", 1, {}, {}, "1",
-                 false, false, 1},
+                 "<knob><for src='K' from='1' to='3'><multiple_params param='Osc K'/></for></knob>",
+                 21,
+                 {21, 22, 23},
+                 {},
+                 "",
+                 false,
+                 true,
+                 2},
+        ReadCase{"TooltipOffAndPopupOn",
+                 "<knob param='1' param-tooltip='0' param-tooltip-popup='1'/>",
+                 1,
+                 {},
+                 {},
+                 "1",
+                 false,
+                 false,
+                 1},
         ReadCase{"PopupOff", "<knob param='1' param-tooltip-popup='0'/>", 1, {}, {}, "1", false, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -124,7 +174,8 @@ TEST_F(ParametersAttributesTest, TooltipAttributesFallBackOnThePredefinedStyle)
     const Xml style("<knobstyle param-tooltip='0' param-tooltip-popup='1'/>");
     Shared().mStyles.Insert("quiet", *style.Root());
     const Xml xml("<knob param='Cutoff' predefined-style='quiet'/>");
-    const ParametersAttributes record = ParametersAttributes::ReadParameterAttributes(*xml.Root(), "knob", Shared());
+    const ParametersAttributes record =
+        ParametersAttributes::ReadParameterAttributes(*xml.Root(), "knob", Shared());
     EXPECT_FALSE(record.paramTooltip);
     EXPECT_EQ(record.tooltipPopup, 1);
 }
@@ -154,7 +205,8 @@ struct RefusalCase
     const char* message;
 };
 
-class ParameterRefusalTest : public ParametersAttributesTest, public ::testing::WithParamInterface<RefusalCase>
+class ParameterRefusalTest : public ParametersAttributesTest,
+                             public ::testing::WithParamInterface<RefusalCase>
 {
 };
 
@@ -165,8 +217,8 @@ TEST_P(ParameterRefusalTest, RefusesWithItsMessage)
     if (!c.declareIndex)
         Shared().mTextConstants.erase("PARAM_IDX");
     const Xml xml(c.xml);
-    ExpectFailure([&] { ParametersAttributes::ReadParameterAttributes(*xml.Root(), "knob", Shared()); }, c.message,
-                  kAttributesSource);
+    ExpectFailure([&] { ParametersAttributes::ReadParameterAttributes(*xml.Root(), "knob", Shared()); },
+                  c.message, kAttributesSource);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,15 +226,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"StrictUnknownName", "<knob param='Nothing'/>", true, true, "Param id not found Nothing"},
         RefusalCase{"StrictUnknownNumber", "<knob param='77'/>", true, true, "Param id not found 77"},
-        RefusalCase{"MultiParamWithoutMinimum", "<knob multi-param='Osc PARAM_IDX' param-idx-max='2'/>", false, true,
-                    "Attribute (param-idx-min) required not defined"},
-        RefusalCase{"MultiParamWithoutMaximum", "<knob multi-param='Osc PARAM_IDX' param-idx-min='1'/>", false, true,
-                    "Attribute (param-idx-max) required not defined"},
+        RefusalCase{"MultiParamWithoutMinimum", "<knob multi-param='Osc PARAM_IDX' param-idx-max='2'/>",
+                    false, true, "Attribute (param-idx-min) required not defined"},
+        RefusalCase{"MultiParamWithoutMaximum", "<knob multi-param='Osc PARAM_IDX' param-idx-min='1'/>",
+                    false, true, "Attribute (param-idx-max) required not defined"},
         RefusalCase{"MultiParamWithoutIndexConstant",
                     "<knob multi-param='Osc PARAM_IDX' param-idx-min='1' param-idx-max='2'/>", false, false,
                     "PARAM_IDX need to be defined as string when using multi-param"},
-        RefusalCase{"MultipleParamsWithoutParam", "<knob><params><multiple_params title='x'/></params></knob>", false,
-                    true, "Attribute (param) required not defined"}),
+        RefusalCase{"MultipleParamsWithoutParam",
+                    "<knob><params><multiple_params title='x'/></params></knob>", false, true,
+                    "Attribute (param) required not defined"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ParametersAttributesTest, ReadParamIdAttributeRefusesAMissingAttribute)
@@ -245,8 +298,8 @@ TEST_F(InitViewControlledTest, RebuildKeepsThePreviouslyFirstParameterSelected)
 {
     BoundWidget widget(*mBuilder, {13});
     const Xml xml("<knob/>");
-    ParametersAttributes::InitViewControlled(*xml.Root(), "widget", Shared(), Record({12, 13, 21}), widget, true,
-                                             mExtras);
+    ParametersAttributes::InitViewControlled(*xml.Root(), "widget", Shared(), Record({12, 13, 21}), widget,
+                                             true, mExtras);
     ASSERT_EQ(widget.GetBindingCount(), 3u);
     EXPECT_EQ(widget.GetBinding(0).paramId, 12u);
     EXPECT_EQ(widget.GetBinding(2).paramId, 21u);
@@ -270,15 +323,16 @@ TEST_F(InitViewControlledTest, RebuildOntoNoParameterIsRefused)
     const Xml xml("<knob/>");
     try
     {
-        ParametersAttributes::InitViewControlled(*xml.Root(), "widget", Shared(), Record({kNone}), widget, true,
-                                                 mExtras);
+        ParametersAttributes::InitViewControlled(*xml.Root(), "widget", Shared(), Record({kNone}), widget,
+                                                 true, mExtras);
         ADD_FAILURE() << "no exception";
     }
     catch (const Velkaro::CException& error)
     {
         const std::string text = error.what();
         EXPECT_EQ(text.rfind("Default Parameter (", 0), 0u) << text;
-        EXPECT_NE(text.find(") not found (jucevelkarolib/src/DeclarativeUI/IViewControlled:"), std::string::npos)
+        EXPECT_NE(text.find(") not found (jucevelkarolib/src/DeclarativeUI/IViewControlled:"),
+                  std::string::npos)
             << text;
     }
 }
@@ -299,7 +353,8 @@ TEST_F(InitViewControlledTest, MacroControllerAndTooltipNameComeFromTheElement)
     const Xml style("<s param-tooltip-name='Filter CUT'/>");
     Shared().mStyles.Insert("named", *style.Root());
     const Xml xml("<knob macro-param-id='Resonance' predefined-style='named'/>");
-    ParametersAttributes::InitViewControlled(*xml.Root(), "widget", Shared(), Record({5}), widget, false, mExtras);
+    ParametersAttributes::InitViewControlled(*xml.Root(), "widget", Shared(), Record({5}), widget, false,
+                                             mExtras);
     EXPECT_EQ(mExtras.secondaryParamId, 13);
     ASSERT_NE(mExtras.secondaryController, nullptr);
     EXPECT_EQ(mExtras.secondaryController->GetDisplayName(), "P13");

@@ -78,7 +78,8 @@ TEST_F(Styles, RefusesMalformedDefinitions)
         {"<predefined-style x='1'/>", "Attribute (title) required not defined"},
         {"<predefined-style title='b:a'/><predefined-style title='a'/>",
          "Style    a not found in predefined styles so b can't inherits from"},
-        {"<predefined-style title='knob:'/>", "Style     not found in predefined styles so knob can't inherits from"},
+        {"<predefined-style title='knob:'/>",
+         "Style     not found in predefined styles so knob can't inherits from"},
         {"<predefined-style title='c'/><predefined-style title='b:c'/><predefined-style title='a:b:c'/>",
          "Style    b:c not found in predefined styles so a can't inherits from"},
         {"<predefined-style title='a'/><predefined-style title='a'/>",
@@ -135,9 +136,9 @@ TEST_F(Styles, ElementsReadMissingAttributesFromTheirStyle)
     Read("<predefined-style title='base' x='1' label='from style' predefined-style='other'/>");
     Xml xml("<knob predefined-style='base' x='' w='PW/2'/>");
     const Node* element = xml.Root();
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(element->first_attribute("predefined-style"),
-                                                           mBuilder.GetShared().mStyles,
-                                                           mBuilder.GetShared().mTextConstants);
+    const Node* style =
+        UIBuilderUtils::GetPredefinedStyle(element->first_attribute("predefined-style"),
+                                           mBuilder.GetShared().mStyles, mBuilder.GetShared().mTextConstants);
     ASSERT_NE(style, nullptr);
     // An empty value on the element wins; the style fills what is missing.
     EXPECT_EQ(UIBuilderUtils::GetAttributeString("x", element, style, {}, "default"), "");
@@ -146,9 +147,11 @@ TEST_F(Styles, ElementsReadMissingAttributesFromTheirStyle)
 
     Xml unknown("<knob predefined-style='nothing'/>");
     ExpectFailure(
-        [&] {
+        [&]
+        {
             UIBuilderUtils::GetPredefinedStyle(unknown.Root()->first_attribute("predefined-style"),
-                                               mBuilder.GetShared().mStyles, mBuilder.GetShared().mTextConstants);
+                                               mBuilder.GetShared().mStyles,
+                                               mBuilder.GetShared().mTextConstants);
         },
         "Style nothing not existing", kUtilsSource);
 }

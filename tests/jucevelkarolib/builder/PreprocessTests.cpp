@@ -21,10 +21,12 @@ protected:
         std::vector<std::string> seen;
         UIBuilderUtils::PreprocessXmlNode(
             *mXml->Root(), mBuilder.GetShared(), elementName,
-            [&](const Node& node) {
+            [&](const Node& node)
+            {
                 std::string entry(node.name(), node.name_size());
                 if (const auto* v = node.first_attribute("v"))
-                    entry += "=" + UIBuilderUtils::ResolveConstants(v->value(), mBuilder.GetShared().mTextConstants);
+                    entry += "=" + UIBuilderUtils::ResolveConstants(v->value(),
+                                                                    mBuilder.GetShared().mTextConstants);
                 if (const auto* n = node.first_attribute("n"))
                     entry += "#" + std::to_string(static_cast<int>(UIBuilderUtils::EvaluateExpression(
                                        n->value(), mBuilder.GetShared().mNumericConstants)));
@@ -62,9 +64,11 @@ TEST_F(Preprocess, ForRepeatsItsChildrenOncePerValue)
         {"<for src='i' from='0' to='10' inc='5'><a v='i'/></for>", {"a=0", "a=5", "a=10"}},
         {"<for src='i' from='2' to='2'><a v='i'/></for>", {"a=2"}},
         {"<for src='i' from='2' to='2' inclusive='0'><a v='i'/></for>", {}},
-        {"<for src='i' from='1' to='3' src2='j' from2='a' to2='c'><a v='i-j'/></for>", {"a=1-a", "a=2-b", "a=3-c"}},
+        {"<for src='i' from='1' to='3' src2='j' from2='a' to2='c'><a v='i-j'/></for>",
+         {"a=1-a", "a=2-b", "a=3-c"}},
         // Sources ending on different passes: the loop stops at the first end.
-        {"<for src='i' from='0' to='4' inc='2' src2='j' from2='1' to2='2'><a v='i/j'/></for>", {"a=0/1", "a=2/2"}},
+        {"<for src='i' from='0' to='4' inc='2' src2='j' from2='1' to2='2'><a v='i/j'/></for>",
+         {"a=0/1", "a=2/2"}},
         {"<for src='ROW' from='0' to='1'><for src='COL' from='0' to='1'><a v='ROW.COL'/></for></for>",
          {"a=0.0", "a=0.1", "a=1.0", "a=1.1"}},
         {"<for src='i' from='1' to='2'><a n='i*40'/></for>", {"a#40", "a#80"}, kPublishNumbers},
@@ -80,7 +84,8 @@ TEST_F(Preprocess, ForRepeatsItsChildrenOncePerValue)
 
 TEST_F(Preprocess, ForPlaceholderLivesOnlyWhileTheLoopRuns)
 {
-    Walk("<for src='i' from='1' to='2'><a/></for><for src='i' from='5' to='5'><b v='i'/></for>", kPublishNumbers);
+    Walk("<for src='i' from='1' to='2'><a/></for><for src='i' from='5' to='5'><b v='i'/></for>",
+         kPublishNumbers);
     EXPECT_EQ(mBuilder.GetShared().mTextConstants.count("i"), 0u);
     EXPECT_EQ(mBuilder.GetShared().mNumericConstants.count("i"), 0u);
     // Without publishing numbers the placeholder is no numeric constant.
@@ -103,9 +108,11 @@ TEST_F(Preprocess, RefusesMalformedDirectives)
         {"<for src='i' from='1' to='2' src2='j' to2='3'><a/></for>", "<for>: src2 needs from2 and to2."},
         {"<for from='1' to='2'><a/></for>", "<for>: requires at least one src."},
         {"<for src='i' from='1' to='3' src2='j' from2='1' to2='4'><a/></for>",
-         "<for>: All src must have the same number of values (4 values for j conflicts with 3 for previous srcs."},
+         "<for>: All src must have the same number of values (4 values for j conflicts with 3 for previous "
+         "srcs."},
         {"<for src='i' from='0' to='10' inc='5' src2='j' from2='1' to2='3'><a/></for>",
-         "<for>: All src must have the same number of values (3 values for j conflicts with 2 for previous srcs."},
+         "<for>: All src must have the same number of values (3 values for j conflicts with 2 for previous "
+         "srcs."},
         // A zero, negative or overshooting step would never reach "to".
         {"<for src='i' from='0' to='4' inc='0'><a/></for>",
          "<for>: inc of i must be at least 1 and lead from 0 to 4 exactly (got 0)."},
@@ -132,7 +139,8 @@ TEST_F(Preprocess, RefusesMalformedDirectives)
         {"<with src='WID' string='x'><a/></with>",
          "Conflict in constant names in <with> node (one is a substring of the other): WID vs WIDTH "},
         {"<with src='PH' double='1'><a/></with>", "<with>: constant PH must not exist !"},
-        {"<array><replace src='N' from='1' to='2'/><a/></array>", "Constants N has not be defined in constants"},
+        {"<array><replace src='N' from='1' to='2'/><a/></array>",
+         "Constants N has not be defined in constants"},
         {"<array><replace src='WIDTH' from='1' to='2'/><a/></array>",
          "<array> and <replace> nodes are not supported in this context. Use <for> instead.",
          UIBuilderUtils::kForbidArrays},
@@ -147,10 +155,11 @@ TEST_F(Preprocess, RefusesMalformedDirectives)
         SCOPED_TRACE(c.xml);
         ExpectFailure([&] { Walk(c.xml, c.flags); }, c.message, kUtilsSource);
     }
-    ExpectFailure([&] { Walk("<array><group><a/></group><b/></array>"); },
-                  "Group failed in array: as soon as there is a group, we cant have different children - move it "
-                  "to a group wihtout replace",
-                  "ReplaceNodeGetListOfAliasMap");
+    ExpectFailure(
+        [&] { Walk("<array><group><a/></group><b/></array>"); },
+        "Group failed in array: as soon as there is a group, we cant have different children - move it "
+        "to a group wihtout replace",
+        "ReplaceNodeGetListOfAliasMap");
 }
 
 TEST_F(Preprocess, EmptyPlaceholderIsRefusedEvenWithNoConstantDefined)

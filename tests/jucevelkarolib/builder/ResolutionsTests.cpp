@@ -16,8 +16,9 @@ protected:
         builder.BuildResolutionsNode(xml.Root());
     }
 
-    static constexpr const char* kThree = "<r name='75%' w='750' h='450'/><r name='100%' path='200%' w='1000' h='600'/>"
-                                          "<r name='150%' w='1500' h='900'/>";
+    static constexpr const char* kThree =
+        "<r name='75%' w='750' h='450'/><r name='100%' path='200%' w='1000' h='600'/>"
+        "<r name='150%' w='1500' h='900'/>";
 
     SmartComponent mRoot{"root"};
 };
@@ -72,9 +73,12 @@ TEST_F(Resolutions, ListMustMatchTheSizeParameter)
         const char* children;
         std::string message;
     } const cases[] = {
-        {{"75%", "100%"}, "<r name='100%' w='1' h='1'/><r name='75%' w='1' h='1'/>",
-         "The resolutions node doesn't match the size parameter: Got \"75%\" in param, \"100%\" in resolution node."},
-        {{"75%"}, "<r name='75%' w='1' h='1'/><r name='100%' w='1' h='1'/>",
+        {{"75%", "100%"},
+         "<r name='100%' w='1' h='1'/><r name='75%' w='1' h='1'/>",
+         "The resolutions node doesn't match the size parameter: Got \"75%\" in param, \"100%\" in "
+         "resolution node."},
+        {{"75%"},
+         "<r name='75%' w='1' h='1'/><r name='100%' w='1' h='1'/>",
          "The resolutions node doesn't match the size parameter: The number of resolutions is not the same."},
     };
     for (const Case& c : cases)
@@ -152,7 +156,7 @@ TEST_F(Resolutions, SelectsTheLargestThatFitsTheScreen)
         const char* expected;
     } const cases[] = {
         {1400, 900, 1.0f, "100%"},
-        {700, 400, 1.0f, "75%"}, // nothing fits: the first
+        {700, 400, 1.0f, "75%"},   // nothing fits: the first
         {900, 1100, 2.0f, "150%"}, // widths against the scaled width, heights unscaled
         {800, 900, 2.0f, "100%"},
     };

@@ -56,14 +56,12 @@ protected:
     void MakeBaseView(bool toolbar = false)
     {
         mBuilder->GetShared().mDebugToolbar = toolbar;
-        mBase = std::make_unique<TestBaseView>(mView.get(), mBuilder.get(), true, std::make_unique<FakeToolbar>());
+        mBase = std::make_unique<TestBaseView>(mView.get(), mBuilder.get(), true,
+                                               std::make_unique<FakeToolbar>());
         mView->SetBaseView(mBase.get());
     }
 
-    static void RunMessageLoopFor(int milliseconds)
-    {
-        dialog_test::PumpMessages(milliseconds);
-    }
+    static void RunMessageLoopFor(int milliseconds) { dialog_test::PumpMessages(milliseconds); }
 
     std::unique_ptr<ViewComp> mView;
     std::unique_ptr<TestBaseView> mBase;
@@ -85,10 +83,11 @@ TEST_F(RootViewsTest, BuildsTheFixtureGuiAndFitsTheBaseViewToIt)
 
 TEST_F(RootViewsTest, ResolutionsResizeTheRootAndTheBaseViewFollows)
 {
-    WriteGui("res_gui.xml", "<rootnode><resolutions><resolution name='50%' w='200' h='150'/>"
-                            "<resolution name='100%' w='400' h='300'/></resolutions>"
-                            "<components x='0' y='0' w='400' h='300'>"
-                            "<smartcomponent title='half' x='0' y='0' w='200' h='150'/></components></rootnode>");
+    WriteGui("res_gui.xml",
+             "<rootnode><resolutions><resolution name='50%' w='200' h='150'/>"
+             "<resolution name='100%' w='400' h='300'/></resolutions>"
+             "<components x='0' y='0' w='400' h='300'>"
+             "<smartcomponent title='half' x='0' y='0' w='200' h='150'/></components></rootnode>");
     ASSERT_TRUE(Build("res_gui.xml")) << mBuilder->GetLastError();
     MakeBaseView();
     for (const char* name : {"50%", "100%", "50%"})
@@ -145,10 +144,11 @@ TEST_F(RootViewsTest, AFailedBuildWithoutMessagePopupIsPaintedByTheBaseView)
         bool handled;
     };
     const Case cases[] = {
-        {"NoPopup", "<rootnode><components x='0' y='0' w='50' h='50'><bogus title='b'/></components></rootnode>",
-         false},
+        {"NoPopup",
+         "<rootnode><components x='0' y='0' w='50' h='50'><bogus title='b'/></components></rootnode>", false},
         {"PopupThatIsNoMessagePopup",
-         "<rootnode><components x='0' y='0' w='50' h='50'><smartcomponent title='MessagePopup' x='0' y='0' w='5' "
+         "<rootnode><components x='0' y='0' w='50' h='50'><smartcomponent title='MessagePopup' x='0' y='0' "
+         "w='5' "
          "h='5'/><bogus title='b'/></components></rootnode>",
          false},
         {"SuccessfulBuild", "<rootnode><components x='0' y='0' w='50' h='50'/></rootnode>", true},
@@ -185,7 +185,8 @@ TEST_F(RootViewsTest, SetBaseViewWithNullOnlyForgetsIt)
 
 TEST_F(RootViewsTest, RenderingSlotSuspendsAndResumesFrames)
 {
-    for (const auto& [value, enabled] : std::vector<std::pair<int, bool>>{{1, false}, {0, true}, {-3, false}, {0, true}})
+    for (const auto& [value, enabled] :
+         std::vector<std::pair<int, bool>>{{1, false}, {0, true}, {-3, false}, {0, true}})
     {
         Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
         ASSERT_TRUE(mView->GetSlot("SetOpenGLRendering", entry));

@@ -20,9 +20,8 @@ protected:
     void SetUp() override
     {
         TreeFixture::SetUp();
-        mComponents.Add("button", [](const Node*, const std::string& name, auto&) {
-            return std::unique_ptr<SmartComponent>(std::make_unique<Button>(name, true));
-        });
+        mComponents.Add("button", [](const Node*, const std::string& name, auto&)
+                        { return std::unique_ptr<SmartComponent>(std::make_unique<Button>(name, true)); });
     }
 
     // Four buttons and four pages; the group's children go in groupBody.
@@ -38,8 +37,8 @@ protected:
         components += "<smartcomponent title='extra' x='0' y='20' w='5' h='5'/>";
         components += "<smartcomponent title='off' x='0' y='30' w='5' h='5'/>";
         WriteGui("tabs_gui.xml", "<rootnode><components x='0' y='0' w='100' h='100'>" + components +
-                                     "</components><actions><tabbed_group title='tabs' " + groupAttributes + ">" +
-                                     groupBody + "</tabbed_group></actions></rootnode>");
+                                     "</components><actions><tabbed_group title='tabs' " + groupAttributes +
+                                     ">" + groupBody + "</tabbed_group></actions></rootnode>");
         return Build("tabs_gui.xml");
     }
 
@@ -47,17 +46,22 @@ protected:
     {
         std::string text;
         for (int i = 0; i < count; ++i)
-            text += "<controller control='b" + std::to_string(i) + "' component='p" + std::to_string(i) + "'/>";
+            text +=
+                "<controller control='b" + std::to_string(i) + "' component='p" + std::to_string(i) + "'/>";
         return text;
     }
 
     TabbedGroup* Group() const
     {
         const auto found = mBuilder->GetShared().mActions.find("tabs");
-        return found == mBuilder->GetShared().mActions.end() ? nullptr : dynamic_cast<TabbedGroup*>(found->second);
+        return found == mBuilder->GetShared().mActions.end() ? nullptr
+                                                             : dynamic_cast<TabbedGroup*>(found->second);
     }
     bool Visible(const std::string& name) const { return Component(name)->isVisible(); }
-    bool On(const std::string& name) const { return dynamic_cast<Button*>(Component(name))->GetToggleState(); }
+    bool On(const std::string& name) const
+    {
+        return dynamic_cast<Button*>(Component(name))->GetToggleState();
+    }
 
     // Index of the only visible page among p0..p(count-1); -1 otherwise.
     int VisiblePage(int count) const
@@ -132,8 +136,8 @@ TEST_F(TabbedGroupBuildTest, OneControllerWithSeveralComponentsMakesOnePageInAtt
         << mBuilder->GetLastError();
     const auto& connections = Group()->GetConnections();
     ASSERT_EQ(connections.size(), 2u);
-    EXPECT_EQ(connections[0].pages, (std::vector<SmartComponent*>{Component("p2"), Component("p0"),
-                                                                  Component("extra")}));
+    EXPECT_EQ(connections[0].pages,
+              (std::vector<SmartComponent*>{Component("p2"), Component("p0"), Component("extra")}));
     EXPECT_EQ(connections[1].button, nullptr);
 }
 
@@ -167,12 +171,13 @@ TEST_P(SingleToggleTest, TheDefaultComponentSetsTheToggle)
     EXPECT_EQ(Visible("off"), !GetParam().on);
 }
 
-INSTANTIATE_TEST_SUITE_P(TabbedGroups, SingleToggleTest,
-                         ::testing::Values(ToggleCase{"OffComponentStartsOff", "<default component='off'/>", false},
-                                           ToggleCase{"PageComponentStartsOn", "<default component='p0'/>", true},
-                                           ToggleCase{"IndexZeroIsOff", "<default idx='0'/>", false},
-                                           ToggleCase{"IndexAboveZeroIsOn", "<default idx='5'/>", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    TabbedGroups, SingleToggleTest,
+    ::testing::Values(ToggleCase{"OffComponentStartsOff", "<default component='off'/>", false},
+                      ToggleCase{"PageComponentStartsOn", "<default component='p0'/>", true},
+                      ToggleCase{"IndexZeroIsOff", "<default idx='0'/>", false},
+                      ToggleCase{"IndexAboveZeroIsOn", "<default idx='5'/>", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct GroupRefusalCase
 {
@@ -182,7 +187,8 @@ struct GroupRefusalCase
     const char* source;
 };
 
-class TabbedGroupRefusalTest : public TabbedGroupBuildTest, public ::testing::WithParamInterface<GroupRefusalCase>
+class TabbedGroupRefusalTest : public TabbedGroupBuildTest,
+                               public ::testing::WithParamInterface<GroupRefusalCase>
 {
 };
 
@@ -200,14 +206,16 @@ INSTANTIATE_TEST_SUITE_P(
                          "Controller (p1) on group tabs should be a toggle button", kBuilderSource},
         GroupRefusalCase{"UnknownPage", "<controller control='b0' component='nowhere'/>",
                          "Widget (nowhere) not found on node tabs", kBuilderSource},
-        GroupRefusalCase{"UnknownDefaultComponent", "<controller control='b0' component='p0'/><default component='x'/>",
+        GroupRefusalCase{"UnknownDefaultComponent",
+                         "<controller control='b0' component='p0'/><default component='x'/>",
                          "Widget (x) not found on node tabs", kBuilderSource},
-        GroupRefusalCase{"ControllerAfterASingleToggle",
-                         "<controller control='b0' component='p0' component_off='off'/>"
-                         "<controller control='b1' component='p1'/>",
-                         "Cannot add another connection when using a tabbed group controlled by one toggle for "
-                         "component tabs",
-                         TabbedGroup::kSource}),
+        GroupRefusalCase{
+            "ControllerAfterASingleToggle",
+            "<controller control='b0' component='p0' component_off='off'/>"
+            "<controller control='b1' component='p1'/>",
+            "Cannot add another connection when using a tabbed group controlled by one toggle for "
+            "component tabs",
+            TabbedGroup::kSource}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TabbedGroupBuildTest, ForgetsItsPagesWhenOneOfThemIsDestroyed)

@@ -27,7 +27,8 @@ protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        fs::copy(kTreeFixtures, mResources, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(kTreeFixtures, mResources,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         juce::Image swatch(juce::Image::ARGB, 4, 4, true);
         swatch.clear(swatch.getBounds(), juce::Colour(0xFFFFD700));
         fs::create_directories(mResources / "bitmap");
@@ -51,9 +52,15 @@ protected:
         Fixture::TearDown();
     }
 
-    std::string GuiPath(const std::string& name = "tree_gui.xml") const { return (mResources / name).string(); }
+    std::string GuiPath(const std::string& name = "tree_gui.xml") const
+    {
+        return (mResources / name).string();
+    }
 
-    bool Build(const std::string& name = "tree_gui.xml") { return mBuilder->BuildUI(GuiPath(name), "", true); }
+    bool Build(const std::string& name = "tree_gui.xml")
+    {
+        return mBuilder->BuildUI(GuiPath(name), "", true);
+    }
 
     // Writes a GUI file into the resources folder.
     void WriteGui(const std::string& name, const std::string& text) { WriteFile(mResources / name, text); }

@@ -25,8 +25,8 @@ void MessagePopupClick(juce::Component& component)
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const juce::Point<float> at(2.0f, 2.0f);
     const juce::Time now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event(source, at, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f,
-                                 0.0f, 0.0f, 0.0f, &component, &component, now, at, now, 1, false);
+    const juce::MouseEvent event(source, at, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, at, now, 1, false);
     component.mouseDown(event);
     component.mouseUp(event);
 }
@@ -58,7 +58,8 @@ protected:
         auto popup = std::make_unique<MessagePopup>(name);
         popup->setBounds(200, 200, 400, 200);
         const std::string prefix = popup->GetPrefix() + MessagePopup::kName;
-        const auto add = [&](std::unique_ptr<SmartComponent> child, juce::Rectangle<int> bounds) {
+        const auto add = [&](std::unique_ptr<SmartComponent> child, juce::Rectangle<int> bounds)
+        {
             child->setBounds(bounds);
             popup->addAndMakeVisible(child.get());
             popup->AttachComponent(std::move(child));
@@ -110,7 +111,8 @@ TEST_P(MessagePopupNames, FindsItsChildrenUnderThePrefixBeforeTheLastOccurrence)
     auto& popup = Build(GetParam().name);
     EXPECT_EQ(popup.GetPrefix(), GetParam().prefix);
     ASSERT_NE(popup.GetTitleWidget(), nullptr);
-    EXPECT_EQ(popup.GetTitleWidget()->getName().toStdString(), std::string(GetParam().prefix) + "MessagePopup Title");
+    EXPECT_EQ(popup.GetTitleWidget()->getName().toStdString(),
+              std::string(GetParam().prefix) + "MessagePopup Title");
     EXPECT_NE(popup.GetMessageWidget(), nullptr);
     EXPECT_NE(popup.GetSeparator(), nullptr);
     for (std::size_t i = 0; i < 3; ++i)
@@ -118,9 +120,10 @@ TEST_P(MessagePopupNames, FindsItsChildrenUnderThePrefixBeforeTheLastOccurrence)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, MessagePopupNames,
-                         ::testing::Values(MessagePopupNameCase{"MessagePopup", ""}, MessagePopupNameCase{"Preset MessagePopup", "Preset "},
+                         ::testing::Values(MessagePopupNameCase{"MessagePopup", ""},
+                                           MessagePopupNameCase{"Preset MessagePopup", "Preset "},
                                            MessagePopupNameCase{"Big MessagePopup Small MessagePopup",
-                                                    "Big MessagePopup Small "},
+                                                                "Big MessagePopup Small "},
                                            MessagePopupNameCase{"MessagePopup Extra", ""}));
 
 TEST_F(MessagePopupTest, NameWithoutTheTailIsRefused)
@@ -132,8 +135,8 @@ TEST_F(MessagePopupTest, NameWithoutTheTailIsRefused)
     }
     catch (const CException& error)
     {
-        EXPECT_NE(std::string(error.what()).find(
-                      "Popup title must have the format \"<some optional string> MessagePopup\""),
+        EXPECT_NE(std::string(error.what())
+                      .find("Popup title must have the format \"<some optional string> MessagePopup\""),
                   std::string::npos)
             << error.what();
     }
@@ -158,7 +161,8 @@ TEST_P(MessagePopupMissing, MandatoryChildMissingFailsWhenTheTreeIsFinished)
     }
     catch (const CException& error)
     {
-        EXPECT_NE(std::string(error.what()).find("Missing mandatory button in MessagePopup"), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("Missing mandatory button in MessagePopup"),
+                  std::string::npos)
             << GetParam().label << ": " << error.what();
     }
 }
@@ -214,7 +218,7 @@ struct ClickCase
     const char* label;
     bool ticked;
     std::vector<std::int32_t> indices;
-    int clicked;       // 0..2 a button, 3 the background
+    int clicked; // 0..2 a button, 3 the background
     bool ignoreOutside;
     std::vector<std::string> expectedRuns;
     bool expectedOpen;
@@ -229,8 +233,10 @@ TEST_P(MessagePopupClicks, RunsTheCallbacksInOrderAndClosesAsConfigured)
     const auto& c = GetParam();
     auto& popup = Build();
     std::vector<std::string> runs;
-    const auto record = [&runs](std::string what) {
-        return [&runs, what] {
+    const auto record = [&runs](std::string what)
+    {
+        return [&runs, what]
+        {
             runs.push_back(what);
             return true;
         };
@@ -272,7 +278,8 @@ TEST_F(MessagePopupTest, CheckboxOnAPopupWithoutOneIsRefusedWithAWarning)
 {
     smartcomponent_test::LogLines log("gui debug\n");
     auto& popup = Build("MessagePopup", {true, true, true, false});
-    popup.SetCheckbox("Do not warn me again", [] { return true; }, {0}, true);
+    popup.SetCheckbox(
+        "Do not warn me again", [] { return true; }, {0}, true);
     EXPECT_FALSE(popup.GetCheckbox().mUsed);
     EXPECT_EQ(log.Count({"Trying to use a checkbox in a popup that does not have it."}), 1u);
 }
@@ -282,12 +289,15 @@ TEST_F(MessagePopupTest, ThrowingCallbackIsLoggedAndLeavesThePopupOpen)
     smartcomponent_test::LogLines log("gui debug\n");
     auto& popup = Build();
     bool checkboxRan = false;
-    popup.SetButton(0, "Ok", []() -> bool { throw std::runtime_error("broken answer"); }, true, true);
-    popup.SetCheckbox("Do not warn me again", [&] { return checkboxRan = true; }, {0}, true);
+    popup.SetButton(
+        0, "Ok", []() -> bool { throw std::runtime_error("broken answer"); }, true, true);
+    popup.SetCheckbox(
+        "Do not warn me again", [&] { return checkboxRan = true; }, {0}, true);
     popup.Show("");
-    EXPECT_NO_THROW(popup.ComponentClicked(popup.GetButton(0), juce::MouseEvent(
-        juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, popup.GetButton(0),
-        popup.GetButton(0), juce::Time(), {}, juce::Time(), 1, false)));
+    EXPECT_NO_THROW(popup.ComponentClicked(
+        popup.GetButton(0), juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f,
+                                             0.0f, 0.0f, 0.0f, 0.0f, popup.GetButton(0), popup.GetButton(0),
+                                             juce::Time(), {}, juce::Time(), 1, false)));
     EXPECT_TRUE(popup.isVisible());
     EXPECT_FALSE(checkboxRan);
     EXPECT_GE(log.Count({"broken answer"}), 1u);
@@ -297,11 +307,16 @@ TEST_F(MessagePopupTest, CallbackThatDestroysTheOwnerEndsTheClickHandling)
 {
     auto& popup = Build();
     const juce::Component::SafePointer<MessagePopup> alive(&popup);
-    popup.SetButton(0, "Quit", [this] {
-        mParent.reset();
-        return true;
-    }, true, true);
-    popup.SetCheckbox("Do not warn me again", [] { return true; }, {0}, true);
+    popup.SetButton(
+        0, "Quit",
+        [this]
+        {
+            mParent.reset();
+            return true;
+        },
+        true, true);
+    popup.SetCheckbox(
+        "Do not warn me again", [] { return true; }, {0}, true);
     popup.Show("");
     MessagePopupClick(*popup.GetButton(0));
     EXPECT_EQ(alive, nullptr);
@@ -324,8 +339,9 @@ TEST_F(MessagePopupTest, FitsItsHeightToTheMessageWithButtonsAnchoredToTheBottom
     popup.SetMessage("One short line.");
     const int oneLine = popup.getHeight();
     EXPECT_GT(oneLine, 161);
-    popup.SetMessage("A message that is long enough to wrap onto several lines inside the message area of the "
-                     "popup, which is 380 pixels wide.");
+    popup.SetMessage(
+        "A message that is long enough to wrap onto several lines inside the message area of the "
+        "popup, which is 380 pixels wide.");
     EXPECT_GT(popup.getHeight(), oneLine);
     EXPECT_EQ(popup.getHeight() - popup.GetMessageWidget()->getHeight(), 140);
     EXPECT_EQ(popup.GetExtraHeight(), 140);

@@ -40,7 +40,8 @@ std::string CheckName(const std::string& text, int maxLength)
     if (static_cast<int>(text.size()) > maxLength)
         return "The name's length cannot exceed " + std::to_string(maxLength) + " characters";
     for (const char c : text)
-        if (!juce::CharacterFunctions::isLetterOrDigit(c) && std::string(" _-.&(){}[]").find(c) == std::string::npos)
+        if (!juce::CharacterFunctions::isLetterOrDigit(c) &&
+            std::string(" _-.&(){}[]").find(c) == std::string::npos)
             return kAlphanumeric;
     return {};
 }
@@ -70,8 +71,10 @@ protected:
                                const std::string& cancelText = "", const std::string& dontShowText = "")
     {
         auto dialog = std::make_unique<OkCancelDialog>(
-            "Rename bank", "Enter the bank's new name", std::move(okCallback), okText, cancelText, showDontShowAgain,
-            [this](VelkaroDialog&) {
+            "Rename bank", "Enter the bank's new name", std::move(okCallback), okText, cancelText,
+            showDontShowAgain,
+            [this](VelkaroDialog&)
+            {
                 ++mDontShowClicks;
                 return true;
             },
@@ -133,7 +136,8 @@ TEST_P(OkCancelDialogCaptions, ButtonsKeepTheirIndicesAndFallBackToTheDefaultTex
 INSTANTIATE_TEST_SUITE_P(
     Texts, OkCancelDialogCaptions,
     ::testing::Values(CaptionCase{"defaults", "", "", "", false, {"Don't show this again", "Cancel", "Ok"}},
-                      CaptionCase{"given", "Save", "Discard", "Never ask", true, {"Never ask", "Discard", "Save"}}));
+                      CaptionCase{
+                          "given", "Save", "Discard", "Never ask", true, {"Never ask", "Discard", "Save"}}));
 
 // ---- Answers ----
 
@@ -156,7 +160,8 @@ TEST_P(OkCancelDialogAnswers, ReportsTheClickedButtonThroughTheResultCallback)
     const auto& c = GetParam();
     int okRuns = 0;
     auto& dialog = MakeDialog(
-        [&](VelkaroDialog&) {
+        [&](VelkaroDialog&)
+        {
             ++okRuns;
             return c.okAccepts;
         },
@@ -181,13 +186,12 @@ TEST_P(OkCancelDialogAnswers, ReportsTheClickedButtonThroughTheResultCallback)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Clicks, OkCancelDialogAnswers,
-                         ::testing::Values(AnswerCase{"ok", OkCancelDialog::kOkButton, true, 2, 1, 0},
-                                           AnswerCase{"ok refused", OkCancelDialog::kOkButton, false, std::nullopt,
-                                                      1, 0},
-                                           AnswerCase{"cancel", OkCancelDialog::kCancelButton, true, 1, 0, 0},
-                                           AnswerCase{"don't show again", OkCancelDialog::kDontShowAgainButton, true,
-                                                      0, 0, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, OkCancelDialogAnswers,
+    ::testing::Values(AnswerCase{"ok", OkCancelDialog::kOkButton, true, 2, 1, 0},
+                      AnswerCase{"ok refused", OkCancelDialog::kOkButton, false, std::nullopt, 1, 0},
+                      AnswerCase{"cancel", OkCancelDialog::kCancelButton, true, 1, 0, 0},
+                      AnswerCase{"don't show again", OkCancelDialog::kDontShowAgainButton, true, 0, 0, 1}));
 
 // ---- Name check ----
 
@@ -199,7 +203,8 @@ struct OkCancelDialogNameCase
     const char* expectedError; // empty: accepted
 };
 
-class OkCancelDialogNames : public OkCancelDialogTest, public ::testing::WithParamInterface<OkCancelDialogNameCase>
+class OkCancelDialogNames : public OkCancelDialogTest,
+                            public ::testing::WithParamInterface<OkCancelDialogNameCase>
 {
 };
 
@@ -207,15 +212,19 @@ TEST_P(OkCancelDialogNames, OkIsAcceptedOnlyForNamesThatPassTheCheck)
 {
     const auto& c = GetParam();
     int okRuns = 0;
-    auto& dialog = MakeDialog([&](VelkaroDialog&) {
-        ++okRuns;
-        return true;
-    });
+    auto& dialog = MakeDialog(
+        [&](VelkaroDialog&)
+        {
+            ++okRuns;
+            return true;
+        });
     std::vector<int> checkedLengths;
-    dialog.SetNameValidator([&](const std::string& text, int maxLength) {
-        checkedLengths.push_back(maxLength);
-        return CheckName(text, maxLength);
-    });
+    dialog.SetNameValidator(
+        [&](const std::string& text, int maxLength)
+        {
+            checkedLengths.push_back(maxLength);
+            return CheckName(text, maxLength);
+        });
     if (c.validated)
         dialog.AddTextField("name", "Name", "");
     else
@@ -240,7 +249,8 @@ TEST_P(OkCancelDialogNames, OkIsAcceptedOnlyForNamesThatPassTheCheck)
         EXPECT_TRUE(dialog.IsShown()) << c.label;
         EXPECT_FALSE(dialog.GetOkButton()->isEnabled()) << c.label;
         EXPECT_EQ(dialog.GetDescriptionLabel().getText().toStdString(), c.expectedError) << c.label;
-        EXPECT_EQ(dialog.GetDescriptionLabel().findColour(juce::Label::textColourId), juce::Colour(0xffff0000u))
+        EXPECT_EQ(dialog.GetDescriptionLabel().findColour(juce::Label::textColourId),
+                  juce::Colour(0xffff0000u))
             << c.label;
     }
     if (c.validated)
@@ -255,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OkCancelDialogNameCase{"slash", "Pads/Bright", true, kAlphanumeric},
                       OkCancelDialogNameCase{"empty", "", true, kEmpty},
                       OkCancelDialogNameCase{"33 characters", "abcdefghijklmnopqrstuvwxyz0123456", true,
-                               "The name's length cannot exceed 32 characters"},
+                                             "The name's length cannot exceed 32 characters"},
                       OkCancelDialogNameCase{"32 characters", "abcdefghijklmnopqrstuvwxyz012345", true, ""},
                       OkCancelDialogNameCase{"unchecked empty", "", false, ""}));
 
@@ -348,12 +358,14 @@ class OkCancelDialogLifetime : public OkCancelDialogTest, public ::testing::With
 TEST_P(OkCancelDialogLifetime, SurvivesItsOwnerBeingDestroyedFirst)
 {
     int okRuns = 0;
-    auto& dialog = MakeDialog([this, &okRuns](VelkaroDialog&) {
-        ++okRuns;
-        if (GetParam() == Gone::InsideOkCallback)
-            mEditor.reset();
-        return true;
-    });
+    auto& dialog = MakeDialog(
+        [this, &okRuns](VelkaroDialog&)
+        {
+            ++okRuns;
+            if (GetParam() == Gone::InsideOkCallback)
+                mEditor.reset();
+            return true;
+        });
     dialog.AddTextField("name", "Name", "Bank A");
     const juce::Component::SafePointer<OkCancelDialog> alive(&dialog);
     int answers = 0;
@@ -388,7 +400,8 @@ TEST_F(OkCancelDialogTest, ThrowingCheckIsLoggedAndLeavesTheDialogOpen)
     smartcomponent_test::LogLines log("gui debug\n");
     int okRuns = 0;
     auto& dialog = MakeDialog([&](VelkaroDialog&) { return ++okRuns > 0; });
-    dialog.SetNameValidator([](const std::string&, int) -> std::string { throw std::runtime_error("check broke"); });
+    dialog.SetNameValidator([](const std::string&, int) -> std::string
+                            { throw std::runtime_error("check broke"); });
     dialog.AddTextField("name", "Name", "Bank A");
     dialog.AddComboBox("curve", juce::StringArray{"Soft", "Hard"}, 0, 25);
     int answers = 0;
@@ -450,7 +463,8 @@ INSTANTIATE_TEST_SUITE_P(
     Elements, OkCancelDialogXml,
     ::testing::Values(XmlCase{"full", "<okcanceldialog window-title=\"Delete bank\" label=\"Delete it?\"/>",
                               "Delete bank", "Delete it?"},
-                      XmlCase{"no label", "<okcanceldialog window-title=\"Delete bank\"/>", "Delete bank", ""},
+                      XmlCase{"no label", "<okcanceldialog window-title=\"Delete bank\"/>", "Delete bank",
+                              ""},
                       XmlCase{"no title", "<okcanceldialog label=\"Delete it?\"/>", nullptr, ""}));
 
 } // namespace

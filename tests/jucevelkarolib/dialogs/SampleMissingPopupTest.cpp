@@ -88,8 +88,8 @@ void ClickSampleMissingButton(juce::Component& component)
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const juce::Point<float> at(2.0f, 2.0f);
     const juce::Time now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event(source, at, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f,
-                                 0.0f, 0.0f, 0.0f, &component, &component, now, at, now, 1, false);
+    const juce::MouseEvent event(source, at, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, at, now, 1, false);
     component.mouseDown(event);
     component.mouseUp(event);
 }
@@ -154,8 +154,8 @@ protected:
 struct PathCase
 {
     const char* label;
-    std::string expected;   // the preset's path; "@" stands for the samples folder
-    const char* folder;     // where the copy lands, below the samples folder; null: refused
+    std::string expected; // the preset's path; "@" stands for the samples folder
+    const char* folder;   // where the copy lands, below the samples folder; null: refused
 };
 
 class UserSampleImportPaths : public SampleMissingPopupTest, public ::testing::WithParamInterface<PathCase>
@@ -182,8 +182,9 @@ TEST_P(UserSampleImportPaths, WritesOnlyInsideTheUserSamplesFolder)
         return;
     }
     ASSERT_TRUE(folder.ok) << folder.error;
-    const fs::path want = std::string(GetParam().folder).empty() ? fs::canonical(mSamples)
-                                                                 : fs::canonical(mSamples) / GetParam().folder;
+    const fs::path want = std::string(GetParam().folder).empty()
+                              ? fs::canonical(mSamples)
+                              : fs::canonical(mSamples) / GetParam().folder;
     EXPECT_EQ(fs::path(folder.path).lexically_normal(), want.lexically_normal());
     const auto copy = UserSampleImport::CopyInto(folder.path, mChosen.string());
     ASSERT_TRUE(copy.ok) << copy.error;
@@ -193,7 +194,8 @@ TEST_P(UserSampleImportPaths, WritesOnlyInsideTheUserSamplesFolder)
     std::getline(in, bytes);
     EXPECT_EQ(bytes, "RIFF sample");
     if (!std::string(GetParam().folder).empty())
-        EXPECT_EQ(fs::status(want).permissions() & fs::perms::others_all, fs::perms::none) << "created private";
+        EXPECT_EQ(fs::status(want).permissions() & fs::perms::others_all, fs::perms::none)
+            << "created private";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -105,7 +105,8 @@ TEST_P(VelkaroDialogButtonRow, RightAlignsButtonsAndShrinksThemWhenTheRowIsTooWi
     for (int i = 0; i < c.buttonCount; ++i)
     {
         const auto bounds = dialog.GetTextButton(static_cast<std::size_t>(i))->getBounds();
-        EXPECT_EQ(bounds, juce::Rectangle<int>(c.expectedX[static_cast<std::size_t>(i)], 150 - 27, c.expectedWidth, 22))
+        EXPECT_EQ(bounds, juce::Rectangle<int>(c.expectedX[static_cast<std::size_t>(i)], 150 - 27,
+                                               c.expectedWidth, 22))
             << c.label << " button " << i;
     }
 }
@@ -158,7 +159,8 @@ struct VelkaroDialogAnswerCase
     int expectedCloseSignals;
 };
 
-class VelkaroDialogAnswer : public VelkaroDialogTest, public ::testing::WithParamInterface<VelkaroDialogAnswerCase>
+class VelkaroDialogAnswer : public VelkaroDialogTest,
+                            public ::testing::WithParamInterface<VelkaroDialogAnswerCase>
 {
 };
 
@@ -207,7 +209,8 @@ TEST_P(VelkaroDialogAnswer, ModalShowReportsTheAnswerThroughItsCallbackWithoutAL
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, VelkaroDialogAnswer,
-                         ::testing::Values(VelkaroDialogAnswerCase{"ok refuses", false, false, std::nullopt, 0},
+                         ::testing::Values(VelkaroDialogAnswerCase{"ok refuses", false, false, std::nullopt,
+                                                                   0},
                                            VelkaroDialogAnswerCase{"ok accepts", true, false, 1, 0},
                                            VelkaroDialogAnswerCase{"window closed", true, true, -1, 1}));
 
@@ -216,10 +219,12 @@ TEST_F(VelkaroDialogTest, NonModalShowStaysOpenAfterAcceptedClicksAndClosesOnHid
     auto& dialog = MakeDialog();
     dialog.SetModal(false);
     int clicks = 0;
-    dialog.AddButton("Apply", [&](VelkaroDialog&) {
-        ++clicks;
-        return true;
-    });
+    dialog.AddButton("Apply",
+                     [&](VelkaroDialog&)
+                     {
+                         ++clicks;
+                         return true;
+                     });
     dialog.AddToggleButton("loop", "Loop", true, 20, {});
     dialog.Show("");
     ASSERT_TRUE(dialog.IsShown());
@@ -278,11 +283,13 @@ TEST_P(VelkaroDialogLifetime, NoCallbackRunsOnADialogWhoseOwnerIsGone)
     auto& dialog = MakeDialog();
     const juce::Component::SafePointer<VelkaroDialog> alive(&dialog);
     const bool destroyInCallback = GetParam() == Destroyed::InsideButtonCallback;
-    dialog.AddButton("Ok", [this, destroyInCallback](VelkaroDialog&) {
-        if (destroyInCallback)
-            mEditor.reset();
-        return true;
-    });
+    dialog.AddButton("Ok",
+                     [this, destroyInCallback](VelkaroDialog&)
+                     {
+                         if (destroyInCallback)
+                             mEditor.reset();
+                         return true;
+                     });
     int answers = 0;
     dialog.ShowModal([&](int) { ++answers; });
     juce::Component::SafePointer<juce::Component> window(dialog.GetWindow());
@@ -329,8 +336,9 @@ TEST_F(VelkaroDialogTest, ThrowingCallbacksAreLoggedAndLeaveTheDialogOpen)
 {
     smartcomponent_test::LogLines log("gui debug\n");
     auto& dialog = MakeDialog();
-    dialog.AddTextEditor("name", "Name", "", 24, 16, [](VelkaroDialog&) -> bool { throw std::runtime_error("typing"); },
-                         false);
+    dialog.AddTextEditor(
+        "name", "Name", "", 24, 16, [](VelkaroDialog&) -> bool { throw std::runtime_error("typing"); },
+        false);
     dialog.AddButton("Ok", [](VelkaroDialog&) -> bool { throw std::runtime_error("clicking"); });
     int answers = 0;
     dialog.ShowModal([&](int) { ++answers; });
@@ -348,8 +356,9 @@ TEST_F(VelkaroDialogTest, MissingValueIsEmptyAndLogged)
     smartcomponent_test::LogLines log("gui debug\n");
     auto& dialog = MakeDialog();
     EXPECT_EQ(dialog.GetAttributeValue("nothing"), "");
-    EXPECT_EQ(log.Count({"VelkaroDialog:109 [ GetAttributeValue ] Attribute nothing not found for dialog dialog"}),
-              1u);
+    EXPECT_EQ(
+        log.Count({"VelkaroDialog:109 [ GetAttributeValue ] Attribute nothing not found for dialog dialog"}),
+        1u);
 }
 
 TEST_F(VelkaroDialogTest, ParentThatIsNotASmartComponentFailsWhenTheTreeIsFinished)
@@ -358,7 +367,8 @@ TEST_F(VelkaroDialogTest, ParentThatIsNotASmartComponentFailsWhenTheTreeIsFinish
     VelkaroDialog dialog("lonely", 100, 100, nullptr, false);
     plain.addChildComponent(dialog);
     BuilderTest::ExpectFailure([&] { dialog.UpdateAfterChildrenLoading(); },
-                               "The parent component of toplevel lonely should be a smartcomponent", kDialogSource);
+                               "The parent component of toplevel lonely should be a smartcomponent",
+                               kDialogSource);
     plain.removeChildComponent(&dialog);
 }
 
@@ -399,7 +409,10 @@ protected:
         return mBuilder->BuildUI(path.string(), "", true);
     }
 
-    VelkaroDialog* Dialog() const { return dynamic_cast<VelkaroDialog*>(mBuilder->FindComponent("rename_dialog")); }
+    VelkaroDialog* Dialog() const
+    {
+        return dynamic_cast<VelkaroDialog*>(mBuilder->FindComponent("rename_dialog"));
+    }
 
     ComponentFactoryRegistry mComponents;
     ActionFactoryRegistry mActions;
@@ -449,7 +462,8 @@ struct VelkaroDialogXmlCase
     std::uint32_t expectedPanel;
 };
 
-class VelkaroDialogXmlCases : public VelkaroDialogXmlTest, public ::testing::WithParamInterface<VelkaroDialogXmlCase>
+class VelkaroDialogXmlCases : public VelkaroDialogXmlTest,
+                              public ::testing::WithParamInterface<VelkaroDialogXmlCase>
 {
 };
 
@@ -461,7 +475,8 @@ TEST_P(VelkaroDialogXmlCases, BuildsOrReportsTheFault)
     {
         ASSERT_TRUE(built) << c.label << ": " << mBuilder->GetLastError();
         ASSERT_NE(Dialog(), nullptr) << c.label;
-        EXPECT_EQ(Dialog()->GetTransparentPanel().GetBackgroundColour(), juce::Colour(c.expectedPanel)) << c.label;
+        EXPECT_EQ(Dialog()->GetTransparentPanel().GetBackgroundColour(), juce::Colour(c.expectedPanel))
+            << c.label;
         return;
     }
     EXPECT_NE(mBuilder->GetLastError().find(c.expectedError), std::string::npos)
@@ -469,12 +484,13 @@ TEST_P(VelkaroDialogXmlCases, BuildsOrReportsTheFault)
     EXPECT_EQ(Dialog(), nullptr) << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Elements, VelkaroDialogXmlCases,
-    ::testing::Values(
-        VelkaroDialogXmlCase{"clear panel", "darkening-parent=\"DARKEN\"", "darkening-parent=\"0\"", "", 0x00ffffffu},
-        VelkaroDialogXmlCase{"missing title", "window-title=\"Rename preset\"", "", "Attribute (window-title) required not defined",
-                0},
-        VelkaroDialogXmlCase{"unreadable modal", "modal=\"0\"", "modal=\"maybe\"", "modal", 0}));
+INSTANTIATE_TEST_SUITE_P(Elements, VelkaroDialogXmlCases,
+                         ::testing::Values(VelkaroDialogXmlCase{"clear panel", "darkening-parent=\"DARKEN\"",
+                                                                "darkening-parent=\"0\"", "", 0x00ffffffu},
+                                           VelkaroDialogXmlCase{
+                                               "missing title", "window-title=\"Rename preset\"", "",
+                                               "Attribute (window-title) required not defined", 0},
+                                           VelkaroDialogXmlCase{"unreadable modal", "modal=\"0\"",
+                                                                "modal=\"maybe\"", "modal", 0}));
 
 } // namespace

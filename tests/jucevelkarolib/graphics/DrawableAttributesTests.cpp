@@ -42,7 +42,8 @@ TEST_F(DrawableAttributesTest, BareElementTakesTheWholeHostAndResetsWhatIsAlways
     Read(drawable, "<drawable title='d'/>");
 
     EXPECT_EQ(drawable.GetBounds(), juce::Rectangle<int>(0, 0, 200, 100));
-    for (const VDrawable::Gradient* gradient : {&drawable.GetBackgroundGradient(), &drawable.GetBorderGradient()})
+    for (const VDrawable::Gradient* gradient :
+         {&drawable.GetBackgroundGradient(), &drawable.GetBorderGradient()})
     {
         EXPECT_TRUE(VDrawable::IsUnset(gradient->colour));
         EXPECT_EQ(gradient->size, 1.0f);
@@ -86,15 +87,17 @@ const auto noPreparation = std::function<void(VDrawable&)>();
 INSTANTIATE_TEST_SUITE_P(
     Vocabulary, DrawableAttributeStates,
     ::testing::Values(
-        StateCase{"BoundsAreExpressionsOverConstants", "<drawable x='MARGIN' y='MARGIN*2' w='100-MARGIN' h='50'/>",
-                  noPreparation,
-                  [](const VDrawable& d) {
+        StateCase{"BoundsAreExpressionsOverConstants",
+                  "<drawable x='MARGIN' y='MARGIN*2' w='100-MARGIN' h='50'/>", noPreparation,
+                  [](const VDrawable& d)
+                  {
                       EXPECT_EQ(d.GetBounds(), juce::Rectangle<int>(10, 20, 90, 50));
                       EXPECT_FLOAT_EQ(d.GetRelBounds().getX(), 0.05f);
                   }},
         StateCase{"TextPassesThroughTextConstantsAndRecentres", "<drawable text='LABEL'/>",
                   [](VDrawable& d) { d.SetJustification(juce::Justification(9)); },
-                  [](const VDrawable& d) {
+                  [](const VDrawable& d)
+                  {
                       EXPECT_EQ(d.GetText(), "Volume");
                       EXPECT_EQ(d.GetJustification().getFlags(), 36);
                   }},
@@ -106,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](VDrawable& d) { d.SetUpperCase(true); },
                   [](const VDrawable& d) { EXPECT_FALSE(d.IsUpperCase()); }},
         StateCase{"GradientWordUp", "<drawable gradient-direction='up'/>", noPreparation,
-                  [](const VDrawable& d) {
+                  [](const VDrawable& d)
+                  {
                       const auto& g = d.GetBackgroundGradient();
                       EXPECT_EQ(std::vector<float>({g.startX, g.startY, g.endX, g.endY}),
                                 std::vector<float>({0.0f, 1.0f, 0.0f, 0.0f}));
@@ -115,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "<drawable border-gradient-direction='1+1,0,0,0.5' border-gradient-size='0.5'"
                   " border-radial-gradient='1'/>",
                   noPreparation,
-                  [](const VDrawable& d) {
+                  [](const VDrawable& d)
+                  {
                       VDrawable copy = d;
                       const auto& g = copy.GetBorderGradient();
                       EXPECT_EQ(std::vector<float>({g.startX, g.startY, g.endX, g.endY}),
@@ -126,100 +131,123 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         StateCase{"BorderColourOverridesAFalseBorder", "<drawable border='0' border-color='FF00FF00'/>",
                   noPreparation,
-                  [](const VDrawable& d) {
+                  [](const VDrawable& d)
+                  {
                       EXPECT_TRUE(d.HasBorder());
                       EXPECT_EQ(d.GetBorderColour(), juce::Colour(0xFF00FF00u));
                       EXPECT_FLOAT_EQ(d.GetEffectiveBorderThickness(), 1.0f);
                   }},
-        StateCase{"BorderThicknessIsPixelsOfTheDrawable", "<drawable w='100' border-thickness='4'/>", noPreparation,
-                  [](const VDrawable& d) {
+        StateCase{"BorderThicknessIsPixelsOfTheDrawable", "<drawable w='100' border-thickness='4'/>",
+                  noPreparation,
+                  [](const VDrawable& d)
+                  {
                       EXPECT_TRUE(d.HasBorder());
                       EXPECT_FLOAT_EQ(d.GetEffectiveBorderThickness(), 4.0f);
                   }},
-        StateCase{"BorderResizeOffKeepsPixels", "<drawable border-resize='0' border-thickness='3'/>", noPreparation,
-                  [](const VDrawable& d) {
+        StateCase{"BorderResizeOffKeepsPixels", "<drawable border-resize='0' border-thickness='3'/>",
+                  noPreparation,
+                  [](const VDrawable& d)
+                  {
                       EXPECT_FALSE(d.GetBorderResize());
                       EXPECT_FLOAT_EQ(d.GetEffectiveBorderThickness(), 3.0f);
                   }},
         StateCase{"MultilinePresentMeansFittedIsNotRead", "<drawable text-multiline='0' text-fitted='1'/>",
                   noPreparation,
-                  [](const VDrawable& d) {
+                  [](const VDrawable& d)
+                  {
                       EXPECT_FALSE(d.IsTextMultiline());
                       EXPECT_FALSE(d.IsTextFitted());
                   }},
-        StateCase{"NegativeFittedMaxLinesKeepsTheOldValue", "<drawable text-fitted='1' fitted-max-lines='-3'/>",
-                  noPreparation,
-                  [](const VDrawable& d) {
+        StateCase{"NegativeFittedMaxLinesKeepsTheOldValue",
+                  "<drawable text-fitted='1' fitted-max-lines='-3'/>", noPreparation,
+                  [](const VDrawable& d)
+                  {
                       EXPECT_TRUE(d.IsTextFitted());
                       EXPECT_EQ(d.GetFittedMaxLines(), 1000);
                   }},
-        StateCase{"FittedClearsMultiline", "<drawable text-fitted='1' fitted-max-lines='2'"
-                                           " fitted-horizontal-squeeze='0.5'/>",
+        StateCase{"FittedClearsMultiline",
+                  "<drawable text-fitted='1' fitted-max-lines='2'"
+                  " fitted-horizontal-squeeze='0.5'/>",
                   [](VDrawable& d) { d.SetTextMultiline(true); },
-                  [](const VDrawable& d) {
+                  [](const VDrawable& d)
+                  {
                       EXPECT_FALSE(d.IsTextMultiline());
                       EXPECT_EQ(d.GetFittedMaxLines(), 2);
                       EXPECT_FLOAT_EQ(d.GetFittedHorizontalSqueeze(), 0.5f);
                   }},
-        StateCase{"TextRotationIsDegreesReadAsPlainNumber", "<drawable text-rotate='90deg' text-rotate-style='left'/>",
-                  noPreparation,
-                  [](const VDrawable& d) {
+        StateCase{"TextRotationIsDegreesReadAsPlainNumber",
+                  "<drawable text-rotate='90deg' text-rotate-style='left'/>", noPreparation,
+                  [](const VDrawable& d)
+                  {
                       EXPECT_NEAR(d.GetTextRotation(), 1.5707965f, 1e-6f);
                       EXPECT_EQ(d.GetTextRotationStyle(), VDrawable::kRotateAroundTopLeft);
                   }},
         StateCase{"InnerShadowWordsAreExact", "<drawable inner-shadow='Backlight' inner-shadow-radius='2'/>",
                   [](VDrawable& d) { d.SetInnerShadowType(VDrawable::kShadowLinear); },
-                  [](const VDrawable& d) {
+                  [](const VDrawable& d)
+                  {
                       EXPECT_EQ(d.GetInnerShadowType(), VDrawable::kShadowDark);
                       EXPECT_FLOAT_EQ(d.GetInnerShadowRadius(), 2.0f);
                   }},
         StateCase{"InnerShadowLinearBacklight", "<drawable inner-shadow='linear-backlight'/>", noPreparation,
                   [](const VDrawable& d) { EXPECT_EQ(d.GetInnerShadowType(), VDrawable::kShadowLinear); }},
-        StateCase{"CornerSizeAloneRoundsAllCorners", "<drawable w='100' rounded-corners-size='10'/>", noPreparation,
-                  [](const VDrawable& d) {
+        StateCase{"CornerSizeAloneRoundsAllCorners", "<drawable w='100' rounded-corners-size='10'/>",
+                  noPreparation,
+                  [](const VDrawable& d)
+                  {
                       EXPECT_EQ(d.GetRoundedCorners(), 15u);
                       EXPECT_FLOAT_EQ(d.GetCornerSize(), 10.0f);
                   }},
-        StateCase{"CornerSizeWithNoCornersRoundsNone", "<drawable rounded-corners='0' rounded-corners-size='10'/>",
-                  noPreparation, [](const VDrawable& d) { EXPECT_EQ(d.GetRoundedCorners(), 0u); }},
+        StateCase{"CornerSizeWithNoCornersRoundsNone",
+                  "<drawable rounded-corners='0' rounded-corners-size='10'/>", noPreparation,
+                  [](const VDrawable& d) { EXPECT_EQ(d.GetRoundedCorners(), 0u); }},
         StateCase{"CornerLettersCombine", "<drawable rounded-corners='tl' border-style='b'/>", noPreparation,
-                  [](const VDrawable& d) {
+                  [](const VDrawable& d)
+                  {
                       EXPECT_EQ(d.GetRoundedCorners(), 5u);
                       EXPECT_EQ(d.GetBorderSides(), 2u);
                   }},
         StateCase{"WideCornerNumbersStayInRange", "<drawable rounded-corners='0xFF' border-style='255'/>",
                   noPreparation,
-                  [](const VDrawable& d) {
+                  [](const VDrawable& d)
+                  {
                       EXPECT_EQ(d.GetRoundedCorners(), 0u);
                       EXPECT_EQ(d.GetBorderSides(), 0u);
                   }},
-        StateCase{"TextBoxIsStoredAgainstTheHost", "<drawable text-x='20' text-y='10' text-w='100' text-h='50'/>",
-                  noPreparation,
-                  [](const VDrawable& d) {
+        StateCase{"TextBoxIsStoredAgainstTheHost",
+                  "<drawable text-x='20' text-y='10' text-w='100' text-h='50'/>", noPreparation,
+                  [](const VDrawable& d)
+                  {
                       EXPECT_EQ(d.GetTextX(), 20);
                       EXPECT_EQ(d.GetTextY(), 10);
                       EXPECT_EQ(d.GetTextWidth(), 100);
                       EXPECT_EQ(d.GetTextHeight(), 50);
                   }},
-        StateCase{"FontSizeAloneStartsFromTheDefaultFont", "<drawable fontsize='20' italic='1' underline='1'/>",
+        StateCase{"FontSizeAloneStartsFromTheDefaultFont",
+                  "<drawable fontsize='20' italic='1' underline='1'/>",
                   [](VDrawable& d) { d.SetFont(juce::Font(40.0f, juce::Font::bold)); },
-                  [](const VDrawable& d) {
+                  [](const VDrawable& d)
+                  {
                       EXPECT_NEAR(d.GetFontSize(), 20.0f, 0.01f);
                       EXPECT_TRUE(d.GetFont().isItalic());
                       EXPECT_TRUE(d.GetFont().isUnderlined());
                       EXPECT_FALSE(d.GetFont().isBold());
                   }},
-        StateCase{"BorderDashIsRelativeAndNegativeIsSolid", "<drawable w='100' border-dash-length='5'"
-                                                            " border-offset='2'/>",
+        StateCase{"BorderDashIsRelativeAndNegativeIsSolid",
+                  "<drawable w='100' border-dash-length='5'"
+                  " border-offset='2'/>",
                   noPreparation,
-                  [](const VDrawable& d) {
+                  [](const VDrawable& d)
+                  {
                       EXPECT_FLOAT_EQ(d.GetBorderDashLength(), 5.0f);
                       EXPECT_FLOAT_EQ(d.GetBorderOffset(), 2.0f);
                   }},
-        StateCase{"ColoursAndFlags", "<drawable bg-color='FF112233' text-color='FF445566' grad-down='1'"
-                                     " grad-vertical-outline='1' text-display='0' text-glow='1' border-bottom='0'/>",
+        StateCase{"ColoursAndFlags",
+                  "<drawable bg-color='FF112233' text-color='FF445566' grad-down='1'"
+                  " grad-vertical-outline='1' text-display='0' text-glow='1' border-bottom='0'/>",
                   noPreparation,
-                  [](const VDrawable& d) {
+                  [](const VDrawable& d)
+                  {
                       EXPECT_EQ(d.GetBackgroundColour(), juce::Colour(0xFF112233u));
                       EXPECT_EQ(d.GetTextColour(), juce::Colour(0xFF445566u));
                       EXPECT_TRUE(d.GetGradientDown());
@@ -268,7 +296,8 @@ struct RefusalCase
     const char* location;
 };
 
-class DrawableAttributeRefusals : public DrawableAttributesTest, public ::testing::WithParamInterface<RefusalCase>
+class DrawableAttributeRefusals : public DrawableAttributesTest,
+                                  public ::testing::WithParamInterface<RefusalCase>
 {
 };
 
@@ -284,15 +313,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"HostWidthZero", 0, 10, "<drawable bg-color='nonsense'/>",
                     "Parent Component WIDTH of drawable knob is null", "CheckParentBounds"},
-        RefusalCase{"HostHeightZero", 10, 0, "<drawable/>", "Parent Component HEIGHT of drawable knob is null",
-                    "CheckParentBounds"},
-        RefusalCase{"RotateStyleIsCaseSensitive", 10, 10, "<drawable text-rotate='90' text-rotate-style='Left'/>",
+        RefusalCase{"HostHeightZero", 10, 0, "<drawable/>",
+                    "Parent Component HEIGHT of drawable knob is null", "CheckParentBounds"},
+        RefusalCase{"RotateStyleIsCaseSensitive", 10, 10,
+                    "<drawable text-rotate='90' text-rotate-style='Left'/>",
                     "Component: knob, text-rotate-style expected string value left.", "GetDrawableAttribute"},
         RefusalCase{"MultilineAndFittedExclude", 10, 10, "<drawable text-multiline='1' text-fitted='1'/>",
                     "Component: knob, text-multiline and text-fitted are exclusive.", "GetDrawableAttribute"},
-        RefusalCase{"GradientNeedsFourPoints", 10, 10, "<drawable gradient-direction='0,0,1'/>",
-                    "[VDrawable] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component knob",
-                    kVDrawableFile},
+        RefusalCase{
+            "GradientNeedsFourPoints", 10, 10, "<drawable gradient-direction='0,0,1'/>",
+            "[VDrawable] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component knob",
+            kVDrawableFile},
         RefusalCase{"CornerMessageNamesTheElement", 10, 10, "<panel rounded-corners='top'/>",
                     "Bad corner flag for drawable panel: \"top\".", "GetSidesFromAttribute"},
         RefusalCase{"JustificationMessageNamesTheTitle", 10, 10, "<drawable text-justify='lr'/>",

@@ -41,8 +41,9 @@ protected:
 
 TEST_F(DrawableImageTest, WithoutPictureOrOverlayPaintsLikeAPlainDrawable)
 {
-    const std::string xml = "<drawable-image x='5' y='5' w='20' h='10' bg-color='FF336699' border-color='FF00FF00'"
-                            " border-thickness='2' rounded-corners-size='3'/>";
+    const std::string xml =
+        "<drawable-image x='5' y='5' w='20' h='10' bg-color='FF336699' border-color='FF00FF00'"
+        " border-thickness='2' rounded-corners-size='3'/>";
     auto image = Make(xml);
     VDrawable plain("pic");
     plain.SetSize(40, 30);
@@ -74,8 +75,8 @@ TEST_F(DrawableImageTest, CornerSizeClipsAllFourCornersWhateverTheCornerSet)
     auto image = Make("<drawable-image bg-image='red.png' rounded-corners='t' rounded-corners-size='8'/>");
     const Painted painted(*image, 40, 30);
     EXPECT_TRUE(painted.Is(20, 15, kRed));
-    for (const auto& corner : {juce::Point<int>(0, 0), juce::Point<int>(39, 0), juce::Point<int>(0, 29),
-                               juce::Point<int>(39, 29)})
+    for (const auto& corner :
+         {juce::Point<int>(0, 0), juce::Point<int>(39, 0), juce::Point<int>(0, 29), juce::Point<int>(39, 29)})
         EXPECT_TRUE(painted.IsClear(corner.x, corner.y)) << corner.toString();
 }
 
@@ -128,9 +129,12 @@ TEST_F(DrawableImageTest, StyleNamedThroughATextConstantIsNotFoundTheSecondTime)
     mContext.mTextConstants["STYLE"] = "real-style";
     auto drawable = std::make_unique<DrawableImage>("pic");
     drawable->SetSize(40, 30);
-    ExpectFailure([&] { GetDrawableImageAttribute(Element("<drawable-image predefined-style='STYLE'/>"), *drawable,
-                                                  mContext); },
-                  "Style STYLE not existing", BuilderTest::kUtilsSource);
+    ExpectFailure(
+        [&] {
+            GetDrawableImageAttribute(Element("<drawable-image predefined-style='STYLE'/>"), *drawable,
+                                      mContext);
+        },
+        "Style STYLE not existing", BuilderTest::kUtilsSource);
     // The drawable part was read with the style.
     EXPECT_EQ(drawable->GetBackgroundColour(), kBlue);
 }

@@ -34,7 +34,8 @@ protected:
 
 TEST_F(DrawableLineTest, PointsAreFractionsSoTheLineFollowsTheHost)
 {
-    DrawableLine line = Read("<line x1='50' y1='10' x2='150' y2='90' line-color='FFFFFFFF' line-thickness='3'/>");
+    DrawableLine line =
+        Read("<line x1='50' y1='10' x2='150' y2='90' line-color='FFFFFFFF' line-thickness='3'/>");
     EXPECT_FLOAT_EQ(line.GetX1(), 0.25f);
     EXPECT_FLOAT_EQ(line.GetX2(), 0.75f);
     EXPECT_FLOAT_EQ(line.GetY1(), 0.1f);
@@ -86,14 +87,17 @@ TEST_P(StraightLines, FillWholePixelColumnsCentredOnTheLine)
 INSTANTIATE_TEST_SUITE_P(
     Thickness, StraightLines,
     ::testing::Values(
-        StraightCase{"Three", "<line x1='10' x2='10' y1='5' y2='35' line-color='FFFFFFFF' line-thickness='3'"
-                              " straight-line='1'/>",
+        StraightCase{"Three",
+                     "<line x1='10' x2='10' y1='5' y2='35' line-color='FFFFFFFF' line-thickness='3'"
+                     " straight-line='1'/>",
                      9, 11},
-        StraightCase{"Two", "<line x1='10' x2='10' y1='5' y2='35' line-color='FFFFFFFF' line-thickness='2'"
-                            " straight-line='ON'/>",
+        StraightCase{"Two",
+                     "<line x1='10' x2='10' y1='5' y2='35' line-color='FFFFFFFF' line-thickness='2'"
+                     " straight-line='ON'/>",
                      9, 10},
-        StraightCase{"ArrowIsIgnored", "<line x1='10' x2='10' y1='5' y2='35' line-color='FFFFFFFF'"
-                                       " line-thickness='1' straight-line='1' arrow-width='12' arrow-length='8'/>",
+        StraightCase{"ArrowIsIgnored",
+                     "<line x1='10' x2='10' y1='5' y2='35' line-color='FFFFFFFF'"
+                     " line-thickness='1' straight-line='1' arrow-width='12' arrow-length='8'/>",
                      10, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -112,8 +116,9 @@ TEST_F(DrawableLineTest, ArrowNeedsBothSizesAndDrawsAHeadAtTheSecondPoint)
     DrawableLine single = Read("<line x1='10' x2='190' y1='50' y2='50' arrow-width='20'/>");
     EXPECT_FALSE(single.HasArrow());
 
-    DrawableLine arrow = Read("<line x1='10' x2='190' y1='50' y2='50' line-color='FFFFFFFF' line-thickness='2'"
-                              " arrow-width='20' arrow-length='30'/>");
+    DrawableLine arrow =
+        Read("<line x1='10' x2='190' y1='50' y2='50' line-color='FFFFFFFF' line-thickness='2'"
+             " arrow-width='20' arrow-length='30'/>");
     ASSERT_TRUE(arrow.HasArrow());
     EXPECT_FLOAT_EQ(arrow.GetArrowWidth(), 0.1f);
     EXPECT_FLOAT_EQ(arrow.GetArrowLength(), 0.3f);
@@ -178,8 +183,8 @@ TEST_P(LineRefusals, NamesTheFault)
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, LineRefusals,
-    ::testing::Values(LineRefusal{"HostWidthZero", 0, 10, "<line/>", "Parent Component WIDTH of drawable wire is null",
-                                  "CheckParentBounds"},
+    ::testing::Values(LineRefusal{"HostWidthZero", 0, 10, "<line/>",
+                                  "Parent Component WIDTH of drawable wire is null", "CheckParentBounds"},
                       LineRefusal{"HostHeightZero", 10, 0, "<line/>",
                                   "Parent Component HEIGHT of drawable wire is null", "CheckParentBounds"},
                       LineRefusal{"MissingPoint", 10, 10, "<line x1='1' y1='2' y2='3'/>",
@@ -189,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DrawableLineTest, PointsNeedAKnownHostSizeAndStayAsTheyWere)
 {
     DrawableLine line("wire");
-    ExpectFailure([&] { line.SetRelPoints(1, 2, 3, 4); }, "Parent Bounds should be defined before parsing the line",
-                  "SetRelPoints");
+    ExpectFailure([&] { line.SetRelPoints(1, 2, 3, 4); },
+                  "Parent Bounds should be defined before parsing the line", "SetRelPoints");
     EXPECT_EQ(line.GetX1(), 0.0f);
     EXPECT_EQ(line.GetY2(), 0.0f);
 }

@@ -63,10 +63,10 @@ struct Painted
     bool Is(int x, int y, juce::Colour expected, int tolerance = 12) const
     {
         const juce::Colour c = image.getPixelAt(x, y);
-        return std::abs(c.getAlpha() - expected.getAlpha()) <= tolerance
-               && std::abs(c.getRed() - expected.getRed()) <= tolerance
-               && std::abs(c.getGreen() - expected.getGreen()) <= tolerance
-               && std::abs(c.getBlue() - expected.getBlue()) <= tolerance;
+        return std::abs(c.getAlpha() - expected.getAlpha()) <= tolerance &&
+               std::abs(c.getRed() - expected.getRed()) <= tolerance &&
+               std::abs(c.getGreen() - expected.getGreen()) <= tolerance &&
+               std::abs(c.getBlue() - expected.getBlue()) <= tolerance;
     }
     bool IsClear(int x, int y) const { return image.getPixelAt(x, y).getAlpha() < 16; }
 

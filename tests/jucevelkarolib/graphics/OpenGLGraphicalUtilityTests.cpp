@@ -36,7 +36,8 @@ TEST(OpenGLGraphicalUtilityTest, FlattenedCubicFollowsTheBernsteinForm)
     const U::BezierSegment curve{{0, 0}, {0, 4}, {4, 4}, {4, 0}};
     U::FlattenPath({curve}, points);
     const float t = 0.25f, u = 0.75f;
-    ExpectPoint(points[5], {3 * u * t * t * 4 + t * t * t * 4, 3 * u * u * t * 4 + 3 * u * t * t * 4}, "t = 0.25");
+    ExpectPoint(points[5], {3 * u * t * t * 4 + t * t * t * 4, 3 * u * u * t * 4 + 3 * u * t * t * 4},
+                "t = 0.25");
 
     U::FlattenPath({}, points);
     EXPECT_TRUE(points.empty());
@@ -70,7 +71,8 @@ TEST(OpenGLGraphicalUtilityTest, StrokeHasTheRequestedWidthAlongEverySegment)
             const Point a(strip[v], strip[v + 1]);
             const Point b(strip[v + 2], strip[v + 3]);
             const Point mid = (a + b) * 0.5f;
-            const bool onPath = [&] {
+            const bool onPath = [&]
+            {
                 for (std::size_t i = 0; i + 1 < c.points.size(); ++i)
                 {
                     const juce::Line<float> segment(c.points[i], c.points[i + 1]);
@@ -110,12 +112,13 @@ TEST(OpenGLGraphicalUtilityTest, HitTestCountsEdgesAndCornersAsInside)
         Point p;
         bool inside;
     };
-    const Case cases[] = {{{2, 2}, true}, {{5, 5}, true}, {{5, 0}, true}, {{0, 0}, true},
+    const Case cases[] = {{{2, 2}, true},  {{5, 5}, true},   {{5, 0}, true},      {{0, 0}, true},
                           {{6, 6}, false}, {{-1, 1}, false}, {{5, -0.01f}, false}};
     for (const Case& c : cases)
         EXPECT_EQ(U::HitTestTriangles(triangles, c.p), c.inside) << c.p.toString();
     EXPECT_FALSE(U::HitTestTriangles({}, {0, 0}));
-    EXPECT_FALSE(U::HitTestTriangles({{{0, 0}, {1, 1}, {2, 2}}}, {1, 1})) << "a degenerate triangle covers nothing";
+    EXPECT_FALSE(U::HitTestTriangles({{{0, 0}, {1, 1}, {2, 2}}}, {1, 1}))
+        << "a degenerate triangle covers nothing";
 }
 
 TEST(OpenGLGraphicalUtilityTest, ArcPointsRunFromStartToEndAngle)
@@ -159,7 +162,8 @@ TEST(OpenGLGraphicalUtilityTest, EdgeShadowAlphaIsClampedAndQuantised)
         float alpha;
         float expected;
     };
-    const Case cases[] = {{2.0f, 1.0f}, {1.0f, 1.0f}, {-1.0f, 0.0f}, {std::nanf(""), 0.0f}, {0.5f, 127.0f / 255.0f}};
+    const Case cases[] = {
+        {2.0f, 1.0f}, {1.0f, 1.0f}, {-1.0f, 0.0f}, {std::nanf(""), 0.0f}, {0.5f, 127.0f / 255.0f}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(U::EdgeShadowAlpha(c.alpha), c.expected) << c.alpha;
 }
@@ -199,26 +203,28 @@ protected:
     std::vector<juce::uint8> Draw(const std::function<void()>& draw)
     {
         std::vector<juce::uint8> pixels;
-        host->RunOnGL([&] {
-            using namespace juce::gl;
-            const int n = opengl_test::OpenGLHost::kSize;
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDisable(GL_SCISSOR_TEST);
-            glViewport(0, 0, n, n);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glOrtho(0, n, 0, n, -1, 1);
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            glClearColor(0, 0, 0, 1);
-            glClearStencil(0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            GLint stencilBits = 0;
-            glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-            hasStencil = stencilBits > 0;
-            draw();
-            pixels = opengl_test::OpenGLHost::ReadPixels();
-        });
+        host->RunOnGL(
+            [&]
+            {
+                using namespace juce::gl;
+                const int n = opengl_test::OpenGLHost::kSize;
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glDisable(GL_SCISSOR_TEST);
+                glViewport(0, 0, n, n);
+                glMatrixMode(GL_PROJECTION);
+                glLoadIdentity();
+                glOrtho(0, n, 0, n, -1, 1);
+                glMatrixMode(GL_MODELVIEW);
+                glLoadIdentity();
+                glClearColor(0, 0, 0, 1);
+                glClearStencil(0);
+                glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                GLint stencilBits = 0;
+                glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+                hasStencil = stencilBits > 0;
+                draw();
+                pixels = opengl_test::OpenGLHost::ReadPixels();
+            });
         return pixels;
     }
 
@@ -258,8 +264,8 @@ TEST_F(OpenGLGraphicalUtilityContextTest, StencilFillOfAStarLeavesItsCentreEmpty
     juce::Path reference;
     for (int i = 0; i < 5; ++i)
     {
-        const float angle = juce::MathConstants<float>::halfPi + static_cast<float>(i * 2) * 2.0f
-                                                                     * juce::MathConstants<float>::pi / 5.0f;
+        const float angle = juce::MathConstants<float>::halfPi +
+                            static_cast<float>(i * 2) * 2.0f * juce::MathConstants<float>::pi / 5.0f;
         star.emplace_back(32.0f + 28.0f * std::cos(angle), 32.0f + 28.0f * std::sin(angle));
     }
     reference.startNewSubPath(star[0]);
@@ -268,7 +274,10 @@ TEST_F(OpenGLGraphicalUtilityContextTest, StencilFillOfAStarLeavesItsCentreEmpty
     reference.closeSubPath();
     reference.setUsingNonZeroWinding(false);
 
-    const auto pixels = Draw([&] { U::FillPath(U::ToVertexList(star), {0, 0, 64, 64}, juce::Colours::white); });
+    const auto pixels = Draw(
+        [&] {
+            U::FillPath(U::ToVertexList(star), {0, 0, 64, 64}, juce::Colours::white);
+        });
     if (!hasStencil)
         GTEST_SKIP() << "no stencil buffer";
     int covered = 0;
@@ -282,10 +291,12 @@ TEST_F(OpenGLGraphicalUtilityContextTest, StrokedSegmentCoversTheSameBandAsSoftw
 {
     U::VertexList strip;
     U::StrokePolyline({{8, 20}, {56, 44}}, strip, 6.0f);
-    const auto pixels = Draw([&] {
-        U::SetColour(juce::Colours::white);
-        U::DrawTriangleStrip(strip);
-    });
+    const auto pixels = Draw(
+        [&]
+        {
+            U::SetColour(juce::Colours::white);
+            U::DrawTriangleStrip(strip);
+        });
     juce::Path line;
     line.startNewSubPath(8, 20);
     line.lineTo(56, 44);

@@ -9,8 +9,8 @@
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
-#include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"
 #include "jucevelkarolib/src/VFont.h"
+#include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"
 #include "jucevelkarolib/src/graphics/VDrawable.h"
 
 namespace
@@ -188,10 +188,10 @@ struct Canvas
     bool Is(int x, int y, juce::Colour expected, int tolerance = 12) const
     {
         const juce::Colour c = At(x, y);
-        return std::abs(c.getAlpha() - expected.getAlpha()) <= tolerance
-               && std::abs(c.getRed() - expected.getRed()) <= tolerance
-               && std::abs(c.getGreen() - expected.getGreen()) <= tolerance
-               && std::abs(c.getBlue() - expected.getBlue()) <= tolerance;
+        return std::abs(c.getAlpha() - expected.getAlpha()) <= tolerance &&
+               std::abs(c.getRed() - expected.getRed()) <= tolerance &&
+               std::abs(c.getGreen() - expected.getGreen()) <= tolerance &&
+               std::abs(c.getBlue() - expected.getBlue()) <= tolerance;
     }
 
     int CountNotClear() const
@@ -394,7 +394,7 @@ TEST_F(DrawableTest, TextIsDrawnInTheTextColourUnlessHidden)
 TEST_F(DrawableTest, UpperCaseWorksOnCharactersOfUtf8Text)
 {
     VDrawable lower("d");
-    lower.SetText("\xc3\xa9t\xc3\xa9");     // "été"
+    lower.SetText("\xc3\xa9t\xc3\xa9"); // "été"
     lower.SetUpperCase(true);
     EXPECT_EQ(lower.GetDisplayText(), juce::String::fromUTF8("\xc3\x89T\xc3\x89")); // "ÉTÉ"
 
@@ -471,13 +471,44 @@ TEST_F(DrawableTest, AttributeTableHoldsExactlyTheDrawableNames)
     VDrawable drawable("d");
     const AttributesMap& map = drawable.GetAttributesMap();
     EXPECT_EQ(map.GetElementName(), "drawable");
-    const std::set<std::string> expected = {
-        "title", "bg-color", "grad-down", "grad-outline-color", "grad-vertical-outline", "border", "border-color",
-        "border-thickness", "border-dash-length", "rounded-corners", "rounded-corners-size", "border-bottom",
-        "border-offset", "inner-shadow-radius", "inner-shadow", "text", "text-x", "text-y", "text-w", "text-h",
-        "text-color", "text-color-style", "text-justify", "text-display", "text-rotate", "text-rotate-style",
-        "text-multiline", "text-fitted", "fitted-max-lines", "fitted-horizontal-squeeze", "text-glow", "fontsize",
-        "font", "bold", "italic", "underline", "resize-font", "uppercase"};
+    const std::set<std::string> expected = {"title",
+                                            "bg-color",
+                                            "grad-down",
+                                            "grad-outline-color",
+                                            "grad-vertical-outline",
+                                            "border",
+                                            "border-color",
+                                            "border-thickness",
+                                            "border-dash-length",
+                                            "rounded-corners",
+                                            "rounded-corners-size",
+                                            "border-bottom",
+                                            "border-offset",
+                                            "inner-shadow-radius",
+                                            "inner-shadow",
+                                            "text",
+                                            "text-x",
+                                            "text-y",
+                                            "text-w",
+                                            "text-h",
+                                            "text-color",
+                                            "text-color-style",
+                                            "text-justify",
+                                            "text-display",
+                                            "text-rotate",
+                                            "text-rotate-style",
+                                            "text-multiline",
+                                            "text-fitted",
+                                            "fitted-max-lines",
+                                            "fitted-horizontal-squeeze",
+                                            "text-glow",
+                                            "fontsize",
+                                            "font",
+                                            "bold",
+                                            "italic",
+                                            "underline",
+                                            "resize-font",
+                                            "uppercase"};
     std::set<std::string> names;
     for (const auto& [name, entry] : map.GetEntries())
         names.insert(name);
@@ -520,11 +551,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"border", true, true}, RoundTrip{"border-thickness", 3.0, 3.0},
                       RoundTrip{"border-dash-length", -7.0, -1.0}, RoundTrip{"rounded-corners", 5u, 5u},
                       RoundTrip{"rounded-corners-size", 12.0, 12.0}, RoundTrip{"text", "hello", "hello"},
-                      RoundTrip{"text-x", 25, 25}, RoundTrip{"text-h", 20, 20}, RoundTrip{"text-justify", 9, 9},
-                      RoundTrip{"fontsize", 20.0, 20.0}, RoundTrip{"uppercase", true, true},
-                      RoundTrip{"underline", true, true}, RoundTrip{"italic", true, true},
-                      RoundTrip{"fitted-max-lines", 4, 4}, RoundTrip{"inner-shadow", 2u, 2u}),
-    [](const auto& info) {
+                      RoundTrip{"text-x", 25, 25}, RoundTrip{"text-h", 20, 20},
+                      RoundTrip{"text-justify", 9, 9}, RoundTrip{"fontsize", 20.0, 20.0},
+                      RoundTrip{"uppercase", true, true}, RoundTrip{"underline", true, true},
+                      RoundTrip{"italic", true, true}, RoundTrip{"fitted-max-lines", 4, 4},
+                      RoundTrip{"inner-shadow", 2u, 2u}),
+    [](const auto& info)
+    {
         std::string name = info.param.name;
         for (char& ch : name)
             if (ch == '-')
@@ -654,8 +687,9 @@ TEST_P(SidesParser, GivesSideBitsOrAClearError)
 
 INSTANTIATE_TEST_SUITE_P(
     Words, SidesParser,
-    ::testing::Values(FlagCase{"1", 15, ""}, FlagCase{"2", 0, ""}, FlagCase{"0", 0, ""}, FlagCase{"0x1", 15, ""},
-                      FlagCase{"tl", 5, ""}, FlagCase{"a", 15, ""}, FlagCase{"ab", 15, ""}, FlagCase{"TT", 1, ""},
+    ::testing::Values(FlagCase{"1", 15, ""}, FlagCase{"2", 0, ""}, FlagCase{"0", 0, ""},
+                      FlagCase{"0x1", 15, ""}, FlagCase{"tl", 5, ""}, FlagCase{"a", 15, ""},
+                      FlagCase{"ab", 15, ""}, FlagCase{"TT", 1, ""},
                       FlagCase{"", -1, "Bad corner flag for drawable panel: \"\"."},
                       FlagCase{"top", -1, "Bad corner flag for drawable panel: \"top\"."},
                       FlagCase{"x", -1, "Unknown Corner flag 'x' for drawable panel: \"x\"."}));
@@ -685,11 +719,12 @@ TEST_P(JustificationParser, GivesFlagsOrAClearError)
 
 INSTANTIATE_TEST_SUITE_P(
     Words, JustificationParser,
-    ::testing::Values(FlagCase{"36", 36, ""}, FlagCase{"0", 0, ""}, FlagCase{"c", 36, ""}, FlagCase{"cc", 36, ""},
-                      FlagCase{"l", 33, ""}, FlagCase{"tl", 9, ""}, FlagCase{"b", 20, ""}, FlagCase{"jt", 72, ""},
-                      FlagCase{"lr", -1, "2 horizontal flags in justification type for drawable label: \"lr\"."},
-                      FlagCase{"tb", -1, "2 vertical flags in justification type for drawable label: \"tb\"."},
-                      FlagCase{"", -1, "Bad justification type for drawable label: \"\"."},
-                      FlagCase{"q", -1, "Unknown justification flag 'q' for drawable label: \"q\"."}));
+    ::testing::Values(
+        FlagCase{"36", 36, ""}, FlagCase{"0", 0, ""}, FlagCase{"c", 36, ""}, FlagCase{"cc", 36, ""},
+        FlagCase{"l", 33, ""}, FlagCase{"tl", 9, ""}, FlagCase{"b", 20, ""}, FlagCase{"jt", 72, ""},
+        FlagCase{"lr", -1, "2 horizontal flags in justification type for drawable label: \"lr\"."},
+        FlagCase{"tb", -1, "2 vertical flags in justification type for drawable label: \"tb\"."},
+        FlagCase{"", -1, "Bad justification type for drawable label: \"\"."},
+        FlagCase{"q", -1, "Unknown justification flag 'q' for drawable label: \"q\"."}));
 
 } // namespace

@@ -26,8 +26,9 @@ inline int WorstChannelDifference(const juce::Image& a, const juce::Image& b, ju
         {
             const juce::Colour p = a.getPixelAt(x, y);
             const juce::Colour q = b.getPixelAt(x, y);
-            const int d = std::max({std::abs(p.getAlpha() - q.getAlpha()), std::abs(p.getRed() - q.getRed()),
-                                    std::abs(p.getGreen() - q.getGreen()), std::abs(p.getBlue() - q.getBlue())});
+            const int d =
+                std::max({std::abs(p.getAlpha() - q.getAlpha()), std::abs(p.getRed() - q.getRed()),
+                          std::abs(p.getGreen() - q.getGreen()), std::abs(p.getBlue() - q.getBlue())});
             if (d > worst)
             {
                 worst = d;

@@ -91,12 +91,14 @@ TEST_F(ButtonTest, BadAttributesFailTheBuild)
         {R"(<button title="b" x="0" y="0" w="9" h="9" left-click-only="1" right-click-only="1"/>)",
          "Does not support both left-click-only and right-click-only used together."},
         {R"(<button title="b" x="0" y="0" w="9" h="9" bg-active-color="00FFFFFF"/>)",
-         "Cannot use transparentwhite colour for attribute bg-active-color on component buttonas it is the default value"},
+         "Cannot use transparentwhite colour for attribute bg-active-color on component buttonas it is the "
+         "default value"},
         {R"(<icon-button title="b" x="0" y="0" w="9" h="9" icon-x="1" icon-margin="2"/>)",
          "icon-button: icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and text-before-icon."},
         {R"(<icon-button title="b" x="0" y="0" w="9" h="9" icon-margin="1" icon-margin-after="2"/>)",
          "icon-button: Can't set icon-margin if icon-margin-before or icon-margin-after is set."},
-        {R"(<button title="b" x="0" y="0" w="9" h="9" img-on="nowhere.png"/>)", "Can't find image for button b"},
+        {R"(<button title="b" x="0" y="0" w="9" h="9" img-on="nowhere.png"/>)",
+         "Can't find image for button b"},
     };
     for (const Case& c : cases)
     {
@@ -113,11 +115,14 @@ TEST_F(ButtonTest, SignalsReportChangesAndEveryCallAndListenersHearChanges)
     ASSERT_TRUE(Build(R"(<button title="b" x="0" y="0" w="40" h="20"/>)")) << mBuilder->GetLastError();
     auto* button = Widget<Button>("b");
     std::vector<std::string> heard;
-    SignalOf<UI::e_void_int>(*button, "ToggleStateChanged")->connect([&](int v) { heard.push_back("changed " + std::to_string(v)); });
-    SignalOf<UI::e_void_int>(*button, "ToggleStateChangedInverted")->connect([&](int v) { heard.push_back("inverted " + std::to_string(v)); });
+    SignalOf<UI::e_void_int>(*button, "ToggleStateChanged")
+        ->connect([&](int v) { heard.push_back("changed " + std::to_string(v)); });
+    SignalOf<UI::e_void_int>(*button, "ToggleStateChangedInverted")
+        ->connect([&](int v) { heard.push_back("inverted " + std::to_string(v)); });
     SignalOf<UI::e_void_void>(*button, "ToggleOn")->connect([&] { heard.push_back("on"); });
     SignalOf<UI::e_void_void>(*button, "ToggleOff")->connect([&] { heard.push_back("off"); });
-    SignalOf<UI::e_void_int>(*button, "ToggleStatus")->connect([&](int v) { heard.push_back("status " + std::to_string(v)); });
+    SignalOf<UI::e_void_int>(*button, "ToggleStatus")
+        ->connect([&](int v) { heard.push_back("status " + std::to_string(v)); });
 
     button->SetToggleState(true);
     EXPECT_EQ(heard, (std::vector<std::string>{"changed 1", "inverted 0", "on", "status 1"}));
@@ -165,7 +170,8 @@ TEST_F(ButtonTest, ImagePathNamesTheFourStateImages)
     ASSERT_TRUE(Build(R"(<button title="a" x="0" y="0" w="8" h="8" img-path="gui/btn_"/>
                          <button title="b" x="0" y="20" w="8" h="8" img-path="gui/btn_" no-hover-img="1"/>)"))
         << mBuilder->GetLastError();
-    auto paths = [](const SmartComponent& c) {
+    auto paths = [](const SmartComponent& c)
+    {
         std::map<std::string, std::string> out;
         for (const auto& [name, path] : c.GetImages())
             out[name] = path;
@@ -235,9 +241,8 @@ TEST_F(ButtonControlledTest, InvertedButtonWritesTheOffValueWhenOnAndItsSignalCa
     auto* button = Widget<ButtonControlled>("mute");
     EXPECT_TRUE(button->GetToggleState()) << "value 0 shows an inverted button on";
     float written = -1.0f;
-    SignalOf<UI::e_void_int_float>(*button, "ParameterValueChangedWithParamId")->connect([&](int, float v) {
-        written = v;
-    });
+    SignalOf<UI::e_void_int_float>(*button, "ParameterValueChangedWithParamId")
+        ->connect([&](int, float v) { written = v; });
     button->SetToggleState(false);
     EXPECT_FLOAT_EQ(mTable.parameters[3].value, 1.0f);
     EXPECT_FLOAT_EQ(written, 1.0f) << "the signal says what was written";
@@ -246,7 +251,8 @@ TEST_F(ButtonControlledTest, InvertedButtonWritesTheOffValueWhenOnAndItsSignalCa
 TEST_F(ButtonControlledTest, DiscreteOnValueAndItsErrors)
 {
     mTable.parameters[4] = WidgetParam{"Mode", {"a", "b", "c", "d"}};
-    ASSERT_TRUE(Build(R"(<buttoncontrolled title="mode" param="4" state-on-discrete-value="2" x="0" y="0" w="40" h="20"/>)"))
+    ASSERT_TRUE(Build(
+        R"(<buttoncontrolled title="mode" param="4" state-on-discrete-value="2" x="0" y="0" w="40" h="20"/>)"))
         << mBuilder->GetLastError();
     auto* button = Widget<ButtonControlled>("mode");
     button->SetToggleState(true);
@@ -266,7 +272,8 @@ TEST_F(ButtonControlledTest, DiscreteOnValueAndItsErrors)
          "buttoncontrolled x: using state-on-discrete-value=\"4\" but param has 4 discrete values."},
         {R"(param="4" state-on-value="1" state-on-discrete-value="1")",
          "buttoncontrolled x: state-on-value and state-on-discrete-value are exclusive."},
-        {R"(param="5" state-off-discrete-value="1")", "buttoncontrolled x: can't use state-off-discrete-value with non-discrete parameter Cont"},
+        {R"(param="5" state-off-discrete-value="1")",
+         "buttoncontrolled x: can't use state-off-discrete-value with non-discrete parameter Cont"},
     };
     mTable.parameters[5] = WidgetParam{"Cont"};
     for (const Case& c : cases)
@@ -274,7 +281,8 @@ TEST_F(ButtonControlledTest, DiscreteOnValueAndItsErrors)
         mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
         mRoot->RemoveAllAttachedComponents();
-        EXPECT_FALSE(Build(std::string("<buttoncontrolled title=\"x\" x=\"0\" y=\"0\" w=\"9\" h=\"9\" ") + c.attributes + "/>"));
+        EXPECT_FALSE(Build(std::string("<buttoncontrolled title=\"x\" x=\"0\" y=\"0\" w=\"9\" h=\"9\" ") +
+                           c.attributes + "/>"));
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
 }
@@ -282,7 +290,8 @@ TEST_F(ButtonControlledTest, DiscreteOnValueAndItsErrors)
 TEST_F(ButtonControlledTest, MomentaryButtonIsReleasedAlsoWhenDisabledWhileHeld)
 {
     mTable.parameters[3] = WidgetParam{"Hold"};
-    ASSERT_TRUE(Build(R"(<buttoncontrolled title="hold" param="3" monostable="1" x="0" y="0" w="40" h="20"/>)"))
+    ASSERT_TRUE(
+        Build(R"(<buttoncontrolled title="hold" param="3" monostable="1" x="0" y="0" w="40" h="20"/>)"))
         << mBuilder->GetLastError();
     auto* button = Widget<ButtonControlled>("hold");
     button->mouseEnter(MouseAt(*button, 5, 5));
@@ -302,7 +311,8 @@ TEST_F(ButtonControlledTest, MidiOnlyChangesTheStateWithoutWriting)
         << mBuilder->GetLastError();
     auto* button = Widget<ButtonControlled>("b");
     bool signalled = false;
-    SignalOf<UI::e_void_int_float>(*button, "ParameterValueChangedWithParamId")->connect([&](int, float) { signalled = true; });
+    SignalOf<UI::e_void_int_float>(*button, "ParameterValueChangedWithParamId")
+        ->connect([&](int, float) { signalled = true; });
     button->SetToggleState(true);
     EXPECT_TRUE(signalled);
     EXPECT_TRUE(mTable.log.empty());
@@ -311,7 +321,8 @@ TEST_F(ButtonControlledTest, MidiOnlyChangesTheStateWithoutWriting)
 TEST_F(ButtonControlledTest, AutomaticResetFadesBeforeSwitchingOff)
 {
     mTable.parameters[3] = WidgetParam{"Trig"};
-    ASSERT_TRUE(Build(R"(<buttoncontrolled title="slow" param="3" automatic-reset-ms="100" x="0" y="0" w="40" h="20"/>
+    ASSERT_TRUE(
+        Build(R"(<buttoncontrolled title="slow" param="3" automatic-reset-ms="100" x="0" y="0" w="40" h="20"/>
                          <buttoncontrolled title="fast" param="3" x="0" y="30" w="40" h="20"/>)"))
         << mBuilder->GetLastError();
     mBuilder->Change(3, 1.0f);
@@ -339,12 +350,14 @@ TEST_F(ButtonControlledTest, CircularButtonStepsWrapsOrStops)
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
     {
-        mTable.parameters[10 + static_cast<std::uint32_t>(i)] = WidgetParam{"Wave", {"a", "b", "c"}, cases[i].start};
+        mTable.parameters[10 + static_cast<std::uint32_t>(i)] =
+            WidgetParam{"Wave", {"a", "b", "c"}, cases[i].start};
     }
     std::string gui;
     for (std::size_t i = 0; i < std::size(cases); ++i)
         gui += "<circularbutton title=\"c" + std::to_string(i) + "\" param=\"" + std::to_string(10 + i) +
-               "\" x=\"0\" y=\"" + std::to_string(20 * i) + "\" w=\"40\" h=\"20\" " + cases[i].attributes + "/>";
+               "\" x=\"0\" y=\"" + std::to_string(20 * i) + "\" w=\"40\" h=\"20\" " + cases[i].attributes +
+               "/>";
     ASSERT_TRUE(Build(gui)) << mBuilder->GetLastError();
     for (std::size_t i = 0; i < std::size(cases); ++i)
     {

@@ -46,8 +46,8 @@ protected:
             const auto& item = it.getItem();
             if (item.isSectionHeader)
                 continue;
-            rows.push_back(std::to_string(item.itemID) + ":" + item.text.toStdString() + (item.isTicked ? "*" : "") +
-                           (item.isEnabled ? "" : "-"));
+            rows.push_back(std::to_string(item.itemID) + ":" + item.text.toStdString() +
+                           (item.isTicked ? "*" : "") + (item.isEnabled ? "" : "-"));
         }
         return rows;
     }
@@ -69,8 +69,14 @@ TEST_F(ComboboxTest, DisplayOrderExclusionsAndRenamedItemsShapeMenuAndText)
         {R"(display-order="2_0")", 0.0f, {"1:Triangle", "2:Saw*"}, "Saw"},
         {R"(display-order="2_0")", 0.25f, {"1:Triangle", "2:Saw"}, "Square"},
         {R"(exclude-elements="Noise,Saw")", 0.5f, {"1:Square", "2:Triangle*", "3:Sine"}, "Triangle"},
-        {R"(disable-elements="Sine,Saw")", 0.0f, {"1:Saw*", "2:Square", "3:Triangle", "4:Sine-", "5:Noise"}, "Saw"},
-        {R"(renamed-elements="Saw,Ramp;Sine,Pure")", 0.0f, {"1:Saw*", "2:Square", "3:Triangle", "4:Sine", "5:Noise"}, "Ramp"},
+        {R"(disable-elements="Sine,Saw")",
+         0.0f,
+         {"1:Saw*", "2:Square", "3:Triangle", "4:Sine-", "5:Noise"},
+         "Saw"},
+        {R"(renamed-elements="Saw,Ramp;Sine,Pure")",
+         0.0f,
+         {"1:Saw*", "2:Square", "3:Triangle", "4:Sine", "5:Noise"},
+         "Ramp"},
         {R"(nb-char-max="3")", 0.5f, {"1:Saw", "2:Square", "3:Triangle*", "4:Sine", "5:Noise"}, "Tri"},
         {R"(default-text="Pick")", 0.5f, {"1:Saw", "2:Square", "3:Triangle*", "4:Sine", "5:Noise"}, "Pick"},
     };
@@ -130,7 +136,8 @@ TEST_F(ComboboxTest, AttributeErrorsNameTheComponent)
         const char* message;
     };
     const Case cases[] = {
-        {R"(display-order="0" exclude-elements="Saw")", "wave: display-order and exclude-elements are not compatible"},
+        {R"(display-order="0" exclude-elements="Saw")",
+         "wave: display-order and exclude-elements are not compatible"},
         {R"(exclude-elements="Pulse")", "wave: exclude-elements: 'Pulse' not found in text array."},
         {R"(renamed-elements="Saw")", "wave: renamed-elements badly formatted"},
         {R"(display-order="0_1_2_3_4_0")", "not well formed (idxVstX_idxVstY_...)"},

@@ -43,7 +43,8 @@ TEST_F(RibbonTest, DragMovesAroundTheCentreAndSpringsBackInOneGesture)
     ribbon->mouseDown(MouseAt(*ribbon, 90, 5));
     for (const Step& step : {Step{180, 0.75f}, Step{0, 0.25f}, Step{400, 0.75f}, Step{-50, 0.25f}})
     {
-        ribbon->mouseDrag(MouseAt(*ribbon, static_cast<float>(step.x), 5, juce::ModifierKeys::leftButtonModifier, 1, {90, 5}));
+        ribbon->mouseDrag(MouseAt(*ribbon, static_cast<float>(step.x), 5,
+                                  juce::ModifierKeys::leftButtonModifier, 1, {90, 5}));
         EXPECT_FLOAT_EQ(mTable.parameters[30].value, step.value) << step.x;
     }
     ribbon->mouseUp(MouseAt(*ribbon, 0, 5));
@@ -76,7 +77,8 @@ TEST_F(RibbonTest, MarkerAsWideAsTheStripDividesByNothing)
 
 TEST_F(RibbonTest, CornerKeepsTheRatioOrOneDimension)
 {
-    ASSERT_TRUE(Build(R"(<resizablecornercomponent title="u" mode="uniform" min-width="-50" x="0" y="0" w="10" h="10"/>
+    ASSERT_TRUE(Build(
+        R"(<resizablecornercomponent title="u" mode="uniform" min-width="-50" x="0" y="0" w="10" h="10"/>
                          <resizablecornercomponent title="v" mode="vertical" x="20" y="0" w="10" h="10"/>)"))
         << mBuilder->GetLastError();
     auto* uniform = Widget<ResizableCornerComponent>("u");

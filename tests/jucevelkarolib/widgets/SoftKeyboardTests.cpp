@@ -41,11 +41,13 @@ protected:
 
     SoftKeyboard* BuildKeyboard(const std::string& extra)
     {
-        const bool built = Build(
-            "<soft-keyboard title=\"kb\" param=\"100\" nb-keys=\"12\" first-midi-note=\"60\" white-margin=\"0\" "
-            "white-pressed=\"keys/white_down.png\" white-released=\"keys/white_up.png\" "
-            "black-pressed=\"keys/black_down.png\" black-released=\"keys/black_up.png\" x=\"0\" y=\"0\" w=\"560\" "
-            "h=\"100\" " + extra + "/>");
+        const bool built = Build("<soft-keyboard title=\"kb\" param=\"100\" nb-keys=\"12\" "
+                                 "first-midi-note=\"60\" white-margin=\"0\" "
+                                 "white-pressed=\"keys/white_down.png\" white-released=\"keys/white_up.png\" "
+                                 "black-pressed=\"keys/black_down.png\" black-released=\"keys/black_up.png\" "
+                                 "x=\"0\" y=\"0\" w=\"560\" "
+                                 "h=\"100\" " +
+                                 extra + "/>");
         mError = mBuilder->GetLastError();
         return built ? Widget<SoftKeyboard>("kb") : nullptr;
     }
@@ -126,10 +128,12 @@ TEST_F(SoftKeyboardTest, ParameterAndImagesAreRequired)
     mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
     mBuilder->SetFactoryRegistries(&mComponents, &mActions);
     mRoot->RemoveAllAttachedComponents();
-    EXPECT_FALSE(Build(R"(<soft-keyboard title="kb" param="100" nb-keys="12" first-midi-note="60" white-margin="0"
+    EXPECT_FALSE(
+        Build(R"(<soft-keyboard title="kb" param="100" nb-keys="12" first-midi-note="60" white-margin="0"
         white-pressed="keys/none.png" white-released="keys/white_up.png" black-pressed="keys/black_down.png"
         black-released="keys/black_up.png" x="0" y="0" w="560" h="100"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("Can't find image keys/none.png for soft-keyboard kb"), std::string::npos)
+    EXPECT_NE(mBuilder->GetLastError().find("Can't find image keys/none.png for soft-keyboard kb"),
+              std::string::npos)
         << mBuilder->GetLastError();
 }
 

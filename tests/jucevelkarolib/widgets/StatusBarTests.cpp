@@ -30,8 +30,9 @@ TEST_F(StatusBarTest, PercentTextsRoundHalfAwayFromZero)
         bool concatenate;
         const char* text;
     };
-    const Case cases[] = {{0.42, "Loading", false, "42%"}, {0.125, "", false, "13%"}, {0.3, "Import", true, "Import: 30%"},
-                          {1.5, "Import", true, "Import: "}, {-0.1, "", false, ""},  {1.0, "", false, "100%"}};
+    const Case cases[] = {
+        {0.42, "Loading", false, "42%"},   {0.125, "", false, "13%"}, {0.3, "Import", true, "Import: 30%"},
+        {1.5, "Import", true, "Import: "}, {-0.1, "", false, ""},     {1.0, "", false, "100%"}};
     for (const Case& c : cases)
         EXPECT_EQ(IPollingStatusBar::PercentText(c.v, c.prefix, c.concatenate), c.text) << c.v;
 }
@@ -74,7 +75,8 @@ TEST_F(StatusBarTest, ElementsBuildTheirClassesAndCircularBarsNeedTheirSizes)
     mBuilder->SetFactoryRegistries(&mComponents, &mActions);
     mRoot->RemoveAllAttachedComponents();
     EXPECT_FALSE(Build(R"(<circularstatusbar title="c" radius="10" x="0" y="40" w="30" h="30"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("c: Attribute (thickness) required not defined"), std::string::npos)
+    EXPECT_NE(mBuilder->GetLastError().find("c: Attribute (thickness) required not defined"),
+              std::string::npos)
         << mBuilder->GetLastError();
 }
 
@@ -84,7 +86,8 @@ TEST_F(StatusBarTest, BoundBarRefusesADataProgress)
     data.isData = true;
     mTable.parameters[21] = data;
     EXPECT_FALSE(Build(R"(<progressbar title="p" param="21" x="0" y="0" w="100" h="10"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("StatusBar first param should be a float (Progress)"), std::string::npos)
+    EXPECT_NE(mBuilder->GetLastError().find("StatusBar first param should be a float (Progress)"),
+              std::string::npos)
         << mBuilder->GetLastError();
 }
 

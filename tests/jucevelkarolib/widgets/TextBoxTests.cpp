@@ -43,8 +43,9 @@ TEST_F(TextBoxTest, NumbersAreReadAsTheCLibraryReadsThemAndNegativesBecomeZero)
         << mBuilder->GetLastError();
     auto* dec = Widget<TextBox>("dec");
     auto* hex = Widget<TextBox>("hex");
-    const char* texts[] = {"0012", "12abc", "abc", "99999999999", "4294967295", "4294967296", " 7",
-                           "18446744073709551616", "FF", "0XFF", "0x1f", "zz", "+5"};
+    const char* texts[] = {
+        "0012", "12abc", "abc",  "99999999999", "4294967295", "4294967296", " 7", "18446744073709551616",
+        "FF",   "0XFF",  "0x1f", "zz",          "+5"};
     for (const char* text : texts)
     {
         dec->SetText("");
@@ -88,14 +89,16 @@ TEST_F(TextBoxTest, BadAttributesFailTheBuild)
         {R"(data-type="int")", "textbox: unknown data type 'int'"},
         {R"(password-char="ab")", "textbox: password-char: must be only one unicode character."},
         {R"(focused-border-color="00FFFFFF")",
-         "Cannot use transparentwhite colour for attribute focused-border-color on component textbox as it is the default value"},
+         "Cannot use transparentwhite colour for attribute focused-border-color on component textbox as it "
+         "is the default value"},
     };
     for (const Case& c : cases)
     {
         mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
         mRoot->RemoveAllAttachedComponents();
-        EXPECT_FALSE(Build(std::string("<textbox title=\"t\" x=\"0\" y=\"0\" w=\"9\" h=\"9\" ") + c.attributes + "/>"));
+        EXPECT_FALSE(Build(std::string("<textbox title=\"t\" x=\"0\" y=\"0\" w=\"9\" h=\"9\" ") +
+                           c.attributes + "/>"));
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
 }
@@ -110,20 +113,22 @@ TEST_F(TextBoxTest, EllipsisCutsWholeCharactersAndNeverReachesTheValue)
     EXPECT_EQ(box->GetValue(), text);
     EXPECT_TRUE(box->IsEllipsized());
     const std::string shown = box->GetEditor().getText().toStdString();
-    EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(shown.c_str(), static_cast<int>(shown.size()))) << shown;
+    EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(shown.c_str(), static_cast<int>(shown.size())))
+        << shown;
     EXPECT_EQ(shown.substr(shown.size() - 3), "...");
 }
 
 TEST_F(TextBoxTest, ReturnValidatesAndEscapeDoesNot)
 {
-    ASSERT_TRUE(Build(R"(<textbox title="t" editable="1" immediate-text-update="0" x="0" y="0" w="100" h="20"/>)"))
+    ASSERT_TRUE(
+        Build(R"(<textbox title="t" editable="1" immediate-text-update="0" x="0" y="0" w="100" h="20"/>)"))
         << mBuilder->GetLastError();
     auto* box = Widget<TextBox>("t");
     std::vector<std::string> validated;
     Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
     ASSERT_TRUE(box->GetSignal("TextValidatedSuccessfully", entry));
-    boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SignalOf<Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_string>*>(
-        entry.value)
+    boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SignalOf<
+        Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_string>*>(entry.value)
         ->connect([&](const std::string& t) { validated.push_back(t); });
     box->SetText("kept");
     box->GetEditor().setText("typed", false);
@@ -146,7 +151,8 @@ TEST_F(TextBoxControlledTest, DiscreteValuesShowWithTheirOffsetAndClampedEntries
 {
     WidgetParam octave{"Octave", {"1", "2", "3", "4", "5", "6", "7", "8"}};
     mTable.parameters[8] = octave;
-    ASSERT_TRUE(Build(R"(<textbox title="oct" param="8" data-type="dec" discrete-offset="1" editable="1" x="0" y="0" w="60" h="20"/>)"))
+    ASSERT_TRUE(Build(
+        R"(<textbox title="oct" param="8" data-type="dec" discrete-offset="1" editable="1" x="0" y="0" w="60" h="20"/>)"))
         << mBuilder->GetLastError();
     auto* box = Widget<TextBoxControlled>("oct");
     ASSERT_NE(box, nullptr);
@@ -182,7 +188,8 @@ TEST_F(TextBoxControlledTest, NumbersInDataAreTheFourStoredBytes)
     name.isData = true;
     name.data.assign(8, 0);
     mTable.parameters[10] = name;
-    ASSERT_TRUE(Build(R"(<textbox title="num" param="9" data-type="dec" editable="1" x="0" y="0" w="60" h="20"/>
+    ASSERT_TRUE(
+        Build(R"(<textbox title="num" param="9" data-type="dec" editable="1" x="0" y="0" w="60" h="20"/>
                          <textbox title="name" param="10" editable="1" x="0" y="30" w="60" h="20"/>)"))
         << mBuilder->GetLastError();
     auto* number = Widget<TextBoxControlled>("num");
@@ -206,19 +213,22 @@ TEST_F(TextBoxControlledTest, UnsuitableParametersFailTheBuildAndAnOpenEditClose
 {
     mTable.parameters[4] = WidgetParam{"Cutoff"};
     EXPECT_FALSE(Build(R"(<textbox title="t" param="4" data-type="dec" x="0" y="0" w="60" h="20"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("t: TextBox parameter must be data or discrete."), std::string::npos);
+    EXPECT_NE(mBuilder->GetLastError().find("t: TextBox parameter must be data or discrete."),
+              std::string::npos);
 
     mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
     mBuilder->SetFactoryRegistries(&mComponents, &mActions);
     mRoot->RemoveAllAttachedComponents();
     mTable.parameters[5] = WidgetParam{"Mode", {"a", "b"}};
     EXPECT_FALSE(Build(R"(<textbox title="t" param="5" x="0" y="0" w="60" h="20"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("must have data-type=\"dec\" or data-type=\"hex\"."), std::string::npos);
+    EXPECT_NE(mBuilder->GetLastError().find("must have data-type=\"dec\" or data-type=\"hex\"."),
+              std::string::npos);
 
     mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
     mBuilder->SetFactoryRegistries(&mComponents, &mActions);
     mRoot->RemoveAllAttachedComponents();
-    ASSERT_TRUE(Build(R"(<textbox title="t" param="5" data-type="dec" editable="1" x="0" y="0" w="60" h="20"/>)"));
+    ASSERT_TRUE(
+        Build(R"(<textbox title="t" param="5" data-type="dec" editable="1" x="0" y="0" w="60" h="20"/>)"));
     auto* box = Widget<TextBoxControlled>("t");
     box->GetEditor().setText("1", false);
     box->CommitText();

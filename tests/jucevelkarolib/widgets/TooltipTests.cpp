@@ -29,7 +29,8 @@ using Velkaro::JuceVelkaroLib::Tooltip;
 class TwoRecordControl : public SmartComponent, public IViewControlled
 {
 public:
-    explicit TwoRecordControl(Velkaro::JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator)
+    explicit TwoRecordControl(
+        Velkaro::JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator)
         : SmartComponent("two"), IViewControlled(generator, std::vector<std::uint32_t>{0}, this)
     {
     }
@@ -71,11 +72,8 @@ TEST_F(TooltipTest, ParameterTextFollowsTheDescriptionModeAndThePopup)
         const char* expected;
     };
     const Case cases[] = {
-        {0, false, false, "A: 1, B"},
-        {0, true, false, "A, B"},
-        {1, false, false, "A: x, B: y"},
-        {2, false, false, "A: 1, B [x, y]"},
-        {2, false, true, "x, y"},
+        {0, false, false, "A: 1, B"},        {0, true, false, "A, B"}, {1, false, false, "A: x, B: y"},
+        {2, false, false, "A: 1, B [x, y]"}, {2, false, true, "x, y"},
     };
     mBuilder->mParameters[0] = WidgetParam{"any"};
     TwoRecordControl control(mBuilder.get());
@@ -83,7 +81,8 @@ TEST_F(TooltipTest, ParameterTextFollowsTheDescriptionModeAndThePopup)
     for (const Case& c : cases)
     {
         std::unique_ptr<MessageManager> manager =
-            c.controlled ? std::make_unique<MessageManagerControlled>("m", mBuilder.get(), std::vector<std::uint32_t>{0})
+            c.controlled ? std::make_unique<MessageManagerControlled>("m", mBuilder.get(),
+                                                                      std::vector<std::uint32_t>{0})
                          : std::make_unique<MessageManager>("m");
         manager->SetDescriptionMode(c.mode);
         manager->SetPopupActive(c.popup);
@@ -194,7 +193,8 @@ TEST_F(TooltipTest, NotificationLineScalesWithTheAnchorWidthOnlyForANewText)
 
 TEST_F(TooltipTest, PopupShowsThePrimaryMessageWithItsColourAndSizesToTheText)
 {
-    ASSERT_TRUE(Build(R"(<messagemanager x="0" y="380" w="600" h="20" fontsize="12" popup-text-color="FF00FF00"/>)"))
+    ASSERT_TRUE(
+        Build(R"(<messagemanager x="0" y="380" w="600" h="20" fontsize="12" popup-text-color="FF00FF00"/>)"))
         << mBuilder->GetLastError();
     MessageManager* manager = Manager();
     manager->SetShowParamDetails(false);
@@ -234,7 +234,8 @@ TEST_F(TooltipTest, PopupShowsThePrimaryMessageWithItsColourAndSizesToTheText)
 
 TEST_F(TooltipTest, PopupsAreOffWhenBothPopupFlagsAre)
 {
-    ASSERT_TRUE(Build(R"(<messagemanager x="0" y="380" w="600" h="20" popup-active="0" text-popup-active="0"/>)"))
+    ASSERT_TRUE(
+        Build(R"(<messagemanager x="0" y="380" w="600" h="20" popup-active="0" text-popup-active="0"/>)"))
         << mBuilder->GetLastError();
     MessageManager* manager = Manager();
     manager->SetPopupTargetSet(true);

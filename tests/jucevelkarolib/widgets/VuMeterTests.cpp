@@ -25,15 +25,23 @@ TEST_F(MeterTest, ScalePointsAndContinuityAtEveryJoint)
         float amplitude;
         float level;
     };
-    const Case cases[] = {{1.0f, 1.0f},     {0.1f, 0.5f},      {0.031622775f, 0.3f}, {0.01f, 0.15f},
-                          {0.0031622776f, 0.075f}, {0.001f, 0.05f}, {0.0001f, 0.0f},     {0.0f, 0.0f},
-                          {std::nanf(""), 0.0f},   {-1.0f, 0.0f}};
+    const Case cases[] = {{1.0f, 1.0f},
+                          {0.1f, 0.5f},
+                          {0.031622775f, 0.3f},
+                          {0.01f, 0.15f},
+                          {0.0031622776f, 0.075f},
+                          {0.001f, 0.05f},
+                          {0.0001f, 0.0f},
+                          {0.0f, 0.0f},
+                          {std::nanf(""), 0.0f},
+                          {-1.0f, 0.0f}};
     for (const Case& c : cases)
         EXPECT_NEAR(VuMeter::LevelOfAmplitude(c.amplitude), c.level, 1e-5f) << c.amplitude;
     for (const float db : {-20.0f, -30.0f, -40.0f, -50.0f, -60.0f, -70.0f})
     {
         const float joint = std::pow(10.0f, db / 20.0f);
-        EXPECT_NEAR(VuMeter::LevelOfAmplitude(joint * 1.0001f), VuMeter::LevelOfAmplitude(joint * 0.9999f), 1e-3f)
+        EXPECT_NEAR(VuMeter::LevelOfAmplitude(joint * 1.0001f), VuMeter::LevelOfAmplitude(joint * 0.9999f),
+                    1e-3f)
             << db << " dB";
     }
 }
@@ -85,7 +93,8 @@ TEST_F(MeterTest, MappedLevelIsThePlainValuesPlaceInTheRange)
     gain.mapping.mMax = 10.0f;
     gain.value = 0.75f;
     mTable.parameters[2] = gain;
-    ASSERT_TRUE(Build(R"(<vumeter title="m" param="2" use-param-mapping="1" go-back-to-zero="0" x="0" y="0" w="10" h="100"/>)"))
+    ASSERT_TRUE(Build(
+        R"(<vumeter title="m" param="2" use-param-mapping="1" go-back-to-zero="0" x="0" y="0" w="10" h="100"/>)"))
         << mBuilder->GetLastError();
     EXPECT_FLOAT_EQ(Widget<VuMeter>("m")->LevelFromValue(), 0.75f);
 }

@@ -198,15 +198,15 @@ protected:
     {
         const std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
                                  "<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">\n" +
-                                 components + "\n</components>\n<actions>" + actions + "</actions>\n</rootnode>\n";
+                                 components + "\n</components>\n<actions>" + actions +
+                                 "</actions>\n</rootnode>\n";
         ToolkitTest::WriteFile(mResources / "widgets_gui.xml", text);
         return mBuilder->BuildUI((mResources / "widgets_gui.xml").string(), "", true);
     }
 
     SmartComponent* Component(const std::string& name) const { return mBuilder->FindComponent(name); }
 
-    template <typename T>
-    T* Widget(const std::string& name) const
+    template <typename T> T* Widget(const std::string& name) const
     {
         return dynamic_cast<T*>(Component(name));
     }
@@ -240,14 +240,14 @@ protected:
 
 // A mouse event on component at (x, y) with the given modifiers.
 inline juce::MouseEvent MouseAt(juce::Component& component, float x, float y,
-                                juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier, int clicks = 1,
-                                juce::Point<float> down = {-1.0f, -1.0f})
+                                juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier,
+                                int clicks = 1, juce::Point<float> down = {-1.0f, -1.0f})
 {
     const juce::Point<float> position(x, y);
     const juce::Point<float> downAt = down.x < 0.0f ? position : down;
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, modifiers, 0.0f, 0.0f, 0.0f,
-                            0.0f, 0.0f, &component, &component, juce::Time::getCurrentTime(), downAt,
-                            juce::Time::getCurrentTime(), clicks, false);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, modifiers, 0.0f,
+                            0.0f, 0.0f, 0.0f, 0.0f, &component, &component, juce::Time::getCurrentTime(),
+                            downAt, juce::Time::getCurrentTime(), clicks, false);
 }
 
 } // namespace WidgetTest

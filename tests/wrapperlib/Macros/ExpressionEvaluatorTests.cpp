@@ -45,29 +45,31 @@ class ExpressionValues : public testing::TestWithParam<ValueCase>
 
 TEST_P(ExpressionValues, EvaluateToTheExactDouble)
 {
-    const ExpressionEvaluator::Constants constants = {{"W", 10.0}, {"WIDTH", 300.0}, {"IDX", 4.0}, {"A B", 7.0}};
+    const ExpressionEvaluator::Constants constants = {
+        {"W", 10.0}, {"WIDTH", 300.0}, {"IDX", 4.0}, {"A B", 7.0}};
     EXPECT_EQ(Evaluate(GetParam().text, constants), GetParam().expected) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PrecedenceSignsAndNumbers, ExpressionValues,
-    testing::Values(
-        // precedence and associativity
-        ValueCase{"2+3*4", 14.0}, ValueCase{"(2+3)*4", 20.0}, ValueCase{"10-4-3", 3.0}, ValueCase{"12/3/2", 2.0},
-        ValueCase{"2*3M7", 7.0}, ValueCase{"1+2m0", 1.0},
-        // unary signs bind to the single factor after them
-        ValueCase{"-2M1", 1.0}, ValueCase{"2*-3", -6.0}, ValueCase{"--5", 5.0}, ValueCase{"+ +2", 2.0},
-        ValueCase{"2--2", 4.0}, ValueCase{"-(1+2)", -3.0}, ValueCase{"-2*3", -6.0},
-        // term operators
-        ValueCase{"10\\3", 3.0}, ValueCase{"-7\\2", -4.0}, ValueCase{"7%3", 1.0}, ValueCase{"-7%3", -1.0},
-        ValueCase{"3M5", 5.0}, ValueCase{"3m5", 3.0},
-        // blanks
-        ValueCase{" 1 + 2 ", 3.0}, ValueCase{"( 2 ) * ( 3 )", 6.0},
-        // numbers are accumulated digit by digit with weights 0.1, 0.01 ...
-        ValueCase{".5", 0.5}, ValueCase{"5.", 5.0}, ValueCase{"0.3", 3 * 0.1}, ValueCase{"0.25", 0.25},
-        ValueCase{"1.5", 1.5},
-        // constants: shortest matching name, blanks inside names
-        ValueCase{"W*2", 20.0}, ValueCase{"IDX*2+1", 9.0}, ValueCase{"A B+1", 8.0}, ValueCase{"-W", -10.0}));
+INSTANTIATE_TEST_SUITE_P(PrecedenceSignsAndNumbers, ExpressionValues,
+                         testing::Values(
+                             // precedence and associativity
+                             ValueCase{"2+3*4", 14.0}, ValueCase{"(2+3)*4", 20.0}, ValueCase{"10-4-3", 3.0},
+                             ValueCase{"12/3/2", 2.0}, ValueCase{"2*3M7", 7.0}, ValueCase{"1+2m0", 1.0},
+                             // unary signs bind to the single factor after them
+                             ValueCase{"-2M1", 1.0}, ValueCase{"2*-3", -6.0}, ValueCase{"--5", 5.0},
+                             ValueCase{"+ +2", 2.0}, ValueCase{"2--2", 4.0}, ValueCase{"-(1+2)", -3.0},
+                             ValueCase{"-2*3", -6.0},
+                             // term operators
+                             ValueCase{"10\\3", 3.0}, ValueCase{"-7\\2", -4.0}, ValueCase{"7%3", 1.0},
+                             ValueCase{"-7%3", -1.0}, ValueCase{"3M5", 5.0}, ValueCase{"3m5", 3.0},
+                             // blanks
+                             ValueCase{" 1 + 2 ", 3.0}, ValueCase{"( 2 ) * ( 3 )", 6.0},
+                             // numbers are accumulated digit by digit with weights 0.1, 0.01 ...
+                             ValueCase{".5", 0.5}, ValueCase{"5.", 5.0}, ValueCase{"0.3", 3 * 0.1},
+                             ValueCase{"0.25", 0.25}, ValueCase{"1.5", 1.5},
+                             // constants: shortest matching name, blanks inside names
+                             ValueCase{"W*2", 20.0}, ValueCase{"IDX*2+1", 9.0}, ValueCase{"A B+1", 8.0},
+                             ValueCase{"-W", -10.0}));
 
 TEST(ExpressionEvaluator, LongerNameIsReachableWhenNoShorterPrefixExists)
 {
@@ -104,11 +106,12 @@ TEST_P(ExpressionIeeeResults, FollowDoubleArithmeticWithoutRaising)
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    DivisionByZeroAndOverflow, ExpressionIeeeResults,
-    testing::Values(SpecialCase{"1/0", kInf}, SpecialCase{"-1/0", -kInf}, SpecialCase{"0/0", kNaN},
-                    SpecialCase{"5%0", kNaN}, SpecialCase{"0\\0", kNaN}, SpecialCase{"5\\0", kInf},
-                    SpecialCase{"(1/0)*0", kNaN}, SpecialCase{"(1/0)M5", kInf}, SpecialCase{"(0/0)m5", 5.0}));
+INSTANTIATE_TEST_SUITE_P(DivisionByZeroAndOverflow, ExpressionIeeeResults,
+                         testing::Values(SpecialCase{"1/0", kInf}, SpecialCase{"-1/0", -kInf},
+                                         SpecialCase{"0/0", kNaN}, SpecialCase{"5%0", kNaN},
+                                         SpecialCase{"0\\0", kNaN}, SpecialCase{"5\\0", kInf},
+                                         SpecialCase{"(1/0)*0", kNaN}, SpecialCase{"(1/0)M5", kInf},
+                                         SpecialCase{"(0/0)m5", 5.0}));
 
 TEST(ExpressionEvaluator, NumberTooLongForADoubleBecomesInfinity)
 {
@@ -136,26 +139,25 @@ TEST_P(ExpressionFailures, ThrowTheMessageWithTheWholeTextAndTheFailingOperation
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ExpressionFailures,
-    testing::Values(
-        FailureCase{"1 2", "Unknown character in expression 1 2", "(evaluate:28)"},
-        FailureCase{"1)", "Unknown character in expression 1)", "(evaluate:28)"},
-        FailureCase{"1e3", "Unknown character in expression 1e3", "(evaluate:28)"},
-        FailureCase{"1.2.3", "Unknown character in expression 1.2.3", "(evaluate:28)"},
-        FailureCase{"1\t", "Unknown character in expression 1\t", "(evaluate:28)"},
-        FailureCase{"WIDTH", "Unknown character in expression WIDTH", "(evaluate:28)"},
-        FailureCase{"IDX2", "Unknown character in expression IDX2", "(evaluate:28)"},
-        FailureCase{"(1", "Mismatching parenthesis in expression(1", "(factor:112)"},
-        FailureCase{"((1+2)", "Mismatching parenthesis in expression((1+2)", "(factor:112)"},
-        FailureCase{"", "Unexpected end of expression ", "(factor:120)"},
-        FailureCase{"   ", "Unexpected end of expression    ", "(factor:120)"},
-        FailureCase{"1+", "Unexpected end of expression 1+", "(factor:120)"},
-        FailureCase{"-", "Unexpected end of expression -", "(factor:120)"},
-        FailureCase{"2*", "Unexpected end of expression 2*", "(factor:120)"},
-        FailureCase{"()", "Unknown character in expression ()", "(constant:86)"},
-        FailureCase{"x", "Unknown character in expression x", "(constant:86)"},
-        FailureCase{"2*\xC3\xA9", "Unknown character in expression 2*\xC3\xA9", "(constant:86)"},
-        // the end character is only a marker: a real "$" is an unknown character
-        FailureCase{"$", "Unknown character in expression $", "(constant:86)"}));
+    testing::Values(FailureCase{"1 2", "Unknown character in expression 1 2", "(evaluate:28)"},
+                    FailureCase{"1)", "Unknown character in expression 1)", "(evaluate:28)"},
+                    FailureCase{"1e3", "Unknown character in expression 1e3", "(evaluate:28)"},
+                    FailureCase{"1.2.3", "Unknown character in expression 1.2.3", "(evaluate:28)"},
+                    FailureCase{"1\t", "Unknown character in expression 1\t", "(evaluate:28)"},
+                    FailureCase{"WIDTH", "Unknown character in expression WIDTH", "(evaluate:28)"},
+                    FailureCase{"IDX2", "Unknown character in expression IDX2", "(evaluate:28)"},
+                    FailureCase{"(1", "Mismatching parenthesis in expression(1", "(factor:112)"},
+                    FailureCase{"((1+2)", "Mismatching parenthesis in expression((1+2)", "(factor:112)"},
+                    FailureCase{"", "Unexpected end of expression ", "(factor:120)"},
+                    FailureCase{"   ", "Unexpected end of expression    ", "(factor:120)"},
+                    FailureCase{"1+", "Unexpected end of expression 1+", "(factor:120)"},
+                    FailureCase{"-", "Unexpected end of expression -", "(factor:120)"},
+                    FailureCase{"2*", "Unexpected end of expression 2*", "(factor:120)"},
+                    FailureCase{"()", "Unknown character in expression ()", "(constant:86)"},
+                    FailureCase{"x", "Unknown character in expression x", "(constant:86)"},
+                    FailureCase{"2*\xC3\xA9", "Unknown character in expression 2*\xC3\xA9", "(constant:86)"},
+                    // the end character is only a marker: a real "$" is an unknown character
+                    FailureCase{"$", "Unknown character in expression $", "(constant:86)"}));
 
 TEST(ExpressionEvaluator, DollarSignMatchesOnlyAsPartOfAConstantName)
 {
@@ -191,7 +193,8 @@ class ExpressionNesting : public testing::TestWithParam<NestingCase>
 TEST_P(ExpressionNesting, IsBoundedWithAClearFailure)
 {
     const NestingCase& c = GetParam();
-    auto nested = [&](unsigned depth) {
+    auto nested = [&](unsigned depth)
+    {
         std::string text;
         for (unsigned i = 0; i < depth; ++i)
             text += c.open;

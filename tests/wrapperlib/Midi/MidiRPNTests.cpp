@@ -58,25 +58,48 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RpnCase{"registered number then data MSB and LSB",
                 {{101, 0, 0, false}, {100, 2, 0, false}, {6, 64, 0, false}, {38, 5, 0, true}},
-                2, 64 * 128 + 5, false},
+                2,
+                64 * 128 + 5,
+                false},
         RpnCase{"data LSB first, then MSB completes",
                 {{99, 1, 3, false}, {98, 7, 3, false}, {38, 1, 3, false}, {6, 2, 3, true}},
-                1 * 128 + 7, 2 * 128 + 1, true},
+                1 * 128 + 7,
+                2 * 128 + 1,
+                true},
         // Another channel forgets the data bytes received so far.
-        RpnCase{"channel change clears the data",
-                {{101, 0, 0, false}, {100, 1, 0, false}, {6, 10, 0, false}, {38, 3, 1, false}, {6, 10, 1, true}},
-                1, 10 * 128 + 3, false},
+        RpnCase{
+            "channel change clears the data",
+            {{101, 0, 0, false}, {100, 1, 0, false}, {6, 10, 0, false}, {38, 3, 1, false}, {6, 10, 1, true}},
+            1,
+            10 * 128 + 3,
+            false},
         // A new number byte clears the data as well.
         RpnCase{"number byte between data bytes",
-                {{101, 0, 0, false}, {100, 1, 0, false}, {6, 10, 0, false}, {100, 2, 0, false}, {38, 3, 0, false}},
-                0, 0, false},
+                {{101, 0, 0, false},
+                 {100, 1, 0, false},
+                 {6, 10, 0, false},
+                 {100, 2, 0, false},
+                 {38, 3, 0, false}},
+                0,
+                0,
+                false},
         // The fresh assembler holds number 0 and data 0 on no channel: the
         // first channel resets the data, so one byte is not enough.
-        RpnCase{"fresh assembler needs both data bytes", {{6, 1, 0, false}, {38, 2, 0, true}}, 0, 1 * 128 + 2, false},
-        RpnCase{"other controllers are ignored", {{7, 100, 0, false}, {0, 1, 0, false}, {64, 127, 0, false}}, 0, 0,
+        RpnCase{"fresh assembler needs both data bytes",
+                {{6, 1, 0, false}, {38, 2, 0, true}},
+                0,
+                1 * 128 + 2,
+                false},
+        RpnCase{"other controllers are ignored",
+                {{7, 100, 0, false}, {0, 1, 0, false}, {64, 127, 0, false}},
+                0,
+                0,
                 false},
         RpnCase{"out-of-range data byte never completes",
-                {{101, 0, 0, false}, {100, 0, 0, false}, {38, 0, 0, false}, {6, 200, 0, false}}, 0, 0, false}));
+                {{101, 0, 0, false}, {100, 0, 0, false}, {38, 0, 0, false}, {6, 200, 0, false}},
+                0,
+                0,
+                false}));
 
 TEST(MidiRPN, ClearForgetsTheNumberUntilBothNumberBytesArriveAgain)
 {

@@ -18,10 +18,18 @@ TEST(FrameworkConstants, VersionComparison)
         bool lower;
     };
     const Case cases[] = {
-        {"1.1.0.1552", "1.1.0", false}, {"1.1.0", "1.1.0.1552", false}, {"1.10", "1.9.5", false},
-        {"1.9.5", "1.10", true},        {"", "0.0.1", true},            {"", "0.0.0", false},
-        {"2", "2.0.0", false},          {"2", "2.0.1", true},           {" 3.1", "3.2", true},
-        {"5.1.9", "5.2.0", true},       {"5.2.0", "5.2.0", false},      {"6", "5.9.9", false},
+        {"1.1.0.1552", "1.1.0", false},
+        {"1.1.0", "1.1.0.1552", false},
+        {"1.10", "1.9.5", false},
+        {"1.9.5", "1.10", true},
+        {"", "0.0.1", true},
+        {"", "0.0.0", false},
+        {"2", "2.0.0", false},
+        {"2", "2.0.1", true},
+        {" 3.1", "3.2", true},
+        {"5.1.9", "5.2.0", true},
+        {"5.2.0", "5.2.0", false},
+        {"6", "5.9.9", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsVersionLower(c.a, c.b), c.lower) << c.a << " < " << c.b;

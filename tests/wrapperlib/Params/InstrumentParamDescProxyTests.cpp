@@ -198,8 +198,9 @@ TEST(InstrumentParamDescProxy, ResolvesIdsNamesAndEngineIndexes)
         bool outOfRange;
         uint32_t id;
     };
-    for (const RangeCase c : {RangeCase{2, true, false, 1000002u}, RangeCase{3, true, true, 0},
-                              RangeCase{1, false, false, 0x80000000u + 1000001u}, RangeCase{2, false, true, 0}})
+    for (const RangeCase c :
+         {RangeCase{2, true, false, 1000002u}, RangeCase{3, true, true, 0},
+          RangeCase{1, false, false, 0x80000000u + 1000001u}, RangeCase{2, false, true, 0}})
     {
         EXPECT_EQ(proxy.IsSlotParamIndexOutOfRange(1, c.index, c.hostVisible), c.outOfRange) << c.index;
         uint32_t id = 0;
@@ -207,8 +208,10 @@ TEST(InstrumentParamDescProxy, ResolvesIdsNamesAndEngineIndexes)
         if (!c.outOfRange)
             EXPECT_EQ(id, c.id);
     }
-    EXPECT_TRUE(log.Contains("parameters", "error", "InstrumentParamDescProxy: out of range vst param index "));
-    EXPECT_TRUE(log.Contains("parameters", "error", "InstrumentParamDescProxy: out of range internal param index "));
+    EXPECT_TRUE(
+        log.Contains("parameters", "error", "InstrumentParamDescProxy: out of range vst param index "));
+    EXPECT_TRUE(
+        log.Contains("parameters", "error", "InstrumentParamDescProxy: out of range internal param index "));
     EXPECT_TRUE(log.Contains("parameters", "error", "[LOG] ## inSlotParamIdx = 3"));
 
     uint32_t id = 0;
@@ -271,11 +274,11 @@ TEST(InstrumentParamDescProxy, FullNamesPickTheirSlot)
         {"v2", true, 2},
         {"_Slot1_v2", true, 1000002u},
         {"_Slot1_i1", true, 0x80000000u + 1000001u},
-        {"_Slot1v0", true, 3},         // digits not followed by "_": whole name, slot 0
-        {"_Slot_v0", true, 4},         // no digits: whole name, slot 0
-        {"_Slot1", true, 5},           // ends after the digits
-        {"_Slot2_v0", false, 0},       // slot 2 is empty
-        {"_Slot12_v0", false, 0},      // slot 12 does not exist
+        {"_Slot1v0", true, 3},    // digits not followed by "_": whole name, slot 0
+        {"_Slot_v0", true, 4},    // no digits: whole name, slot 0
+        {"_Slot1", true, 5},      // ends after the digits
+        {"_Slot2_v0", false, 0},  // slot 2 is empty
+        {"_Slot12_v0", false, 0}, // slot 12 does not exist
         {"_Slot99999999999_v0", false, 0},
         {"_Slot1_missing", false, 0},
     };

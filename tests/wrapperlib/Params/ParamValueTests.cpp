@@ -49,7 +49,8 @@ TEST(ParamValue, HeapBlockIsReusedOnlyWithinTwiceTheLength)
     {
         const auto bytes = Bytes(step.length, static_cast<unsigned char>(step.length));
         EXPECT_EQ(value.SetData(bytes.data(), bytes.size()), step.onHeap) << step.length;
-        EXPECT_EQ(value.GetKind(), step.onHeap ? ParamValue::kHeapData : ParamValue::kInlineData) << step.length;
+        EXPECT_EQ(value.GetKind(), step.onHeap ? ParamValue::kHeapData : ParamValue::kInlineData)
+            << step.length;
         EXPECT_EQ(value.GetHeapCapacity(), step.capacity) << step.length;
         ASSERT_EQ(value.GetSize(), step.length);
         // An empty value may hand out no buffer at all: only compare bytes that exist.
@@ -141,4 +142,4 @@ TEST(ParamValue, Equality)
     EXPECT_TRUE(ParamValue(a.data(), 4) != 0.0f);
 }
 
-}  // namespace
+} // namespace

@@ -43,8 +43,8 @@ TEST(ParamDescriptor, DefaultDescriptorIsUnfilled)
     EXPECT_EQ(descriptor.mResetValue, 0.5f);
     EXPECT_EQ(descriptor.mVstFlags, 1);
     EXPECT_EQ(descriptor.mVstUnitId, 0);
-    for (const int32_t field : {descriptor.mProcessorIndex, descriptor.mProcessorParamIndex, descriptor.mSingleId,
-                                descriptor.mMappedSlot, descriptor.mMappingIndex})
+    for (const int32_t field : {descriptor.mProcessorIndex, descriptor.mProcessorParamIndex,
+                                descriptor.mSingleId, descriptor.mMappedSlot, descriptor.mMappingIndex})
         EXPECT_EQ(field, -1);
     EXPECT_EQ(descriptor.mNbMapping, 1);
     EXPECT_TRUE(descriptor.mShouldBeSentToEngine);
@@ -81,7 +81,8 @@ TEST(ParamDescriptor, AutomationNeedsTheFlagAndAtMostOneMapping)
         int32_t mappings;
         bool automatable;
     };
-    for (const Case c : {Case{1, 1, true}, Case{1, 2, false}, Case{0, 1, false}, Case{1 | (1 << 16), 0, true}})
+    for (const Case c :
+         {Case{1, 1, true}, Case{1, 2, false}, Case{0, 1, false}, Case{1 | (1 << 16), 0, true}})
     {
         ParamDescriptor descriptor;
         descriptor.mVstFlags = c.flags;
@@ -121,7 +122,8 @@ TEST(ParameterDescriptors, DuplicateNameAcrossListsIsRefusedAndNothingAppended)
     }
     catch (const CException& error)
     {
-        EXPECT_EQ(std::string(error.what()).rfind("Volume: duplicate parameter name.", 0), 0u) << error.what();
+        EXPECT_EQ(std::string(error.what()).rfind("Volume: duplicate parameter name.", 0), 0u)
+            << error.what();
     }
     EXPECT_EQ(tables.GetInternalParamCount(), 0u);
     EXPECT_EQ(tables.GetIdByName("Volume"), 0u);
@@ -164,9 +166,11 @@ TEST(ParameterDescriptors, BadIdsLogAndGiveTheDefaultDescriptor)
     EXPECT_TRUE(std::as_const(tables).GetDescriptor(9).mName.empty());
 
     EXPECT_FALSE(tables.SetDescriptorPlugInsBinding(5, 10));
-    EXPECT_TRUE(capture.Contains("parameters", "error", "[ SetDescriptorPlugInsBinding ] out of range vst param index "));
+    EXPECT_TRUE(capture.Contains("parameters", "error",
+                                 "[ SetDescriptorPlugInsBinding ] out of range vst param index "));
     EXPECT_FALSE(tables.SetShouldBeSentToEngine(0x80000003u, false));
-    EXPECT_TRUE(capture.Contains("parameters", "error", "[ SetShouldBeSentToEngine ] out of range internal param index "));
+    EXPECT_TRUE(capture.Contains("parameters", "error",
+                                 "[ SetShouldBeSentToEngine ] out of range internal param index "));
     EXPECT_TRUE(capture.Contains("parameters", "error", "[LOG] ## param_index = 3"));
     EXPECT_TRUE(tables.GetProcessorParamToId().empty());
 
@@ -198,10 +202,18 @@ TEST(ParameterDescriptors, ReservedRangesCountFromTheEndOrTheHelpers)
         bool reserved;
     };
     const Case cases[] = {
-        {100, 0, 0, 18, false},          {100, 0, 0, 19, true},         {100, 0, 0, 99, true},
-        {80, 0, 0, 0, false},            {81, 0, 0, 0, true},           {100, 5, 0, 18, false},
-        {100, 5, 0, 19, true},           {100, 5, 0, 100, true},        {0, 0, 30, 0x80000000u, false},
-        {0, 0, 30, 0x8000001Du, false},  {0, 0, 60, 0x80000005u, false}, {0, 0, 60, 0x80000006u, true},
+        {100, 0, 0, 18, false},
+        {100, 0, 0, 19, true},
+        {100, 0, 0, 99, true},
+        {80, 0, 0, 0, false},
+        {81, 0, 0, 0, true},
+        {100, 5, 0, 18, false},
+        {100, 5, 0, 19, true},
+        {100, 5, 0, 100, true},
+        {0, 0, 30, 0x80000000u, false},
+        {0, 0, 30, 0x8000001Du, false},
+        {0, 0, 60, 0x80000005u, false},
+        {0, 0, 60, 0x80000006u, true},
     };
     for (const Case& c : cases)
     {
@@ -269,8 +281,13 @@ TEST(VersionTriple, ParsesAndOrders)
         VersionTriple expected;
     };
     const Case cases[] = {
-        {"1.2.3", {1, 2, 3}},   {"4", {4, 0, 0}},     {"4.5", {4, 5, 0}}, {"", {0, 0, 0}},
-        {"1.10.2x", {1, 10, 2}}, {"7.a.3", {7, 0, 3}}, {"99999999999.1", {2147483647, 1, 0}},
+        {"1.2.3", {1, 2, 3}},
+        {"4", {4, 0, 0}},
+        {"4.5", {4, 5, 0}},
+        {"", {0, 0, 0}},
+        {"1.10.2x", {1, 10, 2}},
+        {"7.a.3", {7, 0, 3}},
+        {"99999999999.1", {2147483647, 1, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseVersionTriple(c.text), c.expected) << c.text;

@@ -29,7 +29,10 @@ std::string ReadPrefFile(const fs::path& path)
 class PreferencesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(mPrefs.SetPrefFilePath((mRoot.GetPath() / "user" / "resources").string())); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(mPrefs.SetPrefFilePath((mRoot.GetPath() / "user" / "resources").string()));
+    }
 
     void WriteRaw(const std::string& text)
     {
@@ -76,17 +79,21 @@ TEST_F(PreferencesTest, TheFileIsPrivateAndItsFolderIsMadeWhenSaving)
 {
     ASSERT_FALSE(fs::exists(fs::path(mPrefs.GetFilePath()).parent_path()));
     ASSERT_TRUE(mPrefs.Save());
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(mPrefs.GetFilePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(fs::path(mPrefs.GetFilePath()).parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_EQ(ReadPrefFile(mPrefs.GetFilePath()), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n</rootnode>\n");
+    EXPECT_EQ(ReadPrefFile(mPrefs.GetFilePath()),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n</rootnode>\n");
 }
 
 TEST_F(PreferencesTest, ANameGivenTwiceKeepsItsLastValue)
 {
-    WriteRaw("<?xml version=\"1.0\"?><rootnode><param name=\"A\" value=\"0.25\"/><param name=\"A\" value=\"0.75\"/>"
+    WriteRaw("<?xml version=\"1.0\"?><rootnode><param name=\"A\" value=\"0.25\"/><param name=\"A\" "
+             "value=\"0.75\"/>"
              "<gui name=\"g\" value=\"1\"/><gui name=\"g\" value=\"2\"/>"
              "<guiStr name=\"s\" value=\"x\"/><guiStr name=\"s\" value=\"y\"/>"
              "<param name=\"D\" data=\"AAE=\"/><param name=\"D\" data=\"Ag==\"/></rootnode>");
@@ -118,14 +125,20 @@ TEST_F(PreferencesTest, DamagedFilesAnswerFalseAndKeepWhatWasReadBefore)
     };
     const std::vector<Case> cases = {
         {"no rootnode", "<?xml version=\"1.0\"?><other/>", false, 0, 0},
-        {"rootnode after another element", "<first/><rootnode><param name=\"A\" value=\"1\"/></rootnode>", true, 1, 0},
+        {"rootnode after another element", "<first/><rootnode><param name=\"A\" value=\"1\"/></rootnode>",
+         true, 1, 0},
         {"cut in the middle", "<rootnode><param name=\"A\" value=\"1\"/><param name=\"B\" va", false, 0, 0},
         {"not xml at all", std::string("\x00\xff\xfe garbage", 11), false, 0, 0},
-        {"entry without a name", "<rootnode><param name=\"A\" value=\"1\"/><param value=\"2\"/></rootnode>", false, 1, 0},
-        {"unknown element without value", "<rootnode><param name=\"A\" value=\"1\"/><x name=\"b\"/></rootnode>", false, 1, 0},
-        {"unknown element with a value is skipped", "<rootnode><x name=\"b\" value=\"1\"/></rootnode>", true, 0, 0},
-        {"a value that is no number reads as 0", "<rootnode><param name=\"A\" value=\"abc\"/></rootnode>", true, 1, 0},
-        {"bad base64 keeps the bytes before it", "<rootnode><gui name=\"D\" data=\"AAE*AAA\"/></rootnode>", true, 0, 1},
+        {"entry without a name", "<rootnode><param name=\"A\" value=\"1\"/><param value=\"2\"/></rootnode>",
+         false, 1, 0},
+        {"unknown element without value",
+         "<rootnode><param name=\"A\" value=\"1\"/><x name=\"b\"/></rootnode>", false, 1, 0},
+        {"unknown element with a value is skipped", "<rootnode><x name=\"b\" value=\"1\"/></rootnode>", true,
+         0, 0},
+        {"a value that is no number reads as 0", "<rootnode><param name=\"A\" value=\"abc\"/></rootnode>",
+         true, 1, 0},
+        {"bad base64 keeps the bytes before it", "<rootnode><gui name=\"D\" data=\"AAE*AAA\"/></rootnode>",
+         true, 0, 1},
         {"empty file", "", false, 0, 0},
     };
     for (const Case& c : cases)
@@ -139,7 +152,8 @@ TEST_F(PreferencesTest, DamagedFilesAnswerFalseAndKeepWhatWasReadBefore)
     }
     WriteRaw("<rootnode><gui name=\"D\" data=\"AAE*AAA\"/></rootnode>");
     ASSERT_TRUE(mPrefs.Load());
-    EXPECT_EQ(mPrefs.mParamData[0].second, (std::vector<uint8_t>{0, 1})) << "the bytes decoded before the bad character";
+    EXPECT_EQ(mPrefs.mParamData[0].second, (std::vector<uint8_t>{0, 1}))
+        << "the bytes decoded before the bad character";
 }
 
 TEST_F(PreferencesTest, AMissingFileOrPathLeavesAnEmptyStore)

@@ -1,10 +1,10 @@
 #include <cstdint>
 #include <deque>
-#include <optional>
-#include <stdexcept>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,8 @@ using Values = std::map<uint32_t, float>;
 class ValueChange : public UndoableChange
 {
 public:
-    ValueChange(Values& values, uint32_t id, float oldValue, float newValue, std::vector<std::string>* trace = nullptr)
+    ValueChange(Values& values, uint32_t id, float oldValue, float newValue,
+                std::vector<std::string>* trace = nullptr)
         : mValues(&values), mId(id), mOld(oldValue), mNew(newValue), mTrace(trace)
     {
         UpdateDescription();
@@ -86,7 +87,8 @@ class UndoSystemTest : public testing::Test
 {
 protected:
     UndoSystemTest()
-        : mUndo([this] { return mNow; }, [this](std::function<void()> work) { mPosted.push_back(std::move(work)); })
+        : mUndo([this] { return mNow; },
+                [this](std::function<void()> work) { mPosted.push_back(std::move(work)); })
     {
         mUndo.AddListener(&mListener);
     }
@@ -312,7 +314,8 @@ TEST_F(UndoSystemTest, AWalkPostedBeforeDestructionDoesNothingAfterIt)
 {
     std::deque<std::function<void()>> posted;
     {
-        UndoSystem undo([this] { return mNow; }, [&posted](std::function<void()> work) { posted.push_back(work); });
+        UndoSystem undo([this] { return mNow; },
+                        [&posted](std::function<void()> work) { posted.push_back(work); });
         undo.RecordFunctionChange([] { return true; }, [] { return false; }, "Never");
         Advance(200);
         undo.Undo();
@@ -338,7 +341,8 @@ namespace
 class PresetLoadChange : public UndoableChange
 {
 public:
-    PresetLoadChange(std::string name, std::vector<std::string>& trace) : mName(std::move(name)), mTrace(&trace)
+    PresetLoadChange(std::string name, std::vector<std::string>& trace)
+        : mName(std::move(name)), mTrace(&trace)
     {
         mDescription = "Preset Load : " + mName;
     }
@@ -376,9 +380,16 @@ TEST_F(UndoSystemTest, EditSequencesLeaveTheValuesTheirHistorySays)
 {
     const std::vector<EditSequenceCase> cases = {
         {"undo twice then redo once", {"c1=0.5", "c2=0.7", "u", "u", "r"}, {{1, 0.5f}, {2, 0.0f}}, 2, 1},
-        {"a new edit after undo cuts the tail", {"c1=0.5", "c1=0.6", "u", "c2=0.9", "r"}, {{1, 0.5f}, {2, 0.9f}}, 2, 2},
-        {"jump back to the start and forward", {"c1=0.1", "c2=0.2", "c3=0.3", "g0", "g3"},
-         {{1, 0.1f}, {2, 0.2f}, {3, 0.3f}}, 3, 3},
+        {"a new edit after undo cuts the tail",
+         {"c1=0.5", "c1=0.6", "u", "c2=0.9", "r"},
+         {{1, 0.5f}, {2, 0.9f}},
+         2,
+         2},
+        {"jump back to the start and forward",
+         {"c1=0.1", "c2=0.2", "c3=0.3", "g0", "g3"},
+         {{1, 0.1f}, {2, 0.2f}, {3, 0.3f}},
+         3,
+         3},
         {"undo beyond the start does nothing", {"c1=0.4", "u", "u", "u"}, {{1, 0.0f}}, 1, 0},
         {"redo beyond the end does nothing", {"c1=0.4", "r", "r"}, {{1, 0.4f}}, 1, 1},
     };
@@ -475,7 +486,8 @@ TEST_F(UndoSystemTest, AFailingChangeEndsTheWalkAndNeverEscapesAPostedResumption
 {
     int calls = 0;
     mUndo.RecordFunctionChange([] { return true; },
-                               [&calls]() -> bool {
+                               [&calls]() -> bool
+                               {
                                    if (++calls == 1)
                                        return false;
                                    throw std::runtime_error("gone");

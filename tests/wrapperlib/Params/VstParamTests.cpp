@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/interfaces/IParamListener.h"
+#include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/Params/InternalParam.h"
 #include "wrapperlib/src/Params/VstParam.h"
 
@@ -147,8 +147,8 @@ TEST(VstParam, HostNeverSeesValuesOutsideTheUnitRange)
         double expected;
     };
     const Case cases[] = {
-        {-1.0f, 0, 0.0}, {2.0f, 1, 1.0}, {0.25f, 0, 0.25}, {-3.0f, 2, 0.0}, {7.0f, 5, 1.0},
-        {std::nanf(""), 0, 0.0},
+        {-1.0f, 0, 0.0}, {2.0f, 1, 1.0}, {0.25f, 0, 0.25},
+        {-3.0f, 2, 0.0}, {7.0f, 5, 1.0}, {std::nanf(""), 0, 0.0},
     };
     for (const Case& c : cases)
     {
@@ -252,13 +252,13 @@ TEST(ConvertUtf8ToUtf16, MalformedSequencesBecomeReplacementCharacters)
         {"Saw", u"Saw"},
         {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
         {"\xF0\x9F\x8E\xB9", u"\U0001F3B9"},
-        {"\xC0\xAF", u"\uFFFD"},          // overlong "/"
-        {"\xED\xA0\x80", u"\uFFFD"},      // surrogate
-        {"\xE2\x82", u"\uFFFD"},          // cut short
+        {"\xC0\xAF", u"\uFFFD"},     // overlong "/"
+        {"\xED\xA0\x80", u"\uFFFD"}, // surrogate
+        {"\xE2\x82", u"\uFFFD"},     // cut short
         {"a\xFFz", u"a\uFFFDz"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConvertUtf8ToUtf16(c.utf8), c.utf16) << c.utf8;
 }
 
-}  // namespace
+} // namespace

@@ -70,7 +70,8 @@ TEST_F(BaseControllerProcessTest, BlocksThatDoNotRenderLeaveSilence)
     for (const Case& c : cases)
     {
         ControllerHandle plugin(c.initialise);
-        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 4096, 48000.0};
+        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 4096,
+                                           48000.0};
         plugin->setupProcessing(setup);
         plugin->setActive(true);
         HostBlock block(c.frames, c.withContext);
@@ -102,7 +103,8 @@ TEST_F(BaseControllerProcessTest, SampleRateAboveNinetySixKilohertzIsFlagged)
         double rate;
         bool supported;
     };
-    for (const Case& c : {Case{192000.0, false}, Case{48000.0, true}, Case{96000.0, true}, Case{96001.0, false}})
+    for (const Case& c :
+         {Case{192000.0, false}, Case{48000.0, true}, Case{96000.0, true}, Case{96001.0, false}})
     {
         Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, c.rate};
         EXPECT_EQ(plugin->setupProcessing(setup), Steinberg::kResultOk);
@@ -112,4 +114,4 @@ TEST_F(BaseControllerProcessTest, SampleRateAboveNinetySixKilohertzIsFlagged)
     EXPECT_EQ(plugin->setupProcessing(doubles), Steinberg::kResultFalse);
 }
 
-}  // namespace
+} // namespace

@@ -18,8 +18,8 @@ namespace
 using namespace Velkaro::Testing;
 using Velkaro::WrapperLib::BaseController;
 using Velkaro::WrapperLib::IParamListener;
-using Velkaro::WrapperLib::LivePluginObjects::Contains;
 using Velkaro::WrapperLib::ParamValue;
+using Velkaro::WrapperLib::LivePluginObjects::Contains;
 using Ids = FixtureIds;
 
 class BaseControllerTest : public ::testing::Test
@@ -53,9 +53,15 @@ TEST_F(BaseControllerTest, ParametersFollowTheDescriptorTablesAndTheIdLayout)
         bool exists;
     };
     const Case cases[] = {
-        {Ids::kVolume, true},  {Ids::kFirstHelper + 2079, true}, {Ids::kFirstHelper + 2080, false},
-        {Ids::kCpu, true},     {Ids::kMidiChannel, true},        {Ids::kInternal | 6, false},
-        {2000005, false},      {3000000, false},                 {Ids::kInternal | 3000000, false},
+        {Ids::kVolume, true},
+        {Ids::kFirstHelper + 2079, true},
+        {Ids::kFirstHelper + 2080, false},
+        {Ids::kCpu, true},
+        {Ids::kMidiChannel, true},
+        {Ids::kInternal | 6, false},
+        {2000005, false},
+        {3000000, false},
+        {Ids::kInternal | 3000000, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(plugin->GetParameterById(c.id) != nullptr, c.exists) << c.id;
@@ -106,8 +112,8 @@ TEST_F(BaseControllerTest, SetParamValueValidatesBeforeAnythingRecordsTheValue)
         uint32_t id;
         ParamValue value;
         bool accepted;
-        float heldFloat;        // for float parameters
-        const char* heldData;   // for data parameters
+        float heldFloat;      // for float parameters
+        const char* heldData; // for data parameters
     };
     const Case cases[] = {
         {"in range", Ids::kCutoff, ParamValue(0.25f), true, 0.25f, nullptr},
@@ -119,7 +125,8 @@ TEST_F(BaseControllerTest, SetParamValueValidatesBeforeAnythingRecordsTheValue)
         {"float for data", Ids::kSamplePath, ParamValue(0.5f), false, 0.0f, "init.wav"},
         {"long data, variable size", Ids::kSamplePath, ParamValue("a/much/longer/sample.wav", 24), true, 0.0f,
          "a/much/longer/sample.wav"},
-        {"too long for fixed data", Ids::kFixedData, ParamValue("abcdefghijklmnopqr", 18), false, 0.0f, "abcd"},
+        {"too long for fixed data", Ids::kFixedData, ParamValue("abcdefghijklmnopqr", 18), false, 0.0f,
+         "abcd"},
         {"fixed data of its size", Ids::kFixedData, ParamValue("wxyz", 4), true, 0.0f, "wxyz"},
         {"unknown id", Ids::kInternal | 99, ParamValue(0.5f), false, 0.0f, nullptr},
     };
@@ -130,7 +137,8 @@ TEST_F(BaseControllerTest, SetParamValueValidatesBeforeAnythingRecordsTheValue)
         if (auto* param = fresh->GetParameterById(c.id))
             param->AddListener(&recorder);
         ParamValue value = c.value;
-        EXPECT_EQ(fresh->SetParamValue(Velkaro::WrapperLib::InternalOrigin, c.id, value), c.accepted) << c.what;
+        EXPECT_EQ(fresh->SetParamValue(Velkaro::WrapperLib::InternalOrigin, c.id, value), c.accepted)
+            << c.what;
         EXPECT_EQ(recorder.calls.empty(), !c.accepted) << c.what;
         if (c.heldData != nullptr)
             EXPECT_EQ(DataOf(*fresh.controller, c.id), c.heldData) << c.what;
@@ -166,7 +174,8 @@ TEST_F(BaseControllerTest, OriginsDecideWhoIsToldAndWhatIsStored)
         ParamValue value(0.3f);
         EXPECT_EQ(plugin->SetParamValue(c.origin, Ids::kVolume, value), c.result) << c.origin;
         EXPECT_EQ(plugin->GetParamValue(Ids::kVolume), c.stored ? 0.3f : 0.8f) << c.origin;
-        EXPECT_EQ(plugin->getParamNormalized(Ids::kVolume), c.stored ? static_cast<double>(0.3f) : static_cast<double>(0.8f))
+        EXPECT_EQ(plugin->getParamNormalized(Ids::kVolume),
+                  c.stored ? static_cast<double>(0.3f) : static_cast<double>(0.8f))
             << c.origin;
         ASSERT_EQ(recorder.calls.size(), c.notified ? 1u : 0u) << c.origin;
         if (c.notified)
@@ -200,12 +209,9 @@ TEST_F(BaseControllerTest, HostValuesOutsideTheUnitRangeAreRefused)
         double held;
     };
     const Case cases[] = {
-        {0.25, Steinberg::kResultOk, 0.25},
-        {-1.0, Steinberg::kResultOk, 0.25},
-        {std::nan(""), Steinberg::kResultOk, 0.25},
-        {1.5, Steinberg::kResultFalse, 0.25},
-        {-0.01, Steinberg::kResultFalse, 0.25},
-        {1.0, Steinberg::kResultOk, 1.0},
+        {0.25, Steinberg::kResultOk, 0.25},         {-1.0, Steinberg::kResultOk, 0.25},
+        {std::nan(""), Steinberg::kResultOk, 0.25}, {1.5, Steinberg::kResultFalse, 0.25},
+        {-0.01, Steinberg::kResultFalse, 0.25},     {1.0, Steinberg::kResultOk, 1.0},
     };
     for (const Case& c : cases)
     {
@@ -255,7 +261,8 @@ TEST_F(BaseControllerTest, MidiControllersMapOntoTheirHelpers)
     for (const Case& c : cases)
     {
         Steinberg::Vst::ParamID id = 0;
-        EXPECT_EQ(plugin->getMidiControllerAssignment(0, c.channel, c.controller, id) == Steinberg::kResultOk, c.mapped)
+        EXPECT_EQ(plugin->getMidiControllerAssignment(0, c.channel, c.controller, id) == Steinberg::kResultOk,
+                  c.mapped)
             << c.channel << "/" << c.controller;
         if (c.mapped)
             EXPECT_EQ(id, c.id);
@@ -280,7 +287,8 @@ TEST_F(BaseControllerTest, StateRoundTripGivesASecondInstanceIdenticalParameters
     ASSERT_EQ(SetStateFrom(*second.controller, state), Steinberg::kResultOk);
     // The archive holds single-precision values.
     for (uint32_t id : {Ids::kVolume, Ids::kCutoff, Ids::kWave})
-        EXPECT_EQ(static_cast<float>(second->getParamNormalized(id)), static_cast<float>(first->getParamNormalized(id)))
+        EXPECT_EQ(static_cast<float>(second->getParamNormalized(id)),
+                  static_cast<float>(first->getParamNormalized(id)))
             << id;
     EXPECT_EQ(DataOf(*second.controller, Ids::kSamplePath), "samples/zone1.wav");
     // Only parameters saved in the state travel.
@@ -410,7 +418,9 @@ TEST_F(BaseControllerTest, TemporaryFolderIsPrivateToTheUser)
     ::mkdir(folder.c_str(), 0777);
     ::chmod(folder.c_str(), 0777);
     ControllerHandle plugin(true);
-    struct stat status{};
+    struct stat status
+    {
+    };
     ASSERT_EQ(::stat(folder.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
 }
@@ -426,20 +436,18 @@ TEST_F(BaseControllerTest, OnlyStereoBusArrangementsAreAccepted)
         Steinberg::tresult result;
     };
     const Case cases[] = {
-        {{}, {kStereo}, Steinberg::kResultOk},
-        {{kStereo}, {kStereo}, Steinberg::kResultOk},
-        {{kMono}, {kStereo}, Steinberg::kResultFalse},
-        {{}, {kEmpty}, Steinberg::kResultFalse},
+        {{}, {kStereo}, Steinberg::kResultOk},         {{kStereo}, {kStereo}, Steinberg::kResultOk},
+        {{kMono}, {kStereo}, Steinberg::kResultFalse}, {{}, {kEmpty}, Steinberg::kResultFalse},
         {{}, {k51}, Steinberg::kResultFalse},
     };
     for (const Case& c : cases)
     {
         auto inputs = c.inputs;
         auto outputs = c.outputs;
-        EXPECT_EQ(plugin->setBusArrangements(inputs.data(), static_cast<Steinberg::int32>(inputs.size()), outputs.data(),
-                                             static_cast<Steinberg::int32>(outputs.size())),
+        EXPECT_EQ(plugin->setBusArrangements(inputs.data(), static_cast<Steinberg::int32>(inputs.size()),
+                                             outputs.data(), static_cast<Steinberg::int32>(outputs.size())),
                   c.result);
     }
 }
 
-}  // namespace
+} // namespace

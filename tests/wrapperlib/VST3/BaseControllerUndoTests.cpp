@@ -123,7 +123,8 @@ TEST_F(ControllerUndoTest, OnlyUndoableOriginsAndParametersEnterTheHistory)
         {"an engine change ignored from the processor", 3,
          [](WrapperLib::ParamDescriptor& d) { d.mHistoryIgnoreFromProcessor = 1; }, 0.3f, 0},
         {"a file indexer", kGuiOrigin, [](WrapperLib::ParamDescriptor& d) { d.mIsFileIndexer = 1; }, 0.3f, 0},
-        {"not kept in presets", kGuiOrigin, [](WrapperLib::ParamDescriptor& d) { d.mSavedInPreset = 0; }, 0.3f, 0},
+        {"not kept in presets", kGuiOrigin, [](WrapperLib::ParamDescriptor& d) { d.mSavedInPreset = 0; },
+         0.3f, 0},
         {"the value it already has", kGuiOrigin, none, 0.5f, 0},
     };
     for (const Case& c : cases)
@@ -164,9 +165,7 @@ TEST_F(ControllerUndoTest, EditSequencesAcrossPresetLoadsUndoAndRedoInOrder)
         {"undo", 0.9f, 0.95f, "Bright"}, // the edit after the load
         {"undo", 0.8f, 0.2f, ""},        // the load: the preset of before comes back
         {"undo", 0.8f, 0.5f, ""},        // the first edit
-        {"redo", 0.8f, 0.2f, ""},
-        {"redo", 0.9f, 0.95f, "Bright"},
-        {"redo", 0.4f, 0.95f, "Bright"},
+        {"redo", 0.8f, 0.2f, ""},        {"redo", 0.9f, 0.95f, "Bright"}, {"redo", 0.4f, 0.95f, "Bright"},
     };
     for (const Step& step : steps)
     {

@@ -40,9 +40,11 @@ struct FixtureIds
 inline void FillFixtureInstrument()
 {
     using WrapperLib::ParamDescriptor;
-    static const bool filled = [] {
+    static const bool filled = []
+    {
         auto& tables = CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(0);
-        const auto visible = [&tables](const std::string& name, float value, bool inState) {
+        const auto visible = [&tables](const std::string& name, float value, bool inState)
+        {
             ParamDescriptor d;
             d.mName = d.mDisplayName = name;
             d.mDefaultValue = WrapperLib::ParamValue(value);
@@ -68,8 +70,9 @@ inline void FillFixtureInstrument()
             d.mSavedInState = 0;
             tables.AddVstDescriptor(d, true);
         }
-        const auto internal = [&tables](const std::string& name, WrapperLib::ParamValue value, bool inState,
-                                        bool variable) {
+        const auto internal =
+            [&tables](const std::string& name, WrapperLib::ParamValue value, bool inState, bool variable)
+        {
             ParamDescriptor d;
             d.mName = d.mDisplayName = name;
             d.mDefaultValue = value;
@@ -146,4 +149,4 @@ inline std::string DataOf(WrapperLib::BaseController& controller, uint32_t id)
     return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), size);
 }
 
-}  // namespace Velkaro::Testing
+} // namespace Velkaro::Testing

@@ -85,13 +85,15 @@ TEST_F(ControllerMessages, ASlotEventFromAnotherThreadIsHandledOnTheMessageThrea
 TEST_F(ControllerMessages, OnTheMessageThreadTheEventIsHandledBeforeTheCallReturns)
 {
     int seen = -1;
-    ASSERT_TRUE(Vst3::MessageThreadScope::runWithMessageLock([&] {
-        const auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-        if (manager == nullptr || !manager->isThisTheMessageThread())
-            return; // under the lock from another thread: posted, tested above
-        mPlugin->NotifySlotChanged(WrapperLib::InternalOrigin, 0);
-        seen = mListener.mCalls.load();
-    }));
+    ASSERT_TRUE(Vst3::MessageThreadScope::runWithMessageLock(
+        [&]
+        {
+            const auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+            if (manager == nullptr || !manager->isThisTheMessageThread())
+                return; // under the lock from another thread: posted, tested above
+            mPlugin->NotifySlotChanged(WrapperLib::InternalOrigin, 0);
+            seen = mListener.mCalls.load();
+        }));
     if (seen != -1)
         EXPECT_EQ(seen, 1);
 }

@@ -65,7 +65,8 @@ public:
     }
 
     // The file of one processor ("FixtureEngine") around the given body.
-    static std::string Contents(const std::string& body, const std::string& rootAttributes = "version=\"1.0.0\"")
+    static std::string Contents(const std::string& body,
+                                const std::string& rootAttributes = "version=\"1.0.0\"")
     {
         return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode " + rootAttributes +
                ">\n<processor instance=\"FixtureEngine\" libname=\"fixture\" libpath=\".\"/>\n" + body +
@@ -96,7 +97,10 @@ public:
         return loader.Load(path, options.mHost);
     }
 
-    int Load(const std::string& body, const FixtureOptions& options = {}) { return LoadText(Contents(body), options); }
+    int Load(const std::string& body, const FixtureOptions& options = {})
+    {
+        return LoadText(Contents(body), options);
+    }
 
     Velkaro::WrapperLib::ParameterDescriptors& Tables() const
     {

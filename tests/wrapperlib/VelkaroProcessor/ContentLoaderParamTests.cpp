@@ -25,8 +25,8 @@ std::vector<float> FloatsOf(const Velkaro::WrapperLib::ParamValue& value)
 struct ParamCase
 {
     const char* what;
-    std::string body;    // the lists, declarations around them
-    const char* name;    // the parameter to look at
+    std::string body; // the lists, declarations around them
+    const char* name; // the parameter to look at
     std::function<void(const ParamDescriptor&)> check;
     FixtureOptions options = {};
 };
@@ -63,7 +63,8 @@ const uint64_t kDefaultFlags = ParamDescriptor::kDefaultFlagsWord;
 
 const ParamCase kParamCases[] = {
     {"only a name", ContentLoaderParamVst("<param name=\"Cutoff\"/>"), "Cutoff",
-     [](const ParamDescriptor& d) {
+     [](const ParamDescriptor& d)
+     {
          EXPECT_EQ(d.mDefaultValue.GetFloat(), 0.5f);
          EXPECT_EQ(d.mResetValue, 0.5f);
          EXPECT_EQ(d.mVstFlags, 1);
@@ -72,74 +73,114 @@ const ParamCase kParamCases[] = {
          EXPECT_EQ(d.mProcessorParamName, "Cutoff");
          EXPECT_EQ(d.mDisplayName, "Cutoff");
          EXPECT_EQ(d.mProcessorIndex, CSingleton<Velkaro::WrapperLib::ProcessorDescriptors>::GetInstance()
-                                          ->FindByName("FixtureEngine").mIndex);
+                                          ->FindByName("FixtureEngine")
+                                          .mIndex);
      }},
-    {"not transmitted", ContentLoaderParamVst("<param name=\"A\" transmittedtoprocessor=\"0\" processor_paramname=\"X\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"not transmitted",
+     ContentLoaderParamVst("<param name=\"A\" transmittedtoprocessor=\"0\" processor_paramname=\"X\"/>"), "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_FALSE(d.mShouldBeSentToEngine);
          EXPECT_TRUE(d.mProcessorParamName.empty());
      }},
-    {"deprecated no-engine name", ContentLoaderParamVst("<param name=\"A\" processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"deprecated no-engine name",
+     ContentLoaderParamVst("<param name=\"A\" processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"/>"), "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_FALSE(d.mShouldBeSentToEngine);
          EXPECT_EQ(d.mProcessorParamName, "DONT_TRANSMIT_TO_ENGINE");
      }},
-    {"own processor name", ContentLoaderParamVst("<param name=\"A\" processor_paramname=\"EngineA\" display_name=\"Nice A\" text_desc=\"t\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"own processor name",
+     ContentLoaderParamVst(
+         "<param name=\"A\" processor_paramname=\"EngineA\" display_name=\"Nice A\" text_desc=\"t\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_EQ(d.mProcessorParamName, "EngineA");
          EXPECT_EQ(d.mDisplayName, "Nice A");
          EXPECT_EQ(d.mTextDesc, "t");
      }},
-    {"float data", ContentLoaderParamInternal("<param name=\"A\" datasize=\"12\" datainitval=\"0.25\"/>"), "A",
-     [](const ParamDescriptor& d) { EXPECT_EQ(FloatsOf(d.mDefaultValue), (std::vector<float>{0.25f, 0.25f, 0.25f})); }},
-    {"zero data of an expression size", "<constants><double name=\"SIZE\" value=\"5*2\"/></constants>" +
-         ContentLoaderParamInternal("<param name=\"A\" datasize=\"SIZE\"/>"), "A",
+    {"float data", ContentLoaderParamInternal("<param name=\"A\" datasize=\"12\" datainitval=\"0.25\"/>"),
+     "A",
      [](const ParamDescriptor& d) {
+         EXPECT_EQ(FloatsOf(d.mDefaultValue), (std::vector<float>{0.25f, 0.25f, 0.25f}));
+     }},
+    {"zero data of an expression size",
+     "<constants><double name=\"SIZE\" value=\"5*2\"/></constants>" +
+         ContentLoaderParamInternal("<param name=\"A\" datasize=\"SIZE\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          ASSERT_EQ(d.mDefaultValue.GetSize(), 10u);
          for (std::size_t i = 0; i < 10; ++i)
              EXPECT_EQ(d.mDefaultValue.GetData()[i], 0);
      }},
-    {"byte data", ContentLoaderParamInternal("<param name=\"A\" datasize=\"3\" datainittype=\"byte\" datainitval=\"7\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"byte data",
+     ContentLoaderParamInternal("<param name=\"A\" datasize=\"3\" datainittype=\"byte\" datainitval=\"7\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          ASSERT_EQ(d.mDefaultValue.GetSize(), 3u);
          EXPECT_EQ(d.mDefaultValue.GetData()[2], 7);
      }},
-    {"text data", ContentLoaderParamInternal("<param name=\"A\" datainittype=\"string\" datainitval=\"abc\" datasize=\"99\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"text data",
+     ContentLoaderParamInternal(
+         "<param name=\"A\" datainittype=\"string\" datainitval=\"abc\" datasize=\"99\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          ASSERT_EQ(d.mDefaultValue.GetSize(), 3u);
          EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.mDefaultValue.GetData()), 3), "abc");
      }},
-    {"variable size not sent", ContentLoaderParamInternal("<param name=\"A\" datasize=\"4\" variablesize=\"1\" transmittedtoprocessor=\"0\"/>"), "A",
-     [](const ParamDescriptor& d) { EXPECT_EQ(d.mVariableSize, 1u); }},
+    {"variable size not sent",
+     ContentLoaderParamInternal(
+         "<param name=\"A\" datasize=\"4\" variablesize=\"1\" transmittedtoprocessor=\"0\"/>"),
+     "A", [](const ParamDescriptor& d) { EXPECT_EQ(d.mVariableSize, 1u); }},
     {"list with a default item",
-     ContentLoaderParamVst("<param name=\"A\" default_item=\"2\"><item text=\"a\"/><item text=\"b\"/><item text=\"c\"/><item text=\"d\"/><item text=\"e\"/></param>"), "A",
-     [](const ParamDescriptor& d) {
+     ContentLoaderParamVst("<param name=\"A\" default_item=\"2\"><item text=\"a\"/><item text=\"b\"/><item "
+                           "text=\"c\"/><item text=\"d\"/><item text=\"e\"/></param>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_TRUE(d.mIsList);
          EXPECT_EQ(d.mDefaultValue.GetFloat(), 0.5f);
          EXPECT_EQ(d.mResetValue, 0.5f);
          EXPECT_EQ(d.GetItemProcessorValues(), (std::vector<int32_t>{0, 1, 2, 3, 4}));
      }},
-    {"single-item list", ContentLoaderParamVst("<param name=\"A\" default_item=\"0\"><item text=\"a\"/></param>"), "A",
-     [](const ParamDescriptor& d) {
+    {"single-item list",
+     ContentLoaderParamVst("<param name=\"A\" default_item=\"0\"><item text=\"a\"/></param>"), "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_EQ(d.mDefaultValue.GetFloat(), 0.0f);
          EXPECT_EQ(d.mResetValue, 0.0f);
      }},
-    {"list without default item", ContentLoaderParamVst("<param name=\"A\"><item text=\"a\"/><item text=\"b\"/></param>"), "A",
-     [](const ParamDescriptor& d) {
+    {"list without default item",
+     ContentLoaderParamVst("<param name=\"A\"><item text=\"a\"/><item text=\"b\"/></param>"), "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_EQ(d.mDefaultValue.GetFloat(), 0.0f);
          EXPECT_EQ(d.mResetValue, 0.5f);
      }},
-    {"versioned item lists", "<constants><string name=\"V12\" value=\"1.2\"/></constants>"
-                             "<item_list name=\"Old\"><item text=\"a\"/></item_list><item_list name=\"New\"><item text=\"a\"/><item text=\"b\"/></item_list>" +
-         ContentLoaderParamVst("<param name=\"A\"><item_list name=\"Old\" version=\"1.0.0\"/><item_list name=\"Old\" version=\"1.0.0\"/><item_list name=\"New\" version=\"V12\"/></param>"),
+    {"versioned item lists",
+     "<constants><string name=\"V12\" value=\"1.2\"/></constants>"
+     "<item_list name=\"Old\"><item text=\"a\"/></item_list><item_list name=\"New\"><item text=\"a\"/><item "
+     "text=\"b\"/></item_list>" +
+         ContentLoaderParamVst(
+             "<param name=\"A\"><item_list name=\"Old\" version=\"1.0.0\"/><item_list name=\"Old\" "
+             "version=\"1.0.0\"/><item_list name=\"New\" version=\"V12\"/></param>"),
      "A",
-     [](const ParamDescriptor& d) {
+     [](const ParamDescriptor& d)
+     {
          ASSERT_EQ(d.mVersionedItemLists.size(), 3u);
          EXPECT_EQ(d.mVersionedItemLists[2].mMinor, 2);
          EXPECT_EQ(d.GetItemNames(), (std::vector<std::string>{"a", "b"}));
      }},
-    {"mapping parameter", ContentLoaderParamInternal("<param name=\"A\" is_mapping_param=\"1\" mappable_param=\"B\" savedinstate=\"1\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"mapping parameter",
+     ContentLoaderParamInternal(
+         "<param name=\"A\" is_mapping_param=\"1\" mappable_param=\"B\" savedinstate=\"1\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_TRUE(d.mIsMappingParam);
          EXPECT_EQ(d.mMappableParamName, "B");
          int32_t value = 0;
@@ -147,61 +188,96 @@ const ParamCase kParamCases[] = {
          std::memcpy(&value, d.mDefaultValue.GetData(), 4);
          EXPECT_EQ(value, -1);
      }},
-    {"mapping role", ContentLoaderParamVst("<param name=\"A\" is_mapping_amount_param=\"1\" mappable_param=\"B\" mapping_index=\"1+2\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"mapping role",
+     ContentLoaderParamVst(
+         "<param name=\"A\" is_mapping_amount_param=\"1\" mappable_param=\"B\" mapping_index=\"1+2\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_TRUE(d.mIsMappingAmountParam);
          EXPECT_EQ(d.mMappingIndex, 3);
      }},
-    {"mappable", ContentLoaderParamVst("<param name=\"A\" mappable=\"1\" mapping_param=\"M\" nb_mapping=\"2\" mapped_slot=\"4\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"mappable",
+     ContentLoaderParamVst(
+         "<param name=\"A\" mappable=\"1\" mapping_param=\"M\" nb_mapping=\"2\" mapped_slot=\"4\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_TRUE(d.mMappable);
          EXPECT_TRUE(d.mMapAssignable);
          EXPECT_EQ(d.mNbMapping, 2);
          EXPECT_EQ(d.mMappedSlot, 4);
          EXPECT_FALSE(d.CanAutomate());
      }},
-    {"macro name", ContentLoaderParamInternal("<param name=\"A\" datasize=\"32\" is_macro_name_param=\"1\"/>"), "A",
+    {"macro name",
+     ContentLoaderParamInternal("<param name=\"A\" datasize=\"32\" is_macro_name_param=\"1\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_TRUE(d.mIsMacroNameParam); }},
-    {"linear range", ContentLoaderParamVst("<param name=\"A\" mapping-min=\"0\" mapping-max=\"10\" vstunitid=\"3\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"linear range",
+     ContentLoaderParamVst("<param name=\"A\" mapping-min=\"0\" mapping-max=\"10\" vstunitid=\"3\"/>"), "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_FLOAT_EQ(d.mMapping.NormalizedToPlain(0.5f), 5.0f);
          EXPECT_EQ(d.mMapping.mSteps, -1);
          EXPECT_EQ(d.mMapping.mFineSteps, -1);
          EXPECT_FALSE(d.mMapping.mInverted);
          EXPECT_EQ(d.mVstUnitId, 3);
      }},
-    {"precision", ContentLoaderParamVst("<param name=\"A\" mapping-min=\"0\" mapping-max=\"1\" mapping-precision=\"2\" mapping-precision-finetune=\"-1\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"precision",
+     ContentLoaderParamVst("<param name=\"A\" mapping-min=\"0\" mapping-max=\"1\" mapping-precision=\"2\" "
+                           "mapping-precision-finetune=\"-1\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_EQ(d.mMapping.mSteps, 2);
          EXPECT_EQ(d.mMapping.mFineSteps, 2);
      }},
-    {"precision alone is no mapping", ContentLoaderParamVst("<param name=\"A\" mapping-precision=\"3\" mapping-flipped=\"1\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"precision alone is no mapping",
+     ContentLoaderParamVst("<param name=\"A\" mapping-precision=\"3\" mapping-flipped=\"1\"/>"), "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_EQ(d.mMapping.mSteps, -1);
          EXPECT_FALSE(d.mMapping.mInverted);
      }},
-    {"own-range curve ignores the range", ContentLoaderParamVst("<param name=\"A\" mapping=\"Harmonic(4)\" mapping-min=\"5\" mapping-max=\"9\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"own-range curve ignores the range",
+     ContentLoaderParamVst("<param name=\"A\" mapping=\"Harmonic(4)\" mapping-min=\"5\" mapping-max=\"9\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_EQ(d.mMapping.mMin, 0.0f);
          EXPECT_EQ(d.mMapping.mMax, 0.0f);
          EXPECT_TRUE(d.mMapping.mMapping->HasOwnRange());
      }},
-    {"versioned mappings", ContentLoaderParamVst("<param name=\"A\"><mapping version=\"1.0.0\" mapping-min=\"0\" mapping-max=\"2\"/><mapping version=\"1.1.0\" mapping-min=\"0\" mapping-max=\"4\"/></param>"), "A",
-     [](const ParamDescriptor& d) {
+    {"versioned mappings",
+     ContentLoaderParamVst(
+         "<param name=\"A\"><mapping version=\"1.0.0\" mapping-min=\"0\" mapping-max=\"2\"/><mapping "
+         "version=\"1.1.0\" mapping-min=\"0\" mapping-max=\"4\"/></param>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          ASSERT_EQ(d.mVersionedItemLists.size(), 2u);
          EXPECT_EQ(d.mVersionedItemLists[0].mItemList, nullptr);
          EXPECT_FLOAT_EQ(d.mMapping.NormalizedToPlain(1.0f), 4.0f);
      }},
-    {"mapped default", ContentLoaderParamVst("<param name=\"A\" mapping-min=\"20\" mapping-max=\"20000\" defaultvalmapped=\"440\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"mapped default",
+     ContentLoaderParamVst(
+         "<param name=\"A\" mapping-min=\"20\" mapping-max=\"20000\" defaultvalmapped=\"440\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_NEAR(d.mDefaultValue.GetFloat(), (440.0f - 20.0f) / 19980.0f, 1e-6f);
          EXPECT_NEAR(d.mResetValue, (440.0f - 20.0f) / 19980.0f, 1e-6f);
      }},
-    {"mapped default below the range", ContentLoaderParamVst("<param name=\"A\" mapping-min=\"20\" mapping-max=\"20000\" defaultvalmapped=\"5\"/>"), "A",
-     [](const ParamDescriptor& d) { EXPECT_EQ(d.mDefaultValue.GetFloat(), 0.0f); }},
-    {"evaluated default", "<constants><double name=\"HALF\" value=\"0.5\"/></constants>" +
-         ContentLoaderParamVst("<param name=\"A\" defaultvalnormeval=\"HALF/2\" resetable=\"1\" resetvalnorm=\"0.75\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"mapped default below the range",
+     ContentLoaderParamVst(
+         "<param name=\"A\" mapping-min=\"20\" mapping-max=\"20000\" defaultvalmapped=\"5\"/>"),
+     "A", [](const ParamDescriptor& d) { EXPECT_EQ(d.mDefaultValue.GetFloat(), 0.0f); }},
+    {"evaluated default",
+     "<constants><double name=\"HALF\" value=\"0.5\"/></constants>" +
+         ContentLoaderParamVst(
+             "<param name=\"A\" defaultvalnormeval=\"HALF/2\" resetable=\"1\" resetvalnorm=\"0.75\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_EQ(d.mDefaultValue.GetFloat(), 0.25f);
          EXPECT_TRUE(d.mResetable);
          EXPECT_EQ(d.mResetValue, 0.75f);
@@ -210,48 +286,67 @@ const ParamCase kParamCases[] = {
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsReadOnly); }},
     {"automatable 1 changes nothing", ContentLoaderParamVst("<param name=\"A\" automatable=\"1\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstCanAutomate); }},
-    {"bypass kept when not automatable", ContentLoaderParamVst("<param name=\"A\" bypass=\"1\" automatable=\"0\"/>"), "A",
+    {"bypass kept when not automatable",
+     ContentLoaderParamVst("<param name=\"A\" bypass=\"1\" automatable=\"0\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsBypass); }},
     {"bypass", ContentLoaderParamVst("<param name=\"A\" bypass=\"1\"/>"), "A",
-     [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsBypass | ParamDescriptor::kVstCanAutomate); }},
+     [](const ParamDescriptor& d)
+     { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsBypass | ParamDescriptor::kVstCanAutomate); }},
     {"not automatable under Studio One", ContentLoaderParamVst("<param name=\"A\" automatable=\"0\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, 0); },
      FixtureOptions{false, true, {}, "Studio One 6"}},
     {"meter value", ContentLoaderParamVst("<param name=\"A\" ismetervalue=\"yes\"/>"), "A",
-     [](const ParamDescriptor& d) {
+     [](const ParamDescriptor& d)
+     {
          EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsReadOnly);
          EXPECT_EQ(d.GetFlagsWord() & 0xB, 0x8u);
      }},
-    {"hidden helper and no flag", ContentLoaderParamVst("<param name=\"A\" midicc=\"1\"/><param name=\"B\" vstnoflag=\"1\"/>"), "A",
+    {"hidden helper and no flag",
+     ContentLoaderParamVst("<param name=\"A\" midicc=\"1\"/><param name=\"B\" vstnoflag=\"1\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsHidden); }},
     {"program change", ContentLoaderParamVst("<param name=\"A\" isprogramchange=\"1\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsProgramChange); }},
-    {"internal parameters have no host flags", ContentLoaderParamInternal("<param name=\"A\" automatable=\"0\"/>"), "A",
+    {"internal parameters have no host flags",
+     ContentLoaderParamInternal("<param name=\"A\" automatable=\"0\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsReadOnly); }},
     {"preference file", ContentLoaderParamVst("<param name=\"A\" savedinpreffile=\"1\"/>"), "A",
-     [](const ParamDescriptor& d) {
+     [](const ParamDescriptor& d)
+     {
          EXPECT_EQ(d.GetFlagsWord(), ParamDescriptor::kSavedInPrefFile | ParamDescriptor::kNotSetModified |
                                          ParamDescriptor::kMidiAssignable);
      }},
-    {"later flag wins", "<constants><double name=\"ON\" value=\"0.9\"/></constants>" +
-         ContentLoaderParamVst("<param name=\"A\" savedinpreffile=\"1\" savedinstate=\"ON\"/>"), "A",
-     [](const ParamDescriptor& d) { EXPECT_EQ(d.mSavedInState, 1u); }},
-    {"history, loading and engine flags", ContentLoaderParamVst("<param name=\"A\" historyignorefromUI=\"1\" historyignorefromprocessor=\"1\" ignoreonload=\"1\" resetonload=\"1\" enginelistener=\"1\" can-lose-message-from-processor=\"1\" hide-on-mono=\"1\" realtimemidi=\"1\" savedinpresetifuserchangemacro=\"1\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"later flag wins",
+     "<constants><double name=\"ON\" value=\"0.9\"/></constants>" +
+         ContentLoaderParamVst("<param name=\"A\" savedinpreffile=\"1\" savedinstate=\"ON\"/>"),
+     "A", [](const ParamDescriptor& d) { EXPECT_EQ(d.mSavedInState, 1u); }},
+    {"history, loading and engine flags",
+     ContentLoaderParamVst(
+         "<param name=\"A\" historyignorefromUI=\"1\" historyignorefromprocessor=\"1\" ignoreonload=\"1\" "
+         "resetonload=\"1\" enginelistener=\"1\" can-lose-message-from-processor=\"1\" hide-on-mono=\"1\" "
+         "realtimemidi=\"1\" savedinpresetifuserchangemacro=\"1\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_EQ(d.GetFlagsWord(), kDefaultFlags | ParamDescriptor::kHistoryIgnoreFromUI |
-                                         ParamDescriptor::kHistoryIgnoreFromProcessor | ParamDescriptor::kIgnoreOnLoad |
-                                         ParamDescriptor::kResetOnLoad | ParamDescriptor::kHideOnMono |
-                                         ParamDescriptor::kRealtimeMidi | ParamDescriptor::kSavedInPresetIfUserChangeMacro);
+                                         ParamDescriptor::kHistoryIgnoreFromProcessor |
+                                         ParamDescriptor::kIgnoreOnLoad | ParamDescriptor::kResetOnLoad |
+                                         ParamDescriptor::kHideOnMono | ParamDescriptor::kRealtimeMidi |
+                                         ParamDescriptor::kSavedInPresetIfUserChangeMacro);
          EXPECT_TRUE(d.mEngineListener);
          EXPECT_TRUE(d.mCanLoseMessageFromProcessor);
      }},
     {"save and load optimised", ContentLoaderParamVst("<param name=\"A\" optimizesaveload=\"1\"/>"), "A",
-     [](const ParamDescriptor& d) {
+     [](const ParamDescriptor& d)
+     {
          EXPECT_EQ(d.mOptimizeSave, 1u);
          EXPECT_EQ(d.mOptimizeLoad, 1u);
      }},
-    {"unit and stream", ContentLoaderParamVst("<param name=\"A\" unit=\"noUnit\" stream=\"3\" rpnscalefactor=\"0\" singleid=\"12\" midiprefixname=\"Pre\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"unit and stream",
+     ContentLoaderParamVst("<param name=\"A\" unit=\"noUnit\" stream=\"3\" rpnscalefactor=\"0\" "
+                           "singleid=\"12\" midiprefixname=\"Pre\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_TRUE(d.mUnit.empty());
          EXPECT_TRUE(d.mHasStream);
          EXPECT_EQ(d.mStream, 3);
@@ -260,12 +355,16 @@ const ParamCase kParamCases[] = {
          EXPECT_EQ(d.mMidiPrefixName, "Pre");
      }},
     {"sample path", ContentLoaderParamInternal("<param name=\"A\" is_audio_sample_path=\"1\"/>"), "A",
-     [](const ParamDescriptor& d) {
+     [](const ParamDescriptor& d)
+     {
          EXPECT_EQ(d.mIsAudioSamplePath, 1u);
          EXPECT_EQ(d.mDefaultValue.GetSize(), 260u);
      }},
-    {"file indexer", ContentLoaderParamInternal("<param name=\"A\" is_file_indexer=\"1\" transmittedtoprocessor=\"0\"/>"), "A",
-     [](const ParamDescriptor& d) {
+    {"file indexer",
+     ContentLoaderParamInternal("<param name=\"A\" is_file_indexer=\"1\" transmittedtoprocessor=\"0\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
          EXPECT_EQ(d.mIsFileIndexer, 1u);
          EXPECT_EQ(d.mVariableSize, 1u);
      }},
@@ -303,13 +402,15 @@ TEST(ContentLoaderVersion, ComponentsUpTo127)
         bool read;
         const char* message;
     };
-    for (const Case c : {Case{"127.127.127", true, ""}, Case{"128.0.0", false, "Version major should be inferior to 127"},
-                         Case{"1.128.0", false, "Version minor should be inferior to 127"},
-                         Case{"1.0.128", false, "Version bugfix should be inferior to 127"},
-                         Case{"1.0", false, "Version without 2 . : 1.0"}})
+    for (const Case c :
+         {Case{"127.127.127", true, ""}, Case{"128.0.0", false, "Version major should be inferior to 127"},
+          Case{"1.128.0", false, "Version minor should be inferior to 127"},
+          Case{"1.0.128", false, "Version bugfix should be inferior to 127"},
+          Case{"1.0", false, "Version without 2 . : 1.0"}})
     {
         ContentFixture fixture;
-        const int status = fixture.LoadText(ContentFixture::Contents("<vst/><internal/>", std::string("version=\"") + c.version + "\""));
+        const int status = fixture.LoadText(
+            ContentFixture::Contents("<vst/><internal/>", std::string("version=\"") + c.version + "\""));
         EXPECT_EQ(status == MultiThreadLoader::kRead, c.read) << c.version;
         if (!c.read)
             EXPECT_TRUE(fixture.Logged(c.message)) << c.version;
@@ -319,7 +420,8 @@ TEST(ContentLoaderVersion, ComponentsUpTo127)
 TEST(ContentLoaderParamIds, CountFromTheListAndNeverMoveTheId)
 {
     ContentFixture fixture;
-    ASSERT_EQ(fixture.Load("<vst><param name=\"A\" paramid=\"0\"/><param name=\"B\" paramid=\"next\"/><param name=\"C\" paramid=\"2\"/></vst>"
+    ASSERT_EQ(fixture.Load("<vst><param name=\"A\" paramid=\"0\"/><param name=\"B\" paramid=\"next\"/><param "
+                           "name=\"C\" paramid=\"2\"/></vst>"
                            "<internal><param name=\"D\" paramid=\"0\"/></internal>"),
               MultiThreadLoader::kRead);
     EXPECT_EQ(fixture.Tables().GetIdByName("C"), 2u);
@@ -329,18 +431,22 @@ TEST(ContentLoaderParamIds, CountFromTheListAndNeverMoveTheId)
 TEST(ContentLoaderParamIds, InternalListMayTurnAutomationOffAndOn)
 {
     ContentFixture fixture;
-    EXPECT_EQ(fixture.Load("<vst/><internal><param name=\"A\" automatable=\"0\"/><param name=\"B\"/></internal>"),
-              MultiThreadLoader::kRead);
+    EXPECT_EQ(
+        fixture.Load("<vst/><internal><param name=\"A\" automatable=\"0\"/><param name=\"B\"/></internal>"),
+        MultiThreadLoader::kRead);
 }
 
 TEST(ContentLoaderLog, DeprecatedParametersAreReadWithAWarning)
 {
     ContentFixture fixture;
-    ASSERT_EQ(fixture.Load(ContentLoaderParamVst("<param name=\"PluginEnabled\"/><param name=\"A\" processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"/>")),
+    ASSERT_EQ(fixture.Load(ContentLoaderParamVst("<param name=\"PluginEnabled\"/><param name=\"A\" "
+                                                 "processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"/>")),
               MultiThreadLoader::kRead);
-    EXPECT_TRUE(fixture.Log().Contains("description", "warning", "Deprecated mandatory parameter PluginEnabled"));
-    EXPECT_TRUE(fixture.Log().Contains("description", "warning",
-                                       "DONT_TRANSMIT_TO_ENGINE doesn't exist anymore - set transmittedtoprocessor to 0 for param A"));
+    EXPECT_TRUE(
+        fixture.Log().Contains("description", "warning", "Deprecated mandatory parameter PluginEnabled"));
+    EXPECT_TRUE(fixture.Log().Contains(
+        "description", "warning",
+        "DONT_TRANSMIT_TO_ENGINE doesn't exist anymore - set transmittedtoprocessor to 0 for param A"));
 }
 
 } // namespace

@@ -45,8 +45,11 @@ TEST(ContentLoaderReserved, MainInstrumentGetsItsReservedParametersAndHelpers)
 {
     ContentFixture fixture;
     const std::string processor = UniqueProcessor("MainEngine");
-    ASSERT_EQ(fixture.LoadText(MainContents(processor, "<param name=\"A\"/><param name=\"VST3_PitchBend\"/>" + kControls, ""), Main()),
-              MultiThreadLoader::kRead);
+    ASSERT_EQ(
+        fixture.LoadText(
+            MainContents(processor, "<param name=\"A\"/><param name=\"VST3_PitchBend\"/>" + kControls, ""),
+            Main()),
+        MultiThreadLoader::kRead);
     const ParameterDescriptors& tables = fixture.Tables();
     const uint32_t n = 4;
     ASSERT_EQ(tables.GetVstParamCount(), n + 81 + 2080);
@@ -78,7 +81,8 @@ TEST(ContentLoaderReserved, MainInstrumentGetsItsReservedParametersAndHelpers)
     const ParamDescriptor& bend = tables.GetDescriptor(n + 32);
     EXPECT_EQ(bend.mName, "MPE_PitchBend_0");
     EXPECT_EQ(bend.mProcessorParamName, "MPE_PitchBend_0");
-    EXPECT_EQ(bend.mProcessorIndex, CSingleton<ProcessorDescriptors>::GetInstance()->FindByName(processor).mIndex);
+    EXPECT_EQ(bend.mProcessorIndex,
+              CSingleton<ProcessorDescriptors>::GetInstance()->FindByName(processor).mIndex);
     EXPECT_FLOAT_EQ(bend.mMapping.NormalizedToPlain(0.0f), -1.0f);
     EXPECT_EQ(bend.mDefaultValue.GetFloat(), 0.5f);
     EXPECT_EQ(tables.GetDescriptor(n + 32 + 16).mDefaultValue.GetFloat(), 0.0f) << "pressure rests at 0";
@@ -112,7 +116,8 @@ TEST(ContentLoaderReserved, MainInstrumentGetsItsReservedParametersAndHelpers)
 TEST(ContentLoaderReserved, OtherInstrumentsGetNoHelpers)
 {
     ContentFixture fixture;
-    ASSERT_EQ(fixture.Load("<vst><param name=\"A\"/><param name=\"B\"/></vst><internal/>"), MultiThreadLoader::kRead);
+    ASSERT_EQ(fixture.Load("<vst><param name=\"A\"/><param name=\"B\"/></vst><internal/>"),
+              MultiThreadLoader::kRead);
     EXPECT_EQ(fixture.Tables().GetVstParamCount(), 2u + 81u);
     EXPECT_FALSE(fixture.Tables().HasMIDICCHelpers());
 }
@@ -129,8 +134,9 @@ TEST(ContentLoaderReserved, AutomaticInternalParameters)
         ContentFixture fixture;
         FixtureOptions options;
         options.mControllers = {"KeyLab", "MiniLab", "Other"};
-        ASSERT_EQ(fixture.LoadText(ContentFixture::Contents("<vst/><internal><param name=\"Own\"/></internal>",
-                                                            std::string("version=\"1.0.0\" brimsel_params=\"") + c.brimsel + "\""),
+        ASSERT_EQ(fixture.LoadText(ContentFixture::Contents(
+                                       "<vst/><internal><param name=\"Own\"/></internal>",
+                                       std::string("version=\"1.0.0\" brimsel_params=\"") + c.brimsel + "\""),
                                    options),
                   MultiThreadLoader::kRead);
         const ParameterDescriptors& tables = fixture.Tables();
@@ -138,7 +144,8 @@ TEST(ContentLoaderReserved, AutomaticInternalParameters)
         EXPECT_EQ(tables.GetIdByName("__Mapped__19").has_value(), c.count == 54);
         EXPECT_EQ(tables.GetDescriptor(0x80000001u).mName, "CPU");
         EXPECT_EQ(fixture.Param("MIDI Channel").GetItemCount(), 17u);
-        EXPECT_EQ(fixture.Param("MIDI Channel").GetFlagsWord(), ParamDescriptor::kSavedInState | ParamDescriptor::kSavedInPrefFile);
+        EXPECT_EQ(fixture.Param("MIDI Channel").GetFlagsWord(),
+                  ParamDescriptor::kSavedInState | ParamDescriptor::kSavedInPrefFile);
         EXPECT_EQ(fixture.Param("MIDI Controller").GetItemNames(),
                   (std::vector<std::string>{"KeyLab", "MiniLab", "Other", "None"}));
         EXPECT_EQ(fixture.Param("ParamIdMidiAssignmentChanged").mDefaultValue.GetSize(), 24u);
@@ -161,13 +168,16 @@ TEST(ContentLoaderReserved, AutomaticInternalParameters)
 TEST(ContentLoaderReserved, DeclaredAutomaticParameters)
 {
     ContentFixture keeps;
-    ASSERT_EQ(keeps.Load("<vst/><internal><param name=\"CPU\" datasize=\"8\"/></internal>"), MultiThreadLoader::kRead);
+    ASSERT_EQ(keeps.Load("<vst/><internal><param name=\"CPU\" datasize=\"8\"/></internal>"),
+              MultiThreadLoader::kRead);
     EXPECT_EQ(keeps.Param("CPU").mDefaultValue.GetSize(), 8u);
     EXPECT_TRUE(keeps.Log().Contains("description", "warning",
-                                     "Internal parameter CPU is automatically added on the ContentLoader - please remove it from the param xml file"));
+                                     "Internal parameter CPU is automatically added on the ContentLoader - "
+                                     "please remove it from the param xml file"));
 
     ContentFixture fails;
-    EXPECT_EQ(fails.Load("<vst/><internal><param name=\"PolyLimiter\"/></internal>"), MultiThreadLoader::kFailed);
+    EXPECT_EQ(fails.Load("<vst/><internal><param name=\"PolyLimiter\"/></internal>"),
+              MultiThreadLoader::kFailed);
     EXPECT_TRUE(fails.Logged("PolyLimiter: duplicate parameter name."));
 }
 
@@ -200,7 +210,8 @@ std::string Series(const std::string& prefix, int first, int last)
 TEST_P(ContentLoaderMandatory, Checks)
 {
     ContentFixture fixture;
-    const int status = fixture.LoadText(MainContents(UniqueProcessor("MandatoryEngine"), GetParam().vst, GetParam().internal), Main());
+    const int status = fixture.LoadText(
+        MainContents(UniqueProcessor("MandatoryEngine"), GetParam().vst, GetParam().internal), Main());
     EXPECT_EQ(status == MultiThreadLoader::kRead, GetParam().read);
     if (!GetParam().read)
     {
@@ -217,10 +228,13 @@ const MandatoryCase kMandatoryCases[] = {
      "[XML] Cannot find mandatory parameter VST3_CtrlAllSoundsOff"},
     {"keyboard notes complete", kControls, Series("KeyboardNote", 1, 128), true, ""},
     {"keyboard notes stop at 127", kControls, Series("KeyboardNote", 1, 127), false,
-     "[XML] One parameter KeyboardNote is defined - 128 need to be defined to handle the keyboard gui automatically"},
-    {"keyboard notes interrupted", kControls, Series("KeyboardNote", 1, 64) + "<param name=\"Other\"/>" + Series("KeyboardNote", 65, 128),
-     false, "[XML] One parameter KeyboardNote is defined"},
-    {"note colours incomplete", kControls, Series("NoteColor", 1, 100), false, "[XML] CheckVelkaroMandatoryParameterDescriptors failed"},
+     "[XML] One parameter KeyboardNote is defined - 128 need to be defined to handle the keyboard gui "
+     "automatically"},
+    {"keyboard notes interrupted", kControls,
+     Series("KeyboardNote", 1, 64) + "<param name=\"Other\"/>" + Series("KeyboardNote", 65, 128), false,
+     "[XML] One parameter KeyboardNote is defined"},
+    {"note colours incomplete", kControls, Series("NoteColor", 1, 100), false,
+     "[XML] CheckVelkaroMandatoryParameterDescriptors failed"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ContentLoaderMandatory, ::testing::ValuesIn(kMandatoryCases));
@@ -228,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ContentLoaderMandatory, ::testing::ValuesIn(kMan
 TEST(ContentLoaderMandatory, PresetLoadingIsNeitherStoredNorReloaded)
 {
     ContentFixture fixture;
-    ASSERT_EQ(fixture.Load("<vst/><internal><param name=\"PresetLoading\"/></internal>"), MultiThreadLoader::kRead);
+    ASSERT_EQ(fixture.Load("<vst/><internal><param name=\"PresetLoading\"/></internal>"),
+              MultiThreadLoader::kRead);
     EXPECT_EQ(fixture.Param("PresetLoading").GetFlagsWord(), ParamDescriptor::kIgnoreOnLoad);
 }
 
@@ -244,9 +259,11 @@ TEST(ContentLoaderProcessors, MainProcessorAndLibraryPath)
     const std::string a = UniqueProcessor("ProcA");
     const std::string b = UniqueProcessor("ProcB");
     const Case cases[] = {
-        {"one processor is the main one", "<processor instance=\"" + a + "\" libname=\"x\" libpath=\"\"/>", true, ""},
+        {"one processor is the main one", "<processor instance=\"" + a + "\" libname=\"x\" libpath=\"\"/>",
+         true, ""},
         {"two without a main one",
-         "<processor instance=\"" + b + "\" libname=\"x\" libpath=\".\"/><processor instance=\"" + b + "b\" libname=\"y\" libpath=\".\"/>",
+         "<processor instance=\"" + b + "\" libname=\"x\" libpath=\".\"/><processor instance=\"" + b +
+             "b\" libname=\"y\" libpath=\".\"/>",
          false, "ProcessorDescriptors: main processor not found."},
         {"processor without library", "<processor instance=\"" + b + "c\" libpath=\".\"/>", false,
          "Attribute (libname) required not defined"},
@@ -256,7 +273,9 @@ TEST(ContentLoaderProcessors, MainProcessorAndLibraryPath)
     for (const Case& c : cases)
     {
         ContentFixture fixture;
-        const int status = fixture.LoadText("<rootnode version=\"1.0.0\">" + c.processors + "<vst>" + kControls + "</vst><internal/></rootnode>", Main());
+        const int status = fixture.LoadText("<rootnode version=\"1.0.0\">" + c.processors + "<vst>" +
+                                                kControls + "</vst><internal/></rootnode>",
+                                            Main());
         EXPECT_EQ(status == MultiThreadLoader::kRead, c.read) << c.what;
         if (!c.read)
             EXPECT_TRUE(fixture.Logged(c.message)) << c.what;
@@ -268,7 +287,8 @@ TEST(ContentLoaderProcessors, MainProcessorAndLibraryPath)
 TEST(ContentLoaderProcessors, OtherInstrumentsNameAProcessorOfTheMainOne)
 {
     ContentFixture fixture;
-    EXPECT_EQ(fixture.LoadText("<rootnode version=\"1.0.0\"><processor instance=\"NotDeclaredAnywhere\" libname=\"x\" libpath=\".\"/>"
+    EXPECT_EQ(fixture.LoadText("<rootnode version=\"1.0.0\"><processor instance=\"NotDeclaredAnywhere\" "
+                               "libname=\"x\" libpath=\".\"/>"
                                "<vst/><internal/></rootnode>"),
               MultiThreadLoader::kFailed);
     EXPECT_TRUE(fixture.Logged("ProcessorDescriptors: processor not found: NotDeclaredAnywhere"));

@@ -46,52 +46,113 @@ TEST_P(ContentLoaderBlocks, NameTheirInstances)
 {
     ContentFixture fixture;
     ASSERT_EQ(fixture.Load("<constants><double name=\"THREE\" value=\"3\"/></constants>"
-                           "<item_list name=\"Waves\"><item text=\"Sine\"/><item text=\"Saw\"/><item text=\"Pulse\"/></item_list>"
-                           "<vst>" + GetParam().vst + "</vst><internal/>"),
+                           "<item_list name=\"Waves\"><item text=\"Sine\"/><item text=\"Saw\"/><item "
+                           "text=\"Pulse\"/></item_list>"
+                           "<vst>" +
+                           GetParam().vst + "</vst><internal/>"),
               MultiThreadLoader::kRead);
     EXPECT_EQ(FileNames(fixture, GetParam().names.size()), GetParam().names);
     for (std::size_t i = 0; i < GetParam().displayNames.size(); ++i)
-        EXPECT_EQ(fixture.Tables().GetDescriptor(static_cast<uint32_t>(i)).mDisplayName, GetParam().displayNames[i]) << i;
+        EXPECT_EQ(fixture.Tables().GetDescriptor(static_cast<uint32_t>(i)).mDisplayName,
+                  GetParam().displayNames[i])
+            << i;
     for (std::size_t i = 0; i < GetParam().processorNames.size(); ++i)
-        EXPECT_EQ(fixture.Tables().GetDescriptor(static_cast<uint32_t>(i)).mProcessorParamName, GetParam().processorNames[i])
+        EXPECT_EQ(fixture.Tables().GetDescriptor(static_cast<uint32_t>(i)).mProcessorParamName,
+                  GetParam().processorNames[i])
             << i;
 }
 
 const BlockCase kBlockCases[] = {
-    {"numbered instances", "<block name=\"Osc\" nbblock=\"3\"><param name=\"Level\"/></block>",
-     {"Osc1_Level", "Osc2_Level", "Osc3_Level"}, {"Osc1 Level", "Osc2 Level", "Osc3 Level"},
+    {"numbered instances",
+     "<block name=\"Osc\" nbblock=\"3\"><param name=\"Level\"/></block>",
+     {"Osc1_Level", "Osc2_Level", "Osc3_Level"},
+     {"Osc1 Level", "Osc2 Level", "Osc3 Level"},
      {"Osc1_Level", "Osc2_Level", "Osc3_Level"}},
-    {"first block 0", "<block name=\"Osc\" nbblock=\"2\" firstblock=\"0\"><param name=\"Level\"/></block>",
-     {"Osc0_Level", "Osc1_Level"}, {}, {}},
-    {"one instance has no number", "<block name=\"Osc\" nbblock=\"1\" firstblock=\"5\"><param name=\"Level\"/></block>",
-     {"Osc_Level"}, {}, {}},
-    {"no separator", "<block name=\"Osc\" nbblock=\"2\" underscore=\"0\"><param name=\"Level\"/></block>",
-     {"Osc1Level", "Osc2Level"}, {"Osc1 Level", "Osc2 Level"}, {}},
-    {"empty name is the prefix", "<block name=\"Osc\" nbblock=\"2\"><param name=\"\"/></block>", {"Osc1", "Osc2"}, {}, {}},
-    {"nested blocks", "<block name=\"Osc\" nbblock=\"2\"><block name=\"Env\" nbblock=\"2\"><param name=\"Level\"/></block></block>",
-     {"Osc1_Env1_Level", "Osc1_Env2_Level", "Osc2_Env1_Level", "Osc2_Env2_Level"}, {"Osc1 Env1 Level"}, {}},
+    {"first block 0",
+     "<block name=\"Osc\" nbblock=\"2\" firstblock=\"0\"><param name=\"Level\"/></block>",
+     {"Osc0_Level", "Osc1_Level"},
+     {},
+     {}},
+    {"one instance has no number",
+     "<block name=\"Osc\" nbblock=\"1\" firstblock=\"5\"><param name=\"Level\"/></block>",
+     {"Osc_Level"},
+     {},
+     {}},
+    {"no separator",
+     "<block name=\"Osc\" nbblock=\"2\" underscore=\"0\"><param name=\"Level\"/></block>",
+     {"Osc1Level", "Osc2Level"},
+     {"Osc1 Level", "Osc2 Level"},
+     {}},
+    {"empty name is the prefix",
+     "<block name=\"Osc\" nbblock=\"2\"><param name=\"\"/></block>",
+     {"Osc1", "Osc2"},
+     {},
+     {}},
+    {"nested blocks",
+     "<block name=\"Osc\" nbblock=\"2\"><block name=\"Env\" nbblock=\"2\"><param "
+     "name=\"Level\"/></block></block>",
+     {"Osc1_Env1_Level", "Osc1_Env2_Level", "Osc2_Env1_Level", "Osc2_Env2_Level"},
+     {"Osc1 Env1 Level"},
+     {}},
     {"own instance name wins over the list",
      "<block name=\"Osc\" nbblock=\"3\" name_list=\"Waves\" block2_name=\"Mod\"><param name=\"L\"/></block>",
-     {"Sine_L", "Mod_L", "Pulse_L"}, {}, {}},
-    {"display names from the block", "<block name=\"Osc\" nbblock=\"3\" display_name=\"Oscillator \"><param name=\"L\"/></block>",
-     {"Osc1_L"}, {"Oscillator 1 L", "Oscillator 2 L", "Oscillator 3 L"}, {}},
-    {"display names from a list", "<block name=\"Osc\" nbblock=\"3\" display_name_list=\"Waves\"><param name=\"L\"/></block>",
-     {"Osc1_L"}, {"Sine L", "Saw L", "Pulse L"}, {}},
-    {"processor prefix", "<block name=\"Osc\" nbblock=\"2\" block_procname=\"OSC\"><param name=\"L\" processor_paramname=\"Lev\"/></block>",
-     {"Osc1_L", "Osc2_L"}, {}, {"OSC1_Lev", "OSC2_Lev"}},
-    {"processor name kept", "<block name=\"Osc\" nbblock=\"2\" block_procname_no_prefix=\"1\"><param name=\"L\" processor_paramname=\"Lev\"/></block>",
-     {"Osc1_L"}, {}, {"Lev", "Lev"}},
-    {"processor name under the name prefix", "<block name=\"Osc\" nbblock=\"2\"><param name=\"L\" processor_paramname=\"Lev\"/></block>",
-     {"Osc1_L"}, {}, {"Osc1_Lev", "Osc2_Lev"}},
-    {"count from a constant", "<block name=\"Osc\" nbblock=\"THREE\"><param name=\"L\"/></block><param name=\"After\"/>",
-     {"Osc1_L", "Osc2_L", "Osc3_L", "After"}, {}, {}},
-    {"count truncated", "<block name=\"Osc\" nbblock=\"2.9\"><param name=\"L\"/></block><param name=\"After\"/>",
-     {"Osc1_L", "Osc2_L", "After"}, {}, {}},
-    {"no instance", "<block name=\"Osc\" nbblock=\"0\"><param name=\"L\"/></block><param name=\"After\"/>", {"After"}, {}, {}},
-    {"block index in a display name", "<block name=\"Osc\" nbblock=\"2\"><block name=\"Filter\" nbblock=\"2\"><param name=\"C\" display_name=\"Cutoff IDX_Filter of IDX_Osc\"/></block></block>",
-     {"Osc1_Filter1_C"}, {"Osc1 Filter1 Cutoff 1 of 1", "Osc1 Filter2 Cutoff 2 of 1", "Osc2 Filter1 Cutoff 1 of 2"}, {}},
-    {"ids inside instances", "<block name=\"Osc\" nbblock=\"2\" paramid=\"0\"><param name=\"A\" paramid=\"0\"/><param name=\"B\" paramid=\"1\"/></block><param name=\"C\" paramid=\"4\"/>",
-     {"Osc1_A", "Osc1_B", "Osc2_A", "Osc2_B", "C"}, {}, {}},
+     {"Sine_L", "Mod_L", "Pulse_L"},
+     {},
+     {}},
+    {"display names from the block",
+     "<block name=\"Osc\" nbblock=\"3\" display_name=\"Oscillator \"><param name=\"L\"/></block>",
+     {"Osc1_L"},
+     {"Oscillator 1 L", "Oscillator 2 L", "Oscillator 3 L"},
+     {}},
+    {"display names from a list",
+     "<block name=\"Osc\" nbblock=\"3\" display_name_list=\"Waves\"><param name=\"L\"/></block>",
+     {"Osc1_L"},
+     {"Sine L", "Saw L", "Pulse L"},
+     {}},
+    {"processor prefix",
+     "<block name=\"Osc\" nbblock=\"2\" block_procname=\"OSC\"><param name=\"L\" "
+     "processor_paramname=\"Lev\"/></block>",
+     {"Osc1_L", "Osc2_L"},
+     {},
+     {"OSC1_Lev", "OSC2_Lev"}},
+    {"processor name kept",
+     "<block name=\"Osc\" nbblock=\"2\" block_procname_no_prefix=\"1\"><param name=\"L\" "
+     "processor_paramname=\"Lev\"/></block>",
+     {"Osc1_L"},
+     {},
+     {"Lev", "Lev"}},
+    {"processor name under the name prefix",
+     "<block name=\"Osc\" nbblock=\"2\"><param name=\"L\" processor_paramname=\"Lev\"/></block>",
+     {"Osc1_L"},
+     {},
+     {"Osc1_Lev", "Osc2_Lev"}},
+    {"count from a constant",
+     "<block name=\"Osc\" nbblock=\"THREE\"><param name=\"L\"/></block><param name=\"After\"/>",
+     {"Osc1_L", "Osc2_L", "Osc3_L", "After"},
+     {},
+     {}},
+    {"count truncated",
+     "<block name=\"Osc\" nbblock=\"2.9\"><param name=\"L\"/></block><param name=\"After\"/>",
+     {"Osc1_L", "Osc2_L", "After"},
+     {},
+     {}},
+    {"no instance",
+     "<block name=\"Osc\" nbblock=\"0\"><param name=\"L\"/></block><param name=\"After\"/>",
+     {"After"},
+     {},
+     {}},
+    {"block index in a display name",
+     "<block name=\"Osc\" nbblock=\"2\"><block name=\"Filter\" nbblock=\"2\"><param name=\"C\" "
+     "display_name=\"Cutoff IDX_Filter of IDX_Osc\"/></block></block>",
+     {"Osc1_Filter1_C"},
+     {"Osc1 Filter1 Cutoff 1 of 1", "Osc1 Filter2 Cutoff 2 of 1", "Osc2 Filter1 Cutoff 1 of 2"},
+     {}},
+    {"ids inside instances",
+     "<block name=\"Osc\" nbblock=\"2\" paramid=\"0\"><param name=\"A\" paramid=\"0\"/><param name=\"B\" "
+     "paramid=\"1\"/></block><param name=\"C\" paramid=\"4\"/>",
+     {"Osc1_A", "Osc1_B", "Osc2_A", "Osc2_B", "C"},
+     {},
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ContentLoaderBlocks, ::testing::ValuesIn(kBlockCases));
@@ -110,7 +171,8 @@ TEST(ContentLoaderBlockIndices, SubstituteWholePrefixComponents)
                          Case{"IDX_Osc", "Osc5", -1, "4"}, Case{"IDX_Osc", "LFOsc2_Osc7_L", 0, "7"},
                          Case{"abc", "Osc1", 0, "abc"}, Case{"IDX", "Osc1", 0, "IDX"},
                          Case{"IDX_OscIDX_Osc", "Osc3", 0, "33"}})
-        EXPECT_EQ(ContentLoader::ResolveBlockIndices(c.text, c.context, c.offset), c.expected) << c.text << " / " << c.context;
+        EXPECT_EQ(ContentLoader::ResolveBlockIndices(c.text, c.context, c.offset), c.expected)
+            << c.text << " / " << c.context;
     EXPECT_THROW(ContentLoader::ResolveBlockIndices("IDX_Osc", "Level", 0), Velkaro::CException);
     EXPECT_THROW(ContentLoader::ResolveBlockIndices("IDX_Osc", "Osc99999999999", 0), Velkaro::CException);
 }
@@ -145,27 +207,66 @@ TEST_P(ContentLoaderItemLists, GiveNamesAndEngineValues)
 }
 
 const ListCase kListCases[] = {
-    {"implicit values", "", "<param name=\"P\"><item text=\"Sine\"/><item text=\"Saw\"/><item text=\"Square\"/></param>",
-     {"Sine", "Saw", "Square"}, {0, 1, 2}},
-    {"explicit values", "", "<param name=\"P\"><item text=\"a\" processorvalue=\"4\"/><item text=\"b\" processorvalue=\"8\"/><item text=\"c\" processorvalue=\"16abc\"/></param>",
-     {"a", "b", "c"}, {4, 8, 16}},
-    {"a value missing after explicit ones (not sent)", "",
-     "<param name=\"P\" transmittedtoprocessor=\"0\"><item text=\"A\"/><item text=\"B\" processorvalue=\"7\"/><item text=\"C\"/></param>",
-     {"A", "B", "C"}, {0, 7, 2}},
-    {"range up", "", "<param name=\"P\"><item from=\"1\" to=\"3\" text=\"Voice \"/></param>", {"Voice 1", "Voice 2", "Voice 3"}, {0, 1, 2}},
+    {"implicit values",
+     "",
+     "<param name=\"P\"><item text=\"Sine\"/><item text=\"Saw\"/><item text=\"Square\"/></param>",
+     {"Sine", "Saw", "Square"},
+     {0, 1, 2}},
+    {"explicit values",
+     "",
+     "<param name=\"P\"><item text=\"a\" processorvalue=\"4\"/><item text=\"b\" processorvalue=\"8\"/><item "
+     "text=\"c\" processorvalue=\"16abc\"/></param>",
+     {"a", "b", "c"},
+     {4, 8, 16}},
+    {"a value missing after explicit ones (not sent)",
+     "",
+     "<param name=\"P\" transmittedtoprocessor=\"0\"><item text=\"A\"/><item text=\"B\" "
+     "processorvalue=\"7\"/><item text=\"C\"/></param>",
+     {"A", "B", "C"},
+     {0, 7, 2}},
+    {"range up",
+     "",
+     "<param name=\"P\"><item from=\"1\" to=\"3\" text=\"Voice \"/></param>",
+     {"Voice 1", "Voice 2", "Voice 3"},
+     {0, 1, 2}},
     {"range down", "", "<param name=\"P\"><item from=\"3\" to=\"1\"/></param>", {"3", "2", "1"}, {0, 1, 2}},
-    {"range by steps", "", "<param name=\"P\"><item from=\"0\" nb=\"4\" step=\"0.25\"/></param>", {"0", "0.25", "0.5", "0.75"}, {0, 1, 2, 3}},
-    {"whole range by steps", "", "<param name=\"P\"><item from=\"0\" nb=\"3\" step=\"2\"/></param>", {"0", "2", "4"}, {0, 1, 2}},
-    {"range with its own first value", "", "<param name=\"P\"><item from=\"1\" to=\"3\" first-processor-value=\"10\"/></param>",
-     {"1", "2", "3"}, {10, 11, 12}},
-    {"range inside a list", "", "<param name=\"P\"><item text=\"None\"/><item from=\"1\" to=\"4\"/><item text=\"All\"/></param>",
-     {"None", "1", "2", "3", "4", "All"}, {0, 1, 2, 3, 4, 5}},
-    {"named list joined", "<item_list name=\"Two\"><item text=\"a\"/><item text=\"b\"/></item_list>",
-     "<param name=\"P\"><item text=\"x\"/><item_list name=\"Two\"/><item text=\"y\"/></param>", {"x", "a", "b", "y"}, {0, 1, 2, 3}},
-    {"a list referring to a list", "<item_list name=\"A\"><item text=\"Off\"/><item text=\"On\"/></item_list><item_list name=\"B\"><item_list name=\"A\"/></item_list>",
-     "<param name=\"P\"><item_list name=\"B\"/></param>", {"Off", "On"}, {0, 1}},
+    {"range by steps",
+     "",
+     "<param name=\"P\"><item from=\"0\" nb=\"4\" step=\"0.25\"/></param>",
+     {"0", "0.25", "0.5", "0.75"},
+     {0, 1, 2, 3}},
+    {"whole range by steps",
+     "",
+     "<param name=\"P\"><item from=\"0\" nb=\"3\" step=\"2\"/></param>",
+     {"0", "2", "4"},
+     {0, 1, 2}},
+    {"range with its own first value",
+     "",
+     "<param name=\"P\"><item from=\"1\" to=\"3\" first-processor-value=\"10\"/></param>",
+     {"1", "2", "3"},
+     {10, 11, 12}},
+    {"range inside a list",
+     "",
+     "<param name=\"P\"><item text=\"None\"/><item from=\"1\" to=\"4\"/><item text=\"All\"/></param>",
+     {"None", "1", "2", "3", "4", "All"},
+     {0, 1, 2, 3, 4, 5}},
+    {"named list joined",
+     "<item_list name=\"Two\"><item text=\"a\"/><item text=\"b\"/></item_list>",
+     "<param name=\"P\"><item text=\"x\"/><item_list name=\"Two\"/><item text=\"y\"/></param>",
+     {"x", "a", "b", "y"},
+     {0, 1, 2, 3}},
+    {"a list referring to a list",
+     "<item_list name=\"A\"><item text=\"Off\"/><item text=\"On\"/></item_list><item_list "
+     "name=\"B\"><item_list name=\"A\"/></item_list>",
+     "<param name=\"P\"><item_list name=\"B\"/></param>",
+     {"Off", "On"},
+     {0, 1}},
     {"empty list", "<item_list name=\"E\"/>", "<param name=\"P\"><item_list name=\"E\"/></param>", {}, {}},
-    {"item of 256 bytes", "", "<param name=\"P\"><item text=\"" + std::string(256, 'y') + "\"/></param>", {std::string(256, 'y')}, {0}},
+    {"item of 256 bytes",
+     "",
+     "<param name=\"P\"><item text=\"" + std::string(256, 'y') + "\"/></param>",
+     {std::string(256, 'y')},
+     {0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ContentLoaderItemLists, ::testing::ValuesIn(kListCases));
@@ -173,12 +274,15 @@ INSTANTIATE_TEST_SUITE_P(Table, ContentLoaderItemLists, ::testing::ValuesIn(kLis
 TEST(ContentLoaderItemLists, SharedListsAndCachedRanges)
 {
     ContentFixture fixture;
-    ASSERT_EQ(fixture.Load("<item_list name=\"A\"><item text=\"Off\"/><item text=\"On\"/></item_list>"
-                           "<item_list name=\"B\"><item_list name=\"A\"/></item_list>"
-                           "<vst><param name=\"P\"><item_list name=\"A\"/></param><param name=\"Q\"><item_list name=\"B\"/></param>"
-                           "<param name=\"R\"><item from=\"1\" to=\"8\" first-processor-value=\"10\"/></param>"
-                           "<param name=\"S\"><item from=\"1\" to=\"8\" first-processor-value=\"20\"/></param></vst><internal/>"),
-              MultiThreadLoader::kRead);
+    ASSERT_EQ(
+        fixture.Load("<item_list name=\"A\"><item text=\"Off\"/><item text=\"On\"/></item_list>"
+                     "<item_list name=\"B\"><item_list name=\"A\"/></item_list>"
+                     "<vst><param name=\"P\"><item_list name=\"A\"/></param><param name=\"Q\"><item_list "
+                     "name=\"B\"/></param>"
+                     "<param name=\"R\"><item from=\"1\" to=\"8\" first-processor-value=\"10\"/></param>"
+                     "<param name=\"S\"><item from=\"1\" to=\"8\" "
+                     "first-processor-value=\"20\"/></param></vst><internal/>"),
+        MultiThreadLoader::kRead);
     EXPECT_EQ(fixture.Param("P").mItemList, fixture.Param("Q").mItemList);
     EXPECT_EQ(fixture.Param("R").mItemList, fixture.Param("S").mItemList);
     EXPECT_EQ(fixture.Param("S").GetItemProcessorValues().front(), 10);
@@ -187,7 +291,8 @@ TEST(ContentLoaderItemLists, SharedListsAndCachedRanges)
 TEST(ContentLoaderItemLists, ValueRequiredWhenSentToTheEngine)
 {
     ContentFixture fixture;
-    EXPECT_EQ(fixture.Load("<vst><param name=\"P\"><item text=\"A\"/><item text=\"B\" processorvalue=\"7\"/><item text=\"C\"/></param></vst><internal/>"),
+    EXPECT_EQ(fixture.Load("<vst><param name=\"P\"><item text=\"A\"/><item text=\"B\" "
+                           "processorvalue=\"7\"/><item text=\"C\"/></param></vst><internal/>"),
               MultiThreadLoader::kFailed);
     EXPECT_TRUE(fixture.Logged("Attribute (processorvalue) required not defined"));
     EXPECT_TRUE(fixture.Logged("uses item without specifying the value for the processor"));
@@ -200,15 +305,18 @@ TEST(ContentLoaderConstants, EvaluatedInOrderAndSkippedWhenAsked)
                            "<double name=\"B\" ignore-if-exists=\"1\"/><string name=\"A\" value=\"1.0.0\"/>"
                            "<int name=\"Z\" value=\"1\" ignore-if-exists=\"1\"/></constants>"
                            "<constants><double name=\"Q\" value=\"nonsense(\"/></constants>"
-                           "<vst><param name=\"P\" datasize=\"4\"/></vst><internal><param name=\"D\" datasize=\"B\"/></internal>"),
+                           "<vst><param name=\"P\" datasize=\"4\"/></vst><internal><param name=\"D\" "
+                           "datasize=\"B\"/></internal>"),
               MultiThreadLoader::kFailed)
         << "an unsupported child ends the main file's constants";
     ContentFixture second;
-    ASSERT_EQ(second.Load("<constants><double name=\"A\" value=\"2\"/><double name=\"B\" value=\"A*3\"/>"
-                          "<double name=\"B\" ignore-if-exists=\"1\"/><string name=\"A\" value=\"1.0.0\"/></constants>"
-                          "<constants><double name=\"Q\" value=\"nonsense(\"/></constants>"
-                          "<vst/><internal><param name=\"D\" datasize=\"B\"/></internal>"),
-              MultiThreadLoader::kRead);
+    ASSERT_EQ(
+        second.Load(
+            "<constants><double name=\"A\" value=\"2\"/><double name=\"B\" value=\"A*3\"/>"
+            "<double name=\"B\" ignore-if-exists=\"1\"/><string name=\"A\" value=\"1.0.0\"/></constants>"
+            "<constants><double name=\"Q\" value=\"nonsense(\"/></constants>"
+            "<vst/><internal><param name=\"D\" datasize=\"B\"/></internal>"),
+        MultiThreadLoader::kRead);
     EXPECT_EQ(second.Param("D").mDefaultValue.GetSize(), 6u);
 }
 
@@ -224,8 +332,10 @@ TEST(ContentLoaderConstants, NamesOverlapBothWays)
 TEST(ContentLoaderMappingTables, GiveTheirCurveAndRange)
 {
     ContentFixture fixture;
-    ASSERT_EQ(fixture.Load("<mapping-table name=\"GoodTable\" values=\"0, 10 100\"/><mapping-table name=\"FloatTable\" values=\"0.5f,1.5f 2.5f\"/>"
-                           "<vst><param name=\"P\" mapping-table=\"GoodTable\"/><param name=\"Q\" mapping-table=\"FloatTable\"/></vst><internal/>"),
+    ASSERT_EQ(fixture.Load("<mapping-table name=\"GoodTable\" values=\"0, 10 100\"/><mapping-table "
+                           "name=\"FloatTable\" values=\"0.5f,1.5f 2.5f\"/>"
+                           "<vst><param name=\"P\" mapping-table=\"GoodTable\"/><param name=\"Q\" "
+                           "mapping-table=\"FloatTable\"/></vst><internal/>"),
               MultiThreadLoader::kRead);
     const ParamDescriptor& p = fixture.Param("P");
     EXPECT_EQ(p.mMapping.mMin, 0.0f);
@@ -241,8 +351,10 @@ TEST(ContentLoaderMappings, TagsShareTheirCurve)
     ASSERT_EQ(fixture.Load("<vst><param name=\"P\" mapping=\"Exp(3)\" mapping-min=\"0\" mapping-max=\"1\"/>"
                            "<param name=\"Q\" mapping=\"Exp(3)\" mapping-min=\"5\" mapping-max=\"9\"/>"
                            "<param name=\"R\" mapping=\"PotA(junk)\" mapping-min=\"0\" mapping-max=\"1\"/>"
-                           "<param name=\"S\" mapping=\"BipolarVariableCenterInvPow(2)\" mapping-min=\"0\" mapping-max=\"1\"/>"
-                           "<param name=\"F\" mapping-min=\"0\" mapping-max=\"10\" mapping-flipped=\"1\"/></vst><internal/>"),
+                           "<param name=\"S\" mapping=\"BipolarVariableCenterInvPow(2)\" mapping-min=\"0\" "
+                           "mapping-max=\"1\"/>"
+                           "<param name=\"F\" mapping-min=\"0\" mapping-max=\"10\" "
+                           "mapping-flipped=\"1\"/></vst><internal/>"),
               MultiThreadLoader::kRead);
     EXPECT_EQ(fixture.Param("P").mMapping.mMapping, fixture.Param("Q").mMapping.mMapping);
     EXPECT_NE(fixture.Param("R").mMapping.mMapping, nullptr);
@@ -256,12 +368,13 @@ TEST(ContentLoaderIncludes, DeclarationsOfAnIncludedFileEnterOncePerRead)
                   "<rootnode><constants><double name=\"INCLUDED\" value=\"4\"/></constants>"
                   "<item_list name=\"IncludedList\"><item text=\"a\"/></item_list>"
                   "<mapping-table name=\"IncludedTableOnce\" values=\"1 2 3\"/></rootnode>");
-    fixture.Write("IncludedParams.xml",
-                  "<rootnode><param name=\"Inc\" datasize=\"INCLUDED\"/><block name=\"B\" nbblock=\"2\"><param name=\"X\"/></block></rootnode>");
+    fixture.Write("IncludedParams.xml", "<rootnode><param name=\"Inc\" datasize=\"INCLUDED\"/><block "
+                                        "name=\"B\" nbblock=\"2\"><param name=\"X\"/></block></rootnode>");
     ASSERT_EQ(fixture.Load("<vst><xmlfile_parameters filename=\"IncludedDeclarations.xml\"/>"
                            "<param name=\"P\"><item_list name=\"IncludedList\" version=\"1.0.0\"/></param>"
                            "<xmlfile_parameters filename=\"IncludedDeclarations.xml\"/></vst>"
-                           "<internal><xmlfile_parameters filename=\"IncludedParams.xml\"/><param name=\"After\"/></internal>"),
+                           "<internal><xmlfile_parameters filename=\"IncludedParams.xml\"/><param "
+                           "name=\"After\"/></internal>"),
               MultiThreadLoader::kRead);
     EXPECT_EQ(fixture.Param("Inc").mDefaultValue.GetSize(), 4u);
     EXPECT_EQ(fixture.Param("P").GetItemNames(), std::vector<std::string>{"a"});
@@ -276,12 +389,14 @@ TEST(ContentLoaderIncludes, FilesWithoutRootOrUnreadableFail)
         const char* text;
         const char* message;
     };
-    for (const Case c : {Case{"<!-- nothing but a comment -->", "Bad.xml' has no root node."},
-                         Case{"", "Failed to parse xml file"}, Case{"<rootnode><broken</rootnode>", "Failed to parse"}})
+    for (const Case c :
+         {Case{"<!-- nothing but a comment -->", "Bad.xml' has no root node."},
+          Case{"", "Failed to parse xml file"}, Case{"<rootnode><broken</rootnode>", "Failed to parse"}})
     {
         ContentFixture fixture;
         fixture.Write("Bad.xml", c.text);
-        EXPECT_EQ(fixture.Load("<vst><xmlfile_parameters filename=\"Bad.xml\"/></vst><internal/>"), MultiThreadLoader::kFailed);
+        EXPECT_EQ(fixture.Load("<vst><xmlfile_parameters filename=\"Bad.xml\"/></vst><internal/>"),
+                  MultiThreadLoader::kFailed);
         EXPECT_TRUE(fixture.Logged(c.message)) << c.text;
     }
 }

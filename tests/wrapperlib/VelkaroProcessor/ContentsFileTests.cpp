@@ -32,7 +32,8 @@ using Velkaro::WrapperLib::ParamDescriptor;
 using Velkaro::WrapperLib::ParameterDescriptors;
 
 const std::string kContentsFile = std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin.xml";
-const std::string kGoldenFile = std::string(TAVORIN_SOURCE_DIR) + "/tests/engine/processor/golden/EngineParameters.txt";
+const std::string kGoldenFile =
+    std::string(TAVORIN_SOURCE_DIR) + "/tests/engine/processor/golden/EngineParameters.txt";
 
 struct EngineRow
 {
@@ -140,13 +141,16 @@ std::vector<std::string> CompareWithEngineTable(const ParameterDescriptors& tabl
         const ParamDescriptor& descriptor = *found->second;
         const auto play = kPlayDefaults.find(row.mName);
         const float start = play != kPlayDefaults.end() ? play->second : row.mInitial;
-        const bool sampleText = row.mName.size() > 11 && row.mName.compare(row.mName.size() - 11, 11, "_SamplePath") == 0;
+        const bool sampleText =
+            row.mName.size() > 11 && row.mName.compare(row.mName.size() - 11, 11, "_SamplePath") == 0;
         if (!row.mValue || sampleText)
         {
             if (!descriptor.mDefaultValue.IsData())
                 faults.push_back(row.mName + ": the engine takes data, the plug-in a number");
-            else if (!row.mValue && descriptor.mDefaultValue.GetSize() != static_cast<std::size_t>(row.mBytes))
-                faults.push_back(row.mName + ": data of " + std::to_string(descriptor.mDefaultValue.GetSize()) +
+            else if (!row.mValue &&
+                     descriptor.mDefaultValue.GetSize() != static_cast<std::size_t>(row.mBytes))
+                faults.push_back(row.mName + ": data of " +
+                                 std::to_string(descriptor.mDefaultValue.GetSize()) +
                                  " bytes, the engine's " + std::to_string(row.mBytes));
             continue;
         }
@@ -165,7 +169,8 @@ std::vector<std::string> CompareWithEngineTable(const ParameterDescriptors& tabl
                                  std::to_string(row.mSteps) + " steps");
                 continue;
             }
-            const float step = row.mSteps > 1 ? (row.mAt1 - row.mAt0) / static_cast<float>(row.mSteps - 1) : 0.0f;
+            const float step =
+                row.mSteps > 1 ? (row.mAt1 - row.mAt0) / static_cast<float>(row.mSteps - 1) : 0.0f;
             for (int k = 0; k < row.mSteps; ++k)
             {
                 const float plain = row.mAt0 + step * static_cast<float>(k);
@@ -177,25 +182,29 @@ std::vector<std::string> CompareWithEngineTable(const ParameterDescriptors& tabl
                 }
             }
             if (EngineStep(start0, row.mSteps) != EngineStep(start, row.mSteps))
-                faults.push_back(row.mName + ": starts at step " + std::to_string(EngineStep(start0, row.mSteps)) +
-                                 " instead of " + std::to_string(EngineStep(start, row.mSteps)));
+                faults.push_back(row.mName + ": starts at step " +
+                                 std::to_string(EngineStep(start0, row.mSteps)) + " instead of " +
+                                 std::to_string(EngineStep(start, row.mSteps)));
             continue;
         }
         if (!NearlyEqual(start0, start))
-            faults.push_back(row.mName + ": starts at " + std::to_string(start0) + " instead of " + std::to_string(start));
+            faults.push_back(row.mName + ": starts at " + std::to_string(start0) + " instead of " +
+                             std::to_string(start));
         if (row.mKind > 0)
         {
             const float at0 = descriptor.mMapping.NormalizedToPlain(0.0f);
             const float at1 = descriptor.mMapping.NormalizedToPlain(1.0f);
             if (!NearlyEqual(at0, row.mAt0) || !NearlyEqual(at1, row.mAt1))
-                faults.push_back(row.mName + ": plain range " + std::to_string(at0) + " .. " + std::to_string(at1));
+                faults.push_back(row.mName + ": plain range " + std::to_string(at0) + " .. " +
+                                 std::to_string(at1));
         }
     }
     // The framework's voice limit is offered to every engine; this one keeps
     // its voices per zone and has no such parameter.
     for (const auto& [engineName, descriptor] : byEngineName)
         if (engineNames.count(engineName) == 0 && engineName != "PolyLimiter")
-            faults.push_back(descriptor->mName + ": drives " + engineName + ", which the engine does not have");
+            faults.push_back(descriptor->mName + ": drives " + engineName +
+                             ", which the engine does not have");
     return faults;
 }
 
@@ -216,7 +225,8 @@ std::vector<std::string> CompareWithEngineTable(const ParameterDescriptors& tabl
     std::vector<std::string> faults = CompareWithEngineTable(tables);
 
     // What the rest of the plug-in relies on.
-    auto expect = [&faults](bool condition, const std::string& fault) {
+    auto expect = [&faults](bool condition, const std::string& fault)
+    {
         if (!condition)
             faults.push_back(fault);
     };
@@ -225,18 +235,21 @@ std::vector<std::string> CompareWithEngineTable(const ParameterDescriptors& tabl
     expect(processors.GetCount() == 1 && processors.GetAt(0).mType == "./libzamProcessor.so" &&
                processors.GetAt(0).mIsMain,
            "engine library");
-    expect(tables.HasMIDICCHelpers() && tables.GetVstParamCount() - tables.GetFirstMIDICCHelperVstIndex() == 2080,
+    expect(tables.HasMIDICCHelpers() &&
+               tables.GetVstParamCount() - tables.GetFirstMIDICCHelperVstIndex() == 2080,
            "MIDI CC helpers");
-    for (const char* name : {"VST3_CtrlAllNotesOff", "VST3_CtrlAllSoundsOff", "VST3_PitchBend", "VST3_CtrlModWheel",
-                             "VST3_CtrlSustainOnOff", "VST3_AfterTouch", "MIDI Channel", "MIDI Assign", "PresetLoading",
-                             "KeyboardZone1_SamplePath"})
+    for (const char* name : {"VST3_CtrlAllNotesOff", "VST3_CtrlAllSoundsOff", "VST3_PitchBend",
+                             "VST3_CtrlModWheel", "VST3_CtrlSustainOnOff", "VST3_AfterTouch", "MIDI Channel",
+                             "MIDI Assign", "PresetLoading", "KeyboardZone1_SamplePath"})
         expect(tables.GetIdByName(name).has_value(), std::string("missing ") + name);
     int32_t controller = 0;
     const auto allNotesOff = tables.GetIdByName("VST3_CtrlAllNotesOff");
-    expect(allNotesOff && tables.FindMidiControllerForParam(*allNotesOff, controller) == 0 && controller == 123,
+    expect(allNotesOff && tables.FindMidiControllerForParam(*allNotesOff, controller) == 0 &&
+               controller == 123,
            "all notes off on controller 123");
     const auto allSoundsOff = tables.GetIdByName("VST3_CtrlAllSoundsOff");
-    expect(allSoundsOff && tables.FindMidiControllerForParam(*allSoundsOff, controller) == 0 && controller == 120,
+    expect(allSoundsOff && tables.FindMidiControllerForParam(*allSoundsOff, controller) == 0 &&
+               controller == 120,
            "all sounds off on controller 120");
     expect(tables.GetChannelMidiControllerParams().count({-1, 129}) == 1, "pitch bend on every channel");
 

@@ -24,20 +24,29 @@
 namespace Velkaro::WrapperLib::Testing
 {
 
-#define HOSTING_FIXTURE_UNKNOWN                                                        \
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override \
-    {                                                                                  \
-        *obj = nullptr;                                                                \
-        return Steinberg::kNoInterface;                                                \
-    }                                                                                  \
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }                       \
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+#define HOSTING_FIXTURE_UNKNOWN                                                                              \
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override                 \
+    {                                                                                                        \
+        *obj = nullptr;                                                                                      \
+        return Steinberg::kNoInterface;                                                                      \
+    }                                                                                                        \
+    Steinberg::uint32 PLUGIN_API addRef() override                                                           \
+    {                                                                                                        \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    Steinberg::uint32 PLUGIN_API release() override                                                          \
+    {                                                                                                        \
+        return 1;                                                                                            \
+    }
 
 class HostEventList : public Steinberg::Vst::IEventList
 {
 public:
     HOSTING_FIXTURE_UNKNOWN
-    Steinberg::int32 PLUGIN_API getEventCount() override { return static_cast<Steinberg::int32>(mEvents.size()); }
+    Steinberg::int32 PLUGIN_API getEventCount() override
+    {
+        return static_cast<Steinberg::int32>(mEvents.size());
+    }
     Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override
     {
         if (index < 0 || index >= getEventCount())
@@ -80,7 +89,10 @@ public:
     explicit HostValueQueue(Steinberg::Vst::ParamID id) : mId(id) {}
     HOSTING_FIXTURE_UNKNOWN
     Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
-    Steinberg::int32 PLUGIN_API getPointCount() override { return static_cast<Steinberg::int32>(mPoints.size()); }
+    Steinberg::int32 PLUGIN_API getPointCount() override
+    {
+        return static_cast<Steinberg::int32>(mPoints.size());
+    }
     Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& offset,
                                            Steinberg::Vst::ParamValue& value) override
     {
@@ -106,10 +118,14 @@ class HostParameterChanges : public Steinberg::Vst::IParameterChanges
 {
 public:
     HOSTING_FIXTURE_UNKNOWN
-    Steinberg::int32 PLUGIN_API getParameterCount() override { return static_cast<Steinberg::int32>(mQueues.size()); }
+    Steinberg::int32 PLUGIN_API getParameterCount() override
+    {
+        return static_cast<Steinberg::int32>(mQueues.size());
+    }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override
     {
-        return index >= 0 && index < getParameterCount() ? &mQueues[static_cast<std::size_t>(index)] : nullptr;
+        return index >= 0 && index < getParameterCount() ? &mQueues[static_cast<std::size_t>(index)]
+                                                         : nullptr;
     }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& id,
                                                                   Steinberg::int32& index) override
@@ -271,9 +287,8 @@ public:
             info.engine.isList = true;
             info.engine.itemCount = static_cast<uint32_t>(entry.processorValues.size());
             info.engine.context = &entry.processorValues;
-            info.engine.processorValueAt = [](const void* context, uint32_t i) {
-                return (*static_cast<const std::vector<int32_t>*>(context))[i];
-            };
+            info.engine.processorValueAt = [](const void* context, uint32_t i)
+            { return (*static_cast<const std::vector<int32_t>*>(context))[i]; };
         }
         return true;
     }
@@ -338,7 +353,8 @@ public:
     }
     void SetShouldBeSentToEngine(uint32_t slot, uint32_t within, bool send) override
     {
-        List(slot, HostingIsInternalParam(within))[HostingIndexOfParam(within)].info.transmittedToProcessor = send;
+        List(slot, HostingIsInternalParam(within))[HostingIndexOfParam(within)].info.transmittedToProcessor =
+            send;
     }
     void AddStreamParam(uint32_t slot, uint32_t within) override { mStreams.emplace_back(slot, within); }
 
@@ -357,4 +373,4 @@ inline std::string TestEngineFile(const std::string& variant)
     return "libtestEngine_" + variant + ".so";
 }
 
-}  // namespace Velkaro::WrapperLib::Testing
+} // namespace Velkaro::WrapperLib::Testing

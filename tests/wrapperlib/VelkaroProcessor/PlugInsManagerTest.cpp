@@ -45,13 +45,13 @@ TEST(PlugInsManager, LoadsWorkingLibrariesAndSurvivesBrokenOnes)
     };
     const Case cases[] = {
         {TestEngineFile("good"), true, false},
-        {"./" + TestEngineFile("good"), true, false},  // found again without "./"
+        {"./" + TestEngineFile("good"), true, false}, // found again without "./"
         {TestEngineFile("preprocessor"), true, true},
         {TestEngineFile("nosymbol"), false, false},
         {TestEngineFile("nullfactory"), false, false},
-        {TestEngineFile("hugeblock"), false, false},  // refuses its set-up: the slot stays empty
+        {TestEngineFile("hugeblock"), false, false}, // refuses its set-up: the slot stays empty
         {"libnotThere.so", false, false},
-        {"libtestEngine_goo.so", false, false},  // a prefix of a real name is not that name
+        {"libtestEngine_goo.so", false, false}, // a prefix of a real name is not that name
         {"", false, false},
     };
     Velkaro::Testing::TempRoot root("tavorin-slots");
@@ -128,7 +128,7 @@ TEST(PlugInsManager, SlotIndicesAreCheckedAgainstTheRealSlots)
     LoadedSlots slots(TestEngineFile("good"));
     ASSERT_TRUE(slots.loadOk);
     EXPECT_FALSE(slots.manager.InitPlugin(0, 3, 53));
-    EXPECT_FALSE(slots.manager.InitPlugin(0, 1, 53));  // one processor: one slot
+    EXPECT_FALSE(slots.manager.InitPlugin(0, 1, 53)); // one processor: one slot
     EXPECT_EQ(slots.manager.GetHandler(1), nullptr);
     EXPECT_EQ(slots.manager.GetProcessorIdOfSlot(7), -1);
 }
@@ -155,10 +155,11 @@ TEST(PlugInsManager, ProcessorLookupMatchesWholeNames)
 {
     ParameterStore store;
     PlugInsManager manager;
-    ASSERT_TRUE(manager.Init(&store, {{"./libzamProcessor.so", "zam", 0, true}, {"./libzamProcessorX.so", "x", 1, false}}));
+    ASSERT_TRUE(manager.Init(
+        &store, {{"./libzamProcessor.so", "zam", 0, true}, {"./libzamProcessorX.so", "x", 1, false}}));
     EXPECT_EQ(manager.FindProcessorIdByName("zamProcessor"), 0);
     EXPECT_EQ(manager.FindProcessorIdByName("zamProcessorX"), 1);
-    EXPECT_EQ(manager.FindProcessorIdByName("zam"), 0);  // the instance name
+    EXPECT_EQ(manager.FindProcessorIdByName("zam"), 0); // the instance name
     EXPECT_EQ(manager.FindProcessorIdByName("Processor"), -1);
     EXPECT_EQ(manager.FindProcessorIdByName(""), 0);
 }
@@ -171,13 +172,15 @@ TEST(PlugInHandler, ListValuesConvertBetweenItemsAndEngineSteps)
     static const int32_t kFourSteps[] = {0, 1, 2, 3};
     static const int32_t kOutOfRange[] = {0, 7};
     static const int32_t kSingle[] = {0};
-    const auto listOf = [](uint32_t key, const int32_t* values, uint32_t count) {
+    const auto listOf = [](uint32_t key, const int32_t* values, uint32_t count)
+    {
         EngineParamRef ref;
         ref.engineKey = key;
         ref.isList = true;
         ref.itemCount = count;
         ref.context = values;
-        ref.processorValueAt = [](const void* context, uint32_t i) { return static_cast<const int32_t*>(context)[i]; };
+        ref.processorValueAt = [](const void* context, uint32_t i)
+        { return static_cast<const int32_t*>(context)[i]; };
         return ref;
     };
     struct Case
@@ -205,7 +208,8 @@ TEST(PlugInHandler, ListValuesConvertBetweenItemsAndEngineSteps)
         Velkaro::Processor::ParamValueChange packet{0, 0, -5.0f};
         EXPECT_EQ(handler.MakeParameterPacket(c.ref, packet, c.value), c.status);
         EXPECT_FLOAT_EQ(packet.mValue, c.engineValue);
-        EXPECT_EQ(handler.CreateParameterPacket(c.ref, packet, c.value), c.status == PlugInHandler::PacketStatus::Ok);
+        EXPECT_EQ(handler.CreateParameterPacket(c.ref, packet, c.value),
+                  c.status == PlugInHandler::PacketStatus::Ok);
     }
     // And back: engine step 3 of 4 is the last item; one item is always 0.
     EXPECT_FLOAT_EQ(handler.ScaleIProcessorValueToParam(listOf(1, kFourSteps, 4), 1.0f), 1.0f);
@@ -276,7 +280,7 @@ TEST(PlugInsManager, BindingMatchesNamesSendsValuesAndListsEngineListeners)
     const ReadoutLists& lists = slots.manager.SwapReadoutLists();
     ASSERT_EQ(lists.size(), 1u);
     ASSERT_EQ(lists[0].mFirst.size(), 2u);
-    EXPECT_EQ(lists[0].mFirst[0].mForm, ReadoutRecord::kOwnedData);  // 17 bytes
+    EXPECT_EQ(lists[0].mFirst[0].mForm, ReadoutRecord::kOwnedData); // 17 bytes
     EXPECT_EQ(lists[0].mFirst[1].mForm, ReadoutRecord::kFloat);
 
     // The engine's value comes back through the readout.
@@ -314,8 +318,9 @@ TEST(PlugInsManager, DataParameterOfSixteenBytesStaysInTheRecord)
         ASSERT_TRUE(slots.manager.BindParameters(0, 0));
         const ReadoutLists& lists = slots.manager.SwapReadoutLists();
         ASSERT_EQ(lists[0].mFirst.size(), 1u);
-        EXPECT_EQ(lists[0].mFirst[0].mForm, size <= 16 ? ReadoutRecord::kInlineData : ReadoutRecord::kOwnedData);
+        EXPECT_EQ(lists[0].mFirst[0].mForm,
+                  size <= 16 ? ReadoutRecord::kInlineData : ReadoutRecord::kOwnedData);
     }
 }
 
-}  // namespace
+} // namespace

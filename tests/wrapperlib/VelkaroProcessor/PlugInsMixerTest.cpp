@@ -29,7 +29,8 @@ struct Hosting
         slots.SetLibraryFolders({folder});
         std::vector<ProcessorEntry> entries;
         for (uint32_t i = 0; i < processors; ++i)
-            entries.push_back(ProcessorEntry{file, "engine" + std::to_string(i), static_cast<int32_t>(i), i == 0});
+            entries.push_back(
+                ProcessorEntry{file, "engine" + std::to_string(i), static_cast<int32_t>(i), i == 0});
         EXPECT_TRUE(slots.Init(&store, entries));
         slots.SetHostingParams(&params);
         loaded = slots.LoadPlugInsFactories();
@@ -116,8 +117,8 @@ TEST(PlugInsMixer, SampleRatesOutsideTheEnginesRangeFallBackTo44100)
         float used;
         uint32_t period;
     };
-    const Case cases[] = {{0.0f, 44100.0f, 1323}, {-1.0f, 44100.0f, 1323}, {192001.0f, 44100.0f, 1323},
-                          {NAN, 44100.0f, 1323},   {48000.0f, 48000.0f, 1440}, {192000.0f, 192000.0f, 5760}};
+    const Case cases[] = {{0.0f, 44100.0f, 1323}, {-1.0f, 44100.0f, 1323},    {192001.0f, 44100.0f, 1323},
+                          {NAN, 44100.0f, 1323},  {48000.0f, 48000.0f, 1440}, {192000.0f, 192000.0f, 5760}};
     for (const Case& c : cases)
     {
         hosting.mixer.SetUpProcessing(c.rate);
@@ -216,7 +217,8 @@ TEST(PlugInsMixer, BuiltEngineLibraryPlaysANote)
     Velkaro::Testing::TempRoot root("tavorin-hosting-note");
     voices_test::WavSpec spec;
     for (int i = 0; i < 44100; ++i)
-        spec.interleaved.push_back(0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * i / 44100.0)));
+        spec.interleaved.push_back(
+            0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * i / 44100.0)));
     const std::string path = root.File("sine.wav");
     voices_test::WriteWav(path, spec);
 
@@ -237,7 +239,8 @@ TEST(PlugInsMixer, BuiltEngineLibraryPlaysANote)
         {zone(102), 0.5f}};
     for (const auto& [index, value] : settings)
         ASSERT_TRUE(hosting.slots.SetEngineParameter(0, index, value));
-    ASSERT_TRUE(hosting.slots.SetEngineParameterData(0, zone(1421), path.data(), static_cast<uint32_t>(path.size())));
+    ASSERT_TRUE(
+        hosting.slots.SetEngineParameterData(0, zone(1421), path.data(), static_cast<uint32_t>(path.size())));
 
     double peak = 0.0;
     bool finite = true;
@@ -265,4 +268,4 @@ TEST(PlugInsMixer, BuiltEngineLibraryPlaysANote)
     hosting.mixer.SetProcessing(false);
 }
 
-}  // namespace
+} // namespace

@@ -117,7 +117,7 @@ TEST(ProcessDataManager, DataValuesTravelByQueueAndAreFreedOnTheMessageThread)
     EXPECT_STREQ(static_cast<const char*>(q.record.mDataChanges[0].mData), "queued");
     ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
     EXPECT_EQ(q.record.mDataChangeCount, 0u);
-    q.processData.timerCallback();  // frees the copy (checked by the leak checker)
+    q.processData.timerCallback(); // frees the copy (checked by the leak checker)
 }
 
 TEST(ProcessDataManager, OnScreenKeyboardPlaysThroughTheMidiQueues)
@@ -155,14 +155,15 @@ TEST(ProcessDataManager, HostEventsAreCheckedBeforeTheyBecomeMidi)
         int32_t keptOffset;
     };
     const Case cases[] = {
-        {0, 60, 1.0f, 5, true, 127, 5},   {3, 60, 0.5f, 0, true, 63, 0},     {15, 0, 0.0f, 0, true, 0, 0},
-        {16, 60, 1.0f, 0, false, 0, 0},   {-1, 60, 1.0f, 0, false, 0, 0},    {0, 128, 1.0f, 0, false, 0, 0},
-        {0, -2, 1.0f, 0, false, 0, 0},    {0, 60, 1.7f, 0, true, 127, 0},    {0, 60, -0.5f, 0, true, 0, 0},
-        {0, 60, NAN, 0, true, 0, 0},      {0, 60, 1.0f, -20, true, 127, 0},  {0, 60, 1.0f, 900, true, 127, 63},
+        {0, 60, 1.0f, 5, true, 127, 5}, {3, 60, 0.5f, 0, true, 63, 0},    {15, 0, 0.0f, 0, true, 0, 0},
+        {16, 60, 1.0f, 0, false, 0, 0}, {-1, 60, 1.0f, 0, false, 0, 0},   {0, 128, 1.0f, 0, false, 0, 0},
+        {0, -2, 1.0f, 0, false, 0, 0},  {0, 60, 1.7f, 0, true, 127, 0},   {0, 60, -0.5f, 0, true, 0, 0},
+        {0, 60, NAN, 0, true, 0, 0},    {0, 60, 1.0f, -20, true, 127, 0}, {0, 60, 1.0f, 900, true, 127, 63},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.channel << "/" << c.pitch << "/" << c.velocity << "/" << c.offset);
+        SCOPED_TRACE(testing::Message()
+                     << c.channel << "/" << c.pitch << "/" << c.velocity << "/" << c.offset);
         Queues q;
         HostAudio audio(64);
         audio.events.NoteOn(c.channel, c.pitch, c.velocity, c.offset);
@@ -195,7 +196,8 @@ TEST(ProcessDataManager, MidiChannelSelectionFiltersHostNotes)
         int16_t channel;
         bool passes;
     };
-    const Case cases[] = {{3.0f / 16.0f, 2, true}, {3.0f / 16.0f, 0, false}, {0.0f, 9, true}, {1.0f, 15, true}};
+    const Case cases[] = {
+        {3.0f / 16.0f, 2, true}, {3.0f / 16.0f, 0, false}, {0.0f, 9, true}, {1.0f, 15, true}};
     for (const Case& c : cases)
     {
         Queues q;
@@ -225,7 +227,7 @@ TEST(ProcessDataManager, AssignedControllerScalesIntoItsRange)
     HostAudio audio(64);
     HostParameterChanges changes;
     changes.Add(100 + 7 + 130 * 1, {{0, 0.5}});
-    changes.Add(100 + 8, {{0, 0.5}});  // not assigned: nothing
+    changes.Add(100 + 8, {{0, 0.5}}); // not assigned: nothing
     audio.data.inputParameterChanges = &changes;
     q.Block(audio);
     ASSERT_EQ(q.record.mParamChangeCount, 1u);
@@ -285,7 +287,8 @@ TEST(ProcessDataManager, NotificationsBeyondTheQueuesRoomAreCountedNotQueued)
     std::vector<uint8_t> small(8, 1);
     std::vector<uint8_t> huge(9000, 2);
     for (std::size_t i = 0; i < notifications.size(); ++i)
-        notifications[i] = ParamDataChange{2, 0, i == 3 ? huge.size() : small.size(), i == 3 ? huge.data() : small.data()};
+        notifications[i] =
+            ParamDataChange{2, 0, i == 3 ? huge.size() : small.size(), i == 3 ? huge.data() : small.data()};
     HostAudio audio(64);
     q.Block(audio);
     q.record.mOutputNotifications = notifications.data();
@@ -359,7 +362,7 @@ TEST(PayloadRing, AllocatesInOrderAndRefusesWhatItCannotHold)
     std::vector<void*> held{first};
     while (void* next = ring.Allocate(8192))
         held.push_back(next);
-    EXPECT_EQ(held.size(), 5u);  // 4 x 8192 to the wrap threshold, one past it
+    EXPECT_EQ(held.size(), 5u); // 4 x 8192 to the wrap threshold, one past it
     EXPECT_THROW(ring.Release(held[1], 8192), std::logic_error);
     EXPECT_THROW(ring.Release(nullptr, 1), std::logic_error);
     EXPECT_THROW(ring.CheckNextPayload(held[2]), std::logic_error);
@@ -370,4 +373,4 @@ TEST(PayloadRing, AllocatesInOrderAndRefusesWhatItCannotHold)
     EXPECT_EQ(wrapped, held[0]);
 }
 
-}  // namespace
+} // namespace

@@ -35,9 +35,8 @@ public:
     {
         for (uint32_t ch = 0; ch < block.mOutputChannelCount; ++ch)
             for (uint32_t i = 0; i < block.mFrameCount; ++i)
-                block.mOutputs[ch][i] = (block.mInputs != nullptr && ch < block.mInputChannelCount)
-                                            ? block.mInputs[ch][i]
-                                            : 0.0f;
+                block.mOutputs[ch][i] =
+                    (block.mInputs != nullptr && ch < block.mInputChannelCount) ? block.mInputs[ch][i] : 0.0f;
         if (mRecord)
         {
             Block seen;
@@ -270,7 +269,8 @@ TEST(Rebufferizer, MidiIsRetimedIntoTheEngineBlocks)
     ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
     EchoEngine engine;
     HostBlock host(100);
-    VelkaroMIDIPacket notes[] = {{{0x90, 60, 100}, 0, 10, 3, 0}, {{0x90, 62, 100}, 0, 50, 3, 0}, {{0x80, 60, 0}, 0, 400, 3, 0}};
+    VelkaroMIDIPacket notes[] = {
+        {{0x90, 60, 100}, 0, 10, 3, 0}, {{0x90, 62, 100}, 0, 50, 3, 0}, {{0x80, 60, 0}, 0, 400, 3, 0}};
     host.data.mEvents = notes;
     host.data.mEventCount = 3;
     ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
@@ -334,8 +334,10 @@ TEST(Rebufferizer, EngineMidiOutputIsBoundedByTheHostList)
             block.mOutputEventCount = 4;
             return true;
         }
-        VelkaroMIDIPacket mOut[4] = {{{0x90, 1, 1}, 0, 0, 3, 0}, {{0x90, 2, 1}, 0, 1, 3, 0},
-                                     {{0x90, 3, 1}, 0, 2, 3, 0}, {{0x90, 4, 1}, 0, 3, 3, 0}};
+        VelkaroMIDIPacket mOut[4] = {{{0x90, 1, 1}, 0, 0, 3, 0},
+                                     {{0x90, 2, 1}, 0, 1, 3, 0},
+                                     {{0x90, 3, 1}, 0, 2, 3, 0},
+                                     {{0x90, 4, 1}, 0, 3, 3, 0}};
     };
     Rebufferizer rebufferizer;
     ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
@@ -368,4 +370,4 @@ TEST(Rebufferizer, ProcessingAllocatesNothing)
     EXPECT_EQ(count.GetCount(), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -36,7 +36,8 @@ TEST_F(ActionsFileTest, AnEmptyRootnodeBuildsNothingAndAMissingOneIsAnError)
 
 TEST_F(ActionsFileTest, AnUnknownElementFailsAfterTheEarlierOnesWereBuilt)
 {
-    const std::string error = BuildError("<rootnode>" + std::string(kReseter) + "<sample_slot_reseter/></rootnode>");
+    const std::string error =
+        BuildError("<rootnode>" + std::string(kReseter) + "<sample_slot_reseter/></rootnode>");
     EXPECT_EQ(error.rfind("Unknown action: sample_slot_reseter", 0), 0u) << error;
     EXPECT_EQ(Actions().size(), 1u);
 }
@@ -51,8 +52,10 @@ TEST_F(ActionsFileTest, IncludesFilesAtTheirPlaceAndSkipsMissingOnes)
     EXPECT_TRUE(Logged("description", "error", "[XML] Could not get file: missing.xml"));
 
     ActionsFixture other;
-    const std::string included = other.WriteFile("more_actions.xml", "<rootnode>" + std::string(kReseter) + "</rootnode>");
-    EXPECT_EQ(other.BuildError("<rootnode><xmlfile_actions filename=\"" + included + "\"/>" + kReseter + "</rootnode>"),
+    const std::string included =
+        other.WriteFile("more_actions.xml", "<rootnode>" + std::string(kReseter) + "</rootnode>");
+    EXPECT_EQ(other.BuildError("<rootnode><xmlfile_actions filename=\"" + included + "\"/>" + kReseter +
+                               "</rootnode>"),
               "");
     EXPECT_EQ(other.Actions().size(), 2u);
 }
@@ -64,14 +67,16 @@ TEST_F(ActionsFileTest, RefusesAnIncludeCycleAndAnIncludeWithoutFileName)
     const std::string error = BuildError("<rootnode><xmlfile_actions filename=\"" + self + "\"/></rootnode>");
     EXPECT_EQ(error.rfind("[XML] Actions file included in itself: ", 0), 0u) << error;
 
-    EXPECT_EQ(BuildError("<rootnode><xmlfile_actions/></rootnode>").rfind("Attribute (filename) required not defined", 0),
+    EXPECT_EQ(BuildError("<rootnode><xmlfile_actions/></rootnode>")
+                  .rfind("Attribute (filename) required not defined", 0),
               0u);
 }
 
 TEST_F(ActionsFileTest, RefusesArraysAndExpandsLoops)
 {
-    EXPECT_NE(BuildError("<rootnode><array/></rootnode>").find("<array> and <replace> nodes are not supported"),
-              std::string::npos);
+    EXPECT_NE(
+        BuildError("<rootnode><array/></rootnode>").find("<array> and <replace> nodes are not supported"),
+        std::string::npos);
     ActionsFixture loops;
     EXPECT_EQ(loops.BuildError(R"(<rootnode><for src="__K__" from="1" to="3">)" + std::string(kReseter) +
                                "</for></rootnode>"),
@@ -104,8 +109,9 @@ TEST_F(ActionsFileTest, ARebuildLeavesNoListenerBehind)
 
     Controller().DestroyParamActions(0);
     for (const void* action : old)
-        EXPECT_FALSE(wave->HasListener(static_cast<Velkaro::WrapperLib::IParamListener*>(
-            const_cast<Velkaro::WrapperLib::IParamAction*>(static_cast<const Velkaro::WrapperLib::IParamAction*>(action)))));
+        EXPECT_FALSE(wave->HasListener(
+            static_cast<Velkaro::WrapperLib::IParamListener*>(const_cast<Velkaro::WrapperLib::IParamAction*>(
+                static_cast<const Velkaro::WrapperLib::IParamAction*>(action)))));
     Build("<rootnode>" + std::string(kReseter) + "</rootnode>");
     EXPECT_EQ(Actions().size(), 1u);
     EXPECT_EQ(ListenerCount(FixtureIds::kWave), 1u);

@@ -19,7 +19,8 @@ namespace Velkaro::Testing
 class ActionsFixture
 {
 public:
-    ActionsFixture() : mRoot("actions"), mLog(mRoot.GetPath(), "LogInRelease 1\ninternal debug\ndescription debug\n")
+    ActionsFixture()
+        : mRoot("actions"), mLog(mRoot.GetPath(), "LogInRelease 1\ninternal debug\ndescription debug\n")
     {
         mHandle = std::make_unique<ControllerHandle>(true);
     }

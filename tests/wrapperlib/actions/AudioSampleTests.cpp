@@ -32,8 +32,8 @@ TEST(AudioSample, StoresTheWorkedExampleByteForByte)
     const std::string path = "Factory/Drums/kick.wav";
     const std::string relative = path.substr(0, 21);
     const AudioSample sample(relative, 0, 0);
-    const std::string expected =
-        kSampleHeader + SampleBytes({0x00, 0x00}) + relative + std::string(235, '\0') + SampleBytes({0x01, 0x15, 0x00, 0x00});
+    const std::string expected = kSampleHeader + SampleBytes({0x00, 0x00}) + relative +
+                                 std::string(235, '\0') + SampleBytes({0x01, 0x15, 0x00, 0x00});
     EXPECT_EQ(sample.Serialize(), expected);
     EXPECT_EQ(expected.size(), 289u);
 

@@ -93,23 +93,27 @@ TEST(FeedbackStreamBuffer, ReplacesTheQueueWhileProducerAndConsumerRun)
     buffer.SetSampleRate(8000.0f);
     std::atomic<bool> stop{false};
     std::atomic<bool> bad{false};
-    std::thread producer([&] {
-        float block[64];
-        for (float& v : block)
-            v = 0.5f;
-        while (!stop.load())
-            buffer.Push(block, 64);
-    });
-    std::thread consumer([&] {
-        float out[256];
-        while (!stop.load())
+    std::thread producer(
+        [&]
         {
-            const std::size_t n = buffer.Pop(out, 256);
-            for (std::size_t i = 0; i < n; ++i)
-                if (out[i] != 0.5f)
-                    bad = true;
-        }
-    });
+            float block[64];
+            for (float& v : block)
+                v = 0.5f;
+            while (!stop.load())
+                buffer.Push(block, 64);
+        });
+    std::thread consumer(
+        [&]
+        {
+            float out[256];
+            while (!stop.load())
+            {
+                const std::size_t n = buffer.Pop(out, 256);
+                for (std::size_t i = 0; i < n; ++i)
+                    if (out[i] != 0.5f)
+                        bad = true;
+            }
+        });
     const float rates[] = {44100.0f, 48000.0f, 96000.0f, 22050.0f, 8000.0f};
     for (int round = 0; round < 40; ++round)
         buffer.SetSampleRate(rates[round % 5]);

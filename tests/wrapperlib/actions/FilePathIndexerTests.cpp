@@ -1,5 +1,5 @@
-#include "wrapperlib/src/actions/FilePathIndexer.h"
 #include "wrapperlib/interfaces/PortableBinaryArchive.h"
+#include "wrapperlib/src/actions/FilePathIndexer.h"
 
 #include "support/TempRoot.h"
 
@@ -84,7 +84,8 @@ TEST(PortableBinaryArchive, RefusesBadHeadersAndOversizedIntegers)
 
 TEST(PortableBinaryArchive, ReversesBigEndianMagnitudes)
 {
-    const std::string bytes = Bytes({0x01, 0x16}) + "serialization::archive" + Bytes({0x01, 0x0A, 0x40, 0x02, 0x01, 0x00});
+    const std::string bytes =
+        Bytes({0x01, 0x16}) + "serialization::archive" + Bytes({0x01, 0x0A, 0x40, 0x02, 0x01, 0x00});
     Archive::Reader reader(bytes.data(), bytes.size());
     EXPECT_EQ(reader.ReadInteger(4), 256);
 }
@@ -101,8 +102,9 @@ TEST(FilePathIndexer, StoresTheWorkedExampleByteForByte)
     ASSERT_TRUE(FilePathIndexer::AddPath(set, 0, root, index, -1));
     EXPECT_EQ(index, 0);
 
-    std::string expected = kHeader + Bytes({0x00, 0x00, 0x01, 0x01, 0x00, 0xFF, 0x01, 0x01, 0x10, 0x00, 0x00, 0x01,
-                                            0x10, 0x00, 0x00, 0x00, 0xFF, 0x01}) +
+    std::string expected = kHeader +
+                           Bytes({0x00, 0x00, 0x01, 0x01, 0x00, 0xFF, 0x01, 0x01, 0x10, 0x00, 0x00, 0x01,
+                                  0x10, 0x00, 0x00, 0x00, 0xFF, 0x01}) +
                            root + std::string(242, '\0');
     for (int i = 0; i < 15; ++i)
         expected += Bytes({0xFF, 0x01}) + std::string(260, '\0');
@@ -124,8 +126,9 @@ TEST(FilePathIndexer, NormalisesPathsLexically)
         const char* path;
         const char* normal;
     };
-    const Case cases[] = {{"a/b/../c", "a/c"}, {"/x/./y/", "/x/y"}, {"../a", "../a"}, {"a/..", ""},
-                          {".", "."},         {"", ""},           {"/../a", "/a"},   {"a//b", "a/b"}};
+    const Case cases[] = {{"a/b/../c", "a/c"}, {"/x/./y/", "/x/y"}, {"../a", "../a"},
+                          {"a/..", ""},        {".", "."},          {"", ""},
+                          {"/../a", "/a"},     {"a//b", "a/b"}};
     for (const auto& c : cases)
         EXPECT_EQ(FilePathIndexer::NormalisePath(c.path), c.normal) << c.path;
 }
@@ -140,10 +143,12 @@ TEST(FilePathIndexer, AddsSetsAndLimitsEntries)
     ASSERT_TRUE(FilePathIndexer::AddPath(set, 0, "/a/c", index, -1));
     EXPECT_EQ(index, 0);
     EXPECT_EQ(set[0]->GetPathCount(), 1);
-    ASSERT_TRUE(FilePathIndexer::AddPath(set, 0, "/a/c", index, 3)) << "another parent entry is another entry";
+    ASSERT_TRUE(FilePathIndexer::AddPath(set, 0, "/a/c", index, 3))
+        << "another parent entry is another entry";
     EXPECT_EQ(index, 1);
 
-    EXPECT_FALSE(FilePathIndexer::AddPath(set, 0, "/" + std::string(258, 'x'), index, -1)) << "259 characters";
+    EXPECT_FALSE(FilePathIndexer::AddPath(set, 0, "/" + std::string(258, 'x'), index, -1))
+        << "259 characters";
     EXPECT_EQ(index, -1);
     EXPECT_TRUE(FilePathIndexer::SetPath(set, 0, 1, "/" + std::string(258, 'x'), -1));
     EXPECT_FALSE(FilePathIndexer::SetPath(set, 0, 1, "/" + std::string(259, 'x'), -1));
@@ -152,7 +157,8 @@ TEST(FilePathIndexer, AddsSetsAndLimitsEntries)
 
     for (int i = 2; i < 16; ++i)
         ASSERT_TRUE(FilePathIndexer::AddPath(set, 0, "/p" + std::to_string(i), index, -1));
-    EXPECT_FALSE(FilePathIndexer::AddPath(set, 0, "/p16", index, -1)) << "the seventeenth, whatever the capacity";
+    EXPECT_FALSE(FilePathIndexer::AddPath(set, 0, "/p16", index, -1))
+        << "the seventeenth, whatever the capacity";
     EXPECT_EQ(index, -1);
 
     FilePathIndexer::Set one;
@@ -190,11 +196,13 @@ TEST(FilePathIndexer, RebuildsAndSplitsPathsThroughParents)
     std::string split;
     std::string relative;
     std::int32_t entry = -2;
-    ASSERT_TRUE(FilePathIndexer::SplitIndexedPath(set, *set[0], folder + "/r/x/y.wav", split, relative, entry));
+    ASSERT_TRUE(
+        FilePathIndexer::SplitIndexedPath(set, *set[0], folder + "/r/x/y.wav", split, relative, entry));
     EXPECT_EQ(split, folder + "/r");
     EXPECT_EQ(relative, "x/y.wav");
     EXPECT_EQ(entry, 0);
-    EXPECT_FALSE(FilePathIndexer::SplitIndexedPath(set, *set[0], folder + "/rx/y.wav", split, relative, entry))
+    EXPECT_FALSE(
+        FilePathIndexer::SplitIndexedPath(set, *set[0], folder + "/rx/y.wav", split, relative, entry))
         << "a root holds its own folder's files only";
     EXPECT_EQ(split, "");
     EXPECT_EQ(relative, folder + "/rx/y.wav");
@@ -217,7 +225,8 @@ TEST(FilePathIndexer, ReadsHostileStoredFormsIntoConsistentTables)
     const FilePathIndexer wrongSignature(("x" + good.substr(1)).data(), good.size());
     EXPECT_EQ(wrongSignature.GetIndexerId(), -1);
 
-    std::string hugeCount = kHeader + Bytes({0, 0, 0x01, 0x7F, 0, 0xFF, 0x01, 0x01, 0x10, 0, 0, 0x04, 0xFF, 0xFF, 0xFF, 0x7F});
+    std::string hugeCount =
+        kHeader + Bytes({0, 0, 0x01, 0x7F, 0, 0xFF, 0x01, 0x01, 0x10, 0, 0, 0x04, 0xFF, 0xFF, 0xFF, 0x7F});
     const FilePathIndexer huge(hugeCount.data(), hugeCount.size());
     EXPECT_LE(huge.GetPathCount(), huge.GetCapacity());
     EXPECT_EQ(huge.GetCapacity(), static_cast<std::int32_t>(huge.GetEntries().size()));

@@ -120,15 +120,18 @@ TEST_F(ActionFamiliesTest, SplitterWritesTheFirstMatchingCase)
         Set(FixtureIds::kWave, c.wave);
         EXPECT_FLOAT_EQ(Value(c.id), c.expected) << c.wave;
     }
-    EXPECT_FLOAT_EQ(Value(FixtureIds::kNotInState), 0.25f) << "the catch-all case is hidden behind the others";
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kNotInState), 0.25f)
+        << "the catch-all case is hidden behind the others";
     Set(FixtureIds::kVolume, 0.9f);
     EXPECT_FLOAT_EQ(Value(FixtureIds::kWave), 1.0f) << "a destination never drives the source";
 }
 
 TEST_F(ActionFamiliesTest, SplitterRefusesBadElements)
 {
-    ExpectError(R"(<param_splitter param="Volume"/>)", "[param_splitter] source param must be discrete: Volume");
-    ExpectError(R"(<param_splitter param="Wave"><rule/></param_splitter>)", "[param_splitter] unknown node 'rule'");
+    ExpectError(R"(<param_splitter param="Volume"/>)",
+                "[param_splitter] source param must be discrete: Volume");
+    ExpectError(R"(<param_splitter param="Wave"><rule/></param_splitter>)",
+                "[param_splitter] unknown node 'rule'");
     ExpectError(R"(<param_splitter param="Wave"><case param="Volume" value="1"/></param_splitter>)",
                 "Attribute (bit_pattern) required not defined");
 }
@@ -138,7 +141,8 @@ TEST_F(ActionFamiliesTest, SplitterRefusesBadElements)
 // Two rows and two columns over 4 engine sources and 3 destinations, laid
 // on the fixture's run of controller helpers: sources at helper 0, columns
 // at 2, cells at 4, engine amounts from helper 10.
-const char* const kMatrix = R"(<rootnode><modmatrixmanager nb-rows="2" nb-cols="2" engine-src="4" engine-dest="3">
+const char* const kMatrix =
+    R"(<rootnode><modmatrixmanager nb-rows="2" nb-cols="2" engine-src="4" engine-dest="3">
   <first_amount param="MIDI CC helper 10"/>
   <first_gui_src param="MIDI CC helper 0"/>
   <first_gui_dest param="MIDI CC helper 2"/>
@@ -179,15 +183,17 @@ TEST_F(ActionFamiliesTest, MatrixRefusesMissingPiecesAndNegativeCounts)
                 "[ModMatrixManager] attribute nb-rows missing");
     ExpectError(R"(<modmatrixmanager nb-rows="-2" nb-cols="1" engine-src="1" engine-dest="1"/>)",
                 "[ModMatrixManager] attribute nb-rows out of range: -2");
-    ExpectError(R"(<modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1"><first_amount param="Volume"/></modmatrixmanager>)",
-                "[ModMatrixManager] node first_gui_src missing");
+    ExpectError(
+        R"(<modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1"><first_amount param="Volume"/></modmatrixmanager>)",
+        "[ModMatrixManager] node first_gui_src missing");
 }
 
 // --- linked parameters --------------------------------------------------
 
 TEST_F(ActionFamiliesTest, LinkedParametersMoveTogetherOnce)
 {
-    Build(R"(<rootnode><param_linked><param name="CPU"/><param name="SlotActive2"/></param_linked></rootnode>)");
+    Build(
+        R"(<rootnode><param_linked><param name="CPU"/><param name="SlotActive2"/></param_linked></rootnode>)");
     Set(FixtureIds::kCpu, 0.3f);
     EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.3f);
     Set(FixtureIds::kSlotActive2, 0.6f);
@@ -196,7 +202,8 @@ TEST_F(ActionFamiliesTest, LinkedParametersMoveTogetherOnce)
 
 TEST_F(ActionFamiliesTest, ALinkSwitchCopiesTheFirstMemberWhenItTurnsOn)
 {
-    Build(R"(<rootnode><param_linked link="Volume"><param name="CPU"/><param name="SlotActive2"/></param_linked></rootnode>)");
+    Build(
+        R"(<rootnode><param_linked link="Volume"><param name="CPU"/><param name="SlotActive2"/></param_linked></rootnode>)");
     Set(FixtureIds::kVolume, 0.0f);
     Set(FixtureIds::kCpu, 0.25f);
     EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.0f) << "switch off: nothing passes";
@@ -212,32 +219,40 @@ TEST_F(ActionFamiliesTest, ALinkSwitchCopiesTheFirstMemberWhenItTurnsOn)
 TEST_F(ActionFamiliesTest, LinkedParametersRefuseBadElements)
 {
     ActionsFixture brimsel;
-    EXPECT_EQ(brimsel.BuildError(R"(<rootnode><param_linked brimsel="1"><nonsense/></param_linked></rootnode>)"), "");
+    EXPECT_EQ(
+        brimsel.BuildError(R"(<rootnode><param_linked brimsel="1"><nonsense/></param_linked></rootnode>)"),
+        "");
     EXPECT_TRUE(brimsel.Actions().empty());
 
-    ExpectError(R"(<param_linked><parameter name="CPU"/></param_linked>)", "[ParamLinked] Unknown node parameter");
+    ExpectError(R"(<param_linked><parameter name="CPU"/></param_linked>)",
+                "[ParamLinked] Unknown node parameter");
     ExpectError(R"(<param_linked/>)", "[ParamLinked] Found no parameters to link ");
     ExpectError(R"(<param_linked><param name="Volume"/></param_linked>)",
                 "ParamLinked must be used with internal parameters only");
-    ExpectError(R"(<param_linked><param name="CPU" master="yes"/></param_linked>)", "Invalid argument for attribute master");
+    ExpectError(R"(<param_linked><param name="CPU" master="yes"/></param_linked>)",
+                "Invalid argument for attribute master");
     ExpectError(R"(<param_linked link="FixedData"><param name="CPU"/></param_linked>)",
                 "[ParamLinked] Link param must be a float param");
-    ExpectError(R"(<param_linked><param name="CPU"/><param name="NoSuch"/></param_linked>)", "ParamInterface");
+    ExpectError(R"(<param_linked><param name="CPU"/><param name="NoSuch"/></param_linked>)",
+                "ParamInterface");
 }
 
 TEST_F(ActionFamiliesTest, ReversedLinksNeedANonTransmittedMemberOfAPartSlot)
 {
     Controller().CreateAndAddAllParameters(1, Velkaro::Testing::PartSlotInstrumentIndex());
-    const std::string error
-        = BuildPartSlot(R"(<param_linked><param name="Polyphony" master="1"/><param name="Level" reverse="1"/></param_linked>)");
-    EXPECT_EQ(error.rfind("Reversed ParamLinked must be used with vst non transmitted to processor only", 0), 0u) << error;
+    const std::string error = BuildPartSlot(
+        R"(<param_linked><param name="Polyphony" master="1"/><param name="Level" reverse="1"/></param_linked>)");
+    EXPECT_EQ(error.rfind("Reversed ParamLinked must be used with vst non transmitted to processor only", 0),
+              0u)
+        << error;
 }
 
 // --- preset lock ---------------------------------------------------------
 
 TEST_F(ActionFamiliesTest, PresetLockKeepsEditsAndWritesThemBackWhenLocked)
 {
-    Build(R"(<rootnode><preset_parameters_lock lock="Cutoff"><param name="Volume"/><param name="Volume"/><other/></preset_parameters_lock></rootnode>)");
+    Build(
+        R"(<rootnode><preset_parameters_lock lock="Cutoff"><param name="Volume"/><param name="Volume"/><other/></preset_parameters_lock></rootnode>)");
     ASSERT_EQ(Actions().size(), 1u);
     auto* lock = dynamic_cast<Velkaro::WrapperLib::PresetParametersLock*>(Actions().front().get());
     ASSERT_NE(lock, nullptr);
@@ -260,7 +275,8 @@ TEST_F(ActionFamiliesTest, PresetLockKeepsEditsAndWritesThemBackWhenLocked)
 
 TEST_F(ActionFamiliesTest, PresetLockRefusesBadElements)
 {
-    ExpectError(R"(<preset_parameters_lock lock="NoSuch"/>)", "[PresetParametersLock] Lock parameter not found");
+    ExpectError(R"(<preset_parameters_lock lock="NoSuch"/>)",
+                "[PresetParametersLock] Lock parameter not found");
     ExpectError(R"(<preset_parameters_lock lock="Cutoff"><param name="NoSuch"/></preset_parameters_lock>)",
                 "[PresetParametersLock] Lockable parameter not found: NoSuch");
     ExpectError(R"(<preset_parameters_lock lock="Cutoff"><param name="FixedData"/></preset_parameters_lock>)",

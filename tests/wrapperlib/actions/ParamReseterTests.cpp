@@ -109,7 +109,8 @@ TEST_F(ParamReseterTest, RefusesBadElementsWithTheirTexts)
         const char* expected;
     };
     const Case cases[] = {
-        {R"(<param_reseter src="Volume"/>)", "[ParamReseter] SrcParam must be discrete: Volume [param_reseter]"},
+        {R"(<param_reseter src="Volume"/>)",
+         "[ParamReseter] SrcParam must be discrete: Volume [param_reseter]"},
         {R"(<param_reseter src="NoSuchParam"/>)", "[ParamReseter] SrcParam must be discrete: "},
         {R"(<param_reseter src="Wave"><child name="Saw"/><child name="Square"/></param_reseter>)",
          "[ParamReseter] Number of child:  2 != Numbers of param values: 4"},
@@ -118,7 +119,8 @@ TEST_F(ParamReseterTest, RefusesBadElementsWithTheirTexts)
         {R"(<param_reseter src="Wave"><child/></param_reseter>)", "Attribute (name) required not defined"},
         {R"(<param_reseter src="Wave"><rule/></param_reseter>)", "[ParamReseter] Unknown node rule"},
         {R"(<param_reseter src="Wave"><all><param name="Volume" first="Cutoff"/></all></param_reseter>)",
-         "[ParamReseter] param must either have a \"name\" attribute, or have the \"first\" and \"nb\" attributes."},
+         "[ParamReseter] param must either have a \"name\" attribute, or have the \"first\" and \"nb\" "
+         "attributes."},
         {R"(<param_reseter src="Wave"><all><param first="Volume"/></all></param_reseter>)",
          "[ParamReseter] param must either have a \"name\" attribute"},
         {R"(<param_reseter src="Wave"><all><param name="FixedData" datainitval="256" datainitype="byte"/></all></param_reseter>)",
@@ -128,7 +130,8 @@ TEST_F(ParamReseterTest, RefusesBadElementsWithTheirTexts)
         {R"(<param_reseter src="Wave"><all><param name="FixedData"/></all></param_reseter>)",
          "[ParamReseter] When using data, you must provide a data reset value."},
         {R"(<param_reseter src="Wave"><all><param name="Volume" defaultvalnorm="0" default_item="1"/></all></param_reseter>)",
-         "[ParamReseter] param Volume: \"defaultvalnorm\", \"defaultvalmapped\", and \"default_item\" are exclusive."},
+         "[ParamReseter] param Volume: \"defaultvalnorm\", \"defaultvalmapped\", and \"default_item\" are "
+         "exclusive."},
         {R"(<param_reseter src="Wave"><all><param name="Wave" default_item="4"/></all></param_reseter>)",
          "[ParamReseter] Wave: default_item 4 invalid. Parameter has 4 discrete values."},
         {R"(<param_reseter src="Wave" bypass-on-undo-redo="yes"><child name="Saw"/><child name="Square"/><child name="Triangle"/><child name="Noise"/></param_reseter>)",

@@ -32,14 +32,16 @@ constexpr std::uint32_t kPolyLimiter = kInternal | (kSlot1 + 5);
 
 inline std::int32_t PartSlotInstrumentIndex()
 {
-    static const std::int32_t index = [] {
+    static const std::int32_t index = []
+    {
         using WrapperLib::ParamDescriptor;
         using WrapperLib::ParamValue;
         auto* array = CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance();
         const std::size_t at = array->GetCount();
         array->Resize(at + 1);
         auto& tables = array->GetAt(at);
-        const auto visible = [&tables](const std::string& name, float value, std::vector<std::string> items) {
+        const auto visible = [&tables](const std::string& name, float value, std::vector<std::string> items)
+        {
             ParamDescriptor d;
             d.mName = d.mDisplayName = name;
             d.mDefaultValue = ParamValue(value);
@@ -54,7 +56,8 @@ inline std::int32_t PartSlotInstrumentIndex()
         visible("Polyphony", 0.0f, {"1", "2", "4", "8", "16"});
         visible("Unison", 0.0f, {"1", "2", "4"});
         visible("UnisonOn", 1.0f, {});
-        const auto data = [&tables](const std::string& name, std::size_t size) {
+        const auto data = [&tables](const std::string& name, std::size_t size)
+        {
             ParamDescriptor d;
             d.mName = d.mDisplayName = name;
             d.mDefaultValue = ParamValue(nullptr, size);

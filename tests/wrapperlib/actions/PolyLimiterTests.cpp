@@ -59,7 +59,9 @@ TEST_F(PolyLimiterTest, KeepsPolyphonyTimesUnisonWithinTheMaximum)
 
 TEST_F(PolyLimiterTest, WritesTheReservedLimitForAnInstrumentWithoutPolyphony)
 {
-    ASSERT_EQ(BuildPartSlot(R"(<poly_limiter slot_id="1"><instrument name="Tavorin" max_voices="32"/></poly_limiter>)"), "");
+    ASSERT_EQ(BuildPartSlot(
+                  R"(<poly_limiter slot_id="1"><instrument name="Tavorin" max_voices="32"/></poly_limiter>)"),
+              "");
     Limiter()->SetInstrument(53);
     EXPECT_FLOAT_EQ(Value(kPolyLimiter), 0.0625f);
     // An instrument the table does not list has no limit: 0, not the last one.
@@ -102,7 +104,8 @@ TEST_F(PolyLimiterTest, KeepsTheFirstLimiterOfASlotAndRefusesBadElements)
     };
     const Case cases[] = {
         {R"(<poly_limiter slot_id="3"/>)", "poly_limiter: slot_id 3 out of range (0 to 2)"},
-        {R"(<poly_limiter><instrument name="Nope"/></poly_limiter>)", "poly_limiter: Unknown instrument \"Nope\"."},
+        {R"(<poly_limiter><instrument name="Nope"/></poly_limiter>)",
+         "poly_limiter: Unknown instrument \"Nope\"."},
         {R"(<poly_limiter><instrument/></poly_limiter>)", "Attribute (name) required not defined"},
     };
     for (const auto& c : cases)

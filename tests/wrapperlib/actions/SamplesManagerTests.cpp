@@ -51,7 +51,8 @@ protected:
         Controller().GetSlot(1).mInstrumentId = 53;
         // The samples folder is found under the program-data folder the
         // process settled on; the test makes it and takes it away.
-        mSamplesFolder = CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder() + "/Velkaro/Samples/Tavorin";
+        mSamplesFolder = CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder() +
+                         "/Velkaro/Samples/Tavorin";
         mMadeFolder = !fs::exists(mSamplesFolder);
         fs::create_directories(mSamplesFolder);
         std::ofstream(mSamplesFolder + "/kick.wav") << "RIFF";
@@ -95,7 +96,8 @@ TEST_F(SamplesManagerTest, RefusesBadElementsBeforeRegisteringAnywhere)
          "[SAMPLE MGR] Indexer count insufficient"},
         {R"(<samplesmanager><indexer param="SamplesIndexer"/><sample param="Zone1_UserSample"/></samplesmanager>)",
          "[SAMPLES MANAGER] missing param id for sample and/or processor path sample"},
-        {R"(<samplesmanager><indexer/></samplesmanager>)", "[SAMPLES MANAGER] missing param id for indexer indexer"},
+        {R"(<samplesmanager><indexer/></samplesmanager>)",
+         "[SAMPLES MANAGER] missing param id for indexer indexer"},
         {R"(<samplesmanager><indexer param="SamplesIndexer"/><sampler/></samplesmanager>)",
          "[SAMPLES MANAGER] unknown tag name sampler"},
         {R"(<samplesmanager><indexer param="SamplesIndexer"/><sample param="Zone1_UserSample" processor_param="NoSuch"/></samplesmanager>)",
@@ -110,8 +112,10 @@ TEST_F(SamplesManagerTest, RefusesBadElementsBeforeRegisteringAnywhere)
     }
     Controller().GetSlot(1).mInstrumentId = 1;
     const std::string error = BuildSlot1(kManagerElement);
-    EXPECT_EQ(error.rfind("[SamplesManager] You need to add the current instrumentId to `JuceVelkaroLib::UsesSamples`", 0),
-              0u)
+    EXPECT_EQ(
+        error.rfind(
+            "[SamplesManager] You need to add the current instrumentId to `JuceVelkaroLib::UsesSamples`", 0),
+        0u)
         << error;
     EXPECT_FALSE(Controller().FindParameter(kRecord1)->HasListeners());
 }
@@ -129,7 +133,8 @@ TEST_F(SamplesManagerTest, StoresSamplesRelativeToTheSamplesFolderOrAbsolute)
     EXPECT_EQ(record.mIndexerId, 0);
     EXPECT_EQ(record.mEntryIndex, 0);
     EXPECT_EQ(Data(kPath1), mSamplesFolder + "/kick.wav" + std::string(1, '\0'));
-    EXPECT_EQ(FilePathIndexer(Data(kIndexer).data(), Data(kIndexer).size()).GetEntries()[0].GetName(), mSamplesFolder);
+    EXPECT_EQ(FilePathIndexer(Data(kIndexer).data(), Data(kIndexer).size()).GetEntries()[0].GetName(),
+              mSamplesFolder);
 
     const std::string outside = Scratch("elsewhere/Snare.WAV");
     EXPECT_EQ(Manager()->SetSampleFromPath(outside, kRecord2, true), 0);
@@ -162,7 +167,8 @@ TEST_F(SamplesManagerTest, ReportsMissingFilesAndTooLongPathsHonestly)
     EXPECT_EQ(Manager()->ApplyAudioSample(AudioSample("", 0, 0), kRecord1, true, out), 9);
 
     // One path limit: the engine's 256 bytes with the terminator.
-    const std::string deep = Scratch(std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(10, 'c') + ".wav");
+    const std::string deep =
+        Scratch(std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(10, 'c') + ".wav");
     ASSERT_GT(deep.size(), 255u);
     EXPECT_EQ(Manager()->SetSampleFromPath(deep, kRecord1, true), 10);
     EXPECT_EQ(Data(kPath1), "");
@@ -201,8 +207,11 @@ TEST_F(SamplesManagerTest, KeepsRecordAndEnginePathInStep)
 TEST_F(SamplesManagerTest, FindsAMissingSampleInTheUserFolder)
 {
     ASSERT_EQ(BuildSlot1(kManagerElement), "");
-    const std::string content = fs::canonical(WriteFile("content/Samples/Tavorin/hat.wav", "RIFF")).parent_path()
-                                    .parent_path().parent_path().string();
+    const std::string content = fs::canonical(WriteFile("content/Samples/Tavorin/hat.wav", "RIFF"))
+                                    .parent_path()
+                                    .parent_path()
+                                    .parent_path()
+                                    .string();
     Manager()->RegisterUserSamplesFolder(content);
     std::string out;
     EXPECT_EQ(Manager()->ResolveAudioSample(AudioSample("hat.wav", 0, 0), out), 0);

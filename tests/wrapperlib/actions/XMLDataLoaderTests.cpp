@@ -34,7 +34,9 @@ TEST_F(XMLDataLoaderTest, WritesTheChosenFilesConnectionMatrix)
 {
     const std::vector<std::string> files = {
         WriteFile("a0.xml", "<other/><rootnode/>"),
-        WriteFile("a1.xml", R"(<rootnode><dest id="0"><src id="1"/></dest><dest id="1"><src id="3"/></dest></rootnode>)"),
+        WriteFile(
+            "a1.xml",
+            R"(<rootnode><dest id="0"><src id="1"/></dest><dest id="1"><src id="3"/></dest></rootnode>)"),
         WriteFile("a2.xml", R"(<rootnode><dest id="7"><src id="6"/><src id="6"/></dest></rootnode>)"),
         WriteFile("a3.xml", R"(<rootnode><dest id="8"><src id="1"/></dest></rootnode>)"),
     };
@@ -60,15 +62,18 @@ TEST_F(XMLDataLoaderTest, WritesTheChosenFilesConnectionMatrix)
     // The same value again reads nothing: an edited file is read on the next change.
     WriteFile("a2.xml", R"(<rootnode><dest id="0"><src id="2"/></dest></rootnode>)");
     Set(FixtureIds::kWave, 1.0f);
-    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath), LoaderBytes({0, 0, 0, 0, 0, 0x80}));
+    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath),
+              LoaderBytes({0, 0, 0, 0, 0, 0x80}));
     Set(FixtureIds::kWave, 2.0f / 3.0f);
-    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath), LoaderBytes({0x02, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath),
+              LoaderBytes({0x02, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(XMLDataLoaderTest, LeavesTheDestinationAloneOnBadFiles)
 {
     const std::vector<std::string> files = {
-        WriteFile("b0.xml", R"(<rootnode><dest id="0"><src id="1"/></dest><dest><src id="2"/></dest></rootnode>)"),
+        WriteFile("b0.xml",
+                  R"(<rootnode><dest id="0"><src id="1"/></dest><dest><src id="2"/></dest></rootnode>)"),
         WriteFile("b1.xml", "<notroot/>"),
         WriteFile("b2.xml", R"(<rootnode><dest id="x"><src id="1"/></dest></rootnode>)"),
         WriteFile("b3.xml", "<rootnode/>"),
@@ -103,10 +108,14 @@ TEST_F(XMLDataLoaderTest, RefusesElementsThatDoNotFitTheSource)
     };
     const Case cases[] = {
         {Element({file, file, file}), "[XMLDataLoader] Number of child:  3 != Numbers of param values: 4"},
-        {Element({file, file, file, "/no/such/file.xml"}), "[XMLDataLoader] Number of child:  3 != Numbers of param values: 4"},
-        {R"(<rootnode><xml_data_loader src="Volume" dest="SamplePath"/></rootnode>)", "[XMLDataLoader] SrcParam must be discrete: Volume"},
-        {R"(<rootnode><xml_data_loader src="Wave" dest="SamplePath"><file/></xml_data_loader></rootnode>)", "[XMLDataLoader] Unknown node file"},
-        {R"(<rootnode><xml_data_loader src="Wave" dest="SamplePath"><child/></xml_data_loader></rootnode>)", "Attribute (path) required not defined"},
+        {Element({file, file, file, "/no/such/file.xml"}),
+         "[XMLDataLoader] Number of child:  3 != Numbers of param values: 4"},
+        {R"(<rootnode><xml_data_loader src="Volume" dest="SamplePath"/></rootnode>)",
+         "[XMLDataLoader] SrcParam must be discrete: Volume"},
+        {R"(<rootnode><xml_data_loader src="Wave" dest="SamplePath"><file/></xml_data_loader></rootnode>)",
+         "[XMLDataLoader] Unknown node file"},
+        {R"(<rootnode><xml_data_loader src="Wave" dest="SamplePath"><child/></xml_data_loader></rootnode>)",
+         "Attribute (path) required not defined"},
     };
     for (const auto& c : cases)
     {

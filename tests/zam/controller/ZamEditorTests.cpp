@@ -32,13 +32,15 @@ protected:
     juce::Image PaintGui()
     {
         juce::Image image;
-        OnMessageThread([&] {
-            auto* view = mController->GetViewComp();
-            ASSERT_NE(view, nullptr);
-            image = juce::Image(juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
-            juce::Graphics g(image);
-            view->paintEntireComponent(g, true);
-        });
+        OnMessageThread(
+            [&]
+            {
+                auto* view = mController->GetViewComp();
+                ASSERT_NE(view, nullptr);
+                image = juce::Image(juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
+                juce::Graphics g(image);
+                view->paintEntireComponent(g, true);
+            });
         return image;
     }
 };
@@ -74,7 +76,8 @@ TEST_F(ZamEditor, ViewsAcceptOnlyTheX11EmbeddingAndRefuseANullParent)
 {
     IPlugView* view = mController->createView("editor");
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->isPlatformTypeSupported(Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported(Steinberg::kPlatformTypeX11EmbedWindowID),
+              Steinberg::kResultTrue);
     EXPECT_EQ(view->isPlatformTypeSupported("NSView"), Steinberg::kResultFalse);
     EXPECT_EQ(view->isPlatformTypeSupported(nullptr), Steinberg::kResultFalse);
     EXPECT_EQ(view->attached(nullptr, Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultFalse);

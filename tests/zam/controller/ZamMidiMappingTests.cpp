@@ -29,14 +29,20 @@ class RecordingHandler final : public Steinberg::Vst::IComponentHandler
 {
 public:
     Steinberg::tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
-    Steinberg::tresult PLUGIN_API performEdit(ParamID, Steinberg::Vst::ParamValue) override { return kResultOk; }
+    Steinberg::tresult PLUGIN_API performEdit(ParamID, Steinberg::Vst::ParamValue) override
+    {
+        return kResultOk;
+    }
     Steinberg::tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
     {
         mRestarts.push_back(flags);
         return kResultOk;
     }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override
+    {
+        return Steinberg::kNoInterface;
+    }
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
@@ -69,7 +75,10 @@ protected:
         return (static_cast<float>(item) + 0.5f) / static_cast<float>(count);
     }
 
-    std::int64_t Helper(int controller, int channel) const { return mController->GetMidiCCHelperId(controller, channel); }
+    std::int64_t Helper(int controller, int channel) const
+    {
+        return mController->GetMidiCCHelperId(controller, channel);
+    }
 };
 
 struct RouteCase
@@ -173,7 +182,8 @@ TEST_F(ZamMidiMapping, AssignmentsArePublishedAndTheHostIsToldToReadTheRoutingAg
     mController->setComponentHandler(&handler);
     const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
     const std::uint32_t published = IdOf("ParamIdMidiAssignmentChanged");
-    const auto readPublished = [&] {
+    const auto readPublished = [&]
+    {
         WrapperLib::MidiAssignmentChange change;
         auto* param = mController->GetParameterById(published);
         EXPECT_NE(param, nullptr);
@@ -199,7 +209,8 @@ TEST_F(ZamMidiMapping, AssignmentsArePublishedAndTheHostIsToldToReadTheRoutingAg
     EXPECT_EQ(change.mMaximum, 1.0f);
     EXPECT_EQ(handler.mRestarts.size(), 2u);
 
-    EXPECT_FALSE(mController->SetMIDICCAssigned(cutoff, -1, -1, false, true)) << "removing nothing changed something";
+    EXPECT_FALSE(mController->SetMIDICCAssigned(cutoff, -1, -1, false, true))
+        << "removing nothing changed something";
     EXPECT_EQ(handler.mRestarts.size(), 2u);
     mController->setComponentHandler(nullptr);
 }

@@ -47,7 +47,7 @@ constexpr double kSampleSeconds = 2.5;
 // Flat indices of the engine's parameters the demo sets.
 constexpr uint32_t kArpRateSynced = 23; // twelve lengths: 1 bar .. 1/64 bar
 constexpr uint32_t kArpMidiSync = 21;
-constexpr uint32_t kZoneFirst = 39;     // zone 1, local index 0
+constexpr uint32_t kZoneFirst = 39; // zone 1, local index 0
 constexpr uint32_t kFx1ModuleType = 11855 + 217;
 constexpr uint32_t kFxEnable = 12528;
 constexpr uint32_t kArpSeqMode = 12591;
@@ -109,8 +109,8 @@ private:
 
 // Writes interleaved frames; the file appears under `path` only when it is
 // complete.
-void WriteWav(const std::filesystem::path& path, const std::vector<float>& interleaved, int channels, int rate,
-              int format)
+void WriteWav(const std::filesystem::path& path, const std::vector<float>& interleaved, int channels,
+              int rate, int format)
 {
     const std::filesystem::path temporary = path.string() + ".part";
     SF_INFO info{};

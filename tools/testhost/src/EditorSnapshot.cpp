@@ -45,7 +45,7 @@ int ReportXError(Display* display, XErrorEvent* event)
     static std::set<std::pair<int, int>> reported;
     {
         const std::lock_guard<std::mutex> guard(lock);
-        if (!reported.insert({ event->error_code, event->request_code }).second)
+        if (!reported.insert({event->error_code, event->request_code}).second)
             return 0;
     }
     char text[128] = {};
@@ -171,7 +171,8 @@ juce::Image CEditorSnapshot::GrabWindow()
     auto* peer = mEditor->getPeer();
     if (peer == nullptr)
         throw CHostError("the editor window has gone");
-    const auto window = static_cast<Window>(reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+    const auto window =
+        static_cast<Window>(reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
 
     std::unique_ptr<Display, SDisplayCloser> display(XOpenDisplay(nullptr));
     if (display == nullptr)
@@ -179,7 +180,7 @@ juce::Image CEditorSnapshot::GrabWindow()
 
     auto* previousHandler = XSetErrorHandler(RecordXError);
     gLastXError = 0;
-    XWindowAttributes attributes {};
+    XWindowAttributes attributes{};
     const bool haveAttributes = XGetWindowAttributes(display.get(), window, &attributes) != 0;
     XImage* image = nullptr;
     if (haveAttributes && attributes.map_state == IsViewable && attributes.width > 0 && attributes.height > 0)
@@ -202,7 +203,8 @@ juce::Image CEditorSnapshot::GrabWindow()
             {
                 const unsigned long pixel = XGetPixel(image, x, y);
                 pixels.setPixelColour(x, y,
-                                      juce::Colour(Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                                      juce::Colour(Channel(pixel, image->red_mask),
+                                                   Channel(pixel, image->green_mask),
                                                    Channel(pixel, image->blue_mask)));
             }
     }

@@ -180,7 +180,8 @@ CHostOptions ParseHostOptions(const std::vector<std::string>& args)
         UsageError("--automate belongs to the render command");
     if (options.mNoteList && options.mMidiFilePath)
         UsageError("give either --notes or --midi, not both");
-    if (options.mCommand != ECommand::Snapshot && (options.mSnapshotReopen != 0 || options.mSnapshotInstances != 1))
+    if (options.mCommand != ECommand::Snapshot &&
+        (options.mSnapshotReopen != 0 || options.mSnapshotInstances != 1))
         UsageError("--reopen and --instances belong to the snapshot command");
     if (options.mCommand == ECommand::Info && !options.mOutputPath.empty())
         UsageError("--out belongs to the render and snapshot commands");

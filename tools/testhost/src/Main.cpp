@@ -18,8 +18,8 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
-#include <vector>
 #include <thread>
+#include <vector>
 
 namespace Velkaro::TestHost
 {
@@ -59,13 +59,15 @@ void TakeSnapshots(const CHostOptions& options, CPluginSession& first)
 
     std::vector<std::unique_ptr<CPluginSession>> others;
     for (int k = 1; k < options.mSnapshotInstances; ++k)
-        others.push_back(std::make_unique<CPluginSession>(options.mBundlePath, options.mSampleRate, options.mBlockSize));
-    std::vector<juce::AudioPluginInstance*> instances { &first.GetInstance() };
+        others.push_back(
+            std::make_unique<CPluginSession>(options.mBundlePath, options.mSampleRate, options.mBlockSize));
+    std::vector<juce::AudioPluginInstance*> instances{&first.GetInstance()};
     for (const auto& other : others)
         instances.push_back(&other->GetInstance());
 
     std::vector<std::unique_ptr<juce::AudioProcessorEditor>> open(instances.size());
-    const auto openEditor = [&](size_t k) {
+    const auto openEditor = [&](size_t k)
+    {
         if (open[k] != nullptr)
             return;
         open[k].reset(instances[k]->createEditorIfNeeded());
@@ -85,8 +87,8 @@ void TakeSnapshots(const CHostOptions& options, CPluginSession& first)
         const std::string path = SnapshotPathOf(options.mOutputPath, static_cast<int>(k) + 1, count);
         CEditorSnapshot snapshot(*instances[k], path, options.mSnapshotWaitMs);
         const auto result = snapshot.Take();
-        std::cout << "snapshot width " << result.mWidth << " height " << result.mHeight << " file " << Quoted(path)
-                  << "\n";
+        std::cout << "snapshot width " << result.mWidth << " height " << result.mHeight << " file "
+                  << Quoted(path) << "\n";
     }
     open.clear();
 }
@@ -122,16 +124,18 @@ void Run(const CHostOptions& options)
     case ECommand::Render:
     {
         const double duration = options.mDurationSeconds.value_or(
-            notes.GetEvents().getNumEvents() > 0 ? notes.GetEndSeconds() + kDefaultTailSeconds : kDefaultSilentSeconds);
+            notes.GetEvents().getNumEvents() > 0 ? notes.GetEndSeconds() + kDefaultTailSeconds
+                                                 : kDefaultSilentSeconds);
         std::vector<SScheduledChange> changes;
         for (const auto& automation : options.mAutomation)
-            changes.push_back({&session.ResolveParameter(automation.mKey), static_cast<float>(automation.mValue),
-                               automation.mSeconds});
+            changes.push_back({&session.ResolveParameter(automation.mKey),
+                               static_cast<float>(automation.mValue), automation.mSeconds});
         COfflineRenderer renderer(session.GetInstance(), options.mSampleRate, options.mBlockSize);
         const auto result =
             renderer.Render(notes, duration, options.mOutputPath, options.mWavFormat, std::move(changes));
-        std::cout << "render seconds " << juce::String(static_cast<double>(result.mSamples) / options.mSampleRate, 6)
-                  << " rate " << options.mSampleRate << " block " << options.mBlockSize << " channels "
+        std::cout << "render seconds "
+                  << juce::String(static_cast<double>(result.mSamples) / options.mSampleRate, 6) << " rate "
+                  << options.mSampleRate << " block " << options.mBlockSize << " channels "
                   << result.mChannels.size() << " file " << Quoted(options.mOutputPath) << "\n";
         for (size_t c = 0; c < result.mChannels.size(); ++c)
             std::cout << "channel " << c << " peak " << juce::String(result.mChannels[c].mPeak, 6) << " rms "

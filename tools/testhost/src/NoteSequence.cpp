@@ -27,8 +27,7 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
 }
 
-template <typename T>
-bool ParseField(const std::string& text, T& value)
+template <typename T> bool ParseField(const std::string& text, T& value)
 {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -69,7 +68,8 @@ CNoteSequence CNoteSequence::FromNoteList(const std::string& list)
         if (!ParseField(fields[3], velocity) || velocity < 1 || velocity > 127)
             BadEntry(i, entry, "velocity must be a whole number from 1 to 127");
 
-        sequence.mEvents.addEvent(juce::MidiMessage::noteOn(kMidiChannel, note, static_cast<juce::uint8>(velocity)), start);
+        sequence.mEvents.addEvent(
+            juce::MidiMessage::noteOn(kMidiChannel, note, static_cast<juce::uint8>(velocity)), start);
         sequence.mEvents.addEvent(juce::MidiMessage::noteOff(kMidiChannel, note), start + length);
     }
     sequence.Finish();
@@ -83,7 +83,8 @@ CNoteSequence CNoteSequence::FromMidiFile(const std::string& path)
         throw CHostError("MIDI file not found: " + path);
     juce::FileInputStream stream(file);
     if (!stream.openedOk())
-        throw CHostError("cannot read MIDI file " + path + ": " + stream.getStatus().getErrorMessage().toStdString());
+        throw CHostError("cannot read MIDI file " + path + ": " +
+                         stream.getStatus().getErrorMessage().toStdString());
 
     juce::MidiFile midiFile;
     if (!midiFile.readFrom(stream))
@@ -113,13 +114,15 @@ void CNoteSequence::Finish()
 {
     // MidiMessageSequence::sort keeps insertion order for equal times; order
     // releases first explicitly so back-to-back notes on one key sound twice.
-    std::stable_sort(mEvents.begin(), mEvents.end(), [](const auto* a, const auto* b) {
-        const double ta = a->message.getTimeStamp();
-        const double tb = b->message.getTimeStamp();
-        if (ta != tb)
-            return ta < tb;
-        return a->message.isNoteOff() && !b->message.isNoteOff();
-    });
+    std::stable_sort(mEvents.begin(), mEvents.end(),
+                     [](const auto* a, const auto* b)
+                     {
+                         const double ta = a->message.getTimeStamp();
+                         const double tb = b->message.getTimeStamp();
+                         if (ta != tb)
+                             return ta < tb;
+                         return a->message.isNoteOff() && !b->message.isNoteOff();
+                     });
     mEvents.updateMatchedPairs();
 }
 } // namespace Velkaro::TestHost

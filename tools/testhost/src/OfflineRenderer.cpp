@@ -20,7 +20,8 @@ SRenderResult COfflineRenderer::Render(const CNoteSequence& notes, double durati
                                        std::vector<SScheduledChange> changes)
 {
     std::stable_sort(changes.begin(), changes.end(),
-                     [](const SScheduledChange& a, const SScheduledChange& b) { return a.mSeconds < b.mSeconds; });
+                     [](const SScheduledChange& a, const SScheduledChange& b)
+                     { return a.mSeconds < b.mSeconds; });
     size_t nextChange = 0;
     const int outputs = mInstance.getTotalNumOutputChannels();
     if (outputs <= 0)
@@ -31,7 +32,8 @@ SRenderResult COfflineRenderer::Render(const CNoteSequence& notes, double durati
     juce::TemporaryFile temporary(target);
     auto stream = std::make_unique<juce::FileOutputStream>(temporary.getFile());
     if (!stream->openedOk())
-        throw CHostError("cannot write " + wavPath + ": " + stream->getStatus().getErrorMessage().toStdString());
+        throw CHostError("cannot write " + wavPath + ": " +
+                         stream->getStatus().getErrorMessage().toStdString());
 
     juce::WavAudioFormat wav;
     const int bits = format == EWavFormat::Float32 ? 32 : 24;
@@ -114,9 +116,10 @@ SRenderResult COfflineRenderer::Render(const CNoteSequence& notes, double durati
     for (int c = 0; c < outputs; ++c)
     {
         auto& level = result.mChannels[static_cast<size_t>(c)];
-        level.mRms = result.mSamples > 0
-                         ? std::sqrt(sumOfSquares[static_cast<size_t>(c)] / static_cast<double>(result.mSamples))
-                         : 0.0;
+        level.mRms =
+            result.mSamples > 0
+                ? std::sqrt(sumOfSquares[static_cast<size_t>(c)] / static_cast<double>(result.mSamples))
+                : 0.0;
     }
     return result;
 }

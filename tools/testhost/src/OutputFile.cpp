@@ -21,12 +21,14 @@ void WriteFileAtomically(const std::string& path, const void* data, size_t size)
     {
         juce::FileOutputStream stream(temporary.getFile());
         if (!stream.openedOk())
-            throw CHostError("cannot write " + path + ": " + stream.getStatus().getErrorMessage().toStdString());
+            throw CHostError("cannot write " + path + ": " +
+                             stream.getStatus().getErrorMessage().toStdString());
         if (!stream.write(data, size))
             throw CHostError("cannot write " + path);
         stream.flush();
         if (stream.getStatus().failed())
-            throw CHostError("cannot write " + path + ": " + stream.getStatus().getErrorMessage().toStdString());
+            throw CHostError("cannot write " + path + ": " +
+                             stream.getStatus().getErrorMessage().toStdString());
     }
     if (!temporary.overwriteTargetFileWithTemporary())
         throw CHostError("cannot replace " + path);

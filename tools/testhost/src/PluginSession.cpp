@@ -50,7 +50,8 @@ CPluginSession::CPluginSession(const std::string& bundlePath, double sampleRate,
         // since a renamed bundle is the usual reason nothing is found.
         const juce::String binary = "Contents/x86_64-linux/" + bundle.getFileNameWithoutExtension() + ".so";
         if (bundle.isDirectory() && !bundle.getChildFile(binary).existsAsFile())
-            throw CHostError("no VST3 plug-in found in " + bundlePath + " (expected " + binary.toStdString() + ")");
+            throw CHostError("no VST3 plug-in found in " + bundlePath + " (expected " + binary.toStdString() +
+                             ")");
         throw CHostError("no VST3 plug-in found in " + bundlePath);
     }
 
@@ -75,7 +76,7 @@ void CPluginSession::Report(std::ostream& out) const
         << Quoted(mInstance->getPluginDescription().version) << " midi-input "
         << (mInstance->acceptsMidi() ? "yes" : "no") << "\n";
 
-    for (const bool isInput : { true, false })
+    for (const bool isInput : {true, false})
     {
         for (int i = 0; i < mInstance->getBusCount(isInput); ++i)
         {
@@ -144,7 +145,8 @@ juce::AudioProcessorParameter& CPluginSession::ResolveParameter(const std::strin
 
 void CPluginSession::DeliverParameterChanges()
 {
-    const int channels = std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
+    const int channels =
+        std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer(std::max(channels, 1), mBlockSize);
     juce::MidiBuffer midi;
     mInstance->prepareToPlay(mSampleRate, mBlockSize);
@@ -158,7 +160,8 @@ juce::AudioProcessorParameter* CPluginSession::FindParameter(const std::string& 
     // VST3 parameter ids are numbers too, so "id:<id>" picks by id alone;
     // a bare key is an index when it is one, else a name, else an id.
     const auto& parameters = mInstance->getParameters();
-    const auto byId = [&](const std::string& id) -> juce::AudioProcessorParameter* {
+    const auto byId = [&](const std::string& id) -> juce::AudioProcessorParameter*
+    {
         for (auto* parameter : parameters)
             if (const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*>(parameter))
                 if (hosted->getParameterID().toStdString() == id)

@@ -15,200 +15,202 @@
 #include <cstring>
 #include <exception>
 
-namespace Velkaro::WrapperLib {
-namespace {
+namespace Velkaro::WrapperLib
+{
+namespace
+{
 
 using namespace Steinberg;
 
-CLog& ViewLog ()
+CLog& ViewLog()
 {
-	return *CSingleton<CLog>::GetInstance ();
+    return *CSingleton<CLog>::GetInstance();
 }
 
 } // namespace
 
-JucedBaseView::JucedBaseView (BaseController& controller, int width, int height, bool built)
-: JuceEditorView (width, height)
-, mController (&controller)
-, mBuilt (built)
+JucedBaseView::JucedBaseView(BaseController& controller, int width, int height, bool built)
+    : JuceEditorView(width, height), mController(&controller), mBuilt(built)
 {
 }
 
-JucedBaseView::~JucedBaseView ()
+JucedBaseView::~JucedBaseView()
 {
-	Vst3::MessageThreadScope::runWithMessageLock ([this] { ReleaseViewComponent (); });
-	mController->EditorViewDestroyed (this);
+    Vst3::MessageThreadScope::runWithMessageLock([this] { ReleaseViewComponent(); });
+    mController->EditorViewDestroyed(this);
 }
 
-JucedEditorContent* JucedBaseView::GetContent () const
+JucedEditorContent* JucedBaseView::GetContent() const
 {
-	return dynamic_cast<JucedEditorContent*> (getComponent ());
+    return dynamic_cast<JucedEditorContent*>(getComponent());
 }
 
-bool JucedBaseView::ContentSize (int& width, int& height) const
+bool JucedBaseView::ContentSize(int& width, int& height) const
 {
-	auto* viewComp = mController->GetViewComp ();
-	if (viewComp == nullptr)
-		return false;
-	width = viewComp->getWidth ();
-	height = viewComp->getHeight ();
-	if (auto* content = GetContent (); content != nullptr && content->IsToolbarShown ())
-		height += content->GetToolbarHeight ();
-	return width > 0 && height > 0;
+    auto* viewComp = mController->GetViewComp();
+    if (viewComp == nullptr)
+        return false;
+    width = viewComp->getWidth();
+    height = viewComp->getHeight();
+    if (auto* content = GetContent(); content != nullptr && content->IsToolbarShown())
+        height += content->GetToolbarHeight();
+    return width > 0 && height > 0;
 }
 
-std::unique_ptr<juce::Component> JucedBaseView::createComponent ()
+std::unique_ptr<juce::Component> JucedBaseView::createComponent()
 {
-	auto* viewComp = mController->GetViewComp ();
-	auto content = std::make_unique<JucedEditorContent> (*this, *mController, mController->GetUIBuilder (0), viewComp,
-	                                                     mBuilt);
-	if (viewComp != nullptr)
-	{
-		viewComp->SetBaseView (content.get ());
-		content->setSize (viewComp->getWidth (), viewComp->getHeight () + content->GetToolbarHeight ());
-	}
-	return content;
+    auto* viewComp = mController->GetViewComp();
+    auto content = std::make_unique<JucedEditorContent>(*this, *mController, mController->GetUIBuilder(0),
+                                                        viewComp, mBuilt);
+    if (viewComp != nullptr)
+    {
+        viewComp->SetBaseView(content.get());
+        content->setSize(viewComp->getWidth(), viewComp->getHeight() + content->GetToolbarHeight());
+    }
+    return content;
 }
 
-tresult PLUGIN_API JucedBaseView::attached (void* parent, FIDString type)
+tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
 {
-	if (parent == nullptr)
-	{
-		ViewLog ().Log ("gui", CLog::Error, "JucedBaseView::attached called with a null parent.");
-		return kResultFalse;
-	}
-	if (isPlatformTypeSupported (type) != kResultTrue)
-	{
-		ViewLog ().Log ("gui", CLog::Error, "JucedBaseView::attached called with unsupported type ",
-		                type != nullptr ? type : "(null)");
-		return kResultFalse;
-	}
-	ViewLog ().Log ("gui", CLog::Notice, "In : JucedBaseView::attached");
-	int width = 0;
-	int height = 0;
-	if (ContentSize (width, height))
-	{
-		ViewRect size (0, 0, width, height);
-		setRect (size);
-	}
-	const tresult result = JuceEditorView::attached (parent, type);
-	if (result != kResultTrue)
-		return result;
-	Vst3::MessageThreadScope::runWithMessageLock ([this] {
-		if (auto* viewComp = mController->GetViewComp ())
-		{
-			viewComp->setVisible (true);
-			viewComp->RequestFitHeight ();
-		}
-	});
-	mController->SetGuiVisible (true);
-	ViewLog ().Log ("gui", CLog::Notice, "Out : JucedBaseView::attached");
-	return kResultOk;
+    if (parent == nullptr)
+    {
+        ViewLog().Log("gui", CLog::Error, "JucedBaseView::attached called with a null parent.");
+        return kResultFalse;
+    }
+    if (isPlatformTypeSupported(type) != kResultTrue)
+    {
+        ViewLog().Log("gui", CLog::Error, "JucedBaseView::attached called with unsupported type ",
+                      type != nullptr ? type : "(null)");
+        return kResultFalse;
+    }
+    ViewLog().Log("gui", CLog::Notice, "In : JucedBaseView::attached");
+    int width = 0;
+    int height = 0;
+    if (ContentSize(width, height))
+    {
+        ViewRect size(0, 0, width, height);
+        setRect(size);
+    }
+    const tresult result = JuceEditorView::attached(parent, type);
+    if (result != kResultTrue)
+        return result;
+    Vst3::MessageThreadScope::runWithMessageLock(
+        [this]
+        {
+            if (auto* viewComp = mController->GetViewComp())
+            {
+                viewComp->setVisible(true);
+                viewComp->RequestFitHeight();
+            }
+        });
+    mController->SetGuiVisible(true);
+    ViewLog().Log("gui", CLog::Notice, "Out : JucedBaseView::attached");
+    return kResultOk;
 }
 
-tresult PLUGIN_API JucedBaseView::removed ()
+tresult PLUGIN_API JucedBaseView::removed()
 {
-	Vst3::MessageThreadScope::runWithMessageLock ([this] { ReleaseViewComponent (); });
-	mController->SetGuiVisible (false);
-	return JuceEditorView::removed ();
+    Vst3::MessageThreadScope::runWithMessageLock([this] { ReleaseViewComponent(); });
+    mController->SetGuiVisible(false);
+    return JuceEditorView::removed();
 }
 
-void JucedBaseView::ReleaseViewComponent ()
+void JucedBaseView::ReleaseViewComponent()
 {
-	auto* content = GetContent ();
-	auto* viewComp = mController->GetViewComp ();
-	if (content == nullptr || viewComp == nullptr)
-		return;
-	if (viewComp->GetBaseView () == content)
-	{
-		viewComp->ReleaseOpenGLContext ();
-		viewComp->SetBaseView (nullptr);
-	}
-	if (viewComp->getParentComponent () == content)
-		content->removeChildComponent (viewComp);
+    auto* content = GetContent();
+    auto* viewComp = mController->GetViewComp();
+    if (content == nullptr || viewComp == nullptr)
+        return;
+    if (viewComp->GetBaseView() == content)
+    {
+        viewComp->ReleaseOpenGLContext();
+        viewComp->SetBaseView(nullptr);
+    }
+    if (viewComp->getParentComponent() == content)
+        content->removeChildComponent(viewComp);
 }
 
-void JucedBaseView::ReattachViewComponent ()
+void JucedBaseView::ReattachViewComponent()
 {
-	auto* content = GetContent ();
-	auto* viewComp = mController->GetViewComp ();
-	if (content == nullptr || viewComp == nullptr)
-		return;
-	content->SetBuilder (mController->GetUIBuilder (0));
-	viewComp->SetBaseView (content);
-	mController->RefreshSlotParameters (0, InternalOrigin);
-	content->setBounds (0, 0, content->getWidth (), content->getHeight ());
-	ResizeHostView (true);
+    auto* content = GetContent();
+    auto* viewComp = mController->GetViewComp();
+    if (content == nullptr || viewComp == nullptr)
+        return;
+    content->SetBuilder(mController->GetUIBuilder(0));
+    viewComp->SetBaseView(content);
+    mController->RefreshSlotParameters(0, InternalOrigin);
+    content->setBounds(0, 0, content->getWidth(), content->getHeight());
+    ResizeHostView(true);
 }
 
-bool JucedBaseView::ReloadGui ()
+bool JucedBaseView::ReloadGui()
 {
-	ReleaseViewComponent ();
-	return mController->LoadGui (false);
+    ReleaseViewComponent();
+    return mController->LoadGui(false);
 }
 
-tresult PLUGIN_API JucedBaseView::getSize (ViewRect* size)
+tresult PLUGIN_API JucedBaseView::getSize(ViewRect* size)
 {
-	if (size == nullptr)
-		return kResultFalse;
-	int width = 0;
-	int height = 0;
-	if (! ContentSize (width, height))
-		return kResultFalse;
-	*size = ViewRect (0, 0, width, height);
-	return kResultOk;
+    if (size == nullptr)
+        return kResultFalse;
+    int width = 0;
+    int height = 0;
+    if (!ContentSize(width, height))
+        return kResultFalse;
+    *size = ViewRect(0, 0, width, height);
+    return kResultOk;
 }
 
-tresult PLUGIN_API JucedBaseView::onSize (ViewRect* newSize)
+tresult PLUGIN_API JucedBaseView::onSize(ViewRect* newSize)
 {
-	if (newSize == nullptr)
-		return kResultOk;
-	return JuceEditorView::onSize (newSize) == kResultTrue ? kResultOk : kResultFalse;
+    if (newSize == nullptr)
+        return kResultOk;
+    return JuceEditorView::onSize(newSize) == kResultTrue ? kResultOk : kResultFalse;
 }
 
-tresult PLUGIN_API JucedBaseView::checkSizeConstraint (ViewRect* wanted)
+tresult PLUGIN_API JucedBaseView::checkSizeConstraint(ViewRect* wanted)
 {
-	if (wanted == nullptr)
-		return kResultFalse;
-	int width = 0;
-	int height = 0;
-	if (! ContentSize (width, height))
-		return kResultFalse;
-	wanted->right = wanted->left + width;
-	wanted->bottom = wanted->top + height;
-	return kResultOk;
+    if (wanted == nullptr)
+        return kResultFalse;
+    int width = 0;
+    int height = 0;
+    if (!ContentSize(width, height))
+        return kResultFalse;
+    wanted->right = wanted->left + width;
+    wanted->bottom = wanted->top + height;
+    return kResultOk;
 }
 
-void JucedBaseView::ResizeHostView (bool force)
+void JucedBaseView::ResizeHostView(bool force)
 {
-	auto* content = GetContent ();
-	if (content == nullptr || mInResize || (! force && ! content->IsResizingFromContent ()))
-		return;
-	int width = 0;
-	int height = 0;
-	if (! ContentSize (width, height))
-		return;
-	if (! force && width == rect.getWidth () && height == rect.getHeight ())
-		return;
-	mInResize = true;
-	ViewRect wanted (0, 0, width, height);
-	bool resized = false;
-	if (plugFrame != nullptr)
-	{
-		try
-		{
-			resized = plugFrame->resizeView (this, &wanted) == kResultTrue;
-		}
-		catch (...)
-		{
-			resized = false;
-		}
-	}
-	// A host that refuses keeps its size; a host without a frame never
-	// calls onSize, so the view follows its content itself.
-	if (! resized && plugFrame == nullptr)
-		setRect (wanted);
-	mInResize = false;
+    auto* content = GetContent();
+    if (content == nullptr || mInResize || (!force && !content->IsResizingFromContent()))
+        return;
+    int width = 0;
+    int height = 0;
+    if (!ContentSize(width, height))
+        return;
+    if (!force && width == rect.getWidth() && height == rect.getHeight())
+        return;
+    mInResize = true;
+    ViewRect wanted(0, 0, width, height);
+    bool resized = false;
+    if (plugFrame != nullptr)
+    {
+        try
+        {
+            resized = plugFrame->resizeView(this, &wanted) == kResultTrue;
+        }
+        catch (...)
+        {
+            resized = false;
+        }
+    }
+    // A host that refuses keeps its size; a host without a frame never
+    // calls onSize, so the view follows its content itself.
+    if (!resized && plugFrame == nullptr)
+        setRect(wanted);
+    mInResize = false;
 }
 
 } // namespace Velkaro::WrapperLib

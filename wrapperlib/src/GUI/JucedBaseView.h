@@ -6,7 +6,8 @@
 
 #include <memory>
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 class BaseController;
 class JucedEditorContent;
@@ -21,42 +22,42 @@ class JucedEditorContent;
 class JucedBaseView : public Vst3::JuceEditorView
 {
 public:
-	// width and height: the size hosts get before the view is attached.
-	JucedBaseView (BaseController& controller, int width, int height, bool built);
-	~JucedBaseView () override;
+    // width and height: the size hosts get before the view is attached.
+    JucedBaseView(BaseController& controller, int width, int height, bool built);
+    ~JucedBaseView() override;
 
-	Steinberg::tresult PLUGIN_API attached (void* parent, Steinberg::FIDString type) override;
-	Steinberg::tresult PLUGIN_API removed () override;
-	Steinberg::tresult PLUGIN_API getSize (Steinberg::ViewRect* size) override;
-	Steinberg::tresult PLUGIN_API onSize (Steinberg::ViewRect* newSize) override;
-	Steinberg::tresult PLUGIN_API canResize () override { return Steinberg::kResultFalse; }
-	Steinberg::tresult PLUGIN_API checkSizeConstraint (Steinberg::ViewRect* rect) override;
+    Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API removed() override;
+    Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+    Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) override;
 
-	// Asks the host to make its window the content's size; force asks even
-	// when the content did not just change its size.
-	void ResizeHostView (bool force);
-	// The editor's content while attached, else null.
-	JucedEditorContent* GetContent () const;
-	BaseController& GetController () const { return *mController; }
-	// Rebuilds the GUI from its XML (the developer toolbar's rebuild).
-	bool ReloadGui ();
-	bool IsAttached () const { return GetContent () != nullptr; }
-	// After a new GUI was built: the open editor shows the new view
-	// component and takes the new builder.
-	void ReattachViewComponent ();
+    // Asks the host to make its window the content's size; force asks even
+    // when the content did not just change its size.
+    void ResizeHostView(bool force);
+    // The editor's content while attached, else null.
+    JucedEditorContent* GetContent() const;
+    BaseController& GetController() const { return *mController; }
+    // Rebuilds the GUI from its XML (the developer toolbar's rebuild).
+    bool ReloadGui();
+    bool IsAttached() const { return GetContent() != nullptr; }
+    // After a new GUI was built: the open editor shows the new view
+    // component and takes the new builder.
+    void ReattachViewComponent();
 
 protected:
-	std::unique_ptr<juce::Component> createComponent () override;
+    std::unique_ptr<juce::Component> createComponent() override;
 
 private:
-	// Takes the plug-in's view component out of the content before the
-	// content goes, so the component outlives every editor.
-	void ReleaseViewComponent ();
-	bool ContentSize (int& width, int& height) const;
+    // Takes the plug-in's view component out of the content before the
+    // content goes, so the component outlives every editor.
+    void ReleaseViewComponent();
+    bool ContentSize(int& width, int& height) const;
 
-	Steinberg::IPtr<BaseController> mController;
-	bool mBuilt;
-	bool mInResize {false};
+    Steinberg::IPtr<BaseController> mController;
+    bool mBuilt;
+    bool mInResize{false};
 };
 
 } // namespace Velkaro::WrapperLib

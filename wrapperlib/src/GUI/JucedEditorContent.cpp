@@ -4,202 +4,208 @@
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
-#include "jucevelkarolib/src/widgets/AboutPanel.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
+#include "jucevelkarolib/src/widgets/AboutPanel.h"
 
 #include "basictools/Log.h"
 
 #include <exception>
 
-namespace Velkaro::WrapperLib {
-namespace {
+namespace Velkaro::WrapperLib
+{
+namespace
+{
 
 using JuceVelkaroLib::DeclarativeUI::AboutPanel;
 using JuceVelkaroLib::DeclarativeUI::UIBuilder;
 using JuceVelkaroLib::DeclarativeUI::ViewComp;
 
-CLog& ContentLog ()
+CLog& ContentLog()
 {
-	return *CSingleton<CLog>::GetInstance ();
+    return *CSingleton<CLog>::GetInstance();
 }
 
-template <typename Body>
-bool ContentGuarded (const char* what, Body&& body)
+template <typename Body> bool ContentGuarded(const char* what, Body&& body)
 {
-	try
-	{
-		return body ();
-	}
-	catch (const std::exception& error)
-	{
-		ContentLog ().Log ("gui", CLog::Error, "JucedEditorContent ", what, " failed: ", error.what ());
-	}
-	catch (...)
-	{
-		ContentLog ().Log ("gui", CLog::Error, "JucedEditorContent ", what, " failed");
-	}
-	return false;
+    try
+    {
+        return body();
+    }
+    catch (const std::exception& error)
+    {
+        ContentLog().Log("gui", CLog::Error, "JucedEditorContent ", what, " failed: ", error.what());
+    }
+    catch (...)
+    {
+        ContentLog().Log("gui", CLog::Error, "JucedEditorContent ", what, " failed");
+    }
+    return false;
 }
 
-bool ExactlyCommand (const juce::ModifierKeys& modifiers)
+bool ExactlyCommand(const juce::ModifierKeys& modifiers)
 {
-	return modifiers.isCommandDown () && ! modifiers.isShiftDown () && ! modifiers.isAltDown ();
+    return modifiers.isCommandDown() && !modifiers.isShiftDown() && !modifiers.isAltDown();
 }
 
 } // namespace
 
-JucedEditorContent::JucedEditorContent (JucedBaseView& view, BaseController& controller, UIBuilder* builder,
-                                        ViewComp* viewComp, bool built)
-: BaseView (viewComp, builder, built)
-, mView (view)
-, mController (controller)
+JucedEditorContent::JucedEditorContent(JucedBaseView& view, BaseController& controller, UIBuilder* builder,
+                                       ViewComp* viewComp, bool built)
+    : BaseView(viewComp, builder, built), mView(view), mController(controller)
 {
-	setOpaque (true);
-	setWantsKeyboardFocus (true);
+    setOpaque(true);
+    setWantsKeyboardFocus(true);
 }
 
-JucedEditorContent::~JucedEditorContent () = default;
+JucedEditorContent::~JucedEditorContent() = default;
 
-std::string JucedEditorContent::MakeHistoryMessage (const std::string& description, const char* verb)
+std::string JucedEditorContent::MakeHistoryMessage(const std::string& description, const char* verb)
 {
-	std::string text = "\"" + description;
-	if (text.size () >= kUndoMessageLimit)
-	{
-		// Cut at a character boundary: a message never ends in half a
-		// UTF-8 sequence.
-		std::size_t keep = kUndoMessageKeep;
-		while (keep > 0 && (static_cast<unsigned char> (text[keep]) & 0xC0u) == 0x80u)
-			--keep;
-		text = text.substr (0, keep) + "...";
-	}
-	return text + "\" " + verb + " !";
+    std::string text = "\"" + description;
+    if (text.size() >= kUndoMessageLimit)
+    {
+        // Cut at a character boundary: a message never ends in half a
+        // UTF-8 sequence.
+        std::size_t keep = kUndoMessageKeep;
+        while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0u) == 0x80u)
+            --keep;
+        text = text.substr(0, keep) + "...";
+    }
+    return text + "\" " + verb + " !";
 }
 
-bool JucedEditorContent::HandleHistoryKey (const juce::KeyPress& key)
+bool JucedEditorContent::HandleHistoryKey(const juce::KeyPress& key)
 {
-	if (mController.GetHostApplicationName () != kStandaloneHostName)
-		return false;
-	const auto modifiers = key.getModifiers ();
-	if (! modifiers.isCommandDown () && ! modifiers.isCtrlDown ())
-		return false;
-	const int code = juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key.getKeyCode ()));
-	auto& undo = mController.GetUndoSystem ();
-	if (code == 'Z' && ! modifiers.isShiftDown () && undo.CanUndo ())
-	{
-		const auto current = undo.GetCurrentTransactionNumber ();
-		ContentLog ().Log ("gui", CLog::Notice,
-		                   MakeHistoryMessage (undo.GetTransactionDescription (static_cast<std::uint32_t> (current - 1)),
-		                                       "Undone"));
-		undo.Undo ();
-		return true;
-	}
-	if (((code == 'Z' && modifiers.isShiftDown ()) || code == 'Y') && undo.CanRedo ())
-	{
-		const auto current = undo.GetCurrentTransactionNumber ();
-		ContentLog ().Log ("gui", CLog::Notice,
-		                   MakeHistoryMessage (undo.GetTransactionDescription (static_cast<std::uint32_t> (current)),
-		                                       "Redone"));
-		undo.Redo ();
-		return true;
-	}
-	return false;
+    if (mController.GetHostApplicationName() != kStandaloneHostName)
+        return false;
+    const auto modifiers = key.getModifiers();
+    if (!modifiers.isCommandDown() && !modifiers.isCtrlDown())
+        return false;
+    const int code = juce::CharacterFunctions::toUpperCase(static_cast<juce::juce_wchar>(key.getKeyCode()));
+    auto& undo = mController.GetUndoSystem();
+    if (code == 'Z' && !modifiers.isShiftDown() && undo.CanUndo())
+    {
+        const auto current = undo.GetCurrentTransactionNumber();
+        ContentLog().Log(
+            "gui", CLog::Notice,
+            MakeHistoryMessage(undo.GetTransactionDescription(static_cast<std::uint32_t>(current - 1)),
+                               "Undone"));
+        undo.Undo();
+        return true;
+    }
+    if (((code == 'Z' && modifiers.isShiftDown()) || code == 'Y') && undo.CanRedo())
+    {
+        const auto current = undo.GetCurrentTransactionNumber();
+        ContentLog().Log("gui", CLog::Notice,
+                         MakeHistoryMessage(
+                             undo.GetTransactionDescription(static_cast<std::uint32_t>(current)), "Redone"));
+        undo.Redo();
+        return true;
+    }
+    return false;
 }
 
-bool JucedEditorContent::HandleZoomKey (const juce::KeyPress& key)
+bool JucedEditorContent::HandleZoomKey(const juce::KeyPress& key)
 {
-	auto* builder = GetBuilder ();
-	if (builder == nullptr)
-		return false;
-	const auto modifiers = key.getModifiers ();
-	const int code = key.getKeyCode ();
-	const bool plus = code == '+' || code == juce::KeyPress::numberPadAdd;
-	const bool minus = code == '-' || code == juce::KeyPress::numberPadSubtract;
-	if (plus && (ExactlyCommand (modifiers)
-	             || (code == '+' && modifiers.isCommandDown () && modifiers.isShiftDown () && ! modifiers.isAltDown ())))
-	{
-		builder->SetNextResolution ();
-		return true;
-	}
-	if (minus && ExactlyCommand (modifiers))
-	{
-		builder->SetPreviousResolution ();
-		return true;
-	}
-	return false;
+    auto* builder = GetBuilder();
+    if (builder == nullptr)
+        return false;
+    const auto modifiers = key.getModifiers();
+    const int code = key.getKeyCode();
+    const bool plus = code == '+' || code == juce::KeyPress::numberPadAdd;
+    const bool minus = code == '-' || code == juce::KeyPress::numberPadSubtract;
+    if (plus && (ExactlyCommand(modifiers) || (code == '+' && modifiers.isCommandDown() &&
+                                               modifiers.isShiftDown() && !modifiers.isAltDown())))
+    {
+        builder->SetNextResolution();
+        return true;
+    }
+    if (minus && ExactlyCommand(modifiers))
+    {
+        builder->SetPreviousResolution();
+        return true;
+    }
+    return false;
 }
 
-bool JucedEditorContent::keyPressed (const juce::KeyPress& key)
+bool JucedEditorContent::keyPressed(const juce::KeyPress& key)
 {
-	return ContentGuarded ("keyPressed", [&] {
-		const auto modifiers = key.getModifiers ();
-		const int code = key.getKeyCode ();
-		const bool onlyCtrl = modifiers.isCtrlDown () && ! modifiers.isShiftDown () && ! modifiers.isAltDown ();
-		if ((code == 'f' || code == 'F') && onlyCtrl)
-		{
-			if (auto* builder = GetBuilder ())
-				builder->FocusSearchBar ();
-			return true;
-		}
-		if (code == juce::KeyPress::escapeKey && ! modifiers.isAnyModifierKeyDown ()
-		    && (key.getTextCharacter () == 27 || key.getTextCharacter () == 0))
-		{
-			if (auto* viewComp = dynamic_cast<JucedViewComp*> (GetViewComponent ()))
-				viewComp->EmitKeyPressedEscape ();
-			return true;
-		}
-		if (HandleHistoryKey (key))
-			return true;
-		return HandleZoomKey (key);
-	});
+    return ContentGuarded("keyPressed",
+                          [&]
+                          {
+                              const auto modifiers = key.getModifiers();
+                              const int code = key.getKeyCode();
+                              const bool onlyCtrl = modifiers.isCtrlDown() && !modifiers.isShiftDown() &&
+                                                    !modifiers.isAltDown();
+                              if ((code == 'f' || code == 'F') && onlyCtrl)
+                              {
+                                  if (auto* builder = GetBuilder())
+                                      builder->FocusSearchBar();
+                                  return true;
+                              }
+                              if (code == juce::KeyPress::escapeKey && !modifiers.isAnyModifierKeyDown() &&
+                                  (key.getTextCharacter() == 27 || key.getTextCharacter() == 0))
+                              {
+                                  if (auto* viewComp = dynamic_cast<JucedViewComp*>(GetViewComponent()))
+                                      viewComp->EmitKeyPressedEscape();
+                                  return true;
+                              }
+                              if (HandleHistoryKey(key))
+                                  return true;
+                              return HandleZoomKey(key);
+                          });
 }
 
-void JucedEditorContent::UpdateChildBounds ()
+void JucedEditorContent::UpdateChildBounds()
 {
-	ContentGuarded ("layout", [this] {
-		BaseView::UpdateChildBounds ();
-		const int toolbar = IsToolbarShown () ? GetToolbarHeight () : 0;
-		if (mResizingFromContent)
-			mView.ResizeHostView (false);
-		else if (auto* viewComp = GetViewComponent (); viewComp != nullptr && viewComp->getParentComponent () == this)
-			viewComp->setBounds (0, toolbar, getWidth (), getHeight () - toolbar);
-		return true;
-	});
+    ContentGuarded("layout",
+                   [this]
+                   {
+                       BaseView::UpdateChildBounds();
+                       const int toolbar = IsToolbarShown() ? GetToolbarHeight() : 0;
+                       if (mResizingFromContent)
+                           mView.ResizeHostView(false);
+                       else if (auto* viewComp = GetViewComponent();
+                                viewComp != nullptr && viewComp->getParentComponent() == this)
+                           viewComp->setBounds(0, toolbar, getWidth(), getHeight() - toolbar);
+                       return true;
+                   });
 }
 
-void JucedEditorContent::OpenAbout ()
+void JucedEditorContent::OpenAbout()
 {
-	auto* builder = GetBuilder ();
-	if (builder == nullptr)
-		return;
-	for (const auto& [name, component] : builder->GetShared ().mComponents)
-		if (auto* about = dynamic_cast<AboutPanel*> (component))
-		{
-			about->Show (std::string ());
-			return;
-		}
-	ContentLog ().Log ("gui", CLog::Warning, "OpenAbout: the GUI has no about panel");
+    auto* builder = GetBuilder();
+    if (builder == nullptr)
+        return;
+    for (const auto& [name, component] : builder->GetShared().mComponents)
+        if (auto* about = dynamic_cast<AboutPanel*>(component))
+        {
+            about->Show(std::string());
+            return;
+        }
+    ContentLog().Log("gui", CLog::Warning, "OpenAbout: the GUI has no about panel");
 }
 
-void JucedEditorContent::SetStandaloneHost (StandaloneHost host)
+void JucedEditorContent::SetStandaloneHost(StandaloneHost host)
 {
-	mStandaloneHost = std::move (host);
-	if (auto* viewComp = dynamic_cast<JucedViewComp*> (GetViewComponent ()))
-		viewComp->EmitSetAudioSettingsEnabled (1);
+    mStandaloneHost = std::move(host);
+    if (auto* viewComp = dynamic_cast<JucedViewComp*>(GetViewComponent()))
+        viewComp->EmitSetAudioSettingsEnabled(1);
 }
 
-void JucedEditorContent::NotifyStandaloneHost (int kind, void* data)
+void JucedEditorContent::NotifyStandaloneHost(int kind, void* data)
 {
-	if (mStandaloneHost)
-		mStandaloneHost (kind, data);
+    if (mStandaloneHost)
+        mStandaloneHost(kind, data);
 }
 
-void JucedEditorContent::ApplyBuilderScale ()
+void JucedEditorContent::ApplyBuilderScale()
 {
-	if (auto* builder = GetBuilder ())
-		builder->ApplyResolutionScale ();
-	repaint ();
+    if (auto* builder = GetBuilder())
+        builder->ApplyResolutionScale();
+    repaint();
 }
 
 } // namespace Velkaro::WrapperLib

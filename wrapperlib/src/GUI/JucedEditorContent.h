@@ -7,7 +7,8 @@
 #include <functional>
 #include <string>
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 class BaseController;
 class JucedBaseView;
@@ -22,44 +23,44 @@ class JucedBaseView;
 class JucedEditorContent : public JuceVelkaroLib::DeclarativeUI::BaseView
 {
 public:
-	static constexpr const char* kStandaloneHostName = "Standalone Velkaro";
-	static constexpr int kUndoMessageMs = 2000;
-	// A transaction description this long or longer is cut for the message.
-	static constexpr std::size_t kUndoMessageLimit = 151;
-	static constexpr std::size_t kUndoMessageKeep = 147;
+    static constexpr const char* kStandaloneHostName = "Standalone Velkaro";
+    static constexpr int kUndoMessageMs = 2000;
+    // A transaction description this long or longer is cut for the message.
+    static constexpr std::size_t kUndoMessageLimit = 151;
+    static constexpr std::size_t kUndoMessageKeep = 147;
 
-	// A standalone host's notification hook: kind 0 opens its audio settings.
-	using StandaloneHost = std::function<void (int kind, void* data)>;
+    // A standalone host's notification hook: kind 0 opens its audio settings.
+    using StandaloneHost = std::function<void(int kind, void* data)>;
 
-	JucedEditorContent (JucedBaseView& view, BaseController& controller,
-	                    JuceVelkaroLib::DeclarativeUI::UIBuilder* builder,
-	                    JuceVelkaroLib::DeclarativeUI::ViewComp* viewComp, bool built);
-	~JucedEditorContent () override;
+    JucedEditorContent(JucedBaseView& view, BaseController& controller,
+                       JuceVelkaroLib::DeclarativeUI::UIBuilder* builder,
+                       JuceVelkaroLib::DeclarativeUI::ViewComp* viewComp, bool built);
+    ~JucedEditorContent() override;
 
-	bool keyPressed (const juce::KeyPress& key) override;
-	void UpdateChildBounds () override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void UpdateChildBounds() override;
 
-	void SetResizingFromContent (bool on) { mResizingFromContent = on; }
-	bool IsResizingFromContent () const { return mResizingFromContent; }
+    void SetResizingFromContent(bool on) { mResizingFromContent = on; }
+    bool IsResizingFromContent() const { return mResizingFromContent; }
 
-	void OpenAbout ();
-	void SetStandaloneHost (StandaloneHost host);
-	void NotifyStandaloneHost (int kind, void* data);
-	// Re-applies the builder's current scale to the content and repaints.
-	void ApplyBuilderScale ();
+    void OpenAbout();
+    void SetStandaloneHost(StandaloneHost host);
+    void NotifyStandaloneHost(int kind, void* data);
+    // Re-applies the builder's current scale to the content and repaints.
+    void ApplyBuilderScale();
 
-	// The undo or redo message for a transaction description, cut so that
-	// it stays readable.
-	static std::string MakeHistoryMessage (const std::string& description, const char* verb);
+    // The undo or redo message for a transaction description, cut so that
+    // it stays readable.
+    static std::string MakeHistoryMessage(const std::string& description, const char* verb);
 
 private:
-	bool HandleHistoryKey (const juce::KeyPress& key);
-	bool HandleZoomKey (const juce::KeyPress& key);
+    bool HandleHistoryKey(const juce::KeyPress& key);
+    bool HandleZoomKey(const juce::KeyPress& key);
 
-	JucedBaseView& mView;
-	BaseController& mController;
-	StandaloneHost mStandaloneHost;
-	bool mResizingFromContent {false};
+    JucedBaseView& mView;
+    BaseController& mController;
+    StandaloneHost mStandaloneHost;
+    bool mResizingFromContent{false};
 };
 
 } // namespace Velkaro::WrapperLib

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-namespace Velkaro::JuceVelkaroLib::DeclarativeUI {
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
 class IViewControlled;
 class SmartComponent;
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 class BaseController;
 class ParamDescriptor;
@@ -31,91 +33,91 @@ class JucedGuiParamController final : public JuceVelkaroLib::DeclarativeUI::IPar
                                       public IParamListener
 {
 public:
-	// The record "MacroAssignedParamIdChanged" carries.
-	struct MacroAssignedRecord
-	{
-		std::int32_t mParamId;
-		std::int32_t mAssigned;
-	};
-	static_assert (sizeof (MacroAssignedRecord) == 8);
+    // The record "MacroAssignedParamIdChanged" carries.
+    struct MacroAssignedRecord
+    {
+        std::int32_t mParamId;
+        std::int32_t mAssigned;
+    };
+    static_assert(sizeof(MacroAssignedRecord) == 8);
 
-	// The marks of the widget's learn and mapping overlay.
-	struct Overlay
-	{
-		bool mLearnMode {false};
-		bool mLearnFrameVisible {false};
-		std::int32_t mAssignedController {-1};
-		std::int32_t mAssignedChannel {-1};
-		bool mMacroAssigned {false};
-		bool mMapTarget {false};
-		bool mMapSelectable {false};
-		bool mMapAssignMode {false};
-	};
+    // The marks of the widget's learn and mapping overlay.
+    struct Overlay
+    {
+        bool mLearnMode{false};
+        bool mLearnFrameVisible{false};
+        std::int32_t mAssignedController{-1};
+        std::int32_t mAssignedChannel{-1};
+        bool mMacroAssigned{false};
+        bool mMapTarget{false};
+        bool mMapSelectable{false};
+        bool mMapAssignMode{false};
+    };
 
-	JucedGuiParamController (BaseController& controller, std::uint32_t paramId,
-	                         JuceVelkaroLib::DeclarativeUI::SmartComponent* owner,
-	                         JuceVelkaroLib::DeclarativeUI::IViewControlled* view, ParamMappingMgr& mapping);
-	~JucedGuiParamController () override;
+    JucedGuiParamController(BaseController& controller, std::uint32_t paramId,
+                            JuceVelkaroLib::DeclarativeUI::SmartComponent* owner,
+                            JuceVelkaroLib::DeclarativeUI::IViewControlled* view, ParamMappingMgr& mapping);
+    ~JucedGuiParamController() override;
 
-	JucedGuiParamController (const JucedGuiParamController&) = delete;
-	JucedGuiParamController& operator= (const JucedGuiParamController&) = delete;
+    JucedGuiParamController(const JucedGuiParamController&) = delete;
+    JucedGuiParamController& operator=(const JucedGuiParamController&) = delete;
 
-	// IParameterController
-	float GetValue () override;
-	int GetItemCount () override;
-	int GetItemIndex () override;
-	const std::vector<std::string>& GetItemNames () override;
-	const std::string& GetDisplayName () override;
-	std::string GetValueText () override;
-	void SetValue (bool notify, float value) override;
-	bool GetDescriptorFlag () override;
-	int GetDescriptorInt () override;
-	const std::string& GetDescriptorText () override;
-	float GetDefaultValue () override;
-	const std::string& GetParamName () override;
-	bool IsMidiAssignable () override;
-	void BeginEdit () override;
-	void EndEdit () override;
-	bool SelectForAssignment (bool unselect, bool flag) override;
-	void SetData (const std::vector<std::uint8_t>& data, bool notify) override;
+    // IParameterController
+    float GetValue() override;
+    int GetItemCount() override;
+    int GetItemIndex() override;
+    const std::vector<std::string>& GetItemNames() override;
+    const std::string& GetDisplayName() override;
+    std::string GetValueText() override;
+    void SetValue(bool notify, float value) override;
+    bool GetDescriptorFlag() override;
+    int GetDescriptorInt() override;
+    const std::string& GetDescriptorText() override;
+    float GetDefaultValue() override;
+    const std::string& GetParamName() override;
+    bool IsMidiAssignable() override;
+    void BeginEdit() override;
+    void EndEdit() override;
+    bool SelectForAssignment(bool unselect, bool flag) override;
+    void SetData(const std::vector<std::uint8_t>& data, bool notify) override;
 
-	// IParamListener
-	void ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;
+    // IParamListener
+    void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;
 
-	std::uint32_t GetParamId () const { return mParamId; }
-	std::uint32_t GetListenerId () const { return mListenerId; }
-	const Overlay& GetOverlay () const { return mOverlay; }
-	bool IsMappable () const;
-	bool IsMapTarget () const;
-	bool IsDataParameter () const;
-	std::string GetDataAsString ();
-	std::string GetUnit () const;
-	// Points the controller at another parameter, moving its registration.
-	void Rebind (std::uint32_t paramId);
+    std::uint32_t GetParamId() const { return mParamId; }
+    std::uint32_t GetListenerId() const { return mListenerId; }
+    const Overlay& GetOverlay() const { return mOverlay; }
+    bool IsMappable() const;
+    bool IsMapTarget() const;
+    bool IsDataParameter() const;
+    std::string GetDataAsString();
+    std::string GetUnit() const;
+    // Points the controller at another parameter, moving its registration.
+    void Rebind(std::uint32_t paramId);
 
-	// The value text of a view text under a unit ("s-ms", "ms-s" or any
-	// other, appended after a blank).
-	static std::string FormatWithUnit (const std::string& viewText, const std::string& unit);
+    // The value text of a view text under a unit ("s-ms", "ms-s" or any
+    // other, appended after a blank).
+    static std::string FormatWithUnit(const std::string& viewText, const std::string& unit);
 
 private:
-	const ParamDescriptor& Descriptor () const;
-	void RegisterReservedListeners (bool add);
-	bool WantsMidiSelection () const;
-	bool WantsMappingState () const;
-	std::int32_t ReservedInternal (std::size_t index) const;
-	std::int32_t Reserved (std::size_t index) const;
-	void Repaint ();
+    const ParamDescriptor& Descriptor() const;
+    void RegisterReservedListeners(bool add);
+    bool WantsMidiSelection() const;
+    bool WantsMappingState() const;
+    std::int32_t ReservedInternal(std::size_t index) const;
+    std::int32_t Reserved(std::size_t index) const;
+    void Repaint();
 
-	BaseController& mController;
-	std::uint32_t mParamId;
-	std::uint32_t mListenerId {0};
-	JuceVelkaroLib::DeclarativeUI::SmartComponent* mOwner;
-	JuceVelkaroLib::DeclarativeUI::IViewControlled* mView;
-	ParamMappingMgr& mMapping;
-	// Ids this controller registered with, so destruction removes exactly those.
-	std::vector<std::uint32_t> mReservedRegistrations;
-	Overlay mOverlay;
-	std::string mName;
+    BaseController& mController;
+    std::uint32_t mParamId;
+    std::uint32_t mListenerId{0};
+    JuceVelkaroLib::DeclarativeUI::SmartComponent* mOwner;
+    JuceVelkaroLib::DeclarativeUI::IViewControlled* mView;
+    ParamMappingMgr& mMapping;
+    // Ids this controller registered with, so destruction removes exactly those.
+    std::vector<std::uint32_t> mReservedRegistrations;
+    Overlay mOverlay;
+    std::string mName;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 class BaseController;
 class InstrumentParamDescProxy;
@@ -20,38 +21,39 @@ class ParamMappingMgr;
 class JucedUIBuilder : public JuceVelkaroLib::DeclarativeUI::UIBuilder
 {
 public:
-	static constexpr const char* kSource = "wrapperlib/src/GUI/JucedUIBuilder";
+    static constexpr const char* kSource = "wrapperlib/src/GUI/JucedUIBuilder";
 
-	JucedUIBuilder (BaseController& controller, InstrumentParamDescProxy& descriptors, ParamMappingMgr& mapping,
-	                JuceVelkaroLib::DeclarativeUI::SmartComponent* rootView, std::int32_t slot);
-	~JucedUIBuilder () override;
+    JucedUIBuilder(BaseController& controller, InstrumentParamDescProxy& descriptors,
+                   ParamMappingMgr& mapping, JuceVelkaroLib::DeclarativeUI::SmartComponent* rootView,
+                   std::int32_t slot);
+    ~JucedUIBuilder() override;
 
-	std::int32_t GetParamIdFromName (const std::string& componentName, const std::string& parameterText,
-	                                 bool& internal) override;
-	std::unique_ptr<JuceVelkaroLib::DeclarativeUI::IParameterController>
-	CreateParameterController (std::uint32_t parameterId, JuceVelkaroLib::DeclarativeUI::SmartComponent* owner,
-	                           JuceVelkaroLib::DeclarativeUI::IViewControlled* viewControlled) override;
-	void UpdateParameterController (JuceVelkaroLib::DeclarativeUI::IParameterController* controller,
-	                                std::uint32_t parameterId) override;
+    std::int32_t GetParamIdFromName(const std::string& componentName, const std::string& parameterText,
+                                    bool& internal) override;
+    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::IParameterController>
+    CreateParameterController(std::uint32_t parameterId, JuceVelkaroLib::DeclarativeUI::SmartComponent* owner,
+                              JuceVelkaroLib::DeclarativeUI::IViewControlled* viewControlled) override;
+    void UpdateParameterController(JuceVelkaroLib::DeclarativeUI::IParameterController* controller,
+                                   std::uint32_t parameterId) override;
 
-	// Writes the slot's parameters to a text file, one line each (with
-	// their item lists); includeAll keeps the MIDI controller helpers.
-	void DumpParameterInfos (bool includeAll, const std::string& path);
-	// The user's desktop file DumpParameterInfos writes by default.
-	static std::string DefaultDumpPath ();
+    // Writes the slot's parameters to a text file, one line each (with
+    // their item lists); includeAll keeps the MIDI controller helpers.
+    void DumpParameterInfos(bool includeAll, const std::string& path);
+    // The user's desktop file DumpParameterInfos writes by default.
+    static std::string DefaultDumpPath();
 
-	std::int32_t GetSlot () const { return mSlot; }
+    std::int32_t GetSlot() const { return mSlot; }
 
 protected:
-	std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent> CreateCustomComponent (const Node& node,
-	                                                                                         const std::string& name) override;
-	BaseController& GetController () const { return mController; }
+    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
+    CreateCustomComponent(const Node& node, const std::string& name) override;
+    BaseController& GetController() const { return mController; }
 
 private:
-	BaseController& mController;
-	InstrumentParamDescProxy& mDescProxy;
-	ParamMappingMgr& mMappingManager;
-	std::int32_t mSlot;
+    BaseController& mController;
+    InstrumentParamDescProxy& mDescProxy;
+    ParamMappingMgr& mMappingManager;
+    std::int32_t mSlot;
 };
 
 } // namespace Velkaro::WrapperLib

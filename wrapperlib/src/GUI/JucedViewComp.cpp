@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <exception>
 
-namespace Velkaro::WrapperLib {
-namespace {
+namespace Velkaro::WrapperLib
+{
+namespace
+{
 
 using JuceVelkaroLib::DeclarativeUI::BaseView;
 using JuceVelkaroLib::DeclarativeUI::e_void_int;
@@ -20,253 +22,283 @@ using JuceVelkaroLib::DeclarativeUI::e_void_string;
 using JuceVelkaroLib::DeclarativeUI::e_void_void;
 
 // The display that holds a screen point, else the one whose centre is nearest.
-const juce::Displays::Display* ViewCompDisplayAt (juce::Point<int> point)
+const juce::Displays::Display* ViewCompDisplayAt(juce::Point<int> point)
 {
-	const auto& displays = juce::Desktop::getInstance ().getDisplays ();
-	const juce::Displays::Display* nearest = nullptr;
-	double best = 0.0;
-	for (const auto& display : displays.displays)
-	{
-		if (display.totalArea.contains (point))
-			return &display;
-		const double distance = display.totalArea.getCentre ().getDistanceFrom (point);
-		if (nearest == nullptr || distance < best)
-		{
-			nearest = &display;
-			best = distance;
-		}
-	}
-	return nearest;
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Displays::Display* nearest = nullptr;
+    double best = 0.0;
+    for (const auto& display : displays.displays)
+    {
+        if (display.totalArea.contains(point))
+            return &display;
+        const double distance = display.totalArea.getCentre().getDistanceFrom(point);
+        if (nearest == nullptr || distance < best)
+        {
+            nearest = &display;
+            best = distance;
+        }
+    }
+    return nearest;
 }
 
 // Slot bodies run from GUI actions; nothing they do may unwind into the
 // toolkit's dispatch.
-template <typename Body>
-void ViewCompGuarded (const char* what, Body&& body)
+template <typename Body> void ViewCompGuarded(const char* what, Body&& body)
 {
-	try
-	{
-		body ();
-	}
-	catch (const std::exception& error)
-	{
-		CSingleton<CLog>::GetInstance ()->Log ("gui", CLog::Error, "JucedViewComp ", what, " failed: ", error.what ());
-	}
-	catch (...)
-	{
-		CSingleton<CLog>::GetInstance ()->Log ("gui", CLog::Error, "JucedViewComp ", what, " failed");
-	}
+    try
+    {
+        body();
+    }
+    catch (const std::exception& error)
+    {
+        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "JucedViewComp ", what,
+                                             " failed: ", error.what());
+    }
+    catch (...)
+    {
+        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "JucedViewComp ", what, " failed");
+    }
 }
 
 } // namespace
 
-void JucedViewComp::SizeUpdaterTimer::timerCallback ()
+void JucedViewComp::SizeUpdaterTimer::timerCallback()
 {
-	ViewCompGuarded ("size check", [this] { mOwner.UpdateSize (); });
+    ViewCompGuarded("size check", [this] { mOwner.UpdateSize(); });
 }
 
-JucedViewComp::JucedViewComp ()
-: ViewComp (kName)
+JucedViewComp::JucedViewComp() : ViewComp(kName)
 {
-	RegisterOwnSignalsAndSlots ();
+    RegisterOwnSignalsAndSlots();
 }
 
-JucedViewComp::~JucedViewComp ()
+JucedViewComp::~JucedViewComp()
 {
-	mSizeUpdater.reset ();
+    mSizeUpdater.reset();
 }
 
-void JucedViewComp::RegisterOwnSignalsAndSlots ()
+void JucedViewComp::RegisterOwnSignalsAndSlots()
 {
-	RegisterSignal ("CurrentGuiVariation", e_void_string, &mCurrentGuiVariation);
-	RegisterSignal ("CurrentGuiBuildInvalid", e_void_void, &mCurrentGuiBuildInvalid);
-	RegisterSignal ("CurrentSlotEdited", e_void_int, &mCurrentSlotEdited);
-	RegisterSignal ("SlotLoaded", e_void_void, &mSlotLoaded);
-	RegisterSignal ("KeyPressedEchap", e_void_void, &mKeyPressedEchap);
-	RegisterSignal ("SetAudioSettingsEnabled", e_void_int, &mSetAudioSettingsEnabled);
-	RegisterSignal ("GuiLoaded", e_void_void, &mGuiLoaded);
-	RegisterSignal ("CanOptimizeSize", e_void_int, &mCanOptimizeSizeSignal);
-	RegisterSignal ("BaseViewLoaded", e_void_void, &mBaseViewLoaded);
+    RegisterSignal("CurrentGuiVariation", e_void_string, &mCurrentGuiVariation);
+    RegisterSignal("CurrentGuiBuildInvalid", e_void_void, &mCurrentGuiBuildInvalid);
+    RegisterSignal("CurrentSlotEdited", e_void_int, &mCurrentSlotEdited);
+    RegisterSignal("SlotLoaded", e_void_void, &mSlotLoaded);
+    RegisterSignal("KeyPressedEchap", e_void_void, &mKeyPressedEchap);
+    RegisterSignal("SetAudioSettingsEnabled", e_void_int, &mSetAudioSettingsEnabled);
+    RegisterSignal("GuiLoaded", e_void_void, &mGuiLoaded);
+    RegisterSignal("CanOptimizeSize", e_void_int, &mCanOptimizeSizeSignal);
+    RegisterSignal("BaseViewLoaded", e_void_void, &mBaseViewLoaded);
 
-	RegisterSlot<void ()> ("OpenAudioSettings", e_void_void, [this] {
-		ViewCompGuarded ("OpenAudioSettings", [this] {
-			if (auto* content = GetEditorContent ())
-				content->NotifyStandaloneHost (0, nullptr);
-		});
-	});
-	RegisterSlot<void ()> ("OpenAbout", e_void_void, [this] {
-		ViewCompGuarded ("OpenAbout", [this] {
-			if (auto* content = GetEditorContent ())
-				content->OpenAbout ();
-		});
-	});
-	RegisterSlot<void ()> ("OptimizeSize", e_void_void, [this] {
-		ViewCompGuarded ("OptimizeSize", [this] {
-			mFitHeightPending = true;
-			UpdateSize ();
-		});
-	});
-	RegisterSlot<void ()> ("Automap", e_void_void, [this] {
-		ViewCompGuarded ("Automap", [this] {
-			if (mHooks.mAutomap)
-				mHooks.mAutomap ();
-		});
-	});
-	RegisterSlot<void ()> ("FocusSearchBar", e_void_void, [this] {
-		ViewCompGuarded ("FocusSearchBar", [this] {
-			if (auto* content = GetEditorContent ())
-				content->keyPressed (juce::KeyPress ('f', juce::ModifierKeys::ctrlModifier, 'f'));
-		});
-	});
-	RegisterSlot<void ()> ("ZoomIn", e_void_void, [this] {
-		ViewCompGuarded ("ZoomIn", [this] {
-			if (auto* content = GetEditorContent ())
-				if (auto* builder = content->GetBuilder ())
-					builder->SetNextResolution ();
-		});
-	});
-	RegisterSlot<void ()> ("ZoomOut", e_void_void, [this] {
-		ViewCompGuarded ("ZoomOut", [this] {
-			if (auto* content = GetEditorContent ())
-				if (auto* builder = content->GetBuilder ())
-					builder->SetPreviousResolution ();
-		});
-	});
+    RegisterSlot<void()>("OpenAudioSettings", e_void_void,
+                         [this]
+                         {
+                             ViewCompGuarded("OpenAudioSettings",
+                                             [this]
+                                             {
+                                                 if (auto* content = GetEditorContent())
+                                                     content->NotifyStandaloneHost(0, nullptr);
+                                             });
+                         });
+    RegisterSlot<void()>("OpenAbout", e_void_void,
+                         [this]
+                         {
+                             ViewCompGuarded("OpenAbout",
+                                             [this]
+                                             {
+                                                 if (auto* content = GetEditorContent())
+                                                     content->OpenAbout();
+                                             });
+                         });
+    RegisterSlot<void()>("OptimizeSize", e_void_void,
+                         [this]
+                         {
+                             ViewCompGuarded("OptimizeSize",
+                                             [this]
+                                             {
+                                                 mFitHeightPending = true;
+                                                 UpdateSize();
+                                             });
+                         });
+    RegisterSlot<void()>("Automap", e_void_void,
+                         [this]
+                         {
+                             ViewCompGuarded("Automap",
+                                             [this]
+                                             {
+                                                 if (mHooks.mAutomap)
+                                                     mHooks.mAutomap();
+                                             });
+                         });
+    RegisterSlot<void()>("FocusSearchBar", e_void_void,
+                         [this]
+                         {
+                             ViewCompGuarded("FocusSearchBar",
+                                             [this]
+                                             {
+                                                 if (auto* content = GetEditorContent())
+                                                     content->keyPressed(juce::KeyPress(
+                                                         'f', juce::ModifierKeys::ctrlModifier, 'f'));
+                                             });
+                         });
+    RegisterSlot<void()>("ZoomIn", e_void_void,
+                         [this]
+                         {
+                             ViewCompGuarded("ZoomIn",
+                                             [this]
+                                             {
+                                                 if (auto* content = GetEditorContent())
+                                                     if (auto* builder = content->GetBuilder())
+                                                         builder->SetNextResolution();
+                                             });
+                         });
+    RegisterSlot<void()>("ZoomOut", e_void_void,
+                         [this]
+                         {
+                             ViewCompGuarded("ZoomOut",
+                                             [this]
+                                             {
+                                                 if (auto* content = GetEditorContent())
+                                                     if (auto* builder = content->GetBuilder())
+                                                         builder->SetPreviousResolution();
+                                             });
+                         });
 }
 
-JucedEditorContent* JucedViewComp::GetEditorContent () const
+JucedEditorContent* JucedViewComp::GetEditorContent() const
 {
-	return dynamic_cast<JucedEditorContent*> (GetBaseView ());
+    return dynamic_cast<JucedEditorContent*>(GetBaseView());
 }
 
-void JucedViewComp::SetBaseView (BaseView* view)
+void JucedViewComp::SetBaseView(BaseView* view)
 {
-	ViewComp::SetBaseView (view);
-	if (dynamic_cast<JucedEditorContent*> (view) != nullptr)
-	{
-		mSizeUpdater = std::make_unique<SizeUpdaterTimer> (*this);
-		mSizeUpdater->startTimer (kSizeCheckMs);
-	}
-	else
-		mSizeUpdater.reset ();
-	if (view != nullptr)
-		mBaseViewLoaded ();
+    ViewComp::SetBaseView(view);
+    if (dynamic_cast<JucedEditorContent*>(view) != nullptr)
+    {
+        mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
+        mSizeUpdater->startTimer(kSizeCheckMs);
+    }
+    else
+        mSizeUpdater.reset();
+    if (view != nullptr)
+        mBaseViewLoaded();
 }
 
-std::string JucedViewComp::SplashPathOf (const std::string& instrumentName)
+std::string JucedViewComp::SplashPathOf(const std::string& instrumentName)
 {
-	if (instrumentName.empty ())
-		return {};
-	return "bitmap/bmp/100%/instrument_splash/" + instrumentName + ".jpg";
+    if (instrumentName.empty())
+        return {};
+    return "bitmap/bmp/100%/instrument_splash/" + instrumentName + ".jpg";
 }
 
-void JucedViewComp::SetInstrumentSplash (const std::string& instrumentName)
+void JucedViewComp::SetInstrumentSplash(const std::string& instrumentName)
 {
-	mCurrentGuiVariation (SplashPathOf (instrumentName));
+    mCurrentGuiVariation(SplashPathOf(instrumentName));
 }
 
-bool JucedViewComp::IsNksHost () const
+bool JucedViewComp::IsNksHost() const
 {
-	const auto* content = GetEditorContent ();
-	return content != nullptr && content->GetBuilder () != nullptr && content->GetBuilder ()->HasHostNksCallbacks ();
+    const auto* content = GetEditorContent();
+    return content != nullptr && content->GetBuilder() != nullptr &&
+           content->GetBuilder()->HasHostNksCallbacks();
 }
 
-int JucedViewComp::GetAvailableHeight () const
+int JucedViewComp::GetAvailableHeight() const
 {
-	const float scale = GetRenderContext () != nullptr ? GetRenderContext ()->scale : 1.0f;
-	float minimum = static_cast<float> (kMinimumFitHeight) * scale;
-	const auto* content = GetEditorContent ();
-	if (content != nullptr && content->isVisible () && content->isShowing ())
-	{
-		const auto top = content->getScreenPosition ();
-		const auto* display = ViewCompDisplayAt (top);
-		if (display == nullptr)
-			return INT_MAX;
-		int available = display->userArea.getBottom () - top.y;
-		if (IsNksHost ())
-		{
-			available -= kNksHeightMargin;
-			minimum = 0.0f;
-		}
-		return std::max (static_cast<int> (minimum), available);
-	}
-	return std::max (static_cast<int> (minimum), ViewComp::GetAvailableHeight ());
+    const float scale = GetRenderContext() != nullptr ? GetRenderContext()->scale : 1.0f;
+    float minimum = static_cast<float>(kMinimumFitHeight) * scale;
+    const auto* content = GetEditorContent();
+    if (content != nullptr && content->isVisible() && content->isShowing())
+    {
+        const auto top = content->getScreenPosition();
+        const auto* display = ViewCompDisplayAt(top);
+        if (display == nullptr)
+            return INT_MAX;
+        int available = display->userArea.getBottom() - top.y;
+        if (IsNksHost())
+        {
+            available -= kNksHeightMargin;
+            minimum = 0.0f;
+        }
+        return std::max(static_cast<int>(minimum), available);
+    }
+    return std::max(static_cast<int>(minimum), ViewComp::GetAvailableHeight());
 }
 
-void JucedViewComp::SetSize (int width, int height)
+void JucedViewComp::SetSize(int width, int height)
 {
-	mDesignHeight = height;
-	ViewComp::SetSize (width, height);
+    mDesignHeight = height;
+    ViewComp::SetSize(width, height);
 }
 
-void JucedViewComp::UpdateSize ()
+void JucedViewComp::UpdateSize()
 {
-	auto* content = GetEditorContent ();
-	if (content != nullptr && IsNksHost ())
-	{
-		if (mHooks.mTakeNksViewModeChange && mHooks.mTakeNksViewModeChange ())
-			repaint ();
-		const int limit = std::max (GetAvailableHeight (), kNksMinimumLimit);
-		const int fitted = std::min (limit, mDesignHeight);
-		if (fitted != mLastAvailableHeight)
-			setBounds (getX (), getY (), getWidth (), fitted);
-		if (limit != mLastAvailableHeight)
-		{
-			mLastAvailableHeight = limit;
-			repaint ();
-		}
-	}
+    auto* content = GetEditorContent();
+    if (content != nullptr && IsNksHost())
+    {
+        if (mHooks.mTakeNksViewModeChange && mHooks.mTakeNksViewModeChange())
+            repaint();
+        const int limit = std::max(GetAvailableHeight(), kNksMinimumLimit);
+        const int fitted = std::min(limit, mDesignHeight);
+        if (fitted != mLastAvailableHeight)
+            setBounds(getX(), getY(), getWidth(), fitted);
+        if (limit != mLastAvailableHeight)
+        {
+            mLastAvailableHeight = limit;
+            repaint();
+        }
+    }
 
-	if (const auto* display = ViewCompDisplayAt (getScreenPosition ()); display != nullptr && content != nullptr)
-	{
-		const auto scale = static_cast<float> (display->scale);
-		if (scale != mLastDisplayScale)
-		{
-			mLastDisplayScale = scale;
-			content->ApplyBuilderScale ();
-		}
-	}
+    if (const auto* display = ViewCompDisplayAt(getScreenPosition());
+        display != nullptr && content != nullptr)
+    {
+        const auto scale = static_cast<float>(display->scale);
+        if (scale != mLastDisplayScale)
+        {
+            mLastDisplayScale = scale;
+            content->ApplyBuilderScale();
+        }
+    }
 
-	const int target = std::min (GetAvailableHeight (), mDesignHeight);
-	const bool can = getHeight () < target;
-	if (can != mCanOptimizeSize)
-	{
-		mCanOptimizeSize = can;
-		mCanOptimizeSizeSignal (can ? 1 : 0);
-	}
-	if (mFitHeightPending)
-	{
-		mFitHeightPending = false;
-		if (getHeight () != target && target > 0)
-			setBounds (getX (), getY (), getWidth (), target);
-	}
-	if (mRepaintEachCheck)
-		repaint ();
+    const int target = std::min(GetAvailableHeight(), mDesignHeight);
+    const bool can = getHeight() < target;
+    if (can != mCanOptimizeSize)
+    {
+        mCanOptimizeSize = can;
+        mCanOptimizeSizeSignal(can ? 1 : 0);
+    }
+    if (mFitHeightPending)
+    {
+        mFitHeightPending = false;
+        if (getHeight() != target && target > 0)
+            setBounds(getX(), getY(), getWidth(), target);
+    }
+    if (mRepaintEachCheck)
+        repaint();
 }
 
-void JucedViewComp::InheritRenderContext ()
+void JucedViewComp::InheritRenderContext()
 {
-	mLastDisplayScale = 0.0f;
-	ViewComp::InheritRenderContext ();
+    mLastDisplayScale = 0.0f;
+    ViewComp::InheritRenderContext();
 }
 
-void JucedViewComp::UpdateChildBounds ()
+void JucedViewComp::UpdateChildBounds()
 {
-	ViewComp::UpdateChildBounds ();
-	ResizeBaseView ();
+    ViewComp::UpdateChildBounds();
+    ResizeBaseView();
 }
 
-void JucedViewComp::ResizeBaseView ()
+void JucedViewComp::ResizeBaseView()
 {
-	auto* content = GetEditorContent ();
-	if (content == nullptr || mResizingBaseView)
-		return;
-	mResizingBaseView = true;
-	content->SetResizingFromContent (true);
-	const int toolbar = content->IsToolbarShown () ? content->GetToolbarHeight () : 0;
-	content->setBounds (0, 0, getWidth (), getHeight () + toolbar);
-	content->SetResizingFromContent (false);
-	mResizingBaseView = false;
+    auto* content = GetEditorContent();
+    if (content == nullptr || mResizingBaseView)
+        return;
+    mResizingBaseView = true;
+    content->SetResizingFromContent(true);
+    const int toolbar = content->IsToolbarShown() ? content->GetToolbarHeight() : 0;
+    content->setBounds(0, 0, getWidth(), getHeight() + toolbar);
+    content->SetResizingFromContent(false);
+    mResizingBaseView = false;
 }
 
 } // namespace Velkaro::WrapperLib

@@ -139,7 +139,8 @@ void ParamMappingMgr::ComputeMappedValues(uint32_t, float, std::vector<MappedVal
     out.clear();
 }
 
-std::vector<std::pair<uint32_t, float>> ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t paramId) const
+std::vector<std::pair<uint32_t, float>>
+ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t paramId) const
 {
     LogInfo("macro", "Can't find mapping family " + std::to_string(paramId));
     return {};

@@ -48,7 +48,8 @@ public:
     };
 
     // None of the three is owned; all outlive the manager.
-    ParamMappingMgr(IParamManager* paramManager, JuceVelkaroLib::IMidiAssignmentManager* midiAssignmentManager,
+    ParamMappingMgr(IParamManager* paramManager,
+                    JuceVelkaroLib::IMidiAssignmentManager* midiAssignmentManager,
                     InstrumentParamDescProxy* descriptors);
     ParamMappingMgr(const ParamMappingMgr&) = delete;
     ParamMappingMgr& operator=(const ParamMappingMgr&) = delete;

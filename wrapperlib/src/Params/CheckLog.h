@@ -24,5 +24,5 @@ void LogCheck(std::string_view category, int level, const char* file, int line, 
 } // namespace Velkaro::WrapperLib
 
 #define VELKARO_LOG_CHECK(category, level, operation, message, ...)                                          \
-    ::Velkaro::WrapperLib::LogCheck((category), (level), __FILE__, __LINE__, (operation), (message) __VA_OPT__(, ) \
-                                        __VA_ARGS__)
+    ::Velkaro::WrapperLib::LogCheck((category), (level), __FILE__, __LINE__, (operation),                    \
+                                    (message)__VA_OPT__(, ) __VA_ARGS__)

@@ -52,9 +52,9 @@ const std::unordered_map<int, std::string>& PresetValidationMessages()
 const std::unordered_map<int, std::string>& TutorialElementNames()
 {
     static const std::unordered_map<int, std::string> names = {
-        {0, TutorialTitle},   {1, TutorialHeader}, {2, TutorialBody}, {3, TutorialHeader2},
-        {4, TutorialBody2},   {5, TutorialHeader3}, {6, TutorialBody3}, {7, TutorialTips},
-        {8, TutorialImage},   {9, TutorialMainTitle}};
+        {0, TutorialTitle}, {1, TutorialHeader},   {2, TutorialBody},  {3, TutorialHeader2},
+        {4, TutorialBody2}, {5, TutorialHeader3},  {6, TutorialBody3}, {7, TutorialTips},
+        {8, TutorialImage}, {9, TutorialMainTitle}};
     return names;
 }
 
@@ -67,7 +67,8 @@ const std::unordered_map<int, int>& TutorialElementOrder()
 
 const std::unordered_map<std::string, int>& TutorialElementIds()
 {
-    static const std::unordered_map<std::string, int> ids = [] {
+    static const std::unordered_map<std::string, int> ids = []
+    {
         std::unordered_map<std::string, int> table;
         for (const auto& [number, name] : TutorialElementNames())
             table.emplace(name, number);
@@ -144,7 +145,8 @@ std::tuple<int, int, int> SplitVersionText(std::string_view text) noexcept
     const std::string_view rest = text.substr(firstDot + 1);
     const int minor = ReadVersionComponent(rest);
     const std::size_t secondDot = rest.find('.');
-    const int patch = secondDot == std::string_view::npos ? 0 : ReadVersionComponent(rest.substr(secondDot + 1));
+    const int patch =
+        secondDot == std::string_view::npos ? 0 : ReadVersionComponent(rest.substr(secondDot + 1));
     return {major, minor, patch};
 }
 

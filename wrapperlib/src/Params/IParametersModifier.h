@@ -41,4 +41,4 @@ public:
     virtual bool IsSlotDisplayActive(uint32_t slot) = 0;
 };
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

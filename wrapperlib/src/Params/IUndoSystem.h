@@ -26,11 +26,12 @@ public:
 
     using ChangeFunction = std::function<bool()>;
 
-    virtual void RecordFunctionChange(ChangeFunction redo, ChangeFunction undo, const std::string& description) = 0;
+    virtual void RecordFunctionChange(ChangeFunction redo, ChangeFunction undo,
+                                      const std::string& description) = 0;
     // The same for functions that capture a GUI object: the editor purges
     // them with PurgeChangesOwnedBy when that object goes away.
-    virtual void RecordFunctionChange(ChangeFunction redo, ChangeFunction undo, const std::string& description,
-                                      const void* owner) = 0;
+    virtual void RecordFunctionChange(ChangeFunction redo, ChangeFunction undo,
+                                      const std::string& description, const void* owner) = 0;
     virtual void PurgeChangesOwnedBy(const void* owner) = 0;
     virtual bool IsEnabled() const = 0;
     virtual void SetEnabled(bool enabled) = 0;

@@ -19,8 +19,10 @@ bool LogProxySlotFault(const std::vector<int32_t>& slots, uint32_t slot)
 {
     if (slot >= slots.size())
     {
-        LogCheck("parameters", CLog::Error, __FILE__, __LINE__, "GetInstrumentParamDesc", "out of range slot id ",
-                 {{"inSlotId", std::to_string(slot)}, {"mSlotToDescriptorsIndex.size()", std::to_string(slots.size())}});
+        LogCheck("parameters", CLog::Error, __FILE__, __LINE__, "GetInstrumentParamDesc",
+                 "out of range slot id ",
+                 {{"inSlotId", std::to_string(slot)},
+                  {"mSlotToDescriptorsIndex.size()", std::to_string(slots.size())}});
         return true;
     }
     LogCheck("parameters", CLog::Error, __FILE__, __LINE__, "GetInstrumentParamDesc",
@@ -43,7 +45,8 @@ bool InstrumentParamDescProxy::SetInstrumentIndexForSlot(uint32_t slot, int32_t 
 {
     if (slot >= mSlotToDescriptorsIndex.size())
     {
-        LogCheck("internal", CLog::Error, __FILE__, __LINE__, "SetInstrumentIndexForSlot", "out of range slot id ",
+        LogCheck("internal", CLog::Error, __FILE__, __LINE__, "SetInstrumentIndexForSlot",
+                 "out of range slot id ",
                  {{"inSlotId", std::to_string(slot)},
                   {"mSlotToDescriptorsIndex.size()", std::to_string(mSlotToDescriptorsIndex.size())}});
         return false;
@@ -149,7 +152,8 @@ bool InstrumentParamDescProxy::GetSlotIdFromParamId(uint32_t fullId, uint32_t& s
     return true;
 }
 
-bool InstrumentParamDescProxy::IsSlotParamIndexOutOfRange(uint32_t slot, uint32_t index, bool hostVisible) const
+bool InstrumentParamDescProxy::IsSlotParamIndexOutOfRange(uint32_t slot, uint32_t index,
+                                                          bool hostVisible) const
 {
     const ParameterDescriptors* tables = FindSlotTables(slot);
     if (tables == nullptr)
@@ -168,7 +172,8 @@ bool InstrumentParamDescProxy::IsSlotParamIndexOutOfRange(uint32_t slot, uint32_
     return true;
 }
 
-bool InstrumentParamDescProxy::GetParamId(uint32_t slot, uint32_t index, bool hostVisible, uint32_t& fullId) const
+bool InstrumentParamDescProxy::GetParamId(uint32_t slot, uint32_t index, bool hostVisible,
+                                          uint32_t& fullId) const
 {
     if (IsSlotParamIndexOutOfRange(slot, index, hostVisible))
         return false;
@@ -190,7 +195,8 @@ bool InstrumentParamDescProxy::GetParamIdFromProcessorParamIndex(uint32_t slot, 
     return true;
 }
 
-bool InstrumentParamDescProxy::FindParamIdByName(uint32_t slot, std::string_view name, uint32_t& idInSlot) const
+bool InstrumentParamDescProxy::FindParamIdByName(uint32_t slot, std::string_view name,
+                                                 uint32_t& idInSlot) const
 {
     const ParameterDescriptors* tables = FindSlotTables(slot);
     if (tables == nullptr)
@@ -217,7 +223,8 @@ std::optional<uint32_t> InstrumentParamDescProxy::GetParamIdByName(uint32_t slot
     return std::nullopt;
 }
 
-bool InstrumentParamDescProxy::FindFullParamIdByName(uint32_t slot, std::string_view name, uint32_t& fullId) const
+bool InstrumentParamDescProxy::FindFullParamIdByName(uint32_t slot, std::string_view name,
+                                                     uint32_t& fullId) const
 {
     uint32_t id = 0;
     if (!FindParamIdByName(slot, name, id))
@@ -226,7 +233,8 @@ bool InstrumentParamDescProxy::FindFullParamIdByName(uint32_t slot, std::string_
     return true;
 }
 
-std::optional<uint32_t> InstrumentParamDescProxy::GetFullParamIdByName(uint32_t slot, std::string_view name) const
+std::optional<uint32_t> InstrumentParamDescProxy::GetFullParamIdByName(uint32_t slot,
+                                                                       std::string_view name) const
 {
     uint32_t id = 0;
     if (FindFullParamIdByName(slot, name, id))
@@ -276,18 +284,18 @@ int32_t InstrumentParamDescProxy::GetReservedMidiControllerParam(uint32_t slot, 
     const auto found = bindings.find(controller);
     if (found == bindings.end())
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "midi", CLog::Info,
-            "BaseController::getMidiControllerAssignment : VST reserved not defined in parameter for steinberg id",
-            "\n[LOG] ## inMidiControllerNumber = ", controller);
+        CSingleton<CLog>::GetInstance()->Log("midi", CLog::Info,
+                                             "BaseController::getMidiControllerAssignment : VST reserved not "
+                                             "defined in parameter for steinberg id",
+                                             "\n[LOG] ## inMidiControllerNumber = ", controller);
         return 1;
     }
     vstIndex = found->second;
     return 0;
 }
 
-int32_t InstrumentParamDescProxy::GetChannelMidiControllerParam(uint32_t slot, int32_t channel, int32_t controller,
-                                                                uint32_t& id) const
+int32_t InstrumentParamDescProxy::GetChannelMidiControllerParam(uint32_t slot, int32_t channel,
+                                                                int32_t controller, uint32_t& id) const
 {
     const ParameterDescriptors* tables = FindSlotTables(slot);
     if (tables == nullptr)
@@ -300,7 +308,8 @@ int32_t InstrumentParamDescProxy::GetChannelMidiControllerParam(uint32_t slot, i
     return 0;
 }
 
-void InstrumentParamDescProxy::SetDescriptorMapping(uint32_t fullId, const MappingTools::ParamMapping& mapping)
+void InstrumentParamDescProxy::SetDescriptorMapping(uint32_t fullId,
+                                                    const MappingTools::ParamMapping& mapping)
 {
     GetDescriptor(fullId).mMapping = mapping;
 }

@@ -47,7 +47,8 @@ public:
     uint32_t GetFirstMIDICCHelperVstIndex(uint32_t slot) const;
     static bool IsInMidiHelperRange(uint32_t firstHelperIndex, uint32_t index) noexcept
     {
-        return index >= firstHelperIndex && uint64_t{index} < uint64_t{firstHelperIndex} + ParameterIds::kMidiCCHelperCount;
+        return index >= firstHelperIndex &&
+               uint64_t{index} < uint64_t{firstHelperIndex} + ParameterIds::kMidiCCHelperCount;
     }
 
     // The descriptor of index part idInSlot (bit 31 for internal) of a slot;
@@ -80,7 +81,8 @@ public:
     // Host-interface results: 0 success (output written), 1 none. A missing or
     // empty slot answers 0 and leaves the output as it was.
     int32_t GetReservedMidiControllerParam(uint32_t slot, int32_t controller, uint32_t& vstIndex) const;
-    int32_t GetChannelMidiControllerParam(uint32_t slot, int32_t channel, int32_t controller, uint32_t& id) const;
+    int32_t GetChannelMidiControllerParam(uint32_t slot, int32_t channel, int32_t controller,
+                                          uint32_t& id) const;
 
     void SetDescriptorMapping(uint32_t fullId, const MappingTools::ParamMapping& mapping);
     void SetDescriptorUnit(uint32_t fullId, const std::string& unit);

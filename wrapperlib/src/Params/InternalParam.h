@@ -2,18 +2,19 @@
 
 #include "wrapperlib/src/Params/BaseParameter.h"
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 // A parameter the host never sees: GUI state, MIDI-learn state, data blobs.
 // Its value may be data of any size.
 class InternalParam final : public BaseParameter
 {
 public:
-	using BaseParameter::BaseParameter;
+    using BaseParameter::BaseParameter;
 
-	const ParamValue& GetValue () override { return mValue; }
-	// Nothing outside the plug-in mirrors an internal value.
-	void SetValue (const ParamValue&, std::int32_t) override {}
+    const ParamValue& GetValue() override { return mValue; }
+    // Nothing outside the plug-in mirrors an internal value.
+    void SetValue(const ParamValue&, std::int32_t) override {}
 };
 
 } // namespace Velkaro::WrapperLib

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "basictools/math/mapping/ParamMapping.h"
-#include "wrapperlib/src/Params/ItemList.h"
 #include "wrapperlib/interfaces/ParamValue.h"
+#include "wrapperlib/src/Params/ItemList.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,6 @@
 #include "basictools/Log.h"
 #include "wrapperlib/src/Params/CheckLog.h"
 
-
 namespace Velkaro::WrapperLib
 {
 
@@ -138,13 +137,14 @@ const ParamDescriptor* ParameterDescriptors::FindDescriptor(uint32_t id) const n
 
 namespace
 {
-void LogDescriptorsBadId(const char* file, int line, std::string_view operation, const char* category, uint32_t id,
-                         std::size_t internalCount, std::size_t vstCount, bool bindingNames)
+void LogDescriptorsBadId(const char* file, int line, std::string_view operation, const char* category,
+                         uint32_t id, std::size_t internalCount, std::size_t vstCount, bool bindingNames)
 {
     if ((id & ParameterDescriptors::kInternalBit) != 0)
         LogCheck(category, CLog::Error, file, line, operation,
                  bindingNames ? "out of range internal param index " : "out of range internal param idx ",
-                 {{bindingNames ? "param_index" : "param_idx", std::to_string(id & ~ParameterDescriptors::kInternalBit)},
+                 {{bindingNames ? "param_index" : "param_idx",
+                   std::to_string(id & ~ParameterDescriptors::kInternalBit)},
                   {"mInternalParamDescriptors.size()", std::to_string(internalCount)}});
     else
         LogCheck(category, CLog::Error, file, line, operation,
@@ -229,10 +229,10 @@ uint32_t ParameterDescriptors::GetFirstMIDICCHelperVstIndex() const
     // The assertion's log line only: the answer is checked by callers, and a
     // throwing assertion here could escape on the audio thread.
     if (mFirstMIDIHelper == kUnsetIndex)
-        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
-                                             "assert fail  => mFirstMIDIHelper != static_cast<uint32_t>(~0)\n",
-                                             "at file : ", __FILE__, ":", __LINE__, "\n",
-                                             "[ GetFirstMIDICCHelperVstIndex ] First midi helper index is not initialized ");
+        CSingleton<CLog>::GetInstance()->Log(
+            "internal", CLog::Error, "assert fail  => mFirstMIDIHelper != static_cast<uint32_t>(~0)\n",
+            "at file : ", __FILE__, ":", __LINE__, "\n",
+            "[ GetFirstMIDICCHelperVstIndex ] First midi helper index is not initialized ");
     return mFirstMIDIHelper;
 }
 
@@ -241,9 +241,11 @@ bool ParameterDescriptors::IsReservedParameter(uint32_t id) const noexcept
     if ((id & kInternalBit) != 0)
     {
         const uint64_t count = mInternalParamDescriptors.size();
-        return count >= kReservedInternalCount && uint64_t{id & ~kInternalBit} >= count - kReservedInternalCount;
+        return count >= kReservedInternalCount &&
+               uint64_t{id & ~kInternalBit} >= count - kReservedInternalCount;
     }
-    const uint64_t end = mFirstMIDIHelper != kUnsetIndex ? uint64_t{mFirstMIDIHelper} : mVstParamDescriptors.size();
+    const uint64_t end =
+        mFirstMIDIHelper != kUnsetIndex ? uint64_t{mFirstMIDIHelper} : mVstParamDescriptors.size();
     return end >= kReservedVstCount && uint64_t{id} >= end - kReservedVstCount;
 }
 
@@ -257,9 +259,10 @@ int32_t ParameterDescriptors::FindMidiControllerForParam(uint32_t vstIndex, int3
             return 0;
         }
     }
-    CSingleton<CLog>::GetInstance()->Log("midi", CLog::Info,
-                                         "BaseController::getMidiControllerAssignment : cannot found steinberg id for parameter",
-                                         "\n[LOG] ## inParamId = ", vstIndex);
+    CSingleton<CLog>::GetInstance()->Log(
+        "midi", CLog::Info,
+        "BaseController::getMidiControllerAssignment : cannot found steinberg id for parameter",
+        "\n[LOG] ## inParamId = ", vstIndex);
     return 1;
 }
 

@@ -98,7 +98,10 @@ public:
     std::size_t GetVstParamCount() const noexcept { return mVstParamDescriptors.size(); }
     std::size_t GetInternalParamCount() const noexcept { return mInternalParamDescriptors.size(); }
     const std::vector<ParamDescriptor>& GetVstDescriptors() const noexcept { return mVstParamDescriptors; }
-    const std::vector<ParamDescriptor>& GetInternalDescriptors() const noexcept { return mInternalParamDescriptors; }
+    const std::vector<ParamDescriptor>& GetInternalDescriptors() const noexcept
+    {
+        return mInternalParamDescriptors;
+    }
 
     // The first MIDI CC helper's host-visible index; logs an assertion and
     // answers kUnsetIndex when no helper was added.
@@ -127,7 +130,10 @@ private:
     struct NameHash
     {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+        std::size_t operator()(std::string_view text) const noexcept
+        {
+            return std::hash<std::string_view>{}(text);
+        }
     };
 
     ParamDescriptor* FindDescriptor(uint32_t id) noexcept;

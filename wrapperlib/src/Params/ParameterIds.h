@@ -23,12 +23,24 @@ inline constexpr uint32_t kMidiChannelCount = 16;
 inline constexpr uint32_t kMidiCCHelperCount = kMidiControllersPerChannel * kMidiChannelCount;
 inline constexpr const char* kSlotNamePrefix = "_Slot";
 
-constexpr bool IsInternal(uint32_t id) noexcept { return (id & kInternalBit) != 0; }
-constexpr uint32_t GetSlot(uint32_t id) noexcept { return (id & ~kInternalBit) / kSlotStride; }
+constexpr bool IsInternal(uint32_t id) noexcept
+{
+    return (id & kInternalBit) != 0;
+}
+constexpr uint32_t GetSlot(uint32_t id) noexcept
+{
+    return (id & ~kInternalBit) / kSlotStride;
+}
 // The position in the slot's list (bit 31 cleared).
-constexpr uint32_t GetIndex(uint32_t id) noexcept { return (id & ~kInternalBit) % kSlotStride; }
+constexpr uint32_t GetIndex(uint32_t id) noexcept
+{
+    return (id & ~kInternalBit) % kSlotStride;
+}
 // The id the slot's own tables expect: the index, bit 31 kept.
-constexpr uint32_t GetIdInSlot(uint32_t id) noexcept { return id - GetSlot(id) * kSlotStride; }
+constexpr uint32_t GetIdInSlot(uint32_t id) noexcept
+{
+    return id - GetSlot(id) * kSlotStride;
+}
 // slot * 1000000 + index, bit 31 set for an internal parameter.
 constexpr uint32_t Make(uint32_t slot, uint32_t index, bool internal) noexcept
 {
@@ -64,7 +76,8 @@ inline float GetSlotParamValue(uint32_t id, const SlotParamValueTable& table) no
 inline void SetSlotParamValue(uint32_t id, SlotParamValueTable& table, float value) noexcept
 {
     SlotParamValues& slot = table[ParameterIds::GetSlot(id)];
-    (ParameterIds::IsInternal(id) ? slot.mInternalValues : slot.mVstValues)[ParameterIds::GetIndex(id)] = value;
+    (ParameterIds::IsInternal(id) ? slot.mInternalValues : slot.mVstValues)[ParameterIds::GetIndex(id)] =
+        value;
 }
 
 } // namespace Velkaro::WrapperLib

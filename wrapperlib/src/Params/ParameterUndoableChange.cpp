@@ -2,23 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
+#include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/Params/VstParam.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
-#include "wrapperlib/interfaces/IParamManager.h"
 
 namespace Velkaro::WrapperLib
 {
 
-ParameterUndoableChange::ParameterUndoableChange(IParamManager& manager, uint32_t paramId, ParamValue oldValue,
-                                                 ParamValue newValue, const ParamDescriptor& descriptor,
-                                                 MarkModified markModified)
+ParameterUndoableChange::ParameterUndoableChange(IParamManager& manager, uint32_t paramId,
+                                                 ParamValue oldValue, ParamValue newValue,
+                                                 const ParamDescriptor& descriptor, MarkModified markModified)
     : mManager(manager), mParamId(paramId), mOld(std::move(oldValue)), mNew(std::move(newValue)),
       mDescriptor(descriptor), mMarkModified(std::move(markModified))
 {
@@ -66,7 +66,8 @@ bool ParameterUndoableChange::AreSameValues(const ParamValue& a, const ParamValu
         const float y = b.GetFloat();
         return !(x < y) && !(x > y);
     }
-    return a.GetSize() == b.GetSize() && (a.GetSize() == 0 || std::memcmp(a.GetData(), b.GetData(), a.GetSize()) == 0);
+    return a.GetSize() == b.GetSize() &&
+           (a.GetSize() == 0 || std::memcmp(a.GetData(), b.GetData(), a.GetSize()) == 0);
 }
 
 bool ParameterUndoableChange::IsNoOp() const
@@ -133,8 +134,8 @@ void ParameterUndoableChange::UpdateDescription()
     }
     const float before = mOld.GetFloat();
     const float after = mNew.IsFloat() ? mNew.GetFloat() : 0.0f;
-    mDescription = name + " : " + DescribeValue(mManager, mParamId, mDescriptor, before) + " > "
-                   + DescribeValue(mManager, mParamId, mDescriptor, after);
+    mDescription = name + " : " + DescribeValue(mManager, mParamId, mDescriptor, before) + " > " +
+                   DescribeValue(mManager, mParamId, mDescriptor, after);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -23,8 +23,9 @@ public:
     // Called after each replay: the current preset is then modified.
     using MarkModified = std::function<void()>;
 
-    ParameterUndoableChange(IParamManager& manager, uint32_t paramId, ParamValue oldValue, ParamValue newValue,
-                            const ParamDescriptor& descriptor, MarkModified markModified);
+    ParameterUndoableChange(IParamManager& manager, uint32_t paramId, ParamValue oldValue,
+                            ParamValue newValue, const ParamDescriptor& descriptor,
+                            MarkModified markModified);
 
     bool Redo() override;
     bool Undo() override;
@@ -40,8 +41,8 @@ public:
     // comparison counts as equal), data of equal size and bytes.
     static bool AreSameValues(const ParamValue& a, const ParamValue& b);
     // The text a value is shown with in the history.
-    static std::string DescribeValue(IParamManager& manager, uint32_t paramId, const ParamDescriptor& descriptor,
-                                     float value);
+    static std::string DescribeValue(IParamManager& manager, uint32_t paramId,
+                                     const ParamDescriptor& descriptor, float value);
 
     const ParamValue& GetOldValue() const { return mOld; }
     const ParamValue& GetNewValue() const { return mNew; }

@@ -44,10 +44,10 @@ void PrefWriteAttribute(std::ostream& out, const char* name, const std::string& 
     out << '"';
 }
 
-template <class Entries>
-auto FindPrefEntry(Entries& entries, const std::string& name)
+template <class Entries> auto FindPrefEntry(Entries& entries, const std::string& name)
 {
-    return std::find_if(entries.begin(), entries.end(), [&name](const auto& entry) { return entry.first == name; });
+    return std::find_if(entries.begin(), entries.end(),
+                        [&name](const auto& entry) { return entry.first == name; });
 }
 
 } // namespace
@@ -122,7 +122,8 @@ bool Preferences::GetStringPref(const std::string& key, std::string& value) cons
 
 std::vector<uint8_t> Preferences::FitToSize(const std::vector<uint8_t>& bytes, std::size_t size)
 {
-    std::vector<uint8_t> fitted(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(size, bytes.size())));
+    std::vector<uint8_t> fitted(bytes.begin(),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(std::min(size, bytes.size())));
     fitted.resize(size, 0);
     return fitted;
 }
@@ -220,9 +221,9 @@ bool Preferences::Load()
             {
                 std::vector<uint8_t> bytes;
                 if (!DecodeBase64(data, bytes, kMaxDataBytes))
-                    CSingleton<CLog>::GetInstance()->Log("Preferences ", CLog::Error,
-                                                         " Error while reading preference (bad data for data pref ",
-                                                         key, ")");
+                    CSingleton<CLog>::GetInstance()->Log(
+                        "Preferences ", CLog::Error,
+                        " Error while reading preference (bad data for data pref ", key, ")");
                 // A name given twice keeps its last value.
                 const auto found = FindPrefEntry(mParamData, key);
                 if (found != mParamData.end())
@@ -278,8 +279,9 @@ bool Preferences::Save() const
     {
         std::ostringstream out;
         out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n";
-        const auto element = [&out](const char* kind, const std::string& name, const char* attribute,
-                                    const std::string& value) {
+        const auto element =
+            [&out](const char* kind, const std::string& name, const char* attribute, const std::string& value)
+        {
             out << "\t<" << kind;
             PrefWriteAttribute(out, "name", name);
             PrefWriteAttribute(out, attribute, value);

@@ -20,10 +20,12 @@ std::size_t PresetUndoBytes(const JuceVelkaroLib::PresetData& preset)
 
 } // namespace
 
-PresetUndoableChange::PresetUndoableChange(JuceVelkaroLib::IPresetManager& manager, JuceVelkaroLib::PresetData before,
-                                           JuceVelkaroLib::PresetData after, bool beforeModified, int32_t part)
-    : mManager(manager), mBefore(std::move(before)), mAfter(std::move(after)), mBeforeModified(beforeModified),
-      mPart(part)
+PresetUndoableChange::PresetUndoableChange(JuceVelkaroLib::IPresetManager& manager,
+                                           JuceVelkaroLib::PresetData before,
+                                           JuceVelkaroLib::PresetData after, bool beforeModified,
+                                           int32_t part)
+    : mManager(manager), mBefore(std::move(before)), mAfter(std::move(after)),
+      mBeforeModified(beforeModified), mPart(part)
 {
     mDescription = Describe(mAfter, mPart);
 }

@@ -51,15 +51,17 @@ UndoSystem::~UndoSystem()
         mTransactions.pop_back();
 }
 
-void UndoSystem::RecordFunctionChange(ChangeFunction redo, ChangeFunction undo, const std::string& description)
+void UndoSystem::RecordFunctionChange(ChangeFunction redo, ChangeFunction undo,
+                                      const std::string& description)
 {
     RecordChange(std::make_unique<LambdaUndoableChange>(std::move(redo), std::move(undo), description));
 }
 
-void UndoSystem::RecordFunctionChange(ChangeFunction redo, ChangeFunction undo, const std::string& description,
-                                      const void* owner)
+void UndoSystem::RecordFunctionChange(ChangeFunction redo, ChangeFunction undo,
+                                      const std::string& description, const void* owner)
 {
-    RecordChange(std::make_unique<LambdaUndoableChange>(std::move(redo), std::move(undo), description, owner));
+    RecordChange(
+        std::make_unique<LambdaUndoableChange>(std::move(redo), std::move(undo), description, owner));
 }
 
 void UndoSystem::PurgeChangesOwnedBy(const void* owner)
@@ -74,7 +76,8 @@ void UndoSystem::PurgeChangesOwnedBy(const void* owner)
     {
         auto& changes = transaction->GetChanges();
         const std::size_t before = changes.size();
-        std::erase_if(changes, [owner](const std::unique_ptr<UndoableChange>& c) { return c->GetOwner() == owner; });
+        std::erase_if(changes,
+                      [owner](const std::unique_ptr<UndoableChange>& c) { return c->GetOwner() == owner; });
         if (changes.size() != before)
         {
             removed = true;
@@ -272,8 +275,8 @@ void UndoSystem::EnforceHistoryCap()
             bytes += change->GetApproximateBytes();
     std::size_t drop = 0;
     // The newest transaction always stays, however large.
-    while (drop + 1 < mTransactions.size()
-           && (mTransactions.size() - drop > kMaxTransactions || bytes > kMaxHistoryBytes))
+    while (drop + 1 < mTransactions.size() &&
+           (mTransactions.size() - drop > kMaxTransactions || bytes > kMaxHistoryBytes))
     {
         for (const auto& change : mTransactions[drop]->GetChanges())
             bytes -= std::min(bytes, change->GetApproximateBytes());
@@ -335,8 +338,9 @@ bool UndoSystem::StepTransactionsBack()
         auto& changes = transaction.GetChanges();
         while (transaction.mCursor > 0)
         {
-            const int32_t index =
-                transaction.mReverseUndo ? transaction.mCursor - 1 : transaction.GetChangeCount() - transaction.mCursor;
+            const int32_t index = transaction.mReverseUndo
+                                      ? transaction.mCursor - 1
+                                      : transaction.GetChangeCount() - transaction.mCursor;
             UndoableChange& change = *changes[static_cast<size_t>(index)];
             NoteWalked(change);
             if (!change.Undo())
@@ -363,7 +367,8 @@ bool UndoSystem::StepTransactionsForward()
             continue;
         transaction.mCursor = std::max(transaction.mCursor, k);
         for (int32_t t = mCurrent; t < c; ++t)
-            mTransactions[static_cast<size_t>(t)]->mCursor = mTransactions[static_cast<size_t>(t)]->GetChangeCount();
+            mTransactions[static_cast<size_t>(t)]->mCursor =
+                mTransactions[static_cast<size_t>(t)]->GetChangeCount();
         if (c > mCurrent)
             mCurrent = c;
         break;
@@ -425,33 +430,36 @@ void UndoSystem::SuspendWalk()
     mLastApplyTime = mClock();
     if (++mWalkRetries > kMaxWalkRetries)
     {
-        CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error,
-                                             "undo: a change kept waiting, the walk is given up at transaction ",
-                                             mCurrent);
+        CSingleton<CLog>::GetInstance()->Log(
+            "parameters", CLog::Error, "undo: a change kept waiting, the walk is given up at transaction ",
+            mCurrent);
         EndWalk();
         return;
     }
     std::weak_ptr<bool> alive = mAlive;
     const uint64_t generation = mWalkGeneration;
-    mPoster([this, alive, generation] {
-        const auto token = alive.lock();
-        if (!token || !*token || !mApplying || generation != mWalkGeneration)
-            return;
-        // Nothing may escape into the toolkit's event dispatch.
-        try
+    mPoster(
+        [this, alive, generation]
         {
-            UpdateCurrentTransactionNumber();
-        }
-        catch (const std::exception& error)
-        {
-            CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "undo: a resumed walk failed: ",
-                                                 error.what());
-        }
-        catch (...)
-        {
-            CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "undo: a resumed walk failed");
-        }
-    });
+            const auto token = alive.lock();
+            if (!token || !*token || !mApplying || generation != mWalkGeneration)
+                return;
+            // Nothing may escape into the toolkit's event dispatch.
+            try
+            {
+                UpdateCurrentTransactionNumber();
+            }
+            catch (const std::exception& error)
+            {
+                CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error,
+                                                     "undo: a resumed walk failed: ", error.what());
+            }
+            catch (...)
+            {
+                CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error,
+                                                     "undo: a resumed walk failed");
+            }
+        });
 }
 
 void UndoSystem::PurgeEmptyTransactions()

@@ -45,7 +45,8 @@ public:
     UndoSystem(const UndoSystem&) = delete;
     UndoSystem& operator=(const UndoSystem&) = delete;
 
-    void RecordFunctionChange(ChangeFunction redo, ChangeFunction undo, const std::string& description) override;
+    void RecordFunctionChange(ChangeFunction redo, ChangeFunction undo,
+                              const std::string& description) override;
     void RecordFunctionChange(ChangeFunction redo, ChangeFunction undo, const std::string& description,
                               const void* owner) override;
     void PurgeChangesOwnedBy(const void* owner) override;
@@ -81,7 +82,10 @@ public:
     void BeginEdit(uint32_t paramId);
     void EndEdit(uint32_t paramId);
 
-    std::string DescribeTransaction(const UndoTransaction& transaction) const { return transaction.Describe(); }
+    std::string DescribeTransaction(const UndoTransaction& transaction) const
+    {
+        return transaction.Describe();
+    }
 
     // Whether a change offered now would be dropped as an echo of the last
     // walk step.

@@ -9,225 +9,229 @@
 #include <cstdlib>
 #include <limits>
 
-namespace Velkaro::WrapperLib {
-namespace {
+namespace Velkaro::WrapperLib
+{
+namespace
+{
 
 using Steinberg::Vst::String128;
 using Steinberg::Vst::TChar;
 
 constexpr std::size_t kVstTextUnits = 127;
 
-void CopyToString128 (const std::u16string& text, String128 out)
+void CopyToString128(const std::u16string& text, String128 out)
 {
-	const std::size_t count = text.size () < kVstTextUnits ? text.size () : kVstTextUnits;
-	for (std::size_t i = 0; i < count; ++i)
-		out[i] = static_cast<TChar> (text[i]);
-	out[count] = 0;
+    const std::size_t count = text.size() < kVstTextUnits ? text.size() : kVstTextUnits;
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<TChar>(text[i]);
+    out[count] = 0;
 }
 
-std::u16string FromTChar (const TChar* text)
+std::u16string FromTChar(const TChar* text)
 {
-	std::u16string out;
-	for (std::size_t i = 0; text[i] != 0 && i < 4096; ++i)
-		out.push_back (static_cast<char16_t> (text[i]));
-	return out;
+    std::u16string out;
+    for (std::size_t i = 0; text[i] != 0 && i < 4096; ++i)
+        out.push_back(static_cast<char16_t>(text[i]));
+    return out;
 }
 
 // "s-ms" and "ms-s" are two-unit time displays; the host shows their first unit.
-std::string HostUnitText (const std::string& units)
+std::string HostUnitText(const std::string& units)
 {
-	if (units.compare (0, 4, "s-ms") == 0)
-		return "s";
-	if (units.compare (0, 4, "ms-s") == 0)
-		return "ms";
-	return units;
+    if (units.compare(0, 4, "s-ms") == 0)
+        return "s";
+    if (units.compare(0, 4, "ms-s") == 0)
+        return "ms";
+    return units;
 }
 
-int DecimalsForMagnitude (double plain)
+int DecimalsForMagnitude(double plain)
 {
-	const double magnitude = std::fabs (plain);
-	if (magnitude >= 100.0)
-		return 0;
-	if (magnitude >= 10.0)
-		return 1;
-	if (magnitude >= 1.0)
-		return 2;
-	return 3;
+    const double magnitude = std::fabs(plain);
+    if (magnitude >= 100.0)
+        return 0;
+    if (magnitude >= 10.0)
+        return 1;
+    if (magnitude >= 1.0)
+        return 2;
+    return 3;
 }
 
 } // namespace
 
-VstParam::VstParam (std::uint32_t id, bool isList, const std::string& displayName, const std::string& units,
-                    std::int32_t vstFlags, float defaultValue, const std::vector<std::string>& items,
-                    Steinberg::Vst::UnitID unitId, const MappingTools::ParamMapping& mapping)
-: BaseParameter (id, displayName, isList, items, units, defaultValue), mMapping (mapping)
+VstParam::VstParam(std::uint32_t id, bool isList, const std::string& displayName, const std::string& units,
+                   std::int32_t vstFlags, float defaultValue, const std::vector<std::string>& items,
+                   Steinberg::Vst::UnitID unitId, const MappingTools::ParamMapping& mapping)
+    : BaseParameter(id, displayName, isList, items, units, defaultValue), mMapping(mapping)
 {
-	precision = 4;
-	info.id = id;
-	CopyToString128 (ConvertUtf8ToUtf16 (displayName), info.title);
-	CopyToString128 (ConvertUtf8ToUtf16 (displayName), info.shortTitle);
-	CopyToString128 (ConvertUtf8ToUtf16 (HostUnitText (units)), info.units);
-	info.stepCount = items.empty () ? 0 : static_cast<Steinberg::int32> (items.size ()) - 1;
-	// The host treats the default as a normalised value: one outside 0..1
-	// would be restored by a host "reset" as an impossible value.
-	info.defaultNormalizedValue = ClampNormalized (defaultValue);
-	info.unitId = unitId;
-	info.flags = vstFlags;
-	mValue.SetFloat (defaultValue);
-	valueNormalized = ClampNormalized (defaultValue);
-	Publish (valueNormalized);
+    precision = 4;
+    info.id = id;
+    CopyToString128(ConvertUtf8ToUtf16(displayName), info.title);
+    CopyToString128(ConvertUtf8ToUtf16(displayName), info.shortTitle);
+    CopyToString128(ConvertUtf8ToUtf16(HostUnitText(units)), info.units);
+    info.stepCount = items.empty() ? 0 : static_cast<Steinberg::int32>(items.size()) - 1;
+    // The host treats the default as a normalised value: one outside 0..1
+    // would be restored by a host "reset" as an impossible value.
+    info.defaultNormalizedValue = ClampNormalized(defaultValue);
+    info.unitId = unitId;
+    info.flags = vstFlags;
+    mValue.SetFloat(defaultValue);
+    valueNormalized = ClampNormalized(defaultValue);
+    Publish(valueNormalized);
 }
 
-double VstParam::ClampNormalized (double value) noexcept
+double VstParam::ClampNormalized(double value) noexcept
 {
-	if (! (value == value))
-		return 0.0;
-	return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+    if (!(value == value))
+        return 0.0;
+    return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
 }
 
-void VstParam::Publish (double value) noexcept
+void VstParam::Publish(double value) noexcept
 {
-	mPublished.store (value, std::memory_order_release);
+    mPublished.store(value, std::memory_order_release);
 }
 
-const ParamValue& VstParam::GetValue ()
+const ParamValue& VstParam::GetValue()
 {
-	mValue.SetFloat (static_cast<float> (valueNormalized));
-	return mValue;
+    mValue.SetFloat(static_cast<float>(valueNormalized));
+    return mValue;
 }
 
-void VstParam::SetValue (const ParamValue& value, std::int32_t source)
+void VstParam::SetValue(const ParamValue& value, std::int32_t source)
 {
-	const double normalized = ClampNormalized (value.GetFloat ());
-	if (source == 0 || source == 1)
-	{
-		// The host made this change: store it silently, never echo it back.
-		// The host's own double stays when it already says the same float,
-		// so the host reads back exactly what it set.
-		if (static_cast<float> (valueNormalized) != static_cast<float> (normalized))
-			valueNormalized = normalized;
-		Publish (valueNormalized);
-		return;
-	}
-	setNormalized (normalized);
+    const double normalized = ClampNormalized(value.GetFloat());
+    if (source == 0 || source == 1)
+    {
+        // The host made this change: store it silently, never echo it back.
+        // The host's own double stays when it already says the same float,
+        // so the host reads back exactly what it set.
+        if (static_cast<float>(valueNormalized) != static_cast<float>(normalized))
+            valueNormalized = normalized;
+        Publish(valueNormalized);
+        return;
+    }
+    setNormalized(normalized);
 }
 
-bool VstParam::setNormalized (Steinberg::Vst::ParamValue value)
+bool VstParam::setNormalized(Steinberg::Vst::ParamValue value)
 {
-	const bool result = Parameter::setNormalized (ClampNormalized (value));
-	Publish (valueNormalized);
-	return result;
+    const bool result = Parameter::setNormalized(ClampNormalized(value));
+    Publish(valueNormalized);
+    return result;
 }
 
-void VstParam::SetName (const std::string& name)
+void VstParam::SetName(const std::string& name)
 {
-	const std::string text = name.empty () ? std::string ("Undefined") : name;
-	BaseParameter::SetName (text);
-	CopyToString128 (ConvertUtf8ToUtf16 (text), info.title);
-	CopyToString128 (ConvertUtf8ToUtf16 (text), info.shortTitle);
+    const std::string text = name.empty() ? std::string("Undefined") : name;
+    BaseParameter::SetName(text);
+    CopyToString128(ConvertUtf8ToUtf16(text), info.title);
+    CopyToString128(ConvertUtf8ToUtf16(text), info.shortTitle);
 }
 
-void VstParam::SetDefaultValue (float value)
+void VstParam::SetDefaultValue(float value)
 {
-	BaseParameter::SetDefaultValue (value);
-	info.defaultNormalizedValue = ClampNormalized (value);
+    BaseParameter::SetDefaultValue(value);
+    info.defaultNormalizedValue = ClampNormalized(value);
 }
 
-Steinberg::Vst::ParamValue VstParam::toPlain (Steinberg::Vst::ParamValue valueNormalized) const
+Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const
 {
-	if (IsList ())
-	{
-		const double n = static_cast<double> (GetItemCount ());
-		if (n < 1.0)
-			return 0.0;
-		const double product = n * valueNormalized;
-		// NaN and products outside the int range count as the lowest index.
-		const double lowest = static_cast<double> (std::numeric_limits<int>::min ());
-		const double highest = static_cast<double> (std::numeric_limits<int>::max ());
-		int index = (product == product && product >= lowest && product <= highest) ? static_cast<int> (product)
-		                                                                             : std::numeric_limits<int>::min ();
-		const int last = static_cast<int> (n) - 1;
-		index = index < last ? index : last;
-		return index > 0 ? index : 0;
-	}
-	return mMapping.NormalizedToPlain (static_cast<float> (valueNormalized));
+    if (IsList())
+    {
+        const double n = static_cast<double>(GetItemCount());
+        if (n < 1.0)
+            return 0.0;
+        const double product = n * valueNormalized;
+        // NaN and products outside the int range count as the lowest index.
+        const double lowest = static_cast<double>(std::numeric_limits<int>::min());
+        const double highest = static_cast<double>(std::numeric_limits<int>::max());
+        int index = (product == product && product >= lowest && product <= highest)
+                        ? static_cast<int>(product)
+                        : std::numeric_limits<int>::min();
+        const int last = static_cast<int>(n) - 1;
+        index = index < last ? index : last;
+        return index > 0 ? index : 0;
+    }
+    return mMapping.NormalizedToPlain(static_cast<float>(valueNormalized));
 }
 
-Steinberg::Vst::ParamValue VstParam::toNormalized (Steinberg::Vst::ParamValue plainValue) const
+Steinberg::Vst::ParamValue VstParam::toNormalized(Steinberg::Vst::ParamValue plainValue) const
 {
-	if (IsList ())
-	{
-		const std::uint32_t n = GetItemCount ();
-		if (n <= 1)
-			return 0.0;
-		if (! (plainValue == plainValue))
-			return 0.0;
-		const double clampedPlain = plainValue < -1e9 ? -1e9 : (plainValue > 1e9 ? 1e9 : plainValue);
-		// Never above 1: an index past the last item would reach the host as
-		// an impossible normalised value.
-		return ClampNormalized (static_cast<float> (static_cast<int> (clampedPlain)) / static_cast<float> (n - 1));
-	}
-	return mMapping.PlainToNormalized (static_cast<float> (plainValue));
+    if (IsList())
+    {
+        const std::uint32_t n = GetItemCount();
+        if (n <= 1)
+            return 0.0;
+        if (!(plainValue == plainValue))
+            return 0.0;
+        const double clampedPlain = plainValue < -1e9 ? -1e9 : (plainValue > 1e9 ? 1e9 : plainValue);
+        // Never above 1: an index past the last item would reach the host as
+        // an impossible normalised value.
+        return ClampNormalized(static_cast<float>(static_cast<int>(clampedPlain)) /
+                               static_cast<float>(n - 1));
+    }
+    return mMapping.PlainToNormalized(static_cast<float>(plainValue));
 }
 
-void VstParam::toString (Steinberg::Vst::ParamValue valueNormalized, String128 string) const
+void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, String128 string) const
 {
-	if (string == nullptr)
-		return;
-	string[0] = 0;
-	const double plain = toPlain (valueNormalized);
-	if (IsList ())
-	{
-		const auto& items = GetItems ();
-		const auto index = static_cast<std::size_t> (plain);
-		CopyToString128 (index < items.size () ? ConvertUtf8ToUtf16 (items[index]) : std::u16string (), string);
-		return;
-	}
-	char text[64];
-	std::snprintf (text, sizeof (text), "%.*lf", DecimalsForMagnitude (plain), plain);
-	CopyToString128 (ConvertUtf8ToUtf16 (text), string);
+    if (string == nullptr)
+        return;
+    string[0] = 0;
+    const double plain = toPlain(valueNormalized);
+    if (IsList())
+    {
+        const auto& items = GetItems();
+        const auto index = static_cast<std::size_t>(plain);
+        CopyToString128(index < items.size() ? ConvertUtf8ToUtf16(items[index]) : std::u16string(), string);
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.*lf", DecimalsForMagnitude(plain), plain);
+    CopyToString128(ConvertUtf8ToUtf16(text), string);
 }
 
-bool VstParam::fromString (const TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const
+bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const
 {
-	if (string == nullptr)
-		return false;
-	const std::u16string text = FromTChar (string);
-	if (IsList ())
-	{
-		if (text.empty ())
-			return false;
-		const auto& items = GetItems ();
-		for (std::size_t i = 0; i < items.size (); ++i)
-			if (ConvertUtf8ToUtf16 (items[i]) == text)
-			{
-				valueNormalized = toNormalized (static_cast<double> (i));
-				return true;
-			}
-		const std::string narrow = ConvertUtf16ToUtf8 (text);
-		const long number = std::strtol (narrow.c_str (), nullptr, 10);
-		if (number < 0 || number > info.stepCount)
-			return false;
-		valueNormalized = toNormalized (static_cast<double> (number));
-		return true;
-	}
-	std::string narrow = ConvertUtf16ToUtf8 (text);
-	const auto comma = narrow.find (',');
-	if (comma != std::string::npos)
-		narrow[comma] = '.';
-	// Skip what cannot begin a number until something does.
-	for (std::size_t start = 0; start < narrow.size (); ++start)
-	{
-		const char* begin = narrow.c_str () + start;
-		char* end = nullptr;
-		const double plain = std::strtod (begin, &end);
-		if (end != begin && std::isfinite (plain))
-		{
-			valueNormalized = toNormalized (plain);
-			return true;
-		}
-	}
-	return false;
+    if (string == nullptr)
+        return false;
+    const std::u16string text = FromTChar(string);
+    if (IsList())
+    {
+        if (text.empty())
+            return false;
+        const auto& items = GetItems();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (ConvertUtf8ToUtf16(items[i]) == text)
+            {
+                valueNormalized = toNormalized(static_cast<double>(i));
+                return true;
+            }
+        const std::string narrow = ConvertUtf16ToUtf8(text);
+        const long number = std::strtol(narrow.c_str(), nullptr, 10);
+        if (number < 0 || number > info.stepCount)
+            return false;
+        valueNormalized = toNormalized(static_cast<double>(number));
+        return true;
+    }
+    std::string narrow = ConvertUtf16ToUtf8(text);
+    const auto comma = narrow.find(',');
+    if (comma != std::string::npos)
+        narrow[comma] = '.';
+    // Skip what cannot begin a number until something does.
+    for (std::size_t start = 0; start < narrow.size(); ++start)
+    {
+        const char* begin = narrow.c_str() + start;
+        char* end = nullptr;
+        const double plain = std::strtod(begin, &end);
+        if (end != begin && std::isfinite(plain))
+        {
+            valueNormalized = toNormalized(plain);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Velkaro::WrapperLib

@@ -8,7 +8,8 @@
 
 #include <atomic>
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 // A host-visible parameter: the SDK's parameter object (title, units, step
 // count, flags, default, text conversions) and the plug-in's parameter object
@@ -20,38 +21,40 @@ namespace Velkaro::WrapperLib {
 class VstParam final : public Steinberg::Vst::Parameter, public BaseParameter
 {
 public:
-	VstParam (std::uint32_t id, bool isList, const std::string& displayName, const std::string& units,
-	          std::int32_t vstFlags, float defaultValue, const std::vector<std::string>& items,
-	          Steinberg::Vst::UnitID unitId, const MappingTools::ParamMapping& mapping);
+    VstParam(std::uint32_t id, bool isList, const std::string& displayName, const std::string& units,
+             std::int32_t vstFlags, float defaultValue, const std::vector<std::string>& items,
+             Steinberg::Vst::UnitID unitId, const MappingTools::ParamMapping& mapping);
 
-	// BaseParameter
-	const ParamValue& GetValue () override;
-	void SetValue (const ParamValue& value, std::int32_t source) override;
-	void SetName (const std::string& name) override;
-	void SetDefaultValue (float value) override;
+    // BaseParameter
+    const ParamValue& GetValue() override;
+    void SetValue(const ParamValue& value, std::int32_t source) override;
+    void SetName(const std::string& name) override;
+    void SetDefaultValue(float value) override;
 
-	// SDK
-	bool setNormalized (Steinberg::Vst::ParamValue value) override;
-	void toString (Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) const override;
-	bool fromString (const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const override;
-	Steinberg::Vst::ParamValue toPlain (Steinberg::Vst::ParamValue valueNormalized) const override;
-	Steinberg::Vst::ParamValue toNormalized (Steinberg::Vst::ParamValue plainValue) const override;
+    // SDK
+    bool setNormalized(Steinberg::Vst::ParamValue value) override;
+    void toString(Steinberg::Vst::ParamValue valueNormalized,
+                  Steinberg::Vst::String128 string) const override;
+    bool fromString(const Steinberg::Vst::TChar* string,
+                    Steinberg::Vst::ParamValue& valueNormalized) const override;
+    Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;
+    Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
 
-	void SetMapping (const MappingTools::ParamMapping& mapping) { mMapping = mapping; }
-	const MappingTools::ParamMapping& GetMapping () const { return mMapping; }
-	// The value last stored, readable from any thread.
-	double GetPublishedNormalized () const noexcept { return mPublished.load (std::memory_order_acquire); }
+    void SetMapping(const MappingTools::ParamMapping& mapping) { mMapping = mapping; }
+    const MappingTools::ParamMapping& GetMapping() const { return mMapping; }
+    // The value last stored, readable from any thread.
+    double GetPublishedNormalized() const noexcept { return mPublished.load(std::memory_order_acquire); }
 
-	// Values outside 0..1 and NaN never reach the host: NaN becomes 0.
-	static double ClampNormalized (double value) noexcept;
+    // Values outside 0..1 and NaN never reach the host: NaN becomes 0.
+    static double ClampNormalized(double value) noexcept;
 
-	OBJ_METHODS (VstParam, Steinberg::Vst::Parameter)
+    OBJ_METHODS(VstParam, Steinberg::Vst::Parameter)
 
 private:
-	void Publish (double value) noexcept;
+    void Publish(double value) noexcept;
 
-	MappingTools::ParamMapping mMapping;
-	std::atomic<double> mPublished {0.0};
+    MappingTools::ParamMapping mMapping;
+    std::atomic<double> mPublished{0.0};
 };
 
 } // namespace Velkaro::WrapperLib

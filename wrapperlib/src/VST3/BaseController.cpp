@@ -1,13 +1,13 @@
 // Composition, lifetime, initialisation and termination of the plug-in object.
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/Params/Preferences.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/HostApplicationDetector.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
@@ -35,413 +35,423 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Velkaro::WrapperLib {
-namespace {
+namespace Velkaro::WrapperLib
+{
+namespace
+{
 
 using namespace Steinberg;
 
-CLog& ControllerLog ()
+CLog& ControllerLog()
 {
-	return *CSingleton<CLog>::GetInstance ();
+    return *CSingleton<CLog>::GetInstance();
 }
 
-Resources& ControllerResources ()
+Resources& ControllerResources()
 {
-	return *CSingleton<Resources>::GetInstance ();
+    return *CSingleton<Resources>::GetInstance();
 }
 
 // The part of name before its extension, when the last "." follows the last "/".
-std::string BaseNameOfDescription (const std::string& name)
+std::string BaseNameOfDescription(const std::string& name)
 {
-	const auto dot = name.rfind ('.');
-	const auto slash = name.rfind ('/');
-	if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-		return name;
-	return name.substr (0, dot);
+    const auto dot = name.rfind('.');
+    const auto slash = name.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name;
+    return name.substr(0, dot);
 }
 
-bool FileCanBeOpened (const std::string& path)
+bool FileCanBeOpened(const std::string& path)
 {
-	std::ifstream file (path);
-	return file.is_open ();
+    std::ifstream file(path);
+    return file.is_open();
 }
 
 // Creates folder (and its parents) private to the user; an existing folder
 // is narrowed to 0700 when it is ours, so an older world-writable copy is
 // mended rather than kept.
-bool EnsurePrivateFolder (const std::string& folder)
+bool EnsurePrivateFolder(const std::string& folder)
 {
-	if (folder.empty ())
-		return false;
-	std::string path;
-	std::size_t start = 0;
-	while (start <= folder.size ())
-	{
-		const auto slash = folder.find ('/', start);
-		path = folder.substr (0, slash == std::string::npos ? folder.size () : slash);
-		if (! path.empty ())
-		{
-			if (::mkdir (path.c_str (), 0700) != 0 && errno != EEXIST)
-				return false;
-		}
-		if (slash == std::string::npos)
-			break;
-		start = slash + 1;
-	}
-	struct stat status {};
-	if (::stat (folder.c_str (), &status) != 0 || ! S_ISDIR (status.st_mode))
-		return false;
-	if (status.st_uid == ::getuid () && (status.st_mode & 0077) != 0)
-		::chmod (folder.c_str (), 0700);
-	return true;
+    if (folder.empty())
+        return false;
+    std::string path;
+    std::size_t start = 0;
+    while (start <= folder.size())
+    {
+        const auto slash = folder.find('/', start);
+        path = folder.substr(0, slash == std::string::npos ? folder.size() : slash);
+        if (!path.empty())
+        {
+            if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+        }
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    struct stat status
+    {
+    };
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return false;
+    if (status.st_uid == ::getuid() && (status.st_mode & 0077) != 0)
+        ::chmod(folder.c_str(), 0700);
+    return true;
 }
 
-std::string HostNameOf (FUnknown* context)
+std::string HostNameOf(FUnknown* context)
 {
-	if (context == nullptr)
-		return {};
-	FUnknownPtr<Vst::IHostApplication> host (context);
-	if (! host)
-		return {};
-	Vst::String128 name {};
-	if (host->getName (name) != kResultOk)
-		return {};
-	std::u16string wide;
-	for (std::size_t i = 0; i < 128 && name[i] != 0; ++i)
-		wide.push_back (static_cast<char16_t> (name[i]));
-	return ConvertUtf16ToUtf8 (wide);
+    if (context == nullptr)
+        return {};
+    FUnknownPtr<Vst::IHostApplication> host(context);
+    if (!host)
+        return {};
+    Vst::String128 name{};
+    if (host->getName(name) != kResultOk)
+        return {};
+    std::u16string wide;
+    for (std::size_t i = 0; i < 128 && name[i] != 0; ++i)
+        wide.push_back(static_cast<char16_t>(name[i]));
+    return ConvertUtf16ToUtf8(wide);
 }
 
 } // namespace
 
-BaseController::BasicToolsUser::BasicToolsUser ()
+BaseController::BasicToolsUser::BasicToolsUser()
 {
-	basictools::Initialize ();
+    basictools::Initialize();
 }
 
-BaseController::BasicToolsUser::~BasicToolsUser ()
+BaseController::BasicToolsUser::~BasicToolsUser()
 {
-	basictools::Terminate ("Last Destructor BaseController");
+    basictools::Terminate("Last Destructor BaseController");
 }
 
-BaseController::BaseController ()
+BaseController::BaseController()
 {
-	for (auto& row : mReservedParamIds)
-		row.fill (-1);
-	for (auto& row : mReservedVstParamIds)
-		row.fill (-1);
-	for (auto& row : mReservedInternalParamIds)
-		row.fill (-1);
-	for (auto& visible : mGuiVisible)
-		visible.store (false);
-	ControllerLog ().Log ("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "BaseController", " ] ",
-	                      static_cast<const void*> (this));
-	std::string module = GetDyLibFullPath ();
-	const auto slash = module.rfind ('/');
-	if (slash != std::string::npos)
-		module = module.substr (slash + 1);
-	BaseController::SetXMLDescriptionFiles (StripLibPrefix (module));
+    for (auto& row : mReservedParamIds)
+        row.fill(-1);
+    for (auto& row : mReservedVstParamIds)
+        row.fill(-1);
+    for (auto& row : mReservedInternalParamIds)
+        row.fill(-1);
+    for (auto& visible : mGuiVisible)
+        visible.store(false);
+    ControllerLog().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ",
+                        "BaseController", " ] ", static_cast<const void*>(this));
+    std::string module = GetDyLibFullPath();
+    const auto slash = module.rfind('/');
+    if (slash != std::string::npos)
+        module = module.substr(slash + 1);
+    BaseController::SetXMLDescriptionFiles(StripLibPrefix(module));
 }
 
-BaseController::~BaseController ()
+BaseController::~BaseController()
 {
-	ControllerLog ().Log ("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "~BaseController", " ] ",
-	                      static_cast<const void*> (this));
-	// A host that never called terminate still gets its engine stopped
-	// before the parameters it reads go away, and the mixer before the
-	// managers it was built over.
-	try
-	{
-		ReleaseProcessing ();
-	}
-	catch (...)
-	{
-	}
-	// Toolkit components go on the message thread, before the parameters
-	// their controllers listen to.
-	RunOnMessageThread ([this] { ReleaseGui (); });
-	ReleaseMessageListener ();
-	// Never leave a dangling entry behind for the next instance's count.
-	LivePluginObjects::Remove (this);
-	// mBasicToolsUser, declared first, stops the utility library after every
-	// other member is gone.
+    ControllerLog().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ",
+                        "~BaseController", " ] ", static_cast<const void*>(this));
+    // A host that never called terminate still gets its engine stopped
+    // before the parameters it reads go away, and the mixer before the
+    // managers it was built over.
+    try
+    {
+        ReleaseProcessing();
+    }
+    catch (...)
+    {
+    }
+    // Toolkit components go on the message thread, before the parameters
+    // their controllers listen to.
+    RunOnMessageThread([this] { ReleaseGui(); });
+    ReleaseMessageListener();
+    // Never leave a dangling entry behind for the next instance's count.
+    LivePluginObjects::Remove(this);
+    // mBasicToolsUser, declared first, stops the utility library after every
+    // other member is gone.
 }
 
-void BaseController::SetXMLDescriptionFiles (const std::string& name)
+void BaseController::SetXMLDescriptionFiles(const std::string& name)
 {
-	const std::string base = BaseNameOfDescription (name);
-	auto& resources = ControllerResources ();
-	std::string found;
-	if (resources.FindFile (base + ".xml", found, true))
-		mParamXML = found;
-	else
-		ControllerLog ().Log ("description", CLog::Error, "assert fail  => ", "fileStatus", "\n", "at file : ",
-		                      "BaseController", " +", __LINE__, "\n", "[XML] File not found, unlock and exit.", "\n",
-		                      "[LOG] ## ", "filename", " = ", base + ".xml", "\n", "[LOG] ## ", "mParamXML", " = ",
-		                      mParamXML);
-	found.clear ();
-	if (resources.FindFile (base + "_actions.xml", found, false))
-		mActionsXML = found;
-	else
-		ControllerLog ().Log ("description", CLog::Notice, "There's no parameter actions XML.");
+    const std::string base = BaseNameOfDescription(name);
+    auto& resources = ControllerResources();
+    std::string found;
+    if (resources.FindFile(base + ".xml", found, true))
+        mParamXML = found;
+    else
+        ControllerLog().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
+                            "at file : ", "BaseController", " +", __LINE__, "\n",
+                            "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", "filename", " = ",
+                            base + ".xml", "\n", "[LOG] ## ", "mParamXML", " = ", mParamXML);
+    found.clear();
+    if (resources.FindFile(base + "_actions.xml", found, false))
+        mActionsXML = found;
+    else
+        ControllerLog().Log("description", CLog::Notice, "There's no parameter actions XML.");
 
-	const std::string folder = GetParentFolder (mParamXML);
-	mControllersMidiXML = folder + "/controllers/controllers.prefmidi.xml";
-	if (! FileCanBeOpened (mControllersMidiXML))
-	{
-		mControllersMidiXML = folder + "/controllers/controllers-common.prefmidi.xml";
-		if (! FileCanBeOpened (mControllersMidiXML))
-			mControllersMidiXML.clear ();
-	}
-	found.clear ();
-	if (resources.FindFile (base + "_gui.xml", found, true))
-		mGUIXML = found;
-	else
-		ControllerLog ().Log ("description", CLog::Error, "assert fail  => ", "fileStatus", "\n", "at file : ",
-		                      "BaseController", " +", __LINE__, "\n", "[XML] File not found, unlock and exit.", "\n",
-		                      "[LOG] ## ", "filename_gui", " = ", base + "_gui.xml", "\n", "[LOG] ## ", "mGUIXML", " = ",
-		                      mGUIXML);
+    const std::string folder = GetParentFolder(mParamXML);
+    mControllersMidiXML = folder + "/controllers/controllers.prefmidi.xml";
+    if (!FileCanBeOpened(mControllersMidiXML))
+    {
+        mControllersMidiXML = folder + "/controllers/controllers-common.prefmidi.xml";
+        if (!FileCanBeOpened(mControllersMidiXML))
+            mControllersMidiXML.clear();
+    }
+    found.clear();
+    if (resources.FindFile(base + "_gui.xml", found, true))
+        mGUIXML = found;
+    else
+        ControllerLog().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
+                            "at file : ", "BaseController", " +", __LINE__, "\n",
+                            "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", "filename_gui",
+                            " = ", base + "_gui.xml", "\n", "[LOG] ## ", "mGUIXML", " = ", mGUIXML);
 }
 
-bool BaseController::RunOnMessageThread (const std::function<void ()>& fn)
+bool BaseController::RunOnMessageThread(const std::function<void()>& fn)
 {
-	return Vst3::MessageThreadScope::runWithMessageLock (fn);
+    return Vst3::MessageThreadScope::runWithMessageLock(fn);
 }
 
-void BaseController::PrepareUserFolders ()
+void BaseController::PrepareUserFolders()
 {
-	// The per-user folder of temporary settings. It lives under the user's
-	// configuration folder, never inside the (possibly shared) bundle, and is
-	// private to the user: other users must not plant or read its files.
-	mUserTmpFolder = GetUserConfigFolder () + "Tavorin/tmp";
-	if (! EnsurePrivateFolder (mUserTmpFolder))
-		ControllerLog ().Log ("init", CLog::Warning, "Cannot create the private folder ", mUserTmpFolder);
+    // The per-user folder of temporary settings. It lives under the user's
+    // configuration folder, never inside the (possibly shared) bundle, and is
+    // private to the user: other users must not plant or read its files.
+    mUserTmpFolder = GetUserConfigFolder() + "Tavorin/tmp";
+    if (!EnsurePrivateFolder(mUserTmpFolder))
+        ControllerLog().Log("init", CLog::Warning, "Cannot create the private folder ", mUserTmpFolder);
 }
 
-HostKind BaseController::DetectHostApplication ()
+HostKind BaseController::DetectHostApplication()
 {
-	return HostApplicationDetector::Detect ();
+    return HostApplicationDetector::Detect();
 }
 
-tresult PLUGIN_API BaseController::initialize (FUnknown* context)
+tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 {
-	if (IsInitialized ())
-		return kResultOk;
-	try
-	{
-		ControllerLog ().Log ("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize", " ] ");
-		ControllerLog ().Log ("description", CLog::Notice, "VST3 32 bits");
-		if (LivePluginObjects::Count () > 0)
-			ControllerLog ().Log ("gui", CLog::Notice, "JUCE already initialized, ", LivePluginObjects::Count (),
-			                      " running.");
-		else
-			ControllerLog ().Log ("gui", CLog::Notice, "JUCE INITIALIZE GUI");
+    if (IsInitialized())
+        return kResultOk;
+    try
+    {
+        ControllerLog().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ",
+                            "initialize", " ] ");
+        ControllerLog().Log("description", CLog::Notice, "VST3 32 bits");
+        if (LivePluginObjects::Count() > 0)
+            ControllerLog().Log("gui", CLog::Notice, "JUCE already initialized, ", LivePluginObjects::Count(),
+                                " running.");
+        else
+            ControllerLog().Log("gui", CLog::Notice, "JUCE INITIALIZE GUI");
 
-		// The base keeps the host context and refuses a second one.
-		if (SingleComponentEffect::initialize (context) != kResultOk)
-			return kResultFalse;
-		LivePluginObjects::Add (this);
-		mIsTerminating.store (false, std::memory_order_release);
-		CreateMessageListener ();
+        // The base keeps the host context and refuses a second one.
+        if (SingleComponentEffect::initialize(context) != kResultOk)
+            return kResultFalse;
+        LivePluginObjects::Add(this);
+        mIsTerminating.store(false, std::memory_order_release);
+        CreateMessageListener();
 
-		const std::string resourcesFolder = GetParentFolder (mParamXML);
-		ControllerLog ().Log ("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
-		if (! resourcesFolder.empty ())
-			ControllerResources ().SetResourcesFolder (resourcesFolder);
-		PrepareUserFolders ();
+        const std::string resourcesFolder = GetParentFolder(mParamXML);
+        ControllerLog().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
+        if (!resourcesFolder.empty())
+            ControllerResources().SetResourcesFolder(resourcesFolder);
+        PrepareUserFolders();
 
-		mHostApplicationName = HostNameOf (context);
-		ControllerLog ().Log ("init", CLog::Notice, "Host application : ",
-		                      HostApplicationDetector::GetHostDescription (DetectHostApplication ()),
-		                      " (", mHostApplicationName, ")");
-		if (! LoadContents ())
-			return kResultFalse;
-		mSlots[0].mInstrumentId = kThisInstrumentId;
+        mHostApplicationName = HostNameOf(context);
+        ControllerLog().Log("init", CLog::Notice, "Host application : ",
+                            HostApplicationDetector::GetHostDescription(DetectHostApplication()), " (",
+                            mHostApplicationName, ")");
+        if (!LoadContents())
+            return kResultFalse;
+        mSlots[0].mInstrumentId = kThisInstrumentId;
 
-		if (! CreateAndAddAllParameters (0, 0))
-			return kResultFalse;
-		CreateUnitsAndProgramList ();
-		CreateAndAddAllParamActions (0, std::string ());
+        if (!CreateAndAddAllParameters(0, 0))
+            return kResultFalse;
+        CreateUnitsAndProgramList();
+        CreateAndAddAllParamActions(0, std::string());
 
-		addAudioOutput (STR16 ("Stereo Out"), Vst::SpeakerArr::kStereo);
-		addEventInput (STR16 ("Midi In"), 16);
-		InitProcessing ();
-		SelectVoiceLimiterInstrument (0, static_cast<std::uint32_t> (kThisInstrumentId));
+        addAudioOutput(STR16("Stereo Out"), Vst::SpeakerArr::kStereo);
+        addEventInput(STR16("Midi In"), 16);
+        InitProcessing();
+        SelectVoiceLimiterInstrument(0, static_cast<std::uint32_t>(kThisInstrumentId));
 
-		// Bind slot 0 to its engine first (it then holds the contents'
-		// defaults), then play the initial preset over it.
-		mLoadingPreset.store (true, std::memory_order_release);
-		CheckSlotsLoadable (0);
-		mPendingStateApplied = LoadInitialPreset ();
-		mLoadingPreset.store (false, std::memory_order_release);
-		// Two silent blocks hand the preset's sample request to the engine's
-		// loader now, so the file loads while the host finishes its set-up.
-		if (mPlugInsMixer)
-			PrimeEngine (2, Vst::kRealtime);
+        // Bind slot 0 to its engine first (it then holds the contents'
+        // defaults), then play the initial preset over it.
+        mLoadingPreset.store(true, std::memory_order_release);
+        CheckSlotsLoadable(0);
+        mPendingStateApplied = LoadInitialPreset();
+        mLoadingPreset.store(false, std::memory_order_release);
+        // Two silent blocks hand the preset's sample request to the engine's
+        // loader now, so the file loads while the host finishes its set-up.
+        if (mPlugInsMixer)
+            PrimeEngine(2, Vst::kRealtime);
 
-		CreatePresetSide ();
-		RegisterReservedListeners (true);
-		OnInitializeDone ();
-		mIsInitialized.store (true, std::memory_order_release);
-		mParamMappingMgr.SetEnabled (true);
-		mParamMappingMgr.UpdateMacrosFromParameters (0);
-		// "SlotActive1" and the parameter after it stand for part slots 1
-		// and 2; slot 0 always plays.
-		for (std::uint32_t s = 1; s < kSlotCount; ++s)
-			SetSlotActive (s, mSlots[s].mInstrumentId);
-		// A fresh instance plays its initial preset unmodified; setting up
-		// the slots is not an edit.
-		mPresetModified = false;
-		ControllerLog ().Log ("init", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "initialize",
-		                      " ] ");
-		return kResultOk;
-	}
-	catch (const std::exception& error)
-	{
-		ControllerLog ().Log ("internal", CLog::Error, "assert fail  => ", error.what (), "\n", "at file : ",
-		                      "BaseController", ":", __LINE__, "\n");
-	}
-	catch (...)
-	{
-		ControllerLog ().Log ("internal", CLog::Error, "assert fail  => ", "false", "\n", "at file : ",
-		                      "BaseController", ":", __LINE__, "\n");
-	}
-	return kResultFalse;
+        CreatePresetSide();
+        RegisterReservedListeners(true);
+        OnInitializeDone();
+        mIsInitialized.store(true, std::memory_order_release);
+        mParamMappingMgr.SetEnabled(true);
+        mParamMappingMgr.UpdateMacrosFromParameters(0);
+        // "SlotActive1" and the parameter after it stand for part slots 1
+        // and 2; slot 0 always plays.
+        for (std::uint32_t s = 1; s < kSlotCount; ++s)
+            SetSlotActive(s, mSlots[s].mInstrumentId);
+        // A fresh instance plays its initial preset unmodified; setting up
+        // the slots is not an edit.
+        mPresetModified = false;
+        ControllerLog().Log("init", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ",
+                            "initialize", " ] ");
+        return kResultOk;
+    }
+    catch (const std::exception& error)
+    {
+        ControllerLog().Log("internal", CLog::Error, "assert fail  => ", error.what(), "\n",
+                            "at file : ", "BaseController", ":", __LINE__, "\n");
+    }
+    catch (...)
+    {
+        ControllerLog().Log("internal", CLog::Error, "assert fail  => ", "false", "\n",
+                            "at file : ", "BaseController", ":", __LINE__, "\n");
+    }
+    return kResultFalse;
 }
 
-tresult PLUGIN_API BaseController::terminate ()
+tresult PLUGIN_API BaseController::terminate()
 {
-	try
-	{
-		ControllerLog ().Log ("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate", " ] ");
-		mIsTerminating.store (true, std::memory_order_release);
-		// Work still queued for the object is dropped from here on.
-		ReleaseMessageListener ();
-		mOutputHWDisplay.SendDisplayText (std::string ());
-		ReleasePresetSide ();
-		ReleaseProcessing ();
-		RunOnMessageThread ([this] { ReleaseGui (); });
-		RegisterReservedListeners (false);
-		mParamMappingMgr.Shutdown ();
-		// Actions leave their parameters' listener sets while those exist.
-		for (std::uint32_t s = 0; s < kSlotCount; ++s)
-		{
-			DestroyParamActions (s);
-			SelectVoiceLimiterInstrument (s, 0);
-		}
-		for (std::uint32_t s = 0; s < kSlotCount; ++s)
-		{
-			auto& slot = mSlots[s];
-			while (! slot.mInternalParameters.empty ())
-				slot.mInternalParameters.pop_back ();
-			while (! slot.mVstParameters.empty ())
-				slot.mVstParameters.pop_back ();
-			slot.mInstrumentName.clear ();
-		}
-		parameters.removeAll ();
-		mHelperUnassigned.clear ();
-		mFirstMidiHelper = kNoHelpers;
-		RemoveAllUnitsAndProgramLists ();
-		ControllerLog ().Log ("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate", " ] ");
-		const tresult result = SingleComponentEffect::terminate ();
-		mIsInitialized.store (false, std::memory_order_release);
-		if (LivePluginObjects::Remove (this))
-		{
-			const std::size_t remaining = LivePluginObjects::Count ();
-			if (remaining > 0)
-				ControllerLog ().Log ("gui", CLog::Notice, "JUCE shutdowned asked, still ", remaining, " running.");
-			else
-				ControllerLog ().Log ("gui", CLog::Notice, "JUCE SHUTDOWN GUI ", remaining, " instance");
-		}
-		return result;
-	}
-	catch (const std::exception& error)
-	{
-		ControllerLog ().Log ("internal", CLog::Error, "could not terminate with exception : ", error.what ());
-	}
-	catch (...)
-	{
-		ControllerLog ().Log ("internal", CLog::Error, "could not terminate");
-	}
-	return kResultFalse;
+    try
+    {
+        ControllerLog().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate",
+                            " ] ");
+        mIsTerminating.store(true, std::memory_order_release);
+        // Work still queued for the object is dropped from here on.
+        ReleaseMessageListener();
+        mOutputHWDisplay.SendDisplayText(std::string());
+        ReleasePresetSide();
+        ReleaseProcessing();
+        RunOnMessageThread([this] { ReleaseGui(); });
+        RegisterReservedListeners(false);
+        mParamMappingMgr.Shutdown();
+        // Actions leave their parameters' listener sets while those exist.
+        for (std::uint32_t s = 0; s < kSlotCount; ++s)
+        {
+            DestroyParamActions(s);
+            SelectVoiceLimiterInstrument(s, 0);
+        }
+        for (std::uint32_t s = 0; s < kSlotCount; ++s)
+        {
+            auto& slot = mSlots[s];
+            while (!slot.mInternalParameters.empty())
+                slot.mInternalParameters.pop_back();
+            while (!slot.mVstParameters.empty())
+                slot.mVstParameters.pop_back();
+            slot.mInstrumentName.clear();
+        }
+        parameters.removeAll();
+        mHelperUnassigned.clear();
+        mFirstMidiHelper = kNoHelpers;
+        RemoveAllUnitsAndProgramLists();
+        ControllerLog().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ",
+                            "terminate", " ] ");
+        const tresult result = SingleComponentEffect::terminate();
+        mIsInitialized.store(false, std::memory_order_release);
+        if (LivePluginObjects::Remove(this))
+        {
+            const std::size_t remaining = LivePluginObjects::Count();
+            if (remaining > 0)
+                ControllerLog().Log("gui", CLog::Notice, "JUCE shutdowned asked, still ", remaining,
+                                    " running.");
+            else
+                ControllerLog().Log("gui", CLog::Notice, "JUCE SHUTDOWN GUI ", remaining, " instance");
+        }
+        return result;
+    }
+    catch (const std::exception& error)
+    {
+        ControllerLog().Log("internal", CLog::Error, "could not terminate with exception : ", error.what());
+    }
+    catch (...)
+    {
+        ControllerLog().Log("internal", CLog::Error, "could not terminate");
+    }
+    return kResultFalse;
 }
 
-void BaseController::CreateUnitsAndProgramList ()
+void BaseController::CreateUnitsAndProgramList()
 {
-	addUnit (new Vst::Unit (STR16 ("Root"), Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));
-	addUnit (new Vst::Unit (STR16 ("Program"), 1, Vst::kRootUnitId, 0));
-	auto* list = new Vst::ProgramList (STR16 ("ProgramList"), 0, 1);
-	for (int program = 1; program <= 128; ++program)
-	{
-		const std::string name = "ProgramChange" + std::to_string (program);
-		Vst::String128 wide {};
-		for (std::size_t i = 0; i < name.size () && i < 127; ++i)
-			wide[i] = static_cast<Vst::TChar> (static_cast<signed char> (name[i]));
-		list->addProgram (wide);
-	}
-	addProgramList (list);
+    addUnit(new Vst::Unit(STR16("Root"), Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));
+    addUnit(new Vst::Unit(STR16("Program"), 1, Vst::kRootUnitId, 0));
+    auto* list = new Vst::ProgramList(STR16("ProgramList"), 0, 1);
+    for (int program = 1; program <= 128; ++program)
+    {
+        const std::string name = "ProgramChange" + std::to_string(program);
+        Vst::String128 wide{};
+        for (std::size_t i = 0; i < name.size() && i < 127; ++i)
+            wide[i] = static_cast<Vst::TChar>(static_cast<signed char>(name[i]));
+        list->addProgram(wide);
+    }
+    addProgramList(list);
 }
 
-void BaseController::RemoveAllUnitsAndProgramLists ()
+void BaseController::RemoveAllUnitsAndProgramLists()
 {
-	while (! units.empty ())
-		units.pop_back ();
-	while (! programLists.empty ())
-		programLists.pop_back ();
-	programIndexMap.clear ();
+    while (!units.empty())
+        units.pop_back();
+    while (!programLists.empty())
+        programLists.pop_back();
+    programIndexMap.clear();
 }
 
-tresult PLUGIN_API BaseController::getUnitByBus (Vst::MediaType, Vst::BusDirection, int32, int32, Vst::UnitID& unitId)
+tresult PLUGIN_API BaseController::getUnitByBus(Vst::MediaType, Vst::BusDirection, int32, int32,
+                                                Vst::UnitID& unitId)
 {
-	unitId = 1;
-	return kResultOk;
+    unitId = 1;
+    return kResultOk;
 }
 
-tresult PLUGIN_API BaseController::queryInterface (const TUID iid, void** obj)
+tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
 {
-	if (FUnknownPrivate::iidEqual (iid, Vst::IMidiMapping::iid))
-	{
-		addRef ();
-		*obj = static_cast<Vst::IMidiMapping*> (this);
-		return kResultOk;
-	}
-	return SingleComponentEffect::queryInterface (iid, obj);
+    if (FUnknownPrivate::iidEqual(iid, Vst::IMidiMapping::iid))
+    {
+        addRef();
+        *obj = static_cast<Vst::IMidiMapping*>(this);
+        return kResultOk;
+    }
+    return SingleComponentEffect::queryInterface(iid, obj);
 }
 
 } // namespace Velkaro::WrapperLib
 
-namespace Velkaro::WrapperLib {
-
-bool BaseController::LoadContents ()
+namespace Velkaro::WrapperLib
 {
-	if (mParamXML.empty ())
-	{
-		// Without its contents file the instrument has no parameters and no
-		// engine: it still loads, and plays silence.
-		ControllerLog ().Log ("init", CLog::Error, "No processor contents file: the instrument stays empty");
-		return true;
-	}
-	ContentLoader loader (0, {});
-	const int status = loader.Load (mParamXML, mHostApplicationName);
-	if (status == MultiThreadLoader::kFailed)
-		return false;
-	mResourcesVersion = mDescProxy.GetInstrumentParamDesc (0).GetInstrumentVersionGenerated ();
-	return true;
+
+bool BaseController::LoadContents()
+{
+    if (mParamXML.empty())
+    {
+        // Without its contents file the instrument has no parameters and no
+        // engine: it still loads, and plays silence.
+        ControllerLog().Log("init", CLog::Error, "No processor contents file: the instrument stays empty");
+        return true;
+    }
+    ContentLoader loader(0, {});
+    const int status = loader.Load(mParamXML, mHostApplicationName);
+    if (status == MultiThreadLoader::kFailed)
+        return false;
+    mResourcesVersion = mDescProxy.GetInstrumentParamDesc(0).GetInstrumentVersionGenerated();
+    return true;
 }
 
-bool BaseController::LoadInitialPreset ()
+bool BaseController::LoadInitialPreset()
 {
-	// The factory "Init" preset from the resources: a fresh instance plays
-	// at once. Without it the contents file's defaults stand.
-	JuceVelkaroLib::PresetData preset;
-	if (! JuceVelkaroLib::FactoryContent::LoadInitPreset (preset))
-	{
-		ControllerLog ().Log ("init", CLog::Error, "Load preset failed [File not found] ", "\n[LOG] ## ",
-		                      "initPresetPath", " = ", JuceVelkaroLib::FactoryContent::kInitPresetResource);
-		return true;
-	}
-	mInitPresetData = std::move (preset);
-	return setStateFromPresetData (mInitPresetData, false) == 0;
+    // The factory "Init" preset from the resources: a fresh instance plays
+    // at once. Without it the contents file's defaults stand.
+    JuceVelkaroLib::PresetData preset;
+    if (!JuceVelkaroLib::FactoryContent::LoadInitPreset(preset))
+    {
+        ControllerLog().Log("init", CLog::Error, "Load preset failed [File not found] ", "\n[LOG] ## ",
+                            "initPresetPath", " = ", JuceVelkaroLib::FactoryContent::kInitPresetResource);
+        return true;
+    }
+    mInitPresetData = std::move(preset);
+    return setStateFromPresetData(mInitPresetData, false) == 0;
 }
 
 } // namespace Velkaro::WrapperLib

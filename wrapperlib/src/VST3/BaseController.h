@@ -1,19 +1,19 @@
 #pragma once
 
 #include "wrapperlib/interfaces/IParamListener.h"
-#include "wrapperlib/src/Params/IParametersModifier.h"
-#include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
-#include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
-#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Midi/MidiRPN.h"
 #include "wrapperlib/src/Midi/OutputHWDisplay.h"
+#include "wrapperlib/src/Params/IParametersModifier.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
-#include "wrapperlib/src/VST3/HostKind.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
-#include "wrapperlib/interfaces/IParamManager.h"
+#include "wrapperlib/src/VST3/HostKind.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
+#include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/actions/SlotActions.h"
 
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
@@ -25,21 +25,23 @@
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <array>
-#include <functional>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
-namespace Velkaro::JuceVelkaroLib::DeclarativeUI {
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
 class SmartComponent;
 class UIBuilder;
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 class BaseParameter;
 class Preferences;
@@ -74,476 +76,485 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IProcessDataOwner
 {
 public:
-	// The product's instrument id in the instrument table.
-	static constexpr std::int32_t kThisInstrumentId = 53;
-	static constexpr std::uint32_t kSlotCount = 3;
-	static constexpr const char* kPluginVersion = "1.1.0.1552";
-	// The reserved string value of a state that carries the modified mark.
-	static constexpr const char* kStateModifiedKey = "__STATE__RESERVED__MODIFIED";
-	// States beyond this are refused unread: a preset archive is a few
-	// hundred kilobytes, and a host handing gigabytes is broken.
-	static constexpr std::size_t kMaxStateBytes = 64u * 1024u * 1024u;
+    // The product's instrument id in the instrument table.
+    static constexpr std::int32_t kThisInstrumentId = 53;
+    static constexpr std::uint32_t kSlotCount = 3;
+    static constexpr const char* kPluginVersion = "1.1.0.1552";
+    // The reserved string value of a state that carries the modified mark.
+    static constexpr const char* kStateModifiedKey = "__STATE__RESERVED__MODIFIED";
+    // States beyond this are refused unread: a preset archive is a few
+    // hundred kilobytes, and a host handing gigabytes is broken.
+    static constexpr std::size_t kMaxStateBytes = 64u * 1024u * 1024u;
 
-	BaseController ();
-	~BaseController () override;
+    BaseController();
+    ~BaseController() override;
 
-	BaseController (const BaseController&) = delete;
-	BaseController& operator= (const BaseController&) = delete;
+    BaseController(const BaseController&) = delete;
+    BaseController& operator=(const BaseController&) = delete;
 
-	// --- host SDK -------------------------------------------------------
-	Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override;
-	Steinberg::tresult PLUGIN_API terminate () override;
+    // --- host SDK -------------------------------------------------------
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
 
-	Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) override;
-	Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) override;
-	Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
 
-	Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized (Steinberg::Vst::ParamID tag) override;
-	Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID tag,
-	                                                  Steinberg::Vst::ParamValue value) override;
-	Steinberg::tresult PLUGIN_API getUnitByBus (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
-	                                            Steinberg::int32 busIndex, Steinberg::int32 channel,
-	                                            Steinberg::Vst::UnitID& unitId) override;
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) override;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
+                                                     Steinberg::Vst::ParamValue value) override;
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type,
+                                               Steinberg::Vst::BusDirection dir, Steinberg::int32 busIndex,
+                                               Steinberg::int32 channel,
+                                               Steinberg::Vst::UnitID& unitId) override;
 
-	Steinberg::tresult PLUGIN_API setActive (Steinberg::TBool state) override;
-	Steinberg::tresult PLUGIN_API setBusArrangements (Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
-	                                                  Steinberg::Vst::SpeakerArrangement* outputs,
-	                                                  Steinberg::int32 numOuts) override;
-	Steinberg::uint32 PLUGIN_API getLatencySamples () override;
-	Steinberg::tresult PLUGIN_API setupProcessing (Steinberg::Vst::ProcessSetup& setup) override;
-	Steinberg::tresult PLUGIN_API setProcessing (Steinberg::TBool state) override;
-	Steinberg::tresult PLUGIN_API process (Steinberg::Vst::ProcessData& data) override;
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) override;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
 
-	// IMidiMapping: MIDI controllers reach the instrument as the helper
-	// parameter of their channel and number.
-	Steinberg::tresult PLUGIN_API getMidiControllerAssignment (Steinberg::int32 busIndex, Steinberg::int16 channel,
-	                                                           Steinberg::Vst::CtrlNumber midiControllerNumber,
-	                                                           Steinberg::Vst::ParamID& id) override;
+    // IMidiMapping: MIDI controllers reach the instrument as the helper
+    // parameter of their channel and number.
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,
+                                                              Steinberg::int16 channel,
+                                                              Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                              Steinberg::Vst::ParamID& id) override;
 
-	Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
-	Steinberg::uint32 PLUGIN_API addRef () override { return SingleComponentEffect::addRef (); }
-	Steinberg::uint32 PLUGIN_API release () override { return SingleComponentEffect::release (); }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return SingleComponentEffect::addRef(); }
+    Steinberg::uint32 PLUGIN_API release() override { return SingleComponentEffect::release(); }
 
-	// --- description files ----------------------------------------------
-	// Locates the contents, actions, controllers and GUI files of an
-	// instrument from a module or base name.
-	virtual void SetXMLDescriptionFiles (const std::string& name);
-	const std::string& GetParamXML () const { return mParamXML; }
-	const std::string& GetActionsXML () const { return mActionsXML; }
-	const std::string& GetGUIXML () const { return mGUIXML; }
-	const std::string& GetControllersMidiXML () const { return mControllersMidiXML; }
+    // --- description files ----------------------------------------------
+    // Locates the contents, actions, controllers and GUI files of an
+    // instrument from a module or base name.
+    virtual void SetXMLDescriptionFiles(const std::string& name);
+    const std::string& GetParamXML() const { return mParamXML; }
+    const std::string& GetActionsXML() const { return mActionsXML; }
+    const std::string& GetGUIXML() const { return mGUIXML; }
+    const std::string& GetControllersMidiXML() const { return mControllersMidiXML; }
 
-	// --- parameter set ----------------------------------------------------
-	bool CreateAndAddAllParameters (std::uint32_t slot, std::int32_t instrumentIndex);
-	// Null (with a log line) for an id without a parameter object.
-	BaseParameter* GetParameterById (std::uint32_t id);
-	bool GetReservedParamId (std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
-	bool GetReservedVstParamId (std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
-	bool GetReservedInternalParamId (std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
-	void SetSlotActive (std::uint32_t slotNumber, std::int32_t instrumentId);
-	InstrumentParamDescProxy& GetDescriptorProxy () { return mDescProxy; }
-	const InstrumentParamDescProxy& GetDescriptorProxy () const { return mDescProxy; }
-	std::size_t GetParameterCountOfSlot (std::uint32_t slot, bool hostVisible) const;
+    // --- parameter set ----------------------------------------------------
+    bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
+    // Null (with a log line) for an id without a parameter object.
+    BaseParameter* GetParameterById(std::uint32_t id);
+    bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
+    bool GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
+    bool GetReservedInternalParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
+    void SetSlotActive(std::uint32_t slotNumber, std::int32_t instrumentId);
+    InstrumentParamDescProxy& GetDescriptorProxy() { return mDescProxy; }
+    const InstrumentParamDescProxy& GetDescriptorProxy() const { return mDescProxy; }
+    std::size_t GetParameterCountOfSlot(std::uint32_t slot, bool hostVisible) const;
 
-	// --- IParamManager ----------------------------------------------------
-	void BeginEdit (std::uint32_t controllerId, std::uint32_t paramId) override;
-	void EndEdit (std::uint32_t controllerId, std::uint32_t paramId) override;
-	bool SetParamValue (std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value) override;
-	void SetParamName (std::uint32_t paramId, const std::string& name) override;
-	bool SetParamDefaultValue (std::uint32_t paramId, float value) override;
-	void SetParamMapping (std::uint32_t paramId, const MappingTools::ParamMapping& mapping) override;
-	void SetParamUnit (std::uint32_t paramId, const std::string& unit) override;
-	std::uint32_t AddParamListener (std::uint32_t paramId, IParamListener* listener) override;
-	void RemoveParamListener (std::uint32_t paramId, IParamListener* listener) override;
-	void ChangeRegisteredController (IParamListener* listener, std::uint32_t oldParamId,
-	                                 std::uint32_t newParamId) override;
-	float GetParamValue (std::uint32_t paramId) override;
-	void GetParamData (std::uint32_t paramId, std::uint32_t* size, const void** data) override;
-	BaseParameter& GetParamInterface (std::uint32_t paramId) override;
-	BaseParameter* GetReservedParamInterface (std::uint32_t index, std::uint32_t slot) override;
-	BaseParameter& GetReservedInternalParamInterface (std::uint32_t index, std::uint32_t slot) override;
-	BaseParameter& GetReservedVstParamInterface (std::uint32_t index, std::uint32_t slot) override;
-	bool HasReservedInternalParam (std::uint32_t index, std::uint32_t slot) const override;
-	bool HasReservedVstParam (std::uint32_t index, std::uint32_t slot) const override;
-	bool IsBusyLoading () const override;
+    // --- IParamManager ----------------------------------------------------
+    void BeginEdit(std::uint32_t controllerId, std::uint32_t paramId) override;
+    void EndEdit(std::uint32_t controllerId, std::uint32_t paramId) override;
+    bool SetParamValue(std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value) override;
+    void SetParamName(std::uint32_t paramId, const std::string& name) override;
+    bool SetParamDefaultValue(std::uint32_t paramId, float value) override;
+    void SetParamMapping(std::uint32_t paramId, const MappingTools::ParamMapping& mapping) override;
+    void SetParamUnit(std::uint32_t paramId, const std::string& unit) override;
+    std::uint32_t AddParamListener(std::uint32_t paramId, IParamListener* listener) override;
+    void RemoveParamListener(std::uint32_t paramId, IParamListener* listener) override;
+    void ChangeRegisteredController(IParamListener* listener, std::uint32_t oldParamId,
+                                    std::uint32_t newParamId) override;
+    float GetParamValue(std::uint32_t paramId) override;
+    void GetParamData(std::uint32_t paramId, std::uint32_t* size, const void** data) override;
+    BaseParameter& GetParamInterface(std::uint32_t paramId) override;
+    BaseParameter* GetReservedParamInterface(std::uint32_t index, std::uint32_t slot) override;
+    BaseParameter& GetReservedInternalParamInterface(std::uint32_t index, std::uint32_t slot) override;
+    BaseParameter& GetReservedVstParamInterface(std::uint32_t index, std::uint32_t slot) override;
+    bool HasReservedInternalParam(std::uint32_t index, std::uint32_t slot) const override;
+    bool HasReservedVstParam(std::uint32_t index, std::uint32_t slot) const override;
+    bool IsBusyLoading() const override;
 
-	float GetParamValue (std::uint32_t paramId, bool* modified);
-	void GetParamData (std::uint32_t paramId, std::uint32_t* size, const void** data, bool* modified);
+    float GetParamValue(std::uint32_t paramId, bool* modified);
+    void GetParamData(std::uint32_t paramId, std::uint32_t* size, const void** data, bool* modified);
 
-	// --- IParametersModifier -----------------------------------------------
-	float GetParamValue (std::uint32_t id, bool& changed) override;
-	void GetParamData (std::uint32_t id, std::int32_t& size, const void*& data) override;
-	void GetParamData (std::uint32_t id, std::int32_t& size, const void*& data, bool& changed) override;
-	bool IsSlotDisplayActive (std::uint32_t slot) override;
+    // --- IParametersModifier -----------------------------------------------
+    float GetParamValue(std::uint32_t id, bool& changed) override;
+    void GetParamData(std::uint32_t id, std::int32_t& size, const void*& data) override;
+    void GetParamData(std::uint32_t id, std::int32_t& size, const void*& data, bool& changed) override;
+    bool IsSlotDisplayActive(std::uint32_t slot) override;
 
-	// --- IHostingParams: descriptor views for processor hosting ------------
-	bool Describe (std::uint32_t id, HostingParamInfo& info) const noexcept override;
-	bool SlotHasInstrument (std::uint32_t slot) const noexcept override;
-	std::uint32_t GetVstParamCount (std::uint32_t slot) const noexcept override;
-	std::uint32_t GetInternalParamCount (std::uint32_t slot) const noexcept override;
-	bool GetParamIdFromProcessorParamId (std::uint32_t slot, std::uint32_t engineKey,
-	                                     std::uint32_t& id) const noexcept override;
-	bool FindParamIdByName (std::uint32_t slot, std::string_view name, std::uint32_t& id) const noexcept override;
-	std::uint32_t GetFirstMIDICCHelperVstIndex (std::uint32_t slot) const noexcept override;
-	std::int64_t GetReservedParamId (std::uint32_t slot, std::uint32_t reservedIndex) const noexcept override;
-	std::int64_t GetMidiChannelParamId () const noexcept override;
-	bool IsReservedParam (std::uint32_t slot, std::uint32_t withinSlotId) const noexcept override;
-	bool SetEngineKey (std::uint32_t slot, std::uint32_t withinSlotId, std::uint32_t engineKey) override;
-	void SetShouldBeSentToEngine (std::uint32_t slot, std::uint32_t withinSlotId, bool send) override;
-	void AddStreamParam (std::uint32_t slot, std::uint32_t withinSlotId) override;
+    // --- IHostingParams: descriptor views for processor hosting ------------
+    bool Describe(std::uint32_t id, HostingParamInfo& info) const noexcept override;
+    bool SlotHasInstrument(std::uint32_t slot) const noexcept override;
+    std::uint32_t GetVstParamCount(std::uint32_t slot) const noexcept override;
+    std::uint32_t GetInternalParamCount(std::uint32_t slot) const noexcept override;
+    bool GetParamIdFromProcessorParamId(std::uint32_t slot, std::uint32_t engineKey,
+                                        std::uint32_t& id) const noexcept override;
+    bool FindParamIdByName(std::uint32_t slot, std::string_view name,
+                           std::uint32_t& id) const noexcept override;
+    std::uint32_t GetFirstMIDICCHelperVstIndex(std::uint32_t slot) const noexcept override;
+    std::int64_t GetReservedParamId(std::uint32_t slot, std::uint32_t reservedIndex) const noexcept override;
+    std::int64_t GetMidiChannelParamId() const noexcept override;
+    bool IsReservedParam(std::uint32_t slot, std::uint32_t withinSlotId) const noexcept override;
+    bool SetEngineKey(std::uint32_t slot, std::uint32_t withinSlotId, std::uint32_t engineKey) override;
+    void SetShouldBeSentToEngine(std::uint32_t slot, std::uint32_t withinSlotId, bool send) override;
+    void AddStreamParam(std::uint32_t slot, std::uint32_t withinSlotId) override;
 
-	// --- IProcessDataOwner --------------------------------------------------
-	bool SetParamValueFromEngine (std::uint32_t id, float value) override;
-	bool SetParamDataFromEngine (std::uint32_t id, const void* data, std::uint32_t size) override;
-	void OnProcessDataTimer () override;
-	void GetLinkedParamIds (std::uint32_t id, std::vector<std::uint32_t>& ids) override;
-	JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager () override { return this; }
-	IParametersModifier* GetParametersModifier () override { return this; }
-	bool HasProcessingStarted () const override { return IsProcessStarted (); }
-	bool IsKnownParamName (const std::string& name) const;
-	bool IsSavedInStateParam (const std::string& name, float* defaultValue) const;
-	bool IsSavedInPresetParam (const std::string& name, float* defaultValue) const;
-	bool IsOptimizeSaveParam (const std::string& name, float* defaultValue) const;
-	bool IsResetOnLoadParam (const std::string& name) const;
-	// Queues a value for the engine of the parameter's slot.
-	bool PushParamToProcessor (std::uint32_t paramId, const ParamValue& value);
+    // --- IProcessDataOwner --------------------------------------------------
+    bool SetParamValueFromEngine(std::uint32_t id, float value) override;
+    bool SetParamDataFromEngine(std::uint32_t id, const void* data, std::uint32_t size) override;
+    void OnProcessDataTimer() override;
+    void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids) override;
+    JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() override { return this; }
+    IParametersModifier* GetParametersModifier() override { return this; }
+    bool HasProcessingStarted() const override { return IsProcessStarted(); }
+    bool IsKnownParamName(const std::string& name) const;
+    bool IsSavedInStateParam(const std::string& name, float* defaultValue) const;
+    bool IsSavedInPresetParam(const std::string& name, float* defaultValue) const;
+    bool IsOptimizeSaveParam(const std::string& name, float* defaultValue) const;
+    bool IsResetOnLoadParam(const std::string& name) const;
+    // Queues a value for the engine of the parameter's slot.
+    bool PushParamToProcessor(std::uint32_t paramId, const ParamValue& value);
 
-	// IParamListener: the object listens to its own reserved parameters.
-	void ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;
+    // IParamListener: the object listens to its own reserved parameters.
+    void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;
 
-	// --- state --------------------------------------------------------------
-	// Applies preset data to slot 0 (values by name, identity, modified
-	// mark). 0 on success.
-	virtual std::int32_t setStateFromPresetData (JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
-	// 0 read, 1 failure, 2 empty or missing stream. out is written only on
-	// success.
-	std::int32_t readState (Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
-	// The present preset of slot 0 as the state writes it.
-	JuceVelkaroLib::PresetData MakeStatePresetData ();
-	virtual void OnGetState (JuceVelkaroLib::PresetData&) {}
-	bool IsPresetModified () const { return mPresetModified; }
-	void SetPresetModified (bool modified) { mPresetModified = modified; }
-	const JuceVelkaroLib::PresetDataId& GetCurrentPresetId () const { return mCurrentPresetId; }
-	bool WasPendingStateApplied () const { return mPendingStateApplied; }
+    // --- state --------------------------------------------------------------
+    // Applies preset data to slot 0 (values by name, identity, modified
+    // mark). 0 on success.
+    virtual std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
+    // 0 read, 1 failure, 2 empty or missing stream. out is written only on
+    // success.
+    std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
+    // The present preset of slot 0 as the state writes it.
+    JuceVelkaroLib::PresetData MakeStatePresetData();
+    virtual void OnGetState(JuceVelkaroLib::PresetData&) {}
+    bool IsPresetModified() const { return mPresetModified; }
+    void SetPresetModified(bool modified) { mPresetModified = modified; }
+    const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mCurrentPresetId; }
+    bool WasPendingStateApplied() const { return mPendingStateApplied; }
 
-	// --- host input ---------------------------------------------------------
-	// The helper of a MIDI controller, or -1 when the slot has no helpers
-	// or the numbers are out of range.
-	std::int64_t GetMidiCCHelperId (std::int32_t controller, std::int32_t channel) const;
-	// A helper whose controller was taken over by an assigned parameter
-	// reads as unassigned; its host value stays inside 0..1.
-	bool IsMidiCCHelperUnassigned (std::uint32_t helperId) const;
+    // --- host input ---------------------------------------------------------
+    // The helper of a MIDI controller, or -1 when the slot has no helpers
+    // or the numbers are out of range.
+    std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const;
+    // A helper whose controller was taken over by an assigned parameter
+    // reads as unassigned; its host value stays inside 0..1.
+    bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const;
 
-	// --- state flags --------------------------------------------------------
-	bool IsInitialized () const { return mIsInitialized.load (std::memory_order_acquire); }
-	bool IsTerminating () const { return mIsTerminating.load (std::memory_order_acquire); }
-	bool IsApplyingState () const { return mApplyingState.load (std::memory_order_acquire); }
-	bool IsProcessStarted () const { return mProcessStarted.load (std::memory_order_relaxed); }
-	void ClearProcessStarted () { mProcessStarted.store (false, std::memory_order_relaxed); }
-	bool IsSampleRateSupported () const { return mSampleRateSupported.load (std::memory_order_relaxed); }
-	const std::string& GetHostApplicationName () const { return mHostApplicationName; }
-	// Asked anew at every call: behaviour keyed on the host reads it where it is needed.
-	static HostKind DetectHostApplication ();
-	const std::string& GetResourcesVersion () const { return mResourcesVersion; }
-	std::int32_t GetSetStateCount () const { return mSetStateCount; }
-	ControllerSlot& GetSlot (std::uint32_t slot) { return mSlots.at (slot); }
-	ParamMappingMgr& GetParamMappingMgr () { return mParamMappingMgr; }
-	OutputHWDisplay& GetOutputHWDisplay () { return mOutputHWDisplay; }
-	UndoSystem& GetUndoSystem () { return mUndoSystem; }
+    // --- state flags --------------------------------------------------------
+    bool IsInitialized() const { return mIsInitialized.load(std::memory_order_acquire); }
+    bool IsTerminating() const { return mIsTerminating.load(std::memory_order_acquire); }
+    bool IsApplyingState() const { return mApplyingState.load(std::memory_order_acquire); }
+    bool IsProcessStarted() const { return mProcessStarted.load(std::memory_order_relaxed); }
+    void ClearProcessStarted() { mProcessStarted.store(false, std::memory_order_relaxed); }
+    bool IsSampleRateSupported() const { return mSampleRateSupported.load(std::memory_order_relaxed); }
+    const std::string& GetHostApplicationName() const { return mHostApplicationName; }
+    // Asked anew at every call: behaviour keyed on the host reads it where it is needed.
+    static HostKind DetectHostApplication();
+    const std::string& GetResourcesVersion() const { return mResourcesVersion; }
+    std::int32_t GetSetStateCount() const { return mSetStateCount; }
+    ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
+    ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
+    OutputHWDisplay& GetOutputHWDisplay() { return mOutputHWDisplay; }
+    UndoSystem& GetUndoSystem() { return mUndoSystem; }
 
-	// --- presets, undo recording and preferences ----------------------------
-	// The instance's preset manager: created by initialize, gone after
-	// terminate (null then).
-	PresetManager* GetPresetManager () const { return mPresetManager.get (); }
-	void SetLoadingPreset (bool loading) { mLoadingPreset.store (loading, std::memory_order_release); }
-	// Sets a reserved internal parameter by name (nothing when the slot has
-	// none of that name).
-	void SetReservedInternalValue (const std::string& name, std::uint32_t slot, float value);
-	// Gives a parameter a value a preset holds: validated, stored, told to
-	// its listeners and queued for the engine. With optimize, an unchanged
-	// value is left alone.
-	bool SetParamFromPreset (std::uint32_t id, ParamValue value, bool optimize);
-	// After a load through the preset manager: the host re-reads values.
-	virtual void OnPresetLoaded (std::int32_t slot);
-	// Every parameter change passes here before it is applied; recordable
-	// ones (or any, with force) enter the undo history.
-	void ApplyParamChange (std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue, bool force);
-	virtual void OnParamChangeRecorded (std::int32_t, std::uint32_t, const ParamValue&) {}
-	// Whether a change from this origin of this parameter is undoable.
-	bool IsUndoTracked (std::int32_t controllerId, std::uint32_t paramId) const;
-	void SetUndoEnabled (bool enabled) { mUndoEnabled = enabled; }
-	// The bracket around a preset load that records it as one change.
-	void BeginPresetLoadRecord (std::int32_t part);
-	void EndPresetLoadRecord ();
-	void CancelPresetLoadRecord ();
-	// A host state replaced the preset: the history starts anew from it.
-	void OnStateRestoredForPresets (const JuceVelkaroLib::PresetData& preset);
-	bool IsPresetLoadRecordPending () const { return mPresetRecordPending; }
-	Preferences& GetPreferences (std::uint32_t slot);
-	bool SavePreferences (std::uint32_t slot);
-	// The processing objects, null before initialize and after terminate.
-	PlugInsManager* GetPlugInsManager () const { return mPlugInsManager.get (); }
-	PlugInsMixer* GetPlugInsMixer () const { return mPlugInsMixer.get (); }
-	ProcessDataManager* GetProcessDataManager () const { return mProcessDataManager.get (); }
-	virtual void OnInitializeDone () {}
+    // --- presets, undo recording and preferences ----------------------------
+    // The instance's preset manager: created by initialize, gone after
+    // terminate (null then).
+    PresetManager* GetPresetManager() const { return mPresetManager.get(); }
+    void SetLoadingPreset(bool loading) { mLoadingPreset.store(loading, std::memory_order_release); }
+    // Sets a reserved internal parameter by name (nothing when the slot has
+    // none of that name).
+    void SetReservedInternalValue(const std::string& name, std::uint32_t slot, float value);
+    // Gives a parameter a value a preset holds: validated, stored, told to
+    // its listeners and queued for the engine. With optimize, an unchanged
+    // value is left alone.
+    bool SetParamFromPreset(std::uint32_t id, ParamValue value, bool optimize);
+    // After a load through the preset manager: the host re-reads values.
+    virtual void OnPresetLoaded(std::int32_t slot);
+    // Every parameter change passes here before it is applied; recordable
+    // ones (or any, with force) enter the undo history.
+    void ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue,
+                          bool force);
+    virtual void OnParamChangeRecorded(std::int32_t, std::uint32_t, const ParamValue&) {}
+    // Whether a change from this origin of this parameter is undoable.
+    bool IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const;
+    void SetUndoEnabled(bool enabled) { mUndoEnabled = enabled; }
+    // The bracket around a preset load that records it as one change.
+    void BeginPresetLoadRecord(std::int32_t part);
+    void EndPresetLoadRecord();
+    void CancelPresetLoadRecord();
+    // A host state replaced the preset: the history starts anew from it.
+    void OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset);
+    bool IsPresetLoadRecordPending() const { return mPresetRecordPending; }
+    Preferences& GetPreferences(std::uint32_t slot);
+    bool SavePreferences(std::uint32_t slot);
+    // The processing objects, null before initialize and after terminate.
+    PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
+    PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
+    ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
+    virtual void OnInitializeDone() {}
 
-	// --- parameter actions (BaseControllerActions.cpp) ----------------------
-	// Builds one slot's actions from its actions file (slot 0: the file found
-	// beside the contents; slots 1 and 2: name + "_actions.xml"). A failure is
-	// logged with the file's path and passed on; what was built stays.
-	void CreateAndAddAllParamActions (std::uint32_t slot, const std::string& name);
-	// Builds the actions of node's children (an XML element) into the slot.
-	virtual void BuildActionsNode (std::uint32_t slot, const void* node, JuceVelkaroLib::DeclarativeUI::SShared& shared);
-	// The product's own action elements; null for names it does not know.
-	virtual std::unique_ptr<IParamAction> CreateParamAction (std::uint32_t slot, const rapidxml::xml_node<char>& node,
-	                                                         JuceVelkaroLib::DeclarativeUI::SShared& shared,
-	                                                         const ParamNameToId& nameToId);
-	ParamNameToId GetFunParamNameToId (std::uint32_t slot) const;
-	SlotActions& GetSlotActions (std::uint32_t slot) { return mSlotActions.at (slot); }
-	// Destroys a slot's actions, the last first, while its parameters exist
-	// (the voice limiter stays).
-	void DestroyParamActions (std::uint32_t slot);
-	// The samples-manager settings of an instrument: a slot's live manager,
-	// else the element of the instrument's actions file. false without one.
-	bool GetSampleExportInfo (std::int32_t instrumentId, ParamActionSpec& out);
-	// The preset manager's sample hooks for bundles: the files a preset's
-	// samples need, and the placing of the files a bundle carried.
-	void CollectPresetSamples (JuceVelkaroLib::PresetData& preset, std::vector<JuceVelkaroLib::FileToExport>& files,
-	                           bool inAppExport);
-	void ImportPresetSamples (JuceVelkaroLib::PresetData& preset, std::vector<JuceVelkaroLib::FileToImport>& files,
-	                          bool inAppExport);
-	// After a preset has been applied to a slot: every preset parameter lock
-	// of the slot, in list order, writes its locked values back.
-	void RestoreLockedPresetValues (std::uint32_t slot);
-	// The instrument whose voice limits apply in a slot (0: none).
-	void SelectVoiceLimiterInstrument (std::uint32_t slot, std::uint32_t instrumentId);
-	// A change origin of its own for a listener that must recognise its
-	// writes: 10, 12, ... never 0 to 10 again after a wrap.
-	std::int32_t TakeChangeOrigin ();
-	// Null, silently, for an id without a parameter object.
-	BaseParameter* FindParameter (std::uint32_t id);
-	bool IsLoadingPreset () const { return mLoadingPreset.load (std::memory_order_acquire); }
-	// --- MIDI learn (BaseControllerMidiMapping.cpp) -------------------------
-	// The parameter the user last clicked: picks the learn target, removes
-	// its assignment (remove) or switches learn mode (toggleLearn).
-	void SetLastSelectedParameterId (std::uint32_t paramId, bool remove, bool toggleLearn);
-	// The learn target, -1 for none.
-	std::int32_t MIDICCAssignmentParamChanged ();
-	void SelectParamForMidiLearn (std::int32_t paramId);
-	void ClearMidiLearnSelection ();
-	bool IsMidiLearnOn ();
-	void SetMidiLearnOn (bool on);
-	// Assigns (or, with controller -1, unassigns) and publishes the change
-	// through "ParamIdMidiAssignmentChanged"; notifyHost asks the host to
-	// read the controller routing again.
-	bool SetMIDICCAssigned (std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
-	                        bool controllerConfiguration, bool notifyHost = true) override;
+    // --- parameter actions (BaseControllerActions.cpp) ----------------------
+    // Builds one slot's actions from its actions file (slot 0: the file found
+    // beside the contents; slots 1 and 2: name + "_actions.xml"). A failure is
+    // logged with the file's path and passed on; what was built stays.
+    void CreateAndAddAllParamActions(std::uint32_t slot, const std::string& name);
+    // Builds the actions of node's children (an XML element) into the slot.
+    virtual void BuildActionsNode(std::uint32_t slot, const void* node,
+                                  JuceVelkaroLib::DeclarativeUI::SShared& shared);
+    // The product's own action elements; null for names it does not know.
+    virtual std::unique_ptr<IParamAction> CreateParamAction(std::uint32_t slot,
+                                                            const rapidxml::xml_node<char>& node,
+                                                            JuceVelkaroLib::DeclarativeUI::SShared& shared,
+                                                            const ParamNameToId& nameToId);
+    ParamNameToId GetFunParamNameToId(std::uint32_t slot) const;
+    SlotActions& GetSlotActions(std::uint32_t slot) { return mSlotActions.at(slot); }
+    // Destroys a slot's actions, the last first, while its parameters exist
+    // (the voice limiter stays).
+    void DestroyParamActions(std::uint32_t slot);
+    // The samples-manager settings of an instrument: a slot's live manager,
+    // else the element of the instrument's actions file. false without one.
+    bool GetSampleExportInfo(std::int32_t instrumentId, ParamActionSpec& out);
+    // The preset manager's sample hooks for bundles: the files a preset's
+    // samples need, and the placing of the files a bundle carried.
+    void CollectPresetSamples(JuceVelkaroLib::PresetData& preset,
+                              std::vector<JuceVelkaroLib::FileToExport>& files, bool inAppExport);
+    void ImportPresetSamples(JuceVelkaroLib::PresetData& preset,
+                             std::vector<JuceVelkaroLib::FileToImport>& files, bool inAppExport);
+    // After a preset has been applied to a slot: every preset parameter lock
+    // of the slot, in list order, writes its locked values back.
+    void RestoreLockedPresetValues(std::uint32_t slot);
+    // The instrument whose voice limits apply in a slot (0: none).
+    void SelectVoiceLimiterInstrument(std::uint32_t slot, std::uint32_t instrumentId);
+    // A change origin of its own for a listener that must recognise its
+    // writes: 10, 12, ... never 0 to 10 again after a wrap.
+    std::int32_t TakeChangeOrigin();
+    // Null, silently, for an id without a parameter object.
+    BaseParameter* FindParameter(std::uint32_t id);
+    bool IsLoadingPreset() const { return mLoadingPreset.load(std::memory_order_acquire); }
+    // --- MIDI learn (BaseControllerMidiMapping.cpp) -------------------------
+    // The parameter the user last clicked: picks the learn target, removes
+    // its assignment (remove) or switches learn mode (toggleLearn).
+    void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn);
+    // The learn target, -1 for none.
+    std::int32_t MIDICCAssignmentParamChanged();
+    void SelectParamForMidiLearn(std::int32_t paramId);
+    void ClearMidiLearnSelection();
+    bool IsMidiLearnOn();
+    void SetMidiLearnOn(bool on);
+    // Assigns (or, with controller -1, unassigns) and publishes the change
+    // through "ParamIdMidiAssignmentChanged"; notifyHost asks the host to
+    // read the controller routing again.
+    bool SetMIDICCAssigned(std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
+                           bool controllerConfiguration, bool notifyHost = true) override;
 
-	// --- editor -------------------------------------------------------------
-	// The host's editor: a new view around the GUI, which is built from the
-	// GUI XML on the first call and kept for the next views. Null (with a
-	// log line) when no view could be made; nothing throws into the host.
-	Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) override;
-	virtual JucedBaseView* CreateEditorView ();
-	// Builds the main GUI from the GUI XML into a new view component.
-	virtual bool LoadGui (bool check);
-	// Rebuilds the GUI of the open editor; false without one.
-	virtual bool ReloadGui ();
-	// Returns the previous flag of slot 0.
-	virtual bool SetGuiVisible (bool visible);
-	virtual void CreateViewComp ();
-	// The UI builder of a slot, replacing (and destroying) the previous one.
-	// The product's controller makes its own builder.
-	virtual void CreateUIBuilder (std::uint32_t slot, const std::string& instrumentName,
-	                              JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent);
-	// Every parameter of the slot that the reason concerns tells its
-	// listeners its current value, with the reason as the change's origin
-	// (after a preset load only what presets carry).
-	void RefreshSlotParameters (std::uint32_t slot, std::int32_t reason);
+    // --- editor -------------------------------------------------------------
+    // The host's editor: a new view around the GUI, which is built from the
+    // GUI XML on the first call and kept for the next views. Null (with a
+    // log line) when no view could be made; nothing throws into the host.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+    virtual JucedBaseView* CreateEditorView();
+    // Builds the main GUI from the GUI XML into a new view component.
+    virtual bool LoadGui(bool check);
+    // Rebuilds the GUI of the open editor; false without one.
+    virtual bool ReloadGui();
+    // Returns the previous flag of slot 0.
+    virtual bool SetGuiVisible(bool visible);
+    virtual void CreateViewComp();
+    // The UI builder of a slot, replacing (and destroying) the previous one.
+    // The product's controller makes its own builder.
+    virtual void CreateUIBuilder(std::uint32_t slot, const std::string& instrumentName,
+                                 JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent);
+    // Every parameter of the slot that the reason concerns tells its
+    // listeners its current value, with the reason as the change's origin
+    // (after a preset load only what presets carry).
+    void RefreshSlotParameters(std::uint32_t slot, std::int32_t reason);
 
-	// --- messages to the message thread (BaseControllerMessages.cpp) -------
-	// Off the message thread the work is posted and the call returns at once;
-	// on it (or without a toolkit) it is done before the call returns. False
-	// when the message was dropped: before initialize or after terminate.
-	bool PostControllerMessage (std::int32_t kind, std::int32_t value, float number);
-	// Marks the slot (slot 0: every slot) changed and has its parameters
-	// refreshed on the message thread; reason 4 after a preset load.
-	bool NotifySlotChanged (std::int32_t reason, std::uint32_t slot);
-	void HandleControllerMessage (const PostMessageToMessageQueue& message);
-	// The view the host destroys tells the object here.
-	void EditorViewDestroyed (JucedBaseView* view);
-	// Releases the editor's GUI: the view component and every builder.
-	void ReleaseGui ();
-	JucedViewComp* GetViewComp () const { return mViewComp.get (); }
-	JucedBaseView* GetPlugView () const { return mPlugView; }
-	JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder (std::uint32_t slot) const;
-	bool IsGuiVisible (std::uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load (); }
-	// The plug-in's version, compared with the resources' when the GUI loads.
-	static std::string GetPluginVersion ();
-	// The message shown when the plug-in and its resources disagree.
-	static std::string MakeVersionMismatchMessage (const std::string& pluginVersion,
-	                                               const std::string& resourcesVersion);
-	// The folder under which the user's own content (samples) lies.
-	std::string GetUserContentFolder () const;
+    // --- messages to the message thread (BaseControllerMessages.cpp) -------
+    // Off the message thread the work is posted and the call returns at once;
+    // on it (or without a toolkit) it is done before the call returns. False
+    // when the message was dropped: before initialize or after terminate.
+    bool PostControllerMessage(std::int32_t kind, std::int32_t value, float number);
+    // Marks the slot (slot 0: every slot) changed and has its parameters
+    // refreshed on the message thread; reason 4 after a preset load.
+    bool NotifySlotChanged(std::int32_t reason, std::uint32_t slot);
+    void HandleControllerMessage(const PostMessageToMessageQueue& message);
+    // The view the host destroys tells the object here.
+    void EditorViewDestroyed(JucedBaseView* view);
+    // Releases the editor's GUI: the view component and every builder.
+    void ReleaseGui();
+    JucedViewComp* GetViewComp() const { return mViewComp.get(); }
+    JucedBaseView* GetPlugView() const { return mPlugView; }
+    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const;
+    bool IsGuiVisible(std::uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load(); }
+    // The plug-in's version, compared with the resources' when the GUI loads.
+    static std::string GetPluginVersion();
+    // The message shown when the plug-in and its resources disagree.
+    static std::string MakeVersionMismatchMessage(const std::string& pluginVersion,
+                                                  const std::string& resourcesVersion);
+    // The folder under which the user's own content (samples) lies.
+    std::string GetUserContentFolder() const;
 
-	OBJ_METHODS (BaseController, SingleComponentEffect)
+    OBJ_METHODS(BaseController, SingleComponentEffect)
 
 protected:
-	void SetUIBuilder (std::uint32_t slot, std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder> builder);
-	// Reserved values by role: -1 for an absent parameter (a 4-byte data
-	// value reads as the float it holds, other data as -1); list items as
-	// an index, -1 without a list.
-	std::int32_t ReservedIdByName (const char* name) const;
-	float ReadReservedValue (std::int32_t id);
-	std::int32_t ReservedItemIndex (std::int32_t id);
-	bool IsHostParameter (std::uint32_t id);
-	void CreateMessageListener ();
-	void ReleaseMessageListener ();
-	bool DeliverControllerMessage (std::int32_t kind, std::int32_t value, std::int32_t slot, ParamValue paramValue);
-	void HandleSlotChanged (std::int32_t reason, std::int32_t slot);
-	// Runs fn where parameter work may run: at once on the message thread,
-	// under the toolkit's message lock on any other thread. Exceptions are
-	// logged and answered false.
-	static bool RunOnMessageThread (const std::function<void ()>& fn);
+    void SetUIBuilder(std::uint32_t slot, std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder> builder);
+    // Reserved values by role: -1 for an absent parameter (a 4-byte data
+    // value reads as the float it holds, other data as -1); list items as
+    // an index, -1 without a list.
+    std::int32_t ReservedIdByName(const char* name) const;
+    float ReadReservedValue(std::int32_t id);
+    std::int32_t ReservedItemIndex(std::int32_t id);
+    bool IsHostParameter(std::uint32_t id);
+    void CreateMessageListener();
+    void ReleaseMessageListener();
+    bool DeliverControllerMessage(std::int32_t kind, std::int32_t value, std::int32_t slot,
+                                  ParamValue paramValue);
+    void HandleSlotChanged(std::int32_t reason, std::int32_t slot);
+    // Runs fn where parameter work may run: at once on the message thread,
+    // under the toolkit's message lock on any other thread. Exceptions are
+    // logged and answered false.
+    static bool RunOnMessageThread(const std::function<void()>& fn);
 
-	// Reads the processor contents file into the descriptor tables of
-	// instrument 0 (once per process) and maps slot 0 onto them.
-	virtual bool LoadContents ();
+    // Reads the processor contents file into the descriptor tables of
+    // instrument 0 (once per process) and maps slot 0 onto them.
+    virtual bool LoadContents();
 
 private:
-	// Keeps the utility library (and so the logger) in use for as long as
-	// the object exists: declared first, destroyed last, so every member's
-	// destructor may still log.
-	struct BasicToolsUser
-	{
-		BasicToolsUser ();
-		~BasicToolsUser ();
-	};
+    // Keeps the utility library (and so the logger) in use for as long as
+    // the object exists: declared first, destroyed last, so every member's
+    // destructor may still log.
+    struct BasicToolsUser
+    {
+        BasicToolsUser();
+        ~BasicToolsUser();
+    };
 
-	bool SetParamValueOnMessageThread (std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value);
-	// The preset manager and the preference stores: made by initialize once
-	// the parameters exist, saved and released by terminate.
-	void CreatePresetSide ();
-	void ReleasePresetSide ();
-	// The parameters of a slot kept in the preference file, in and out.
-	void ApplyPreferenceParameters (std::uint32_t slot);
-	void StorePreferenceParameters (std::uint32_t slot);
-	bool ValidateValue (const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
-	static bool AcceptsAnyDataLength (const ParamDescriptor& descriptor);
-	void ApplyStateValues (const JuceVelkaroLib::PresetData& preset);
-	// Slot 0's parameter names in byte order beside their full ids: a state's
-	// names (a sorted map) are matched in one merged pass instead of one
-	// hashed look-up each. Built on first use for the present descriptors.
-	const std::vector<std::pair<std::string_view, std::uint32_t>>& StateNameIndex ();
-	void ResolveReservedRows (std::uint32_t slot);
-	void RegisterReservedListeners (bool add);
-	void CreateUnitsAndProgramList ();
-	void RemoveAllUnitsAndProgramLists ();
-	bool InitProcessing ();
-	void ReleaseProcessing ();
-	std::vector<std::pair<std::string_view, std::uint32_t>> mStateNameIndex;
-	const void* mStateNameIndexTables = nullptr;
-	std::size_t mStateNameIndexCount = 0;
-	void SetUpEngineRate (double sampleRate);
-	// Silent engine blocks outside the host's processing (no host block
-	// runs meanwhile); a non-realtime block waits for the engine's loaders.
-	void PrimeEngine (int blocks, Steinberg::int32 processMode);
-	bool LoadInitialPreset ();
-	bool CheckSlotsLoadable (std::uint32_t slot);
-	void PrepareUserFolders ();
-	static void ClearOutputs (Steinberg::Vst::ProcessData& data) noexcept;
-	Steinberg::tresult SetHelperFromHost (std::uint32_t helperId, double value);
-	// A controller that arrived as its helper: RPN assembly, bank select,
-	// MIDI learn, and the assigned parameter with its range, relative mode
-	// and takeover. Message thread.
-	Steinberg::tresult ApplyControllerFromHost (std::int32_t controller, std::int32_t channel, float value);
-	void LearnControllerIfLearning (std::int32_t controller, std::int32_t channel);
+    bool SetParamValueOnMessageThread(std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value);
+    // The preset manager and the preference stores: made by initialize once
+    // the parameters exist, saved and released by terminate.
+    void CreatePresetSide();
+    void ReleasePresetSide();
+    // The parameters of a slot kept in the preference file, in and out.
+    void ApplyPreferenceParameters(std::uint32_t slot);
+    void StorePreferenceParameters(std::uint32_t slot);
+    bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
+    static bool AcceptsAnyDataLength(const ParamDescriptor& descriptor);
+    void ApplyStateValues(const JuceVelkaroLib::PresetData& preset);
+    // Slot 0's parameter names in byte order beside their full ids: a state's
+    // names (a sorted map) are matched in one merged pass instead of one
+    // hashed look-up each. Built on first use for the present descriptors.
+    const std::vector<std::pair<std::string_view, std::uint32_t>>& StateNameIndex();
+    void ResolveReservedRows(std::uint32_t slot);
+    void RegisterReservedListeners(bool add);
+    void CreateUnitsAndProgramList();
+    void RemoveAllUnitsAndProgramLists();
+    bool InitProcessing();
+    void ReleaseProcessing();
+    std::vector<std::pair<std::string_view, std::uint32_t>> mStateNameIndex;
+    const void* mStateNameIndexTables = nullptr;
+    std::size_t mStateNameIndexCount = 0;
+    void SetUpEngineRate(double sampleRate);
+    // Silent engine blocks outside the host's processing (no host block
+    // runs meanwhile); a non-realtime block waits for the engine's loaders.
+    void PrimeEngine(int blocks, Steinberg::int32 processMode);
+    bool LoadInitialPreset();
+    bool CheckSlotsLoadable(std::uint32_t slot);
+    void PrepareUserFolders();
+    static void ClearOutputs(Steinberg::Vst::ProcessData& data) noexcept;
+    Steinberg::tresult SetHelperFromHost(std::uint32_t helperId, double value);
+    // A controller that arrived as its helper: RPN assembly, bank select,
+    // MIDI learn, and the assigned parameter with its range, relative mode
+    // and takeover. Message thread.
+    Steinberg::tresult ApplyControllerFromHost(std::int32_t controller, std::int32_t channel, float value);
+    void LearnControllerIfLearning(std::int32_t controller, std::int32_t channel);
 
-	BasicToolsUser mBasicToolsUser;
+    BasicToolsUser mBasicToolsUser;
 
-	std::string mParamXML;
-	std::string mActionsXML;
-	std::string mControllersMidiXML;
-	std::string mGUIXML;
+    std::string mParamXML;
+    std::string mActionsXML;
+    std::string mControllersMidiXML;
+    std::string mGUIXML;
 
-	InstrumentParamDescProxy mDescProxy;
-	std::array<std::array<std::int32_t, ReservedParamNames::kReservedCount>, kSlotCount> mReservedParamIds {};
-	std::array<std::array<std::int32_t, ReservedParamNames::kReservedVstCount>, kSlotCount> mReservedVstParamIds {};
-	std::array<std::array<std::int32_t, ReservedParamNames::kReservedInternalCount>, kSlotCount>
-	    mReservedInternalParamIds {};
+    InstrumentParamDescProxy mDescProxy;
+    std::array<std::array<std::int32_t, ReservedParamNames::kReservedCount>, kSlotCount> mReservedParamIds{};
+    std::array<std::array<std::int32_t, ReservedParamNames::kReservedVstCount>, kSlotCount>
+        mReservedVstParamIds{};
+    std::array<std::array<std::int32_t, ReservedParamNames::kReservedInternalCount>, kSlotCount>
+        mReservedInternalParamIds{};
 
-	// Read by the audio thread, written by the message thread.
-	std::atomic<bool> mIsInitialized {false};
-	std::atomic<bool> mIsTerminating {false};
-	std::atomic<bool> mApplyingState {false};
-	std::atomic<bool> mLoadingPreset {false};
-	std::atomic<bool> mProcessStarted {false};
-	std::atomic<bool> mSampleRateSupported {true};
-	std::atomic<bool> mMultiCoreEnabled {false};
-	std::array<std::atomic<bool>, kSlotCount> mGuiVisible {};
+    // Read by the audio thread, written by the message thread.
+    std::atomic<bool> mIsInitialized{false};
+    std::atomic<bool> mIsTerminating{false};
+    std::atomic<bool> mApplyingState{false};
+    std::atomic<bool> mLoadingPreset{false};
+    std::atomic<bool> mProcessStarted{false};
+    std::atomic<bool> mSampleRateSupported{true};
+    std::atomic<bool> mMultiCoreEnabled{false};
+    std::array<std::atomic<bool>, kSlotCount> mGuiVisible{};
 
-	std::uint32_t mNextParamListenerId {kFirstListenerId};
-	// Embedded companions, built with the object and living as long as it.
-	ParamMappingMgr mParamMappingMgr {this, nullptr, &mDescProxy};
-	OutputHWDisplay mOutputHWDisplay {this};
-	UndoSystem mUndoSystem;
-	// After the undo system: its preset changes refer to the manager, so
-	// the manager must be gone first (the history is cleared before).
-	std::unique_ptr<PresetManager> mPresetManager;
-	std::array<std::unique_ptr<Preferences>, kSlotCount> mPreferences;
-	// Undo recording: the last value of every "savedinpreset" parameter by
-	// name, the targets whose next change a host macro drove, and the
-	// preset-load record.
-	JuceVelkaroLib::PresetData mUndoCurrentPreset;
-	std::set<std::uint32_t> mHostDrivenTargets;
-	bool mUndoEnabled {true};
-	JuceVelkaroLib::PresetData mPresetRecordBefore;
-	bool mPresetRecordBeforeModified {false};
-	bool mPresetRecordPending {false};
-	bool mPresetRecordSavedEnabled {true};
-	std::int32_t mPresetRecordPart {0};
-	std::array<ControllerSlot, kSlotCount> mSlots;
-	// After the slots: destroyed before the parameters they listen to.
-	std::array<SlotActions, kSlotCount> mSlotActions;
-	// The actions files being read, outermost first (canonical paths), so
-	// an include cycle is refused instead of recursing for ever.
-	std::vector<std::string> mActionsIncludes;
-	std::string mHostApplicationName;
-	std::string mResourcesVersion;
-	std::string mUserTmpFolder;
-	bool mPendingStateApplied {true};
-	std::int32_t mSetStateCount {0};
-	bool mLoadedOnce {false};
+    std::uint32_t mNextParamListenerId{kFirstListenerId};
+    // Embedded companions, built with the object and living as long as it.
+    ParamMappingMgr mParamMappingMgr{this, nullptr, &mDescProxy};
+    OutputHWDisplay mOutputHWDisplay{this};
+    UndoSystem mUndoSystem;
+    // After the undo system: its preset changes refer to the manager, so
+    // the manager must be gone first (the history is cleared before).
+    std::unique_ptr<PresetManager> mPresetManager;
+    std::array<std::unique_ptr<Preferences>, kSlotCount> mPreferences;
+    // Undo recording: the last value of every "savedinpreset" parameter by
+    // name, the targets whose next change a host macro drove, and the
+    // preset-load record.
+    JuceVelkaroLib::PresetData mUndoCurrentPreset;
+    std::set<std::uint32_t> mHostDrivenTargets;
+    bool mUndoEnabled{true};
+    JuceVelkaroLib::PresetData mPresetRecordBefore;
+    bool mPresetRecordBeforeModified{false};
+    bool mPresetRecordPending{false};
+    bool mPresetRecordSavedEnabled{true};
+    std::int32_t mPresetRecordPart{0};
+    std::array<ControllerSlot, kSlotCount> mSlots;
+    // After the slots: destroyed before the parameters they listen to.
+    std::array<SlotActions, kSlotCount> mSlotActions;
+    // The actions files being read, outermost first (canonical paths), so
+    // an include cycle is refused instead of recursing for ever.
+    std::vector<std::string> mActionsIncludes;
+    std::string mHostApplicationName;
+    std::string mResourcesVersion;
+    std::string mUserTmpFolder;
+    bool mPendingStateApplied{true};
+    std::int32_t mSetStateCount{0};
+    bool mLoadedOnce{false};
 
-	JuceVelkaroLib::PresetData mInitPresetData;
-	JuceVelkaroLib::PresetData mStatePresetData;
-	bool mStateReceived {false};
-	JuceVelkaroLib::PresetDataId mCurrentPresetId;
-	bool mPresetModified {false};
+    JuceVelkaroLib::PresetData mInitPresetData;
+    JuceVelkaroLib::PresetData mStatePresetData;
+    bool mStateReceived{false};
+    JuceVelkaroLib::PresetDataId mCurrentPresetId;
+    bool mPresetModified{false};
 
-	// Index = helper id - first helper: set while the helper's controller
-	// is assigned elsewhere. The host never sees this mark as a value.
-	std::vector<bool> mHelperUnassigned;
-	// Assembles RPN and NRPN messages that arrive as controller helpers.
-	MidiRPN mMidiRPN;
-	// The processing objects: created by initialize, released by terminate
-	// (the mixer first: it runs over the other two).
-	std::unique_ptr<PlugInsManager> mPlugInsManager;
-	std::unique_ptr<ProcessDataManager> mProcessDataManager;
-	std::unique_ptr<PlugInsMixer> mPlugInsMixer;
+    // Index = helper id - first helper: set while the helper's controller
+    // is assigned elsewhere. The host never sees this mark as a value.
+    std::vector<bool> mHelperUnassigned;
+    // Assembles RPN and NRPN messages that arrive as controller helpers.
+    MidiRPN mMidiRPN;
+    // The processing objects: created by initialize, released by terminate
+    // (the mixer first: it runs over the other two).
+    std::unique_ptr<PlugInsManager> mPlugInsManager;
+    std::unique_ptr<ProcessDataManager> mProcessDataManager;
+    std::unique_ptr<PlugInsMixer> mPlugInsMixer;
 
-	// The editor's GUI: built on the first createView, kept across views,
-	// released by terminate. The view component goes before the builders.
-	std::array<std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>, kSlotCount> mUIBuilders;
-	std::unique_ptr<JucedViewComp> mViewComp;
-	JucedBaseView* mPlugView {nullptr};
-	// Receives the object's messages on the message thread; from initialize
-	// to terminate.
-	std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+    // The editor's GUI: built on the first createView, kept across views,
+    // released by terminate. The view component goes before the builders.
+    std::array<std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>, kSlotCount> mUIBuilders;
+    std::unique_ptr<JucedViewComp> mViewComp;
+    JucedBaseView* mPlugView{nullptr};
+    // Receives the object's messages on the message thread; from initialize
+    // to terminate.
+    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 
-	// Id of the first MIDI CC helper of slot 0; kNoHelpers without helpers.
-	static constexpr std::uint32_t kNoHelpers = 0xFFFFFFFFu;
-	std::uint32_t mFirstMidiHelper {kNoHelpers};
+    // Id of the first MIDI CC helper of slot 0; kNoHelpers without helpers.
+    static constexpr std::uint32_t kNoHelpers = 0xFFFFFFFFu;
+    std::uint32_t mFirstMidiHelper{kNoHelpers};
 };
 
 } // namespace Velkaro::WrapperLib

@@ -20,14 +20,16 @@
 #include <chrono>
 #include <exception>
 
-namespace Velkaro::WrapperLib {
-namespace {
+namespace Velkaro::WrapperLib
+{
+namespace
+{
 
 using namespace Steinberg;
 
-CLog& EditorLog ()
+CLog& EditorLog()
 {
-	return *CSingleton<CLog>::GetInstance ();
+    return *CSingleton<CLog>::GetInstance();
 }
 
 // 1/47 as the nearest float: the host kinds 0..47 as a normalised value.
@@ -39,249 +41,246 @@ constexpr float kHostKindStep = 0.021276595f;
 class GuiBuildingScope
 {
 public:
-	GuiBuildingScope (bool& building, ParamMappingMgr& mapping)
-	: mBuilding (building)
-	, mMapping (mapping)
-	{
-		mBuilding = true;
-		mMapping.ApplyModeToAllMappings (true);
-	}
-	~GuiBuildingScope ()
-	{
-		mBuilding = false;
-		try
-		{
-			mMapping.ApplyModeToAllMappings (false);
-		}
-		catch (...)
-		{
-		}
-	}
-	GuiBuildingScope (const GuiBuildingScope&) = delete;
-	GuiBuildingScope& operator= (const GuiBuildingScope&) = delete;
+    GuiBuildingScope(bool& building, ParamMappingMgr& mapping) : mBuilding(building), mMapping(mapping)
+    {
+        mBuilding = true;
+        mMapping.ApplyModeToAllMappings(true);
+    }
+    ~GuiBuildingScope()
+    {
+        mBuilding = false;
+        try
+        {
+            mMapping.ApplyModeToAllMappings(false);
+        }
+        catch (...)
+        {
+        }
+    }
+    GuiBuildingScope(const GuiBuildingScope&) = delete;
+    GuiBuildingScope& operator=(const GuiBuildingScope&) = delete;
 
 private:
-	bool& mBuilding;
-	ParamMappingMgr& mMapping;
+    bool& mBuilding;
+    ParamMappingMgr& mMapping;
 };
 
 // Logs how long a named step took, on the timing category.
 class EditorTiming
 {
 public:
-	explicit EditorTiming (const char* name)
-	: mName (name)
-	, mStart (std::chrono::steady_clock::now ())
-	{
-	}
-	~EditorTiming ()
-	{
-		const auto elapsed = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now () - mStart);
-		EditorLog ().Log ("timing", CLog::Info, mName, " : ", elapsed.count (), " ms");
-	}
-	EditorTiming (const EditorTiming&) = delete;
-	EditorTiming& operator= (const EditorTiming&) = delete;
+    explicit EditorTiming(const char* name) : mName(name), mStart(std::chrono::steady_clock::now()) {}
+    ~EditorTiming()
+    {
+        const auto elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mStart);
+        EditorLog().Log("timing", CLog::Info, mName, " : ", elapsed.count(), " ms");
+    }
+    EditorTiming(const EditorTiming&) = delete;
+    EditorTiming& operator=(const EditorTiming&) = delete;
 
 private:
-	const char* mName;
-	std::chrono::steady_clock::time_point mStart;
+    const char* mName;
+    std::chrono::steady_clock::time_point mStart;
 };
 
 // The GUI file of a module named path: its file name without the last
 // extension, followed by "_gui.xml".
-std::string GuiFileOfModule (const std::string& path)
+std::string GuiFileOfModule(const std::string& path)
 {
-	std::string name = path;
-	const auto slash = name.rfind ('/');
-	if (slash != std::string::npos)
-		name = name.substr (slash + 1);
-	const auto dot = name.rfind ('.');
-	if (dot != std::string::npos)
-		name = name.substr (0, dot);
-	return StripLibPrefix (name) + "_gui.xml";
+    std::string name = path;
+    const auto slash = name.rfind('/');
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name = name.substr(0, dot);
+    return StripLibPrefix(name) + "_gui.xml";
 }
 
 } // namespace
 
-std::string BaseController::GetPluginVersion ()
+std::string BaseController::GetPluginVersion()
 {
-	return kPluginVersion;
+    return kPluginVersion;
 }
 
-std::string BaseController::MakeVersionMismatchMessage (const std::string& pluginVersion,
-                                                        const std::string& resourcesVersion)
+std::string BaseController::MakeVersionMismatchMessage(const std::string& pluginVersion,
+                                                       const std::string& resourcesVersion)
 {
-	return "The instrument version (" + pluginVersion + ") does not match its resources version (" + resourcesVersion
-	       + ").\n\nTo resolve this issue:\n"
-	       + "- Open the Velkaro installer and check the install folders in its preferences.\n"
-	       + "- Make sure the VST paths matches the plugin folder defined in your DAW.\n"
-	       + "- Reinstall the instrument with the installer's Reinstall button.";
+    return "The instrument version (" + pluginVersion + ") does not match its resources version (" +
+           resourcesVersion + ").\n\nTo resolve this issue:\n" +
+           "- Open the Velkaro installer and check the install folders in its preferences.\n" +
+           "- Make sure the VST paths matches the plugin folder defined in your DAW.\n" +
+           "- Reinstall the instrument with the installer's Reinstall button.";
 }
 
-JuceVelkaroLib::DeclarativeUI::UIBuilder* BaseController::GetUIBuilder (std::uint32_t slot) const
+JuceVelkaroLib::DeclarativeUI::UIBuilder* BaseController::GetUIBuilder(std::uint32_t slot) const
 {
-	return slot < kSlotCount ? mUIBuilders[slot].get () : nullptr;
+    return slot < kSlotCount ? mUIBuilders[slot].get() : nullptr;
 }
 
-void BaseController::SetUIBuilder (std::uint32_t slot,
-                                   std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder> builder)
+void BaseController::SetUIBuilder(std::uint32_t slot,
+                                  std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder> builder)
 {
-	if (slot >= kSlotCount)
-		return;
-	mUIBuilders[slot].reset ();
-	mUIBuilders[slot] = std::move (builder);
+    if (slot >= kSlotCount)
+        return;
+    mUIBuilders[slot].reset();
+    mUIBuilders[slot] = std::move(builder);
 }
 
-void BaseController::CreateViewComp ()
+void BaseController::CreateViewComp()
 {
-	// The previous GUI goes first: its widgets still unregister from the
-	// parameters and the builder while both exist.
-	if (mViewComp != nullptr && mPlugView != nullptr)
-		if (auto* content = mPlugView->GetContent ())
-			content->removeChildComponent (mViewComp.get ());
-	mViewComp.reset ();
-	auto view = std::make_unique<JucedViewComp> ();
-	JucedViewComp::Hooks hooks;
-	hooks.mAutomap = [this] { mParamMappingMgr.UpdateMacrosFromParameters (mParamMappingMgr.GetCurrentSlot ()); };
-	view->SetHooks (std::move (hooks));
-	mViewComp = std::move (view);
+    // The previous GUI goes first: its widgets still unregister from the
+    // parameters and the builder while both exist.
+    if (mViewComp != nullptr && mPlugView != nullptr)
+        if (auto* content = mPlugView->GetContent())
+            content->removeChildComponent(mViewComp.get());
+    mViewComp.reset();
+    auto view = std::make_unique<JucedViewComp>();
+    JucedViewComp::Hooks hooks;
+    hooks.mAutomap = [this]
+    { mParamMappingMgr.UpdateMacrosFromParameters(mParamMappingMgr.GetCurrentSlot()); };
+    view->SetHooks(std::move(hooks));
+    mViewComp = std::move(view);
 }
 
-void BaseController::CreateUIBuilder (std::uint32_t slot, const std::string&,
-                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
+void BaseController::CreateUIBuilder(std::uint32_t slot, const std::string&,
+                                     JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
 {
-	SetUIBuilder (slot, nullptr);
-	SetUIBuilder (slot, std::make_unique<JucedUIBuilder> (*this, mDescProxy, mParamMappingMgr, hostComponent,
-	                                                      static_cast<std::int32_t> (slot)));
+    SetUIBuilder(slot, nullptr);
+    SetUIBuilder(slot, std::make_unique<JucedUIBuilder>(*this, mDescProxy, mParamMappingMgr, hostComponent,
+                                                        static_cast<std::int32_t>(slot)));
 }
 
-void BaseController::ReleaseGui ()
+void BaseController::ReleaseGui()
 {
-	if (mPlugView != nullptr)
-		if (auto* content = mPlugView->GetContent (); content != nullptr && mViewComp != nullptr)
-			content->removeChildComponent (mViewComp.get ());
-	mViewComp.reset ();
-	for (std::uint32_t s = kSlotCount; s-- > 0;)
-		mUIBuilders[s].reset ();
-	for (auto& slot : mSlots)
-		slot.mBuildingGui = false;
+    if (mPlugView != nullptr)
+        if (auto* content = mPlugView->GetContent(); content != nullptr && mViewComp != nullptr)
+            content->removeChildComponent(mViewComp.get());
+    mViewComp.reset();
+    for (std::uint32_t s = kSlotCount; s-- > 0;)
+        mUIBuilders[s].reset();
+    for (auto& slot : mSlots)
+        slot.mBuildingGui = false;
 }
 
-IPlugView* PLUGIN_API BaseController::createView (FIDString)
+IPlugView* PLUGIN_API BaseController::createView(FIDString)
 {
-	JucedBaseView* view = nullptr;
-	RunOnMessageThread ([&] { view = CreateEditorView (); });
-	return view;
+    JucedBaseView* view = nullptr;
+    RunOnMessageThread([&] { view = CreateEditorView(); });
+    return view;
 }
 
-JucedBaseView* BaseController::CreateEditorView ()
+JucedBaseView* BaseController::CreateEditorView()
 {
-	{
-		GuiBuildingScope building (mSlots[0].mBuildingGui, mParamMappingMgr);
-		EditorLog ().Log ("init", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ", "createView",
-		                  " ] ");
-		EditorTiming timing ("Create View");
-		try
-		{
-			bool built = true;
-			if (mViewComp == nullptr || mUIBuilders[0] == nullptr)
-				built = LoadGui (false);
-			const int width = mViewComp != nullptr ? mViewComp->getWidth () : 0;
-			const int height = mViewComp != nullptr ? mViewComp->getHeight () : 0;
-			auto view = std::make_unique<JucedBaseView> (*this, width, height, built);
-			mPlugView = view.release ();
-			if (mUIBuilders[0] != nullptr)
-				mUIBuilders[0]->SelectResolutionForScreen ();
-			RefreshSlotParameters (0, InternalOrigin);
-		}
-		catch (const std::exception& error)
-		{
-			EditorLog ().Log ("internal", CLog::Error, "exception caught when creating view :", error.what ());
-		}
-		catch (...)
-		{
-			EditorLog ().Log ("internal", CLog::Error, "non std exception caught when creating view");
-		}
-	}
-	if (mPlugView == nullptr)
-	{
-		EditorLog ().Log ("gui", CLog::Error, "gui not loaded");
-		return nullptr;
-	}
-	EditorLog ().Log ("init", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ", "createView", " ] ");
-	std::int32_t hostType = -1;
-	if (GetReservedInternalParamId (ReservedParamNames::kPluginHostType, &hostType, 0) && hostType != -1)
-	{
-		ParamValue value (static_cast<float> (DetectHostApplication ()) * kHostKindStep);
-		SetParamValue (InternalOrigin, static_cast<std::uint32_t> (hostType), value);
-	}
-	return mPlugView;
+    {
+        GuiBuildingScope building(mSlots[0].mBuildingGui, mParamMappingMgr);
+        EditorLog().Log("init", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ",
+                        "createView", " ] ");
+        EditorTiming timing("Create View");
+        try
+        {
+            bool built = true;
+            if (mViewComp == nullptr || mUIBuilders[0] == nullptr)
+                built = LoadGui(false);
+            const int width = mViewComp != nullptr ? mViewComp->getWidth() : 0;
+            const int height = mViewComp != nullptr ? mViewComp->getHeight() : 0;
+            auto view = std::make_unique<JucedBaseView>(*this, width, height, built);
+            mPlugView = view.release();
+            if (mUIBuilders[0] != nullptr)
+                mUIBuilders[0]->SelectResolutionForScreen();
+            RefreshSlotParameters(0, InternalOrigin);
+        }
+        catch (const std::exception& error)
+        {
+            EditorLog().Log("internal", CLog::Error, "exception caught when creating view :", error.what());
+        }
+        catch (...)
+        {
+            EditorLog().Log("internal", CLog::Error, "non std exception caught when creating view");
+        }
+    }
+    if (mPlugView == nullptr)
+    {
+        EditorLog().Log("gui", CLog::Error, "gui not loaded");
+        return nullptr;
+    }
+    EditorLog().Log("init", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ", "createView",
+                    " ] ");
+    std::int32_t hostType = -1;
+    if (GetReservedInternalParamId(ReservedParamNames::kPluginHostType, &hostType, 0) && hostType != -1)
+    {
+        ParamValue value(static_cast<float>(DetectHostApplication()) * kHostKindStep);
+        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(hostType), value);
+    }
+    return mPlugView;
 }
 
-bool BaseController::LoadGui (bool check)
+bool BaseController::LoadGui(bool check)
 {
-	CreateViewComp ();
-	CreateUIBuilder (0, std::string (), mViewComp.get ());
-	auto* builder = mUIBuilders[0].get ();
-	if (builder == nullptr)
-		return false;
+    CreateViewComp();
+    CreateUIBuilder(0, std::string(), mViewComp.get());
+    auto* builder = mUIBuilders[0].get();
+    if (builder == nullptr)
+        return false;
 
-	std::string name = mGUIXML;
-	if (name.empty ())
-		name = GuiFileOfModule (GetDyLibFullPath ());
-	std::string path;
-	if (! CSingleton<Resources>::GetInstance ()->FindFile (name, path, true))
-	{
-		EditorLog ().Log ("description", CLog::Error, "[XML] File not found ", name);
-		path.clear ();
-	}
+    std::string name = mGUIXML;
+    if (name.empty())
+        name = GuiFileOfModule(GetDyLibFullPath());
+    std::string path;
+    if (!CSingleton<Resources>::GetInstance()->FindFile(name, path, true))
+    {
+        EditorLog().Log("description", CLog::Error, "[XML] File not found ", name);
+        path.clear();
+    }
 
-	auto* images = CSingleton<JuceVelkaroLib::VelkaroImageManager>::GetInstance ();
-	images->SetRecordUsedImages (check);
-	builder->SetBuildFlags (builder->GetBuildFlags () | (check ? 4u : 0u) | 2u);
-	builder->SetSamplesManager (nullptr);
-	const bool ok = ! path.empty () && builder->BuildUI (path, std::string (), true);
-	if (GetPluginVersion () != mResourcesVersion)
-	{
-		const std::string message = MakeVersionMismatchMessage (GetPluginVersion (), mResourcesVersion);
-		EditorLog ().Log ("init", CLog::Error, message);
-		builder->SetLastError (message);
-	}
-	images->SetRecordUsedImages (false);
+    auto* images = CSingleton<JuceVelkaroLib::VelkaroImageManager>::GetInstance();
+    images->SetRecordUsedImages(check);
+    builder->SetBuildFlags(builder->GetBuildFlags() | (check ? 4u : 0u) | 2u);
+    builder->SetSamplesManager(nullptr);
+    const bool ok = !path.empty() && builder->BuildUI(path, std::string(), true);
+    if (GetPluginVersion() != mResourcesVersion)
+    {
+        const std::string message = MakeVersionMismatchMessage(GetPluginVersion(), mResourcesVersion);
+        EditorLog().Log("init", CLog::Error, message);
+        builder->SetLastError(message);
+    }
+    images->SetRecordUsedImages(false);
 
-	if (mPlugView != nullptr)
-		mPlugView->ReattachViewComponent ();
-	if (mViewComp != nullptr)
-		mViewComp->EmitGuiLoaded ();
-	return ok;
+    if (mPlugView != nullptr)
+        mPlugView->ReattachViewComponent();
+    if (mViewComp != nullptr)
+        mViewComp->EmitGuiLoaded();
+    return ok;
 }
 
-bool BaseController::ReloadGui ()
+bool BaseController::ReloadGui()
 {
-	if (mPlugView == nullptr)
-		return false;
-	GuiBuildingScope building (mSlots[0].mBuildingGui, mParamMappingMgr);
-	return mPlugView->ReloadGui ();
+    if (mPlugView == nullptr)
+        return false;
+    GuiBuildingScope building(mSlots[0].mBuildingGui, mParamMappingMgr);
+    return mPlugView->ReloadGui();
 }
 
-bool BaseController::SetGuiVisible (bool visible)
+bool BaseController::SetGuiVisible(bool visible)
 {
-	const bool previous = mGuiVisible[0].exchange (visible);
-	if (! IsInitialized ())
-		return previous;
-	std::int32_t id = -1;
-	if (GetReservedInternalParamId (ReservedParamNames::kGuiVisible, &id, 0) && id != -1)
-	{
-		ParamValue value (visible ? 1.0f : 0.0f);
-		SetParamValue (InternalOrigin, static_cast<std::uint32_t> (id), value);
-	}
-	return previous;
+    const bool previous = mGuiVisible[0].exchange(visible);
+    if (!IsInitialized())
+        return previous;
+    std::int32_t id = -1;
+    if (GetReservedInternalParamId(ReservedParamNames::kGuiVisible, &id, 0) && id != -1)
+    {
+        ParamValue value(visible ? 1.0f : 0.0f);
+        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(id), value);
+    }
+    return previous;
 }
 
-void BaseController::EditorViewDestroyed (JucedBaseView* view)
+void BaseController::EditorViewDestroyed(JucedBaseView* view)
 {
-	if (mPlugView == view)
-		mPlugView = nullptr;
+    if (mPlugView == view)
+        mPlugView = nullptr;
 }
 
 } // namespace Velkaro::WrapperLib

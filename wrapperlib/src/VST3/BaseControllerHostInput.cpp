@@ -9,198 +9,210 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velkaro::WrapperLib {
-namespace {
+namespace Velkaro::WrapperLib
+{
+namespace
+{
 
 using namespace Steinberg;
 
-CLog& InputLog ()
+CLog& InputLog()
 {
-	return *CSingleton<CLog>::GetInstance ();
+    return *CSingleton<CLog>::GetInstance();
 }
 
 } // namespace
 
-std::int64_t BaseController::GetMidiCCHelperId (std::int32_t controller, std::int32_t channel) const
+std::int64_t BaseController::GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const
 {
-	if (controller < 0 || controller >= static_cast<std::int32_t> (ParameterIds::kMidiControllersPerChannel) || channel < 0
-	    || channel >= static_cast<std::int32_t> (ParameterIds::kMidiChannelCount) || mFirstMidiHelper == kNoHelpers)
-		return -1;
-	return static_cast<std::int64_t> (mFirstMidiHelper) + channel * ParameterIds::kMidiControllersPerChannel + controller;
+    if (controller < 0 || controller >= static_cast<std::int32_t>(ParameterIds::kMidiControllersPerChannel) ||
+        channel < 0 || channel >= static_cast<std::int32_t>(ParameterIds::kMidiChannelCount) ||
+        mFirstMidiHelper == kNoHelpers)
+        return -1;
+    return static_cast<std::int64_t>(mFirstMidiHelper) + channel * ParameterIds::kMidiControllersPerChannel +
+           controller;
 }
 
-bool BaseController::IsMidiCCHelperUnassigned (std::uint32_t helperId) const
+bool BaseController::IsMidiCCHelperUnassigned(std::uint32_t helperId) const
 {
-	const std::int64_t first = GetMidiCCHelperId (0, 0);
-	if (first < 0 || helperId < first || helperId >= first + ParameterIds::kMidiCCHelperCount)
-		return false;
-	return mHelperUnassigned[helperId - static_cast<std::uint32_t> (first)];
+    const std::int64_t first = GetMidiCCHelperId(0, 0);
+    if (first < 0 || helperId < first || helperId >= first + ParameterIds::kMidiCCHelperCount)
+        return false;
+    return mHelperUnassigned[helperId - static_cast<std::uint32_t>(first)];
 }
 
-Vst::ParamValue PLUGIN_API BaseController::getParamNormalized (Vst::ParamID tag)
+Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID tag)
 {
-	if (ParameterIds::IsInternal (tag))
-	{
-		InputLog ().Log ("internal", CLog::Error, "assert fail  => ", "This id is Not a vst ParamId");
-		return 0.0;
-	}
-	// Published atomically by the parameter: safe from any host thread, and
-	// always inside 0..1.
-	auto* param = dynamic_cast<VstParam*> (parameters.getParameter (tag));
-	return param != nullptr ? param->GetPublishedNormalized () : 0.0;
+    if (ParameterIds::IsInternal(tag))
+    {
+        InputLog().Log("internal", CLog::Error, "assert fail  => ", "This id is Not a vst ParamId");
+        return 0.0;
+    }
+    // Published atomically by the parameter: safe from any host thread, and
+    // always inside 0..1.
+    auto* param = dynamic_cast<VstParam*>(parameters.getParameter(tag));
+    return param != nullptr ? param->GetPublishedNormalized() : 0.0;
 }
 
-tresult PLUGIN_API BaseController::setParamNormalized (Vst::ParamID tag, Vst::ParamValue value)
+tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::ParamValue value)
 {
-	if (IsBusyLoading ())
-	{
-		InputLog ().Log ("parameters", CLog::Warning, "Preset is loading : do not process host event.");
-		return kResultFalse;
-	}
-	InputLog ().Log ("parameters", CLog::Info, "Controller::setParamNormalized(cc:", tag, ") ", value);
-	if (value == -1.0 || std::isnan (value))
-		return kResultOk;
-	if (value < 0.0 || value > 1.0)
-		return kResultFalse;
+    if (IsBusyLoading())
+    {
+        InputLog().Log("parameters", CLog::Warning, "Preset is loading : do not process host event.");
+        return kResultFalse;
+    }
+    InputLog().Log("parameters", CLog::Info, "Controller::setParamNormalized(cc:", tag, ") ", value);
+    if (value == -1.0 || std::isnan(value))
+        return kResultOk;
+    if (value < 0.0 || value > 1.0)
+        return kResultFalse;
 
-	const std::int64_t first = GetMidiCCHelperId (0, 0);
-	const bool isHelper = first >= 0 && tag >= first && tag < first + ParameterIds::kMidiCCHelperCount;
-	if (isHelper)
-		return SetHelperFromHost (tag, value);
+    const std::int64_t first = GetMidiCCHelperId(0, 0);
+    const bool isHelper = first >= 0 && tag >= first && tag < first + ParameterIds::kMidiCCHelperCount;
+    if (isHelper)
+        return SetHelperFromHost(tag, value);
 
-	// A parameter the host automates is no longer driven by the controller
-	// it was learned on: that controller's helper reads as unassigned.
-	std::int32_t controller = -1;
-	std::int32_t channel = -1;
-	if (GetControllerForParam (tag, controller, channel))
-	{
-		const std::int64_t helper = GetMidiCCHelperId (controller, channel);
-		InputLog ().Log ("midi", CLog::Info, "setParamNormalized", "[", __LINE__, "] Unassigned param id ", tag, " cc ",
-		                 controller, " chan ", channel);
-		if (helper >= 0)
-		{
-			ParamValue mark (-1.0f);
-			SetParamValue (HostOrigin, static_cast<std::uint32_t> (helper), mark);
-		}
-	}
-	auto* param = dynamic_cast<VstParam*> (parameters.getParameter (tag));
-	if (param == nullptr)
-		return kResultFalse;
-	if (param->GetPublishedNormalized () != value)
-	{
-		ParamValue number (static_cast<float> (value));
-		RunOnMessageThread ([&] {
-			param->setNormalized (value);
-			SetParamValue (HostOrigin, tag, number);
-		});
-	}
-	return kResultOk;
+    // A parameter the host automates is no longer driven by the controller
+    // it was learned on: that controller's helper reads as unassigned.
+    std::int32_t controller = -1;
+    std::int32_t channel = -1;
+    if (GetControllerForParam(tag, controller, channel))
+    {
+        const std::int64_t helper = GetMidiCCHelperId(controller, channel);
+        InputLog().Log("midi", CLog::Info, "setParamNormalized", "[", __LINE__, "] Unassigned param id ", tag,
+                       " cc ", controller, " chan ", channel);
+        if (helper >= 0)
+        {
+            ParamValue mark(-1.0f);
+            SetParamValue(HostOrigin, static_cast<std::uint32_t>(helper), mark);
+        }
+    }
+    auto* param = dynamic_cast<VstParam*>(parameters.getParameter(tag));
+    if (param == nullptr)
+        return kResultFalse;
+    if (param->GetPublishedNormalized() != value)
+    {
+        ParamValue number(static_cast<float>(value));
+        RunOnMessageThread(
+            [&]
+            {
+                param->setNormalized(value);
+                SetParamValue(HostOrigin, tag, number);
+            });
+    }
+    return kResultOk;
 }
 
-tresult BaseController::SetHelperFromHost (std::uint32_t helperId, double value)
+tresult BaseController::SetHelperFromHost(std::uint32_t helperId, double value)
 {
-	auto* helper = dynamic_cast<VstParam*> (parameters.getParameter (helperId));
-	if (helper == nullptr)
-		return kResultFalse;
-	const std::int64_t first = GetMidiCCHelperId (0, 0);
-	const auto offset = static_cast<std::int32_t> (static_cast<std::int64_t> (helperId) - first);
-	const std::int32_t controller = offset % static_cast<std::int32_t> (ParameterIds::kMidiControllersPerChannel);
-	const std::int32_t channel = offset / static_cast<std::int32_t> (ParameterIds::kMidiControllersPerChannel);
-	tresult result = kResultOk;
-	RunOnMessageThread ([&] {
-		helper->setNormalized (value);
-		mHelperUnassigned[static_cast<std::size_t> (offset)] = false;
-		InputLog ().Log ("midi", CLog::Info, "setParamNormalized", "[", __LINE__, "] MidiAssignment Parameter: midi cc ",
-		                 controller, " chan ", channel, " val ", value);
-		result = ApplyControllerFromHost (controller, channel, static_cast<float> (value));
-	});
-	return result;
+    auto* helper = dynamic_cast<VstParam*>(parameters.getParameter(helperId));
+    if (helper == nullptr)
+        return kResultFalse;
+    const std::int64_t first = GetMidiCCHelperId(0, 0);
+    const auto offset = static_cast<std::int32_t>(static_cast<std::int64_t>(helperId) - first);
+    const std::int32_t controller =
+        offset % static_cast<std::int32_t>(ParameterIds::kMidiControllersPerChannel);
+    const std::int32_t channel = offset / static_cast<std::int32_t>(ParameterIds::kMidiControllersPerChannel);
+    tresult result = kResultOk;
+    RunOnMessageThread(
+        [&]
+        {
+            helper->setNormalized(value);
+            mHelperUnassigned[static_cast<std::size_t>(offset)] = false;
+            InputLog().Log("midi", CLog::Info, "setParamNormalized", "[", __LINE__,
+                           "] MidiAssignment Parameter: midi cc ", controller, " chan ", channel, " val ",
+                           value);
+            result = ApplyControllerFromHost(controller, channel, static_cast<float>(value));
+        });
+    return result;
 }
 
-tresult BaseController::ApplyControllerFromHost (std::int32_t controller, std::int32_t channel, float value)
+tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::int32_t channel, float value)
 {
-	const auto dataByte = static_cast<std::uint8_t> (std::lround (value * 127.0f));
-	switch (controller)
-	{
-		case 6:
-		case 38:
-		case 98:
-		case 99:
-		case 100:
-		case 101:
-			// Registered and non-registered parameter numbers: this instrument
-			// assigns none, so a completed message is answered as unassigned
-			// and the assembler keeps its number for the next data byte.
-			if (mMidiRPN.ProcessCC (controller, dataByte, channel))
-				return kResultFalse;
-			break;
-		case 32: return kResultOk;
-		case 0:
-			InputLog ().Log ("midi", CLog::Notice, "Midi message catch to select a bank ", controller, " chan ", channel,
-			                 " val ", value);
-			return kResultOk;
-		default: break;
-	}
-	LearnControllerIfLearning (controller, channel);
-	std::int32_t target = -1;
-	float minimum = 0.0f;
-	float maximum = 1.0f;
-	bool relative = false;
-	std::int32_t mode = 0;
-	if (! GetAssignment (controller, channel, target, minimum, maximum, relative, mode) || target < 0)
-	{
-		InputLog ().Log ("midi", CLog::Info, " Param midi ", controller + channel * 130, " not assigned");
-		return kResultOk;
-	}
-	const auto id = static_cast<std::uint32_t> (target);
-	const float scaled = minimum + value * (maximum - minimum);
-	float apply = scaled;
-	if (mode == 3)
-		ApplyTakeover (0, controller, channel, mode, apply, scaled);
-	else if (relative)
-	{
-		bool known = false;
-		const float present = GetParamValue (id, &known);
-		if (GetParameterById (id) == nullptr || ! GetParameterById (id)->GetValue ().IsFloat ())
-			return kResultFalse;
-		// 64/127 is the centre of a relative encoder.
-		apply = present + (value - 0.503937f) * (maximum - minimum);
-		const float low = std::min (minimum, maximum);
-		const float high = std::max (minimum, maximum);
-		apply = std::clamp (apply, low, high);
-	}
-	else
-	{
-		BaseParameter* param = GetParameterById (id);
-		if (param == nullptr || ! param->GetValue ().IsFloat ())
-			return kResultFalse;
-		float taken = GetParamValue (id);
-		const bool follows = ApplyTakeover (0, controller, channel, mode, taken, scaled);
-		ParamValue shown (scaled);
-		SetParamValue (MidiTakeoverOrigin, id, shown);
-		if (! follows)
-			return kResultOk;
-		apply = taken;
-	}
-	ParamValue number (apply);
-	SetParamValue (MidiControllerOrigin, id, number);
-	return kResultOk;
+    const auto dataByte = static_cast<std::uint8_t>(std::lround(value * 127.0f));
+    switch (controller)
+    {
+    case 6:
+    case 38:
+    case 98:
+    case 99:
+    case 100:
+    case 101:
+        // Registered and non-registered parameter numbers: this instrument
+        // assigns none, so a completed message is answered as unassigned
+        // and the assembler keeps its number for the next data byte.
+        if (mMidiRPN.ProcessCC(controller, dataByte, channel))
+            return kResultFalse;
+        break;
+    case 32:
+        return kResultOk;
+    case 0:
+        InputLog().Log("midi", CLog::Notice, "Midi message catch to select a bank ", controller, " chan ",
+                       channel, " val ", value);
+        return kResultOk;
+    default:
+        break;
+    }
+    LearnControllerIfLearning(controller, channel);
+    std::int32_t target = -1;
+    float minimum = 0.0f;
+    float maximum = 1.0f;
+    bool relative = false;
+    std::int32_t mode = 0;
+    if (!GetAssignment(controller, channel, target, minimum, maximum, relative, mode) || target < 0)
+    {
+        InputLog().Log("midi", CLog::Info, " Param midi ", controller + channel * 130, " not assigned");
+        return kResultOk;
+    }
+    const auto id = static_cast<std::uint32_t>(target);
+    const float scaled = minimum + value * (maximum - minimum);
+    float apply = scaled;
+    if (mode == 3)
+        ApplyTakeover(0, controller, channel, mode, apply, scaled);
+    else if (relative)
+    {
+        bool known = false;
+        const float present = GetParamValue(id, &known);
+        if (GetParameterById(id) == nullptr || !GetParameterById(id)->GetValue().IsFloat())
+            return kResultFalse;
+        // 64/127 is the centre of a relative encoder.
+        apply = present + (value - 0.503937f) * (maximum - minimum);
+        const float low = std::min(minimum, maximum);
+        const float high = std::max(minimum, maximum);
+        apply = std::clamp(apply, low, high);
+    }
+    else
+    {
+        BaseParameter* param = GetParameterById(id);
+        if (param == nullptr || !param->GetValue().IsFloat())
+            return kResultFalse;
+        float taken = GetParamValue(id);
+        const bool follows = ApplyTakeover(0, controller, channel, mode, taken, scaled);
+        ParamValue shown(scaled);
+        SetParamValue(MidiTakeoverOrigin, id, shown);
+        if (!follows)
+            return kResultOk;
+        apply = taken;
+    }
+    ParamValue number(apply);
+    SetParamValue(MidiControllerOrigin, id, number);
+    return kResultOk;
 }
 
-void BaseController::LearnControllerIfLearning (std::int32_t controller, std::int32_t channel)
+void BaseController::LearnControllerIfLearning(std::int32_t controller, std::int32_t channel)
 {
-	const std::int32_t selected = GetLearnTarget ();
-	if (selected < 0)
-		return;
-	const std::int32_t learnSwitch = mReservedInternalParamIds[0][ReservedParamNames::kMidiAssign];
-	if (learnSwitch == -1 || GetParamValue (static_cast<std::uint32_t> (learnSwitch)) <= 0.0f)
-		return;
-	std::int32_t assignedController = -1;
-	std::int32_t assignedChannel = -1;
-	if (GetControllerForParam (static_cast<std::uint32_t> (selected), assignedController, assignedChannel)
-	    && assignedController == controller && assignedChannel == channel)
-		return;
-	SetMIDICCAssigned (static_cast<std::uint32_t> (selected), controller, channel, false);
+    const std::int32_t selected = GetLearnTarget();
+    if (selected < 0)
+        return;
+    const std::int32_t learnSwitch = mReservedInternalParamIds[0][ReservedParamNames::kMidiAssign];
+    if (learnSwitch == -1 || GetParamValue(static_cast<std::uint32_t>(learnSwitch)) <= 0.0f)
+        return;
+    std::int32_t assignedController = -1;
+    std::int32_t assignedChannel = -1;
+    if (GetControllerForParam(static_cast<std::uint32_t>(selected), assignedController, assignedChannel) &&
+        assignedController == controller && assignedChannel == channel)
+        return;
+    SetMIDICCAssigned(static_cast<std::uint32_t>(selected), controller, channel, false);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -7,35 +7,37 @@
 
 #include <exception>
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
-BaseControllerMessageListener::BaseControllerMessageListener (BaseController& controller)
-: mController (&controller)
+BaseControllerMessageListener::BaseControllerMessageListener(BaseController& controller)
+    : mController(&controller)
 {
 }
 
-BaseControllerMessageListener::~BaseControllerMessageListener () = default;
+BaseControllerMessageListener::~BaseControllerMessageListener() = default;
 
-void BaseControllerMessageListener::handleMessage (const juce::Message& message)
+void BaseControllerMessageListener::handleMessage(const juce::Message& message)
 {
-	const auto* own = dynamic_cast<const PostMessageToMessageQueue*> (&message);
-	BaseController* controller = mController.load ();
-	if (own == nullptr || controller == nullptr)
-		return;
-	// The toolkit's dispatch must never see an exception.
-	try
-	{
-		controller->HandleControllerMessage (*own);
-	}
-	catch (const std::exception& error)
-	{
-		CSingleton<CLog>::GetInstance ()->Log ("internal", CLog::Error, "handleMessage failed for kind ", own->mKind,
-		                                       ": ", error.what ());
-	}
-	catch (...)
-	{
-		CSingleton<CLog>::GetInstance ()->Log ("internal", CLog::Error, "handleMessage failed for kind ", own->mKind);
-	}
+    const auto* own = dynamic_cast<const PostMessageToMessageQueue*>(&message);
+    BaseController* controller = mController.load();
+    if (own == nullptr || controller == nullptr)
+        return;
+    // The toolkit's dispatch must never see an exception.
+    try
+    {
+        controller->HandleControllerMessage(*own);
+    }
+    catch (const std::exception& error)
+    {
+        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error, "handleMessage failed for kind ",
+                                             own->mKind, ": ", error.what());
+    }
+    catch (...)
+    {
+        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error, "handleMessage failed for kind ",
+                                             own->mKind);
+    }
 }
 
 } // namespace Velkaro::WrapperLib

@@ -4,7 +4,8 @@
 
 #include <atomic>
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 class BaseController;
 
@@ -15,15 +16,15 @@ class BaseController;
 class BaseControllerMessageListener final : public juce::MessageListener
 {
 public:
-	explicit BaseControllerMessageListener (BaseController& controller);
-	~BaseControllerMessageListener () override;
+    explicit BaseControllerMessageListener(BaseController& controller);
+    ~BaseControllerMessageListener() override;
 
-	void handleMessage (const juce::Message& message) override;
-	void Detach () { mController.store (nullptr); }
-	bool IsAttached () const { return mController.load () != nullptr; }
+    void handleMessage(const juce::Message& message) override;
+    void Detach() { mController.store(nullptr); }
+    bool IsAttached() const { return mController.load() != nullptr; }
 
 private:
-	std::atomic<BaseController*> mController;
+    std::atomic<BaseController*> mController;
 };
 
 } // namespace Velkaro::WrapperLib

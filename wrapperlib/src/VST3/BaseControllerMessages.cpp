@@ -11,149 +11,156 @@
 
 #include "basictools/Log.h"
 
-namespace Velkaro::WrapperLib {
-namespace {
-
-CLog& MessagesLog ()
+namespace Velkaro::WrapperLib
 {
-	return *CSingleton<CLog>::GetInstance ();
+namespace
+{
+
+CLog& MessagesLog()
+{
+    return *CSingleton<CLog>::GetInstance();
 }
 
 } // namespace
 
-void BaseController::CreateMessageListener ()
+void BaseController::CreateMessageListener()
 {
-	RunOnMessageThread ([this] { mMessageListener = std::make_unique<BaseControllerMessageListener> (*this); });
+    RunOnMessageThread([this] { mMessageListener = std::make_unique<BaseControllerMessageListener>(*this); });
 }
 
-void BaseController::ReleaseMessageListener ()
+void BaseController::ReleaseMessageListener()
 {
-	if (mMessageListener == nullptr)
-		return;
-	mMessageListener->Detach ();
-	RunOnMessageThread ([this] { mMessageListener.reset (); });
+    if (mMessageListener == nullptr)
+        return;
+    mMessageListener->Detach();
+    RunOnMessageThread([this] { mMessageListener.reset(); });
 }
 
-bool BaseController::DeliverControllerMessage (std::int32_t kind, std::int32_t value, std::int32_t slot,
-                                               ParamValue paramValue)
+bool BaseController::DeliverControllerMessage(std::int32_t kind, std::int32_t value, std::int32_t slot,
+                                              ParamValue paramValue)
 {
-	if (mMessageListener == nullptr || ! mMessageListener->IsAttached ())
-	{
-		MessagesLog ().Log ("internal", CLog::Notice, "Controller message of kind ", kind,
-		                    " dropped: the plug-in object is not initialised");
-		return false;
-	}
-	auto* manager = juce::MessageManager::getInstanceWithoutCreating ();
-	if (manager != nullptr && ! manager->isThisTheMessageThread ())
-	{
-		mMessageListener->postMessage (new PostMessageToMessageQueue (kind, value, slot, std::move (paramValue)));
-		return true;
-	}
-	const PostMessageToMessageQueue message (kind, value, slot, std::move (paramValue));
-	mMessageListener->handleMessage (message);
-	return true;
+    if (mMessageListener == nullptr || !mMessageListener->IsAttached())
+    {
+        MessagesLog().Log("internal", CLog::Notice, "Controller message of kind ", kind,
+                          " dropped: the plug-in object is not initialised");
+        return false;
+    }
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager != nullptr && !manager->isThisTheMessageThread())
+    {
+        mMessageListener->postMessage(
+            new PostMessageToMessageQueue(kind, value, slot, std::move(paramValue)));
+        return true;
+    }
+    const PostMessageToMessageQueue message(kind, value, slot, std::move(paramValue));
+    mMessageListener->handleMessage(message);
+    return true;
 }
 
-bool BaseController::PostControllerMessage (std::int32_t kind, std::int32_t value, float number)
+bool BaseController::PostControllerMessage(std::int32_t kind, std::int32_t value, float number)
 {
-	if (kind == eSlotChanged)
-		return NotifySlotChanged (value, 0);
-	return DeliverControllerMessage (kind, value, -1, ParamValue (number));
+    if (kind == eSlotChanged)
+        return NotifySlotChanged(value, 0);
+    return DeliverControllerMessage(kind, value, -1, ParamValue(number));
 }
 
-bool BaseController::NotifySlotChanged (std::int32_t reason, std::uint32_t slot)
+bool BaseController::NotifySlotChanged(std::int32_t reason, std::uint32_t slot)
 {
-	if (slot >= kSlotCount)
-		return false;
-	mSlots[slot].mStateChanged = true;
-	if (slot == 0)
-		for (std::uint32_t s = 1; s < kSlotCount; ++s)
-			mSlots[s].mStateChanged = true;
-	return DeliverControllerMessage (eSlotChanged, reason, static_cast<std::int32_t> (slot), ParamValue (0.0f));
+    if (slot >= kSlotCount)
+        return false;
+    mSlots[slot].mStateChanged = true;
+    if (slot == 0)
+        for (std::uint32_t s = 1; s < kSlotCount; ++s)
+            mSlots[s].mStateChanged = true;
+    return DeliverControllerMessage(eSlotChanged, reason, static_cast<std::int32_t>(slot), ParamValue(0.0f));
 }
 
-void BaseController::HandleControllerMessage (const PostMessageToMessageQueue& message)
+void BaseController::HandleControllerMessage(const PostMessageToMessageQueue& message)
 {
-	switch (message.mKind)
-	{
-		case eSetParamValue:
-		{
-			ParamValue value = message.mParamValue;
-			SetParamValue (static_cast<std::uint32_t> (message.mValue), static_cast<std::uint32_t> (message.mSlot), value);
-			break;
-		}
-		case eStateLoaded:
-			mParamMappingMgr.SetUpdateHold (true);
-			setStateFromPresetData (mStatePresetData, true);
-			mParamMappingMgr.SetUpdateHold (false);
-			mParamMappingMgr.UpdateMacrosFromParameters (0);
-			break;
-		case eSlotChanged:
-			HandleSlotChanged (message.mValue, message.mSlot);
-			break;
-		default:
-			MessagesLog ().Log ("internal", CLog::Warning, "Unknown controller message kind ", message.mKind);
-			break;
-	}
+    switch (message.mKind)
+    {
+    case eSetParamValue:
+    {
+        ParamValue value = message.mParamValue;
+        SetParamValue(static_cast<std::uint32_t>(message.mValue), static_cast<std::uint32_t>(message.mSlot),
+                      value);
+        break;
+    }
+    case eStateLoaded:
+        mParamMappingMgr.SetUpdateHold(true);
+        setStateFromPresetData(mStatePresetData, true);
+        mParamMappingMgr.SetUpdateHold(false);
+        mParamMappingMgr.UpdateMacrosFromParameters(0);
+        break;
+    case eSlotChanged:
+        HandleSlotChanged(message.mValue, message.mSlot);
+        break;
+    default:
+        MessagesLog().Log("internal", CLog::Warning, "Unknown controller message kind ", message.mKind);
+        break;
+    }
 }
 
-void BaseController::HandleSlotChanged (std::int32_t reason, std::int32_t slot)
+void BaseController::HandleSlotChanged(std::int32_t reason, std::int32_t slot)
 {
-	if (slot < 0 || slot >= static_cast<std::int32_t> (kSlotCount))
-		return;
-	const auto which = static_cast<std::uint32_t> (slot);
-	if (which == 0)
-	{
-		for (std::uint32_t s = 0; s < kSlotCount; ++s)
-			if (mSlots[s].mStateChanged && (s == 0 || mSlots[s].mInstrumentId != 0))
-				RefreshSlotParameters (s, reason);
-	}
-	else if (mSlots[which].mStateChanged)
-		RefreshSlotParameters (which, reason);
-	if (reason != PresetLoadOrigin)
-		return;
-	mParamMappingMgr.UpdateMacrosFromParameters (which);
-	if (which == 0)
-		ResetTakeoverState ();
+    if (slot < 0 || slot >= static_cast<std::int32_t>(kSlotCount))
+        return;
+    const auto which = static_cast<std::uint32_t>(slot);
+    if (which == 0)
+    {
+        for (std::uint32_t s = 0; s < kSlotCount; ++s)
+            if (mSlots[s].mStateChanged && (s == 0 || mSlots[s].mInstrumentId != 0))
+                RefreshSlotParameters(s, reason);
+    }
+    else if (mSlots[which].mStateChanged)
+        RefreshSlotParameters(which, reason);
+    if (reason != PresetLoadOrigin)
+        return;
+    mParamMappingMgr.UpdateMacrosFromParameters(which);
+    if (which == 0)
+        ResetTakeoverState();
 }
 
-void BaseController::RefreshSlotParameters (std::uint32_t slot, std::int32_t reason)
+void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reason)
 {
-	if (slot >= kSlotCount)
-		return;
-	mSlots[slot].mStateChanged = false;
-	if (! mDescProxy.IsSlotMapped (slot))
-		return;
-	const auto wanted = [reason] (const ParamDescriptor& descriptor, const BaseParameter& param, bool hostVisible) {
-		if (descriptor.mIgnoreOnLoad)
-			return false;
-		const bool optimisedAway = hostVisible && descriptor.mOptimizeLoad && ! param.HasChanged ();
-		if (reason == PresetLoadOrigin)
-			return descriptor.mSavedInPreset && ! optimisedAway;
-		if (reason == 1)
-			return ! optimisedAway;
-		return true;
-	};
-	const std::size_t internalCount = mSlots[slot].mInternalParameters.size ();
-	for (std::uint32_t index = 0; index < internalCount; ++index)
-	{
-		auto& param = mSlots[slot].mInternalParameters[index];
-		const std::uint32_t id = ParameterIds::Make (slot, index, true);
-		if (param && param->GetListenerCount () > 0 && wanted (mDescProxy.GetDescriptor (id), *param, false))
-			param->NotifyListeners (param->GetValue (), reason);
-	}
-	const std::size_t visibleCount = GetParameterCountOfSlot (slot, true);
-	for (std::uint32_t index = 0; index < visibleCount; ++index)
-	{
-		const std::uint32_t id = ParameterIds::Make (slot, index, false);
-		BaseParameter* param = nullptr;
-		if (slot == 0)
-			param = dynamic_cast<VstParam*> (parameters.getParameter (id));
-		else if (index < mSlots[slot].mVstParameters.size ())
-			param = mSlots[slot].mVstParameters[index].get ();
-		if (param != nullptr && param->GetListenerCount () > 0 && wanted (mDescProxy.GetDescriptor (id), *param, true))
-			param->NotifyListeners (param->GetValue (), reason);
-	}
+    if (slot >= kSlotCount)
+        return;
+    mSlots[slot].mStateChanged = false;
+    if (!mDescProxy.IsSlotMapped(slot))
+        return;
+    const auto wanted =
+        [reason](const ParamDescriptor& descriptor, const BaseParameter& param, bool hostVisible)
+    {
+        if (descriptor.mIgnoreOnLoad)
+            return false;
+        const bool optimisedAway = hostVisible && descriptor.mOptimizeLoad && !param.HasChanged();
+        if (reason == PresetLoadOrigin)
+            return descriptor.mSavedInPreset && !optimisedAway;
+        if (reason == 1)
+            return !optimisedAway;
+        return true;
+    };
+    const std::size_t internalCount = mSlots[slot].mInternalParameters.size();
+    for (std::uint32_t index = 0; index < internalCount; ++index)
+    {
+        auto& param = mSlots[slot].mInternalParameters[index];
+        const std::uint32_t id = ParameterIds::Make(slot, index, true);
+        if (param && param->GetListenerCount() > 0 && wanted(mDescProxy.GetDescriptor(id), *param, false))
+            param->NotifyListeners(param->GetValue(), reason);
+    }
+    const std::size_t visibleCount = GetParameterCountOfSlot(slot, true);
+    for (std::uint32_t index = 0; index < visibleCount; ++index)
+    {
+        const std::uint32_t id = ParameterIds::Make(slot, index, false);
+        BaseParameter* param = nullptr;
+        if (slot == 0)
+            param = dynamic_cast<VstParam*>(parameters.getParameter(id));
+        else if (index < mSlots[slot].mVstParameters.size())
+            param = mSlots[slot].mVstParameters[index].get();
+        if (param != nullptr && param->GetListenerCount() > 0 &&
+            wanted(mDescProxy.GetDescriptor(id), *param, true))
+            param->NotifyListeners(param->GetValue(), reason);
+    }
 }
 
 } // namespace Velkaro::WrapperLib

@@ -9,692 +9,720 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace Velkaro::WrapperLib {
-namespace {
+namespace Velkaro::WrapperLib
+{
+namespace
+{
 
 using namespace Steinberg;
 
-CLog& ParamLog ()
+CLog& ParamLog()
 {
-	return *CSingleton<CLog>::GetInstance ();
+    return *CSingleton<CLog>::GetInstance();
 }
 
-float DefaultFloatOf (const ParamDescriptor& descriptor)
+float DefaultFloatOf(const ParamDescriptor& descriptor)
 {
-	if (descriptor.mDefaultValue.IsFloat ())
-		return descriptor.mDefaultValue.GetFloat ();
-	ParamLog ().Log ("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
-	return 0.0f;
+    if (descriptor.mDefaultValue.IsFloat())
+        return descriptor.mDefaultValue.GetFloat();
+    ParamLog().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
+    return 0.0f;
 }
 
 template <std::size_t N>
-void ResolveRow (const InstrumentParamDescProxy& proxy, std::uint32_t slot, const std::array<const char*, N>& names,
-                 std::array<std::int32_t, N>& row)
+void ResolveRow(const InstrumentParamDescProxy& proxy, std::uint32_t slot,
+                const std::array<const char*, N>& names, std::array<std::int32_t, N>& row)
 {
-	for (std::size_t i = 0; i < N; ++i)
-	{
-		row[i] = -1;
-		if (names[i] == nullptr)
-			continue;
-		const auto id = proxy.GetFullParamIdByName (slot, names[i]);
-		if (id)
-			row[i] = static_cast<std::int32_t> (*id);
-	}
+    for (std::size_t i = 0; i < N; ++i)
+    {
+        row[i] = -1;
+        if (names[i] == nullptr)
+            continue;
+        const auto id = proxy.GetFullParamIdByName(slot, names[i]);
+        if (id)
+            row[i] = static_cast<std::int32_t>(*id);
+    }
 }
 
 } // namespace
 
-bool BaseController::AcceptsAnyDataLength (const ParamDescriptor& descriptor)
+bool BaseController::AcceptsAnyDataLength(const ParamDescriptor& descriptor)
 {
-	// A text parameter (a sample path) starts as empty data: its length is
-	// whatever the text needs.
-	return descriptor.mVariableSize
-	       || (descriptor.mDefaultValue.IsData () && descriptor.mDefaultValue.GetSize () == 0);
+    // A text parameter (a sample path) starts as empty data: its length is
+    // whatever the text needs.
+    return descriptor.mVariableSize ||
+           (descriptor.mDefaultValue.IsData() && descriptor.mDefaultValue.GetSize() == 0);
 }
 
-bool BaseController::CreateAndAddAllParameters (std::uint32_t slot, std::int32_t instrumentIndex)
+bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex)
 {
-	if (slot >= kSlotCount)
-	{
-		ParamLog ().Log ("internal", CLog::Error, "BaseController", ":", __LINE__, " [ ", "CreateAndAddAllParameters",
-		                 " ] ", "Bad slot id ", slot);
-		return false;
-	}
-	mParamMappingMgr.ResetSlot (slot);
-	if (slot != 0)
-		mDescProxy.SetInstrumentIndexForSlot (slot, instrumentIndex == 0 ? -1 : instrumentIndex);
+    if (slot >= kSlotCount)
+    {
+        ParamLog().Log("internal", CLog::Error, "BaseController", ":", __LINE__, " [ ",
+                       "CreateAndAddAllParameters", " ] ", "Bad slot id ", slot);
+        return false;
+    }
+    mParamMappingMgr.ResetSlot(slot);
+    if (slot != 0)
+        mDescProxy.SetInstrumentIndexForSlot(slot, instrumentIndex == 0 ? -1 : instrumentIndex);
 
-	auto& record = mSlots[slot];
-	while (! record.mInternalParameters.empty ())
-		record.mInternalParameters.pop_back ();
-	const bool mapped = mDescProxy.IsSlotMapped (slot);
-	if (mapped)
-	{
-		const auto& tables = mDescProxy.GetInstrumentParamDesc (slot);
-		const auto& internals = tables.GetInternalDescriptors ();
-		record.mInternalParameters.reserve (internals.size ());
-		for (std::size_t i = 0; i < internals.size (); ++i)
-		{
-			const ParamDescriptor& descriptor = internals[i];
-			if (descriptor.mName.empty ())
-				ParamLog ().Log ("internal", CLog::Error, "descriptor is not initialized");
-			const std::uint32_t id = ParameterIds::Make (slot, static_cast<std::uint32_t> (i), true);
-			const float defaultFloat = descriptor.mDefaultValue.IsFloat () ? descriptor.mDefaultValue.GetFloat () : 0.0f;
-			auto param = std::make_unique<InternalParam> (id, descriptor.mDisplayName, descriptor.mIsList,
-			                                              descriptor.GetItemNames (), descriptor.mUnit, defaultFloat);
-			param->StoreValue (descriptor.mDefaultValue);
-			param->SetValue (descriptor.mDefaultValue, InternalOrigin);
-			record.mInternalParameters.push_back (std::move (param));
-		}
-	}
+    auto& record = mSlots[slot];
+    while (!record.mInternalParameters.empty())
+        record.mInternalParameters.pop_back();
+    const bool mapped = mDescProxy.IsSlotMapped(slot);
+    if (mapped)
+    {
+        const auto& tables = mDescProxy.GetInstrumentParamDesc(slot);
+        const auto& internals = tables.GetInternalDescriptors();
+        record.mInternalParameters.reserve(internals.size());
+        for (std::size_t i = 0; i < internals.size(); ++i)
+        {
+            const ParamDescriptor& descriptor = internals[i];
+            if (descriptor.mName.empty())
+                ParamLog().Log("internal", CLog::Error, "descriptor is not initialized");
+            const std::uint32_t id = ParameterIds::Make(slot, static_cast<std::uint32_t>(i), true);
+            const float defaultFloat =
+                descriptor.mDefaultValue.IsFloat() ? descriptor.mDefaultValue.GetFloat() : 0.0f;
+            auto param =
+                std::make_unique<InternalParam>(id, descriptor.mDisplayName, descriptor.mIsList,
+                                                descriptor.GetItemNames(), descriptor.mUnit, defaultFloat);
+            param->StoreValue(descriptor.mDefaultValue);
+            param->SetValue(descriptor.mDefaultValue, InternalOrigin);
+            record.mInternalParameters.push_back(std::move(param));
+        }
+    }
 
-	if (slot == 0)
-		parameters.removeAll ();
-	else
-		while (! record.mVstParameters.empty ())
-			record.mVstParameters.pop_back ();
-	if (mapped)
-	{
-		const auto& tables = mDescProxy.GetInstrumentParamDesc (slot);
-		const auto& visibles = tables.GetVstDescriptors ();
-		if (slot != 0)
-			record.mVstParameters.reserve (visibles.size ());
-		for (std::size_t j = 0; j < visibles.size (); ++j)
-		{
-			const ParamDescriptor& descriptor = visibles[j];
-			if (descriptor.mName.empty ())
-				ParamLog ().Log ("internal", CLog::Error, "descriptor is not initialized");
-			const std::uint32_t id = ParameterIds::Make (slot, static_cast<std::uint32_t> (j), false);
-			auto* param = new VstParam (id, descriptor.mIsList, descriptor.mDisplayName, descriptor.mUnit,
-			                            descriptor.mVstFlags, DefaultFloatOf (descriptor), descriptor.GetItemNames (),
-			                            descriptor.mVstUnitId, descriptor.mMapping);
-			// The SDK container takes over the creation reference.
-			if (slot == 0)
-				parameters.addParameter (param);
-			else
-				record.mVstParameters.push_back (owned (param));
-		}
-	}
-	if (slot == 0)
-	{
-		mFirstMidiHelper = kNoHelpers;
-		if (mapped && mDescProxy.GetInstrumentParamDesc (0).HasMIDICCHelpers ())
-			mFirstMidiHelper = mDescProxy.GetInstrumentParamDesc (0).GetFirstMIDICCHelperVstIndex ();
-		mHelperUnassigned.assign (mFirstMidiHelper == kNoHelpers ? 0 : ParameterIds::kMidiCCHelperCount, false);
-	}
-	ResolveReservedRows (slot);
-	return true;
+    if (slot == 0)
+        parameters.removeAll();
+    else
+        while (!record.mVstParameters.empty())
+            record.mVstParameters.pop_back();
+    if (mapped)
+    {
+        const auto& tables = mDescProxy.GetInstrumentParamDesc(slot);
+        const auto& visibles = tables.GetVstDescriptors();
+        if (slot != 0)
+            record.mVstParameters.reserve(visibles.size());
+        for (std::size_t j = 0; j < visibles.size(); ++j)
+        {
+            const ParamDescriptor& descriptor = visibles[j];
+            if (descriptor.mName.empty())
+                ParamLog().Log("internal", CLog::Error, "descriptor is not initialized");
+            const std::uint32_t id = ParameterIds::Make(slot, static_cast<std::uint32_t>(j), false);
+            auto* param = new VstParam(id, descriptor.mIsList, descriptor.mDisplayName, descriptor.mUnit,
+                                       descriptor.mVstFlags, DefaultFloatOf(descriptor),
+                                       descriptor.GetItemNames(), descriptor.mVstUnitId, descriptor.mMapping);
+            // The SDK container takes over the creation reference.
+            if (slot == 0)
+                parameters.addParameter(param);
+            else
+                record.mVstParameters.push_back(owned(param));
+        }
+    }
+    if (slot == 0)
+    {
+        mFirstMidiHelper = kNoHelpers;
+        if (mapped && mDescProxy.GetInstrumentParamDesc(0).HasMIDICCHelpers())
+            mFirstMidiHelper = mDescProxy.GetInstrumentParamDesc(0).GetFirstMIDICCHelperVstIndex();
+        mHelperUnassigned.assign(mFirstMidiHelper == kNoHelpers ? 0 : ParameterIds::kMidiCCHelperCount,
+                                 false);
+    }
+    ResolveReservedRows(slot);
+    return true;
 }
 
-void BaseController::ResolveReservedRows (std::uint32_t slot)
+void BaseController::ResolveReservedRows(std::uint32_t slot)
 {
-	if (! mDescProxy.IsSlotMapped (slot))
-	{
-		mReservedParamIds[slot].fill (-1);
-		mReservedVstParamIds[slot].fill (-1);
-		mReservedInternalParamIds[slot].fill (-1);
-		return;
-	}
-	ResolveRow (mDescProxy, slot, ReservedParamNames::kReserved, mReservedParamIds[slot]);
-	ResolveRow (mDescProxy, slot, ReservedParamNames::kReservedVst, mReservedVstParamIds[slot]);
-	ResolveRow (mDescProxy, slot, ReservedParamNames::kReservedInternal, mReservedInternalParamIds[slot]);
+    if (!mDescProxy.IsSlotMapped(slot))
+    {
+        mReservedParamIds[slot].fill(-1);
+        mReservedVstParamIds[slot].fill(-1);
+        mReservedInternalParamIds[slot].fill(-1);
+        return;
+    }
+    ResolveRow(mDescProxy, slot, ReservedParamNames::kReserved, mReservedParamIds[slot]);
+    ResolveRow(mDescProxy, slot, ReservedParamNames::kReservedVst, mReservedVstParamIds[slot]);
+    ResolveRow(mDescProxy, slot, ReservedParamNames::kReservedInternal, mReservedInternalParamIds[slot]);
 }
 
-std::size_t BaseController::GetParameterCountOfSlot (std::uint32_t slot, bool hostVisible) const
+std::size_t BaseController::GetParameterCountOfSlot(std::uint32_t slot, bool hostVisible) const
 {
-	if (slot >= kSlotCount)
-		return 0;
-	if (hostVisible)
-		return slot == 0 ? static_cast<std::size_t> (parameters.getParameterCount ()) : mSlots[slot].mVstParameters.size ();
-	return mSlots[slot].mInternalParameters.size ();
+    if (slot >= kSlotCount)
+        return 0;
+    if (hostVisible)
+        return slot == 0 ? static_cast<std::size_t>(parameters.getParameterCount())
+                         : mSlots[slot].mVstParameters.size();
+    return mSlots[slot].mInternalParameters.size();
 }
 
-BaseParameter* BaseController::GetParameterById (std::uint32_t id)
+BaseParameter* BaseController::GetParameterById(std::uint32_t id)
 {
-	const std::uint32_t slot = ParameterIds::GetSlot (id);
-	const std::uint32_t index = ParameterIds::GetIndex (id);
-	if (slot < kSlotCount)
-	{
-		if (ParameterIds::IsInternal (id))
-		{
-			auto& list = mSlots[slot].mInternalParameters;
-			if (index < list.size () && list[index])
-				return list[index].get ();
-		}
-		else if (slot == 0)
-		{
-			// Slot 0's host parameters were added in index order: the index
-			// finds the parameter without the container's id look-up.
-			if (index < static_cast<std::uint32_t> (parameters.getParameterCount ()))
-				if (auto* byIndex = dynamic_cast<VstParam*> (parameters.getParameterByIndex (static_cast<int32> (index))))
-					if (byIndex->getInfo ().id == id)
-						return byIndex;
-			if (auto* found = dynamic_cast<VstParam*> (parameters.getParameter (id)))
-				return found;
-		}
-		else
-		{
-			auto& list = mSlots[slot].mVstParameters;
-			if (index < list.size () && list[index])
-				return list[index].get ();
-		}
-	}
-	ParamLog ().Log ("internal", CLog::Error, "Error on read parameters ", "\n[LOG] ## ", "inParamId", " = ", id,
-	                 "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", id & 0x7fffffffu, "\n[LOG] ## ",
-	                 "mSlots[0].mInternalParameters.size()", " = ", mSlots[0].mInternalParameters.size (),
-	                 "\n[LOG] ## ", "parameters.getParameterCount()", " = ", parameters.getParameterCount ());
-	return nullptr;
+    const std::uint32_t slot = ParameterIds::GetSlot(id);
+    const std::uint32_t index = ParameterIds::GetIndex(id);
+    if (slot < kSlotCount)
+    {
+        if (ParameterIds::IsInternal(id))
+        {
+            auto& list = mSlots[slot].mInternalParameters;
+            if (index < list.size() && list[index])
+                return list[index].get();
+        }
+        else if (slot == 0)
+        {
+            // Slot 0's host parameters were added in index order: the index
+            // finds the parameter without the container's id look-up.
+            if (index < static_cast<std::uint32_t>(parameters.getParameterCount()))
+                if (auto* byIndex =
+                        dynamic_cast<VstParam*>(parameters.getParameterByIndex(static_cast<int32>(index))))
+                    if (byIndex->getInfo().id == id)
+                        return byIndex;
+            if (auto* found = dynamic_cast<VstParam*>(parameters.getParameter(id)))
+                return found;
+        }
+        else
+        {
+            auto& list = mSlots[slot].mVstParameters;
+            if (index < list.size() && list[index])
+                return list[index].get();
+        }
+    }
+    ParamLog().Log("internal", CLog::Error, "Error on read parameters ", "\n[LOG] ## ", "inParamId", " = ",
+                   id, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", id & 0x7fffffffu,
+                   "\n[LOG] ## ", "mSlots[0].mInternalParameters.size()", " = ",
+                   mSlots[0].mInternalParameters.size(), "\n[LOG] ## ", "parameters.getParameterCount()",
+                   " = ", parameters.getParameterCount());
+    return nullptr;
 }
 
-bool BaseController::GetReservedParamId (std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
+bool BaseController::GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
 {
-	if (index >= ReservedParamNames::kReservedCount || slot >= kSlotCount || out == nullptr)
-		return false;
-	*out = mReservedParamIds[slot][index];
-	return *out != -1;
+    if (index >= ReservedParamNames::kReservedCount || slot >= kSlotCount || out == nullptr)
+        return false;
+    *out = mReservedParamIds[slot][index];
+    return *out != -1;
 }
 
-bool BaseController::GetReservedVstParamId (std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
+bool BaseController::GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
 {
-	if (index >= ReservedParamNames::kReservedVstCount || slot >= kSlotCount || out == nullptr)
-		return false;
-	*out = mReservedVstParamIds[slot][index];
-	return *out != -1;
+    if (index >= ReservedParamNames::kReservedVstCount || slot >= kSlotCount || out == nullptr)
+        return false;
+    *out = mReservedVstParamIds[slot][index];
+    return *out != -1;
 }
 
-bool BaseController::GetReservedInternalParamId (std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
+bool BaseController::GetReservedInternalParamId(std::uint32_t index, std::int32_t* out,
+                                                std::uint32_t slot) const
 {
-	if (index >= ReservedParamNames::kReservedInternalCount || slot >= kSlotCount || out == nullptr)
-		return false;
-	*out = mReservedInternalParamIds[slot][index];
-	return *out != -1;
+    if (index >= ReservedParamNames::kReservedInternalCount || slot >= kSlotCount || out == nullptr)
+        return false;
+    *out = mReservedInternalParamIds[slot][index];
+    return *out != -1;
 }
 
-BaseParameter& BaseController::GetParamInterface (std::uint32_t paramId)
+BaseParameter& BaseController::GetParamInterface(std::uint32_t paramId)
 {
-	BaseParameter* param = GetParameterById (paramId);
-	if (param == nullptr)
-		throw std::out_of_range ("ParamInterface not found for id " + std::to_string (paramId));
-	return *param;
+    BaseParameter* param = GetParameterById(paramId);
+    if (param == nullptr)
+        throw std::out_of_range("ParamInterface not found for id " + std::to_string(paramId));
+    return *param;
 }
 
-BaseParameter* BaseController::GetReservedParamInterface (std::uint32_t index, std::uint32_t slot)
+BaseParameter* BaseController::GetReservedParamInterface(std::uint32_t index, std::uint32_t slot)
 {
-	std::int32_t id = -1;
-	if (! GetReservedParamId (index, &id, slot))
-		return nullptr;
-	return GetParameterById (static_cast<std::uint32_t> (id));
+    std::int32_t id = -1;
+    if (!GetReservedParamId(index, &id, slot))
+        return nullptr;
+    return GetParameterById(static_cast<std::uint32_t>(id));
 }
 
-BaseParameter& BaseController::GetReservedInternalParamInterface (std::uint32_t index, std::uint32_t slot)
+BaseParameter& BaseController::GetReservedInternalParamInterface(std::uint32_t index, std::uint32_t slot)
 {
-	std::int32_t id = -1;
-	BaseParameter* param = GetReservedInternalParamId (index, &id, slot) ? GetParameterById (static_cast<std::uint32_t> (id))
-	                                                                     : nullptr;
-	if (param == nullptr)
-		throw std::out_of_range (std::string ("ParamInterface for reserved internal ")
-		                         + (index < ReservedParamNames::kReservedInternalCount
-		                                && ReservedParamNames::kReservedInternal[index] != nullptr
-		                                ? ReservedParamNames::kReservedInternal[index]
-		                                : "?")
-		                         + " not found");
-	return *param;
+    std::int32_t id = -1;
+    BaseParameter* param = GetReservedInternalParamId(index, &id, slot)
+                               ? GetParameterById(static_cast<std::uint32_t>(id))
+                               : nullptr;
+    if (param == nullptr)
+        throw std::out_of_range(std::string("ParamInterface for reserved internal ") +
+                                (index < ReservedParamNames::kReservedInternalCount &&
+                                         ReservedParamNames::kReservedInternal[index] != nullptr
+                                     ? ReservedParamNames::kReservedInternal[index]
+                                     : "?") +
+                                " not found");
+    return *param;
 }
 
-BaseParameter& BaseController::GetReservedVstParamInterface (std::uint32_t index, std::uint32_t slot)
+BaseParameter& BaseController::GetReservedVstParamInterface(std::uint32_t index, std::uint32_t slot)
 {
-	std::int32_t id = -1;
-	BaseParameter* param = GetReservedVstParamId (index, &id, slot) ? GetParameterById (static_cast<std::uint32_t> (id))
-	                                                                : nullptr;
-	if (param == nullptr)
-		throw std::out_of_range (std::string ("ParamInterface for reserved vst ")
-		                         + (index < ReservedParamNames::kReservedVstCount ? ReservedParamNames::kReservedVst[index]
-		                                                                          : "?")
-		                         + " not found");
-	return *param;
+    std::int32_t id = -1;
+    BaseParameter* param =
+        GetReservedVstParamId(index, &id, slot) ? GetParameterById(static_cast<std::uint32_t>(id)) : nullptr;
+    if (param == nullptr)
+        throw std::out_of_range(
+            std::string("ParamInterface for reserved vst ") +
+            (index < ReservedParamNames::kReservedVstCount ? ReservedParamNames::kReservedVst[index] : "?") +
+            " not found");
+    return *param;
 }
 
-bool BaseController::HasReservedInternalParam (std::uint32_t index, std::uint32_t slot) const
+bool BaseController::HasReservedInternalParam(std::uint32_t index, std::uint32_t slot) const
 {
-	std::int32_t id = -1;
-	return GetReservedInternalParamId (index, &id, slot);
+    std::int32_t id = -1;
+    return GetReservedInternalParamId(index, &id, slot);
 }
 
-bool BaseController::HasReservedVstParam (std::uint32_t index, std::uint32_t slot) const
+bool BaseController::HasReservedVstParam(std::uint32_t index, std::uint32_t slot) const
 {
-	std::int32_t id = -1;
-	return GetReservedVstParamId (index, &id, slot);
+    std::int32_t id = -1;
+    return GetReservedVstParamId(index, &id, slot);
 }
 
-bool BaseController::IsBusyLoading () const
+bool BaseController::IsBusyLoading() const
 {
-	if (mLoadingPreset.load (std::memory_order_acquire))
-		return true;
-	for (const auto& slot : mSlots)
-		if (slot.mBuildingGui)
-			return true;
-	return false;
+    if (mLoadingPreset.load(std::memory_order_acquire))
+        return true;
+    for (const auto& slot : mSlots)
+        if (slot.mBuildingGui)
+            return true;
+    return false;
 }
 
-void BaseController::SetSlotActive (std::uint32_t slotNumber, std::int32_t instrumentId)
+void BaseController::SetSlotActive(std::uint32_t slotNumber, std::int32_t instrumentId)
 {
-	const std::int32_t first = mReservedParamIds[0][ReservedParamNames::kSlotActive1];
-	// The range behind "SlotActive1" holds two parameters: part slots 1 and
-	// 2. Slot numbers outside it write nothing.
-	if (first == -1 || slotNumber < 1 || slotNumber > ReservedParamNames::RangeOfReserved (ReservedParamNames::kSlotActive1))
-		return;
-	ParamLog ().Log ("audio_engine", CLog::Notice, "[Controller] set param SlotActive to ", instrumentId, " on slot ",
-	                 slotNumber);
-	ParamValue value (instrumentId != 0 ? 1.0f : 0.0f);
-	SetParamValue (InternalOrigin, static_cast<std::uint32_t> (first) + slotNumber - 1, value);
+    const std::int32_t first = mReservedParamIds[0][ReservedParamNames::kSlotActive1];
+    // The range behind "SlotActive1" holds two parameters: part slots 1 and
+    // 2. Slot numbers outside it write nothing.
+    if (first == -1 || slotNumber < 1 ||
+        slotNumber > ReservedParamNames::RangeOfReserved(ReservedParamNames::kSlotActive1))
+        return;
+    ParamLog().Log("audio_engine", CLog::Notice, "[Controller] set param SlotActive to ", instrumentId,
+                   " on slot ", slotNumber);
+    ParamValue value(instrumentId != 0 ? 1.0f : 0.0f);
+    SetParamValue(InternalOrigin, static_cast<std::uint32_t>(first) + slotNumber - 1, value);
 }
 
-void BaseController::RegisterReservedListeners (bool add)
+void BaseController::RegisterReservedListeners(bool add)
 {
-	const auto visit = [this, add] (std::int32_t first, std::uint32_t range) {
-		if (first == -1)
-			return;
-		for (std::uint32_t k = 0; k < range; ++k)
-		{
-			const std::uint32_t id = static_cast<std::uint32_t> (first) + k;
-			if (ParameterIds::GetIndex (id) >= (ParameterIds::IsInternal (id) ? mSlots[0].mInternalParameters.size ()
-			                                                                    : GetParameterCountOfSlot (0, true)))
-				continue;
-			BaseParameter* param = nullptr;
-			if (ParameterIds::IsInternal (id))
-				param = mSlots[0].mInternalParameters[ParameterIds::GetIndex (id)].get ();
-			else
-				param = dynamic_cast<VstParam*> (parameters.getParameter (id));
-			if (param == nullptr)
-				continue;
-			if (add)
-				param->AddListener (this);
-			else if (param->HasListener (this))
-				param->RemoveListener (this);
-		}
-	};
-	for (std::size_t i = 0; i < ReservedParamNames::kReservedCount; ++i)
-		visit (mReservedParamIds[0][i], ReservedParamNames::RangeOfReserved (i));
-	for (std::size_t i = 0; i < ReservedParamNames::kReservedVstCount; ++i)
-		visit (mReservedVstParamIds[0][i], ReservedParamNames::RangeOfReservedVst (i));
-	for (std::size_t i = 0; i < ReservedParamNames::kReservedInternalCount; ++i)
-		visit (mReservedInternalParamIds[0][i], ReservedParamNames::RangeOfReservedInternal (i));
+    const auto visit = [this, add](std::int32_t first, std::uint32_t range)
+    {
+        if (first == -1)
+            return;
+        for (std::uint32_t k = 0; k < range; ++k)
+        {
+            const std::uint32_t id = static_cast<std::uint32_t>(first) + k;
+            if (ParameterIds::GetIndex(id) >= (ParameterIds::IsInternal(id)
+                                                   ? mSlots[0].mInternalParameters.size()
+                                                   : GetParameterCountOfSlot(0, true)))
+                continue;
+            BaseParameter* param = nullptr;
+            if (ParameterIds::IsInternal(id))
+                param = mSlots[0].mInternalParameters[ParameterIds::GetIndex(id)].get();
+            else
+                param = dynamic_cast<VstParam*>(parameters.getParameter(id));
+            if (param == nullptr)
+                continue;
+            if (add)
+                param->AddListener(this);
+            else if (param->HasListener(this))
+                param->RemoveListener(this);
+        }
+    };
+    for (std::size_t i = 0; i < ReservedParamNames::kReservedCount; ++i)
+        visit(mReservedParamIds[0][i], ReservedParamNames::RangeOfReserved(i));
+    for (std::size_t i = 0; i < ReservedParamNames::kReservedVstCount; ++i)
+        visit(mReservedVstParamIds[0][i], ReservedParamNames::RangeOfReservedVst(i));
+    for (std::size_t i = 0; i < ReservedParamNames::kReservedInternalCount; ++i)
+        visit(mReservedInternalParamIds[0][i], ReservedParamNames::RangeOfReservedInternal(i));
 }
 
-void BaseController::ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t)
+void BaseController::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t)
 {
-	if (static_cast<std::int32_t> (paramId) == mReservedParamIds[0][ReservedParamNames::kMultiCore] && value.IsFloat ())
-		mMultiCoreEnabled.store (value.GetFloat () > 0.5f, std::memory_order_release);
+    if (static_cast<std::int32_t>(paramId) == mReservedParamIds[0][ReservedParamNames::kMultiCore] &&
+        value.IsFloat())
+        mMultiCoreEnabled.store(value.GetFloat() > 0.5f, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------
 // Values and edits
 
-bool BaseController::ValidateValue (const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const
+bool BaseController::ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId,
+                                   ParamValue& value) const
 {
-	if (descriptor.mDefaultValue.IsFloat () != value.IsFloat ())
-		return false;
-	if (value.IsData ())
-		return AcceptsAnyDataLength (descriptor) || value.GetSize () <= descriptor.mDefaultValue.GetSize ();
-	const float number = value.GetFloat ();
-	if (! std::isfinite (number))
-		return false;
-	// A host-visible value is a normalised value: keep it inside 0..1 so
-	// nothing downstream (host, engine, undo, presets) ever holds another.
-	if (! ParameterIds::IsInternal (paramId) && (number < 0.0f || number > 1.0f))
-		value.SetFloat (number < 0.0f ? 0.0f : 1.0f);
-	return true;
+    if (descriptor.mDefaultValue.IsFloat() != value.IsFloat())
+        return false;
+    if (value.IsData())
+        return AcceptsAnyDataLength(descriptor) || value.GetSize() <= descriptor.mDefaultValue.GetSize();
+    const float number = value.GetFloat();
+    if (!std::isfinite(number))
+        return false;
+    // A host-visible value is a normalised value: keep it inside 0..1 so
+    // nothing downstream (host, engine, undo, presets) ever holds another.
+    if (!ParameterIds::IsInternal(paramId) && (number < 0.0f || number > 1.0f))
+        value.SetFloat(number < 0.0f ? 0.0f : 1.0f);
+    return true;
 }
 
-bool BaseController::SetParamValue (std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value)
+bool BaseController::SetParamValue(std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value)
 {
-	bool result = false;
-	// Parameter objects are edited on the message thread only; a call from
-	// another thread runs there under the message lock, so it is done (and
-	// its result known) when the call returns.
-	const bool ran = RunOnMessageThread ([&] { result = SetParamValueOnMessageThread (controllerId, paramId, value); });
-	return ran && result;
+    bool result = false;
+    // Parameter objects are edited on the message thread only; a call from
+    // another thread runs there under the message lock, so it is done (and
+    // its result known) when the call returns.
+    const bool ran =
+        RunOnMessageThread([&] { result = SetParamValueOnMessageThread(controllerId, paramId, value); });
+    return ran && result;
 }
 
-bool BaseController::SetParamValueOnMessageThread (std::uint32_t c, std::uint32_t p, ParamValue& v)
+bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t p, ParamValue& v)
 {
-	const std::uint32_t slot = ParameterIds::GetSlot (p);
-	if (slot >= kSlotCount || ! mDescProxy.IsSlotMapped (slot))
-		return false;
-	const ParamDescriptor& descriptor = mDescProxy.GetDescriptor (p);
+    const std::uint32_t slot = ParameterIds::GetSlot(p);
+    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
+        return false;
+    const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(p);
 
-	// The "unassigned" mark of a MIDI CC helper is plug-in state, never a
-	// host value: a helper's host value stays where it was.
-	if (slot == 0 && ! ParameterIds::IsInternal (p) && v.IsFloat () && v.GetFloat () == -1.0f)
-	{
-		const std::int64_t first = GetMidiCCHelperId (0, 0);
-		if (first >= 0 && p >= first && p < first + ParameterIds::kMidiCCHelperCount)
-		{
-			mHelperUnassigned[p - static_cast<std::uint32_t> (first)] = true;
-			return true;
-		}
-	}
-	// Validate before anything records the value: a refused value must not
-	// reach undo, the preset's memory, the listeners or the engine.
-	if (! ValidateValue (descriptor, p, v))
-		return false;
-	if (! descriptor.mEngineListener && descriptor.mName != "CPU" && descriptor.mName != "TOOLTIP_TEXT"
-	    && descriptor.mName != "TOOLTIP_UPDATE")
-	{
-		if (v.IsFloat ())
-			ParamLog ().Log ("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ", v.GetFloat (),
-			                 " ControllerId:", c);
-		else
-			ParamLog ().Log ("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
-			                 " ControllerId:", c);
-	}
-	BaseParameter* param = GetParameterById (p);
-	if (param == nullptr)
-		return false;
+    // The "unassigned" mark of a MIDI CC helper is plug-in state, never a
+    // host value: a helper's host value stays where it was.
+    if (slot == 0 && !ParameterIds::IsInternal(p) && v.IsFloat() && v.GetFloat() == -1.0f)
+    {
+        const std::int64_t first = GetMidiCCHelperId(0, 0);
+        if (first >= 0 && p >= first && p < first + ParameterIds::kMidiCCHelperCount)
+        {
+            mHelperUnassigned[p - static_cast<std::uint32_t>(first)] = true;
+            return true;
+        }
+    }
+    // Validate before anything records the value: a refused value must not
+    // reach undo, the preset's memory, the listeners or the engine.
+    if (!ValidateValue(descriptor, p, v))
+        return false;
+    if (!descriptor.mEngineListener && descriptor.mName != "CPU" && descriptor.mName != "TOOLTIP_TEXT" &&
+        descriptor.mName != "TOOLTIP_UPDATE")
+    {
+        if (v.IsFloat())
+            ParamLog().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
+                           v.GetFloat(), " ControllerId:", c);
+        else
+            ParamLog().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
+                           " ControllerId:", c);
+    }
+    BaseParameter* param = GetParameterById(p);
+    if (param == nullptr)
+        return false;
 
-	if (c != HostStateOrigin && c != ProcessorOrigin && c != PresetLoadOrigin && c != MacroOrigin)
-	{
-		const bool differs = v.IsData () || param->GetValue () != v;
-		if (differs && ! descriptor.mNotSetModified
-		    && (descriptor.mSavedInState || descriptor.mSavedInPreset || descriptor.mSavedInPrefFile) && ! IsBusyLoading ()
-		    && ! IsApplyingState ())
-			mPresetModified = true;
-	}
+    if (c != HostStateOrigin && c != ProcessorOrigin && c != PresetLoadOrigin && c != MacroOrigin)
+    {
+        const bool differs = v.IsData() || param->GetValue() != v;
+        if (differs && !descriptor.mNotSetModified &&
+            (descriptor.mSavedInState || descriptor.mSavedInPreset || descriptor.mSavedInPrefFile) &&
+            !IsBusyLoading() && !IsApplyingState())
+            mPresetModified = true;
+    }
 
-	if (c == MidiTakeoverOrigin)
-	{
-		param->NotifyListeners (v, static_cast<std::int32_t> (c));
-		return false;
-	}
-	ApplyParamChange (static_cast<std::int32_t> (c), p, v, false);
-	if (v.IsData () || param->GetValue () != v)
-		param->SetChanged (true);
-	param->StoreValue (v);
-	param->SetValue (v, static_cast<std::int32_t> (c));
-	if (c != HostStateOrigin && c != PresetLoadOrigin)
-		param->NotifyListeners (v, static_cast<std::int32_t> (c));
-	if (slot == 0 && ! ParameterIds::IsInternal (p))
-	{
-		const std::int64_t first = GetMidiCCHelperId (0, 0);
-		if (first >= 0 && p >= first && p < first + ParameterIds::kMidiCCHelperCount)
-			mHelperUnassigned[p - static_cast<std::uint32_t> (first)] = false;
-	}
-	v = param->GetValue ();
+    if (c == MidiTakeoverOrigin)
+    {
+        param->NotifyListeners(v, static_cast<std::int32_t>(c));
+        return false;
+    }
+    ApplyParamChange(static_cast<std::int32_t>(c), p, v, false);
+    if (v.IsData() || param->GetValue() != v)
+        param->SetChanged(true);
+    param->StoreValue(v);
+    param->SetValue(v, static_cast<std::int32_t>(c));
+    if (c != HostStateOrigin && c != PresetLoadOrigin)
+        param->NotifyListeners(v, static_cast<std::int32_t>(c));
+    if (slot == 0 && !ParameterIds::IsInternal(p))
+    {
+        const std::int64_t first = GetMidiCCHelperId(0, 0);
+        if (first >= 0 && p >= first && p < first + ParameterIds::kMidiCCHelperCount)
+            mHelperUnassigned[p - static_cast<std::uint32_t>(first)] = false;
+    }
+    v = param->GetValue();
 
-	const bool sendOut = descriptor.mIsAudioSamplePath
-	                     || ((c == InternalOrigin || c >= MacroTargetOrigin) && IsInitialized () && ! IsTerminating ());
-	if (! sendOut)
-		return true;
-	if (! ParameterIds::IsInternal (p) && slot == 0)
-	{
-		const float number = v.IsFloat () ? v.GetFloat () : 0.0f;
-		ParamLog ().Log ("parameters", CLog::Info, "Controller::performEdit(", descriptor.mName, ") ", number);
-		// The host returns the value through the next process call; a host
-		// without a component handler (or one that refuses) still gets the
-		// value to the engine directly.
-		if (performEdit (p, number) != kResultOk)
-		{
-			ParamLog ().Log ("message", CLog::Warning, "could not send vst param perform edit : id ", p, " name ",
-			                 descriptor.mName, " value ", number);
-			PushParamToProcessor (p, v);
-		}
-		return true;
-	}
-	PushParamToProcessor (p, v);
-	return true;
+    const bool sendOut = descriptor.mIsAudioSamplePath || ((c == InternalOrigin || c >= MacroTargetOrigin) &&
+                                                           IsInitialized() && !IsTerminating());
+    if (!sendOut)
+        return true;
+    if (!ParameterIds::IsInternal(p) && slot == 0)
+    {
+        const float number = v.IsFloat() ? v.GetFloat() : 0.0f;
+        ParamLog().Log("parameters", CLog::Info, "Controller::performEdit(", descriptor.mName, ") ", number);
+        // The host returns the value through the next process call; a host
+        // without a component handler (or one that refuses) still gets the
+        // value to the engine directly.
+        if (performEdit(p, number) != kResultOk)
+        {
+            ParamLog().Log("message", CLog::Warning, "could not send vst param perform edit : id ", p,
+                           " name ", descriptor.mName, " value ", number);
+            PushParamToProcessor(p, v);
+        }
+        return true;
+    }
+    PushParamToProcessor(p, v);
+    return true;
 }
 
-void BaseController::BeginEdit (std::uint32_t controllerId, std::uint32_t paramId)
+void BaseController::BeginEdit(std::uint32_t controllerId, std::uint32_t paramId)
 {
-	// The host hears of every gesture; the undo history groups the edits
-	// made inside one.
-	beginEdit (paramId);
-	if (IsUndoTracked (static_cast<std::int32_t> (controllerId), paramId))
-		mUndoSystem.BeginEdit (paramId);
+    // The host hears of every gesture; the undo history groups the edits
+    // made inside one.
+    beginEdit(paramId);
+    if (IsUndoTracked(static_cast<std::int32_t>(controllerId), paramId))
+        mUndoSystem.BeginEdit(paramId);
 }
 
-void BaseController::EndEdit (std::uint32_t controllerId, std::uint32_t paramId)
+void BaseController::EndEdit(std::uint32_t controllerId, std::uint32_t paramId)
 {
-	endEdit (paramId);
-	if (IsUndoTracked (static_cast<std::int32_t> (controllerId), paramId))
-		mUndoSystem.EndEdit (paramId);
+    endEdit(paramId);
+    if (IsUndoTracked(static_cast<std::int32_t>(controllerId), paramId))
+        mUndoSystem.EndEdit(paramId);
 }
 
-float BaseController::GetParamValue (std::uint32_t paramId, bool* modified)
+float BaseController::GetParamValue(std::uint32_t paramId, bool* modified)
 {
-	const std::uint32_t slot = ParameterIds::GetSlot (paramId);
-	if (slot >= kSlotCount)
-		return -1.0f;
-	BaseParameter* param = nullptr;
-	const std::uint32_t index = ParameterIds::GetIndex (paramId);
-	if (ParameterIds::IsInternal (paramId))
-		param = index < mSlots[slot].mInternalParameters.size () ? mSlots[slot].mInternalParameters[index].get () : nullptr;
-	else if (slot == 0)
-		param = dynamic_cast<VstParam*> (parameters.getParameter (paramId));
-	else
-		param = index < mSlots[slot].mVstParameters.size () ? mSlots[slot].mVstParameters[index].get () : nullptr;
-	if (param == nullptr)
-		return -1.0f;
-	if (modified != nullptr)
-		*modified = param->HasChanged ();
-	// A host-visible value is read from its atomically published copy: the
-	// processing side reads values here on the audio thread.
-	if (auto* visible = dynamic_cast<VstParam*> (param))
-		return static_cast<float> (visible->GetPublishedNormalized ());
-	return param->GetValue ().GetFloat ();
+    const std::uint32_t slot = ParameterIds::GetSlot(paramId);
+    if (slot >= kSlotCount)
+        return -1.0f;
+    BaseParameter* param = nullptr;
+    const std::uint32_t index = ParameterIds::GetIndex(paramId);
+    if (ParameterIds::IsInternal(paramId))
+        param = index < mSlots[slot].mInternalParameters.size()
+                    ? mSlots[slot].mInternalParameters[index].get()
+                    : nullptr;
+    else if (slot == 0)
+        param = dynamic_cast<VstParam*>(parameters.getParameter(paramId));
+    else
+        param =
+            index < mSlots[slot].mVstParameters.size() ? mSlots[slot].mVstParameters[index].get() : nullptr;
+    if (param == nullptr)
+        return -1.0f;
+    if (modified != nullptr)
+        *modified = param->HasChanged();
+    // A host-visible value is read from its atomically published copy: the
+    // processing side reads values here on the audio thread.
+    if (auto* visible = dynamic_cast<VstParam*>(param))
+        return static_cast<float>(visible->GetPublishedNormalized());
+    return param->GetValue().GetFloat();
 }
 
-float BaseController::GetParamValue (std::uint32_t id, bool& changed)
+float BaseController::GetParamValue(std::uint32_t id, bool& changed)
 {
-	return GetParamValue (id, &changed);
+    return GetParamValue(id, &changed);
 }
 
-void BaseController::GetParamData (std::uint32_t id, std::int32_t& size, const void*& data)
+void BaseController::GetParamData(std::uint32_t id, std::int32_t& size, const void*& data)
 {
-	bool changed = false;
-	GetParamData (id, size, data, changed);
+    bool changed = false;
+    GetParamData(id, size, data, changed);
 }
 
-void BaseController::GetParamData (std::uint32_t id, std::int32_t& size, const void*& data, bool& changed)
+void BaseController::GetParamData(std::uint32_t id, std::int32_t& size, const void*& data, bool& changed)
 {
-	std::uint32_t bytes = 0;
-	GetParamData (id, &bytes, &data, &changed);
-	size = static_cast<std::int32_t> (bytes);
+    std::uint32_t bytes = 0;
+    GetParamData(id, &bytes, &data, &changed);
+    size = static_cast<std::int32_t>(bytes);
 }
 
-bool BaseController::IsSlotDisplayActive (std::uint32_t slot)
+bool BaseController::IsSlotDisplayActive(std::uint32_t slot)
 {
-	return slot < kSlotCount && mGuiVisible[slot].load (std::memory_order_acquire);
+    return slot < kSlotCount && mGuiVisible[slot].load(std::memory_order_acquire);
 }
 
-bool BaseController::SetParamValueFromEngine (std::uint32_t id, float value)
+bool BaseController::SetParamValueFromEngine(std::uint32_t id, float value)
 {
-	// Engine readouts arrive on the message thread; an unchanged value is
-	// not passed on, so the host is not told about every readout tick.
-	bool known = false;
-	const float present = GetParamValue (id, &known);
-	if (present == value && ! ParameterIds::IsInternal (id))
-		return true;
-	ParamValue number (value);
-	return SetParamValue (ProcessorOrigin, id, number);
+    // Engine readouts arrive on the message thread; an unchanged value is
+    // not passed on, so the host is not told about every readout tick.
+    bool known = false;
+    const float present = GetParamValue(id, &known);
+    if (present == value && !ParameterIds::IsInternal(id))
+        return true;
+    ParamValue number(value);
+    return SetParamValue(ProcessorOrigin, id, number);
 }
 
-bool BaseController::SetParamDataFromEngine (std::uint32_t id, const void* data, std::uint32_t size)
+bool BaseController::SetParamDataFromEngine(std::uint32_t id, const void* data, std::uint32_t size)
 {
-	ParamValue bytes (data, size);
-	return SetParamValue (ProcessorOrigin, id, bytes);
+    ParamValue bytes(data, size);
+    return SetParamValue(ProcessorOrigin, id, bytes);
 }
 
-void BaseController::OnProcessDataTimer ()
+void BaseController::OnProcessDataTimer() {}
+
+void BaseController::GetLinkedParamIds(std::uint32_t, std::vector<std::uint32_t>&)
 {
+    // No parameter links are declared by this instrument's contents.
 }
 
-void BaseController::GetLinkedParamIds (std::uint32_t, std::vector<std::uint32_t>&)
+float BaseController::GetParamValue(std::uint32_t paramId)
 {
-	// No parameter links are declared by this instrument's contents.
+    bool modified = false;
+    return GetParamValue(paramId, &modified);
 }
 
-float BaseController::GetParamValue (std::uint32_t paramId)
+void BaseController::GetParamData(std::uint32_t paramId, std::uint32_t* size, const void** data,
+                                  bool* modified)
 {
-	bool modified = false;
-	return GetParamValue (paramId, &modified);
+    if (size != nullptr)
+        *size = 0;
+    if (data != nullptr)
+        *data = nullptr;
+    if (modified != nullptr)
+        *modified = false;
+    const std::uint32_t slot = ParameterIds::GetSlot(paramId);
+    const std::uint32_t index = ParameterIds::GetIndex(paramId);
+    if (slot >= kSlotCount)
+        return;
+    BaseParameter* param = nullptr;
+    if (ParameterIds::IsInternal(paramId))
+        param = index < mSlots[slot].mInternalParameters.size()
+                    ? mSlots[slot].mInternalParameters[index].get()
+                    : nullptr;
+    else if (slot == 0)
+        param = dynamic_cast<VstParam*>(parameters.getParameter(paramId));
+    else
+        param =
+            index < mSlots[slot].mVstParameters.size() ? mSlots[slot].mVstParameters[index].get() : nullptr;
+    if (param == nullptr)
+        return;
+    const ParamValue& value = param->GetValue();
+    if (size != nullptr)
+        *size = static_cast<std::uint32_t>(value.GetSize());
+    if (data != nullptr)
+        *data = value.GetData();
+    if (modified != nullptr)
+        *modified = param->HasChanged();
 }
 
-void BaseController::GetParamData (std::uint32_t paramId, std::uint32_t* size, const void** data, bool* modified)
+void BaseController::GetParamData(std::uint32_t paramId, std::uint32_t* size, const void** data)
 {
-	if (size != nullptr)
-		*size = 0;
-	if (data != nullptr)
-		*data = nullptr;
-	if (modified != nullptr)
-		*modified = false;
-	const std::uint32_t slot = ParameterIds::GetSlot (paramId);
-	const std::uint32_t index = ParameterIds::GetIndex (paramId);
-	if (slot >= kSlotCount)
-		return;
-	BaseParameter* param = nullptr;
-	if (ParameterIds::IsInternal (paramId))
-		param = index < mSlots[slot].mInternalParameters.size () ? mSlots[slot].mInternalParameters[index].get () : nullptr;
-	else if (slot == 0)
-		param = dynamic_cast<VstParam*> (parameters.getParameter (paramId));
-	else
-		param = index < mSlots[slot].mVstParameters.size () ? mSlots[slot].mVstParameters[index].get () : nullptr;
-	if (param == nullptr)
-		return;
-	const ParamValue& value = param->GetValue ();
-	if (size != nullptr)
-		*size = static_cast<std::uint32_t> (value.GetSize ());
-	if (data != nullptr)
-		*data = value.GetData ();
-	if (modified != nullptr)
-		*modified = param->HasChanged ();
+    bool modified = false;
+    GetParamData(paramId, size, data, &modified);
 }
 
-void BaseController::GetParamData (std::uint32_t paramId, std::uint32_t* size, const void** data)
+std::uint32_t BaseController::AddParamListener(std::uint32_t paramId, IParamListener* listener)
 {
-	bool modified = false;
-	GetParamData (paramId, size, data, &modified);
+    if (BaseParameter* param = GetParameterById(paramId))
+        param->AddListener(listener);
+    const std::uint32_t id = mNextParamListenerId;
+    mNextParamListenerId += 2;
+    if (mNextParamListenerId <= kFirstListenerId)
+        mNextParamListenerId += 11;
+    return id;
 }
 
-std::uint32_t BaseController::AddParamListener (std::uint32_t paramId, IParamListener* listener)
+void BaseController::RemoveParamListener(std::uint32_t paramId, IParamListener* listener)
 {
-	if (BaseParameter* param = GetParameterById (paramId))
-		param->AddListener (listener);
-	const std::uint32_t id = mNextParamListenerId;
-	mNextParamListenerId += 2;
-	if (mNextParamListenerId <= kFirstListenerId)
-		mNextParamListenerId += 11;
-	return id;
+    BaseParameter* param = GetParameterById(paramId);
+    if (param == nullptr)
+    {
+        ParamLog().Log("internal", CLog::Error, "assert fail  => ", "param != nullptr", "\n",
+                       "at file : ", "BaseController", ":", __LINE__, "\n[LOG] ## ", "inParamId", " = ",
+                       paramId, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ",
+                       paramId & 0x7fffffffu);
+        return;
+    }
+    param->RemoveListener(listener);
 }
 
-void BaseController::RemoveParamListener (std::uint32_t paramId, IParamListener* listener)
+void BaseController::ChangeRegisteredController(IParamListener* listener, std::uint32_t oldParamId,
+                                                std::uint32_t newParamId)
 {
-	BaseParameter* param = GetParameterById (paramId);
-	if (param == nullptr)
-	{
-		ParamLog ().Log ("internal", CLog::Error, "assert fail  => ", "param != nullptr", "\n", "at file : ",
-		                 "BaseController", ":", __LINE__, "\n[LOG] ## ", "inParamId", " = ", paramId, "\n[LOG] ## ",
-		                 "InternalParamIds::GetParamIndex(inParamId)", " = ", paramId & 0x7fffffffu);
-		return;
-	}
-	param->RemoveListener (listener);
+    BaseParameter* oldParam = GetParameterById(oldParamId);
+    if (oldParam == nullptr)
+    {
+        ParamLog().Log("internal", CLog::Error, "assert fail  => ", "oldparam != nullptr", "\n",
+                       "at file : ", "BaseController", ":", __LINE__, "\n[LOG] ## ", "inOldParamId", " = ",
+                       oldParamId);
+        return;
+    }
+    if (!oldParam->RemoveListener(listener))
+        ParamLog().Log("internal", CLog::Error, "ChangeRegisteredController: must be registered previously",
+                       "assert fail  => ", "was_registered", "\n[LOG] ## ", "inOldParamId", " = ", oldParamId,
+                       "\n[LOG] ## ", "inNewParamId", " = ", newParamId);
+    BaseParameter* newParam = GetParameterById(newParamId);
+    if (newParam == nullptr)
+    {
+        ParamLog().Log("internal", CLog::Error, "assert fail  => ", "newparam != nullptr", "\n",
+                       "at file : ", "BaseController", ":", __LINE__, "\n[LOG] ## ", "inNewParamId", " = ",
+                       newParamId);
+        return;
+    }
+    newParam->AddListener(listener);
 }
 
-void BaseController::ChangeRegisteredController (IParamListener* listener, std::uint32_t oldParamId,
-                                                 std::uint32_t newParamId)
+void BaseController::SetParamName(std::uint32_t paramId, const std::string& name)
 {
-	BaseParameter* oldParam = GetParameterById (oldParamId);
-	if (oldParam == nullptr)
-	{
-		ParamLog ().Log ("internal", CLog::Error, "assert fail  => ", "oldparam != nullptr", "\n", "at file : ",
-		                 "BaseController", ":", __LINE__, "\n[LOG] ## ", "inOldParamId", " = ", oldParamId);
-		return;
-	}
-	if (! oldParam->RemoveListener (listener))
-		ParamLog ().Log ("internal", CLog::Error, "ChangeRegisteredController: must be registered previously",
-		                 "assert fail  => ", "was_registered", "\n[LOG] ## ", "inOldParamId", " = ", oldParamId,
-		                 "\n[LOG] ## ", "inNewParamId", " = ", newParamId);
-	BaseParameter* newParam = GetParameterById (newParamId);
-	if (newParam == nullptr)
-	{
-		ParamLog ().Log ("internal", CLog::Error, "assert fail  => ", "newparam != nullptr", "\n", "at file : ",
-		                 "BaseController", ":", __LINE__, "\n[LOG] ## ", "inNewParamId", " = ", newParamId);
-		return;
-	}
-	newParam->AddListener (listener);
+    BaseParameter* param = GetParameterById(paramId);
+    if (param == nullptr || param->GetName() == name)
+        return;
+    param->SetName(name);
+    if (!ParameterIds::IsInternal(paramId) && componentHandler != nullptr && IsInitialized())
+        componentHandler->restartComponent(Vst::kParamTitlesChanged);
 }
 
-void BaseController::SetParamName (std::uint32_t paramId, const std::string& name)
+bool BaseController::SetParamDefaultValue(std::uint32_t paramId, float value)
 {
-	BaseParameter* param = GetParameterById (paramId);
-	if (param == nullptr || param->GetName () == name)
-		return;
-	param->SetName (name);
-	if (! ParameterIds::IsInternal (paramId) && componentHandler != nullptr && IsInitialized ())
-		componentHandler->restartComponent (Vst::kParamTitlesChanged);
+    BaseParameter& param = GetParamInterface(paramId);
+    param.SetDefaultValue(value);
+    return true;
 }
 
-bool BaseController::SetParamDefaultValue (std::uint32_t paramId, float value)
+void BaseController::SetParamMapping(std::uint32_t paramId, const MappingTools::ParamMapping& mapping)
 {
-	BaseParameter& param = GetParamInterface (paramId);
-	param.SetDefaultValue (value);
-	return true;
+    if (auto* param = dynamic_cast<VstParam*>(GetParameterById(paramId)))
+        param->SetMapping(mapping);
+    mDescProxy.SetDescriptorMapping(paramId, mapping);
 }
 
-void BaseController::SetParamMapping (std::uint32_t paramId, const MappingTools::ParamMapping& mapping)
+void BaseController::SetParamUnit(std::uint32_t paramId, const std::string& unit)
 {
-	if (auto* param = dynamic_cast<VstParam*> (GetParameterById (paramId)))
-		param->SetMapping (mapping);
-	mDescProxy.SetDescriptorMapping (paramId, mapping);
+    if (BaseParameter* param = GetParameterById(paramId))
+        param->SetUnits(unit);
+    mDescProxy.SetDescriptorUnit(paramId, unit);
 }
 
-void BaseController::SetParamUnit (std::uint32_t paramId, const std::string& unit)
+bool BaseController::IsKnownParamName(const std::string& name) const
 {
-	if (BaseParameter* param = GetParameterById (paramId))
-		param->SetUnits (unit);
-	mDescProxy.SetDescriptorUnit (paramId, unit);
+    std::uint32_t id = 0;
+    return mDescProxy.GetParamIdFromFullName(name, id);
 }
 
-bool BaseController::IsKnownParamName (const std::string& name) const
+namespace
 {
-	std::uint32_t id = 0;
-	return mDescProxy.GetParamIdFromFullName (name, id);
-}
 
-namespace {
-
-bool NamedFlag (const InstrumentParamDescProxy& proxy, const std::string& name, float* defaultValue,
-                bool (*flag) (const ParamDescriptor&))
+bool NamedFlag(const InstrumentParamDescProxy& proxy, const std::string& name, float* defaultValue,
+               bool (*flag)(const ParamDescriptor&))
 {
-	std::uint32_t id = 0xFFFFFFFFu;
-	if (! proxy.GetParamIdFromFullName (name, id))
-		id = 0xFFFFFFFFu;
-	const ParamDescriptor& descriptor = proxy.GetDescriptor (id);
-	if (defaultValue != nullptr && descriptor.mDefaultValue.IsFloat ())
-		*defaultValue = descriptor.mDefaultValue.GetFloat ();
-	return flag (descriptor);
+    std::uint32_t id = 0xFFFFFFFFu;
+    if (!proxy.GetParamIdFromFullName(name, id))
+        id = 0xFFFFFFFFu;
+    const ParamDescriptor& descriptor = proxy.GetDescriptor(id);
+    if (defaultValue != nullptr && descriptor.mDefaultValue.IsFloat())
+        *defaultValue = descriptor.mDefaultValue.GetFloat();
+    return flag(descriptor);
 }
 
 } // namespace
 
-bool BaseController::IsSavedInStateParam (const std::string& name, float* defaultValue) const
+bool BaseController::IsSavedInStateParam(const std::string& name, float* defaultValue) const
 {
-	return NamedFlag (mDescProxy, name, defaultValue, [] (const ParamDescriptor& d) { return d.mSavedInState != 0; });
+    return NamedFlag(mDescProxy, name, defaultValue,
+                     [](const ParamDescriptor& d) { return d.mSavedInState != 0; });
 }
 
-bool BaseController::IsSavedInPresetParam (const std::string& name, float* defaultValue) const
+bool BaseController::IsSavedInPresetParam(const std::string& name, float* defaultValue) const
 {
-	return NamedFlag (mDescProxy, name, defaultValue, [] (const ParamDescriptor& d) { return d.mSavedInPreset != 0; });
+    return NamedFlag(mDescProxy, name, defaultValue,
+                     [](const ParamDescriptor& d) { return d.mSavedInPreset != 0; });
 }
 
-bool BaseController::IsOptimizeSaveParam (const std::string& name, float* defaultValue) const
+bool BaseController::IsOptimizeSaveParam(const std::string& name, float* defaultValue) const
 {
-	return NamedFlag (mDescProxy, name, defaultValue, [] (const ParamDescriptor& d) { return d.mOptimizeSave != 0; });
+    return NamedFlag(mDescProxy, name, defaultValue,
+                     [](const ParamDescriptor& d) { return d.mOptimizeSave != 0; });
 }
 
-bool BaseController::IsResetOnLoadParam (const std::string& name) const
+bool BaseController::IsResetOnLoadParam(const std::string& name) const
 {
-	return NamedFlag (mDescProxy, name, nullptr, [] (const ParamDescriptor& d) { return d.mResetOnLoad != 0; });
+    return NamedFlag(mDescProxy, name, nullptr, [](const ParamDescriptor& d) { return d.mResetOnLoad != 0; });
 }
 
 } // namespace Velkaro::WrapperLib

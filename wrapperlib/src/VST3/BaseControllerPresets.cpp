@@ -10,159 +10,163 @@
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
-namespace Velkaro::WrapperLib {
-
-namespace {
-
-CLog& PresetSideLog ()
+namespace Velkaro::WrapperLib
 {
-	return *CSingleton<CLog>::GetInstance ();
+
+namespace
+{
+
+CLog& PresetSideLog()
+{
+    return *CSingleton<CLog>::GetInstance();
 }
 
 } // namespace
 
-void BaseController::SetReservedInternalValue (const std::string& name, std::uint32_t slot, float value)
+void BaseController::SetReservedInternalValue(const std::string& name, std::uint32_t slot, float value)
 {
-	if (slot >= kSlotCount || ! mDescProxy.IsSlotMapped (slot))
-		return;
-	std::uint32_t id = 0;
-	if (! mDescProxy.FindFullParamIdByName (slot, name, id))
-		return;
-	ParamValue number (value);
-	SetParamValue (InternalOrigin, id, number);
+    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
+        return;
+    std::uint32_t id = 0;
+    if (!mDescProxy.FindFullParamIdByName(slot, name, id))
+        return;
+    ParamValue number(value);
+    SetParamValue(InternalOrigin, id, number);
 }
 
-bool BaseController::SetParamFromPreset (std::uint32_t id, ParamValue value, bool optimize)
+bool BaseController::SetParamFromPreset(std::uint32_t id, ParamValue value, bool optimize)
 {
-	const std::uint32_t slot = ParameterIds::GetSlot (id);
-	if (slot >= kSlotCount || ! mDescProxy.IsSlotMapped (slot))
-		return false;
-	const ParamDescriptor& descriptor = mDescProxy.GetDescriptor (id);
-	BaseParameter* param = GetParameterById (id);
-	if (param == nullptr || ! ValidateValue (descriptor, id, value))
-		return false;
-	if (optimize && ParameterUndoableChange::AreSameValues (param->GetValue (), value))
-		return true;
-	param->StoreValue (value);
-	param->SetValue (value, PresetLoadOrigin);
-	param->NotifyListeners (value, PresetLoadOrigin);
-	PushParamToProcessor (id, value);
-	return true;
+    const std::uint32_t slot = ParameterIds::GetSlot(id);
+    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
+        return false;
+    const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(id);
+    BaseParameter* param = GetParameterById(id);
+    if (param == nullptr || !ValidateValue(descriptor, id, value))
+        return false;
+    if (optimize && ParameterUndoableChange::AreSameValues(param->GetValue(), value))
+        return true;
+    param->StoreValue(value);
+    param->SetValue(value, PresetLoadOrigin);
+    param->NotifyListeners(value, PresetLoadOrigin);
+    PushParamToProcessor(id, value);
+    return true;
 }
 
-void BaseController::OnPresetLoaded (std::int32_t)
+void BaseController::OnPresetLoaded(std::int32_t)
 {
-	mCurrentPresetId = mPresetManager ? mPresetManager->GetCurrentPreset ().mId : mCurrentPresetId;
-	mPresetModified = mPresetManager ? mPresetManager->IsModified () : false;
-	if (componentHandler != nullptr && IsInitialized () && ! IsApplyingState ())
-		componentHandler->restartComponent (Steinberg::Vst::kParamValuesChanged);
+    mCurrentPresetId = mPresetManager ? mPresetManager->GetCurrentPreset().mId : mCurrentPresetId;
+    mPresetModified = mPresetManager ? mPresetManager->IsModified() : false;
+    if (componentHandler != nullptr && IsInitialized() && !IsApplyingState())
+        componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
 }
 
-Preferences& BaseController::GetPreferences (std::uint32_t slot)
+Preferences& BaseController::GetPreferences(std::uint32_t slot)
 {
-	auto& store = mPreferences.at (slot);
-	if (! store)
-		store = std::make_unique<Preferences> ();
-	return *store;
+    auto& store = mPreferences.at(slot);
+    if (!store)
+        store = std::make_unique<Preferences>();
+    return *store;
 }
 
-bool BaseController::SavePreferences (std::uint32_t slot)
+bool BaseController::SavePreferences(std::uint32_t slot)
 {
-	StorePreferenceParameters (slot);
-	return GetPreferences (slot).Save ();
+    StorePreferenceParameters(slot);
+    return GetPreferences(slot).Save();
 }
 
-void BaseController::ApplyPreferenceParameters (std::uint32_t slot)
+void BaseController::ApplyPreferenceParameters(std::uint32_t slot)
 {
-	if (slot >= kSlotCount || ! mDescProxy.IsSlotMapped (slot))
-		return;
-	Preferences& prefs = GetPreferences (slot);
-	const auto apply = [&] (const std::string& name, ParamValue value) {
-		std::uint32_t id = 0;
-		if (! mDescProxy.FindFullParamIdByName (slot, name, id))
-			return;
-		const ParamDescriptor& descriptor = mDescProxy.GetDescriptor (id);
-		if (! descriptor.mSavedInPrefFile)
-			return;
-		if (value.IsData () && ! descriptor.mVariableSize && ! descriptor.mDefaultValue.IsFloat ())
-		{
-			// A stored entry of another size is fitted to what the
-			// parameter holds.
-			const std::vector<std::uint8_t> bytes (value.GetData (), value.GetData () + value.GetSize ());
-			const auto fitted = Preferences::FitToSize (bytes, descriptor.mDefaultValue.GetSize ());
-			value = ParamValue (fitted.data (), fitted.size ());
-		}
-		SetParamFromPreset (id, value, false);
-	};
-	for (const auto& [name, number] : prefs.mParamValues)
-		apply (name, ParamValue (number));
-	for (const auto& [name, bytes] : prefs.mParamData)
-		apply (name, ParamValue (bytes.data (), bytes.size ()));
+    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
+        return;
+    Preferences& prefs = GetPreferences(slot);
+    const auto apply = [&](const std::string& name, ParamValue value)
+    {
+        std::uint32_t id = 0;
+        if (!mDescProxy.FindFullParamIdByName(slot, name, id))
+            return;
+        const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(id);
+        if (!descriptor.mSavedInPrefFile)
+            return;
+        if (value.IsData() && !descriptor.mVariableSize && !descriptor.mDefaultValue.IsFloat())
+        {
+            // A stored entry of another size is fitted to what the
+            // parameter holds.
+            const std::vector<std::uint8_t> bytes(value.GetData(), value.GetData() + value.GetSize());
+            const auto fitted = Preferences::FitToSize(bytes, descriptor.mDefaultValue.GetSize());
+            value = ParamValue(fitted.data(), fitted.size());
+        }
+        SetParamFromPreset(id, value, false);
+    };
+    for (const auto& [name, number] : prefs.mParamValues)
+        apply(name, ParamValue(number));
+    for (const auto& [name, bytes] : prefs.mParamData)
+        apply(name, ParamValue(bytes.data(), bytes.size()));
 }
 
-void BaseController::StorePreferenceParameters (std::uint32_t slot)
+void BaseController::StorePreferenceParameters(std::uint32_t slot)
 {
-	if (slot >= kSlotCount || ! mDescProxy.IsSlotMapped (slot))
-		return;
-	Preferences& prefs = GetPreferences (slot);
-	const auto& tables = mDescProxy.GetInstrumentParamDesc (slot);
-	const auto store = [&] (const ParamDescriptor& descriptor, std::uint32_t id) {
-		if (! descriptor.mSavedInPrefFile || descriptor.mName.empty ())
-			return;
-		BaseParameter* param = GetParameterById (id);
-		if (param == nullptr)
-			return;
-		const ParamValue& value = param->GetValue ();
-		// A value back at its default leaves the file.
-		if (ParameterUndoableChange::AreSameValues (value, descriptor.mDefaultValue))
-		{
-			prefs.RemoveParamPref (descriptor.mName);
-			return;
-		}
-		if (value.IsFloat ())
-			prefs.SetFloatPref (descriptor.mName, value.GetFloat ());
-		else
-			prefs.SetDataPref (descriptor.mName, value.GetData (), value.GetSize ());
-	};
-	const auto& internals = tables.GetInternalDescriptors ();
-	for (std::uint32_t i = 0; i < internals.size (); ++i)
-		store (internals[i], ParameterIds::kInternalBit | (slot * ParameterIds::kSlotStride + i));
-	const auto& visibles = tables.GetVstDescriptors ();
-	for (std::uint32_t i = 0; i < visibles.size (); ++i)
-		store (visibles[i], slot * ParameterIds::kSlotStride + i);
+    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
+        return;
+    Preferences& prefs = GetPreferences(slot);
+    const auto& tables = mDescProxy.GetInstrumentParamDesc(slot);
+    const auto store = [&](const ParamDescriptor& descriptor, std::uint32_t id)
+    {
+        if (!descriptor.mSavedInPrefFile || descriptor.mName.empty())
+            return;
+        BaseParameter* param = GetParameterById(id);
+        if (param == nullptr)
+            return;
+        const ParamValue& value = param->GetValue();
+        // A value back at its default leaves the file.
+        if (ParameterUndoableChange::AreSameValues(value, descriptor.mDefaultValue))
+        {
+            prefs.RemoveParamPref(descriptor.mName);
+            return;
+        }
+        if (value.IsFloat())
+            prefs.SetFloatPref(descriptor.mName, value.GetFloat());
+        else
+            prefs.SetDataPref(descriptor.mName, value.GetData(), value.GetSize());
+    };
+    const auto& internals = tables.GetInternalDescriptors();
+    for (std::uint32_t i = 0; i < internals.size(); ++i)
+        store(internals[i], ParameterIds::kInternalBit | (slot * ParameterIds::kSlotStride + i));
+    const auto& visibles = tables.GetVstDescriptors();
+    for (std::uint32_t i = 0; i < visibles.size(); ++i)
+        store(visibles[i], slot * ParameterIds::kSlotStride + i);
 }
 
-void BaseController::CreatePresetSide ()
+void BaseController::CreatePresetSide()
 {
-	mPresetManager = std::make_unique<PresetManager> (this);
-	try
-	{
-		mPresetManager->mPresetsRootFolder = JuceVelkaroLib::IPresetManager::GetPresetsFolder ();
-	}
-	catch (const std::exception& error)
-	{
-		PresetSideLog ().Log ("preset", CLog::Error, "No presets folder: ", error.what ());
-	}
-	mPresetManager->SetCurrentPresetId (mCurrentPresetId, kThisInstrumentId);
-	// Preferences live in the user's own configuration folder.
-	const std::string base = GetUserConfigFolder () + "Tavorin/";
-	for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
-		GetPreferences (slot).SetPrefFilePath (base + (slot == 0 ? std::string () : "Slot" + std::to_string (slot) + "/")
-		                                       + "resources");
-	if (GetPreferences (0).Load ())
-		ApplyPreferenceParameters (0);
+    mPresetManager = std::make_unique<PresetManager>(this);
+    try
+    {
+        mPresetManager->mPresetsRootFolder = JuceVelkaroLib::IPresetManager::GetPresetsFolder();
+    }
+    catch (const std::exception& error)
+    {
+        PresetSideLog().Log("preset", CLog::Error, "No presets folder: ", error.what());
+    }
+    mPresetManager->SetCurrentPresetId(mCurrentPresetId, kThisInstrumentId);
+    // Preferences live in the user's own configuration folder.
+    const std::string base = GetUserConfigFolder() + "Tavorin/";
+    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+        GetPreferences(slot).SetPrefFilePath(
+            base + (slot == 0 ? std::string() : "Slot" + std::to_string(slot) + "/") + "resources");
+    if (GetPreferences(0).Load())
+        ApplyPreferenceParameters(0);
 }
 
-void BaseController::ReleasePresetSide ()
+void BaseController::ReleasePresetSide()
 {
-	if (mPresetManager)
-	{
-		// The history's preset changes refer to the manager.
-		mUndoSystem.ClearHistory ();
-		if (mDescProxy.IsSlotMapped (0))
-			SavePreferences (0);
-	}
-	mPresetManager.reset ();
+    if (mPresetManager)
+    {
+        // The history's preset changes refer to the manager.
+        mUndoSystem.ClearHistory();
+        if (mDescProxy.IsSlotMapped(0))
+            SavePreferences(0);
+    }
+    mPresetManager.reset();
 }
 
 } // namespace Velkaro::WrapperLib

@@ -14,258 +14,269 @@
 #include <cstring>
 #include <vector>
 
-namespace Velkaro::WrapperLib {
-namespace {
+namespace Velkaro::WrapperLib
+{
+namespace
+{
 
 using namespace Steinberg;
 
-CLog& ProcessLog ()
+CLog& ProcessLog()
 {
-	return *CSingleton<CLog>::GetInstance ();
+    return *CSingleton<CLog>::GetInstance();
 }
 
-bool IsStereo (Vst::SpeakerArrangement arrangement)
+bool IsStereo(Vst::SpeakerArrangement arrangement)
 {
-	return Vst::SpeakerArr::getChannelCount (arrangement) == 2;
+    return Vst::SpeakerArr::getChannelCount(arrangement) == 2;
 }
 
 } // namespace
 
-void BaseController::ClearOutputs (Vst::ProcessData& data) noexcept
+void BaseController::ClearOutputs(Vst::ProcessData& data) noexcept
 {
-	if (data.outputs == nullptr || data.numSamples <= 0)
-		return;
-	for (int32 b = 0; b < data.numOutputs; ++b)
-	{
-		Vst::AudioBusBuffers& bus = data.outputs[b];
-		if (bus.channelBuffers32 == nullptr)
-			continue;
-		for (int32 c = 0; c < bus.numChannels; ++c)
-			if (bus.channelBuffers32[c] != nullptr)
-				std::memset (bus.channelBuffers32[c], 0, sizeof (float) * static_cast<std::size_t> (data.numSamples));
-	}
+    if (data.outputs == nullptr || data.numSamples <= 0)
+        return;
+    for (int32 b = 0; b < data.numOutputs; ++b)
+    {
+        Vst::AudioBusBuffers& bus = data.outputs[b];
+        if (bus.channelBuffers32 == nullptr)
+            continue;
+        for (int32 c = 0; c < bus.numChannels; ++c)
+            if (bus.channelBuffers32[c] != nullptr)
+                std::memset(bus.channelBuffers32[c], 0,
+                            sizeof(float) * static_cast<std::size_t>(data.numSamples));
+    }
 }
 
-tresult PLUGIN_API BaseController::setActive (TBool state)
+tresult PLUGIN_API BaseController::setActive(TBool state)
 {
-	SingleComponentEffect::setActive (state);
-	if (mPlugInsMixer)
-	{
-		mPlugInsMixer->SetProcessing (state != 0);
-		// One non-realtime block: the engine takes every sample still on its
-		// way (waiting a bounded time for its loaders), so the host's first
-		// note sounds whether it renders offline or in real time. The host
-		// does not process during setActive.
-		if (state != 0)
-			PrimeEngine (1, Vst::kOffline);
-	}
-	return kResultOk;
+    SingleComponentEffect::setActive(state);
+    if (mPlugInsMixer)
+    {
+        mPlugInsMixer->SetProcessing(state != 0);
+        // One non-realtime block: the engine takes every sample still on its
+        // way (waiting a bounded time for its loaders), so the host's first
+        // note sounds whether it renders offline or in real time. The host
+        // does not process during setActive.
+        if (state != 0)
+            PrimeEngine(1, Vst::kOffline);
+    }
+    return kResultOk;
 }
 
-void BaseController::PrimeEngine (int blocks, int32 processMode)
+void BaseController::PrimeEngine(int blocks, int32 processMode)
 {
-	constexpr int32 kPrimeFrames = 256;
-	std::vector<float> left (kPrimeFrames);
-	std::vector<float> right (kPrimeFrames);
-	float* channels[2] = {left.data (), right.data ()};
-	Vst::AudioBusBuffers bus {};
-	bus.numChannels = 2;
-	bus.channelBuffers32 = channels;
-	Vst::ProcessData data {};
-	data.processMode = processMode;
-	data.symbolicSampleSize = Vst::kSample32;
-	data.numSamples = kPrimeFrames;
-	data.numOutputs = 1;
-	data.outputs = &bus;
-	for (int block = 0; block < blocks; ++block)
-		mPlugInsMixer->Process (data, false);
+    constexpr int32 kPrimeFrames = 256;
+    std::vector<float> left(kPrimeFrames);
+    std::vector<float> right(kPrimeFrames);
+    float* channels[2] = {left.data(), right.data()};
+    Vst::AudioBusBuffers bus{};
+    bus.numChannels = 2;
+    bus.channelBuffers32 = channels;
+    Vst::ProcessData data{};
+    data.processMode = processMode;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = kPrimeFrames;
+    data.numOutputs = 1;
+    data.outputs = &bus;
+    for (int block = 0; block < blocks; ++block)
+        mPlugInsMixer->Process(data, false);
 }
 
-tresult PLUGIN_API BaseController::setProcessing (TBool)
+tresult PLUGIN_API BaseController::setProcessing(TBool)
 {
-	return kResultOk;
+    return kResultOk;
 }
 
-tresult PLUGIN_API BaseController::setBusArrangements (Vst::SpeakerArrangement* inputs, int32 numIns,
-                                                       Vst::SpeakerArrangement* outputs, int32 numOuts)
+tresult PLUGIN_API BaseController::setBusArrangements(Vst::SpeakerArrangement* inputs, int32 numIns,
+                                                      Vst::SpeakerArrangement* outputs, int32 numOuts)
 {
-	if (numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
-		return kResultFalse;
-	if (numIns != 0 && ! IsStereo (inputs[0]))
-		return kResultFalse;
-	if (numOuts != 0 && ! IsStereo (outputs[0]))
-		return kResultFalse;
-	return kResultOk;
+    if (numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
+        return kResultFalse;
+    if (numIns != 0 && !IsStereo(inputs[0]))
+        return kResultFalse;
+    if (numOuts != 0 && !IsStereo(outputs[0]))
+        return kResultFalse;
+    return kResultOk;
 }
 
-tresult PLUGIN_API BaseController::setupProcessing (Vst::ProcessSetup& setup)
+tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
 {
-	ProcessLog ().Log ("init", CLog::Notice, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ");
-	tresult result = kResultOk;
-	if (canProcessSampleSize (setup.symbolicSampleSize) != kResultTrue)
-	{
-		ProcessLog ().Log ("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ",
-		                   "AudioEffect::setupProcessing failed ");
-		result = kResultFalse;
-	}
-	else
-		processSetup = setup;
-	mSampleRateSupported.store (setup.sampleRate <= 96000.0, std::memory_order_relaxed);
-	SetUpEngineRate (setup.sampleRate);
-	return result;
+    ProcessLog().Log("init", CLog::Notice, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ");
+    tresult result = kResultOk;
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
+    {
+        ProcessLog().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing",
+                         " ] ", "AudioEffect::setupProcessing failed ");
+        result = kResultFalse;
+    }
+    else
+        processSetup = setup;
+    mSampleRateSupported.store(setup.sampleRate <= 96000.0, std::memory_order_relaxed);
+    SetUpEngineRate(setup.sampleRate);
+    return result;
 }
 
-bool BaseController::InitProcessing ()
+bool BaseController::InitProcessing()
 {
-	ReleaseProcessing ();
-	bool ok = true;
-	RunOnMessageThread ([&] {
-		mPlugInsManager = std::make_unique<PlugInsManager> ();
-		// The process-data manager's timer runs on the message thread: it is
-		// made (and later destroyed) there, never while its callback runs.
-		mProcessDataManager = std::make_unique<ProcessDataManager> ();
-		mPlugInsMixer = std::make_unique<PlugInsMixer> (*mProcessDataManager, *mPlugInsManager);
-		mPlugInsManager->SetHostingParams (this);
-		mProcessDataManager->SetHostingParams (this);
-		mProcessDataManager->SetUp (this);
-	});
+    ReleaseProcessing();
+    bool ok = true;
+    RunOnMessageThread(
+        [&]
+        {
+            mPlugInsManager = std::make_unique<PlugInsManager>();
+            // The process-data manager's timer runs on the message thread: it is
+            // made (and later destroyed) there, never while its callback runs.
+            mProcessDataManager = std::make_unique<ProcessDataManager>();
+            mPlugInsMixer = std::make_unique<PlugInsMixer>(*mProcessDataManager, *mPlugInsManager);
+            mPlugInsManager->SetHostingParams(this);
+            mProcessDataManager->SetHostingParams(this);
+            mProcessDataManager->SetUp(this);
+        });
 
-	if (! mPlugInsManager->Init (this))
-	{
-		ProcessLog ().Log ("init", CLog::Error, "mPlugInsManager->Init(this) failed: ", "BaseController", ":", __LINE__,
-		                   " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
-		ok = false;
-	}
-	// The engine library sits next to the plug-in binary.
-	mPlugInsManager->SetLibraryFolders ({GetParentFolder (GetDyLibFullPath ())});
-	if (! mPlugInsManager->LoadPlugInsFactories ())
-	{
-		// A missing engine leaves slot 0 empty: the plug-in still loads and
-		// plays silence rather than failing the host's scan.
-		ProcessLog ().Log ("init", CLog::Error, "mPlugInsManager->LoadPlugInsFactories() failed: ", "BaseController", ":",
-		                   __LINE__, " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
-	}
-	mProcessDataManager->InitSlotParameterCache (0);
-	const std::int32_t cpu = mReservedInternalParamIds[0][ReservedParamNames::kCpu];
-	if (cpu != -1)
-		mPlugInsMixer->SetCpuLoadParameterId (static_cast<std::uint32_t> (cpu));
-	mPlugInsMixer->SetUpProcessing (static_cast<float> (processSetup.sampleRate));
-	return ok;
+    if (!mPlugInsManager->Init(this))
+    {
+        ProcessLog().Log("init", CLog::Error, "mPlugInsManager->Init(this) failed: ", "BaseController", ":",
+                         __LINE__, " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()",
+                         " ] ");
+        ok = false;
+    }
+    // The engine library sits next to the plug-in binary.
+    mPlugInsManager->SetLibraryFolders({GetParentFolder(GetDyLibFullPath())});
+    if (!mPlugInsManager->LoadPlugInsFactories())
+    {
+        // A missing engine leaves slot 0 empty: the plug-in still loads and
+        // plays silence rather than failing the host's scan.
+        ProcessLog().Log("init", CLog::Error,
+                         "mPlugInsManager->LoadPlugInsFactories() failed: ", "BaseController", ":", __LINE__,
+                         " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
+    }
+    mProcessDataManager->InitSlotParameterCache(0);
+    const std::int32_t cpu = mReservedInternalParamIds[0][ReservedParamNames::kCpu];
+    if (cpu != -1)
+        mPlugInsMixer->SetCpuLoadParameterId(static_cast<std::uint32_t>(cpu));
+    mPlugInsMixer->SetUpProcessing(static_cast<float>(processSetup.sampleRate));
+    return ok;
 }
 
-bool BaseController::CheckSlotsLoadable (std::uint32_t slot)
+bool BaseController::CheckSlotsLoadable(std::uint32_t slot)
 {
-	if (! mPlugInsManager || slot >= kSlotCount)
-		return true;
-	bool ok = true;
-	const std::uint32_t first = slot == 0 ? 0 : slot;
-	const std::uint32_t last = slot == 0 ? kSlotCount - 1 : slot;
-	for (std::uint32_t s = first; s <= last; ++s)
-	{
-		if (mSlots[s].mInstrumentId == 0)
-			continue;
-		ok = mPlugInsManager->BindParameters (s, 0) && ok;
-		if (mProcessDataManager)
-			mProcessDataManager->SendAllNotesOff (s, *mPlugInsManager);
-	}
-	return ok;
+    if (!mPlugInsManager || slot >= kSlotCount)
+        return true;
+    bool ok = true;
+    const std::uint32_t first = slot == 0 ? 0 : slot;
+    const std::uint32_t last = slot == 0 ? kSlotCount - 1 : slot;
+    for (std::uint32_t s = first; s <= last; ++s)
+    {
+        if (mSlots[s].mInstrumentId == 0)
+            continue;
+        ok = mPlugInsManager->BindParameters(s, 0) && ok;
+        if (mProcessDataManager)
+            mProcessDataManager->SendAllNotesOff(s, *mPlugInsManager);
+    }
+    return ok;
 }
 
-void BaseController::ReleaseProcessing ()
+void BaseController::ReleaseProcessing()
 {
-	if (! mPlugInsMixer && ! mProcessDataManager && ! mPlugInsManager)
-		return;
-	RunOnMessageThread ([&] {
-		// The mixer runs over the process-data manager and the slots: it goes
-		// first. The slots manager unloads the engine libraries last.
-		mPlugInsMixer.reset ();
-		mProcessDataManager.reset ();
-		mPlugInsManager.reset ();
-	});
+    if (!mPlugInsMixer && !mProcessDataManager && !mPlugInsManager)
+        return;
+    RunOnMessageThread(
+        [&]
+        {
+            // The mixer runs over the process-data manager and the slots: it goes
+            // first. The slots manager unloads the engine libraries last.
+            mPlugInsMixer.reset();
+            mProcessDataManager.reset();
+            mPlugInsManager.reset();
+        });
 }
 
-void BaseController::SetUpEngineRate (double sampleRate)
+void BaseController::SetUpEngineRate(double sampleRate)
 {
-	if (mPlugInsMixer)
-		mPlugInsMixer->SetUpProcessing (static_cast<float> (sampleRate));
-	else
-		ProcessLog ().Log ("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ",
-		                   "No plugin mixer at this stage ");
+    if (mPlugInsMixer)
+        mPlugInsMixer->SetUpProcessing(static_cast<float>(sampleRate));
+    else
+        ProcessLog().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing",
+                         " ] ", "No plugin mixer at this stage ");
 }
 
-bool BaseController::PushParamToProcessor (std::uint32_t paramId, const ParamValue& value)
+bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValue& value)
 {
-	if (! mPlugInsManager || ! mProcessDataManager)
-	{
-		ProcessLog ().Log ("parameters", CLog::Error, "Processor: could not process internal paramdata (id:", paramId,
-		                   ") PluginManager or ProcessDataMgr not initialized");
-		return false;
-	}
-	if (! mProcessDataManager->PushParamDataFromProcessorNotify (paramId, value.GetData (),
-	                                                             static_cast<std::uint32_t> (value.GetSize ()),
-	                                                             *mPlugInsManager))
-	{
-		ProcessLog ().Log ("parameters", CLog::Error, "Processor: could not process internal paramdata (id:", paramId, ")");
-		return false;
-	}
-	return true;
+    if (!mPlugInsManager || !mProcessDataManager)
+    {
+        ProcessLog().Log("parameters", CLog::Error,
+                         "Processor: could not process internal paramdata (id:", paramId,
+                         ") PluginManager or ProcessDataMgr not initialized");
+        return false;
+    }
+    if (!mProcessDataManager->PushParamDataFromProcessorNotify(
+            paramId, value.GetData(), static_cast<std::uint32_t>(value.GetSize()), *mPlugInsManager))
+    {
+        ProcessLog().Log("parameters", CLog::Error,
+                         "Processor: could not process internal paramdata (id:", paramId, ")");
+        return false;
+    }
+    return true;
 }
 
-uint32 PLUGIN_API BaseController::getLatencySamples ()
+uint32 PLUGIN_API BaseController::getLatencySamples()
 {
-	return mPlugInsMixer ? mPlugInsMixer->GetLatencySamples () : 0;
+    return mPlugInsMixer ? mPlugInsMixer->GetLatencySamples() : 0;
 }
 
-tresult PLUGIN_API BaseController::process (Vst::ProcessData& data)
+tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 {
-	mProcessStarted.store (true, std::memory_order_relaxed);
-	try
-	{
-		if (data.numSamples < 1 || data.numOutputs < 1)
-		{
-			// A parameter flush: no audio, but the changes must reach the engine.
-			if (data.inputParameterChanges != nullptr && mPlugInsMixer)
-				mPlugInsMixer->ProcessParameterChanges (data.inputParameterChanges);
-			return kResultOk;
-		}
-		bool processed = false;
-		if (mPlugInsMixer && mPlugInsManager)
-		{
-			// Blocks keep running while a state is applied, so note-offs and
-			// queued parameter changes are never held back; only their sound
-			// is withheld until the state is whole.
-			processed = mPlugInsMixer->Process (data, mMultiCoreEnabled.load (std::memory_order_relaxed));
-			const double rate = data.processContext != nullptr && data.processContext->sampleRate > 0.0
-			                        ? data.processContext->sampleRate
-			                        : processSetup.sampleRate;
-			const auto settleFrames = static_cast<std::int32_t> (rate * 0.05);
-			for (std::uint32_t s = 0; s < kSlotCount && s < mPlugInsManager->GetSlotCount (); ++s)
-			{
-				ControllerSlot& slot = mSlots[s];
-				if (slot.mSwitchWaitState.load (std::memory_order_relaxed) != 1)
-					continue;
-				const std::int32_t counted = slot.mSwitchWaitSamples.load (std::memory_order_relaxed) + data.numSamples;
-				if (counted >= settleFrames)
-				{
-					slot.mSwitchWaitState.store (2, std::memory_order_relaxed);
-					slot.mSwitchWaitSamples.store (0, std::memory_order_relaxed);
-				}
-				else
-					slot.mSwitchWaitSamples.store (counted, std::memory_order_relaxed);
-			}
-		}
-		// Every block that does not render leaves silence, never whatever
-		// the host's buffers held before.
-		if (! processed || ! IsInitialized () || IsApplyingState ())
-			ClearOutputs (data);
+    mProcessStarted.store(true, std::memory_order_relaxed);
+    try
+    {
+        if (data.numSamples < 1 || data.numOutputs < 1)
+        {
+            // A parameter flush: no audio, but the changes must reach the engine.
+            if (data.inputParameterChanges != nullptr && mPlugInsMixer)
+                mPlugInsMixer->ProcessParameterChanges(data.inputParameterChanges);
+            return kResultOk;
+        }
+        bool processed = false;
+        if (mPlugInsMixer && mPlugInsManager)
+        {
+            // Blocks keep running while a state is applied, so note-offs and
+            // queued parameter changes are never held back; only their sound
+            // is withheld until the state is whole.
+            processed = mPlugInsMixer->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
+            const double rate = data.processContext != nullptr && data.processContext->sampleRate > 0.0
+                                    ? data.processContext->sampleRate
+                                    : processSetup.sampleRate;
+            const auto settleFrames = static_cast<std::int32_t>(rate * 0.05);
+            for (std::uint32_t s = 0; s < kSlotCount && s < mPlugInsManager->GetSlotCount(); ++s)
+            {
+                ControllerSlot& slot = mSlots[s];
+                if (slot.mSwitchWaitState.load(std::memory_order_relaxed) != 1)
+                    continue;
+                const std::int32_t counted =
+                    slot.mSwitchWaitSamples.load(std::memory_order_relaxed) + data.numSamples;
+                if (counted >= settleFrames)
+                {
+                    slot.mSwitchWaitState.store(2, std::memory_order_relaxed);
+                    slot.mSwitchWaitSamples.store(0, std::memory_order_relaxed);
+                }
+                else
+                    slot.mSwitchWaitSamples.store(counted, std::memory_order_relaxed);
+            }
+        }
+        // Every block that does not render leaves silence, never whatever
+        // the host's buffers held before.
+        if (!processed || !IsInitialized() || IsApplyingState())
+            ClearOutputs(data);
 
-		return kResultOk;
-	}
-	catch (...)
-	{
-		ClearOutputs (data);
-	}
-	return kResultFalse;
+        return kResultOk;
+    }
+    catch (...)
+    {
+        ClearOutputs(data);
+    }
+    return kResultFalse;
 }
 
 } // namespace Velkaro::WrapperLib

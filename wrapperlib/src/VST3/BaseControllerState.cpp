@@ -14,315 +14,330 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace Velkaro::WrapperLib {
-namespace {
+namespace Velkaro::WrapperLib
+{
+namespace
+{
 
 using namespace Steinberg;
 
-CLog& StateLog ()
+CLog& StateLog()
 {
-	return *CSingleton<CLog>::GetInstance ();
+    return *CSingleton<CLog>::GetInstance();
 }
 
 // Reads what the stream holds from its position, in pieces, bounded by the
 // bytes that actually arrive (never by a length the stream claims) and by
 // the cap. false when the stream says more than the cap.
-bool ReadWholeStream (IBStream* stream, std::string& out, std::size_t cap)
+bool ReadWholeStream(IBStream* stream, std::string& out, std::size_t cap)
 {
-	out.clear ();
-	char piece[8192];
-	for (;;)
-	{
-		int32 read = 0;
-		if (stream->read (piece, static_cast<int32> (sizeof (piece)), &read) != kResultOk && read <= 0)
-			break;
-		if (read <= 0)
-			break;
-		if (out.size () + static_cast<std::size_t> (read) > cap)
-			return false;
-		out.append (piece, static_cast<std::size_t> (read));
-		if (read < static_cast<int32> (sizeof (piece)))
-			break;
-	}
-	return true;
+    out.clear();
+    char piece[8192];
+    for (;;)
+    {
+        int32 read = 0;
+        if (stream->read(piece, static_cast<int32>(sizeof(piece)), &read) != kResultOk && read <= 0)
+            break;
+        if (read <= 0)
+            break;
+        if (out.size() + static_cast<std::size_t>(read) > cap)
+            return false;
+        out.append(piece, static_cast<std::size_t>(read));
+        if (read < static_cast<int32>(sizeof(piece)))
+            break;
+    }
+    return true;
 }
 
 } // namespace
 
-JuceVelkaroLib::PresetData BaseController::MakeStatePresetData ()
+JuceVelkaroLib::PresetData BaseController::MakeStatePresetData()
 {
-	JuceVelkaroLib::PresetData data;
-	if (mDescProxy.IsSlotMapped (0))
-	{
-		const auto& tables = mDescProxy.GetInstrumentParamDesc (0);
-		const auto& visibles = tables.GetVstDescriptors ();
-		for (std::size_t j = 0; j < visibles.size (); ++j)
-		{
-			if (! visibles[j].mSavedInState || visibles[j].mName.empty ())
-				continue;
-			auto* param = dynamic_cast<VstParam*> (parameters.getParameter (static_cast<Vst::ParamID> (j)));
-			if (param != nullptr)
-				data.mParameterValues[visibles[j].mName] = static_cast<float> (param->getNormalized ());
-		}
-		const auto& internals = tables.GetInternalDescriptors ();
-		for (std::size_t i = 0; i < internals.size () && i < mSlots[0].mInternalParameters.size (); ++i)
-		{
-			if (! internals[i].mSavedInState || internals[i].mName.empty ())
-				continue;
-			const ParamValue& value = mSlots[0].mInternalParameters[i]->GetValue ();
-			if (value.IsFloat ())
-				data.mParameterValues[internals[i].mName] = value.GetFloat ();
-			else
-				data.mStringValues[internals[i].mName]
-				    = std::string (reinterpret_cast<const char*> (value.GetData ()), value.GetSize ());
-		}
-	}
-	data.mId = mCurrentPresetId;
-	if (data.mId.mName.empty () || data.mId.mPackName.empty ())
-	{
-		data.mId.mName = "STATE";
-		data.mId.mPackName = "STATE";
-	}
-	data.mStringValues[kStateModifiedKey] = mPresetModified ? "1" : "0";
-	return data;
+    JuceVelkaroLib::PresetData data;
+    if (mDescProxy.IsSlotMapped(0))
+    {
+        const auto& tables = mDescProxy.GetInstrumentParamDesc(0);
+        const auto& visibles = tables.GetVstDescriptors();
+        for (std::size_t j = 0; j < visibles.size(); ++j)
+        {
+            if (!visibles[j].mSavedInState || visibles[j].mName.empty())
+                continue;
+            auto* param = dynamic_cast<VstParam*>(parameters.getParameter(static_cast<Vst::ParamID>(j)));
+            if (param != nullptr)
+                data.mParameterValues[visibles[j].mName] = static_cast<float>(param->getNormalized());
+        }
+        const auto& internals = tables.GetInternalDescriptors();
+        for (std::size_t i = 0; i < internals.size() && i < mSlots[0].mInternalParameters.size(); ++i)
+        {
+            if (!internals[i].mSavedInState || internals[i].mName.empty())
+                continue;
+            const ParamValue& value = mSlots[0].mInternalParameters[i]->GetValue();
+            if (value.IsFloat())
+                data.mParameterValues[internals[i].mName] = value.GetFloat();
+            else
+                data.mStringValues[internals[i].mName] =
+                    std::string(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
+        }
+    }
+    data.mId = mCurrentPresetId;
+    if (data.mId.mName.empty() || data.mId.mPackName.empty())
+    {
+        data.mId.mName = "STATE";
+        data.mId.mPackName = "STATE";
+    }
+    data.mStringValues[kStateModifiedKey] = mPresetModified ? "1" : "0";
+    return data;
 }
 
-tresult PLUGIN_API BaseController::getState (IBStream* state)
+tresult PLUGIN_API BaseController::getState(IBStream* state)
 {
-	StateLog ().Log ("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "getState", " ] ");
-	if (state == nullptr)
-		return kInvalidArgument;
-	try
-	{
-		std::string text;
-		JuceVelkaroLib::PresetData data;
-		// Parameter objects are read where they are written: the message
-		// thread, or under its lock.
-		if (! RunOnMessageThread ([&] {
-			    data = MakeStatePresetData ();
-			    text = JuceVelkaroLib::WritePresetDataToString (data);
-		    }))
-			return kResultFalse;
-		int32 written = 0;
-		state->write (text.data (), static_cast<int32> (text.size ()), &written);
-		if (written != static_cast<int32> (text.size ()))
-			StateLog ().Log ("preset", CLog::Error, "error while writing in IBstream");
-		OnGetState (data);
-		return kResultOk;
-	}
-	catch (...)
-	{
-		StateLog ().Log ("state", CLog::Error, "assert fail  => ", "false", "\n", "at file : ", "BaseController", ":",
-		                 __LINE__, "\n");
-	}
-	return kResultFalse;
+    StateLog().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "getState", " ] ");
+    if (state == nullptr)
+        return kInvalidArgument;
+    try
+    {
+        std::string text;
+        JuceVelkaroLib::PresetData data;
+        // Parameter objects are read where they are written: the message
+        // thread, or under its lock.
+        if (!RunOnMessageThread(
+                [&]
+                {
+                    data = MakeStatePresetData();
+                    text = JuceVelkaroLib::WritePresetDataToString(data);
+                }))
+            return kResultFalse;
+        int32 written = 0;
+        state->write(text.data(), static_cast<int32>(text.size()), &written);
+        if (written != static_cast<int32>(text.size()))
+            StateLog().Log("preset", CLog::Error, "error while writing in IBstream");
+        OnGetState(data);
+        return kResultOk;
+    }
+    catch (...)
+    {
+        StateLog().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
+                       "at file : ", "BaseController", ":", __LINE__, "\n");
+    }
+    return kResultFalse;
 }
 
-std::int32_t BaseController::readState (IBStream* state, JuceVelkaroLib::PresetData& out)
+std::int32_t BaseController::readState(IBStream* state, JuceVelkaroLib::PresetData& out)
 {
-	StateLog ().Log ("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "readState", " ] ");
-	if (state == nullptr)
-	{
-		StateLog ().Log ("state", CLog::Notice, "Empty component state");
-		return 2;
-	}
-	try
-	{
-		std::string text;
-		if (! ReadWholeStream (state, text, kMaxStateBytes))
-		{
-			StateLog ().Log ("state", CLog::Error, "state refused: more than ", kMaxStateBytes, " bytes");
-			return 1;
-		}
-		if (text.empty ())
-		{
-			StateLog ().Log ("state", CLog::Notice, "Size null");
-			return 2;
-		}
-		// Parse into a scratch record: a state that fails half-way must not
-		// leave a half-read preset behind.
-		JuceVelkaroLib::PresetData parsed;
-		JuceVelkaroLib::ReadPresetDataFromString (parsed, text);
-		parsed.mId.mFromHostState = true;
-		parsed.mId.mHostStateText = mStatePresetData.mId.mHostStateText;
-		out = std::move (parsed);
-		return 0;
-	}
-	catch (const std::exception& error)
-	{
-		StateLog ().Log ("state", CLog::Error, "assert fail  => ", "false", "\n", "at file : ", "BaseController", ":",
-		                 __LINE__, "\n", error.what ());
-	}
-	catch (...)
-	{
-		StateLog ().Log ("state", CLog::Error, "assert fail  => ", "false", "\n", "at file : ", "BaseController", ":",
-		                 __LINE__, "\n");
-	}
-	return 1;
+    StateLog().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "readState", " ] ");
+    if (state == nullptr)
+    {
+        StateLog().Log("state", CLog::Notice, "Empty component state");
+        return 2;
+    }
+    try
+    {
+        std::string text;
+        if (!ReadWholeStream(state, text, kMaxStateBytes))
+        {
+            StateLog().Log("state", CLog::Error, "state refused: more than ", kMaxStateBytes, " bytes");
+            return 1;
+        }
+        if (text.empty())
+        {
+            StateLog().Log("state", CLog::Notice, "Size null");
+            return 2;
+        }
+        // Parse into a scratch record: a state that fails half-way must not
+        // leave a half-read preset behind.
+        JuceVelkaroLib::PresetData parsed;
+        JuceVelkaroLib::ReadPresetDataFromString(parsed, text);
+        parsed.mId.mFromHostState = true;
+        parsed.mId.mHostStateText = mStatePresetData.mId.mHostStateText;
+        out = std::move(parsed);
+        return 0;
+    }
+    catch (const std::exception& error)
+    {
+        StateLog().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
+                       "at file : ", "BaseController", ":", __LINE__, "\n", error.what());
+    }
+    catch (...)
+    {
+        StateLog().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
+                       "at file : ", "BaseController", ":", __LINE__, "\n");
+    }
+    return 1;
 }
 
-tresult PLUGIN_API BaseController::setState (IBStream* state)
+tresult PLUGIN_API BaseController::setState(IBStream* state)
 {
-	StateLog ().Log ("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "setState", " ] ");
-	if (state == nullptr)
-	{
-		StateLog ().Log ("state", CLog::Notice, "Empty state");
-		return kResultOk;
-	}
-	try
-	{
-		++mSetStateCount;
-		JuceVelkaroLib::PresetData parsed;
-		const std::int32_t result = readState (state, parsed);
-		if (result == 2)
-			return kResultOk;
-		if (result != 0)
-			return kResultFalse;
-		std::int32_t applied = 1;
-		if (! RunOnMessageThread ([&] {
-			    mStatePresetData = std::move (parsed);
-			    mStateReceived = true;
-			    applied = setStateFromPresetData (mStatePresetData, true);
-		    }))
-			return kResultFalse;
-		return applied == 0 ? kResultOk : kResultFalse;
-	}
-	catch (...)
-	{
-		StateLog ().Log ("state", CLog::Error, "assert fail  => ", "false", "\n", "at file : ", "BaseController", ":",
-		                 __LINE__, "\n");
-	}
-	return kResultFalse;
+    StateLog().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "setState", " ] ");
+    if (state == nullptr)
+    {
+        StateLog().Log("state", CLog::Notice, "Empty state");
+        return kResultOk;
+    }
+    try
+    {
+        ++mSetStateCount;
+        JuceVelkaroLib::PresetData parsed;
+        const std::int32_t result = readState(state, parsed);
+        if (result == 2)
+            return kResultOk;
+        if (result != 0)
+            return kResultFalse;
+        std::int32_t applied = 1;
+        if (!RunOnMessageThread(
+                [&]
+                {
+                    mStatePresetData = std::move(parsed);
+                    mStateReceived = true;
+                    applied = setStateFromPresetData(mStatePresetData, true);
+                }))
+            return kResultFalse;
+        return applied == 0 ? kResultOk : kResultFalse;
+    }
+    catch (...)
+    {
+        StateLog().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
+                       "at file : ", "BaseController", ":", __LINE__, "\n");
+    }
+    return kResultFalse;
 }
 
-tresult PLUGIN_API BaseController::setComponentState (IBStream*)
+tresult PLUGIN_API BaseController::setComponentState(IBStream*)
 {
-	// Processor and controller are one object with one state: setState
-	// already applied it.
-	return kResultOk;
+    // Processor and controller are one object with one state: setState
+    // already applied it.
+    return kResultOk;
 }
 
-const std::vector<std::pair<std::string_view, std::uint32_t>>& BaseController::StateNameIndex ()
+const std::vector<std::pair<std::string_view, std::uint32_t>>& BaseController::StateNameIndex()
 {
-	const auto& tables = mDescProxy.GetInstrumentParamDesc (0);
-	const auto& visibles = tables.GetVstDescriptors ();
-	const auto& internals = tables.GetInternalDescriptors ();
-	const std::size_t count = visibles.size () + internals.size ();
-	if (mStateNameIndexTables == &tables && mStateNameIndexCount == count)
-		return mStateNameIndex;
-	mStateNameIndex.clear ();
-	mStateNameIndex.reserve (visibles.size () + internals.size ());
-	for (std::size_t j = 0; j < visibles.size (); ++j)
-		if (! visibles[j].mName.empty ())
-			mStateNameIndex.emplace_back (visibles[j].mName, ParameterIds::Make (0, static_cast<std::uint32_t> (j), false));
-	for (std::size_t i = 0; i < internals.size (); ++i)
-		if (! internals[i].mName.empty ())
-			mStateNameIndex.emplace_back (internals[i].mName, ParameterIds::Make (0, static_cast<std::uint32_t> (i), true));
-	std::stable_sort (mStateNameIndex.begin (), mStateNameIndex.end (),
-	                  [] (const auto& a, const auto& b) { return a.first < b.first; });
-	// A name given twice keeps the id the name look-up gives.
-	std::vector<std::pair<std::string_view, std::uint32_t>> unique;
-	unique.reserve (mStateNameIndex.size ());
-	for (const auto& entry : mStateNameIndex)
-	{
-		if (! unique.empty () && unique.back ().first == entry.first)
-			continue;
-		std::uint32_t id = 0;
-		if (mDescProxy.FindFullParamIdByName (0, entry.first, id))
-			unique.emplace_back (entry.first, id);
-	}
-	mStateNameIndex = std::move (unique);
-	mStateNameIndexTables = &tables;
-	mStateNameIndexCount = count;
-	return mStateNameIndex;
+    const auto& tables = mDescProxy.GetInstrumentParamDesc(0);
+    const auto& visibles = tables.GetVstDescriptors();
+    const auto& internals = tables.GetInternalDescriptors();
+    const std::size_t count = visibles.size() + internals.size();
+    if (mStateNameIndexTables == &tables && mStateNameIndexCount == count)
+        return mStateNameIndex;
+    mStateNameIndex.clear();
+    mStateNameIndex.reserve(visibles.size() + internals.size());
+    for (std::size_t j = 0; j < visibles.size(); ++j)
+        if (!visibles[j].mName.empty())
+            mStateNameIndex.emplace_back(visibles[j].mName,
+                                         ParameterIds::Make(0, static_cast<std::uint32_t>(j), false));
+    for (std::size_t i = 0; i < internals.size(); ++i)
+        if (!internals[i].mName.empty())
+            mStateNameIndex.emplace_back(internals[i].mName,
+                                         ParameterIds::Make(0, static_cast<std::uint32_t>(i), true));
+    std::stable_sort(mStateNameIndex.begin(), mStateNameIndex.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A name given twice keeps the id the name look-up gives.
+    std::vector<std::pair<std::string_view, std::uint32_t>> unique;
+    unique.reserve(mStateNameIndex.size());
+    for (const auto& entry : mStateNameIndex)
+    {
+        if (!unique.empty() && unique.back().first == entry.first)
+            continue;
+        std::uint32_t id = 0;
+        if (mDescProxy.FindFullParamIdByName(0, entry.first, id))
+            unique.emplace_back(entry.first, id);
+    }
+    mStateNameIndex = std::move(unique);
+    mStateNameIndexTables = &tables;
+    mStateNameIndexCount = count;
+    return mStateNameIndex;
 }
 
-void BaseController::ApplyStateValues (const JuceVelkaroLib::PresetData& preset)
+void BaseController::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)
 {
-	if (! mDescProxy.IsSlotMapped (0))
-		return;
-	const auto apply = [this] (std::uint32_t id, ParamValue value) {
-		if (ParameterIds::GetSlot (id) != 0)
-			return;
-		const ParamDescriptor& descriptor = mDescProxy.GetDescriptor (id);
-		if (! descriptor.mSavedInState && ! descriptor.mSavedInPreset)
-			return;
-		BaseParameter* param = GetParameterById (id);
-		if (param == nullptr || ! ValidateValue (descriptor, id, value))
-			return;
-		param->StoreValue (value);
-		param->SetValue (value, PresetLoadOrigin);
-		param->NotifyListeners (value, PresetLoadOrigin);
-		// A single-component plug-in has no host round trip for values it
-		// sets itself: the engine gets them from here.
-		PushParamToProcessor (id, value);
-	};
-	// Both sides are in byte order of their names: one merged walk.
-	const auto& index = StateNameIndex ();
-	const auto walk = [&index] (const auto& values, const auto& each) {
-		auto at = index.begin ();
-		for (const auto& [name, value] : values)
-		{
-			const std::string_view key (name);
-			while (at != index.end () && at->first < key)
-				++at;
-			if (at == index.end ())
-				break;
-			if (at->first == key)
-				each (at->second, name, value);
-		}
-	};
-	walk (preset.mParameterValues, [&] (std::uint32_t id, const std::string&, float number) {
-		if (std::isfinite (number))
-			apply (id, ParamValue (number));
-	});
-	walk (preset.mStringValues, [&] (std::uint32_t id, const std::string& name, const std::string& text) {
-		if (name != kStateModifiedKey)
-			apply (id, ParamValue (text.data (), text.size ()));
-	});
+    if (!mDescProxy.IsSlotMapped(0))
+        return;
+    const auto apply = [this](std::uint32_t id, ParamValue value)
+    {
+        if (ParameterIds::GetSlot(id) != 0)
+            return;
+        const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(id);
+        if (!descriptor.mSavedInState && !descriptor.mSavedInPreset)
+            return;
+        BaseParameter* param = GetParameterById(id);
+        if (param == nullptr || !ValidateValue(descriptor, id, value))
+            return;
+        param->StoreValue(value);
+        param->SetValue(value, PresetLoadOrigin);
+        param->NotifyListeners(value, PresetLoadOrigin);
+        // A single-component plug-in has no host round trip for values it
+        // sets itself: the engine gets them from here.
+        PushParamToProcessor(id, value);
+    };
+    // Both sides are in byte order of their names: one merged walk.
+    const auto& index = StateNameIndex();
+    const auto walk = [&index](const auto& values, const auto& each)
+    {
+        auto at = index.begin();
+        for (const auto& [name, value] : values)
+        {
+            const std::string_view key(name);
+            while (at != index.end() && at->first < key)
+                ++at;
+            if (at == index.end())
+                break;
+            if (at->first == key)
+                each(at->second, name, value);
+        }
+    };
+    walk(preset.mParameterValues,
+         [&](std::uint32_t id, const std::string&, float number)
+         {
+             if (std::isfinite(number))
+                 apply(id, ParamValue(number));
+         });
+    walk(preset.mStringValues,
+         [&](std::uint32_t id, const std::string& name, const std::string& text)
+         {
+             if (name != kStateModifiedKey)
+                 apply(id, ParamValue(text.data(), text.size()));
+         });
 }
 
-std::int32_t BaseController::setStateFromPresetData (JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag)
+std::int32_t BaseController::setStateFromPresetData(JuceVelkaroLib::PresetData& preset,
+                                                    bool applyModifiedFlag)
 {
-	StateLog ().Log ("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "setStateFromPresetData",
-	                 " ] ");
-	mApplyingState.store (true, std::memory_order_release);
-	std::int32_t result = 0;
-	try
-	{
-		ApplyStateValues (preset);
-		mCurrentPresetId = preset.mId;
-		mPresetModified = false;
-		if (applyModifiedFlag)
-		{
-			const auto found = preset.mStringValues.find (kStateModifiedKey);
-			if (found != preset.mStringValues.end () && found->second == "1")
-				mPresetModified = true;
-		}
-	}
-	catch (const std::exception& error)
-	{
-		StateLog ().Log ("state", CLog::Error, "setStateFromPresetData failed: ", error.what ());
-		result = 1;
-	}
-	// The engine's "PresetLoading" marker raised and lowered behind the
-	// values, in the same queue: the engine resets fully in the block that
-	// takes them, so a restored state renders from the same start in every
-	// instance, and the records an engine module derives from others are
-	// derived again instead of standing as they were saved. The id is an
-	// internal one (its top bit set): only -1 means none.
-	const std::int32_t loadingMarker = mReservedParamIds[0][ReservedParamNames::kPresetLoading];
-	if (loadingMarker != -1)
-		for (const float marker : {1.0f, 0.0f})
-			PushParamToProcessor (static_cast<std::uint32_t> (loadingMarker), ParamValue (marker));
-	mApplyingState.store (false, std::memory_order_release);
-	if (result == 0)
-		OnStateRestoredForPresets (preset);
-	if (componentHandler != nullptr && IsInitialized ())
-		componentHandler->restartComponent (Vst::kParamValuesChanged);
-	StateLog ().Log ("state", CLog::Info, "Out : ", "BaseController", ":", __LINE__, " [ ", "setStateFromPresetData",
-	                 " ] ");
-	return result;
+    StateLog().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ",
+                   "setStateFromPresetData", " ] ");
+    mApplyingState.store(true, std::memory_order_release);
+    std::int32_t result = 0;
+    try
+    {
+        ApplyStateValues(preset);
+        mCurrentPresetId = preset.mId;
+        mPresetModified = false;
+        if (applyModifiedFlag)
+        {
+            const auto found = preset.mStringValues.find(kStateModifiedKey);
+            if (found != preset.mStringValues.end() && found->second == "1")
+                mPresetModified = true;
+        }
+    }
+    catch (const std::exception& error)
+    {
+        StateLog().Log("state", CLog::Error, "setStateFromPresetData failed: ", error.what());
+        result = 1;
+    }
+    // The engine's "PresetLoading" marker raised and lowered behind the
+    // values, in the same queue: the engine resets fully in the block that
+    // takes them, so a restored state renders from the same start in every
+    // instance, and the records an engine module derives from others are
+    // derived again instead of standing as they were saved. The id is an
+    // internal one (its top bit set): only -1 means none.
+    const std::int32_t loadingMarker = mReservedParamIds[0][ReservedParamNames::kPresetLoading];
+    if (loadingMarker != -1)
+        for (const float marker : {1.0f, 0.0f})
+            PushParamToProcessor(static_cast<std::uint32_t>(loadingMarker), ParamValue(marker));
+    mApplyingState.store(false, std::memory_order_release);
+    if (result == 0)
+        OnStateRestoredForPresets(preset);
+    if (componentHandler != nullptr && IsInitialized())
+        componentHandler->restartComponent(Vst::kParamValuesChanged);
+    StateLog().Log("state", CLog::Info, "Out : ", "BaseController", ":", __LINE__, " [ ",
+                   "setStateFromPresetData", " ] ");
+    return result;
 }
 
 } // namespace Velkaro::WrapperLib

@@ -8,175 +8,183 @@
 #include "wrapperlib/src/Params/PresetUndoableChange.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
-namespace {
+namespace
+{
 
 // Origins below this are the host, the plug-in itself, MIDI, preset loads
 // and macros: never undoable on their own.
 constexpr std::int32_t kFirstUndoableEditOrigin = 10;
 
-bool IsUndoRecordable (const ParamDescriptor& descriptor, std::int32_t controllerId)
+bool IsUndoRecordable(const ParamDescriptor& descriptor, std::int32_t controllerId)
 {
-	if (descriptor.mIsFileIndexer || (! descriptor.mSavedInPreset && ! descriptor.mIsAudioSamplePath))
-		return false;
-	if (controllerId == ProcessorOrigin)
-		return ! descriptor.mHistoryIgnoreFromProcessor;
-	return controllerId >= kFirstUndoableEditOrigin && ! descriptor.mHistoryIgnoreFromUI;
+    if (descriptor.mIsFileIndexer || (!descriptor.mSavedInPreset && !descriptor.mIsAudioSamplePath))
+        return false;
+    if (controllerId == ProcessorOrigin)
+        return !descriptor.mHistoryIgnoreFromProcessor;
+    return controllerId >= kFirstUndoableEditOrigin && !descriptor.mHistoryIgnoreFromUI;
 }
 
 } // namespace
 
-bool BaseController::IsUndoTracked (std::int32_t controllerId, std::uint32_t paramId) const
+bool BaseController::IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const
 {
-	if (! mUndoEnabled || mUndoSystem.IsApplying () || ! mUndoSystem.IsEnabled () || IsApplyingState ())
-		return false;
-	const std::uint32_t slot = ParameterIds::GetSlot (paramId);
-	if (slot >= kSlotCount || ! mDescProxy.IsSlotMapped (slot))
-		return false;
-	return IsUndoRecordable (mDescProxy.GetDescriptor (paramId), controllerId);
+    if (!mUndoEnabled || mUndoSystem.IsApplying() || !mUndoSystem.IsEnabled() || IsApplyingState())
+        return false;
+    const std::uint32_t slot = ParameterIds::GetSlot(paramId);
+    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
+        return false;
+    return IsUndoRecordable(mDescProxy.GetDescriptor(paramId), controllerId);
 }
 
-void BaseController::ApplyParamChange (std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue,
-                                       bool force)
+void BaseController::ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId,
+                                      const ParamValue& newValue, bool force)
 {
-	if (IsTerminating () || ! mUndoEnabled)
-		return;
-	const std::uint32_t slot = ParameterIds::GetSlot (paramId);
-	if (slot >= kSlotCount || ! mDescProxy.IsSlotMapped (slot))
-		return;
-	const ParamDescriptor& descriptor = mDescProxy.GetDescriptor (paramId);
-	if (descriptor.mName.empty ())
-		return;
-	BaseParameter* parameter = GetParameterById (paramId);
-	if (parameter == nullptr)
-		return;
-	ParamValue oldValue = parameter->GetValue ();
-	// The memory by name gives the value the preset last had, which is the
-	// right "before" even when the live value was moved without a record.
-	if (descriptor.mSavedInPreset)
-	{
-		if (newValue.IsFloat ())
-		{
-			auto [entry, inserted] = mUndoCurrentPreset.mParameterValues.try_emplace (descriptor.mName, newValue.GetFloat ());
-			if (! inserted)
-			{
-				oldValue = ParamValue (entry->second);
-				entry->second = newValue.GetFloat ();
-			}
-		}
-		else
-		{
-			const std::string bytes (reinterpret_cast<const char*> (newValue.GetData ()), newValue.GetSize ());
-			auto [entry, inserted] = mUndoCurrentPreset.mStringValues.try_emplace (descriptor.mName, bytes);
-			if (! inserted)
-			{
-				oldValue = ParamValue (entry->second.data (), entry->second.size ());
-				entry->second = bytes;
-			}
-		}
-	}
-	// A user's edit of a preset value marks the preset being edited.
-	if (mPresetManager && (descriptor.mSavedInPreset || descriptor.mSavedInState) && ! descriptor.mNotSetModified
-	    && controllerId != HostStateOrigin && controllerId != ProcessorOrigin && controllerId != PresetLoadOrigin
-	    && controllerId != MacroOrigin && ! IsBusyLoading () && ! IsApplyingState ()
-	    && ! ParameterUndoableChange::AreSameValues (parameter->GetValue (), newValue))
-		mPresetManager->SetModified (true);
-	if (! force && ! IsUndoTracked (controllerId, paramId))
-		return;
-	if (ParameterUndoableChange::AreSameValues (oldValue, newValue))
-		return;
-	mUndoSystem.RecordChange (std::make_unique<ParameterUndoableChange> (
-	    *this, paramId, oldValue, newValue, descriptor, [this] {
-		    if (mPresetManager)
-			    mPresetManager->SetModified (true);
-		    mPresetModified = true;
-	    }));
-	OnParamChangeRecorded (controllerId, paramId, newValue);
+    if (IsTerminating() || !mUndoEnabled)
+        return;
+    const std::uint32_t slot = ParameterIds::GetSlot(paramId);
+    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
+        return;
+    const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(paramId);
+    if (descriptor.mName.empty())
+        return;
+    BaseParameter* parameter = GetParameterById(paramId);
+    if (parameter == nullptr)
+        return;
+    ParamValue oldValue = parameter->GetValue();
+    // The memory by name gives the value the preset last had, which is the
+    // right "before" even when the live value was moved without a record.
+    if (descriptor.mSavedInPreset)
+    {
+        if (newValue.IsFloat())
+        {
+            auto [entry, inserted] =
+                mUndoCurrentPreset.mParameterValues.try_emplace(descriptor.mName, newValue.GetFloat());
+            if (!inserted)
+            {
+                oldValue = ParamValue(entry->second);
+                entry->second = newValue.GetFloat();
+            }
+        }
+        else
+        {
+            const std::string bytes(reinterpret_cast<const char*>(newValue.GetData()), newValue.GetSize());
+            auto [entry, inserted] = mUndoCurrentPreset.mStringValues.try_emplace(descriptor.mName, bytes);
+            if (!inserted)
+            {
+                oldValue = ParamValue(entry->second.data(), entry->second.size());
+                entry->second = bytes;
+            }
+        }
+    }
+    // A user's edit of a preset value marks the preset being edited.
+    if (mPresetManager && (descriptor.mSavedInPreset || descriptor.mSavedInState) &&
+        !descriptor.mNotSetModified && controllerId != HostStateOrigin && controllerId != ProcessorOrigin &&
+        controllerId != PresetLoadOrigin && controllerId != MacroOrigin && !IsBusyLoading() &&
+        !IsApplyingState() && !ParameterUndoableChange::AreSameValues(parameter->GetValue(), newValue))
+        mPresetManager->SetModified(true);
+    if (!force && !IsUndoTracked(controllerId, paramId))
+        return;
+    if (ParameterUndoableChange::AreSameValues(oldValue, newValue))
+        return;
+    mUndoSystem.RecordChange(
+        std::make_unique<ParameterUndoableChange>(*this, paramId, oldValue, newValue, descriptor,
+                                                  [this]
+                                                  {
+                                                      if (mPresetManager)
+                                                          mPresetManager->SetModified(true);
+                                                      mPresetModified = true;
+                                                  }));
+    OnParamChangeRecorded(controllerId, paramId, newValue);
 }
 
-void BaseController::BeginPresetLoadRecord (std::int32_t part)
+void BaseController::BeginPresetLoadRecord(std::int32_t part)
 {
-	if (mPresetRecordPending || mUndoSystem.IsApplying () || IsApplyingState () || ! IsInitialized () || ! mPresetManager)
-		return;
-	mPresetRecordSavedEnabled = mUndoSystem.IsEnabled ();
-	mUndoSystem.SetEnabled (false);
-	mPresetRecordPart = part;
-	mPresetRecordPending = true;
-	try
-	{
-		auto* wrapper = mPresetManager->GetPresetParamWrapper ();
-		if (wrapper != nullptr)
-		{
-			wrapper->SelectForPresetCapture ();
-			mPresetRecordBefore = JuceVelkaroLib::IPresetManager::GetPresetDataFromParamWrapper (*wrapper, *mPresetManager, 0);
-		}
-		else
-		{
-			mPresetRecordBefore = mPresetManager->GetCurrentPreset ();
-		}
-	}
-	catch (...)
-	{
-		CancelPresetLoadRecord ();
-		throw;
-	}
-	mPresetRecordBeforeModified = mPresetManager->IsModified ();
+    if (mPresetRecordPending || mUndoSystem.IsApplying() || IsApplyingState() || !IsInitialized() ||
+        !mPresetManager)
+        return;
+    mPresetRecordSavedEnabled = mUndoSystem.IsEnabled();
+    mUndoSystem.SetEnabled(false);
+    mPresetRecordPart = part;
+    mPresetRecordPending = true;
+    try
+    {
+        auto* wrapper = mPresetManager->GetPresetParamWrapper();
+        if (wrapper != nullptr)
+        {
+            wrapper->SelectForPresetCapture();
+            mPresetRecordBefore =
+                JuceVelkaroLib::IPresetManager::GetPresetDataFromParamWrapper(*wrapper, *mPresetManager, 0);
+        }
+        else
+        {
+            mPresetRecordBefore = mPresetManager->GetCurrentPreset();
+        }
+    }
+    catch (...)
+    {
+        CancelPresetLoadRecord();
+        throw;
+    }
+    mPresetRecordBeforeModified = mPresetManager->IsModified();
 }
 
-void BaseController::EndPresetLoadRecord ()
+void BaseController::EndPresetLoadRecord()
 {
-	if (mPresetManager)
-	{
-		// The memory by name follows every load, replays included.
-		mUndoCurrentPreset.mParameterValues = mPresetManager->GetCurrentPreset ().mParameterValues;
-		mUndoCurrentPreset.mStringValues = mPresetManager->GetCurrentPreset ().mStringValues;
-	}
-	if (IsApplyingState () || ! IsInitialized ())
-	{
-		mUndoSystem.ClearHistory ();
-		return;
-	}
-	if (! mPresetRecordPending || mUndoSystem.IsApplying () || ! mPresetManager)
-		return;
-	mUndoSystem.SetEnabled (mPresetRecordSavedEnabled);
-	const std::int32_t part = mPresetRecordPart;
-	mPresetRecordPart = 0;
-	mPresetRecordPending = false;
-	mUndoSystem.RecordChange (std::make_unique<PresetUndoableChange> (*mPresetManager, std::move (mPresetRecordBefore),
-	                                                                  mPresetManager->GetCurrentPreset (),
-	                                                                  mPresetRecordBeforeModified, part));
-	mPresetRecordBefore = JuceVelkaroLib::PresetData ();
+    if (mPresetManager)
+    {
+        // The memory by name follows every load, replays included.
+        mUndoCurrentPreset.mParameterValues = mPresetManager->GetCurrentPreset().mParameterValues;
+        mUndoCurrentPreset.mStringValues = mPresetManager->GetCurrentPreset().mStringValues;
+    }
+    if (IsApplyingState() || !IsInitialized())
+    {
+        mUndoSystem.ClearHistory();
+        return;
+    }
+    if (!mPresetRecordPending || mUndoSystem.IsApplying() || !mPresetManager)
+        return;
+    mUndoSystem.SetEnabled(mPresetRecordSavedEnabled);
+    const std::int32_t part = mPresetRecordPart;
+    mPresetRecordPart = 0;
+    mPresetRecordPending = false;
+    mUndoSystem.RecordChange(std::make_unique<PresetUndoableChange>(
+        *mPresetManager, std::move(mPresetRecordBefore), mPresetManager->GetCurrentPreset(),
+        mPresetRecordBeforeModified, part));
+    mPresetRecordBefore = JuceVelkaroLib::PresetData();
 }
 
-void BaseController::CancelPresetLoadRecord ()
+void BaseController::CancelPresetLoadRecord()
 {
-	if (! mPresetRecordPending)
-		return;
-	mUndoSystem.SetEnabled (mPresetRecordSavedEnabled);
-	mPresetRecordPart = 0;
-	mPresetRecordPending = false;
-	mPresetRecordBefore = JuceVelkaroLib::PresetData ();
+    if (!mPresetRecordPending)
+        return;
+    mUndoSystem.SetEnabled(mPresetRecordSavedEnabled);
+    mPresetRecordPart = 0;
+    mPresetRecordPending = false;
+    mPresetRecordBefore = JuceVelkaroLib::PresetData();
 }
 
 } // namespace Velkaro::WrapperLib
 
-namespace Velkaro::WrapperLib {
-
-void BaseController::OnStateRestoredForPresets (const JuceVelkaroLib::PresetData& preset)
+namespace Velkaro::WrapperLib
 {
-	CancelPresetLoadRecord ();
-	mUndoCurrentPreset.mParameterValues = preset.mParameterValues;
-	mUndoCurrentPreset.mStringValues = preset.mStringValues;
-	mUndoCurrentPreset.mStringValues.erase (kStateModifiedKey);
-	if (mPresetManager)
-	{
-		mPresetManager->SetCurrentPresetId (preset.mId, kThisInstrumentId);
-		mPresetManager->GetCurrentPresetRef ().mParameterValues = mUndoCurrentPreset.mParameterValues;
-		mPresetManager->GetCurrentPresetRef ().mStringValues = mUndoCurrentPreset.mStringValues;
-		mPresetManager->SetModified (mPresetModified);
-	}
-	mUndoSystem.ClearHistory ();
+
+void BaseController::OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset)
+{
+    CancelPresetLoadRecord();
+    mUndoCurrentPreset.mParameterValues = preset.mParameterValues;
+    mUndoCurrentPreset.mStringValues = preset.mStringValues;
+    mUndoCurrentPreset.mStringValues.erase(kStateModifiedKey);
+    if (mPresetManager)
+    {
+        mPresetManager->SetCurrentPresetId(preset.mId, kThisInstrumentId);
+        mPresetManager->GetCurrentPresetRef().mParameterValues = mUndoCurrentPreset.mParameterValues;
+        mPresetManager->GetCurrentPresetRef().mStringValues = mUndoCurrentPreset.mStringValues;
+        mPresetManager->SetModified(mPresetModified);
+    }
+    mUndoSystem.ClearHistory();
 }
 
 } // namespace Velkaro::WrapperLib

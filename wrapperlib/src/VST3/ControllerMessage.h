@@ -6,14 +6,15 @@
 
 #include <cstdint>
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 // What a message asks the plug-in object to do on the message thread.
 enum ControllerMessageType : std::int32_t
 {
-	eSetParamValue = 0,
-	eStateLoaded = 1,
-	eSlotChanged = 2,
+    eSetParamValue = 0,
+    eStateLoaded = 1,
+    eSlotChanged = 2,
 };
 
 // One piece of work carried to the message thread. The message owns its
@@ -22,20 +23,17 @@ enum ControllerMessageType : std::int32_t
 class PostMessageToMessageQueue final : public juce::Message
 {
 public:
-	PostMessageToMessageQueue (std::int32_t kind, std::int32_t value, std::int32_t slot, ParamValue paramValue)
-	: mKind (kind)
-	, mValue (value)
-	, mSlot (slot)
-	, mParamValue (std::move (paramValue))
-	{
-	}
+    PostMessageToMessageQueue(std::int32_t kind, std::int32_t value, std::int32_t slot, ParamValue paramValue)
+        : mKind(kind), mValue(value), mSlot(slot), mParamValue(std::move(paramValue))
+    {
+    }
 
-	// The controller id of a parameter change, or the reason of a slot event.
-	std::int32_t mKind;
-	std::int32_t mValue;
-	// The parameter id of a change, the processor slot of a slot event, else -1.
-	std::int32_t mSlot;
-	ParamValue mParamValue;
+    // The controller id of a parameter change, or the reason of a slot event.
+    std::int32_t mKind;
+    std::int32_t mValue;
+    // The parameter id of a change, the processor slot of a slot event, else -1.
+    std::int32_t mSlot;
+    ParamValue mParamValue;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -11,24 +11,25 @@
 #include <string>
 #include <vector>
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 // The plug-in object's record of one processor slot: 0 the instrument, 1 and
 // 2 the parts of a multi preset.
 struct ControllerSlot
 {
-	std::int32_t mInstrumentId {0};
-	std::string mInstrumentName;
-	std::vector<std::unique_ptr<InternalParam>> mInternalParameters;
-	// Host-visible objects of slots 1 and 2 (slot 0's live in the SDK
-	// container, where the host sees them).
-	std::vector<Steinberg::IPtr<VstParam>> mVstParameters;
-	bool mStateChanged {false};
-	bool mBuildingGui {false};
-	// Settle counter of a slot load, counted in processed frames: 0 idle,
-	// 1 counting, 2 elapsed. Written by the audio thread.
-	std::atomic<std::int32_t> mSwitchWaitState {0};
-	std::atomic<std::int32_t> mSwitchWaitSamples {0};
+    std::int32_t mInstrumentId{0};
+    std::string mInstrumentName;
+    std::vector<std::unique_ptr<InternalParam>> mInternalParameters;
+    // Host-visible objects of slots 1 and 2 (slot 0's live in the SDK
+    // container, where the host sees them).
+    std::vector<Steinberg::IPtr<VstParam>> mVstParameters;
+    bool mStateChanged{false};
+    bool mBuildingGui{false};
+    // Settle counter of a slot load, counted in processed frames: 0 idle,
+    // 1 counting, 2 elapsed. Written by the audio thread.
+    std::atomic<std::int32_t> mSwitchWaitState{0};
+    std::atomic<std::int32_t> mSwitchWaitSamples{0};
 };
 
 } // namespace Velkaro::WrapperLib

@@ -2,7 +2,8 @@
 
 #include <cstddef>
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 class BaseController;
 
@@ -14,14 +15,15 @@ class BaseController;
 // initialize adds nothing, a terminate without a successful entry removes
 // nothing, so a failed or doubled call can never make the last object think
 // others remain (or the other way round).
-namespace LivePluginObjects {
+namespace LivePluginObjects
+{
 
 // True when the object was added (false when it was already listed).
-bool Add (BaseController* object);
+bool Add(BaseController* object);
 // True when the object was listed and has been removed.
-bool Remove (BaseController* object);
-bool Contains (const BaseController* object);
-std::size_t Count ();
+bool Remove(BaseController* object);
+bool Contains(const BaseController* object);
+std::size_t Count();
 
 } // namespace LivePluginObjects
 } // namespace Velkaro::WrapperLib

@@ -46,8 +46,8 @@ void PresetManager::SetPresetLoading(bool loading, int slot)
     mController->SetLoadingPreset(loading);
     if (slot == 0 && !IsRestoringState())
     {
-        CSingleton<CLog>::GetInstance()->Log("audio_engine", CLog::Notice, "[Controller] set param PresetLoading to ",
-                                             loading ? 1 : 0);
+        CSingleton<CLog>::GetInstance()->Log("audio_engine", CLog::Notice,
+                                             "[Controller] set param PresetLoading to ", loading ? 1 : 0);
         mController->SetReservedInternalValue("PresetLoading", 0, loading ? 1.0f : 0.0f);
     }
     if (loading)
@@ -74,8 +74,8 @@ void PresetManager::UpdateModeParameter(int slot)
 
 void PresetManager::LoadPresetOnSlot(const JuceVelkaroLib::PresetData& source, unsigned slot)
 {
-    const bool singleOfMultiHost
-        = JuceVelkaroLib::InstrumentIds::IsMultiHost(source.mId.mInstrumentId) && source.mId.mMode == 0;
+    const bool singleOfMultiHost =
+        JuceVelkaroLib::InstrumentIds::IsMultiHost(source.mId.mInstrumentId) && source.mId.mMode == 0;
     IPresetManager::LoadPresetOnSlot(source, slot);
     UpdateModeParameter(singleOfMultiHost && slot == 0 ? 1 : static_cast<int>(slot));
 }
@@ -181,7 +181,8 @@ void PresetManager::IncrementUsageStatistic(const std::string& category, const s
     text = std::to_string(count + 1);
 }
 
-void PresetManager::SetStatistic(const std::string& category, const std::string& key, const std::string& value)
+void PresetManager::SetStatistic(const std::string& category, const std::string& key,
+                                 const std::string& value)
 {
     mStatistics[category][key] = value;
 }

@@ -51,7 +51,10 @@ public:
 
     // Usage statistics of the session: category -> key -> value text.
     void SetStatistic(const std::string& category, const std::string& key, const std::string& value);
-    const std::map<std::string, std::map<std::string, std::string>>& GetStatistics() const { return mStatistics; }
+    const std::map<std::string, std::map<std::string, std::string>>& GetStatistics() const
+    {
+        return mStatistics;
+    }
     std::chrono::system_clock::time_point GetSessionStart() const { return mSessionStart; }
 
 private:

@@ -100,7 +100,8 @@ bool PresetVersionIsLower(const std::string& text, int32_t major, int32_t minor,
     for (int i = 0; i < 3 && start <= text.size(); ++i)
     {
         const std::size_t dot = text.find('.', start);
-        const std::string piece = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const std::string piece =
+            text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         parts[i] = piece.empty() || piece[0] < '0' || piece[0] > '9' ? 0 : std::atoi(piece.c_str());
         if (dot == std::string::npos)
             break;
@@ -126,8 +127,8 @@ void PresetParamWrapper::ConvertPresetValue(JuceVelkaroLib::PresetData& preset, 
         return;
     uint32_t slot = 0;
     mController.GetDescriptorProxy().GetSlotIdFromParamId(id, slot);
-    const JuceVelkaroLib::PresetDataId& identity
-        = slot >= 1 && preset.mSlots.size() >= slot ? preset.mSlots[slot - 1] : preset.mId;
+    const JuceVelkaroLib::PresetDataId& identity =
+        slot >= 1 && preset.mSlots.size() >= slot ? preset.mSlots[slot - 1] : preset.mId;
     const std::string version = identity.mInstrumentVersion.empty() ? "0.0.0" : identity.mInstrumentVersion;
     if (descriptor.mResetOnLoad)
         found->second = descriptor.mResetValue;
@@ -136,8 +137,8 @@ void PresetParamWrapper::ConvertPresetValue(JuceVelkaroLib::PresetData& preset, 
     std::string oldName;
     for (const VersionedItemList& entry : descriptor.mVersionedItemLists)
     {
-        if (PresetVersionIsLower(version, entry.mMajor, entry.mMinor, entry.mPatch) || entry.mItemList == nullptr
-            || entry.mItemList->mItemNames.empty())
+        if (PresetVersionIsLower(version, entry.mMajor, entry.mMinor, entry.mPatch) ||
+            entry.mItemList == nullptr || entry.mItemList->mItemNames.empty())
             continue;
         const auto& names = entry.mItemList->mItemNames;
         long index = static_cast<long>(found->second * static_cast<float>(names.size()));
@@ -156,8 +157,8 @@ void PresetParamWrapper::ConvertPresetValue(JuceVelkaroLib::PresetData& preset, 
             }
     if (matched)
         return;
-    CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "This preset [", preset.mId.mName, "] Had value [",
-                                         oldName, "] for parameter [", descriptor.mName,
+    CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "This preset [", preset.mId.mName,
+                                         "] Had value [", oldName, "] for parameter [", descriptor.mName,
                                          "] which does not exist anymore.");
     found->second = descriptor.mDefaultValue.GetFloat();
 }
@@ -227,7 +228,8 @@ void PresetParamWrapper::CapturePresetValue(JuceVelkaroLib::PresetData& preset, 
     }
     const float number = ParameterIds::IsInternal(id) ? (value.IsFloat() ? value.GetFloat() : 0.0f)
                                                       : mController.GetParamValue(id);
-    if ((descriptor.mOptimizeSave && number == descriptor.mDefaultValue.GetFloat()) || descriptor.mResetOnLoad)
+    if ((descriptor.mOptimizeSave && number == descriptor.mDefaultValue.GetFloat()) ||
+        descriptor.mResetOnLoad)
         preset.mParameterValues.erase(key);
     else
         preset.mParameterValues[key] = number;
@@ -283,7 +285,8 @@ std::string PresetParamWrapper::GetInstrumentVersion(int instrumentId)
         return BaseController::kPluginVersion;
     if (instrumentId <= 0)
         return std::string();
-    auto* tables = CSingleton<InstrumentParamDescArray>::GetInstance()->FindInstrument(static_cast<std::size_t>(instrumentId));
+    auto* tables = CSingleton<InstrumentParamDescArray>::GetInstance()->FindInstrument(
+        static_cast<std::size_t>(instrumentId));
     return tables != nullptr ? tables->GetInstrumentVersionGenerated() : std::string();
 }
 

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 // The special parameters of a processor slot, found by their fixed names in
 // the slot's descriptors. An entry that the contents file does not declare
 // stays -1; a null name is a role this product never fills.
-namespace ReservedParamNames {
+namespace ReservedParamNames
+{
 
 inline constexpr std::size_t kReservedCount = 47;
 inline constexpr std::size_t kReservedVstCount = 21;
@@ -22,38 +24,38 @@ extern const std::array<const char*, kReservedVstCount> kReservedVst;
 extern const std::array<const char*, kReservedInternalCount> kReservedInternal;
 
 // How many consecutive ids an entry stands for (1 for most).
-std::uint32_t RangeOfReserved (std::size_t index);
-std::uint32_t RangeOfReservedVst (std::size_t index);
-std::uint32_t RangeOfReservedInternal (std::size_t index);
+std::uint32_t RangeOfReserved(std::size_t index);
+std::uint32_t RangeOfReservedVst(std::size_t index);
+std::uint32_t RangeOfReservedInternal(std::size_t index);
 
 // Indices used by name in the plug-in object.
 enum Reserved : std::size_t
 {
-	kSlotActive1 = 2,
-	kPresetLoading = 4,
-	kGuiSize = 7,
-	kMapAssignModeOn = 13,
-	kCurrentMapAssignTargetParamId = 16,
-	kMacroAssignedParamIdChanged = 17,
-	kMultiCore = 20,
+    kSlotActive1 = 2,
+    kPresetLoading = 4,
+    kGuiSize = 7,
+    kMapAssignModeOn = 13,
+    kCurrentMapAssignTargetParamId = 16,
+    kMacroAssignedParamIdChanged = 17,
+    kMultiCore = 20,
 };
 enum ReservedVst : std::size_t
 {
-	kVstProgramChange0 = 3,
-	kBrowsePreset = 5,
-	kBrowseFilter = 7,
+    kVstProgramChange0 = 3,
+    kBrowsePreset = 5,
+    kBrowseFilter = 7,
 };
 enum ReservedInternal : std::size_t
 {
-	kMidiAssign = 2,
-	kCurrentParamIdSelectedForMidiCCAssignment = 3,
-	kParamIdMidiAssignmentChanged = 4,
-	kMidiChannel = 5,
-	kCpu = 6,
-	kMidiController = 7,
-	kMidiControllerName = 8,
-	kGuiVisible = 13,
-	kPluginHostType = 14,
+    kMidiAssign = 2,
+    kCurrentParamIdSelectedForMidiCCAssignment = 3,
+    kParamIdMidiAssignmentChanged = 4,
+    kMidiChannel = 5,
+    kCpu = 6,
+    kMidiController = 7,
+    kMidiControllerName = 8,
+    kGuiVisible = 13,
+    kPluginHostType = 14,
 };
 
 } // namespace ReservedParamNames

@@ -19,8 +19,7 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
-template <typename... Args>
-void LogContent(int level, const Args&... args)
+template <typename... Args> void LogContent(int level, const Args&... args)
 {
     CSingleton<CLog>::GetInstance()->Log("description", level, args...);
 }
@@ -35,13 +34,13 @@ std::string ContentAttributeText(const xml_tools::Node& node, const char* name)
 
 // ---- ParametersParsingHelper ----
 
-ContentLoader::ParametersParsingHelper::ParametersParsingHelper(ParameterDescriptors& target, bool hostVisible,
-                                                                bool firstInstrument,
+ContentLoader::ParametersParsingHelper::ParametersParsingHelper(ParameterDescriptors& target,
+                                                                bool hostVisible, bool firstInstrument,
                                                                 bool allowAssignableInternalParam,
                                                                 bool midiAssignableByDefault)
     : mHostVisible(hostVisible), mFirstInstrument(firstInstrument),
-      mAllowAssignableInternalParam(allowAssignableInternalParam), mMidiAssignableByDefault(midiAssignableByDefault),
-      mPreCounts(101), mTarget(target)
+      mAllowAssignableInternalParam(allowAssignableInternalParam),
+      mMidiAssignableByDefault(midiAssignableByDefault), mPreCounts(101), mTarget(target)
 {
 }
 
@@ -57,7 +56,8 @@ uint32_t ContentLoader::ParametersParsingHelper::AddDescriptor(const ParamDescri
     return AddDescriptor(ParamDescriptor(descriptor), firstMidiHelper);
 }
 
-uint32_t ContentLoader::ParametersParsingHelper::AddDescriptor(ParamDescriptor&& descriptor, bool firstMidiHelper)
+uint32_t ContentLoader::ParametersParsingHelper::AddDescriptor(ParamDescriptor&& descriptor,
+                                                               bool firstMidiHelper)
 {
     if (descriptor.mDisplayName.empty())
         descriptor.mDisplayName = descriptor.mName;
@@ -109,9 +109,9 @@ const ItemList* ContentLoader::FindItemList(const std::string& name) const
     return found != mItemLists.end() ? found->second : nullptr;
 }
 
-std::unique_ptr<ContentLoader::ParametersParsingHelper> ContentLoader::CreateParsingHelper(
-    ParameterDescriptors& target, bool hostVisible, bool firstInstrument, bool allowAssignableInternalParam,
-    bool midiAssignableByDefault)
+std::unique_ptr<ContentLoader::ParametersParsingHelper>
+ContentLoader::CreateParsingHelper(ParameterDescriptors& target, bool hostVisible, bool firstInstrument,
+                                   bool allowAssignableInternalParam, bool midiAssignableByDefault)
 {
     return std::make_unique<ParametersParsingHelper>(target, hostVisible, firstInstrument,
                                                      allowAssignableInternalParam, midiAssignableByDefault);
@@ -175,7 +175,8 @@ int ContentLoader::ReadContent(const std::string& context)
             throw CException("Version bugfix should be inferior to 127", "ReadContent", __LINE__);
         mInstrumentParamDesc->SetVersion(static_cast<uint8_t>(major), static_cast<uint8_t>(minor),
                                          static_cast<uint8_t>(patch));
-        mInstrumentParamDesc->SetInstrumentVersionGenerated(ContentAttributeText(*root, "instrument_version_generated"));
+        mInstrumentParamDesc->SetInstrumentVersionGenerated(
+            ContentAttributeText(*root, "instrument_version_generated"));
 
         if (const xml_tools::Attribute* flag = root->first_attribute("brimsel_params"))
             mBrimselParams = xml_tools::GetBool(flag, "rootnode");
@@ -208,15 +209,16 @@ int ContentLoader::ReadContent(const std::string& context)
             VELKARO_THROW("Only one internal node is allowed");
 
         std::unique_ptr<ParametersParsingHelper> helper =
-            CreateParsingHelper(*mInstrumentParamDesc, true, IsMainInstrument(), mAllowAssignableInternalParam,
-                                mMidiAssignableByDefault);
+            CreateParsingHelper(*mInstrumentParamDesc, true, IsMainInstrument(),
+                                mAllowAssignableInternalParam, mMidiAssignableByDefault);
         helper->mMainProcessorName = mMainProcessorName;
 
         const uint64_t vstCount = CountParamsTags(*vst, *helper);
         const uint64_t internalCount = CountParamsTags(*internal, *helper);
         const uint64_t vstRoom = vstCount + kReservedVstCount + (IsMainInstrument() ? kMidiCCHelperCount : 0);
         const uint64_t internalRoom = internalCount + kAutomaticInternalCount;
-        mInstrumentParamDesc->Reserve(static_cast<std::size_t>(vstRoom), static_cast<std::size_t>(internalRoom));
+        mInstrumentParamDesc->Reserve(static_cast<std::size_t>(vstRoom),
+                                      static_cast<std::size_t>(internalRoom));
 
         uint32_t runningId = 0xFFFFFFFFu;
         ReadAndInsertParamsTags(*vst, *helper, runningId, ParamTagContext{});
@@ -299,7 +301,8 @@ void ContentLoader::ReadProcessorDescriptors(const xml_tools::Node& root)
         else
         {
             LogContent(CLog::Error, "empty id or type of descriptor");
-            LogContent(CLog::Error, "processor descriptor could not be added\n[LOG] ## instance_name = ", name);
+            LogContent(CLog::Error,
+                       "processor descriptor could not be added\n[LOG] ## instance_name = ", name);
         }
         LogContent(CLog::Info, "Processor : id=", name, ", name=", type);
     }
@@ -336,7 +339,8 @@ const xml_tools::Node& ContentLoader::GetIncludedDocument(const xml_tools::Node&
         VELKARO_THROW("xml file '" + name + "' not found.");
 
     std::error_code error;
-    std::string key = std::filesystem::weakly_canonical(std::filesystem::absolute(found, error), error).string();
+    std::string key =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(found, error), error).string();
     if (error || key.empty())
         key = found;
 

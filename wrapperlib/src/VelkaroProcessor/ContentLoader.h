@@ -111,8 +111,8 @@ public:
     void ReadItemLists(const xml_tools::Node* root, bool clear);
     ItemList& ReadUnversionnedItemList(const xml_tools::Node& element, const std::string& owner,
                                        bool processorValuesRequired);
-    ItemList& GetPrecomputedFromToList(ItemList* target, const xml_tools::Node& element, const std::string& owner,
-                                       int32_t& counter);
+    ItemList& GetPrecomputedFromToList(ItemList* target, const xml_tools::Node& element,
+                                       const std::string& owner, int32_t& counter);
 
     void ReadMappingTables(const xml_tools::Node* firstChild);
 
@@ -130,7 +130,8 @@ public:
     void ReadAndInsertParamsTags(const xml_tools::Node& element, ParametersParsingHelper& helper,
                                  uint32_t& runningId, const ParamTagContext& context);
     uint64_t CountParamsTags(const xml_tools::Node& element, ParametersParsingHelper& helper);
-    static std::string ResolveBlockIndices(const std::string& text, const std::string& context, int32_t offset);
+    static std::string ResolveBlockIndices(const std::string& text, const std::string& context,
+                                           int32_t offset);
     std::vector<std::string> FindBlockNameList(const std::string& blockName, int64_t count,
                                                const std::string& listName) const;
 
@@ -151,10 +152,9 @@ public:
 protected:
     int ReadContent(const std::string& context) override;
 
-    virtual std::unique_ptr<ParametersParsingHelper> CreateParsingHelper(ParameterDescriptors& target,
-                                                                         bool hostVisible, bool firstInstrument,
-                                                                         bool allowAssignableInternalParam,
-                                                                         bool midiAssignableByDefault);
+    virtual std::unique_ptr<ParametersParsingHelper>
+    CreateParsingHelper(ParameterDescriptors& target, bool hostVisible, bool firstInstrument,
+                        bool allowAssignableInternalParam, bool midiAssignableByDefault);
 
     // The framework's own test program need not declare the all-notes-off and
     // all-sounds-off controls.
@@ -180,8 +180,8 @@ private:
     void ReadParamTagItems(ParamDescriptor& descriptor, const xml_tools::Node& element);
     void ReadParamTagData(ParamDescriptor& descriptor, const xml_tools::Node& element, bool hostVisible);
     void ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_tools::Node& element, bool hostVisible);
-    void ReadMappingRoleFlag(ParamDescriptor& descriptor, const xml_tools::Node& element, const char* attribute,
-                             bool& roleFlag, const xml_tools::Attribute* mappableParam,
+    void ReadMappingRoleFlag(ParamDescriptor& descriptor, const xml_tools::Node& element,
+                             const char* attribute, bool& roleFlag, const xml_tools::Attribute* mappableParam,
                              const xml_tools::Attribute* mappingIndex);
     VersionTriple ResolveVersion(const std::string& text) const;
     double Evaluate(const std::string& text) const;

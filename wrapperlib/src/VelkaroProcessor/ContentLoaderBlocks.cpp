@@ -34,7 +34,8 @@ bool IsBlockDigit(char c)
 
 } // namespace
 
-std::string ContentLoader::ResolveBlockIndices(const std::string& text, const std::string& context, int32_t offset)
+std::string ContentLoader::ResolveBlockIndices(const std::string& text, const std::string& context,
+                                               int32_t offset)
 {
     static const std::string token = "IDX_";
     if (text.size() < 4 || text.find(token) == std::string::npos)
@@ -72,7 +73,8 @@ std::string ContentLoader::ResolveBlockIndices(const std::string& text, const st
         std::size_t digitsEnd = found + blockName.size();
         while (digitsEnd < context.size() && IsBlockDigit(context[digitsEnd]))
             ++digitsEnd;
-        const std::string digits = context.substr(found + blockName.size(), digitsEnd - found - blockName.size());
+        const std::string digits =
+            context.substr(found + blockName.size(), digitsEnd - found - blockName.size());
         int64_t number = 0;
         try
         {
@@ -108,7 +110,8 @@ namespace
 // nbblock: an expression whose whole part is the instance count.
 int32_t BlockInstanceCount(double value, const std::string& blockName)
 {
-    if (!std::isfinite(value) || std::trunc(value) > static_cast<double>(std::numeric_limits<int32_t>::max()) ||
+    if (!std::isfinite(value) ||
+        std::trunc(value) > static_cast<double>(std::numeric_limits<int32_t>::max()) ||
         std::trunc(value) < static_cast<double>(std::numeric_limits<int32_t>::min()))
         VELKARO_THROW("Bad nbblock in block " + blockName + ": " + std::to_string(value));
     const auto count = static_cast<int32_t>(std::trunc(value));
@@ -126,7 +129,8 @@ uint64_t ContentLoader::CountParamsTags(const xml_tools::Node& element, Paramete
     {
         const xml_tools::Attribute* nbblock = block->first_attribute("nbblock");
         UIBuilderUtils::CheckRequiredAttribute(nbblock, __FILE__, __LINE__, "nbblock", "");
-        const int32_t count = BlockInstanceCount(Evaluate(BlockText(nbblock)), BlockText(block->first_attribute("name")));
+        const int32_t count =
+            BlockInstanceCount(Evaluate(BlockText(nbblock)), BlockText(block->first_attribute("name")));
         total += static_cast<uint64_t>(count) * CountParamsTags(*block, helper);
     }
     for (xml_tools::XmlNodeIterator param(&element, "param"); param; ++param)
@@ -145,7 +149,8 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
                                             uint32_t& runningId, const ParamTagContext& context)
 {
     CSingleton<CLog>::GetInstance()->Log("description", CLog::Info, "ReadAndInsertParamsTags ",
-                                         BlockElementName(element), ", inBlockNodeName:", context.mNamePrefix);
+                                         BlockElementName(element),
+                                         ", inBlockNodeName:", context.mNamePrefix);
     const uint32_t listBase = runningId + 1;
     const std::string separator = context.mSeparator ? "_" : "";
     const std::string displaySeparator = context.mSeparator ? " " : "";
@@ -159,9 +164,9 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
             ReadParamTag(descriptor, *child, helper.mHostVisible, context, helper.mMainProcessorName,
                          helper.mAllowAssignableInternalParam, helper.mMidiAssignableByDefault);
             if (descriptor.mName == "PluginEnabled")
-                CSingleton<CLog>::GetInstance()->Log(
-                    "description", CLog::Warning,
-                    "Deprecated mandatory parameter PluginEnabled found in xml parameters file, consider removing it.");
+                CSingleton<CLog>::GetInstance()->Log("description", CLog::Warning,
+                                                     "Deprecated mandatory parameter PluginEnabled found in "
+                                                     "xml parameters file, consider removing it.");
             runningId = CheckParamId(*child, descriptor.mName, runningId, listBase);
             helper.OnParameterRead(descriptor, *child);
             helper.AddDescriptor(std::move(descriptor), false);
@@ -204,17 +209,20 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
             for (int32_t p = 0; p < count; ++p)
             {
                 const int32_t k = p + 1;
-                const std::string number = count == 1 ? std::string() : std::to_string(first + static_cast<uint64_t>(p));
+                const std::string number =
+                    count == 1 ? std::string() : std::to_string(first + static_cast<uint64_t>(p));
                 std::string instanceName;
-                if (const xml_tools::Attribute* own = child->first_attribute(("block" + std::to_string(k) + "_name").c_str()))
+                if (const xml_tools::Attribute* own =
+                        child->first_attribute(("block" + std::to_string(k) + "_name").c_str()))
                     instanceName = BlockText(own);
                 else if (nameList != nullptr)
                     instanceName = names[static_cast<std::size_t>(p)];
                 else
                     instanceName = blockName + number;
 
-                inner.mNamePrefix =
-                    context.mNamePrefix.empty() ? instanceName : context.mNamePrefix + separator + instanceName;
+                inner.mNamePrefix = context.mNamePrefix.empty()
+                                        ? instanceName
+                                        : context.mNamePrefix + separator + instanceName;
 
                 std::string instanceDisplay;
                 if (const xml_tools::Attribute* own =
@@ -236,11 +244,13 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
                 {
                     instanceDisplay = instanceName;
                 }
-                inner.mDisplayNamePrefix = context.mDisplayNamePrefix.empty()
-                                               ? instanceDisplay
-                                               : context.mDisplayNamePrefix + displaySeparator + instanceDisplay;
+                inner.mDisplayNamePrefix =
+                    context.mDisplayNamePrefix.empty()
+                        ? instanceDisplay
+                        : context.mDisplayNamePrefix + displaySeparator + instanceDisplay;
                 inner.mProcessorNamePrefix =
-                    (context.mProcessorNamePrefix.empty() ? std::string() : context.mProcessorNamePrefix + separator) +
+                    (context.mProcessorNamePrefix.empty() ? std::string()
+                                                          : context.mProcessorNamePrefix + separator) +
                     (procBase.empty() ? std::string() : procBase + number);
 
                 // Each instance counts its "paramid"s from its own first

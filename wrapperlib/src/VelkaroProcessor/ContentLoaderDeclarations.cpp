@@ -87,8 +87,8 @@ bool ContentLoader::ParseConstants(const xml_tools::Node* firstChild)
             const double number = Evaluate(DeclarationText(value));
             for (const auto& [existing, unused] : mNumericConstants)
                 if (ConstantNameOverlaps(name, existing))
-                    VELKARO_THROW("Conflict in constant names (one is a substring of the other): " + name + " vs " +
-                                  existing + " ");
+                    VELKARO_THROW("Conflict in constant names (one is a substring of the other): " + name +
+                                  " vs " + existing + " ");
             mNumericConstants.emplace(name, number);
         }
         else if (kind == "string")
@@ -99,8 +99,8 @@ bool ContentLoader::ParseConstants(const xml_tools::Node* firstChild)
             UIBuilderUtils::CheckRequiredAttribute(value, __FILE__, __LINE__, "value", "");
             for (const auto& [existing, unused] : mTextConstants)
                 if (ConstantNameOverlaps(name, existing))
-                    VELKARO_THROW("Conflict in constant names (one is a substring of the other): " + name + " vs " +
-                                  existing + " ");
+                    VELKARO_THROW("Conflict in constant names (one is a substring of the other): " + name +
+                                  " vs " + existing + " ");
             mTextConstants.emplace(name, DeclarationText(value));
         }
         else
@@ -182,12 +182,12 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
             {
                 list.mImplicitProcessorValues = false;
                 const double number = ContentValues::LeadingDouble(DeclarationText(valueAttribute));
-                const bool whole = std::isfinite(number) && number >= -2147483648.0 && number <= 2147483647.0 &&
-                                   std::trunc(number) == number;
+                const bool whole = std::isfinite(number) && number >= -2147483648.0 &&
+                                   number <= 2147483647.0 && std::trunc(number) == number;
                 if (!whole)
                 {
-                    const std::string message =
-                        " uses a non int discrete value, the items should be mapped to int values for the processor";
+                    const std::string message = " uses a non int discrete value, the items should be mapped "
+                                                "to int values for the processor";
                     CSingleton<CLog>::GetInstance()->Log("description", CLog::Error, childName, message);
                     throw CException(owner + message, "ReadUnversionnedItemList", __LINE__);
                 }
@@ -195,11 +195,12 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
             }
             else if (!list.mImplicitProcessorValues)
             {
-                CSingleton<CLog>::GetInstance()->Log(
-                    "description", CLog::Error,
-                    "item uses item without specifying the value for the processor\nIf you prefer to have automatic "
-                    "values use just never set the processor value for any of the items and values will be starting "
-                    "at zero like an enumeration ");
+                CSingleton<CLog>::GetInstance()->Log("description", CLog::Error,
+                                                     "item uses item without specifying the value for the "
+                                                     "processor\nIf you prefer to have automatic "
+                                                     "values use just never set the processor value for any "
+                                                     "of the items and values will be starting "
+                                                     "at zero like an enumeration ");
             }
             list.mProcessorValues.push_back(value);
             if (processorValuesRequired && !list.mImplicitProcessorValues && valueAttribute == nullptr)
@@ -262,19 +263,22 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
         // becomes a size.
         if (!std::isfinite(start) || !std::isfinite(increment) || !std::isfinite(number) || number < 0.0 ||
             number > kMaxRangeItems)
-            VELKARO_THROW(owner + ": 'from', 'step' and 'nb' must give a finite range of at most 100000 items.");
+            VELKARO_THROW(owner +
+                          ": 'from', 'step' and 'nb' must give a finite range of at most 100000 items.");
         count = static_cast<uint64_t>(number);
         whole = std::trunc(start) == start && std::trunc(increment) == increment &&
                 std::fabs(start) < 2147483648.0 && std::fabs(increment) < 2147483648.0;
         if (whole)
         {
             key = "__From" + std::to_string(static_cast<int32_t>(start)) + "_Step" +
-                  std::to_string(static_cast<int32_t>(increment)) + "_Nb" + std::to_string(static_cast<int32_t>(count));
+                  std::to_string(static_cast<int32_t>(increment)) + "_Nb" +
+                  std::to_string(static_cast<int32_t>(count));
         }
         else
         {
             char fixed[96];
-            std::snprintf(fixed, sizeof fixed, "__From%f_Step%f_Nb", start, static_cast<double>(static_cast<float>(increment)));
+            std::snprintf(fixed, sizeof fixed, "__From%f_Step%f_Nb", start,
+                          static_cast<double>(static_cast<float>(increment)));
             key = fixed + std::to_string(count);
         }
     }
@@ -300,7 +304,8 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
         mItemLists.emplace(key, result);
     }
     const xml_tools::Attribute* firstValue = element.first_attribute("first-processor-value");
-    const int64_t base = firstValue != nullptr ? ContentValues::LeadingInt(DeclarationText(firstValue)) : counter;
+    const int64_t base =
+        firstValue != nullptr ? ContentValues::LeadingInt(DeclarationText(firstValue)) : counter;
 
     int64_t generated = 0;
     if (to != nullptr)
@@ -361,9 +366,11 @@ void ContentLoader::ReadMappingTables(const xml_tools::Node* firstChild)
                 continue;
             }
             std::size_t consumed = 0;
-            const double value = ContentValues::LeadingDouble(std::string_view(values).substr(position), &consumed);
+            const double value =
+                ContentValues::LeadingDouble(std::string_view(values).substr(position), &consumed);
             if (consumed == 0)
-                VELKARO_THROW("mapping-table '" + name + "': Can't convert value to float: " + values.substr(position));
+                VELKARO_THROW("mapping-table '" + name +
+                              "': Can't convert value to float: " + values.substr(position));
             table.push_back(static_cast<float>(value));
             position += consumed;
         }
@@ -391,7 +398,8 @@ std::optional<MappingTools::ParamMapping> ContentLoader::ReadParamMapping(const 
     if (table != nullptr)
     {
         const std::string name = DeclarationText(table);
-        const MappingTools::TablePotardMapping* curve = MappingTools::PotardMappingUtils::FindTableMapping(name);
+        const MappingTools::TablePotardMapping* curve =
+            MappingTools::PotardMappingUtils::FindTableMapping(name);
         if (curve == nullptr)
             VELKARO_THROW("mapping-table '" + name + "' not found.");
         result.mMapping = curve;

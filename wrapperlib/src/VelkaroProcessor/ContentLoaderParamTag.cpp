@@ -40,8 +40,8 @@ VersionTriple ContentLoader::ResolveVersion(const std::string& text) const
     return ParseVersionTriple(UIBuilderUtils::ResolveConstants(text, mTextConstants));
 }
 
-uint32_t ContentLoader::CheckParamId(const xml_tools::Node& element, const std::string& name, uint32_t previousId,
-                                     uint32_t listBase)
+uint32_t ContentLoader::CheckParamId(const xml_tools::Node& element, const std::string& name,
+                                     uint32_t previousId, uint32_t listBase)
 {
     const xml_tools::Attribute* paramId = element.first_attribute("paramid");
     const uint32_t next = previousId + 1;
@@ -54,12 +54,13 @@ uint32_t ContentLoader::CheckParamId(const xml_tools::Node& element, const std::
     if (candidate == previousId)
         VELKARO_THROW("Duplicate param id " + std::to_string(previousId) + " in " + name);
     if (candidate != next)
-        VELKARO_THROW("Missing param id " + std::to_string(next) + " (" + name + " has id " + std::to_string(candidate) +
-                      ")");
+        VELKARO_THROW("Missing param id " + std::to_string(next) + " (" + name + " has id " +
+                      std::to_string(candidate) + ")");
     return next;
 }
 
-void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tools::Node& element, bool hostVisible)
+void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tools::Node& element,
+                                     bool hostVisible)
 {
     const std::string& name = descriptor.mName;
     const xml_tools::Attribute* initType = element.first_attribute("datainittype");
@@ -225,11 +226,13 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
     const xml_tools::Attribute* meter = element.first_attribute("ismetervalue");
     const xml_tools::Attribute* programChange = element.first_attribute("isprogramchange");
 
-    const bool automatableIsOne = automatable != nullptr && ContentValues::LeadingInt(ParamTagText(automatable)) == 1;
+    const bool automatableIsOne =
+        automatable != nullptr && ContentValues::LeadingInt(ParamTagText(automatable)) == 1;
     const int counted = (noFlag != nullptr) + (bypass != nullptr) + (midiCC != nullptr) + (meter != nullptr) +
                         (programChange != nullptr) + (automatableIsOne ? 1 : 0);
     if (counted > 1)
-        VELKARO_THROW("Attributes vstnoflag, bypass, automatable, midicc, and isprogramchange are exclusive.");
+        VELKARO_THROW(
+            "Attributes vstnoflag, bypass, automatable, midicc, and isprogramchange are exclusive.");
     if (!hostVisible)
     {
         if (counted > 0)
@@ -290,8 +293,9 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
         descriptor.mVstFlags = ParamDescriptor::kVstIsProgramChange;
 }
 
-void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::Node& element, bool hostVisible,
-                                 const ParamTagContext& context, const std::string& defaultProcessorInstance,
+void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::Node& element,
+                                 bool hostVisible, const ParamTagContext& context,
+                                 const std::string& defaultProcessorInstance,
                                  bool allowAssignableInternalParam, bool midiAssignableByDefault)
 {
     descriptor = ParamDescriptor();
@@ -312,7 +316,8 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
     const std::string display =
         displayAttribute != nullptr ? ResolveBlockIndices(ParamTagText(displayAttribute), name, 0) : rawName;
     if (!context.mDisplayNamePrefix.empty())
-        descriptor.mDisplayName = context.mDisplayNamePrefix + (display.empty() ? std::string() : " " + display);
+        descriptor.mDisplayName =
+            context.mDisplayNamePrefix + (display.empty() ? std::string() : " " + display);
     else
         descriptor.mDisplayName = display;
 
@@ -326,7 +331,8 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
         instance = ParamTagText(instanceAttribute);
     else if (instance.empty())
         UIBuilderUtils::CheckRequiredAttribute(nullptr, __FILE__, __LINE__, "processor_instance", "");
-    const ProcessorDescriptor& processor = CSingleton<ProcessorDescriptors>::GetInstance()->FindByName(instance);
+    const ProcessorDescriptor& processor =
+        CSingleton<ProcessorDescriptors>::GetInstance()->FindByName(instance);
     if (processor.mName.empty())
         VELKARO_THROW("Processor name not defined " + instance);
     descriptor.mProcessorIndex = processor.mIndex;
@@ -349,14 +355,16 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
         {
             CSingleton<CLog>::GetInstance()->Log(
                 "description", CLog::Warning,
-                "DONT_TRANSMIT_TO_ENGINE doesn't exist anymore - set transmittedtoprocessor to 0 for param ", name);
+                "DONT_TRANSMIT_TO_ENGINE doesn't exist anymore - set transmittedtoprocessor to 0 for param ",
+                name);
             descriptor.mShouldBeSentToEngine = false;
             descriptor.mProcessorParamName = processorName;
         }
         else if (!context.mProcessorNamePrefix.empty())
         {
             descriptor.mProcessorParamName =
-                context.mProcessorNamePrefix + (processorName.empty() ? std::string() : separator + processorName);
+                context.mProcessorNamePrefix +
+                (processorName.empty() ? std::string() : separator + processorName);
         }
         else if (context.mKeepProcessorName || context.mNamePrefix.empty())
         {
@@ -374,7 +382,8 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
 
     // 9. Single id.
     if (const xml_tools::Attribute* singleId = element.first_attribute("singleid"))
-        descriptor.mSingleId = ContentValues::StrictInt(ResolveBlockIndices(ParamTagText(singleId), name, -1));
+        descriptor.mSingleId =
+            ContentValues::StrictInt(ResolveBlockIndices(ParamTagText(singleId), name, -1));
 
     // 10. MIDI assignment.
     const xml_tools::Attribute* assignable = element.first_attribute("midiassignable");
@@ -403,9 +412,11 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
         UIBuilderUtils::CheckRequiredAttribute(mappingParam, __FILE__, __LINE__, "mapping_param", "");
         descriptor.mMappingParamName = ResolveBlockIndices(ParamTagText(mappingParam), name, 0);
         if (const xml_tools::Attribute* count = element.first_attribute("nb_mapping"))
-            descriptor.mNbMapping = ContentValues::CheckedInt32(Evaluate(ParamTagText(count)), name + ": nb_mapping");
+            descriptor.mNbMapping =
+                ContentValues::CheckedInt32(Evaluate(ParamTagText(count)), name + ": nb_mapping");
         if (const xml_tools::Attribute* slot = element.first_attribute("mapped_slot"))
-            descriptor.mMappedSlot = ContentValues::StrictInt(ResolveBlockIndices(ParamTagText(slot), name, 0));
+            descriptor.mMappedSlot =
+                ContentValues::StrictInt(ResolveBlockIndices(ParamTagText(slot), name, 0));
         const xml_tools::Attribute* mapAssignable = element.first_attribute("map_assignable");
         descriptor.mMapAssignable = mapAssignable == nullptr || xml_tools::GetBool(mapAssignable, name);
     }
@@ -428,12 +439,12 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
     }
     ReadMappingRoleFlag(descriptor, element, "is_mapping_amount_param", descriptor.mIsMappingAmountParam,
                         mappableParam, mappingIndex);
-    ReadMappingRoleFlag(descriptor, element, "is_mapping_amount_env_param", descriptor.mIsMappingAmountEnvParam,
-                        mappableParam, mappingIndex);
-    ReadMappingRoleFlag(descriptor, element, "is_mapping_basevalue_param", descriptor.mIsMappingBaseValueParam,
-                        mappableParam, mappingIndex);
-    ReadMappingRoleFlag(descriptor, element, "is_mapping_totalvalue_param", descriptor.mIsMappingTotalValueParam,
-                        mappableParam, mappingIndex);
+    ReadMappingRoleFlag(descriptor, element, "is_mapping_amount_env_param",
+                        descriptor.mIsMappingAmountEnvParam, mappableParam, mappingIndex);
+    ReadMappingRoleFlag(descriptor, element, "is_mapping_basevalue_param",
+                        descriptor.mIsMappingBaseValueParam, mappableParam, mappingIndex);
+    ReadMappingRoleFlag(descriptor, element, "is_mapping_totalvalue_param",
+                        descriptor.mIsMappingTotalValueParam, mappableParam, mappingIndex);
     ReadMappingRoleFlag(descriptor, element, "is_mapping_minvalue_param", descriptor.mIsMappingMinValueParam,
                         mappableParam, mappingIndex);
     ReadMappingRoleFlag(descriptor, element, "is_mapping_maxvalue_param", descriptor.mIsMappingMaxValueParam,
@@ -444,11 +455,13 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
     {
         descriptor.mIsMacroNameParam = xml_tools::GetBool(macroName, name);
         if (descriptor.mIsMacroNameParam && (descriptor.mIsMappingParam || descriptor.mIsMappingAmountParam))
-            VELKARO_THROW("Param " + name +
-                          " can't have is_macro_name_param and is_mapping_param or is_mapping_amount_param at the same "
-                          "time.");
+            VELKARO_THROW(
+                "Param " + name +
+                " can't have is_macro_name_param and is_mapping_param or is_mapping_amount_param at the same "
+                "time.");
         if (!descriptor.mDefaultValue.IsData())
-            VELKARO_THROW("Parameter with is_macro_name_param must be a data parameter. (requires attribute datasize)");
+            VELKARO_THROW(
+                "Parameter with is_macro_name_param must be a data parameter. (requires attribute datasize)");
     }
 
     // 15. Host unit.
@@ -458,7 +471,8 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
     if (std::optional<MappingTools::ParamMapping> mapping = ReadParamMapping(element, name))
     {
         if (element.first_node("mapping") != nullptr)
-            VELKARO_THROW(name + ": can't have <mapping> child node if the param already has mapping attributes");
+            VELKARO_THROW(name +
+                          ": can't have <mapping> child node if the param already has mapping attributes");
         descriptor.mMapping = *mapping;
     }
     else
@@ -530,43 +544,51 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
         descriptor.mUnit.clear();
 
     // 21. Storage and history.
-    auto boolOrConstant = [&](const char* attribute, auto apply) {
+    auto boolOrConstant = [&](const char* attribute, auto apply)
+    {
         if (const xml_tools::Attribute* found = element.first_attribute(attribute))
             apply(xml_tools::GetBoolWithConstants(found, name, mNumericConstants));
     };
-    boolOrConstant("savedinpreffile", [&](bool on) {
-        descriptor.mSavedInPrefFile = on ? 1 : 0;
-        if (on)
-        {
-            descriptor.mNotSetModified = 1;
-            descriptor.mSavedInState = 0;
-            descriptor.mSavedInPreset = 0;
-        }
-    });
-    boolOrConstant("notsetmodified", [&](bool on) {
-        descriptor.mNotSetModified = on ? 1 : 0;
-        if (on)
-        {
-            descriptor.mSavedInState = 0;
-            descriptor.mSavedInPreset = 0;
-        }
-    });
+    boolOrConstant("savedinpreffile",
+                   [&](bool on)
+                   {
+                       descriptor.mSavedInPrefFile = on ? 1 : 0;
+                       if (on)
+                       {
+                           descriptor.mNotSetModified = 1;
+                           descriptor.mSavedInState = 0;
+                           descriptor.mSavedInPreset = 0;
+                       }
+                   });
+    boolOrConstant("notsetmodified",
+                   [&](bool on)
+                   {
+                       descriptor.mNotSetModified = on ? 1 : 0;
+                       if (on)
+                       {
+                           descriptor.mSavedInState = 0;
+                           descriptor.mSavedInPreset = 0;
+                       }
+                   });
     boolOrConstant("savedinstate", [&](bool on) { descriptor.mSavedInState = on ? 1 : 0; });
     boolOrConstant("savedinpreset", [&](bool on) { descriptor.mSavedInPreset = on ? 1 : 0; });
     boolOrConstant("savedinpresetifuserchangemacro",
                    [&](bool on) { descriptor.mSavedInPresetIfUserChangeMacro = on ? 1 : 0; });
     boolOrConstant("historyignorefromUI", [&](bool on) { descriptor.mHistoryIgnoreFromUI = on ? 1 : 0; });
-    boolOrConstant("historyignorefromprocessor", [&](bool on) { descriptor.mHistoryIgnoreFromProcessor = on ? 1 : 0; });
+    boolOrConstant("historyignorefromprocessor",
+                   [&](bool on) { descriptor.mHistoryIgnoreFromProcessor = on ? 1 : 0; });
 
     // 22.
-    auto plainBool = [&](const char* attribute, auto apply) {
+    auto plainBool = [&](const char* attribute, auto apply)
+    {
         if (const xml_tools::Attribute* found = element.first_attribute(attribute))
             apply(xml_tools::GetBool(found, name));
     };
     plainBool("ignoreonload", [&](bool on) { descriptor.mIgnoreOnLoad = on ? 1 : 0; });
     plainBool("resetonload", [&](bool on) { descriptor.mResetOnLoad = on ? 1 : 0; });
     plainBool("enginelistener", [&](bool on) { descriptor.mEngineListener = on; });
-    plainBool("can-lose-message-from-processor", [&](bool on) { descriptor.mCanLoseMessageFromProcessor = on; });
+    plainBool("can-lose-message-from-processor",
+              [&](bool on) { descriptor.mCanLoseMessageFromProcessor = on; });
 
     // 23. Optimisation.
     const xml_tools::Attribute* optimizeSave = element.first_attribute("optimizesave");
@@ -574,7 +596,8 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
     if (const xml_tools::Attribute* both = element.first_attribute("optimizesaveload"))
     {
         if (optimizeSave != nullptr || optimizeLoad != nullptr)
-            VELKARO_THROW(name + ": Can't have " + (optimizeSave != nullptr ? "optimizesave" : "optimizeload") +
+            VELKARO_THROW(name + ": Can't have " +
+                          (optimizeSave != nullptr ? "optimizesave" : "optimizeload") +
                           " if optimizesaveload is present.");
         if (descriptor.mIgnoreOnLoad)
             VELKARO_THROW(name + ": Can't have optimizeload and ignoreonload on a parameter.");
@@ -621,7 +644,9 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
         descriptor.mIsAudioSampleObject = 1;
         descriptor.mVariableSize = 1;
         if (descriptor.mShouldBeSentToEngine)
-            VELKARO_THROW(name + ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"");
+            VELKARO_THROW(
+                name +
+                ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"");
         descriptor.mDefaultValue.SetData(nullptr, 0);
     }
     else if (samplePath != nullptr && xml_tools::GetBool(samplePath, name))

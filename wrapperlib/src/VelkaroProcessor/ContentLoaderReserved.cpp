@@ -15,8 +15,7 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
-template <typename... Args>
-void LogReserved(int level, const Args&... args)
+template <typename... Args> void LogReserved(int level, const Args&... args)
 {
     CSingleton<CLog>::GetInstance()->Log("description", level, args...);
 }
@@ -72,18 +71,54 @@ constexpr std::array<NavigationParam, 16> kNavigationParams = {{
 }};
 
 constexpr std::array<const char*, 48> kPluginHostTypes = {
-    "Unknown Host",          "Ableton Live 6",        "Ableton Live 7",        "Ableton Live 8",
-    "Ableton Live",          "Adobe Audition",        "Adobe Premiere",        "Apple Logic",
-    "Ardour",                "Velkaro Standalone",    "Bitwig Studio",         "Cakewalk Sonar 8",
-    "Cakewalk Sonar",        "ProTools",              "DigitalPerformer",      "FruityLoops",
-    "Garage Band",           "Magix Samplitude",      "Main Stage",            "Pyramix",
-    "Muse Receptor",         "Reaper",                "Steinberg Cubase 4",    "Steinberg Cubase 5",
-    "Steinberg Cubase 5 Bridged", "Steinberg Cubase 6", "Steinberg Cubase 7",  "Steinberg Cubase",
-    "Steinberg Nuendo 3",    "Steinberg Nuendo 4",    "Steinberg Nuendo 5",    "Steinberg Nuendo",
-    "Steinberg Wavelab 5",   "Steinberg Wavelab 6",   "Steinberg Wavelab 7",   "Steinberg Wavelab 8",
-    "Steinberg Wavelab",     "Steinberg TestHost",    "Studio One",            "Tracktion 3",
-    "Tracktion",             "WaveBurner",            "VBVSTScanner",          "Mixbus",
-    "Reason",                "Komplete Kontrol",      "Maschine",              "Waveform",
+    "Unknown Host",
+    "Ableton Live 6",
+    "Ableton Live 7",
+    "Ableton Live 8",
+    "Ableton Live",
+    "Adobe Audition",
+    "Adobe Premiere",
+    "Apple Logic",
+    "Ardour",
+    "Velkaro Standalone",
+    "Bitwig Studio",
+    "Cakewalk Sonar 8",
+    "Cakewalk Sonar",
+    "ProTools",
+    "DigitalPerformer",
+    "FruityLoops",
+    "Garage Band",
+    "Magix Samplitude",
+    "Main Stage",
+    "Pyramix",
+    "Muse Receptor",
+    "Reaper",
+    "Steinberg Cubase 4",
+    "Steinberg Cubase 5",
+    "Steinberg Cubase 5 Bridged",
+    "Steinberg Cubase 6",
+    "Steinberg Cubase 7",
+    "Steinberg Cubase",
+    "Steinberg Nuendo 3",
+    "Steinberg Nuendo 4",
+    "Steinberg Nuendo 5",
+    "Steinberg Nuendo",
+    "Steinberg Wavelab 5",
+    "Steinberg Wavelab 6",
+    "Steinberg Wavelab 7",
+    "Steinberg Wavelab 8",
+    "Steinberg Wavelab",
+    "Steinberg TestHost",
+    "Studio One",
+    "Tracktion 3",
+    "Tracktion",
+    "WaveBurner",
+    "VBVSTScanner",
+    "Mixbus",
+    "Reason",
+    "Komplete Kontrol",
+    "Maschine",
+    "Waveform",
 };
 
 // The settings every reserved and automatic parameter starts from.
@@ -168,7 +203,8 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& helper)
         helper.AddDescriptor(std::move(descriptor), false);
     }
 
-    const ProcessorDescriptor& main = CSingleton<ProcessorDescriptors>::GetInstance()->FindByName(mMainProcessorName);
+    const ProcessorDescriptor& main =
+        CSingleton<ProcessorDescriptors>::GetInstance()->FindByName(mMainProcessorName);
     if (main.mName.empty())
         VELKARO_THROW("No main processor !");
 
@@ -181,13 +217,14 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& helper)
         float mMin;
         float mRest;
     };
-    for (const MpeSeries series : {MpeSeries{"MPE_PitchBend_", 129, -1.0f, 0.5f},
-                                   MpeSeries{"MPE_Aftertouch_", 128, 0.0f, 0.0f},
-                                   MpeSeries{"MPE_Brightness_", 74, 0.0f, 0.0f}})
+    for (const MpeSeries series :
+         {MpeSeries{"MPE_PitchBend_", 129, -1.0f, 0.5f}, MpeSeries{"MPE_Aftertouch_", 128, 0.0f, 0.0f},
+          MpeSeries{"MPE_Brightness_", 74, 0.0f, 0.0f}})
     {
         for (int32_t channel = 0; channel < 16; ++channel)
         {
-            ParamDescriptor descriptor = ReservedDescriptor(series.mPrefix + std::to_string(channel), series.mRest);
+            ParamDescriptor descriptor =
+                ReservedDescriptor(series.mPrefix + std::to_string(channel), series.mRest);
             descriptor.mVstFlags = ParamDescriptor::kVstIsHidden;
             ReservedEngine(descriptor, main);
             ReservedNotStored(descriptor);
@@ -220,7 +257,8 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& helper)
             for (int controller = 0; controller < 130; ++controller)
             {
                 ParamDescriptor descriptor = ReservedDescriptor(
-                    "MIDI CC helper " + std::to_string(controller) + " [" + std::to_string(channel) + "]", -1.0f);
+                    "MIDI CC helper " + std::to_string(controller) + " [" + std::to_string(channel) + "]",
+                    -1.0f);
                 descriptor.mResetValue = -1.0f;
                 descriptor.mVstFlags = ParamDescriptor::kVstIsHidden;
                 ReservedNoEngine(descriptor);
@@ -236,25 +274,30 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& helper)
 void ContentLoader::AddAutomaticInternalParameters(ParametersParsingHelper& helper)
 {
     ParameterDescriptors& tables = helper.GetTarget();
-    const ProcessorDescriptor& main = CSingleton<ProcessorDescriptors>::GetInstance()->FindByName(mMainProcessorName);
+    const ProcessorDescriptor& main =
+        CSingleton<ProcessorDescriptors>::GetInstance()->FindByName(mMainProcessorName);
 
     // The first five may still stand in older files: those keep their own.
-    auto addUnlessDeclared = [&](ParamDescriptor&& descriptor) {
+    auto addUnlessDeclared = [&](ParamDescriptor&& descriptor)
+    {
         if (tables.GetIdByName(descriptor.mName).has_value())
         {
-            LogReserved(CLog::Warning, "Internal parameter ", descriptor.mName,
-                        " is automatically added on the ContentLoader - please remove it from the param xml file");
+            LogReserved(
+                CLog::Warning, "Internal parameter ", descriptor.mName,
+                " is automatically added on the ContentLoader - please remove it from the param xml file");
             return;
         }
         helper.AddDescriptor(std::move(descriptor), false);
     };
-    auto automatic = [](const std::string& name, float value) {
+    auto automatic = [](const std::string& name, float value)
+    {
         ParamDescriptor descriptor = ReservedDescriptor(name, value);
         descriptor.mMidiAssignable = 0;
         ReservedNoEngine(descriptor);
         return descriptor;
     };
-    auto notStoredNotModified = [](ParamDescriptor& descriptor) {
+    auto notStoredNotModified = [](ParamDescriptor& descriptor)
+    {
         ReservedNotStored(descriptor);
         descriptor.mNotSetModified = 1;
     };
@@ -387,7 +430,8 @@ void ContentLoader::AddAutomaticInternalParameters(ParametersParsingHelper& help
 bool ContentLoader::CheckVelkaroMandatoryParameterDescriptors()
 {
     ParameterDescriptors& tables = GetInstrumentParamDesc();
-    auto notStoredIgnoredOnLoad = [&tables](uint32_t id) {
+    auto notStoredIgnoredOnLoad = [&tables](uint32_t id)
+    {
         ParamDescriptor& descriptor = tables.GetDescriptorForVelkaroMandatoryParameter(id);
         descriptor.mSavedInState = 0;
         descriptor.mSavedInPreset = 0;
@@ -398,7 +442,8 @@ bool ContentLoader::CheckVelkaroMandatoryParameterDescriptors()
         notStoredIgnoredOnLoad(*presetLoading);
 
     // A series must be 128 consecutive parameters named prefix1..prefix128.
-    auto seriesComplete = [&tables](const std::string& prefix) {
+    auto seriesComplete = [&tables](const std::string& prefix)
+    {
         const auto first = tables.GetIdByName(prefix + "1");
         if (!first)
             return true;
@@ -414,8 +459,9 @@ bool ContentLoader::CheckVelkaroMandatoryParameterDescriptors()
     };
     if (!seriesComplete("KeyboardNote"))
     {
-        LogReserved(CLog::Error, "[XML] One parameter KeyboardNote is defined - 128 need to be defined to handle the "
-                                 "keyboard gui automatically");
+        LogReserved(CLog::Error,
+                    "[XML] One parameter KeyboardNote is defined - 128 need to be defined to handle the "
+                    "keyboard gui automatically");
         return false;
     }
     if (!seriesComplete("NoteColor"))

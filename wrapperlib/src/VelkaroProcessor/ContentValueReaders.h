@@ -38,7 +38,8 @@ inline double LeadingDouble(std::string_view text, std::size_t* consumed = nullp
         ++skipped;
     }
     double value = 0.0;
-    const auto result = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
+    const auto result =
+        std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
     if (result.ec == std::errc::invalid_argument || result.ptr == body.data())
     {
         if (consumed != nullptr)
@@ -88,7 +89,8 @@ inline int32_t StrictInt(const std::string& text)
 // refused when it is not finite or its integer part does not fit.
 inline int32_t CheckedInt32(double value, const std::string& what)
 {
-    if (!std::isfinite(value) || std::trunc(value) < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
+    if (!std::isfinite(value) ||
+        std::trunc(value) < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
         std::trunc(value) > static_cast<double>(std::numeric_limits<int32_t>::max()))
         VELKARO_THROW(what + ": value out of range");
     return static_cast<int32_t>(std::trunc(value));

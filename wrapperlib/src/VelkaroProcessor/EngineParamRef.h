@@ -26,4 +26,4 @@ struct EngineParamRef
     }
 };
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

@@ -19,15 +19,15 @@ namespace Velkaro::WrapperLib
 // The descriptor properties processor hosting uses, as one plain view.
 struct HostingParamInfo
 {
-    std::string_view name;  // empty: no such parameter
+    std::string_view name; // empty: no such parameter
     std::string_view processorParamName;
     int32_t processorIndex = -1;
-    EngineParamRef engine;  // engineKey 0xFFFFFFFF while not bound
+    EngineParamRef engine; // engineKey 0xFFFFFFFF while not bound
     bool transmittedToProcessor = false;
     bool stream = false;
     bool engineListener = false;
-    uint32_t flags = 0;  // kSavedInState, kSavedInPreset, kFlag4, kIgnoreOnLoad, kOptimizeLoad
-    bool floatValue = true;  // else a data parameter
+    uint32_t flags = 0;     // kSavedInState, kSavedInPreset, kFlag4, kIgnoreOnLoad, kOptimizeLoad
+    bool floatValue = true; // else a data parameter
     float defaultValue = 0.0f;
     const void* defaultData = nullptr;
     uint32_t defaultSize = 4;
@@ -57,7 +57,8 @@ public:
     virtual uint32_t GetVstParamCount(uint32_t slot) const noexcept = 0;
     virtual uint32_t GetInternalParamCount(uint32_t slot) const noexcept = 0;
     // The plug-in id of the parameter bound to an engine key in a slot.
-    virtual bool GetParamIdFromProcessorParamId(uint32_t slot, uint32_t engineKey, uint32_t& id) const noexcept = 0;
+    virtual bool GetParamIdFromProcessorParamId(uint32_t slot, uint32_t engineKey,
+                                                uint32_t& id) const noexcept = 0;
     // Within-slot id by name (bit 31 for internal parameters).
     virtual bool FindParamIdByName(uint32_t slot, std::string_view name, uint32_t& id) const noexcept = 0;
     // First of the 2080 MIDI CC helper parameters of a slot, 0xFFFFFFFF none.
@@ -94,4 +95,4 @@ constexpr uint32_t HostingMakeParamId(uint32_t slot, uint32_t index, bool intern
     return (slot * 1000000u + index) | (internal ? 0x80000000u : 0u);
 }
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

@@ -39,4 +39,4 @@ public:
     virtual bool HasProcessingStarted() const = 0;
 };
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

@@ -69,4 +69,4 @@ void PayloadRing::Clear() noexcept
     mRelease.store(0, std::memory_order_release);
 }
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

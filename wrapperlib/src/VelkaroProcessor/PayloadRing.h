@@ -44,4 +44,4 @@ private:
     std::atomic<std::size_t> mRelease{0};
 };
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

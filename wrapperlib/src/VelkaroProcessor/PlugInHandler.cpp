@@ -36,14 +36,13 @@ CLog& HandlerLog()
     return *CSingleton<CLog>::GetInstance();
 }
 
-}  // namespace
+} // namespace
 
 class PlugInHandler::EngineBinding final : public Rebufferizer::Engine
 {
 public:
     explicit EngineBinding(IProcessor* processor) noexcept
-        : mV2(dynamic_cast<IProcessor_V2*>(processor)),
-          mV3(dynamic_cast<IProcessor_V3*>(processor)),
+        : mV2(dynamic_cast<IProcessor_V2*>(processor)), mV3(dynamic_cast<IProcessor_V3*>(processor)),
           mV4(dynamic_cast<IProcessor_V4*>(processor))
     {
     }
@@ -111,7 +110,8 @@ void PlugInHandler::DumpData(const void* data, uint32_t size)
 {
     const std::time_t now = std::time(nullptr);
     std::string name = std::ctime(&now);
-    name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\n'; }), name.end());
+    name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\n'; }),
+               name.end());
     name += ".dumplog";
     HandlerLog().Log("external", CLog::Notice, "Dump data in file ", name);
     std::FILE* file = std::fopen(name.c_str(), "w");
@@ -140,7 +140,8 @@ bool PlugInHandler::Initialize(void*, bool firstFormInfo)
     return InitProcessor(mProcessor, mRebufferizer, firstFormInfo, true);
 }
 
-bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferizer, bool firstFormInfo, bool clearMaps)
+bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferizer, bool firstFormInfo,
+                                  bool clearMaps)
 {
     CLog& log = HandlerLog();
     if (!processor->Init(this))
@@ -173,7 +174,8 @@ bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferi
         uint32_t id = kNoParamId;
         if (!processor->GetParameterInfo(static_cast<uint32_t>(i), &id, &info))
         {
-            log.Log("process", CLog::Error, "ERROR : Processor Parameters info can not be accessed for idx ", i);
+            log.Log("process", CLog::Error, "ERROR : Processor Parameters info can not be accessed for idx ",
+                    i);
             return false;
         }
         const uint32_t key = mKeyOffset + id;
@@ -201,8 +203,9 @@ bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferi
     }
     IndexParameterInfos();
     if (count == 0)
-        log.Log("process", CLog::Error, "assert fail  => inProcessor.GetInfo().mParameterNumber != 0\nat file : ",
-                "PlugInHandler +", __LINE__, "\nERROR : inProcessor.GetInfo().mParameterNumber empty !");
+        log.Log("process", CLog::Error,
+                "assert fail  => inProcessor.GetInfo().mParameterNumber != 0\nat file : ", "PlugInHandler +",
+                __LINE__, "\nERROR : inProcessor.GetInfo().mParameterNumber empty !");
 
     mInfo = ProcessorInfo{};
     if (reported != nullptr)
@@ -293,7 +296,8 @@ bool PlugInHandler::ProcessPreProcessor(VelkaroProcessData*) noexcept
     return false;
 }
 
-bool PlugInHandler::ProcessWith(Rebufferizer& rebufferizer, IProcessor* processor, VelkaroProcessData* data) noexcept
+bool PlugInHandler::ProcessWith(Rebufferizer& rebufferizer, IProcessor* processor,
+                                VelkaroProcessData* data) noexcept
 {
     if (processor == nullptr || data == nullptr)
         return false;
@@ -436,7 +440,8 @@ void PlugInHandler::IndexParameterInfos()
     }
 }
 
-PlugInHandler::PacketStatus PlugInHandler::MakeParameterPacket(const EngineParamRef& parameter, ParamValueChange& packet,
+PlugInHandler::PacketStatus PlugInHandler::MakeParameterPacket(const EngineParamRef& parameter,
+                                                               ParamValueChange& packet,
                                                                float value) const noexcept
 {
     packet.mId = parameter.engineKey;
@@ -466,7 +471,8 @@ PlugInHandler::PacketStatus PlugInHandler::MakeParameterPacket(const EngineParam
     const int64_t values = facts.mValuesNb != 0 ? facts.mValuesNb : items;
     if (items < 1)
         return PacketStatus::UnmappableValue;
-    const int64_t item = std::clamp<int64_t>(static_cast<int64_t>(static_cast<double>(items) * x), 0, items - 1);
+    const int64_t item =
+        std::clamp<int64_t>(static_cast<int64_t>(static_cast<double>(items) * x), 0, items - 1);
     const int64_t processorValue = parameter.ProcessorValueAt(static_cast<uint32_t>(item));
     if (processorValue < 0 || processorValue >= values)
         return PacketStatus::UnmappableValue;
@@ -474,7 +480,8 @@ PlugInHandler::PacketStatus PlugInHandler::MakeParameterPacket(const EngineParam
     return PacketStatus::Ok;
 }
 
-bool PlugInHandler::CreateParameterPacket(const EngineParamRef& parameter, ParamValueChange& packet, float value) const
+bool PlugInHandler::CreateParameterPacket(const EngineParamRef& parameter, ParamValueChange& packet,
+                                          float value) const
 {
     const PacketStatus status = MakeParameterPacket(parameter, packet, value);
     CLog& log = HandlerLog();
@@ -487,20 +494,23 @@ bool PlugInHandler::CreateParameterPacket(const EngineParamRef& parameter, Param
                 " [ CreateParameterPacket ] ");
         break;
     case PacketStatus::UnknownKey:
-        log.Log("internal", CLog::Error, "PlugInHandler:", __LINE__, " [ CreateParameterPacket ] ", "processor param id ",
-                parameter.engineKey, " not found on audio engine");
+        log.Log("internal", CLog::Error, "PlugInHandler:", __LINE__, " [ CreateParameterPacket ] ",
+                "processor param id ", parameter.engineKey, " not found on audio engine");
         break;
     case PacketStatus::UnnamedKey:
-        log.Log("process", CLog::Error, "PlugInHandler:", __LINE__, " [ CreateParameterPacket ] ", "error paramid unknown");
+        log.Log("process", CLog::Error, "PlugInHandler:", __LINE__, " [ CreateParameterPacket ] ",
+                "error paramid unknown");
         break;
     case PacketStatus::UnmappableValue:
-        log.Log("parameters", CLog::Error, "PlugInHandler:", __LINE__, " [ CreateParameterPacket ] ", "couldnot map");
+        log.Log("parameters", CLog::Error, "PlugInHandler:", __LINE__, " [ CreateParameterPacket ] ",
+                "couldnot map");
         break;
     }
     return false;
 }
 
-float PlugInHandler::ScaleIProcessorValueToParam(const EngineParamRef& parameter, float engineValue) const noexcept
+float PlugInHandler::ScaleIProcessorValueToParam(const EngineParamRef& parameter,
+                                                 float engineValue) const noexcept
 {
     if (!parameter.isList)
         return engineValue;
@@ -511,7 +521,9 @@ float PlugInHandler::ScaleIProcessorValueToParam(const EngineParamRef& parameter
     const int64_t values = info->mValuesNb != 0 ? info->mValuesNb : items;
     const float y = std::isfinite(engineValue) ? engineValue : 0.0f;
     const int64_t wanted =
-        values < 1 ? 0 : std::clamp<int64_t>(static_cast<int64_t>(static_cast<double>(values) * y), 0, values - 1);
+        values < 1
+            ? 0
+            : std::clamp<int64_t>(static_cast<int64_t>(static_cast<double>(values) * y), 0, values - 1);
     for (int64_t i = 0; i < items; ++i)
         if (parameter.ProcessorValueAt(static_cast<uint32_t>(i)) == wanted)
             return items == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(items - 1);
@@ -575,8 +587,8 @@ bool MultiPlugInHandler::SetUpProcessing(const Processor::ProcessSetup& requeste
     const uint32_t blockSize = mInfo.mLatency;
     if (blockSize > kMaxEngineBlockFrames)
     {
-        HandlerLog().Log("process", CLog::Error, "New buffer size (", blockSize, ") is bigger than max allowed (",
-                         kChannelBufferFrames, ")");
+        HandlerLog().Log("process", CLog::Error, "New buffer size (", blockSize,
+                         ") is bigger than max allowed (", kChannelBufferFrames, ")");
         return false;
     }
     return mPreRebufferizer.SetBlockSize(blockSize);
@@ -623,21 +635,24 @@ bool MultiPlugInHandler::SetParameterData(uint32_t key, const void* data, uint32
 {
     if (key < mKeyOffset)
         return PlugInHandler::SetParameterData(key, data, size);
-    return mInitialized && mPreProcessor != nullptr && mPreProcessor->SetParameterData(key - mKeyOffset, data, &size);
+    return mInitialized && mPreProcessor != nullptr &&
+           mPreProcessor->SetParameterData(key - mKeyOffset, data, &size);
 }
 
 bool MultiPlugInHandler::GetParameterData(uint32_t key, void* buffer, uint32_t& size) noexcept
 {
     if (key < mKeyOffset)
         return PlugInHandler::GetParameterData(key, buffer, size);
-    return mInitialized && mPreProcessor != nullptr && mPreProcessor->GetParameterData(key - mKeyOffset, buffer, &size);
+    return mInitialized && mPreProcessor != nullptr &&
+           mPreProcessor->GetParameterData(key - mKeyOffset, buffer, &size);
 }
 
-std::unique_ptr<PlugInHandler> CreatePlugInHandler(const std::string& name, const ProcessorFactories& factories)
+std::unique_ptr<PlugInHandler> CreatePlugInHandler(const std::string& name,
+                                                   const ProcessorFactories& factories)
 {
     if (factories.preProcessorFactory != nullptr)
         return std::make_unique<MultiPlugInHandler>(name, factories);
     return std::make_unique<PlugInHandler>(name, factories.processorFactory);
 }
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

@@ -73,8 +73,14 @@ public:
     // The processor's parameter record under `key`, or null.
     const Processor::ParameterInfo* FindParameterInfo(uint32_t key) const noexcept;
 
-    float** GetFeedbackBuffers() noexcept { return mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data(); }
-    uint32_t GetFeedbackStreamCount() const noexcept { return static_cast<uint32_t>(mFeedbackPointers.size()); }
+    float** GetFeedbackBuffers() noexcept
+    {
+        return mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data();
+    }
+    uint32_t GetFeedbackStreamCount() const noexcept
+    {
+        return static_cast<uint32_t>(mFeedbackPointers.size());
+    }
 
     // Plug-in value (normalised) to an engine packet {engine key, 0, value}.
     // Never logs: callable on the audio thread. Anything but Ok leaves the
@@ -82,7 +88,8 @@ public:
     PacketStatus MakeParameterPacket(const EngineParamRef& parameter, Processor::ParamValueChange& packet,
                                      float value) const noexcept;
     // The same with the reason logged; false sends nothing.
-    bool CreateParameterPacket(const EngineParamRef& parameter, Processor::ParamValueChange& packet, float value) const;
+    bool CreateParameterPacket(const EngineParamRef& parameter, Processor::ParamValueChange& packet,
+                               float value) const;
     // Engine value (normalised) back to the plug-in's value; 0 when the
     // engine value names no item of a list parameter.
     float ScaleIProcessorValueToParam(const EngineParamRef& parameter, float engineValue) const noexcept;
@@ -150,6 +157,7 @@ private:
 
 // A MultiPlugInHandler when the library also made a pre-processor factory,
 // else a PlugInHandler over the processor factory.
-std::unique_ptr<PlugInHandler> CreatePlugInHandler(const std::string& name, const ProcessorFactories& factories);
+std::unique_ptr<PlugInHandler> CreatePlugInHandler(const std::string& name,
+                                                   const ProcessorFactories& factories);
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

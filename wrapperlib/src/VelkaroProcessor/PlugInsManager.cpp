@@ -27,7 +27,7 @@ bool SlotsUsesSecondList(const HostingParamInfo& info, uint32_t withinSlotId)
                           HostingParamInfo::kFlag4)) == 0;
 }
 
-}  // namespace
+} // namespace
 
 PlugInsManager::PlugInsManager() = default;
 
@@ -48,7 +48,8 @@ bool PlugInsManager::Init(IParametersModifier* owner)
 {
     std::vector<ProcessorEntry> processors;
     for (const ProcessorDescriptor& descriptor : CSingleton<ProcessorDescriptors>::GetInstance()->GetAll())
-        processors.push_back(ProcessorEntry{descriptor.mType, descriptor.mName, descriptor.mIndex, descriptor.mIsMain});
+        processors.push_back(
+            ProcessorEntry{descriptor.mType, descriptor.mName, descriptor.mIndex, descriptor.mIsMain});
     return Init(owner, std::move(processors));
 }
 
@@ -85,10 +86,12 @@ bool PlugInsManager::Init(IParametersModifier* owner, std::vector<ProcessorEntry
             std::ostringstream state;
             for (std::size_t k = 0; k < count; ++k)
                 state << "ProcessorDescriptor idx" << k << " Type:" << mProcessors[k].mLibraryFile
-                      << " Name:" << mProcessors[k].mInstanceName << " Id:" << mProcessors[k].mProcessorId << "\n";
-            log.Log("description", CLog::Error, "twice the same ", "\n[LOG] ## desc.mProcessorId = ", entry.mProcessorId,
-                    "\n[LOG] ## desc.mProcessorInstanceName = ", entry.mInstanceName, "\n ProcessorDescriptor state:\n ",
-                    state.str());
+                      << " Name:" << mProcessors[k].mInstanceName << " Id:" << mProcessors[k].mProcessorId
+                      << "\n";
+            log.Log("description", CLog::Error, "twice the same ",
+                    "\n[LOG] ## desc.mProcessorId = ", entry.mProcessorId,
+                    "\n[LOG] ## desc.mProcessorInstanceName = ", entry.mInstanceName,
+                    "\n ProcessorDescriptor state:\n ", state.str());
             return false;
         }
     }
@@ -105,7 +108,8 @@ void PlugInsManager::SetLibraryFolders(std::vector<std::string> folders)
 
 bool PlugInsManager::FindLibrary(const std::string& file, std::string& path) const
 {
-    const auto search = [this](const std::string& name, std::string& out) {
+    const auto search = [this](const std::string& name, std::string& out)
+    {
         if (mLibraryFolders.empty())
             return CSingleton<Resources>::GetInstance()->FindFile(name, out);
         std::string folder;
@@ -164,8 +168,8 @@ bool PlugInsManager::LoadPlugInsFactories()
         }
         if (!loaded)
         {
-            log.Log("internal", CLog::Error, "could not load the engine ", "\n[LOG] ## processor_name.c_str() = ",
-                    entry.mInstanceName);
+            log.Log("internal", CLog::Error, "could not load the engine ",
+                    "\n[LOG] ## processor_name.c_str() = ", entry.mInstanceName);
             ok = false;
             continue;
         }
@@ -207,8 +211,8 @@ bool PlugInsManager::InitPlugin(int32_t processorId, uint32_t slot, int32_t inst
     }
     if (slot >= mPluginSlots.size())
     {
-        log.Log("process", CLog::Error, "invalid processor slot id:", slot, " (mPluginSlots Size:", mPluginSlots.size(),
-                ")");
+        log.Log("process", CLog::Error, "invalid processor slot id:", slot,
+                " (mPluginSlots Size:", mPluginSlots.size(), ")");
         return false;
     }
     if (processorId == -1)
@@ -275,7 +279,8 @@ int32_t PlugInsManager::FindProcessorIdByName(const std::string& name) const
     for (const ProcessorEntry& entry : mProcessors)
     {
         const std::size_t slash = entry.mLibraryFile.find_last_of('/');
-        const std::string base = slash == std::string::npos ? entry.mLibraryFile : entry.mLibraryFile.substr(slash + 1);
+        const std::string base =
+            slash == std::string::npos ? entry.mLibraryFile : entry.mLibraryFile.substr(slash + 1);
         if (base == wanted || entry.mInstanceName == name)
             return entry.mProcessorId;
     }
@@ -310,17 +315,18 @@ bool PlugInsManager::SetEngineValueDirect(uint32_t slot, const std::function<boo
 
 bool PlugInsManager::SetEngineParameter(uint32_t slot, uint32_t key, float value)
 {
-    return SetEngineValueDirect(slot, [&](PlugInHandler& handler) { return handler.SetParameter(key, value); });
+    return SetEngineValueDirect(slot,
+                                [&](PlugInHandler& handler) { return handler.SetParameter(key, value); });
 }
 
 bool PlugInsManager::SetEngineParameterData(uint32_t slot, uint32_t key, const void* data, uint32_t size)
 {
-    return SetEngineValueDirect(slot,
-                                [&](PlugInHandler& handler) { return handler.SetParameterData(key, data, size); });
+    return SetEngineValueDirect(slot, [&](PlugInHandler& handler)
+                                { return handler.SetParameterData(key, data, size); });
 }
 
-void PlugInsManager::AppendReadout(uint32_t slot, const HostingParamInfo& info, uint32_t withinSlotId, uint32_t key,
-                                   uint32_t paramId)
+void PlugInsManager::AppendReadout(uint32_t slot, const HostingParamInfo& info, uint32_t withinSlotId,
+                                   uint32_t key, uint32_t paramId)
 {
     ReadoutRecord record;
     record.mDescriptorId = withinSlotId;
@@ -500,16 +506,20 @@ bool PlugInsManager::BindParameters(uint32_t slot, uint32_t selector)
     PlugInHandler& handler = *mPluginSlots[slot];
     if (mParams == nullptr || !mParams->SlotHasInstrument(slot))
     {
-        log.Log("parameters", CLog::Error, "[XML] Binding between vst3 and engine parameters FAILED for slot ", slot);
+        log.Log("parameters", CLog::Error,
+                "[XML] Binding between vst3 and engine parameters FAILED for slot ", slot);
         return false;
     }
-    const auto engineKeyOf = [&](std::string_view name, int32_t& key) {
+    const auto engineKeyOf = [&](std::string_view name, int32_t& key)
+    {
         uint32_t within = 0;
         HostingParamInfo info;
         return mParams->FindParamIdByName(slot, name, within) &&
-               mParams->Describe(HostingMakeParamId(slot, HostingIndexOfParam(within), HostingIsInternalParam(within)),
-                                 info) &&
-               !info.processorParamName.empty() && handler.GetParamIdFromName(std::string(info.processorParamName), key);
+               mParams->Describe(
+                   HostingMakeParamId(slot, HostingIndexOfParam(within), HostingIsInternalParam(within)),
+                   info) &&
+               !info.processorParamName.empty() &&
+               handler.GetParamIdFromName(std::string(info.processorParamName), key);
     };
     int32_t loadingKey = -1;
     const bool loadingMarker = engineKeyOf("PresetLoading", loadingKey);
@@ -539,7 +549,8 @@ bool PlugInsManager::BindParameters(uint32_t slot, uint32_t selector)
     }
 
     const uint32_t mask = 1u << (selector & 31u);
-    const auto sendCurrent = [&](uint32_t paramId) {
+    const auto sendCurrent = [&](uint32_t paramId)
+    {
         HostingParamInfo info;
         if (!mParams->Describe(paramId, info) || !info.transmittedToProcessor ||
             info.processorIndex != mSlotIdToProcessorIdCache[slot] ||
@@ -558,7 +569,8 @@ bool PlugInsManager::BindParameters(uint32_t slot, uint32_t selector)
     if (ok)
         log.Log("parameters", CLog::Notice, "[XML] Binding between vst3 and engine parameters OK");
     else
-        log.Log("parameters", CLog::Notice, "[XML] Binding between vst3 and engine parameters FAILED for slot ", slot);
+        log.Log("parameters", CLog::Notice,
+                "[XML] Binding between vst3 and engine parameters FAILED for slot ", slot);
     return ok;
 }
 
@@ -568,10 +580,12 @@ bool PlugInsManager::RefreshSlotReadout(uint32_t slot) noexcept
         return false;
     ProcessorSlotFlags& flags = mSlotFlags[slot];
     int32_t expected = ProcessorSlotFlags::kFree;
-    if (!flags.mReadoutLock.compare_exchange_strong(expected, ProcessorSlotFlags::kAudio, std::memory_order_acq_rel))
+    if (!flags.mReadoutLock.compare_exchange_strong(expected, ProcessorSlotFlags::kAudio,
+                                                    std::memory_order_acq_rel))
         return false;
     PlugInHandler& handler = *mPluginSlots[slot];
-    const auto refresh = [&handler](std::vector<ReadoutRecord>& records) {
+    const auto refresh = [&handler](std::vector<ReadoutRecord>& records)
+    {
         for (ReadoutRecord& record : records)
         {
             switch (record.mForm)
@@ -623,4 +637,4 @@ const ReadoutLists& PlugInsManager::SwapReadoutLists()
     return mMessageReadout;
 }
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

@@ -52,13 +52,13 @@ struct ReadoutRecord
         kFloat = 2,
     };
 
-    uint32_t mDescriptorId = 0;  // within-slot id, bit 31 for internal
+    uint32_t mDescriptorId = 0; // within-slot id, bit 31 for internal
     uint32_t mEngineKey = 0;
     Form mForm = kFloat;
     float mValue = 0.0f;
     uint32_t mSize = 4;
     uint8_t mInline[16] = {};
-    std::vector<uint8_t> mOwned;  // capacity fixed at binding
+    std::vector<uint8_t> mOwned; // capacity fixed at binding
 
     const void* GetData() const noexcept
     {
@@ -115,8 +115,8 @@ public:
     int32_t FindProcessorIdByName(const std::string& name) const;
     const std::vector<ProcessorEntry>& GetProcessors() const noexcept { return mProcessors; }
 
-    bool CreateParameterPacket(uint32_t slot, const EngineParamRef& parameter, Processor::ParamValueChange& packet,
-                               float value) const;
+    bool CreateParameterPacket(uint32_t slot, const EngineParamRef& parameter,
+                               Processor::ParamValueChange& packet, float value) const;
 
     // Engine sets from a controlling thread while the audio thread may run:
     // they take the slot's lock unless the caller already holds it.
@@ -126,7 +126,10 @@ public:
     // The set-up record every handler is set up with; the mixer writes the
     // sample rate.
     Processor::ProcessSetup& GetSetup() noexcept { return mSetup; }
-    ProcessorSlotFlags& GetSlotFlags(uint32_t slot) noexcept { return mSlotFlags[slot < kProcessorSlotCount ? slot : 0]; }
+    ProcessorSlotFlags& GetSlotFlags(uint32_t slot) noexcept
+    {
+        return mSlotFlags[slot < kProcessorSlotCount ? slot : 0];
+    }
 
     // Binding of plug-in parameters to engine parameters by processor
     // parameter name, and the current values sent (flag word bit 1 <<
@@ -145,7 +148,8 @@ private:
     bool FindLibrary(const std::string& file, std::string& path) const;
     void EmptySlot(uint32_t slot);
     bool SetEngineValueDirect(uint32_t slot, const std::function<bool(PlugInHandler&)>& set);
-    bool SendBoundValue(PlugInHandler& handler, const HostingParamInfo& info, uint32_t paramId, bool honourOptimize);
+    bool SendBoundValue(PlugInHandler& handler, const HostingParamInfo& info, uint32_t paramId,
+                        bool honourOptimize);
     void AppendReadout(uint32_t slot, const HostingParamInfo& info, uint32_t withinSlotId, uint32_t key,
                        uint32_t paramId);
     void LockAllReadouts(int32_t side);
@@ -167,4 +171,4 @@ private:
     ReadoutLists mMessageReadout;
 };
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

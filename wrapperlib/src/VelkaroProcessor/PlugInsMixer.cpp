@@ -65,7 +65,7 @@ void MixerRaiseWorkerPriority() noexcept
     pthread_setschedparam(pthread_self(), SCHED_RR, &parameters);
 }
 
-}  // namespace
+} // namespace
 
 PlugInsMixer::PlugInsMixer(ProcessDataManager& processData, PlugInsManager& slots)
     : mProcessData(processData), mSlots(slots)
@@ -106,8 +106,8 @@ float PlugInsMixer::SetUpProcessing(float requestedRate)
         if (ok)
             ok = handler->SetUpProcessing(mSlots.GetSetup());
         if (!ok)
-            log.Log("init", CLog::Error, "error when setting processor::setup on plug in handler ", handler->GetName(),
-                    "PlugInsManager:", __LINE__, " [ SetUpProcessing ] ");
+            log.Log("init", CLog::Error, "error when setting processor::setup on plug in handler ",
+                    handler->GetName(), "PlugInsManager:", __LINE__, " [ SetUpProcessing ] ");
     }
     for (uint32_t slot = 0; slot < mSlots.GetSlotCount(); ++slot)
         if (PlugInHandler* handler = mSlots.GetHandler(slot))
@@ -190,7 +190,8 @@ void PlugInsMixer::PrepareSlot(uint32_t slot, Steinberg::Vst::ProcessData& host)
         tempo = tempoValid && transport->tempo > 0.0 ? static_cast<float>(transport->tempo) : 120.0f;
         playing = (transport->state & ProcessContext::kPlaying) != 0 ? 1 : 0;
         if (playing && (!tempoValid || !musicValid))
-            position = static_cast<float>(static_cast<double>(transport->projectTimeSamples) * tempo / (rate * 60.0));
+            position = static_cast<float>(static_cast<double>(transport->projectTimeSamples) * tempo /
+                                          (rate * 60.0));
         else
             position = static_cast<float>(transport->projectTimeMusic);
     }
@@ -360,7 +361,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
     }
 
     const int64_t elapsed =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
+            .count();
     PublishLoad(elapsed, frames);
     return result;
 }
@@ -467,7 +469,8 @@ void PlugInsMixer::StartSlotWorker(uint32_t slot)
     }
     // Until the worker runs, blocks keep running slot 2 on the audio thread.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (context.mWorkerRunning.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < deadline)
+    while (context.mWorkerRunning.load(std::memory_order_acquire) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
 }
 
@@ -498,10 +501,12 @@ void PlugInsMixer::WorkerLoop(uint32_t slot)
             // The audio thread wakes without taking the mutex, so a wake-up
             // can slip past; the short timeout bounds what that costs.
             std::unique_lock<std::mutex> lock(context.mMutex);
-            context.mWake.wait_for(lock, std::chrono::milliseconds(1), [&] {
-                return mStop[slot].load(std::memory_order_acquire) != 0 ||
-                       context.mState.load(std::memory_order_acquire) == 0;
-            });
+            context.mWake.wait_for(lock, std::chrono::milliseconds(1),
+                                   [&]
+                                   {
+                                       return mStop[slot].load(std::memory_order_acquire) != 0 ||
+                                              context.mState.load(std::memory_order_acquire) == 0;
+                                   });
         }
         if (mStop[slot].load(std::memory_order_acquire) != 0)
             break;
@@ -515,4 +520,4 @@ void PlugInsMixer::WorkerLoop(uint32_t slot)
     context.mWorkerRunning.store(0, std::memory_order_release);
 }
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

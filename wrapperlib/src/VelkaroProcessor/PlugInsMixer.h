@@ -24,7 +24,7 @@ namespace Steinberg::Vst
 {
 struct ProcessData;
 class IParameterChanges;
-}  // namespace Steinberg::Vst
+} // namespace Steinberg::Vst
 
 namespace Velkaro::WrapperLib
 {
@@ -61,7 +61,10 @@ public:
     uint32_t GetLatencySamples() const noexcept;
     // Blocks in which the audio thread took slot 2 back from a worker that
     // had not started it and ran it itself.
-    uint64_t GetWorkerFallbackCount() const noexcept { return mWorkerFallbacks.load(std::memory_order_relaxed); }
+    uint64_t GetWorkerFallbackCount() const noexcept
+    {
+        return mWorkerFallbacks.load(std::memory_order_relaxed);
+    }
 
 private:
     struct SlotContext
@@ -106,4 +109,4 @@ private:
     std::atomic<uint64_t> mWorkerFallbacks{0};
 };
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

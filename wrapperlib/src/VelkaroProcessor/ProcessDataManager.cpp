@@ -35,7 +35,7 @@ constexpr int kReversedLinkDepth = 8;
 // Reserved per-slot parameters of slot 0 that set up slots 1 and 2.
 constexpr uint32_t kReservedKeyboardNote1 = 0;
 constexpr uint32_t kReservedSlot1LowNote = 29;
-constexpr uint32_t kReservedSlotStride = 5;  // slot 2's five follow slot 1's
+constexpr uint32_t kReservedSlotStride = 5; // slot 2's five follow slot 1's
 constexpr float kRelativeCentre = 64.0f / 127.0f;
 
 CLog& ProcessDataLog()
@@ -53,7 +53,7 @@ void ProcessDataFreePayload(void* payload) noexcept
     delete[] static_cast<uint8_t*>(payload);
 }
 
-}  // namespace
+} // namespace
 
 ProcessDataManager::ProcessDataManager()
 {
@@ -65,7 +65,8 @@ ProcessDataManager::ProcessDataManager()
         storage.mOutputMidi.assign(kBlockOutputMidiCapacity, VelkaroMIDIPacket{});
         storage.mMessageInputQueue = std::make_unique<Queue<ParamDataChange>>(kMessageInputQueueCapacity);
         storage.mParamInputQueue = std::make_unique<Queue<ParamValueChange>>(kParamInputQueueCapacity);
-        storage.mLinkedParamInputQueue = std::make_unique<Queue<ParamValueChange>>(kLinkedParamInputQueueCapacity);
+        storage.mLinkedParamInputQueue =
+            std::make_unique<Queue<ParamValueChange>>(kLinkedParamInputQueueCapacity);
         storage.mMidiInputQueue = std::make_unique<Queue<VelkaroMIDIPacket>>(kMidiInputQueueCapacity);
         storage.mMessageOutputQueue = std::make_unique<Queue<OutputMessage>>(kMessageOutputQueueCapacity);
         storage.mParamOutputQueue = std::make_unique<Queue<ParamValueChange>>(kParamOutputQueueCapacity);
@@ -145,7 +146,8 @@ void ProcessDataManager::SetCachedParamValue(uint32_t id, float value) noexcept
     const uint32_t slot = HostingSlotOfParam(id);
     if (slot >= kProcessorSlotCount)
         return;
-    std::vector<float>& mirror = HostingIsInternalParam(id) ? mStorage[slot].mInternalMirror : mStorage[slot].mVstMirror;
+    std::vector<float>& mirror =
+        HostingIsInternalParam(id) ? mStorage[slot].mInternalMirror : mStorage[slot].mVstMirror;
     const uint32_t index = HostingIndexOfParam(id);
     if (index < mirror.size())
         mirror[index] = value;
@@ -162,7 +164,8 @@ float ProcessDataManager::GetCachedParamValue(uint32_t id) const noexcept
     return index < mirror.size() ? mirror[index] : 0.0f;
 }
 
-void ProcessDataManager::GetReservedParamItem(int32_t& item, uint32_t reservedIndex, bool centred) const noexcept
+void ProcessDataManager::GetReservedParamItem(int32_t& item, uint32_t reservedIndex,
+                                              bool centred) const noexcept
 {
     if (reservedIndex > 46 || mOwner == nullptr || mParams == nullptr)
         return;
@@ -267,21 +270,23 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
     HostingParamInfo info;
     if (!mParams->Describe(id, info) || info.name.empty())
     {
-        log.Log("internal", CLog::Error, "message could not be delivered because descriptor does not exist for param ",
-                id);
+        log.Log("internal", CLog::Error,
+                "message could not be delivered because descriptor does not exist for param ", id);
         return false;
     }
     if (!info.transmittedToProcessor)
     {
         const int64_t firstKey = mParams->GetReservedParamId(slot, kReservedKeyboardNote1);
-        if (firstKey >= 0 && id >= firstKey && id < firstKey + kKeyboardKeyCount && data != nullptr && size >= 4)
+        if (firstKey >= 0 && id >= firstKey && id < firstKey + kKeyboardKeyCount && data != nullptr &&
+            size >= 4)
         {
             float value = 0.0f;
             std::memcpy(&value, data, 4);
-            const int velocity = static_cast<int>(std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 1.0f) * 127.0f);
+            const int velocity =
+                static_cast<int>(std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 1.0f) * 127.0f);
             const VelkaroMIDIPacket packet = Processor::MakeMidiPacket(
-                static_cast<uint8_t>((velocity & 0xFF) != 0 ? 0x90 : 0x80), static_cast<uint8_t>(id - firstKey),
-                static_cast<uint8_t>(velocity & 0x7F));
+                static_cast<uint8_t>((velocity & 0xFF) != 0 ? 0x90 : 0x80),
+                static_cast<uint8_t>(id - firstKey), static_cast<uint8_t>(velocity & 0x7F));
             if (slot == 0)
                 for (SlotStorage& storage : mStorage)
                     storage.mMidiInputQueue->push(packet);
@@ -311,8 +316,8 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
         ParamValueChange packet{};
         if (handler == nullptr || !handler->CreateParameterPacket(info.engine, packet, value))
         {
-            log.Log("message", CLog::Error, "PushParamDataFromProcessorNotify CreateParamPacket failed for param ",
-                    info.name);
+            log.Log("message", CLog::Error,
+                    "PushParamDataFromProcessorNotify CreateParamPacket failed for param ", info.name);
             return false;
         }
         log.Log("parameters", CLog::Info, "Controller::pushToProcessQueue (", info.name, ") ", value);
@@ -321,8 +326,8 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
         log.Log("message", CLog::Debug, " Push on param queue ", info.name, " = ", value);
         if (!mStorage[slot].mParamInputQueue->push(packet))
         {
-            log.Log("message", CLog::Error, "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ",
-                    info.name);
+            log.Log("message", CLog::Error,
+                    "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ", info.name);
             return false;
         }
         return true;
@@ -330,7 +335,8 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
     log.Log("parameters", CLog::Info, "Controller::pushToProcessQueue Data (", info.name, ")");
     if (handler == nullptr || info.engine.engineKey == kNoParamId)
     {
-        log.Log("message", CLog::Error, "PushParamDataFromProcessorNotify data parameter not bound: ", info.name);
+        log.Log("message", CLog::Error,
+                "PushParamDataFromProcessorNotify data parameter not bound: ", info.name);
         return false;
     }
     if (!started)
@@ -341,8 +347,8 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
     log.Log("message", CLog::Debug, " Push on message queue ", info.name, " : data ");
     if (!mStorage[slot].mMessageInputQueue->push(ParamDataChange{info.engine.engineKey, 0, size, copy}))
     {
-        log.Log("message", CLog::Error, "PushParamDataFromProcessorNotify Push failed in mMessageInputQueue for param ",
-                info.name);
+        log.Log("message", CLog::Error,
+                "PushParamDataFromProcessorNotify Push failed in mMessageInputQueue for param ", info.name);
         ProcessDataFreePayload(copy);
         return false;
     }
@@ -358,13 +364,15 @@ void ProcessDataManager::SendAllNotesOff(uint32_t slot, PlugInsManager& slots)
         uint32_t within = 0;
         if (!mParams->FindParamIdByName(slot, name, within))
             continue;
-        const uint32_t id = HostingMakeParamId(slot, HostingIndexOfParam(within), HostingIsInternalParam(within));
+        const uint32_t id =
+            HostingMakeParamId(slot, HostingIndexOfParam(within), HostingIsInternalParam(within));
         for (float value : {1.0f, 0.0f})
             PushParamDataFromProcessorNotify(id, &value, sizeof(value), slots);
     }
 }
 
-bool ProcessDataManager::AppendValueChange(VelkaroProcessData& record, const ParamValueChange& change) noexcept
+bool ProcessDataManager::AppendValueChange(VelkaroProcessData& record,
+                                           const ParamValueChange& change) noexcept
 {
     if (record.mParamChangeCount >= kBlockValueChangeCapacity)
     {
@@ -375,8 +383,9 @@ bool ProcessDataManager::AppendValueChange(VelkaroProcessData& record, const Par
     return true;
 }
 
-bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData& record, PlugInsManager& slots,
-                                                              uint32_t id, int32_t offset, bool toLinkedQueue,
+bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData& record,
+                                                              PlugInsManager& slots, uint32_t id,
+                                                              int32_t offset, bool toLinkedQueue,
                                                               float value) noexcept
 {
     // A reversed link forwards 1 - value to its master; a chain that comes
@@ -403,7 +412,8 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData
         const uint32_t slot = HostingSlotOfParam(id);
         PlugInHandler* handler = slots.GetHandler(slot);
         ParamValueChange packet{};
-        if (handler == nullptr || handler->MakeParameterPacket(info.engine, packet, value) != PlugInHandler::PacketStatus::Ok)
+        if (handler == nullptr ||
+            handler->MakeParameterPacket(info.engine, packet, value) != PlugInHandler::PacketStatus::Ok)
         {
             mOverflows.mUnboundParams.fetch_add(1, std::memory_order_relaxed);
             return false;
@@ -471,7 +481,8 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
             channel = static_cast<int32_t>((id - firstCC) / kMidiControllersPerChannel);
             int32_t target = -1;
             if (midi == nullptr ||
-                !midi->GetAssignment(controller, channel, target, minimum, maximum, relative, mode, 1) || target < 0)
+                !midi->GetAssignment(controller, channel, target, minimum, maximum, relative, mode, 1) ||
+                target < 0)
                 continue;
             if (record.mOffline != 0 && (mode == 1 || mode == 2))
                 mode = 0;
@@ -502,14 +513,16 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
         {
             continue;
         }
-        const bool pulse = static_cast<int64_t>(id) == mAllNotesOffId || static_cast<int64_t>(id) == mAllSoundsOffId;
+        const bool pulse =
+            static_cast<int64_t>(id) == mAllNotesOffId || static_cast<int64_t>(id) == mAllSoundsOffId;
         for (int32_t p = 0; p < points; ++p)
         {
             Steinberg::int32 offset = 0;
             Steinberg::Vst::ParamValue hostValue = 0.0;
             if (queue->getPoint(p, offset, hostValue) != Steinberg::kResultOk)
                 continue;
-            const float incoming = std::isfinite(hostValue) ? std::clamp(static_cast<float>(hostValue), 0.0f, 1.0f) : 0.0f;
+            const float incoming =
+                std::isfinite(hostValue) ? std::clamp(static_cast<float>(hostValue), 0.0f, 1.0f) : 0.0f;
             float v = incoming;
             if (assigned)
             {
@@ -520,7 +533,8 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
                 }
                 else if (relative)
                 {
-                    v = std::clamp((incoming - kRelativeCentre) * (maximum - minimum) + GetCachedParamValue(id),
+                    v = std::clamp((incoming - kRelativeCentre) * (maximum - minimum) +
+                                       GetCachedParamValue(id),
                                    std::min(minimum, maximum), std::max(minimum, maximum));
                 }
                 else
@@ -546,7 +560,8 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
 void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelkaroProcessData& record,
                                                  const VelkaroMIDIPacket& packet, bool fromQueue) noexcept
 {
-    const auto append = [&record, this](const VelkaroMIDIPacket& out) {
+    const auto append = [&record, this](const VelkaroMIDIPacket& out)
+    {
         if (record.mEvents == nullptr || record.mEventCount >= kBlockMidiCapacity)
         {
             mOverflows.mHostMidi.fetch_add(1, std::memory_order_relaxed);
@@ -609,8 +624,9 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelkaroProcessDa
     append(out);
 }
 
-bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& host, VelkaroProcessData& record,
-                                                 uint32_t slot, PlugInsManager& slots) noexcept
+bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& host,
+                                                 VelkaroProcessData& record, uint32_t slot,
+                                                 PlugInsManager& slots) noexcept
 {
     if (slot >= slots.GetSlotCount() || slot >= kStorageSlotCount)
         return false;
@@ -669,8 +685,8 @@ bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& ho
                 record.mOutputs[ch] = host.outputs[0].channelBuffers32[ch];
         else
             outputs = 0;
-        if (sideChains > 0 && sideChains <= 2 && sideChainBus != nullptr && sideChainBus->channelBuffers32 != nullptr &&
-            record.mSideChainInputs != nullptr)
+        if (sideChains > 0 && sideChains <= 2 && sideChainBus != nullptr &&
+            sideChainBus->channelBuffers32 != nullptr && record.mSideChainInputs != nullptr)
             for (uint32_t ch = 0; ch < sideChains; ++ch)
                 record.mSideChainInputs[ch] = sideChainBus->channelBuffers32[ch];
         else
@@ -730,9 +746,8 @@ bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& ho
         // Host events are checked before they become MIDI bytes: a channel
         // outside 0..15 or a key outside 0..127 is dropped, velocities are
         // clamped to 0..1.
-        const auto scale = [](float v) {
-            return static_cast<uint8_t>(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 127.0f);
-        };
+        const auto scale = [](float v)
+        { return static_cast<uint8_t>(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 127.0f); };
         int32_t channel = 0;
         int32_t pitch = 0;
         uint8_t status = 0;
@@ -758,7 +773,7 @@ bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& ho
             data2 = scale(event.polyPressure.pressure);
             break;
         default:
-            continue;  // controllers reach the plug-in as parameters
+            continue; // controllers reach the plug-in as parameters
         }
         if (channel < 0 || channel > 15 || pitch < 0 || pitch > 127)
             continue;
@@ -781,7 +796,8 @@ void ProcessDataManager::ReleaseDataChanges(uint32_t slot, VelkaroProcessData& r
     record.mDataChanges = nullptr;
 }
 
-bool ProcessDataManager::AddParameterPacketOnOutputQueue(uint32_t slot, const ParamValueChange& change) noexcept
+bool ProcessDataManager::AddParameterPacketOnOutputQueue(uint32_t slot,
+                                                         const ParamValueChange& change) noexcept
 {
     if (slot >= kStorageSlotCount || !mStorage[slot].mParamOutputQueue->push(change))
     {
@@ -792,7 +808,8 @@ bool ProcessDataManager::AddParameterPacketOnOutputQueue(uint32_t slot, const Pa
 }
 
 bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProcessData& record,
-                                                    Steinberg::Vst::ProcessData& host, PlugInsManager& slots) noexcept
+                                                    Steinberg::Vst::ProcessData& host,
+                                                    PlugInsManager& slots) noexcept
 {
     if (slot >= slots.GetSlotCount() || slot >= kStorageSlotCount)
         return false;
@@ -827,8 +844,8 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
     }
     record.mOutputNotificationCount = 0;
 
-    if (storage.mParamOutputFull.load(std::memory_order_acquire) == 0 && record.mOutputParamChanges != nullptr &&
-        mParams != nullptr)
+    if (storage.mParamOutputFull.load(std::memory_order_acquire) == 0 &&
+        record.mOutputParamChanges != nullptr && mParams != nullptr)
     {
         PlugInHandler* handler = slots.GetHandler(slot);
         for (uint32_t i = 0; i < record.mOutputParamChangeCount; ++i)
@@ -904,7 +921,8 @@ void ProcessDataManager::PushKeyboardDisplay(uint32_t slot, const VelkaroProcess
         return;
     for (ParamValueChange& key : mKeyboard)
         key = ParamValueChange{kNoParamId, 0, 0.0f};
-    const auto light = [&](const VelkaroMIDIPacket* packets, uint32_t count) {
+    const auto light = [&](const VelkaroMIDIPacket* packets, uint32_t count)
+    {
         if (packets == nullptr)
             return;
         for (uint32_t i = 0; i < count; ++i)
@@ -921,8 +939,9 @@ void ProcessDataManager::PushKeyboardDisplay(uint32_t slot, const VelkaroProcess
                         break;
                     }
             const bool on = (packet.mData[0] & 0xF0) == 0x90 && packet.mData[2] > 0;
-            mKeyboard[key] = ParamValueChange{static_cast<uint32_t>(first) + key, 0,
-                                              on ? static_cast<float>(packet.mData[2] & 0x7F) / 127.0f : 0.0f};
+            mKeyboard[key] =
+                ParamValueChange{static_cast<uint32_t>(first) + key, 0,
+                                 on ? static_cast<float>(packet.mData[2] & 0x7F) / 127.0f : 0.0f};
         }
     };
     light(record.mOutputEvents, record.mOutputEventCount);
@@ -933,16 +952,17 @@ void ProcessDataManager::PushKeyboardDisplay(uint32_t slot, const VelkaroProcess
             continue;
         AddParameterPacketOnOutputQueue(slot, mKeyboard[key]);
         if (slot != 0)
-            AddParameterPacketOnOutputQueue(slot, ParamValueChange{static_cast<uint32_t>(first0) + key, 0,
-                                                                  mKeyboard[key].mValue});
+            AddParameterPacketOnOutputQueue(
+                slot, ParamValueChange{static_cast<uint32_t>(first0) + key, 0, mKeyboard[key].mValue});
     }
 }
 
 void ProcessDataManager::ReportOverflows()
 {
     CLog& log = ProcessDataLog();
-    const auto report = [&log](const std::atomic<uint64_t>& now, std::atomic<uint64_t>& seen, const char* category,
-                               const char* text) {
+    const auto report = [&log](const std::atomic<uint64_t>& now, std::atomic<uint64_t>& seen,
+                               const char* category, const char* text)
+    {
         const uint64_t current = now.load(std::memory_order_relaxed);
         const uint64_t before = seen.exchange(current, std::memory_order_relaxed);
         if (current != before)
@@ -950,13 +970,16 @@ void ProcessDataManager::ReportOverflows()
     };
     report(mOverflows.mHostMidi, mReported.mHostMidi, "process",
            "too many midi messages in input, overflow, some message are ignored");
-    report(mOverflows.mValueList, mReported.mValueList, "process", "too many param messages in input, overflow");
-    report(mOverflows.mNotifications, mReported.mNotifications, "process", "overflow too many output messages");
+    report(mOverflows.mValueList, mReported.mValueList, "process",
+           "too many param messages in input, overflow");
+    report(mOverflows.mNotifications, mReported.mNotifications, "process",
+           "overflow too many output messages");
     report(mOverflows.mNotificationPayloads, mReported.mNotificationPayloads, "process",
            "engine notification dropped: its payload does not fit the payload ring");
     report(mOverflows.mParamOutput, mReported.mParamOutput, "parameters",
            "No more space available in the parameter output queue");
-    report(mOverflows.mDataRelease, mReported.mDataRelease, "process", "data release queue full, payloads lost");
+    report(mOverflows.mDataRelease, mReported.mDataRelease, "process",
+           "data release queue full, payloads lost");
     report(mOverflows.mUnboundParams, mReported.mUnboundParams, "process",
            "can't forward parameter as it was not connected to a processor param");
 }
@@ -982,7 +1005,8 @@ void ProcessDataManager::timerCallback()
             {
                 if (message.mFromRing)
                     storage.mPayloads.CheckNextPayload(message.mPayload);
-                mOwner->SetParamDataFromEngine(message.mParamId, message.mPayload, static_cast<uint32_t>(message.mSize));
+                mOwner->SetParamDataFromEngine(message.mParamId, message.mPayload,
+                                               static_cast<uint32_t>(message.mSize));
                 if (message.mFromRing)
                     storage.mPayloads.Release(message.mPayload, static_cast<std::size_t>(message.mSize));
                 else
@@ -1007,4 +1031,4 @@ void ProcessDataManager::timerCallback()
         mOwner->OnProcessDataTimer();
 }
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

@@ -32,7 +32,7 @@ namespace Steinberg::Vst
 {
 struct ProcessData;
 class IParameterChanges;
-}  // namespace Steinberg::Vst
+} // namespace Steinberg::Vst
 
 namespace Velkaro::WrapperLib
 {
@@ -59,8 +59,7 @@ struct ProcessDataToolkitUser
 class ProcessDataManager : private ProcessDataToolkitUser, public juce::Timer
 {
 public:
-    template <typename T>
-    using Queue = boost::lockfree::spsc_queue<T>;
+    template <typename T> using Queue = boost::lockfree::spsc_queue<T>;
 
     ProcessDataManager();
     ~ProcessDataManager() override;
@@ -98,15 +97,16 @@ public:
     // Message thread: a value or data value towards the engine of the
     // parameter's slot, through the queues (or directly before the host has
     // started processing). False when it cannot be delivered.
-    bool PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint32_t size, PlugInsManager& slots);
+    bool PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint32_t size,
+                                          PlugInsManager& slots);
     // Queues "all sounds off" and "all notes off" pulses for a slot.
     void SendAllNotesOff(uint32_t slot, PlugInsManager& slots);
 
     // Audio thread, per block and slot.
     bool SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& host, Processor::VelkaroProcessData& record,
                                  uint32_t slot, PlugInsManager& slots) noexcept;
-    bool SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::VelkaroProcessData& record, uint32_t slot,
-                     PlugInsManager& slots) noexcept;
+    bool SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::VelkaroProcessData& record,
+                     uint32_t slot, PlugInsManager& slots) noexcept;
     bool TearDownVelkaroProcessData(uint32_t slot, Processor::VelkaroProcessData& record,
                                     Steinberg::Vst::ProcessData& host, PlugInsManager& slots) noexcept;
     // Hands a block's consumed data changes to the message thread, which
@@ -118,7 +118,10 @@ public:
     void ProcessMidiEventInSlots(uint32_t slot, Processor::VelkaroProcessData& record,
                                  const Processor::VelkaroMIDIPacket& packet, bool fromQueue) noexcept;
 
-    void SetMidiOutputEnabled(bool enabled) noexcept { mMidiOutput.store(enabled, std::memory_order_relaxed); }
+    void SetMidiOutputEnabled(bool enabled) noexcept
+    {
+        mMidiOutput.store(enabled, std::memory_order_relaxed);
+    }
     bool IsMidiOutputEnabled() const noexcept { return mMidiOutput.load(std::memory_order_relaxed); }
 
     // Counters of what overflowed, for the message thread's log (the audio
@@ -159,8 +162,10 @@ private:
     };
 
     bool AddParameterPacketOnAudioEngineQueue(Processor::VelkaroProcessData& record, PlugInsManager& slots,
-                                              uint32_t id, int32_t offset, bool toLinkedQueue, float value) noexcept;
-    bool AppendValueChange(Processor::VelkaroProcessData& record, const Processor::ParamValueChange& change) noexcept;
+                                              uint32_t id, int32_t offset, bool toLinkedQueue,
+                                              float value) noexcept;
+    bool AppendValueChange(Processor::VelkaroProcessData& record,
+                           const Processor::ParamValueChange& change) noexcept;
     void PushKeyboardDisplay(uint32_t slot, const Processor::VelkaroProcessData& record) noexcept;
     void ReportOverflows();
 
@@ -179,4 +184,4 @@ private:
     Overflows mReported;
 };
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

@@ -68,4 +68,4 @@ constexpr float SanitizeSampleRate(float rate) noexcept
     return (rate > 0.0f && rate <= kMaxSampleRate) ? rate : kDefaultSampleRate;
 }
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

@@ -18,8 +18,8 @@ const ProcessorDescriptor& ProcessorDescriptors::FindByName(std::string_view nam
     for (const ProcessorDescriptor& descriptor : mDescriptors)
         if (descriptor.mName == name)
             return descriptor;
-    CSingleton<CLog>::GetInstance()->Log("description", CLog::Error, "ProcessorDescriptors: processor not found: ",
-                                         name);
+    CSingleton<CLog>::GetInstance()->Log("description", CLog::Error,
+                                         "ProcessorDescriptors: processor not found: ", name);
     return mDefault;
 }
 
@@ -39,7 +39,8 @@ const ProcessorDescriptor* ProcessorDescriptors::FindMain() const noexcept
     return nullptr;
 }
 
-const ProcessorDescriptor& ProcessorDescriptors::Add(const std::string& type, const std::string& name, bool isMain)
+const ProcessorDescriptor& ProcessorDescriptors::Add(const std::string& type, const std::string& name,
+                                                     bool isMain)
 {
     ProcessorDescriptor descriptor;
     descriptor.mType = type;

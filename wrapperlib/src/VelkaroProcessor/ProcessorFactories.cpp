@@ -32,7 +32,8 @@ ProcessorFactories LoadProcessorFactories(DynamicLibrary& library, const std::st
         }
         if (!library.Load(path, false))
         {
-            log->Log("process", CLog::Error, "Library not loaded - Path = ", path, " Error : ", library.GetLastError());
+            log->Log("process", CLog::Error, "Library not loaded - Path = ", path,
+                     " Error : ", library.GetLastError());
             return {};
         }
         log->Log("process", CLog::Info, "Loaded.");
@@ -57,9 +58,8 @@ ProcessorFactories LoadProcessorFactories(DynamicLibrary& library, const std::st
             return {};
         }
         IProcessorFactory& made = *factories.processorFactory;
-        const auto text = [](const char* field) {
-            return std::string(field, strnlen(field, Processor::kFactoryTextSize));
-        };
+        const auto text = [](const char* field)
+        { return std::string(field, strnlen(field, Processor::kFactoryTextSize)); };
         log->Log("process", CLog::Info, "Factory loaded");
         log->Log("process", CLog::Info, " -- Version : ", text(made.mVersionText));
         log->Log("process", CLog::Info, " -- Vendor  : ", text(made.mVendorText));
@@ -81,4 +81,4 @@ void DestroyProcessorFactories(ProcessorFactories& factories) noexcept
     factories = ProcessorFactories{};
 }
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

@@ -27,4 +27,4 @@ ProcessorFactories LoadProcessorFactories(DynamicLibrary& library, const std::st
 // Destroys both factories of the pair and clears it.
 void DestroyProcessorFactories(ProcessorFactories& factories) noexcept;
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

@@ -55,4 +55,4 @@ struct ProcessorSlotFlags
     void UnlockFromControl() noexcept { mBusy.store(kFree, std::memory_order_release); }
 };
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

@@ -17,7 +17,7 @@ using Processor::VelkaroProcessData;
 namespace
 {
 
-constexpr int32_t kRebufferCarriedOffset = -1;  // 0xFFFFFFFF: "frame -1" of the next host block
+constexpr int32_t kRebufferCarriedOffset = -1; // 0xFFFFFFFF: "frame -1" of the next host block
 
 bool RebufferHostHasParam(const VelkaroProcessData& host, uint32_t id) noexcept
 {
@@ -40,7 +40,7 @@ void RebufferSetTransportDefaults(VelkaroProcessData& record) noexcept
     record.mSongPosition = 0.0f;
 }
 
-}  // namespace
+} // namespace
 
 bool Rebufferizer::ValueList::Append(uint32_t id, int32_t offset, float value) noexcept
 {
@@ -70,7 +70,8 @@ bool Rebufferizer::Init(const Processor::ProcessorInfo& info)
     mInfo = info;
     mBlockSize = (info.mLatency > 0 && info.mLatency <= kMaxEngineBlockFrames) ? info.mLatency : 0;
 
-    const auto sizeStore = [](ChannelStore& store, uint32_t channels) {
+    const auto sizeStore = [](ChannelStore& store, uint32_t channels)
+    {
         store.resize(channels);
         for (std::vector<float>& buffer : store)
             buffer.assign(kChannelBufferFrames, 0.0f);
@@ -80,7 +81,8 @@ bool Rebufferizer::Init(const Processor::ProcessorInfo& info)
     sizeStore(mSideChainStore, info.mAuxInputChannels);
     sizeStore(mFeedbackStore, info.mAuxOutputChannels);
 
-    const auto pointAt = [](std::vector<float*>& list, ChannelStore& store) {
+    const auto pointAt = [](std::vector<float*>& list, ChannelStore& store)
+    {
         list.resize(store.size());
         for (std::size_t i = 0; i < store.size(); ++i)
             list[i] = store[i].data();
@@ -184,16 +186,19 @@ void Rebufferizer::DeliverOutputs(VelkaroProcessData& host, uint32_t hostFrame, 
 {
     for (uint32_t ch = 0; ch < host.mOutputChannelCount; ++ch)
         if (host.mOutputs[ch] != nullptr)
-            std::memcpy(host.mOutputs[ch] + hostFrame, mOutputStore[ch].data() + mFill, frames * sizeof(float));
+            std::memcpy(host.mOutputs[ch] + hostFrame, mOutputStore[ch].data() + mFill,
+                        frames * sizeof(float));
     for (uint32_t ch = 0; ch < host.mAuxOutputChannelCount; ++ch)
         if (host.mAuxOutputs != nullptr && host.mAuxOutputs[ch] != nullptr)
-            std::memcpy(host.mAuxOutputs[ch] + hostFrame, mFeedbackStore[ch].data() + mFill, frames * sizeof(float));
+            std::memcpy(host.mAuxOutputs[ch] + hostFrame, mFeedbackStore[ch].data() + mFill,
+                        frames * sizeof(float));
 }
 
 // One value per automated parameter for the engine block that starts at host
 // frame `start`: the host's curve read there, interpolated between points.
-void Rebufferizer::SampleParameters(const VelkaroProcessData& host, int64_t start, int64_t length, int32_t blockOffset,
-                                    ValueList& destination, ValueList& lookup, Engine& engine) noexcept
+void Rebufferizer::SampleParameters(const VelkaroProcessData& host, int64_t start, int64_t length,
+                                    int32_t blockOffset, ValueList& destination, ValueList& lookup,
+                                    Engine& engine) noexcept
 {
     const ParamValueChange* list = host.mParamChanges;
     const uint32_t count = list != nullptr ? host.mParamChangeCount : 0;
@@ -249,8 +254,8 @@ void Rebufferizer::SampleParameters(const VelkaroProcessData& host, int64_t star
             const int64_t span = static_cast<int64_t>(next.mSampleOffset) - before.mSampleOffset;
             float value = next.mValue;
             if (span != 0)
-                value = before.mValue + static_cast<float>(start - before.mSampleOffset) * (next.mValue - before.mValue) /
-                                            static_cast<float>(span);
+                value = before.mValue + static_cast<float>(start - before.mSampleOffset) *
+                                            (next.mValue - before.mValue) / static_cast<float>(span);
             destination.Append(id, blockOffset, value);
         }
         else if (lastOffset > start - length)
@@ -261,7 +266,8 @@ void Rebufferizer::SampleParameters(const VelkaroProcessData& host, int64_t star
     }
 }
 
-void Rebufferizer::RetimeMidi(const VelkaroProcessData& host, int64_t start, int64_t length, int32_t blockOffset) noexcept
+void Rebufferizer::RetimeMidi(const VelkaroProcessData& host, int64_t start, int64_t length,
+                              int32_t blockOffset) noexcept
 {
     if (host.mEvents == nullptr)
         return;
@@ -296,7 +302,8 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
         Reject(Rejection::TooManyInputs);
         return false;
     }
-    if (host.mOutputChannelCount > mInfo.mOutputChannels || (host.mOutputChannelCount > 0 && host.mOutputs == nullptr))
+    if (host.mOutputChannelCount > mInfo.mOutputChannels ||
+        (host.mOutputChannelCount > 0 && host.mOutputs == nullptr))
     {
         Reject(Rejection::TooManyOutputs);
         return false;
@@ -350,14 +357,16 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
         tempo = host.mLegacyTempo;
         playing = host.mLegacyPlaying;
     }
-    const double quartersPerFrame = (version >= 3 && rate > 0.0f) ? static_cast<double>(tempo) / (rate * 60.0) : 0.0;
+    const double quartersPerFrame =
+        (version >= 3 && rate > 0.0f) ? static_cast<double>(tempo) / (rate * 60.0) : 0.0;
 
     for (uint32_t i = 0; i < mCarried.mCount; ++i)
     {
         const ParamValueChange& carried = mCarried.mEntries[i];
         if (RebufferHostHasParam(host, carried.mId))
             continue;
-        mBlockValues.Append(carried.mId, carried.mSampleOffset == kRebufferCarriedOffset ? 0 : carried.mSampleOffset,
+        mBlockValues.Append(carried.mId,
+                            carried.mSampleOffset == kRebufferCarriedOffset ? 0 : carried.mSampleOffset,
                             carried.mValue);
     }
 
@@ -372,7 +381,8 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
         if (mFill == 0)
         {
             mSnapshot.mTempo = tempo;
-            mSnapshot.mPosition = playing ? static_cast<float>(position + hostFrame * quartersPerFrame) : 0.0f;
+            mSnapshot.mPosition =
+                playing ? static_cast<float>(position + hostFrame * quartersPerFrame) : 0.0f;
             mSnapshot.mPlaying = playing;
         }
         const uint32_t space = mBlockSize - mFill;
@@ -381,7 +391,8 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
 
         GatherInputs(host, hostFrame, space);
         if (mFill == 0 || shortHostBlock)
-            SampleParameters(host, hostFrame, space, static_cast<int32_t>(mFill), mBlockValues, mCarried, engine);
+            SampleParameters(host, hostFrame, space, static_cast<int32_t>(mFill), mBlockValues, mCarried,
+                             engine);
         RetimeMidi(host, hostFrame, space, static_cast<int32_t>(mFill));
         DeliverOutputs(host, hostFrame, space);
 
@@ -408,7 +419,8 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
 
         if (host.mOutputEvents != nullptr && mBlock.mOutputEvents != nullptr)
         {
-            for (uint32_t k = 0; k < mBlock.mOutputEventCount && host.mOutputEventCount < outputEventCapacity; ++k)
+            for (uint32_t k = 0; k < mBlock.mOutputEventCount && host.mOutputEventCount < outputEventCapacity;
+                 ++k)
             {
                 VelkaroMIDIPacket packet = mBlock.mOutputEvents[k];
                 packet.mSampleOffset += static_cast<int32_t>(hostFrame);
@@ -434,7 +446,8 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
         const uint32_t space = mBlockSize - mFill;
         GatherInputs(host, hostFrame, remaining);
         if (mBlockValues.mCount == 0)
-            SampleParameters(host, hostFrame, space, static_cast<int32_t>(mFill), mBlockValues, mCarried, engine);
+            SampleParameters(host, hostFrame, space, static_cast<int32_t>(mFill), mBlockValues, mCarried,
+                             engine);
         RetimeMidi(host, hostFrame, remaining, static_cast<int32_t>(mFill));
         DeliverOutputs(host, hostFrame, remaining);
         mFill += remaining;
@@ -443,8 +456,9 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
     }
 
     mCarried.mCount = 0;
-    SampleParameters(host, static_cast<int64_t>(hostFrame) - 1, last, kRebufferCarriedOffset, mCarried, mCarried, engine);
+    SampleParameters(host, static_cast<int64_t>(hostFrame) - 1, last, kRebufferCarriedOffset, mCarried,
+                     mCarried, engine);
     return true;
 }
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

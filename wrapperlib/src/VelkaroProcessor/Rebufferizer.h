@@ -92,10 +92,13 @@ private:
     };
 
     void Reject(Rejection why) noexcept;
-    void SampleParameters(const Processor::VelkaroProcessData& host, int64_t start, int64_t length, int32_t blockOffset,
-                          ValueList& destination, ValueList& lookup, Engine& engine) noexcept;
-    void RetimeMidi(const Processor::VelkaroProcessData& host, int64_t start, int64_t length, int32_t blockOffset) noexcept;
-    void GatherInputs(const Processor::VelkaroProcessData& host, uint32_t hostFrame, uint32_t frames) noexcept;
+    void SampleParameters(const Processor::VelkaroProcessData& host, int64_t start, int64_t length,
+                          int32_t blockOffset, ValueList& destination, ValueList& lookup,
+                          Engine& engine) noexcept;
+    void RetimeMidi(const Processor::VelkaroProcessData& host, int64_t start, int64_t length,
+                    int32_t blockOffset) noexcept;
+    void GatherInputs(const Processor::VelkaroProcessData& host, uint32_t hostFrame,
+                      uint32_t frames) noexcept;
     void DeliverOutputs(Processor::VelkaroProcessData& host, uint32_t hostFrame, uint32_t frames) noexcept;
 
     using ChannelStore = std::vector<std::vector<float>>;
@@ -128,4 +131,4 @@ private:
     std::atomic<uint64_t> mRejections{0};
 };
 
-}  // namespace Velkaro::WrapperLib
+} // namespace Velkaro::WrapperLib

@@ -10,74 +10,76 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace Velkaro::WrapperLib::ActionUtils {
-
-std::uint32_t ResolveParam (const rapidxml::xml_attribute<char>* attribute, const ParamNameToId& nameToId,
-                            const JuceVelkaroLib::DeclarativeUI::SShared& shared)
+namespace Velkaro::WrapperLib::ActionUtils
 {
-	if (attribute == nullptr || ! nameToId)
-		return kUnknownParamId;
-	const std::string text (attribute->value (), attribute->value_size ());
-	return nameToId (UIBuilderUtils::ResolveConstants (text, shared.mTextConstants));
+
+std::uint32_t ResolveParam(const rapidxml::xml_attribute<char>* attribute, const ParamNameToId& nameToId,
+                           const JuceVelkaroLib::DeclarativeUI::SShared& shared)
+{
+    if (attribute == nullptr || !nameToId)
+        return kUnknownParamId;
+    const std::string text(attribute->value(), attribute->value_size());
+    return nameToId(UIBuilderUtils::ResolveConstants(text, shared.mTextConstants));
 }
 
-long long ParseInteger (const std::string& text, const std::string& what)
+long long ParseInteger(const std::string& text, const std::string& what)
 {
-	errno = 0;
-	char* end = nullptr;
-	const long long value = std::strtoll (text.c_str (), &end, 10);
-	if (end == text.c_str () || errno == ERANGE)
-		throw Velkaro::CException ("Invalid number for " + what + ": " + text, "ActionUtils", __LINE__);
-	return value;
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE)
+        throw Velkaro::CException("Invalid number for " + what + ": " + text, "ActionUtils", __LINE__);
+    return value;
 }
 
-double ParseDouble (const std::string& text, const std::string& what)
+double ParseDouble(const std::string& text, const std::string& what)
 {
-	errno = 0;
-	char* end = nullptr;
-	const double value = std::strtod (text.c_str (), &end);
-	if (end == text.c_str () || errno == ERANGE)
-		throw Velkaro::CException ("Invalid number for " + what + ": " + text, "ActionUtils", __LINE__);
-	return value;
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || errno == ERANGE)
+        throw Velkaro::CException("Invalid number for " + what + ": " + text, "ActionUtils", __LINE__);
+    return value;
 }
 
-long long ParseLeadingInteger (const std::string& text) noexcept
+long long ParseLeadingInteger(const std::string& text) noexcept
 {
-	errno = 0;
-	const long long value = std::strtoll (text.c_str (), nullptr, 10);
-	return errno == ERANGE ? 0 : value;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return errno == ERANGE ? 0 : value;
 }
 
-float ReadFloat (const ParamValue& value)
+float ReadFloat(const ParamValue& value)
 {
-	return value.GetFloat ();
+    return value.GetFloat();
 }
 
-int ItemIndexOf (float value, std::size_t itemCount) noexcept
+int ItemIndexOf(float value, std::size_t itemCount) noexcept
 {
-	if (itemCount < 1)
-		return 0;
-	const float scaled = value * static_cast<float> (itemCount);
-	if (! std::isfinite (scaled) || scaled >= 2147483648.0f || scaled <= -2147483648.0f)
-		return 0;
-	const long long k = static_cast<long long> (scaled);
-	if (k < 0)
-		return 0;
-	return k >= static_cast<long long> (itemCount) ? static_cast<int> (itemCount - 1) : static_cast<int> (k);
+    if (itemCount < 1)
+        return 0;
+    const float scaled = value * static_cast<float>(itemCount);
+    if (!std::isfinite(scaled) || scaled >= 2147483648.0f || scaled <= -2147483648.0f)
+        return 0;
+    const long long k = static_cast<long long>(scaled);
+    if (k < 0)
+        return 0;
+    return k >= static_cast<long long>(itemCount) ? static_cast<int>(itemCount - 1) : static_cast<int>(k);
 }
 
-void RemoveListenerQuietly (BaseController* controller, std::uint32_t paramId, IParamListener* listener) noexcept
+void RemoveListenerQuietly(BaseController* controller, std::uint32_t paramId,
+                           IParamListener* listener) noexcept
 {
-	if (controller == nullptr)
-		return;
-	try
-	{
-		if (BaseParameter* param = controller->FindParameter (paramId))
-			param->RemoveListener (listener);
-	}
-	catch (...)
-	{
-	}
+    if (controller == nullptr)
+        return;
+    try
+    {
+        if (BaseParameter* param = controller->FindParameter(paramId))
+            param->RemoveListener(listener);
+    }
+    catch (...)
+    {
+    }
 }
 
 } // namespace Velkaro::WrapperLib::ActionUtils

@@ -8,36 +8,40 @@
 #include <cstdint>
 #include <string>
 
-namespace Velkaro::JuceVelkaroLib::DeclarativeUI {
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
 struct SShared;
 }
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 class BaseController;
 
 // What every action does the same way: naming parameters, reading numbers,
 // reading values and leaving listener sets.
-namespace ActionUtils {
+namespace ActionUtils
+{
 
 // The attribute's text with the build context's text constants substituted,
 // through the slot's name-to-id function.
-std::uint32_t ResolveParam (const rapidxml::xml_attribute<char>* attribute, const ParamNameToId& nameToId,
-                            const JuceVelkaroLib::DeclarativeUI::SShared& shared);
+std::uint32_t ResolveParam(const rapidxml::xml_attribute<char>* attribute, const ParamNameToId& nameToId,
+                           const JuceVelkaroLib::DeclarativeUI::SShared& shared);
 // Standard decimal conversions (leading blanks and a sign, text after the
 // number ignored); a text without a number throws CException naming what.
-long long ParseInteger (const std::string& text, const std::string& what);
-double ParseDouble (const std::string& text, const std::string& what);
+long long ParseInteger(const std::string& text, const std::string& what);
+double ParseDouble(const std::string& text, const std::string& what);
 // The leading-digits reading of counts: a text without digits gives 0.
-long long ParseLeadingInteger (const std::string& text) noexcept;
+long long ParseLeadingInteger(const std::string& text) noexcept;
 // A float value's float; a data value logs "GetFloat called on a ParamValue
 // containing data." and counts as 0.
-float ReadFloat (const ParamValue& value);
+float ReadFloat(const ParamValue& value);
 // clamp(int(v x n), 0, n - 1): the item a normalised value stands for (0
 // for n < 1, NaN or a product no int holds).
-int ItemIndexOf (float value, std::size_t itemCount) noexcept;
+int ItemIndexOf(float value, std::size_t itemCount) noexcept;
 // Destructors must not throw: a parameter that is gone already is skipped.
-void RemoveListenerQuietly (BaseController* controller, std::uint32_t paramId, IParamListener* listener) noexcept;
+void RemoveListenerQuietly(BaseController* controller, std::uint32_t paramId,
+                           IParamListener* listener) noexcept;
 
 } // namespace ActionUtils
 } // namespace Velkaro::WrapperLib

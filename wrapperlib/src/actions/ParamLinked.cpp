@@ -11,180 +11,186 @@
 #include <cstring>
 #include <memory>
 
-namespace Velkaro::WrapperLib {
-
-namespace {
-
-bool LinkedFlag (const rapidxml::xml_node<char>& node, const char* attribute)
+namespace Velkaro::WrapperLib
 {
-	const auto* found = node.first_attribute (attribute);
-	return found != nullptr && xml_tools::GetBool (found, std::string (node.name (), node.name_size ()));
+
+namespace
+{
+
+bool LinkedFlag(const rapidxml::xml_node<char>& node, const char* attribute)
+{
+    const auto* found = node.first_attribute(attribute);
+    return found != nullptr && xml_tools::GetBool(found, std::string(node.name(), node.name_size()));
 }
 
 } // namespace
 
-ParamLinked* ParamLinked::Create (const void* nodePointer, const std::string&, ParamNameToId nameToId,
-                                  BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+ParamLinked* ParamLinked::Create(const void* nodePointer, const std::string&, ParamNameToId nameToId,
+                                 BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
-	const auto* node = static_cast<const rapidxml::xml_node<char>*> (nodePointer);
-	if (node == nullptr)
-		throw CException ("[ParamLinked] no element", "Create", __LINE__);
-	if (LinkedFlag (*node, "brimsel"))
-		return nullptr;
-	if (controller == nullptr)
-		throw CException ("[ParamLinked] no plug-in object", "Create", __LINE__);
-	std::unique_ptr<ParamLinked> linked (new ParamLinked ());
-	linked->mController = controller;
-	auto& proxy = controller->GetDescriptorProxy ();
-	if (const auto* link = node->first_attribute ("link"))
-	{
-		linked->mLinkSwitch = ActionUtils::ResolveParam (link, nameToId, shared);
-		if (! proxy.GetDescriptor (linked->mLinkSwitch).mDefaultValue.IsFloat ())
-			throw CException ("[ParamLinked] Link param must be a float param", "Create", __LINE__);
-	}
-	for (const auto* child = node->first_node (); child != nullptr; child = child->next_sibling ())
-	{
-		const std::string childName (child->name (), child->name_size ());
-		if (childName != "param")
-			throw CException ("[ParamLinked] Unknown node " + childName, "Create", __LINE__);
-		const auto* name = child->first_attribute ("name");
-		UIBuilderUtils::CheckRequiredAttribute (name, kSource, __LINE__, "name", "");
-		LinkedParam member;
-		member.mId = ActionUtils::ResolveParam (name, nameToId, shared);
-		member.mReverse = LinkedFlag (*child, "reverse");
-		member.mMaster = LinkedFlag (*child, "master");
-		std::uint32_t slot = 0;
-		proxy.GetSlotIdFromParamId (member.mId, slot);
-		if (slot == 0)
-		{
-			if (! ParameterIds::IsInternal (member.mId))
-				throw CException ("ParamLinked must be used with internal parameters only", kSource, __LINE__);
-		}
-		else if (member.mReverse)
-		{
-			ParamDescriptor& descriptor = proxy.GetDescriptor (member.mId);
-			if (descriptor.mShouldBeSentToEngine)
-				throw CException ("Reversed ParamLinked must be used with vst non transmitted to processor only",
-				                  kSource, __LINE__);
-			if (descriptor.CanAutomate ())
-				throw CException ("Reversed ParamLinked must be used with vst non automatable only", kSource, __LINE__);
-			const LinkedParam* master = nullptr;
-			for (const auto& earlier : linked->mMembers)
-				if (earlier.mMaster)
-				{
-					master = &earlier;
-					break;
-				}
-			if (master == nullptr)
-				throw CException ("Reversed ParamLinked must be associated with a master parameter", kSource, __LINE__);
-			proxy.SetReversedLinkMaster (member.mId, master->mId);
-		}
-		if (member.mReverse && linked->mLinkSwitch != kUnknownParamId)
-			throw CException ("[ParamLinked] reverse and link_param does not work well together", kSource, __LINE__);
-		linked->mMembers.push_back (member);
-	}
-	if (linked->mMembers.empty ())
-		throw CException ("[ParamLinked] Found no parameters to link ", "Create", __LINE__);
-	linked->mLinkActive = linked->mLinkSwitch == kUnknownParamId;
-	// Every parameter must exist before any registration: a refused element
-	// leaves no listener behind.
-	if (linked->mLinkSwitch != kUnknownParamId)
-		controller->GetParamInterface (linked->mLinkSwitch);
-	for (const auto& member : linked->mMembers)
-		controller->GetParamInterface (member.mId);
-	if (linked->mLinkSwitch != kUnknownParamId)
-	{
-		controller->GetParamInterface (linked->mLinkSwitch).AddListener (linked.get ());
-		linked->mListening.push_back (linked->mLinkSwitch);
-	}
-	for (const auto& member : linked->mMembers)
-	{
-		controller->GetParamInterface (member.mId).AddListener (linked.get ());
-		linked->mListening.push_back (member.mId);
-	}
-	return linked.release ();
+    const auto* node = static_cast<const rapidxml::xml_node<char>*>(nodePointer);
+    if (node == nullptr)
+        throw CException("[ParamLinked] no element", "Create", __LINE__);
+    if (LinkedFlag(*node, "brimsel"))
+        return nullptr;
+    if (controller == nullptr)
+        throw CException("[ParamLinked] no plug-in object", "Create", __LINE__);
+    std::unique_ptr<ParamLinked> linked(new ParamLinked());
+    linked->mController = controller;
+    auto& proxy = controller->GetDescriptorProxy();
+    if (const auto* link = node->first_attribute("link"))
+    {
+        linked->mLinkSwitch = ActionUtils::ResolveParam(link, nameToId, shared);
+        if (!proxy.GetDescriptor(linked->mLinkSwitch).mDefaultValue.IsFloat())
+            throw CException("[ParamLinked] Link param must be a float param", "Create", __LINE__);
+    }
+    for (const auto* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        const std::string childName(child->name(), child->name_size());
+        if (childName != "param")
+            throw CException("[ParamLinked] Unknown node " + childName, "Create", __LINE__);
+        const auto* name = child->first_attribute("name");
+        UIBuilderUtils::CheckRequiredAttribute(name, kSource, __LINE__, "name", "");
+        LinkedParam member;
+        member.mId = ActionUtils::ResolveParam(name, nameToId, shared);
+        member.mReverse = LinkedFlag(*child, "reverse");
+        member.mMaster = LinkedFlag(*child, "master");
+        std::uint32_t slot = 0;
+        proxy.GetSlotIdFromParamId(member.mId, slot);
+        if (slot == 0)
+        {
+            if (!ParameterIds::IsInternal(member.mId))
+                throw CException("ParamLinked must be used with internal parameters only", kSource, __LINE__);
+        }
+        else if (member.mReverse)
+        {
+            ParamDescriptor& descriptor = proxy.GetDescriptor(member.mId);
+            if (descriptor.mShouldBeSentToEngine)
+                throw CException(
+                    "Reversed ParamLinked must be used with vst non transmitted to processor only", kSource,
+                    __LINE__);
+            if (descriptor.CanAutomate())
+                throw CException("Reversed ParamLinked must be used with vst non automatable only", kSource,
+                                 __LINE__);
+            const LinkedParam* master = nullptr;
+            for (const auto& earlier : linked->mMembers)
+                if (earlier.mMaster)
+                {
+                    master = &earlier;
+                    break;
+                }
+            if (master == nullptr)
+                throw CException("Reversed ParamLinked must be associated with a master parameter", kSource,
+                                 __LINE__);
+            proxy.SetReversedLinkMaster(member.mId, master->mId);
+        }
+        if (member.mReverse && linked->mLinkSwitch != kUnknownParamId)
+            throw CException("[ParamLinked] reverse and link_param does not work well together", kSource,
+                             __LINE__);
+        linked->mMembers.push_back(member);
+    }
+    if (linked->mMembers.empty())
+        throw CException("[ParamLinked] Found no parameters to link ", "Create", __LINE__);
+    linked->mLinkActive = linked->mLinkSwitch == kUnknownParamId;
+    // Every parameter must exist before any registration: a refused element
+    // leaves no listener behind.
+    if (linked->mLinkSwitch != kUnknownParamId)
+        controller->GetParamInterface(linked->mLinkSwitch);
+    for (const auto& member : linked->mMembers)
+        controller->GetParamInterface(member.mId);
+    if (linked->mLinkSwitch != kUnknownParamId)
+    {
+        controller->GetParamInterface(linked->mLinkSwitch).AddListener(linked.get());
+        linked->mListening.push_back(linked->mLinkSwitch);
+    }
+    for (const auto& member : linked->mMembers)
+    {
+        controller->GetParamInterface(member.mId).AddListener(linked.get());
+        linked->mListening.push_back(member.mId);
+    }
+    return linked.release();
 }
 
-ParamLinked::~ParamLinked ()
+ParamLinked::~ParamLinked()
 {
-	for (const std::uint32_t id : mListening)
-		ActionUtils::RemoveListenerQuietly (mController, id, this);
+    for (const std::uint32_t id : mListening)
+        ActionUtils::RemoveListenerQuietly(mController, id, this);
 }
 
-bool ParamLinked::ReadFirstMember (float& out)
+bool ParamLinked::ReadFirstMember(float& out)
 {
-	const std::uint32_t id = mMembers.front ().mId;
-	if (! ParameterIds::IsInternal (id))
-	{
-		bool changed = false;
-		out = mController->GetParamValue (id, changed);
-		return true;
-	}
-	std::int32_t size = 0;
-	const void* data = nullptr;
-	mController->GetParamData (id, size, data);
-	if (size != 4 || data == nullptr)
-		return false;
-	std::memcpy (&out, data, 4);
-	return true;
+    const std::uint32_t id = mMembers.front().mId;
+    if (!ParameterIds::IsInternal(id))
+    {
+        bool changed = false;
+        out = mController->GetParamValue(id, changed);
+        return true;
+    }
+    std::int32_t size = 0;
+    const void* data = nullptr;
+    mController->GetParamData(id, size, data);
+    if (size != 4 || data == nullptr)
+        return false;
+    std::memcpy(&out, data, 4);
+    return true;
 }
 
-void ParamLinked::Write (std::uint32_t id, float value, std::int32_t origin)
+void ParamLinked::Write(std::uint32_t id, float value, std::int32_t origin)
 {
-	mController->BeginEdit (ActionOrigin::kInternal, id);
-	ParamValue written (value);
-	mController->SetParamValue (static_cast<std::uint32_t> (origin), id, written);
-	mController->EndEdit (ActionOrigin::kInternal, id);
+    mController->BeginEdit(ActionOrigin::kInternal, id);
+    ParamValue written(value);
+    mController->SetParamValue(static_cast<std::uint32_t>(origin), id, written);
+    mController->EndEdit(ActionOrigin::kInternal, id);
 }
 
-void ParamLinked::ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t origin)
+void ParamLinked::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin)
 {
-	if (mBusyId != 0 && mBusyId != paramId)
-		return;
-	struct BusyScope
-	{
-		std::uint32_t& busy;
-		~BusyScope () { busy = 0; }
-	} scope {mBusyId};
-	mBusyId = paramId;
-	if (mController->IsLoadingPreset ())
-	{
-		if (paramId == mLinkSwitch)
-			mLinkActive = value.IsFloat () && value.GetFloat () > 0.0f;
-		bool master = false;
-		for (const auto& member : mMembers)
-			master = master || (member.mId == paramId && member.mMaster);
-		if (! master)
-			return;
-	}
-	// Only floats are linked: a data value has no meaning for the others.
-	if (! value.IsFloat ())
-		return;
-	const float v = value.GetFloat ();
-	if (paramId == mLinkSwitch)
-	{
-		const bool active = v > 0.0f;
-		if (active == mLinkActive)
-			return;
-		mLinkActive = active;
-		float first = 0.0f;
-		if (! active || ! ReadFirstMember (first))
-			return;
-		const auto members = mMembers;
-		for (const auto& member : members)
-			Write (member.mId, first, origin);
-		return;
-	}
-	if (! mLinkActive)
-		return;
-	bool reverse = false;
-	for (const auto& member : mMembers)
-		if (member.mId == paramId)
-			reverse = member.mReverse;
-	const auto members = mMembers;
-	for (const auto& member : members)
-		if (member.mId != paramId)
-			Write (member.mId, member.mReverse != reverse ? 1.0f - v : v, origin);
+    if (mBusyId != 0 && mBusyId != paramId)
+        return;
+    struct BusyScope
+    {
+        std::uint32_t& busy;
+        ~BusyScope() { busy = 0; }
+    } scope{mBusyId};
+    mBusyId = paramId;
+    if (mController->IsLoadingPreset())
+    {
+        if (paramId == mLinkSwitch)
+            mLinkActive = value.IsFloat() && value.GetFloat() > 0.0f;
+        bool master = false;
+        for (const auto& member : mMembers)
+            master = master || (member.mId == paramId && member.mMaster);
+        if (!master)
+            return;
+    }
+    // Only floats are linked: a data value has no meaning for the others.
+    if (!value.IsFloat())
+        return;
+    const float v = value.GetFloat();
+    if (paramId == mLinkSwitch)
+    {
+        const bool active = v > 0.0f;
+        if (active == mLinkActive)
+            return;
+        mLinkActive = active;
+        float first = 0.0f;
+        if (!active || !ReadFirstMember(first))
+            return;
+        const auto members = mMembers;
+        for (const auto& member : members)
+            Write(member.mId, first, origin);
+        return;
+    }
+    if (!mLinkActive)
+        return;
+    bool reverse = false;
+    for (const auto& member : mMembers)
+        if (member.mId == paramId)
+            reverse = member.mReverse;
+    const auto members = mMembers;
+    for (const auto& member : members)
+        if (member.mId != paramId)
+            Write(member.mId, member.mReverse != reverse ? 1.0f - v : v, origin);
 }
 
 } // namespace Velkaro::WrapperLib

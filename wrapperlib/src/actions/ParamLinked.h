@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-namespace Velkaro::JuceVelkaroLib::DeclarativeUI {
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
 struct SShared;
 }
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 class BaseController;
 
@@ -23,39 +25,39 @@ class BaseController;
 class ParamLinked : public IParamAction
 {
 public:
-	static constexpr const char* kSource = "wrapperlib/src/actions/ParamLinked";
+    static constexpr const char* kSource = "wrapperlib/src/actions/ParamLinked";
 
-	struct LinkedParam
-	{
-		std::uint32_t mId = kUnknownParamId;
-		bool mReverse = false;
-		bool mMaster = false;
-	};
+    struct LinkedParam
+    {
+        std::uint32_t mId = kUnknownParamId;
+        bool mReverse = false;
+        bool mMaster = false;
+    };
 
-	// Null for an element with brimsel="1".
-	static ParamLinked* Create (const void* node, const std::string& name, ParamNameToId nameToId,
-	                            BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared);
-	~ParamLinked () override;
+    // Null for an element with brimsel="1".
+    static ParamLinked* Create(const void* node, const std::string& name, ParamNameToId nameToId,
+                               BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared);
+    ~ParamLinked() override;
 
-	void ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
+    void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
 
-	const std::vector<LinkedParam>& GetMembers () const noexcept { return mMembers; }
-	std::uint32_t GetLinkSwitch () const noexcept { return mLinkSwitch; }
-	bool IsLinkActive () const noexcept { return mLinkActive; }
+    const std::vector<LinkedParam>& GetMembers() const noexcept { return mMembers; }
+    std::uint32_t GetLinkSwitch() const noexcept { return mLinkSwitch; }
+    bool IsLinkActive() const noexcept { return mLinkActive; }
 
 private:
-	ParamLinked () = default;
-	void Write (std::uint32_t id, float value, std::int32_t origin);
-	// The first member's float: the host value, or an internal parameter's
-	// 4-byte float; nothing for anything else.
-	bool ReadFirstMember (float& out);
+    ParamLinked() = default;
+    void Write(std::uint32_t id, float value, std::int32_t origin);
+    // The first member's float: the host value, or an internal parameter's
+    // 4-byte float; nothing for anything else.
+    bool ReadFirstMember(float& out);
 
-	BaseController* mController {nullptr};
-	std::uint32_t mLinkSwitch {kUnknownParamId};
-	std::vector<LinkedParam> mMembers;
-	std::vector<std::uint32_t> mListening;
-	bool mLinkActive {true};
-	std::uint32_t mBusyId {0};
+    BaseController* mController{nullptr};
+    std::uint32_t mLinkSwitch{kUnknownParamId};
+    std::vector<LinkedParam> mMembers;
+    std::vector<std::uint32_t> mListening;
+    bool mLinkActive{true};
+    std::uint32_t mBusyId{0};
 };
 
 } // namespace Velkaro::WrapperLib

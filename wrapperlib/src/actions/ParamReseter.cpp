@@ -13,249 +13,262 @@
 #include <cstring>
 #include <memory>
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
-namespace {
+namespace
+{
 
 using ReseterNode = rapidxml::xml_node<char>;
 using Velkaro::CException;
 
-float ReseterEvaluate (const ReseterNode& node, const char* attribute, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+float ReseterEvaluate(const ReseterNode& node, const char* attribute,
+                      JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
-	const auto* found = node.first_attribute (attribute);
-	ExpressionEvaluator evaluator (std::string_view (found->value (), found->value_size ()));
-	return static_cast<float> (evaluator.evaluate (shared.mNumericConstants));
+    const auto* found = node.first_attribute(attribute);
+    ExpressionEvaluator evaluator(std::string_view(found->value(), found->value_size()));
+    return static_cast<float>(evaluator.evaluate(shared.mNumericConstants));
 }
 
 // A reset value is a normalised value: outside 0..1 no parameter can hold
 // it (a host-visible one would be clipped by the host, an internal one
 // would carry an impossible value into presets).
-float ReseterClampUnit (float value)
+float ReseterClampUnit(float value)
 {
-	if (std::isnan (value))
-		return 0.0f;
-	return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    if (std::isnan(value))
+        return 0.0f;
+    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
-float ReseterFloatResetValue (const ReseterNode& param, const ParamDescriptor& descriptor,
-                              JuceVelkaroLib::DeclarativeUI::SShared& shared)
+float ReseterFloatResetValue(const ReseterNode& param, const ParamDescriptor& descriptor,
+                             JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
-	const bool norm = param.first_attribute ("defaultvalnorm") != nullptr;
-	const bool mapped = param.first_attribute ("defaultvalmapped") != nullptr;
-	const bool item = param.first_attribute ("default_item") != nullptr;
-	if ((norm && (mapped || item)) || (mapped && item))
-		throw CException ("[ParamReseter] param " + descriptor.mName
-		                      + ": \"defaultvalnorm\", \"defaultvalmapped\", and \"default_item\" are exclusive.",
-		                  ParamReseter::kSource, __LINE__);
-	if (norm)
-		return ReseterClampUnit (ReseterEvaluate (param, "defaultvalnorm", shared));
-	if (mapped)
-		return descriptor.mMapping.PlainToNormalized (ReseterEvaluate (param, "defaultvalmapped", shared));
-	if (item)
-	{
-		const float evaluated = ReseterEvaluate (param, "default_item", shared);
-		const std::size_t n = descriptor.GetItemCount ();
-		const long long i = std::isfinite (evaluated) ? static_cast<long long> (evaluated) : -1;
-		if (i < 0 || static_cast<unsigned long long> (i) >= n)
-			throw CException ("[ParamReseter] " + descriptor.mName + ": default_item " + std::to_string (i)
-			                      + " invalid. Parameter has " + std::to_string (n) + " discrete values.",
-			                  ParamReseter::kSource, __LINE__);
-		return n == 1 ? 0.0f : static_cast<float> (i) / static_cast<float> (n - 1);
-	}
-	return ReseterClampUnit (descriptor.mDefaultValue.IsFloat () ? descriptor.mDefaultValue.GetFloat () : 0.0f);
+    const bool norm = param.first_attribute("defaultvalnorm") != nullptr;
+    const bool mapped = param.first_attribute("defaultvalmapped") != nullptr;
+    const bool item = param.first_attribute("default_item") != nullptr;
+    if ((norm && (mapped || item)) || (mapped && item))
+        throw CException(
+            "[ParamReseter] param " + descriptor.mName +
+                ": \"defaultvalnorm\", \"defaultvalmapped\", and \"default_item\" are exclusive.",
+            ParamReseter::kSource, __LINE__);
+    if (norm)
+        return ReseterClampUnit(ReseterEvaluate(param, "defaultvalnorm", shared));
+    if (mapped)
+        return descriptor.mMapping.PlainToNormalized(ReseterEvaluate(param, "defaultvalmapped", shared));
+    if (item)
+    {
+        const float evaluated = ReseterEvaluate(param, "default_item", shared);
+        const std::size_t n = descriptor.GetItemCount();
+        const long long i = std::isfinite(evaluated) ? static_cast<long long>(evaluated) : -1;
+        if (i < 0 || static_cast<unsigned long long>(i) >= n)
+            throw CException("[ParamReseter] " + descriptor.mName + ": default_item " + std::to_string(i) +
+                                 " invalid. Parameter has " + std::to_string(n) + " discrete values.",
+                             ParamReseter::kSource, __LINE__);
+        return n == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(n - 1);
+    }
+    return ReseterClampUnit(descriptor.mDefaultValue.IsFloat() ? descriptor.mDefaultValue.GetFloat() : 0.0f);
 }
 
-std::vector<std::uint8_t> ReseterDataBlock (const ReseterNode& param, const ParamDescriptor& descriptor)
+std::vector<std::uint8_t> ReseterDataBlock(const ReseterNode& param, const ParamDescriptor& descriptor)
 {
-	const auto* initValue = param.first_attribute ("datainitval");
-	if (initValue == nullptr)
-		throw CException ("[ParamReseter] When using data, you must provide a data reset value.", ParamReseter::kSource,
-		                  __LINE__);
-	std::vector<std::uint8_t> block (descriptor.mDefaultValue.GetSize (), 0);
-	const std::string text (initValue->value (), initValue->value_size ());
-	const auto* typeAttribute = param.first_attribute ("datainitype");
-	const std::string type = typeAttribute != nullptr ? std::string (typeAttribute->value (), typeAttribute->value_size ())
-	                                                  : std::string ("float");
-	if (type == "float")
-	{
-		if (block.size () % 4 != 0)
-			throw CException ("When using datainitval, the datasize should be a multiple of " + std::string ("4"),
-			                  ParamReseter::kSource, __LINE__);
-		const float value = static_cast<float> (ActionUtils::ParseDouble (text, "datainitval"));
-		for (std::size_t at = 0; at < block.size (); at += 4)
-			std::memcpy (block.data () + at, &value, 4);
-	}
-	else if (type == "byte")
-	{
-		const long long value = ActionUtils::ParseInteger (text, "datainitval");
-		if (value < 0 || value > 255)
-			throw CException ("byte datainitval must be between 0 and 255.", ParamReseter::kSource, __LINE__);
-		std::memset (block.data (), static_cast<int> (value), block.size ());
-	}
-	return block;
+    const auto* initValue = param.first_attribute("datainitval");
+    if (initValue == nullptr)
+        throw CException("[ParamReseter] When using data, you must provide a data reset value.",
+                         ParamReseter::kSource, __LINE__);
+    std::vector<std::uint8_t> block(descriptor.mDefaultValue.GetSize(), 0);
+    const std::string text(initValue->value(), initValue->value_size());
+    const auto* typeAttribute = param.first_attribute("datainitype");
+    const std::string type = typeAttribute != nullptr
+                                 ? std::string(typeAttribute->value(), typeAttribute->value_size())
+                                 : std::string("float");
+    if (type == "float")
+    {
+        if (block.size() % 4 != 0)
+            throw CException("When using datainitval, the datasize should be a multiple of " +
+                                 std::string("4"),
+                             ParamReseter::kSource, __LINE__);
+        const float value = static_cast<float>(ActionUtils::ParseDouble(text, "datainitval"));
+        for (std::size_t at = 0; at < block.size(); at += 4)
+            std::memcpy(block.data() + at, &value, 4);
+    }
+    else if (type == "byte")
+    {
+        const long long value = ActionUtils::ParseInteger(text, "datainitval");
+        if (value < 0 || value > 255)
+            throw CException("byte datainitval must be between 0 and 255.", ParamReseter::kSource, __LINE__);
+        std::memset(block.data(), static_cast<int>(value), block.size());
+    }
+    return block;
 }
 
-void ReseterReadParam (const ReseterNode& param, ParamReseter::ValueResets& values, ParamReseter::DataResets& data,
-                       const ParamNameToId& nameToId, BaseController& controller,
-                       JuceVelkaroLib::DeclarativeUI::SShared& shared)
+void ReseterReadParam(const ReseterNode& param, ParamReseter::ValueResets& values,
+                      ParamReseter::DataResets& data, const ParamNameToId& nameToId,
+                      BaseController& controller, JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
-	const auto* name = param.first_attribute ("name");
-	const auto* first = param.first_attribute ("first");
-	const auto* nb = param.first_attribute ("nb");
-	if (name != nullptr ? (first != nullptr || nb != nullptr) : (first == nullptr || nb == nullptr))
-		throw CException (
-		    "[ParamReseter] param must either have a \"name\" attribute, or have the \"first\" and \"nb\" attributes.",
-		    ParamReseter::kSource, __LINE__);
-	std::vector<std::uint32_t> ids;
-	if (name != nullptr)
-		ids.push_back (ActionUtils::ResolveParam (name, nameToId, shared));
-	else
-	{
-		const std::uint32_t firstId = ActionUtils::ResolveParam (first, nameToId, shared);
-		const long long count = ActionUtils::ParseInteger (std::string (nb->value (), nb->value_size ()), "nb");
-		// A range never runs past the id space of its slot.
-		for (long long k = 0; k < count && k < 1000000; ++k)
-			ids.push_back (firstId + static_cast<std::uint32_t> (k));
-	}
-	for (const std::uint32_t id : ids)
-	{
-		const ParamDescriptor& descriptor = controller.GetDescriptorProxy ().GetDescriptor (id);
-		if (descriptor.mDefaultValue.IsFloat ())
-			values.emplace_back (id, ReseterFloatResetValue (param, descriptor, shared));
-		else
-			data.emplace_back (id, ReseterDataBlock (param, descriptor));
-	}
+    const auto* name = param.first_attribute("name");
+    const auto* first = param.first_attribute("first");
+    const auto* nb = param.first_attribute("nb");
+    if (name != nullptr ? (first != nullptr || nb != nullptr) : (first == nullptr || nb == nullptr))
+        throw CException("[ParamReseter] param must either have a \"name\" attribute, or have the \"first\" "
+                         "and \"nb\" attributes.",
+                         ParamReseter::kSource, __LINE__);
+    std::vector<std::uint32_t> ids;
+    if (name != nullptr)
+        ids.push_back(ActionUtils::ResolveParam(name, nameToId, shared));
+    else
+    {
+        const std::uint32_t firstId = ActionUtils::ResolveParam(first, nameToId, shared);
+        const long long count = ActionUtils::ParseInteger(std::string(nb->value(), nb->value_size()), "nb");
+        // A range never runs past the id space of its slot.
+        for (long long k = 0; k < count && k < 1000000; ++k)
+            ids.push_back(firstId + static_cast<std::uint32_t>(k));
+    }
+    for (const std::uint32_t id : ids)
+    {
+        const ParamDescriptor& descriptor = controller.GetDescriptorProxy().GetDescriptor(id);
+        if (descriptor.mDefaultValue.IsFloat())
+            values.emplace_back(id, ReseterFloatResetValue(param, descriptor, shared));
+        else
+            data.emplace_back(id, ReseterDataBlock(param, descriptor));
+    }
 }
 
 } // namespace
 
-int ParamReseter::ChooseItem (float value, std::size_t itemCount) noexcept
+int ParamReseter::ChooseItem(float value, std::size_t itemCount) noexcept
 {
-	if (itemCount == 0 || std::isnan (value))
-		return -1;
-	return ActionUtils::ItemIndexOf (value, itemCount);
+    if (itemCount == 0 || std::isnan(value))
+        return -1;
+    return ActionUtils::ItemIndexOf(value, itemCount);
 }
 
-ParamReseter* ParamReseter::Create (const void* nodePointer, const std::string& name, ParamNameToId nameToId,
-                                    BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+ParamReseter* ParamReseter::Create(const void* nodePointer, const std::string& name, ParamNameToId nameToId,
+                                   BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
-	const auto* node = static_cast<const ReseterNode*> (nodePointer);
-	if (node == nullptr || controller == nullptr)
-		throw CException ("[ParamReseter] no element or plug-in object [" + name + "]", "Create", __LINE__);
-	const auto* src = node->first_attribute ("src");
-	if (src == nullptr)
-		throw CException ("[ParamReseter] Attribute (src) required not defined [" + name + "]", "Create", __LINE__);
-	const std::uint32_t sourceId = ActionUtils::ResolveParam (src, nameToId, shared);
-	const ParamDescriptor& source = controller->GetDescriptorProxy ().GetDescriptor (sourceId);
-	if (! source.mIsList && source.GetItemCount () == 0)
-		throw CException ("[ParamReseter] SrcParam must be discrete: " + source.mName + " [" + name + "]", "Create",
-		                  __LINE__);
-	const std::vector<std::string> itemNames = source.GetItemNames ();
+    const auto* node = static_cast<const ReseterNode*>(nodePointer);
+    if (node == nullptr || controller == nullptr)
+        throw CException("[ParamReseter] no element or plug-in object [" + name + "]", "Create", __LINE__);
+    const auto* src = node->first_attribute("src");
+    if (src == nullptr)
+        throw CException("[ParamReseter] Attribute (src) required not defined [" + name + "]", "Create",
+                         __LINE__);
+    const std::uint32_t sourceId = ActionUtils::ResolveParam(src, nameToId, shared);
+    const ParamDescriptor& source = controller->GetDescriptorProxy().GetDescriptor(sourceId);
+    if (!source.mIsList && source.GetItemCount() == 0)
+        throw CException("[ParamReseter] SrcParam must be discrete: " + source.mName + " [" + name + "]",
+                         "Create", __LINE__);
+    const std::vector<std::string> itemNames = source.GetItemNames();
 
-	std::unique_ptr<ParamReseter> reseter (new ParamReseter (controller, sourceId));
-	UIBuilderUtils::PreprocessXmlNodeWith (*node, shared, [&] (const ReseterNode& child) {
-		const std::string childName (child.name (), child.name_size ());
-		if (childName == "child")
-		{
-			const auto* itemName = child.first_attribute ("name");
-			UIBuilderUtils::CheckRequiredAttribute (itemName, kSource, __LINE__, "name", "");
-			ChildEntry entry;
-			entry.mName.assign (itemName->value (), itemName->value_size ());
-			bool known = false;
-			for (const auto& item : itemNames)
-				known = known || item == entry.mName;
-			if (! known)
-				throw CException ("[ParamReseter] Child name:  " + entry.mName + " not in params names.", "operator()",
-				                  __LINE__);
-			UIBuilderUtils::PreprocessXmlNode (
-			    child, shared, "param",
-			    [&] (const ReseterNode& param) {
-				    ReseterReadParam (param, entry.mValueResets, entry.mDataResets, nameToId, *controller, shared);
-			    },
-			    UIBuilderUtils::kPublishNumbers);
-			reseter->mChildren.push_back (std::move (entry));
-		}
-		else if (childName == "all")
-			UIBuilderUtils::PreprocessXmlNode (
-			    child, shared, "param",
-			    [&] (const ReseterNode& param) {
-				    ReseterReadParam (param, reseter->mAllValues, reseter->mAllData, nameToId, *controller, shared);
-			    },
-			    UIBuilderUtils::kPublishNumbers);
-		else
-			throw CException ("[ParamReseter] Unknown node " + childName, "operator()", __LINE__);
-	}, UIBuilderUtils::kPublishNumbers);
+    std::unique_ptr<ParamReseter> reseter(new ParamReseter(controller, sourceId));
+    UIBuilderUtils::PreprocessXmlNodeWith(
+        *node, shared,
+        [&](const ReseterNode& child)
+        {
+            const std::string childName(child.name(), child.name_size());
+            if (childName == "child")
+            {
+                const auto* itemName = child.first_attribute("name");
+                UIBuilderUtils::CheckRequiredAttribute(itemName, kSource, __LINE__, "name", "");
+                ChildEntry entry;
+                entry.mName.assign(itemName->value(), itemName->value_size());
+                bool known = false;
+                for (const auto& item : itemNames)
+                    known = known || item == entry.mName;
+                if (!known)
+                    throw CException("[ParamReseter] Child name:  " + entry.mName + " not in params names.",
+                                     "operator()", __LINE__);
+                UIBuilderUtils::PreprocessXmlNode(
+                    child, shared, "param",
+                    [&](const ReseterNode& param) {
+                        ReseterReadParam(param, entry.mValueResets, entry.mDataResets, nameToId, *controller,
+                                         shared);
+                    },
+                    UIBuilderUtils::kPublishNumbers);
+                reseter->mChildren.push_back(std::move(entry));
+            }
+            else if (childName == "all")
+                UIBuilderUtils::PreprocessXmlNode(
+                    child, shared, "param",
+                    [&](const ReseterNode& param) {
+                        ReseterReadParam(param, reseter->mAllValues, reseter->mAllData, nameToId, *controller,
+                                         shared);
+                    },
+                    UIBuilderUtils::kPublishNumbers);
+            else
+                throw CException("[ParamReseter] Unknown node " + childName, "operator()", __LINE__);
+        },
+        UIBuilderUtils::kPublishNumbers);
 
-	if (reseter->mChildren.size () != itemNames.size ())
-		throw CException ("[ParamReseter] Number of child:  " + std::to_string (reseter->mChildren.size ())
-		                      + " != Numbers of param values: " + std::to_string (itemNames.size ()),
-		                  "Create", __LINE__);
-	if (const auto* bypass = node->first_attribute ("bypass-on-undo-redo"))
-		reseter->mBypassOnUndoRedo = xml_tools::GetBoolWithConstants (bypass, std::string (node->name (), node->name_size ()),
-		                                                              shared.mNumericConstants);
-	controller->GetParamInterface (sourceId).AddListener (reseter.get ());
-	return reseter.release ();
+    if (reseter->mChildren.size() != itemNames.size())
+        throw CException("[ParamReseter] Number of child:  " + std::to_string(reseter->mChildren.size()) +
+                             " != Numbers of param values: " + std::to_string(itemNames.size()),
+                         "Create", __LINE__);
+    if (const auto* bypass = node->first_attribute("bypass-on-undo-redo"))
+        reseter->mBypassOnUndoRedo = xml_tools::GetBoolWithConstants(
+            bypass, std::string(node->name(), node->name_size()), shared.mNumericConstants);
+    controller->GetParamInterface(sourceId).AddListener(reseter.get());
+    return reseter.release();
 }
 
-ParamReseter::~ParamReseter ()
+ParamReseter::~ParamReseter()
 {
-	ActionUtils::RemoveListenerQuietly (mController, mSourceId, this);
+    ActionUtils::RemoveListenerQuietly(mController, mSourceId, this);
 }
 
-bool ParamReseter::OnlyRecords (std::int32_t origin) const
+bool ParamReseter::OnlyRecords(std::int32_t origin) const
 {
-	if (mController->IsLoadingPreset () || mController->IsApplyingState () || ActionOrigin::IsRefresh (origin))
-		return true;
-	for (std::uint32_t s = 0; s < BaseController::kSlotCount; ++s)
-		if (mController->GetSlot (s).mBuildingGui)
-			return true;
-	return mBypassOnUndoRedo && mController->GetUndoSystem ().IsApplying ();
+    if (mController->IsLoadingPreset() || mController->IsApplyingState() || ActionOrigin::IsRefresh(origin))
+        return true;
+    for (std::uint32_t s = 0; s < BaseController::kSlotCount; ++s)
+        if (mController->GetSlot(s).mBuildingGui)
+            return true;
+    return mBypassOnUndoRedo && mController->GetUndoSystem().IsApplying();
 }
 
-void ParamReseter::ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t origin)
+void ParamReseter::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin)
 {
-	if (paramId != mSourceId)
-		return;
-	const float v = ActionUtils::ReadFloat (value);
-	if (OnlyRecords (origin))
-	{
-		mLastSourceValue = v;
-		return;
-	}
-	if (v == mLastSourceValue || std::isnan (v) || std::isnan (mLastSourceValue))
-		return;
-	// Recorded before any write: a reset that comes back to the source with
-	// this value ends the chain here.
-	mLastSourceValue = v;
-	const ParamDescriptor& source = mController->GetDescriptorProxy ().GetDescriptor (mSourceId);
-	const auto& items = source.GetItemNames ();
-	const int k = ChooseItem (v, items.size ());
-	if (k >= 0)
-		for (const auto& child : mChildren)
-			if (child.mName == items[static_cast<std::size_t> (k)])
-			{
-				// Copies: a reset may rebuild nothing here, but the lists
-				// must not be read through a reference into a changing list.
-				const ValueResets values = child.mValueResets;
-				const DataResets data = child.mDataResets;
-				Apply (values, data, origin);
-				break;
-			}
-	Apply (mAllValues, mAllData, origin);
+    if (paramId != mSourceId)
+        return;
+    const float v = ActionUtils::ReadFloat(value);
+    if (OnlyRecords(origin))
+    {
+        mLastSourceValue = v;
+        return;
+    }
+    if (v == mLastSourceValue || std::isnan(v) || std::isnan(mLastSourceValue))
+        return;
+    // Recorded before any write: a reset that comes back to the source with
+    // this value ends the chain here.
+    mLastSourceValue = v;
+    const ParamDescriptor& source = mController->GetDescriptorProxy().GetDescriptor(mSourceId);
+    const auto& items = source.GetItemNames();
+    const int k = ChooseItem(v, items.size());
+    if (k >= 0)
+        for (const auto& child : mChildren)
+            if (child.mName == items[static_cast<std::size_t>(k)])
+            {
+                // Copies: a reset may rebuild nothing here, but the lists
+                // must not be read through a reference into a changing list.
+                const ValueResets values = child.mValueResets;
+                const DataResets data = child.mDataResets;
+                Apply(values, data, origin);
+                break;
+            }
+    Apply(mAllValues, mAllData, origin);
 }
 
-void ParamReseter::Apply (const ValueResets& values, const DataResets& data, std::int32_t)
+void ParamReseter::Apply(const ValueResets& values, const DataResets& data, std::int32_t)
 {
-	for (const auto& [id, reset] : values)
-	{
-		ParamValue value (reset);
-		mController->SetParamValue (ActionOrigin::kInternal, id, value);
-	}
-	for (const auto& [id, block] : data)
-	{
-		ParamValue value (block.data (), block.size ());
-		mController->SetParamValue (ActionOrigin::kInternal, id, value);
-	}
+    for (const auto& [id, reset] : values)
+    {
+        ParamValue value(reset);
+        mController->SetParamValue(ActionOrigin::kInternal, id, value);
+    }
+    for (const auto& [id, block] : data)
+    {
+        ParamValue value(block.data(), block.size());
+        mController->SetParamValue(ActionOrigin::kInternal, id, value);
+    }
 }
 
 } // namespace Velkaro::WrapperLib

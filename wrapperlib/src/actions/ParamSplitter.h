@@ -10,11 +10,13 @@
 #include <utility>
 #include <vector>
 
-namespace Velkaro::JuceVelkaroLib::DeclarativeUI {
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
 struct SShared;
 }
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 class BaseController;
 
@@ -25,36 +27,38 @@ class BaseController;
 class ParamSplitter : public IParamAction
 {
 public:
-	struct SplitCase
-	{
-		std::uint32_t mDestination = kUnknownParamId;
-		std::string mValueExpression;
-		std::uint32_t mBits = 0;
-		std::uint32_t mMask = 0;
-		// Variable letter -> [low, high) bit range.
-		std::map<char, std::pair<int, int>> mVariables;
-	};
+    struct SplitCase
+    {
+        std::uint32_t mDestination = kUnknownParamId;
+        std::string mValueExpression;
+        std::uint32_t mBits = 0;
+        std::uint32_t mMask = 0;
+        // Variable letter -> [low, high) bit range.
+        std::map<char, std::pair<int, int>> mVariables;
+    };
 
-	static ParamSplitter* Create (const rapidxml::xml_node<char>* node, ParamNameToId nameToId,
-	                              BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared);
-	~ParamSplitter () override;
+    static ParamSplitter* Create(const rapidxml::xml_node<char>* node, ParamNameToId nameToId,
+                                 BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared);
+    ~ParamSplitter() override;
 
-	void ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
+    void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
 
-	// Throws CException for a pattern over 32 characters or a variable whose
-	// characters do not stand together.
-	static void ParseBitPattern (const std::string& pattern, SplitCase& out);
-	// (index >> low) & (2^(high - low) - 1), in 64 bits so a field of all 32
-	// bits keeps them all.
-	static std::uint64_t FieldOf (std::uint32_t index, int low, int high) noexcept;
-	const std::vector<SplitCase>& GetCases () const noexcept { return mCases; }
+    // Throws CException for a pattern over 32 characters or a variable whose
+    // characters do not stand together.
+    static void ParseBitPattern(const std::string& pattern, SplitCase& out);
+    // (index >> low) & (2^(high - low) - 1), in 64 bits so a field of all 32
+    // bits keeps them all.
+    static std::uint64_t FieldOf(std::uint32_t index, int low, int high) noexcept;
+    const std::vector<SplitCase>& GetCases() const noexcept { return mCases; }
 
 private:
-	ParamSplitter (BaseController* controller, std::uint32_t source) : mController (controller), mSource (source) {}
+    ParamSplitter(BaseController* controller, std::uint32_t source) : mController(controller), mSource(source)
+    {
+    }
 
-	BaseController* mController;
-	std::uint32_t mSource;
-	std::vector<SplitCase> mCases;
+    BaseController* mController;
+    std::uint32_t mSource;
+    std::vector<SplitCase> mCases;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
-namespace Velkaro::JuceVelkaroLib::DeclarativeUI {
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
 struct SShared;
 }
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 class BaseController;
 
@@ -26,59 +28,63 @@ class BaseController;
 class PolyLimiter : public IParamAction
 {
 public:
-	static constexpr const char* kSource = "wrapperlib/src/actions/PolyLimiter";
-	static constexpr std::size_t kPolyLimiterReservedIndex = 15;
+    static constexpr const char* kSource = "wrapperlib/src/actions/PolyLimiter";
+    static constexpr std::size_t kPolyLimiterReservedIndex = 15;
 
-	struct InstrumentVoiceLimits
-	{
-		std::string mPolyParamName;
-		std::string mUnisonParamName;
-		std::string mUnisonOnParamName;
-		std::int32_t mMaxVoices = 0;
-	};
+    struct InstrumentVoiceLimits
+    {
+        std::string mPolyParamName;
+        std::string mUnisonParamName;
+        std::string mUnisonOnParamName;
+        std::int32_t mMaxVoices = 0;
+    };
 
-	static PolyLimiter* Create (const void* node, std::uint32_t slot, BaseController* controller,
-	                            JuceVelkaroLib::DeclarativeUI::SShared& shared);
-	~PolyLimiter () override;
+    static PolyLimiter* Create(const void* node, std::uint32_t slot, BaseController* controller,
+                               JuceVelkaroLib::DeclarativeUI::SShared& shared);
+    ~PolyLimiter() override;
 
-	void ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
-	void SetInstrument (std::uint32_t instrumentId);
+    void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
+    void SetInstrument(std::uint32_t instrumentId);
 
-	std::uint32_t GetSlot () const noexcept { return mSlot; }
-	std::int32_t GetOwnOrigin () const noexcept { return mOwnOrigin; }
-	float GetLimitedValue () const noexcept { return mLimitedValue; }
-	std::int32_t GetMaxVoices () const noexcept { return mMaxVoices; }
-	const std::map<std::uint32_t, InstrumentVoiceLimits>& GetInstrumentTable () const noexcept { return mTable; }
-	std::optional<std::uint32_t> GetPolyParam () const noexcept { return mPolyParam; }
+    std::uint32_t GetSlot() const noexcept { return mSlot; }
+    std::int32_t GetOwnOrigin() const noexcept { return mOwnOrigin; }
+    float GetLimitedValue() const noexcept { return mLimitedValue; }
+    std::int32_t GetMaxVoices() const noexcept { return mMaxVoices; }
+    const std::map<std::uint32_t, InstrumentVoiceLimits>& GetInstrumentTable() const noexcept
+    {
+        return mTable;
+    }
+    std::optional<std::uint32_t> GetPolyParam() const noexcept { return mPolyParam; }
 
-	// The number each item name stands for: its leading decimal number, or
-	// the item's processor value + 1 when it has none.
-	static std::vector<std::int32_t> ItemNumbers (const std::vector<std::string>& names,
-	                                              const std::vector<std::int32_t>& processorValues);
+    // The number each item name stands for: its leading decimal number, or
+    // the item's processor value + 1 when it has none.
+    static std::vector<std::int32_t> ItemNumbers(const std::vector<std::string>& names,
+                                                 const std::vector<std::int32_t>& processorValues);
 
 private:
-	PolyLimiter (BaseController* controller, std::uint32_t slot) : mController (controller), mSlot (slot) {}
-	void UpdatePolyphony ();
-	bool BindParam (const std::string& name, std::optional<std::uint32_t>& binding, std::vector<std::int32_t>& values);
-	void Listen (std::uint32_t id);
-	void UnlistenAll ();
-	float ReadValue (std::uint32_t id);
+    PolyLimiter(BaseController* controller, std::uint32_t slot) : mController(controller), mSlot(slot) {}
+    void UpdatePolyphony();
+    bool BindParam(const std::string& name, std::optional<std::uint32_t>& binding,
+                   std::vector<std::int32_t>& values);
+    void Listen(std::uint32_t id);
+    void UnlistenAll();
+    float ReadValue(std::uint32_t id);
 
-	BaseController* mController;
-	std::uint32_t mSlot;
-	std::map<std::uint32_t, InstrumentVoiceLimits> mTable;
-	std::uint32_t mCurrentInstrument {0};
-	std::optional<std::uint32_t> mPolyParam;
-	std::vector<std::int32_t> mPolyValues;
-	float mLimitedValue {0.0f};
-	std::optional<std::uint32_t> mUnisonParam;
-	std::optional<std::uint32_t> mUnisonOnParam;
-	std::vector<std::int32_t> mUnisonValues;
-	std::int32_t mMaxVoices {0};
-	std::int32_t mOwnOrigin {0};
-	// Every parameter this limiter is registered with, so a rebinding or
-	// the destructor withdraws each one.
-	std::set<std::uint32_t> mListening;
+    BaseController* mController;
+    std::uint32_t mSlot;
+    std::map<std::uint32_t, InstrumentVoiceLimits> mTable;
+    std::uint32_t mCurrentInstrument{0};
+    std::optional<std::uint32_t> mPolyParam;
+    std::vector<std::int32_t> mPolyValues;
+    float mLimitedValue{0.0f};
+    std::optional<std::uint32_t> mUnisonParam;
+    std::optional<std::uint32_t> mUnisonOnParam;
+    std::vector<std::int32_t> mUnisonValues;
+    std::int32_t mMaxVoices{0};
+    std::int32_t mOwnOrigin{0};
+    // Every parameter this limiter is registered with, so a rebinding or
+    // the destructor withdraws each one.
+    std::set<std::uint32_t> mListening;
 };
 
 } // namespace Velkaro::WrapperLib

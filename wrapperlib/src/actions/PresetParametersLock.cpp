@@ -11,104 +11,107 @@
 #include <cstring>
 #include <memory>
 
-namespace Velkaro::WrapperLib {
-
-PresetParametersLock* PresetParametersLock::Create (const rapidxml::xml_node<char>& node, const std::string&,
-                                                    ParamNameToId nameToId, BaseController* controller,
-                                                    JuceVelkaroLib::DeclarativeUI::SShared& shared)
+namespace Velkaro::WrapperLib
 {
-	std::unique_ptr<PresetParametersLock> lock (new PresetParametersLock ());
-	lock->mController = controller;
-	const std::string lockName = UIBuilderUtils::ResolveConstants (
-	    UIBuilderUtils::GetRequiredAttributeString ("lock", &node, nullptr, shared.mTextConstants, ""),
-	    shared.mTextConstants);
-	lock->mLockSwitch = nameToId ? nameToId (lockName) : kUnknownParamId;
-	if (lock->mLockSwitch == kUnknownParamId)
-		throw CException ("[PresetParametersLock] Lock parameter not found", "Create", __LINE__);
-	UIBuilderUtils::PreprocessXmlNode (
-	    node, shared, "param",
-	    [&] (const rapidxml::xml_node<char>& param) {
-		    const std::string name
-		        = UIBuilderUtils::GetRequiredAttributeString ("name", &param, nullptr, shared.mTextConstants, "");
-		    const std::uint32_t id = nameToId (name);
-		    if (id == kUnknownParamId)
-			    throw CException ("[PresetParametersLock] Lockable parameter not found: " + name, "operator()",
-			                      __LINE__);
-		    if (controller == nullptr || ! controller->GetDescriptorProxy ().GetDescriptor (id).mDefaultValue.IsFloat ())
-			    throw CException ("[PresetParametersLock] Lockable parameters must be floats: " + name, "operator()",
-			                      __LINE__);
-		    lock->mSaved.emplace (id, lock->ReadFloatOf (id));
-	    },
-	    UIBuilderUtils::kPublishNumbers);
-	if (controller != nullptr)
-	{
-		for (const auto& entry : lock->mSaved)
-			controller->GetParamInterface (entry.first);
-		for (const auto& entry : lock->mSaved)
-			controller->GetParamInterface (entry.first).AddListener (lock.get ());
-	}
-	return lock.release ();
+
+PresetParametersLock* PresetParametersLock::Create(const rapidxml::xml_node<char>& node, const std::string&,
+                                                   ParamNameToId nameToId, BaseController* controller,
+                                                   JuceVelkaroLib::DeclarativeUI::SShared& shared)
+{
+    std::unique_ptr<PresetParametersLock> lock(new PresetParametersLock());
+    lock->mController = controller;
+    const std::string lockName = UIBuilderUtils::ResolveConstants(
+        UIBuilderUtils::GetRequiredAttributeString("lock", &node, nullptr, shared.mTextConstants, ""),
+        shared.mTextConstants);
+    lock->mLockSwitch = nameToId ? nameToId(lockName) : kUnknownParamId;
+    if (lock->mLockSwitch == kUnknownParamId)
+        throw CException("[PresetParametersLock] Lock parameter not found", "Create", __LINE__);
+    UIBuilderUtils::PreprocessXmlNode(
+        node, shared, "param",
+        [&](const rapidxml::xml_node<char>& param)
+        {
+            const std::string name = UIBuilderUtils::GetRequiredAttributeString("name", &param, nullptr,
+                                                                                shared.mTextConstants, "");
+            const std::uint32_t id = nameToId(name);
+            if (id == kUnknownParamId)
+                throw CException("[PresetParametersLock] Lockable parameter not found: " + name, "operator()",
+                                 __LINE__);
+            if (controller == nullptr ||
+                !controller->GetDescriptorProxy().GetDescriptor(id).mDefaultValue.IsFloat())
+                throw CException("[PresetParametersLock] Lockable parameters must be floats: " + name,
+                                 "operator()", __LINE__);
+            lock->mSaved.emplace(id, lock->ReadFloatOf(id));
+        },
+        UIBuilderUtils::kPublishNumbers);
+    if (controller != nullptr)
+    {
+        for (const auto& entry : lock->mSaved)
+            controller->GetParamInterface(entry.first);
+        for (const auto& entry : lock->mSaved)
+            controller->GetParamInterface(entry.first).AddListener(lock.get());
+    }
+    return lock.release();
 }
 
-PresetParametersLock::~PresetParametersLock ()
+PresetParametersLock::~PresetParametersLock()
 {
-	for (const auto& entry : mSaved)
-		ActionUtils::RemoveListenerQuietly (mController, entry.first, this);
+    for (const auto& entry : mSaved)
+        ActionUtils::RemoveListenerQuietly(mController, entry.first, this);
 }
 
-float PresetParametersLock::ReadFloatOf (std::uint32_t id)
+float PresetParametersLock::ReadFloatOf(std::uint32_t id)
 {
-	if (mController == nullptr)
-		return -1.0f;
-	if (! ParameterIds::IsInternal (id))
-	{
-		bool changed = false;
-		return mController->GetParamValue (id, changed);
-	}
-	std::int32_t size = 0;
-	const void* data = nullptr;
-	mController->GetParamData (id, size, data);
-	if (size != 4 || data == nullptr)
-		return -1.0f;
-	float value = 0.0f;
-	std::memcpy (&value, data, 4);
-	return value;
+    if (mController == nullptr)
+        return -1.0f;
+    if (!ParameterIds::IsInternal(id))
+    {
+        bool changed = false;
+        return mController->GetParamValue(id, changed);
+    }
+    std::int32_t size = 0;
+    const void* data = nullptr;
+    mController->GetParamData(id, size, data);
+    if (size != 4 || data == nullptr)
+        return -1.0f;
+    float value = 0.0f;
+    std::memcpy(&value, data, 4);
+    return value;
 }
 
-bool PresetParametersLock::IsLocked ()
+bool PresetParametersLock::IsLocked()
 {
-	return ReadFloatOf (mLockSwitch) > 0.5f;
+    return ReadFloatOf(mLockSwitch) > 0.5f;
 }
 
-void PresetParametersLock::ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t)
+void PresetParametersLock::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t)
 {
-	if (mController == nullptr)
-		return;
-	const auto found = mSaved.find (paramId);
-	if (found == mSaved.end ())
-		return;
-	const float v = ActionUtils::ReadFloat (value);
-	if (IsLocked () && mController->IsLoadingPreset ())
-	{
-		const bool differs = ! std::isnan (v) && ! std::isnan (found->second) && v != found->second;
-		// The slot's preset no longer matches what will be restored.
-		if (differs)
-			mController->SetPresetModified (true);
-		return;
-	}
-	found->second = v;
+    if (mController == nullptr)
+        return;
+    const auto found = mSaved.find(paramId);
+    if (found == mSaved.end())
+        return;
+    const float v = ActionUtils::ReadFloat(value);
+    if (IsLocked() && mController->IsLoadingPreset())
+    {
+        const bool differs = !std::isnan(v) && !std::isnan(found->second) && v != found->second;
+        // The slot's preset no longer matches what will be restored.
+        if (differs)
+            mController->SetPresetModified(true);
+        return;
+    }
+    found->second = v;
 }
 
-void PresetParametersLock::RestoreLockedValues ()
+void PresetParametersLock::RestoreLockedValues()
 {
-	if (! IsLocked ())
-		return;
-	const auto saved = mSaved;
-	for (const auto& [id, value] : saved)
-	{
-		ParamValue restored (value);
-		mController->SetParamValue (ActionOrigin::kRefresh, id, restored);
-	}
+    if (!IsLocked())
+        return;
+    const auto saved = mSaved;
+    for (const auto& [id, value] : saved)
+    {
+        ParamValue restored(value);
+        mController->SetParamValue(ActionOrigin::kRefresh, id, restored);
+    }
 }
 
 } // namespace Velkaro::WrapperLib

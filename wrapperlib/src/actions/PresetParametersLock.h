@@ -8,11 +8,13 @@
 #include <string>
 #include <unordered_map>
 
-namespace Velkaro::JuceVelkaroLib::DeclarativeUI {
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
 struct SShared;
 }
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 class BaseController;
 
@@ -24,24 +26,24 @@ class BaseController;
 class PresetParametersLock : public IParamAction
 {
 public:
-	static PresetParametersLock* Create (const rapidxml::xml_node<char>& node, const std::string& name,
-	                                     ParamNameToId nameToId, BaseController* controller,
-	                                     JuceVelkaroLib::DeclarativeUI::SShared& shared);
-	~PresetParametersLock () override;
+    static PresetParametersLock* Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                        ParamNameToId nameToId, BaseController* controller,
+                                        JuceVelkaroLib::DeclarativeUI::SShared& shared);
+    ~PresetParametersLock() override;
 
-	void ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
-	void RestoreLockedValues ();
+    void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
+    void RestoreLockedValues();
 
-	const std::unordered_map<std::uint32_t, float>& GetSavedValues () const noexcept { return mSaved; }
-	bool IsLocked ();
+    const std::unordered_map<std::uint32_t, float>& GetSavedValues() const noexcept { return mSaved; }
+    bool IsLocked();
 
 private:
-	PresetParametersLock () = default;
-	float ReadFloatOf (std::uint32_t id);
+    PresetParametersLock() = default;
+    float ReadFloatOf(std::uint32_t id);
 
-	BaseController* mController {nullptr};
-	std::uint32_t mLockSwitch {kUnknownParamId};
-	std::unordered_map<std::uint32_t, float> mSaved;
+    BaseController* mController{nullptr};
+    std::uint32_t mLockSwitch{kUnknownParamId};
+    std::unordered_map<std::uint32_t, float> mSaved;
 };
 
 } // namespace Velkaro::WrapperLib

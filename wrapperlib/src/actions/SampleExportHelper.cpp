@@ -8,127 +8,133 @@
 #include <Poco/MD5Engine.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <cctype>
 
-namespace Velkaro::WrapperLib::SampleExportHelper {
-
-namespace {
-
-std::string ExportAttributeText (const rapidxml::xml_attribute<char>* attribute)
+namespace Velkaro::WrapperLib::SampleExportHelper
 {
-	return attribute == nullptr ? std::string () : std::string (attribute->value (), attribute->value_size ());
+
+namespace
+{
+
+std::string ExportAttributeText(const rapidxml::xml_attribute<char>* attribute)
+{
+    return attribute == nullptr ? std::string() : std::string(attribute->value(), attribute->value_size());
 }
 
 } // namespace
 
-std::string LowerCase (std::string text)
+std::string LowerCase(std::string text)
 {
-	std::transform (text.begin (), text.end (), text.begin (),
-	                [] (unsigned char c) { return static_cast<char> (std::tolower (c)); });
-	return text;
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
 }
 
-bool FilesAreIdentical (const std::string& path, const std::string& bytes, std::size_t size)
+bool FilesAreIdentical(const std::string& path, const std::string& bytes, std::size_t size)
 {
-	std::error_code error;
-	const auto fileSize = std::filesystem::file_size (path, error);
-	if (error || fileSize != size || bytes.size () != size)
-		return false;
-	std::ifstream in (path, std::ios::binary);
-	if (! in)
-		return false;
-	Poco::MD5Engine fileDigest;
-	char block[8192];
-	while (in)
-	{
-		in.read (block, sizeof block);
-		if (in.gcount () > 0)
-			fileDigest.update (block, static_cast<unsigned> (in.gcount ()));
-	}
-	Poco::MD5Engine bytesDigest;
-	bytesDigest.update (bytes.data (), static_cast<unsigned> (bytes.size ()));
-	return Poco::DigestEngine::digestToHex (fileDigest.digest ()) == Poco::DigestEngine::digestToHex (bytesDigest.digest ());
+    std::error_code error;
+    const auto fileSize = std::filesystem::file_size(path, error);
+    if (error || fileSize != size || bytes.size() != size)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    Poco::MD5Engine fileDigest;
+    char block[8192];
+    while (in)
+    {
+        in.read(block, sizeof block);
+        if (in.gcount() > 0)
+            fileDigest.update(block, static_cast<unsigned>(in.gcount()));
+    }
+    Poco::MD5Engine bytesDigest;
+    bytesDigest.update(bytes.data(), static_cast<unsigned>(bytes.size()));
+    return Poco::DigestEngine::digestToHex(fileDigest.digest()) ==
+           Poco::DigestEngine::digestToHex(bytesDigest.digest());
 }
 
-std::string AppendNumberSuffix (const std::string& path, int number)
+std::string AppendNumberSuffix(const std::string& path, int number)
 {
-	const std::size_t slash = path.rfind ('/');
-	const std::size_t dot = path.rfind ('.');
-	const std::string suffix = "_" + std::to_string (number);
-	if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
-		return path + suffix;
-	return path.substr (0, dot) + suffix + path.substr (dot);
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const std::string suffix = "_" + std::to_string(number);
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+        return path + suffix;
+    return path.substr(0, dot) + suffix + path.substr(dot);
 }
 
-void AppendListFields (std::vector<std::string>& out, const std::string& text)
+void AppendListFields(std::vector<std::string>& out, const std::string& text)
 {
-	std::size_t at = 0;
-	while (at < text.size ())
-	{
-		const std::size_t end = std::min (text.find (';', at), text.size ());
-		out.push_back (text.substr (at, end - at));
-		at = end + 1;
-	}
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const std::size_t end = std::min(text.find(';', at), text.size());
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
 }
 
-void ReadSamplesManagerElement (ParamActionSpec& spec, const rapidxml::xml_node<char>& node)
+void ReadSamplesManagerElement(ParamActionSpec& spec, const rapidxml::xml_node<char>& node)
 {
-	for (const auto* attribute = node.first_attribute (); attribute != nullptr; attribute = attribute->next_attribute ())
-	{
-		const std::string name (attribute->name (), attribute->name_size ());
-		const std::string value = ExportAttributeText (attribute);
-		if (name == "ignore-export-ext")
-			AppendListFields (spec.mIgnoredExportExtensions, value);
-		else if (name == "ignore-export-folders")
-			AppendListFields (spec.mIgnoredExportFolders, value);
-		else if (name == "full-inapp-export")
-			spec.mFullInAppExport = std::atoi (value.c_str ()) > 0;
-	}
-	std::vector<std::string> extensions;
-	for (const auto* child = node.first_node (); child != nullptr; child = child->next_sibling ())
-	{
-		const std::string tag (child->name (), child->name_size ());
-		if (tag == "indexer")
-		{
-			AppendListFields (extensions, ExportAttributeText (child->first_attribute ("extension")));
-			const auto* param = child->first_attribute ("param");
-			if (param == nullptr)
-				throw CException ("[SAMPLES MANAGER] missing param id for indexer " + tag,
-				                  "GetAllParametersAndExtensions", __LINE__);
-			spec.mIndexerParamNames.push_back (ExportAttributeText (param));
-		}
-		else if (tag == "sample")
-		{
-			const auto* param = child->first_attribute ("param");
-			const auto* processor = child->first_attribute ("processor_param");
-			if (param == nullptr || processor == nullptr)
-				throw CException ("[SAMPLES MANAGER] missing param id for sample and/or processor path " + tag,
-				                  "GetAllParametersAndExtensions", __LINE__);
-			spec.mSampleParamNames.push_back (ExportAttributeText (param));
-			spec.mProcessorParamNames.push_back (ExportAttributeText (processor));
-			spec.mExportSubfolders.push_back (ExportAttributeText (child->first_attribute ("export-subfolder")));
-		}
-		else
-			throw CException ("[SAMPLES MANAGER] unknown tag name " + tag, "GetAllParametersAndExtensions", __LINE__);
-	}
-	spec.mExtensions.clear ();
-	for (const auto& extension : extensions)
-		spec.mExtensions.push_back (LowerCase (extension));
-	if (spec.mExtensions.empty ())
-		spec.mExtensions.push_back (".wav");
+    for (const auto* attribute = node.first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+    {
+        const std::string name(attribute->name(), attribute->name_size());
+        const std::string value = ExportAttributeText(attribute);
+        if (name == "ignore-export-ext")
+            AppendListFields(spec.mIgnoredExportExtensions, value);
+        else if (name == "ignore-export-folders")
+            AppendListFields(spec.mIgnoredExportFolders, value);
+        else if (name == "full-inapp-export")
+            spec.mFullInAppExport = std::atoi(value.c_str()) > 0;
+    }
+    std::vector<std::string> extensions;
+    for (const auto* child = node.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        const std::string tag(child->name(), child->name_size());
+        if (tag == "indexer")
+        {
+            AppendListFields(extensions, ExportAttributeText(child->first_attribute("extension")));
+            const auto* param = child->first_attribute("param");
+            if (param == nullptr)
+                throw CException("[SAMPLES MANAGER] missing param id for indexer " + tag,
+                                 "GetAllParametersAndExtensions", __LINE__);
+            spec.mIndexerParamNames.push_back(ExportAttributeText(param));
+        }
+        else if (tag == "sample")
+        {
+            const auto* param = child->first_attribute("param");
+            const auto* processor = child->first_attribute("processor_param");
+            if (param == nullptr || processor == nullptr)
+                throw CException("[SAMPLES MANAGER] missing param id for sample and/or processor path " + tag,
+                                 "GetAllParametersAndExtensions", __LINE__);
+            spec.mSampleParamNames.push_back(ExportAttributeText(param));
+            spec.mProcessorParamNames.push_back(ExportAttributeText(processor));
+            spec.mExportSubfolders.push_back(ExportAttributeText(child->first_attribute("export-subfolder")));
+        }
+        else
+            throw CException("[SAMPLES MANAGER] unknown tag name " + tag, "GetAllParametersAndExtensions",
+                             __LINE__);
+    }
+    spec.mExtensions.clear();
+    for (const auto& extension : extensions)
+        spec.mExtensions.push_back(LowerCase(extension));
+    if (spec.mExtensions.empty())
+        spec.mExtensions.push_back(".wav");
 }
 
-void GetAllParametersAndExtensions (ParamActionSpec& spec, const rapidxml::xml_node<char>* node, int instrumentId)
+void GetAllParametersAndExtensions(ParamActionSpec& spec, const rapidxml::xml_node<char>* node,
+                                   int instrumentId)
 {
-	if (node == nullptr)
-		throw CException ("No samplesmanager node.", kSource, __LINE__);
-	spec = ParamActionSpec ();
-	std::string name = JuceVelkaroLib::GetInstrumentName (static_cast<std::uint32_t> (instrumentId));
-	spec.mSamplesFolder = JuceVelkaroLib::ISamplesManager::GetSamplesFolder (name);
-	ReadSamplesManagerElement (spec, *node);
+    if (node == nullptr)
+        throw CException("No samplesmanager node.", kSource, __LINE__);
+    spec = ParamActionSpec();
+    std::string name = JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrumentId));
+    spec.mSamplesFolder = JuceVelkaroLib::ISamplesManager::GetSamplesFolder(name);
+    ReadSamplesManagerElement(spec, *node);
 }
 
 } // namespace Velkaro::WrapperLib::SampleExportHelper

@@ -14,457 +14,468 @@
 #include <memory>
 #include <system_error>
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
-CLog& SamplesLog ()
+CLog& SamplesLog()
 {
-	return *CSingleton<CLog>::GetInstance ();
+    return *CSingleton<CLog>::GetInstance();
 }
 
-bool SamplePathExists (const std::string& path)
+bool SamplePathExists(const std::string& path)
 {
-	std::error_code error;
-	return ! path.empty () && fs::exists (fs::status (path, error)) && ! error;
+    std::error_code error;
+    return !path.empty() && fs::exists(fs::status(path, error)) && !error;
 }
 
-bool SamplePathIsRegularFile (const std::string& path)
+bool SamplePathIsRegularFile(const std::string& path)
 {
-	std::error_code error;
-	return fs::is_regular_file (fs::status (path, error)) && ! error;
+    std::error_code error;
+    return fs::is_regular_file(fs::status(path, error)) && !error;
 }
 
 // The extension of the file name: from its last "." on, lower case.
-std::string SampleExtensionOf (const std::string& path)
+std::string SampleExtensionOf(const std::string& path)
 {
-	const std::string name = fs::path (path).filename ().string ();
-	const std::size_t dot = name.rfind ('.');
-	if (dot == std::string::npos || dot == 0)
-		return {};
-	return SampleExportHelper::LowerCase (name.substr (dot));
+    const std::string name = fs::path(path).filename().string();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+    return SampleExportHelper::LowerCase(name.substr(dot));
 }
 
 } // namespace
 
-SamplesManager* SamplesManager::Create (const void* nodePointer, const std::string& name, ParamNameToId nameToId,
-                                        BaseController* controller, int instrumentId, bool keepsDefaultFolder)
+SamplesManager* SamplesManager::Create(const void* nodePointer, const std::string& name,
+                                       ParamNameToId nameToId, BaseController* controller, int instrumentId,
+                                       bool keepsDefaultFolder)
 {
-	const auto* node = static_cast<const rapidxml::xml_node<char>*> (nodePointer);
-	if (node == nullptr)
-		throw CException ("No samplesmanager node.", kSource, __LINE__);
-	(void) name;
-	std::unique_ptr<SamplesManager> manager (new SamplesManager ());
-	std::string instrumentName = JuceVelkaroLib::GetInstrumentName (static_cast<std::uint32_t> (instrumentId));
-	manager->mDefaultFolder = GetSamplesFolder (instrumentName);
+    const auto* node = static_cast<const rapidxml::xml_node<char>*>(nodePointer);
+    if (node == nullptr)
+        throw CException("No samplesmanager node.", kSource, __LINE__);
+    (void)name;
+    std::unique_ptr<SamplesManager> manager(new SamplesManager());
+    std::string instrumentName = JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrumentId));
+    manager->mDefaultFolder = GetSamplesFolder(instrumentName);
 
-	ParamActionSpec spec;
-	SampleExportHelper::ReadSamplesManagerElement (spec, *node);
-	const auto toIds = [&nameToId] (const std::vector<std::string>& names, auto& ids) {
-		for (const auto& param : names)
-		{
-			const std::uint32_t id = nameToId ? nameToId (param) : kUnknownParamId;
-			if (id == kUnknownParamId)
-				throw CException ("[SAMPLES MANAGER] unknown parameter " + param, "operator()", __LINE__);
-			ids.push_back (id);
-		}
-	};
-	toIds (spec.mIndexerParamNames, manager->mIndexerParamIds);
-	toIds (spec.mSampleParamNames, manager->mSampleParamIds);
-	toIds (spec.mProcessorParamNames, manager->mProcessorParamIds);
-	if (JuceVelkaroLib::UsesSamples.count (instrumentId) == 0)
-		throw CException ("[SamplesManager] You need to add the current instrumentId to `JuceVelkaroLib::UsesSamples`",
-		                  "SamplesManager", __LINE__);
-	if (controller == nullptr)
-		throw CException ("[SamplesManager] Controller not initialized", "SamplesManager", __LINE__);
-	if (manager->mIndexerParamIds.empty ())
-		throw CException ("[SAMPLE MGR] Indexer count insufficient", "SamplesManager", __LINE__);
-	// Every parameter must exist before any listener is added.
-	for (const auto* list : {&manager->mSampleParamIds, &manager->mProcessorParamIds, &manager->mIndexerParamIds})
-		for (const std::uint32_t id : *list)
-			controller->GetParamInterface (id);
+    ParamActionSpec spec;
+    SampleExportHelper::ReadSamplesManagerElement(spec, *node);
+    const auto toIds = [&nameToId](const std::vector<std::string>& names, auto& ids)
+    {
+        for (const auto& param : names)
+        {
+            const std::uint32_t id = nameToId ? nameToId(param) : kUnknownParamId;
+            if (id == kUnknownParamId)
+                throw CException("[SAMPLES MANAGER] unknown parameter " + param, "operator()", __LINE__);
+            ids.push_back(id);
+        }
+    };
+    toIds(spec.mIndexerParamNames, manager->mIndexerParamIds);
+    toIds(spec.mSampleParamNames, manager->mSampleParamIds);
+    toIds(spec.mProcessorParamNames, manager->mProcessorParamIds);
+    if (JuceVelkaroLib::UsesSamples.count(instrumentId) == 0)
+        throw CException(
+            "[SamplesManager] You need to add the current instrumentId to `JuceVelkaroLib::UsesSamples`",
+            "SamplesManager", __LINE__);
+    if (controller == nullptr)
+        throw CException("[SamplesManager] Controller not initialized", "SamplesManager", __LINE__);
+    if (manager->mIndexerParamIds.empty())
+        throw CException("[SAMPLE MGR] Indexer count insufficient", "SamplesManager", __LINE__);
+    // Every parameter must exist before any listener is added.
+    for (const auto* list :
+         {&manager->mSampleParamIds, &manager->mProcessorParamIds, &manager->mIndexerParamIds})
+        for (const std::uint32_t id : *list)
+            controller->GetParamInterface(id);
 
-	manager->mController = controller;
-	manager->mInstrumentId = instrumentId;
-	manager->mKeepsDefaultFolder = keepsDefaultFolder;
-	manager->mExtensions = spec.mExtensions;
-	manager->mExportSubfolders = spec.mExportSubfolders;
-	manager->mIgnoredExportExtensions = spec.mIgnoredExportExtensions;
-	manager->mIgnoredExportFolders = spec.mIgnoredExportFolders;
-	manager->mFullInAppExport = spec.mFullInAppExport;
-	manager->mOwnOrigin = controller->TakeChangeOrigin ();
+    manager->mController = controller;
+    manager->mInstrumentId = instrumentId;
+    manager->mKeepsDefaultFolder = keepsDefaultFolder;
+    manager->mExtensions = spec.mExtensions;
+    manager->mExportSubfolders = spec.mExportSubfolders;
+    manager->mIgnoredExportExtensions = spec.mIgnoredExportExtensions;
+    manager->mIgnoredExportFolders = spec.mIgnoredExportFolders;
+    manager->mFullInAppExport = spec.mFullInAppExport;
+    manager->mOwnOrigin = controller->TakeChangeOrigin();
 
-	for (std::size_t i = 0; i < manager->mIndexerParamIds.size (); ++i)
-	{
-		std::int32_t size = 0;
-		const void* data = nullptr;
-		controller->GetParamData (manager->mIndexerParamIds[i], size, data);
-		std::int32_t capacity = FilePathIndexer::kDefaultCapacity;
-		if (size > 0 && data != nullptr)
-		{
-			const FilePathIndexer stored (data, static_cast<std::size_t> (size));
-			if (stored.GetCapacity () >= 1)
-				capacity = stored.GetCapacity ();
-		}
-		const auto id = static_cast<std::int32_t> (i);
-		if (FilePathIndexer::FindTable (manager->mTables, id) == nullptr)
-			manager->mTables.push_back (std::make_unique<FilePathIndexer> (id, -1, capacity));
-	}
-	std::int32_t index = -1;
-	FilePathIndexer::AddPath (manager->mTables, 0, manager->mDefaultFolder, index, -1);
+    for (std::size_t i = 0; i < manager->mIndexerParamIds.size(); ++i)
+    {
+        std::int32_t size = 0;
+        const void* data = nullptr;
+        controller->GetParamData(manager->mIndexerParamIds[i], size, data);
+        std::int32_t capacity = FilePathIndexer::kDefaultCapacity;
+        if (size > 0 && data != nullptr)
+        {
+            const FilePathIndexer stored(data, static_cast<std::size_t>(size));
+            if (stored.GetCapacity() >= 1)
+                capacity = stored.GetCapacity();
+        }
+        const auto id = static_cast<std::int32_t>(i);
+        if (FilePathIndexer::FindTable(manager->mTables, id) == nullptr)
+            manager->mTables.push_back(std::make_unique<FilePathIndexer>(id, -1, capacity));
+    }
+    std::int32_t index = -1;
+    FilePathIndexer::AddPath(manager->mTables, 0, manager->mDefaultFolder, index, -1);
 
-	for (const std::uint32_t id : manager->mSampleParamIds)
-		controller->GetParamInterface (id).AddListener (manager.get ());
-	for (const std::uint32_t id : manager->mProcessorParamIds)
-		controller->GetParamInterface (id).AddListener (manager.get ());
-	manager->mRegistered = true;
-	return manager.release ();
+    for (const std::uint32_t id : manager->mSampleParamIds)
+        controller->GetParamInterface(id).AddListener(manager.get());
+    for (const std::uint32_t id : manager->mProcessorParamIds)
+        controller->GetParamInterface(id).AddListener(manager.get());
+    manager->mRegistered = true;
+    return manager.release();
 }
 
-void SamplesManager::SetPresetManager (JuceVelkaroLib::IPresetManager* presetManager)
+void SamplesManager::SetPresetManager(JuceVelkaroLib::IPresetManager* presetManager)
 {
-	if (mPresetManager != nullptr)
-		mPresetManager->RemoveListener (this);
-	mPresetManager = presetManager;
-	if (mPresetManager != nullptr)
-		mPresetManager->AddListener (this);
+    if (mPresetManager != nullptr)
+        mPresetManager->RemoveListener(this);
+    mPresetManager = presetManager;
+    if (mPresetManager != nullptr)
+        mPresetManager->AddListener(this);
 }
 
-SamplesManager::~SamplesManager ()
+SamplesManager::~SamplesManager()
 {
-	if (mPresetManager != nullptr)
-		mPresetManager->RemoveListener (this);
-	if (! mRegistered)
-		return;
-	for (const std::uint32_t id : mSampleParamIds)
-		ActionUtils::RemoveListenerQuietly (mController, id, this);
-	for (const std::uint32_t id : mProcessorParamIds)
-		ActionUtils::RemoveListenerQuietly (mController, id, this);
+    if (mPresetManager != nullptr)
+        mPresetManager->RemoveListener(this);
+    if (!mRegistered)
+        return;
+    for (const std::uint32_t id : mSampleParamIds)
+        ActionUtils::RemoveListenerQuietly(mController, id, this);
+    for (const std::uint32_t id : mProcessorParamIds)
+        ActionUtils::RemoveListenerQuietly(mController, id, this);
 }
 
-int SamplesManager::SampleIndexOf (unsigned int sampleParamId) const
+int SamplesManager::SampleIndexOf(unsigned int sampleParamId) const
 {
-	const auto found = std::find (mSampleParamIds.begin (), mSampleParamIds.end (), sampleParamId);
-	return found == mSampleParamIds.end () ? -1 : static_cast<int> (found - mSampleParamIds.begin ());
+    const auto found = std::find(mSampleParamIds.begin(), mSampleParamIds.end(), sampleParamId);
+    return found == mSampleParamIds.end() ? -1 : static_cast<int>(found - mSampleParamIds.begin());
 }
 
-int SamplesManager::ProcessorIndexOf (unsigned int paramId) const
+int SamplesManager::ProcessorIndexOf(unsigned int paramId) const
 {
-	const auto found = std::find (mProcessorParamIds.begin (), mProcessorParamIds.end (), paramId);
-	return found == mProcessorParamIds.end () ? -1 : static_cast<int> (found - mProcessorParamIds.begin ());
+    const auto found = std::find(mProcessorParamIds.begin(), mProcessorParamIds.end(), paramId);
+    return found == mProcessorParamIds.end() ? -1 : static_cast<int>(found - mProcessorParamIds.begin());
 }
 
-bool SamplesManager::WriteData (std::uint32_t paramId, const void* bytes, std::size_t count)
+bool SamplesManager::WriteData(std::uint32_t paramId, const void* bytes, std::size_t count)
 {
-	ParamValue value (bytes, count);
-	const bool wasBusy = mBusy;
-	mBusy = true;
-	const bool written = mController->SetParamValue (static_cast<std::uint32_t> (mOwnOrigin), paramId, value);
-	mBusy = wasBusy;
-	return written;
+    ParamValue value(bytes, count);
+    const bool wasBusy = mBusy;
+    mBusy = true;
+    const bool written = mController->SetParamValue(static_cast<std::uint32_t>(mOwnOrigin), paramId, value);
+    mBusy = wasBusy;
+    return written;
 }
 
-bool SamplesManager::WriteIndexerChain (std::int32_t indexerId)
+bool SamplesManager::WriteIndexerChain(std::int32_t indexerId)
 {
-	if (indexerId == -1)
-		return false;
-	// At most one link per table: a stored parent cycle cannot loop here.
-	for (std::size_t links = 0; links <= mTables.size () && indexerId != -1; ++links)
-	{
-		const FilePathIndexer* table = FilePathIndexer::FindTable (mTables, indexerId);
-		if (table == nullptr || indexerId < 0 || static_cast<std::size_t> (indexerId) >= mIndexerParamIds.size ())
-			return false;
-		const std::string stored = table->Serialise ();
-		if (! WriteData (mIndexerParamIds[static_cast<std::size_t> (indexerId)], stored.data (), stored.size ()))
-			return false;
-		indexerId = table->GetParentIndexerId ();
-	}
-	return indexerId == -1;
+    if (indexerId == -1)
+        return false;
+    // At most one link per table: a stored parent cycle cannot loop here.
+    for (std::size_t links = 0; links <= mTables.size() && indexerId != -1; ++links)
+    {
+        const FilePathIndexer* table = FilePathIndexer::FindTable(mTables, indexerId);
+        if (table == nullptr || indexerId < 0 ||
+            static_cast<std::size_t>(indexerId) >= mIndexerParamIds.size())
+            return false;
+        const std::string stored = table->Serialise();
+        if (!WriteData(mIndexerParamIds[static_cast<std::size_t>(indexerId)], stored.data(), stored.size()))
+            return false;
+        indexerId = table->GetParentIndexerId();
+    }
+    return indexerId == -1;
 }
 
-std::string SamplesManager::ReadPathBytes (std::uint32_t paramId)
+std::string SamplesManager::ReadPathBytes(std::uint32_t paramId)
 {
-	std::int32_t size = 0;
-	const void* data = nullptr;
-	mController->GetParamData (paramId, size, data);
-	if (size <= 0 || data == nullptr)
-		return {};
-	const char* bytes = static_cast<const char*> (data);
-	return std::string (bytes, ::strnlen (bytes, static_cast<std::size_t> (size)));
+    std::int32_t size = 0;
+    const void* data = nullptr;
+    mController->GetParamData(paramId, size, data);
+    if (size <= 0 || data == nullptr)
+        return {};
+    const char* bytes = static_cast<const char*>(data);
+    return std::string(bytes, ::strnlen(bytes, static_cast<std::size_t>(size)));
 }
 
-bool SamplesManager::AddPath (int indexerId, const std::string& path, int& outIndex, int parentEntry)
+bool SamplesManager::AddPath(int indexerId, const std::string& path, int& outIndex, int parentEntry)
 {
-	return FilePathIndexer::AddPath (mTables, indexerId, path, outIndex, parentEntry);
+    return FilePathIndexer::AddPath(mTables, indexerId, path, outIndex, parentEntry);
 }
 
-bool SamplesManager::SetPath (int indexerId, int index, const std::string& path, int parentEntry)
+bool SamplesManager::SetPath(int indexerId, int index, const std::string& path, int parentEntry)
 {
-	return FilePathIndexer::SetPath (mTables, indexerId, index, path, parentEntry);
+    return FilePathIndexer::SetPath(mTables, indexerId, index, path, parentEntry);
 }
 
-bool SamplesManager::SplitPath (const std::string& path, std::string& outRoot, std::string& outRelative, int& outIndex)
+bool SamplesManager::SplitPath(const std::string& path, std::string& outRoot, std::string& outRelative,
+                               int& outIndex)
 {
-	const FilePathIndexer* table = FilePathIndexer::FindTable (mTables, 0);
-	if (table == nullptr)
-	{
-		SamplesLog ().Log ("internal", CLog::Error, "Unable to find indexer ", 0, kSource, __LINE__);
-		return false;
-	}
-	return FilePathIndexer::SplitIndexedPath (mTables, *table, FilePathIndexer::CanonicalPath (path), outRoot,
-	                                          outRelative, outIndex);
+    const FilePathIndexer* table = FilePathIndexer::FindTable(mTables, 0);
+    if (table == nullptr)
+    {
+        SamplesLog().Log("internal", CLog::Error, "Unable to find indexer ", 0, kSource, __LINE__);
+        return false;
+    }
+    return FilePathIndexer::SplitIndexedPath(mTables, *table, FilePathIndexer::CanonicalPath(path), outRoot,
+                                             outRelative, outIndex);
 }
 
-int SamplesManager::ResolveAudioSample (const AudioSample& sample, std::string& outPath)
+int SamplesManager::ResolveAudioSample(const AudioSample& sample, std::string& outPath)
 {
-	const std::string name = sample.GetPath ();
-	outPath = name;
-	if (name.empty ())
-		return kNoSample;
-	if (sample.mEntryIndex == -1 && SamplePathExists (name))
-		return kFound;
-	const FilePathIndexer* table = FilePathIndexer::FindTable (mTables, sample.mIndexerId);
-	if (table == nullptr)
-		return kNoTable;
-	std::string root;
-	const int rebuilt = FilePathIndexer::ReconstructPath (mTables, *table, sample.mEntryIndex, root);
-	if (rebuilt != 0)
-		return rebuilt;
-	outPath = FilePathIndexer::JoinPaths (root, name);
-	if (! SamplePathExists (root))
-		return kNoRootFolder;
-	if (SamplePathIsRegularFile (root))
-		return kRootIsFile;
-	std::string full = outPath;
-	if (! SamplePathExists (full) && mUserFolderEntry != -1)
-	{
-		std::string userFolder;
-		if (FilePathIndexer::ReconstructPath (mTables, *table, mUserFolderEntry, userFolder) == 0)
-		{
-			full = FilePathIndexer::JoinPaths (userFolder, name);
-			outPath = full;
-		}
-	}
-	if (! SamplePathExists (full))
-		return kNoFile;
-	if (! SamplePathIsRegularFile (full))
-		return kNotAcceptedFile;
-	const std::string extension = SampleExtensionOf (full);
-	return std::find (mExtensions.begin (), mExtensions.end (), extension) != mExtensions.end () ? kFound
-	                                                                                           : kNotAcceptedFile;
+    const std::string name = sample.GetPath();
+    outPath = name;
+    if (name.empty())
+        return kNoSample;
+    if (sample.mEntryIndex == -1 && SamplePathExists(name))
+        return kFound;
+    const FilePathIndexer* table = FilePathIndexer::FindTable(mTables, sample.mIndexerId);
+    if (table == nullptr)
+        return kNoTable;
+    std::string root;
+    const int rebuilt = FilePathIndexer::ReconstructPath(mTables, *table, sample.mEntryIndex, root);
+    if (rebuilt != 0)
+        return rebuilt;
+    outPath = FilePathIndexer::JoinPaths(root, name);
+    if (!SamplePathExists(root))
+        return kNoRootFolder;
+    if (SamplePathIsRegularFile(root))
+        return kRootIsFile;
+    std::string full = outPath;
+    if (!SamplePathExists(full) && mUserFolderEntry != -1)
+    {
+        std::string userFolder;
+        if (FilePathIndexer::ReconstructPath(mTables, *table, mUserFolderEntry, userFolder) == 0)
+        {
+            full = FilePathIndexer::JoinPaths(userFolder, name);
+            outPath = full;
+        }
+    }
+    if (!SamplePathExists(full))
+        return kNoFile;
+    if (!SamplePathIsRegularFile(full))
+        return kNotAcceptedFile;
+    const std::string extension = SampleExtensionOf(full);
+    return std::find(mExtensions.begin(), mExtensions.end(), extension) != mExtensions.end()
+               ? kFound
+               : kNotAcceptedFile;
 }
 
-int SamplesManager::ApplyAudioSample (const AudioSample& sample, unsigned int sampleParamId, bool storeSample,
-                                      std::string& outPath)
+int SamplesManager::ApplyAudioSample(const AudioSample& sample, unsigned int sampleParamId, bool storeSample,
+                                     std::string& outPath)
 {
-	outPath.clear ();
-	const int k = SampleIndexOf (sampleParamId);
-	if (k < 0)
-		return kUnknownSample;
-	const int status = ResolveAudioSample (sample, outPath);
-	const std::uint32_t processor = mProcessorParamIds[static_cast<std::size_t> (k)];
-	if (status != kFound)
-	{
-		WriteData (processor, nullptr, 0);
-		return status;
-	}
-	if (! WriteIndexerChain (sample.mIndexerId))
-		return kNoTable;
-	if (outPath.size () > kMaxProcessorPathLength)
-	{
-		WriteData (processor, nullptr, 0);
-		return kPathTooLong;
-	}
-	// The bytes alone, as the contents file's default and a stored state hold
-	// them: a terminator here would make a restored state differ from the
-	// one saved (the engine reads either form).
-	if (! WriteData (processor, outPath.data (), outPath.size ()))
-		return kPathTooLong;
-	if (storeSample)
-	{
-		const std::string stored = sample.Serialize ();
-		if (! WriteData (sampleParamId, stored.data (), stored.size ()))
-			return kPathTooLong;
-	}
-	return kFound;
+    outPath.clear();
+    const int k = SampleIndexOf(sampleParamId);
+    if (k < 0)
+        return kUnknownSample;
+    const int status = ResolveAudioSample(sample, outPath);
+    const std::uint32_t processor = mProcessorParamIds[static_cast<std::size_t>(k)];
+    if (status != kFound)
+    {
+        WriteData(processor, nullptr, 0);
+        return status;
+    }
+    if (!WriteIndexerChain(sample.mIndexerId))
+        return kNoTable;
+    if (outPath.size() > kMaxProcessorPathLength)
+    {
+        WriteData(processor, nullptr, 0);
+        return kPathTooLong;
+    }
+    // The bytes alone, as the contents file's default and a stored state hold
+    // them: a terminator here would make a restored state differ from the
+    // one saved (the engine reads either form).
+    if (!WriteData(processor, outPath.data(), outPath.size()))
+        return kPathTooLong;
+    if (storeSample)
+    {
+        const std::string stored = sample.Serialize();
+        if (!WriteData(sampleParamId, stored.data(), stored.size()))
+            return kPathTooLong;
+    }
+    return kFound;
 }
 
-int SamplesManager::SetSampleFromPath (const std::string& path, unsigned int sampleParamId, bool setProcessorPath)
+int SamplesManager::SetSampleFromPath(const std::string& path, unsigned int sampleParamId,
+                                      bool setProcessorPath)
 {
-	const std::string canonical = FilePathIndexer::CanonicalPath (path);
-	std::vector<const FilePathIndexer*> ordered;
-	for (const auto& table : mTables)
-		ordered.push_back (table.get ());
-	std::stable_sort (ordered.begin (), ordered.end (), [this] (const FilePathIndexer* a, const FilePathIndexer* b) {
-		return FilePathIndexer::IndexerDepth (mTables, *a) > FilePathIndexer::IndexerDepth (mTables, *b);
-	});
-	AudioSample record (path, 0, -1);
-	for (const FilePathIndexer* table : ordered)
-	{
-		std::string root;
-		std::string relative;
-		std::int32_t entry = -1;
-		if (FilePathIndexer::SplitIndexedPath (mTables, *table, canonical, root, relative, entry))
-		{
-			record = AudioSample (relative, table->GetIndexerId (), entry);
-			break;
-		}
-	}
-	const int k = SampleIndexOf (sampleParamId);
-	bool stored = false;
-	if (k >= 0 && WriteIndexerChain (record.mIndexerId))
-	{
-		const std::string bytes = record.Serialize ();
-		stored = WriteData (sampleParamId, bytes.data (), bytes.size ());
-	}
-	if (! setProcessorPath)
-		return k < 0 || stored ? kFound : kPathTooLong;
-	if (k < 0)
-		return kUnknownSample;
-	const std::uint32_t processor = mProcessorParamIds[static_cast<std::size_t> (k)];
-	if (path.empty ())
-	{
-		WriteData (processor, nullptr, 0);
-		return kNoSample;
-	}
-	if (path.size () > kMaxProcessorPathLength)
-	{
-		WriteData (processor, nullptr, 0);
-		return kPathTooLong;
-	}
-	const std::string terminated = path + '\0';
-	if (! WriteData (processor, terminated.data (), terminated.size ()) || ! stored)
-		return kPathTooLong;
-	return kFound;
+    const std::string canonical = FilePathIndexer::CanonicalPath(path);
+    std::vector<const FilePathIndexer*> ordered;
+    for (const auto& table : mTables)
+        ordered.push_back(table.get());
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [this](const FilePathIndexer* a, const FilePathIndexer* b)
+        { return FilePathIndexer::IndexerDepth(mTables, *a) > FilePathIndexer::IndexerDepth(mTables, *b); });
+    AudioSample record(path, 0, -1);
+    for (const FilePathIndexer* table : ordered)
+    {
+        std::string root;
+        std::string relative;
+        std::int32_t entry = -1;
+        if (FilePathIndexer::SplitIndexedPath(mTables, *table, canonical, root, relative, entry))
+        {
+            record = AudioSample(relative, table->GetIndexerId(), entry);
+            break;
+        }
+    }
+    const int k = SampleIndexOf(sampleParamId);
+    bool stored = false;
+    if (k >= 0 && WriteIndexerChain(record.mIndexerId))
+    {
+        const std::string bytes = record.Serialize();
+        stored = WriteData(sampleParamId, bytes.data(), bytes.size());
+    }
+    if (!setProcessorPath)
+        return k < 0 || stored ? kFound : kPathTooLong;
+    if (k < 0)
+        return kUnknownSample;
+    const std::uint32_t processor = mProcessorParamIds[static_cast<std::size_t>(k)];
+    if (path.empty())
+    {
+        WriteData(processor, nullptr, 0);
+        return kNoSample;
+    }
+    if (path.size() > kMaxProcessorPathLength)
+    {
+        WriteData(processor, nullptr, 0);
+        return kPathTooLong;
+    }
+    const std::string terminated = path + '\0';
+    if (!WriteData(processor, terminated.data(), terminated.size()) || !stored)
+        return kPathTooLong;
+    return kFound;
 }
 
-int SamplesManager::SetPathParameter (const std::string& path, unsigned int paramId)
+int SamplesManager::SetPathParameter(const std::string& path, unsigned int paramId)
 {
-	if (path.size () > kMaxProcessorPathLength)
-	{
-		WriteData (paramId, nullptr, 0);
-		return kPathTooLong;
-	}
-	const std::string terminated = path + '\0';
-	return WriteData (paramId, terminated.data (), terminated.size ()) ? kFound : kPathTooLong;
+    if (path.size() > kMaxProcessorPathLength)
+    {
+        WriteData(paramId, nullptr, 0);
+        return kPathTooLong;
+    }
+    const std::string terminated = path + '\0';
+    return WriteData(paramId, terminated.data(), terminated.size()) ? kFound : kPathTooLong;
 }
 
-JuceVelkaroLib::ISamplesManager::AudioSample SamplesManager::GetAudioSample (unsigned int sampleParamId)
+JuceVelkaroLib::ISamplesManager::AudioSample SamplesManager::GetAudioSample(unsigned int sampleParamId)
 {
-	if (SampleIndexOf (sampleParamId) < 0)
-		return AudioSample ();
-	std::int32_t size = 0;
-	const void* data = nullptr;
-	mController->GetParamData (sampleParamId, size, data);
-	return AudioSample (data, size > 0 ? static_cast<std::size_t> (size) : 0);
+    if (SampleIndexOf(sampleParamId) < 0)
+        return AudioSample();
+    std::int32_t size = 0;
+    const void* data = nullptr;
+    mController->GetParamData(sampleParamId, size, data);
+    return AudioSample(data, size > 0 ? static_cast<std::size_t>(size) : 0);
 }
 
-void SamplesManager::ParamChanged (std::uint32_t paramId, const ParamValue&, std::int32_t)
+void SamplesManager::ParamChanged(std::uint32_t paramId, const ParamValue&, std::int32_t)
 {
-	if (mBusy)
-		return;
-	mBusy = true;
-	try
-	{
-		if (SampleIndexOf (paramId) >= 0)
-		{
-			mBusy = false;
-			std::string path;
-			const int status = ApplyAudioSample (GetAudioSample (paramId), paramId, false, path);
-			NotifyListeners (paramId, status, path);
-		}
-		else if (const int k = ProcessorIndexOf (paramId); k >= 0)
-		{
-			mBusy = false;
-			const unsigned int sample = mSampleParamIds[static_cast<std::size_t> (k)];
-			std::string path = ReadPathBytes (paramId);
-			const bool relative = path.empty () || path.front () != '/';
-			if (relative && ! path.empty ())
-				path = mDefaultFolder + "/" + path;
-			std::string resolved;
-			const AudioSample record = GetAudioSample (sample);
-			if (ResolveAudioSample (record, resolved) != kFound
-			    || FilePathIndexer::CanonicalPath (resolved) != FilePathIndexer::CanonicalPath (path))
-				SetSampleFromPath (path, sample, relative);
-			else if (relative && path.size () <= kMaxProcessorPathLength)
-			{
-				const std::string terminated = path + '\0';
-				ParamValue value (terminated.data (), terminated.size ());
-				mBusy = true;
-				mController->SetParamValue (ActionOrigin::kProcessor, paramId, value);
-			}
-		}
-	}
-	catch (...)
-	{
-		mBusy = false;
-		throw;
-	}
-	mBusy = false;
+    if (mBusy)
+        return;
+    mBusy = true;
+    try
+    {
+        if (SampleIndexOf(paramId) >= 0)
+        {
+            mBusy = false;
+            std::string path;
+            const int status = ApplyAudioSample(GetAudioSample(paramId), paramId, false, path);
+            NotifyListeners(paramId, status, path);
+        }
+        else if (const int k = ProcessorIndexOf(paramId); k >= 0)
+        {
+            mBusy = false;
+            const unsigned int sample = mSampleParamIds[static_cast<std::size_t>(k)];
+            std::string path = ReadPathBytes(paramId);
+            const bool relative = path.empty() || path.front() != '/';
+            if (relative && !path.empty())
+                path = mDefaultFolder + "/" + path;
+            std::string resolved;
+            const AudioSample record = GetAudioSample(sample);
+            if (ResolveAudioSample(record, resolved) != kFound ||
+                FilePathIndexer::CanonicalPath(resolved) != FilePathIndexer::CanonicalPath(path))
+                SetSampleFromPath(path, sample, relative);
+            else if (relative && path.size() <= kMaxProcessorPathLength)
+            {
+                const std::string terminated = path + '\0';
+                ParamValue value(terminated.data(), terminated.size());
+                mBusy = true;
+                mController->SetParamValue(ActionOrigin::kProcessor, paramId, value);
+            }
+        }
+    }
+    catch (...)
+    {
+        mBusy = false;
+        throw;
+    }
+    mBusy = false;
 }
 
-void SamplesManager::OnPresetSlotsChanged ()
+void SamplesManager::OnPresetSlotsChanged()
 {
-	std::string saved;
-	if (const FilePathIndexer* first = FilePathIndexer::FindTable (mTables, 0))
-		if (mUserFolderEntry >= 0 && mUserFolderEntry < first->GetPathCount ())
-			saved = first->GetEntries ()[static_cast<std::size_t> (mUserFolderEntry)].GetName ();
-	for (std::size_t i = 0; i < mIndexerParamIds.size (); ++i)
-	{
-		std::int32_t size = 0;
-		const void* data = nullptr;
-		mController->GetParamData (mIndexerParamIds[i], size, data);
-		const FilePathIndexer stored (data, size > 0 ? static_cast<std::size_t> (size) : 0);
-		const auto id = static_cast<std::int32_t> (i);
-		// A stored table keeps its position's id: a preset cannot make two
-		// tables answer to one id.
-		const bool usable = stored.GetIndexerId () == id;
-		auto table = usable ? std::make_unique<FilePathIndexer> (stored)
-		                    : std::make_unique<FilePathIndexer> (id, -1, stored.GetCapacity ());
-		const bool hadPaths = usable && stored.GetPathCount () != 0;
-		if (i < mTables.size ())
-			mTables[i] = std::move (table);
-		else
-			mTables.push_back (std::move (table));
-		if (i == 0 && mKeepsDefaultFolder)
-		{
-			std::int32_t index = -1;
-			if (hadPaths)
-				FilePathIndexer::SetPath (mTables, 0, 0, mDefaultFolder, -1);
-			else
-				FilePathIndexer::AddPath (mTables, 0, mDefaultFolder, index, -1);
-		}
-	}
-	if (! saved.empty ())
-		FilePathIndexer::AddPath (mTables, 0, saved, mUserFolderEntry, -1);
-	for (const unsigned int sample : mSampleParamIds)
-	{
-		std::string path;
-		const int status = ApplyAudioSample (GetAudioSample (sample), sample, false, path);
-		NotifyListeners (sample, status, path);
-	}
+    std::string saved;
+    if (const FilePathIndexer* first = FilePathIndexer::FindTable(mTables, 0))
+        if (mUserFolderEntry >= 0 && mUserFolderEntry < first->GetPathCount())
+            saved = first->GetEntries()[static_cast<std::size_t>(mUserFolderEntry)].GetName();
+    for (std::size_t i = 0; i < mIndexerParamIds.size(); ++i)
+    {
+        std::int32_t size = 0;
+        const void* data = nullptr;
+        mController->GetParamData(mIndexerParamIds[i], size, data);
+        const FilePathIndexer stored(data, size > 0 ? static_cast<std::size_t>(size) : 0);
+        const auto id = static_cast<std::int32_t>(i);
+        // A stored table keeps its position's id: a preset cannot make two
+        // tables answer to one id.
+        const bool usable = stored.GetIndexerId() == id;
+        auto table = usable ? std::make_unique<FilePathIndexer>(stored)
+                            : std::make_unique<FilePathIndexer>(id, -1, stored.GetCapacity());
+        const bool hadPaths = usable && stored.GetPathCount() != 0;
+        if (i < mTables.size())
+            mTables[i] = std::move(table);
+        else
+            mTables.push_back(std::move(table));
+        if (i == 0 && mKeepsDefaultFolder)
+        {
+            std::int32_t index = -1;
+            if (hadPaths)
+                FilePathIndexer::SetPath(mTables, 0, 0, mDefaultFolder, -1);
+            else
+                FilePathIndexer::AddPath(mTables, 0, mDefaultFolder, index, -1);
+        }
+    }
+    if (!saved.empty())
+        FilePathIndexer::AddPath(mTables, 0, saved, mUserFolderEntry, -1);
+    for (const unsigned int sample : mSampleParamIds)
+    {
+        std::string path;
+        const int status = ApplyAudioSample(GetAudioSample(sample), sample, false, path);
+        NotifyListeners(sample, status, path);
+    }
 }
 
-void SamplesManager::RegisterUserSamplesFolder (const std::string& contentFolder)
+void SamplesManager::RegisterUserSamplesFolder(const std::string& contentFolder)
 {
-	const std::string folder
-	    = contentFolder + "/Samples/" + JuceVelkaroLib::GetInstrumentName (static_cast<std::uint32_t> (mInstrumentId));
-	if (mUserFolderEntry == -1)
-		FilePathIndexer::AddPath (mTables, 0, folder, mUserFolderEntry, -1);
-	else
-		FilePathIndexer::SetPath (mTables, 0, mUserFolderEntry, folder, -1);
+    const std::string folder = contentFolder + "/Samples/" +
+                               JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(mInstrumentId));
+    if (mUserFolderEntry == -1)
+        FilePathIndexer::AddPath(mTables, 0, folder, mUserFolderEntry, -1);
+    else
+        FilePathIndexer::SetPath(mTables, 0, mUserFolderEntry, folder, -1);
 }
 
-void SamplesManager::NotifySampleStatus ()
+void SamplesManager::NotifySampleStatus()
 {
-	for (const unsigned int sample : mSampleParamIds)
-	{
-		std::string path;
-		const int status = ResolveAudioSample (GetAudioSample (sample), path);
-		NotifyListeners (sample, status, path);
-	}
+    for (const unsigned int sample : mSampleParamIds)
+    {
+        std::string path;
+        const int status = ResolveAudioSample(GetAudioSample(sample), path);
+        NotifyListeners(sample, status, path);
+    }
 }
 
 } // namespace Velkaro::WrapperLib

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 class BaseController;
 
@@ -30,104 +31,111 @@ class SamplesManager : public JuceVelkaroLib::ISamplesManager,
                        public IParamAction
 {
 public:
-	static constexpr const char* kSource = "wrapperlib/src/actions/SamplesManager";
-	// The engine takes a sample path of at most 256 bytes with its
-	// terminator; every path written for it obeys that one limit.
-	static constexpr std::size_t kMaxProcessorPathLength = 255;
+    static constexpr const char* kSource = "wrapperlib/src/actions/SamplesManager";
+    // The engine takes a sample path of at most 256 bytes with its
+    // terminator; every path written for it obeys that one limit.
+    static constexpr std::size_t kMaxProcessorPathLength = 255;
 
-	// Every check runs before the manager registers anywhere: a refused
-	// element leaves no listener behind.
-	static SamplesManager* Create (const void* node, const std::string& name, ParamNameToId nameToId,
-	                               BaseController* controller, int instrumentId, bool keepsDefaultFolder);
-	~SamplesManager () override;
+    // Every check runs before the manager registers anywhere: a refused
+    // element leaves no listener behind.
+    static SamplesManager* Create(const void* node, const std::string& name, ParamNameToId nameToId,
+                                  BaseController* controller, int instrumentId, bool keepsDefaultFolder);
+    ~SamplesManager() override;
 
-	// --- ISamplesManager ----------------------------------------------------
-	bool AddPath (int indexerId, const std::string& path, int& outIndex, int parentEntry) override;
-	bool SplitPath (const std::string& path, std::string& outRoot, std::string& outRelative, int& outIndex) override;
-	int ResolveAudioSample (const AudioSample& sample, std::string& outPath) override;
-	bool SetPath (int indexerId, int index, const std::string& path, int parentEntry) override;
-	int ApplyAudioSample (const AudioSample& sample, unsigned int sampleParamId, bool storeSample,
-	                      std::string& outPath) override;
-	int SetSampleFromPath (const std::string& path, unsigned int sampleParamId, bool setProcessorPath) override;
-	int SetPathParameter (const std::string& path, unsigned int paramId) override;
-	std::string GetDefaultSamplesFolder () override { return mDefaultFolder; }
-	AudioSample GetAudioSample (unsigned int sampleParamId) override;
-	const std::vector<unsigned int>& GetSampleParamIds () const override { return mSampleParamIds; }
-	const std::vector<std::string>& GetSampleExtensions () const override { return mExtensions; }
+    // --- ISamplesManager ----------------------------------------------------
+    bool AddPath(int indexerId, const std::string& path, int& outIndex, int parentEntry) override;
+    bool SplitPath(const std::string& path, std::string& outRoot, std::string& outRelative,
+                   int& outIndex) override;
+    int ResolveAudioSample(const AudioSample& sample, std::string& outPath) override;
+    bool SetPath(int indexerId, int index, const std::string& path, int parentEntry) override;
+    int ApplyAudioSample(const AudioSample& sample, unsigned int sampleParamId, bool storeSample,
+                         std::string& outPath) override;
+    int SetSampleFromPath(const std::string& path, unsigned int sampleParamId,
+                          bool setProcessorPath) override;
+    int SetPathParameter(const std::string& path, unsigned int paramId) override;
+    std::string GetDefaultSamplesFolder() override { return mDefaultFolder; }
+    AudioSample GetAudioSample(unsigned int sampleParamId) override;
+    const std::vector<unsigned int>& GetSampleParamIds() const override { return mSampleParamIds; }
+    const std::vector<std::string>& GetSampleExtensions() const override { return mExtensions; }
 
-	// --- IParamAction ---------------------------------------------------------
-	void ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
+    // --- IParamAction ---------------------------------------------------------
+    void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
 
-	// --- IPresetManager::IListener ------------------------------------------
-	void PresetManagerChanged () override {}
-	void CurrentPresetChanged () override { OnPresetSlotsChanged (); }
-	// Follows the preset manager's notifications from now on (null: none);
-	// the manager must outlive this object or be unset first.
-	void SetPresetManager (JuceVelkaroLib::IPresetManager* presetManager);
+    // --- IPresetManager::IListener ------------------------------------------
+    void PresetManagerChanged() override {}
+    void CurrentPresetChanged() override { OnPresetSlotsChanged(); }
+    // Follows the preset manager's notifications from now on (null: none);
+    // the manager must outlive this object or be unset first.
+    void SetPresetManager(JuceVelkaroLib::IPresetManager* presetManager);
 
-	// A preset was loaded into a part slot, or converted between single and
-	// multi: the tables come back from their parameters (entry 0 of table 0
-	// always names this machine's samples folder) and every sample is
-	// applied again.
-	void OnPresetSlotsChanged ();
-	// The instrument's user samples folder inside a content folder becomes
-	// (or replaces) a root of table 0.
-	void RegisterUserSamplesFolder (const std::string& contentFolder);
-	// Tells the listeners every sample's status; writes nothing.
-	void NotifySampleStatus ();
+    // A preset was loaded into a part slot, or converted between single and
+    // multi: the tables come back from their parameters (entry 0 of table 0
+    // always names this machine's samples folder) and every sample is
+    // applied again.
+    void OnPresetSlotsChanged();
+    // The instrument's user samples folder inside a content folder becomes
+    // (or replaces) a root of table 0.
+    void RegisterUserSamplesFolder(const std::string& contentFolder);
+    // Tells the listeners every sample's status; writes nothing.
+    void NotifySampleStatus();
 
-	// --- samples travelling with presets -----------------------------------
-	static ParamActionSpec BuildExportInfo (const SamplesManager& manager);
-	// Adds the preset's sample files to files (every destination unique in
-	// the bundle) and rewrites its sample values to the bundle's paths.
-	static void ExportSamplesToArchive (JuceVelkaroLib::PresetData& preset,
-	                                    std::vector<JuceVelkaroLib::FileToExport>& files, const ParamActionSpec& spec,
-	                                    const std::string& prefix, bool inAppExport);
-	// Points each bundle file the preset's samples use at its place under
-	// the samples folder (never outside it), drops files already there, and
-	// rewrites the preset's sample values to match.
-	static void ImportSamplesFromArchive (JuceVelkaroLib::PresetData& preset,
-	                                      std::vector<JuceVelkaroLib::FileToImport>& files, const ParamActionSpec& spec,
-	                                      const std::string& prefix, bool inAppExport);
+    // --- samples travelling with presets -----------------------------------
+    static ParamActionSpec BuildExportInfo(const SamplesManager& manager);
+    // Adds the preset's sample files to files (every destination unique in
+    // the bundle) and rewrites its sample values to the bundle's paths.
+    static void ExportSamplesToArchive(JuceVelkaroLib::PresetData& preset,
+                                       std::vector<JuceVelkaroLib::FileToExport>& files,
+                                       const ParamActionSpec& spec, const std::string& prefix,
+                                       bool inAppExport);
+    // Points each bundle file the preset's samples use at its place under
+    // the samples folder (never outside it), drops files already there, and
+    // rewrites the preset's sample values to match.
+    static void ImportSamplesFromArchive(JuceVelkaroLib::PresetData& preset,
+                                         std::vector<JuceVelkaroLib::FileToImport>& files,
+                                         const ParamActionSpec& spec, const std::string& prefix,
+                                         bool inAppExport);
 
-	const std::vector<std::uint32_t>& GetIndexerParamIds () const noexcept { return mIndexerParamIds; }
-	const std::vector<std::uint32_t>& GetProcessorParamIds () const noexcept { return mProcessorParamIds; }
-	const std::vector<std::string>& GetExportSubfolders () const noexcept { return mExportSubfolders; }
-	const std::vector<std::string>& GetIgnoredExportExtensions () const noexcept { return mIgnoredExportExtensions; }
-	const std::vector<std::string>& GetIgnoredExportFolders () const noexcept { return mIgnoredExportFolders; }
-	bool GetFullInAppExport () const noexcept { return mFullInAppExport; }
-	const FilePathIndexer::Set& GetTables () const noexcept { return mTables; }
-	std::int32_t GetUserFolderEntry () const noexcept { return mUserFolderEntry; }
-	std::int32_t GetOwnOrigin () const noexcept { return mOwnOrigin; }
+    const std::vector<std::uint32_t>& GetIndexerParamIds() const noexcept { return mIndexerParamIds; }
+    const std::vector<std::uint32_t>& GetProcessorParamIds() const noexcept { return mProcessorParamIds; }
+    const std::vector<std::string>& GetExportSubfolders() const noexcept { return mExportSubfolders; }
+    const std::vector<std::string>& GetIgnoredExportExtensions() const noexcept
+    {
+        return mIgnoredExportExtensions;
+    }
+    const std::vector<std::string>& GetIgnoredExportFolders() const noexcept { return mIgnoredExportFolders; }
+    bool GetFullInAppExport() const noexcept { return mFullInAppExport; }
+    const FilePathIndexer::Set& GetTables() const noexcept { return mTables; }
+    std::int32_t GetUserFolderEntry() const noexcept { return mUserFolderEntry; }
+    std::int32_t GetOwnOrigin() const noexcept { return mOwnOrigin; }
 
 private:
-	SamplesManager () = default;
-	int SampleIndexOf (unsigned int sampleParamId) const;
-	int ProcessorIndexOf (unsigned int paramId) const;
-	// Writes data with the manager's own origin; false when the plug-in
-	// object refused it (too long for the parameter, no such parameter).
-	bool WriteData (std::uint32_t paramId, const void* bytes, std::size_t count);
-	bool WriteIndexerChain (std::int32_t indexerId);
-	std::string ReadPathBytes (std::uint32_t paramId);
+    SamplesManager() = default;
+    int SampleIndexOf(unsigned int sampleParamId) const;
+    int ProcessorIndexOf(unsigned int paramId) const;
+    // Writes data with the manager's own origin; false when the plug-in
+    // object refused it (too long for the parameter, no such parameter).
+    bool WriteData(std::uint32_t paramId, const void* bytes, std::size_t count);
+    bool WriteIndexerChain(std::int32_t indexerId);
+    std::string ReadPathBytes(std::uint32_t paramId);
 
-	BaseController* mController {nullptr};
-	std::int32_t mOwnOrigin {0};
-	FilePathIndexer::Set mTables;
-	std::vector<std::uint32_t> mIndexerParamIds;
-	std::vector<unsigned int> mSampleParamIds;
-	std::vector<std::uint32_t> mProcessorParamIds;
-	std::vector<std::string> mExtensions;
-	std::vector<std::string> mExportSubfolders;
-	std::vector<std::string> mIgnoredExportExtensions;
-	std::vector<std::string> mIgnoredExportFolders;
-	bool mFullInAppExport {false};
-	std::string mDefaultFolder;
-	std::int32_t mUserFolderEntry {-1};
-	std::int32_t mInstrumentId {0};
-	bool mKeepsDefaultFolder {true};
-	bool mBusy {false};
-	bool mRegistered {false};
-	JuceVelkaroLib::IPresetManager* mPresetManager {nullptr};
+    BaseController* mController{nullptr};
+    std::int32_t mOwnOrigin{0};
+    FilePathIndexer::Set mTables;
+    std::vector<std::uint32_t> mIndexerParamIds;
+    std::vector<unsigned int> mSampleParamIds;
+    std::vector<std::uint32_t> mProcessorParamIds;
+    std::vector<std::string> mExtensions;
+    std::vector<std::string> mExportSubfolders;
+    std::vector<std::string> mIgnoredExportExtensions;
+    std::vector<std::string> mIgnoredExportFolders;
+    bool mFullInAppExport{false};
+    std::string mDefaultFolder;
+    std::int32_t mUserFolderEntry{-1};
+    std::int32_t mInstrumentId{0};
+    bool mKeepsDefaultFolder{true};
+    bool mBusy{false};
+    bool mRegistered{false};
+    JuceVelkaroLib::IPresetManager* mPresetManager{nullptr};
 };
 
 } // namespace Velkaro::WrapperLib

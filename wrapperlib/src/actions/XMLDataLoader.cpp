@@ -14,165 +14,171 @@
 #include <filesystem>
 #include <memory>
 
-namespace Velkaro::WrapperLib {
-
-namespace {
-
-CLog& LoaderLog ()
+namespace Velkaro::WrapperLib
 {
-	return *CSingleton<CLog>::GetInstance ();
+
+namespace
+{
+
+CLog& LoaderLog()
+{
+    return *CSingleton<CLog>::GetInstance();
 }
 
 // A decimal "id"; false for a missing attribute (the load stops silently).
-bool LoaderId (const rapidxml::xml_node<char>& node, long long& out)
+bool LoaderId(const rapidxml::xml_node<char>& node, long long& out)
 {
-	const auto* id = node.first_attribute ("id");
-	if (id == nullptr)
-		return false;
-	out = ActionUtils::ParseInteger (std::string (id->value (), id->value_size ()), "id");
-	if (out < -2147483648LL || out > 2147483647LL)
-		throw CException ("id out of range: " + std::string (id->value (), id->value_size ()), "ParamChangedNotification",
-		                  __LINE__);
-	return true;
+    const auto* id = node.first_attribute("id");
+    if (id == nullptr)
+        return false;
+    out = ActionUtils::ParseInteger(std::string(id->value(), id->value_size()), "id");
+    if (out < -2147483648LL || out > 2147483647LL)
+        throw CException("id out of range: " + std::string(id->value(), id->value_size()),
+                         "ParamChangedNotification", __LINE__);
+    return true;
 }
 
 } // namespace
 
-XMLDataLoader* XMLDataLoader::Create (const void* nodePointer, const std::string&, ParamNameToId nameToId,
-                                      BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+XMLDataLoader* XMLDataLoader::Create(const void* nodePointer, const std::string&, ParamNameToId nameToId,
+                                     BaseController* controller,
+                                     JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
-	const auto* node = static_cast<const rapidxml::xml_node<char>*> (nodePointer);
-	if (node == nullptr || controller == nullptr)
-		throw CException ("[XMLDataLoader] no element or plug-in object", "Create", __LINE__);
-	const auto* src = node->first_attribute ("src");
-	const auto* dest = node->first_attribute ("dest");
-	UIBuilderUtils::CheckRequiredAttribute (src, kSource, __LINE__, "src", "");
-	UIBuilderUtils::CheckRequiredAttribute (dest, kSource, __LINE__, "dest", "");
-	std::unique_ptr<XMLDataLoader> loader (new XMLDataLoader ());
-	loader->mController = controller;
-	loader->mSource = ActionUtils::ResolveParam (src, nameToId, shared);
-	loader->mDestination = ActionUtils::ResolveParam (dest, nameToId, shared);
-	const ParamDescriptor& source = controller->GetDescriptorProxy ().GetDescriptor (loader->mSource);
-	if (source.GetItemCount () == 0)
-		throw CException ("[XMLDataLoader] SrcParam must be discrete: " + source.mName, "Create", __LINE__);
-	const std::size_t items = source.GetItemCount ();
-	UIBuilderUtils::PreprocessXmlNodeWith (
-	    *node, shared,
-	    [&] (const rapidxml::xml_node<char>& child) {
-		    const std::string name (child.name (), child.name_size ());
-		    if (name != "child")
-			    throw CException ("[XMLDataLoader] Unknown node " + name, "operator()", __LINE__);
-		    const auto* path = child.first_attribute ("path");
-		    UIBuilderUtils::CheckRequiredAttribute (path, kSource, __LINE__, "path", "");
-		    std::string found;
-		    if (CSingleton<Resources>::GetInstance ()->FindFile (std::string (path->value (), path->value_size ()), found,
-		                                                         true))
-			    loader->mFiles.push_back (found);
-	    },
-	    UIBuilderUtils::kPublishNumbers);
-	if (loader->mFiles.size () != items)
-		throw CException ("[XMLDataLoader] Number of child:  " + std::to_string (loader->mFiles.size ())
-		                      + " != Numbers of param values: " + std::to_string (items),
-		                  "Create", __LINE__);
-	controller->GetParamInterface (loader->mSource).AddListener (loader.get ());
-	return loader.release ();
+    const auto* node = static_cast<const rapidxml::xml_node<char>*>(nodePointer);
+    if (node == nullptr || controller == nullptr)
+        throw CException("[XMLDataLoader] no element or plug-in object", "Create", __LINE__);
+    const auto* src = node->first_attribute("src");
+    const auto* dest = node->first_attribute("dest");
+    UIBuilderUtils::CheckRequiredAttribute(src, kSource, __LINE__, "src", "");
+    UIBuilderUtils::CheckRequiredAttribute(dest, kSource, __LINE__, "dest", "");
+    std::unique_ptr<XMLDataLoader> loader(new XMLDataLoader());
+    loader->mController = controller;
+    loader->mSource = ActionUtils::ResolveParam(src, nameToId, shared);
+    loader->mDestination = ActionUtils::ResolveParam(dest, nameToId, shared);
+    const ParamDescriptor& source = controller->GetDescriptorProxy().GetDescriptor(loader->mSource);
+    if (source.GetItemCount() == 0)
+        throw CException("[XMLDataLoader] SrcParam must be discrete: " + source.mName, "Create", __LINE__);
+    const std::size_t items = source.GetItemCount();
+    UIBuilderUtils::PreprocessXmlNodeWith(
+        *node, shared,
+        [&](const rapidxml::xml_node<char>& child)
+        {
+            const std::string name(child.name(), child.name_size());
+            if (name != "child")
+                throw CException("[XMLDataLoader] Unknown node " + name, "operator()", __LINE__);
+            const auto* path = child.first_attribute("path");
+            UIBuilderUtils::CheckRequiredAttribute(path, kSource, __LINE__, "path", "");
+            std::string found;
+            if (CSingleton<Resources>::GetInstance()->FindFile(std::string(path->value(), path->value_size()),
+                                                               found, true))
+                loader->mFiles.push_back(found);
+        },
+        UIBuilderUtils::kPublishNumbers);
+    if (loader->mFiles.size() != items)
+        throw CException("[XMLDataLoader] Number of child:  " + std::to_string(loader->mFiles.size()) +
+                             " != Numbers of param values: " + std::to_string(items),
+                         "Create", __LINE__);
+    controller->GetParamInterface(loader->mSource).AddListener(loader.get());
+    return loader.release();
 }
 
-XMLDataLoader::~XMLDataLoader ()
+XMLDataLoader::~XMLDataLoader()
 {
-	ActionUtils::RemoveListenerQuietly (mController, mSource, this);
+    ActionUtils::RemoveListenerQuietly(mController, mSource, this);
 }
 
-bool XMLDataLoader::ReadMatrix (const std::string& path, std::array<std::uint8_t, kMatrixBytes>& matrix,
-                                std::string& error)
+bool XMLDataLoader::ReadMatrix(const std::string& path, std::array<std::uint8_t, kMatrixBytes>& matrix,
+                               std::string& error)
 {
-	auto document = std::make_unique<rapidxml::xml_document<char>> ();
-	std::string text;
-	rapidxml::xml_node<char>* root = xml_tools::LoadRootNode (path, document, text, false);
-	if (root == nullptr)
-	{
-		error = "open";
-		return false;
-	}
-	matrix.fill (0);
-	for (const auto* dest = root->first_node ("dest"); dest != nullptr; dest = dest->next_sibling ("dest"))
-	{
-		long long d = 0;
-		if (! LoaderId (*dest, d))
-			return false;
-		for (const auto* src = dest->first_node ("src"); src != nullptr; src = src->next_sibling ("src"))
-		{
-			long long s = 0;
-			if (! LoaderId (*src, s))
-				return false;
-			const long long bit = d * 6 + s - 1;
-			// The matrix holds destinations 0..7 and sources 1..6 only.
-			if (d < 0 || d > 7 || s < 1 || s > 6 || bit < 0 || bit >= 48)
-			{
-				error = "connection from source " + std::to_string (s) + " to destination " + std::to_string (d)
-				        + " lies outside the 6-byte matrix";
-				return false;
-			}
-			matrix[static_cast<std::size_t> (bit / 8)] |= static_cast<std::uint8_t> (1u << (bit % 8));
-		}
-	}
-	return true;
+    auto document = std::make_unique<rapidxml::xml_document<char>>();
+    std::string text;
+    rapidxml::xml_node<char>* root = xml_tools::LoadRootNode(path, document, text, false);
+    if (root == nullptr)
+    {
+        error = "open";
+        return false;
+    }
+    matrix.fill(0);
+    for (const auto* dest = root->first_node("dest"); dest != nullptr; dest = dest->next_sibling("dest"))
+    {
+        long long d = 0;
+        if (!LoaderId(*dest, d))
+            return false;
+        for (const auto* src = dest->first_node("src"); src != nullptr; src = src->next_sibling("src"))
+        {
+            long long s = 0;
+            if (!LoaderId(*src, s))
+                return false;
+            const long long bit = d * 6 + s - 1;
+            // The matrix holds destinations 0..7 and sources 1..6 only.
+            if (d < 0 || d > 7 || s < 1 || s > 6 || bit < 0 || bit >= 48)
+            {
+                error = "connection from source " + std::to_string(s) + " to destination " +
+                        std::to_string(d) + " lies outside the 6-byte matrix";
+                return false;
+            }
+            matrix[static_cast<std::size_t>(bit / 8)] |= static_cast<std::uint8_t>(1u << (bit % 8));
+        }
+    }
+    return true;
 }
 
-void XMLDataLoader::ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t)
+void XMLDataLoader::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t)
 {
-	if (paramId != mSource || mController == nullptr)
-		return;
-	float v = 0.0f;
-	if (value.IsFloat ())
-	{
-		v = value.GetFloat ();
-		if (v == mLastValue || std::isnan (v))
-			return;
-	}
-	else
-		v = ActionUtils::ReadFloat (value);
-	mLastValue = v;
-	const std::size_t items = mController->GetDescriptorProxy ().GetDescriptor (mSource).GetItemCount ();
-	if (mFiles.empty ())
-		return;
-	const int index = ActionUtils::ItemIndexOf (v, items);
-	const std::string& path = mFiles[std::min (static_cast<std::size_t> (index), mFiles.size () - 1)];
-	std::error_code failed;
-	if (! std::filesystem::exists (path, failed))
-	{
-		LoaderLog ().Log ("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ", "ParamChangedNotification",
-		                  " ] ", "[XML] Error on parse algorithm file ", path);
-		return;
-	}
-	try
-	{
-		std::array<std::uint8_t, kMatrixBytes> matrix {};
-		std::string error;
-		if (! ReadMatrix (path, matrix, error))
-		{
-			if (error == "open")
-				LoaderLog ().Log ("midi", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
-				                  "ParamChangedNotification", " ] ", " Error on opening XML file : algorithm = ", path);
-			else if (! error.empty ())
-				LoaderLog ().Log ("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
-				                  "ParamChangedNotification", " ] ", "[XML] Error on parse XML data file ", path, " : ",
-				                  error);
-			return;
-		}
-		ParamValue data (matrix.data (), matrix.size ());
-		mController->SetParamValue (ActionOrigin::kInternal, mDestination, data);
-	}
-	catch (const std::exception& error)
-	{
-		LoaderLog ().Log ("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ", "ParamChangedNotification",
-		                  " ] ", "[XML] Error on parse XML data file ", path, " : ", error.what ());
-	}
-	catch (...)
-	{
-		LoaderLog ().Log ("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ", "ParamChangedNotification",
-		                  " ] ", "[XML] Error on parse XML data file ", path);
-	}
+    if (paramId != mSource || mController == nullptr)
+        return;
+    float v = 0.0f;
+    if (value.IsFloat())
+    {
+        v = value.GetFloat();
+        if (v == mLastValue || std::isnan(v))
+            return;
+    }
+    else
+        v = ActionUtils::ReadFloat(value);
+    mLastValue = v;
+    const std::size_t items = mController->GetDescriptorProxy().GetDescriptor(mSource).GetItemCount();
+    if (mFiles.empty())
+        return;
+    const int index = ActionUtils::ItemIndexOf(v, items);
+    const std::string& path = mFiles[std::min(static_cast<std::size_t>(index), mFiles.size() - 1)];
+    std::error_code failed;
+    if (!std::filesystem::exists(path, failed))
+    {
+        LoaderLog().Log("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
+                        "ParamChangedNotification", " ] ", "[XML] Error on parse algorithm file ", path);
+        return;
+    }
+    try
+    {
+        std::array<std::uint8_t, kMatrixBytes> matrix{};
+        std::string error;
+        if (!ReadMatrix(path, matrix, error))
+        {
+            if (error == "open")
+                LoaderLog().Log("midi", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
+                                "ParamChangedNotification", " ] ",
+                                " Error on opening XML file : algorithm = ", path);
+            else if (!error.empty())
+                LoaderLog().Log("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
+                                "ParamChangedNotification", " ] ", "[XML] Error on parse XML data file ",
+                                path, " : ", error);
+            return;
+        }
+        ParamValue data(matrix.data(), matrix.size());
+        mController->SetParamValue(ActionOrigin::kInternal, mDestination, data);
+    }
+    catch (const std::exception& error)
+    {
+        LoaderLog().Log("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
+                        "ParamChangedNotification", " ] ", "[XML] Error on parse XML data file ", path, " : ",
+                        error.what());
+    }
+    catch (...)
+    {
+        LoaderLog().Log("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
+                        "ParamChangedNotification", " ] ", "[XML] Error on parse XML data file ", path);
+    }
 }
 
 } // namespace Velkaro::WrapperLib

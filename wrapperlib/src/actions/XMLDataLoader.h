@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-namespace Velkaro::JuceVelkaroLib::DeclarativeUI {
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
 struct SShared;
 }
 
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 
 class BaseController;
 
@@ -23,28 +25,29 @@ class BaseController;
 class XMLDataLoader : public IParamAction
 {
 public:
-	static constexpr const char* kSource = "wrapperlib/src/actions/XMLDataLoader";
-	static constexpr std::size_t kMatrixBytes = 6;
+    static constexpr const char* kSource = "wrapperlib/src/actions/XMLDataLoader";
+    static constexpr std::size_t kMatrixBytes = 6;
 
-	static XMLDataLoader* Create (const void* node, const std::string& name, ParamNameToId nameToId,
-	                              BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared);
-	~XMLDataLoader () override;
+    static XMLDataLoader* Create(const void* node, const std::string& name, ParamNameToId nameToId,
+                                 BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared);
+    ~XMLDataLoader() override;
 
-	void ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
+    void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
 
-	// Reads one algorithm file into a matrix. False (with the reason in
-	// error, empty for a silent stop) when nothing may be written.
-	static bool ReadMatrix (const std::string& path, std::array<std::uint8_t, kMatrixBytes>& matrix, std::string& error);
-	const std::vector<std::string>& GetFiles () const noexcept { return mFiles; }
+    // Reads one algorithm file into a matrix. False (with the reason in
+    // error, empty for a silent stop) when nothing may be written.
+    static bool ReadMatrix(const std::string& path, std::array<std::uint8_t, kMatrixBytes>& matrix,
+                           std::string& error);
+    const std::vector<std::string>& GetFiles() const noexcept { return mFiles; }
 
 private:
-	XMLDataLoader () = default;
+    XMLDataLoader() = default;
 
-	BaseController* mController {nullptr};
-	std::uint32_t mSource {kUnknownParamId};
-	std::uint32_t mDestination {kUnknownParamId};
-	std::vector<std::string> mFiles;
-	float mLastValue {-1.0f};
+    BaseController* mController{nullptr};
+    std::uint32_t mSource{kUnknownParamId};
+    std::uint32_t mDestination{kUnknownParamId};
+    std::vector<std::string> mFiles;
+    float mLastValue{-1.0f};
 };
 
 } // namespace Velkaro::WrapperLib

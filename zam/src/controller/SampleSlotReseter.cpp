@@ -11,85 +11,88 @@
 #include <cmath>
 #include <memory>
 
-namespace Velkaro::Zam {
+namespace Velkaro::Zam
+{
 
-using WrapperLib::ActionOrigin::IsRefresh;
 using WrapperLib::BaseController;
 using WrapperLib::ParamDescriptor;
 using WrapperLib::ParamValue;
+using WrapperLib::ActionOrigin::IsRefresh;
 
-SampleSlotReseter* SampleSlotReseter::Create (const rapidxml::xml_node<char>& node, const std::string& name,
-                                              WrapperLib::ParamNameToId nameToId, BaseController* controller,
-                                              JuceVelkaroLib::DeclarativeUI::SShared& shared)
+SampleSlotReseter* SampleSlotReseter::Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                             WrapperLib::ParamNameToId nameToId, BaseController* controller,
+                                             JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
-	if (controller == nullptr)
-		throw CException ("[SampleSlotReseter] no plug-in object [" + name + "]", "Create", __LINE__);
-	const auto* src = node.first_attribute ("src");
-	UIBuilderUtils::CheckRequiredAttribute (src, kSource, __LINE__, "src", "");
-	const std::uint32_t sourceId = WrapperLib::ActionUtils::ResolveParam (src, nameToId, shared);
-	if (controller->GetDescriptorProxy ().GetDescriptor (sourceId).mDefaultValue.IsFloat ())
-		throw CException ("[SampleSlotReseter] src must be a data parameter: " + std::string (src->value ()), "Create",
-		                  __LINE__);
-	std::unique_ptr<SampleSlotReseter> reseter (new SampleSlotReseter (controller, sourceId));
-	UIBuilderUtils::PreprocessXmlNode (
-	    node, shared, "param",
-	    [&] (const rapidxml::xml_node<char>& param) {
-		    const auto* paramName = param.first_attribute ("name");
-		    UIBuilderUtils::CheckRequiredAttribute (paramName, kSource, __LINE__, "name", "");
-		    const std::uint32_t id = WrapperLib::ActionUtils::ResolveParam (paramName, nameToId, shared);
-		    const ParamDescriptor& descriptor = controller->GetDescriptorProxy ().GetDescriptor (id);
-		    if (id == WrapperLib::kUnknownParamId || ! descriptor.mDefaultValue.IsFloat ())
-			    throw CException ("[SampleSlotReseter] param must be a float parameter: "
-			                          + std::string (paramName->value (), paramName->value_size ()),
-			                      "operator()", __LINE__);
-		    float reset = descriptor.mDefaultValue.GetFloat ();
-		    if (const auto* norm = param.first_attribute ("defaultvalnorm"))
-		    {
-			    WrapperLib::ExpressionEvaluator evaluator (std::string_view (norm->value (), norm->value_size ()));
-			    reset = static_cast<float> (evaluator.evaluate (shared.mNumericConstants));
-		    }
-		    reset = std::isnan (reset) ? 0.0f : (reset < 0.0f ? 0.0f : (reset > 1.0f ? 1.0f : reset));
-		    reseter->mResets.emplace_back (id, reset);
-	    },
-	    UIBuilderUtils::kPublishNumbers);
-	controller->GetParamInterface (sourceId).AddListener (reseter.get ());
-	return reseter.release ();
+    if (controller == nullptr)
+        throw CException("[SampleSlotReseter] no plug-in object [" + name + "]", "Create", __LINE__);
+    const auto* src = node.first_attribute("src");
+    UIBuilderUtils::CheckRequiredAttribute(src, kSource, __LINE__, "src", "");
+    const std::uint32_t sourceId = WrapperLib::ActionUtils::ResolveParam(src, nameToId, shared);
+    if (controller->GetDescriptorProxy().GetDescriptor(sourceId).mDefaultValue.IsFloat())
+        throw CException("[SampleSlotReseter] src must be a data parameter: " + std::string(src->value()),
+                         "Create", __LINE__);
+    std::unique_ptr<SampleSlotReseter> reseter(new SampleSlotReseter(controller, sourceId));
+    UIBuilderUtils::PreprocessXmlNode(
+        node, shared, "param",
+        [&](const rapidxml::xml_node<char>& param)
+        {
+            const auto* paramName = param.first_attribute("name");
+            UIBuilderUtils::CheckRequiredAttribute(paramName, kSource, __LINE__, "name", "");
+            const std::uint32_t id = WrapperLib::ActionUtils::ResolveParam(paramName, nameToId, shared);
+            const ParamDescriptor& descriptor = controller->GetDescriptorProxy().GetDescriptor(id);
+            if (id == WrapperLib::kUnknownParamId || !descriptor.mDefaultValue.IsFloat())
+                throw CException("[SampleSlotReseter] param must be a float parameter: " +
+                                     std::string(paramName->value(), paramName->value_size()),
+                                 "operator()", __LINE__);
+            float reset = descriptor.mDefaultValue.GetFloat();
+            if (const auto* norm = param.first_attribute("defaultvalnorm"))
+            {
+                WrapperLib::ExpressionEvaluator evaluator(
+                    std::string_view(norm->value(), norm->value_size()));
+                reset = static_cast<float>(evaluator.evaluate(shared.mNumericConstants));
+            }
+            reset = std::isnan(reset) ? 0.0f : (reset < 0.0f ? 0.0f : (reset > 1.0f ? 1.0f : reset));
+            reseter->mResets.emplace_back(id, reset);
+        },
+        UIBuilderUtils::kPublishNumbers);
+    controller->GetParamInterface(sourceId).AddListener(reseter.get());
+    return reseter.release();
 }
 
-SampleSlotReseter::~SampleSlotReseter ()
+SampleSlotReseter::~SampleSlotReseter()
 {
-	WrapperLib::ActionUtils::RemoveListenerQuietly (mController, mSourceId, this);
+    WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mSourceId, this);
 }
 
-bool SampleSlotReseter::OnlyRecords (std::int32_t origin) const
+bool SampleSlotReseter::OnlyRecords(std::int32_t origin) const
 {
-	if (mController->IsLoadingPreset () || mController->IsApplyingState () || IsRefresh (origin))
-		return true;
-	for (std::uint32_t s = 0; s < BaseController::kSlotCount; ++s)
-		if (mController->GetSlot (s).mBuildingGui)
-			return true;
-	return false;
+    if (mController->IsLoadingPreset() || mController->IsApplyingState() || IsRefresh(origin))
+        return true;
+    for (std::uint32_t s = 0; s < BaseController::kSlotCount; ++s)
+        if (mController->GetSlot(s).mBuildingGui)
+            return true;
+    return false;
 }
 
-void SampleSlotReseter::ParamChanged (std::uint32_t paramId, const ParamValue& value, std::int32_t origin)
+void SampleSlotReseter::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin)
 {
-	if (paramId != mSourceId || ! value.IsData ())
-		return;
-	const std::vector<std::uint8_t> path (value.GetData (), value.GetData () + value.GetSize ());
-	const bool changed = ! mHasLastPath || path != mLastPath;
-	mLastPath = path;
-	mHasLastPath = true;
-	// The engine's own answers (origin 3) and re-announcements only tell what
-	// the slot already holds; an empty path is a slot being cleared.
-	if (! changed || OnlyRecords (origin) || origin == WrapperLib::ActionOrigin::kProcessor || path.empty ()
-	    || path[0] == 0)
-		return;
-	const auto resets = mResets;
-	for (const auto& [id, reset] : resets)
-	{
-		ParamValue resetValue (reset);
-		mController->SetParamValue (WrapperLib::ActionOrigin::kInternal, id, resetValue);
-	}
+    if (paramId != mSourceId || !value.IsData())
+        return;
+    const std::vector<std::uint8_t> path(value.GetData(), value.GetData() + value.GetSize());
+    const bool changed = !mHasLastPath || path != mLastPath;
+    mLastPath = path;
+    mHasLastPath = true;
+    // The engine's own answers (origin 3) and re-announcements only tell what
+    // the slot already holds; an empty path is a slot being cleared.
+    if (!changed || OnlyRecords(origin) || origin == WrapperLib::ActionOrigin::kProcessor || path.empty() ||
+        path[0] == 0)
+        return;
+    const auto resets = mResets;
+    for (const auto& [id, reset] : resets)
+    {
+        ParamValue resetValue(reset);
+        mController->SetParamValue(WrapperLib::ActionOrigin::kInternal, id, resetValue);
+    }
 }
 
 } // namespace Velkaro::Zam

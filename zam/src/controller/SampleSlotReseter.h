@@ -9,14 +9,17 @@
 #include <utility>
 #include <vector>
 
-namespace Velkaro::JuceVelkaroLib::DeclarativeUI {
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
 struct SShared;
 }
-namespace Velkaro::WrapperLib {
+namespace Velkaro::WrapperLib
+{
 class BaseController;
 }
 
-namespace Velkaro::Zam {
+namespace Velkaro::Zam
+{
 
 // The "sample_slot_reseter" action: when the user puts another sample into a
 // zone's sample slot, the zone's playback settings that only make sense for
@@ -28,30 +31,32 @@ namespace Velkaro::Zam {
 class SampleSlotReseter : public WrapperLib::IParamAction
 {
 public:
-	static constexpr const char* kSource = "zam/src/controller/SampleSlotReseter";
+    static constexpr const char* kSource = "zam/src/controller/SampleSlotReseter";
 
-	static SampleSlotReseter* Create (const rapidxml::xml_node<char>& node, const std::string& name,
-	                                  WrapperLib::ParamNameToId nameToId, WrapperLib::BaseController* controller,
-	                                  JuceVelkaroLib::DeclarativeUI::SShared& shared);
-	~SampleSlotReseter () override;
+    static SampleSlotReseter* Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                     WrapperLib::ParamNameToId nameToId,
+                                     WrapperLib::BaseController* controller,
+                                     JuceVelkaroLib::DeclarativeUI::SShared& shared);
+    ~SampleSlotReseter() override;
 
-	void ParamChanged (std::uint32_t paramId, const WrapperLib::ParamValue& value, std::int32_t origin) override;
+    void ParamChanged(std::uint32_t paramId, const WrapperLib::ParamValue& value,
+                      std::int32_t origin) override;
 
-	std::uint32_t GetSourceId () const noexcept { return mSourceId; }
-	const std::vector<std::pair<std::uint32_t, float>>& GetResets () const noexcept { return mResets; }
+    std::uint32_t GetSourceId() const noexcept { return mSourceId; }
+    const std::vector<std::pair<std::uint32_t, float>>& GetResets() const noexcept { return mResets; }
 
 private:
-	SampleSlotReseter (WrapperLib::BaseController* controller, std::uint32_t sourceId)
-	    : mController (controller), mSourceId (sourceId)
-	{
-	}
-	bool OnlyRecords (std::int32_t origin) const;
+    SampleSlotReseter(WrapperLib::BaseController* controller, std::uint32_t sourceId)
+        : mController(controller), mSourceId(sourceId)
+    {
+    }
+    bool OnlyRecords(std::int32_t origin) const;
 
-	WrapperLib::BaseController* mController;
-	std::uint32_t mSourceId;
-	std::vector<std::pair<std::uint32_t, float>> mResets;
-	std::vector<std::uint8_t> mLastPath;
-	bool mHasLastPath {false};
+    WrapperLib::BaseController* mController;
+    std::uint32_t mSourceId;
+    std::vector<std::pair<std::uint32_t, float>> mResets;
+    std::vector<std::uint8_t> mLastPath;
+    bool mHasLastPath{false};
 };
 
 } // namespace Velkaro::Zam

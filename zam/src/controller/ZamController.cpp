@@ -5,44 +5,46 @@
 
 #include "basictools/Log.h"
 
-namespace Velkaro::Zam {
-
-Steinberg::FUnknown* ZamController::create ()
+namespace Velkaro::Zam
 {
-	try
-	{
-		return static_cast<Steinberg::Vst::IAudioProcessor*> (new ZamController ());
-	}
-	catch (...)
-	{
-		CSingleton<CLog>::GetInstance ()->Log ("internal", CLog::Error, "could not create instance of controller\n");
-	}
-	return nullptr;
+
+Steinberg::FUnknown* ZamController::create()
+{
+    try
+    {
+        return static_cast<Steinberg::Vst::IAudioProcessor*>(new ZamController());
+    }
+    catch (...)
+    {
+        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
+                                             "could not create instance of controller\n");
+    }
+    return nullptr;
 }
 
-ZamController::ZamController () = default;
+ZamController::ZamController() = default;
 
-ZamController::~ZamController () = default;
+ZamController::~ZamController() = default;
 
-std::unique_ptr<WrapperLib::IParamAction> ZamController::CreateParamAction (std::uint32_t slot,
-                                                                         const rapidxml::xml_node<char>& node,
-                                                                         JuceVelkaroLib::DeclarativeUI::SShared& shared,
-                                                                         const WrapperLib::ParamNameToId& nameToId)
+std::unique_ptr<WrapperLib::IParamAction>
+ZamController::CreateParamAction(std::uint32_t slot, const rapidxml::xml_node<char>& node,
+                                 JuceVelkaroLib::DeclarativeUI::SShared& shared,
+                                 const WrapperLib::ParamNameToId& nameToId)
 {
-	const std::string name (node.name (), node.name_size ());
-	if (name == "sample_slot_reseter")
-		return std::unique_ptr<WrapperLib::IParamAction> (
-		    SampleSlotReseter::Create (node, name, nameToId, this, shared));
-	(void) slot;
-	return nullptr;
+    const std::string name(node.name(), node.name_size());
+    if (name == "sample_slot_reseter")
+        return std::unique_ptr<WrapperLib::IParamAction>(
+            SampleSlotReseter::Create(node, name, nameToId, this, shared));
+    (void)slot;
+    return nullptr;
 }
 
-void ZamController::CreateUIBuilder (std::uint32_t slot, const std::string&,
-                                     JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
+void ZamController::CreateUIBuilder(std::uint32_t slot, const std::string&,
+                                    JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
 {
-	SetUIBuilder (slot, nullptr);
-	SetUIBuilder (slot, std::make_unique<ZamUIBuilder> (*this, GetDescriptorProxy (), GetParamMappingMgr (),
-	                                                    hostComponent, static_cast<std::int32_t> (slot)));
+    SetUIBuilder(slot, nullptr);
+    SetUIBuilder(slot, std::make_unique<ZamUIBuilder>(*this, GetDescriptorProxy(), GetParamMappingMgr(),
+                                                      hostComponent, static_cast<std::int32_t>(slot)));
 }
 
 } // namespace Velkaro::Zam

@@ -7,20 +7,21 @@
 
 #include <fst/aeffectx.h>
 
-namespace {
+namespace
+{
 
-const Velkaro::Vst3::FactoryDescription kFactory {"Velkaro", "", ""};
+const Velkaro::Vst3::FactoryDescription kFactory{"Velkaro", "", ""};
 
 // The class id and the VST2 id identify the instrument in hosts' saved
 // sessions: they never change.
 const Velkaro::Vst3::ClassDescription kClasses[] = {
-	{INLINE_UID (0x3E9A1C47, 0x82D54B6F, 0xA0C73518, 0x6B2EF904), "Tavorin", kVstAudioEffectClass, "Instrument|Synth",
-	 "1.0.0", CCONST ('Z', 'a', 'm', '1'), &Velkaro::Zam::ZamController::create, 0},
+    {INLINE_UID(0x3E9A1C47, 0x82D54B6F, 0xA0C73518, 0x6B2EF904), "Tavorin", kVstAudioEffectClass,
+     "Instrument|Synth", "1.0.0", CCONST('Z', 'a', 'm', '1'), &Velkaro::Zam::ZamController::create, 0},
 };
 
 } // namespace
 
-extern "C" TAVORIN_EXPORT Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory ()
+extern "C" TAVORIN_EXPORT Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
 {
-	return Velkaro::Vst3::PluginFactory::acquire (kFactory, kClasses);
+    return Velkaro::Vst3::PluginFactory::acquire(kFactory, kClasses);
 }

@@ -174,12 +174,15 @@ INSTANTIATE_TEST_SUITE_P(
         EngineCase{"SmallInline", 992, 48, SmallLayout(), Channels::Stereo, Workers::Inline, 3000},
         EngineCase{"SmallThreads", 992, 48, SmallLayout(), Channels::Stereo, Workers::Threads, 3000},
         EngineCase{"SmallThreadsBlock4", 992, 4, SmallLayout(), Channels::Mono, Workers::Threads, 2000},
-        EngineCase{"SmallThreadsBlock36", 992, 36, SmallLayout(), Channels::MonoStereo, Workers::Threads, 3000},
+        EngineCase{"SmallThreadsBlock36", 992, 36, SmallLayout(), Channels::MonoStereo, Workers::Threads,
+                   3000},
         EngineCase{"SmallThreadsBlock96", 992, 96, SmallLayout(), Channels::Stereo, Workers::Threads, 3000},
-        EngineCase{"SmallSwitchingWorkers", 992, 48, SmallLayout(), Channels::Stereo, Workers::Alternating, 3000},
-        EngineCase{"ImpulseShorterThanLayout", 500, 48, SmallLayout(), Channels::MonoStereo, Workers::Inline, 2000},
-        EngineCase{"AllOnAudioThreadBlock20", 320, 20, AudioThreadLayout(), Channels::Stereo, Workers::Threads,
-                   2000}));
+        EngineCase{"SmallSwitchingWorkers", 992, 48, SmallLayout(), Channels::Stereo, Workers::Alternating,
+                   3000},
+        EngineCase{"ImpulseShorterThanLayout", 500, 48, SmallLayout(), Channels::MonoStereo, Workers::Inline,
+                   2000},
+        EngineCase{"AllOnAudioThreadBlock20", 320, 20, AudioThreadLayout(), Channels::Stereo,
+                   Workers::Threads, 2000}));
 
 // A long impulse on the default layout: head, 1024, 4096 and 32768 stages.
 // A sparse impulse keeps the double-precision reference cheap while every
@@ -314,12 +317,12 @@ TEST_P(DefaultEngineLayout, SplitsTheImpulseAndSizesThePools)
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, DefaultEngineLayout,
-    ::testing::Values(LayoutCase{2000, 2000, {}, {}}, LayoutCase{2049, 2048, {{1024, 1, 0}}, {6}},
-                      LayoutCase{5000, 2048, {{1024, 3, 0}}, {6}},
-                      LayoutCase{144000, 2048, {{1024, 4, 0}, {4096, 8, 0}, {32768, 4, 1}}, {}},
-                      LayoutCase{480000, 2048, {{1024, 4, 0}, {4096, 8, 0}, {32768, 8, 1}, {65536, 3, 1}},
-                                 {6, 4, 4, 10}},
-                      LayoutCase{4800000, 2048, {{1024, 4, 0}, {4096, 8, 0}, {32768, 8, 1}, {65536, 69, 1}}, {}}));
+    ::testing::Values(
+        LayoutCase{2000, 2000, {}, {}}, LayoutCase{2049, 2048, {{1024, 1, 0}}, {6}},
+        LayoutCase{5000, 2048, {{1024, 3, 0}}, {6}},
+        LayoutCase{144000, 2048, {{1024, 4, 0}, {4096, 8, 0}, {32768, 4, 1}}, {}},
+        LayoutCase{480000, 2048, {{1024, 4, 0}, {4096, 8, 0}, {32768, 8, 1}, {65536, 3, 1}}, {6, 4, 4, 10}},
+        LayoutCase{4800000, 2048, {{1024, 4, 0}, {4096, 8, 0}, {32768, 8, 1}, {65536, 69, 1}}, {}}));
 
 TEST(ConvolutionEngine, HeadOnlyImpulseHasNoWorkers)
 {

@@ -61,7 +61,8 @@ public:
 
     Reverb::ImpulseReader Reader()
     {
-        return [this](const std::string& path, Channel& left, Channel& right, float& rate) {
+        return [this](const std::string& path, Channel& left, Channel& right, float& rate)
+        {
             mStarted = true;
             if (mDelayMs.load() > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(mDelayMs.load()));
@@ -199,8 +200,14 @@ protected:
 TEST_F(ConvolutionReverbFixture, NamesItsNineParameters)
 {
     Make();
-    const char* names[] = {"Conv_Wet", "Conv_IRGain", "Conv_PreDelayMs", "Conv_Decay", "Conv_Stretch",
-                           "Conv_LengthFactor", "Conv_EngineCrossfadeDuration", "Conv_ImpulseUpdateBehaviour",
+    const char* names[] = {"Conv_Wet",
+                           "Conv_IRGain",
+                           "Conv_PreDelayMs",
+                           "Conv_Decay",
+                           "Conv_Stretch",
+                           "Conv_LengthFactor",
+                           "Conv_EngineCrossfadeDuration",
+                           "Conv_ImpulseUpdateBehaviour",
                            "Conv_ImpulseUpdatePollingTime"};
     ASSERT_EQ(mReverb->GetParameterCount(), Reverb::kParameterCount);
     for (uint32_t i = 0; i < Reverb::kParameterCount; ++i)
@@ -251,7 +258,8 @@ void PrintTo(const WetCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ConvolutionReverbAtFullWet : public ConvolutionReverbFixture, public ::testing::WithParamInterface<WetCase>
+class ConvolutionReverbAtFullWet : public ConvolutionReverbFixture,
+                                   public ::testing::WithParamInterface<WetCase>
 {
 };
 
@@ -279,7 +287,8 @@ TEST_P(ConvolutionReverbAtFullWet, ConvolvesThePreDelayedInputWithTheScaledImpul
 
     const double gain = std::pow(10.0, c.gainDb / 20.0);
     const std::size_t delay = static_cast<std::size_t>(c.preDelayMs * 48.0f);
-    const std::vector<double> expectedL = Expected(left, DirectConvolution(left, hl, left.size()), gain, delay);
+    const std::vector<double> expectedL =
+        Expected(left, DirectConvolution(left, hl, left.size()), gain, delay);
     const double tolerance = 3e-5 * Peak(expectedL) + 1e-6;
     EXPECT_LT(MaxError(rig.Left(), expectedL), tolerance);
     if (!stereoOut)
@@ -348,8 +357,9 @@ TEST_P(ConvolutionReverbDecay, FadesByEToTheMinusFivePerSecondAtDecayZero)
     Make(rate);
     // Already at the engine rate: nothing is resampled.
     const float engineRate = rate > 48000.0f ? 48000.0f : rate;
-    mLibrary.Put("flat", {std::vector<float>(static_cast<std::size_t>(0.4f * engineRate), 0.5f), {}, engineRate,
-                          true});
+    mLibrary.Put(
+        "flat",
+        {std::vector<float>(static_cast<std::size_t>(0.4f * engineRate), 0.5f), {}, engineRate, true});
     mReverb->SetParameter(Reverb::kWet, 1.0f);
     mReverb->SetParameter(Reverb::kDecay, 0.0f);
     mReverb->SetImpulse("flat", false, 0.0f);
@@ -358,7 +368,8 @@ TEST_P(ConvolutionReverbDecay, FadesByEToTheMinusFivePerSecondAtDecayZero)
     std::vector<float> x(static_cast<std::size_t>(0.35f * rate), 0.0f);
     x[0] = 1.0f;
     rig.Run(x);
-    const auto at = [&](double seconds) {
+    const auto at = [&](double seconds)
+    {
         // Averaged over 1 ms against the resampler's ripple.
         const std::size_t from = static_cast<std::size_t>(seconds * rate);
         const std::size_t count = static_cast<std::size_t>(0.001 * rate);
@@ -485,10 +496,11 @@ TEST_F(ConvolutionReverbFixture, NewestOfQueuedImpulsesWinsAndAResetPromotesIt)
     Make();
     mReverb->SetParameter(Reverb::kEngineCrossfadeDuration, 0.002f);
     mReverb->SetSampleRate(mRate);
-    auto make = [&](uint32_t seed) {
+    auto make = [&](uint32_t seed)
+    {
         const std::vector<float> h = DecayingImpulse(500, seed);
-        auto convolver = std::make_shared<Reverb::Convolver>(h, h, ConvoEngineConfig::MakeDefault(h.size(), 48), 0,
-                                                             mRate);
+        auto convolver =
+            std::make_shared<Reverb::Convolver>(h, h, ConvoEngineConfig::MakeDefault(h.size(), 48), 0, mRate);
         convolver->mEngine.SetSampleRate(mRate);
         return convolver;
     };
@@ -566,24 +578,28 @@ TEST_F(ConvolutionReverbFixture, ImpulseChosenFromAnotherThreadWhileProcessing)
     ReverbRig rig(*mReverb, mRate, true, true);
     rig.SetRealtime();
     std::atomic<bool> done{false};
-    std::thread controller([&] {
-        for (int i = 0; i < 20; ++i)
+    std::thread controller(
+        [&]
         {
-            mReverb->SetImpulse(i % 2 == 0 ? "a" : "b", true, mRate);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        mReverb->SetImpulse("b", true, mRate);
-        done = true;
-    });
+            for (int i = 0; i < 20; ++i)
+            {
+                mReverb->SetImpulse(i % 2 == 0 ? "a" : "b", true, mRate);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            mReverb->SetImpulse("b", true, mRate);
+            done = true;
+        });
     const std::vector<float> x = NoiseSignal(48, 0.5f, 93);
     while (!done)
         rig.Block(x, x, 0);
     controller.join();
     // Every choice travelled to the audio thread and on to the loader.
-    EXPECT_TRUE(WaitFor([&] {
-        rig.Block(x, x, 0);
-        return mReverb->HasConvolver() && mReverb->GetQueuedInstallCount() == 0;
-    }));
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            rig.Block(x, x, 0);
+            return mReverb->HasConvolver() && mReverb->GetQueuedInstallCount() == 0;
+        }));
     EXPECT_GT(mLibrary.Reads("b"), 0);
     EXPECT_TRUE(AllFinite(rig.Left()));
 }
@@ -650,7 +666,8 @@ void PrintTo(const RangeCase& c, std::ostream* os)
     *os << "parameter" << c.parameter << "_at" << c.normalized << "_" << c.rate;
 }
 
-class ConvolutionReverbRangeEnds : public ConvolutionReverbFixture, public ::testing::WithParamInterface<RangeCase>
+class ConvolutionReverbRangeEnds : public ConvolutionReverbFixture,
+                                   public ::testing::WithParamInterface<RangeCase>
 {
 };
 

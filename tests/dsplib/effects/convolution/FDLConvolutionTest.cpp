@@ -67,9 +67,9 @@ TEST_P(FDLConvolutionMatchesDirect, PlacesEachBlockAtItsOutputTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FDLConvolutionMatchesDirect,
-                         ::testing::Values(FdlCase{16, 1, 0, 16}, FdlCase{16, 4, 0, 64}, FdlCase{32, 3, 64, 200},
-                                           FdlCase{64, 5, 128, 300}, FdlCase{128, 2, 1024, 1500},
-                                           FdlCase{8, 6, 4, 30}));
+                         ::testing::Values(FdlCase{16, 1, 0, 16}, FdlCase{16, 4, 0, 64},
+                                           FdlCase{32, 3, 64, 200}, FdlCase{64, 5, 128, 300},
+                                           FdlCase{128, 2, 1024, 1500}, FdlCase{8, 6, 4, 30}));
 
 TEST(FDLConvolution, UnitSampleAtOffsetDelaysTheInputByOffset)
 {

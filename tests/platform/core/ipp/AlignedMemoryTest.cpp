@@ -48,7 +48,8 @@ TEST(AlignedMemory, ImpossibleSizesThrowInsteadOfReturningATinyBlock)
 {
     const std::size_t wraps = std::numeric_limits<std::size_t>::max() / sizeof(float) + 2;
     EXPECT_THROW(Platform::AllocateAlignedFloats(wraps), std::bad_alloc);
-    EXPECT_THROW(Platform::AllocateAlignedBytes(std::numeric_limits<std::size_t>::max() - 16), std::bad_alloc);
+    EXPECT_THROW(Platform::AllocateAlignedBytes(std::numeric_limits<std::size_t>::max() - 16),
+                 std::bad_alloc);
 }
 
 } // namespace

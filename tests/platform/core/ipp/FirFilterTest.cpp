@@ -20,9 +20,12 @@ const char* MethodName(Method method)
 {
     switch (method)
     {
-    case Method::Automatic: return "Automatic";
-    case Method::Direct: return "Direct";
-    case Method::FftOverlapSave: return "FftOverlapSave";
+    case Method::Automatic:
+        return "Automatic";
+    case Method::Direct:
+        return "Direct";
+    case Method::FftOverlapSave:
+        return "FftOverlapSave";
     }
     return "?";
 }
@@ -82,15 +85,19 @@ TEST_P(FirFilterStreams, MatchesDirectConvolutionAcrossBlockSplits)
 
 const std::vector<std::size_t> kOddBlocks = {1, 17, 128, 333, 0, 1000, 3, 4097};
 
-INSTANTIATE_TEST_SUITE_P(
-    TapCountsMethodsAndSplits, FirFilterStreams,
-    ::testing::Values(FirFilterFilterCase{1, Method::Automatic, kOddBlocks}, FirFilterFilterCase{7, Method::Direct, kOddBlocks},
-                      FirFilterFilterCase{7, Method::FftOverlapSave, kOddBlocks}, FirFilterFilterCase{64, Method::Automatic, {128}},
-                      FirFilterFilterCase{64, Method::FftOverlapSave, kOddBlocks}, FirFilterFilterCase{513, Method::Direct, kOddBlocks},
-                      FirFilterFilterCase{513, Method::FftOverlapSave, kOddBlocks}, FirFilterFilterCase{513, Method::Automatic, kOddBlocks},
-                      FirFilterFilterCase{2048, Method::Automatic, {44}}, FirFilterFilterCase{2048, Method::FftOverlapSave, {5000}},
-                      FirFilterFilterCase{4096, Method::Automatic, {128, 8192}}),
-    FirFilterCaseName);
+INSTANTIATE_TEST_SUITE_P(TapCountsMethodsAndSplits, FirFilterStreams,
+                         ::testing::Values(FirFilterFilterCase{1, Method::Automatic, kOddBlocks},
+                                           FirFilterFilterCase{7, Method::Direct, kOddBlocks},
+                                           FirFilterFilterCase{7, Method::FftOverlapSave, kOddBlocks},
+                                           FirFilterFilterCase{64, Method::Automatic, {128}},
+                                           FirFilterFilterCase{64, Method::FftOverlapSave, kOddBlocks},
+                                           FirFilterFilterCase{513, Method::Direct, kOddBlocks},
+                                           FirFilterFilterCase{513, Method::FftOverlapSave, kOddBlocks},
+                                           FirFilterFilterCase{513, Method::Automatic, kOddBlocks},
+                                           FirFilterFilterCase{2048, Method::Automatic, {44}},
+                                           FirFilterFilterCase{2048, Method::FftOverlapSave, {5000}},
+                                           FirFilterFilterCase{4096, Method::Automatic, {128, 8192}}),
+                         FirFilterCaseName);
 
 TEST(FirFilter, RunsInPlace)
 {

@@ -19,7 +19,8 @@ using Direction = PolyphaseResampler::Direction;
 
 // Upsampling reference: insert F - 1 zeros after each sample, convolve at the
 // high rate, scale by F.
-std::vector<double> ReferenceUp(const std::vector<float>& input, const std::vector<float>& taps, unsigned factor)
+std::vector<double> ReferenceUp(const std::vector<float>& input, const std::vector<float>& taps,
+                                unsigned factor)
 {
     std::vector<float> stuffed(input.size() * factor, 0.0f);
     for (std::size_t i = 0; i < input.size(); ++i)
@@ -31,7 +32,8 @@ std::vector<double> ReferenceUp(const std::vector<float>& input, const std::vect
 }
 
 // Downsampling reference: convolve at the high rate, keep sample jF.
-std::vector<double> ReferenceDown(const std::vector<float>& input, const std::vector<float>& taps, unsigned factor)
+std::vector<double> ReferenceDown(const std::vector<float>& input, const std::vector<float>& taps,
+                                  unsigned factor)
 {
     const std::vector<double> filtered = IppTest::DirectConvolution(input, taps);
     std::vector<double> output(input.size() / factor);
@@ -104,10 +106,13 @@ TEST_P(PolyphaseResamplerStreams, DownsamplingKeepsTheFirstFilteredSampleOfEachG
         ASSERT_NEAR(output[j], expected[j], tolerance) << "output " << j;
 }
 
-INSTANTIATE_TEST_SUITE_P(FactorsAndTapCounts, PolyphaseResamplerStreams,
-                         ::testing::Values(PolyphaseResamplerResampleCase{1, 9}, PolyphaseResamplerResampleCase{2, 1}, PolyphaseResamplerResampleCase{2, 95}, PolyphaseResamplerResampleCase{3, 10},
-                                           PolyphaseResamplerResampleCase{4, 207}, PolyphaseResamplerResampleCase{8, 391}, PolyphaseResamplerResampleCase{32, 1431}),
-                         PolyphaseResamplerCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    FactorsAndTapCounts, PolyphaseResamplerStreams,
+    ::testing::Values(PolyphaseResamplerResampleCase{1, 9}, PolyphaseResamplerResampleCase{2, 1},
+                      PolyphaseResamplerResampleCase{2, 95}, PolyphaseResamplerResampleCase{3, 10},
+                      PolyphaseResamplerResampleCase{4, 207}, PolyphaseResamplerResampleCase{8, 391},
+                      PolyphaseResamplerResampleCase{32, 1431}),
+    PolyphaseResamplerCaseName);
 
 TEST(PolyphaseResampler, DownsamplingInPlaceEqualsSeparateBuffers)
 {

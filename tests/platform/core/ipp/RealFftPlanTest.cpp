@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ipp/AlignedMemory.h"
 #include "platform/core/ipp/TestSignals.h"
+#include "platform/ipp/AlignedMemory.h"
 
 using Velkaro::Platform::MakeAlignedFloats;
 using Velkaro::Platform::RealFftPlan;
@@ -65,7 +65,8 @@ TEST_P(RealFftPlanSizes, ForwardMatchesDirectDftInCcsLayout)
         for (std::size_t n = 0; n < length; ++n)
         {
             // Reduce k * n modulo L first so the angle stays exact in double.
-            const double angle = -2.0 * std::numbers::pi * static_cast<double>((k * n) % length) / static_cast<double>(length);
+            const double angle =
+                -2.0 * std::numbers::pi * static_cast<double>((k * n) % length) / static_cast<double>(length);
             re += input[n] * std::cos(angle);
             im += input[n] * std::sin(angle);
         }
@@ -132,8 +133,8 @@ TEST_P(RealFftPlanSizes, InPlaceAndOutOfPlaceFormsAgreeAndOutOfPlaceKeepsItsSour
 }
 
 INSTANTIATE_TEST_SUITE_P(PowersOfTwo, RealFftPlanSizes,
-                         ::testing::Values(std::size_t(2), std::size_t(16), std::size_t(64), std::size_t(256), std::size_t(1024),
-                                           std::size_t(4096), std::size_t(16384)));
+                         ::testing::Values(std::size_t(2), std::size_t(16), std::size_t(64), std::size_t(256),
+                                           std::size_t(1024), std::size_t(4096), std::size_t(16384)));
 
 struct ToneCase
 {
@@ -160,7 +161,8 @@ TEST(RealFftPlan, PureTonesLandInTheirCcsSlots)
         auto data = MakeAlignedFloats(c.length + 2);
         for (std::size_t n = 0; n < c.length; ++n)
         {
-            const double angle = 2.0 * std::numbers::pi * static_cast<double>(c.bin * n) / static_cast<double>(c.length);
+            const double angle =
+                2.0 * std::numbers::pi * static_cast<double>(c.bin * n) / static_cast<double>(c.length);
             data[n] = static_cast<float>(c.sine ? std::sin(angle) : std::cos(angle));
         }
         plan.ForwardInPlace(data.get());
@@ -208,7 +210,8 @@ TEST(RealFftPlan, BuffersOfAnyAlignmentGiveTheSameResults)
 
 TEST(RealFftPlan, RefusesLengthsThatAreNotPowersOfTwo)
 {
-    for (std::size_t length : {std::size_t(1), std::size_t(3), std::size_t(12), std::size_t(1000), std::size_t(4097)})
+    for (std::size_t length :
+         {std::size_t(1), std::size_t(3), std::size_t(12), std::size_t(1000), std::size_t(4097)})
         EXPECT_THROW(RealFftPlan{length}, std::invalid_argument) << "length " << length;
 }
 
@@ -249,20 +252,22 @@ TEST(RealFftPlan, PlansMadeOnSeveralThreadsAtOnceAllWork)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([t, &failures] {
-            for (int round = 0; round < 20; ++round)
+        threads.emplace_back(
+            [t, &failures]
             {
-                const std::size_t length = std::size_t(16) << ((t + round) % 7);
-                RealFftPlan plan(length);
-                auto data = MakeAlignedFloats(length + 2);
-                data[1] = 1.0f; // a unit impulse at n = 1
-                plan.ForwardInPlace(data.get());
-                plan.InverseInPlace(data.get());
-                for (std::size_t n = 0; n < length; ++n)
-                    if (std::fabs(data[n] - (n == 1 ? 1.0f : 0.0f)) > 1e-5f)
-                        ++failures[t];
-            }
-        });
+                for (int round = 0; round < 20; ++round)
+                {
+                    const std::size_t length = std::size_t(16) << ((t + round) % 7);
+                    RealFftPlan plan(length);
+                    auto data = MakeAlignedFloats(length + 2);
+                    data[1] = 1.0f; // a unit impulse at n = 1
+                    plan.ForwardInPlace(data.get());
+                    plan.InverseInPlace(data.get());
+                    for (std::size_t n = 0; n < length; ++n)
+                        if (std::fabs(data[n] - (n == 1 ? 1.0f : 0.0f)) > 1e-5f)
+                            ++failures[t];
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

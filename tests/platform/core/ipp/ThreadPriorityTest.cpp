@@ -25,14 +25,16 @@ struct Outcome
 Outcome TryOnFreshThread(int level)
 {
     Outcome outcome;
-    std::thread thread([&outcome, level] {
-        sched_param parameter{};
-        pthread_getschedparam(pthread_self(), &outcome.policyBefore, &parameter);
-        outcome.priorityBefore = parameter.sched_priority;
-        outcome.granted = TrySetRealtimePriority(level);
-        pthread_getschedparam(pthread_self(), &outcome.policyAfter, &parameter);
-        outcome.priorityAfter = parameter.sched_priority;
-    });
+    std::thread thread(
+        [&outcome, level]
+        {
+            sched_param parameter{};
+            pthread_getschedparam(pthread_self(), &outcome.policyBefore, &parameter);
+            outcome.priorityBefore = parameter.sched_priority;
+            outcome.granted = TrySetRealtimePriority(level);
+            pthread_getschedparam(pthread_self(), &outcome.policyAfter, &parameter);
+            outcome.priorityAfter = parameter.sched_priority;
+        });
     thread.join();
     return outcome;
 }

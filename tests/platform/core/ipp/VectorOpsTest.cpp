@@ -5,8 +5,8 @@
 #include <complex>
 #include <vector>
 
-#include "platform/ipp/AlignedMemory.h"
 #include "platform/core/ipp/TestSignals.h"
+#include "platform/ipp/AlignedMemory.h"
 
 namespace Platform = Velkaro::Platform;
 
@@ -23,7 +23,8 @@ struct Window
     std::size_t count;
 };
 
-const Window kWindows[] = {{0, 0}, {1, 1}, {3, 3}, {0, 4}, {1, 7}, {2, 8}, {3, 9}, {0, 31}, {1, 64}, {2, 101}};
+const Window kWindows[] = {{0, 0}, {1, 1}, {3, 3},  {0, 4},  {1, 7},
+                           {2, 8}, {3, 9}, {0, 31}, {1, 64}, {2, 101}};
 
 struct GuardedBuffer
 {
@@ -142,8 +143,10 @@ TEST(VectorOps, ComplexMultiplyAccumulateSimdMatchesScalarTwinAndComplexReferenc
             SCOPED_TRACE(testing::Message() << "offset " << offset << " complex values " << complexCount);
             std::vector<float> simd = start;
             std::vector<float> scalar = start;
-            Platform::ComplexMultiplyAccumulate(a.data() + offset, b.data(), simd.data() + offset, complexCount);
-            Platform::ComplexMultiplyAccumulateScalar(a.data() + offset, b.data(), scalar.data() + offset, complexCount);
+            Platform::ComplexMultiplyAccumulate(a.data() + offset, b.data(), simd.data() + offset,
+                                                complexCount);
+            Platform::ComplexMultiplyAccumulateScalar(a.data() + offset, b.data(), scalar.data() + offset,
+                                                      complexCount);
             for (std::size_t k = 0; k < complexCount; ++k)
             {
                 const std::complex<double> x(a[offset + 2 * k], a[offset + 2 * k + 1]);
@@ -197,10 +200,12 @@ TEST(VectorOps, SlidingDotProductsSimdMatchesScalarTwinAndDoubleReference)
         std::size_t outputCount;
         std::size_t lineOffset; // misaligns the line
     };
-    const Case cases[] = {{1, 1, 0}, {3, 5, 1}, {4, 4, 2}, {5, 9, 3}, {8, 13, 0}, {31, 64, 1}, {64, 101, 2}, {70, 7, 3}, {9, 0, 0}};
+    const Case cases[] = {{1, 1, 0},   {3, 5, 1},    {4, 4, 2},  {5, 9, 3}, {8, 13, 0},
+                          {31, 64, 1}, {64, 101, 2}, {70, 7, 3}, {9, 0, 0}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.tapCount << " taps, " << c.outputCount << " outputs, offset " << c.lineOffset);
+        SCOPED_TRACE(testing::Message()
+                     << c.tapCount << " taps, " << c.outputCount << " outputs, offset " << c.lineOffset);
         std::vector<float> simd(c.outputCount + 1, kGuard);
         std::vector<float> scalar(c.outputCount + 1, kGuard);
         const float* x = line.data() + c.lineOffset;

@@ -53,7 +53,8 @@ TEST_P(TuningClientWithoutLibrary, ActsAsAClientWithoutMaster)
 }
 
 INSTANTIATE_TEST_SUITE_P(TuningClient, TuningClientWithoutLibrary,
-                         ::testing::Values(TuningClientUnusableLibrary{"Missing", "libTavorinNoSuchTuningMaster.so"},
+                         ::testing::Values(TuningClientUnusableLibrary{"Missing",
+                                                                       "libTavorinNoSuchTuningMaster.so"},
                                            TuningClientUnusableLibrary{"Empty", ""},
                                            TuningClientUnusableLibrary{"WithoutRegisterEntry", "libm.so.6"}),
                          [](const ::testing::TestParamInfo<TuningClientUnusableLibrary>& info)
@@ -176,7 +177,8 @@ struct TuningClientFilterCase
     bool filtered;
 };
 
-class TuningClientFilter : public TuningClientTest, public ::testing::WithParamInterface<TuningClientFilterCase>
+class TuningClientFilter : public TuningClientTest,
+                           public ::testing::WithParamInterface<TuningClientFilterCase>
 {
 };
 
@@ -197,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TuningClientFilterCase{"OtherNoteSameChannel", true, 60, 2, 61, 2, false},
                       TuningClientFilterCase{"OutOfRangeHighClampsOntoTheEdge", true, 127, 15, 300, 40, true},
                       TuningClientFilterCase{"OutOfRangeLowClampsOntoTheEdge", true, 0, 0, -5, -1, true}),
-    [](const ::testing::TestParamInfo<TuningClientFilterCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<TuningClientFilterCase>& info)
+    { return std::string(info.param.label); });
 
 } // namespace

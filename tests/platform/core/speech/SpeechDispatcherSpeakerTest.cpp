@@ -48,7 +48,8 @@ struct SpeechDispatcherSpeakerUnusableLibrary
     const char* reason; // a piece of the one warning line
 };
 
-class SpeechDispatcherSpeakerUnavailable : public ::testing::TestWithParam<SpeechDispatcherSpeakerUnusableLibrary>
+class SpeechDispatcherSpeakerUnavailable
+    : public ::testing::TestWithParam<SpeechDispatcherSpeakerUnusableLibrary>
 {
 };
 
@@ -72,12 +73,14 @@ TEST_P(SpeechDispatcherSpeakerUnavailable, LogsOnceAndDropsEveryText)
 
 INSTANTIATE_TEST_SUITE_P(
     Libraries, SpeechDispatcherSpeakerUnavailable,
-    ::testing::Values(SpeechDispatcherSpeakerUnusableLibrary{"Absent", "libtavorin-no-such-speech.so.2", "not loaded"},
-                      // A real library without the client functions.
-                      SpeechDispatcherSpeakerUnusableLibrary{"WithoutTheFunctions", "libm.so.6", "lacks a function"},
-                      // A relative path is never resolved against the working folder.
-                      SpeechDispatcherSpeakerUnusableLibrary{"RelativePath", "lib/libspeechd.so.2", "not loaded"}),
-    [](const ::testing::TestParamInfo<SpeechDispatcherSpeakerUnusableLibrary>& info) { return std::string(info.param.label); });
+    ::testing::Values(
+        SpeechDispatcherSpeakerUnusableLibrary{"Absent", "libtavorin-no-such-speech.so.2", "not loaded"},
+        // A real library without the client functions.
+        SpeechDispatcherSpeakerUnusableLibrary{"WithoutTheFunctions", "libm.so.6", "lacks a function"},
+        // A relative path is never resolved against the working folder.
+        SpeechDispatcherSpeakerUnusableLibrary{"RelativePath", "lib/libspeechd.so.2", "not loaded"}),
+    [](const ::testing::TestParamInfo<SpeechDispatcherSpeakerUnusableLibrary>& info)
+    { return std::string(info.param.label); });
 
 TEST(SpeechDispatcherSpeaker, ConstructingAndDestroyingWithoutSpeakingLoadsNothing)
 {

@@ -2,7 +2,8 @@
 
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 
-namespace Velkaro::Zam {
+namespace Velkaro::Zam
+{
 
 // The product's GUI builder: the framework's builder for this instrument.
 // Elements the framework does not know are asked of the product here, after
@@ -10,12 +11,12 @@ namespace Velkaro::Zam {
 class ZamUIBuilder final : public WrapperLib::JucedUIBuilder
 {
 public:
-	using JucedUIBuilder::JucedUIBuilder;
-	~ZamUIBuilder () override;
+    using JucedUIBuilder::JucedUIBuilder;
+    ~ZamUIBuilder() override;
 
 protected:
-	std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent> CreateCustomComponent (const Node& node,
-	                                                                                         const std::string& name) override;
+    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
+    CreateCustomComponent(const Node& node, const std::string& name) override;
 };
 
 } // namespace Velkaro::Zam
