@@ -1,9 +1,9 @@
 // The granular engine of the granular sample oscillator: grain scheduling,
 // envelopes, rendering, release and the grain resonators.
-#include "dsplib/oscillators/SampleGranularOsc.h"
-#include "dsplib/oscillators/SampleGranularOscMath.h"
 #include "dsplib/framework/FastMath.h"
 #include "dsplib/framework/RandomGenerator.h"
+#include "dsplib/oscillators/SampleGranularOsc.h"
+#include "dsplib/oscillators/SampleGranularOscMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,7 +201,8 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
     mChannels = static_cast<uint32_t>(mSelectedSample->mNumChannels);
     mReverse = Normalized(kSlotReverse + s) > 0.5f;
     SetUpPlayback(block);
-    const float start = granular_math::Clamp01(GetOwnParameterRecord(kStart).GetModulatedValue(block, kInStart));
+    const float start =
+        granular_math::Clamp01(GetOwnParameterRecord(kStart).GetModulatedValue(block, kInStart));
     const float playSpan = static_cast<float>(mPlayEnd) - static_cast<float>(mPlayStart);
     mGrainStart = static_cast<uint32_t>(static_cast<float>(mPlayStart) + playSpan * start);
     ComputePlaybackRate(a, b);
@@ -273,8 +274,8 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
     const float x7 = NextUnit();
 
     const int32_t shape = Index(kEnvelope);
-    const float envB =
-        granular_math::Clamp01(GetOwnParameterRecord(kEnvelopeParam).GetModulatedValue(block, kInEnvelopeParam));
+    const float envB = granular_math::Clamp01(
+        GetOwnParameterRecord(kEnvelopeParam).GetModulatedValue(block, kInEnvelopeParam));
     const float bPrime = 0.999f * envB + 0.001f;
     float shapeA = 0.0f;
     float shapeB = envB;
@@ -320,9 +321,9 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
         const float rr = pitchDraw();
         pitchRatioRight = semitonesToRatio((1.0f - mWidth) * r + mWidth * rr);
         const float sr = Arrow(mStartArrow, NextUnit());
-        startRight =
-            granular_math::SafeClamp(((1.0f - mWidth) * startDraw + mWidth * sr) * mRandomStart * playSpan + grainStart,
-                      trimStart, trimStop);
+        startRight = granular_math::SafeClamp(
+            ((1.0f - mWidth) * startDraw + mWidth * sr) * mRandomStart * playSpan + grainStart, trimStart,
+            trimStop);
         const float cr = Arrow(mSizeArrow, NextUnit());
         sizeOffsetRight = (1.0f - mWidth) * sizeOffset + mWidth * sizeOffsetOf(cr);
     }
@@ -387,11 +388,12 @@ bool SampleGranularOsc::FillGrain(uint32_t voice, uint32_t n, float position, fl
     const float d = mReverse ? -1.0f : 1.0f;
     const float trimStart = static_cast<float>(mTrimStart);
     const float trimStop = static_cast<float>(mTrimStop);
-    const float u = granular_math::SafeClamp(position + d * granular::kVoiceOffsets[voice], trimStart, trimStop);
+    const float u =
+        granular_math::SafeClamp(position + d * granular::kVoiceOffsets[voice], trimStart, trimStop);
     const float room = mReverse ? u - static_cast<float>(mPlayEnd) : static_cast<float>(mPlayEnd) - u;
     const double step = static_cast<double>(mRate) * mPitchRatios[voice] * pitchRatio;
-    const float frames = granular_math::SafeClamp(durationMs + sizeOffset, 1.0f, 2000.0f) * 0.001f * mSampleRate *
-                         static_cast<float>(std::fabs(step));
+    const float frames = granular_math::SafeClamp(durationMs + sizeOffset, 1.0f, 2000.0f) * 0.001f *
+                         mSampleRate * static_cast<float>(std::fabs(step));
     const float length = std::min(std::max(frames, 0.0f), room);
     if (!(length > 0.0f) || pool.mSlots.IsFull())
         return false;
@@ -478,7 +480,8 @@ float SampleGranularOsc::Envelope(const Grain& grain) const noexcept
     if (grain.mReverse)
         distance = -distance;
     const float length = grain.mLength;
-    const float x = granular_math::SafeClamp(static_cast<float>(distance / static_cast<double>(length)), 0.0f, 1.0f);
+    const float x =
+        granular_math::SafeClamp(static_cast<float>(distance / static_cast<double>(length)), 0.0f, 1.0f);
     const float a = grain.mEnvelopeA;
     const float b = grain.mEnvelopeB;
     switch (grain.mEnvelopeShape)
@@ -548,10 +551,10 @@ void SampleGranularOsc::RenderGrain(uint32_t voice, uint16_t index, float** dest
     float* rightValues = mScratch.data() + kScratchGrainRight * mBlockSize;
     const float* osc = mScratch.data() + (kScratchOsc + voice) * mBlockSize;
     Resonator& resonator = mResonators[grain.mResonator % kResonatorCount];
-    const double fm =
-        mFmOn ? static_cast<double>(granular_math::kFmScale * mFmAmount /
-                                    std::max(grain.mRootFrequency, granular_math::kSampleGranularOscMinFrequency))
-              : 0.0;
+    const double fm = mFmOn ? static_cast<double>(granular_math::kFmScale * mFmAmount /
+                                                  std::max(grain.mRootFrequency,
+                                                           granular_math::kSampleGranularOscMinFrequency))
+                            : 0.0;
 
     const uint32_t first = std::min(grain.mStartSample, frames);
     uint32_t last = first;
@@ -559,8 +562,8 @@ void SampleGranularOsc::RenderGrain(uint32_t voice, uint16_t index, float** dest
     for (uint32_t i = first; i < frames && !ended; ++i)
     {
         if (mFmOn)
-            grain.mReadPosition =
-                granular_math::SafeClamp(grain.mReadPosition + static_cast<double>(osc[i]) * fm, 0.0, grain.mMaxPosition);
+            grain.mReadPosition = granular_math::SafeClamp(
+                grain.mReadPosition + static_cast<double>(osc[i]) * fm, 0.0, grain.mMaxPosition);
         leftValues[i] = granular_math::ReadLinear(grain.mLeftData, grain.mReadPosition, grain.mMaxPosition);
         rightValues[i] = granular_math::ReadLinear(grain.mRightData, grain.mReadPosition, grain.mMaxPosition);
         float e = 0.0f;

@@ -81,9 +81,9 @@ void SampleGranularOsc::PlayLooping(float** out, uint32_t frames) noexcept
                     else
                         partner = up ? loopEnd + g + (reverse ? 1.0 : 0.0) : loopStart - g;
                     const auto gf = static_cast<float>(g);
-                    value =
-                        CrossFadeSine(gf * fadeScale) * value +
-                        CrossFadeSine((crossFade - gf) * fadeScale) * granular_math::ReadLinear(data, partner, maxPosition);
+                    value = CrossFadeSine(gf * fadeScale) * value +
+                            CrossFadeSine((crossFade - gf) * fadeScale) *
+                                granular_math::ReadLinear(data, partner, maxPosition);
                 }
                 if (mChannels == 1)
                 {
@@ -109,7 +109,8 @@ void SampleGranularOsc::PlayLooping(float** out, uint32_t frames) noexcept
                     state.mWrapped = true;
                 }
                 if (mFmOn)
-                    position = granular_math::SafeClamp(position + static_cast<double>(osc[i]) * fm, 0.0, maxPosition);
+                    position = granular_math::SafeClamp(position + static_cast<double>(osc[i]) * fm, 0.0,
+                                                        maxPosition);
             }
             state.mPosition = position;
         }
@@ -172,7 +173,8 @@ void SampleGranularOsc::PlayOneShot(float** out, uint32_t frames) noexcept
                 position += advance;
                 state.mEnded = reverse ? position <= trimStart : position >= trimStop;
                 if (mFmOn)
-                    position = granular_math::SafeClamp(position + static_cast<double>(osc[i]) * fm, 0.0, maxPosition);
+                    position = granular_math::SafeClamp(position + static_cast<double>(osc[i]) * fm, 0.0,
+                                                        maxPosition);
                 if (state.mEnded)
                     break;
             }
@@ -206,8 +208,8 @@ void SampleGranularOsc::SamplerOutputStage(ProcessBlock& block, uint32_t frames)
         const float* stretch = mScratch.data() + kScratchStretch * mBlockSize;
         const float* dryWet = mScratch.data() + kScratchDryWet * mBlockSize;
         Resonator& r = mResonators[0];
-        r.Tune(mResonatorQ, mTargetFrequency, mSampleRate, std::exp2(mResonatorTuning * granular_math::kTwelfth),
-               stretch[0]);
+        r.Tune(mResonatorQ, mTargetFrequency, mSampleRate,
+               std::exp2(mResonatorTuning * granular_math::kTwelfth), stretch[0]);
         for (uint32_t c = 0; c < (stereo ? 2u : 1u); ++c)
         {
             float* data = block.mOutputs[c];
