@@ -391,15 +391,35 @@ bool MessageThreadScope::runWithMessageLock (const std::function<void ()>& fn)
 	try
 	{
 		auto* mm = juce::MessageManager::getInstanceWithoutCreating ();
-		if (mm != nullptr && mm->isThisTheMessageThread ())
+		if (mm == nullptr || mm->isThisTheMessageThread () ||
+		    mm->currentThreadHasLockedMessageManager ())
 		{
+			// No message thread to hold, or it is already ours.
 			fn ();
+			return true;
 		}
-		else
+		// The toolkit's lock object must outlive its blocking message: the
+		// message thread may still be signalling the lock's event after this
+		// thread has seen the lock granted, run fn and released it. A lock on
+		// this stack would then be gone under the message thread's feet (seen
+		// as a hang in a condition variable broadcast). So the lock lives on
+		// the heap and is deleted by a message queued behind its own, which the
+		// message thread runs only once it is done with it.
+		auto* lock = new juce::MessageManager::Lock ();
+		struct Release
 		{
-			const juce::MessageManagerLock lock;
-			fn ();
-		}
+			juce::MessageManager::Lock* lock;
+			~Release ()
+			{
+				lock->exit ();
+				// If the queue no longer takes messages, the lock is left
+				// allocated rather than freed while it may still be in use.
+				juce::MessageManager::callAsync ([l = lock] { delete l; });
+			}
+		};
+		lock->enter ();
+		const Release release {lock};
+		fn ();
 		return true;
 	}
 	catch (const std::exception& e)

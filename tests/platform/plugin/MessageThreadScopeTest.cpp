@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <future>
 #include <thread>
 
 namespace {
@@ -56,6 +58,52 @@ TEST (MessageThreadScope, ModuleExitWithoutObjectsAndTwiceIsHarmless)
 	MessageThreadScope fresh;
 	EXPECT_TRUE (MessageThreadScope::isPrivateThreadRunning ());
 	EXPECT_TRUE (messageThreadRuns ());
+}
+
+// Many short holds of the message thread from another thread, while the
+// message thread has its own work queued: each hold runs its function while
+// no message runs, and every hold returns. A hold whose lock object died
+// before the message thread had finished signalling it used to hang the
+// message thread in a condition variable, and with it the next hold.
+TEST (MessageThreadScope, HoldsFromAnotherThreadRunWhileNoMessageRunsAndAllReturn)
+{
+	MessageThreadScope open;
+	constexpr int kHolds = 3000;
+	std::atomic<int> messagesRun {0};
+	std::atomic<int> messagesQueued {0};
+	std::atomic<bool> messageRanDuringHold {false};
+
+	auto holds = std::async (std::launch::async, [&] {
+		int done = 0;
+		for (int i = 0; i < kHolds; ++i)
+		{
+			if (i % 4 == 0)
+			{
+				messagesQueued.fetch_add (1);
+				juce::MessageManager::callAsync ([&] { messagesRun.fetch_add (1); });
+			}
+			const bool held = MessageThreadScope::runWithMessageLock ([&] {
+				const int before = messagesRun.load ();
+				std::this_thread::yield ();
+				if (messagesRun.load () != before)
+					messageRanDuringHold.store (true);
+			});
+			done += held ? 1 : 0;
+		}
+		return done;
+	});
+	if (holds.wait_for (std::chrono::seconds (120)) != std::future_status::ready)
+	{
+		ADD_FAILURE () << "a hold of the message thread never returned";
+		std::_Exit (1); // the stuck threads would keep the process alive
+	}
+	EXPECT_EQ (holds.get (), kHolds);
+	EXPECT_FALSE (messageRanDuringHold.load ());
+	// The queued messages all run once the holds are over.
+	const auto deadline = std::chrono::steady_clock::now () + std::chrono::seconds (10);
+	while (messagesRun.load () < messagesQueued.load () && std::chrono::steady_clock::now () < deadline)
+		std::this_thread::sleep_for (std::chrono::milliseconds (2));
+	EXPECT_EQ (messagesRun.load (), messagesQueued.load ());
 }
 
 } // namespace
