@@ -1,5 +1,6 @@
 #include "actions/ActionsFixture.h"
 
+#include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/actions/ParamReseter.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,64 @@ TEST_F(ParamReseterTest, ResetsOnceForTheSameValueAndOnlyRecordsRefreshes)
     Set(FixtureIds::kWave, 2.0f / 3.0f);
     Controller().GetSlot(0).mBuildingGui = false;
     EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.2f);
+}
+
+// A user's choice and the resets it causes are one step of the history: the
+// undo takes both back, and an undo under "bypass-on-undo-redo" resets
+// nothing of its own.
+TEST_F(ParamReseterTest, ResetsEnterTheHistoryWithTheEditThatCausedThem)
+{
+    struct Case
+    {
+        const char* bypass;
+        float volumeAfterUndo; // Saw's reset, only when the undo resets
+    };
+    const Case cases[] = {{"1", 0.6f}, {"0", 0.25f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("bypass ") + c.bypass);
+        ActionsFixture fixture;
+        auto& proxy = fixture.Controller().GetDescriptorProxy();
+        // The fixture's values become preset values for this case only.
+        std::vector<std::pair<Velkaro::WrapperLib::ParamDescriptor*, Velkaro::WrapperLib::ParamDescriptor>>
+            saved;
+        for (std::uint32_t id :
+             {FixtureIds::kVolume, FixtureIds::kCutoff, FixtureIds::kWave, FixtureIds::kNotInState})
+        {
+            auto& descriptor = proxy.GetDescriptor(id);
+            saved.emplace_back(&descriptor, descriptor);
+            descriptor.mSavedInPreset = 1;
+        }
+        std::string text = kWaveReseter;
+        text.replace(text.find("src=\"Wave\""), 10,
+                     std::string("src=\"Wave\" bypass-on-undo-redo=\"") + c.bypass + "\"");
+        fixture.Build(text);
+        fixture.Set(FixtureIds::kVolume, 0.6f);
+        fixture.Set(FixtureIds::kCutoff, 0.7f);
+        fixture.Set(FixtureIds::kNotInState, 0.9f);
+        auto& undo = fixture.Controller().GetUndoSystem();
+        ASSERT_EQ(undo.GetTransactionCount(), 0u) << "the plug-in's own writes are no steps";
+
+        constexpr std::uint32_t kEditorOrigin = 12;
+        undo.BeginTransaction("", true);
+        fixture.Set(FixtureIds::kWave, 1.0f / 3.0f, kEditorOrigin); // Square
+        undo.EndTransaction(false);
+        ASSERT_EQ(undo.GetTransactionCount(), 1u);
+        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kCutoff), 1.0f);
+        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kNotInState), 0.1f);
+
+        undo.Undo();
+        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kWave), 0.0f);
+        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kCutoff), 0.7f) << "the reset goes back with its cause";
+        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kNotInState), c.bypass[0] == '1' ? 0.9f : 0.1f);
+        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kVolume), c.volumeAfterUndo);
+
+        undo.Redo();
+        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kWave), 1.0f / 3.0f);
+        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kCutoff), 1.0f);
+        for (auto& [descriptor, before] : saved)
+            descriptor->mSavedInPreset = before.mSavedInPreset;
+    }
 }
 
 // A reset that writes the source itself ends after the chosen value comes

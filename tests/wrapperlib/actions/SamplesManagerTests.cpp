@@ -3,6 +3,10 @@
 
 #include "wrapperlib/src/actions/SamplesManager.h"
 
+#include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
+
+#include <juce_events/juce_events.h>
+
 #include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +261,40 @@ TEST_F(SamplesManagerTest, ASlotRebuildLeavesNoListener)
     Controller().DestroyParamActions(1);
     for (const std::uint32_t id : {kRecord1, kPath1, kRecord2, kPath2})
         EXPECT_FALSE(Controller().FindParameter(id)->HasListeners()) << id;
+}
+
+// The editor's missing-sample popup lists the missing samples of every
+// slot's manager from the moment the GUI stands, follows a manager that an
+// actions file replaces and forgets one that is destroyed.
+TEST_F(SamplesManagerTest, TheEditorsPopupFollowsTheSlotsSamplesManagers)
+{
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    WriteFile("fixture_gui.xml",
+              "<rootnode><components x='0' y='0' w='400' h='300'>"
+              "<sample-missing-popup title='SampleMissingPopup' x='0' y='0' w='300' h='200'>"
+              "<smartcomponent title='SampleMissingPopup Top' x='0' y='0' w='300' h='40'/>"
+              "<smartcomponent title='SampleMissingPopup Bottom' x='0' y='160' w='300' h='40'>"
+              "<button title='SampleMissingPopup Ok Button' x='10' y='5' w='60' h='30'/>"
+              "</smartcomponent></sample-missing-popup></components></rootnode>");
+    Build("<rootnode/>");
+    ASSERT_EQ(BuildSlot1(kManagerElement), "");
+    SetData(kRecord1, AudioSample("gone.wav", 0, 0).Serialize());
+
+    ASSERT_TRUE(Controller().LoadGui(false));
+    auto* popup = Controller().FindSampleMissingPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(Manager()->HasListener(popup));
+    ASSERT_EQ(popup->GetRows().size(), 1u) << "the missing sample is listed at once";
+    EXPECT_EQ(popup->GetRows()[0].sampleId, static_cast<int>(kRecord1));
+
+    SamplesManager* first = Manager();
+    ASSERT_EQ(BuildSlot1(kManagerElement), "");
+    EXPECT_NE(Manager(), first);
+    EXPECT_TRUE(Manager()->HasListener(popup)) << "the replacing manager is registered";
+
+    Controller().DestroyParamActions(1);
+    EXPECT_TRUE(popup->GetRows().empty()) << "a destroyed manager's samples leave the list";
+    Controller().ReleaseGui();
 }
 
 } // namespace

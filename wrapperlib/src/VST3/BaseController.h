@@ -34,6 +34,11 @@
 #include <string>
 #include <vector>
 
+namespace Velkaro::JuceVelkaroLib
+{
+class SampleMissingPopup;
+}
+
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
 class SmartComponent;
@@ -309,9 +314,12 @@ public:
                                                             const ParamNameToId& nameToId);
     ParamNameToId GetFunParamNameToId(std::uint32_t slot) const;
     SlotActions& GetSlotActions(std::uint32_t slot) { return mSlotActions.at(slot); }
-    // Destroys a slot's actions, the last first, while its parameters exist
-    // (the voice limiter stays).
+    // Destroys a slot's actions, the last first, while its parameters exist,
+    // then its samples manager (the voice limiter stays).
     void DestroyParamActions(std::uint32_t slot);
+    // The editor's missing-sample popup learns every slot's samples manager
+    // and is told each one's sample states; nothing without the popup.
+    void RegisterSamplesManagersWithGui();
     // The samples-manager settings of an instrument: a slot's live manager,
     // else the element of the instrument's actions file. false without one.
     bool GetSampleExportInfo(std::int32_t instrumentId, ParamActionSpec& out);
@@ -394,6 +402,8 @@ public:
                                                   const std::string& resourcesVersion);
     // The folder under which the user's own content (samples) lies.
     std::string GetUserContentFolder() const;
+    // The popup of the built editor, null without one.
+    JuceVelkaroLib::SampleMissingPopup* FindSampleMissingPopup() const;
 
     OBJ_METHODS(BaseController, SingleComponentEffect)
 
@@ -431,6 +441,8 @@ private:
     };
 
     bool SetParamValueOnMessageThread(std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value);
+    // Takes a slot's samples manager out of the editor's popup and destroys it.
+    void ReleaseSamplesManager(std::uint32_t slot);
     // The preset manager and the preference stores: made by initialize once
     // the parameters exist, saved and released by terminate.
     void CreatePresetSide();

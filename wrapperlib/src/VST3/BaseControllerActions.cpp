@@ -21,7 +21,9 @@
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
 
 #include <algorithm>
 #include <exception>
@@ -172,10 +174,42 @@ void BaseController::DestroyParamActions(std::uint32_t slot)
 {
     if (slot >= kSlotCount)
         return;
-    mSlotActions[slot].mSamplesManager.reset();
     auto& actions = mSlotActions[slot].mParamActions;
     while (!actions.empty())
         actions.pop_back();
+    ReleaseSamplesManager(slot);
+}
+
+JuceVelkaroLib::SampleMissingPopup* BaseController::FindSampleMissingPopup() const
+{
+    if (mViewComp == nullptr || mUIBuilders[0] == nullptr)
+        return nullptr;
+    return dynamic_cast<JuceVelkaroLib::SampleMissingPopup*>(mUIBuilders[0]->GetSampleMissingPopup());
+}
+
+void BaseController::ReleaseSamplesManager(std::uint32_t slot)
+{
+    auto& manager = mSlotActions[slot].mSamplesManager;
+    if (manager == nullptr)
+        return;
+    // The popup lists the manager's samples by pointer: it forgets them
+    // before the manager goes.
+    if (auto* popup = FindSampleMissingPopup())
+        popup->RemoveSamplesManager(manager.get());
+    manager.reset();
+}
+
+void BaseController::RegisterSamplesManagersWithGui()
+{
+    auto* popup = FindSampleMissingPopup();
+    if (popup == nullptr)
+        return;
+    for (auto& holders : mSlotActions)
+        if (holders.mSamplesManager != nullptr)
+        {
+            popup->AddSamplesManager(holders.mSamplesManager.get());
+            holders.mSamplesManager->NotifySampleStatus();
+        }
 }
 
 std::string BaseController::GetUserContentFolder() const
@@ -274,8 +308,11 @@ void BaseController::BuildActionsNode(std::uint32_t slot, const void* nodePointe
             {
                 std::unique_ptr<SamplesManager> manager(SamplesManager::Create(
                     &element, "SamplesManager", nameToId, this, mSlots[slot].mInstrumentId, true));
+                ReleaseSamplesManager(slot);
                 holders.mSamplesManager = std::move(manager);
                 holders.mSamplesManager->RegisterUserSamplesFolder(GetUserContentFolder());
+                if (auto* popup = FindSampleMissingPopup())
+                    popup->AddSamplesManager(holders.mSamplesManager.get());
             }
             else if (elementName == "poly_limiter")
             {

@@ -238,7 +238,7 @@ bool BaseController::LoadGui(bool check)
     auto* images = CSingleton<JuceVelkaroLib::VelkaroImageManager>::GetInstance();
     images->SetRecordUsedImages(check);
     builder->SetBuildFlags(builder->GetBuildFlags() | (check ? 4u : 0u) | 2u);
-    builder->SetSamplesManager(nullptr);
+    builder->SetSamplesManager(mSlotActions[0].mSamplesManager.get());
     const bool ok = !path.empty() && builder->BuildUI(path, std::string(), true);
     if (GetPluginVersion() != mResourcesVersion)
     {
@@ -252,6 +252,7 @@ bool BaseController::LoadGui(bool check)
         mPlugView->ReattachViewComponent();
     if (mViewComp != nullptr)
         mViewComp->EmitGuiLoaded();
+    RegisterSamplesManagersWithGui();
     return ok;
 }
 

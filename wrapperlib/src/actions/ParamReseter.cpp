@@ -257,16 +257,21 @@ void ParamReseter::ParamChanged(std::uint32_t paramId, const ParamValue& value, 
     Apply(mAllValues, mAllData, origin);
 }
 
-void ParamReseter::Apply(const ValueResets& values, const DataResets& data, std::int32_t)
+void ParamReseter::Apply(const ValueResets& values, const DataResets& data, std::int32_t origin)
 {
+    // Each reset is recorded under the origin of the edit that caused it, so
+    // undoing that edit takes its resets back with it; the write itself is
+    // the plug-in's own.
     for (const auto& [id, reset] : values)
     {
         ParamValue value(reset);
+        mController->ApplyParamChange(origin, id, value, false);
         mController->SetParamValue(ActionOrigin::kInternal, id, value);
     }
     for (const auto& [id, block] : data)
     {
         ParamValue value(block.data(), block.size());
+        mController->ApplyParamChange(origin, id, value, false);
         mController->SetParamValue(ActionOrigin::kInternal, id, value);
     }
 }
