@@ -5,6 +5,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/actions/ModMatrixManager.h"
+#include "wrapperlib/src/actions/ParamInfoModifier.h"
 #include "wrapperlib/src/actions/ParamLinked.h"
 #include "wrapperlib/src/actions/ParamReseter.h"
 #include "wrapperlib/src/actions/ParamSplitter.h"
@@ -292,7 +293,9 @@ void BaseController::BuildActionsNode(std::uint32_t slot, const void* nodePointe
                 if (action != nullptr)
                     holders.mParamActions.emplace_back(action);
             };
-            if (elementName == "param_reseter")
+            if (elementName == "param_info_modifier")
+                append(ParamInfoModifier::Create(&element, elementName, nameToId, this, shared));
+            else if (elementName == "param_reseter")
                 append(ParamReseter::Create(&element, elementName, nameToId, this, shared));
             else if (elementName == "param_linked")
                 append(ParamLinked::Create(&element, elementName, nameToId, this, shared));
