@@ -1,6 +1,6 @@
 // The features that change how a drag or a reset lands: a sensitivity that
-// follows the value, bounds that follow other parameters, and a reset value
-// of the slider's own.
+// follows the value, bounds that follow other parameters, a reset value of
+// the slider's own, snapping to steps and a copy made at the release.
 #include "jucevelkarolib/src/DeclarativeUI/Slots.h"
 #include "tests/jucevelkarolib/sliders/SliderTestSupport.h"
 
@@ -206,6 +206,65 @@ TEST_F(SliderDragRuleTest, ACustomResetValueReplacesTheDefaultWhileSwitchedOn)
         EXPECT_NEAR(mTable.params[1].value, c.expected, 1e-5f);
         EXPECT_TRUE(mTable.Balanced());
     }
+}
+
+TEST_F(SliderDragRuleTest, DiscretizationSnapsOnlyFromTwoStepsAndFollowsItsSlot)
+{
+    struct Case
+    {
+        const char* label;
+        std::string extra;
+        int slotSteps; // -2: slot not called
+        float start;
+        float delta;
+        float expected;
+    };
+    const Case cases[] = {
+        {"absent", "", -2, 0.0f, 0.3f, 0.3f},
+        {"zero", "steps='0'", -2, 0.0f, 0.3f, 0.3f},
+        {"one", "steps='1'", -2, 0.0f, 0.3f, 0.3f},
+        {"two below half", "steps='2'", -2, 0.0f, 0.49f, 0.0f},
+        {"two past half", "steps='2'", -2, 0.0f, 0.51f, 1.0f},
+        {"switched off by the slot", "steps='2'", 0, 0.0f, 0.3f, 0.3f},
+        {"five by the slot", "", 5, 0.0f, 0.3f, 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        mTable.params[1] = SliderParam{};
+        ISlider* slider = Knob("discretized", c.extra);
+        ASSERT_NE(slider, nullptr);
+        if (c.slotSteps != -2)
+        {
+            Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry slot;
+            ASSERT_TRUE(slider->GetSlot("SetNbDiscretizationSteps", slot));
+            using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_int;
+            boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SlotFunctionOf<e_void_int>>(slot.value)(
+                c.slotSteps);
+        }
+        EXPECT_NEAR(slider->ComputeDragValue(1, c.start, c.delta).value, c.expected, 1e-5f);
+    }
+}
+
+TEST_F(SliderDragRuleTest, AReleaseNotifierResetsTheCopyThenItsOwnParameterOnDoubleClick)
+{
+    mTable.params[1].value = 0.9f;
+    mTable.params[1].defaultValue = 0.3f;
+    mTable.params[2].value = 0.9f;
+    mTable.params[2].defaultValue = 0.6f;
+    ISlider* slider =
+        Knob("mouseupnotifier", "reverse='1'", "<multiple_params param='2' title='secondary'/>");
+    ASSERT_NE(slider, nullptr);
+    slider->mouseDoubleClick(MouseAt(*slider, 50, 50));
+    EXPECT_NEAR(mTable.params[2].value, 0.3f, 1e-5f) << "the slider parameter's default, not its own";
+    EXPECT_NEAR(mTable.params[1].value, 0.3f, 1e-5f);
+    std::vector<std::string> writes;
+    for (const auto& line : mTable.log)
+        if (line[0] == 'S')
+            writes.push_back(line.substr(0, 3));
+    EXPECT_EQ(writes, (std::vector<std::string>{"S 2", "S 1"}));
+    EXPECT_TRUE(mTable.Balanced());
 }
 
 } // namespace
