@@ -36,7 +36,8 @@ TEST_F(SliderHideAndAlphaTest, OpacityGrowsWithTheDistanceFromTheOrigin)
     };
     const Case cases[] = {
         {"defaults", "", {{0.5f, 127}, {0.0f, 255}, {1.0f, 255}, {0.75f, 191}}},
-        {"narrow", "min-alpha='0.2' max-alpha='0.8' alpha-origin='0.5'",
+        {"narrow",
+         "min-alpha='0.2' max-alpha='0.8' alpha-origin='0.5'",
          {{0.5f, 51}, {0.2f, 204}, {0.8f, 204}, {0.0f, 204}}},
         {"constant", "min-alpha='0.6' max-alpha='0.6'", {{0.0f, 153}, {0.5f, 153}, {1.0f, 153}}},
         {"no span", "min-alpha='0.4' max-alpha='0.4' alpha-origin='0.4'", {{0.4f, 102}, {1.0f, 102}}},
@@ -86,8 +87,9 @@ TEST_F(SliderHideAndAlphaTest, AlphaSettingsAreRefusedOutsideTheirRanges)
     for (const Case& c : cases)
     {
         ResetTree();
-        ToolkitTest::Xml xml("<components><softbar title='s' param='1' type='hiddenandvarying' " + c.extra +
-                             "/></components>");
+        ToolkitTest::Xml xml(
+            "<components><softbar title='s' x='0' y='0' w='20' h='40' param='1' type='hiddenandvarying' " +
+            c.extra + "/></components>");
         std::string error;
         try
         {
