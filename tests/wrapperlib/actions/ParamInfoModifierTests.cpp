@@ -28,8 +28,8 @@ TEST(ParamInfoModifierChoice, ChoosesTheWrittenItemForEveryCountBelow300)
         std::size_t items;
         int expected;
     };
-    const Case cases[] = {{0.5f, 3, 1},   {1.0f, 3, 2},   {0.99f, 3, 1},      {0.49f, 3, 0}, {-0.2f, 4, 0},
-                          {7.0f, 4, 3},   {0.5f, 0, -1},  {std::nanf(""), 4, -1}};
+    const Case cases[] = {{0.5f, 3, 1},  {1.0f, 3, 2}, {0.99f, 3, 1}, {0.49f, 3, 0},
+                          {-0.2f, 4, 0}, {7.0f, 4, 3}, {0.5f, 0, -1}, {std::nanf(""), 4, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(ParamInfoModifier::ChooseChild(c.value, c.items), c.expected)
             << c.value << " of " << c.items;
@@ -49,13 +49,17 @@ const char* const kCutoffInfo = R"(<rootnode>
 class ParamInfoModifierTest : public ::testing::Test, public ActionsFixture
 {
 protected:
-    ParamInfoModifierTest() : mDescriptor(Controller().GetDescriptorProxy().GetDescriptor(FixtureIds::kCutoff))
+    ParamInfoModifierTest()
+        : mDescriptor(Controller().GetDescriptorProxy().GetDescriptor(FixtureIds::kCutoff))
     {
         mSaved = mDescriptor;
     }
     ~ParamInfoModifierTest() override { mDescriptor = mSaved; }
 
-    const Velkaro::WrapperLib::BaseParameter& Cutoff() { return Controller().GetParamInterface(FixtureIds::kCutoff); }
+    const Velkaro::WrapperLib::BaseParameter& Cutoff()
+    {
+        return Controller().GetParamInterface(FixtureIds::kCutoff);
+    }
 
     ParamDescriptor& mDescriptor;
     ParamDescriptor mSaved;

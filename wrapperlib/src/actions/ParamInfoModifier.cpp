@@ -81,8 +81,8 @@ int ParamInfoModifier::ChooseChild(float value, std::size_t itemCount) noexcept
     return static_cast<int>(k);
 }
 
-ParamInfoModifier* ParamInfoModifier::Create(const void* nodePointer, const std::string&, ParamNameToId nameToId,
-                                             BaseController* controller,
+ParamInfoModifier* ParamInfoModifier::Create(const void* nodePointer, const std::string&,
+                                             ParamNameToId nameToId, BaseController* controller,
                                              JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     const auto* node = static_cast<const InfoNode*>(nodePointer);
@@ -100,7 +100,8 @@ ParamInfoModifier* ParamInfoModifier::Create(const void* nodePointer, const std:
     // source would otherwise write to no parameter.
     controller->GetParamInterface(action->mDestinationId);
     UIBuilderUtils::PreprocessXmlNodeWith(
-        *node, shared, [&](const InfoNode& child) { action->mChildren.push_back(ReadInfoChild(child, shared)); },
+        *node, shared,
+        [&](const InfoNode& child) { action->mChildren.push_back(ReadInfoChild(child, shared)); },
         UIBuilderUtils::kPublishNumbers);
     controller->GetParamInterface(action->mSourceId).AddListener(action.get());
     return action.release();
