@@ -224,5 +224,55 @@ TEST_F(SliderGestureTest, AnUnorderedItemListCommitsOnlyAnExactItem)
     EXPECT_FLOAT_EQ(mTable.params[1].value, 1.0f);
 }
 
+// Ctrl double-clicks write the current value again (dropping a fine-tuned
+// remainder) instead of the default, here on the secondary parameter.
+TEST_F(SliderGestureTest, ModifiedDoubleClicksActOnTheSecondaryParameterAndTheWheelOnTheMain)
+{
+    struct Case
+    {
+        const char* name;
+        int mods;
+        std::uint32_t acted;
+        float value;
+    };
+    const Case cases[] = {
+        {"plain", 0, 1, 0.5f},
+        {"shift", juce::ModifierKeys::shiftModifier, 2, 0.5f},
+        {"ctrl", juce::ModifierKeys::ctrlModifier, 2, 0.9f},
+        {"right button", juce::ModifierKeys::rightButtonModifier, 2, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        mTable.params[1].value = 0.9f;
+        mTable.params[2].value = 0.9f;
+        ISlider* slider = Build("<softknob title='s' x='0' y='0' w='100' h='100' param='1' use-wheel='1' "
+                                "type='double'><multiple_params param='2' title='secondary'/></softknob>");
+        ASSERT_NE(slider, nullptr) << c.name;
+        slider->mouseDoubleClick(MouseAt(*slider, 50, 50, c.mods));
+        EXPECT_NEAR(mTable.params[c.acted].value, c.value, 1e-5f) << c.name;
+        std::vector<std::string> written;
+        for (const auto& line : mTable.log)
+            if (line[0] == 'S')
+                written.push_back(line.substr(0, 3));
+        EXPECT_EQ(written, std::vector<std::string>{"S " + std::to_string(c.acted)}) << c.name;
+        EXPECT_TRUE(mTable.Balanced()) << c.name;
+    }
+
+    mTable.log.clear();
+    ISlider* slider = Build("<softknob title='w' x='0' y='0' w='100' h='100' param='1' use-wheel='1' "
+                            "type='double'><multiple_params param='2' title='secondary'/></softknob>",
+                            "w");
+    ASSERT_NE(slider, nullptr);
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = 1.0f;
+    slider->mouseEnter(MouseAt(*slider, 50, 50));
+    slider->mouseWheelMove(MouseAt(*slider, 50, 50), wheel);
+    slider->mouseWheelMove(MouseAt(*slider, 50, 50), wheel);
+    for (const auto& line : mTable.log)
+        EXPECT_EQ(line.substr(0, 3).back(), '1') << "the wheel edits the main parameter: " << line;
+    EXPECT_FALSE(mTable.log.empty());
+}
+
 } // namespace
 } // namespace SliderTest

@@ -61,7 +61,8 @@ TEST_F(SliderModulationTest, TheColourSlotTakesHexadecimalText)
     Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry slot;
     ASSERT_TRUE(slider->GetSlot("SetModColor", slot));
     using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_string;
-    boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SlotFunctionOf<e_void_string>>(slot.value)("FF00FF00");
+    boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SlotFunctionOf<e_void_string>>(slot.value)(
+        "FF00FF00");
     EXPECT_EQ(feature->mModColour, juce::Colour(0xff00ff00u));
 }
 
