@@ -23,8 +23,9 @@ protected:
     std::string BuildError(const std::string& extra)
     {
         ResetTree();
-        ToolkitTest::Xml xml("<components><softbar title='s' x='0' y='0' w='20' h='100' param='1' type='fader' " +
-                             extra + "/></components>");
+        ToolkitTest::Xml xml(
+            "<components><softbar title='s' x='0' y='0' w='20' h='100' param='1' type='fader' " + extra +
+            "/></components>");
         try
         {
             mBuilder->BuildComponentsNode(*xml.Root(), *mRoot, 0);
@@ -53,8 +54,8 @@ TEST_F(SliderFaderTest, TheElementSetsTheCapSizeAndGlow)
         {"glow size switches the glow on", "fader-size='10' fader-glow-size='5'", 10.0f, true, 5.0f},
         {"glow off wins", "fader-size='10' fader-glow-size='5' fader-glow='0'", 10.0f, false, 5.0f},
         {"glow alone", "fader-size='10' fader-glow='1'", 10.0f, true, 17.0f},
-        {"glow with a zero shadow", "fader-size='10' fader-glow='1' fader-inner-shadow-radius='0'", 10.0f, true,
-         17.0f},
+        {"glow with a zero shadow", "fader-size='10' fader-glow='1' fader-inner-shadow-radius='0'", 10.0f,
+         true, 17.0f},
         {"image height on a vertical fader", "fader-image='cap.png'", 6.0f, false, 17.0f},
         {"image width on a horizontal fader", "fader-image='cap.png' horizontal='1'", 8.0f, false, 17.0f},
     };
@@ -125,7 +126,8 @@ TEST_F(SliderFaderTest, AnUnsetColourDrawsNoCapUntilTheSlotGivesOne)
     Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry slot;
     ASSERT_TRUE(slider->GetSlot("SetFaderColor", slot));
     using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_string;
-    boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SlotFunctionOf<e_void_string>>(slot.value)("FF00FF00");
+    boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SlotFunctionOf<e_void_string>>(slot.value)(
+        "FF00FF00");
     EXPECT_EQ(Render(*slider).getPixelAt(10, 50), juce::Colour(0xff00ff00u));
 }
 
