@@ -3,8 +3,10 @@
 // wildcard connections that reach only actions that have the slot.
 
 #include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
+#include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/ColorSelector.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/Slots.h"
 #include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
@@ -17,6 +19,7 @@ namespace
 
 using Velkaro::JuceVelkaroLib::Button;
 using Velkaro::JuceVelkaroLib::SampleMissingPopup;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::ColorSelector;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::ISmartComponentListener;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SignalOf;
@@ -73,6 +76,26 @@ TEST_F(BuilderCompletion, SharedSectionsWithoutTheirWidgetsBuildButSaySo)
     EXPECT_EQ(log.Count("gui", "warning", "sharedcomponent text_tooltip is not available"), 1u);
     EXPECT_EQ(log.Count("gui", "warning", "sharedcomponent messagemanager is not available"), 1u);
     EXPECT_EQ(mBuilder->GetColorSelector(), nullptr);
+}
+
+TEST_F(BuilderCompletion, TheColourSelectorSectionOpensTheSelectorAsItsOwnWindow)
+{
+    // The selector is a desktop window of its own. Xvfb runs without a
+    // window manager, so the window-manager atoms the toolkit sets on a new
+    // window (WM_PROTOCOLS) do not exist there and the request fails; a
+    // plug-in leaves X errors to its host, and Xlib's default handler would
+    // end the program. The test plays host and lets them pass.
+    opengl_test::IgnoreXErrors();
+    WriteGui("colour_gui.xml", "<rootnode><sharedcomponents><color_selector/></sharedcomponents>"
+                               "<components x='0' y='0' w='10' h='10'/></rootnode>");
+    ASSERT_TRUE(Build("colour_gui.xml")) << mBuilder->GetLastError();
+    auto* selector = dynamic_cast<ColorSelector*>(mBuilder->GetColorSelector());
+    ASSERT_NE(selector, nullptr);
+    EXPECT_TRUE(selector->isOnDesktop());
+    EXPECT_TRUE(selector->isVisible());
+    EXPECT_EQ(selector->getName(), "Color Selector : MyColor");
+    ASSERT_EQ(selector->GetEntries().size(), 1u);
+    EXPECT_EQ(selector->GetColourSelector().getCurrentColour(), juce::Colour(0xFFFF0000u));
 }
 
 // An action that may or may not have a "Ping" slot, and counts its calls.

@@ -4,7 +4,7 @@
 // The figure to keep under is 300 ms.
 
 #include "wrapperlib/src/GUI/JucedViewComp.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "zam/src/controller/ZamController.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"
 
@@ -21,7 +21,7 @@
 namespace
 {
 
-using Velkaro::WrapperLib::BaseController;
+using Velkaro::Zam::ZamController;
 
 // The bundle's resources beside this program's build folder.
 std::string EditorBenchResources()
@@ -44,7 +44,7 @@ void BM_EditorCreationToFirstPaint(benchmark::State& state)
         state.SkipWithError("the product bundle is not built");
         return;
     }
-    auto* controller = new BaseController();
+    auto* controller = new ZamController();
     controller->SetXMLDescriptionFiles(resources + "/Tavorin");
     if (controller->initialize(nullptr) != Steinberg::kResultOk)
     {
@@ -65,6 +65,11 @@ void BM_EditorCreationToFirstPaint(benchmark::State& state)
             [&]
             {
                 auto* gui = controller->GetViewComp();
+                if (gui == nullptr || gui->getNumChildComponents() == 0)
+                {
+                    state.SkipWithError("the product GUI was not built");
+                    return;
+                }
                 juce::Image image(juce::Image::ARGB, gui->getWidth(), gui->getHeight(), true);
                 juce::Graphics g(image);
                 gui->paintEntireComponent(g, true);
