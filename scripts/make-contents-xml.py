@@ -157,6 +157,13 @@ def samples_manager_params():
     params.append('<param name="UserSamplesIndexer" datasize="4296" transmittedtoprocessor="0"/>')
     return params
 
+# The editor's own settings, which the engine never sees: the chosen GUI size
+# (one item per resolution of the GUI file). The editor keeps it among the
+# user's GUI preferences, never in presets or host states.
+def editor_params():
+    return ['<param name="GUI Size" default_item="1" savedinpreset="0" savedinstate="0" '
+            'notsetmodified="1" transmittedtoprocessor="0"><item text="75%"/><item text="100%"/></param>']
+
 def main():
     rows = read_table()
     host, internal = [], []
@@ -174,6 +181,7 @@ def main():
         else:
             host.append(element)
     internal += samples_manager_params()
+    internal += editor_params()
     lines = [
         '<?xml version="1.0" encoding="utf-8"?>',
         "<!-- Written by scripts/make-contents-xml.py from the engine's parameter table; do not edit. -->",

@@ -1,5 +1,7 @@
 #include "platform/vst2/src/Vst2Adapter.h"
 
+#include "platform/vst2/src/INKSNotifierUser.h"
+
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "platform/vst3/src/ModuleEntry.h"
 #include "public.sdk/source/common/memorystream.h"
@@ -72,6 +74,19 @@ void copyToHost (char* dest, size_t size, const char* text)
 {
 	if (dest != nullptr && size > 0)
 		std::snprintf (dest, size, "%s", text != nullptr ? text : "");
+}
+
+constexpr std::uint32_t fourCharacters (char a, char b, char c, char d)
+{
+	return (static_cast<std::uint32_t> (static_cast<unsigned char> (a)) << 24) |
+	       (static_cast<std::uint32_t> (static_cast<unsigned char> (b)) << 16) |
+	       (static_cast<std::uint32_t> (static_cast<unsigned char> (c)) << 8) |
+	       static_cast<std::uint32_t> (static_cast<unsigned char> (d));
+}
+
+bool containsIgnoringCase (const char* text, const char* word)
+{
+	return text != nullptr && strcasestr (text, word) != nullptr;
 }
 
 int channelCount (Vst::SpeakerArrangement arr)
@@ -148,6 +163,7 @@ Vst2Adapter::Vst2Adapter (audioMasterCallback host, IPluginFactory* factory, con
 	mEffect.uniqueID = cls.vst2UniqueId;
 	mEffect.version = Vst3::packVersion (cls.version);
 	mIsInstrument = cls.subCategories != nullptr && std::strstr (cls.subCategories, "Instrument") != nullptr;
+	mNks.setEffect (&mEffect, host);
 }
 
 Vst2Adapter::~Vst2Adapter ()
@@ -177,6 +193,10 @@ bool Vst2Adapter::open ()
 		std::fprintf (stderr, "Tavorin: \"%s\" is not a single-component plug-in\n", mClass.name);
 		return false;
 	}
+	// The object may talk to an NKS host; it learns of the notifier before
+	// it initialises.
+	if (auto* user = dynamic_cast<INKSNotifierUser*> (mController.get ()))
+		user->SetNKSHostNotifier (&mNks);
 	if (mComponent->initialize (static_cast<Vst::IHostApplication*> (this)) != kResultOk)
 	{
 		std::fprintf (stderr, "Tavorin: \"%s\" refused to initialise\n", mClass.name);
@@ -339,6 +359,8 @@ VstIntPtr Vst2Adapter::dispatch (int opcode, int index, VstIntPtr value, void* p
 			return kVst2Version;
 		case effCanDo:
 			return canDo (static_cast<const char*> (ptr));
+		case effVendorSpecific:
+			return vendorSpecific (index, value, ptr, opt);
 		default:
 			return 0;
 	}
@@ -421,8 +443,15 @@ void Vst2Adapter::writeParamString (int index, char* text, int kind)
 			copyToHost (text, kVstMaxParamStrLen, info.shortTitle[0] != 0 ? info.shortTitle : info.title);
 			break;
 		case kParamLabel:
-			copyToHost (text, kVstMaxParamStrLen, info.units);
+		{
+			char units[256] = {};
+			UString (info.units, 128).toAscii (units, sizeof (units));
+			// NKS hosts show the label beside the value on a small screen.
+			if (mNks.hostSupportsNKSCallbacks () && containsIgnoringCase (units, "semitone"))
+				std::snprintf (units, sizeof (units), "semi");
+			copyToHost (text, kVstMaxParamStrLen, units);
 			break;
+		}
 		default:
 		{
 			Vst::String128 display {};
@@ -694,7 +723,31 @@ VstIntPtr Vst2Adapter::canDo (const char* what) const
 		return -1;
 	if (strcasecmp (what, "receiveVstTimeInfo") == 0)
 		return 1;
+	if (NKSHostNotifier::isNKSCallbacksCanDo (what))
+		return 1;
 	return 0;
+}
+
+VstIntPtr Vst2Adapter::vendorSpecific (int index, VstIntPtr value, void* ptr, float opt)
+{
+	// The adapter's own interface code: 'stCA', or 'stCa'.
+	const auto code = static_cast<std::uint32_t> (index);
+	const bool ownInterface = code == fourCharacters ('s', 't', 'C', 'A') || code == fourCharacters ('s', 't', 'C', 'a');
+	if (ownInterface && static_cast<std::uint32_t> (value) == fourCharacters ('W', 'h', 'e', 'e'))
+	{
+		if (mView != nullptr)
+			mView->onWheel (opt);
+		return 1;
+	}
+	if (ownInterface && static_cast<std::uint32_t> (value) == fourCharacters ('F', 'U', 'I', 'D') && ptr != nullptr)
+	{
+		static const TUID none = {};
+		if (std::memcmp (mClass.cid, none, sizeof (TUID)) == 0)
+			return 0;
+		std::memcpy (ptr, mClass.cid, sizeof (TUID));
+		return 1;
+	}
+	return mNks.handleVendorSpecific (index, value, ptr);
 }
 
 tresult PLUGIN_API Vst2Adapter::getName (Vst::String128 name)

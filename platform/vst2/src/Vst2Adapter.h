@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/vst2/src/NKSHostNotifier.h"
 #include "platform/vst3/src/EventList.h"
 #include "platform/vst3/src/ParameterChanges.h"
 #include "platform/vst3/src/PluginFactory.h"
@@ -78,6 +79,7 @@ private:
 	void editorClose ();
 	VstIntPtr editorGetRect (ERect** rect);
 	VstIntPtr canDo (const char* what) const;
+	VstIntPtr vendorSpecific (int index, VstIntPtr value, void* ptr, float opt);
 	int indexOfParameter (Steinberg::Vst::ParamID id) const;
 	void queueParameter (int index, double value) noexcept;
 	void render (float** inputs, float** outputs, int frames, bool accumulate) noexcept;
@@ -123,6 +125,9 @@ private:
 	std::string mProgramName {"Default"};
 	std::vector<char> mChunk;
 	ERect mEditorRect {};
+	// The NKS side of the vendor-specific calls; its effect and host are
+	// this adapter's.
+	NKSHostNotifier mNks;
 };
 
 } // namespace Velkaro::Vst2

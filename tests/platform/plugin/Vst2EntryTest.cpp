@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -168,6 +169,45 @@ TEST (Vst2Entry, DescribesTheInstrument)
 	EXPECT_EQ (e.call (effCanDo, 0, 0, receive), 1);
 	EXPECT_EQ (e.call (effCanDo, 0, 0, send), -1);
 	EXPECT_EQ (e.call (effCanDo, 0, 0, unknown), 0);
+}
+
+// The NKS host's questions, asked through the vendor-specific call: the
+// query's code in the index's high 16 bits, its question in the low ones.
+TEST (Vst2Entry, AnswersTheNksVendorQueries)
+{
+	Effect e;
+	ASSERT_NE (e.fx, nullptr);
+	char nks[] = "NKSCallbacks";
+	char nksLower[] = "nkscallbacks";
+	EXPECT_EQ (e.call (effCanDo, 0, 0, nks), 1);
+	EXPECT_EQ (e.call (effCanDo, 0, 0, nksLower), 0) << "the NKS query is compared exactly";
+
+	struct Query
+	{
+		const char* what;
+		std::uint32_t index;
+		VstIntPtr value;
+		VstIntPtr answer;
+		std::vector<std::uint8_t> written; // the first bytes at the pointer
+	};
+	const Query queries[] = {
+		{"get 12", 0x4E49000Cu, 0, 1, {3, 0, 0, 0}},
+		{"get 28", 0x4E49001Cu, 0, 1, {1}},
+		{"get 32", 0x4E490020u, 0, 1, {1, 0, 0, 0, 0, 0, 0, 0}},
+		{"get unknown", 0x4E490005u, 0, 0, {0xAA}},
+		{"describe 13: four bytes, settable", 0x4E69000Du, 0, 1, {4, 0, 0, 0, 0, 0, 0, 0, 1}},
+		{"describe 22: one byte, fixed", 0x4E690016u, 0, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0}},
+		{"set 13 with the wrong size", 0x6E69000Du, 8, 0, {0xAA}},
+		{"another vendor", 0x12340001u, 0, 0, {0xAA}},
+	};
+	for (const Query& q : queries)
+	{
+		std::uint8_t buffer[16];
+		std::memset (buffer, 0xAA, sizeof (buffer));
+		EXPECT_EQ (e.call (effVendorSpecific, static_cast<int> (q.index), q.value, buffer), q.answer) << q.what;
+		EXPECT_EQ (std::vector<std::uint8_t> (buffer, buffer + q.written.size ()), q.written) << q.what;
+	}
+	EXPECT_EQ (e.call (effVendorSpecific, 0x4E49000C, 0, nullptr), 0) << "a get query wrote through a null pointer";
 }
 
 TEST (Vst2Entry, ParamStringsFitTheAbiLimit)

@@ -58,7 +58,7 @@ TEST_F(BaseControllerTest, ParametersFollowTheDescriptorTablesAndTheIdLayout)
         {Ids::kFirstHelper + 2080, false},
         {Ids::kCpu, true},
         {Ids::kMidiChannel, true},
-        {Ids::kInternal | 6, false},
+        {Ids::kNoInternal, false},
         {2000005, false},
         {3000000, false},
         {Ids::kInternal | 3000000, false},
@@ -128,7 +128,7 @@ TEST_F(BaseControllerTest, SetParamValueValidatesBeforeAnythingRecordsTheValue)
         {"too long for fixed data", Ids::kFixedData, ParamValue("abcdefghijklmnopqr", 18), false, 0.0f,
          "abcd"},
         {"fixed data of its size", Ids::kFixedData, ParamValue("wxyz", 4), true, 0.0f, "wxyz"},
-        {"unknown id", Ids::kInternal | 99, ParamValue(0.5f), false, 0.0f, nullptr},
+        {"unknown id", Ids::kNoInternal, ParamValue(0.5f), false, 0.0f, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -190,7 +190,7 @@ TEST_F(BaseControllerTest, ListenerIdsStartAtTenAndAreNeverHandedOutTwice)
     EXPECT_EQ(plugin->AddParamListener(Ids::kVolume, &recorder), 10u);
     EXPECT_EQ(plugin->AddParamListener(Ids::kCutoff, &recorder), 12u);
     // An unknown parameter still gets an id of its own.
-    EXPECT_EQ(plugin->AddParamListener(Ids::kInternal | 99, &recorder), 14u);
+    EXPECT_EQ(plugin->AddParamListener(Ids::kNoInternal, &recorder), 14u);
     plugin->ChangeRegisteredController(&recorder, Ids::kVolume, Ids::kWave);
     EXPECT_FALSE(plugin->GetParameterById(Ids::kVolume)->HasListener(&recorder));
     EXPECT_TRUE(plugin->GetParameterById(Ids::kWave)->HasListener(&recorder));
@@ -219,7 +219,7 @@ TEST_F(BaseControllerTest, HostValuesOutsideTheUnitRangeAreRefused)
         EXPECT_EQ(plugin->getParamNormalized(Ids::kCutoff), c.held) << c.value;
         EXPECT_FLOAT_EQ(plugin->GetParamValue(Ids::kCutoff), static_cast<float>(c.held)) << c.value;
     }
-    EXPECT_EQ(plugin->setParamNormalized(Ids::kInternal | 99, 0.5), Steinberg::kResultFalse);
+    EXPECT_EQ(plugin->setParamNormalized(Ids::kNoInternal, 0.5), Steinberg::kResultFalse);
     EXPECT_EQ(plugin->getParamNormalized(Ids::kCpu), 0.0);
 }
 

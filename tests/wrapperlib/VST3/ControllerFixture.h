@@ -14,6 +14,7 @@
 #include "public.sdk/source/common/memorystream.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velkaro::Testing
@@ -33,6 +34,9 @@ struct FixtureIds
     static constexpr uint32_t kSamplePath = kInternal | 3;
     static constexpr uint32_t kFixedData = kInternal | 4;
     static constexpr uint32_t kMidiChannel = kInternal | 5;
+    // The reserved settings follow (256 key entries and 21 more): the first
+    // internal index past the last parameter.
+    static constexpr uint32_t kNoInternal = kInternal | 283;
 };
 
 // Fills the process-wide tables of instrument 0 once; every controller of the
@@ -86,6 +90,34 @@ inline void FillFixtureInstrument()
         internal("SamplePath", WrapperLib::ParamValue("init.wav", 8), true, true);
         internal("FixedData", WrapperLib::ParamValue("abcd", 4), true, false);
         internal("MIDI Channel", WrapperLib::ParamValue(0.0f), true, false);
+        // The reserved settings the plug-in object reacts to, after every
+        // entry above so their ids stay; none is stored anywhere.
+        const auto setting = [&tables](const std::string& name, std::vector<std::string> items)
+        {
+            ParamDescriptor d;
+            d.mName = d.mDisplayName = name;
+            d.mDefaultValue = WrapperLib::ParamValue(0.0f);
+            d.mSavedInState = 0;
+            d.mSavedInPreset = 0;
+            if (!items.empty())
+            {
+                d.mIsList = true;
+                d.CreateItemList(tables).mItemNames = std::move(items);
+            }
+            tables.AddInternalDescriptor(d);
+        };
+        for (const char* run : {"KeyboardNote", "NoteColor"})
+            for (int n = 1; n <= 128; ++n)
+                setting(run + std::to_string(n), {});
+        for (const char* name : {"ControllerTabSelect1", "ControllerTabSelect2", "ControllerTabSelect3",
+                                 "LatencyUpdated", "Split Mode", "Split Point", "Bass On/Off", "Grey Keys",
+                                 "Lower Split", "Upper Split", "MIDI Mode", "Slot1_LowNote", "Slot1_HighNote",
+                                 "Slot2_LowNote", "Slot2_HighNote", "MapAssignModeOn", "MPE_Enabled"})
+            setting(name, {});
+        setting("CurrentMapAssignTargetParamId", {});
+        setting("FrameLimiter", {"1", "30", "60", "120"});
+        setting("MIDITakeOverMode", {"Jump", "Pickup", "Scale", "Relative"});
+        setting("MIDI Assign", {"Off", "On"});
         return true;
     }();
     (void)filled;

@@ -8,6 +8,10 @@
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 
@@ -103,6 +107,93 @@ TEST_F(ZamEditor, GuiVisibleFlagFollowsTheCallsAndReturnsThePreviousOne)
     EXPECT_TRUE(mController->IsGuiVisible(0));
     EXPECT_TRUE(mController->SetGuiVisible(false));
     EXPECT_FALSE(mController->IsGuiVisible(0));
+}
+
+TEST_F(ZamEditor, TheChosenGuiSizeStaysForReopenedEditorsAndTheNextSession)
+{
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    // The user zooms to the size the screen would not have chosen.
+    const std::string fitted = mController->GetUIBuilder(0)->GetCurrentResolution();
+    const std::string chosen = fitted == "100%" ? "75%" : "100%";
+    OnMessageThread([&] { mController->GetUIBuilder(0)->SetResolution(chosen); });
+    view->release();
+
+    view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(mController->GetUIBuilder(0)->GetCurrentResolution(), chosen)
+        << "a reopened editor lost the zoom";
+    view->release();
+
+    mController->terminate();
+    mController->release();
+    mController = new Zam::ZamController();
+    mController->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+    ASSERT_EQ(mController->initialize(nullptr), Steinberg::kResultOk);
+    view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(mController->GetUIBuilder(0)->GetCurrentResolution(), chosen)
+        << "the next session forgot the size";
+    view->release();
+}
+
+// Counts the host notifications asking to read the latency again.
+class LatencyRecorder final : public Steinberg::Vst::IComponentHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
+    {
+        mLatencyNotices += (flags & Steinberg::Vst::kLatencyChanged) != 0 ? 1 : 0;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override
+    {
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    int mLatencyNotices = 0;
+};
+
+TEST_F(ZamEditor, EveryEditorOpenedAtAnUnsupportedSampleRateWarns)
+{
+    LatencyRecorder host;
+    mController->setComponentHandler(&host);
+    const auto popupShown = [&]
+    {
+        auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(
+            mController->GetUIBuilder(0)->FindComponent(JuceVelkaroLib::MessagePopup::kName));
+        return popup != nullptr && popup->isVisible();
+    };
+    for (const double rate : {48000.0, 192000.0})
+    {
+        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, rate};
+        ASSERT_EQ(mController->setupProcessing(setup), Steinberg::kResultOk);
+        const int noticesBefore = host.mLatencyNotices;
+        for (int open = 0; open < 2; ++open)
+        {
+            IPlugView* view = mController->createView("editor");
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(popupShown(), rate > 96000.0) << rate;
+            OnMessageThread(
+                [&]
+                {
+                    if (auto* popup =
+                            mController->GetUIBuilder(0)->FindComponent(JuceVelkaroLib::MessagePopup::kName))
+                        popup->setVisible(false);
+                });
+            view->release();
+        }
+        EXPECT_EQ(host.mLatencyNotices - noticesBefore, rate > 96000.0 ? 2 : 0) << rate;
+    }
+    mController->setComponentHandler(nullptr);
 }
 
 struct ResolutionCase

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "wrapperlib/interfaces/IParamManager.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+
 #include "basictools/Log.h"
 
 namespace Velkaro::WrapperLib
@@ -11,7 +16,11 @@ namespace Velkaro::WrapperLib
 namespace
 {
 constexpr const char* kMappingFileName = "mapping.pref.xml";
-}
+// Rows of the reserved internal table of slot 0 that publish map assignment.
+constexpr uint32_t kMapAssignModeOnRow = 13;
+constexpr uint32_t kCurrentMapAssignTargetRow = 16;
+constexpr int32_t kInternalOrigin = 2;
+} // namespace
 
 ParamMappingMgr::ParamMappingMgr(IParamManager* paramManager,
                                  JuceVelkaroLib::IMidiAssignmentManager* midiAssignmentManager,
@@ -130,6 +139,58 @@ bool ParamMappingMgr::FindMappingTarget(uint32_t, uint32_t&, uint32_t) const
 bool ParamMappingMgr::IsResolvedParamPlain(uint32_t) const
 {
     return true;
+}
+
+bool ParamMappingMgr::IsResolvedParamStepped(uint32_t paramId) const
+{
+    uint32_t target = paramId;
+    uint32_t mapped = 0;
+    if (FindMappingFamily(paramId, mapped))
+        target = mapped;
+    const uint32_t slot = ParameterIds::GetSlot(target);
+    if (mDescriptors == nullptr || slot >= kSlotCount || !mDescriptors->IsSlotMapped(slot))
+        return false;
+    return mDescriptors->GetDescriptor(target).GetItemCount() > 1;
+}
+
+void ParamMappingMgr::ToggleMacroTarget(uint32_t paramId)
+{
+    if (mCurrentSlot != 0 && ParameterIds::GetSlot(paramId) == 0)
+    {
+        CSingleton<CLog>::GetInstance()->Log("macro", CLog::Warning,
+                                             "Cannot assign main parameter on a macro of a part.");
+        return;
+    }
+    // The macros and their targets come from the mapping families; until
+    // they are read no macro exists to take the parameter.
+    LogInfo("macro", "No macro to map parameter " + std::to_string(paramId) + " onto");
+}
+
+void ParamMappingMgr::LinkSourceToTarget(uint32_t, uint32_t targetId, bool)
+{
+    mCurrentTargetId = static_cast<int32_t>(targetId);
+}
+
+void ParamMappingMgr::SetMappingTargetParam(int32_t paramId)
+{
+    if (mParamManager == nullptr)
+        return;
+    BaseParameter* target = mParamManager->GetReservedParamInterface(kCurrentMapAssignTargetRow, 0);
+    if (target == nullptr)
+        return;
+    ParamValue value(paramId == kNoParam ? -1.0f : static_cast<float>(paramId));
+    mParamManager->SetParamValue(kInternalOrigin, target->GetId(), value);
+}
+
+void ParamMappingMgr::SetMappingEditParam(bool on)
+{
+    if (mParamManager == nullptr)
+        return;
+    BaseParameter* mode = mParamManager->GetReservedParamInterface(kMapAssignModeOnRow, 0);
+    if (mode == nullptr)
+        return;
+    ParamValue value(on ? 1.0f : 0.0f);
+    mParamManager->SetParamValue(kInternalOrigin, mode->GetId(), value);
 }
 
 void ParamMappingMgr::CopyBaseValues(std::vector<BaseValue>&) const {}

@@ -116,6 +116,22 @@ public:
     // An id outside every family resolves to itself, a plain parameter.
     bool IsResolvedParamPlain(uint32_t paramId) const;
 
+    // Resolves the id through the mapping families to its target and tells
+    // whether that target moves in steps (a list of more than one item).
+    bool IsResolvedParamStepped(uint32_t paramId) const;
+    // Adds the parameter to the edited macro's targets or removes it. A
+    // parameter of the main instrument is refused while a part's macro is
+    // edited. Without mapping families there is no macro to edit.
+    void ToggleMacroTarget(uint32_t paramId);
+    // Maps the current source control onto the target: the target becomes
+    // the one map assignment works on.
+    void LinkSourceToTarget(uint32_t sourceId, uint32_t targetId, bool fromUser);
+    // Publishes the map-assign target in "CurrentMapAssignTargetParamId"
+    // (-1.0 for none) and switches map-assign mode through "MapAssignModeOn";
+    // nothing when the parameter does not exist.
+    void SetMappingTargetParam(int32_t paramId);
+    void SetMappingEditParam(bool on);
+
     // Appends the current base values (none without mapping families).
     void CopyBaseValues(std::vector<BaseValue>& out) const;
     // Fills out with every parameter mapped to the source (cleared first).

@@ -19,6 +19,7 @@
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 
+#include "platform/vst2/src/INKSNotifierUser.h"
 #include "platform/vst3/src/SingleComponentEffect.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -54,6 +55,7 @@ class PresetManager;
 class BaseControllerMessageListener;
 class JucedBaseView;
 class JucedViewComp;
+class NKSColorUpdaterTimer;
 class PostMessageToMessageQueue;
 class PlugInsManager;
 class PlugInsMixer;
@@ -78,7 +80,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamListener,
                        public IParametersModifier,
                        public IHostingParams,
-                       public IProcessDataOwner
+                       public IProcessDataOwner,
+                       public INKSNotifierUser
 {
 public:
     // The product's instrument id in the instrument table.
@@ -219,8 +222,27 @@ public:
     // Queues a value for the engine of the parameter's slot.
     bool PushParamToProcessor(std::uint32_t paramId, const ParamValue& value);
 
-    // IParamListener: the object listens to its own reserved parameters.
+    // IParamListener: the object listens to its own reserved parameters and
+    // reacts at its own level: GUI settings, takeover and MPE modes, the
+    // latency mark, split learning from a key while the Live tab is held,
+    // the controller keyboard's key lights under an NKS host. Nothing
+    // throws out of a reaction: a failure is logged.
     void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;
+
+    // --- NKS host (BaseControllerReactions.cpp) ------------------------------
+    // The VST2 adapter's notifier, handed over before initialize; null under
+    // VST3.
+    void SetNKSHostNotifier(NKSHostNotifier* notifier) override { mNKSHostNotifier = notifier; }
+    NKSHostNotifier* GetNKSHostNotifier() const { return mNKSHostNotifier; }
+    // A notifier is set and its host takes the NKS callbacks.
+    bool IsNksHost() const;
+    // Shows a text on the current hardware controller's display.
+    void ShowHardwareDisplayText(const std::string& text);
+    // The key that last set or cleared a learned split (255: none) and
+    // whether a learned split is in force.
+    bool IsSplitLearnSet() const { return mSplitLearnSet; }
+    std::uint8_t GetSplitLearnNote() const { return mSplitLearnNote; }
+    bool HasNKSColorUpdaterTimer() const { return mNKSColorUpdaterTimer != nullptr; }
 
     // --- state --------------------------------------------------------------
     // Applies preset data to slot 0 (values by name, identity, modified
@@ -387,6 +409,10 @@ public:
     // refreshed on the message thread; reason 4 after a preset load.
     bool NotifySlotChanged(std::int32_t reason, std::uint32_t slot);
     void HandleControllerMessage(const PostMessageToMessageQueue& message);
+    // Warns in the GUI's message popup that the engine does not support the
+    // host's sample rate, and asks the host to read the latency again.
+    // Throws std::runtime_error when the GUI has no "MessagePopup".
+    void ShowSampleRateWarning();
     // The view the host destroys tells the object here.
     void EditorViewDestroyed(JucedBaseView* view);
     // Releases the editor's GUI: the view component and every builder.
@@ -443,6 +469,14 @@ private:
     bool SetParamValueOnMessageThread(std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value);
     // Takes a slot's samples manager out of the editor's popup and destroys it.
     void ReleaseSamplesManager(std::uint32_t slot);
+    // The reactions to reserved parameters (BaseControllerReactions.cpp).
+    void ReactToReservedChange(std::uint32_t paramId, const ParamValue& value, std::int32_t origin);
+    void ReactToKeyboardNote(std::uint32_t note, float value);
+    void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
+    void ShowKeyLights(std::uint32_t paramId, float value);
+    void ResetSplitLearn();
+    // After an editor opened: the stored GUI size, or one fitting the screen.
+    void RestoreGuiSize();
     // The preset manager and the preference stores: made by initialize once
     // the parameters exist, saved and released by terminate.
     void CreatePresetSide();
@@ -560,6 +594,18 @@ private:
     std::array<std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>, kSlotCount> mUIBuilders;
     std::unique_ptr<JucedViewComp> mViewComp;
     JucedBaseView* mPlugView{nullptr};
+    // Under an NKS host: re-sends the parameter state after an editor opened.
+    std::unique_ptr<NKSColorUpdaterTimer> mNKSColorUpdaterTimer;
+
+    // Not owned: the VST2 adapter's, which outlives the object.
+    NKSHostNotifier* mNKSHostNotifier{nullptr};
+    // Split learning from a key while the Live tab is held.
+    bool mSplitLearnSet{false};
+    std::uint8_t mSplitLearnNote{255};
+    float mSplitLearnValue{0.0f};
+    // Last values told to the host.
+    float mLastMpeEnabledValue{0.0f};
+    bool mLatencyUpdatedLatch{false};
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;

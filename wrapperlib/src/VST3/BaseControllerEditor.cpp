@@ -8,10 +8,14 @@
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/Params/VstParam.h"
+#include "wrapperlib/src/VST3/NKSColorUpdaterTimer.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/VelkaroImageManager.h"
+
+#include "platform/vst2/src/NKSHostNotifier.h"
 
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
@@ -31,6 +35,9 @@ CLog& EditorLog()
 {
     return *CSingleton<CLog>::GetInstance();
 }
+
+// The preference entry of the editor's chosen size.
+constexpr const char* kGuiSizePref = "GUI Size";
 
 // 1/47 as the nearest float: the host kinds 0..47 as a normalised value.
 constexpr float kHostKindStep = 0.021276595f;
@@ -141,6 +148,8 @@ void BaseController::CreateViewComp()
     JucedViewComp::Hooks hooks;
     hooks.mAutomap = [this]
     { mParamMappingMgr.UpdateMacrosFromParameters(mParamMappingMgr.GetCurrentSlot()); };
+    hooks.mTakeNksViewModeChange = [this]
+    { return mNKSHostNotifier != nullptr && mNKSHostNotifier->takeViewSizeSet(); };
     view->SetHooks(std::move(hooks));
     mViewComp = std::move(view);
 }
@@ -158,6 +167,7 @@ void BaseController::ReleaseGui()
     if (mPlugView != nullptr)
         if (auto* content = mPlugView->GetContent(); content != nullptr && mViewComp != nullptr)
             content->removeChildComponent(mViewComp.get());
+    mNKSColorUpdaterTimer.reset();
     mViewComp.reset();
     for (std::uint32_t s = kSlotCount; s-- > 0;)
         mUIBuilders[s].reset();
@@ -188,9 +198,15 @@ JucedBaseView* BaseController::CreateEditorView()
             const int height = mViewComp != nullptr ? mViewComp->getHeight() : 0;
             auto view = std::make_unique<JucedBaseView>(*this, width, height, built);
             mPlugView = view.release();
-            if (mUIBuilders[0] != nullptr)
-                mUIBuilders[0]->SelectResolutionForScreen();
+            RestoreGuiSize();
             RefreshSlotParameters(0, InternalOrigin);
+            if (IsNksHost())
+            {
+                // The host's key lights join after the editor: they get the
+                // state again half a second later.
+                mNKSColorUpdaterTimer = std::make_unique<NKSColorUpdaterTimer>(*this);
+                mNKSColorUpdaterTimer->startTimer(NKSColorUpdaterTimer::kDelayMs);
+            }
         }
         catch (const std::exception& error)
         {
@@ -208,6 +224,19 @@ JucedBaseView* BaseController::CreateEditorView()
     }
     EditorLog().Log("init", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ", "createView",
                     " ] ");
+    if (!IsSampleRateSupported())
+    {
+        // Shown again each time the editor opens, until a supported rate
+        // arrives. A GUI without the popup still opens.
+        try
+        {
+            ShowSampleRateWarning();
+        }
+        catch (const std::exception& error)
+        {
+            EditorLog().Log("gui", CLog::Error, "sample-rate warning not shown: ", error.what());
+        }
+    }
     std::int32_t hostType = -1;
     if (GetReservedInternalParamId(ReservedParamNames::kPluginHostType, &hostType, 0) && hostType != -1)
     {
@@ -217,6 +246,24 @@ JucedBaseView* BaseController::CreateEditorView()
     return mPlugView;
 }
 
+void BaseController::RestoreGuiSize()
+{
+    std::int32_t sizeId = -1;
+    float stored = 0.0f;
+    // Kept among the GUI entries, not the parameter entries: those drop a
+    // value equal to the parameter's default, and the default size is as
+    // much a choice as any other.
+    const bool hasStored =
+        mPreferences[0] != nullptr && mPreferences[0]->GetGuiFloatPref(kGuiSizePref, stored);
+    if (hasStored && GetReservedParamId(ReservedParamNames::kGuiSize, &sizeId, 0) && sizeId != -1)
+    {
+        ParamValue value(stored);
+        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(sizeId), value);
+    }
+    else if (mUIBuilders[0] != nullptr)
+        mUIBuilders[0]->SelectResolutionForScreen();
+}
+
 bool BaseController::LoadGui(bool check)
 {
     CreateViewComp();
@@ -224,6 +271,8 @@ bool BaseController::LoadGui(bool check)
     auto* builder = mUIBuilders[0].get();
     if (builder == nullptr)
         return false;
+    // The view component sizes the editor for the host's embedded views.
+    builder->SetHostNksCallbacks(IsNksHost());
 
     std::string name = mGUIXML;
     if (name.empty())

@@ -9,7 +9,14 @@
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerMessage.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+
 #include "basictools/Log.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <stdexcept>
 
 namespace Velkaro::WrapperLib
 {
@@ -118,7 +125,10 @@ void BaseController::HandleSlotChanged(std::int32_t reason, std::int32_t slot)
         return;
     mParamMappingMgr.UpdateMacrosFromParameters(which);
     if (which == 0)
+    {
         ResetTakeoverState();
+        ResetSplitLearn();
+    }
 }
 
 void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reason)
@@ -161,6 +171,28 @@ void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reas
             wanted(mDescProxy.GetDescriptor(id), *param, true))
             param->NotifyListeners(param->GetValue(), reason);
     }
+}
+
+void BaseController::ShowSampleRateWarning()
+{
+    mSampleRateSupported.store(false, std::memory_order_relaxed);
+    if (auto* builder = mUIBuilders[0].get())
+    {
+        const std::string name = JuceVelkaroLib::MessagePopup::kName;
+        auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(builder->FindComponent(name));
+        if (popup == nullptr)
+            throw std::runtime_error("Mandatory component " + name + " not found");
+        popup->Reset();
+        popup->SetTitle("Warning");
+        popup->SetMessage(
+            "This audio engine doesn't support sample rates higher than 96kHz. The sound can be "
+            "degraded.");
+        popup->SetButton(
+            0, "Ok", [] { return true; }, true, true);
+        popup->Show("sample rate");
+    }
+    if (componentHandler != nullptr)
+        componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -258,6 +258,32 @@ void BaseController::SetLastSelectedParameterId(std::uint32_t paramId, bool remo
         !mDescProxy.IsSlotMapped(ParameterIds::GetSlot(paramId)))
         return;
     const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(paramId);
+    if (mParamMappingMgr.IsMappingMode())
+    {
+        // The mode switch itself is not a target.
+        const std::int32_t modeId = mReservedParamIds[0][ReservedParamNames::kMapAssignModeOn];
+        if (modeId != -1 && paramId == static_cast<std::uint32_t>(modeId))
+            return;
+        if (!ParameterIds::IsInternal(paramId) && descriptor.CanAutomate())
+        {
+            const std::int32_t source = mParamMappingMgr.GetMappingSource();
+            const bool toggles =
+                source == ParamMappingMgr::kNoParam ||
+                !mDescProxy.IsSlotMapped(ParameterIds::GetSlot(static_cast<std::uint32_t>(source))) ||
+                mDescProxy.GetDescriptor(static_cast<std::uint32_t>(source)).mNbMapping > 1 ||
+                mParamMappingMgr.IsResolvedParamStepped(static_cast<std::uint32_t>(source));
+            if (toggles)
+                mParamMappingMgr.ToggleMacroTarget(paramId);
+            else
+            {
+                // One control maps onto one parameter: the touch completes
+                // the assignment and leaves map-assign mode.
+                mParamMappingMgr.LinkSourceToTarget(static_cast<std::uint32_t>(source), paramId, true);
+                mParamMappingMgr.SetMappingTargetParam(static_cast<std::int32_t>(paramId));
+                mParamMappingMgr.SetMappingEditParam(false);
+            }
+        }
+    }
     if (!descriptor.HasAllFlags(ParamDescriptor::kMidiAssignable))
         return;
     if (ParameterIds::IsInternal(paramId))

@@ -334,13 +334,6 @@ void BaseController::RegisterReservedListeners(bool add)
         visit(mReservedInternalParamIds[0][i], ReservedParamNames::RangeOfReservedInternal(i));
 }
 
-void BaseController::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t)
-{
-    if (static_cast<std::int32_t>(paramId) == mReservedParamIds[0][ReservedParamNames::kMultiCore] &&
-        value.IsFloat())
-        mMultiCoreEnabled.store(value.GetFloat() > 0.5f, std::memory_order_release);
-}
-
 // ---------------------------------------------------------------------------
 // Values and edits
 

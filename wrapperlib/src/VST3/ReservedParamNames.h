@@ -31,13 +31,35 @@ std::uint32_t RangeOfReservedInternal(std::size_t index);
 // Indices used by name in the plug-in object.
 enum Reserved : std::size_t
 {
+    kKeyboardNote1 = 0,
+    kNoteColor1 = 1,
     kSlotActive1 = 2,
+    kControllerTabSelect1 = 3,
     kPresetLoading = 4,
     kGuiSize = 7,
+    kAntiAliasing = 8,
+    kFrameLimiter = 9,
     kMapAssignModeOn = 13,
     kCurrentMapAssignTargetParamId = 16,
     kMacroAssignedParamIdChanged = 17,
+    kFirstPlayableNote = 18,
+    kMidiTakeOverMode = 19,
     kMultiCore = 20,
+    kTextToSpeech = 21,
+    kSplitMode = 22,
+    kSplitPoint = 23,
+    kBassOnOff = 24,
+    kGreyKeys = 25,
+    kLowerSplit = 26,
+    kUpperSplit = 27,
+    kMidiMode = 28,
+    kSlot1LowNote = 29,
+    kSlot1HighNote = 30,
+    kSlot2LowNote = 34,
+    kSlot2HighNote = 35,
+    kStartPage = 39,
+    kMpeEnabled = 40,
+    kLatencyUpdated = 45,
 };
 enum ReservedVst : std::size_t
 {
