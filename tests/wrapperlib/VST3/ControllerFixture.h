@@ -34,9 +34,9 @@ struct FixtureIds
     static constexpr uint32_t kSamplePath = kInternal | 3;
     static constexpr uint32_t kFixedData = kInternal | 4;
     static constexpr uint32_t kMidiChannel = kInternal | 5;
-    // The reserved settings follow (256 key entries and 21 more): the first
+    // The reserved settings follow (256 key entries and 24 more): the first
     // internal index past the last parameter.
-    static constexpr uint32_t kNoInternal = kInternal | 283;
+    static constexpr uint32_t kNoInternal = kInternal | 286;
 };
 
 // Fills the process-wide tables of instrument 0 once; every controller of the
@@ -109,10 +109,26 @@ inline void FillFixtureInstrument()
         for (const char* run : {"KeyboardNote", "NoteColor"})
             for (int n = 1; n <= 128; ++n)
                 setting(run + std::to_string(n), {});
-        for (const char* name : {"ControllerTabSelect1", "ControllerTabSelect2", "ControllerTabSelect3",
-                                 "LatencyUpdated", "Split Mode", "Split Point", "Bass On/Off", "Grey Keys",
-                                 "Lower Split", "Upper Split", "MIDI Mode", "Slot1_LowNote", "Slot1_HighNote",
-                                 "Slot2_LowNote", "Slot2_HighNote", "MapAssignModeOn", "MPE_Enabled"})
+        for (const char* name : {"ControllerTabSelect1",
+                                 "ControllerTabSelect2",
+                                 "ControllerTabSelect3",
+                                 "LatencyUpdated",
+                                 "Split Mode",
+                                 "Split Point",
+                                 "Bass On/Off",
+                                 "Grey Keys",
+                                 "Lower Split",
+                                 "Upper Split",
+                                 "MIDI Mode",
+                                 "Slot1_LowNote",
+                                 "Slot1_HighNote",
+                                 "Slot2_LowNote",
+                                 "Slot2_HighNote",
+                                 "MapAssignModeOn",
+                                 "MPE_Enabled",
+                                 "Mono",
+                                 "MonoInput",
+                                 "MonoOutput"})
             setting(name, {});
         setting("CurrentMapAssignTargetParamId", {});
         setting("FrameLimiter", {"1", "30", "60", "120"});

@@ -81,7 +81,8 @@ NksHostLog gNksHost;
 VstIntPtr NksHostCallback(AEffect*, int opcode, int index, VstIntPtr value, void* ptr, float)
 {
     if (opcode == audioMasterCanDo)
-        return ptr != nullptr && std::strcmp(static_cast<const char*>(ptr), "NIMKPIVendorSpecificCallbacks") == 0;
+        return ptr != nullptr &&
+               std::strcmp(static_cast<const char*>(ptr), "NIMKPIVendorSpecificCallbacks") == 0;
     if (opcode == 35 && (static_cast<std::uint32_t>(index) & 0xFFFF0000u) == NKSHostNotifier::kMessage)
     {
         const auto* bytes = static_cast<const std::uint8_t*>(ptr);

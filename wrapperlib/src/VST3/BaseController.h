@@ -362,6 +362,26 @@ public:
     // Null, silently, for an id without a parameter object.
     BaseParameter* FindParameter(std::uint32_t id);
     bool IsLoadingPreset() const { return mLoadingPreset.load(std::memory_order_acquire); }
+    // --- services for the GUI and actions (BaseControllerServices.cpp) -------
+    // A host-visible parameter's list marker (1: a list), item count and
+    // name; false for an id without a parameter. An internal id is a caller's
+    // fault: reported as a failed assertion, then false.
+    bool GetParamInfo(std::int32_t id, std::uint8_t& listMarker, std::uint32_t& count, std::string& name);
+    // Writes the slot's parameter names ("[VST] " then "[Internal] " lines)
+    // to <instrument>_ParamNames.txt in the desktop folder. False only for a
+    // slot that does not exist.
+    bool DumpParamNames(std::uint32_t slot);
+    // Sets "Mono", "MonoInput" and "MonoOutput" of slot 0 where they exist;
+    // false when none does.
+    bool SetMonoState(bool monoInput, bool monoOutput);
+    // "MIDI Controller" back to its first item; throws std::out_of_range
+    // without that parameter.
+    bool ResetMidiControllerSelection();
+    // Every macro of "Macro Edited"'s list maps something (true without one).
+    bool AreAllMacrosMapped();
+    // The preset with the present values; an empty one without a manager.
+    JuceVelkaroLib::PresetData GetCurrentPresetData(std::uint32_t slot);
+
     // --- MIDI learn (BaseControllerMidiMapping.cpp) -------------------------
     // The parameter the user last clicked: picks the learn target, removes
     // its assignment (remove) or switches learn mode (toggleLearn).

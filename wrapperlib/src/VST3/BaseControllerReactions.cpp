@@ -88,7 +88,8 @@ void BaseController::ParamChanged(std::uint32_t paramId, const ParamValue& value
     }
     catch (const std::exception& error)
     {
-        ReactionLog().Log("internal", CLog::Error, "reaction to parameter ", paramId, " failed: ", error.what());
+        ReactionLog().Log("internal", CLog::Error, "reaction to parameter ", paramId,
+                          " failed: ", error.what());
     }
     catch (...)
     {
@@ -134,9 +135,9 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
                 if (!items.empty())
                 {
                     const auto count = static_cast<std::int32_t>(items.size());
-                    const auto index =
-                        std::clamp(static_cast<std::int32_t>(ReactionFloat(value) * static_cast<float>(count)), 0,
-                                   count - 1);
+                    const auto index = std::clamp(
+                        static_cast<std::int32_t>(ReactionFloat(value) * static_cast<float>(count)), 0,
+                        count - 1);
                     builder->SetResolution(items[static_cast<std::size_t>(index)]);
                 }
             }
@@ -240,8 +241,8 @@ void BaseController::ReactToControllerSelection(const ParamValue& value, std::in
     if (!items.empty())
     {
         const auto count = static_cast<std::int32_t>(items.size());
-        const auto index =
-            std::clamp(static_cast<std::int32_t>(ReactionFloat(value) * static_cast<float>(count)), 0, count - 1);
+        const auto index = std::clamp(
+            static_cast<std::int32_t>(ReactionFloat(value) * static_cast<float>(count)), 0, count - 1);
         name = items[static_cast<std::size_t>(index)];
     }
     SetControllerName(name);
@@ -274,17 +275,20 @@ void BaseController::ShowKeyLights(std::uint32_t id, float value)
 
     if (reserved[ReservedParamNames::kFirstPlayableNote] != -1)
     {
-        const auto first = static_cast<std::uint8_t>(ReservedItemIndex(reserved[ReservedParamNames::kFirstPlayableNote]));
+        const auto first =
+            static_cast<std::uint8_t>(ReservedItemIndex(reserved[ReservedParamNames::kFirstPlayableNote]));
         colour(0, static_cast<int>(first) - 1, kUnplayable);
     }
     if (InRange(id, reserved[ReservedParamNames::kNoteColor1], 128))
-        nks.sendKeyColour(static_cast<std::uint8_t>(id - static_cast<std::uint32_t>(reserved[ReservedParamNames::kNoteColor1])),
+        nks.sendKeyColour(static_cast<std::uint8_t>(
+                              id - static_cast<std::uint32_t>(reserved[ReservedParamNames::kNoteColor1])),
                           static_cast<std::uint8_t>(static_cast<int>(value)));
 
     if (reserved[ReservedParamNames::kSplitPoint] != -1 &&
         (is(ReservedParamNames::kSplitPoint) || is(ReservedParamNames::kSplitMode)))
     {
-        const bool on = reserved[ReservedParamNames::kSplitMode] == -1 || present(ReservedParamNames::kSplitMode) != 0.0f;
+        const bool on =
+            reserved[ReservedParamNames::kSplitMode] == -1 || present(ReservedParamNames::kSplitMode) != 0.0f;
         if (on)
         {
             const int split = static_cast<int>(present(ReservedParamNames::kSplitPoint) * 128.0f);
@@ -316,7 +320,8 @@ void BaseController::ShowKeyLights(std::uint32_t id, float value)
     const bool isMode = is(ReservedParamNames::kMidiMode);
     if (mode == 1)
     {
-        if (reserved[ReservedParamNames::kLowerSplit] == -1 || reserved[ReservedParamNames::kUpperSplit] == -1 ||
+        if (reserved[ReservedParamNames::kLowerSplit] == -1 ||
+            reserved[ReservedParamNames::kUpperSplit] == -1 ||
             !(isMode || is(ReservedParamNames::kLowerSplit) || is(ReservedParamNames::kUpperSplit)))
             return;
         colour(0, 127, kUnplayable);

@@ -19,7 +19,8 @@ void NKSColorUpdaterTimer::timerCallback()
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error, "NKS colour refresh failed: ", error.what());
+        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
+                                             "NKS colour refresh failed: ", error.what());
     }
     catch (...)
     {
