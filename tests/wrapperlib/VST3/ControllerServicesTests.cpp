@@ -90,7 +90,8 @@ TEST(ControllerServices, MonoSwitchesFollowTheirArguments)
     {
         bool in, out;
         float mono, input, output;
-    } cases[] = {{true, false, 0, 1, 0}, {true, true, 1, 1, 1}, {false, true, 0, 0, 1}, {false, false, 0, 0, 0}};
+    } cases[] = {
+        {true, false, 0, 1, 0}, {true, true, 1, 1, 1}, {false, true, 0, 0, 1}, {false, false, 0, 0, 0}};
     for (const auto& c : cases)
     {
         EXPECT_TRUE(plugin->SetMonoState(c.in, c.out));
@@ -108,9 +109,10 @@ TEST(ControllerServices, ParamNamesAreWrittenForExistingSlotsOnly)
     std::string desktop;
     ASSERT_TRUE(GetSpecialFolder(SpecialFolder::Desktop, desktop));
     const std::string instrument = std::to_string(plugin->GetSlot(0).mInstrumentId);
-    std::ifstream in(desktop + "/" + JuceVelkaroLib::GetInstrumentName(
-                                         static_cast<std::uint32_t>(plugin->GetSlot(0).mInstrumentId)) +
-                     "_ParamNames.txt");
+    std::ifstream in(
+        desktop + "/" +
+        JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(plugin->GetSlot(0).mInstrumentId)) +
+        "_ParamNames.txt");
     ASSERT_TRUE(in) << "no name file for instrument " << instrument;
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
@@ -120,7 +122,8 @@ TEST(ControllerServices, ParamNamesAreWrittenForExistingSlotsOnly)
     EXPECT_EQ(lines[2], "[VST] Wave");
     const auto firstInternal = std::find(lines.begin(), lines.end(), "[Internal] CPU");
     ASSERT_NE(firstInternal, lines.end());
-    EXPECT_TRUE(std::all_of(lines.begin(), firstInternal, [](const std::string& l) { return l.rfind("[VST] ", 0) == 0; }));
+    EXPECT_TRUE(std::all_of(lines.begin(), firstInternal,
+                            [](const std::string& l) { return l.rfind("[VST] ", 0) == 0; }));
 }
 
 } // namespace

@@ -362,6 +362,17 @@ public:
     // Null, silently, for an id without a parameter object.
     BaseParameter* FindParameter(std::uint32_t id);
     bool IsLoadingPreset() const { return mLoadingPreset.load(std::memory_order_acquire); }
+    // --- part slots (BaseControllerPreload.cpp) -------------------------------
+    // Puts an instrument (0: none) into part slot 1 or 2 before a multi
+    // preset's values are applied: the outgoing one's preferences are saved,
+    // its processor, actions and samples manager released; the new one's
+    // contents file (name + ".xml") is read with its folder leading the
+    // resources, its parameters, actions and processor are made and its
+    // preferences file chosen. The same instrument again only sets the slot
+    // active; other slots are ignored. A contents file that fails to parse
+    // leaves the slot empty.
+    void PreloadEngine(std::uint32_t slot, std::int32_t instrumentId);
+
     // --- services for the GUI and actions (BaseControllerServices.cpp) -------
     // A host-visible parameter's list marker (1: a list), item count and
     // name; false for an id without a parameter. An internal id is a caller's

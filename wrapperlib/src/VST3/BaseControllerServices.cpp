@@ -34,7 +34,8 @@ bool BaseController::GetParamInfo(std::int32_t id, std::uint8_t& listMarker, std
     const auto paramId = static_cast<std::uint32_t>(id);
     if (ParameterIds::IsInternal(paramId))
     {
-        CSingleton<CLog>::GetInstance()->AssertFailed("false", __FILE__, __LINE__, "This id is Not a vst ParamId");
+        CSingleton<CLog>::GetInstance()->AssertFailed("false", __FILE__, __LINE__,
+                                                      "This id is Not a vst ParamId");
         return false;
     }
     BaseParameter* param = FindParameter(paramId);
@@ -53,10 +54,11 @@ bool BaseController::DumpParamNames(std::uint32_t slot)
     std::string desktop;
     GetSpecialFolder(SpecialFolder::Desktop, desktop);
     const auto instrument = mSlots[slot].mInstrumentId;
-    const std::string path = desktop + "/" +
-                             (instrument >= 0 ? JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrument))
-                                              : std::string()) +
-                             "_ParamNames.txt";
+    const std::string path =
+        desktop + "/" +
+        (instrument >= 0 ? JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrument))
+                         : std::string()) +
+        "_ParamNames.txt";
     std::ofstream out(path, std::ios::trunc);
     if (!out)
     {
@@ -71,7 +73,8 @@ bool BaseController::DumpParamNames(std::uint32_t slot)
         // Slot 0's host-visible objects live in the host's container.
         const auto count = static_cast<std::uint32_t>(parameters.getParameterCount());
         for (std::uint32_t i = 0; i < count; ++i)
-            if (auto* param = dynamic_cast<BaseParameter*>(parameters.getParameterByIndex(static_cast<int>(i))))
+            if (auto* param =
+                    dynamic_cast<BaseParameter*>(parameters.getParameterByIndex(static_cast<int>(i))))
                 out << "[VST] " << param->GetName() << std::endl;
     }
     for (const auto& param : mSlots[slot].mInternalParameters)

@@ -1,0 +1,181 @@
+// Replacing the instrument of a part slot (1 or 2) of a multi preset: its
+// contents, parameters, actions, engine processor and preferences file.
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/VelkaroProcessor/ContentLoader.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInsMixer.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessorDescriptors.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
+
+#include "basictools/Log.h"
+#include "basictools/MultiThreadLoader.h"
+#include "basictools/Paths.h"
+#include "basictools/Resources.h"
+
+#include <chrono>
+
+namespace Velkaro::WrapperLib
+{
+namespace
+{
+
+CLog& PreloadLog()
+{
+    return *CSingleton<CLog>::GetInstance();
+}
+
+// Logs how long the preload took when it ends, on every path.
+class PreloadTiming
+{
+public:
+    explicit PreloadTiming(std::string name) : mName(std::move(name)), mStart(std::chrono::steady_clock::now()) {}
+    ~PreloadTiming()
+    {
+        const auto elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mStart);
+        PreloadLog().Log("timing", CLog::Notice, mName, " : ", elapsed.count(), " ms");
+    }
+    PreloadTiming(const PreloadTiming&) = delete;
+    PreloadTiming& operator=(const PreloadTiming&) = delete;
+
+private:
+    std::string mName;
+    std::chrono::steady_clock::time_point mStart;
+};
+
+// The instrument's folder leads the resources while its files are read; the
+// previous main folder comes back on every way out, a throw included, since
+// the folder list is shared by the whole process.
+class MainResourcesFolderScope
+{
+public:
+    MainResourcesFolderScope() : mPrevious(CSingleton<Resources>::GetInstance()->GetResourcesFolder()) {}
+    ~MainResourcesFolderScope()
+    {
+        try
+        {
+            CSingleton<Resources>::GetInstance()->AddNewResourcesPath(mPrevious);
+        }
+        catch (...)
+        {
+        }
+    }
+    MainResourcesFolderScope(const MainResourcesFolderScope&) = delete;
+    MainResourcesFolderScope& operator=(const MainResourcesFolderScope&) = delete;
+
+private:
+    std::string mPrevious;
+};
+
+// The engine processor whose name or library names the instrument; -1 for
+// none (the slot is then released instead of loaded).
+std::int32_t PreloadProcessorId(const std::string& name)
+{
+    for (const ProcessorDescriptor& descriptor : CSingleton<ProcessorDescriptors>::GetInstance()->GetAll())
+        if (descriptor.mName.find(name) != std::string::npos || descriptor.mType.find(name) != std::string::npos)
+            return descriptor.mIndex;
+    PreloadLog().Log("process", CLog::Warning, "no engine processor for instrument ", name);
+    return -1;
+}
+
+} // namespace
+
+void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId)
+{
+    if (slot != 1 && slot != 2)
+        return;
+    const std::string name =
+        instrumentId > 0 ? JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrumentId)) : std::string();
+    ControllerSlot& record = mSlots[slot];
+    if (name == record.mInstrumentName)
+    {
+        SetSlotActive(slot, instrumentId);
+        return;
+    }
+    PreloadTiming timing("Preload Engine " + name);
+    // The outgoing instrument keeps what its user set.
+    if (!record.mInstrumentName.empty())
+        GetPreferences(slot).Save();
+    const std::int32_t processorId = instrumentId != 0 ? PreloadProcessorId(name) : -1;
+    if (mPlugInsManager != nullptr)
+    {
+        if (mProcessDataManager != nullptr)
+            mProcessDataManager->ClearSlotQueues(slot);
+        mPlugInsManager->InitPlugin(-1, slot, 0);
+    }
+    record.mInstrumentName = name;
+
+    if (mViewComp != nullptr && mUIBuilders[0] != nullptr && mSlotActions[slot].mSamplesManager != nullptr)
+        if (auto* popup = dynamic_cast<JuceVelkaroLib::SampleMissingPopup*>(mUIBuilders[0]->GetSampleMissingPopup()))
+            popup->RemoveSamplesManager(mSlotActions[slot].mSamplesManager.get());
+    DestroyParamActions(slot);
+
+    MainResourcesFolderScope resourcesFolder;
+    std::string path;
+    const bool found = !name.empty() && CSingleton<Resources>::GetInstance()->FindFile(name + ".xml", path, false);
+    if (found)
+        CSingleton<Resources>::GetInstance()->AddNewResourcesPath(GetParentFolder(path));
+    if (found)
+    {
+        auto* instruments = CSingleton<InstrumentParamDescArray>::GetInstance();
+        instruments->Resize(static_cast<std::size_t>(instrumentId) + 1);
+        ContentLoader loader(static_cast<std::uint32_t>(instrumentId), {});
+        if (loader.Load(path, mHostApplicationName) == MultiThreadLoader::kFailed)
+        {
+            PreloadLog().Log("param", CLog::Error, "The parameter file '", path, "' has not been parsed correctly");
+            // Its actions, samples manager and processor are gone already: the
+            // slot is left empty rather than half an instrument.
+            record.mInstrumentName.clear();
+            record.mInstrumentId = 0;
+            CreateAndAddAllParameters(slot, -1);
+            SelectVoiceLimiterInstrument(slot, 0);
+            SetSlotActive(slot, 0);
+            return;
+        }
+        // A part's parameters are never MIDI-assignable: the main
+        // instrument's controllers reach them through their own links.
+        auto& tables = instruments->GetAt(static_cast<std::size_t>(instrumentId));
+        for (std::uint32_t index = 0; index < tables.GetVstParamCount(); ++index)
+            tables.GetDescriptor(index).mMidiAssignable = 0;
+    }
+
+    record.mInstrumentId = instrumentId;
+    CreateAndAddAllParameters(slot, found ? instrumentId : -1);
+    if (name.empty())
+    {
+        SelectVoiceLimiterInstrument(slot, 0);
+    }
+    else
+    {
+        CreateAndAddAllParamActions(slot, name);
+        SelectVoiceLimiterInstrument(slot, static_cast<std::uint32_t>(instrumentId));
+        if (mPlugInsManager != nullptr)
+        {
+            if (mProcessDataManager != nullptr)
+                mProcessDataManager->ClearSlotQueues(slot);
+            mPlugInsManager->InitPlugin(processorId, slot, instrumentId);
+            if (slot >= mPlugInsManager->GetSlotCount())
+                PreloadLog().Log("process", CLog::Error, "invalid processor slot id");
+            else if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot);
+                     handler != nullptr && mProcessDataManager != nullptr)
+                mProcessDataManager->SetFeedbackStreamCount(slot, handler->GetFeedbackStreamCount(),
+                                                            mProcessDataManager->GetFeedbackStreamsSampleRate());
+        }
+        // The part's preferences follow its instrument, in the user's own
+        // configuration folder like the instrument's.
+        GetPreferences(slot).SetPrefFilePath(GetUserConfigFolder() + "Tavorin/Parts/" + name + "/resources");
+    }
+    SetSlotActive(slot, instrumentId);
+}
+
+} // namespace Velkaro::WrapperLib
