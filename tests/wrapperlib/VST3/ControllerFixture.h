@@ -34,9 +34,9 @@ struct FixtureIds
     static constexpr uint32_t kSamplePath = kInternal | 3;
     static constexpr uint32_t kFixedData = kInternal | 4;
     static constexpr uint32_t kMidiChannel = kInternal | 5;
-    // The reserved settings follow (256 key entries and 24 more): the first
+    // The reserved settings follow (256 key entries and 25 more): the first
     // internal index past the last parameter.
-    static constexpr uint32_t kNoInternal = kInternal | 286;
+    static constexpr uint32_t kNoInternal = kInternal | 287;
 };
 
 // Fills the process-wide tables of instrument 0 once; every controller of the
@@ -128,7 +128,8 @@ inline void FillFixtureInstrument()
                                  "MPE_Enabled",
                                  "Mono",
                                  "MonoInput",
-                                 "MonoOutput"})
+                                 "MonoOutput",
+                                 "TextToSpeech"})
             setting(name, {});
         setting("CurrentMapAssignTargetParamId", {});
         setting("FrameLimiter", {"1", "30", "60", "120"});

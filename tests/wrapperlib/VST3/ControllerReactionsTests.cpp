@@ -6,6 +6,9 @@
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 
 #include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "platform/vst2/src/NKSHostNotifier.h"
 
@@ -16,6 +19,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace Velkaro::Testing
@@ -191,6 +195,22 @@ TEST_F(ControllerReactions, AKeyPressedWhileLiveIsHeldSetsThenClearsTheSplit)
     PressKey(60, 0.5f);
     EXPECT_FALSE(mHandle->IsSplitLearnSet());
     EXPECT_FLOAT_EQ(Get("Slot2_LowNote"), 0.0f);
+}
+
+TEST_F(ControllerReactions, SpeechReachesThePresetBrowserWhenThereIsOne)
+{
+    auto* presets = mHandle->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    ASSERT_FALSE(presets->HasPresetBrowserController());
+    Set("TextToSpeech", 1.0f); // nothing to tell, and nothing thrown
+
+    TempRoot folder("tavorin-browser");
+    presets->SetPresetBrowserController(std::make_unique<JuceVelkaroLib::PresetBrowserController>(
+        (folder.GetPath() / "presets.db").string(), presets, std::vector<std::string>{}));
+    Set("TextToSpeech", 0.8f);
+    EXPECT_TRUE(presets->GetPresetBrowserController().mSpeechOn);
+    Set("TextToSpeech", 0.2f);
+    EXPECT_FALSE(presets->GetPresetBrowserController().mSpeechOn);
 }
 
 TEST_F(ControllerReactions, KeysLearnNoSplitWithoutLiveHeldOrWhileMidiLearning)

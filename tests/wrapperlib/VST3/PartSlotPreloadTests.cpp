@@ -51,15 +51,16 @@ protected:
     // process.
     void WriteContents(std::int32_t instrument, const std::string& text)
     {
-        std::ofstream(Parts() / (JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrument)) +
-                                         ".xml"))
+        std::ofstream(Parts() /
+                      (JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrument)) + ".xml"))
             << text;
     }
     std::string PartContents(float level) const
     {
         return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"1.0.0\"><vst>"
                "<param name=\"Level\" defaultvalnorm=\"" +
-               std::to_string(level) + "\" midiassignable=\"1\" processor_instance=\"" + mEngine + "\" transmittedtoprocessor=\"0\"/></vst>"
+               std::to_string(level) + "\" midiassignable=\"1\" processor_instance=\"" + mEngine +
+               "\" transmittedtoprocessor=\"0\"/></vst>"
                "<internal/></rootnode>\n";
     }
     std::string MainFolderNow() const { return CSingleton<Resources>::GetInstance()->GetResourcesFolder(); }

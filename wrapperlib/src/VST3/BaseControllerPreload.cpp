@@ -38,7 +38,10 @@ CLog& PreloadLog()
 class PreloadTiming
 {
 public:
-    explicit PreloadTiming(std::string name) : mName(std::move(name)), mStart(std::chrono::steady_clock::now()) {}
+    explicit PreloadTiming(std::string name)
+        : mName(std::move(name)), mStart(std::chrono::steady_clock::now())
+    {
+    }
     ~PreloadTiming()
     {
         const auto elapsed =
@@ -82,7 +85,8 @@ private:
 std::int32_t PreloadProcessorId(const std::string& name)
 {
     for (const ProcessorDescriptor& descriptor : CSingleton<ProcessorDescriptors>::GetInstance()->GetAll())
-        if (descriptor.mName.find(name) != std::string::npos || descriptor.mType.find(name) != std::string::npos)
+        if (descriptor.mName.find(name) != std::string::npos ||
+            descriptor.mType.find(name) != std::string::npos)
             return descriptor.mIndex;
     PreloadLog().Log("process", CLog::Warning, "no engine processor for instrument ", name);
     return -1;
@@ -94,8 +98,9 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
 {
     if (slot != 1 && slot != 2)
         return;
-    const std::string name =
-        instrumentId > 0 ? JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrumentId)) : std::string();
+    const std::string name = instrumentId > 0
+                                 ? JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrumentId))
+                                 : std::string();
     ControllerSlot& record = mSlots[slot];
     if (name == record.mInstrumentName)
     {
@@ -116,13 +121,15 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
     record.mInstrumentName = name;
 
     if (mViewComp != nullptr && mUIBuilders[0] != nullptr && mSlotActions[slot].mSamplesManager != nullptr)
-        if (auto* popup = dynamic_cast<JuceVelkaroLib::SampleMissingPopup*>(mUIBuilders[0]->GetSampleMissingPopup()))
+        if (auto* popup =
+                dynamic_cast<JuceVelkaroLib::SampleMissingPopup*>(mUIBuilders[0]->GetSampleMissingPopup()))
             popup->RemoveSamplesManager(mSlotActions[slot].mSamplesManager.get());
     DestroyParamActions(slot);
 
     MainResourcesFolderScope resourcesFolder;
     std::string path;
-    const bool found = !name.empty() && CSingleton<Resources>::GetInstance()->FindFile(name + ".xml", path, false);
+    const bool found =
+        !name.empty() && CSingleton<Resources>::GetInstance()->FindFile(name + ".xml", path, false);
     if (found)
         CSingleton<Resources>::GetInstance()->AddNewResourcesPath(GetParentFolder(path));
     if (found)
@@ -132,7 +139,8 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
         ContentLoader loader(static_cast<std::uint32_t>(instrumentId), {});
         if (loader.Load(path, mHostApplicationName) == MultiThreadLoader::kFailed)
         {
-            PreloadLog().Log("param", CLog::Error, "The parameter file '", path, "' has not been parsed correctly");
+            PreloadLog().Log("param", CLog::Error, "The parameter file '", path,
+                             "' has not been parsed correctly");
             // Its actions, samples manager and processor are gone already: the
             // slot is left empty rather than half an instrument.
             record.mInstrumentName.clear();
@@ -168,8 +176,9 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
                 PreloadLog().Log("process", CLog::Error, "invalid processor slot id");
             else if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot);
                      handler != nullptr && mProcessDataManager != nullptr)
-                mProcessDataManager->SetFeedbackStreamCount(slot, handler->GetFeedbackStreamCount(),
-                                                            mProcessDataManager->GetFeedbackStreamsSampleRate());
+                mProcessDataManager->SetFeedbackStreamCount(
+                    slot, handler->GetFeedbackStreamCount(),
+                    mProcessDataManager->GetFeedbackStreamsSampleRate());
         }
         // The part's preferences follow its instrument, in the user's own
         // configuration folder like the instrument's.

@@ -13,6 +13,7 @@
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "platform/vst2/src/NKSHostNotifier.h"
 
@@ -183,6 +184,19 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
             componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
         mLatencyUpdatedLatch = high;
     }
+    else if (is(ReservedParamNames::kTextToSpeech) || is(ReservedParamNames::kStartPage))
+    {
+        // The browser speaks and opens on its start page; without a browser
+        // (a GUI file without a database) there is nothing to tell.
+        if (mPresetManager != nullptr && mPresetManager->HasPresetBrowserController())
+        {
+            auto& browser = mPresetManager->GetPresetBrowserController();
+            if (is(ReservedParamNames::kTextToSpeech))
+                browser.mSpeechOn = ReactionFloat(value) > 0.5f;
+            else
+                browser.SetStartPage(ReservedItemIndex(static_cast<std::int32_t>(id)));
+        }
+    }
     ShowKeyLights(id, ReactionFloat(value));
 }
 
@@ -256,6 +270,10 @@ void BaseController::ReactToControllerSelection(const ParamValue& value, std::in
         ParamValue data(bytes.data(), bytes.size());
         SetParamValue(static_cast<std::uint32_t>(origin), static_cast<std::uint32_t>(nameId), data);
     }
+    // Choosing the browser's filtering mode from the controller needs its
+    // hardware output, which this build does not drive.
+    if (mPresetManager != nullptr && mPresetManager->HasPresetBrowserController())
+        mPresetManager->GetPresetBrowserController().mFilteringModeSelectable = false;
 }
 
 void BaseController::ShowKeyLights(std::uint32_t id, float value)
