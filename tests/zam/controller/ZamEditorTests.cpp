@@ -10,6 +10,8 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 
+#include "platform/vst2/src/NKSHostNotifier.h"
+
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -134,6 +136,48 @@ TEST_F(ZamEditor, TheChosenGuiSizeStaysForReopenedEditorsAndTheNextSession)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(mController->GetUIBuilder(0)->GetCurrentResolution(), chosen)
         << "the next session forgot the size";
+    view->release();
+}
+
+// A VST2 host that takes the NKS vendor calls.
+VstIntPtr ZamNksHost(AEffect*, int opcode, int, VstIntPtr, void* ptr, float)
+{
+    if (opcode == audioMasterCanDo)
+        return ptr != nullptr &&
+               std::string(static_cast<const char*>(ptr)) == "NIMKPIVendorSpecificCallbacks";
+    return opcode == 35 ? 1 : 0;
+}
+
+TEST_F(ZamEditor, UnderAnNksHostEveryEditorStartsItsOwnStateRefresh)
+{
+    AEffect effect{};
+    effect.flags = effFlagsHasEditor;
+    NKSHostNotifier nks;
+    nks.setEffect(&effect, &ZamNksHost);
+    mController->SetNKSHostNotifier(&nks);
+
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(mController->GetUIBuilder(0)->HasHostNksCallbacks())
+        << "the GUI was not told of the NKS host";
+    EXPECT_TRUE(mController->HasNKSColorUpdaterTimer());
+    view->release();
+    view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(mController->HasNKSColorUpdaterTimer());
+    view->release();
+
+    OnMessageThread([&] { mController->ReleaseGui(); });
+    EXPECT_FALSE(mController->HasNKSColorUpdaterTimer()) << "a refresh outlived the GUI";
+    mController->SetNKSHostNotifier(nullptr);
+}
+
+TEST_F(ZamEditor, OrdinaryHostsGetNoStateRefresh)
+{
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(mController->HasNKSColorUpdaterTimer());
+    EXPECT_FALSE(mController->GetUIBuilder(0)->HasHostNksCallbacks());
     view->release();
 }
 
