@@ -210,6 +210,26 @@ TEST (Vst2Entry, AnswersTheNksVendorQueries)
 	EXPECT_EQ (e.call (effVendorSpecific, 0x4E49000C, 0, nullptr), 0) << "a get query wrote through a null pointer";
 }
 
+// The adapter's own vendor calls: the class id of the plug-in, in either
+// spelling of the interface code, and the mouse wheel.
+TEST (Vst2Entry, HandsOutItsClassIdThroughItsOwnVendorCall)
+{
+	Effect e;
+	ASSERT_NE (e.fx, nullptr);
+	const auto code = [] (char a, char b, char c, char d) {
+		return static_cast<int> ((static_cast<std::uint32_t> (a) << 24) | (static_cast<std::uint32_t> (b) << 16) |
+		                         (static_cast<std::uint32_t> (c) << 8) | static_cast<std::uint32_t> (d));
+	};
+	std::uint8_t upper[16] = {};
+	std::uint8_t lower[16] = {};
+	EXPECT_EQ (e.call (effVendorSpecific, code ('s', 't', 'C', 'A'), code ('F', 'U', 'I', 'D'), upper), 1);
+	EXPECT_EQ (e.call (effVendorSpecific, code ('s', 't', 'C', 'a'), code ('F', 'U', 'I', 'D'), lower), 1);
+	EXPECT_EQ (std::vector<std::uint8_t> (upper, upper + 16), std::vector<std::uint8_t> (lower, lower + 16));
+	EXPECT_NE (std::vector<std::uint8_t> (upper, upper + 16), std::vector<std::uint8_t> (16, 0)) << "no class id";
+	EXPECT_EQ (e.call (effVendorSpecific, code ('s', 't', 'C', 'A'), code ('F', 'U', 'I', 'D'), nullptr), 0);
+	EXPECT_EQ (e.call (effVendorSpecific, code ('s', 't', 'C', 'A'), code ('W', 'h', 'e', 'e'), nullptr, 1.0f), 1);
+}
+
 TEST (Vst2Entry, ParamStringsFitTheAbiLimit)
 {
 	Effect e;
