@@ -34,9 +34,9 @@ struct FixtureIds
     static constexpr uint32_t kSamplePath = kInternal | 3;
     static constexpr uint32_t kFixedData = kInternal | 4;
     static constexpr uint32_t kMidiChannel = kInternal | 5;
-    // The reserved settings follow (256 key entries and 25 more): the first
+    // The reserved settings follow (256 key entries and 26 more): the first
     // internal index past the last parameter.
-    static constexpr uint32_t kNoInternal = kInternal | 287;
+    static constexpr uint32_t kNoInternal = kInternal | 288;
 };
 
 // Fills the process-wide tables of instrument 0 once; every controller of the
@@ -135,6 +135,7 @@ inline void FillFixtureInstrument()
         setting("FrameLimiter", {"1", "30", "60", "120"});
         setting("MIDITakeOverMode", {"Jump", "Pickup", "Scale", "Relative"});
         setting("MIDI Assign", {"Off", "On"});
+        setting("Slot1_TransposeOctave", {"-2", "-1", "0", "+1", "+2"});
         return true;
     }();
     (void)filled;

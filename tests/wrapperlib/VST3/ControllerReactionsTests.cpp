@@ -213,6 +213,66 @@ TEST_F(ControllerReactions, SpeechReachesThePresetBrowserWhenThereIsOne)
     EXPECT_FALSE(presets->GetPresetBrowserController().mSpeechOn);
 }
 
+TEST(ControllerKeyboardDisplay, BrowseResultsFillTwoLinesOfSixteen)
+{
+    using Name = JuceVelkaroLib::HardwareDisplayName;
+    const struct
+    {
+        const char* what;
+        Name record;
+        bool modified, bracketed;
+        std::string expected;
+    } cases[] = {
+        {"plain", {"Keys", "Piano"}, false, false, "      Keys      \n     Piano      "},
+        {"bracketed", {"Keys", "Piano"}, false, true, "<     Keys     >\n     Piano      "},
+        {"long title cut to fit the brackets",
+         {"ABCDEFGHIJKLMNOPQRST", "P"},
+         false,
+         true,
+         "<ABCDEFGHIJKLMN>\n       P        "},
+        {"modified long name", {"", "0123456789abcdef"}, true, false, "                \n*0123456789abcde"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WrapperLib::BaseController::FormatHardwareDisplayName(c.record, c.modified, c.bracketed),
+                  c.expected)
+            << c.what;
+}
+
+TEST_F(ControllerReactions, TabButtonsOfTheKeyboardReachTheBrowser)
+{
+    auto* presets = mHandle->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    TempRoot folder("tavorin-browser");
+    presets->SetPresetBrowserController(std::make_unique<JuceVelkaroLib::PresetBrowserController>(
+        (folder.GetPath() / "presets.db").string(), presets, std::vector<std::string>{}));
+    auto& browser = presets->GetPresetBrowserController();
+    Set("ControllerTabSelect2", 1.0f, WrapperLib::MidiControllerOrigin);
+    EXPECT_TRUE(browser.mPart1TabHeld);
+    EXPECT_FALSE(browser.mLiveTabHeld);
+    Set("ControllerTabSelect2", 0.0f, WrapperLib::MidiControllerOrigin);
+    EXPECT_FALSE(browser.mPart1TabHeld);
+    // The same change from the GUI is no keyboard button.
+    Set("ControllerTabSelect1", 1.0f, WrapperLib::HostOrigin);
+    EXPECT_FALSE(browser.mLiveTabHeld);
+}
+
+TEST_F(ControllerReactions, PartOctavesMoveWithinTheirListAndShowOnTheDisplay)
+{
+    // Items -2 -1 0 +1 +2, at "-2" to begin with.
+    mHandle->ShiftPartOctave(1, 1);
+    EXPECT_FLOAT_EQ(Get("Slot1_TransposeOctave"), 0.25f);
+    EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Part 1 Oct:\n-1");
+    EXPECT_TRUE(mHandle->GetParamMappingMgr().IsTabGestureConsumed());
+    for (int i = 0; i < 6; ++i)
+        mHandle->ShiftPartOctave(1, 1);
+    EXPECT_FLOAT_EQ(Get("Slot1_TransposeOctave"), 1.0f) << "the octave left its list";
+    mHandle->ShiftPartOctave(1, -10);
+    EXPECT_FLOAT_EQ(Get("Slot1_TransposeOctave"), 0.0f);
+    // Part 2 has no octave parameter here: nothing changes, nothing fails.
+    mHandle->ShiftPartOctave(2, 1);
+    EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Part 1 Oct:\n-2");
+}
+
 TEST_F(ControllerReactions, KeysLearnNoSplitWithoutLiveHeldOrWhileMidiLearning)
 {
     PressKey(60, 0.8f);

@@ -18,6 +18,7 @@
 
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
 
 #include "platform/vst2/src/INKSNotifierUser.h"
 #include "platform/vst3/src/SingleComponentEffect.h"
@@ -243,6 +244,16 @@ public:
     bool IsSplitLearnSet() const { return mSplitLearnSet; }
     std::uint8_t GetSplitLearnNote() const { return mSplitLearnNote; }
     bool HasNKSColorUpdaterTimer() const { return mNKSColorUpdaterTimer != nullptr; }
+
+    // --- controller keyboard (BaseControllerHardwareBrowsing.cpp) -----------
+    // The two 16-character lines of the keyboard's display for a browse
+    // result: the title centred (in brackets when bracketed), then the name
+    // ("*" first when modified) centred.
+    static std::string FormatHardwareDisplayName(const JuceVelkaroLib::HardwareDisplayName& record,
+                                                 bool modified, bool bracketed);
+    // Moves a part's octave (1 or 2) by delta items of its transpose list and
+    // shows the new one on the display.
+    void ShiftPartOctave(std::int32_t part, std::int32_t delta);
 
     // --- state --------------------------------------------------------------
     // Applies preset data to slot 0 (values by name, identity, modified
@@ -504,6 +515,9 @@ private:
     void ReactToReservedChange(std::uint32_t paramId, const ParamValue& value, std::int32_t origin);
     void ReactToKeyboardNote(std::uint32_t note, float value);
     void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
+    // A control of the keyboard (tabs, octave buttons, filter clearing);
+    // true when the id was one of them.
+    bool ReactToHardwareControl(std::uint32_t id, float value);
     void ShowKeyLights(std::uint32_t paramId, float value);
     void ResetSplitLearn();
     // After an editor opened: the stored GUI size, or one fitting the screen.

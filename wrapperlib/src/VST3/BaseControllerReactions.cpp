@@ -160,6 +160,10 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
             mViewComp->SetFrameRate(static_cast<unsigned>(std::max(item, 1)));
         }
     }
+    else if (origin == MidiControllerOrigin && ReactToHardwareControl(id, ReactionFloat(value)))
+    {
+        // A keyboard control: done above.
+    }
     else if (is(ReservedParamNames::kMidiTakeOverMode))
     {
         const std::int32_t item = ReservedItemIndex(static_cast<std::int32_t>(id));

@@ -1,0 +1,119 @@
+// What the controls of a controller keyboard do beside its keys: the tab
+// buttons, the octave buttons of the parts, clearing the browser's filters,
+// and the two-line texts its display shows.
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/VST3/CenterText.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace Velkaro::WrapperLib
+{
+namespace
+{
+
+// The display's two lines are 16 characters wide; a bracketed title keeps
+// two of them for its brackets.
+constexpr std::size_t kDisplayWidth = 16;
+constexpr std::size_t kTitleWidth = 14;
+
+// Rows of the 21-entry host-visible table.
+constexpr std::size_t kClearFiltersRow = 10;
+constexpr std::size_t kOctMinusRow = 17;
+constexpr std::size_t kOctPlusRow = 18;
+// Rows of the 47-entry internal table.
+constexpr std::size_t kSlot1TransposeOctaveRow = 33;
+constexpr std::size_t kSlot2TransposeOctaveRow = 38;
+
+constexpr std::array<const char*, 3> kTabLabels = {"Live", "Part 1", "Part 2"};
+
+JuceVelkaroLib::PresetBrowserController& RequireBrowser(PresetManager& presets)
+{
+    if (!presets.HasPresetBrowserController())
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return presets.GetPresetBrowserController();
+}
+
+} // namespace
+
+std::string BaseController::FormatHardwareDisplayName(const JuceVelkaroLib::HardwareDisplayName& record,
+                                                      bool modified, bool bracketed)
+{
+    const std::string title = record.title.substr(0, kTitleWidth);
+    const std::string first = bracketed ? "<" + CenterText(title, static_cast<std::int32_t>(kTitleWidth)) + ">"
+                                        : CenterText(title, static_cast<std::int32_t>(kDisplayWidth));
+    const std::string name = ((modified ? "*" : "") + record.name).substr(0, kDisplayWidth);
+    return first + "\n" + CenterText(name, static_cast<std::int32_t>(kDisplayWidth));
+}
+
+bool BaseController::ReactToHardwareControl(std::uint32_t id, float value)
+{
+    const auto isVst = [&](std::size_t row)
+    {
+        const std::int32_t entry = mReservedVstParamIds[0][row];
+        return entry != -1 && id == static_cast<std::uint32_t>(entry);
+    };
+    const std::int32_t firstTab = mReservedParamIds[0][ReservedParamNames::kControllerTabSelect1];
+    if (firstTab != -1 && id >= static_cast<std::uint32_t>(firstTab) &&
+        id - static_cast<std::uint32_t>(firstTab) < kTabLabels.size())
+    {
+        const std::size_t tab = id - static_cast<std::uint32_t>(firstTab);
+        if (mPresetManager == nullptr)
+            return true;
+        if (value > 0.0f)
+            mPresetManager->IncrementUsageStatistic("HW", kTabLabels[tab]);
+        auto& browser = RequireBrowser(*mPresetManager);
+        bool* held[] = {&browser.mLiveTabHeld, &browser.mPart1TabHeld, &browser.mPart2TabHeld};
+        *held[tab] = value > 0.0f;
+        return true;
+    }
+    if (isVst(kOctMinusRow) || isVst(kOctPlusRow))
+    {
+        if (value <= 0.0f)
+            return true;
+        const bool up = isVst(kOctPlusRow);
+        if (mPresetManager != nullptr)
+            mPresetManager->IncrementUsageStatistic("HW", up ? "Oct Plus" : "Oct Minus");
+        for (std::int32_t part = 1; part <= 2; ++part)
+            if (mParamMappingMgr.IsTabHeld(static_cast<std::uint32_t>(part)))
+                ShiftPartOctave(part, up ? 1 : -1);
+        return true;
+    }
+    if (isVst(kClearFiltersRow))
+    {
+        if (value >= 0.5f && mPresetManager != nullptr)
+        {
+            mPresetManager->IncrementUsageStatistic("HW", "Clear Filter");
+            RequireBrowser(*mPresetManager).ClearAllFilters(true);
+        }
+        return true;
+    }
+    return false;
+}
+
+void BaseController::ShiftPartOctave(std::int32_t part, std::int32_t delta)
+{
+    // The octave button was part of a tab gesture: releasing the tab must not
+    // switch the edited part.
+    mParamMappingMgr.SetTabGestureConsumed(true);
+    const std::int32_t id = mReservedParamIds[0][part == 1 ? kSlot1TransposeOctaveRow : kSlot2TransposeOctaveRow];
+    if (id == -1)
+        return;
+    const auto& items = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(id)).GetItemNames();
+    const auto count = static_cast<std::int32_t>(items.size());
+    if (count == 0)
+        return;
+    const std::int32_t current = std::max(ReservedItemIndex(id), 0);
+    const std::int32_t item = std::clamp(current + delta, 0, count - 1);
+    ParamValue value(count > 1 ? static_cast<float>(item) / static_cast<float>(count - 1) : 0.0f);
+    SetParamValue(InternalOrigin, static_cast<std::uint32_t>(id), value);
+    ShowHardwareDisplayText("Part " + std::to_string(part) + " Oct:\n" + items[static_cast<std::size_t>(item)]);
+}
+
+} // namespace Velkaro::WrapperLib
