@@ -46,8 +46,9 @@ std::string BaseController::FormatHardwareDisplayName(const JuceVelkaroLib::Hard
                                                       bool modified, bool bracketed)
 {
     const std::string title = record.title.substr(0, kTitleWidth);
-    const std::string first = bracketed ? "<" + CenterText(title, static_cast<std::int32_t>(kTitleWidth)) + ">"
-                                        : CenterText(title, static_cast<std::int32_t>(kDisplayWidth));
+    const std::string first = bracketed
+                                  ? "<" + CenterText(title, static_cast<std::int32_t>(kTitleWidth)) + ">"
+                                  : CenterText(title, static_cast<std::int32_t>(kDisplayWidth));
     const std::string name = ((modified ? "*" : "") + record.name).substr(0, kDisplayWidth);
     return first + "\n" + CenterText(name, static_cast<std::int32_t>(kDisplayWidth));
 }
@@ -102,7 +103,8 @@ void BaseController::ShiftPartOctave(std::int32_t part, std::int32_t delta)
     // The octave button was part of a tab gesture: releasing the tab must not
     // switch the edited part.
     mParamMappingMgr.SetTabGestureConsumed(true);
-    const std::int32_t id = mReservedParamIds[0][part == 1 ? kSlot1TransposeOctaveRow : kSlot2TransposeOctaveRow];
+    const std::int32_t id =
+        mReservedParamIds[0][part == 1 ? kSlot1TransposeOctaveRow : kSlot2TransposeOctaveRow];
     if (id == -1)
         return;
     const auto& items = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(id)).GetItemNames();
@@ -113,7 +115,8 @@ void BaseController::ShiftPartOctave(std::int32_t part, std::int32_t delta)
     const std::int32_t item = std::clamp(current + delta, 0, count - 1);
     ParamValue value(count > 1 ? static_cast<float>(item) / static_cast<float>(count - 1) : 0.0f);
     SetParamValue(InternalOrigin, static_cast<std::uint32_t>(id), value);
-    ShowHardwareDisplayText("Part " + std::to_string(part) + " Oct:\n" + items[static_cast<std::size_t>(item)]);
+    ShowHardwareDisplayText("Part " + std::to_string(part) + " Oct:\n" +
+                            items[static_cast<std::size_t>(item)]);
 }
 
 } // namespace Velkaro::WrapperLib
