@@ -11,6 +11,7 @@
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/HostKind.h"
+#include "wrapperlib/src/VST3/ParamLink.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
@@ -34,6 +35,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Velkaro::JuceVelkaroLib
@@ -383,6 +385,13 @@ public:
     // active; other slots are ignored. A contents file that fails to parse
     // leaves the slot empty.
     void PreloadEngine(std::uint32_t slot, std::int32_t instrumentId);
+    // Refreshes the links from the main instrument's controller parameters
+    // (and its panic button) to the part slot's, built once for both parts.
+    void UpdateSlotParamLinks(std::uint32_t slot);
+    const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const
+    {
+        return mMidiControllerParams.at(slot).at(index);
+    }
 
     // --- services for the GUI and actions (BaseControllerServices.cpp) -------
     // A host-visible parameter's list marker (1: a list), item count and
@@ -641,6 +650,12 @@ private:
     JucedBaseView* mPlugView{nullptr};
     // Under an NKS host: re-sends the parameter state after an editor opened.
     std::unique_ptr<NKSColorUpdaterTimer> mNKSColorUpdaterTimer;
+
+    // Per slot, where its instrument takes each host controller; and the
+    // links from the main instrument's parameters to the parts'.
+    std::array<std::array<MidiControllerParam, kVst3ControllerParamNames.size()>, kSlotCount>
+        mMidiControllerParams{};
+    std::unordered_multimap<std::uint32_t, ParamLink> mParamLinks;
 
     // Not owned: the VST2 adapter's, which outlives the object.
     NKSHostNotifier* mNKSHostNotifier{nullptr};

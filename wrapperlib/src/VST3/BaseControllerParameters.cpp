@@ -435,6 +435,19 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
             mHelperUnassigned[p - static_cast<std::uint32_t>(first)] = false;
     }
     v = param->GetValue();
+    // The parts follow the main instrument's linked controllers, unless a
+    // tab gesture of the controller keyboard is under way.
+    if (!mParamLinks.empty() && !mParamMappingMgr.IsTabHeld(0) && !mParamMappingMgr.IsTabHeld(1) &&
+        !mParamMappingMgr.IsTabHeld(2))
+    {
+        std::vector<std::uint32_t> linked;
+        GetLinkedParamIds(p, linked);
+        for (const std::uint32_t id : linked)
+        {
+            ParamValue copy = v;
+            SetParamValueOnMessageThread(c, id, copy);
+        }
+    }
 
     const bool sendOut = descriptor.mIsAudioSamplePath || ((c == InternalOrigin || c >= MacroTargetOrigin) &&
                                                            IsInitialized() && !IsTerminating());
@@ -545,9 +558,20 @@ bool BaseController::SetParamDataFromEngine(std::uint32_t id, const void* data, 
 
 void BaseController::OnProcessDataTimer() {}
 
-void BaseController::GetLinkedParamIds(std::uint32_t, std::vector<std::uint32_t>&)
+void BaseController::GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids)
 {
-    // No parameter links are declared by this instrument's contents.
+    ids.clear();
+    const auto [first, last] = mParamLinks.equal_range(id);
+    for (auto it = first; it != last; ++it)
+    {
+        const ParamLink& link = it->second;
+        if (!link.mEnabled)
+            continue;
+        // A switch at exactly 0 keeps the part out of it.
+        if (link.mHasCondition && ReadReservedValue(static_cast<std::int32_t>(link.mConditionId)) == 0.0f)
+            continue;
+        ids.push_back(link.mLinkedId);
+    }
 }
 
 float BaseController::GetParamValue(std::uint32_t paramId)

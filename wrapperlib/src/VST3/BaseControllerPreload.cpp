@@ -180,11 +180,88 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
                     slot, handler->GetFeedbackStreamCount(),
                     mProcessDataManager->GetFeedbackStreamsSampleRate());
         }
+        // Where the part takes the host's controllers: the parameters its
+        // instrument defines under their names.
+        for (std::size_t i = 0; i < kVst3ControllerParamNames.size(); ++i)
+        {
+            MidiControllerParam& entry = mMidiControllerParams[slot][i];
+            std::uint32_t id = 0;
+            entry.mAssigned =
+                found && mDescProxy.FindFullParamIdByName(slot, kVst3ControllerParamNames[i], id);
+            entry.mParamId = entry.mAssigned ? static_cast<std::int32_t>(id) : -1;
+        }
         // The part's preferences follow its instrument, in the user's own
         // configuration folder like the instrument's.
         GetPreferences(slot).SetPrefFilePath(GetUserConfigFolder() + "Tavorin/Parts/" + name + "/resources");
     }
+    UpdateSlotParamLinks(slot);
     SetSlotActive(slot, instrumentId);
+}
+
+void BaseController::UpdateSlotParamLinks(std::uint32_t slot)
+{
+    if (slot == 0 || slot >= kSlotCount)
+        return;
+    const auto mainId = [this](const std::string& name, std::uint32_t& id)
+    { return mDescProxy.IsSlotMapped(0) && mDescProxy.FindFullParamIdByName(0, name, id); };
+    if (mParamLinks.empty())
+    {
+        // Two panic links and, per controller, two per part slot.
+        mParamLinks.reserve(58);
+        std::uint32_t panic = 0;
+        if (mainId("Panic", panic))
+            for (std::int32_t part = 1; part <= 2; ++part)
+                mParamLinks.emplace(panic, ParamLink{panic, part, 0, false, 0, false, 0, false});
+        for (std::size_t i = 0; i < kVst3ControllerParamNames.size(); ++i)
+        {
+            const std::string name = kVst3ControllerParamNames[i];
+            std::uint32_t controller = 0;
+            const bool hasController = mainId(name, controller);
+            for (std::int32_t part = 1; part <= 2; ++part)
+            {
+                std::uint32_t condition = 0;
+                const bool hasCondition =
+                    mainId("SlotTransfer" + std::to_string(part) + "_" + name, condition);
+                const ParamLink link{0, part, static_cast<std::int32_t>(i), true, condition, hasCondition,
+                                     0, false};
+                if (hasController)
+                {
+                    ParamLink own = link;
+                    own.mSourceId = controller;
+                    mParamLinks.emplace(controller, own);
+                }
+                std::uint32_t only = 0;
+                if (mainId("OnlySlot" + std::to_string(part) + "_" + name, only))
+                {
+                    ParamLink partOnly = link;
+                    partOnly.mSourceId = only;
+                    mParamLinks.emplace(only, partOnly);
+                }
+            }
+        }
+    }
+    const bool mapped = mDescProxy.IsSlotMapped(slot);
+    std::uint32_t panic = 0;
+    const bool hasPanic = mapped && mDescProxy.FindFullParamIdByName(slot, "Panic", panic);
+    for (auto& [source, link] : mParamLinks)
+    {
+        if (link.mSlot != static_cast<std::int32_t>(slot))
+            continue;
+        if (!mapped)
+            link.mEnabled = false;
+        else if (link.mFromControllerRecord)
+        {
+            const MidiControllerParam& entry =
+                mMidiControllerParams[slot][static_cast<std::size_t>(link.mControllerIndex)];
+            link.mLinkedId = static_cast<std::uint32_t>(entry.mParamId);
+            link.mEnabled = entry.mAssigned;
+        }
+        else
+        {
+            link.mLinkedId = panic;
+            link.mEnabled = hasPanic;
+        }
+    }
 }
 
 } // namespace Velkaro::WrapperLib
