@@ -273,6 +273,15 @@ TEST_F(ControllerReactions, PartOctavesMoveWithinTheirListAndShowOnTheDisplay)
     EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Part 1 Oct:\n-2");
 }
 
+TEST_F(ControllerReactions, ASplitAtTheLowestKeyStaysOnTheKeyboard)
+{
+    mHandle->GetParamMappingMgr().SetTabHeld(0, true);
+    PressKey(0, 0.8f);
+    EXPECT_FLOAT_EQ(Get("Slot1_HighNote"), 0.0f);
+    EXPECT_FLOAT_EQ(Get("Slot2_LowNote"), 0.0f);
+    EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Split Point:\nC-2");
+}
+
 TEST_F(ControllerReactions, KeysLearnNoSplitWithoutLiveHeldOrWhileMidiLearning)
 {
     PressKey(60, 0.8f);

@@ -25,7 +25,8 @@ protected:
     {
         const auto folder = mRoot.GetPath() / "parts";
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / (JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrument)) + ".xml"))
+        std::ofstream(folder /
+                      (JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrument)) + ".xml"))
             << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"1.0.0\"><vst>"
                "<param name=\"VST3_PitchBend\" defaultvalnorm=\"0.5\" processor_instance=\"Zam\" "
                "transmittedtoprocessor=\"0\"/>"

@@ -244,7 +244,8 @@ void BaseController::ReactToKeyboardNote(std::uint32_t note, float value)
         return;
     }
     set(low1, 0.0f);
-    set(high1, (static_cast<float>(key) - 1.0f) / 127.0f);
+    // A split at the lowest key leaves part 1 that key, never a note below 0.
+    set(high1, static_cast<float>(std::max(static_cast<int>(key) - 1, 0)) / 127.0f);
     set(low2, static_cast<float>(key) / 127.0f);
     set(high2, 1.0f);
     ShowHardwareDisplayText("Split Point:\n" + GetNoteName(key));

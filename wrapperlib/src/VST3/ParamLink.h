@@ -9,10 +9,10 @@ namespace Velkaro::WrapperLib
 // The parameters of the host's MIDI controllers, in the order the plug-in
 // object keeps its per-slot controller records.
 inline constexpr std::array<const char*, 14> kVst3ControllerParamNames = {
-    "VST3_PitchBend",         "VST3_AfterTouch",         "VST3_CtrlSustainOnOff", "VST3_CtrlSustenutoOnOff",
-    "VST3_CtrlSoftPedalOnOff", "VST3_CtrlExpression",     "VST3_CtrlModWheel",     "VST3_CtrlBreath",
-    "VST3_CtrlAllNotesOff",   "VST3_CtrlAllSoundsOff",   "VST3_CtrlOmniModeOff",  "VST3_CtrlOmniModeOn",
-    "VST3_CtrlPolyModeOnOff", "VST3_CtrlPolyModeOn"};
+    "VST3_PitchBend",          "VST3_AfterTouch",       "VST3_CtrlSustainOnOff", "VST3_CtrlSustenutoOnOff",
+    "VST3_CtrlSoftPedalOnOff", "VST3_CtrlExpression",   "VST3_CtrlModWheel",     "VST3_CtrlBreath",
+    "VST3_CtrlAllNotesOff",    "VST3_CtrlAllSoundsOff", "VST3_CtrlOmniModeOff",  "VST3_CtrlOmniModeOn",
+    "VST3_CtrlPolyModeOnOff",  "VST3_CtrlPolyModeOn"};
 
 // Where one of a part slot's instrument takes a host controller: the full id
 // of its parameter, and whether it has one.
