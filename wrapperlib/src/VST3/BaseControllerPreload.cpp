@@ -2,7 +2,6 @@
 // contents, parameters, actions, engine processor and preferences file.
 #include "wrapperlib/src/VST3/BaseController.h"
 
-#include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/Preferences.h"
@@ -13,9 +12,7 @@
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessorDescriptors.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
-#include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
 
 #include "basictools/Log.h"
 #include "basictools/MultiThreadLoader.h"
@@ -120,10 +117,8 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
     }
     record.mInstrumentName = name;
 
-    if (mViewComp != nullptr && mUIBuilders[0] != nullptr && mSlotActions[slot].mSamplesManager != nullptr)
-        if (auto* popup =
-                dynamic_cast<JuceVelkaroLib::SampleMissingPopup*>(mUIBuilders[0]->GetSampleMissingPopup()))
-            popup->RemoveSamplesManager(mSlotActions[slot].mSamplesManager.get());
+    // The actions go, and the samples manager leaves the editor's popup
+    // before it is destroyed.
     DestroyParamActions(slot);
 
     MainResourcesFolderScope resourcesFolder;
