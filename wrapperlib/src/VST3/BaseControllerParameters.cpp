@@ -138,6 +138,7 @@ void BaseController::ResolveReservedRows(std::uint32_t slot)
         mReservedParamIds[slot].fill(-1);
         mReservedVstParamIds[slot].fill(-1);
         mReservedInternalParamIds[slot].fill(-1);
+        UpdateSlotParamLinks(slot);
         return;
     }
     ResolveRow(mDescProxy, slot, ReservedParamNames::kReserved, mReservedParamIds[slot]);
@@ -437,10 +438,17 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
     }
     v = param->GetValue();
 
-    const bool sendOut = descriptor.mIsAudioSamplePath || ((c == InternalOrigin || c >= MacroTargetOrigin) &&
-                                                           IsInitialized() && !IsTerminating());
+    FollowTransfersAndLinks(c, p, descriptor, v);
+    PulseAllSoundsOffOnChannelChange(c, p);
+    ApplyMappingReactions(c, p, descriptor, v);
+
+    const bool fromInside = c == InternalOrigin || c >= MacroTargetOrigin;
+    const bool sendOut = descriptor.mIsAudioSamplePath || (fromInside && IsInitialized() && !IsTerminating());
     if (!sendOut)
         return true;
+    if (fromInside && descriptor.mSavedInPrefFile)
+        StoreParamInPreferences(slot, descriptor, v);
+    LimitVoices(slot, p, v);
     if (!ParameterIds::IsInternal(p) && slot == 0)
     {
         const float number = v.IsFloat() ? v.GetFloat() : 0.0f;
@@ -456,7 +464,8 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
         }
         return true;
     }
-    PushParamToProcessor(p, v);
+    if (!IsDrivenThroughMappings(c, slot, p))
+        PushParamToProcessor(p, v);
     return true;
 }
 
@@ -545,11 +554,6 @@ bool BaseController::SetParamDataFromEngine(std::uint32_t id, const void* data, 
 }
 
 void BaseController::OnProcessDataTimer() {}
-
-void BaseController::GetLinkedParamIds(std::uint32_t, std::vector<std::uint32_t>&)
-{
-    // No parameter links are declared by this instrument's contents.
-}
 
 float BaseController::GetParamValue(std::uint32_t paramId)
 {
