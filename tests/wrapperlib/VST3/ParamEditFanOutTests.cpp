@@ -7,6 +7,7 @@
 
 #include "tests/support/TempRoot.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@ constexpr uint32_t kPanic = 2;
 constexpr uint32_t kInternal = 0x80000000u;
 constexpr uint32_t kTransfer1 = kInternal | 0;
 constexpr uint32_t kMidiChannel = kInternal | 1;
+constexpr uint32_t kTransfer2 = kInternal | 2;
 } // namespace FanOutMainIds
 
 namespace FanOutPartIds
@@ -43,7 +45,8 @@ int32_t AddFanOutInstrument(const std::vector<std::string>& visibles,
                             const std::vector<std::string>& internals)
 {
     auto* array = CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance();
-    const std::size_t at = array->GetCount();
+    // Table 0 is the main instrument's own, whoever made it first.
+    const std::size_t at = std::max<std::size_t>(array->GetCount(), 1);
     array->Resize(at + 1);
     auto& tables = array->GetAt(at);
     for (const std::string& name : visibles)
@@ -65,8 +68,9 @@ int32_t AddFanOutInstrument(const std::vector<std::string>& visibles,
 
 int32_t FanOutMainInstrument()
 {
-    static const int32_t index = AddFanOutInstrument({"VST3_CtrlModWheel", "VST3_CtrlAllSoundsOff", "Panic"},
-                                                     {"SlotTransfer1_VST3_CtrlModWheel", "MIDI Channel"});
+    static const int32_t index = AddFanOutInstrument(
+        {"VST3_CtrlModWheel", "VST3_CtrlAllSoundsOff", "Panic"},
+        {"SlotTransfer1_VST3_CtrlModWheel", "MIDI Channel", "SlotTransfer2_VST3_CtrlModWheel"});
     return index;
 }
 
@@ -204,6 +208,20 @@ TEST_F(ParamEditFanOutTest, EditUnderAHeldPartTabTogglesThatPartsTransferOncePer
     EXPECT_EQ(Get(FanOutMainIds::kTransfer1), 1.0f);
     EXPECT_EQ(mPlugin->GetOutputHWDisplay().GetDisplayText(), "VST3_CtrlModWheel:\nPart 1 On");
     mapping.SetTabHeld(1, false);
+}
+
+TEST_F(ParamEditFanOutTest, BothPartTabsHeldToggleBothTransfers)
+{
+    auto& mapping = mPlugin->GetParamMappingMgr();
+    Set(FanOutMainIds::kTransfer2, 0.0f);
+    mapping.SetTabHeld(1, true);
+    mapping.SetTabHeld(2, true);
+    Set(FanOutMainIds::kModWheel, 0.5f);
+    EXPECT_EQ(Get(FanOutMainIds::kTransfer1), 0.0f);
+    EXPECT_EQ(Get(FanOutMainIds::kTransfer2), 1.0f);
+    EXPECT_EQ(mPlugin->GetOutputHWDisplay().GetDisplayText(), "VST3_CtrlModWheel:\nPart 1 & 2 : On");
+    mapping.SetTabHeld(1, false);
+    mapping.SetTabHeld(2, false);
 }
 
 TEST_F(ParamEditFanOutTest, GuiChangeOfTheMidiChannelPulsesAllSoundsOff)

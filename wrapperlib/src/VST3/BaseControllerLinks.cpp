@@ -143,29 +143,27 @@ void BaseController::FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p,
     if (part1 || part2)
     {
         // A held part tab turns the edit into a toggle of that part's
-        // transfer switch for the parameter, once per tab gesture.
-        bool toggled = false;
-        float lastValue = 0.0f;
+        // transfer switch for the parameter, once per tab gesture (both
+        // parts' switches when both tabs are held).
+        std::vector<std::uint32_t> transfers;
         for (const std::uint32_t part : {1u, 2u})
+            if (mParamMappingMgr.IsTabHeld(part))
+                if (const auto transfer =
+                        FindSlotParamId(0, "SlotTransfer" + std::to_string(part) + "_" + descriptor.mName))
+                    transfers.push_back(*transfer);
+        if (transfers.empty() || mParamMappingMgr.AddTransferredId(p))
+            return;
+        mParamMappingMgr.SetTabGestureConsumed(true);
+        float lastValue = 0.0f;
+        for (const std::uint32_t transfer : transfers)
         {
-            if (!mParamMappingMgr.IsTabHeld(part))
-                continue;
-            const auto transfer =
-                FindSlotParamId(0, "SlotTransfer" + std::to_string(part) + "_" + descriptor.mName);
-            if (!transfer || mParamMappingMgr.AddTransferredId(p))
-                continue;
-            mParamMappingMgr.SetTabGestureConsumed(true);
-            ParamValue flipped(1.0f - ReadLinkSwitch(*transfer));
-            SetParamValue(InternalOrigin, *transfer, flipped);
-            lastValue = ReadLinkSwitch(*transfer);
-            toggled = true;
+            ParamValue flipped(1.0f - ReadLinkSwitch(transfer));
+            SetParamValue(InternalOrigin, transfer, flipped);
+            lastValue = ReadLinkSwitch(transfer);
         }
-        if (toggled)
-        {
-            const std::string prefix = part1 && part2 ? "Part 1 & 2 : " : (part1 ? "Part 1 " : "Part 2 ");
-            mOutputHWDisplay.SendDisplayText(descriptor.mDisplayName + ":\n" + prefix +
-                                             (lastValue == 1.0f ? "On" : "Off"));
-        }
+        const std::string prefix = part1 && part2 ? "Part 1 & 2 : " : (part1 ? "Part 1 " : "Part 2 ");
+        mOutputHWDisplay.SendDisplayText(descriptor.mDisplayName + ":\n" + prefix +
+                                         (lastValue == 1.0f ? "On" : "Off"));
         return;
     }
     std::vector<std::uint32_t> linked;
