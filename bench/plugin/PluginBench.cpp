@@ -4,7 +4,8 @@
 // demo's way), instantiation up to the first processed block, and applying
 // a full preset as host state. Counters: "peak" shows that the measured
 // block really sounded, "engine_blocks" how many engine blocks one host
-// block takes.
+// block takes. BM_PluginOverheadOverEngineAlone times both in one loop and
+// gives the plug-in's overhead as "overhead_pct" of the medians.
 #include "engine/processor/ProcessorBlockInputs.h"
 #include "engine/processor/ProcessorFactoryInterface.h"
 #include "tests/integration/validator/BundleHost.h"
