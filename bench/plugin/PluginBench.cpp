@@ -4,16 +4,21 @@
 // demo's way), instantiation up to the first processed block, and applying
 // a full preset as host state. Counters: "peak" shows that the measured
 // block really sounded, "engine_blocks" how many engine blocks one host
-// block takes.
+// block takes. BM_PluginOverheadOverEngineAlone times both in one loop and
+// gives the plug-in's overhead as "overhead_pct" of the medians.
 #include "engine/processor/ProcessorBlockInputs.h"
 #include "engine/processor/ProcessorFactoryInterface.h"
 #include "tests/integration/validator/BundleHost.h"
+
+#include "platform/vst3/src/EventList.h"
+#include "platform/vst3/src/ParameterChanges.h"
 
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -297,6 +302,152 @@ void BM_PluginHostBlock32Voices(benchmark::State& state)
     state.counters["sounding"] = sounding ? 1 : 0;
 }
 BENCHMARK(BM_PluginHostBlock32Voices)->Unit(benchmark::kMicrosecond);
+
+// ---- both in one loop ----
+
+// One host block straight through the plug-in's process(), with buffers,
+// event list and parameter changes made once: what a host's audio thread
+// does, without the test host's per-call copies.
+class BareHostBlock
+{
+public:
+    explicit BareHostBlock(CVst3Instance& instance) : mProcessor(instance.Processor())
+    {
+        mChannels[0] = mLeft.data();
+        mChannels[1] = mRight.data();
+        mBus.numChannels = 2;
+        mBus.channelBuffers32 = mChannels;
+        mContext.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid;
+        mContext.sampleRate = kBenchRate;
+        mContext.tempo = 120.0;
+        mData.processMode = Vst::kRealtime;
+        mData.symbolicSampleSize = Vst::kSample32;
+        mData.numSamples = kHostBlock;
+        mData.numOutputs = 1;
+        mData.outputs = &mBus;
+        mData.inputEvents = &mEvents;
+        mData.inputParameterChanges = &mChanges;
+        mData.processContext = &mContext;
+    }
+
+    float Run()
+    {
+        mProcessor->process(mData);
+        mContext.projectTimeSamples += kHostBlock;
+        return std::max(std::fabs(mLeft[0]), std::fabs(mRight[kHostBlock - 1]));
+    }
+
+private:
+    Vst::IAudioProcessor* mProcessor;
+    std::array<float, kHostBlock> mLeft{};
+    std::array<float, kHostBlock> mRight{};
+    float* mChannels[2]{};
+    Vst::AudioBusBuffers mBus{};
+    Vst::ProcessContext mContext{};
+    Velkaro::Vst3::EventList mEvents;
+    Velkaro::Vst3::ParameterChanges mChanges{16, 16};
+    Vst::ProcessData mData{};
+};
+
+double MedianOf(std::vector<double>& values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                     values.end());
+    return values[values.size() / 2];
+}
+
+// The plug-in's overhead over the engine library alone, measured in one
+// loop: each iteration times one 512-frame host block of each, in turns
+// (the order swapped every iteration), both playing the plug-in's initial
+// preset with the same 32 notes. Load on the machine then falls on both
+// alike, and the medians ignore the blocks a busy machine interrupted.
+// The iteration time is the plug-in's block.
+void BM_PluginOverheadOverEngineAlone(benchmark::State& state)
+{
+    const std::vector<char> preset = InitialPluginState();
+    BenchEngine engine;
+    if (engine.ApplyPluginState(preset) == 0)
+    {
+        state.SkipWithError("the plug-in's state names no engine parameter");
+        return;
+    }
+    CVst3Instance instance;
+    if (!instance.IsValid() || !instance.Start(kBenchRate, kHostBlock) || !Strike32Voices(instance))
+    {
+        state.SkipWithError("the plug-in did not start or did not sound");
+        return;
+    }
+    engine.Block();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    float probe = 0.0f;
+    while (probe < 1e-3f && std::chrono::steady_clock::now() < deadline)
+    {
+        engine.Midi(0x90, 60, 102);
+        for (int i = 0; i < 20 && probe < 1e-3f; ++i)
+            probe = engine.Block();
+        engine.Midi(0x80, 60, 0);
+        for (int i = 0; i < 400; ++i)
+            engine.Block();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (const int pitch : VoicePitches())
+        engine.Midi(0x90, static_cast<uint8_t>(pitch), 102);
+    for (uint32_t settle = 8 * kHostBlock; settle >= engine.Frames(); settle -= engine.Frames())
+        engine.Block();
+
+    BareHostBlock plugin(instance);
+    uint32_t pending = 0;
+    const auto engineHostBlock = [&]
+    {
+        float peak = 0.0f;
+        pending += kHostBlock;
+        while (pending >= engine.Frames())
+        {
+            peak = std::max(peak, engine.Block());
+            pending -= engine.Frames();
+        }
+        return peak;
+    };
+    std::vector<double> engineTimes;
+    std::vector<double> pluginTimes;
+    engineTimes.reserve(1u << 16);
+    pluginTimes.reserve(1u << 16);
+    float enginePeak = 0.0f;
+    float pluginPeak = 0.0f;
+    bool engineFirst = true;
+    for (auto _ : state)
+    {
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const bool runEngine = (turn == 0) == engineFirst;
+            const auto start = std::chrono::steady_clock::now();
+            if (runEngine)
+                enginePeak = std::max(enginePeak, engineHostBlock());
+            else
+                pluginPeak = std::max(pluginPeak, plugin.Run());
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (runEngine)
+                engineTimes.push_back(seconds);
+            else
+            {
+                pluginTimes.push_back(seconds);
+                state.SetIterationTime(seconds);
+            }
+        }
+        engineFirst = !engineFirst;
+    }
+    const double engineMedian = MedianOf(engineTimes);
+    const double pluginMedian = MedianOf(pluginTimes);
+    state.counters["engine_us"] = engineMedian * 1e6;
+    state.counters["plugin_us"] = pluginMedian * 1e6;
+    state.counters["overhead_pct"] = engineMedian > 0.0 ? (pluginMedian / engineMedian - 1.0) * 100.0 : 0.0;
+    state.counters["engine_peak"] = enginePeak;
+    state.counters["plugin_peak"] = pluginPeak;
+}
+BENCHMARK(BM_PluginOverheadOverEngineAlone)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 // Create + initialize + set up + activate + the first processed block.
 void BM_PluginInstantiationToFirstBlock(benchmark::State& state)

@@ -167,20 +167,6 @@ void MidiConfigManager::SetControllerName(const std::string& name)
     mControllerName.clear();
 }
 
-bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, int)
-{
-    CSingleton<CLog>::GetInstance()->Log("midi", CLog::Warning, "MIDI configurations are not read from ",
-                                         path, ": assignments start empty");
-    return false;
-}
-
-bool MidiConfigManager::SaveMIDIConfigs(const std::string& path) const
-{
-    CSingleton<CLog>::GetInstance()->Log("midi", CLog::Warning, "MIDI configurations are not written to ",
-                                         path);
-    return false;
-}
-
 MidiAssignmentConfig MidiConfigManager::GetConfig(bool) const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);

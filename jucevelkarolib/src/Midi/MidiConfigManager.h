@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,9 +36,21 @@ struct MidiAssignment
     bool mFromConfiguration = false;
 };
 
+// A registered or non-registered parameter number assigned to a plug-in
+// parameter, with its range in 14-bit steps.
+struct MidiRpnAssignment
+{
+    int32_t mParamId = -1;
+    uint16_t mMinimum = 0;
+    uint16_t mMaximum = 16383;
+    bool mSendByAction = false;
+};
+
 // The assignment table of one MIDI configuration.
 struct MidiAssignmentConfig
 {
+    static constexpr uint32_t kRpnNumbers = 16384;
+
     static constexpr uint32_t kControllersPerChannel = 130;
     static constexpr uint32_t kChannels = 16;
     static constexpr uint32_t kAssignableCount = kControllersPerChannel * kChannels;
@@ -46,6 +59,9 @@ struct MidiAssignmentConfig
     int32_t mGlobalTakeoverMode = 0;
     bool mModified = false;
     std::vector<MidiAssignment> mAssignments = std::vector<MidiAssignment>(kAssignableCount);
+    // Keyed by channel x 16384 + number.
+    std::map<uint32_t, MidiRpnAssignment> mRpnAssignments;
+    std::map<uint32_t, MidiRpnAssignment> mNrpnAssignments;
 
     static bool IsValidKey(int32_t controller, int32_t channel) noexcept
     {
@@ -111,10 +127,26 @@ public:
     // Message thread from here on.
     virtual void SetControllerName(const std::string& name);
     const std::string& GetControllerName() const noexcept { return mControllerName; }
-    // Reading and writing MIDI preference files is not part of this build:
-    // both answer false with a log line and change nothing.
+    // MIDI preference files (".prefmidi.xml"): every configuration of the
+    // file joins the list (one of the same name is replaced, except the
+    // built-in "Default" and "Empty" already held), "Empty" is added when
+    // missing, and the file's default configuration becomes current. false
+    // (with a log line) for a file that cannot be read; what was added
+    // before a fault stays.
     bool LoadMIDIConfigs(const std::string& path, int flags = 0);
-    bool SaveMIDIConfigs(const std::string& path) const;
+    // Writes the list and the current configuration's name; an edited
+    // current configuration joins the list first (unless it is a built-in
+    // one). The file is replaced whole or not at all.
+    bool SaveMIDIConfigs(const std::string& path);
+    // The names of the configurations held, in list order.
+    std::vector<std::string> GetConfigNames() const;
+    const std::string& GetCurrentConfigName() const noexcept { return mCurrentConfigName; }
+    // Makes the named configuration of the list current; false when absent.
+    bool SetCurrentConfig(const std::string& name);
+    // The parameter that the current configuration assigns to an RPN (or
+    // NRPN) number on a channel, with its range as 0..1; false when none.
+    bool GetRpnAssignment(bool nonRegistered, uint32_t number, int32_t channel, int32_t& paramId,
+                          float& minimum, float& maximum) const;
 
     // A copy of the current configuration (or the hardware controller's).
     virtual MidiAssignmentConfig GetConfig(bool controllerConfiguration) const;
@@ -153,6 +185,10 @@ private:
     TakeoverState mTakeover[kTakeoverTableCount][MidiAssignmentConfig::kAssignableCount];
     std::atomic<bool> mTakeoverJump{false};
     std::string mControllerName;
+    // The configurations read from or written to preference files; the
+    // current one is edited in mEditable.
+    std::vector<MidiAssignmentConfig> mConfigs;
+    std::string mCurrentConfigName;
     int32_t mLearnTarget = -1;
     std::vector<IListener*> mListeners;
 };

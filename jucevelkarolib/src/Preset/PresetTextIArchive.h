@@ -99,8 +99,9 @@ private:
                 typename T::mapped_type mapped{};
                 Load(key);
                 Load(mapped);
-                // A key stored twice keeps its first value.
-                loaded.emplace(std::move(key), std::move(mapped));
+                // A key stored twice keeps its first value. Archives are
+                // written in key order: the end is where each key goes.
+                loaded.emplace_hint(loaded.end(), std::move(key), std::move(mapped));
             }
             value = std::move(loaded);
         }

@@ -8,6 +8,7 @@
 #include "basictools/Paths.h"
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <sys/stat.h>
@@ -85,6 +86,19 @@ TEST_F(BaseControllerTest, ReservedParametersAreFoundByNameAndMissingOnesStayUns
     EXPECT_FALSE(plugin->GetReservedParamId(47, &id, 0));
     EXPECT_FALSE(plugin->GetReservedParamId(0, &id, 3));
     EXPECT_FALSE(plugin->HasReservedInternalParam(R::kCpu, 1));
+}
+
+// Processor hosting reads reserved parameters by full id: an internal one
+// (top bit set) must arrive as that id, not as a negative "none".
+TEST_F(BaseControllerTest, HostingSeesReservedInternalParametersByTheirFullIds)
+{
+    ControllerHandle plugin(true);
+    const Velkaro::WrapperLib::IHostingParams& hosting = *plugin.controller;
+    EXPECT_EQ(hosting.GetMidiChannelParamId(), static_cast<int64_t>(Ids::kMidiChannel));
+    EXPECT_EQ(hosting.GetReservedParamId(0, Velkaro::WrapperLib::ReservedParamNames::kSlotActive1),
+              static_cast<int64_t>(Ids::kSlotActive1));
+    EXPECT_EQ(hosting.GetReservedParamId(0, 46), -1);
+    EXPECT_EQ(hosting.GetReservedParamId(3, 0), -1);
 }
 
 TEST_F(BaseControllerTest, SlotActiveParametersFollowTheirPartSlots)
@@ -269,6 +283,47 @@ TEST_F(BaseControllerTest, MidiControllersMapOntoTheirHelpers)
     }
     Steinberg::Vst::ParamID id = 0;
     EXPECT_EQ(plugin->getMidiControllerAssignment(1, 0, 1, id), Steinberg::kResultFalse);
+}
+
+// RPN and NRPN messages arrive byte by byte as controller helpers; a
+// complete one sets the parameter the MIDI configuration assigns to its
+// number, read as signed 14-bit data; an unassigned number changes nothing.
+TEST_F(BaseControllerTest, AssignedRpnAndNrpnMessagesSetTheirParameters)
+{
+    ControllerHandle plugin(true);
+    const std::string file = GetUserConfigFolder() + "rpn.prefmidi.xml";
+    std::ofstream(file) << "<rootnode><defaultmidiconfig name=\"R\"/><midiconfig name=\"R\">"
+                           "<assignment rpn=\"5\" channel=\"0\" paramid=\"0\"/>"
+                           "<assignment nrpn=\"130\" channel=\"1\" paramid=\"1\"/>"
+                           "</midiconfig></rootnode>";
+    ASSERT_TRUE(plugin->LoadMIDIConfigs(file));
+    const auto send = [&plugin](int32_t controller, int32_t byte, int32_t channel)
+    {
+        plugin->setParamNormalized(
+            static_cast<Steinberg::Vst::ParamID>(Ids::kFirstHelper + controller + 130 * channel),
+            byte / 127.0);
+    };
+    struct Case
+    {
+        int32_t numberMsb, numberLsb, dataMsb, channel;
+        bool nrpn;
+        uint32_t id;
+        float expected;
+    };
+    const Case cases[] = {
+        {0, 5, 32, 0, false, Ids::kVolume, 0.5f}, // data 4096: +0.5
+        {1, 2, 16, 1, true, Ids::kCutoff, 0.25f}, // number 130, data 2048
+        {0, 6, 64, 0, false, Ids::kVolume, 0.5f}, // number 6 is not assigned: unchanged
+        {0, 5, 96, 0, false, Ids::kVolume, 0.0f}, // data 12288 reads as -0.5: clamped
+    };
+    for (const Case& c : cases)
+    {
+        send(c.nrpn ? 99 : 101, c.numberMsb, c.channel);
+        send(c.nrpn ? 98 : 100, c.numberLsb, c.channel);
+        send(38, 0, c.channel);
+        send(6, c.dataMsb, c.channel);
+        EXPECT_FLOAT_EQ(plugin->GetParamValue(c.id), c.expected) << c.numberLsb << "/" << c.dataMsb;
+    }
 }
 
 TEST_F(BaseControllerTest, StateRoundTripGivesASecondInstanceIdenticalParameters)

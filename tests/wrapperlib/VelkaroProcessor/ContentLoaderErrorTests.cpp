@@ -262,6 +262,10 @@ const FailureCase kFailureCases[] = {
     {"file indexer sent to the engine",
      ContentLoaderErrorInternal("<param name=\"A\" is_file_indexer=\"1\"/>"),
      "A: file indexer param MUST have transmittedtoprocessor=\"0\""},
+    {"file indexer too large",
+     ContentLoaderErrorInternal("<param name=\"A\" is_file_indexer=\"1\" transmittedtoprocessor=\"0\" "
+                                "indexer_max_paths_count=\"100000000\"/>"),
+     "A: indexer_max_paths_count above 4096"},
     {"sample object sent to the engine",
      ContentLoaderErrorInternal("<param name=\"A\" is_audio_sample_object=\"1\"/>"),
      "A: audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\""},

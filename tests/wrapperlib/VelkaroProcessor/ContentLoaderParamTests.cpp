@@ -7,6 +7,10 @@
 
 #include "tests/wrapperlib/VelkaroProcessor/ContentFixture.h"
 
+#include "wrapperlib/src/actions/FilePathIndexer.h"
+
+#include "jucevelkarolib/src/ISamplesManager.h"
+
 namespace
 {
 
@@ -367,6 +371,39 @@ const ParamCase kParamCases[] = {
      {
          EXPECT_EQ(d.mIsFileIndexer, 1u);
          EXPECT_EQ(d.mVariableSize, 1u);
+         // An empty table of the default 16 entries.
+         const Velkaro::WrapperLib::FilePathIndexer table(d.mDefaultValue.GetData(),
+                                                          d.mDefaultValue.GetSize());
+         EXPECT_EQ(table.GetPathCount(), 0);
+         EXPECT_EQ(table.GetIndexerId(), -1);
+         EXPECT_EQ(table.GetParentIndexerId(), -1);
+         EXPECT_EQ(table.GetCapacity(), 16);
+         EXPECT_EQ(table.GetEntries().size(), 16u);
+     }},
+    {"file indexer of its own capacity",
+     ContentLoaderParamInternal("<param name=\"A\" is_file_indexer=\"1\" indexer_max_paths_count=\"4\" "
+                                "transmittedtoprocessor=\"0\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
+         const Velkaro::WrapperLib::FilePathIndexer table(d.mDefaultValue.GetData(),
+                                                          d.mDefaultValue.GetSize());
+         EXPECT_EQ(table.GetCapacity(), 4);
+         EXPECT_EQ(table.GetEntries().size(), 4u);
+     }},
+    {"audio sample object",
+     ContentLoaderParamInternal("<param name=\"A\" is_audio_sample_object=\"1\" "
+                                "processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_EQ(d.mIsAudioSampleObject, 1u);
+         EXPECT_EQ(d.mVariableSize, 1u);
+         const Velkaro::JuceVelkaroLib::ISamplesManager::AudioSample sample(std::string(
+             reinterpret_cast<const char*>(d.mDefaultValue.GetData()), d.mDefaultValue.GetSize()));
+         EXPECT_EQ(sample.GetPath(), "");
+         EXPECT_EQ(sample.mIndexerId, -1);
+         EXPECT_EQ(sample.mEntryIndex, -1);
      }},
     {"host list midi-assignable by default", ContentLoaderParamVst("<param name=\"A\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mMidiAssignable, 1u); }},

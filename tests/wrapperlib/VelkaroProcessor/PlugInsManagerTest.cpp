@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace
 {
 
@@ -149,6 +153,32 @@ TEST(PlugInsManager, FailedLoadLeavesTheSlotEmpty)
     EXPECT_EQ(slots.manager.GetProcessorIdOfSlot(2), -1);
     // Emptying an empty slot is fine.
     EXPECT_TRUE(slots.manager.InitPlugin(-1, 2, 53));
+}
+
+// A value the message thread hands the engine directly waits while the audio
+// side holds the slot, and goes through once it is released.
+TEST(PlugInsManager, DirectEngineSetsWaitWhileTheAudioSideHoldsTheSlot)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    ASSERT_TRUE(slots.manager.InitPlugin(0, 0, 53));
+    ProcessorSlotFlags& flags = slots.manager.GetSlotFlags(0);
+    ASSERT_TRUE(flags.TryTakeForAudio());
+    std::atomic<bool> done{false};
+    std::thread control(
+        [&]
+        {
+            slots.manager.SetEngineParameter(0, 0, 0.5f);
+            done = true;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(done.load());
+    flags.ReleaseFromAudio();
+    control.join();
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(flags.mBusy.load(), ProcessorSlotFlags::kFree);
+    EXPECT_TRUE(flags.TryTakeForAudio());
+    flags.ReleaseFromAudio();
 }
 
 TEST(PlugInsManager, ProcessorLookupMatchesWholeNames)

@@ -326,6 +326,43 @@ TEST(ProcessDataManager, FullOutputQueueDropsUntilTheTimerDrainsIt)
     EXPECT_EQ(q.store.mTimerTicks, 2);
 }
 
+// Each engine feedback stream fills its own ring as far as the ring has room;
+// an engine that reports more streams than there are rings fills none.
+TEST(ProcessDataManager, FeedbackStreamsFillTheirRingsAsFarAsTheyHaveRoom)
+{
+    Queues q;
+    // 200 values each at 1000 values per second.
+    q.processData.SetFeedbackStreamCount(0, 2, 1000.0f);
+    ASSERT_NE(q.processData.GetFeedbackStreamBuffer(0, 1), nullptr);
+    EXPECT_EQ(q.processData.GetFeedbackStreamBuffer(0, 2), nullptr);
+    EXPECT_EQ(q.processData.GetFeedbackStreamBuffer(3, 0), nullptr);
+    std::vector<float> first(150, 0.25f);
+    std::vector<float> second(150, 0.5f);
+    float* streams[3] = {first.data(), second.data(), first.data()};
+    HostAudio audio(150);
+    const auto block = [&](uint32_t count)
+    {
+        q.Block(audio);
+        q.record.mAuxOutputs = streams;
+        q.record.mAuxOutputChannelCount = count;
+        q.record.mFrameCount = 150;
+        return q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots);
+    };
+    ASSERT_TRUE(block(2));
+    ASSERT_TRUE(block(2));
+    FeedbackStreamBuffer& ring = *q.processData.GetFeedbackStreamBuffer(0, 1);
+    ASSERT_EQ(ring.GetMaxValues(), 200u);
+    std::vector<float> out(400, 0.0f);
+    EXPECT_EQ(ring.Pop(out.data(), out.size()), 200u);
+    EXPECT_EQ(out[0], 0.5f);
+    EXPECT_EQ(out[199], 0.5f);
+    EXPECT_EQ(q.processData.GetFeedbackStreamBuffer(0, 0)->GetReadyCount(), 200u);
+
+    ASSERT_TRUE(block(3));
+    EXPECT_EQ(q.processData.GetOverflows().mFeedbackStreams.load(), 1u);
+    EXPECT_EQ(ring.GetReadyCount(), 0u);
+}
+
 TEST(ProcessDataManager, EngineNotesReachTheHostAndLightTheKeyboard)
 {
     Queues q;

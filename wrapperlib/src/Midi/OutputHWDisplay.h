@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace Velkaro::WrapperLib
@@ -19,6 +20,16 @@ public:
     OutputHWDisplay& operator=(const OutputHWDisplay&) = delete;
 
     void SendDisplayText(const std::string& text);
+    // A parameter and its value as two lines: the parameter's name, ":\n",
+    // and the value as the host shows it, with its unit ("Unassigned" for a
+    // MIDI controller helper whose controller drives another parameter).
+    // When slot 0 has "TOOLTIP_UPDATE" and "TOOLTIP_TEXT", an engine
+    // parameter's text is asked of the engine instead (its index written to
+    // "TOOLTIP_UPDATE"); the answer arrives through "TOOLTIP_TEXT".
+    void FormatParameterDisplay(std::uint32_t paramId, float value);
+    // The "TOOLTIP_TEXT" parameter awaited after an engine text request; -1
+    // when none is.
+    std::int64_t GetAwaitedTextParamId() const { return mAwaitedTextParamId; }
 
     // The last text asked for, and whether it still waits for an output.
     const std::string& GetDisplayText() const { return mText; }
@@ -33,6 +44,7 @@ private:
     BaseController* mOwner;
     std::string mText;
     bool mPending = false;
+    std::int64_t mAwaitedTextParamId = -1;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -286,6 +286,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 
         CreatePresetSide();
         RegisterReservedListeners(true);
+        LoadMidiPreferenceFiles();
         OnInitializeDone();
         mIsInitialized.store(true, std::memory_order_release);
         mParamMappingMgr.SetEnabled(true);
@@ -324,6 +325,7 @@ tresult PLUGIN_API BaseController::terminate()
         // Work still queued for the object is dropped from here on.
         ReleaseMessageListener();
         mOutputHWDisplay.SendDisplayText(std::string());
+        SaveMidiPreferenceFile();
         ReleasePresetSide();
         ReleaseProcessing();
         RunOnMessageThread([this] { ReleaseGui(); });

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -151,6 +152,12 @@ public:
 
     // --- parameter set ----------------------------------------------------
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
+    // Links slot 0's host controller parameters (and its panic control) to
+    // the same parameters of a part slot: the table is built on the first
+    // call, then the slot's links are enabled for the parameters its
+    // instrument has and disabled for an empty slot. Slot 0 does nothing.
+    void UpdateSlotParamLinks(std::uint32_t slot);
+    const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const { return mParamLinks; }
     // Null (with a log line) for an id without a parameter object.
     BaseParameter* GetParameterById(std::uint32_t id);
     bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
@@ -385,9 +392,6 @@ public:
     // active; other slots are ignored. A contents file that fails to parse
     // leaves the slot empty.
     void PreloadEngine(std::uint32_t slot, std::int32_t instrumentId);
-    // Refreshes the links from the main instrument's controller parameters
-    // (and its panic button) to the part slot's, built once for both parts.
-    void UpdateSlotParamLinks(std::uint32_t slot);
     const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const
     {
         return mMidiControllerParams.at(slot).at(index);
@@ -490,6 +494,12 @@ protected:
     // value reads as the float it holds, other data as -1); list items as
     // an index, -1 without a list.
     std::int32_t ReservedIdByName(const char* name) const;
+    // A reserved row entry as the 32-bit id it stands for (internal ids have
+    // their top bit set, so they must not be sign-extended); -1 stays none.
+    static std::int64_t FullIdOrNone(std::int32_t entry) noexcept
+    {
+        return entry == -1 ? -1 : static_cast<std::int64_t>(static_cast<std::uint32_t>(entry));
+    }
     float ReadReservedValue(std::int32_t id);
     std::int32_t ReservedItemIndex(std::int32_t id);
     bool IsHostParameter(std::uint32_t id);
@@ -531,6 +541,22 @@ private:
     void ResetSplitLearn();
     // After an editor opened: the stored GUI size, or one fitting the screen.
     void RestoreGuiSize();
+    // What an edit sets off beyond its own value (BaseControllerLinks.cpp).
+    std::optional<std::uint32_t> FindSlotParamId(std::uint32_t slot, const std::string& name) const;
+    // A switch's value; -1 for a missing one or data that is not one float.
+    float ReadLinkSwitch(std::uint32_t id);
+    void FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
+                                 const ParamValue& v);
+    void PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint32_t p);
+    void ApplyMappingReactions(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
+                               const ParamValue& v);
+    void StoreParamInPreferences(std::uint32_t slot, const ParamDescriptor& descriptor,
+                                 const ParamValue& value);
+    // true (and v replaced) when the slot's voice limiter holds p down.
+    bool LimitVoices(std::uint32_t slot, std::uint32_t p, ParamValue& v) const;
+    // A listener's edit of a part-slot parameter that macros drive reaches
+    // the engine through the macros, not directly.
+    bool IsDrivenThroughMappings(std::uint32_t c, std::uint32_t slot, std::uint32_t p) const;
     // The preset manager and the preference stores: made by initialize once
     // the parameters exist, saved and released by terminate.
     void CreatePresetSide();
@@ -568,6 +594,12 @@ private:
     // and takeover. Message thread.
     Steinberg::tresult ApplyControllerFromHost(std::int32_t controller, std::int32_t channel, float value);
     void LearnControllerIfLearning(std::int32_t controller, std::int32_t channel);
+    // A completed RPN or NRPN message to its assigned parameter.
+    Steinberg::tresult ApplyRpnFromHost();
+    // The user's MIDI configurations beside the resources, then the
+    // instance's last ones from the private folder; written back there.
+    void LoadMidiPreferenceFiles();
+    void SaveMidiPreferenceFile();
 
     BasicToolsUser mBasicToolsUser;
 
@@ -594,6 +626,9 @@ private:
     std::array<std::atomic<bool>, kSlotCount> mGuiVisible{};
 
     std::uint32_t mNextParamListenerId{kFirstListenerId};
+    // Source parameter of slot 0 -> its links to the part slots. Edited and
+    // read on the message thread only.
+    std::unordered_multimap<std::uint32_t, ParamLink> mParamLinks;
     // Embedded companions, built with the object and living as long as it.
     ParamMappingMgr mParamMappingMgr{this, nullptr, &mDescProxy};
     OutputHWDisplay mOutputHWDisplay{this};
@@ -651,11 +686,9 @@ private:
     // Under an NKS host: re-sends the parameter state after an editor opened.
     std::unique_ptr<NKSColorUpdaterTimer> mNKSColorUpdaterTimer;
 
-    // Per slot, where its instrument takes each host controller; and the
-    // links from the main instrument's parameters to the parts'.
+    // Per slot, where its instrument takes each host controller.
     std::array<std::array<MidiControllerParam, kVst3ControllerParamNames.size()>, kSlotCount>
         mMidiControllerParams{};
-    std::unordered_multimap<std::uint32_t, ParamLink> mParamLinks;
 
     // Not owned: the VST2 adapter's, which outlives the object.
     NKSHostNotifier* mNKSHostNotifier{nullptr};

@@ -138,11 +138,11 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
     case 99:
     case 100:
     case 101:
-        // Registered and non-registered parameter numbers: this instrument
-        // assigns none, so a completed message is answered as unassigned
-        // and the assembler keeps its number for the next data byte.
+        // Registered and non-registered parameter numbers, assembled byte
+        // by byte; a complete one reaches the parameter the MIDI
+        // configuration assigns to its number.
         if (mMidiRPN.ProcessCC(controller, dataByte, channel))
-            return kResultFalse;
+            return ApplyRpnFromHost();
         break;
     case 32:
         return kResultOk;
@@ -213,6 +213,34 @@ void BaseController::LearnControllerIfLearning(std::int32_t controller, std::int
         assignedController == controller && assignedChannel == channel)
         return;
     SetMIDICCAssigned(static_cast<std::uint32_t>(selected), controller, channel, false);
+}
+
+tresult BaseController::ApplyRpnFromHost()
+{
+    const MidiRPN::Message message = mMidiRPN.GetMessage();
+    std::int32_t id = -1;
+    float minimum = 0.0f;
+    float maximum = 1.0f;
+    // Unassigned: the assembler keeps its number for the next data byte.
+    if (!GetRpnAssignment(message.isNRPN, message.number, message.channel, id, minimum, maximum) || id < 0)
+        return kResultFalse;
+    const std::uint32_t target = static_cast<std::uint32_t>(id);
+    const std::uint32_t slot = ParameterIds::GetSlot(target);
+    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
+        return kResultFalse;
+    const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(target);
+    const float scale = descriptor.mRpnScaleFactor != 0.0f && std::isfinite(descriptor.mRpnScaleFactor)
+                            ? descriptor.mRpnScaleFactor
+                            : 1.0f;
+    const float normalised =
+        descriptor.mMapping.PlainToNormalized(MidiRPN::SignedValue(message.data) / scale);
+    InputLog().Log("midi", CLog::Info, "<== MSB : ", static_cast<int>(mMidiRPN.GetDataMSB()),
+                   " LSB : ", static_cast<int>(mMidiRPN.GetDataLSB()), " / Param : ", message.number,
+                   " / ValueNorm : ", normalised, " / Data Received : ", message.data);
+    mMidiRPN.Clear();
+    ParamValue number(normalised);
+    SetParamValue(MidiControllerOrigin, target, number);
+    return kResultOk;
 }
 
 } // namespace Velkaro::WrapperLib

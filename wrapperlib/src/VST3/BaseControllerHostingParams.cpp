@@ -123,12 +123,12 @@ std::int64_t BaseController::GetReservedParamId(std::uint32_t slot,
 {
     if (slot >= kSlotCount || reservedIndex >= ReservedParamNames::kReservedCount)
         return -1;
-    return mReservedParamIds[slot][reservedIndex];
+    return FullIdOrNone(mReservedParamIds[slot][reservedIndex]);
 }
 
 std::int64_t BaseController::GetMidiChannelParamId() const noexcept
 {
-    return mReservedInternalParamIds[0][ReservedParamNames::kMidiChannel];
+    return FullIdOrNone(mReservedInternalParamIds[0][ReservedParamNames::kMidiChannel]);
 }
 
 bool BaseController::IsReservedParam(std::uint32_t slot, std::uint32_t withinSlotId) const noexcept

@@ -8,12 +8,14 @@
 #include "wrapperlib/src/VST3/MidiAssignmentChange.h"
 
 #include "basictools/Log.h"
+#include "basictools/Paths.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace Velkaro::WrapperLib
 {
@@ -349,6 +351,28 @@ bool BaseController::SetMIDICCAssigned(std::uint32_t paramId, std::int32_t contr
     if (notifyHost && componentHandler != nullptr)
         componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
     return true;
+}
+
+void BaseController::LoadMidiPreferenceFiles()
+{
+    // The user's own file comes with the resources; the instance's last
+    // configurations, read after it, replace those of the same names.
+    const std::string resourcesFolder = GetParentFolder(mParamXML);
+    for (const std::string& folder : {resourcesFolder, mUserTmpFolder})
+    {
+        if (folder.empty())
+            continue;
+        const std::string path = folder + "/plugin.prefmidi.xml";
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+            LoadMIDIConfigs(path);
+    }
+}
+
+void BaseController::SaveMidiPreferenceFile()
+{
+    if (!mUserTmpFolder.empty() && IsInitialized())
+        SaveMIDIConfigs(mUserTmpFolder + "/plugin.prefmidi.xml");
 }
 
 } // namespace Velkaro::WrapperLib

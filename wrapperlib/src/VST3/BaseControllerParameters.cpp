@@ -138,6 +138,7 @@ void BaseController::ResolveReservedRows(std::uint32_t slot)
         mReservedParamIds[slot].fill(-1);
         mReservedVstParamIds[slot].fill(-1);
         mReservedInternalParamIds[slot].fill(-1);
+        UpdateSlotParamLinks(slot);
         return;
     }
     ResolveRow(mDescProxy, slot, ReservedParamNames::kReserved, mReservedParamIds[slot]);
@@ -435,24 +436,17 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
             mHelperUnassigned[p - static_cast<std::uint32_t>(first)] = false;
     }
     v = param->GetValue();
-    // The parts follow the main instrument's linked controllers, unless a
-    // tab gesture of the controller keyboard is under way.
-    if (!mParamLinks.empty() && !mParamMappingMgr.IsTabHeld(0) && !mParamMappingMgr.IsTabHeld(1) &&
-        !mParamMappingMgr.IsTabHeld(2))
-    {
-        std::vector<std::uint32_t> linked;
-        GetLinkedParamIds(p, linked);
-        for (const std::uint32_t id : linked)
-        {
-            ParamValue copy = v;
-            SetParamValueOnMessageThread(c, id, copy);
-        }
-    }
+    FollowTransfersAndLinks(c, p, descriptor, v);
+    PulseAllSoundsOffOnChannelChange(c, p);
+    ApplyMappingReactions(c, p, descriptor, v);
 
-    const bool sendOut = descriptor.mIsAudioSamplePath || ((c == InternalOrigin || c >= MacroTargetOrigin) &&
-                                                           IsInitialized() && !IsTerminating());
+    const bool fromInside = c == InternalOrigin || c >= MacroTargetOrigin;
+    const bool sendOut = descriptor.mIsAudioSamplePath || (fromInside && IsInitialized() && !IsTerminating());
     if (!sendOut)
         return true;
+    if (fromInside && descriptor.mSavedInPrefFile)
+        StoreParamInPreferences(slot, descriptor, v);
+    LimitVoices(slot, p, v);
     if (!ParameterIds::IsInternal(p) && slot == 0)
     {
         const float number = v.IsFloat() ? v.GetFloat() : 0.0f;
@@ -468,7 +462,8 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
         }
         return true;
     }
-    PushParamToProcessor(p, v);
+    if (!IsDrivenThroughMappings(c, slot, p))
+        PushParamToProcessor(p, v);
     return true;
 }
 
@@ -557,22 +552,6 @@ bool BaseController::SetParamDataFromEngine(std::uint32_t id, const void* data, 
 }
 
 void BaseController::OnProcessDataTimer() {}
-
-void BaseController::GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids)
-{
-    ids.clear();
-    const auto [first, last] = mParamLinks.equal_range(id);
-    for (auto it = first; it != last; ++it)
-    {
-        const ParamLink& link = it->second;
-        if (!link.mEnabled)
-            continue;
-        // A switch at exactly 0 keeps the part out of it.
-        if (link.mHasCondition && ReadReservedValue(static_cast<std::int32_t>(link.mConditionId)) == 0.0f)
-            continue;
-        ids.push_back(link.mLinkedId);
-    }
-}
 
 float BaseController::GetParamValue(std::uint32_t paramId)
 {

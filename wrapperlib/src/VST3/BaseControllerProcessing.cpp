@@ -2,6 +2,7 @@
 // the per-block hand-off to the processing objects.
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
@@ -196,7 +197,17 @@ void BaseController::ReleaseProcessing()
 void BaseController::SetUpEngineRate(double sampleRate)
 {
     if (mPlugInsMixer)
+    {
         mPlugInsMixer->SetUpProcessing(static_cast<float>(sampleRate));
+        const float rate = mPlugInsMixer->GetSampleRate();
+        // The feedback rings hold a fixed time of each engine stream at the
+        // rate the engine now runs.
+        if (mPlugInsManager && mProcessDataManager)
+            for (std::uint32_t slot = 0; slot < mPlugInsManager->GetSlotCount(); ++slot)
+                if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot))
+                    mProcessDataManager->SetFeedbackStreamCount(slot, handler->GetFeedbackStreamCount(),
+                                                                rate);
+    }
     else
         ProcessLog().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing",
                          " ] ", "No plugin mixer at this stage ");

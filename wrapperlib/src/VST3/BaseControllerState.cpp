@@ -273,12 +273,15 @@ void BaseController::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)
         auto at = index.begin();
         for (const auto& [name, value] : values)
         {
+            // One three-way comparison per step: names are long and share
+            // their beginnings, so each comparison costs.
             const std::string_view key(name);
-            while (at != index.end() && at->first < key)
+            int order = -1;
+            while (at != index.end() && (order = at->first.compare(key)) < 0)
                 ++at;
             if (at == index.end())
                 break;
-            if (at->first == key)
+            if (order == 0)
                 each(at->second, name, value);
         }
     };

@@ -27,6 +27,27 @@ bool IsUndoRecordable(const ParamDescriptor& descriptor, std::int32_t controller
     return controllerId >= kFirstUndoableEditOrigin && !descriptor.mHistoryIgnoreFromUI;
 }
 
+// A state of the same instrument names the same parameters as the one
+// before it: its values then replace the old ones in place, without
+// rebuilding every name of the map. Other maps are copied whole.
+template <typename Map> void AssignMapOfSameNames(Map& to, const Map& from)
+{
+    if (to.size() == from.size())
+    {
+        auto at = to.begin();
+        auto source = from.begin();
+        while (source != from.end() && at->first == source->first)
+            ++at, ++source;
+        if (source == from.end())
+        {
+            for (at = to.begin(), source = from.begin(); source != from.end(); ++at, ++source)
+                at->second = source->second;
+            return;
+        }
+    }
+    to = from;
+}
+
 } // namespace
 
 bool BaseController::IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const
@@ -174,14 +195,16 @@ namespace Velkaro::WrapperLib
 void BaseController::OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset)
 {
     CancelPresetLoadRecord();
-    mUndoCurrentPreset.mParameterValues = preset.mParameterValues;
-    mUndoCurrentPreset.mStringValues = preset.mStringValues;
+    AssignMapOfSameNames(mUndoCurrentPreset.mParameterValues, preset.mParameterValues);
+    AssignMapOfSameNames(mUndoCurrentPreset.mStringValues, preset.mStringValues);
     mUndoCurrentPreset.mStringValues.erase(kStateModifiedKey);
     if (mPresetManager)
     {
         mPresetManager->SetCurrentPresetId(preset.mId, kThisInstrumentId);
-        mPresetManager->GetCurrentPresetRef().mParameterValues = mUndoCurrentPreset.mParameterValues;
-        mPresetManager->GetCurrentPresetRef().mStringValues = mUndoCurrentPreset.mStringValues;
+        AssignMapOfSameNames(mPresetManager->GetCurrentPresetRef().mParameterValues,
+                             mUndoCurrentPreset.mParameterValues);
+        AssignMapOfSameNames(mPresetManager->GetCurrentPresetRef().mStringValues,
+                             mUndoCurrentPreset.mStringValues);
         mPresetManager->SetModified(mPresetModified);
     }
     mUndoSystem.ClearHistory();

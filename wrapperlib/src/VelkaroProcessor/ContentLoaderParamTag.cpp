@@ -8,6 +8,9 @@
 #include "basictools/xml/XmlNodeIterator.h"
 #include "wrapperlib/src/VelkaroProcessor/ContentValueReaders.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/actions/FilePathIndexer.h"
+
+#include "jucevelkarolib/src/ISamplesManager.h"
 
 #include <cmath>
 #include <cstring>
@@ -637,7 +640,18 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
         descriptor.mVariableSize = 1;
         if (descriptor.mShouldBeSentToEngine)
             VELKARO_THROW(name + ": file indexer param MUST have transmittedtoprocessor=\"0\"");
-        descriptor.mDefaultValue.SetData(nullptr, 0);
+        // A fresh parameter holds an empty table of its capacity, so the
+        // samples manager can add paths to it from the first sample on.
+        std::int32_t capacity = FilePathIndexer::kDefaultCapacity;
+        if (const xml_tools::Attribute* count = element.first_attribute("indexer_max_paths_count"))
+            capacity = ContentValues::LeadingInt(ParamTagText(count));
+        if (capacity < 1)
+            capacity = FilePathIndexer::kDefaultCapacity;
+        if (capacity > FilePathIndexer::kMaxStoredEntries)
+            VELKARO_THROW(name + ": indexer_max_paths_count above " +
+                          std::to_string(FilePathIndexer::kMaxStoredEntries));
+        const std::string empty = FilePathIndexer(-1, -1, capacity).Serialise();
+        descriptor.mDefaultValue.SetData(empty.data(), empty.size());
     }
     else if (sampleObject != nullptr && xml_tools::GetBool(sampleObject, name))
     {
@@ -647,7 +661,9 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
             VELKARO_THROW(
                 name +
                 ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"");
-        descriptor.mDefaultValue.SetData(nullptr, 0);
+        // No sample yet: an empty path in no table.
+        const std::string empty = JuceVelkaroLib::ISamplesManager::AudioSample().Serialize();
+        descriptor.mDefaultValue.SetData(empty.data(), empty.size());
     }
     else if (samplePath != nullptr && xml_tools::GetBool(samplePath, name))
     {

@@ -103,11 +103,30 @@ void ProcessDataManager::SetFeedbackStreamCount(uint32_t slot, uint32_t count, f
         return;
     mFeedbackStreams[slot] = count;
     mFeedbackRate = sampleRate;
+    auto& buffers = mFeedbackBuffers[slot];
+    buffers.resize(count);
+    for (auto& buffer : buffers)
+    {
+        if (!buffer)
+            buffer = std::make_unique<FeedbackStreamBuffer>();
+        buffer->SetSampleRate(sampleRate);
+    }
 }
 
 void ProcessDataManager::SetFeedbackStreamsSampleRate(float sampleRate)
 {
     mFeedbackRate = sampleRate;
+    for (auto& buffers : mFeedbackBuffers)
+        for (auto& buffer : buffers)
+            buffer->SetSampleRate(sampleRate);
+}
+
+FeedbackStreamBuffer* ProcessDataManager::GetFeedbackStreamBuffer(uint32_t slot,
+                                                                  uint32_t stream) const noexcept
+{
+    if (slot >= kStorageSlotCount || stream >= mFeedbackBuffers[slot].size())
+        return nullptr;
+    return mFeedbackBuffers[slot][stream].get();
 }
 
 uint32_t ProcessDataManager::GetFeedbackStreamCount(uint32_t slot) const noexcept
@@ -870,6 +889,14 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
 
     ReleaseDataChanges(slot, record);
 
+    const auto& rings = mFeedbackBuffers[slot];
+    if (record.mAuxOutputChannelCount > rings.size())
+        mOverflows.mFeedbackStreams.fetch_add(1, std::memory_order_relaxed);
+    else if (record.mAuxOutputs != nullptr)
+        for (uint32_t i = 0; i < record.mAuxOutputChannelCount; ++i)
+            if (record.mAuxOutputs[i] != nullptr)
+                rings[i]->Push(record.mAuxOutputs[i], record.mFrameCount);
+
     if (host.outputEvents != nullptr && IsMidiOutputEnabled() && record.mOutputEvents != nullptr)
     {
         const int32_t lastFrame = std::max<int32_t>(0, static_cast<int32_t>(record.mFrameCount) - 1);
@@ -982,6 +1009,8 @@ void ProcessDataManager::ReportOverflows()
            "data release queue full, payloads lost");
     report(mOverflows.mUnboundParams, mReported.mUnboundParams, "process",
            "can't forward parameter as it was not connected to a processor param");
+    report(mOverflows.mFeedbackStreams, mReported.mFeedbackStreams, "param",
+           "Too many feedback streams in the engine");
 }
 
 void ProcessDataManager::timerCallback()

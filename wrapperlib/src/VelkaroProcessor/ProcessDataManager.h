@@ -16,6 +16,7 @@
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/PayloadRing.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
+#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -72,12 +73,15 @@ public:
     bool IsSetUp() const noexcept { return mSetUp.load(std::memory_order_acquire); }
     void SetHostingParams(IHostingParams* params) noexcept { mParams = params; }
 
-    // Feedback streams of a slot's engine. Their GUI rings are not kept in
-    // this build: the counts and the rate are recorded, and the streams stay
-    // with the handler's buffers.
+    // Feedback streams of a slot's engine: each block's samples of stream i
+    // go into ring i, from which the editor's views read them. Setting the
+    // count replaces the slot's rings (never while the host processes);
+    // setting the rate resizes every ring.
     void SetFeedbackStreamCount(uint32_t slot, uint32_t count, float sampleRate);
     void SetFeedbackStreamsSampleRate(float sampleRate);
     uint32_t GetFeedbackStreamCount(uint32_t slot) const noexcept;
+    // Null for a slot or stream without a ring.
+    FeedbackStreamBuffer* GetFeedbackStreamBuffer(uint32_t slot, uint32_t stream) const noexcept;
     float GetFeedbackStreamsSampleRate() const noexcept { return mFeedbackRate; }
 
     // The mirror of the values last sent towards a slot's engine.
@@ -135,6 +139,8 @@ public:
         std::atomic<uint64_t> mParamOutput{0};
         std::atomic<uint64_t> mDataRelease{0};
         std::atomic<uint64_t> mUnboundParams{0};
+        // Blocks whose engine reported more feedback streams than rings.
+        std::atomic<uint64_t> mFeedbackStreams{0};
     };
     const Overflows& GetOverflows() const noexcept { return mOverflows; }
 
@@ -178,6 +184,7 @@ private:
     int64_t mAllNotesOffId = -1;
     std::atomic<bool> mMidiOutput{true};
     std::array<uint32_t, kStorageSlotCount> mFeedbackStreams{};
+    std::array<std::vector<std::unique_ptr<FeedbackStreamBuffer>>, kStorageSlotCount> mFeedbackBuffers;
     float mFeedbackRate = 0.0f;
     std::array<Processor::ParamValueChange, kKeyboardKeyCount> mKeyboard{};
     Overflows mOverflows;

@@ -1,0 +1,169 @@
+#include "jucevelkarolib/src/Midi/MidiConfigManager.h"
+
+#include "tests/support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+using Velkaro::JuceVelkaroLib::MidiConfigManager;
+
+class MidiConfigFilesTest : public ::testing::Test
+{
+protected:
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = mRoot.GetPath().string() + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static int32_t AssignedTo(const MidiConfigManager& manager, int32_t controller, int32_t channel)
+    {
+        int32_t id = -1;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        bool relative = false;
+        int32_t mode = 0;
+        manager.GetAssignment(controller, channel, id, minimum, maximum, relative, mode);
+        return id;
+    }
+
+    Velkaro::Testing::TempRoot mRoot{"tavorin-midifiles"};
+};
+
+TEST_F(MidiConfigFilesTest, LoadMakesTheDefaultCurrentAndAddsEmpty)
+{
+    const std::string path = Write("a.prefmidi.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode>
+  <defaultmidiconfig name="Studio"/>
+  <midiconfig name="Live"><assignment controller="1" channel="0" paramid="11"/></midiconfig>
+  <midiconfig name="Studio"><assignment controller="7" channel="2" paramid="5" min="-0.5" max="1.7"/></midiconfig>
+  <midiconfig><assignment controller="8" channel="0" paramid="6"/></midiconfig>
+</rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path));
+    EXPECT_EQ(manager.GetConfigNames(), (std::vector<std::string>{"Live", "Studio", "Empty"}));
+    EXPECT_EQ(manager.GetCurrentConfigName(), "Studio");
+    EXPECT_EQ(AssignedTo(manager, 7, 2), 5);
+    EXPECT_EQ(AssignedTo(manager, 1, 0), -1);
+    const auto entry = manager.GetConfig(false).mAssignments[7 + 130 * 2];
+    EXPECT_EQ(entry.mMinimum, 0.0f);
+    EXPECT_EQ(entry.mMaximum, 1.0f);
+
+    ASSERT_TRUE(manager.SetCurrentConfig("Live"));
+    EXPECT_EQ(AssignedTo(manager, 1, 0), 11);
+    EXPECT_FALSE(manager.SetCurrentConfig("Nowhere"));
+}
+
+TEST_F(MidiConfigFilesTest, EmptyDefaultNameSelectsEmptyAndBuiltInsInMemoryStay)
+{
+    const std::string first = Write("first.prefmidi.xml", R"(<rootnode><defaultmidiconfig name=""/>
+<midiconfig name="Default"><assignment controller="3" channel="0" paramid="1"/></midiconfig></rootnode>)");
+    const std::string second = Write("second.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Default"/>
+<midiconfig name="Default"><assignment controller="4" channel="0" paramid="2"/></midiconfig></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(first));
+    EXPECT_EQ(manager.GetCurrentConfigName(), "Empty");
+    ASSERT_TRUE(manager.LoadMIDIConfigs(second));
+    EXPECT_EQ(manager.GetCurrentConfigName(), "Default");
+    EXPECT_EQ(AssignedTo(manager, 3, 0), 1);
+    EXPECT_EQ(AssignedTo(manager, 4, 0), -1);
+}
+
+TEST_F(MidiConfigFilesTest, RefusedAssignmentsAreSkippedAndTheRestIsRead)
+{
+    const std::string path = Write("rules.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="A"/>
+<midiconfig name="A">
+  <assignment controller="10" rpn="20" channel="0" paramid="1"/>
+  <assignment controller="11" channel="0" paramid="2" param="Cutoff"/>
+  <assignment controller="12" channel="0" param="Cutoff"/>
+  <assignment controller="13" channel="0" paramid="3" takeover="sideways"/>
+  <assignment controller="200" channel="0" paramid="4"/>
+  <assignment rpn="20" nrpn="30" channel="1" paramid="5" min="0.5"/>
+  <assignment rpn="21" channel="1" paramid="6"/>
+  <assignment controller="14" channel="0" paramid="7" takeover="knob" isrelative="1"/>
+</midiconfig></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path));
+    for (const int32_t controller : {10, 11, 12, 13})
+        EXPECT_EQ(AssignedTo(manager, controller, 0), -1) << controller;
+    EXPECT_EQ(AssignedTo(manager, 14, 0), 7);
+    const auto entry = manager.GetConfig(false).mAssignments[14];
+    EXPECT_TRUE(entry.mRelative);
+    EXPECT_EQ(entry.mTakeoverMode, 4);
+
+    struct Case
+    {
+        bool nrpn;
+        uint32_t number;
+        int32_t id;
+    };
+    for (const Case& c : {Case{true, 30, 5}, Case{false, 20, -1}, Case{false, 21, 6}, Case{true, 21, -1}})
+    {
+        int32_t id = -1;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        EXPECT_EQ(manager.GetRpnAssignment(c.nrpn, c.number, 1, id, minimum, maximum), c.id != -1)
+            << c.number;
+        EXPECT_EQ(id, c.id) << c.number;
+        if (c.id == 5)
+            EXPECT_NEAR(minimum, 0.5f, 1e-4f);
+    }
+}
+
+TEST_F(MidiConfigFilesTest, SaveWritesTheEditedConfigurationAndReadsBackTheSame)
+{
+    const std::string path = Write("user.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Mine"/>
+<midiconfig name="Mine"/></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path));
+    ASSERT_TRUE(manager.SetMIDICCAssigned(5, 7, 2, false));
+    manager.SetAssignmentRange(7, 2, 0.25f, 0.75f);
+    const std::string saved = mRoot.GetPath().string() + "/saved.prefmidi.xml";
+    ASSERT_TRUE(manager.SaveMIDIConfigs(saved));
+    const std::string text = Read(saved);
+    EXPECT_NE(text.find("<defaultmidiconfig name=\"Mine\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<assignment controller=\"7\" channel=\"2\" paramid=\"5\" min=\"0.251969\" "
+                        "max=\"0.748031\" isrelative=\"0\""),
+              std::string::npos)
+        << text;
+
+    MidiConfigManager second;
+    ASSERT_TRUE(second.LoadMIDIConfigs(saved));
+    EXPECT_EQ(second.GetCurrentConfigName(), "Mine");
+    EXPECT_EQ(AssignedTo(second, 7, 2), 5);
+    EXPECT_EQ(second.GetConfig(false).mAssignments[7 + 130 * 2].mMinimum, 32.0f / 127.0f);
+}
+
+TEST_F(MidiConfigFilesTest, UnreadableFilesFailAndChangeNothing)
+{
+    MidiConfigManager manager;
+    const std::string cases[] = {
+        mRoot.GetPath().string() + "/missing.prefmidi.xml",
+        Write("broken.prefmidi.xml", "<rootnode><midiconfig name=\"A\">"),
+        Write("noroot.prefmidi.xml", "<other/>"),
+    };
+    for (const std::string& path : cases)
+    {
+        EXPECT_FALSE(manager.LoadMIDIConfigs(path)) << path;
+        EXPECT_TRUE(manager.GetConfigNames().empty()) << path;
+    }
+    // A file without its default configuration keeps what it added.
+    EXPECT_FALSE(manager.LoadMIDIConfigs(
+        Write("nodefault.prefmidi.xml", "<rootnode><midiconfig name=\"A\"/></rootnode>")));
+    EXPECT_EQ(manager.GetConfigNames(), std::vector<std::string>{"A"});
+}
+
+} // namespace

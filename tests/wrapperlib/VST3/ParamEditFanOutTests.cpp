@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include "wrapperlib/interfaces/IParamListener.h"
+#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "tests/support/TempRoot.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using Velkaro::WrapperLib::BaseController;
+using Velkaro::WrapperLib::IParamListener;
+using Velkaro::WrapperLib::ParamDescriptor;
+using Velkaro::WrapperLib::ParamValue;
+
+// Slot 0: the host controllers of a keyboard instrument, one part's
+// transfer switch, the MIDI channel and the panic control. The part: the
+// same controller and panic, and one parameter nothing links to.
+namespace FanOutMainIds
+{
+constexpr uint32_t kModWheel = 0;
+constexpr uint32_t kAllSoundsOff = 1;
+constexpr uint32_t kPanic = 2;
+constexpr uint32_t kInternal = 0x80000000u;
+constexpr uint32_t kTransfer1 = kInternal | 0;
+constexpr uint32_t kMidiChannel = kInternal | 1;
+constexpr uint32_t kTransfer2 = kInternal | 2;
+} // namespace FanOutMainIds
+
+namespace FanOutPartIds
+{
+constexpr uint32_t kModWheel = 1000000u;
+constexpr uint32_t kPanic = 1000001u;
+constexpr uint32_t kLevel = 1000002u;
+} // namespace FanOutPartIds
+
+int32_t AddFanOutInstrument(const std::vector<std::string>& visibles,
+                            const std::vector<std::string>& internals)
+{
+    auto* array = CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance();
+    // Table 0 is the main instrument's own, whoever made it first.
+    const std::size_t at = std::max<std::size_t>(array->GetCount(), 1);
+    array->Resize(at + 1);
+    auto& tables = array->GetAt(at);
+    for (const std::string& name : visibles)
+    {
+        ParamDescriptor d;
+        d.mName = d.mDisplayName = name;
+        d.mDefaultValue = ParamValue(0.0f);
+        tables.AddVstDescriptor(d, false);
+    }
+    for (const std::string& name : internals)
+    {
+        ParamDescriptor d;
+        d.mName = d.mDisplayName = name;
+        d.mDefaultValue = ParamValue(1.0f);
+        tables.AddInternalDescriptor(d);
+    }
+    return static_cast<int32_t>(at);
+}
+
+int32_t FanOutMainInstrument()
+{
+    static const int32_t index = AddFanOutInstrument(
+        {"VST3_CtrlModWheel", "VST3_CtrlAllSoundsOff", "Panic"},
+        {"SlotTransfer1_VST3_CtrlModWheel", "MIDI Channel", "SlotTransfer2_VST3_CtrlModWheel"});
+    return index;
+}
+
+int32_t FanOutPartInstrument()
+{
+    static const int32_t index = AddFanOutInstrument({"VST3_CtrlModWheel", "Panic", "Level"}, {});
+    return index;
+}
+
+class FanOutController final : public BaseController
+{
+protected:
+    bool LoadContents() override
+    {
+        return GetDescriptorProxy().SetInstrumentIndexForSlot(0, FanOutMainInstrument());
+    }
+};
+
+struct FanOutRecorder : IParamListener
+{
+    std::vector<std::pair<float, int32_t>> calls;
+    void ParamChanged(uint32_t, const ParamValue& value, int32_t source) override
+    {
+        calls.emplace_back(value.IsFloat() ? value.GetFloat() : -1.0f, source);
+    }
+};
+
+class ParamEditFanOutTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Velkaro::Testing::ProgramTempRoot("tavorin-fanout"); }
+
+    void SetUp() override
+    {
+        FanOutPartInstrument();
+        mPlugin = new FanOutController();
+        ASSERT_EQ(mPlugin->initialize(nullptr), Steinberg::kResultOk);
+    }
+    void TearDown() override
+    {
+        if (mPlugin->IsInitialized())
+            mPlugin->terminate();
+        mPlugin->release();
+    }
+
+    // Slot 1 takes the part instrument, as a multi preset's load leaves it.
+    void FillPartSlot()
+    {
+        ASSERT_TRUE(mPlugin->CreateAndAddAllParameters(1, FanOutPartInstrument()));
+        mPlugin->UpdateSlotParamLinks(1);
+    }
+    void Set(uint32_t id, float value, uint32_t origin = Velkaro::WrapperLib::InternalOrigin)
+    {
+        ParamValue number(value);
+        mPlugin->SetParamValue(origin, id, number);
+    }
+    float Get(uint32_t id) { return mPlugin->GetParamValue(id); }
+
+    FanOutController* mPlugin = nullptr;
+};
+
+TEST_F(ParamEditFanOutTest, ControllerAndPanicEditsReachAFilledPartSlotOnly)
+{
+    // An empty part slot: the links exist but lead nowhere.
+    ASSERT_TRUE(mPlugin->CreateAndAddAllParameters(1, 0));
+    EXPECT_FALSE(mPlugin->GetParamLinks().empty());
+    std::vector<uint32_t> linked;
+    mPlugin->GetLinkedParamIds(FanOutMainIds::kModWheel, linked);
+    EXPECT_TRUE(linked.empty());
+
+    FillPartSlot();
+    mPlugin->GetLinkedParamIds(FanOutMainIds::kModWheel, linked);
+    EXPECT_EQ(linked, std::vector<uint32_t>{FanOutPartIds::kModWheel});
+    mPlugin->GetLinkedParamIds(FanOutMainIds::kPanic, linked);
+    EXPECT_EQ(linked, std::vector<uint32_t>{FanOutPartIds::kPanic});
+
+    Set(FanOutMainIds::kModWheel, 0.25f);
+    Set(FanOutMainIds::kPanic, 1.0f);
+    EXPECT_EQ(Get(FanOutPartIds::kModWheel), 0.25f);
+    EXPECT_EQ(Get(FanOutPartIds::kPanic), 1.0f);
+    EXPECT_EQ(Get(FanOutPartIds::kLevel), 0.0f);
+
+    // Emptied again, the part hears nothing more.
+    ASSERT_TRUE(mPlugin->CreateAndAddAllParameters(1, 0));
+    mPlugin->GetLinkedParamIds(FanOutMainIds::kModWheel, linked);
+    EXPECT_TRUE(linked.empty());
+}
+
+TEST_F(ParamEditFanOutTest, TransferSwitchAndLiveTabDecideWhetherALinkIsFollowed)
+{
+    FillPartSlot();
+    struct Case
+    {
+        float transfer;
+        bool liveTabHeld;
+        bool followed;
+    };
+    const Case cases[] = {
+        {1.0f, false, true},
+        {0.001f, false, true},
+        {0.0f, false, false},
+        {1.0f, true, false},
+    };
+    float value = 0.1f;
+    for (const Case& c : cases)
+    {
+        Set(FanOutMainIds::kTransfer1, c.transfer);
+        mPlugin->GetParamMappingMgr().SetTabHeld(0, c.liveTabHeld);
+        const float before = Get(FanOutPartIds::kModWheel);
+        value += 0.1f;
+        Set(FanOutMainIds::kModWheel, value);
+        EXPECT_EQ(Get(FanOutPartIds::kModWheel), c.followed ? value : before)
+            << c.transfer << " " << c.liveTabHeld;
+        mPlugin->GetParamMappingMgr().SetTabHeld(0, false);
+    }
+}
+
+TEST_F(ParamEditFanOutTest, EditUnderAHeldPartTabTogglesThatPartsTransferOncePerGesture)
+{
+    FillPartSlot();
+    auto& mapping = mPlugin->GetParamMappingMgr();
+    mapping.SetTabHeld(1, true);
+    Set(FanOutMainIds::kModWheel, 0.5f);
+    EXPECT_EQ(Get(FanOutMainIds::kTransfer1), 0.0f);
+    EXPECT_TRUE(mapping.IsTabGestureConsumed());
+    EXPECT_EQ(mPlugin->GetOutputHWDisplay().GetDisplayText(), "VST3_CtrlModWheel:\nPart 1 Off");
+    // The part's controller is not driven while the tab turns switches.
+    EXPECT_EQ(Get(FanOutPartIds::kModWheel), 0.0f);
+
+    Set(FanOutMainIds::kModWheel, 0.6f);
+    EXPECT_EQ(Get(FanOutMainIds::kTransfer1), 0.0f);
+
+    mapping.ClearTransferredIds();
+    Set(FanOutMainIds::kModWheel, 0.7f);
+    EXPECT_EQ(Get(FanOutMainIds::kTransfer1), 1.0f);
+    EXPECT_EQ(mPlugin->GetOutputHWDisplay().GetDisplayText(), "VST3_CtrlModWheel:\nPart 1 On");
+    mapping.SetTabHeld(1, false);
+}
+
+TEST_F(ParamEditFanOutTest, BothPartTabsHeldToggleBothTransfers)
+{
+    auto& mapping = mPlugin->GetParamMappingMgr();
+    Set(FanOutMainIds::kTransfer2, 0.0f);
+    mapping.SetTabHeld(1, true);
+    mapping.SetTabHeld(2, true);
+    Set(FanOutMainIds::kModWheel, 0.5f);
+    EXPECT_EQ(Get(FanOutMainIds::kTransfer1), 0.0f);
+    EXPECT_EQ(Get(FanOutMainIds::kTransfer2), 1.0f);
+    EXPECT_EQ(mPlugin->GetOutputHWDisplay().GetDisplayText(), "VST3_CtrlModWheel:\nPart 1 & 2 : On");
+    mapping.SetTabHeld(1, false);
+    mapping.SetTabHeld(2, false);
+}
+
+TEST_F(ParamEditFanOutTest, GuiChangeOfTheMidiChannelPulsesAllSoundsOff)
+{
+    struct Case
+    {
+        uint32_t origin;
+        bool pulses;
+    };
+    const Case cases[] = {{12, true}, {Velkaro::WrapperLib::InternalOrigin, false}, {0, false}};
+    for (const Case& c : cases)
+    {
+        FanOutRecorder recorder;
+        mPlugin->GetParameterById(FanOutMainIds::kAllSoundsOff)->AddListener(&recorder);
+        Set(FanOutMainIds::kMidiChannel, 0.5f, c.origin);
+        mPlugin->GetParameterById(FanOutMainIds::kAllSoundsOff)->RemoveListener(&recorder);
+        using Calls = std::vector<std::pair<float, int32_t>>;
+        const Calls expected = c.pulses ? Calls{{1.0f, 2}, {0.0f, 2}} : Calls{};
+        EXPECT_EQ(recorder.calls, expected) << c.origin;
+    }
+}
+
+} // namespace

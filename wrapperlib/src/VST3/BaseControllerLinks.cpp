@@ -1,0 +1,249 @@
+// What one parameter edit sets off beyond its own value: the part-slot
+// links of the host controller parameters and the panic control, the
+// transfer switches of a held hardware tab, the all-sounds-off pulse of a
+// MIDI channel change, and the reactions of the macro mapping manager.
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/actions/PolyLimiter.h"
+
+#include "basictools/Log.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace Velkaro::WrapperLib
+{
+namespace
+{
+
+// Tab 0 is Live, 1 and 2 the part tabs.
+constexpr std::uint32_t kLiveTab = 0;
+
+} // namespace
+
+std::optional<std::uint32_t> BaseController::FindSlotParamId(std::uint32_t slot,
+                                                             const std::string& name) const
+{
+    std::uint32_t id = 0;
+    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot) ||
+        !mDescProxy.FindFullParamIdByName(slot, name, id))
+        return std::nullopt;
+    return id;
+}
+
+float BaseController::ReadLinkSwitch(std::uint32_t id)
+{
+    BaseParameter* param = FindParameter(id);
+    if (param == nullptr)
+        return -1.0f;
+    const ParamValue& value = param->GetValue();
+    if (value.IsFloat())
+        return value.GetFloat();
+    // A switch held as data counts only when it holds one float.
+    if (value.GetSize() != sizeof(float))
+        return -1.0f;
+    float number = 0.0f;
+    std::memcpy(&number, value.GetData(), sizeof number);
+    return number;
+}
+
+void BaseController::UpdateSlotParamLinks(std::uint32_t slot)
+{
+    if (slot == 0 || slot >= kSlotCount)
+        return;
+    if (mParamLinks.empty())
+    {
+        mParamLinks.reserve(58);
+        if (const auto panic = FindSlotParamId(0, "Panic"))
+            for (const std::int32_t part : {1, 2})
+            {
+                ParamLink link;
+                link.mSourceId = *panic;
+                link.mSlot = part;
+                mParamLinks.emplace(*panic, link);
+            }
+        for (std::size_t i = 0; i < kVst3ControllerParamNames.size(); ++i)
+        {
+            const std::string name = kVst3ControllerParamNames[i];
+            const auto controller = FindSlotParamId(0, name);
+            const std::array<std::optional<std::uint32_t>, 2> only = {
+                FindSlotParamId(0, "OnlySlot1_" + name), FindSlotParamId(0, "OnlySlot2_" + name)};
+            for (const std::int32_t part : {1, 2})
+            {
+                const auto condition = FindSlotParamId(0, "SlotTransfer" + std::to_string(part) + "_" + name);
+                ParamLink link;
+                link.mSlot = part;
+                link.mControllerIndex = static_cast<std::int32_t>(i);
+                link.mFromControllerRecord = true;
+                link.mHasCondition = condition.has_value();
+                link.mConditionId = condition.value_or(0);
+                for (const auto& source : {controller, only[static_cast<std::size_t>(part - 1)]})
+                    if (source)
+                    {
+                        link.mSourceId = *source;
+                        mParamLinks.emplace(*source, link);
+                    }
+            }
+        }
+    }
+    const bool filled = mDescProxy.IsSlotMapped(slot);
+    const auto panic = filled ? FindSlotParamId(slot, "Panic") : std::nullopt;
+    for (auto& [source, link] : mParamLinks)
+    {
+        if (link.mSlot != static_cast<std::int32_t>(slot))
+            continue;
+        if (!filled)
+        {
+            link.mEnabled = false;
+            continue;
+        }
+        const auto target =
+            link.mFromControllerRecord
+                ? FindSlotParamId(slot,
+                                  kVst3ControllerParamNames[static_cast<std::size_t>(link.mControllerIndex)])
+                : panic;
+        link.mLinkedId = target.value_or(0);
+        link.mEnabled = target.has_value();
+    }
+}
+
+void BaseController::GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids)
+{
+    ids.clear();
+    const auto [first, last] = mParamLinks.equal_range(id);
+    for (auto it = first; it != last; ++it)
+    {
+        const ParamLink& link = it->second;
+        if (!link.mEnabled)
+            continue;
+        if (link.mHasCondition && ReadLinkSwitch(link.mConditionId) == 0.0f)
+            continue;
+        ids.push_back(link.mLinkedId);
+    }
+}
+
+void BaseController::FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p,
+                                             const ParamDescriptor& descriptor, const ParamValue& v)
+{
+    if (mParamMappingMgr.IsTabHeld(kLiveTab))
+        return;
+    const bool part1 = mParamMappingMgr.IsTabHeld(1);
+    const bool part2 = mParamMappingMgr.IsTabHeld(2);
+    if (part1 || part2)
+    {
+        // A held part tab turns the edit into a toggle of that part's
+        // transfer switch for the parameter, once per tab gesture (both
+        // parts' switches when both tabs are held).
+        std::vector<std::uint32_t> transfers;
+        for (const std::uint32_t part : {1u, 2u})
+            if (mParamMappingMgr.IsTabHeld(part))
+                if (const auto transfer =
+                        FindSlotParamId(0, "SlotTransfer" + std::to_string(part) + "_" + descriptor.mName))
+                    transfers.push_back(*transfer);
+        if (transfers.empty() || mParamMappingMgr.AddTransferredId(p))
+            return;
+        mParamMappingMgr.SetTabGestureConsumed(true);
+        float lastValue = 0.0f;
+        for (const std::uint32_t transfer : transfers)
+        {
+            ParamValue flipped(1.0f - ReadLinkSwitch(transfer));
+            SetParamValue(InternalOrigin, transfer, flipped);
+            lastValue = ReadLinkSwitch(transfer);
+        }
+        const std::string prefix = part1 && part2 ? "Part 1 & 2 : " : (part1 ? "Part 1 " : "Part 2 ");
+        mOutputHWDisplay.SendDisplayText(descriptor.mDisplayName + ":\n" + prefix +
+                                         (lastValue == 1.0f ? "On" : "Off"));
+        return;
+    }
+    std::vector<std::uint32_t> linked;
+    GetLinkedParamIds(p, linked);
+    for (const std::uint32_t target : linked)
+    {
+        ParamValue copy = v;
+        SetParamValue(c, target, copy);
+    }
+}
+
+void BaseController::PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint32_t p)
+{
+    if (c < kFirstListenerId)
+        return;
+    const std::int64_t channel = GetMidiChannelParamId();
+    if (channel == -1 || static_cast<std::uint32_t>(channel) != p)
+        return;
+    const auto allSoundsOff = FindSlotParamId(0, "VST3_CtrlAllSoundsOff");
+    if (!allSoundsOff)
+        return;
+    // Notes held on the old channel would never hear their note-offs.
+    for (const float pulse : {1.0f, 0.0f})
+    {
+        ParamValue value(pulse);
+        SetParamValue(InternalOrigin, *allSoundsOff, value);
+    }
+}
+
+void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
+                                           const ParamDescriptor& descriptor, const ParamValue& v)
+{
+    if (c == HostStateOrigin || c == PresetLoadOrigin || c == MidiTakeoverOrigin || c == MacroOrigin ||
+        c == MacroTargetOrigin)
+        return;
+    if (descriptor.mMappable && v.IsFloat())
+    {
+        std::vector<ParamMappingMgr::MappedValue> targets;
+        mParamMappingMgr.ComputeMappedValues(p, v.GetFloat(), targets);
+        for (const auto& target : targets)
+        {
+            ParamValue value(target.value);
+            SetParamValue(MacroOrigin, target.paramId, value);
+        }
+    }
+    if (descriptor.mIsMappingBaseValueParam || descriptor.mIsMappingTotalValueParam)
+    {
+        std::uint32_t mapped = 0;
+        if (descriptor.mMappingIndex >= 0 &&
+            mParamMappingMgr.FindMappingTarget(p, mapped,
+                                               static_cast<std::uint32_t>(descriptor.mMappingIndex)))
+        {
+            ParamValue copy = v;
+            SetParamValue(c, mapped, copy);
+        }
+    }
+    if (descriptor.mIsMacroNameParam)
+        mParamMappingMgr.UpdateMacrosFromParameters(ParameterIds::GetSlot(p));
+}
+
+void BaseController::StoreParamInPreferences(std::uint32_t slot, const ParamDescriptor& descriptor,
+                                             const ParamValue& value)
+{
+    if (slot >= kSlotCount || descriptor.mName.empty() || !mPreferences[slot])
+        return;
+    if (value.IsFloat())
+        mPreferences[slot]->SetFloatPref(descriptor.mName, value.GetFloat());
+    else
+        mPreferences[slot]->SetDataPref(descriptor.mName, value.GetData(), value.GetSize());
+}
+
+bool BaseController::LimitVoices(std::uint32_t slot, std::uint32_t p, ParamValue& v) const
+{
+    if (slot >= kSlotCount)
+        return false;
+    const PolyLimiter* limiter = mSlotActions[slot].mPolyLimiter.get();
+    if (limiter == nullptr || limiter->GetMaxVoices() <= 0 || limiter->GetLimitedValue() < 0.0f ||
+        limiter->GetPolyParam() != p)
+        return false;
+    v = ParamValue(limiter->GetLimitedValue());
+    return true;
+}
+
+bool BaseController::IsDrivenThroughMappings(std::uint32_t c, std::uint32_t slot, std::uint32_t p) const
+{
+    if (c < kFirstListenerId || slot == 0)
+        return false;
+    return !mParamMappingMgr.GetAllMappablesAndAmountsForMapped(p).empty();
+}
+
+} // namespace Velkaro::WrapperLib
