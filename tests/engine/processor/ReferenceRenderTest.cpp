@@ -1,8 +1,8 @@
 // Fixed renders of the whole engine compared with their stored output: every
 // zone playing (its filter, amplifier, envelopes, LFO and DAC stage), chords
 // with releases, filter sweeps under automation, LFO routes on and off, both
-// DAC modes, at 44.1, 48 and 96 kHz. The stored file keeps, per render, a
-// hash of every output sample's bits and 256 sample points per channel.
+// DAC modes and the machine's own raw sample files, at 44.1, 48 and 96 kHz. The stored file keeps, per
+// render, a hash of every output sample's bits and 256 sample points per channel.
 //
 // Renders marked exact must reproduce every bit; the others must stay within
 // 1e-6 of the render's peak at every stored point and in their energy.
@@ -78,6 +78,7 @@ enum class Dac
     Modelled, // every zone through the machine's DAC stage
     Plain,    // every zone plain
     Mixed,    // odd zones modelled, even zones plain
+    Raw,      // every zone plays a raw file of the machine, whatever its DAC mode
 };
 
 struct RenderCase
@@ -101,6 +102,8 @@ const RenderCase kRenderCases[] = {
     {"eight_zones_mixed_96k_lfo_off", 96000.0f, 8, Dac::Mixed, false, false, 0.3f, true},
     {"one_zone_modelled_48k_resonant_sweep", 48000.0f, 1, Dac::Modelled, true, true, 0.95f, true},
     {"three_zones_plain_44k_lfo_on", 44100.0f, 3, Dac::Plain, true, false, 0.2f, true},
+    {"eight_zones_raw_48k_lfo_on_sweep", 48000.0f, 8, Dac::Raw, true, true, 0.6f, true},
+    {"two_zones_raw_96k_lfo_off", 96000.0f, 2, Dac::Raw, false, false, 0.4f, true},
 };
 
 // A one-second loop of a bright tone (eight harmonics of 220.5 Hz, a whole
@@ -112,6 +115,19 @@ const std::string& RenderSamplePath()
         const std::filesystem::path root = Velkaro::Testing::ProgramTempRoot("tavorin-renders");
         const std::string file = (root / "bright.wav").string();
         voices_test::WriteBrightToneLoop(file, 0.4);
+        return file;
+    }();
+    return path;
+}
+
+// One second of a 440 Hz tone in the machine's own byte format.
+const std::string& RenderRawSamplePath()
+{
+    static const std::string path = []
+    {
+        const std::filesystem::path root = Velkaro::Testing::ProgramTempRoot("tavorin-renders");
+        const std::string file = (root / "tone.joxwav").string();
+        voices_test::WriteBytes(file, voices_test::RawFile(27778, voices_test::TonePayload(27778)));
         return file;
     }();
     return path;
@@ -202,7 +218,7 @@ private:
                 Set(local(RenderLocal::kLfoVcaAmt), 0.3f);
                 Set(local(RenderLocal::kMatrixCell), 0.8f);
             }
-            const std::string& path = RenderSamplePath();
+            const std::string& path = mCase.dac == Dac::Raw ? RenderRawSamplePath() : RenderSamplePath();
             uint32_t size = static_cast<uint32_t>(path.size());
             mEngine->SetParameterData(Tables::ZoneSamplePathDataIndex(zone), path.data(), &size);
         }
@@ -221,7 +237,8 @@ private:
             for (uint32_t zone = 0; zone < mCase.zones; ++zone)
             {
                 KeyboardZone& z = mEngine->GetSynth().GetZone(zone);
-                loading = loading || z.GetPlainManager().IsLoading() || z.GetEmulatedManager().IsLoading();
+                loading = loading || z.GetPlainManager().IsLoading() || z.GetEmulatedManager().IsLoading() ||
+                          z.GetRawManager().IsLoading();
             }
             if (loading)
             {

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -220,6 +221,32 @@ inline void WriteBrightToneLoop(const std::string& path, double amplitude)
         spec.interleaved.push_back(static_cast<float>(amplitude * s));
     }
     WriteWav(path, spec);
+}
+
+// A raw file as the bank importer writes it: 4 bytes, the length field,
+// 12 bytes, then the payload. The bytes around the length are not read.
+inline std::vector<unsigned char> RawFile(std::uint32_t length, const std::vector<unsigned char>& payload)
+{
+    std::vector<unsigned char> file(4, 0x5A);
+    for (int i = 0; i < 4; ++i)
+        file.push_back(static_cast<unsigned char>(length >> (8 * i)));
+    file.insert(file.end(), 12, 0xA5);
+    file.insert(file.end(), payload.begin(), payload.end());
+    return file;
+}
+
+// A tone in the machine's byte format: sign bit, segment and step from a
+// sine at 440 Hz over the machine's rate.
+inline std::vector<unsigned char> TonePayload(std::size_t count)
+{
+    std::vector<unsigned char> bytes(count);
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        const double x = std::sin(2.0 * 3.141592653589793 * 440.0 * n / 27778.0);
+        const auto level = static_cast<unsigned>(std::fabs(x) * 100.0); // 0..100 of the 0..127 range
+        bytes[n] = static_cast<unsigned char>((x < 0.0 ? 0x80u : 0u) | std::min(level, 127u));
+    }
+    return bytes;
 }
 
 // Hands a file to a zone's "SamplePath" data parameter.

@@ -26,7 +26,9 @@ namespace Velkaro::engine
 namespace
 {
 
+using voices_test::RawFile;
 using voices_test::ScopedTestRoot;
+using voices_test::TonePayload;
 
 // Collects the process logger's lines while it lives; the logger is made
 // active for "audio_engine" from a configuration in the test root and left
@@ -88,32 +90,6 @@ private:
     std::ostringstream mConsole;
     std::streambuf* mSavedConsole = nullptr;
 };
-
-// A raw file as the bank importer writes it: 4 bytes, the length field,
-// 12 bytes, then the payload. The bytes around the length are not read.
-std::vector<unsigned char> RawFile(uint32_t length, const std::vector<unsigned char>& payload)
-{
-    std::vector<unsigned char> file(4, 0x5A);
-    for (int i = 0; i < 4; ++i)
-        file.push_back(static_cast<unsigned char>(length >> (8 * i)));
-    file.insert(file.end(), 12, 0xA5);
-    file.insert(file.end(), payload.begin(), payload.end());
-    return file;
-}
-
-// A tone in the machine's byte format: sign bit, segment and step from a
-// sine at 440 Hz over the machine's rate.
-std::vector<unsigned char> TonePayload(size_t count)
-{
-    std::vector<unsigned char> bytes(count);
-    for (size_t n = 0; n < count; ++n)
-    {
-        const double x = std::sin(2.0 * 3.141592653589793 * 440.0 * n / 27778.0);
-        const auto level = static_cast<unsigned>(std::fabs(x) * 100.0); // 0..100 of the 0..127 range
-        bytes[n] = static_cast<unsigned char>((x < 0.0 ? 0x80u : 0u) | std::min(level, 127u));
-    }
-    return bytes;
-}
 
 bool WaitFor(const std::function<bool()>& condition, int ms = 5000)
 {
