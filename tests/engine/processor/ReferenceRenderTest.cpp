@@ -1,8 +1,9 @@
 // Fixed renders of the whole engine compared with their stored output: every
 // zone playing (its filter, amplifier, envelopes, LFO and DAC stage), chords
-// with releases, filter sweeps under automation, LFO routes on and off, both
-// DAC modes and the machine's own raw sample files, at 44.1, 48 and 96 kHz. The stored file keeps, per
-// render, a hash of every output sample's bits and 256 sample points per channel.
+// with releases, filter sweeps under automation, LFO routes on, off and
+// arriving while notes sound, both DAC modes and the machine's own raw sample
+// files, at 44.1, 48 and 96 kHz. The stored file keeps, per render, a hash of
+// every output sample's bits and 256 sample points per channel.
 //
 // Renders marked exact must reproduce every bit; the others must stay within
 // 1e-6 of the render's peak at every stored point and in their energy.
@@ -91,6 +92,7 @@ struct RenderCase
     bool sweep;
     float resonance; // normalised
     bool exact;
+    bool routesLater = false; // the LFO routes (lfoRoutes off) arrive while the first notes sound
 };
 
 const RenderCase kRenderCases[] = {
@@ -104,6 +106,8 @@ const RenderCase kRenderCases[] = {
     {"three_zones_plain_44k_lfo_on", 44100.0f, 3, Dac::Plain, true, false, 0.2f, true},
     {"eight_zones_raw_48k_lfo_on_sweep", 48000.0f, 8, Dac::Raw, true, true, 0.6f, true},
     {"two_zones_raw_96k_lfo_off", 96000.0f, 2, Dac::Raw, false, false, 0.4f, true},
+    {"eight_zones_modelled_48k_lfo_routed_later", 48000.0f, 8, Dac::Modelled, false, false, 0.5f, true, true},
+    {"two_zones_plain_96k_lfo_routed_later_sweep", 96000.0f, 2, Dac::Plain, false, true, 0.6f, true, true},
 };
 
 // A one-second loop of a bright tone (eight harmonics of 220.5 Hz, a whole
@@ -211,18 +215,22 @@ private:
             Set(local(RenderLocal::kVcaAmp), 0.55f);
             Set(local(RenderLocal::kVcaPan), static_cast<float>(zone) / 9.0f);
             if (mCase.lfoRoutes)
-            {
-                Set(local(RenderLocal::kLfoRate), 0.3f + 0.07f * static_cast<float>(zone));
-                Set(local(RenderLocal::kLfoFilterAmt), 0.5f);
-                Set(local(RenderLocal::kVibrato), 0.2f);
-                Set(local(RenderLocal::kLfoVcaAmt), 0.3f);
-                Set(local(RenderLocal::kMatrixCell), 0.8f);
-            }
+                RouteLfo(zone);
             const std::string& path = mCase.dac == Dac::Raw ? RenderRawSamplePath() : RenderSamplePath();
             uint32_t size = static_cast<uint32_t>(path.size());
             mEngine->SetParameterData(Tables::ZoneSamplePathDataIndex(zone), path.data(), &size);
         }
         Block();
+    }
+
+    void RouteLfo(uint32_t zone)
+    {
+        const auto local = [&](uint32_t index) { return Tables::ZoneFlatIndex(zone, index); };
+        Set(local(RenderLocal::kLfoRate), 0.3f + 0.07f * static_cast<float>(zone));
+        Set(local(RenderLocal::kLfoFilterAmt), 0.5f);
+        Set(local(RenderLocal::kVibrato), 0.2f);
+        Set(local(RenderLocal::kLfoVcaAmt), 0.3f);
+        Set(local(RenderLocal::kMatrixCell), 0.8f);
     }
 
     // The samples arrive from the loader threads; a block only runs once
@@ -273,6 +281,9 @@ private:
             if (b == second)
                 for (const uint8_t note : more)
                     mEvents.push_back(MakeMidiPacket(0x90, note, 80));
+            if (mCase.routesLater && b == second / 2)
+                for (uint32_t zone = 1; zone <= mCase.zones; ++zone)
+                    RouteLfo(zone);
             if (b == release)
             {
                 for (const uint8_t note : chord)
