@@ -509,16 +509,22 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
     double beat = beatNow;
     // The free-running loop on the fixed-point grid when the block allows
     // it (see FixedPointPhaseStep): a constant rate, no swing, a looping mode.
+    // A rate modulated once per block is constant over the block as well;
+    // the loop steps with the previous step's rate, so the rate it carries
+    // in must be the block's.
+    const bool constantRate = mRateModulationMode != 1 || !IsInputConnected(block, mRateModulationInput);
     uint32_t first = 0;
+    mSkipped.steps = 0;
     FixedPointPhaseStep grid;
     if (!synced && !swingOn && mode != kOneShot && mPhaseStepping == PhaseStepping::kFixedPoint &&
-        (mRateModulationMode == 0 || !IsInputConnected(block, mRateModulationInput)) && lastRate == mRate &&
+        constantRate && lastRate == rates[0] &&
         grid.Prepare(static_cast<double>(lastRate) / sampleRate * stepScale, freePhase, offset))
     {
         constexpr double kUnit = 1.0 / 4503599627370496.0; // 2^-52
         auto p = static_cast<int64_t>(freePhase * 4503599627370496.0);
         if (!AreStepBuffersRead())
         {
+            mSkipped = {p, grid.increment, grid.whole, grid.offset, grid.hasFraction, steps};
             // Nobody reads the buffers: jump over the quiet stretches.
             for (uint32_t left = steps; left > 0;)
             {
@@ -655,6 +661,23 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
     copy.mNumFrames = steps;
     Render(copy);
     return true;
+}
+
+uint32_t IGenerator::ReplaySkippedPhases(float* phases) const noexcept
+{
+    constexpr double kUnit = 1.0 / 4503599627370496.0; // 2^-52
+    FixedPointPhaseStep grid;
+    grid.increment = mSkipped.increment;
+    grid.whole = mSkipped.whole;
+    grid.hasFraction = mSkipped.hasFraction;
+    grid.offset = mSkipped.offset;
+    int64_t p = mSkipped.start;
+    for (uint32_t i = 0; i < mSkipped.steps; ++i)
+    {
+        grid.Step(p);
+        phases[i] = static_cast<float>(static_cast<double>(p) * kUnit);
+    }
+    return mSkipped.steps;
 }
 
 } // namespace Velkaro::dsp

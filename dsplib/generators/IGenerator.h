@@ -130,6 +130,14 @@ protected:
     // so that a later reader finds the phase it would have had.
     virtual bool AreStepBuffersRead() noexcept { return true; }
 
+    // Whether the last block jumped over its steps (the buffers hold none of
+    // them), and the phases those steps would have written: their number
+    // (0 when the last block wrote its buffers), each into phases. For a
+    // subclass that left its output unwritten while nobody read it and is
+    // read again from the output of that block. The buffers stay as they are.
+    bool WereStepsSkipped() const noexcept { return mSkipped.steps > 0; }
+    uint32_t ReplaySkippedPhases(float* phases) const noexcept;
+
     // Rate from the parameters: synced, type factor x table entry (bars);
     // free, the plain "RateUnSynced" (Hz).
     virtual void UpdateRate() noexcept;
@@ -148,6 +156,18 @@ private:
     // clamped to the table: the value comes from the host or a modulation
     // input and must never index past the table.
     float SyncedLength(float plainIndex) const noexcept;
+
+    // Where the last block's jumped-over steps started on the fixed-point
+    // grid and how they stepped; steps 0 when it wrote its buffers.
+    struct SkippedSteps
+    {
+        int64_t start = 0;
+        int64_t increment = 0;
+        int64_t whole = 0;
+        int64_t offset = 0;
+        bool hasFraction = false;
+        uint32_t steps = 0;
+    };
 
     std::vector<float> mSyncTable;
     simd::AlignedFloatVector mWorkStorage; // 4 x block size floats, cut into the buffers below
@@ -185,6 +205,7 @@ private:
     bool mControlRate = false;
     bool mHardFollow = false;
     PhaseStepping mPhaseStepping = PhaseStepping::kFixedPoint;
+    SkippedSteps mSkipped;
 };
 
 } // namespace Velkaro::dsp

@@ -268,6 +268,7 @@ private:
     void UpdatePitches() noexcept;
     void CollectSoundingVoices() noexcept;
     void RunVoiceChain(const dsp::ProcessBlock& block) noexcept;
+    void ReadLfosWhereRouted() noexcept;
     void ApplySampleBalance(uint32_t frames) noexcept;
     void MixAndFinish(dsp::ProcessBlock& block, bool silent) noexcept;
     template <class C>
@@ -337,6 +338,9 @@ private:
     uint32_t mSoundingCount = 0;
     bool mContinuousRetune = true;
     bool mSilent = true;
+    // Whether some route read the LFOs' wave at the last block; while none
+    // does, the LFOs jump over their steps.
+    bool mLfoRead = true;
     // An offline wait ran out for the load now running: later blocks do
     // not wait for it again.
     bool mOfflineWaitSpent = false;

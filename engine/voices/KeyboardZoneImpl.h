@@ -946,6 +946,7 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::ProcessImpl(dsp::ProcessBl
         bare.mNumInputs = 0;
         bare.mOutputs = nullptr;
         bare.mNumOutputs = 0;
+        ReadLfosWhereRouted();
         this->template GetMember<kModulations>().Process(bare);
         UpdatePitches();
 
@@ -1132,6 +1133,23 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::P
     filterBatch.Flush();
     RunCloner(this->template GetMember<kAmplifier>(), block, mAmplifierInputs, mAmplifierOutputs);
     RunCloner(this->template GetMember<kKiller>(), block, mKillerInputs, mKillerOutputs);
+}
+
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ReadLfosWhereRouted() noexcept
+{
+    // Each LFO's wave of one block reaches the routes at the next: the block
+    // that finds a route again first has the waves of the last block, which
+    // nobody read, written as they would have been.
+    const bool read = this->template GetMember<kModulations>().GetUsedBy(kSourceLfo) != 0;
+    ZoneLfoCloner& lfo = this->template GetMember<kLfo>();
+    for (uint32_t v = 0; v < kNumVoices; ++v)
+    {
+        dsp::ZamLFO& clone = lfo.GetClone(v);
+        if (read && !mLfoRead)
+            clone.WriteSkippedOutput();
+        clone.SetOutputRead(read);
+    }
+    mLfoRead = read;
 }
 
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplySampleBalance(uint32_t frames) noexcept

@@ -88,6 +88,7 @@ bool ZamLFO::Prepare(ProcessBlock& block) noexcept
 
 bool ZamLFO::Render(ProcessBlock& block) noexcept
 {
+    mSkippedOutput = nullptr;
     if (mDelayCounter >= 1)
     {
         // The delay counts frames of the engine block, also under control
@@ -101,11 +102,27 @@ bool ZamLFO::Render(ProcessBlock& block) noexcept
     }
     if (block.mOutputs == nullptr || block.mNumOutputs == 0 || block.mOutputs[0] == nullptr)
         return true;
-    const float* phases = GetPhaseBuffer();
     float* out = block.mOutputs[0];
+    if (WereStepsSkipped())
+    {
+        mSkippedOutput = out;
+        return true;
+    }
+    const float* phases = GetPhaseBuffer();
     for (uint32_t i = 0; i < block.mNumFrames; ++i)
         out[i] = Triangle(phases[i]);
     return true;
+}
+
+void ZamLFO::WriteSkippedOutput() noexcept
+{
+    if (mSkippedOutput == nullptr)
+        return;
+    float* out = mSkippedOutput;
+    mSkippedOutput = nullptr;
+    const uint32_t steps = ReplaySkippedPhases(out);
+    for (uint32_t i = 0; i < steps; ++i)
+        out[i] = Triangle(out[i]);
 }
 
 } // namespace Velkaro::dsp

@@ -71,10 +71,21 @@ public:
     // Frames the delay still has to run; 0 or less once the wave runs.
     int32_t GetDelayCounter() const noexcept { return mDelayCounter; }
 
+    // Whether anything reads the wave of the coming blocks (the owner's
+    // routes from it). While not, a block whose phase can jump over its steps
+    // leaves its output at 0 and writes no step; the phase, the delay and the
+    // per-note draws carry on as if read. WriteSkippedOutput then writes the
+    // wave that the last such block would have written into its output, for
+    // a reader that starts with that output; it does nothing when the last
+    // block wrote its wave.
+    void SetOutputRead(bool read) noexcept { mOutputRead = read; }
+    void WriteSkippedOutput() noexcept;
+
 protected:
     void SetSampleRateImpl(float rate) override;
     bool Prepare(ProcessBlock& block) noexcept override;
     bool Render(ProcessBlock& block) noexcept override;
+    bool AreStepBuffersRead() noexcept override { return mOutputRead; }
 
 private:
     float GetClampedVariation() noexcept;
@@ -85,6 +96,8 @@ private:
     uint32_t mBlockFrames = 0; // frames of the current block (Render may see one step)
     float mUnipolarDraw = 0.0f;
     float mBipolarDraw = 0.0f;
+    bool mOutputRead = true;
+    float* mSkippedOutput = nullptr; // the output the last block left unwritten
 };
 
 } // namespace Velkaro::dsp

@@ -623,7 +623,9 @@ namespace
 // carry the same bits, across rates whose increments fall between grid
 // points, exactly on them (power-of-two sampling rates, where a wrap lands
 // on a rounding tie) and near the half-cycle limit, with start phases,
-// rate changes, retriggers and control-rate blocks on the way.
+// rate changes, retriggers and control-rate blocks on the way; each once
+// with the rate alone and once with a rate modulation read once per block
+// (connected, at 0 and then moving the rate).
 TEST(IGeneratorTest, FixedPointSteppingEqualsTheReferenceLoopBitForBit)
 {
     struct Case
@@ -643,47 +645,55 @@ TEST(IGeneratorTest, FixedPointSteppingEqualsTheReferenceLoopBitForBit)
         {65536.0f, 512.0f, 137.3f, 2.0f, false}, {65536.0f, 3000.0f, 33.3f, 1.0f, false},
     };
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(::testing::Message() << c.sampleRate << " Hz sampling, " << c.hz << " Hz, phase "
-                                          << c.phaseInit << ", mode " << c.mode);
-        ProbeGenerator fixed;
-        ProbeGenerator reference;
-        reference.SetPhaseStepping(IGenerator::PhaseStepping::kReference);
-        for (ProbeGenerator* g : {&fixed, &reference})
+        for (const bool rateInput : {false, true})
         {
-            g->SetParameterPlain(IGenerator::kMode, c.mode);
-            SetFree(*g, c.hz);
-            g->SetParameterPlain(IGenerator::kPhaseInit, c.phaseInit);
-            g->SetParameter(IGenerator::kControlRate, c.controlRate ? 1.0f : 0.0f);
-            g->SetSampleRate(c.sampleRate);
+            SCOPED_TRACE(::testing::Message()
+                         << c.sampleRate << " Hz sampling, " << c.hz << " Hz, phase " << c.phaseInit
+                         << ", mode " << c.mode << ", rate input " << rateInput);
+            ProbeGenerator fixed;
+            ProbeGenerator reference;
+            reference.SetPhaseStepping(IGenerator::PhaseStepping::kReference);
+            for (ProbeGenerator* g : {&fixed, &reference})
+            {
+                g->SetParameterPlain(IGenerator::kMode, c.mode);
+                SetFree(*g, c.hz);
+                g->SetParameterPlain(IGenerator::kPhaseInit, c.phaseInit);
+                g->SetParameter(IGenerator::kControlRate, c.controlRate ? 1.0f : 0.0f);
+                g->SetSampleRate(c.sampleRate);
+                if (rateInput)
+                    g->SetRateModulation(IGenerator::kRateModulationPerBlock, 0);
+            }
+            BlockHarness h(2, 2, GetEngineBlockSize(c.sampleRate));
+            h.SetTransport(120.0f, false);
+            if (rateInput)
+                h.Modulate(0, 0.0f);
+            for (uint32_t b = 0; b < 600; ++b)
+            {
+                if (rateInput && b == 400)
+                    h.Modulate(0, 0.01f);
+                if (b == 200)
+                    for (ProbeGenerator* g : {&fixed, &reference})
+                        g->SetParameterPlain(IGenerator::kRateUnSynced, c.hz * 1.37f);
+                if (b == 300)
+                    for (ProbeGenerator* g : {&fixed, &reference})
+                        g->SetParameter(IGenerator::kGateIn, 1.0f);
+                if (b == 301)
+                    for (ProbeGenerator* g : {&fixed, &reference})
+                        g->SetParameter(IGenerator::kGateIn, 0.0f);
+                ASSERT_TRUE(fixed.Process(h.Block()));
+                ASSERT_TRUE(reference.Process(h.Block()));
+            }
+            ASSERT_EQ(fixed.mPhases.size(), reference.mPhases.size());
+            for (size_t i = 0; i < fixed.mPhases.size(); ++i)
+            {
+                ASSERT_EQ(std::bit_cast<uint32_t>(fixed.mPhases[i]),
+                          std::bit_cast<uint32_t>(reference.mPhases[i]))
+                    << "step " << i << ": " << fixed.mPhases[i] << " / " << reference.mPhases[i];
+                ASSERT_EQ(fixed.mTriggers[i], reference.mTriggers[i]) << "step " << i;
+                ASSERT_EQ(fixed.mCycles[i], reference.mCycles[i]) << "step " << i;
+            }
+            EXPECT_GE(fixed.TriggerSteps().size(), 1u);
         }
-        BlockHarness h(2, 2, GetEngineBlockSize(c.sampleRate));
-        h.SetTransport(120.0f, false);
-        for (uint32_t b = 0; b < 600; ++b)
-        {
-            if (b == 200)
-                for (ProbeGenerator* g : {&fixed, &reference})
-                    g->SetParameterPlain(IGenerator::kRateUnSynced, c.hz * 1.37f);
-            if (b == 300)
-                for (ProbeGenerator* g : {&fixed, &reference})
-                    g->SetParameter(IGenerator::kGateIn, 1.0f);
-            if (b == 301)
-                for (ProbeGenerator* g : {&fixed, &reference})
-                    g->SetParameter(IGenerator::kGateIn, 0.0f);
-            ASSERT_TRUE(fixed.Process(h.Block()));
-            ASSERT_TRUE(reference.Process(h.Block()));
-        }
-        ASSERT_EQ(fixed.mPhases.size(), reference.mPhases.size());
-        for (size_t i = 0; i < fixed.mPhases.size(); ++i)
-        {
-            ASSERT_EQ(std::bit_cast<uint32_t>(fixed.mPhases[i]),
-                      std::bit_cast<uint32_t>(reference.mPhases[i]))
-                << "step " << i << ": " << fixed.mPhases[i] << " / " << reference.mPhases[i];
-            ASSERT_EQ(fixed.mTriggers[i], reference.mTriggers[i]) << "step " << i;
-            ASSERT_EQ(fixed.mCycles[i], reference.mCycles[i]) << "step " << i;
-        }
-        EXPECT_GE(fixed.TriggerSteps().size(), 1u);
-    }
 }
 
 } // namespace

@@ -265,3 +265,86 @@ TEST_F(ZamLFOTest, NamesAndSettingsOfTheMachinesLfo)
 
 } // namespace
 } // namespace Velkaro::dsp
+
+namespace Velkaro::dsp
+{
+namespace
+{
+
+// An LFO told that nobody reads it skips its steps and leaves its output at
+// 0; the owner that reads it again first has the last unread block's output
+// written. From then on every output equals that of an LFO read all along:
+// the same phase, the same per-note draws, the delay counted on (notes
+// starting while unread, with and without a delay, the rate fed once per
+// block through a connected input, under control rate).
+TEST(ZamLFOUnread, ComesBackWithTheOutputItWouldHaveHad)
+{
+    struct Case
+    {
+        float hz;
+        float delay; // s
+        float variation;
+        bool controlRate;
+        uint32_t unreadFrom;
+        uint32_t readAgainAt;
+        uint32_t noteAt; // a new note (reset) at this block
+    };
+    const Case cases[] = {
+        {7.0f, 0.0f, 0.0f, false, 10, 300, 1000}, {3.3f, 0.0f, 1.0f, false, 5, 77, 40},
+        {0.4f, 0.2f, 0.5f, false, 3, 400, 250},   {440.0f, 0.0f, 1.0f, false, 20, 21, 1000},
+        {11.0f, 0.05f, 1.0f, true, 8, 200, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.hz << " Hz, delay " << c.delay << ", unread blocks "
+                                          << c.unreadFrom << ".." << c.readAgainAt);
+        ZamLFO read("LFO");
+        ZamLFO unread("LFO");
+        VoiceStageHarness readHarness(ZamLFO::kNumInputs, ZamLFO::kNumOutputs, kBlock);
+        VoiceStageHarness unreadHarness(ZamLFO::kNumInputs, ZamLFO::kNumOutputs, kBlock);
+        for (ZamLFO* lfo : {&read, &unread})
+        {
+            lfo->SetSampleRate(kRate);
+            lfo->SetSeed(777);
+            lfo->SetPlainParameter(ZamLFO::kURateZAM, c.hz);
+            lfo->SetPlainParameter(ZamLFO::kDelay, c.delay);
+            lfo->SetParameter(ZamLFO::kVariation, c.variation);
+            lfo->SetParameter(IGenerator::kControlRate, c.controlRate ? 1.0f : 0.0f);
+            lfo->Reset(true);
+        }
+        for (VoiceStageHarness* h : {&readHarness, &unreadHarness})
+            h->SetControl(ZamLFO::kRateInput, 0.0f, true);
+        uint32_t zeroBlocks = 0;
+        for (uint32_t b = 0; b < c.readAgainAt + 100; ++b)
+        {
+            if (b == c.noteAt)
+                for (ZamLFO* lfo : {&read, &unread})
+                    lfo->Reset(true);
+            if (b == c.readAgainAt)
+            {
+                unread.WriteSkippedOutput();
+                for (uint32_t i = 0; i < kBlock; ++i)
+                    ASSERT_EQ(unreadHarness.Output(0)[i], readHarness.Output(0)[i]) << "restored frame " << i;
+            }
+            unread.SetOutputRead(b < c.unreadFrom || b >= c.readAgainAt);
+            readHarness.Run(read, kBlock);
+            unreadHarness.Run(unread, kBlock);
+            const bool reading = b < c.unreadFrom || b >= c.readAgainAt;
+            bool zero = true;
+            bool same = true;
+            for (uint32_t i = 0; i < kBlock; ++i)
+            {
+                zero = zero && unreadHarness.Output(0)[i] == 0.0f;
+                same = same && unreadHarness.Output(0)[i] == readHarness.Output(0)[i];
+            }
+            if (reading)
+                ASSERT_TRUE(same) << "block " << b;
+            else if (zero && !same)
+                ++zeroBlocks;
+        }
+        EXPECT_GT(zeroBlocks, 0u) << "the unread LFO never skipped its wave";
+    }
+}
+
+} // namespace
+} // namespace Velkaro::dsp
