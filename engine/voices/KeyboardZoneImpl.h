@@ -1119,7 +1119,16 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::P
     RunCloner(this->template GetMember<kFilterEnvelope>(), block, mFilterEnvelopeInputs,
               mFilterEnvelopeOutputs);
     RunCloner(this->template GetMember<kAmplifierEnvelope>(), block, mAmpEnvelopeInputs, mAmpEnvelopeOutputs);
-    RunCloner(this->template GetMember<kSampler>(), block, mSamplerInputs, mSamplerOutputs);
+    // The players' filters run several voices at once as well: each clone's
+    // Process reads its sample, Flush filters and finishes them all.
+    ZoneSamplerCloner& samplers = this->template GetMember<kSampler>();
+    {
+        typename ZoneSampler::Batch samplerBatch;
+        for (uint32_t i = 0; i < mSoundingCount; ++i)
+            samplerBatch.Attach(samplers.GetClone(mSounding[i]));
+        RunCloner(samplers, block, mSamplerInputs, mSamplerOutputs);
+        samplerBatch.Flush();
+    }
     ApplySampleBalance(block.mNumFrames);
     RunCloner(this->template GetMember<kDac>(), block, mDacInputs, mDacOutputs);
     // The filters' step loops run several voices at once: each clone's

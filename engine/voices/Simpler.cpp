@@ -663,50 +663,11 @@ template <uint32_t NumSlots, bool TimeStretch> void Simpler<NumSlots, TimeStretc
 }
 
 template <uint32_t NumSlots, bool TimeStretch>
-void Simpler<NumSlots, TimeStretch>::FilterChannel(float* data, uint32_t channel, uint32_t frames) noexcept
+PlayerFilterLanes::Job Simpler<NumSlots, TimeStretch>::FilterJob(float* data, uint32_t channel) noexcept
 {
-    // The low pass, then the high pass on its output, in one loop: each
-    // filter's recurrence is a chain of dependent operations, and the two
-    // chains overlap when they run side by side. Per filter the arithmetic
-    // is that of running them one after the other.
-    StateVariableFilter& lp = mLowPass;
-    StateVariableFilter& hp = mHighPass;
-    const float la1 = lp.a1, la2 = lp.a2, la3 = lp.a3, lm0 = lp.m0, lm1 = lp.m1, lm2 = lp.m2;
-    const float ha1 = hp.a1, ha2 = hp.a2, ha3 = hp.a3, hm0 = hp.m0, hm1 = hp.m1, hm2 = hp.m2;
-    float l1 = lp.s1[channel];
-    float l2 = lp.s2[channel];
-    float h1 = hp.s1[channel];
-    float h2 = hp.s2[channel];
-    for (uint32_t i = 0; i < frames; ++i)
-    {
-        const float x = data[i];
-        const float lh = x - l2;
-        const float lband = la1 * l1 + la2 * lh;
-        const float llow = l2 + la2 * l1 + la3 * lh;
-        l1 = 2.0f * lband - l1;
-        l2 = 2.0f * llow - l2;
-        const float y = lm0 * x + lm1 * lband + lm2 * llow;
-        const float hh = y - h2;
-        const float hband = ha1 * h1 + ha2 * hh;
-        const float hlow = h2 + ha2 * h1 + ha3 * hh;
-        h1 = 2.0f * hband - h1;
-        h2 = 2.0f * hlow - h2;
-        data[i] = hm0 * y + hm1 * hband + hm2 * hlow;
-    }
-    // A non-finite input would otherwise stay in the integrators and
-    // silence the voice with NaN for good.
-    const auto store = [channel](StateVariableFilter& filter, float s1, float s2) noexcept
-    {
-        if (!std::isfinite(s1) || !std::isfinite(s2))
-        {
-            s1 = 0.0f;
-            s2 = 0.0f;
-        }
-        filter.s1[channel] = s1;
-        filter.s2[channel] = s2;
-    };
-    store(lp, l1, l2);
-    store(hp, h1, h2);
+    const auto stage = [channel](StateVariableFilter& f)
+    { return PlayerFilterLanes::Stage{f.a1, f.a2, f.a3, f.m0, f.m1, f.m2, &f.s1[channel], &f.s2[channel]}; };
+    return {stage(mLowPass), stage(mHighPass), data};
 }
 
 template <uint32_t NumSlots, bool TimeStretch>
@@ -744,9 +705,20 @@ bool Simpler<NumSlots, TimeStretch>::ProcessImpl(ProcessBlock& block) noexcept
         RenderOneShot(left, right, frames);
     }
 
+    if (mBatch != nullptr)
+    {
+        mBatch->Defer(*this, left, right, frames);
+        return true;
+    }
     for (uint32_t c = 0; c < mChannelCount; ++c)
-        FilterChannel(c == 0 ? left : right, c, frames);
+        PlayerFilterLanes::FilterScalar(FilterJob(c == 0 ? left : right, c), frames);
+    FinishBlock(left, right, frames);
+    return true;
+}
 
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::FinishBlock(float* left, float* right, uint32_t frames) noexcept
+{
     const float pan =
         ClampToRecord(GetParameterRecord(Slot(kSlotPan)), GetParameterRecord(Slot(kSlotPan)).GetPlainValue());
     SetParameter(kIsStereo, mChannelCount == 2 || pan != 0.5f ? 1.0f : 0.0f);
@@ -779,7 +751,67 @@ bool Simpler<NumSlots, TimeStretch>::ProcessImpl(ProcessBlock& block) noexcept
             r[i] = std::fabs(outRight) <= kMaxOutput ? outRight : 0.0f;
         }
     }
-    return true;
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::Batch::Attach(Simpler& player) noexcept
+{
+    if (player.mBatch != nullptr || mAttachedCount == kCapacity)
+        return;
+    player.mBatch = this;
+    mAttached[mAttachedCount++] = &player;
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::Batch::Defer(Simpler& player, float* left, float* right,
+                                                  uint32_t frames) noexcept
+{
+    // A second block of the same player needs the first one's filter memory
+    // and smoothers: the waiting blocks finish first. Attach bounds the
+    // waiting blocks to kCapacity.
+    if (player.mDeferred)
+        RunDeferred();
+    mDeferred[mDeferredCount] = &player;
+    mLeft[mDeferredCount] = left;
+    mRight[mDeferredCount] = right;
+    mFrames[mDeferredCount] = frames;
+    ++mDeferredCount;
+    player.mDeferred = true;
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::Batch::RunDeferred() noexcept
+{
+    // Runs of equal frame counts go together (in a zone, all of them).
+    uint32_t first = 0;
+    while (first < mDeferredCount)
+    {
+        const uint32_t frames = mFrames[first];
+        uint32_t jobs = 0;
+        uint32_t end = first;
+        for (; end < mDeferredCount && mFrames[end] == frames; ++end)
+        {
+            Simpler& player = *mDeferred[end];
+            for (uint32_t c = 0; c < player.mChannelCount; ++c)
+                mJobs[jobs++] = player.FilterJob(c == 0 ? mLeft[end] : mRight[end], c);
+        }
+        PlayerFilterLanes::Filter(mJobs, jobs, frames);
+        for (uint32_t i = first; i < end; ++i)
+        {
+            mDeferred[i]->FinishBlock(mLeft[i], mRight[i], mFrames[i]);
+            mDeferred[i]->mDeferred = false;
+        }
+        first = end;
+    }
+    mDeferredCount = 0;
+}
+
+template <uint32_t NumSlots, bool TimeStretch> void Simpler<NumSlots, TimeStretch>::Batch::Flush() noexcept
+{
+    RunDeferred();
+    for (uint32_t i = 0; i < mAttachedCount; ++i)
+        mAttached[i]->mBatch = nullptr;
+    mAttachedCount = 0;
 }
 
 template class Simpler<1u, false>;

@@ -5,6 +5,7 @@
 #include "dsplib/framework/SampleData.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"
+#include "engine/voices/PlayerFilterLanes.h"
 
 #include <array>
 #include <cstdint>
@@ -167,6 +168,45 @@ public:
     // approximation of sin(a), with a folded into -pi/2..pi/2 first.
     static float CrossFadeCurve(float angle) noexcept;
 
+    // Lets an owner that runs many players in a row (the zone, one per
+    // sounding voice) have their filters run together, several voices to a
+    // vector (PlayerFilterLanes). An attached player's Process reads its
+    // sample as usual and leaves the filter and the gain, pan and volume
+    // stage to the batch; Flush runs them for every waiting block and
+    // detaches every player. Between Attach and Flush the owner calls
+    // nothing on an attached player but Process and reads none of its
+    // outputs. Audio thread only; a batch holds fixed arrays.
+    class Batch
+    {
+    public:
+        static constexpr uint32_t kCapacity = 32;
+
+        Batch() noexcept = default;
+        ~Batch() { Flush(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+        // Beyond kCapacity players, or for a player attached elsewhere, the
+        // player finishes its blocks inside its own Process.
+        void Attach(Simpler& player) noexcept;
+        void Flush() noexcept;
+
+    private:
+        friend class Simpler;
+
+        void Defer(Simpler& player, float* left, float* right, uint32_t frames) noexcept;
+        void RunDeferred() noexcept;
+
+        Simpler* mAttached[kCapacity] = {};
+        uint32_t mAttachedCount = 0;
+        Simpler* mDeferred[kCapacity] = {};
+        float* mLeft[kCapacity] = {};
+        float* mRight[kCapacity] = {};
+        uint32_t mFrames[kCapacity] = {};
+        uint32_t mDeferredCount = 0;
+        PlayerFilterLanes::Job mJobs[2 * kCapacity];
+    };
+
 protected:
     void SetSampleRateImpl(float rate) override;
     void ResetImpl(bool full) noexcept override;
@@ -195,7 +235,9 @@ private:
     void RenderOneShot(float* left, float* right, uint32_t frames) noexcept;
     void RenderLooped(float* left, float* right, uint32_t frames) noexcept;
     void RefreshLoop() noexcept;
-    void FilterChannel(float* data, uint32_t channel, uint32_t frames) noexcept;
+    PlayerFilterLanes::Job FilterJob(float* data, uint32_t channel) noexcept;
+    // After the filter: the stereo flag, the mono copy, gain, pan and volume.
+    void FinishBlock(float* left, float* right, uint32_t frames) noexcept;
 
     // Sets the channel's motion after a seam so that it runs forward (true)
     // or backward.
@@ -255,6 +297,8 @@ private:
     float* mVolumeBuffer = nullptr;
 
     float mMinVolumeGain = 0.0f;
+    Batch* mBatch = nullptr;
+    bool mDeferred = false; // a block of this player waits in mBatch
 };
 
 extern template class Simpler<1u, false>;
