@@ -57,26 +57,6 @@ void ModuleParameter::SetPlainValue(float plain) noexcept
     mState = kStateNormalizedStale;
 }
 
-float ModuleParameter::GetNormalizedValue() noexcept
-{
-    if (mState == kStateNormalizedStale)
-    {
-        mNormalized = PlainToNormalized(mPlain);
-        mState = kStateValid;
-    }
-    return mNormalized;
-}
-
-float ModuleParameter::GetPlainValue() noexcept
-{
-    if (mState == kStatePlainStale)
-    {
-        mPlain = NormalizedToPlain(mNormalized);
-        mState = kStateValid;
-    }
-    return mPlain;
-}
-
 bool ModuleParameter::UpdateNormalizedValue(float normalized) noexcept
 {
     const bool changed = normalized != GetNormalizedValue();

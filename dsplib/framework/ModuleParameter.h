@@ -109,4 +109,26 @@ private:
     int32_t mState = kStateValid;
 };
 
+// Read for every record of every voice in every block: inline, so that a
+// valid value costs one compare and one load.
+inline float ModuleParameter::GetNormalizedValue() noexcept
+{
+    if (mState == kStateNormalizedStale)
+    {
+        mNormalized = PlainToNormalized(mPlain);
+        mState = kStateValid;
+    }
+    return mNormalized;
+}
+
+inline float ModuleParameter::GetPlainValue() noexcept
+{
+    if (mState == kStatePlainStale)
+    {
+        mPlain = NormalizedToPlain(mNormalized);
+        mState = kStateValid;
+    }
+    return mPlain;
+}
+
 } // namespace Velkaro::dsp

@@ -77,16 +77,16 @@ void FilterEightLanes(const PlayerJob* jobs, uint32_t count, uint32_t frames) no
         const __m256 x = _mm256_load_ps(in);
         const __m256 lh = _mm256_sub_ps(x, lp.s2);
         const __m256 lband = _mm256_add_ps(_mm256_mul_ps(lp.a1, lp.s1), _mm256_mul_ps(lp.a2, lh));
-        const __m256 llow = _mm256_add_ps(_mm256_add_ps(lp.s2, _mm256_mul_ps(lp.a2, lp.s1)),
-                                          _mm256_mul_ps(lp.a3, lh));
+        const __m256 llow =
+            _mm256_add_ps(_mm256_add_ps(lp.s2, _mm256_mul_ps(lp.a2, lp.s1)), _mm256_mul_ps(lp.a3, lh));
         lp.s1 = _mm256_sub_ps(_mm256_mul_ps(two, lband), lp.s1);
         lp.s2 = _mm256_sub_ps(_mm256_mul_ps(two, llow), lp.s2);
         const __m256 y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(lp.m0, x), _mm256_mul_ps(lp.m1, lband)),
                                        _mm256_mul_ps(lp.m2, llow));
         const __m256 hh = _mm256_sub_ps(y, hp.s2);
         const __m256 hband = _mm256_add_ps(_mm256_mul_ps(hp.a1, hp.s1), _mm256_mul_ps(hp.a2, hh));
-        const __m256 hlow = _mm256_add_ps(_mm256_add_ps(hp.s2, _mm256_mul_ps(hp.a2, hp.s1)),
-                                          _mm256_mul_ps(hp.a3, hh));
+        const __m256 hlow =
+            _mm256_add_ps(_mm256_add_ps(hp.s2, _mm256_mul_ps(hp.a2, hp.s1)), _mm256_mul_ps(hp.a3, hh));
         hp.s1 = _mm256_sub_ps(_mm256_mul_ps(two, hband), hp.s1);
         hp.s2 = _mm256_sub_ps(_mm256_mul_ps(two, hlow), hp.s2);
         const __m256 out = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(hp.m0, y), _mm256_mul_ps(hp.m1, hband)),

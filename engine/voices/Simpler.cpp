@@ -37,6 +37,20 @@ constexpr uint64_t kMaxFrames = uint64_t{1} << 30;
 // bad sample value must not reach the host or stick in the filters.
 constexpr float kMaxOutput = 1.0e6f;
 
+// Linear interpolation in frames 0..last. Frames before the first read as
+// the first, from the last on as the last: the region's end may lie at the
+// sample's end (the minimum-length rule), where x[i + 1] does not exist.
+inline float ReadFrames(const float* x, uint32_t last, double position) noexcept
+{
+    if (!(position > 0.0))
+        return x[0];
+    if (position >= last)
+        return x[last];
+    const auto i = static_cast<uint32_t>(position);
+    const float t = static_cast<float>(position - i);
+    return x[i] + (x[i + 1] - x[i]) * t;
+}
+
 // NaN selects the low end.
 inline float ClampFinite(float x, float lo, float hi) noexcept
 {
@@ -490,18 +504,7 @@ void Simpler<NumSlots, TimeStretch>::UpdateFilters(float value) noexcept
 template <uint32_t NumSlots, bool TimeStretch>
 float Simpler<NumSlots, TimeStretch>::Read(uint32_t channel, double position) const noexcept
 {
-    const float* x = mPlaying->mChannels[channel].data();
-    const uint32_t last = mFrames - 1;
-    // Frames before the first read as the first, from the last on as the
-    // last: the region's end may lie at the sample's end (the minimum-length
-    // rule), where x[i + 1] does not exist.
-    if (!(position > 0.0))
-        return x[0];
-    if (position >= last)
-        return x[last];
-    const auto i = static_cast<uint32_t>(position);
-    const float t = static_cast<float>(position - i);
-    return x[i] + (x[i + 1] - x[i]) * t;
+    return ReadFrames(mPlaying->mChannels[channel].data(), mFrames - 1, position);
 }
 
 template <uint32_t NumSlots, bool TimeStretch>
@@ -578,22 +581,29 @@ void Simpler<NumSlots, TimeStretch>::RenderLooped(float* left, float* right, uin
     {
         float* out = c == 0 ? left : right;
         double position = mPosition[c];
+        // The sample, the speed and the motion in locals: out could alias
+        // the float members on every store. The motion changes only at a
+        // ping-pong seam below, which takes it again.
+        const float* x = mPlaying->mChannels[c].data();
+        const uint32_t last = mFrames - 1;
+        const float increment = mIncrement[c];
+        bool forward = IsMovingForward(c);
+        float step = mDirection[c] == 1 ? -increment : increment;
         for (uint32_t i = 0; i < frames; ++i)
         {
-            const bool forward = IsMovingForward(c);
             const double distance = forward ? loopEnd - position : position - loopStart;
-            float value = Read(c, position);
+            float value = ReadFrames(x, last, position);
             if (distance > 0.0 && crossFade != 0.0f && distance < crossFade)
             {
                 const double mirrored = pingPong ? (forward ? loopEnd + distance : loopStart - distance)
                                                  : (forward ? loopStart - distance : loopEnd + distance);
-                const float other = Read(c, mirrored);
+                const float other = ReadFrames(x, last, mirrored);
                 const float fraction = static_cast<float>(distance) / crossFade;
                 value = value * CrossFadeCurve(fraction * kHalfPi) +
                         other * CrossFadeCurve((1.0f - fraction) * kHalfPi);
             }
 
-            position += mDirection[c] == 1 ? -mIncrement[c] : mIncrement[c];
+            position += step;
 
             // The folds bring the position back inside the loop however far
             // one step overshot it (a step can be 256 frames, a loop one
@@ -612,6 +622,8 @@ void Simpler<NumSlots, TimeStretch>::RenderLooped(float* left, float* right, uin
                     {
                         position = loopEnd - r;
                         SetMotion(c, false);
+                        forward = false;
+                        step = mDirection[c] == 1 ? -increment : increment;
                     }
                     else
                     {
@@ -633,6 +645,8 @@ void Simpler<NumSlots, TimeStretch>::RenderLooped(float* left, float* right, uin
                     {
                         position = loopStart + r;
                         SetMotion(c, true);
+                        forward = true;
+                        step = mDirection[c] == 1 ? -increment : increment;
                     }
                     else
                     {
