@@ -269,6 +269,10 @@ private:
     void CollectSoundingVoices() noexcept;
     void RunVoiceChain(const dsp::ProcessBlock& block) noexcept;
     void ReadLfosWhereRouted() noexcept;
+    // A plain value for every clone of a member, sent only when it differs
+    // from the one they hold.
+    template <class TCloner>
+    static void SetOnEveryClone(TCloner& cloner, uint32_t index, float plain) noexcept;
     void ApplySampleBalance(uint32_t frames) noexcept;
     void MixAndFinish(dsp::ProcessBlock& block, bool silent) noexcept;
     template <class C>

@@ -360,8 +360,8 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock&
 
     ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
     ZoneMods& mods = this->template GetMember<kModulations>();
-    this->template GetMember<kFilter>().SetParameterPlain(
-        dsp::ZamVCF::kSampleGain, sampler.GetParameterRecord(ZoneSampler::kMainVolume).GetPlainValue());
+    SetOnEveryClone(this->template GetMember<kFilter>(), dsp::ZamVCF::kSampleGain,
+                    sampler.GetParameterRecord(ZoneSampler::kMainVolume).GetPlainValue());
 
     const auto writeZoneSource = [&mods](uint32_t source, float value)
     {
@@ -425,8 +425,8 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock&
     ApplyVoiceParameterLinks();
 
     ZoneAmplifierCloner& amplifier = this->template GetMember<kAmplifier>();
-    amplifier.SetParameterPlain(ZamVCA::kVCAMaxMod, mWindowUpper);
-    amplifier.SetParameterPlain(ZamVCA::kVCAMinMod, mWindowLower);
+    SetOnEveryClone(amplifier, ZamVCA::kVCAMaxMod, mWindowUpper);
+    SetOnEveryClone(amplifier, ZamVCA::kVCAMinMod, mWindowLower);
     mChangedDepths = 0;
 
     ApplyVelocityAmounts();
@@ -435,6 +435,17 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock&
     if (Changed(kMTS_ContinuousUpdate))
         mContinuousRetune = Normalized(kMTS_ContinuousUpdate) > 0.5f;
     return true;
+}
+
+template <class TZoneFX>
+template <class TCloner>
+void KeyboardZoneT<TZoneFX>::SetOnEveryClone(TCloner& cloner, uint32_t index, float plain) noexcept
+{
+    // The cloner's record holds what its clones last received, by this path
+    // or the host's: the same value again would change nothing a voice reads,
+    // and would cost a call per clone in every block of every zone.
+    if (cloner.GetParameterRecord(index).GetPlainValue() != plain)
+        cloner.SetParameterPlain(index, plain);
 }
 
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::KillListedVoice(uint32_t voice) noexcept
