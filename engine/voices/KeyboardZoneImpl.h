@@ -1141,7 +1141,14 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::P
         samplerBatch.Flush();
     }
     ApplySampleBalance(block.mNumFrames);
-    RunCloner(this->template GetMember<kDac>(), block, mDacInputs, mDacOutputs);
+    ZoneDacCloner& dacs = this->template GetMember<kDac>();
+    {
+        dsp::ZamDACEQ::Batch dacBatch;
+        for (uint32_t i = 0; i < mSoundingCount; ++i)
+            dacBatch.Attach(dacs.GetClone(mSounding[i]));
+        RunCloner(dacs, block, mDacInputs, mDacOutputs);
+        dacBatch.Flush();
+    }
     // The filters' step loops run several voices at once: each clone's
     // Process only computes its block's controls, Flush filters them all
     // before the amplifiers read the outputs.

@@ -1,8 +1,9 @@
-// The wide pass of PlayerFilterLanes. This file alone is compiled for AVX2
-// (and FMA, with contraction off: a fused multiply-add rounds once where the
-// scalar pass rounds twice, and the filters' recurrences would carry the
-// difference on). The rest of the library stays baseline, so that it runs on
-// every x86-64 processor; this code runs only where the processor has AVX2.
+// The wide pass of PlayerFilterLanes. This file (with the DAC shelf's wide
+// pass) is compiled for AVX2 and FMA, with contraction off: a fused
+// multiply-add rounds once where the scalar pass rounds twice, and the
+// filters' recurrences would carry the difference on. The rest of the
+// library stays baseline, so that it runs on every x86-64 processor; this
+// code runs only where the processor has AVX2.
 #include "engine/voices/PlayerFilterLanes.h"
 
 #include <immintrin.h>

@@ -88,6 +88,11 @@ bool ZamDACEQ::ProcessImpl(ProcessBlock& block) noexcept
         if (inLeft != nullptr && inRight != nullptr && outLeft != nullptr && outRight != nullptr &&
             outLeft != inRight && outRight != inLeft && outLeft != outRight)
         {
+            if (mBatch != nullptr)
+            {
+                mBatch->Defer(*this, block);
+                return true;
+            }
             float l1 = mState[0].z1;
             float l2 = mState[0].z2;
             float r1 = mState[1].z1;
@@ -144,6 +149,63 @@ bool ZamDACEQ::ProcessImpl(ProcessBlock& block) noexcept
         mState[ch].z2 = z2;
     }
     return complete;
+}
+
+void ZamDACEQ::Batch::Attach(ZamDACEQ& stage) noexcept
+{
+    if (stage.mBatch != nullptr || mAttachedCount == kCapacity)
+        return;
+    stage.mBatch = this;
+    mAttached[mAttachedCount++] = &stage;
+}
+
+void ZamDACEQ::Batch::Defer(ZamDACEQ& stage, const ProcessBlock& block) noexcept
+{
+    // A second block of the same stage needs the first one's memory: the
+    // waiting blocks run first. Attach bounds the waiting blocks to
+    // kCapacity.
+    if (stage.mDeferred)
+        RunDeferred();
+    const Coefficients& k = stage.mCoefficients;
+    for (uint32_t ch = 0; ch < kNumOutputs; ++ch)
+        mJobs[kNumOutputs * mDeferredCount + ch] = {k.b0,
+                                                    k.b1,
+                                                    k.b2,
+                                                    k.a1,
+                                                    k.a2,
+                                                    &stage.mState[ch].z1,
+                                                    &stage.mState[ch].z2,
+                                                    block.mInputs[ch],
+                                                    block.mOutputs[ch]};
+    mDeferred[mDeferredCount] = &stage;
+    mFrames[mDeferredCount] = block.mNumFrames;
+    ++mDeferredCount;
+    stage.mDeferred = true;
+}
+
+void ZamDACEQ::Batch::RunDeferred() noexcept
+{
+    // Runs of equal frame counts go together (in a zone, all of them).
+    uint32_t first = 0;
+    while (first < mDeferredCount)
+    {
+        uint32_t end = first + 1;
+        while (end < mDeferredCount && mFrames[end] == mFrames[first])
+            ++end;
+        BiquadLanes::Filter(mJobs + kNumOutputs * first, kNumOutputs * (end - first), mFrames[first]);
+        first = end;
+    }
+    for (uint32_t i = 0; i < mDeferredCount; ++i)
+        mDeferred[i]->mDeferred = false;
+    mDeferredCount = 0;
+}
+
+void ZamDACEQ::Batch::Flush() noexcept
+{
+    RunDeferred();
+    for (uint32_t i = 0; i < mAttachedCount; ++i)
+        mAttached[i]->mBatch = nullptr;
+    mAttachedCount = 0;
 }
 
 } // namespace Velkaro::dsp

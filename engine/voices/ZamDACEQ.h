@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsplib/framework/UnitModule.h"
+#include "engine/voices/BiquadLanes.h"
 
 #include <cstdint>
 #include <string>
@@ -43,6 +44,43 @@ public:
 
     const Coefficients& GetCoefficients() const noexcept { return mCoefficients; }
 
+    // Lets an owner that runs many stages in a row (the zone, one per
+    // sounding voice) have them filtered together, several channels to a
+    // vector (BiquadLanes). An attached stage's Process leaves a block whose
+    // outputs are neither input nor each other to the batch; Flush filters
+    // every waiting block and detaches every stage. Between Attach and Flush
+    // the owner calls nothing on an attached stage but Process, reads none of
+    // its outputs and leaves its inputs alone. Audio thread only; a batch
+    // holds fixed arrays.
+    class Batch
+    {
+    public:
+        static constexpr uint32_t kCapacity = 32;
+
+        Batch() noexcept = default;
+        ~Batch() { Flush(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+        // Beyond kCapacity stages, or for a stage attached elsewhere, the
+        // stage filters inside its own Process.
+        void Attach(ZamDACEQ& stage) noexcept;
+        void Flush() noexcept;
+
+    private:
+        friend class ZamDACEQ;
+
+        void Defer(ZamDACEQ& stage, const ProcessBlock& block) noexcept;
+        void RunDeferred() noexcept;
+
+        ZamDACEQ* mAttached[kCapacity] = {};
+        uint32_t mAttachedCount = 0;
+        ZamDACEQ* mDeferred[kCapacity] = {};
+        uint32_t mFrames[kCapacity] = {};
+        uint32_t mDeferredCount = 0;
+        BiquadLanes::Job mJobs[kNumOutputs * kCapacity];
+    };
+
 protected:
     void SetSampleRateImpl(float rate) override;
     void ResetImpl(bool full) noexcept override;
@@ -58,6 +96,8 @@ private:
 
     Coefficients mCoefficients;
     ChannelState mState[kNumOutputs];
+    Batch* mBatch = nullptr;
+    bool mDeferred = false; // a block of this stage waits in mBatch
 };
 
 } // namespace Velkaro::dsp

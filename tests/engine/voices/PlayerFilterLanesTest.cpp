@@ -38,8 +38,7 @@ struct PlayerFilterVoices
             {
                 noise = noise * 1664525u + 1013904223u;
                 const float n = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
-                voice.data.push_back(
-                    0.6f * std::sin(0.01f * static_cast<float>((v + 1) * i)) + 0.3f * n);
+                voice.data.push_back(0.6f * std::sin(0.01f * static_cast<float>((v + 1) * i)) + 0.3f * n);
             }
             if (v == badVoice)
                 voice.data[frames / 2] = badValue;
@@ -66,7 +65,8 @@ struct PlayerFilterVoices
             };
             Voice& voice = voices[v];
             jobs.push_back({stage(20000.0f / static_cast<float>(1 + v), voice.low, true),
-                            stage(20.0f * static_cast<float>(1 + 3 * v), voice.high, false), voice.data.data()});
+                            stage(20.0f * static_cast<float>(1 + 3 * v), voice.high, false),
+                            voice.data.data()});
         }
     }
 };
@@ -92,12 +92,12 @@ TEST(PlayerFilterLanes, WidePassEqualsTheScalarTwinBitForBit)
         float badValue;
         uint32_t badVoice; // beyond voices: none
     };
-    const Case cases[] = {{1, 64, 0.0f, 99}, {7, 64, 0.0f, 99},  {8, 128, 0.0f, 99},  {9, 64, kNaN, 8},
+    const Case cases[] = {{1, 64, 0.0f, 99}, {7, 64, 0.0f, 99}, {8, 128, 0.0f, 99},   {9, 64, kNaN, 8},
                           {17, 32, kInf, 3}, {32, 96, kNaN, 0}, {32, 2000, 0.0f, 99}, {3, 4, -kInf, 1}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << c.voices << " voices, " << c.frames << " frames, bad voice "
-                                          << c.badVoice);
+        SCOPED_TRACE(::testing::Message()
+                     << c.voices << " voices, " << c.frames << " frames, bad voice " << c.badVoice);
         PlayerFilterVoices wide(c.voices, c.frames, c.badValue, c.badVoice);
         PlayerFilterVoices scalar(c.voices, c.frames, c.badValue, c.badVoice);
         // Two blocks: the second starts from the memory the first left.
