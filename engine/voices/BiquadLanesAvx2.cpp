@@ -3,6 +3,7 @@
 // multiply-add rounds once where the scalar pass rounds twice, and the
 // section's memory would carry the difference on.
 #include "engine/voices/BiquadLanes.h"
+#include "engine/voices/LaneTranspose.h"
 
 #include <immintrin.h>
 
@@ -35,20 +36,33 @@ void FilterBiquadEightLanes(const BiquadLanes::Job* jobs, uint32_t count, uint32
     const __m256 a2 = _mm256_load_ps(lanes[4]);
     __m256 z1 = _mm256_load_ps(lanes[5]);
     __m256 z2 = _mm256_load_ps(lanes[6]);
-    for (uint32_t i = 0; i < frames; ++i)
+    const float* in[kBiquadLanes] = {};
+    float* out[kBiquadLanes] = {};
+    for (uint32_t l = 0; l < count; ++l)
     {
-        alignas(32) float in[kBiquadLanes] = {};
-        for (uint32_t l = 0; l < count; ++l)
-            in[l] = jobs[l].in[i];
-        const __m256 x = _mm256_load_ps(in);
+        in[l] = jobs[l].in;
+        out[l] = jobs[l].out;
+    }
+    // One frame of every lane; a job's out may be its in, and every read of
+    // a run comes before its writes.
+    const auto step = [&](__m256 x) noexcept
+    {
         const __m256 y = _mm256_add_ps(_mm256_mul_ps(b0, x), z1);
         z1 = _mm256_sub_ps(_mm256_add_ps(_mm256_mul_ps(b1, x), z2), _mm256_mul_ps(a1, y));
         z2 = _mm256_sub_ps(_mm256_mul_ps(b2, x), _mm256_mul_ps(a2, y));
-        alignas(32) float out[kBiquadLanes];
-        _mm256_store_ps(out, y);
-        for (uint32_t l = 0; l < count; ++l)
-            jobs[l].out[i] = out[l];
+        return y;
+    };
+    uint32_t i = 0;
+    for (; i + 8 <= frames; i += 8)
+    {
+        __m256 run[8];
+        lanes::LoadFrames(in, count, i, run);
+        for (__m256& frame : run)
+            frame = step(frame);
+        lanes::StoreFrames(out, count, i, run);
     }
+    for (; i < frames; ++i)
+        lanes::ScatterFrame(out, count, i, step(lanes::GatherFrame(in, count, i)));
     _mm256_store_ps(lanes[5], z1);
     _mm256_store_ps(lanes[6], z2);
     for (uint32_t l = 0; l < count; ++l)

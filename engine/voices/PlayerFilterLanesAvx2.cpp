@@ -4,6 +4,7 @@
 // filters' recurrences would carry the difference on. The rest of the
 // library stays baseline, so that it runs on every x86-64 processor; this
 // code runs only where the processor has AVX2.
+#include "engine/voices/LaneTranspose.h"
 #include "engine/voices/PlayerFilterLanes.h"
 
 #include <immintrin.h>
@@ -70,12 +71,8 @@ void FilterEightLanes(const PlayerJob* jobs, uint32_t count, uint32_t frames) no
     float* data[kPlayerLanes] = {};
     for (uint32_t l = 0; l < count; ++l)
         data[l] = jobs[l].data;
-    for (uint32_t i = 0; i < frames; ++i)
+    const auto step = [&](__m256 x) noexcept
     {
-        alignas(32) float in[kPlayerLanes];
-        for (uint32_t l = 0; l < kPlayerLanes; ++l)
-            in[l] = l < count ? data[l][i] : 0.0f;
-        const __m256 x = _mm256_load_ps(in);
         const __m256 lh = _mm256_sub_ps(x, lp.s2);
         const __m256 lband = _mm256_add_ps(_mm256_mul_ps(lp.a1, lp.s1), _mm256_mul_ps(lp.a2, lh));
         const __m256 llow =
@@ -90,13 +87,21 @@ void FilterEightLanes(const PlayerJob* jobs, uint32_t count, uint32_t frames) no
             _mm256_add_ps(_mm256_add_ps(hp.s2, _mm256_mul_ps(hp.a2, hp.s1)), _mm256_mul_ps(hp.a3, hh));
         hp.s1 = _mm256_sub_ps(_mm256_mul_ps(two, hband), hp.s1);
         hp.s2 = _mm256_sub_ps(_mm256_mul_ps(two, hlow), hp.s2);
-        const __m256 out = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(hp.m0, y), _mm256_mul_ps(hp.m1, hband)),
-                                         _mm256_mul_ps(hp.m2, hlow));
-        alignas(32) float result[kPlayerLanes];
-        _mm256_store_ps(result, out);
-        for (uint32_t l = 0; l < count; ++l)
-            data[l][i] = result[l];
+        return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(hp.m0, y), _mm256_mul_ps(hp.m1, hband)),
+                             _mm256_mul_ps(hp.m2, hlow));
+    };
+    // In place: every read of a run of eight frames comes before its writes.
+    uint32_t i = 0;
+    for (; i + 8 <= frames; i += 8)
+    {
+        __m256 run[8];
+        lanes::LoadFrames(data, count, i, run);
+        for (__m256& frame : run)
+            frame = step(frame);
+        lanes::StoreFrames(data, count, i, run);
     }
+    for (; i < frames; ++i)
+        lanes::ScatterFrame(data, count, i, step(lanes::GatherFrame(data, count, i)));
     StoreStage(jobs, count, &PlayerJob::low, lp.s1, lp.s2);
     StoreStage(jobs, count, &PlayerJob::high, hp.s1, hp.s2);
 }

@@ -64,15 +64,15 @@ TEST(BiquadLanes, WidePassEqualsTheScalarTwinBitForBit)
         bool inPlace;
         float rate;
     };
-    const Case cases[] = {{1, 64, false, 48000.0f}, {5, 64, true, 44100.0f}, {8, 128, false, 96000.0f},
+    const Case cases[] = {{1, 64, false, 48000.0f}, {5, 60, true, 44100.0f},   {8, 128, false, 96000.0f},
                           {16, 64, true, 48000.0f}, {33, 32, false, 48000.0f}, {64, 512, true, 44100.0f}};
     BiquadChannels probe(1, 4, false, 48000.0f);
     if (!BiquadLanes::FilterWide(probe.jobs.data(), 1, 4))
         GTEST_SKIP() << "this processor has no AVX2";
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << c.channels << " channels, " << c.frames << " frames, in place "
-                                          << c.inPlace);
+        SCOPED_TRACE(::testing::Message()
+                     << c.channels << " channels, " << c.frames << " frames, in place " << c.inPlace);
         BiquadChannels wide(c.channels, c.frames, c.inPlace, c.rate);
         BiquadChannels scalar(c.channels, c.frames, c.inPlace, c.rate);
         for (int block = 0; block < 2; ++block)

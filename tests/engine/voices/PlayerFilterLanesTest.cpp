@@ -93,7 +93,7 @@ TEST(PlayerFilterLanes, WidePassEqualsTheScalarTwinBitForBit)
         uint32_t badVoice; // beyond voices: none
     };
     const Case cases[] = {{1, 64, 0.0f, 99}, {7, 64, 0.0f, 99}, {8, 128, 0.0f, 99},   {9, 64, kNaN, 8},
-                          {17, 32, kInf, 3}, {32, 96, kNaN, 0}, {32, 2000, 0.0f, 99}, {3, 4, -kInf, 1}};
+                          {17, 36, kInf, 3}, {32, 96, kNaN, 0}, {32, 2000, 0.0f, 99}, {3, 4, -kInf, 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message()
