@@ -1,5 +1,7 @@
 #include "engine/voices/ZamVCF.h"
 
+#include "engine/voices/ZamVCFLoop.h"
+
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/FastMath.h"
@@ -13,6 +15,8 @@
 
 namespace Velkaro::dsp
 {
+
+using namespace zam_vcf_loop;
 
 namespace
 {
@@ -60,22 +64,11 @@ constexpr float kResonanceSlope = 4.0f;
 constexpr float kResonanceBase = 0.9f;
 constexpr float kResonanceDepth = 0.3685f;
 constexpr float kResonanceCap = 1.1495f;
-// Loop: fb = k (2.43 s2 - 1.05 s1), injected as 2.4 x S(fb).
-constexpr float kFeedbackStage2 = 2.43f;
-constexpr float kFeedbackStage1 = 1.05f;
-constexpr float kInjection = 2.4f;
 constexpr float kInputTerm = -0.95f;
 // Drive law: v = min(1 / g, 10000) x 10^(0.0355 dB - 0.615).
 constexpr float kDriveSlope = 0.0355f;
 constexpr float kDriveOffset = -0.615f;
 constexpr float kInverseGainCap = 10000.0f;
-constexpr float kOutputGain = 8.5f;
-
-// The rational saturator x (27 + x^2) / (27 + 9 x^2), clamped to +-1. It
-// reaches 1 at x = 3 and exceeds it beyond, so clamping the argument to +-3
-// first gives the same result for every finite x while keeping x^2 from
-// overflowing into inf / inf = NaN; NaN itself lands on an end.
-constexpr float kSaturatorReach = 3.0f;
 
 // NaN counts as the low end.
 inline float ClampFinite(float x, float lo, float hi) noexcept
@@ -541,216 +534,6 @@ void FilterVoiceLanes(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t fra
     }
 }
 
-// The same pass four voices to a 256-bit vector (lanes 2i and 2i + 1 the
-// left and right channel of voice i), NV vectors interleaved, so a full pass
-// is 4 NV voices. Built for AVX2 by this function's own target, chosen at
-// run time; the rest of the library stays baseline. Every operation is the
-// one of FilterVoiceLanes, unfused (no multiply-add contraction: the
-// resonance loop would carry the changed rounding into every later step),
-// so each lane equals the scalar twin bit for bit.
-#define TAVORIN_VCF_WIDE __attribute__((target("avx2")))
-
-TAVORIN_VCF_WIDE inline __m256 WideSaturate(__m256 x) noexcept
-{
-    x = _mm256_min_ps(_mm256_max_ps(x, _mm256_set1_ps(-kSaturatorReach)), _mm256_set1_ps(kSaturatorReach));
-    const __m256 x2 = _mm256_mul_ps(x, x);
-    const __m256 num = _mm256_mul_ps(x, _mm256_add_ps(_mm256_set1_ps(27.0f), x2));
-    const __m256 den = _mm256_add_ps(_mm256_set1_ps(27.0f), _mm256_mul_ps(_mm256_set1_ps(9.0f), x2));
-    const __m256 s = _mm256_div_ps(num, den);
-    return _mm256_min_ps(_mm256_max_ps(s, _mm256_set1_ps(-1.0f)), _mm256_set1_ps(1.0f));
-}
-
-template <uint32_t NV>
-TAVORIN_VCF_WIDE void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t frames,
-                                           uint32_t oversampling) noexcept
-{
-    using State = ZamVCF::ChannelState;
-    using K = ZamVCF::Coefficients;
-    static constexpr float K::*kWideTerms[12] = {&K::inputGain, &K::feedback, &K::b0, &K::b1, &K::b2, &K::a1,
-                                                 &K::a2,        &K::c0,       &K::c1, &K::c2, &K::d1, &K::d2};
-    static constexpr float State::*kWideState[6] = {&State::y1, &State::y2, &State::q1,
-                                                    &State::q2, &State::x1, &State::x2};
-    enum : uint32_t
-    {
-        V,
-        FB,
-        B0,
-        B1,
-        B2,
-        A1,
-        A2,
-        C0,
-        C1,
-        C2,
-        D1,
-        D2
-    };
-    enum : uint32_t
-    {
-        SY1,
-        SY2,
-        SQ1,
-        SQ2,
-        SX1,
-        SX2
-    };
-    constexpr uint32_t kLanes = 8;
-
-    __m256 st[6][NV];
-    __m256 k[12][NV];
-    for (uint32_t n = 0; n < NV; ++n)
-    {
-        alignas(32) float lanes[kLanes];
-        for (uint32_t m = 0; m < 6; ++m)
-        {
-            for (uint32_t i = 0; i < 4; ++i)
-            {
-                const uint32_t v = 4 * n + i;
-                lanes[2 * i] = v < count ? jobs[v].left->*kWideState[m] : 0.0f;
-                lanes[2 * i + 1] = v < count ? jobs[v].right->*kWideState[m] : 0.0f;
-            }
-            st[m][n] = _mm256_load_ps(lanes);
-        }
-        for (uint32_t t = 0; t < 12; ++t)
-        {
-            for (uint32_t i = 0; i < 4; ++i)
-            {
-                const uint32_t v = 4 * n + i;
-                const float term = v < count ? jobs[v].coefficients->*kWideTerms[t] : 0.0f;
-                lanes[2 * i] = term;
-                lanes[2 * i + 1] = term;
-            }
-            k[t][n] = _mm256_load_ps(lanes);
-        }
-    }
-    __m256* y1 = st[SY1];
-    __m256* y2 = st[SY2];
-    __m256* q1 = st[SQ1];
-    __m256* q2 = st[SQ2];
-    __m256* x1 = st[SX1];
-    __m256* x2 = st[SX2];
-
-    const __m256 w2 = _mm256_set1_ps(kFeedbackStage2);
-    const __m256 w1 = _mm256_set1_ps(kFeedbackStage1);
-    const __m256 inject = _mm256_set1_ps(kInjection);
-    const __m256 outGain = _mm256_set1_ps(kOutputGain);
-    const __m256 average = _mm256_set1_ps(1.0f / static_cast<float>(oversampling));
-
-    for (uint32_t j = 0; j < frames; ++j)
-    {
-        __m256 u[NV];
-        __m256 inputHistory[3][NV];
-        __m256 sum[NV];
-        for (uint32_t n = 0; n < NV; ++n)
-        {
-            alignas(32) float lanes[kLanes];
-            for (uint32_t i = 0; i < 4; ++i)
-            {
-                const uint32_t v = 4 * n + i;
-                lanes[2 * i] = v < count ? jobs[v].inLeft[j] : 0.0f;
-                lanes[2 * i + 1] = v < count ? jobs[v].inRight[j] : 0.0f;
-            }
-            u[n] = _mm256_mul_ps(_mm256_load_ps(lanes), k[V][n]);
-            inputHistory[0][n] =
-                _mm256_add_ps(_mm256_mul_ps(k[B1][n], x1[n]), _mm256_mul_ps(k[B2][n], x2[n]));
-            inputHistory[1][n] = _mm256_add_ps(_mm256_mul_ps(k[B1][n], u[n]), _mm256_mul_ps(k[B2][n], x1[n]));
-            inputHistory[2][n] = _mm256_add_ps(_mm256_mul_ps(k[B1][n], u[n]), _mm256_mul_ps(k[B2][n], u[n]));
-            x2[n] = oversampling > 1 ? u[n] : x1[n];
-            x1[n] = u[n];
-            sum[n] = _mm256_setzero_ps();
-        }
-        for (uint32_t m = 0; m < oversampling; ++m)
-        {
-            const uint32_t h = m < 2 ? m : 2;
-            for (uint32_t n = 0; n < NV; ++n)
-            {
-                const __m256 fb = _mm256_mul_ps(
-                    k[FB][n], _mm256_sub_ps(_mm256_mul_ps(w2, q1[n]), _mm256_mul_ps(w1, y1[n])));
-                const __m256 history1 =
-                    _mm256_sub_ps(inputHistory[h][n], _mm256_add_ps(_mm256_mul_ps(k[A1][n], y1[n]),
-                                                                    _mm256_mul_ps(k[A2][n], y2[n])));
-                const __m256 history2 = _mm256_sub_ps(
-                    _mm256_add_ps(_mm256_mul_ps(k[C1][n], y1[n]), _mm256_mul_ps(k[C2][n], y2[n])),
-                    _mm256_add_ps(_mm256_mul_ps(k[D1][n], q1[n]), _mm256_mul_ps(k[D2][n], q2[n])));
-                const __m256 f = WideSaturate(fb);
-                const __m256 w = WideSaturate(_mm256_add_ps(_mm256_mul_ps(inject, f), u[n]));
-                const __m256 y = _mm256_add_ps(_mm256_mul_ps(k[B0][n], w), history1);
-                y2[n] = y1[n];
-                y1[n] = y;
-                const __m256 q = _mm256_add_ps(_mm256_mul_ps(k[C0][n], y), history2);
-                q2[n] = q1[n];
-                q1[n] = q;
-                sum[n] = _mm256_add_ps(sum[n], _mm256_mul_ps(outGain, q));
-            }
-        }
-        for (uint32_t n = 0; n < NV; ++n)
-        {
-            alignas(32) float out[kLanes];
-            _mm256_store_ps(out, _mm256_mul_ps(average, sum[n]));
-            for (uint32_t i = 0; i < 4; ++i)
-            {
-                const uint32_t v = 4 * n + i;
-                if (v < count)
-                {
-                    jobs[v].outLeft[j] = out[2 * i];
-                    jobs[v].outRight[j] = out[2 * i + 1];
-                }
-            }
-        }
-    }
-
-    for (uint32_t n = 0; n < NV; ++n)
-    {
-        alignas(32) float lanes[6][kLanes];
-        for (uint32_t m = 0; m < 6; ++m)
-            _mm256_store_ps(lanes[m], st[m][n]);
-        for (uint32_t i = 0; i < 4; ++i)
-        {
-            const uint32_t v = 4 * n + i;
-            if (v >= count)
-                continue;
-            for (uint32_t m = 0; m < 6; ++m)
-            {
-                jobs[v].left->*kWideState[m] = lanes[m][2 * i];
-                jobs[v].right->*kWideState[m] = lanes[m][2 * i + 1];
-            }
-            jobs[v].left->p1 = lanes[SY1][2 * i];
-            jobs[v].right->p1 = lanes[SY1][2 * i + 1];
-            jobs[v].left->p2 = lanes[SY2][2 * i];
-            jobs[v].right->p2 = lanes[SY2][2 * i + 1];
-        }
-    }
-}
-
-TAVORIN_VCF_WIDE void FilterVoicesWideAll(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t frames,
-                                          uint32_t oversampling) noexcept
-{
-    constexpr uint32_t kWidePass = 16;
-    while (count > 0)
-    {
-        const uint32_t pass = count < kWidePass ? count : kWidePass;
-        switch ((pass + 3) / 4)
-        {
-        case 1:
-            FilterVoiceLanesWide<1>(jobs, pass, frames, oversampling);
-            break;
-        case 2:
-            FilterVoiceLanesWide<2>(jobs, pass, frames, oversampling);
-            break;
-        case 3:
-            FilterVoiceLanesWide<3>(jobs, pass, frames, oversampling);
-            break;
-        default:
-            FilterVoiceLanesWide<4>(jobs, pass, frames, oversampling);
-            break;
-        }
-        jobs += pass;
-        count -= pass;
-    }
-}
-
-#undef TAVORIN_VCF_WIDE
-
 bool DetectWideFilterPath() noexcept
 {
     __builtin_cpu_init();
@@ -770,7 +553,7 @@ bool ZamVCF::FilterVoicesWide(const VoiceJob* jobs, uint32_t count, uint32_t fra
 {
     if (!HasWidePath())
         return false;
-    FilterVoicesWideAll(jobs, count, frames, oversampling);
+    FilterVoicesAvx2(jobs, count, frames, oversampling);
     return true;
 }
 

@@ -215,6 +215,10 @@ protected:
     bool ProcessImpl(ProcessBlock& block) noexcept override;
 
 private:
+    // In its own file, the one compiled for AVX2; called only once the
+    // processor is known to have it.
+    static void FilterVoicesAvx2(const VoiceJob* jobs, uint32_t count, uint32_t frames,
+                                 uint32_t oversampling) noexcept;
     void UpdateControls(const ProcessBlock& block) noexcept;
     void ClearMemory() noexcept;
 
