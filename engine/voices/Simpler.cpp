@@ -51,6 +51,28 @@ inline float ReadFrames(const float* x, uint32_t last, double position) noexcept
     return x[i] + (x[i + 1] - x[i]) * t;
 }
 
+// Asks for the frames the next block will read (about frames x step on from
+// position, as far as the sample goes) to be brought into the cache while
+// the other voices run: hundreds of voices, each reading its own stretch,
+// are more streams than the processor's own prefetching follows. At most
+// kMaxPrefetchLines lines; a hint only, it changes no value.
+constexpr uint32_t kMaxPrefetchLines = 32;
+constexpr uint32_t kFloatsPerLine = 16;
+
+inline void PrefetchNextBlock(const float* x, uint32_t last, double position, float step,
+                              uint32_t frames) noexcept
+{
+    const double ahead = position + static_cast<double>(frames) * static_cast<double>(step);
+    const double lo = position < ahead ? position : ahead;
+    const double hi = position < ahead ? ahead : position;
+    if (!(lo >= 0.0) || !(hi < static_cast<double>(last)))
+        return;
+    const auto first = static_cast<uint32_t>(lo);
+    const uint32_t end = static_cast<uint32_t>(hi) + 2;
+    for (uint32_t i = first, n = 0; i < end && n < kMaxPrefetchLines; i += kFloatsPerLine, ++n)
+        __builtin_prefetch(x + i);
+}
+
 // NaN selects the low end.
 inline float ClampFinite(float x, float lo, float hi) noexcept
 {
@@ -658,6 +680,7 @@ void Simpler<NumSlots, TimeStretch>::RenderLooped(float* left, float* right, uin
             out[i] = value;
         }
         mPosition[c] = position;
+        PrefetchNextBlock(x, last, position, step, frames);
     }
 }
 

@@ -20,7 +20,6 @@ using namespace zam_vcf_loop;
 namespace
 {
 
-
 inline __m256 WideSaturate(__m256 x) noexcept
 {
     x = _mm256_min_ps(_mm256_max_ps(x, _mm256_set1_ps(-kSaturatorReach)), _mm256_set1_ps(kSaturatorReach));
@@ -33,7 +32,7 @@ inline __m256 WideSaturate(__m256 x) noexcept
 
 template <uint32_t NV>
 void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t frames,
-                                           uint32_t oversampling) noexcept
+                          uint32_t oversampling) noexcept
 {
     using State = ZamVCF::ChannelState;
     using K = ZamVCF::Coefficients;
@@ -193,10 +192,10 @@ void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
     }
 }
 
-
 } // namespace
 
-void ZamVCF::FilterVoicesAvx2(const VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling) noexcept
+void ZamVCF::FilterVoicesAvx2(const VoiceJob* jobs, uint32_t count, uint32_t frames,
+                              uint32_t oversampling) noexcept
 {
     constexpr uint32_t kWidePass = 16;
     while (count > 0)
