@@ -267,7 +267,7 @@ void IGenerator::Retrigger() noexcept
         std::fill_n(mCycleBuffer, mBlockSize, 0.0f);
     }
     mCycleCount = -1.0f;
-    mBeatPosition = 0.0;
+    Clock() = 0.0;
     mStartPosition = 0.0;
     mResetPending = true;
 }
@@ -414,11 +414,11 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
             if (mMode == kFreeRunning)
             {
                 if (playing)
-                    mBeatPosition -= jump;
+                    Clock() -= jump;
             }
             else
             {
-                mBeatPosition -= jump;
+                Clock() -= jump;
                 mStartPosition -= jump;
             }
         }
@@ -428,10 +428,10 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
     if (playingChanged && mMode != kFreeRunning)
     {
         if (playing)
-            mStartPosition = lastSong - mBeatPosition + mStartPosition - samplesPerStep * bps;
-        mBeatPosition = lastSong - samplesPerStep * bps;
+            mStartPosition = lastSong - Clock() + mStartPosition - samplesPerStep * bps;
+        Clock() = lastSong - samplesPerStep * bps;
     }
-    const double beatNow = playing ? lastSong : mBeatPosition + samplesPerStep * bps;
+    const double beatNow = playing ? lastSong : Clock() + samplesPerStep * bps;
 
     // 6. Keyboard factor.
     float amount = 0.0f;
@@ -466,13 +466,13 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
             if (mMode == kFreeRunning && playing)
             {
                 mStartPosition = 0.0;
-                mBeatPosition = beatNow - stepBeats;
+                Clock() = beatNow - stepBeats;
                 mSyncedPhase = Frac(offset + keyboard / (4.0 * r0) * beatNow) - stepBeats * w / (4.0 * r0);
             }
             else
             {
                 mStartPosition = (mHardFollow && playing) ? 0.0 : beatNow;
-                mBeatPosition = beatNow - stepBeats;
+                Clock() = beatNow - stepBeats;
                 if (mMode == kOneShot && mOneShotDone)
                     mSyncedPhase = std::fmod(offset - kBelowStart + 1.0, 1.0);
                 else
@@ -505,8 +505,9 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
     float cycleCount = mCycleCount;
     float lastRate = mLastRate;
     bool done = mOneShotDone;
-    double previousBeat = mBeatPosition;
+    double previousBeat = 0.0; // read from the clock where the double loop runs
     double beat = beatNow;
+    bool clockPending = false;
     // The free-running loop on the fixed-point grid when the block allows
     // it (see FixedPointPhaseStep): a constant rate, no swing, a looping mode.
     // A rate modulated once per block is constant over the block as well;
@@ -556,10 +557,15 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
             cycleOut[first] = cycleCount;
         }
         freePhase = static_cast<double>(p) * kUnit;
-        // The clock advances as the double loop advances it, step by step.
-        for (uint32_t i = 0; i < steps; ++i, beat += bps)
-            previousBeat = beat;
+        // The clock advances as the double loop advances it, one addition
+        // per step after the first; the additions wait until something reads
+        // the clock, which a free-running phase under a playing host never
+        // does.
+        mPendingClock = {beat, bps, steps - 1, true};
+        clockPending = true;
     }
+    if (first < steps)
+        previousBeat = Clock();
     for (uint32_t i = first; i < steps; ++i, beat += bps)
     {
         if (mode == kOneShot && done)
@@ -654,7 +660,8 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
     mCycleCount = cycleCount;
     mLastRate = lastRate;
     mOneShotDone = done;
-    mBeatPosition = previousBeat;
+    if (!clockPending)
+        Clock() = previousBeat;
 
     // 9. The subclass renders one value per step.
     ProcessBlock copy = block;
@@ -678,6 +685,19 @@ uint32_t IGenerator::ReplaySkippedPhases(float* phases) const noexcept
         phases[i] = static_cast<float>(static_cast<double>(p) * kUnit);
     }
     return mSkipped.steps;
+}
+
+double& IGenerator::Clock() noexcept
+{
+    if (mPendingClock.armed)
+    {
+        double beat = mPendingClock.start;
+        for (uint32_t i = 0; i < mPendingClock.additions; ++i)
+            beat += mPendingClock.step;
+        mBeatPosition = beat;
+        mPendingClock = {};
+    }
+    return mBeatPosition;
 }
 
 } // namespace Velkaro::dsp

@@ -169,6 +169,18 @@ private:
         uint32_t steps = 0;
     };
 
+    // The own clock's additions that a block on the fixed-point grid left
+    // to do: start plus step, additions times, one after the other.
+    struct PendingClock
+    {
+        double start = 0.0;
+        double step = 0.0;
+        uint32_t additions = 0;
+        bool armed = false;
+    };
+    // The own clock (mBeatPosition), its pending additions done first.
+    double& Clock() noexcept;
+
     std::vector<float> mSyncTable;
     simd::AlignedFloatVector mWorkStorage; // 4 x block size floats, cut into the buffers below
     float* mRateBuffer = nullptr;
@@ -206,6 +218,7 @@ private:
     bool mHardFollow = false;
     PhaseStepping mPhaseStepping = PhaseStepping::kFixedPoint;
     SkippedSteps mSkipped;
+    PendingClock mPendingClock;
 };
 
 } // namespace Velkaro::dsp

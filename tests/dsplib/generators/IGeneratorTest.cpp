@@ -625,7 +625,8 @@ namespace
 // on a rounding tie) and near the half-cycle limit, with start phases,
 // rate changes, retriggers and control-rate blocks on the way; each once
 // with the rate alone and once with a rate modulation read once per block
-// (connected, at 0 and then moving the rate).
+// (connected, at 0 and then moving the rate) under a host that plays and
+// then stops; both end synced.
 TEST(IGeneratorTest, FixedPointSteppingEqualsTheReferenceLoopBitForBit)
 {
     struct Case
@@ -664,13 +665,19 @@ TEST(IGeneratorTest, FixedPointSteppingEqualsTheReferenceLoopBitForBit)
                     g->SetRateModulation(IGenerator::kRateModulationPerBlock, 0);
             }
             BlockHarness h(2, 2, GetEngineBlockSize(c.sampleRate));
-            h.SetTransport(120.0f, false);
+            // With the rate input the host plays until block 450.
+            h.SetTransport(120.0f, rateInput);
             if (rateInput)
                 h.Modulate(0, 0.0f);
             for (uint32_t b = 0; b < 600; ++b)
             {
                 if (rateInput && b == 400)
                     h.Modulate(0, 0.01f);
+                if (rateInput && b == 450)
+                    h.SetTransport(120.0f, false, h.Block().mSongPosition);
+                if (b == 500)
+                    for (ProbeGenerator* g : {&fixed, &reference})
+                        g->SetParameter(IGenerator::kMidiSync, 1.0f);
                 if (b == 200)
                     for (ProbeGenerator* g : {&fixed, &reference})
                         g->SetParameterPlain(IGenerator::kRateUnSynced, c.hz * 1.37f);
@@ -682,6 +689,7 @@ TEST(IGeneratorTest, FixedPointSteppingEqualsTheReferenceLoopBitForBit)
                         g->SetParameter(IGenerator::kGateIn, 0.0f);
                 ASSERT_TRUE(fixed.Process(h.Block()));
                 ASSERT_TRUE(reference.Process(h.Block()));
+                h.Advance(c.sampleRate);
             }
             ASSERT_EQ(fixed.mPhases.size(), reference.mPhases.size());
             for (size_t i = 0; i < fixed.mPhases.size(); ++i)
