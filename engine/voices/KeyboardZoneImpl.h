@@ -1208,6 +1208,9 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplySampleBalance(uint32_
         {
             smoother.SetTarget(target);
         }
+        // A settled gain of exactly 1 leaves every sample's bits as they are.
+        if (smoother.IsSettled() && smoother.GetCurrent() == 1.0f)
+            continue;
         float* gain = Buffer(258 + v);
         smoother.FillBlock(gain, frames);
         float* left = Buffer(v);
