@@ -130,7 +130,7 @@ bool FactoryContent::LoadInitPreset(PresetData& out)
         return false;
     }
     PresetData read;
-    if (!IPresetManager::ReadPresetFile(path, read, false))
+    if (!IPresetManager::ReadPresetFile(path, read, false, true))
         return false;
     ResolveFactorySamplePaths(read);
     out = std::move(read);

@@ -207,7 +207,8 @@ bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset
     }
 }
 
-bool IPresetManager::ReadPresetFile(const std::string& path, PresetData& out, bool checkAgainstFileSystem)
+bool IPresetManager::ReadPresetFile(const std::string& path, PresetData& out, bool checkAgainstFileSystem,
+                                    bool migrate)
 {
     try
     {
@@ -230,6 +231,8 @@ bool IPresetManager::ReadPresetFile(const std::string& path, PresetData& out, bo
         if (InstrumentIds::IsMultiHost(read.mId.mInstrumentId) && read.mId.mInstrumentPart1 == 0 &&
             read.mId.mInstrumentPart2 == 0)
             read.RefreshPartInstruments();
+        if (migrate)
+            read.NormaliseAndMigrate();
         PresetLog(CLog::Info,
                   "+ preset " + read.mId.mName + " in bank " + read.mId.mPackName + " from file " + path);
         out = std::move(read);
@@ -259,6 +262,7 @@ bool IPresetManager::ReadPresetId(const std::string& path, PresetDataId& out)
         CheckPresetDataAgainstFileSystem(path, read);
         if (read.mIsFactory)
             ReadInfoFile(path, read);
+        read.NormalisePresetTypes();
         out = std::move(read);
         return true;
     }

@@ -137,6 +137,29 @@ public:
     bool AddPresetsToDataBase(std::vector<PresetData>& presets,
                               std::vector<std::string>* savedPaths = nullptr);
 
+    // --- saving ---------------------------------------------------------
+    // Saves a copy of the preset (slot > 0: that part as a single preset)
+    // into its place under mPresetsRootFolder, or into the current playlist
+    // entry's file for a playlist preset, and records it in the browser's
+    // database. keepVersions keeps the stored instrument versions;
+    // refreshFlag goes to the browser's result refresh. false, with nothing
+    // recorded, for a preset without name or pack or a failed write; the
+    // preset given is never changed.
+    bool SaveToFileFromFullPath(const PresetData& preset, unsigned slot, bool keepVersions, bool refreshFlag);
+    // Saves the present values of a slot under target's identities; with
+    // makeCurrent the saved preset becomes the current one (one undoable
+    // change when its name, pack or instrument differs). Throws without a
+    // parameter wrapper.
+    virtual bool SavePresetAs(const PresetData& target, unsigned slot, bool makeCurrent);
+    // Temporary preset files in the database folder's "tmp" folder, named
+    // after the preset; path is set before the write, whatever its result.
+    virtual bool SaveCurrentPresetToTmp(std::string& path);
+    virtual bool SaveSlotPresetToTmp(std::string& path, unsigned slot);
+    // One part of a preset file as a single preset; path untouched when the
+    // file cannot be read.
+    virtual bool SaveFileSlotToTmp(std::string& path, unsigned slot, const std::string& sourcePath);
+    std::string GetTmpPresetPath(const PresetData& preset) const;
+
     // The present parameter values captured into a copy of the wrapper's
     // manager's current preset.
     static PresetData GetPresetDataFromParamWrapper(IPresetParamWrapper& wrapper,
@@ -244,10 +267,13 @@ public:
 
     // Reads a whole preset. On failure out is left as it was. With
     // checkAgainstFileSystem the identity takes its name and pack from the
-    // file's place on disk (the file itself is never rewritten by a read).
-    static bool ReadPresetFile(const std::string& path, PresetData& out, bool checkAgainstFileSystem);
+    // file's place on disk (the file itself is never rewritten by a read);
+    // with migrate the preset is normalised and migrated.
+    static bool ReadPresetFile(const std::string& path, PresetData& out, bool checkAgainstFileSystem,
+                               bool migrate = false);
 
-    // Only the identity of a preset file, with its place on disk applied.
+    // Only the identity of a preset file, with its place on disk applied and
+    // its types normalised.
     static bool ReadPresetId(const std::string& path, PresetDataId& out);
 
     // Makes the identity's name and pack those of the file's place on disk:

@@ -193,6 +193,7 @@ bool PresetBundle::Import(const std::string& bundlePath, std::vector<PresetData>
             TrimTrailingBlanks(entry.mPreset.mId.mName);
             if (entry.mPreset.mId.mPackName.empty() && entry.mPreset.mId.mName.empty())
                 continue;
+            entry.mPreset.mId.NormalisePresetTypes();
             const auto position = stream.tellg();
             if (stream && position >= 0 && content.size() - static_cast<std::size_t>(position) >= 2)
                 ReadFilesToImportFromStream(entry.mFiles, stream);

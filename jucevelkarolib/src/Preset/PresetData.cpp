@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "basictools/Log.h"
+#include "jucevelkarolib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -94,6 +95,18 @@ void PresetData::DeriveVariationIndex(PresetData& preset, const InstrumentVariat
     }
     if (id.mInstrumentId == 7)
         id.mMode = id.mVariationIndex != 0 ? 1 : 0;
+}
+
+void PresetData::RefreshVersions(IPresetParamWrapper& wrapper, PresetData& preset)
+{
+    const auto stamp = [&wrapper](PresetDataId& id)
+    { id.mInstrumentVersion = wrapper.GetInstrumentVersion(static_cast<int>(id.mInstrumentId)); };
+    stamp(preset.mId);
+    for (PresetDataId& part : preset.mSlots)
+        stamp(part);
+    for (std::vector<PresetDataId>& list : preset.mSlotPresetLists)
+        for (PresetDataId& entry : list)
+            stamp(entry);
 }
 
 void PresetData::ZeroNonFiniteValues()

@@ -12,6 +12,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+class IPresetParamWrapper;
+
 // One preset: the parameter values and text or data values of the
 // instrument by parameter name, its identity and, for a multi preset, the
 // identities and preset lists of its part slots. Every stored form of a
@@ -35,6 +37,27 @@ public:
     // lacks the parameter); instrument 7 switches to multi for any variation
     // above 0.
     static void DeriveVariationIndex(PresetData& preset, const InstrumentVariationMap& variations);
+
+    // Stamps every identity of the preset (its own, its part slots', their
+    // preset lists') with the version its instrument reports.
+    static void RefreshVersions(IPresetParamWrapper& wrapper, PresetData& preset);
+
+    // Normalises every identity and migrates every part (the preset itself
+    // first), as every reader of a whole preset does. Always true; throws
+    // what MigratePreset throws.
+    bool NormaliseAndMigrate();
+    // Rewrites the values of part `slot` (0: the preset itself) that an
+    // older version of its instrument wrote. The rules work on a copy that
+    // replaces the values only when every rule succeeded. Throws
+    // std::out_of_range for a slot past the part slots, or for a rule that
+    // needs a value the preset lacks; the preset is then unchanged.
+    bool MigratePreset(uint32_t slot);
+    // Versions compared piece by piece between the dots: numbers as
+    // numbers, other pieces as text, a missing piece first. <0, 0, >0.
+    static int CompareVersions(const std::string& a, const std::string& b);
+    // Parameter-mapping entries ("__Mapped__" n) that map an id within
+    // [low, high] become internal ids counted from low.
+    void RebaseMappedParameters(uint32_t low, uint32_t high);
 
     // Non-finite values cannot be stored; they are set to 0 in the record.
     void ZeroNonFiniteValues();

@@ -185,6 +185,18 @@ bool PresetDataId::IsEqual(const PresetDataId& a, const PresetDataId& b)
            a.mTags == b.mTags;
 }
 
+void PresetDataId::StampBrimselVersions(uint32_t instrumentId, PresetDataId& id)
+{
+    if (instrumentId != 60)
+        return;
+    const std::string version = kProductVersion;
+    if (version.empty())
+        return;
+    if (id.mIsFactory && id.mBSVersionFirst.empty())
+        id.mBSVersionFirst = version;
+    id.mBSVersionLast = version;
+}
+
 std::string PresetDataId::GetFilePath(const PresetDataId& id, const std::string& root)
 {
     // Name and pack come from typed text, archives and bundles: each stays one

@@ -47,6 +47,21 @@ public:
     // folder + "/" + instrument name as root.
     static std::string GetFilePath(const PresetDataId& id, const std::string& root);
 
+    // The version text of this product's own build.
+    static constexpr const char* kProductVersion = "1.1.0.1552";
+    // For instrument 60 only: the first factory save and every save stamp
+    // the product's version.
+    static void StampBrimselVersions(uint32_t instrumentId, PresetDataId& id);
+
+    // Rewrites the classification into the present taxonomy: type and
+    // subtype filled from the legacy type and characteristics, retired type
+    // names renamed, known tags turned into characteristics, a factory
+    // preset's characteristics cleaned, characteristics filed by type.
+    // Always true.
+    bool NormalisePresetTypes();
+    // An effect of the family (instrument kind 5, id at most 66).
+    static bool IsEffectInstrument(uint32_t instrumentId);
+
     // Sets or removes the metadata keys from the metadata-held fields (done
     // before every write; the record keeps the packed entries).
     void PackMetadata();
@@ -158,6 +173,10 @@ private:
             ar& mPlaylistPreset;
     }
 };
+
+// Appends value to the list under key, creating the entry when it is absent.
+void AppendToStringListMap(const std::string& value, const std::string& key,
+                           std::map<std::string, std::vector<std::string>>& map);
 
 } // namespace Velkaro::JuceVelkaroLib
 

@@ -81,6 +81,17 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
     LogInfo("preset", refilter ? "UpdateSmartFilledControllers + Refilter" : "UpdateSmartFilledControllers");
 }
 
+void PresetBrowserController::RecordPresetFile(const PresetDataId&, const std::string& path, uint64_t, bool)
+{
+    LogInfo("preset", "Preset database not built yet: not recording " + path);
+}
+
+std::string PresetBrowserController::GetCurrentPlaylistPresetPath()
+{
+    GetPlaylistController();
+    return std::string();
+}
+
 void PresetBrowserController::UpdateResults(bool, bool)
 {
     if (mUpdatingResults)

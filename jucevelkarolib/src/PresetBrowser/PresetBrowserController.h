@@ -13,6 +13,8 @@ namespace Velkaro::JuceVelkaroLib
 
 class IPresetManager;
 class PlaylistController;
+class PresetData;
+class PresetDataId;
 
 // The preset manager's browser controller: the preset database, the filters
 // and the hardware browsing over them. Until the database is built it holds
@@ -72,6 +74,15 @@ public:
     virtual HardwareDisplayName GetHighlightedDisplayName() const { return {}; }
     virtual void UpdateSmartFilledControllers(bool refilter);
     void UpdateResults(bool rerunQuery, bool);
+    // A saved preset file enters the database (time 0: the file's own
+    // last-write time).
+    virtual void RecordPresetFile(const PresetDataId& id, const std::string& path, uint64_t time,
+                                  bool transaction);
+    // Called with every preset about to be saved under a chosen identity.
+    virtual void BeforePresetSave(PresetData& /*preset*/) {}
+    // The file of the playlist entry that is current; throws while there is
+    // no playlist controller.
+    virtual std::string GetCurrentPlaylistPresetPath();
     void SelectPresetWithTimeout(int32_t step, bool fast);
 
     // Database queries.

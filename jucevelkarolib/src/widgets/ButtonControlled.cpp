@@ -7,6 +7,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"

@@ -147,6 +147,7 @@ std::int32_t BaseController::readState(IBStream* state, JuceVelkaroLib::PresetDa
         // leave a half-read preset behind.
         JuceVelkaroLib::PresetData parsed;
         JuceVelkaroLib::ReadPresetDataFromString(parsed, text);
+        parsed.NormaliseAndMigrate();
         parsed.mId.mFromHostState = true;
         parsed.mId.mHostStateText = mStatePresetData.mId.mHostStateText;
         out = std::move(parsed);
