@@ -130,7 +130,10 @@ bool IPresetManager::SavePresetAs(const PresetData& target, unsigned slot, bool 
     {
         IPresetManager& mManager;
         bool mOpen = true;
-        explicit UndoBracket(IPresetManager& manager) : mManager(manager) { mManager.BeginUndoablePresetChange(0); }
+        explicit UndoBracket(IPresetManager& manager) : mManager(manager)
+        {
+            mManager.BeginUndoablePresetChange(0);
+        }
         void Close()
         {
             mOpen = false;

@@ -20,21 +20,23 @@ namespace
 
 using TextMap = std::map<std::string, std::string>;
 
-const TextMap kBassSubtypes = {{"Aggressive", "Hard Bass"}, {"Dark", "Sub Bass"},  {"Digital", "Digital Bass"},
-                               {"Hard", "Hard Bass"},       {"Quiet", "Sub Bass"}, {"Short", "Plucked Bass"}};
-const TextMap kLeadSubtypes = {{"Aggressive", "Hard Lead"}, {"Ambient", "Soft Lead"}, {"Dark", "Soft Lead"},
-                               {"Ensemble", "Poly Lead"},   {"Funky", "Solo Lead"},   {"Hard", "Hard Lead"},
-                               {"Quiet", "Soft Lead"},      {"Short", "Plucked Lead"}, {"Simple", "Solo Lead"},
-                               {"Soft", "Soft Lead"}};
-const TextMap kPadSubtypes = {{"Acid", "Bright Pad"},      {"Aggressive", "Bright Pad"},   {"Ambient", "Ambient Pad"},
-                              {"Bizarre", "Evolving Pad"}, {"Bright", "Bright Pad"},       {"Complex", "Evolving Pad"},
-                              {"Dark", "Ambient Pad"},     {"Digital", "Bright Pad"},      {"Hard", "Bright Pad"},
-                              {"Long", "Ambient Pad"},     {"Quiet", "Ambient Pad"},       {"Simple", "Ambient Pad"},
-                              {"Soft", "Ambient Pad"},     {"Soundtrack", "Evolving Pad"}};
+const TextMap kBassSubtypes = {{"Aggressive", "Hard Bass"}, {"Dark", "Sub Bass"},
+                               {"Digital", "Digital Bass"}, {"Hard", "Hard Bass"},
+                               {"Quiet", "Sub Bass"},       {"Short", "Plucked Bass"}};
+const TextMap kLeadSubtypes = {
+    {"Aggressive", "Hard Lead"}, {"Ambient", "Soft Lead"}, {"Dark", "Soft Lead"},  {"Ensemble", "Poly Lead"},
+    {"Funky", "Solo Lead"},      {"Hard", "Hard Lead"},    {"Quiet", "Soft Lead"}, {"Short", "Plucked Lead"},
+    {"Simple", "Solo Lead"},     {"Soft", "Soft Lead"}};
+const TextMap kPadSubtypes = {
+    {"Acid", "Bright Pad"},      {"Aggressive", "Bright Pad"},  {"Ambient", "Ambient Pad"},
+    {"Bizarre", "Evolving Pad"}, {"Bright", "Bright Pad"},      {"Complex", "Evolving Pad"},
+    {"Dark", "Ambient Pad"},     {"Digital", "Bright Pad"},     {"Hard", "Bright Pad"},
+    {"Long", "Ambient Pad"},     {"Quiet", "Ambient Pad"},      {"Simple", "Ambient Pad"},
+    {"Soft", "Ambient Pad"},     {"Soundtrack", "Evolving Pad"}};
 const TextMap kSfxSubtypes = {{"Ambient", "Ambient SFX"}, {"Noise", "Noise"}, {"Soundtrack", "Soundtrack"}};
 const TextMap kStringsSubtypes = {
     {"Ensemble", "String Ensemble"}, {"Long", "Bowed Strings"}, {"Short", "Plucked Strings"}};
-const TextMap kTypeRenames = {{"Percussive", "Drums"}, {"Percussion", "Drums"}, {"Brass", "Brass & Winds"},
+const TextMap kTypeRenames = {{"Percussive", "Drums"}, {"Percussion", "Drums"},  {"Brass", "Brass & Winds"},
                               {"Lead", "Synth Lead"},  {"SFX", "Sound Effects"}, {"Guitar", "Keys"}};
 
 const TextMap& LegacyTagRenames()
@@ -43,10 +45,12 @@ const TextMap& LegacyTagRenames()
     {
         TextMap table;
         for (const char* kept :
-             {"Chiptune", "Cinematic", "Reversed", "Synthwave", "Techno", "Dubstep", "Experimental", "Acoustic",
-              "Clean", "Atmospheric", "Berlin", "Detroit", "Filtered", "Harsh", "Kick", "Lofi", "Punchy", "Random",
-              "Rise", "Sad", "Soundscapes", "60s", "80s", "90s", "70s", "Bass Music", "Gated", "Glitch", "Hoover",
-              "Melodic", "Minimal", "Modern", "Reese", "Sharp", "Stab", "Transient", "Industrial"})
+             {"Chiptune",  "Cinematic", "Reversed",    "Synthwave", "Techno",     "Dubstep",  "Experimental",
+              "Acoustic",  "Clean",     "Atmospheric", "Berlin",    "Detroit",    "Filtered", "Harsh",
+              "Kick",      "Lofi",      "Punchy",      "Random",    "Rise",       "Sad",      "Soundscapes",
+              "60s",       "80s",       "90s",         "70s",       "Bass Music", "Gated",    "Glitch",
+              "Hoover",    "Melodic",   "Minimal",     "Modern",    "Reese",      "Sharp",    "Stab",
+              "Transient", "Industrial"})
             table[kept] = kept;
         table["Trap"] = "Hip Hop / Trap";
         table["Arp"] = "Arpeggio";
@@ -61,12 +65,20 @@ const TextMap& LegacyTagRenames()
 }
 
 // An empty replacement removes the characteristic.
-const TextMap kFactoryCharacteristicRenames = {
-    {"Soundscapes", "Soundscape"}, {"Sequence", "Sequence/Loop"}, {"Overdrive", "Distorted"},
-    {"Pop/Rock", "Pop"},           {"Hip Hop / Trap", "Hip Hop/Trap"}, {"Aggressive", ""},
-    {"Arpeggio", ""},              {"Kick", ""},                     {"Synth Choir", ""},
-    {"Woodwind", ""},              {"Initial", ""},                  {"Long", ""},
-    {"Phase", ""},                 {"Quiet", ""}};
+const TextMap kFactoryCharacteristicRenames = {{"Soundscapes", "Soundscape"},
+                                               {"Sequence", "Sequence/Loop"},
+                                               {"Overdrive", "Distorted"},
+                                               {"Pop/Rock", "Pop"},
+                                               {"Hip Hop / Trap", "Hip Hop/Trap"},
+                                               {"Aggressive", ""},
+                                               {"Arpeggio", ""},
+                                               {"Kick", ""},
+                                               {"Synth Choir", ""},
+                                               {"Woodwind", ""},
+                                               {"Initial", ""},
+                                               {"Long", ""},
+                                               {"Phase", ""},
+                                               {"Quiet", ""}};
 
 // Instruments and effects of the family whose presets always take one type
 // and subtype; none of them is this product.
@@ -102,7 +114,8 @@ void FillFromLegacyType(PresetDataId& id)
         id.mSubtype = "Synth Brass";
     }
     else if (legacy == "Keys")
-        id.mSubtype = HasCharacteristic(id.mLegacyCharacteristics, "Funky") ? "Plucked Keys" : "Classic Synth Keys";
+        id.mSubtype =
+            HasCharacteristic(id.mLegacyCharacteristics, "Funky") ? "Plucked Keys" : "Classic Synth Keys";
     else if (legacy == "Lead")
         FillSubtypeFromTable(id, kLeadSubtypes);
     else if (legacy == "Pad")
@@ -201,8 +214,8 @@ bool PresetDataId::NormalisePresetTypes()
 
     if (mCharacteristics.empty() && !mLegacyCharacteristics.empty())
     {
-        const PresetTaxonomy::Table& byType =
-            effect ? PresetTaxonomy::GetEffectCharacteristics() : PresetTaxonomy::GetInstrumentCharacteristics();
+        const PresetTaxonomy::Table& byType = effect ? PresetTaxonomy::GetEffectCharacteristics()
+                                                     : PresetTaxonomy::GetInstrumentCharacteristics();
         for (const std::string& characteristic : mLegacyCharacteristics)
         {
             std::string type = "Characteristics";

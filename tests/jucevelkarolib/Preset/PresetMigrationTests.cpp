@@ -40,7 +40,14 @@ struct NormaliseCase
 TEST(PresetNormalisation, TypesAndSubtypesComeFromTheLegacyTypeAndCharacteristics)
 {
     const NormaliseCase cases[] = {
-        {"first listed characteristic wins", "Lead 1", "", "Lead", "", {"Quiet", "Hard"}, false, "Synth Lead",
+        {"first listed characteristic wins",
+         "Lead 1",
+         "",
+         "Lead",
+         "",
+         {"Quiet", "Hard"},
+         false,
+         "Synth Lead",
          "Soft Lead"},
         {"no listed characteristic", "Bass 1", "", "Bass", "", {"Weird"}, false, "Bass", ""},
         {"Default is not filled", "Default", "Whatever", "", "", {"Quiet"}, false, "Whatever", ""},
@@ -124,9 +131,10 @@ TEST(PresetMigration, VersionsCompareNumberByNumber)
         const char* b;
         int order;
     } cases[] = {
-        {"0.99", "0.90.1.B", 1},  {"4.90.0.B", "4.90.0", 1}, {"10.0", "9.0", 1}, {"1.1.0.1552", "1.1.0.1552", 0},
-        {"1.01", "1.1", 0},       {"", "0.1", -1},           {"1.0.B", "1.0.C", -1},
-        {"123456789012345678901234567890", "9", 1},
+        {"0.99", "0.90.1.B", 1}, {"4.90.0.B", "4.90.0", 1},
+        {"10.0", "9.0", 1},      {"1.1.0.1552", "1.1.0.1552", 0},
+        {"1.01", "1.1", 0},      {"", "0.1", -1},
+        {"1.0.B", "1.0.C", -1},  {"123456789012345678901234567890", "9", 1},
     };
     for (const auto& c : cases)
     {
@@ -165,9 +173,9 @@ std::string MappedId(uint32_t id)
 TEST(PresetMigration, MappingEntriesInTheRangeBecomeInternalIds)
 {
     PresetData preset;
-    preset.mStringValues = {{"__Mapped__0", MappedId(105)},   {"__Mapped__1", MappedId(0xFFFFFFFFu)},
-                            {"__Mapped__2", MappedId(99)},    {"__Mapped__3", MappedId(201)},
-                            {"Other", MappedId(105)},         {"__Mapped__4", "ab"}};
+    preset.mStringValues = {{"__Mapped__0", MappedId(105)}, {"__Mapped__1", MappedId(0xFFFFFFFFu)},
+                            {"__Mapped__2", MappedId(99)},  {"__Mapped__3", MappedId(201)},
+                            {"Other", MappedId(105)},       {"__Mapped__4", "ab"}};
     preset.RebaseMappedParameters(100, 200);
     EXPECT_EQ(preset.mStringValues.at("__Mapped__0"), MappedId(0x80000005u));
     EXPECT_EQ(preset.mStringValues.at("__Mapped__1"), MappedId(0xFFFFFFFFu));

@@ -137,7 +137,8 @@ TEST_F(PresetSave, APresetWithoutNameOrPackIsRefusedAndNothingIsWrittenOrRecorde
     {
         Velkaro::Testing::LogCapture log(mFolder, "LogInRelease 1\npreset debug\n");
         EXPECT_FALSE(mManager.SaveToFileFromFullPath(MakePreset(c.name, c.pack), 0, true, false));
-        EXPECT_TRUE(log.Contains("preset", "error", "can not save a preset that has no pack nor preset name : "));
+        EXPECT_TRUE(
+            log.Contains("preset", "error", "can not save a preset that has no pack nor preset name : "));
         EXPECT_TRUE(log.Contains("preset", "error", "could not save to file "));
     }
     EXPECT_FALSE(fs::exists(mFolder / "Presets" / "Tavorin"));

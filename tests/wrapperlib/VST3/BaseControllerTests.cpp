@@ -2,6 +2,7 @@
 
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 
+#include "jucevelkarolib/src/Preset/PresetArchive.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/VST3/LivePluginObjects.h"
 
@@ -349,8 +350,15 @@ TEST_F(BaseControllerTest, StateRoundTripGivesASecondInstanceIdenticalParameters
     // Only parameters saved in the state travel.
     EXPECT_EQ(second->getParamNormalized(Ids::kNotInState), 0.0);
     EXPECT_EQ(second->GetCurrentPresetId().mName, "STATE");
-    // The state of the second instance says the same as the first one's.
-    EXPECT_EQ(StateOf(*second.controller), state);
+    // The state of the second instance says the same as the first one's,
+    // with the identity brought into the present taxonomy on the way in.
+    Velkaro::JuceVelkaroLib::PresetData normalised;
+    Velkaro::JuceVelkaroLib::ReadPresetDataFromString(normalised, state);
+    normalised.NormaliseAndMigrate();
+    EXPECT_EQ(StateOf(*second.controller), Velkaro::JuceVelkaroLib::WritePresetDataToString(normalised));
+    ControllerHandle third(true);
+    ASSERT_EQ(SetStateFrom(*third.controller, StateOf(*second.controller)), Steinberg::kResultOk);
+    EXPECT_EQ(StateOf(*third.controller), StateOf(*second.controller)) << "a normalised state stays as it is";
 }
 
 TEST_F(BaseControllerTest, ModifiedMarkTravelsWithTheState)

@@ -6,6 +6,9 @@
 // from it and keeps the rest of its parameter-side state here.
 
 #include <cstdint>
+#include <string>
+
+#include "jucevelkarolib/src/Preset/PresetData.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -39,6 +42,22 @@ public:
     // Whether the editor of a processor slot is shown (its engine values
     // then travel back more often).
     virtual bool IsSlotDisplayActive(uint32_t slot) = 0;
+
+    // Reads the default preset of a pack (empty: any pack) into the default
+    // preset record: the first matching entry of the product's
+    // "presets.featured.xml", else the first factory preset file of the pack.
+    // false, with the record unchanged, when there is none or it cannot be
+    // read. The presets folder is the preset manager's.
+    virtual bool LoadDefaultPreset(const std::string& pack);
+    bool LoadDefaultPreset(const std::string& pack, const std::string& presetsFolder);
+    const JuceVelkaroLib::PresetData& GetDefaultPresetRecord() const { return mDefaultPreset; }
+
+    // The default preset's place relative to the presets folder; empty when
+    // there is none.
+    static std::string FindDefaultPresetPath(const std::string& presetsFolder, const std::string& pack);
+
+private:
+    JuceVelkaroLib::PresetData mDefaultPreset;
 };
 
 } // namespace Velkaro::WrapperLib

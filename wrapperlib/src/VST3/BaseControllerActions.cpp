@@ -316,6 +316,7 @@ void BaseController::BuildActionsNode(std::uint32_t slot, const void* nodePointe
                 holders.mSamplesManager->RegisterUserSamplesFolder(GetUserContentFolder());
                 if (auto* popup = FindSampleMissingPopup())
                     popup->AddSamplesManager(holders.mSamplesManager.get());
+                holders.mSamplesManager->SetPresetManager(mPresetManager.get());
             }
             else if (elementName == "poly_limiter")
             {

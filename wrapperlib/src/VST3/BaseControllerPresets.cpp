@@ -9,6 +9,7 @@
 #include "wrapperlib/src/Params/ParameterUndoableChange.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/actions/SamplesManager.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -148,6 +149,10 @@ void BaseController::CreatePresetSide()
         PresetSideLog().Log("preset", CLog::Error, "No presets folder: ", error.what());
     }
     mPresetManager->SetCurrentPresetId(mCurrentPresetId, kThisInstrumentId);
+    // The samples managers follow the preset manager's loads.
+    for (SlotActions& actions : mSlotActions)
+        if (actions.mSamplesManager)
+            actions.mSamplesManager->SetPresetManager(mPresetManager.get());
     // Preferences live in the user's own configuration folder.
     const std::string base = GetUserConfigFolder() + "Tavorin/";
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
@@ -159,6 +164,9 @@ void BaseController::CreatePresetSide()
 
 void BaseController::ReleasePresetSide()
 {
+    for (SlotActions& actions : mSlotActions)
+        if (actions.mSamplesManager)
+            actions.mSamplesManager->SetPresetManager(nullptr);
     if (mPresetManager)
     {
         // The history's preset changes refer to the manager.

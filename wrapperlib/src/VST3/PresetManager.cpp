@@ -1,12 +1,19 @@
 #include "wrapperlib/src/VST3/PresetManager.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
 #include "basictools/Timing.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetParamWrapper.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInsMixer.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -89,24 +96,72 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
     // history, not the engine.
     if (IsRefusedForLoad(preset))
         return IPresetManager::Load(preset, slot);
+    const std::uint32_t part = slot >= 0 && slot < static_cast<int>(BaseController::kSlotCount)
+                                   ? static_cast<std::uint32_t>(slot)
+                                   : 0u;
+    ControllerSlot& slotRecord = mController->GetSlot(part);
 
-    // The loading state and the undo record come down on every way out.
+    // The audio thread counts 50 ms of sound from here, so that the values
+    // before the load are heard through before the slot is taken away.
+    const bool armWait = mWaitForAudio && !IsRestoringState() &&
+                         slotRecord.mSwitchWaitState.load(std::memory_order_relaxed) == 0;
+    if (armWait)
+        slotRecord.mSwitchWaitState.store(1, std::memory_order_relaxed);
+
+    // The loading state, the undo record, the slot locks and the wait state
+    // come down on every way out.
     struct LoadBracket
     {
         PresetManager& mManager;
         int mSlot;
+        ControllerSlot& mRecord;
+        std::vector<std::uint32_t> mLocked;
         bool mOpen = true;
-        LoadBracket(PresetManager& manager, int slot) : mManager(manager), mSlot(slot)
+        LoadBracket(PresetManager& manager, int slotIndex, ControllerSlot& record)
+            : mManager(manager), mSlot(slotIndex), mRecord(record)
         {
             mManager.SetPresetLoading(true, mSlot);
         }
+        void Lock(std::uint32_t first)
+        {
+            PlugInsMixer* mixer = mManager.mController->GetPlugInsMixer();
+            PlugInsManager* slots = mManager.mController->GetPlugInsManager();
+            if (mixer == nullptr || slots == nullptr)
+                return;
+            const std::uint32_t count = slots->GetSlotCount();
+            const std::uint32_t last = first == 0 ? count : std::min(first + 1, count);
+            for (std::uint32_t s = first; s < last; ++s)
+            {
+                mixer->LockSlot(true, s);
+                mLocked.push_back(s);
+            }
+        }
+        void Unlock() noexcept
+        {
+            PlugInsMixer* mixer = mManager.mController->GetPlugInsMixer();
+            for (const std::uint32_t s : mLocked)
+            {
+                try
+                {
+                    if (mixer != nullptr)
+                        mixer->LockSlot(false, s);
+                }
+                catch (...)
+                {
+                }
+            }
+            mLocked.clear();
+        }
         void Close()
         {
+            Unlock();
             mOpen = false;
             mManager.SetPresetLoading(false, mSlot);
         }
         ~LoadBracket()
         {
+            Unlock();
+            mRecord.mSwitchWaitState.store(0, std::memory_order_relaxed);
             if (!mOpen)
                 return;
             try
@@ -120,15 +175,73 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
             {
             }
         }
-    } bracket(*this, slot);
+    } bracket(*this, slot, slotRecord);
 
     if (slot == 0)
         mController->GetParamMappingMgr().ResetForPresetLoad(0);
+    if (mController->IsProcessStarted() && mWaitForAudio)
+        for (int sleeps = 0;
+             sleeps < kMaxAudioWaitSleeps && slotRecord.mSwitchWaitState.load(std::memory_order_relaxed) == 1;
+             ++sleeps)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bracket.Lock(part);
+    slotRecord.mSwitchWaitState.store(0, std::memory_order_relaxed);
+
     const bool loaded = IPresetManager::Load(preset, slot);
+    // Values that the user locked against preset loads come back.
+    mController->RestoreLockedPresetValues(part);
     bracket.Close();
+    mController->NotifySlotChanged(4, part);
     if (loaded)
+    {
+        ShowLoadOnHardware(slot);
         mController->OnPresetLoaded(slot);
+    }
     return loaded;
+}
+
+void PresetManager::ShowLoadOnHardware(int slot)
+{
+    // Without a browser there is nothing to browse from and nothing to show.
+    if (!mPresetBrowserController)
+        return;
+    JuceVelkaroLib::PresetBrowserController& browser = *mPresetBrowserController;
+    std::string name = mCurrentPreset.mId.mName;
+    const bool multi = JuceVelkaroLib::InstrumentIds::IsMultiHost(mCurrentPreset.mId.mInstrumentId);
+    if (slot != 0)
+    {
+        const std::size_t entry = static_cast<std::size_t>(slot);
+        name = entry <= mCurrentPreset.mSlots.size() ? mCurrentPreset.mSlots[entry - 1].mName : std::string();
+    }
+    else if (multi && mCurrentSlot > 0 &&
+             static_cast<std::size_t>(mCurrentSlot) <= mCurrentPreset.mSlots.size())
+    {
+        name = mCurrentPreset.mSlots[static_cast<std::size_t>(mCurrentSlot - 1)].mName;
+    }
+    browser.SetLoadedPresetName(name);
+    // While the hardware browses its filters the display belongs to them.
+    if (!browser.mFilterBrowsing)
+        ShowOnHardwareDisplay(browser.GetBrowseDisplayText({browser.GetDisplayLabel({}), name}, name));
+}
+
+void PresetManager::ShowOnHardwareDisplay(const std::string& text)
+{
+    if (mController != nullptr)
+        mController->GetOutputHWDisplay().SendDisplayText(text);
+}
+
+void PresetManager::AddFilesToExport(JuceVelkaroLib::PresetData& preset,
+                                     std::vector<JuceVelkaroLib::FileToExport>& files, bool inAppExport)
+{
+    if (mController != nullptr)
+        mController->CollectPresetSamples(preset, files, inAppExport);
+}
+
+void PresetManager::PrepareImportedFiles(JuceVelkaroLib::PresetData& preset,
+                                         std::vector<JuceVelkaroLib::FileToImport>& files, bool inAppExport)
+{
+    if (mController != nullptr)
+        mController->ImportPresetSamples(preset, files, inAppExport);
 }
 
 JuceVelkaroLib::PresetData PresetManager::GetDefaultPresetData() const

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 
@@ -46,6 +47,19 @@ public:
     void EndUndoablePresetChange() override;
     void ResetUndoSnapshot() override;
 
+    // The files a preset's samples need in a bundle, and the placing of the
+    // files a bundle carried: the plug-in object's samples managers.
+    void AddFilesToExport(JuceVelkaroLib::PresetData& preset,
+                          std::vector<JuceVelkaroLib::FileToExport>& files, bool inAppExport) override;
+    void PrepareImportedFiles(JuceVelkaroLib::PresetData& preset,
+                              std::vector<JuceVelkaroLib::FileToImport>& files, bool inAppExport) override;
+    // The text on the connected controller keyboard's display.
+    void ShowOnHardwareDisplay(const std::string& text);
+    // Whether a load waits (at most 100 ms) for 50 ms of audio after
+    // "PresetLoading" went up; on from construction.
+    void SetWaitForAudio(bool wait) { mWaitForAudio = wait; }
+    static constexpr int kMaxAudioWaitSleeps = 100;
+
     UndoSystem* GetUndoSystem() const;
     BaseController* GetController() const { return mController; }
 
@@ -58,7 +72,11 @@ public:
     std::chrono::system_clock::time_point GetSessionStart() const { return mSessionStart; }
 
 private:
+    // The loaded preset's name on the controller keyboard's display.
+    void ShowLoadOnHardware(int slot);
+
     BaseController* mController;
+    bool mWaitForAudio = true;
     std::chrono::system_clock::time_point mSessionStart;
     bool mSoundDesignMarker = false;
     bool mSoundDesignMode = false;

@@ -1,0 +1,113 @@
+// The framework's preset manager on the real plug-in object: what a load
+// leaves behind (wait state, display, missing browser), and saving the
+// present values under a new name as one undoable step.
+
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+#include <filesystem>
+
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "tests/wrapperlib/VST3/ControllerFixture.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace
+{
+
+using namespace Velkaro;
+using Testing::ControllerHandle;
+using Testing::FixtureIds;
+
+class PresetManagerLoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        mManager = mHandle->GetPresetManager();
+        ASSERT_NE(mManager, nullptr);
+        mManager->SetWaitForAudio(false);
+    }
+
+    JuceVelkaroLib::PresetData Preset(const std::string& name, float volume)
+    {
+        JuceVelkaroLib::PresetData preset;
+        preset.mId.mName = name;
+        preset.mId.mPackName = "Tests";
+        preset.mId.mInstrumentId = 53;
+        preset.mParameterValues = {{"Volume", volume}, {"Cutoff", 0.5f}, {"Wave", 0.0f}};
+        return preset;
+    }
+
+    void AttachBrowser()
+    {
+        mManager->SetPresetBrowserController(std::make_unique<JuceVelkaroLib::PresetBrowserController>(
+            (mRoot.GetPath() / "db.db3").string(), mManager, std::vector<std::string>{"Tavorin"}));
+    }
+
+    Testing::TempRoot mRoot{"tavorin-preset-load"};
+    ControllerHandle mHandle{true};
+    WrapperLib::PresetManager* mManager = nullptr;
+};
+
+TEST_F(PresetManagerLoadTest, ALoadLeavesTheWaitStateIdleAndShowsThePresetOnTheDisplay)
+{
+    AttachBrowser();
+    mHandle->GetSlot(0).mSwitchWaitState.store(0);
+    JuceVelkaroLib::PresetData bright = Preset("Bright", 0.9f);
+    ASSERT_TRUE(mManager->Load(bright, 0));
+    EXPECT_EQ(mHandle->GetSlot(0).mSwitchWaitState.load(), 0);
+    EXPECT_FALSE(mHandle->IsLoadingPreset());
+    EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Preset:\n*Bright");
+
+    // While the hardware browses its filters the display is left to them.
+    mManager->GetPresetBrowserController().mFilterBrowsing = true;
+    JuceVelkaroLib::PresetData dark = Preset("Dark", 0.1f);
+    ASSERT_TRUE(mManager->Load(dark, 0));
+    EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Preset:\n*Bright");
+    EXPECT_FLOAT_EQ(mHandle->GetParamValue(FixtureIds::kVolume), 0.1f);
+}
+
+TEST_F(PresetManagerLoadTest, WithoutABrowserALoadStillCompletesAndShowsNothing)
+{
+    ASSERT_FALSE(mManager->HasPresetBrowserController());
+    JuceVelkaroLib::PresetData bright = Preset("Bright", 0.9f);
+    EXPECT_TRUE(mManager->Load(bright, 0));
+    EXPECT_FLOAT_EQ(mHandle->GetParamValue(FixtureIds::kVolume), 0.9f);
+    EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "");
+    EXPECT_FALSE(mHandle->IsLoadingPreset());
+}
+
+TEST_F(PresetManagerLoadTest, SavingUnderANewNameMakesItCurrentAsOneUndoableStep)
+{
+    namespace fs = std::filesystem;
+    mManager->mPresetsRootFolder = (mRoot.GetPath() / "Presets").string();
+    JuceVelkaroLib::PresetData start = Preset("Start", 0.3f);
+    ASSERT_TRUE(mManager->Load(start, 0));
+    WrapperLib::ParamValue volume(0.6f);
+    ASSERT_TRUE(mHandle->SetParamValue(12, FixtureIds::kVolume, volume));
+
+    auto& undo = mHandle->GetUndoSystem();
+    const std::size_t before = undo.GetTransactionCount();
+    JuceVelkaroLib::PresetData target = Preset("Saved", 0.0f);
+    // A transaction of its own, as a save long after the load would be.
+    undo.BeginTransaction("", true);
+    ASSERT_TRUE(mManager->SavePresetAs(target, 0, true));
+    undo.EndTransaction(false);
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "Saved");
+    EXPECT_FALSE(mManager->IsModified());
+    EXPECT_EQ(undo.GetTransactionCount(), before + 1);
+
+    JuceVelkaroLib::PresetData saved;
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(
+        (mRoot.GetPath() / "Presets" / "Tavorin" / "User" / "Tests" / "Saved").string(), saved, false));
+    EXPECT_FLOAT_EQ(saved.mParameterValues.at("Volume"), 0.6f) << "the present value, not the target's";
+
+    undo.Undo();
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "Start");
+}
+
+} // namespace
