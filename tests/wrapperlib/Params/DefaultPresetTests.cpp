@@ -85,7 +85,8 @@ TEST_F(DefaultPreset, WithoutAFeaturedFileOrItsRootNothingIsFound)
 {
     WritePreset("Bass", "Init");
     EXPECT_EQ(Find("Bass"), "") << "no featured file";
-    std::ofstream(mFolder / "Tavorin" / "presets.featured.xml") << "<other><item path=\"Tavorin/F/Bass/Init\"/></other>";
+    std::ofstream(mFolder / "Tavorin" / "presets.featured.xml")
+        << "<other><item path=\"Tavorin/F/Bass/Init\"/></other>";
     EXPECT_EQ(Find("Bass"), "") << "no rootnode";
 }
 
@@ -110,7 +111,8 @@ TEST_F(DefaultPreset, ALoadReadsAndNormalisesAndAFailureKeepsTheRecord)
     EXPECT_EQ(modifier.GetDefaultPresetRecord().mId.mSubtype, "Soft Lead");
 
     fs::create_directories(mFolder / "Tavorin" / "Factory" / "Broken");
-    std::ofstream(mFolder / "Tavorin" / "Factory" / "Broken" / "Init") << "22 serialization::archive 19 garbage";
+    std::ofstream(mFolder / "Tavorin" / "Factory" / "Broken" / "Init")
+        << "22 serialization::archive 19 garbage";
     WriteFeatured("<item path=\"Tavorin/Factory/Broken/Init\"/>");
     EXPECT_FALSE(modifier.LoadDefaultPreset("Broken", mFolder.string()));
     EXPECT_FALSE(modifier.LoadDefaultPreset("Missing", mFolder.string()));

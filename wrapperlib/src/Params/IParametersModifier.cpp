@@ -44,7 +44,8 @@ void LogDefaultPresetFailure(const std::string& what, const std::string& default
     CLog* log = CSingleton<CLog>::GetInstance();
     if (!log->IsEnabled("init", CLog::Error))
         return;
-    log->Log("init", CLog::Error, what, "\n[LOG] ## initPresetPath = ", defaultPath, "\n[LOG] ## path = ", path);
+    log->Log("init", CLog::Error, what, "\n[LOG] ## initPresetPath = ", defaultPath,
+             "\n[LOG] ## path = ", path);
 }
 
 // The first factory preset file of the pack's folder, in the folder's own
@@ -72,12 +73,14 @@ std::string FirstFactoryPreset(const std::string& presetsFolder, const std::stri
 
 } // namespace
 
-std::string IParametersModifier::FindDefaultPresetPath(const std::string& presetsFolder, const std::string& pack)
+std::string IParametersModifier::FindDefaultPresetPath(const std::string& presetsFolder,
+                                                       const std::string& pack)
 {
     std::error_code error;
-    const fs::path featured = fs::weakly_canonical(
-        fs::path(presetsFolder) / kDefaultPresetProduct / JuceVelkaroLib::IPresetManager::GetFeaturedPresetsFileName(),
-        error);
+    const fs::path featured =
+        fs::weakly_canonical(fs::path(presetsFolder) / kDefaultPresetProduct /
+                                 JuceVelkaroLib::IPresetManager::GetFeaturedPresetsFileName(),
+                             error);
     if (error || !fs::exists(featured, error))
         return std::string();
     XMLReader reader(featured.string());
@@ -90,8 +93,8 @@ std::string IParametersModifier::FindDefaultPresetPath(const std::string& preset
          item = item->next_sibling(itemName.c_str()))
     {
         const rapidxml::xml_attribute<char>* attribute = item->first_attribute(pathName.c_str());
-        const std::string path = attribute != nullptr ? std::string(attribute->value(), attribute->value_size())
-                                                      : std::string();
+        const std::string path =
+            attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
         const std::vector<std::string> pieces = SplitDefaultPresetPath(path);
         // The featured file is the user's: an entry cannot point outside the
         // presets folder.
@@ -100,9 +103,8 @@ std::string IParametersModifier::FindDefaultPresetPath(const std::string& preset
             escapes = escapes || piece == "..";
         if (escapes)
             continue;
-        const bool matches = playerIsProduct ||
-                             (pieces.size() >= 2 && pieces[0] == kDefaultPresetProduct &&
-                              (pack.empty() || (pieces.size() >= 3 && pieces[2] == pack)));
+        const bool matches = playerIsProduct || (pieces.size() >= 2 && pieces[0] == kDefaultPresetProduct &&
+                                                 (pack.empty() || (pieces.size() >= 3 && pieces[2] == pack)));
         if (matches)
             return path;
     }
@@ -118,7 +120,8 @@ bool IParametersModifier::LoadDefaultPreset(const std::string& pack)
     }
     catch (const std::exception& error)
     {
-        LogDefaultPresetFailure(std::string("Load preset failed [No presets folder] ") + error.what(), "", "");
+        LogDefaultPresetFailure(std::string("Load preset failed [No presets folder] ") + error.what(), "",
+                                "");
         return false;
     }
     return LoadDefaultPreset(pack, folder);

@@ -335,6 +335,9 @@ public:
     bool IsPresetLoadRecordPending() const { return mPresetRecordPending; }
     Preferences& GetPreferences(std::uint32_t slot);
     bool SavePreferences(std::uint32_t slot);
+    // Reads a slot's preference file and gives its parameters the values
+    // kept there; false for a slot without an instrument or without a file.
+    bool LoadSlotPreferences(std::uint32_t slot);
     // The processing objects, null before initialize and after terminate.
     PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
     PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }

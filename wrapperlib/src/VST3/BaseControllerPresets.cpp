@@ -158,8 +158,19 @@ void BaseController::CreatePresetSide()
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
         GetPreferences(slot).SetPrefFilePath(
             base + (slot == 0 ? std::string() : "Slot" + std::to_string(slot) + "/") + "resources");
-    if (GetPreferences(0).Load())
-        ApplyPreferenceParameters(0);
+    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+        LoadSlotPreferences(slot);
+}
+
+bool BaseController::LoadSlotPreferences(std::uint32_t slot)
+{
+    // A part slot without an instrument has no parameters to give values to.
+    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
+        return false;
+    if (!GetPreferences(slot).Load())
+        return false;
+    ApplyPreferenceParameters(slot);
+    return true;
 }
 
 void BaseController::ReleasePresetSide()
@@ -171,8 +182,9 @@ void BaseController::ReleasePresetSide()
     {
         // The history's preset changes refer to the manager.
         mUndoSystem.ClearHistory();
-        if (mDescProxy.IsSlotMapped(0))
-            SavePreferences(0);
+        for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+            if (mDescProxy.IsSlotMapped(slot))
+                SavePreferences(slot);
     }
     mPresetManager.reset();
 }

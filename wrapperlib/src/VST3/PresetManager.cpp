@@ -194,6 +194,9 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
     mController->NotifySlotChanged(4, part);
     if (loaded)
     {
+        // A part slot's own settings come back with the instrument it plays.
+        if (part != 0)
+            mController->LoadSlotPreferences(part);
         ShowLoadOnHardware(slot);
         mController->OnPresetLoaded(slot);
     }
