@@ -149,6 +149,9 @@ void BaseController::CreatePresetSide()
         PresetSideLog().Log("preset", CLog::Error, "No presets folder: ", error.what());
     }
     mPresetManager->SetCurrentPresetId(mCurrentPresetId, kThisInstrumentId);
+    mPresetManager->SetStatistic("Session", "AppName", "Tavorin");
+    mPresetManager->SetStatistic("Session", "HostName", mHostApplicationName);
+    mPresetManager->SetStatistic("Session", "Version_Id", kPluginVersion);
     // The samples managers follow the preset manager's loads.
     for (SlotActions& actions : mSlotActions)
         if (actions.mSamplesManager)
@@ -180,6 +183,7 @@ void BaseController::ReleasePresetSide()
             actions.mSamplesManager->SetPresetManager(nullptr);
     if (mPresetManager)
     {
+        mPresetManager->WriteUsageStatistics();
         // The history's preset changes refer to the manager.
         mUndoSystem.ClearHistory();
         for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <sstream>
 #include <thread>
 
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
 #include "basictools/Timing.h"
@@ -285,22 +291,82 @@ void PresetManager::SetTextPreference(const std::string& name, const std::string
 void PresetManager::IncrementUsageStatistic(const std::string& category, const std::string& key)
 {
     auto& text = mStatistics[category][key];
-    long count = 0;
+    long long count = 0;
     try
     {
-        count = text.empty() ? 0 : std::stol(text);
+        count = text.empty() ? 0 : std::stoll(text);
     }
     catch (const std::exception&)
     {
+        // A value set as text counts from nothing.
         count = 0;
     }
     text = std::to_string(count + 1);
+    CSingleton<CLog>::GetInstance()->Log("stats", CLog::Info, "[Section] ", category, " [Property] ", key,
+                                         " : ", text);
 }
 
 void PresetManager::SetStatistic(const std::string& category, const std::string& key,
                                  const std::string& value)
 {
     mStatistics[category][key] = value;
+    CSingleton<CLog>::GetInstance()->Log("stats", CLog::Info, "[Section] ", category, " [Property] ", key,
+                                         " : ", value);
+}
+
+std::string PresetManager::GetUsageStatisticsFolder()
+{
+    return GetUserConfigFolder() + "Tavorin/stats_data";
+}
+
+std::string PresetManager::WriteUsageStatistics()
+{
+    return WriteUsageStatistics(GetUsageStatisticsFolder());
+}
+
+std::string PresetManager::WriteUsageStatistics(const std::string& folder)
+{
+    try
+    {
+        const auto now = std::chrono::system_clock::now();
+        const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+        char date[64] = {};
+        if (::ctime_r(&seconds, date) != nullptr)
+            SetStatistic("Session", "Date", date);
+        const auto duration = std::chrono::duration_cast<std::chrono::seconds>(now - mSessionStart).count();
+        SetStatistic("Session", "Duration (s)", std::to_string(duration));
+        if (!CSingleton<CLog>::GetInstance()->IsEnabled("stats", CLog::Notice))
+            return std::string();
+
+        boost::property_tree::ptree categories;
+        for (const auto& [category, entries] : mStatistics)
+        {
+            boost::property_tree::ptree keys;
+            for (const auto& [key, value] : entries)
+                keys.put(boost::property_tree::ptree::path_type(key, '.'), value);
+            categories.put_child(boost::property_tree::ptree::path_type(category, '.'), keys);
+        }
+        boost::property_tree::ptree root;
+        root.put_child("Session", categories);
+        std::ostringstream text;
+        boost::property_tree::write_json(text, root, true);
+
+        std::tm local{};
+        ::localtime_r(&seconds, &local);
+        char name[64] = {};
+        std::strftime(name, sizeof(name), "%Y_%m_%d_%H_%M_%S", &local);
+        JuceVelkaroLib::IPresetManager::CreateFolders(folder);
+        const std::string path = folder + "/" + name + "_stats.json";
+        // The file appears whole or not at all.
+        if (!ReplaceFileContents(path, text.str()).empty())
+            return std::string();
+        return path;
+    }
+    catch (...)
+    {
+        // Statistics never stand in the way of closing the plug-in.
+        return std::string();
+    }
 }
 
 std::string PresetManager::GetImportedFilesFolder() const

@@ -65,6 +65,14 @@ public:
 
     // Usage statistics of the session: category -> key -> value text.
     void SetStatistic(const std::string& category, const std::string& key, const std::string& value);
+    // Stamps the session's date and duration and, when the logging set-up
+    // enables "stats" at notice level, writes the record as JSON to a file
+    // of its own in the statistics folder (by temporary file and rename).
+    // The file's path, or an empty text when nothing was written.
+    std::string WriteUsageStatistics();
+    std::string WriteUsageStatistics(const std::string& folder);
+    // The per-user folder the statistics files go to.
+    static std::string GetUsageStatisticsFolder();
     const std::map<std::string, std::map<std::string, std::string>>& GetStatistics() const
     {
         return mStatistics;
