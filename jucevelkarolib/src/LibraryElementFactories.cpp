@@ -13,6 +13,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/BuilderUtilityComponentFactories.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/actions/TabbedGroup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
@@ -54,6 +55,9 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &RegisterMessagePopupFactory,
     &RegisterOkCancelDialogFactory,
     &RegisterSampleMissingPopupFactory,
+
+    // Presets (jucevelkarolib/src/Preset/).
+    &Velkaro::JuceVelkaroLib::RegisterPresetLoaderFactory,
 });
 
 constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({

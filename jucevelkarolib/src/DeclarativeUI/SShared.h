@@ -14,6 +14,7 @@
 
 namespace Velkaro::JuceVelkaroLib
 {
+class IPresetManager;
 class ISamplesManager;
 class MessageManager;
 class ParamTooltipManager;
@@ -78,6 +79,7 @@ struct SShared
     TextTooltipManager* mTextTooltipManager = nullptr;
     // Given by the plug-in before the build; not owned.
     ISamplesManager* mSamplesManager = nullptr;
+    IPresetManager* mPresetManager = nullptr;
     // The GUI's missing-sample popup and its window resizers, as the build
     // made them; owned by the component tree, so they read null once gone.
     juce::Component::SafePointer<SmartComponent> mSampleMissingPopup;

@@ -129,3 +129,30 @@ std::vector<std::string> PresetBrowserController::GetTypesOfPack(int32_t, const 
 }
 
 } // namespace Velkaro::JuceVelkaroLib
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+// Without a database there is nothing to list.
+std::vector<PresetDataId> PresetBrowserController::QueryPresetsOfPack(int32_t, const std::string&, int32_t,
+                                                                      const std::string&, uint32_t) const
+{
+    return {};
+}
+
+std::vector<PresetDataId> PresetBrowserController::GetPresetsOfInstrument(int32_t, uint32_t) const
+{
+    return {};
+}
+
+std::vector<PresetDataId> PresetBrowserController::GetResultIds() const
+{
+    return {};
+}
+
+std::set<std::string> PresetBrowserController::GetSelectedTypes() const
+{
+    return {};
+}
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "jucevelkarolib/src/Preset/PresetDataId.h"
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -14,7 +16,6 @@ namespace Velkaro::JuceVelkaroLib
 class IPresetManager;
 class PlaylistController;
 class PresetData;
-class PresetDataId;
 
 // The preset manager's browser controller: the preset database, the filters
 // and the hardware browsing over them. Until the database is built it holds
@@ -85,13 +86,22 @@ public:
     virtual std::string GetCurrentPlaylistPresetPath();
     void SelectPresetWithTimeout(int32_t step, bool fast);
 
-    // Database queries.
+    // Database queries. factoryKind: 0 factory, 1 user, other any; mode: 2
+    // any, else that preset mode; instrument 67: any. Names and presets are
+    // ordered by lower-case name.
     bool PresetNameExists(const std::string& name) const;
     bool PackExists(const std::string& name) const;
-    std::vector<std::string> GetPackNamesOfInstrument(int32_t factoryKind, int32_t mode,
-                                                      uint32_t instrument) const;
-    std::vector<std::string> GetTypesOfPack(int32_t mode, const std::string& pack, int32_t factoryKind,
-                                            uint32_t instrument) const;
+    virtual std::vector<std::string> GetPackNamesOfInstrument(int32_t factoryKind, int32_t mode,
+                                                              uint32_t instrument) const;
+    virtual std::vector<std::string> GetTypesOfPack(int32_t mode, const std::string& pack,
+                                                    int32_t factoryKind, uint32_t instrument) const;
+    virtual std::vector<PresetDataId> QueryPresetsOfPack(int32_t mode, const std::string& pack,
+                                                         int32_t factoryKind, const std::string& type,
+                                                         uint32_t instrument) const;
+    virtual std::vector<PresetDataId> GetPresetsOfInstrument(int32_t mode, uint32_t instrument) const;
+    // The rows of the present search and the selected type names.
+    virtual std::vector<PresetDataId> GetResultIds() const;
+    virtual std::set<std::string> GetSelectedTypes() const;
 
     // The loaded preset's name, against which browse results are starred.
     void SetLoadedPresetName(const std::string& name) { mLoadedPresetName = name; }

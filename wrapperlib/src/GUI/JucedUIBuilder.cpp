@@ -7,6 +7,7 @@
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -33,6 +34,8 @@ JucedUIBuilder::JucedUIBuilder(BaseController& controller, InstrumentParamDescPr
     : UIBuilder(rootView, slot), mController(controller), mDescProxy(descriptors), mMappingManager(mapping),
       mSlot(slot)
 {
+    // Preset widgets load through the instance's own preset manager.
+    GetShared().mPresetManager = controller.GetPresetManager();
 }
 
 JucedUIBuilder::~JucedUIBuilder() = default;
