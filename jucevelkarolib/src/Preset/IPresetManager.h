@@ -56,6 +56,8 @@ public:
         virtual void PresetLoadingEnded() {}
         // index -1: the slot's own preset, otherwise the entry of its list.
         virtual void PresetSelected(const PresetDataId& /*id*/, int /*slot*/, int /*index*/) {}
+        // The manager is being destroyed: it must not be reached any more.
+        virtual void PresetManagerGone(IPresetManager& /*manager*/) {}
     };
 
     enum NotificationCode : int32_t

@@ -45,6 +45,12 @@ IPresetManager::~IPresetManager()
     // The bridge first: it points back into this manager.
     mPresetParamWrapper.reset();
     mMessageListener.reset();
+    // Listeners that outlive the manager (GUI widgets released later) stop
+    // reaching it.
+    const std::set<IListener*> listeners = mListeners;
+    mListeners.clear();
+    for (IListener* listener : listeners)
+        listener->PresetManagerGone(*this);
 }
 
 void IPresetManager::PostMessage(int32_t code)

@@ -47,7 +47,7 @@ int32_t PresetLoaderListMode(const std::string& text)
 
 PresetLoaderComponent::PresetLoaderComponent(const std::string& name, IPresetManager& manager,
                                              int32_t listMode, bool displayMultiChild)
-    : SmartComponent(name), mPresetManager(manager), mPopupMenu(manager, listMode, displayMultiChild)
+    : SmartComponent(name), mPopupMenu(manager, listMode, displayMultiChild)
 {
     RegisterSignal("PresetLoader_OpenPopup", DeclarativeUI::e_void_string, &mOpenPopupSignal);
     RegisterSignal("CurrentPresetNameHovered", DeclarativeUI::e_void_string, &mHoveredSignal);
@@ -70,7 +70,8 @@ PresetLoaderComponent::Create(const Node* node, const std::string& name, Declara
     return Create(node, name, *shared.mPresetManager, shared);
 }
 
-std::unique_ptr<PresetLoaderComponent> PresetLoaderComponent::Create(const Node* node, const std::string& name,
+std::unique_ptr<PresetLoaderComponent> PresetLoaderComponent::Create(const Node* node,
+                                                                     const std::string& name,
                                                                      IPresetManager& manager,
                                                                      const DeclarativeUI::SShared& shared)
 {
@@ -102,7 +103,8 @@ void PresetLoaderComponent::SetPreset(const PresetDataId& id, bool notify)
     DeclarativeUI::SignalSlotEntry entry;
     if (!GetSignal("ComponentChanged", entry))
         return;
-    if (auto* const* signal = boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_string>*>(&entry.value))
+    if (auto* const* signal =
+            boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_string>*>(&entry.value))
         (**signal)(getName().toStdString());
 }
 
@@ -110,7 +112,8 @@ void PresetLoaderComponent::UpdateModifiedMark()
 {
     if (!mDisplayPresetName)
         return;
-    const std::string mark = mPresetManager.GetModifiedMarker();
+    const IPresetManager* manager = mPopupMenu.GetPresetManager();
+    const std::string mark = manager != nullptr ? manager->GetModifiedMarker() : std::string();
     if (mShownText.empty())
         ShowText(mPopupMenu.GetCurrentEntry().mId.mName + mark);
     else if (!mark.empty() && mShownText.back() != mark.back())

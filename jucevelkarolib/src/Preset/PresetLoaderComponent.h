@@ -53,7 +53,6 @@ public:
 private:
     void ShowText(const std::string& text);
 
-    IPresetManager& mPresetManager;
     bool mDisplayPresetName = true;
     std::string mShownText;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_string> mOpenPopupSignal;

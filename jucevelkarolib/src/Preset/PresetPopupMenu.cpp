@@ -20,14 +20,15 @@ void PresetMenuLog(int level, const std::string& message)
 } // namespace
 
 PresetPopupMenu::PresetPopupMenu(IPresetManager& manager, int32_t listMode, bool displayMultiChild)
-    : mPresetManager(manager), mListMode(listMode), mDisplayMultiChild(displayMultiChild)
+    : mPresetManager(&manager), mListMode(listMode), mDisplayMultiChild(displayMultiChild)
 {
-    mPresetManager.AddListener(this);
+    mPresetManager->AddListener(this);
 }
 
 PresetPopupMenu::~PresetPopupMenu()
 {
-    mPresetManager.RemoveListener(this);
+    if (mPresetManager != nullptr)
+        mPresetManager->RemoveListener(this);
 }
 
 std::string PresetPopupMenu::GetPartLabel(int32_t part, uint32_t instrument)
@@ -39,7 +40,8 @@ std::string PresetPopupMenu::GetPartLabel(int32_t part, uint32_t instrument)
 
 bool PresetPopupMenu::IsCurrent(const PresetDataId& id) const
 {
-    return id.mType == mCurrentId.mType && id.mName == mCurrentId.mName && id.mPackName == mCurrentId.mPackName;
+    return id.mType == mCurrentId.mType && id.mName == mCurrentId.mName &&
+           id.mPackName == mCurrentId.mPackName;
 }
 
 int32_t PresetPopupMenu::ShowPopupMenu(int32_t kind, bool show)
@@ -72,22 +74,25 @@ int32_t PresetPopupMenu::ShowPopupMenu(int32_t kind, bool show)
 bool PresetPopupMenu::BuildMenu(int32_t kind, juce::PopupMenu& out)
 {
     mEntries.clear();
-    if (!mPresetManager.HasPresetBrowserController())
+    if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowserController())
     {
         PresetMenuLog(CLog::Warning, "no preset browser: no preset to offer");
         return false;
     }
-    PresetBrowserController& browser = mPresetManager.GetPresetBrowserController();
-    const PresetDataId edited = mPresetManager.GetEditedPresetId();
-    mQueryInstrument = edited.mInstrumentId == 0 ? kAnyInstrument : static_cast<int32_t>(edited.mInstrumentId);
+    PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
+    const PresetDataId edited = mPresetManager->GetEditedPresetId();
+    mQueryInstrument =
+        edited.mInstrumentId == 0 ? kAnyInstrument : static_cast<int32_t>(edited.mInstrumentId);
     mQueryMode = mQueryInstrument == 26 ? 1 : 2;
     const auto instrument = static_cast<uint32_t>(mQueryInstrument);
 
     if (kind == kByPack)
     {
         CTiming timing("Popup Menu : Pack", CLog::Notice, true);
-        const std::vector<std::string> factoryPacks = browser.GetPackNamesOfInstrument(0, mQueryMode, instrument);
-        const std::vector<std::string> userPacks = browser.GetPackNamesOfInstrument(1, mQueryMode, instrument);
+        const std::vector<std::string> factoryPacks =
+            browser.GetPackNamesOfInstrument(0, mQueryMode, instrument);
+        const std::vector<std::string> userPacks =
+            browser.GetPackNamesOfInstrument(1, mQueryMode, instrument);
         juce::PopupMenu all;
         BuildPackMenu(std::string(), 2, all);
         if (all.containsAnyActiveItems())
@@ -117,7 +122,9 @@ bool PresetPopupMenu::BuildMenu(int32_t kind, juce::PopupMenu& out)
 void PresetPopupMenu::BuildPackMenu(const std::string& pack, int32_t factoryKind, juce::PopupMenu& out)
 {
     CTiming timing("Popup Menu : Types", CLog::Notice, true);
-    PresetBrowserController& browser = mPresetManager.GetPresetBrowserController();
+    if (mPresetManager == nullptr)
+        return;
+    PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
     const auto instrument = static_cast<uint32_t>(mQueryInstrument);
     const std::vector<std::string> types = browser.GetTypesOfPack(mQueryMode, pack, factoryKind, instrument);
     if (mShowFilterMenu)
@@ -150,7 +157,9 @@ void PresetPopupMenu::BuildPackMenu(const std::string& pack, int32_t factoryKind
 void PresetPopupMenu::BuildPresetItems(const std::string& pack, int32_t factoryKind, const std::string& type,
                                        juce::PopupMenu& out)
 {
-    PresetBrowserController& browser = mPresetManager.GetPresetBrowserController();
+    if (mPresetManager == nullptr)
+        return;
+    PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
     const auto instrument = static_cast<uint32_t>(mQueryInstrument);
     const std::vector<PresetDataId> presets =
         factoryKind == 2 && pack.empty() && type.empty()
@@ -179,9 +188,9 @@ void PresetPopupMenu::BuildPresetItems(const std::string& pack, int32_t factoryK
         for (uint32_t part = 0; part < count; ++part)
         {
             mEntries.push_back({preset, static_cast<int32_t>(part)});
-            parts.addItem(static_cast<int>(mEntries.size()), GetPartLabel(static_cast<int32_t>(part), instrument),
-                          true,
-                          preset.mName == mCurrentId.mName && static_cast<int32_t>(part) == mCurrentPartIndex);
+            parts.addItem(
+                static_cast<int>(mEntries.size()), GetPartLabel(static_cast<int32_t>(part), instrument), true,
+                preset.mName == mCurrentId.mName && static_cast<int32_t>(part) == mCurrentPartIndex);
         }
         out.addSubMenu(preset.mName, parts, parts.containsAnyActiveItems(), nullptr,
                        preset.mName == mCurrentId.mName);
@@ -201,8 +210,8 @@ int32_t PresetPopupMenu::ChooseItem(int32_t itemId)
     mCurrentId = entry.mId;
     mCurrentPartIndex = entry.mPartIndex;
     CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, "presetselected on popupmenu : Name [ ",
-                                         mCurrentId.mName, " ] - Pack [ ", mCurrentId.mPackName, " ] - Idx [ ",
-                                         mCurrentPartIndex, " ]");
+                                         mCurrentId.mName, " ] - Pack [ ", mCurrentId.mPackName,
+                                         " ] - Idx [ ", mCurrentPartIndex, " ]");
     return itemId;
 }
 

@@ -70,11 +70,14 @@ public:
 
     void PresetManagerChanged() override { mEntries.clear(); }
     void CurrentPresetChanged() override {}
+    void PresetManagerGone(IPresetManager&) override { mPresetManager = nullptr; }
+    // Null once the manager is gone.
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
 
 private:
     bool IsCurrent(const PresetDataId& id) const;
 
-    IPresetManager& mPresetManager;
+    IPresetManager* mPresetManager;
     int32_t mListMode;
     bool mDisplayMultiChild;
     int32_t mQueryInstrument = 60;

@@ -24,7 +24,8 @@ using namespace Velkaro::JuceVelkaroLib;
 namespace
 {
 
-PresetDataId MenuPreset(const std::string& name, const std::string& pack, bool factory = true, int32_t mode = 0)
+PresetDataId MenuPreset(const std::string& name, const std::string& pack, bool factory = true,
+                        int32_t mode = 0)
 {
     PresetDataId id;
     id.mName = name;
@@ -48,8 +49,8 @@ public:
     {
         return {"Keys"};
     }
-    std::vector<PresetDataId> QueryPresetsOfPack(int32_t, const std::string& pack, int32_t, const std::string&,
-                                                 uint32_t) const override
+    std::vector<PresetDataId> QueryPresetsOfPack(int32_t, const std::string& pack, int32_t,
+                                                 const std::string&, uint32_t) const override
     {
         std::vector<PresetDataId> out;
         for (const PresetDataId& id : mPresets)
@@ -108,7 +109,8 @@ TEST_F(PresetMenuTest, WithoutABrowserNothingIsBuiltAndNothingThrows)
 TEST_F(PresetMenuTest, EveryPresetTakesTheNextIdEvenWithoutAnItem)
 {
     MenuBrowser& browser = mManager.Attach();
-    browser.mPresets = {MenuPreset("Bell", "Factory"), MenuPreset("", "Factory"), MenuPreset("Pad", "Mine", false)};
+    browser.mPresets = {MenuPreset("Bell", "Factory"), MenuPreset("", "Factory"),
+                        MenuPreset("Pad", "Mine", false)};
     PresetPopupMenu menu(mManager, PresetPopupMenu::kAll, true);
     juce::PopupMenu built;
     ASSERT_TRUE(menu.BuildMenu(PresetPopupMenu::kAllPacks, built));
@@ -179,7 +181,8 @@ TEST_F(PresetMenuTest, AChoiceMakesItsEntryCurrentAndAnUnknownIdIsIgnored)
     PresetPopupMenu menu(mManager, PresetPopupMenu::kSingle, true);
     juce::PopupMenu built;
     menu.BuildPackMenu("Factory", 0, built);
-    ASSERT_EQ(EntryNames(menu), (std::vector<std::string>{"Found#-1", "Split#0", "Split#1", "Split#0", "Split#1"}));
+    ASSERT_EQ(EntryNames(menu),
+              (std::vector<std::string>{"Found#-1", "Split#0", "Split#1", "Split#0", "Split#1"}));
     const struct
     {
         int32_t id;
@@ -261,6 +264,26 @@ TEST_F(PresetLoaderTest, ADisabledLoaderIgnoresAPressAndABadFlagRefusesTheElemen
     EXPECT_ANY_THROW(MakeLoader("display-multi-child=\"yes\""));
     mShared.mPresetManager = nullptr;
     EXPECT_ANY_THROW(PresetLoaderComponent::Create(mDocument.first_node(), "Loader", mShared));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PresetLoaderLifetime, ALoaderThatOutlivesItsManagerNeverReachesIt)
+{
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    auto manager = std::make_unique<MenuPresetManager>();
+    manager->Attach();
+    auto loader = std::make_unique<PresetLoaderComponent>("Loader", *manager, PresetPopupMenu::kAll, true);
+    loader->SetPreset(MenuPreset("Bell", "Factory"), false);
+    manager.reset();
+    EXPECT_EQ(loader->GetPopupMenu().GetPresetManager(), nullptr);
+    EXPECT_EQ(loader->GetPopupMenu().ShowPopupMenu(PresetPopupMenu::kByPack, false), -1);
+    loader->UpdateModifiedMark();
+    EXPECT_EQ(loader->GetShownText(), "Bell");
+    loader.reset();
 }
 
 } // namespace

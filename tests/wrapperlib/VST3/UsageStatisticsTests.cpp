@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+// The reader's bind placeholders, as it still declares them.
+#define BOOST_BIND_GLOBAL_PLACEHOLDERS
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 

@@ -6,7 +6,10 @@
 #include <sstream>
 #include <thread>
 
-#include <boost/property_tree/json_parser.hpp>
+// The writer alone: the reader drags in deprecated global bind placeholders.
+#include <boost/property_tree/json_parser/error.hpp>
+
+#include <boost/property_tree/json_parser/detail/write.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include "basictools/AtomicFile.h"
@@ -349,7 +352,7 @@ std::string PresetManager::WriteUsageStatistics(const std::string& folder)
         boost::property_tree::ptree root;
         root.put_child("Session", categories);
         std::ostringstream text;
-        boost::property_tree::write_json(text, root, true);
+        boost::property_tree::json_parser::write_json_internal(text, root, std::string(), true);
 
         std::tm local{};
         ::localtime_r(&seconds, &local);
