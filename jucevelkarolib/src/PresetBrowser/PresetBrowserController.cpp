@@ -128,11 +128,6 @@ std::vector<std::string> PresetBrowserController::GetTypesOfPack(int32_t, const 
     return {};
 }
 
-} // namespace Velkaro::JuceVelkaroLib
-
-namespace Velkaro::JuceVelkaroLib
-{
-
 // Without a database there is nothing to list.
 std::vector<PresetDataId> PresetBrowserController::QueryPresetsOfPack(int32_t, const std::string&, int32_t,
                                                                       const std::string&, uint32_t) const

@@ -110,8 +110,8 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
                                    : 0u;
     ControllerSlot& slotRecord = mController->GetSlot(part);
 
-    // The audio thread counts 50 ms of sound from here, so that the values
-    // before the load are heard through before the slot is taken away.
+    // The audio thread counts 50 ms of sound from here, so that the engine
+    // has played out "PresetLoading" going up before its slot is taken away.
     const bool armWait = mWaitForAudio && !IsRestoringState() &&
                          slotRecord.mSwitchWaitState.load(std::memory_order_relaxed) == 0;
     if (armWait)
