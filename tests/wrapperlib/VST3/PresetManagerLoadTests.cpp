@@ -10,6 +10,7 @@
 
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "tests/support/LogCapture.h"
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -108,6 +109,28 @@ TEST_F(PresetManagerLoadTest, SavingUnderANewNameMakesItCurrentAsOneUndoableStep
 
     undo.Undo();
     EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "Start");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PresetManagerLoadTest, APartMissingFromAMultiPresetPreloadsItsSlotEmpty)
+{
+    JuceVelkaroLib::PresetData multi = Preset("Layered", 0.7f);
+    multi.mId.mInstrumentId = 60;
+    multi.mId.mMode = 1;
+    JuceVelkaroLib::PresetDataId part;
+    part.mName = "Only";
+    part.mPackName = "Tests";
+    multi.mSlots = {part};
+    Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset info\n");
+    mManager->Load(multi, 2);
+    EXPECT_TRUE(log.Contains("preset", "info", "Cannot get instrument on slot 2 - only 1 slots availables"));
+    EXPECT_TRUE(mHandle->GetSlot(2).mInstrumentName.empty());
+    EXPECT_EQ(mHandle->GetSlot(2).mSwitchWaitState.load(), 0);
+    EXPECT_FALSE(mHandle->IsLoadingPreset());
 }
 
 } // namespace

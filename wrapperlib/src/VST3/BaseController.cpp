@@ -8,6 +8,7 @@
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/NKSColorUpdaterTimer.h"
 
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/Params/ParameterIds.h"

@@ -196,6 +196,35 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
     bracket.Lock(part);
     slotRecord.mSwitchWaitState.store(0, std::memory_order_relaxed);
 
+    // The parts of a multi preset get their instruments before the values
+    // arrive.
+    std::vector<std::uint32_t> preloaded;
+    if (JuceVelkaroLib::InstrumentIds::IsMultiHost(preset.mId.mInstrumentId))
+    {
+        const auto instrumentOf = [&preset](std::uint32_t s)
+        { return static_cast<std::int32_t>(preset.mSlots[s - 1].mInstrumentId); };
+        if (part != 0)
+        {
+            std::int32_t instrument = 0;
+            if (preset.mSlots.size() < part)
+                CSingleton<CLog>::GetInstance()->Log("preset", CLog::Info, "Cannot get instrument on slot ",
+                                                     part, " - only ", preset.mSlots.size(),
+                                                     " slots availables");
+            else
+                instrument = instrumentOf(part);
+            mController->PreloadEngine(part, instrument);
+            preloaded.push_back(part);
+        }
+        else
+        {
+            for (std::uint32_t s = 1; s <= 2 && s <= preset.mSlots.size(); ++s)
+            {
+                mController->PreloadEngine(s, instrumentOf(s));
+                preloaded.push_back(s);
+            }
+        }
+    }
+
     const bool loaded = IPresetManager::Load(preset, slot);
     // Values that the user locked against preset loads come back.
     mController->RestoreLockedPresetValues(part);
@@ -204,8 +233,8 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
     if (loaded)
     {
         // A part slot's own settings come back with the instrument it plays.
-        if (part != 0)
-            mController->LoadSlotPreferences(part);
+        for (const std::uint32_t s : preloaded)
+            mController->LoadSlotPreferences(s);
         ShowLoadOnHardware(slot);
         mController->OnPresetLoaded(slot);
     }
