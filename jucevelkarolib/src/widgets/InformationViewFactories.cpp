@@ -5,6 +5,7 @@
 #include "jucevelkarolib/src/widgets/Ribbon.h"
 #include "jucevelkarolib/src/widgets/StatusBar.h"
 #include "jucevelkarolib/src/widgets/VuMeter.h"
+#include "jucevelkarolib/src/widgets/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -19,6 +20,7 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("led", &Led::Create);
     registry.Add("ribbon", &Ribbon::Create);
     registry.Add("resizablecornercomponent", &ResizableCornerComponent::Create);
+    registry.Add("zoomablecomponent", &ZoomableComponent::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib
