@@ -4,6 +4,8 @@
 #include "jucevelkarolib/src/widgets/ParamTextDisplay.h"
 #include "jucevelkarolib/src/widgets/Ribbon.h"
 #include "jucevelkarolib/src/widgets/StatusBar.h"
+#include "jucevelkarolib/src/widgets/UndoSystemDisplay.h"
+#include "jucevelkarolib/src/widgets/UndoSystemDisplayList.h"
 #include "jucevelkarolib/src/widgets/VuMeter.h"
 #include "jucevelkarolib/src/widgets/ZoomableComponent.h"
 
@@ -21,6 +23,8 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("ribbon", &Ribbon::Create);
     registry.Add("resizablecornercomponent", &ResizableCornerComponent::Create);
     registry.Add("zoomablecomponent", &ZoomableComponent::Create);
+    registry.Add("undosystemdisplay", &UndoSystemDisplay::Create);
+    registry.Add("undosystemdisplaylist", &UndoSystemDisplayList::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

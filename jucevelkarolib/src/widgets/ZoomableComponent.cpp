@@ -43,9 +43,9 @@ ZoomableComponent::ZoomableComponent(const std::string& name, const std::string&
                                      const std::string& controllerName, bool zooming, bool stretchWidth,
                                      bool buttonCombos, bool scrollXOnDrag, bool useKeyboard)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"),
-      mViewport(std::make_unique<VelkaroViewport>()), mAttachedName(attachedName), mControllerName(controllerName),
-      mZooming(zooming), mStretchWidth(stretchWidth), mButtonCombos(buttonCombos), mScrollXOnDrag(scrollXOnDrag),
-      mUseKeyboard(useKeyboard)
+      mViewport(std::make_unique<VelkaroViewport>()), mAttachedName(attachedName),
+      mControllerName(controllerName), mZooming(zooming), mStretchWidth(stretchWidth),
+      mButtonCombos(buttonCombos), mScrollXOnDrag(scrollXOnDrag), mUseKeyboard(useKeyboard)
 {
     RegisterSignal("IsScrolling", DeclarativeUI::e_void_int, &mIsScrollingSignal);
     setCachedComponentImage(nullptr);
@@ -62,14 +62,14 @@ ZoomableComponent::ZoomableComponent(const std::string& name, const std::string&
                          });
     RegisterSlot<void()>("ScrollToBottomRight", DeclarativeUI::e_void_void,
                          [this] { mViewport->setViewPositionProportionately(1.0, 1.0); });
-    RegisterSlot<void(double, double)>("ScrollToProportion", DeclarativeUI::e_void_double_double,
-                                       [this](double x, double y)
-                                       {
-                                           // NaN is no proportion: it scrolls to the start.
-                                           const auto clampUnit = [](double v)
-                                           { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
-                                           mViewport->setViewPositionProportionately(clampUnit(x), clampUnit(y));
-                                       });
+    RegisterSlot<void(double, double)>(
+        "ScrollToProportion", DeclarativeUI::e_void_double_double,
+        [this](double x, double y)
+        {
+            // NaN is no proportion: it scrolls to the start.
+            const auto clampUnit = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
+            mViewport->setViewPositionProportionately(clampUnit(x), clampUnit(y));
+        });
     mViewport->setWantsKeyboardFocus(mUseKeyboard);
 }
 
@@ -114,7 +114,8 @@ std::unique_ptr<SmartComponent> ZoomableComponent::Create(const Node* node, cons
         else if (value == "horizontal")
             showVertical = false;
         else
-            showVertical = showHorizontal = xml_tools::GetBool(shown, std::string(node->name(), node->name_size()));
+            showVertical = showHorizontal =
+                xml_tools::GetBool(shown, std::string(node->name(), node->name_size()));
     }
     const bool scrollWithoutBar = ZoomableBool(*node, "scroll-without-bar", true);
     const int scrollBarWidth =
@@ -123,8 +124,8 @@ std::unique_ptr<SmartComponent> ZoomableComponent::Create(const Node* node, cons
     const bool scrollXOnDrag = ZoomableBool(*node, "scroll-x-on-drag", true);
     const bool useKeyboard = ZoomableBool(*node, "use-keyboard", true);
 
-    auto zoomable = std::make_unique<ZoomableComponent>(name, attachedName, controllerName, zooming, stretchWidth,
-                                                        buttonCombos, scrollXOnDrag, useKeyboard);
+    auto zoomable = std::make_unique<ZoomableComponent>(
+        name, attachedName, controllerName, zooming, stretchWidth, buttonCombos, scrollXOnDrag, useKeyboard);
     zoomable->mViewport->setScrollBarsShown(showVertical, showHorizontal, scrollWithoutBar,
                                             scrollWithoutBar && scrollXOnDrag);
     zoomable->mViewport->setScrollBarThickness(scrollBarWidth);
@@ -176,8 +177,8 @@ void ZoomableComponent::UpdateAfterChildrenLoading()
     {
         controller = content->FindChild(mControllerName, false, 0);
         if (controller == nullptr)
-            throw CException("ZoomableComponent " + getName().toStdString() + " : undefined controller_comp " +
-                                 mControllerName,
+            throw CException("ZoomableComponent " + getName().toStdString() +
+                                 " : undefined controller_comp " + mControllerName,
                              "UpdateAfterChildrenLoading", 70);
     }
     if (mController != nullptr)
@@ -205,7 +206,8 @@ void ZoomableComponent::UpdateChildBounds()
 {
     SmartComponent::UpdateChildBounds();
     mViewport->setBounds(0, 0, getWidth(), getHeight());
-    mViewport->setScrollBarThickness(static_cast<int>(static_cast<double>(GetScale()) * mScrollBarThicknessBase));
+    mViewport->setScrollBarThickness(
+        static_cast<int>(static_cast<double>(GetScale()) * mScrollBarThicknessBase));
 
     SmartComponent* content = GetAttachedComponent();
     if (!mStretchWidth || content == nullptr || content->getHeight() <= 0)
@@ -222,7 +224,8 @@ void ZoomableComponent::UpdateChildBounds()
         newHeight = getHeight();
     content->setBounds(content->getX(), content->getY(), newWidth, newHeight);
     if (content->getHeight() > 0)
-        mLastAspectRatio = static_cast<double>(content->getWidth()) / static_cast<double>(content->getHeight());
+        mLastAspectRatio =
+            static_cast<double>(content->getWidth()) / static_cast<double>(content->getHeight());
 }
 
 // ---------------------------------------------------------------- mouse
@@ -257,15 +260,15 @@ void ZoomableComponent::mouseDrag(const juce::MouseEvent& event)
                              {
                                  const float height = static_cast<float>(content->getHeight());
                                  const float f = height > 0.0f ? dy / height + 1.0f : 1.0f;
-                                 const int newHeight =
-                                     std::max(getHeight(), static_cast<int>(height * f));
+                                 const int newHeight = std::max(getHeight(), static_cast<int>(height * f));
                                  content->setBounds(content->getX(), (getHeight() - newHeight) / 2,
                                                     content->getWidth(), newHeight);
                              }
                              else if (getHeight() > 0)
                              {
                                  const float r = dy / static_cast<float>(getHeight());
-                                 ZoomHorizontally(*content, 1.0f + r, -r, juce::roundToInt(event.mouseDownPosition.x));
+                                 ZoomHorizontally(*content, 1.0f + r, -r,
+                                                  juce::roundToInt(event.mouseDownPosition.x));
                              }
                          }
                          if (mScrollXOnDrag && !shift && !(mButtonCombos && mDragZooming))
@@ -278,10 +281,12 @@ void ZoomableComponent::mouseDrag(const juce::MouseEvent& event)
                      });
 }
 
-void ZoomableComponent::ZoomHorizontally(SmartComponent& content, float factor, float offsetFactor, int anchorX)
+void ZoomableComponent::ZoomHorizontally(SmartComponent& content, float factor, float offsetFactor,
+                                         int anchorX)
 {
     const float x = static_cast<float>(content.getX());
-    const int newWidth = std::max(getWidth(), static_cast<int>(static_cast<float>(content.getWidth()) * factor));
+    const int newWidth =
+        std::max(getWidth(), static_cast<int>(static_cast<float>(content.getWidth()) * factor));
     const int newX = static_cast<int>(x + (static_cast<float>(anchorX) - x) * offsetFactor);
     content.setBounds(newX, content.getY(), newWidth, content.getHeight());
 }
@@ -400,14 +405,16 @@ void ZoomableComponent::RenderOpenGL(juce::Point<int> offset)
 void ZoomableComponent::OpenGLContextCreated()
 {
     SmartComponent::OpenGLContextCreated();
-    if (SmartComponent* content = GetAttachedComponent(); content != nullptr && content->getParentComponent() != this)
+    if (SmartComponent* content = GetAttachedComponent();
+        content != nullptr && content->getParentComponent() != this)
         content->OpenGLContextCreated();
 }
 
 void ZoomableComponent::OpenGLContextClosing()
 {
     SmartComponent::OpenGLContextClosing();
-    if (SmartComponent* content = GetAttachedComponent(); content != nullptr && content->getParentComponent() != this)
+    if (SmartComponent* content = GetAttachedComponent();
+        content != nullptr && content->getParentComponent() != this)
         content->OpenGLContextClosing();
 }
 

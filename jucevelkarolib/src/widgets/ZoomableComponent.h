@@ -34,8 +34,9 @@ public:
         kAutoScrollTimer = 1,
     };
 
-    ZoomableComponent(const std::string& name, const std::string& attachedName, const std::string& controllerName,
-                      bool zooming, bool stretchWidth, bool buttonCombos, bool scrollXOnDrag, bool useKeyboard);
+    ZoomableComponent(const std::string& name, const std::string& attachedName,
+                      const std::string& controllerName, bool zooming, bool stretchWidth, bool buttonCombos,
+                      bool scrollXOnDrag, bool useKeyboard);
     ~ZoomableComponent() override;
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
@@ -68,7 +69,8 @@ public:
     void UpdateChildBounds() override;
 
 private:
-    void ZoomHorizontally(DeclarativeUI::SmartComponent& content, float factor, float offsetFactor, int anchorX);
+    void ZoomHorizontally(DeclarativeUI::SmartComponent& content, float factor, float offsetFactor,
+                          int anchorX);
 
     std::unique_ptr<VelkaroViewport> mViewport;
     std::string mAttachedName;

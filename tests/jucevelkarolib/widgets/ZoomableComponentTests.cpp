@@ -15,21 +15,25 @@ using Velkaro::JuceVelkaroLib::ZoomableComponent;
 namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
 
 const juce::ModifierKeys kPlain = juce::ModifierKeys::leftButtonModifier;
-const juce::ModifierKeys kCommand(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
+const juce::ModifierKeys kCommand(juce::ModifierKeys::leftButtonModifier |
+                                  juce::ModifierKeys::commandModifier);
 const juce::ModifierKeys kCommandShift(juce::ModifierKeys::leftButtonModifier |
-                                       juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+                                       juce::ModifierKeys::commandModifier |
+                                       juce::ModifierKeys::shiftModifier);
 const juce::ModifierKeys kShift(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
 
 class ZoomableTest : public WidgetFixture
 {
 protected:
     // A 200 x 100 zoomable over a 400 x 100 content panel.
-    ZoomableComponent* BuildZoomable(const std::string& attributes = "", const std::string& extraChildren = "")
+    ZoomableComponent* BuildZoomable(const std::string& attributes = "",
+                                     const std::string& extraChildren = "")
     {
-        const std::string text = R"(<zoomablecomponent title="z" attached_comp="content" x="0" y="0" w="200" h="100" )" +
-                                 attributes + R"(>
+        const std::string text =
+            R"(<zoomablecomponent title="z" attached_comp="content" x="0" y="0" w="200" h="100" )" +
+            attributes + R"(>
               <smartcomponent title="content" check-bounds="0" x="0" y="0" w="400" h="100"/>)" +
-                                 extraChildren + "</zoomablecomponent>";
+            extraChildren + "</zoomablecomponent>";
         if (!Build(text))
         {
             ADD_FAILURE() << mBuilder->GetLastError();
@@ -51,7 +55,8 @@ protected:
         zoomable.mouseUp(MouseAt(content, static_cast<float>(x1), static_cast<float>(y1), mods));
     }
 
-    template <UI::FunctionType Type> static UI::SlotFunctionOf<Type> Slot(ZoomableComponent& z, const std::string& name)
+    template <UI::FunctionType Type>
+    static UI::SlotFunctionOf<Type> Slot(ZoomableComponent& z, const std::string& name)
     {
         UI::SignalSlotEntry entry;
         EXPECT_TRUE(z.GetSlot(name, entry));
@@ -109,9 +114,10 @@ TEST_F(ZoomableTest, ScrollBarChoice)
         bool vertical;
         bool horizontal;
     };
-    for (const Case& c : {Case{R"(show-scrollbar="vertical")", true, false},
-                          Case{R"(show-scrollbar="horizontal")", false, true}, Case{R"(show-scrollbar="1")", true, true},
-                          Case{R"(show-scrollbar="0")", false, false}, Case{"", true, true}})
+    for (const Case& c :
+         {Case{R"(show-scrollbar="vertical")", true, false},
+          Case{R"(show-scrollbar="horizontal")", false, true}, Case{R"(show-scrollbar="1")", true, true},
+          Case{R"(show-scrollbar="0")", false, false}, Case{"", true, true}})
     {
         mRoot->RemoveAllAttachedComponents();
         ZoomableComponent* zoomable = BuildZoomable(c.attribute);
@@ -176,8 +182,8 @@ TEST_F(ZoomableTest, WithoutButtonCombosOneDragZoomsAndScrolls)
 
 TEST_F(ZoomableTest, ZoomButtonsNeverNarrowerThanTheView)
 {
-    ZoomableComponent* zoomable = BuildZoomable(
-        R"(show-scrollbar="0")", R"(<button title="h_zoom_in" x="0" y="0" w="10" h="10"/>
+    ZoomableComponent* zoomable =
+        BuildZoomable(R"(show-scrollbar="0")", R"(<button title="h_zoom_in" x="0" y="0" w="10" h="10"/>
                                    <button title="h_zoom_out" x="20" y="0" w="10" h="10"/>)");
     ASSERT_NE(zoomable, nullptr);
     auto* in = zoomable->FindChild("h_zoom_in", false, 0);
@@ -220,7 +226,8 @@ TEST_F(ZoomableTest, ScrollingSignalGoesOneThenZero)
     UI::SignalSlotEntry entry;
     ASSERT_TRUE(zoomable->GetSignal("IsScrolling", entry));
     std::vector<int> sent;
-    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)->connect([&sent](int v) { sent.push_back(v); });
+    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
+        ->connect([&sent](int v) { sent.push_back(v); });
 
     zoomable->OnVisibleAreaChanged({0, 0, 200, 100});
     EXPECT_TRUE(sent.empty()) << "an area of the zoomable's own size is no scroll";

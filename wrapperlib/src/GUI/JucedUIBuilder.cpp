@@ -7,6 +7,7 @@
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -132,6 +133,11 @@ void JucedUIBuilder::DumpParameterInfos(bool includeAll, const std::string& path
             write(ParameterIds::Make(slot, index, true));
     }
     BuilderLog().Log("gui", CLog::Notice, "Parameters Infos Done");
+}
+
+JuceVelkaroLib::IPresetManager* JucedUIBuilder::GetPresetManager()
+{
+    return mController.GetPresetManager();
 }
 
 } // namespace Velkaro::WrapperLib

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
 
 namespace Velkaro::WrapperLib
 {
 
 class BaseController;
-class UndoSystem;
 
 // The plug-in framework's preset manager: ties the preset manager of one
 // plug-in instance to its plug-in object, so that loads reach the engine,
@@ -46,7 +46,7 @@ public:
     void EndUndoablePresetChange() override;
     void ResetUndoSnapshot() override;
 
-    UndoSystem* GetUndoSystem() const;
+    UndoSystem* GetUndoSystem() const override;
     BaseController* GetController() const { return mController; }
 
     // Usage statistics of the session: category -> key -> value text.
