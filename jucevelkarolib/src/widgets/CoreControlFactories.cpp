@@ -4,6 +4,7 @@
 #include "jucevelkarolib/src/widgets/Button.h"
 #include "jucevelkarolib/src/widgets/ButtonControlled.h"
 #include "jucevelkarolib/src/widgets/Combobox.h"
+#include "jucevelkarolib/src/widgets/Keyboard.h"
 #include "jucevelkarolib/src/widgets/SoftKeyboard.h"
 #include "jucevelkarolib/src/widgets/TextBox.h"
 #include "jucevelkarolib/src/widgets/VTopLevelComponent.h"
@@ -35,6 +36,7 @@ void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegist
                  });
     registry.Add("window", &VWindow::Create);
     registry.Add("soft-keyboard", &SoftKeyboard::Create);
+    registry.Add("keyboard", &Keyboard::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -78,8 +78,9 @@ void ResultList::SetExtraRows(int rows)
 float ResultList::WidthScale() const
 {
     // Sizes are GUI units of the list as it was built; they follow its width.
-    return mDesignWidth > 0 && getWidth() > 0 ? static_cast<float>(getWidth()) / static_cast<float>(mDesignWidth)
-                                              : 1.0f;
+    return mDesignWidth > 0 && getWidth() > 0
+               ? static_cast<float>(getWidth()) / static_cast<float>(mDesignWidth)
+               : 1.0f;
 }
 
 float ResultList::GetRowHeight() const
@@ -100,8 +101,8 @@ void ResultList::LayOutRows()
     if (mInLayout)
         return;
     mInLayout = true;
-    const int height =
-        static_cast<int>(std::ceil(GetRowHeight() * static_cast<float>(mRowSource.GetRowCount() + mExtraRows)));
+    const int height = static_cast<int>(
+        std::ceil(GetRowHeight() * static_cast<float>(mRowSource.GetRowCount() + mExtraRows)));
     if (getWidth() > 0 && height != getHeight())
         setSize(getWidth(), height);
     int x = static_cast<int>(mInfos.padding * static_cast<float>(getWidth()));
@@ -140,7 +141,8 @@ void ResultList::InitAfterAllGUILoaded(juce::Component* rootView)
 void ResultList::OnBuildFinished()
 {
     mZoomable = nullptr;
-    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+    for (juce::Component* parent = getParentComponent(); parent != nullptr;
+         parent = parent->getParentComponent())
         if (auto* zoomable = dynamic_cast<ZoomableComponent*>(parent))
         {
             if (zoomable->GetAttachedName() == getName().toStdString())
@@ -163,12 +165,15 @@ void ResultList::Paint(juce::Graphics& g)
     {
         const bool selected = std::find(mSelection.begin(), mSelection.end(), row) != mSelection.end();
         const bool hovered = row == mHoverRow;
-        juce::Colour text = selected ? mInfos.textActiveColour : hovered ? mInfos.textHoverColour : GetTextColour();
-        juce::Colour background = selected ? mInfos.bgActiveColour : hovered ? mInfos.bgHoverColour
-                                                                             : juce::Colours::transparentBlack;
+        juce::Colour text = selected  ? mInfos.textActiveColour
+                            : hovered ? mInfos.textHoverColour
+                                      : GetTextColour();
+        juce::Colour background = selected  ? mInfos.bgActiveColour
+                                  : hovered ? mInfos.bgHoverColour
+                                            : juce::Colours::transparentBlack;
         AdjustRowColour(text, background, row);
-        const juce::Rectangle<float> area(0.0f, static_cast<float>(row) * rowHeight, static_cast<float>(getWidth()),
-                                          rowHeight);
+        const juce::Rectangle<float> area(0.0f, static_cast<float>(row) * rowHeight,
+                                          static_cast<float>(getWidth()), rowHeight);
         if (!background.isTransparent())
         {
             g.setColour(background);

@@ -40,14 +40,15 @@ SResultListInfos GetResultListInfos(const rapidxml::xml_node<char>* node, const 
 {
     if (node == nullptr)
         throw CException("No element for result list " + name, kResultListInfosSource, __LINE__);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     SResultListInfos infos;
     infos.titleColour = RequiredListColour("title-color", node, style, name, shared);
     infos.headerColour = RequiredListColour("header-color", node, style, name, shared);
     infos.barColour = RequiredListColour("bar-color", node, style, name, shared);
     infos.font = UIBuilderUtils::GetRequiredAttributeString("font", node, style, shared.mTextConstants, name);
-    infos.titleFont = UIBuilderUtils::GetAttributeString("font-title", node, style, shared.mTextConstants, infos.font);
+    infos.titleFont =
+        UIBuilderUtils::GetAttributeString("font-title", node, style, shared.mTextConstants, infos.font);
     infos.titleFontSize = RequiredListFloat("fontsize-title", node, style, name, shared);
     infos.fontSize = RequiredListFloat("fontsize", node, style, name, shared);
     infos.scrollbarWidth = RequiredListFloat("scrollbar-width", node, style, name, shared);
@@ -57,7 +58,8 @@ SResultListInfos GetResultListInfos(const rapidxml::xml_node<char>* node, const 
     infos.textHoverColour = RequiredListColour("text-hover-color", node, style, name, shared);
     infos.textActiveColour = RequiredListColour("text-active-color", node, style, name, shared);
     infos.textGreyColour = RequiredListColour("text-color-grey", node, style, name, shared);
-    infos.padding = UIBuilderUtils::GetAttributeFloat("padding-x", node, style, 0.0f, shared.mNumericConstants);
+    infos.padding =
+        UIBuilderUtils::GetAttributeFloat("padding-x", node, style, 0.0f, shared.mNumericConstants);
     infos.nonClickableIcon =
         UIBuilderUtils::GetAttributeString("non-clickable-icon", node, style, shared.mTextConstants, "");
     if (const auto* display = node->first_attribute("display-title"))

@@ -39,7 +39,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> UndoSystemDisplay::Create(const N
     return std::make_unique<UndoSystemDisplay>(name, UndoSystemOfBuild(shared));
 }
 
-std::string UndoSystemDisplay::StepText(const std::string& verb, bool possible, const std::string& description)
+std::string UndoSystemDisplay::StepText(const std::string& verb, bool possible,
+                                        const std::string& description)
 {
     std::string text = possible ? verb + " \"" + description + "\"" : verb;
     if (text.size() > kMaxTooltipLength)
@@ -84,7 +85,8 @@ void UndoSystemDisplay::OnUndoSystemChanged()
                 mUndoButton->setEnabled(canUndo);
                 mUndoButton->SetTooltip(StepText(
                     "Undo", canUndo,
-                    canUndo ? mUndoSystem->GetTransactionDescription(static_cast<std::uint32_t>(current)) : ""));
+                    canUndo ? mUndoSystem->GetTransactionDescription(static_cast<std::uint32_t>(current))
+                            : ""));
             }
             if (mRedoButton != nullptr)
             {

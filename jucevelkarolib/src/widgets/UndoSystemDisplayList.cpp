@@ -31,14 +31,13 @@ UndoSystemDisplayList::~UndoSystemDisplayList()
         mUndoSystem->RemoveListener(this);
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> UndoSystemDisplayList::Create(const Node* node,
-                                                                             const std::string& name,
-                                                                             DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+UndoSystemDisplayList::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     const SResultListInfos infos = GetResultListInfos(node, name, shared);
     IPresetManager* presets = shared.mGenerator != nullptr ? shared.mGenerator->GetPresetManager() : nullptr;
-    return std::make_unique<UndoSystemDisplayList>(name, presets != nullptr ? presets->GetUndoSystem() : nullptr,
-                                                   infos);
+    return std::make_unique<UndoSystemDisplayList>(
+        name, presets != nullptr ? presets->GetUndoSystem() : nullptr, infos);
 }
 
 std::string UndoSystemDisplayList::GetText(int row, int column) const

@@ -38,7 +38,8 @@ public:
     {
         Record(description);
     }
-    void RecordFunctionChange(ChangeFunction, ChangeFunction, const std::string& description, const void*) override
+    void RecordFunctionChange(ChangeFunction, ChangeFunction, const std::string& description,
+                              const void*) override
     {
         Record(description);
     }
@@ -165,9 +166,10 @@ protected:
     // A 200 x 60 view over the list: three rows of 20 pixels.
     UndoSystemDisplayList* BuildList()
     {
-        const std::string xml = R"(<zoomablecomponent title="z" attached_comp="history" x="0" y="0" w="200" h="60"
+        const std::string xml =
+            R"(<zoomablecomponent title="z" attached_comp="history" x="0" y="0" w="200" h="60"
               show-scrollbar="0"><undosystemdisplaylist title="history" check-bounds="0" x="0" y="0" w="200" h="60" )" +
-                                std::string(kListAttributes) + "/></zoomablecomponent>";
+            std::string(kListAttributes) + "/></zoomablecomponent>";
         if (!Build(xml))
         {
             ADD_FAILURE() << mBuilder->GetLastError();
@@ -233,15 +235,20 @@ TEST_F(UndoHistoryTest, LongDescriptionsEndInDots)
     // "Undo " and two quotation marks take 7 characters.
     for (const Case& c : {Case{142, 149, false}, Case{143, 150, true}, Case{400, 150, true}})
     {
-        const std::string text = UndoSystemDisplay::StepText("Undo", true, std::string(c.descriptionLength, 'x'));
+        const std::string text =
+            UndoSystemDisplay::StepText("Undo", true, std::string(c.descriptionLength, 'x'));
         EXPECT_EQ(text.size(), c.tooltipLength) << c.descriptionLength;
-        EXPECT_EQ(text.size() >= 3 && text.compare(text.size() - 3, 3, "...") == 0, c.dots) << c.descriptionLength;
+        EXPECT_EQ(text.size() >= 3 && text.compare(text.size() - 3, 3, "...") == 0, c.dots)
+            << c.descriptionLength;
     }
     // A cut never splits a character.
-    const std::string accented = UndoSystemDisplay::StepText("Undo", true, std::string(200, 'a') + "\xC3\xA9");
+    const std::string accented =
+        UndoSystemDisplay::StepText("Undo", true, std::string(200, 'a') + "\xC3\xA9");
     EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(accented.c_str(), static_cast<int>(accented.size())));
-    const std::string split = UndoSystemDisplay::StepText("Undo", true, std::string(141, 'a') + "\xC3\xA9\xC3\xA9");
-    EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(split.c_str(), static_cast<int>(split.size()))) << split;
+    const std::string split =
+        UndoSystemDisplay::StepText("Undo", true, std::string(141, 'a') + "\xC3\xA9\xC3\xA9");
+    EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(split.c_str(), static_cast<int>(split.size())))
+        << split;
 }
 
 TEST_F(UndoHistoryTest, ListShowsEveryStateAndJumpsToTheChosenOne)
@@ -332,7 +339,8 @@ TEST_F(UndoHistoryTest, WidgetsLeaveTheHistoryWhenDestroyed)
 
 TEST_F(UndoHistoryTest, ListNeedsItsSettings)
 {
-    EXPECT_FALSE(Build(R"(<undosystemdisplaylist title="history" x="0" y="0" w="200" h="60" font="Velkaro.ttf"/>)"));
+    EXPECT_FALSE(
+        Build(R"(<undosystemdisplaylist title="history" x="0" y="0" w="200" h="60" font="Velkaro.ttf"/>)"));
     EXPECT_NE(mBuilder->GetLastError().find("title-color"), std::string::npos) << mBuilder->GetLastError();
 }
 
