@@ -4,7 +4,9 @@
 #include "jucevelkarolib/src/widgets/Button.h"
 #include "jucevelkarolib/src/widgets/ButtonControlled.h"
 #include "jucevelkarolib/src/widgets/Combobox.h"
+#include "jucevelkarolib/src/widgets/DoubleSlider.h"
 #include "jucevelkarolib/src/widgets/Keyboard.h"
+#include "jucevelkarolib/src/widgets/Slider.h"
 #include "jucevelkarolib/src/widgets/SoftKeyboard.h"
 #include "jucevelkarolib/src/widgets/TextBox.h"
 #include "jucevelkarolib/src/widgets/VTopLevelComponent.h"
@@ -37,6 +39,13 @@ void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("window", &VWindow::Create);
     registry.Add("soft-keyboard", &SoftKeyboard::Create);
     registry.Add("keyboard", &Keyboard::Create);
+    // The sliders draw everything themselves; their children are not built.
+    registry.Add("knob", &Slider::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("fader", &Slider::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("double_knob", &DoubleSlider::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("double_fader", &DoubleSlider::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -41,7 +41,8 @@ std::vector<std::string> SplitKeyFileName(const std::string& name)
     }
 }
 
-int KeyboardIntAttribute(const SmartComponent::Node& node, const char* attribute, int line, const std::string& name)
+int KeyboardIntAttribute(const SmartComponent::Node& node, const char* attribute, int line,
+                         const std::string& name)
 {
     const auto* found = node.first_attribute(attribute);
     UIBuilderUtils::CheckRequiredAttribute(found, Keyboard::kSource, line, attribute, name);
@@ -72,9 +73,9 @@ std::uint32_t PreviousWhiteDistance(std::uint32_t note)
 Keyboard::Keyboard(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                    const Settings& settings)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mGenerator(generator),
-      mFirstParamId(settings.firstParamId), mMidiFirst(settings.midiFirst), mTransparency(settings.transparency),
-      mAdjustSpacing(settings.adjustSpacing), mMinimalSpacing(settings.minimalSpacing),
-      mScaleKeysPosX(settings.scaleKeysPosX)
+      mFirstParamId(settings.firstParamId), mMidiFirst(settings.midiFirst),
+      mTransparency(settings.transparency), mAdjustSpacing(settings.adjustSpacing),
+      mMinimalSpacing(settings.minimalSpacing), mScaleKeysPosX(settings.scaleKeysPosX)
 {
 }
 
@@ -99,8 +100,9 @@ std::unique_ptr<SmartComponent> Keyboard::Create(const Node* node, const std::st
     const auto* imagePath = node->first_attribute("img-path");
     UIBuilderUtils::CheckRequiredAttribute(imagePath, kSource, 463, "img-path", name);
     Settings settings;
-    settings.firstParamId = parameters.currentParamId != -1 ? parameters.currentParamId
-                                                            : static_cast<std::int32_t>(parameters.paramIds.front());
+    settings.firstParamId = parameters.currentParamId != -1
+                                ? parameters.currentParamId
+                                : static_cast<std::int32_t>(parameters.paramIds.front());
     settings.midiFirst = static_cast<std::uint32_t>(KeyboardIntAttribute(*node, "midi-first", 466, name));
     const int nbKeys = KeyboardIntAttribute(*node, "nb-keys", 469, name);
     if (const auto* scale = node->first_attribute("scale-keys-pos-x"))
@@ -110,15 +112,15 @@ std::unique_ptr<SmartComponent> Keyboard::Create(const Node* node, const std::st
     settings.minimalSpacing =
         UIBuilderUtils::GetAttributeInt("minimal-spacing", node, nullptr, 0, shared.mNumericConstants);
 
-    std::string folder = UIBuilderUtils::ResolveConstants(std::string(imagePath->value(), imagePath->value_size()),
-                                                          shared.mTextConstants);
+    std::string folder = UIBuilderUtils::ResolveConstants(
+        std::string(imagePath->value(), imagePath->value_size()), shared.mTextConstants);
     folder = UIBuilderUtils::ResolveConstants(folder, {{"__SIZE__", shared.mSizeText}});
 
     auto keyboard = std::make_unique<Keyboard>(name, shared.mGenerator, settings);
     std::string found;
     CSingleton<Resources>::GetInstance()->FindFile(folder + "/info.txt", found, true);
-    keyboard->ScanKeyFolder(found.empty() ? std::string() : std::filesystem::path(found).parent_path().string(),
-                            nbKeys);
+    keyboard->ScanKeyFolder(
+        found.empty() ? std::string() : std::filesystem::path(found).parent_path().string(), nbKeys);
     return keyboard;
 }
 
@@ -164,8 +166,8 @@ void Keyboard::ScanKeyFolder(const std::string& folder, int nbKeys)
         }
     }
     if (static_cast<std::int64_t>(mKeys.size()) != nbKeys)
-        throw CException("Nb keys in xml (" + std::to_string(nbKeys) + ") is different of nb resources files (" +
-                             std::to_string(mKeys.size()) + ")",
+        throw CException("Nb keys in xml (" + std::to_string(nbKeys) +
+                             ") is different of nb resources files (" + std::to_string(mKeys.size()) + ")",
                          kSource, 94);
     if (!mKeys.empty() && mKeys.begin()->first != mMidiFirst)
         throw CException("Midi Note found in xml (" + std::to_string(mMidiFirst) + ") is not in the file (" +
@@ -214,15 +216,17 @@ void Keyboard::InitAsynchronouslyAtTheEnd()
     std::uint32_t n = 0;
     for (auto& [note, info] : mKeys)
     {
-        auto key = std::make_unique<KeyboardKey>(getName().toStdString() + "_" + std::to_string(note), mGenerator,
-                                                 static_cast<std::uint32_t>(mFirstParamId) + n++, note);
+        auto key =
+            std::make_unique<KeyboardKey>(getName().toStdString() + "_" + std::to_string(note), mGenerator,
+                                          static_cast<std::uint32_t>(mFirstParamId) + n++, note);
         key->SetHoverColour(juce::Colour(0x00FFFFFFu));
         key->SetClickedOnPress(true);
         key->SetResizeMode(kResizeScale);
         if (key->GetParameterController(DeclarativeUI::IViewControlled::kNoParamId)->IsDiscrete())
-            throw CException("Do not use a discrete parameter for Keyboard keys - it makes the top part of the keys "
-                             "inactive due to a velocity < 0.5",
-                             "KeyboardKey", 31);
+            throw CException(
+                "Do not use a discrete parameter for Keyboard keys - it makes the top part of the keys "
+                "inactive due to a velocity < 0.5",
+                "KeyboardKey", 31);
         key->AddImage("img-on", info.downPath, true);
         key->AddImage("img-hover-on", info.downPath, true);
         key->AddImage("img-off", info.upPath, true);
@@ -374,7 +378,8 @@ void Keyboard::NoteOnMouse(std::uint32_t note, int velocity, std::uint32_t paren
     }
     // A press holds one note at a time: whatever it still holds goes off
     // first, so no key is left sounding.
-    if (const auto held = mSoundingNotes.find(parentKey); held != mSoundingNotes.end() && held->second != note)
+    if (const auto held = mSoundingNotes.find(parentKey);
+        held != mSoundingNotes.end() && held->second != note)
         NoteOffMouse(parentKey);
     mSoundingNotes[parentKey] = note;
     WriteKey(found->second, static_cast<float>(velocity) * (1.0f / 127.0f));
@@ -402,7 +407,8 @@ void Keyboard::ReleaseAllKeys()
     while (!mSoundingNotes.empty())
     {
         const std::uint32_t parent = mSoundingNotes.begin()->first;
-        const bool written = GuardGuiCallback("ReleaseAllKeys", this, [this, parent] { NoteOffMouse(parent); });
+        const bool written =
+            GuardGuiCallback("ReleaseAllKeys", this, [this, parent] { NoteOffMouse(parent); });
         // A key that could not be written must not keep the loop going.
         if (!written || mSoundingNotes.count(parent) != 0)
             mSoundingNotes.erase(parent);
@@ -414,7 +420,8 @@ void Keyboard::OnKeyClicked(SmartComponent* component, const juce::MouseEvent& e
     auto* key = dynamic_cast<KeyboardKey*>(component);
     if (key == nullptr || key->getHeight() <= 0)
         return;
-    const int velocity = ComputeVelocity(IsBlackNote(key->GetNote()), false, event.getPosition().y, key->getHeight());
+    const int velocity =
+        ComputeVelocity(IsBlackNote(key->GetNote()), false, event.getPosition().y, key->getHeight());
     NoteOnMouse(key->GetNote(), velocity, key->GetNote());
 }
 
@@ -436,12 +443,13 @@ void Keyboard::OnKeyDragged(SmartComponent* component, const juce::MouseEvent& e
     const auto sounding = mSoundingNotes.find(key->GetNote());
     if (sounding == mSoundingNotes.end() || sounding->second == target->GetNote())
         return;
-    CSingleton<CLog>::GetInstance()->Log("gui_event", CLog::Notice, "Drag kbd - release note ", sounding->second);
+    CSingleton<CLog>::GetInstance()->Log("gui_event", CLog::Notice, "Drag kbd - release note ",
+                                         sounding->second);
     NoteOffMouse(key->GetNote());
     const float ratio = static_cast<float>(event.getPosition().y) / static_cast<float>(target->getHeight());
     const int velocity = static_cast<int>(std::clamp(ratio, 1.0f / 127.0f, 1.0f) * 127.0f);
-    CSingleton<CLog>::GetInstance()->Log("gui_event", CLog::Notice, "Drag event from ", key->GetNote(), " to ",
-                                         target->GetNote(), "(velo:", velocity, ")");
+    CSingleton<CLog>::GetInstance()->Log("gui_event", CLog::Notice, "Drag event from ", key->GetNote(),
+                                         " to ", target->GetNote(), "(velo:", velocity, ")");
     NoteOnMouse(target->GetNote(), velocity, key->GetNote());
 }
 

@@ -27,7 +27,9 @@ class KeyboardKey;
 // gesture; a drag plays from key to key. Each press remembers the key it
 // started on, and hiding or destroying the keyboard releases every key still
 // sounding, so no note stays on.
-class Keyboard : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener, public IKeyboard
+class Keyboard : public DeclarativeUI::SmartComponent,
+                 public DeclarativeUI::ISmartComponentListener,
+                 public IKeyboard
 {
 public:
     static constexpr const char* kSource = "jucevelkarolib/src/widgets/Keyboard";

@@ -56,7 +56,8 @@ protected:
         {
             const int width = IsBlack(key.note) ? 12 : 20;
             const int height = 80;
-            const std::string bounds = "_bounds_" + std::to_string(key.x) + "_" + std::to_string(key.x + width);
+            const std::string bounds =
+                "_bounds_" + std::to_string(key.x) + "_" + std::to_string(key.x + width);
             WritePng(dir / ("key_up_" + std::to_string(key.note) + bounds + ".png"), width, height,
                      juce::Colours::white);
             WritePng(dir / ("key_down_" + std::to_string(key.note) + bounds + ".png"), width, height,
@@ -94,14 +95,8 @@ protected:
         return Widget<Keyboard>("kb");
     }
 
-    static void Press(KeyboardKey& key, float y)
-    {
-        key.mouseDown(MouseAt(key, 5, y));
-    }
-    static void Release(KeyboardKey& key, float y)
-    {
-        key.mouseUp(MouseAt(key, 5, y));
-    }
+    static void Press(KeyboardKey& key, float y) { key.mouseDown(MouseAt(key, 5, y)); }
+    static void Release(KeyboardKey& key, float y) { key.mouseUp(MouseAt(key, 5, y)); }
 
     float Value(int note) { return mTable.parameters[static_cast<std::uint32_t>(100 + note - 60)].value; }
 
@@ -150,7 +145,8 @@ TEST_F(KeyboardTest, BadFoldersFailTheBuild)
         EXPECT_NE(mLastError.find(c.error), std::string::npos) << mLastError;
     }
     mRoot->RemoveAllAttachedComponents();
-    EXPECT_FALSE(Build(R"(<keyboard title="kb" img-path="gui/kbd" midi-first="60" nb-keys="12" x="0" y="0" w="140"
+    EXPECT_FALSE(
+        Build(R"(<keyboard title="kb" img-path="gui/kbd" midi-first="60" nb-keys="12" x="0" y="0" w="140"
                            h="80"/>)"));
     EXPECT_NE(mBuilder->GetLastError().find("param"), std::string::npos) << mBuilder->GetLastError();
 }
@@ -166,8 +162,8 @@ TEST_F(KeyboardTest, VelocityFollowsTheClickHeightInOneGesturePerWrite)
         float y;
         float value;
     };
-    for (const Case& c : {Case{60, 0.0f, 1.0f / 127.0f}, Case{60, 79.0f, 125.0f / 127.0f}, Case{60, 80.0f, 1.0f},
-                          Case{61, 40.0f, 1.0f}, Case{61, 20.0f, 63.0f / 127.0f}})
+    for (const Case& c : {Case{60, 0.0f, 1.0f / 127.0f}, Case{60, 79.0f, 125.0f / 127.0f},
+                          Case{60, 80.0f, 1.0f}, Case{61, 40.0f, 1.0f}, Case{61, 20.0f, 63.0f / 127.0f}})
     {
         KeyboardKey* key = keyboard->GetKey(static_cast<std::uint32_t>(c.note));
         ASSERT_NE(key, nullptr);
@@ -261,9 +257,8 @@ TEST_F(KeyboardTest, AdjustSpacingEqualisesWhiteGaps)
         mRoot->RemoveAllAttachedComponents();
         for (std::uint32_t id = 100; id < 106; ++id)
             mTable.parameters[id] = WidgetParam{"k"};
-        Keyboard* keyboard = BuildKeyboard("spaced", 6,
-                                           R"(adjust-spacing="1" minimal-spacing=")" + std::to_string(s.minimal) +
-                                               "\"");
+        Keyboard* keyboard = BuildKeyboard(
+            "spaced", 6, R"(adjust-spacing="1" minimal-spacing=")" + std::to_string(s.minimal) + "\"");
         ASSERT_NE(keyboard, nullptr) << mLastError;
         EXPECT_EQ(keyboard->GetKey(60)->getWidth(), s.c) << s.minimal;
         EXPECT_EQ(keyboard->GetKey(62)->getWidth(), s.d) << s.minimal;
