@@ -17,7 +17,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> DoubleSlider::Create(const Node* 
         throw CException("No element for double slider " + name, kSource, __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const SSliderAttribute attributes = GetSliderAttribute(node, shared);
-    const std::uint32_t first = parameters.currentParamId != -1 ? static_cast<std::uint32_t>(parameters.currentParamId)
+    const std::uint32_t first = parameters.currentParamId != -1
+                                    ? static_cast<std::uint32_t>(parameters.currentParamId)
                                 : parameters.paramIds.empty() ? 0u
                                                               : parameters.paramIds.front();
     auto slider = std::make_unique<DoubleSlider>(name, attributes, shared.mGenerator, first);
@@ -54,7 +55,8 @@ void DoubleSlider::mouseDown(const juce::MouseEvent& event)
                          {
                              SelectParam(1);
                              GetParameterController(kNoParamId)
-                                 ->OnControlClicked(event.mods.isPopupMenu() || event.mods.isCtrlDown(), false);
+                                 ->OnControlClicked(event.mods.isPopupMenu() || event.mods.isCtrlDown(),
+                                                    false);
                          }
                      });
     Slider::mouseDown(event);

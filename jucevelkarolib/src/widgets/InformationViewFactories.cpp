@@ -3,6 +3,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/ParamTextDisplay.h"
 #include "jucevelkarolib/src/widgets/Ribbon.h"
+#include "jucevelkarolib/src/widgets/SCList.h"
 #include "jucevelkarolib/src/widgets/StatusBar.h"
 #include "jucevelkarolib/src/widgets/UndoSystemDisplay.h"
 #include "jucevelkarolib/src/widgets/UndoSystemDisplayList.h"
@@ -23,6 +24,7 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("ribbon", &Ribbon::Create);
     registry.Add("resizablecornercomponent", &ResizableCornerComponent::Create);
     registry.Add("zoomablecomponent", &ZoomableComponent::Create);
+    registry.Add("sclist", &SCList::Create);
     registry.Add("undosystemdisplay", &UndoSystemDisplay::Create);
     registry.Add("undosystemdisplaylist", &UndoSystemDisplayList::Create);
 }

@@ -27,9 +27,9 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-constexpr const char* kSliderStyleNames[] = {"kRotaryKnob",      "kVerticalFader",         "kVerticalBar",
-                                             "kVerticalFaderAndBar", "kHorizontalFader", "kHorizontalBar",
-                                             "kHorizontalFaderAndBar", "kDraggableText",  "kDraggableIcon"};
+constexpr const char* kSliderStyleNames[] = {
+    "kRotaryKnob",    "kVerticalFader",         "kVerticalBar",   "kVerticalFaderAndBar", "kHorizontalFader",
+    "kHorizontalBar", "kHorizontalFaderAndBar", "kDraggableText", "kDraggableIcon"};
 
 std::string SliderAttributeText(const SmartComponent::Node* node, const SmartComponent::Node* style,
                                 const char* name)
@@ -40,7 +40,8 @@ std::string SliderAttributeText(const SmartComponent::Node* node, const SmartCom
 
 bool SliderIsWholeNumber(const std::string& text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The frame count written at the end of an image's file name ("knob_64.png").
@@ -100,7 +101,8 @@ Slider::Slider(const std::string& name, const SSliderAttribute& attributes,
 }
 
 Slider::Slider(const std::string& name, const SSliderAttribute& attributes,
-               DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& paramIds)
+               DeclarativeUI::IParameterControllerGenerator* generator,
+               const std::vector<std::uint32_t>& paramIds)
     : SmartComponent(name), IViewControlled(generator, paramIds, this)
 {
     Init(attributes);
@@ -175,8 +177,8 @@ void Slider::Init(const SSliderAttribute& attributes)
     if (attributes.mappingPrecision != -1)
     {
         mMapping.mSteps = attributes.mappingPrecision;
-        mMapping.mFineSteps =
-            attributes.mappingPrecisionFineTune != -1 ? attributes.mappingPrecisionFineTune : attributes.mappingPrecision;
+        mMapping.mFineSteps = attributes.mappingPrecisionFineTune != -1 ? attributes.mappingPrecisionFineTune
+                                                                        : attributes.mappingPrecision;
     }
     if (attributes.automaticResetMs != -1)
         mResetDurationMs = attributes.automaticResetMs;
@@ -190,8 +192,9 @@ void Slider::UpdateDiscreteCount(int line)
     else
     {
         if (mDiscreteValueOffset != 0)
-            throw CException("The slider attribute discrete-value-offset can be used only for discrete parameters.",
-                             kSource, line);
+            throw CException(
+                "The slider attribute discrete-value-offset can be used only for discrete parameters.",
+                kSource, line);
         mDiscreteCount = -1;
     }
 }
@@ -202,15 +205,16 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const Node* node, Declarativ
     if (node == nullptr)
         return a;
     const std::string elementName(node->name(), node->name_size());
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
     const auto evaluate = [&](const char* name, double fallback)
     {
         const auto* found = find(name);
-        return found != nullptr ? UIBuilderUtils::EvaluateExpression(std::string(found->value(), found->value_size()),
-                                                                      shared.mNumericConstants)
-                                : fallback;
+        return found != nullptr
+                   ? UIBuilderUtils::EvaluateExpression(std::string(found->value(), found->value_size()),
+                                                        shared.mNumericConstants)
+                   : fallback;
     };
 
     if (const auto* found = find("style"))
@@ -224,16 +228,19 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const Node* node, Declarativ
                                                  ", set it to default value kRotaryKnob");
     }
     if (const auto* found = find("inner-width"))
-        a.innerWidth = static_cast<float>(std::atof(std::string(found->value(), found->value_size()).c_str()));
+        a.innerWidth =
+            static_cast<float>(std::atof(std::string(found->value(), found->value_size()).c_str()));
     if (const auto* found = find("shift-px"))
         a.shiftPx = static_cast<int>(std::atof(std::string(found->value(), found->value_size()).c_str()));
-    for (auto [name, field] : {std::pair{"mapping-precision", &a.mappingPrecision},
-                               std::pair{"mapping-precision-finetune", &a.mappingPrecisionFineTune},
-                               std::pair{"cropping-min", &a.croppingMin}, std::pair{"cropping-max", &a.croppingMax}})
+    for (auto [name, field] :
+         {std::pair{"mapping-precision", &a.mappingPrecision},
+          std::pair{"mapping-precision-finetune", &a.mappingPrecisionFineTune},
+          std::pair{"cropping-min", &a.croppingMin}, std::pair{"cropping-max", &a.croppingMax}})
         if (const auto* found = find(name))
             *field = std::atoi(std::string(found->value(), found->value_size()).c_str());
-    for (auto [name, field] : {std::pair{"style-reverse", &a.styleReverse}, std::pair{"circular", &a.circular},
-                               std::pair{"fine-tune", &a.fineTune}, std::pair{"follow-mouse", &a.followMouse}})
+    for (auto [name, field] :
+         {std::pair{"style-reverse", &a.styleReverse}, std::pair{"circular", &a.circular},
+          std::pair{"fine-tune", &a.fineTune}, std::pair{"follow-mouse", &a.followMouse}})
         if (const auto* found = find(name))
             *field = xml_tools::GetBool(found, elementName);
     if (const auto* found = find("unbounded-drag"))
@@ -245,7 +252,8 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const Node* node, Declarativ
     a.discreteValueOffset = static_cast<int>(evaluate("discrete-value-offset", 0.0));
     a.origin = static_cast<float>(evaluate("origin", 0.0));
 
-    a.image = UIBuilderUtils::ResolveConstants(SliderAttributeText(node, style, "image"), shared.mTextConstants);
+    a.image =
+        UIBuilderUtils::ResolveConstants(SliderAttributeText(node, style, "image"), shared.mTextConstants);
     if (const auto* found = find("image-nb"))
     {
         std::string text(found->value(), found->value_size());
@@ -269,8 +277,8 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const Node* node, Declarativ
         UIBuilderUtils::CheckRequiredAttribute(maximum, kSource, 1260, "mapping-max", "");
         const std::string name =
             mapping != nullptr ? std::string(mapping->value(), mapping->value_size()) : std::string("linear");
-        a.mapping = PotardMappingUtils::MapValue(
-            name, -1, static_cast<float>(evaluate("mapping-min", 0.0)), static_cast<float>(evaluate("mapping-max", 1.0)));
+        a.mapping = PotardMappingUtils::MapValue(name, -1, static_cast<float>(evaluate("mapping-min", 0.0)),
+                                                 static_cast<float>(evaluate("mapping-max", 1.0)));
         a.ownMapping = true;
     }
     return a;
@@ -283,7 +291,8 @@ std::unique_ptr<SmartComponent> Slider::Create(const Node* node, const std::stri
         throw CException("No element for slider " + name, kSource, __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const SSliderAttribute attributes = GetSliderAttribute(node, shared);
-    const std::uint32_t first = parameters.currentParamId != -1 ? static_cast<std::uint32_t>(parameters.currentParamId)
+    const std::uint32_t first = parameters.currentParamId != -1
+                                    ? static_cast<std::uint32_t>(parameters.currentParamId)
                                 : parameters.paramIds.empty() ? 0u
                                                               : parameters.paramIds.front();
     auto slider = std::make_unique<Slider>(name, attributes, shared.mGenerator, first);
@@ -309,18 +318,20 @@ void Slider::LoadSliderImage(const SSliderAttribute& attributes, const std::stri
     if (attributes.imageNb > 1)
     {
         if (!SetImageStrip("image", attributes.image))
-            throw CException("Can't find image strip " + attributes.image + " for " + what + " " + name, kSource,
-                             stripLine);
+            throw CException("Can't find image strip " + attributes.image + " for " + what + " " + name,
+                             kSource, stripLine);
     }
     else if (!AddImage("image", attributes.image, true))
-        throw CException("Can't find image " + attributes.image + " for " + what + " " + name, kSource, imageLine);
+        throw CException("Can't find image " + attributes.image + " for " + what + " " + name, kSource,
+                         imageLine);
 }
 
 void Slider::BindParameters(const Node& node, const std::string& name, DeclarativeUI::SShared& shared,
                             const DeclarativeUI::ParametersAttributes& parameters)
 {
     SizeFromImage("image");
-    DeclarativeUI::ParametersAttributes::InitViewControlled(node, name, shared, parameters, *this, true, mExtras);
+    DeclarativeUI::ParametersAttributes::InitViewControlled(node, name, shared, parameters, *this, true,
+                                                            mExtras);
     UpdateDiscreteCount(123);
     OnSliderValueChanged(kNoParamId);
     ParamTooltipManager::Register(shared, *this, *this, parameters);
@@ -352,7 +363,8 @@ void Slider::SetNormalizedValue(float value)
     float sent = a;
     if (mDiscreteCount >= 1)
     {
-        const int i = std::clamp(static_cast<int>(a * static_cast<float>(mDiscreteCount)), 0, mDiscreteCount - 1);
+        const int i =
+            std::clamp(static_cast<int>(a * static_cast<float>(mDiscreteCount)), 0, mDiscreteCount - 1);
         sent = mDiscreteCount == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(mDiscreteCount - 1);
         if (auto* signal = GetDiscreteValueChangedSignal())
             (*signal)(i);
@@ -367,8 +379,9 @@ void Slider::SetNormalizedValue(float value)
     }
     SetNotifiedValues(true, sent);
     if (mValueScaledChangedSignal != nullptr)
-        (*mValueScaledChangedSignal)(static_cast<double>(GetParamIdFromIdx(std::max(0, GetCurrentParamIndex()))),
-                                     static_cast<double>(PlainOf(sent)));
+        (*mValueScaledChangedSignal)(
+            static_cast<double>(GetParamIdFromIdx(std::max(0, GetCurrentParamIndex()))),
+            static_cast<double>(PlainOf(sent)));
     if (auto* signal = GetValueChangedSignal())
         (*signal)(static_cast<double>(sent));
     if (auto* signal = GetValueChangedWithIdSignal())
@@ -401,8 +414,8 @@ std::string Slider::GetValueText(int paramIndex)
         return FloatToString(p, fine ? mMapping.mFineSteps : mMapping.mSteps);
     }
     const int count = mDiscreteCount;
-    const int i = std::clamp(static_cast<int>(static_cast<float>(count) * SliderClampUnit(controller->GetValue())), 0,
-                             count - 1);
+    const int i = std::clamp(
+        static_cast<int>(static_cast<float>(count) * SliderClampUnit(controller->GetValue())), 0, count - 1);
     return std::to_string(i + mDiscreteValueOffset);
 }
 
@@ -438,7 +451,8 @@ void Slider::OnSliderValueChanged(std::uint32_t)
         if (count > 0)
         {
             const int i = std::clamp(
-                static_cast<int>(static_cast<float>(count) * SliderClampUnit(controller->GetValue())), 0, count - 1);
+                static_cast<int>(static_cast<float>(count) * SliderClampUnit(controller->GetValue())), 0,
+                count - 1);
             if (GetText() != names[static_cast<std::size_t>(i)])
                 SetText(names[static_cast<std::size_t>(i)]);
         }
@@ -510,10 +524,12 @@ void Slider::mouseDown(const juce::MouseEvent& event)
                                                               static_cast<float>(mInitialHeight) *
                                                               static_cast<float>(mFaderCursorSize)
                                                         : static_cast<float>(mFaderCursorSize);
-                const float t = horizontal ? event.position.x / static_cast<float>(getWidth())
-                                           : std::clamp(1.0f - event.position.y / static_cast<float>(getHeight()),
-                                                        0.0f, 1.0f);
-                if (!mJumpOutsideCursorOnly || (cursor > 0.0f && std::abs(t - value) > cursor * 0.5f / length))
+                const float t =
+                    horizontal
+                        ? event.position.x / static_cast<float>(getWidth())
+                        : std::clamp(1.0f - event.position.y / static_cast<float>(getHeight()), 0.0f, 1.0f);
+                if (!mJumpOutsideCursorOnly ||
+                    (cursor > 0.0f && std::abs(t - value) > cursor * 0.5f / length))
                     SetNormalizedValue(t);
             }
             mGuiOldValueNormalized = GetDisplayedValue();
@@ -553,8 +569,10 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
                                          std::max(0, k - 1));
                 const float step = k == 1 ? 0.0f : 1.0f / static_cast<float>(k - 1);
                 n = k == 1 ? 0.0f
-                           : std::clamp((mouseDiff > 0.0f ? static_cast<float>(j + 1) : static_cast<float>(j - 1)) * step,
-                                        0.0f, 1.0f);
+                           : std::clamp(
+                                 (mouseDiff > 0.0f ? static_cast<float>(j + 1) : static_cast<float>(j - 1)) *
+                                     step,
+                                 0.0f, 1.0f);
             }
             if (mCircular)
             {
@@ -690,10 +708,12 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& event)
                          float d = SliderClampUnit(controller->GetDefaultValue());
                          if (mDiscreteCount > 0)
                          {
-                             const int i = std::clamp(static_cast<int>(d * static_cast<float>(mDiscreteCount)), 0,
-                                                      mDiscreteCount - 1);
-                             d = mDiscreteCount == 1 ? 0.0f
-                                                     : static_cast<float>(i) / static_cast<float>(mDiscreteCount - 1);
+                             const int i =
+                                 std::clamp(static_cast<int>(d * static_cast<float>(mDiscreteCount)), 0,
+                                            mDiscreteCount - 1);
+                             d = mDiscreteCount == 1
+                                     ? 0.0f
+                                     : static_cast<float>(i) / static_cast<float>(mDiscreteCount - 1);
                          }
                          // A reset outside a drag is a gesture of its own.
                          const bool ownGesture = !mEditing;
@@ -741,37 +761,38 @@ void Slider::CloseValueEditor()
 void Slider::textEditorReturnKeyPressed(juce::TextEditor& editor)
 {
     const std::string text = editor.getText().toStdString();
-    GuardGuiCallback(
-        "textEditorReturnKeyPressed", this,
-        [this, &text]
-        {
-            try
-            {
-                float normalized = 0.0f;
-                if (mDiscreteCount < 1)
-                    normalized = SliderClampUnit(mMapping.PlainToNormalized(std::stof(text)));
-                else
-                {
-                    const int i = std::max(std::stoi(text) - mDiscreteValueOffset, 0);
-                    normalized = mDiscreteCount == 1
-                                     ? 0.0f
-                                     : std::min(1.0f, static_cast<float>(i) / static_cast<float>(mDiscreteCount - 1));
-                }
-                // A typed value is one gesture of its own.
-                IParameterController* controller = GetParameterController(kNoParamId);
-                controller->BeginEdit();
-                SetNormalizedValue(mReverse ? 1.0f - normalized : normalized);
-                controller->EndEdit();
-            }
-            catch (const std::invalid_argument&)
-            {
-                std::cout << "std::invalid_argument" << std::endl;
-            }
-            catch (const std::out_of_range&)
-            {
-                std::cout << "std::out_of_range" << std::endl;
-            }
-        });
+    GuardGuiCallback("textEditorReturnKeyPressed", this,
+                     [this, &text]
+                     {
+                         try
+                         {
+                             float normalized = 0.0f;
+                             if (mDiscreteCount < 1)
+                                 normalized = SliderClampUnit(mMapping.PlainToNormalized(std::stof(text)));
+                             else
+                             {
+                                 const int i = std::max(std::stoi(text) - mDiscreteValueOffset, 0);
+                                 normalized =
+                                     mDiscreteCount == 1
+                                         ? 0.0f
+                                         : std::min(1.0f, static_cast<float>(i) /
+                                                              static_cast<float>(mDiscreteCount - 1));
+                             }
+                             // A typed value is one gesture of its own.
+                             IParameterController* controller = GetParameterController(kNoParamId);
+                             controller->BeginEdit();
+                             SetNormalizedValue(mReverse ? 1.0f - normalized : normalized);
+                             controller->EndEdit();
+                         }
+                         catch (const std::invalid_argument&)
+                         {
+                             std::cout << "std::invalid_argument" << std::endl;
+                         }
+                         catch (const std::out_of_range&)
+                         {
+                             std::cout << "std::out_of_range" << std::endl;
+                         }
+                     });
     CloseValueEditor();
 }
 
@@ -797,8 +818,9 @@ void Slider::UpdateAfterChildrenLoading()
         if (focused)
         {
             mTextEditor->setColour(juce::TextEditor::highlightedTextColourId,
-                                   mFocusedBackgroundColour != juce::Colour(0x00FFFFFFu) ? mFocusedBackgroundColour
-                                                                                       : GetBackgroundColour());
+                                   mFocusedBackgroundColour != juce::Colour(0x00FFFFFFu)
+                                       ? mFocusedBackgroundColour
+                                       : GetBackgroundColour());
             mTextEditor->setColour(juce::TextEditor::outlineColourId, mFocusedBorderColour);
             mTextEditor->setColour(juce::CaretComponent::caretColourId, mFocusedBorderColour);
             mTextEditor->setColour(juce::TextEditor::highlightColourId, mFocusedBorderColour);
@@ -811,10 +833,11 @@ void Slider::UpdateAfterChildrenLoading()
     if (faderOrBar && GetAlphaHitTest() && mImageCount <= 1)
     {
         SetAlphaHitTest(false);
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "The Fader/Bar slider ", getName().toStdString(),
-                                             " with only one image should have the attribute alpha-hit-test to 0. "
-                                             "The fader/bar is not supported in the hittest.",
-                                             kSource, ":", 218);
+        CSingleton<CLog>::GetInstance()->Log(
+            "gui", CLog::Error, "The Fader/Bar slider ", getName().toStdString(),
+            " with only one image should have the attribute alpha-hit-test to 0. "
+            "The fader/bar is not supported in the hittest.",
+            kSource, ":", 218);
     }
 }
 
@@ -825,8 +848,8 @@ void Slider::UpdateChildBounds()
     {
         mTextEditor->setBounds(getLocalBounds());
         juce::Font font = GetFont();
-        font.setHeight(std::clamp(std::min(font.getHeight(), static_cast<float>(mTextEditor->getHeight() + 2)), 0.1f,
-                                  10000.0f));
+        font.setHeight(std::clamp(
+            std::min(font.getHeight(), static_cast<float>(mTextEditor->getHeight() + 2)), 0.1f, 10000.0f));
         mTextEditor->applyFontToAllText(font);
     }
 }
@@ -847,7 +870,8 @@ bool Slider::RegisterSignalImpl(const std::string& name)
 {
     if (name == "ValueScaledChanged")
     {
-        mValueScaledChangedSignal = std::make_unique<DeclarativeUI::SignalOf<DeclarativeUI::e_void_double_double>>();
+        mValueScaledChangedSignal =
+            std::make_unique<DeclarativeUI::SignalOf<DeclarativeUI::e_void_double_double>>();
         return RegisterSignal(name, DeclarativeUI::e_void_double_double, mValueScaledChangedSignal.get());
     }
     return SmartComponent::RegisterSignalImpl(name);

@@ -82,7 +82,8 @@ public:
     Slider(const std::string& name, const SSliderAttribute& attributes,
            DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId);
     Slider(const std::string& name, const SSliderAttribute& attributes,
-           DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& paramIds);
+           DeclarativeUI::IParameterControllerGenerator* generator,
+           const std::vector<std::uint32_t>& paramIds);
     ~Slider() override;
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,

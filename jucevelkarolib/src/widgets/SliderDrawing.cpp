@@ -26,8 +26,8 @@ juce::Colour Slider::GhostColour(juce::Colour foreground)
     const double brightness = std::sqrt(0.241 * r * r + 0.691 * g * g + 0.068 * b * b) / 255.0;
     const int k = brightness >= 0.5 ? 0 : 255;
     const auto towards = [k](int f) { return static_cast<juce::uint8>(k + (((f - k) * 208) >> 8)); };
-    return juce::Colour(towards(foreground.getRed()), towards(foreground.getGreen()), towards(foreground.getBlue()),
-                        static_cast<juce::uint8>(140));
+    return juce::Colour(towards(foreground.getRed()), towards(foreground.getGreen()),
+                        towards(foreground.getBlue()), static_cast<juce::uint8>(140));
 }
 
 VelkaroImageManager::ImageHandle Slider::FrameImage(const std::string& imageName, int frame) const
@@ -52,7 +52,8 @@ juce::Rectangle<int> Slider::GetFaderCursorBounds(const juce::Image& image, floa
         const float initial = static_cast<float>(mInitialHeight > 0 ? mInitialHeight : std::max(1, height));
         if (mShiftPx != 0)
         {
-            const int l = std::abs(static_cast<int>(static_cast<float>(height) * static_cast<float>(mShiftPx) / initial));
+            const int l = std::abs(
+                static_cast<int>(static_cast<float>(height) * static_cast<float>(mShiftPx) / initial));
             x = mShiftPx > 0 ? static_cast<int>(static_cast<float>(l) * value)
                              : static_cast<int>(static_cast<float>(l) * (1.0f - value));
             cw -= l;
@@ -63,15 +64,16 @@ juce::Rectangle<int> Slider::GetFaderCursorBounds(const juce::Image& image, floa
             const float k = static_cast<float>(height) / initial;
             y = static_cast<int>(
                 static_cast<float>(static_cast<int>(y0)) *
-                    (static_cast<float>(mCroppingMin + mCroppingMax) * k / static_cast<float>(height - ch) + 1.0f) -
+                    (static_cast<float>(mCroppingMin + mCroppingMax) * k / static_cast<float>(height - ch) +
+                     1.0f) -
                 k * static_cast<float>(mCroppingMin));
         }
         return {x, y, cw, ch};
     }
-    const int cw = image.getHeight() > 0 ? static_cast<int>(static_cast<float>(image.getWidth()) *
-                                                            static_cast<float>(height) /
-                                                            static_cast<float>(image.getHeight()))
-                                         : 0;
+    const int cw = image.getHeight() > 0
+                       ? static_cast<int>(static_cast<float>(image.getWidth()) * static_cast<float>(height) /
+                                          static_cast<float>(image.getHeight()))
+                       : 0;
     return {static_cast<int>(static_cast<float>(width - cw) * value), 0, cw, height};
 }
 
@@ -87,7 +89,8 @@ void Slider::PaintImageStrip(juce::Graphics& g, const std::string& imageName)
         if (GetBindingCount() > 0 && GetBinding(0).midi.PaintLearnOverlay(g))
             g.drawImage(*frame, bounds, juce::RectanglePlacement::stretchToFit, true);
         if (mShowGhost && mGhostValue >= 0.0f)
-            if (const auto ghost = FrameImage(imageName, mGhostFrameIndex); ghost != nullptr && ghost->isValid())
+            if (const auto ghost = FrameImage(imageName, mGhostFrameIndex);
+                ghost != nullptr && ghost->isValid())
             {
                 g.setOpacity(GetBackgroundColour().withAlpha(static_cast<juce::uint8>(0x7F)).getFloatAlpha());
                 g.drawImage(*ghost, bounds);
@@ -125,7 +128,8 @@ void Slider::PaintImageStrip(juce::Graphics& g, const std::string& imageName)
     {
         if (GetBgGradient())
             g.setGradientFill(juce::ColourGradient(GetForegroundColour(), 0.0f, static_cast<float>(m),
-                                                   juce::Colour(0x00FFFFFFu), 0.0f, static_cast<float>(o), false));
+                                                   juce::Colour(0x00FFFFFFu), 0.0f, static_cast<float>(o),
+                                                   false));
         else
             g.setColour(GetForegroundColour());
         g.fillRect(bar);
@@ -153,7 +157,8 @@ void Slider::PaintFaderCursor(juce::Graphics& g, float value)
     {
         juce::Rectangle<int> ghost = cursor;
         if (mStyle == kVerticalFader || mStyle == kVerticalFaderAndBar)
-            ghost.setY(static_cast<int>(static_cast<float>(getHeight() - cursor.getHeight()) * (1.0f - mGhostValue)));
+            ghost.setY(static_cast<int>(static_cast<float>(getHeight() - cursor.getHeight()) *
+                                        (1.0f - mGhostValue)));
         else
             ghost.setX(static_cast<int>(static_cast<float>(getWidth() - cursor.getWidth()) * mGhostValue));
         g.setOpacity(GetBackgroundColour().withAlpha(static_cast<juce::uint8>(0x7F)).getFloatAlpha());
@@ -174,7 +179,8 @@ void Slider::Paint(juce::Graphics& g)
     const int height = getHeight();
     const auto image = GetImage("image");
     const bool plainImage = mImageCount <= 1 && image != nullptr && image->isValid();
-    const auto learn = [this, &g]() { return GetBindingCount() > 0 && GetBinding(0).midi.PaintLearnOverlay(g); };
+    const auto learn = [this, &g]()
+    { return GetBindingCount() > 0 && GetBinding(0).midi.PaintLearnOverlay(g); };
     switch (mStyle)
     {
     case kRotaryKnob:
@@ -302,8 +308,9 @@ void Slider::Paint(juce::Graphics& g)
         }
         g.setColour(GetTextColour());
         g.setFont(GetFont());
-        g.drawText(GetText(), juce::Rectangle<int>(0, a - static_cast<int>(h * 0.5f), std::min(width, height),
-                                                   static_cast<int>(h)),
+        g.drawText(GetText(),
+                   juce::Rectangle<int>(0, a - static_cast<int>(h * 0.5f), std::min(width, height),
+                                        static_cast<int>(h)),
                    GetJustification(), false);
         break;
     }

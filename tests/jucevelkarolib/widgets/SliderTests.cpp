@@ -18,7 +18,8 @@ using Velkaro::JuceVelkaroLib::Slider;
 
 const juce::ModifierKeys kLeft = juce::ModifierKeys::leftButtonModifier;
 const juce::ModifierKeys kCtrlLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
-const juce::ModifierKeys kShiftLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+const juce::ModifierKeys kShiftLeft(juce::ModifierKeys::leftButtonModifier |
+                                    juce::ModifierKeys::shiftModifier);
 
 class SliderTest : public WidgetFixture
 {
@@ -62,8 +63,9 @@ protected:
 
     Slider* BuildSlider(const std::string& attributes, const std::string& element = "knob")
     {
-        const std::string xml = "<" + element + R"( title="s" x="0" y="0" w="40" h="100" unbounded-drag="0" )" +
-                                attributes + "/>";
+        const std::string xml = "<" + element +
+                                R"( title="s" x="0" y="0" w="40" h="100" unbounded-drag="0" )" + attributes +
+                                "/>";
         if (!Build(xml))
         {
             mLastError = mBuilder->GetLastError();
@@ -135,10 +137,10 @@ TEST_F(SliderTest, DragDistanceForTheWholeRange)
         {"knob: 250 pixels", R"(image="gui/knob_.png" image-nb="4")", 10, kLeft, 250.0f, 1.0f},
         {"knob: half of it", R"(image="gui/knob_.png" image-nb="4")", 10, kLeft, 125.0f, 0.5f},
         {"fine-tune: 4000 pixels", R"(image="gui/knob_.png" image-nb="4")", 10, kCtrlLeft, 400.0f, 0.1f},
-        {"follow-mouse: the height", R"(image="gui/knob_.png" image-nb="4" follow-mouse="1")", 10, kLeft, 50.0f,
-         0.5f},
-        {"discrete fader: twice the height", R"(style="kVerticalFader" image="gui/cursor.png")", 12, kLeft, 100.0f,
-         0.5f},
+        {"follow-mouse: the height", R"(image="gui/knob_.png" image-nb="4" follow-mouse="1")", 10, kLeft,
+         50.0f, 0.5f},
+        {"discrete fader: twice the height", R"(style="kVerticalFader" image="gui/cursor.png")", 12, kLeft,
+         100.0f, 0.5f},
     };
     for (const Case& c : cases)
     {
@@ -237,7 +239,8 @@ TEST_F(SliderTest, DoubleClickResetsAndAutomaticResetGlides)
 TEST_F(SliderTest, FaderJumpsOnlyBesideItsCursor)
 {
     mTable.parameters[10].value = 0.5f;
-    Slider* slider = BuildSlider(R"(param="10" style="kVerticalFader" image="gui/cursor.png" fader-cursor-size="20"
+    Slider* slider =
+        BuildSlider(R"(param="10" style="kVerticalFader" image="gui/cursor.png" fader-cursor-size="20"
                                     alpha-hit-test="0")");
     ASSERT_NE(slider, nullptr) << mLastError;
     slider->mouseDown(MouseAt(*slider, 20, 45));
@@ -248,7 +251,8 @@ TEST_F(SliderTest, FaderJumpsOnlyBesideItsCursor)
     EXPECT_NEAR(Value(10), 0.2f, 1e-5f) << "beside it";
     // The cursor is as wide as the fader, keeps its ratio, and runs from the
     // bottom at 0 to the top at 1.
-    const auto cursor = juce::ImageCache::getFromFile(juce::File((mResources / "gui" / "cursor.png").string()));
+    const auto cursor =
+        juce::ImageCache::getFromFile(juce::File((mResources / "gui" / "cursor.png").string()));
     EXPECT_EQ(slider->GetFaderCursorBounds(cursor, 1.0f), juce::Rectangle<int>(0, 0, 40, 20));
     EXPECT_EQ(slider->GetFaderCursorBounds(cursor, 0.0f), juce::Rectangle<int>(0, 80, 40, 20));
 }
@@ -289,9 +293,10 @@ TEST_F(SliderTest, QuantisedToTheDisplayPrecision)
     {
         mRoot->RemoveAllAttachedComponents();
         mTable.parameters[10].value = 0.0f;
-        Slider* slider = BuildSlider(R"(param="10" image="gui/knob_.png" image-nb="4" mapping="linear" mapping-min="0"
+        Slider* slider =
+            BuildSlider(R"(param="10" image="gui/knob_.png" image-nb="4" mapping="linear" mapping-min="0"
                                         mapping-max="100" mapping-precision=")" +
-                                     std::to_string(c.precision) + "\"");
+                        std::to_string(c.precision) + "\"");
         ASSERT_NE(slider, nullptr) << mLastError;
         DragY(*slider, 300, 300 - c.dragPixels);
         EXPECT_NEAR(Value(10) * 100.0f, c.plain, 1e-3f) << c.precision;
@@ -365,7 +370,8 @@ TEST_F(SliderTest, DoubleSliderEditsTheSecondWithShiftAndResetsBoth)
 {
     mTable.parameters[10].value = 0.0f;
     mTable.parameters[11].value = 0.0f;
-    ASSERT_TRUE(Build(R"(<double_knob title="d" x="0" y="0" w="40" h="100" unbounded-drag="0" image="gui/knob_.png"
+    ASSERT_TRUE(
+        Build(R"(<double_knob title="d" x="0" y="0" w="40" h="100" unbounded-drag="0" image="gui/knob_.png"
                            image-nb="4" follow-mouse="1"><multiple_params param="10"/><multiple_params param="11"/>
                          </double_knob>)"))
         << mBuilder->GetLastError();
