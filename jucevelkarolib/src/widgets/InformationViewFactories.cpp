@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/widgets/InformationViewFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/CorvaneWaveDrawer.h"
 #include "jucevelkarolib/src/widgets/ParamTextDisplay.h"
 #include "jucevelkarolib/src/widgets/Ribbon.h"
 #include "jucevelkarolib/src/widgets/SCList.h"
@@ -25,6 +26,7 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("resizablecornercomponent", &ResizableCornerComponent::Create);
     registry.Add("zoomablecomponent", &ZoomableComponent::Create);
     registry.Add("sclist", &SCList::Create);
+    registry.Add("corvane-wavedrawer", &CorvaneWaveDrawer::Create);
     registry.Add("undosystemdisplay", &UndoSystemDisplay::Create);
     registry.Add("undosystemdisplaylist", &UndoSystemDisplayList::Create);
 }

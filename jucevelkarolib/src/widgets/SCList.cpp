@@ -191,7 +191,8 @@ void SCList::UpdateChildBounds()
     const juce::Component::SafePointer<SCList> self(this);
     for (const char* name : {"HeightChanged", "WidthChanged"})
         if (self != nullptr && GetSignal(name, entry))
-            if (auto* signal = boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>*>(&entry.value))
+            if (auto* signal =
+                    boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>*>(&entry.value))
                 (**signal)(std::string(name) == "HeightChanged" ? getHeight() : getWidth());
 }
 
@@ -315,46 +316,46 @@ void SCList::Toggle(std::int32_t index)
 
 void SCList::ComponentClicked(SmartComponent* component, const juce::MouseEvent& event)
 {
-    GuardGuiCallback(
-        "ComponentClicked", this,
-        [this, component, &event]
-        {
-            // The walk goes on after a match: a component may be an item and
-            // another item's clean child.
-            for (std::size_t i = 0; i < mItems.size(); ++i)
-            {
-                const auto index = static_cast<std::int32_t>(i);
-                SmartComponent* item = mItems[i].component;
-                if (item == nullptr)
-                    continue;
-                if (component == FindCleanChild(item))
-                {
-                    mCleanItemSignal(getName().toStdString(), index);
-                    continue;
-                }
-                if (component != item)
-                    continue;
-                const std::int32_t active = mActiveIndex;
-                if (event.mods.isCommandDown() && mAllowMultipleSelection)
-                    Toggle(index);
-                else if (event.mods.isShiftDown() && mAllowMultipleSelection && active >= 0)
-                {
-                    ClearSelection();
-                    for (std::int32_t j = std::min(index, active); j <= std::max(index, active); ++j)
-                        if (j != active)
-                            SelectItem(j, false);
-                    SelectItem(active, true);
-                }
-                else
-                {
-                    ClearSelection();
-                    SelectItem(index, true);
-                }
-                // A slot connected to the signal may have changed the items.
-                if (i >= mItems.size())
-                    return;
-            }
-        });
+    GuardGuiCallback("ComponentClicked", this,
+                     [this, component, &event]
+                     {
+                         // The walk goes on after a match: a component may be an item and
+                         // another item's clean child.
+                         for (std::size_t i = 0; i < mItems.size(); ++i)
+                         {
+                             const auto index = static_cast<std::int32_t>(i);
+                             SmartComponent* item = mItems[i].component;
+                             if (item == nullptr)
+                                 continue;
+                             if (component == FindCleanChild(item))
+                             {
+                                 mCleanItemSignal(getName().toStdString(), index);
+                                 continue;
+                             }
+                             if (component != item)
+                                 continue;
+                             const std::int32_t active = mActiveIndex;
+                             if (event.mods.isCommandDown() && mAllowMultipleSelection)
+                                 Toggle(index);
+                             else if (event.mods.isShiftDown() && mAllowMultipleSelection && active >= 0)
+                             {
+                                 ClearSelection();
+                                 for (std::int32_t j = std::min(index, active); j <= std::max(index, active);
+                                      ++j)
+                                     if (j != active)
+                                         SelectItem(j, false);
+                                 SelectItem(active, true);
+                             }
+                             else
+                             {
+                                 ClearSelection();
+                                 SelectItem(index, true);
+                             }
+                             // A slot connected to the signal may have changed the items.
+                             if (i >= mItems.size())
+                                 return;
+                         }
+                     });
 }
 
 bool SCList::keyPressed(const juce::KeyPress&)
@@ -404,8 +405,8 @@ bool SCList::NavigateWithKey(int keyCode)
                          ClearSelection();
                          SelectItem(next, true);
                      });
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, word, " pressed on SCList ", getName().toStdString(),
-                                         ", current idx = ", mActiveIndex);
+    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, word, " pressed on SCList ",
+                                         getName().toStdString(), ", current idx = ", mActiveIndex);
     return true;
 }
 

@@ -16,8 +16,10 @@ using Velkaro::JuceVelkaroLib::SCList;
 namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
 
 const juce::ModifierKeys kListPlain = juce::ModifierKeys::leftButtonModifier;
-const juce::ModifierKeys kListCommand(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
-const juce::ModifierKeys kListShift(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+const juce::ModifierKeys kListCommand(juce::ModifierKeys::leftButtonModifier |
+                                      juce::ModifierKeys::commandModifier);
+const juce::ModifierKeys kListShift(juce::ModifierKeys::leftButtonModifier |
+                                    juce::ModifierKeys::shiftModifier);
 
 class SCListTest : public WidgetFixture
 {
@@ -27,10 +29,12 @@ protected:
     {
         std::string items;
         for (int n = 1; n <= count; ++n)
-            items += R"(<smartcomponent title="l_Item_)" + std::to_string(n) + R"(" check-bounds="0" x="0" y=")" +
-                     std::to_string(20 * (n - 1)) + R"(" w="100" h="20" bg-color="FF202020"/>)";
-        if (!Build(R"(<sclist title="l" x="0" y="0" w="100" h="400" check-bounds="0" active-color="FFEC8434" )" + attributes + ">" +
-                   items + extra + "</sclist>"))
+            items += R"(<smartcomponent title="l_Item_)" + std::to_string(n) +
+                     R"(" check-bounds="0" x="0" y=")" + std::to_string(20 * (n - 1)) +
+                     R"(" w="100" h="20" bg-color="FF202020"/>)";
+        if (!Build(
+                R"(<sclist title="l" x="0" y="0" w="100" h="400" check-bounds="0" active-color="FFEC8434" )" +
+                attributes + ">" + items + extra + "</sclist>"))
         {
             ADD_FAILURE() << mBuilder->GetLastError();
             return nullptr;
@@ -72,10 +76,8 @@ TEST_F(SCListTest, ClicksSelectExtendAndToggle)
     SCList* list = BuildList(6);
     ASSERT_NE(list, nullptr);
     const std::vector<Step> steps = {
-        {5, kListPlain, {5}, 5},
-        {2, kListShift, {2, 3, 4, 5}, 5},
-        {3, kListCommand, {2, 4, 5}, 5},
-        {0, kListCommand, {2, 4, 5, 0}, 0},
+        {5, kListPlain, {5}, 5},         {2, kListShift, {2, 3, 4, 5}, 5},
+        {3, kListCommand, {2, 4, 5}, 5}, {0, kListCommand, {2, 4, 5, 0}, 0},
         {1, kListPlain, {1}, 1},
     };
     for (const Step& s : steps)
@@ -85,13 +87,15 @@ TEST_F(SCListTest, ClicksSelectExtendAndToggle)
         EXPECT_EQ(list->GetActiveIndex(), s.active) << s.index;
     }
     EXPECT_EQ(list->GetItem(1)->GetBackgroundColour().getARGB(), 0xFFEC8434u);
-    EXPECT_EQ(list->GetItem(5)->GetBackgroundColour().getARGB(), 0xFF202020u) << "deselected items get it back";
+    EXPECT_EQ(list->GetItem(5)->GetBackgroundColour().getARGB(), 0xFF202020u)
+        << "deselected items get it back";
 }
 
 TEST_F(SCListTest, EmptySelectionRules)
 {
     for (const auto& [attributes, emptied] :
-         {std::pair<std::string, bool>{R"(allow-empty-selection="0")", false}, {R"(allow-empty-selection="1")", true}})
+         {std::pair<std::string, bool>{R"(allow-empty-selection="0")", false},
+          {R"(allow-empty-selection="1")", true}})
     {
         mRoot->RemoveAllAttachedComponents();
         mLastActive.clear();
