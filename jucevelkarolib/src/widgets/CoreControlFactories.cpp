@@ -4,6 +4,7 @@
 #include "jucevelkarolib/src/widgets/Button.h"
 #include "jucevelkarolib/src/widgets/ButtonControlled.h"
 #include "jucevelkarolib/src/widgets/Combobox.h"
+#include "jucevelkarolib/src/widgets/ComboboxCustom.h"
 #include "jucevelkarolib/src/widgets/DoubleSlider.h"
 #include "jucevelkarolib/src/widgets/Keyboard.h"
 #include "jucevelkarolib/src/widgets/Slider.h"
@@ -24,6 +25,7 @@ void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("circularbutton", &CircularButton::Create);
     // The combo box reads its own "submenu" children.
     registry.Add("combobox", &Combobox::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("combobox-custom", &ComboboxCustom::Create);
     registry.Add("textbox", &TextBox::Create);
     registry.Add("data_message_textbox", &TextBox::Create);
     registry.Add("toplevel",

@@ -32,7 +32,8 @@ std::vector<std::uint32_t> WaveDrawerIds(const std::vector<std::uint32_t>& bound
 
 } // namespace
 
-CorvaneWaveDrawer::CorvaneWaveDrawer(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+CorvaneWaveDrawer::CorvaneWaveDrawer(const std::string& name,
+                                     DeclarativeUI::IParameterControllerGenerator* generator,
                                      const std::vector<std::uint32_t>& paramIds, int sliderCount,
                                      std::string imageFolder)
     : SmartComponent(name), IViewControlled(generator, paramIds, this),
@@ -92,10 +93,12 @@ void CorvaneWaveDrawer::UpdateAfterChildrenLoading()
     mReferenceWidth = getWidth();
     for (int i = 0; i < mSliderCount; ++i)
     {
-        auto slider = std::make_unique<SmartComponent>(getName().toStdString() + "Slider" + std::to_string(i + 1));
+        auto slider =
+            std::make_unique<SmartComponent>(getName().toStdString() + "Slider" + std::to_string(i + 1));
         const std::string path = mImageFolder + "/" + std::to_string(i + 1) + ".png";
         if (!slider->AddImage("bg-image", path, true))
-            throw CException("Can't find image " + path + " for corvane-wavedrawer " + getName().toStdString(),
+            throw CException("Can't find image " + path + " for corvane-wavedrawer " +
+                                 getName().toStdString(),
                              "UpdateAfterChildrenLoading", 48);
         slider->SizeFromImage("bg-image");
         slider->setInterceptsMouseClicks(false, false);
@@ -144,13 +147,15 @@ int CorvaneWaveDrawer::HitSlider(int x, int y) const
 {
     if (mSliderCount <= 0 || getWidth() <= 0 || getHeight() <= 0)
         return 0;
-    const float g = static_cast<float>(mReferenceWidth) * static_cast<float>(x) / static_cast<float>(getWidth());
+    const float g =
+        static_cast<float>(mReferenceWidth) * static_cast<float>(x) / static_cast<float>(getWidth());
     int best = 0;
     float bestDistance = -1.0f;
     for (int i = 0; i < mSliderCount; ++i)
     {
-        const int column = static_cast<int>(static_cast<float>(GetColumn(static_cast<std::size_t>(i))) *
-                                            (1.0f + 0.015f * static_cast<float>(y) / static_cast<float>(getHeight())));
+        const int column =
+            static_cast<int>(static_cast<float>(GetColumn(static_cast<std::size_t>(i))) *
+                             (1.0f + 0.015f * static_cast<float>(y) / static_cast<float>(getHeight())));
         const float distance = std::abs(g - static_cast<float>(column));
         if (bestDistance < 0.0f || distance < bestDistance)
         {
@@ -169,8 +174,9 @@ void CorvaneWaveDrawer::OnParameterChanged(std::uint32_t paramId)
 
 int CorvaneWaveDrawer::ChooseSlider(const juce::MouseEvent& event)
 {
-    const bool command = (event.mods.getRawFlags() | juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags()) &
-                         juce::ModifierKeys::commandModifier;
+    const bool command =
+        (event.mods.getRawFlags() | juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags()) &
+        juce::ModifierKeys::commandModifier;
     const bool locked = mLockedSlider >= 0 && mLockedSlider < mSliderCount;
     if (locked && command)
         return mLockedSlider;
@@ -184,7 +190,8 @@ int CorvaneWaveDrawer::ChooseSlider(const juce::MouseEvent& event)
 
 void CorvaneWaveDrawer::SetFromPointer(const juce::MouseEvent& event)
 {
-    const float f = getHeight() > 0 ? std::clamp(event.position.y / static_cast<float>(getHeight()), 0.0f, 1.0f) : 0.0f;
+    const float f =
+        getHeight() > 0 ? std::clamp(event.position.y / static_cast<float>(getHeight()), 0.0f, 1.0f) : 0.0f;
     const int slider = ChooseSlider(event);
     SetParamValue(mParamIds[static_cast<std::size_t>(slider)], true, 1.0f - f);
 }
@@ -238,30 +245,30 @@ void CorvaneWaveDrawer::mouseDoubleClick(const juce::MouseEvent& event)
 {
     if (mUnbound || !mBuilt || mSliderCount <= 0)
         return;
-    GuardGuiCallback(
-        "mouseDoubleClick", this,
-        [this, &event]
-        {
-            const bool shift = (event.mods.getRawFlags() |
-                                juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags()) &
-                               juce::ModifierKeys::shiftModifier;
-            std::vector<std::uint32_t> targets;
-            if (shift)
-                targets = mParamIds;
-            else
-                targets.push_back(mParamIds[static_cast<std::size_t>(
-                    HitSlider(event.getPosition().x, event.getPosition().y))]);
-            // Outside a press a reset is a gesture of its own.
-            for (std::uint32_t id : targets)
-            {
-                DeclarativeUI::IParameterController* controller = GetParameterController(id);
-                if (!mGestureOpen)
-                    controller->BeginEdit();
-                SetParamValue(id, true, controller->GetDefaultValue());
-                if (!mGestureOpen)
-                    controller->EndEdit();
-            }
-        });
+    GuardGuiCallback("mouseDoubleClick", this,
+                     [this, &event]
+                     {
+                         const bool shift =
+                             (event.mods.getRawFlags() |
+                              juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags()) &
+                             juce::ModifierKeys::shiftModifier;
+                         std::vector<std::uint32_t> targets;
+                         if (shift)
+                             targets = mParamIds;
+                         else
+                             targets.push_back(mParamIds[static_cast<std::size_t>(
+                                 HitSlider(event.getPosition().x, event.getPosition().y))]);
+                         // Outside a press a reset is a gesture of its own.
+                         for (std::uint32_t id : targets)
+                         {
+                             DeclarativeUI::IParameterController* controller = GetParameterController(id);
+                             if (!mGestureOpen)
+                                 controller->BeginEdit();
+                             SetParamValue(id, true, controller->GetDefaultValue());
+                             if (!mGestureOpen)
+                                 controller->EndEdit();
+                         }
+                     });
 }
 
 } // namespace Velkaro::JuceVelkaroLib

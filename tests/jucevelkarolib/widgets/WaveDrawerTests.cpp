@@ -16,7 +16,8 @@ using Velkaro::JuceVelkaroLib::CorvaneWaveDrawer;
 const juce::ModifierKeys kDrawPlain = juce::ModifierKeys::leftButtonModifier;
 const juce::ModifierKeys kDrawCommand(juce::ModifierKeys::leftButtonModifier |
                                       juce::ModifierKeys::commandModifier);
-const juce::ModifierKeys kDrawShift(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+const juce::ModifierKeys kDrawShift(juce::ModifierKeys::leftButtonModifier |
+                                    juce::ModifierKeys::shiftModifier);
 
 class WaveDrawerTest : public WidgetFixture
 {
@@ -43,7 +44,8 @@ protected:
         for (int i = 0; i < params; ++i)
             children += R"(<multiple_params param=")" + std::to_string(40 + i) + R"("/>)";
         if (!Build(R"(<corvane-wavedrawer title="w" image="gui/drawbars/bar.png" nb-sliders=")" +
-                   std::to_string(bars) + R"(" x="0" y="0" w="400" h="100">)" + children + "</corvane-wavedrawer>"))
+                   std::to_string(bars) + R"(" x="0" y="0" w="400" h="100">)" + children +
+                   "</corvane-wavedrawer>"))
         {
             ADD_FAILURE() << mBuilder->GetLastError();
             return nullptr;
