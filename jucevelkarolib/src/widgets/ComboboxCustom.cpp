@@ -30,10 +30,11 @@ std::string SixDecimals(float value)
 
 } // namespace
 
-ComboboxCustom::ComboboxCustom(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                               std::uint32_t paramId, SmartComponent* customComp, const Placement& placement)
-    : Combobox(name, generator, paramId), ISmartComponentListener(name + "_Listener"), mCustomComp(customComp),
-      mPosX(placement.code == kNoPlacement ? placement.x : -1.0f),
+ComboboxCustom::ComboboxCustom(const std::string& name,
+                               DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId,
+                               SmartComponent* customComp, const Placement& placement)
+    : Combobox(name, generator, paramId), ISmartComponentListener(name + "_Listener"),
+      mCustomComp(customComp), mPosX(placement.code == kNoPlacement ? placement.x : -1.0f),
       mPosY(placement.code == kNoPlacement ? placement.y : -1.0f),
       mRelativePos(placement.code == kNoPlacement && placement.relative), mPlacement(placement.code),
       mPlacementMargin(placement.code == kNoPlacement ? 0 : placement.margin)
@@ -95,8 +96,9 @@ std::int32_t ComboboxCustom::ParsePlacement(const std::string& text)
     return code;
 }
 
-juce::Point<float> ComboboxCustom::PlacementPosition(std::int32_t code, std::int32_t margin, juce::Point<float> p,
-                                                     juce::Point<float> size, juce::Point<float> custom)
+juce::Point<float> ComboboxCustom::PlacementPosition(std::int32_t code, std::int32_t margin,
+                                                     juce::Point<float> p, juce::Point<float> size,
+                                                     juce::Point<float> custom)
 {
     const float pad = static_cast<float>(margin);
     float y = p.y + (size.y - custom.y) * 0.5f;
@@ -143,21 +145,23 @@ std::unique_ptr<SmartComponent> ComboboxCustom::Create(const Node* node, const s
 {
     if (node == nullptr)
         throw CException("No element for combobox-custom " + name, kCustomSource, __LINE__);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const auto* custom = node->first_attribute("custom-comp");
     UIBuilderUtils::CheckRequiredAttribute(custom, kCustomSource, __LINE__, "custom-comp", name);
-    const std::string customName =
-        UIBuilderUtils::ResolveConstants(std::string(custom->value(), custom->value_size()), shared.mTextConstants);
+    const std::string customName = UIBuilderUtils::ResolveConstants(
+        std::string(custom->value(), custom->value_size()), shared.mTextConstants);
     if (shared.mRootView == nullptr || shared.mRootView->GetAttachedComponentCount() == 0)
-        throw CException("The RootComponent has not yet loaded its children so the custom component " + customName +
-                             " cannot be found. \nPlease move the custom component definition outside of this "
-                             "component",
-                         kCustomSource, __LINE__);
+        throw CException(
+            "The RootComponent has not yet loaded its children so the custom component " + customName +
+                " cannot be found. \nPlease move the custom component definition outside of this "
+                "component",
+            kCustomSource, __LINE__);
     const auto found = shared.mComponents.find(customName);
     if (found == shared.mComponents.end() || found->second == nullptr)
-        throw CException("The custom component " + customName + " has not been found.", kCustomSource, __LINE__);
+        throw CException("The custom component " + customName + " has not been found.", kCustomSource,
+                         __LINE__);
 
     const auto number = [&](const char* attribute, bool& present)
     {
@@ -192,21 +196,25 @@ std::unique_ptr<SmartComponent> ComboboxCustom::Create(const Node* node, const s
     if (const auto* a = node->first_attribute("change-comp-pos"))
         changePosition = xml_tools::GetBoolWithConstants(a, element, shared.mNumericConstants);
 
-    auto combobox = std::make_unique<ComboboxCustom>(
-        name, shared.mGenerator, static_cast<std::uint32_t>(parameters.currentParamId), found->second, placement);
+    auto combobox = std::make_unique<ComboboxCustom>(name, shared.mGenerator,
+                                                     static_cast<std::uint32_t>(parameters.currentParamId),
+                                                     found->second, placement);
     combobox->mChangeCompPos = changePosition;
     combobox->SetComboboxAttributes(node, shared, parameters);
     if (const auto* a = node->first_attribute("close-on-click"))
-        combobox->mCloseOnClick = static_cast<int>(UIBuilderUtils::EvaluateExpression(
-                                      std::string(a->value(), a->value_size()), shared.mNumericConstants)) > 0;
+        combobox->mCloseOnClick =
+            static_cast<int>(UIBuilderUtils::EvaluateExpression(std::string(a->value(), a->value_size()),
+                                                                shared.mNumericConstants)) > 0;
     if (const auto* a = node->first_attribute("set-item-text"))
         combobox->mSetItemText = xml_tools::GetBoolWithConstants(a, element, shared.mNumericConstants);
     combobox->mCustomCompText =
         UIBuilderUtils::GetAttributeString("custom-comp-text", node, style, shared.mTextConstants, "");
     if (const auto* a = node->first_attribute("close-on-double-click"))
-        combobox->mCloseOnDoubleClick = static_cast<int>(UIBuilderUtils::EvaluateExpression(
-                                            std::string(a->value(), a->value_size()), shared.mNumericConstants)) > 0;
-    const int closeTimer = UIBuilderUtils::GetAttributeInt("close-timer", node, style, -1, shared.mNumericConstants);
+        combobox->mCloseOnDoubleClick =
+            static_cast<int>(UIBuilderUtils::EvaluateExpression(std::string(a->value(), a->value_size()),
+                                                                shared.mNumericConstants)) > 0;
+    const int closeTimer =
+        UIBuilderUtils::GetAttributeInt("close-timer", node, style, -1, shared.mNumericConstants);
     if (closeTimer >= 0)
         combobox->mCloseTimerMs = closeTimer;
     combobox->FindItemButtons();
@@ -220,13 +228,14 @@ void ComboboxCustom::Init()
                              " has not been found. It needs to be defined in the root XML",
                          kCustomSource, __LINE__);
     mCustomComp->AddListener(this);
-    mCloseButton =
-        dynamic_cast<Button*>(mCustomComp->FindChild(mCustomComp->getName().toStdString() + "_Close", true, 1));
+    mCloseButton = dynamic_cast<Button*>(
+        mCustomComp->FindChild(mCustomComp->getName().toStdString() + "_Close", true, 1));
     if (mCloseButton != nullptr)
         mCloseButton->AddListener(this);
-    RegisterSlot<void(const std::string&)>("OpenCustomComp", DeclarativeUI::e_void_string,
-                                           [this](const std::string&)
-                                           { GuardGuiCallback("OpenCustomComp", this, [this] { OpenCustomComp(); }); });
+    RegisterSlot<void(const std::string&)>(
+        "OpenCustomComp", DeclarativeUI::e_void_string,
+        [this](const std::string&)
+        { GuardGuiCallback("OpenCustomComp", this, [this] { OpenCustomComp(); }); });
     RegisterSlot<void()>("CloseCustomComp", DeclarativeUI::e_void_void,
                          [this]
                          {
@@ -248,8 +257,8 @@ void ComboboxCustom::FindItemButtons()
     GuardGuiCallback("FindItemButtons", this, [this, &count] { count = Controller().GetItemCount(); });
     for (int k = 0; k < count; ++k)
     {
-        auto* button = dynamic_cast<Button*>(
-            mCustomComp->FindChild(mCustomComp->getName().toStdString() + "_Item" + std::to_string(k + 1), true, 1));
+        auto* button = dynamic_cast<Button*>(mCustomComp->FindChild(
+            mCustomComp->getName().toStdString() + "_Item" + std::to_string(k + 1), true, 1));
         if (button != nullptr)
             button->AddListener(this);
         mItemButtons.push_back(button);
@@ -287,25 +296,27 @@ void ComboboxCustom::UpdateAfterChildrenLoading()
         }
         else
         {
-            const juce::Point<float> at =
-                PlacementPosition(mPlacement, mPlacementMargin, p,
-                                  {static_cast<float>(getWidth()), static_cast<float>(getHeight())}, {cw, ch});
+            const juce::Point<float> at = PlacementPosition(
+                mPlacement, mPlacementMargin, p,
+                {static_cast<float>(getWidth()), static_cast<float>(getHeight())}, {cw, ch});
             y = at.y < 0.0f ? 0.0f : std::min(at.y, ph - ch);
             x = at.x < 0.0f ? 0.0f : std::min(at.x, pw - cw);
         }
         if (x < 0.0f)
-            throw CException("Custom Component not well positionned - x:" + SixDecimals(x), kCustomSource, __LINE__);
+            throw CException("Custom Component not well positionned - x:" + SixDecimals(x), kCustomSource,
+                             __LINE__);
         if (cw + x > pw)
-            throw CException("Custom Component too large - x:" + SixDecimals(x) + " w:" +
-                                 std::to_string(static_cast<int>(cw)) + " pw:" + std::to_string(static_cast<int>(pw)) +
-                                 " for component " + name,
+            throw CException("Custom Component too large - x:" + SixDecimals(x) +
+                                 " w:" + std::to_string(static_cast<int>(cw)) +
+                                 " pw:" + std::to_string(static_cast<int>(pw)) + " for component " + name,
                              kCustomSource, __LINE__);
         if (y < 0.0f)
-            throw CException("Custom Component not well positionned - y:" + SixDecimals(y), kCustomSource, __LINE__);
+            throw CException("Custom Component not well positionned - y:" + SixDecimals(y), kCustomSource,
+                             __LINE__);
         if (ch + y > ph)
-            throw CException("Custom Component too high - y:" + SixDecimals(y) + " h:" +
-                                 std::to_string(static_cast<int>(ch)) + " ph:" + std::to_string(static_cast<int>(ph)) +
-                                 " for component " + name,
+            throw CException("Custom Component too high - y:" + SixDecimals(y) +
+                                 " h:" + std::to_string(static_cast<int>(ch)) +
+                                 " ph:" + std::to_string(static_cast<int>(ph)) + " for component " + name,
                              kCustomSource, __LINE__);
         mPosX = pw > 0.0f ? x / pw : 0.0f;
         mPosY = ph > 0.0f ? y / ph : 0.0f;
@@ -314,8 +325,8 @@ void ComboboxCustom::UpdateAfterChildrenLoading()
     {
         const bool displayed = k >= mParamToDisplay.size() || mParamToDisplay[k] != -1;
         if (mItemButtons[k] == nullptr && displayed && mCustomComp != nullptr)
-            throw CException("The item has not been defined " + mCustomComp->getName().toStdString() + "_Item" +
-                                 std::to_string(k + 1) + " for component " + name,
+            throw CException("The item has not been defined " + mCustomComp->getName().toStdString() +
+                                 "_Item" + std::to_string(k + 1) + " for component " + name,
                              kCustomSource, __LINE__);
     }
 }
@@ -327,8 +338,8 @@ void ComboboxCustom::PlaceCustomComp()
         return;
     // Rounded: a truncated product of a stored fraction can lose a pixel.
     mCustomComp->setBounds(juce::roundToInt(static_cast<float>(parent->getWidth()) * mPosX),
-                           juce::roundToInt(static_cast<float>(parent->getHeight()) * mPosY), mCustomComp->getWidth(),
-                           mCustomComp->getHeight());
+                           juce::roundToInt(static_cast<float>(parent->getHeight()) * mPosY),
+                           mCustomComp->getWidth(), mCustomComp->getHeight());
 }
 
 void ComboboxCustom::UpdateChildBounds()
@@ -379,23 +390,23 @@ void ComboboxCustom::RefreshItems()
 
 void ComboboxCustom::mouseDown(const juce::MouseEvent& event)
 {
-    GuardGuiCallback("mouseDown", this,
-                     [this, &event]
-                     {
-                         DeclarativeUI::IParameterController& controller = Controller();
-                         if (controller.OnControlClicked(event.mods.isRightButtonDown() || event.mods.isCtrlDown(),
-                                                         false))
-                             return;
-                         if (!IsDisabledInTree() && controller.IsValid() && controller.GetItemCount() > 0)
-                         {
-                             SmartComponent::mouseDown(event);
-                             OpenCustomComp();
-                             return;
-                         }
-                         CSingleton<CLog>::GetInstance()->Log(
-                             "parameters", CLog::Error, "\n[LOG] ## isEnabled() = ", IsDisabledInTree() ? 0 : 1,
-                             "\n[LOG] ## GetParameterController().IsValid() = ", controller.IsValid() ? 1 : 0);
-                     });
+    GuardGuiCallback(
+        "mouseDown", this,
+        [this, &event]
+        {
+            DeclarativeUI::IParameterController& controller = Controller();
+            if (controller.OnControlClicked(event.mods.isRightButtonDown() || event.mods.isCtrlDown(), false))
+                return;
+            if (!IsDisabledInTree() && controller.IsValid() && controller.GetItemCount() > 0)
+            {
+                SmartComponent::mouseDown(event);
+                OpenCustomComp();
+                return;
+            }
+            CSingleton<CLog>::GetInstance()->Log(
+                "parameters", CLog::Error, "\n[LOG] ## isEnabled() = ", IsDisabledInTree() ? 0 : 1,
+                "\n[LOG] ## GetParameterController().IsValid() = ", controller.IsValid() ? 1 : 0);
+        });
 }
 
 int ComboboxCustom::ItemIndexOf(const SmartComponent* component) const
@@ -432,50 +443,52 @@ void ComboboxCustom::ComponentClicked(SmartComponent* component, const juce::Mou
 {
     if (!mIsOpen || component == nullptr)
         return;
-    GuardGuiCallback("ComponentClicked", this,
-                     [this, component]
-                     {
-                         if ((component == mCustomComp && mCloseOnClick) ||
-                             (mCloseButton != nullptr && component == mCloseButton))
-                         {
-                             mCustomComp->Hide("ComponentClicked");
-                             mIsOpen = false;
-                             return;
-                         }
-                         const int k = ItemIndexOf(component);
-                         if (k < 0)
-                             return;
-                         ChooseItem(k);
-                         if (mCloseOnDoubleClick)
-                             RefreshItems();
-                         else
-                         {
-                             startTimer(std::max(1, mCloseTimerMs));
-                             mIsOpen = false;
-                         }
-                         DeclarativeUI::SignalSlotEntry entry;
-                         if (GetSignal("ClickOnItem", entry))
-                             (*boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>*>(entry.value))(k);
-                     });
+    GuardGuiCallback(
+        "ComponentClicked", this,
+        [this, component]
+        {
+            if ((component == mCustomComp && mCloseOnClick) ||
+                (mCloseButton != nullptr && component == mCloseButton))
+            {
+                mCustomComp->Hide("ComponentClicked");
+                mIsOpen = false;
+                return;
+            }
+            const int k = ItemIndexOf(component);
+            if (k < 0)
+                return;
+            ChooseItem(k);
+            if (mCloseOnDoubleClick)
+                RefreshItems();
+            else
+            {
+                startTimer(std::max(1, mCloseTimerMs));
+                mIsOpen = false;
+            }
+            DeclarativeUI::SignalSlotEntry entry;
+            if (GetSignal("ClickOnItem", entry))
+                (*boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>*>(entry.value))(k);
+        });
 }
 
 void ComboboxCustom::MouseDoubleClicked(SmartComponent* component, const juce::MouseEvent&)
 {
     if (!mIsOpen || !mCloseOnDoubleClick)
         return;
-    GuardGuiCallback("MouseDoubleClicked", this,
-                     [this, component]
-                     {
-                         const int k = ItemIndexOf(component);
-                         if (k < 0)
-                             return;
-                         ChooseItem(k);
-                         startTimer(std::max(1, mCloseTimerMs));
-                         mIsOpen = false;
-                         DeclarativeUI::SignalSlotEntry entry;
-                         if (GetSignal("ClickOnItem", entry))
-                             (*boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>*>(entry.value))(k);
-                     });
+    GuardGuiCallback(
+        "MouseDoubleClicked", this,
+        [this, component]
+        {
+            const int k = ItemIndexOf(component);
+            if (k < 0)
+                return;
+            ChooseItem(k);
+            startTimer(std::max(1, mCloseTimerMs));
+            mIsOpen = false;
+            DeclarativeUI::SignalSlotEntry entry;
+            if (GetSignal("ClickOnItem", entry))
+                (*boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>*>(entry.value))(k);
+        });
 }
 
 bool ComboboxCustom::AllowVisibilityChange(SmartComponent* component, bool visible)

@@ -38,7 +38,8 @@ public:
     };
 
     ComboboxCustom(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                   std::uint32_t paramId, DeclarativeUI::SmartComponent* customComp, const Placement& placement);
+                   std::uint32_t paramId, DeclarativeUI::SmartComponent* customComp,
+                   const Placement& placement);
     ~ComboboxCustom() override;
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
@@ -47,8 +48,9 @@ public:
     static std::int32_t ParsePlacement(const std::string& text);
     // The custom component's top-left for a code, in its parent's coordinates,
     // before clamping.
-    static juce::Point<float> PlacementPosition(std::int32_t code, std::int32_t margin, juce::Point<float> comboTopLeft,
-                                                juce::Point<float> comboSize, juce::Point<float> customSize);
+    static juce::Point<float> PlacementPosition(std::int32_t code, std::int32_t margin,
+                                                juce::Point<float> comboTopLeft, juce::Point<float> comboSize,
+                                                juce::Point<float> customSize);
 
     void OpenCustomComp();
     void RefreshItems();

@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/widgets/ComboboxCustom.h"
 #include "jucevelkarolib/src/widgets/DoubleSlider.h"
 #include "jucevelkarolib/src/widgets/Keyboard.h"
+#include "jucevelkarolib/src/widgets/LoggerOutputView.h"
 #include "jucevelkarolib/src/widgets/Slider.h"
 #include "jucevelkarolib/src/widgets/SoftKeyboard.h"
 #include "jucevelkarolib/src/widgets/TextBox.h"
@@ -41,6 +42,7 @@ void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("window", &VWindow::Create);
     registry.Add("soft-keyboard", &SoftKeyboard::Create);
     registry.Add("keyboard", &Keyboard::Create);
+    registry.Add("logger_output", &LoggerOutputView::Create);
     // The sliders draw everything themselves; their children are not built.
     registry.Add("knob", &Slider::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("fader", &Slider::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);

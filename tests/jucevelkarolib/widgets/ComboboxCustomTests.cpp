@@ -30,9 +30,10 @@ protected:
     {
         std::string items;
         for (int m = 1; m <= buttons; ++m)
-            items += R"(<button title="panel_Item)" + std::to_string(m) + R"(" x=")" + std::to_string(30 * (m - 1)) +
-                     R"(" y="0" w="20" h="20"/>)";
-        const std::string xml = R"(<smartcomponent title="panel" x="0" y="0" w="100" h="60" hide="1">)" + items +
+            items += R"(<button title="panel_Item)" + std::to_string(m) + R"(" x=")" +
+                     std::to_string(30 * (m - 1)) + R"(" y="0" w="20" h="20"/>)";
+        const std::string xml = R"(<smartcomponent title="panel" x="0" y="0" w="100" h="60" hide="1">)" +
+                                items +
                                 R"(<button title="panel_Close" x="80" y="40" w="20" h="20"/></smartcomponent>
               <combobox-custom title="c" param="20" custom-comp="panel" x="200" y="200" w="80" h="20" )" +
                                 attributes + "/>";
@@ -56,8 +57,8 @@ TEST_F(ComboboxCustomTest, PlacementCodes)
         const char* text;
         std::int32_t code;
     };
-    for (const Case& c : {Case{"0", ComboboxCustom::kNoPlacement}, Case{"C", 0}, Case{"BO", 3}, Case{"BORI", 27},
-                          Case{"TILO", 10}, Case{"CRO", 32}})
+    for (const Case& c : {Case{"0", ComboboxCustom::kNoPlacement}, Case{"C", 0}, Case{"BO", 3},
+                          Case{"BORI", 27}, Case{"TILO", 10}, Case{"CRO", 32}})
         EXPECT_EQ(ComboboxCustom::ParsePlacement(c.text), c.code) << c.text;
     for (const char* bad : {"", "X", "XO", "BOR"})
         EXPECT_THROW(ComboboxCustom::ParsePlacement(bad), Velkaro::CException) << bad;
@@ -65,7 +66,8 @@ TEST_F(ComboboxCustomTest, PlacementCodes)
     // Below (BO) and left edges aligned (RI), 4 pixels of padding.
     const juce::Point<float> at = ComboboxCustom::PlacementPosition(27, 4, {200, 200}, {80, 20}, {100, 60});
     EXPECT_EQ(at, juce::Point<float>(196, 216));
-    const juce::Point<float> centred = ComboboxCustom::PlacementPosition(0, 0, {200, 200}, {80, 20}, {100, 60});
+    const juce::Point<float> centred =
+        ComboboxCustom::PlacementPosition(0, 0, {200, 200}, {80, 20}, {100, 60});
     EXPECT_EQ(centred, juce::Point<float>(190, 180));
 }
 
@@ -76,9 +78,10 @@ TEST_F(ComboboxCustomTest, OpensWhereItsAttributesSay)
         std::string attributes;
         juce::Point<int> topLeft;
     };
-    for (const Case& c : {Case{"", {200, 140}}, Case{R"(custom-comp-x-rel="0" custom-comp-y-rel="20")", {200, 220}},
-                          Case{R"(custom-comp-placement="BORI" padding-around-comp="4")", {196, 216}},
-                          Case{R"(custom-comp-x="10" custom-comp-y="30")", {10, 30}}})
+    for (const Case& c :
+         {Case{"", {200, 140}}, Case{R"(custom-comp-x-rel="0" custom-comp-y-rel="20")", {200, 220}},
+          Case{R"(custom-comp-placement="BORI" padding-around-comp="4")", {196, 216}},
+          Case{R"(custom-comp-x="10" custom-comp-y="30")", {10, 30}}})
     {
         mRoot->RemoveAllAttachedComponents();
         ComboboxCustom* combo = BuildCustom(c.attributes);
@@ -123,7 +126,8 @@ TEST_F(ComboboxCustomTest, ItemClickWritesInAGestureAndClosesLater)
     std::vector<int> clicked;
     UI::SignalSlotEntry entry;
     ASSERT_TRUE(combo->GetSignal("ClickOnItem", entry));
-    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)->connect([&clicked](int k) { clicked.push_back(k); });
+    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
+        ->connect([&clicked](int k) { clicked.push_back(k); });
     Open(*combo);
     auto* item = Widget<Button>("panel_Item3");
     ASSERT_NE(item, nullptr);
