@@ -6,6 +6,7 @@
 #include "jucevelkarolib/src/widgets/Combobox.h"
 #include "jucevelkarolib/src/widgets/ComboboxCustom.h"
 #include "jucevelkarolib/src/widgets/DoubleSlider.h"
+#include "jucevelkarolib/src/widgets/FileNavigator.h"
 #include "jucevelkarolib/src/widgets/Keyboard.h"
 #include "jucevelkarolib/src/widgets/LoggerOutputView.h"
 #include "jucevelkarolib/src/widgets/Slider.h"
@@ -43,6 +44,7 @@ void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("soft-keyboard", &SoftKeyboard::Create);
     registry.Add("keyboard", &Keyboard::Create);
     registry.Add("logger_output", &LoggerOutputView::Create);
+    registry.Add("file_navigator", &FileNavigator::Create);
     // The sliders draw everything themselves; their children are not built.
     registry.Add("knob", &Slider::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("fader", &Slider::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);

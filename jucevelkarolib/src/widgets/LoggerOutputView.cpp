@@ -37,9 +37,9 @@ int LoggerOutputView::CodeTok::readNextToken(juce::CodeDocument::Iterator& sourc
 juce::CodeEditorComponent::ColourScheme LoggerOutputView::CodeTok::getDefaultColourScheme()
 {
     juce::CodeEditorComponent::ColourScheme scheme;
-    const juce::Colour colours[] = {juce::Colour(0, 0, 255),   juce::Colour(0, 0, 0),   juce::Colour(0, 0, 0),
-                                    juce::Colour(255, 165, 0), juce::Colour(255, 0, 0), juce::Colour(128, 0, 128),
-                                    juce::Colour(255, 0, 0)};
+    const juce::Colour colours[] = {
+        juce::Colour(0, 0, 255), juce::Colour(0, 0, 0),     juce::Colour(0, 0, 0),  juce::Colour(255, 165, 0),
+        juce::Colour(255, 0, 0), juce::Colour(128, 0, 128), juce::Colour(255, 0, 0)};
     for (std::size_t t = 0; t < std::size(kLevelNames); ++t)
         scheme.set(kLevelNames[t], colours[t]);
     return scheme;

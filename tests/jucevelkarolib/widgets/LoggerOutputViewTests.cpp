@@ -42,7 +42,8 @@ TEST_F(LoggerOutputViewTest, LinesTakeTheColourOfTheirLevel)
 
 TEST_F(LoggerOutputViewTest, BecomesTheSinkWhileItExists)
 {
-    ASSERT_TRUE(Build(R"(<logger_output title="log" x="0" y="0" w="400" h="200"/>)")) << mBuilder->GetLastError();
+    ASSERT_TRUE(Build(R"(<logger_output title="log" x="0" y="0" w="400" h="200"/>)"))
+        << mBuilder->GetLastError();
     auto* view = Widget<LoggerOutputView>("log");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(GetLogger().GetOutput(), view);
