@@ -20,14 +20,18 @@ using DeclarativeUI::SmartComponent;
 
 FileNavigator::FileNavigator(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                              std::uint32_t paramId, bool hasParam, std::string wildcard)
-    : SmartComponent(name), IViewControlled(generator, paramId, this), ISmartComponentListener(name + "_Listener"),
+    : SmartComponent(name), IViewControlled(generator, paramId, this),
+      ISmartComponentListener(name + "_Listener"),
       mDefaultLocation(juce::File::getSpecialLocation(juce::File::userHomeDirectory)),
       mCurrentLocation(mDefaultLocation), mWildcard(std::move(wildcard)), mHasParam(hasParam)
 {
     RegisterSlot<void()>("OpenFileBrowser", DeclarativeUI::e_void_void, [this] { OpenFileBrowser(true); });
-    RegisterSlot<void()>("OpenMultiFileBrowser", DeclarativeUI::e_void_void, [this] { OpenMultiFileBrowser(true); });
-    RegisterSlot<void()>("OpenFolderBrowser", DeclarativeUI::e_void_void, [this] { OpenFolderBrowser(true); });
-    RegisterSlot<void(int)>("UseDefaultPath", DeclarativeUI::e_void_int, [this](int on) { mUseDefaultPath = on > 0; });
+    RegisterSlot<void()>("OpenMultiFileBrowser", DeclarativeUI::e_void_void,
+                         [this] { OpenMultiFileBrowser(true); });
+    RegisterSlot<void()>("OpenFolderBrowser", DeclarativeUI::e_void_void,
+                         [this] { OpenFolderBrowser(true); });
+    RegisterSlot<void(int)>("UseDefaultPath", DeclarativeUI::e_void_int,
+                            [this](int on) { mUseDefaultPath = on > 0; });
     RegisterSignal("FileChanged", DeclarativeUI::e_void_string, &mFileChanged);
     RegisterSignal("MultiFileChanged", DeclarativeUI::e_void_string, &mMultiFileChanged);
     RegisterSignal("FolderChanged", DeclarativeUI::e_void_string, &mFolderChanged);
@@ -51,7 +55,8 @@ std::unique_ptr<SmartComponent> FileNavigator::Create(const Node* node, const st
     const bool hasParam = node->first_attribute("param") != nullptr;
     if (hasParam)
     {
-        const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
+        const auto parameters =
+            DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
         if (parameters.currentParamId != -1)
             paramId = static_cast<std::uint32_t>(parameters.currentParamId);
         else if (!parameters.paramIds.empty())
@@ -68,9 +73,10 @@ std::unique_ptr<SmartComponent> FileNavigator::Create(const Node* node, const st
     for (const auto* path = node->first_attribute("default-path"); path != nullptr;
          path = path->next_attribute("default-path"))
     {
-        const juce::File candidate(juce::String::fromUTF8(
-            UIBuilderUtils::ResolveConstants(std::string(path->value(), path->value_size()), shared.mTextConstants)
-                .c_str()));
+        const juce::File candidate(
+            juce::String::fromUTF8(UIBuilderUtils::ResolveConstants(
+                                       std::string(path->value(), path->value_size()), shared.mTextConstants)
+                                       .c_str()));
         if (juce::File::isAbsolutePath(candidate.getFullPathName()) && candidate.exists())
         {
             navigator->mDefaultLocation = candidate;
@@ -80,7 +86,8 @@ std::unique_ptr<SmartComponent> FileNavigator::Create(const Node* node, const st
     const auto text = [&](const char* attribute, std::string& field)
     {
         if (const auto* a = node->first_attribute(attribute))
-            field = UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()), shared.mTextConstants);
+            field = UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()),
+                                                     shared.mTextConstants);
     };
     text("file-navigator-title", navigator->mFileTitle);
     text("multifile-navigator-title", navigator->mMultiFileTitle);

@@ -49,7 +49,10 @@ public:
     // A chooser's answer (empty when cancelled); true when accepted.
     bool OnChosen(Mode mode, const juce::Array<juce::File>& results, bool notify);
 
-    const juce::File& GetStartFolder() const noexcept { return mUseDefaultPath ? mDefaultLocation : mCurrentLocation; }
+    const juce::File& GetStartFolder() const noexcept
+    {
+        return mUseDefaultPath ? mDefaultLocation : mCurrentLocation;
+    }
     const juce::File& GetDefaultLocation() const noexcept { return mDefaultLocation; }
     const std::string& GetCurrentPath() const noexcept { return mCurrentPath; }
     void SetUseDefaultPath(bool on) noexcept { mUseDefaultPath = on; }

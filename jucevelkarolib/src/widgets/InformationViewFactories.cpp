@@ -9,6 +9,7 @@
 #include "jucevelkarolib/src/widgets/UndoSystemDisplay.h"
 #include "jucevelkarolib/src/widgets/UndoSystemDisplayList.h"
 #include "jucevelkarolib/src/widgets/VuMeter.h"
+#include "jucevelkarolib/src/widgets/WebBrowser.h"
 #include "jucevelkarolib/src/widgets/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -27,6 +28,7 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("zoomablecomponent", &ZoomableComponent::Create);
     registry.Add("sclist", &SCList::Create);
     registry.Add("corvane-wavedrawer", &CorvaneWaveDrawer::Create);
+    registry.Add("webbrowser", &WebBrowser::Create);
     registry.Add("undosystemdisplay", &UndoSystemDisplay::Create);
     registry.Add("undosystemdisplaylist", &UndoSystemDisplayList::Create);
 }

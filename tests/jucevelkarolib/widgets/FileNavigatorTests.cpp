@@ -42,11 +42,13 @@ protected:
             UI::SignalSlotEntry entry;
             EXPECT_TRUE(navigator->GetSignal(name, entry));
             boost::any_cast<UI::SignalOf<UI::e_void_string>*>(entry.value)
-                ->connect([this, name](const std::string& text) { mSignals.push_back(std::string(name) + " " + text); });
+                ->connect([this, name](const std::string& text)
+                          { mSignals.push_back(std::string(name) + " " + text); });
         }
         UI::SignalSlotEntry entry;
         EXPECT_TRUE(navigator->GetSignal("FileChangedVoid", entry));
-        boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)->connect([this] { mSignals.push_back("void"); });
+        boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)
+            ->connect([this] { mSignals.push_back("void"); });
         return navigator;
     }
 
@@ -74,8 +76,8 @@ TEST_F(FileNavigatorTest, AcceptedChoicesKeepTheirFolderAndSignal)
         << "the next chooser opens in the folder of the last choice";
 
     mSignals.clear();
-    EXPECT_TRUE(navigator->OnChosen(Mode::kMultiFile, {juce::File(Path("kick.wav")), juce::File(Path("snare.wav"))},
-                                    true));
+    EXPECT_TRUE(navigator->OnChosen(Mode::kMultiFile,
+                                    {juce::File(Path("kick.wav")), juce::File(Path("snare.wav"))}, true));
     EXPECT_EQ(mSignals.front(), "MultiFileChanged " + Path("kick.wav") + ";" + Path("snare.wav") + ";");
     EXPECT_EQ(navigator->GetCurrentPath(), Path("kick.wav"));
 
@@ -131,8 +133,8 @@ TEST_F(FileNavigatorTest, WithoutParamNothingIsWritten)
 TEST_F(FileNavigatorTest, DefaultPathIsTheFirstThatExists)
 {
     FileNavigator* navigator =
-        BuildNavigator("param=\"60\" default-path=\"" + (mResources / "nowhere").string() + "\" default-path=\"" +
-                       mFolder.string() + "\"");
+        BuildNavigator("param=\"60\" default-path=\"" + (mResources / "nowhere").string() +
+                       "\" default-path=\"" + mFolder.string() + "\"");
     ASSERT_NE(navigator, nullptr);
     EXPECT_EQ(navigator->GetDefaultLocation().getFullPathName().toStdString(), mFolder.string());
     navigator->OnChosen(FileNavigator::Mode::kFolder, {juce::File(Path("drums"))}, false);
