@@ -2,6 +2,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/CorvaneWaveDrawer.h"
+#include "jucevelkarolib/src/widgets/OpenGLRenderedSmartComponent.h"
 #include "jucevelkarolib/src/widgets/ParamTextDisplay.h"
 #include "jucevelkarolib/src/widgets/Ribbon.h"
 #include "jucevelkarolib/src/widgets/SCList.h"
@@ -29,6 +30,10 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("sclist", &SCList::Create);
     registry.Add("corvane-wavedrawer", &CorvaneWaveDrawer::Create);
     registry.Add("webbrowser", &WebBrowser::Create);
+    registry.Add("opengl-smartcomponent",
+                 [](const DeclarativeUI::SmartComponent::Node*, const std::string& name,
+                    DeclarativeUI::SShared&) -> std::unique_ptr<DeclarativeUI::SmartComponent>
+                 { return std::make_unique<OpenGLRenderedSmartComponent>(name); });
     registry.Add("undosystemdisplay", &UndoSystemDisplay::Create);
     registry.Add("undosystemdisplaylist", &UndoSystemDisplayList::Create);
 }

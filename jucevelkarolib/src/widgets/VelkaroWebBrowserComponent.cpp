@@ -8,8 +8,7 @@ namespace Velkaro::JuceVelkaroLib
 
 #if JUCE_WEB_BROWSER
 VelkaroWebBrowserComponent::VelkaroWebBrowserComponent(WebBrowser* owner)
-    : juce::WebBrowserComponent(juce::WebBrowserComponent::Options()),
-      mOwner(owner)
+    : juce::WebBrowserComponent(juce::WebBrowserComponent::Options()), mOwner(owner)
 {
 }
 
