@@ -55,8 +55,8 @@ juce::MouseEvent DragEventAt(juce::Component& component, float y)
     const juce::Point<float> position(20.0f, y);
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position,
                             juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, juce::Time::getCurrentTime(), {20.0f, 2000.0f}, juce::Time::getCurrentTime(),
-                            1, false);
+                            &component, juce::Time::getCurrentTime(), {20.0f, 2000.0f},
+                            juce::Time::getCurrentTime(), 1, false);
 }
 
 void BM_SliderDragEvent(benchmark::State& state)

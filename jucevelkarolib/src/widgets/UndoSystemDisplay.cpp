@@ -73,6 +73,18 @@ void UndoSystemDisplay::OnUndoSystemChanged()
 {
     if (mUndoSystem == nullptr)
         return;
+    // The host may change the history from its own thread: the widget
+    // follows on the message thread.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync(
+            [self = juce::Component::SafePointer<UndoSystemDisplay>(this)]
+            {
+                if (self != nullptr)
+                    self->OnUndoSystemChanged();
+            });
+        return;
+    }
     DeclarativeUI::GuardGuiCallback(
         "OnUndoSystemChanged", this,
         [this]

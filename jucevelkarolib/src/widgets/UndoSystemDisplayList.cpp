@@ -56,6 +56,18 @@ void UndoSystemDisplayList::OnUndoSystemChanged()
 {
     if (mUndoSystem == nullptr)
         return;
+    // The host may change the history from its own thread: the widget
+    // follows on the message thread.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync(
+            [self = juce::Component::SafePointer<UndoSystemDisplayList>(this)]
+            {
+                if (self != nullptr)
+                    self->OnUndoSystemChanged();
+            });
+        return;
+    }
     DeclarativeUI::GuardGuiCallback("OnUndoSystemChanged", this,
                                     [this]
                                     {

@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -222,6 +223,17 @@ TEST_F(UndoHistoryTest, ButtonsFollowTheHistoryAndMoveOneStep)
     ClickButton(*mRedo);
     EXPECT_EQ(mHistory.GetCurrentTransactionNumber(), 1);
     EXPECT_EQ(mUndo->GetTooltip(), "Undo \"Cutoff 0.5\"");
+}
+
+TEST_F(UndoHistoryTest, ChangesFromAnotherThreadReachTheButtonsOnTheMessageThread)
+{
+    BuildDisplay();
+    std::thread host([this] { mHistory.Record("Automation"); });
+    host.join();
+    EXPECT_EQ(mUndo->GetTooltip(), "Undo") << "nothing touched off the message thread";
+    Pump(50);
+    EXPECT_EQ(mUndo->GetTooltip(), "Undo \"Automation\"");
+    EXPECT_TRUE(mUndo->isEnabled());
 }
 
 TEST_F(UndoHistoryTest, LongDescriptionsEndInDots)
