@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
+#include "wrapperlib/interfaces/IUndoSystem.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -217,6 +218,8 @@ public:
     virtual void BeginUndoablePresetChange(int /*kind*/) {}
     virtual void EndUndoablePresetChange() {}
     virtual void ResetUndoSnapshot() {}
+    // The edit history the GUI shows; none by default.
+    virtual WrapperLib::IUndoSystem* GetUndoSystem() const { return nullptr; }
 
     // --- state ----------------------------------------------------------
     // Folder under which saves place preset files.

@@ -4,6 +4,12 @@
 #include "jucevelkarolib/src/widgets/Button.h"
 #include "jucevelkarolib/src/widgets/ButtonControlled.h"
 #include "jucevelkarolib/src/widgets/Combobox.h"
+#include "jucevelkarolib/src/widgets/ComboboxCustom.h"
+#include "jucevelkarolib/src/widgets/DoubleSlider.h"
+#include "jucevelkarolib/src/widgets/FileNavigator.h"
+#include "jucevelkarolib/src/widgets/Keyboard.h"
+#include "jucevelkarolib/src/widgets/LoggerOutputView.h"
+#include "jucevelkarolib/src/widgets/Slider.h"
 #include "jucevelkarolib/src/widgets/SoftKeyboard.h"
 #include "jucevelkarolib/src/widgets/TextBox.h"
 #include "jucevelkarolib/src/widgets/VTopLevelComponent.h"
@@ -21,6 +27,7 @@ void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("circularbutton", &CircularButton::Create);
     // The combo box reads its own "submenu" children.
     registry.Add("combobox", &Combobox::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("combobox-custom", &ComboboxCustom::Create);
     registry.Add("textbox", &TextBox::Create);
     registry.Add("data_message_textbox", &TextBox::Create);
     registry.Add("toplevel",
@@ -35,6 +42,16 @@ void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegist
                  });
     registry.Add("window", &VWindow::Create);
     registry.Add("soft-keyboard", &SoftKeyboard::Create);
+    registry.Add("keyboard", &Keyboard::Create);
+    registry.Add("logger_output", &LoggerOutputView::Create);
+    registry.Add("file_navigator", &FileNavigator::Create);
+    // The sliders draw everything themselves; their children are not built.
+    registry.Add("knob", &Slider::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("fader", &Slider::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("double_knob", &DoubleSlider::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("double_fader", &DoubleSlider::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -1,10 +1,17 @@
 #include "jucevelkarolib/src/widgets/InformationViewFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/CorvaneWaveDrawer.h"
+#include "jucevelkarolib/src/widgets/OpenGLRenderedSmartComponent.h"
 #include "jucevelkarolib/src/widgets/ParamTextDisplay.h"
 #include "jucevelkarolib/src/widgets/Ribbon.h"
+#include "jucevelkarolib/src/widgets/SCList.h"
 #include "jucevelkarolib/src/widgets/StatusBar.h"
+#include "jucevelkarolib/src/widgets/UndoSystemDisplay.h"
+#include "jucevelkarolib/src/widgets/UndoSystemDisplayList.h"
 #include "jucevelkarolib/src/widgets/VuMeter.h"
+#include "jucevelkarolib/src/widgets/WebBrowser.h"
+#include "jucevelkarolib/src/widgets/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -19,6 +26,16 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("led", &Led::Create);
     registry.Add("ribbon", &Ribbon::Create);
     registry.Add("resizablecornercomponent", &ResizableCornerComponent::Create);
+    registry.Add("zoomablecomponent", &ZoomableComponent::Create);
+    registry.Add("sclist", &SCList::Create);
+    registry.Add("corvane-wavedrawer", &CorvaneWaveDrawer::Create);
+    registry.Add("webbrowser", &WebBrowser::Create);
+    registry.Add("opengl-smartcomponent",
+                 [](const DeclarativeUI::SmartComponent::Node*, const std::string& name,
+                    DeclarativeUI::SShared&) -> std::unique_ptr<DeclarativeUI::SmartComponent>
+                 { return std::make_unique<OpenGLRenderedSmartComponent>(name); });
+    registry.Add("undosystemdisplay", &UndoSystemDisplay::Create);
+    registry.Add("undosystemdisplaylist", &UndoSystemDisplayList::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

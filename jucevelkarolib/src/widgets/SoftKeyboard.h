@@ -9,19 +9,10 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/widgets/IKeyboard.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
-
-// The on-screen keyboards: velocity from where a key is clicked.
-class IKeyboard
-{
-public:
-    virtual ~IKeyboard() = default;
-    // ratio = y / height (black keys of a keyboard that does not keep the
-    // ratio: y / black height), clamped to 1/127 .. 1, times 127.
-    virtual int ComputeVelocity(bool isBlack, bool keepRatio, int y, int height) = 0;
-};
 
 // A piano keyboard drawn from four bitmaps, one parameter per key: a press
 // writes velocity / 127, the release 0, a drag plays from key to key. Keys

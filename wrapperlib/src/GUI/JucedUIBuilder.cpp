@@ -137,4 +137,9 @@ void JucedUIBuilder::DumpParameterInfos(bool includeAll, const std::string& path
     BuilderLog().Log("gui", CLog::Notice, "Parameters Infos Done");
 }
 
+JuceVelkaroLib::IPresetManager* JucedUIBuilder::GetPresetManager()
+{
+    return mController.GetPresetManager();
+}
+
 } // namespace Velkaro::WrapperLib

@@ -48,6 +48,9 @@ protected:
     std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
     CreateCustomComponent(const Node& node, const std::string& name) override;
     BaseController& GetController() const { return mController; }
+    // The plug-in object's preset manager, through which widgets reach the
+    // edit history.
+    JuceVelkaroLib::IPresetManager* GetPresetManager() override;
 
 private:
     BaseController& mController;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "wrapperlib/src/Params/IUndoSystem.h"
+#include "wrapperlib/interfaces/IUndoSystem.h"
 #include "wrapperlib/src/Params/UndoTransaction.h"
 #include "wrapperlib/src/Params/UndoableChange.h"
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
 
 namespace Velkaro::WrapperLib
 {
 
 class BaseController;
-class UndoSystem;
 
 // The plug-in framework's preset manager: ties the preset manager of one
 // plug-in instance to its plug-in object, so that loads reach the engine,
@@ -60,7 +60,7 @@ public:
     void SetWaitForAudio(bool wait) { mWaitForAudio = wait; }
     static constexpr int kMaxAudioWaitSleeps = 100;
 
-    UndoSystem* GetUndoSystem() const;
+    UndoSystem* GetUndoSystem() const override;
     BaseController* GetController() const { return mController; }
 
     // Usage statistics of the session: category -> key -> value text.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <juce_opengl/juce_opengl.h>
+
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+class VCachedComponentImage;
+
+// A component drawn as one texture in the root view's OpenGL pass: once the
+// OpenGL context exists it keeps a software image of itself and its
+// children, uploads it into a texture only when the image changed, and
+// draws the texture over its bounds. Before the context exists, and after it
+// closed, it holds no image and no texture.
+class OpenGLRenderedSmartComponent : public DeclarativeUI::SmartComponent
+{
+public:
+    explicit OpenGLRenderedSmartComponent(const std::string& name);
+    ~OpenGLRenderedSmartComponent() override;
+
+    void DrawOpenGL() override;
+    void OpenGLContextCreated() override;
+    void OpenGLContextClosing() override;
+    void UpdateChildBounds() override;
+
+    VCachedComponentImage* GetCachedImage() const noexcept { return mCachedImage; }
+    int GetUploadCount() const noexcept { return mUploads; }
+    bool HasTexture() const noexcept { return mTexture != nullptr; }
+
+private:
+    void InstallCachedImage();
+    void ReleaseTexture();
+
+    VCachedComponentImage* mCachedImage = nullptr;
+    std::unique_ptr<juce::OpenGLTexture> mTexture;
+    bool mImageDirty = false;
+    int mUploads = 0;
+};
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+class VelkaroWebBrowserComponent;
+
+// The "webbrowser" element: shows the page of its "url" in an embedded
+// browser that exists only while the widget is visible; "newurl" and
+// "newurlfinished" tell which page starts and finishes loading. Until the
+// page covers it, and where the GUI library is built without a web engine,
+// it shows "Loading..." on white (the latter logged once).
+class WebBrowser : public DeclarativeUI::SmartComponent
+{
+public:
+    explicit WebBrowser(const std::string& name);
+    ~WebBrowser() override;
+
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
+                                                                 DeclarativeUI::SShared& shared);
+    // Whether this build embeds a web engine at all.
+    static bool HasWebEngine() noexcept;
+
+    bool HasEmbeddedBrowser() const noexcept;
+    void OnPageStarted(const std::string& url);
+    void OnPageFinished(const std::string& url);
+
+    void visibilityChanged() override;
+    void UpdateAfterChildrenLoading() override;
+    void UpdateChildBounds() override;
+    void SetURL(const std::string& url) override;
+
+private:
+    void Load();
+
+#if JUCE_WEB_BROWSER
+    std::unique_ptr<VelkaroWebBrowserComponent> mBrowser;
+#endif
+    DeclarativeUI::SignalOf<DeclarativeUI::e_void_string> mNewUrl;
+    DeclarativeUI::SignalOf<DeclarativeUI::e_void_string> mNewUrlFinished;
+};
+
+} // namespace Velkaro::JuceVelkaroLib
