@@ -114,7 +114,8 @@ struct EngineDataObjects
         data.mOffline = offline ? 1 : 0;
         FUZZ_EXPECT(mEngine->Process(&data), "a block was refused");
         for (uint32_t i = 0; i < mFrames; ++i)
-            FUZZ_EXPECT(std::isfinite(mLeft[i]) && std::isfinite(mRight[i]), "a block wrote a frame that is not finite");
+            FUZZ_EXPECT(std::isfinite(mLeft[i]) && std::isfinite(mRight[i]),
+                        "a block wrote a frame that is not finite");
     }
 };
 
@@ -168,7 +169,8 @@ void DataChange(EngineDataObjects& objects, std::uint8_t step, EngineDataReader&
     std::vector<std::vector<char>> after = objects.Paths();
     if (zone < kZones && accepted)
     {
-        FUZZ_EXPECT(after[zone] == std::vector<char>(path.begin(), path.end()), "the zone holds another path");
+        FUZZ_EXPECT(after[zone] == std::vector<char>(path.begin(), path.end()),
+                    "the zone holds another path");
         after[zone] = before[zone];
     }
     if (zone < kZones && !fits)
@@ -186,9 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         uint32_t none = 0;
         objects.mEngine->SetParameterData(Tables::ZoneSamplePathDataIndex(zone), "", &none);
-        objects.mChanges.emplace_back(
-            Tables::ZoneFlatIndex(zone, Tables::kSamplePathLocalIndex - Tables::kSamplePath + Tables::kDACMode),
-            0.0f);
+        objects.mChanges.emplace_back(Tables::ZoneFlatIndex(zone, Tables::kSamplePathLocalIndex -
+                                                                      Tables::kSamplePath + Tables::kDACMode),
+                                      0.0f);
     }
     objects.mEvents.push_back(Velkaro::Processor::MakeMidiPacket(0xB0, 123, 0));
     objects.Block(true);
@@ -206,7 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             const uint32_t zone = in.Byte() % kZones + 1;
             objects.mChanges.emplace_back(
-                Tables::ZoneFlatIndex(zone, Tables::kSamplePathLocalIndex - Tables::kSamplePath + Tables::kDACMode),
+                Tables::ZoneFlatIndex(zone,
+                                      Tables::kSamplePathLocalIndex - Tables::kSamplePath + Tables::kDACMode),
                 static_cast<float>(in.Byte()) / 255.0f);
             break;
         }

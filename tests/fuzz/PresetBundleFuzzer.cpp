@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_EXPECT(rereadWhole || exported.size() == omissions.size(), "our own bundle is refused");
     const std::vector<std::string> before = SortedStoredForms(exported, 0);
     const std::vector<std::string> after = SortedStoredForms(reread, 0);
-    FUZZ_EXPECT(after.size() + omissions.size() == before.size(), "a preset our export kept did not read back");
+    FUZZ_EXPECT(after.size() + omissions.size() == before.size(),
+                "a preset our export kept did not read back");
     FUZZ_EXPECT(std::includes(before.begin(), before.end(), after.begin(), after.end()),
                 "a preset read back from our export differs");
     return 0;
