@@ -3,9 +3,10 @@
 // was and writes nothing at all; an accepted one appends its presets after
 // the list's own, and leaves in its folder exactly the carried files (the
 // last one of each place, with its content) and nothing next to the folder;
-// its presets exported by our writer and imported again give the same
-// presets, but for those the export reports as left out. Allocation cap and
-// time bound: -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=300.
+// each of its presets is saved as a user preset two levels (pack, name)
+// inside the presets folder, whatever its texts hold; its presets exported by our writer and imported again
+// give the same presets, but for those the export reports as left out. Allocation cap and time bound:
+// -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=300.
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +20,7 @@
 
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
 #include "jucevelkarolib/src/Preset/PresetBundle.h"
+#include "jucevelkarolib/src/Preset/PresetDataId.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace
@@ -116,6 +118,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_EXPECT(it->second == content, "a carried file was written with other content: " + path);
     }
     FUZZ_EXPECT(written.size() == expected.size(), "an import left out a carried file");
+
+    const fs::path presetsRoot = place / "presets";
+    for (std::size_t i = 1; i < presets.size(); ++i)
+    {
+        // As the preset manager saves an imported preset: as a user preset.
+        Velkaro::JuceVelkaroLib::PresetDataId id = presets[i].mId;
+        id.mIsFactory = false;
+        const fs::path saved(Velkaro::JuceVelkaroLib::PresetDataId::GetFilePath(id, presetsRoot));
+        const fs::path inside = saved.lexically_normal().lexically_relative(presetsRoot);
+        const std::vector<fs::path> parts(inside.begin(), inside.end());
+        FUZZ_EXPECT(parts.size() == 3 && parts[0] == "User" && parts[1] != ".." && parts[2] != "..",
+                    "a preset would be saved at " + saved.string());
+    }
 
     // Our own export of what came in reads back to the same presets.
     std::vector<PresetData> exported(presets.begin() + 1, presets.end());
