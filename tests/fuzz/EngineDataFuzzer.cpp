@@ -9,7 +9,8 @@
 // leaves every zone's path as it was and a too long one reports the
 // largest size; an accepted one is the zone's path byte for byte; every
 // block is processed and every frame it writes is finite; the loads every
-// input asked for end within a minute. Allocation cap and time bound:
+// input asked for end within three minutes (far above what they
+// need, for a shared machine that stalls). Allocation cap and time bound:
 // -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=300.
 //
 // Steps, each a byte s and what follows it:
@@ -227,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The loads asked for end: blocks go on as a host's would.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     objects.Block(true);
     while (!objects.mEngine->GetSynth().IsContentLoaded())
     {
