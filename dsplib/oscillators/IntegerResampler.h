@@ -101,7 +101,7 @@ private:
 
     uint32_t mFactor;
     uint32_t mKind;
-    uint32_t mMaxBlockLength;
+    [[maybe_unused]] uint32_t mMaxBlockLength;
     simd::AlignedFloatVector mWork; // F floats: one group's filtered values
 
     uint32_t mSectionCount = 1;

@@ -11,7 +11,9 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "basictools/MultiThreadLoader.h"
@@ -86,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         FUZZ_EXPECT(false, std::string("the content loader let an exception out: ") + error.what());
     }
+    // The loader is done with the file; a long run would otherwise leave
+    // one per input behind.
+    std::error_code removal;
+    std::filesystem::remove(path, removal);
     FUZZ_EXPECT(status == Velkaro::MultiThreadLoader::kRead || status == Velkaro::MultiThreadLoader::kFailed,
                 "the read ended in status " + std::to_string(status));
     if (status == Velkaro::MultiThreadLoader::kRead)

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -35,14 +34,13 @@ private:
 
 namespace GuiCallbackGuardDetail
 {
-inline void LogFailure(const std::source_location& where, std::string_view operation,
+inline void LogFailure(const char* file, int line, std::string_view operation,
                        const GuiCallbackSubject& subject, const char* what) noexcept
 {
     // A failure to log (no memory for the line) must not escape either.
     try
     {
-        const std::string location =
-            GuiLogLocation(where.file_name(), static_cast<int>(where.line()), operation);
+        const std::string location = GuiLogLocation(file, line, operation);
         CLog& log = GetLogger();
         if (!subject.IsNamed())
         {
@@ -69,10 +67,12 @@ inline void LogFailure(const std::source_location& where, std::string_view opera
 //     <file>:<line> [ <operation> ] exception in <subject> : <what>
 //     <file>:<line> [ <operation> ] unknown exception in <subject>
 // and, without a subject, "... exception: <what>" or "... unknown exception".
-// True when the body returned.
+// True when the body returned. The caller's place comes from the compiler's
+// builtins rather than std::source_location, which not every compiler the
+// project builds with (the fuzzing build's clang) provides.
 template <typename Body>
 bool GuardGuiCallback(std::string_view operation, const GuiCallbackSubject& subject, Body&& body,
-                      const std::source_location where = std::source_location::current()) noexcept
+                      const char* file = __builtin_FILE(), int line = __builtin_LINE()) noexcept
 {
     try
     {
@@ -81,11 +81,11 @@ bool GuardGuiCallback(std::string_view operation, const GuiCallbackSubject& subj
     }
     catch (const std::exception& error)
     {
-        GuiCallbackGuardDetail::LogFailure(where, operation, subject, error.what());
+        GuiCallbackGuardDetail::LogFailure(file, line, operation, subject, error.what());
     }
     catch (...)
     {
-        GuiCallbackGuardDetail::LogFailure(where, operation, subject, nullptr);
+        GuiCallbackGuardDetail::LogFailure(file, line, operation, subject, nullptr);
     }
     return false;
 }

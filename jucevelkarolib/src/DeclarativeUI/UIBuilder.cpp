@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -370,6 +373,24 @@ UIBuilder::IncludeScope::~IncludeScope()
     mBuilder.mOpenIncludes.pop_back();
 }
 
+bool UIBuilder::LoadGuiFile(const std::string& path,
+                            const std::unique_ptr<rapidxml::xml_document<char>>& document, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The toolkit's check ends at a zero byte; every stretch between them is
+    // checked.
+    for (std::size_t at = 0; at < bytes.size();)
+    {
+        const std::size_t end = std::min(bytes.find('\0', at), bytes.size());
+        if (end - at > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+            !juce::CharPointer_UTF8::isValidString(bytes.data() + at, static_cast<int>(end - at)))
+            throw CException("The file is not UTF-8 text: " + path, kSource, __LINE__);
+        at = end + 1;
+    }
+    return xml_tools::LoadFile(path, document, text, false);
+}
+
 template <typename ReadRoot> void UIBuilder::ReadIncludedFile(const Node& include, ReadRoot&& readRoot)
 {
     const Attribute* filename = include.first_attribute("filename");
@@ -386,7 +407,7 @@ template <typename ReadRoot> void UIBuilder::ReadIncludedFile(const Node& includ
     const auto document = std::make_unique<rapidxml::xml_document<char>>();
     std::string text;
     const Node* root = nullptr;
-    if (xml_tools::LoadFile(path, document, text, false))
+    if (LoadGuiFile(path, document, text))
         root = document->first_node("rootnode");
     xml_tools::ThrowNodeRequired(root, kSource, __LINE__, "rootnode in file " + path, "");
     readRoot(*root);

@@ -333,6 +333,13 @@ private:
     std::unique_ptr<IParameterController> MakeController(std::uint32_t parameterId);
     IParameterController* GetSizeController();
 
+    // Loads a GUI file (the main one or an included one) as
+    // xml_tools::LoadFile does, after refusing with a CException a file that
+    // is not UTF-8 text: its texts become toolkit strings, which read a broken
+    // sequence past its end.
+    static bool LoadGuiFile(const std::string& path,
+                            const std::unique_ptr<rapidxml::xml_document<char>>& document, std::string& text);
+
     // Opens the file an include element's "filename" names (a file that is
     // not found is only logged) and hands its "rootnode" to readRoot while
     // the file's IncludeScope is held. Defined and used in UIBuilder.cpp.

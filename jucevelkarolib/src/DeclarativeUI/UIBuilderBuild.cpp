@@ -189,7 +189,7 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
             bool loaded = false;
             try
             {
-                loaded = xml_tools::LoadFile(path, document, text, false);
+                loaded = LoadGuiFile(path, document, text);
             }
             catch (const std::exception& error)
             {

@@ -266,7 +266,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
     const auto document = std::make_unique<rapidxml::xml_document<char>>();
     std::string text;
     const Node* root = nullptr;
-    if (xml_tools::LoadFile(path, document, text, false))
+    if (LoadGuiFile(path, document, text))
         root = UIBuilderComponentsFirstChildElement(*document, "rootnode");
     xml_tools::ThrowNodeRequired(root, kSource, __LINE__, "rootnode in file " + path, "");
 

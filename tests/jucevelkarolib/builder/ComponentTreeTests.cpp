@@ -358,6 +358,22 @@ TEST_F(ComponentTreeTest, IncludeCycleIsRefusedInsteadOfRecursing)
     EXPECT_NE(mBuilder->GetLastError().find("Include cycle"), std::string::npos) << mBuilder->GetLastError();
 }
 
+// A broken UTF-8 sequence in an included file would reach the toolkit's
+// strings, which read it past its end: the include ends the build instead.
+TEST_F(ComponentTreeTest, IncludedFileThatIsNotUtf8EndsTheBuild)
+{
+    WriteGui("not_utf8_constants.xml",
+             "<rootnode><constants><color name='C' value='F\xF0'/></constants></rootnode>");
+    WriteGui("includes_gui.xml",
+             "<rootnode><constants><xmlfile filename='not_utf8_constants.xml'/></constants>"
+             "<components x='0' y='0' w='5' h='5'/></rootnode>");
+    EXPECT_FALSE(Build("includes_gui.xml"));
+    EXPECT_NE(
+        mBuilder->GetLastError().find("The file is not UTF-8 text: " + GuiPath("not_utf8_constants.xml")),
+        std::string::npos)
+        << mBuilder->GetLastError();
+}
+
 // ---- Failures of a whole build ----
 
 struct FileFailureCase
@@ -392,6 +408,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "Node (components) required not defined "},
         FileFailureCase{"OneClosingTagTooMany", "<rootnode><components></components></a></rootnode>",
                         "Failed to parse file"},
+        // A lead byte without its continuation.
+        FileFailureCase{"TextThatIsNotUtf8", "<rootnode><components x='0' y='0' w='1' h='1'/>\xC3</rootnode>",
+                        "The file is not UTF-8 text"},
         FileFailureCase{"UnknownSharedComponentIsAcceptedByTheLibrary",
                         "<rootnode><sharedcomponents><whatever/></sharedcomponents>"
                         "<components x='0' y='0' w='1' h='1'><bogus title='z'/></components></rootnode>",

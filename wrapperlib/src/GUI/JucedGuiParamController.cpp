@@ -222,7 +222,7 @@ const std::string& JucedGuiParamController::GetParamName()
     return Descriptor().mName;
 }
 
-std::string JucedGuiParamController::GetUnit() const
+std::string JucedGuiParamController::GetUnit()
 {
     const std::string& unit = Descriptor().mUnit;
     return unit == "noUnit" ? std::string() : unit;

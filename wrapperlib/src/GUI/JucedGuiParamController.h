@@ -91,7 +91,7 @@ public:
     bool IsMapTarget() const;
     bool IsDataParameter() const;
     std::string GetDataAsString();
-    std::string GetUnit() const;
+    std::string GetUnit() override;
     // Points the controller at another parameter, moving its registration.
     void Rebind(std::uint32_t paramId);
 

@@ -33,7 +33,7 @@ public:
     std::optional<uint32_t> FindParamId(uint32_t slot, const std::string& name) const;
 
 private:
-    BaseController* mOwner;
+    [[maybe_unused]] BaseController* mOwner;
     std::string mServiceName;
     std::array<std::map<std::string, uint32_t>, kSlotCount> mParamTables;
 };
