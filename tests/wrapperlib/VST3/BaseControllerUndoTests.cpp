@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "platform/vst3/src/MessageThreadScope.h"
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 #include "wrapperlib/src/Params/ParameterUndoableChange.h"
 #include "wrapperlib/src/Params/Preferences.h"
@@ -35,9 +36,13 @@ void PumpControllerMessages(int milliseconds)
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
     do
     {
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
+        // The plug-in layer's own message thread, while it runs, is the only
+        // one that may dispatch: two threads taking messages off the queue at
+        // once corrupt it.
+        if (!Vst3::MessageThreadScope::isPrivateThreadRunning())
+            while (juce::dispatchNextMessageOnSystemQueue(true))
+            {
+            }
         juce::Thread::sleep(1);
     } while (juce::Time::getMillisecondCounter() < end);
 }
