@@ -1,0 +1,15 @@
+#pragma once
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace DeclarativeUI
+{
+class ComponentFactoryRegistry;
+}
+
+// The envelope editors and sequencers: their element names and factories
+// (composition root).
+void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
+
+} // namespace Velkaro::JuceVelkaroLib
