@@ -22,6 +22,8 @@
 #include "jucevelkarolib/src/widgets/AboutPanel.h"
 #include "jucevelkarolib/src/widgets/CableManager.h"
 #include "jucevelkarolib/src/widgets/CoreControlFactories.h"
+#include "jucevelkarolib/src/widgets/CurveEditorFactories.h"
+#include "jucevelkarolib/src/widgets/EnvelopeEditorFactories.h"
 #include "jucevelkarolib/src/widgets/InformationViewFactories.h"
 #include "jucevelkarolib/src/widgets/TooltipBuilderHooks.h"
 #include "jucevelkarolib/src/widgets/sliders/Sliders.h"
@@ -49,6 +51,8 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSliderFactory,
     &Velkaro::JuceVelkaroLib::RegisterCableManagerFactory,
+    &Velkaro::JuceVelkaroLib::RegisterCurveEditorComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterEnvelopeEditorComponentFactories,
 
     // Dialogs (jucevelkarolib/src/dialogs/).
     &RegisterVelkaroDialogFactory,
