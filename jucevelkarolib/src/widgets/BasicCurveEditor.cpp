@@ -16,7 +16,8 @@ namespace
 int BasicCurveAttributeInt(const rapidxml::xml_node<char>* node, const char* name)
 {
     const auto* attribute = node->first_attribute(name);
-    return attribute != nullptr ? std::atoi(std::string(attribute->value(), attribute->value_size()).c_str()) : 0;
+    return attribute != nullptr ? std::atoi(std::string(attribute->value(), attribute->value_size()).c_str())
+                                : 0;
 }
 
 } // namespace
@@ -28,14 +29,15 @@ BasicCurveEditor::~BasicCurveEditor()
     mPoints.clear();
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> BasicCurveEditor::Create(const Node* node, const std::string& name,
-                                                                        DeclarativeUI::SShared&)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+BasicCurveEditor::Create(const Node* node, const std::string& name, DeclarativeUI::SShared&)
 {
     if (node == nullptr)
         throw CException("No element for basiccurveeditor " + name, "BasicCurveEditor::Create", __LINE__);
     auto editor = std::make_unique<BasicCurveEditor>(name);
     editor->SetFlags(BasicCurveAttributeInt(node, "firstxaxisfixed") == 1,
-                     BasicCurveAttributeInt(node, "lastxaxisfixed") == 1, BasicCurveAttributeInt(node, "gap-size"));
+                     BasicCurveAttributeInt(node, "lastxaxisfixed") == 1,
+                     BasicCurveAttributeInt(node, "gap-size"));
     return editor;
 }
 
@@ -66,9 +68,9 @@ void BasicCurveEditor::ConstrainAll()
 int BasicCurveEditor::AddPoint(float x, float y)
 {
     const int ix = static_cast<int>(x);
-    auto point = std::make_unique<DraggablePoint>(getName().toStdString() + std::to_string(mPoints.size()), this,
-                                                  static_cast<unsigned>(mPoints.size()), juce::Point<int>(),
-                                                  26);
+    auto point =
+        std::make_unique<DraggablePoint>(getName().toStdString() + std::to_string(mPoints.size()), this,
+                                         static_cast<unsigned>(mPoints.size()), juce::Point<int>(), 26);
     // Without a height at set-up the handles keep their design size.
     const int size = mReferenceHeight > 0 ? getHeight() * mPointSize / mReferenceHeight : mPointSize;
     point->setSize(size, size);
@@ -157,10 +159,9 @@ void BasicCurveEditor::UpdateCurve()
     {
         if (centres.size() < 2)
             return;
-        const float gap = mReferenceHeight > 0
-                              ? std::trunc(static_cast<float>(getHeight() * mGapSize) /
-                                           static_cast<float>(mReferenceHeight))
-                              : static_cast<float>(mGapSize);
+        const float gap = mReferenceHeight > 0 ? std::trunc(static_cast<float>(getHeight() * mGapSize) /
+                                                            static_cast<float>(mReferenceHeight))
+                                               : static_cast<float>(mGapSize);
         juce::Path stroke;
         for (std::size_t i = 0; i + 1 < centres.size(); ++i)
         {
@@ -207,11 +208,12 @@ void BasicCurveEditor::Paint(juce::Graphics& g)
     const float scale =
         mReferenceHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight) : 1.0f;
     const juce::Colour colour = GetForegroundColour();
-    CSingleton<VLookAndFeel>::GetInstance()->DrawGlowingPath(g, mStrokePath, colour, 3.0f * scale, 30.0f * scale);
+    CSingleton<VLookAndFeel>::GetInstance()->DrawGlowingPath(g, mStrokePath, colour, 3.0f * scale,
+                                                             30.0f * scale);
     const int top = std::min(255, static_cast<int>(std::lround(colour.getAlpha() * 0.5)));
-    g.setGradientFill(juce::ColourGradient(colour.withAlpha(static_cast<juce::uint8>(0)), 0.0f,
-                                           static_cast<float>(getHeight()),
-                                           colour.withAlpha(static_cast<juce::uint8>(top)), 0.0f, 0.0f, false));
+    g.setGradientFill(juce::ColourGradient(
+        colour.withAlpha(static_cast<juce::uint8>(0)), 0.0f, static_cast<float>(getHeight()),
+        colour.withAlpha(static_cast<juce::uint8>(top)), 0.0f, 0.0f, false));
     g.fillPath(mFillPath);
 }
 

@@ -64,7 +64,8 @@ juce::Point<int> DraggablePoint::ClampIntoOwner(juce::Point<int> position) const
     const auto* owner = dynamic_cast<const juce::Component*>(mOwner);
     const int width = owner != nullptr ? owner->getWidth() : 0;
     const int height = owner != nullptr ? owner->getHeight() : 0;
-    return {position.x < 0 ? 0 : std::min(position.x, width), position.y < 0 ? 0 : std::min(position.y, height)};
+    return {position.x < 0 ? 0 : std::min(position.x, width),
+            position.y < 0 ? 0 : std::min(position.y, height)};
 }
 
 void DraggablePoint::mouseEnter(const juce::MouseEvent& event)
@@ -182,7 +183,7 @@ void DraggablePoint::Paint(juce::Graphics& g)
             clip.addEllipse(x, x, outer, outer);
             g.reduceClipRegion(clip);
             g.drawImage(*image, juce::Rectangle<float>(std::floor(x), std::floor(x), std::ceil(outer),
-                                                      std::ceil(outer)));
+                                                       std::ceil(outer)));
         }
         else
         {
@@ -206,9 +207,9 @@ void DraggablePoint::Paint(juce::Graphics& g)
         if (hasImage)
         {
             g.drawImage(*image, juce::Rectangle<float>(static_cast<float>(static_cast<int>(m)),
-                                                      static_cast<float>(static_cast<int>(m)),
-                                                      static_cast<float>(static_cast<int>(d)),
-                                                      static_cast<float>(static_cast<int>(d))));
+                                                       static_cast<float>(static_cast<int>(m)),
+                                                       static_cast<float>(static_cast<int>(d)),
+                                                       static_cast<float>(static_cast<int>(d))));
         }
         else
         {

@@ -1,12 +1,14 @@
 #include "jucevelkarolib/src/widgets/EnvelopeEditorFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/EightPositionsKeyboard.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
 
-void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryRegistry&)
+void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
+    registry.Add("eight-positions-keyboard", &EightPositionsKeyboard::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

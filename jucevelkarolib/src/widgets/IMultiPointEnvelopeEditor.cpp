@@ -28,8 +28,8 @@ float MultiPointLenientFloat(const rapidxml::xml_attribute<char>* attribute)
 
 int MultiPointLenientInt(const rapidxml::xml_attribute<char>* attribute)
 {
-    return static_cast<int>(std::strtol(std::string(attribute->value(), attribute->value_size()).c_str(),
-                                        nullptr, 10));
+    return static_cast<int>(
+        std::strtol(std::string(attribute->value(), attribute->value_size()).c_str(), nullptr, 10));
 }
 
 } // namespace
@@ -38,7 +38,8 @@ int MultiPointLenientInt(const rapidxml::xml_attribute<char>* attribute)
 // Construction and attributes
 
 IMultiPointEnvelopeEditor::IMultiPointEnvelopeEditor(const std::string& name)
-    : SmartComponent(name), mPointMovedSignal(std::make_unique<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>>())
+    : SmartComponent(name),
+      mPointMovedSignal(std::make_unique<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>>())
 {
     mPath.setUsingNonZeroWinding(true);
     RegisterSignal("PointMoved", DeclarativeUI::e_void_int, mPointMovedSignal.get());
@@ -74,12 +75,11 @@ void IMultiPointEnvelopeEditor::SetSpecificAttributes(const Node* node, Declarat
     };
 
     mSegmentColour = VColour::GetColourFromAttribute(required("segment-color"), shared).getARGB();
-    mSegmentThickness =
-        UIBuilderUtils::GetAttributeFloat("segment-thickness", node, style, mSegmentThickness, shared.mNumericConstants);
+    mSegmentThickness = UIBuilderUtils::GetAttributeFloat("segment-thickness", node, style, mSegmentThickness,
+                                                          shared.mNumericConstants);
     required("max-points");
-    const int maxPoints =
-        static_cast<int>(UIBuilderUtils::GetAttributeDouble("max-points", node, style, shared.mNumericConstants, 2.0,
-                                                            1.0e6));
+    const int maxPoints = static_cast<int>(
+        UIBuilderUtils::GetAttributeDouble("max-points", node, style, shared.mNumericConstants, 2.0, 1.0e6));
     if (maxPoints < 1)
         throw CException("Attribute max-points of " + getName().toStdString() + " must be at least 1",
                          "IMultiPointEnvelopeEditor", __LINE__);
@@ -580,7 +580,8 @@ void IMultiPointEnvelopeEditor::MovePoint(int x, int y, int index, bool sendNow,
     mPointY[slot] = std::clamp(PixelToY(ClampPointY(index, y)), 0.0f, 1.0f);
     UpdatePointPosition(index);
     NotifyPointMoved(index);
-    if (moveFollowing && !mConstrainedLastPoint && index > 0 && HandleCentre(index - 1).x < HandleCentre(index).x)
+    if (moveFollowing && !mConstrainedLastPoint && index > 0 &&
+        HandleCentre(index - 1).x < HandleCentre(index).x)
     {
         for (int j = index + 1; j < mNumPoints; ++j)
         {
@@ -613,7 +614,8 @@ void IMultiPointEnvelopeEditor::SetNumberOfPoints(int count)
         {
             const float right = j < curves ? GetSegmentCurve(j) : 0.5f;
             AddPoint(static_cast<int>(GetPointX(j) * static_cast<float>(getWidth())),
-                     static_cast<int>((1.0f - GetPointY(j)) * static_cast<float>(usable) + static_cast<float>(half)),
+                     static_cast<int>((1.0f - GetPointY(j)) * static_cast<float>(usable) +
+                                      static_cast<float>(half)),
                      false, left, right);
             left = right;
         }
@@ -736,8 +738,8 @@ void IMultiPointEnvelopeEditor::PointDragged(DraggablePoint*, unsigned index, ju
     mDraggedPointX = XToPixel(i);
     mLastDragEvent = std::make_unique<juce::MouseEvent>(event);
     const auto onEditor = event.getEventRelativeTo(this);
-    for (auto* listener : std::vector<DeclarativeUI::ISmartComponentListener*>(GetListeners().begin(),
-                                                                               GetListeners().end()))
+    for (auto* listener :
+         std::vector<DeclarativeUI::ISmartComponentListener*>(GetListeners().begin(), GetListeners().end()))
         listener->MouseDragged(this, onEditor);
 }
 
@@ -753,8 +755,8 @@ void IMultiPointEnvelopeEditor::PointReleased(DraggablePoint*, unsigned index, j
         RemovePoint(i, true);
     }
     const auto onEditor = event.getEventRelativeTo(this);
-    for (auto* listener : std::vector<DeclarativeUI::ISmartComponentListener*>(GetListeners().begin(),
-                                                                               GetListeners().end()))
+    for (auto* listener :
+         std::vector<DeclarativeUI::ISmartComponentListener*>(GetListeners().begin(), GetListeners().end()))
         listener->MouseReleased(this, onEditor);
 }
 
@@ -797,7 +799,8 @@ void IMultiPointEnvelopeEditor::PaintSegments(juce::Graphics& g)
     const juce::Colour segmentColour(mSegmentColour);
     if (mBipolar && width > 0)
     {
-        g.setColour(mPrettyAlpha ? GetBorderColour().withAlpha(static_cast<juce::uint8>(0x33)) : segmentColour);
+        g.setColour(mPrettyAlpha ? GetBorderColour().withAlpha(static_cast<juce::uint8>(0x33))
+                                 : segmentColour);
         g.fillRect(0, getHeight() / 2, width, 1);
     }
     // A zero reference height (no size when the tree was built) scales by 1.
@@ -821,7 +824,8 @@ void IMultiPointEnvelopeEditor::PaintSegments(juce::Graphics& g)
         reduced.setUsingNonZeroWinding(true);
         const float left = static_cast<float>(grown.getX());
         const float right = static_cast<float>(grown.getRight());
-        const float closing = mBipolar ? height * 0.5f : (mFillBottom ? height : height - static_cast<float>(PointSize() / 2));
+        const float closing =
+            mBipolar ? height * 0.5f : (mFillBottom ? height : height - static_cast<float>(PointSize() / 2));
         reduced.startNewSubPath(mBipolar ? left - 5.0f : -5.0f, closing);
         bool open = true;
         juce::Point<float> last;
@@ -898,7 +902,8 @@ void IMultiPointEnvelopeEditor::PaintSegments(juce::Graphics& g)
     }
 
     if (mDrawGlow)
-        CSingleton<VLookAndFeel>::GetInstance()->DrawGlowingPath(g, *drawn, segmentColour, lineWidth, glowWidth);
+        CSingleton<VLookAndFeel>::GetInstance()->DrawGlowingPath(g, *drawn, segmentColour, lineWidth,
+                                                                 glowWidth);
     else
     {
         g.setColour(segmentColour);
@@ -907,14 +912,15 @@ void IMultiPointEnvelopeEditor::PaintSegments(juce::Graphics& g)
     }
     if (!mDrawAlpha || clip.isEmpty() || drawn->isEmpty())
         return;
-    const juce::uint8 alpha = mFillAlpha <= 0.0f   ? 0
-                              : mFillAlpha >= 1.0f ? 255
-                                                   : static_cast<juce::uint8>(static_cast<int>(mFillAlpha * 255.996f));
+    const juce::uint8 alpha = mFillAlpha <= 0.0f ? 0
+                              : mFillAlpha >= 1.0f
+                                  ? 255
+                                  : static_cast<juce::uint8>(static_cast<int>(mFillAlpha * 255.996f));
     if (mPrettyAlpha)
     {
         juce::ColourGradient gradient(segmentColour.withAlpha(alpha), 0.0f, 0.0f,
-                                      segmentColour.withAlpha(mBipolar ? alpha : static_cast<juce::uint8>(0)), 0.0f,
-                                      (mBipolar ? 1.0f : 0.9f) * height, false);
+                                      segmentColour.withAlpha(mBipolar ? alpha : static_cast<juce::uint8>(0)),
+                                      0.0f, (mBipolar ? 1.0f : 0.9f) * height, false);
         if (mBipolar)
             gradient.addColour(0.5, segmentColour.withAlpha(static_cast<juce::uint8>(0)));
         g.setGradientFill(gradient);
@@ -1004,8 +1010,8 @@ void IMultiPointEnvelopeEditor::BendableSegment::Paint(juce::Graphics& g)
     const juce::uint8 alpha = isMouseOverOrDragging() ? segment.getAlpha() : static_cast<juce::uint8>(0x7F);
     auto lighten = [](juce::uint8 channel)
     { return static_cast<juce::uint8>(static_cast<int>(255.0f - (255.0f - channel) * 0.71428573f)); };
-    const juce::Colour colour(lighten(segment.getRed()), lighten(segment.getGreen()), lighten(segment.getBlue()),
-                              alpha);
+    const juce::Colour colour(lighten(segment.getRed()), lighten(segment.getGreen()),
+                              lighten(segment.getBlue()), alpha);
     const float gap = 0.30769232f * w;
     const float top = (h - gap) * 0.5f;
     juce::Path path;

@@ -58,7 +58,8 @@ void RandomnessMarker::Paint(juce::Graphics& g)
     const juce::Point<float> centre(w / 2.0f, h / 2.0f);
     const float pi = juce::MathConstants<float>::pi;
 
-    auto wedge = [&](juce::Point<float> apex, float fromAngle, float toAngle, const juce::AffineTransform& twin)
+    auto wedge =
+        [&](juce::Point<float> apex, float fromAngle, float toAngle, const juce::AffineTransform& twin)
     {
         juce::Path path;
         path.startNewSubPath(apex);

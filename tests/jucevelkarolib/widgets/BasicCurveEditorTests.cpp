@@ -18,8 +18,9 @@ class BasicCurveEditorTest : public WidgetFixture
 protected:
     BasicCurveEditor& BuildEditor(const std::string& attributes = "")
     {
-        EXPECT_TRUE(Build(R"(<basiccurveeditor title="curve" x="0" y="0" w="200" h="100" fg-color="ffff0000" )" +
-                          attributes + "/>"))
+        EXPECT_TRUE(
+            Build(R"(<basiccurveeditor title="curve" x="0" y="0" w="200" h="100" fg-color="ffff0000" )" +
+                  attributes + "/>"))
             << mBuilder->GetLastError();
         auto* editor = Widget<BasicCurveEditor>("curve");
         EXPECT_NE(editor, nullptr);

@@ -83,9 +83,10 @@ TEST_F(DraggablePointTest, AttributesReadFromTheElementThenItsStyle)
         {R"(<e pt-shape="Square"/>)", DraggablePointAttributes::Circle, 0xFFFFFFFFu, false, false, false},
         {R"(<e pt-shape="triangle" display-pt-on-hover="1"/>)", DraggablePointAttributes::Circle, 0xFFFFFFFFu,
          false, false, true},
-        {R"(<e predefined-style="knobs"/>)", DraggablePointAttributes::Circle, 0xFF102030u, false, false, false},
-        {R"(<e predefined-style="knobs" pt-color="ff00ff00"/>)", DraggablePointAttributes::Circle, 0xFF00FF00u,
-         false, false, false},
+        {R"(<e predefined-style="knobs"/>)", DraggablePointAttributes::Circle, 0xFF102030u, false, false,
+         false},
+        {R"(<e predefined-style="knobs" pt-color="ff00ff00"/>)", DraggablePointAttributes::Circle,
+         0xFF00FF00u, false, false, false},
     };
     for (const Case& c : cases)
     {
@@ -123,7 +124,8 @@ TEST_F(DraggablePointTest, GesturesReachTheOwnerWithCentresClampedIntoIt)
     point.SetPointPosition({-10, 40}); // the owner moved it out on the left
     point.mouseUp(MouseAt(point, 13, 13));
     point.mouseDoubleClick(MouseAt(point, 13, 13));
-    const std::vector<std::string> expected = {"press 3 90,70", "drag 3 100,80", "release 3 0,40", "double 3"};
+    const std::vector<std::string> expected = {"press 3 90,70", "drag 3 100,80", "release 3 0,40",
+                                               "double 3"};
     EXPECT_EQ(owner.calls, expected);
 }
 

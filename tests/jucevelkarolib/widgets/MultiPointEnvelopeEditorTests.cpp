@@ -47,7 +47,8 @@ public:
 
     static float Entry(const std::vector<float>& table, int i, float fallback)
     {
-        return i >= 0 && static_cast<std::size_t>(i) < table.size() ? table[static_cast<std::size_t>(i)] : fallback;
+        return i >= 0 && static_cast<std::size_t>(i) < table.size() ? table[static_cast<std::size_t>(i)]
+                                                                    : fallback;
     }
 
     int count = 3;
@@ -70,7 +71,8 @@ protected:
         return editor;
     }
 
-    static void Drag(DraggablePoint& point, int dx, int dy, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    static void Drag(DraggablePoint& point, int dx, int dy,
+                     juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
         const float c = static_cast<float>(point.getWidth() / 2);
         point.mouseDown(MouseAt(point, c, c, mods));
@@ -90,10 +92,11 @@ TEST_F(EnvelopeTest, RequiredAttributesAndLenientNumbers)
         const char* element;
         bool throws;
     };
-    const Case cases[] = {{R"(<e max-points="4"/>)", true},
-                          {R"(<e segment-color="ffff0000"/>)", true},
-                          {R"(<e segment-color="ffff0000" max-points="4" bipolar="yes"/>)", true},
-                          {R"(<e segment-color="ffff0000" max-points="4" min-points="x" max-tension="y"/>)", false}};
+    const Case cases[] = {
+        {R"(<e max-points="4"/>)", true},
+        {R"(<e segment-color="ffff0000"/>)", true},
+        {R"(<e segment-color="ffff0000" max-points="4" bipolar="yes"/>)", true},
+        {R"(<e segment-color="ffff0000" max-points="4" min-points="x" max-tension="y"/>)", false}};
     for (const Case& c : cases)
     {
         TableEnvelope editor;
@@ -147,7 +150,8 @@ TEST_F(EnvelopeTest, InsertAndRemoveShiftTheModel)
     ASSERT_EQ(editor->GetPointCount(), 3);
     EXPECT_FLOAT_EQ(editor->GetTime(1), 0.75f);
     EXPECT_FLOAT_EQ(editor->GetCurve(0), 0.8f) << "the segment before the removed point goes on";
-    const std::vector<std::string> expected = {"count 3", "point 1 0.75 0.50", "curve 1 0.50", "point 2 1.00 0.00"};
+    const std::vector<std::string> expected = {"count 3", "point 1 0.75 0.50", "curve 1 0.50",
+                                               "point 2 1.00 0.00"};
     EXPECT_EQ(editor->log, expected);
 
     // Refusals: the pinned last point, below the minimum, at the capacity.
@@ -246,8 +250,8 @@ TEST_F(EnvelopeTest, OutlineFollowsTheExponentialLawAndStaysWhenNothingMoved)
 {
     auto editor = Make(kEnvelope, 200, 100);
     // Straight below a tension of 0.0001 in size, curved from there on.
-    for (const auto& [curve, elements] : std::vector<std::pair<float, bool>>{{0.5f + 0.0000025f, false},
-                                                                             {0.5f + 0.0000051f, true}})
+    for (const auto& [curve, elements] :
+         std::vector<std::pair<float, bool>>{{0.5f + 0.0000025f, false}, {0.5f + 0.0000051f, true}})
     {
         editor->SetCurveValue(0, curve);
         editor->PlaceSegmentHandle(0);
