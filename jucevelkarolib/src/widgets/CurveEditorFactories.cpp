@@ -2,6 +2,8 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/BasicCurveEditor.h"
+#include "jucevelkarolib/src/widgets/CurveEditor.h"
+#include "jucevelkarolib/src/widgets/CurveSmallView.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -9,6 +11,8 @@ namespace Velkaro::JuceVelkaroLib
 void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
     registry.Add("basiccurveeditor", &BasicCurveEditor::Create);
+    registry.Add("curve-small-view", &CurveSmallView::Create);
+    registry.Add("curve-editor", &CurveEditor::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -61,16 +61,17 @@ int KeyboardRequiredInt(const rapidxml::xml_node<char>* node, const char* name)
 {
     const auto* attribute = node->first_attribute(name);
     if (attribute == nullptr)
-        throw CException(std::string("Attribute (") + name + ") required not defined", "EightPositionsKeyboard",
-                         __LINE__);
+        throw CException(std::string("Attribute (") + name + ") required not defined",
+                         "EightPositionsKeyboard", __LINE__);
     return KeyboardNameNumber(std::string(attribute->value(), attribute->value_size()), name);
 }
 
 int KeyboardOptionalInt(const rapidxml::xml_node<char>* node, const char* name, int fallback)
 {
     const auto* attribute = node->first_attribute(name);
-    return attribute != nullptr ? KeyboardNameNumber(std::string(attribute->value(), attribute->value_size()), name)
-                                : fallback;
+    return attribute != nullptr
+               ? KeyboardNameNumber(std::string(attribute->value(), attribute->value_size()), name)
+               : fallback;
 }
 
 } // namespace
@@ -78,8 +79,8 @@ int KeyboardOptionalInt(const rapidxml::xml_node<char>* node, const char* name, 
 EightPositionsKeyboard::EightPositionsKeyboard(const std::string& name, const std::string& folder,
                                                std::uint32_t firstParamId, int midiFirst, int keyCount,
                                                float scaleKeysPosX,
-                                               DeclarativeUI::IParameterControllerGenerator* generator, bool fit,
-                                               bool transparency)
+                                               DeclarativeUI::IParameterControllerGenerator* generator,
+                                               bool fit, bool transparency)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mParamControllerGenerator(generator),
       mFit(fit), mFirstParamId(firstParamId), mMidiFirst(midiFirst), mTransparency(transparency),
       mScaleKeysPosX(scaleKeysPosX), mTransformed(name + "_Transformed")
@@ -125,8 +126,9 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& folderPath, int
         const std::vector<std::string> parts = SplitOnUnderscore(name);
         if (parts[0] != "key" || parts.size() < 2)
         {
-            CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "EightPositionsKeyboard:402 [ FillMapKeysInfos ] ",
-                                                 "Folder found in EightPositionsKeyboard path is not a key : ", name);
+            CSingleton<CLog>::GetInstance()->Log(
+                "gui", CLog::Error, "EightPositionsKeyboard:402 [ FillMapKeysInfos ] ",
+                "Folder found in EightPositionsKeyboard path is not a key : ", name);
             continue;
         }
         const int note = KeyboardNameNumber(parts[1], name);
@@ -172,8 +174,9 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& folderPath, int
         }
     }
     if (static_cast<int>(mMapKeysInfos.size()) != keyCount)
-        throw CException("Nb keys in xml (" + std::to_string(keyCount) + ") is different of nb resources files (" +
-                             std::to_string(mMapKeysInfos.size()) + ")",
+        throw CException("Nb keys in xml (" + std::to_string(keyCount) +
+                             ") is different of nb resources files (" + std::to_string(mMapKeysInfos.size()) +
+                             ")",
                          "EightPositionsKeyboard", __LINE__);
     if (!mMapKeysInfos.empty() && mMapKeysInfos.begin()->first != mMidiFirst)
         throw CException("Midi Note found in xml (" + std::to_string(mMidiFirst) + ") is not in the file (" +
@@ -181,22 +184,23 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& folderPath, int
                          "EightPositionsKeyboard", __LINE__);
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> EightPositionsKeyboard::Create(const Node* node,
-                                                                              const std::string& name,
-                                                                              DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+EightPositionsKeyboard::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for eight-positions-keyboard " + name, "EightPositionsKeyboard", __LINE__);
+        throw CException("No element for eight-positions-keyboard " + name, "EightPositionsKeyboard",
+                         __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     if (parameters.currentParamId == -1 && parameters.paramIds.empty())
         throw CException(name + ": Missing required parameter .", "EightPositionsKeyboard", __LINE__);
-    const std::uint32_t first = parameters.currentParamId != -1 ? static_cast<std::uint32_t>(parameters.currentParamId)
-                                                                : parameters.paramIds.front();
+    const std::uint32_t first = parameters.currentParamId != -1
+                                    ? static_cast<std::uint32_t>(parameters.currentParamId)
+                                    : parameters.paramIds.front();
     const auto* path = node->first_attribute("img-path");
     if (path == nullptr)
         throw CException("Attribute (img-path) required not defined", "EightPositionsKeyboard", __LINE__);
-    const std::string folder =
-        UIBuilderUtils::ResolveConstants(std::string(path->value(), path->value_size()), shared.mTextConstants);
+    const std::string folder = UIBuilderUtils::ResolveConstants(
+        std::string(path->value(), path->value_size()), shared.mTextConstants);
     const int midiFirst = KeyboardRequiredInt(node, "midi-first");
     const int keyCount = KeyboardRequiredInt(node, "nb-keys");
     const bool fit = KeyboardOptionalInt(node, "fit", 0) > 0;
@@ -204,8 +208,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> EightPositionsKeyboard::Create(co
     if (const auto* found = node->first_attribute("scale-keys-pos-x"))
         scale = std::strtof(std::string(found->value(), found->value_size()).c_str(), nullptr);
     const bool transparency = KeyboardOptionalInt(node, "transparency", 0) > 0;
-    auto keyboard = std::make_unique<EightPositionsKeyboard>(name, folder, first, midiFirst,
-                                                             keyCount, scale, shared.mGenerator, fit, transparency);
+    auto keyboard = std::make_unique<EightPositionsKeyboard>(name, folder, first, midiFirst, keyCount, scale,
+                                                             shared.mGenerator, fit, transparency);
     if (node->first_attribute("black-key-height") != nullptr)
         keyboard->SetBlackKeyHeight(KeyboardRequiredInt(node, "black-key-height"));
     return keyboard;
@@ -256,7 +260,8 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
     catch (const std::exception& error)
     {
         // The rest of the GUI is built already: this keyboard stays empty.
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "EightPositionsKeyboard [ InitAsynchronouslyAtTheEnd ] ",
+        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
+                                             "EightPositionsKeyboard [ InitAsynchronouslyAtTheEnd ] ",
                                              getName().toStdString(), " : ", error.what());
         for (auto& [note, info] : mMapKeysInfos)
         {
@@ -276,10 +281,10 @@ void EightPositionsKeyboard::CreateKeys()
     {
         const std::string prefix = getName().toStdString() + "_" + std::to_string(note) + "_";
         if (IsWhiteNote(note) && !info.lowerPaths[0].empty())
-            info.lowerKey = std::make_unique<EightPositionsKeyboardKey>(prefix + "Lower", note,
-                                                                        mParamControllerGenerator, mFirstParamId + index);
-        info.upperKey = std::make_unique<EightPositionsKeyboardKey>(prefix + "Upper", note, mParamControllerGenerator,
-                                                                    mFirstParamId + index);
+            info.lowerKey = std::make_unique<EightPositionsKeyboardKey>(
+                prefix + "Lower", note, mParamControllerGenerator, mFirstParamId + index);
+        info.upperKey = std::make_unique<EightPositionsKeyboardKey>(
+            prefix + "Upper", note, mParamControllerGenerator, mFirstParamId + index);
         for (int p = 1; p <= EightPositionsKeyboardKey::kPositions; ++p)
         {
             const auto slot = static_cast<std::size_t>(p - 1);
@@ -359,7 +364,8 @@ void EightPositionsKeyboard::PlaceKeys()
 
 void EightPositionsKeyboard::ShowWantedPosition(EightPositionsKeyboardKey* key)
 {
-    if (key != nullptr && (key->WantedPositionIndex() != key->GetPositionIndex() || !key->GetShownImage().isValid()))
+    if (key != nullptr &&
+        (key->WantedPositionIndex() != key->GetPositionIndex() || !key->GetShownImage().isValid()))
         key->ShowPosition(key->WantedPositionIndex());
 }
 
@@ -459,7 +465,8 @@ void EightPositionsKeyboard::MeasureBlackKeyRatio(const EightPositionsKeyboardKe
     }
 }
 
-void EightPositionsKeyboard::ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
+void EightPositionsKeyboard::ComponentClicked(DeclarativeUI::SmartComponent* component,
+                                              const juce::MouseEvent& event)
 {
     EightPositionsKeyboardKey* key = AsKey(component);
     if (key == nullptr)
@@ -480,9 +487,11 @@ int EightPositionsKeyboard::ComputeVelocity(bool isBlack, bool ignoreRatio, int 
 void EightPositionsKeyboard::WriteVelocity(EightPositionsKeyboardKey& key, int velocity)
 {
     const float value = static_cast<float>(velocity) / 127.0f;
-    DeclarativeUI::IParameterController* controller = key.GetParameterController(DeclarativeUI::IViewControlled::kNoParamId);
-    CSingleton<CLog>::GetInstance()->Log("gui_event", CLog::Notice, "EightPositionsKeyboard key clicked, param:",
-                                         controller->GetParamName(), " velocity:", value);
+    DeclarativeUI::IParameterController* controller =
+        key.GetParameterController(DeclarativeUI::IViewControlled::kNoParamId);
+    CSingleton<CLog>::GetInstance()->Log(
+        "gui_event", CLog::Notice, "EightPositionsKeyboard key clicked, param:", controller->GetParamName(),
+        " velocity:", value);
     controller->BeginEdit();
     for (std::size_t i = 0; i < key.GetBindingCount(); ++i)
         key.SetParamValue(key.GetBinding(i).paramId, true, value);
@@ -494,9 +503,10 @@ void EightPositionsKeyboard::NoteOnMouse(int note, int velocity, int parentNote)
     EightPositionsKeyboardKey* key = GetUpperKey(note);
     if (key == nullptr)
     {
-        CSingleton<CLog>::GetInstance()->Log("midi", CLog::Error, "EightPositionsKeyboard:586 [ NoteOnMouse ] ",
-                                             "Midi Note sent not enabled on EightPositionsKeyboard\n[LOG] ## inKeyNum = ",
-                                             note, "\n[LOG] ## inParentKey = ", parentNote);
+        CSingleton<CLog>::GetInstance()->Log(
+            "midi", CLog::Error, "EightPositionsKeyboard:586 [ NoteOnMouse ] ",
+            "Midi Note sent not enabled on EightPositionsKeyboard\n[LOG] ## inKeyNum = ", note,
+            "\n[LOG] ## inParentKey = ", parentNote);
         return;
     }
     mMouseNotes[parentNote] = note;
@@ -510,9 +520,9 @@ void EightPositionsKeyboard::NoteOffMouse(int parentNote)
     EightPositionsKeyboardKey* key = GetUpperKey(note);
     if (key == nullptr)
     {
-        CSingleton<CLog>::GetInstance()->Log("midi", CLog::Error, "EightPositionsKeyboard:601 [ NoteOffMouse ] ",
-                                             "Midi Note sent not enabled on EightPositionsKeyboard\n[LOG] ## key = ",
-                                             note);
+        CSingleton<CLog>::GetInstance()->Log(
+            "midi", CLog::Error, "EightPositionsKeyboard:601 [ NoteOffMouse ] ",
+            "Midi Note sent not enabled on EightPositionsKeyboard\n[LOG] ## key = ", note);
         return;
     }
     WriteVelocity(*key, 0);
@@ -525,14 +535,16 @@ void EightPositionsKeyboard::MouseReleased(DeclarativeUI::SmartComponent* compon
         NoteOffMouse(key->GetNote());
 }
 
-void EightPositionsKeyboard::MouseDragged(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
+void EightPositionsKeyboard::MouseDragged(DeclarativeUI::SmartComponent* component,
+                                          const juce::MouseEvent& event)
 {
     EightPositionsKeyboardKey* key = AsKey(component);
     if (key == nullptr)
         return;
     const juce::Point<int> p(key->getX() + event.x, key->getY() + event.y);
     const float s = mScale * mScaleKeysPosX;
-    juce::Component* under = getComponentAt(juce::Point<float>(static_cast<float>(p.x), static_cast<float>(p.y)) * s);
+    juce::Component* under =
+        getComponentAt(juce::Point<float>(static_cast<float>(p.x), static_cast<float>(p.y)) * s);
     EightPositionsKeyboardKey* target = AsKey(dynamic_cast<DeclarativeUI::SmartComponent*>(under));
     if (target == nullptr)
         return;
@@ -544,7 +556,8 @@ void EightPositionsKeyboard::MouseDragged(DeclarativeUI::SmartComponent* compone
     if (next == sounding)
         return;
     const int yInTarget = p.y - target->getY();
-    const bool towards = (next > sounding && p.x > mLastDragPosition.x) || (next < sounding && p.x < mLastDragPosition.x);
+    const bool towards =
+        (next > sounding && p.x > mLastDragPosition.x) || (next < sounding && p.x < mLastDragPosition.x);
     if (!towards)
     {
         const bool whiteTarget = IsWhiteNote(next);
@@ -558,8 +571,8 @@ void EightPositionsKeyboard::MouseDragged(DeclarativeUI::SmartComponent* compone
     CSingleton<CLog>::GetInstance()->Log("gui_event", CLog::Notice, "Drag kbd - release note ", sounding);
     NoteOffMouse(key->GetNote());
     const int velocity = ComputeVelocity(!IsWhiteNote(next), false, yInTarget, target->getHeight());
-    CSingleton<CLog>::GetInstance()->Log("gui_event", CLog::Notice, "Drag event from ", key->GetNote(), " to ", next,
-                                         "(velo:", velocity, ")");
+    CSingleton<CLog>::GetInstance()->Log("gui_event", CLog::Notice, "Drag event from ", key->GetNote(),
+                                         " to ", next, "(velo:", velocity, ")");
     NoteOnMouse(next, velocity, key->GetNote());
 }
 

@@ -43,7 +43,8 @@ public:
     // the folder does not match.
     EightPositionsKeyboard(const std::string& name, const std::string& folder, std::uint32_t firstParamId,
                            int midiFirst, int keyCount, float scaleKeysPosX,
-                           DeclarativeUI::IParameterControllerGenerator* generator, bool fit, bool transparency);
+                           DeclarativeUI::IParameterControllerGenerator* generator, bool fit,
+                           bool transparency);
     ~EightPositionsKeyboard() override;
 
     // Reads "img-path" (required, constants resolved), "midi-first" and

@@ -17,9 +17,10 @@ EightPositionsKeyboardKey::EightPositionsKeyboardKey(const std::string& name, in
     SetHoverColour(juce::Colour(0x00FFFFFFu));
     SetAlphaHitTest(false);
     if (GetBindingCount() > 0 && GetBinding(0).controller && GetBinding(0).controller->IsDiscrete())
-        throw CException("Do not use a discrete parameter for EightPositionsKeyboard keys - it makes the top part "
-                         "of the keys inactive due to a velocity < 0.5",
-                         "EightPositionsKeyboardKey", __LINE__);
+        throw CException(
+            "Do not use a discrete parameter for EightPositionsKeyboard keys - it makes the top part "
+            "of the keys inactive due to a velocity < 0.5",
+            "EightPositionsKeyboardKey", __LINE__);
 }
 
 void EightPositionsKeyboardKey::OnParameterChanged(std::uint32_t)
@@ -33,10 +34,11 @@ std::string EightPositionsKeyboardKey::GetKeyPositionImagePath(int position) con
 {
     if (position < 0 || static_cast<std::size_t>(position) >= mPositionPaths.size())
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "internal", CLog::Error, "EightPositionsKeyboard:77 [ GetKeyPositionImagePath ] ",
-            "[EightPositionsKeyboard] Trying to access an element at an invalid position, mPositionPaths size : ",
-            mPositionPaths.size(), " , position : ", position);
+        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
+                                             "EightPositionsKeyboard:77 [ GetKeyPositionImagePath ] ",
+                                             "[EightPositionsKeyboard] Trying to access an element at an "
+                                             "invalid position, mPositionPaths size : ",
+                                             mPositionPaths.size(), " , position : ", position);
         return std::string();
     }
     const std::string& path = mPositionPaths[static_cast<std::size_t>(position)];
@@ -52,7 +54,8 @@ std::string EightPositionsKeyboardKey::GetKeyPositionImagePath(int position) con
 juce::Image EightPositionsKeyboardKey::GetKeyPositionImage(int position) const
 {
     const std::string path = GetKeyPositionImagePath(position);
-    return path.empty() ? juce::Image() : CSingleton<VelkaroImageManager>::GetInstance()->LoadImageFromFile(path);
+    return path.empty() ? juce::Image()
+                        : CSingleton<VelkaroImageManager>::GetInstance()->LoadImageFromFile(path);
 }
 
 void EightPositionsKeyboardKey::ShowPosition(int position)

@@ -34,8 +34,8 @@ protected:
             {
                 const bool black = folder == "key_61";
                 const bool lower = file.rfind("lower", 0) == 0;
-                AppearanceTest::WritePng(mResources / "kbd" / folder / file, juce::Colours::white, black ? 12 : 20,
-                                         lower ? 30 : (black ? 60 : 100));
+                AppearanceTest::WritePng(mResources / "kbd" / folder / file, juce::Colours::white,
+                                         black ? 12 : 20, lower ? 30 : (black ? 60 : 100));
             }
     }
 
@@ -54,9 +54,10 @@ protected:
 
     EightPositionsKeyboard* BuildKeyboard(const std::string& extra = "")
     {
-        const bool built = Build(R"(<eight-positions-keyboard title="kb" param="10" img-path="kbd" midi-first="60" )"
-                                 R"(nb-keys="3" x="0" y="0" w="80" h="200" )" +
-                                 extra + "/>");
+        const bool built =
+            Build(R"(<eight-positions-keyboard title="kb" param="10" img-path="kbd" midi-first="60" )"
+                  R"(nb-keys="3" x="0" y="0" w="80" h="200" )" +
+                  extra + "/>");
         EXPECT_TRUE(built) << mBuilder->GetLastError();
         return built ? Widget<EightPositionsKeyboard>("kb") : nullptr;
     }
@@ -102,8 +103,9 @@ TEST_F(KeyboardTest, AFolderThatDoesNotMatchTheElementIsRefused)
         // A badly named picture of a key outside the range is never read.
         AppearanceTest::WritePng(mResources / "kbd" / "key_90" / "junk.png", juce::Colours::white);
         const std::string title = "kb" + std::to_string(++round);
-        EXPECT_FALSE(Build(R"(<eight-positions-keyboard title=")" + title +
-                           R"(" param="10" img-path="kbd" midi-first="60" nb-keys="3" x="0" y="0" w="80" h="200"/>)"));
+        EXPECT_FALSE(
+            Build(R"(<eight-positions-keyboard title=")" + title +
+                  R"(" param="10" img-path="kbd" midi-first="60" nb-keys="3" x="0" y="0" w="80" h="200"/>)"));
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
 }
@@ -117,9 +119,9 @@ TEST_F(KeyboardTest, PressesPlayWithTheVelocityOfTheirHeightAndReleasesEndTheNot
     c.mouseDown(MouseAt(c, 5, 0));
     c.mouseUp(MouseAt(c, 5, 0));
     c.mouseDown(MouseAt(c, 5, 100));
-    const std::vector<std::string> expected = {"begin 10", "set 10 0.008", "end 10", "begin 10",
-                                               "set 10 0.000", "end 10", "begin 10", "set 10 1.000",
-                                               "end 10"};
+    const std::vector<std::string> expected = {"begin 10", "set 10 0.008", "end 10",
+                                               "begin 10", "set 10 0.000", "end 10",
+                                               "begin 10", "set 10 1.000", "end 10"};
     EXPECT_EQ(mTable.log, expected);
     EXPECT_TRUE(c.GetToggleState()) << "the key follows its parameter";
     EXPECT_EQ(keyboard->GetMouseNotes().at(60), 60);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -148,9 +149,10 @@ public:
     }
     void Notify(std::uint32_t id)
     {
+        // A view holds one controller per binding; it hears of a change once.
         std::vector<IViewControlled*> views;
         for (const auto& entry : mViews)
-            if (entry.second != nullptr)
+            if (entry.second != nullptr && std::find(views.begin(), views.end(), entry.second) == views.end())
                 views.push_back(entry.second);
         for (IViewControlled* view : views)
             for (std::size_t i = 0; i < view->GetBindingCount(); ++i)
