@@ -17,8 +17,8 @@ namespace Velkaro::JuceVelkaroLib
 CurveEditor::CurveEditor(const std::string& name, const std::vector<std::uint32_t>& paramIds,
                          const std::vector<std::string>& paramNames, const SCurveEditorAttribute& attributes,
                          DeclarativeUI::IParameterControllerGenerator* generator)
-    : CurveSmallView(name, paramIds, paramNames, attributes.colour, generator), mGlowSize(attributes.glowSize),
-      mAlphaValue(attributes.alphaValue)
+    : CurveSmallView(name, paramIds, paramNames, attributes.colour, generator),
+      mGlowSize(attributes.glowSize), mAlphaValue(attributes.alphaValue)
 {
     RegisterSlot<void(int)>("SetActive", DeclarativeUI::e_void_int, [this](int tool) { SetTool(tool); });
     RegisterSlot<void()>("Undo", DeclarativeUI::e_void_void, [this]() { Undo(); });
@@ -30,8 +30,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CurveEditor::Create(const Node* n
 {
     if (node == nullptr)
         throw CException("No element for curve-editor " + name, "CurveEditor::Create", __LINE__);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     SCurveEditorAttribute attributes;
     if (const auto* colour = UIBuilderUtils::FindAttribute("color", node, style))
@@ -39,13 +39,14 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CurveEditor::Create(const Node* n
     auto number = [&](const char* attribute, float fallback)
     {
         const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style);
-        return found != nullptr ? static_cast<float>(std::atof(std::string(found->value(), found->value_size()).c_str()))
-                                : fallback;
+        return found != nullptr
+                   ? static_cast<float>(std::atof(std::string(found->value(), found->value_size()).c_str()))
+                   : fallback;
     };
     attributes.glowSize = number("glow-size", 1.0f);
     attributes.alphaValue = number("alpha-value", 1.0f);
-    return std::make_unique<CurveEditor>(name, BoundCurveParamIds(parameters), parameters.paramNames, attributes,
-                                         shared.mGenerator);
+    return std::make_unique<CurveEditor>(name, BoundCurveParamIds(parameters), parameters.paramNames,
+                                         attributes, shared.mGenerator);
 }
 
 juce::Point<float> CurveEditor::Normalised(const juce::MouseEvent& event) const
@@ -206,8 +207,9 @@ void CurveEditor::Preview(int s, int e, float y0, float y1, float x0, float x1, 
             break;
         }
         case kSquare:
-            value = static_cast<float>(i) < static_cast<float>(s) + static_cast<float>(e - s) * 0.5f ? -amplitude
-                                                                                                      : amplitude;
+            value = static_cast<float>(i) < static_cast<float>(s) + static_cast<float>(e - s) * 0.5f
+                        ? -amplitude
+                        : amplitude;
             break;
         default:
             return;
@@ -307,9 +309,10 @@ void CurveEditor::Paint(juce::Graphics& g)
     const float glow = mGlowSize * 50.0f * s;
     look.DrawGlowingPath(g, mCurvePath, mCurveColour, 3.0f * s, glow);
     const float area = 0.3f * mAlphaValue;
-    const juce::uint8 alpha = area <= 0.0f   ? 0
-                              : area >= 1.0f ? 255
-                                             : static_cast<juce::uint8>(static_cast<int>(mAlphaValue * 76.798805f));
+    const juce::uint8 alpha = area <= 0.0f ? 0
+                              : area >= 1.0f
+                                  ? 255
+                                  : static_cast<juce::uint8>(static_cast<int>(mAlphaValue * 76.798805f));
     g.setColour(mCurveColour.withAlpha(alpha));
     g.fillPath(mAreaPath);
     look.DrawGlowingPath(g, mPreviewPath, mPreviewColour, 3.0f * s, glow);
@@ -320,7 +323,8 @@ void CurveEditor::Paint(juce::Graphics& g)
     for (const juce::Path& path : mRemanencePaths)
     {
         g.setColour(mLightCurveColour.withAlpha(static_cast<juce::uint8>(trail)));
-        g.strokePath(path, juce::PathStrokeType(6.0f * s, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath(
+            path, juce::PathStrokeType(6.0f * s, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         trail = static_cast<int>(std::lround(trail * 0.8));
     }
 }

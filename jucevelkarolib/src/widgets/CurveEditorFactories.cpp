@@ -4,6 +4,7 @@
 #include "jucevelkarolib/src/widgets/BasicCurveEditor.h"
 #include "jucevelkarolib/src/widgets/CurveEditor.h"
 #include "jucevelkarolib/src/widgets/CurveSmallView.h"
+#include "jucevelkarolib/src/widgets/EnvelopeEditor.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -13,6 +14,8 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("basiccurveeditor", &BasicCurveEditor::Create);
     registry.Add("curve-small-view", &CurveSmallView::Create);
     registry.Add("curve-editor", &CurveEditor::Create);
+    registry.Add("envelopeeditor", &EnvelopeEditor::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

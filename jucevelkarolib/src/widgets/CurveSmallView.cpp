@@ -47,8 +47,10 @@ std::vector<std::uint32_t> BoundCurveParamIds(const DeclarativeUI::ParametersAtt
 
 juce::Colour LightenCurveColour(juce::Colour colour)
 {
-    auto light = [](juce::uint8 c) { return static_cast<juce::uint8>(static_cast<int>(255.0f - (255.0f - c) * 0.71428573f)); };
-    return juce::Colour(light(colour.getRed()), light(colour.getGreen()), light(colour.getBlue()), colour.getAlpha());
+    auto light = [](juce::uint8 c)
+    { return static_cast<juce::uint8>(static_cast<int>(255.0f - (255.0f - c) * 0.71428573f)); };
+    return juce::Colour(light(colour.getRed()), light(colour.getGreen()), light(colour.getBlue()),
+                        colour.getAlpha());
 }
 
 CurveSmallView::CurveSmallView(const std::string& name, const std::vector<std::uint32_t>& paramIds,
@@ -67,20 +69,20 @@ CurveSmallView::CurveSmallView(const std::string& name, const std::vector<std::u
                               : role == "Active"       ? &mActiveParamId
                                                        : nullptr;
         if (slot == nullptr)
-            CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "Invalid param name for curve view ",
-                                                 role);
+            CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error,
+                                                 "Invalid param name for curve view ", role);
         else
             *slot = paramIds[i];
     }
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> CurveSmallView::Create(const Node* node, const std::string& name,
-                                                                      DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+CurveSmallView::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for curve-small-view " + name, "CurveSmallView::Create", __LINE__);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const auto* colour = UIBuilderUtils::FindAttribute("color", node, style);
     return std::make_unique<CurveSmallView>(
@@ -143,13 +145,13 @@ void CurveSmallView::WriteCurve(const std::vector<float>& values, bool notify)
 void CurveSmallView::UpdateAfterChildrenLoading()
 {
     if (mCurveParamId == kUnbound)
-        throw CException("Not curve param id for curve-small-view " + getName().toStdString(), "CurveSmallView",
-                         __LINE__);
+        throw CException("Not curve param id for curve-small-view " + getName().toStdString(),
+                         "CurveSmallView", __LINE__);
     mValueCount = static_cast<int>(GetParameterController(mCurveParamId)->GetDataSize() / sizeof(float));
     mHalfSpan = static_cast<float>(mValueCount - 1) * 0.5f;
     if (mRemanenceParamId != kUnbound)
-        mRemanenceLength =
-            static_cast<int>(static_cast<double>(GetParameterController(mRemanenceParamId)->GetDataSize()) * 0.0078125);
+        mRemanenceLength = static_cast<int>(
+            static_cast<double>(GetParameterController(mRemanenceParamId)->GetDataSize()) * 0.0078125);
     if (mTrackingParamId != kUnbound)
     {
         mSampleAges.resize(static_cast<std::size_t>(std::max(mValueCount, 0)), 0);
@@ -172,13 +174,15 @@ int CurveSmallView::ShownIndex(int i) const
 float CurveSmallView::PixelY(float value) const
 {
     const int h = getHeight();
-    return static_cast<float>(std::clamp(static_cast<int>((0.5f - value * 0.5f) * static_cast<float>(h)), 0, h));
+    return static_cast<float>(
+        std::clamp(static_cast<int>((0.5f - value * 0.5f) * static_cast<float>(h)), 0, h));
 }
 
 void CurveSmallView::UpdateQuantization()
 {
     if (mQuantizationParamId != kUnbound)
-        mQuantizationSteps = StepsOfQuantizationIndex(GetParameterController(mQuantizationParamId)->GetItemIndex());
+        mQuantizationSteps =
+            StepsOfQuantizationIndex(GetParameterController(mQuantizationParamId)->GetItemIndex());
 }
 
 void CurveSmallView::OnParameterChanged(std::uint32_t)
@@ -191,8 +195,8 @@ void CurveSmallView::OnParameterChanged(std::uint32_t)
         mCurvePath.startNewSubPath(0.0f, PixelY(values[0]));
         for (int i = 0; i < mValueCount; ++i)
             mCurvePath.lineTo(static_cast<float>(i), PixelY(values[static_cast<std::size_t>(ShownIndex(i))]));
-        mCurvePath.applyTransform(
-            juce::AffineTransform::scale(static_cast<float>(getWidth()) / static_cast<float>(mValueCount), 1.0f));
+        mCurvePath.applyTransform(juce::AffineTransform::scale(
+            static_cast<float>(getWidth()) / static_cast<float>(mValueCount), 1.0f));
     }
     UpdateRemanence();
     UpdateTrackingGradient();
@@ -218,7 +222,8 @@ void CurveSmallView::UpdateRemanence()
     if (values.empty())
         return;
     mRemanencePaths.resize(static_cast<std::size_t>(mRemanenceLength));
-    const float g = mReferenceHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight) : 1.0f;
+    const float g =
+        mReferenceHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight) : 1.0f;
     const float x = static_cast<float>(getWidth()) / static_cast<float>(mValueCount);
     // A position outside the curve (a foreign or stale block) draws nothing.
     auto inside = [this](int index) { return index >= 0 && index < mValueCount; };
@@ -306,8 +311,9 @@ void CurveSmallView::UpdateTrackingGradient()
 
     const float width = static_cast<float>(getWidth());
     auto age = [this](int i) { return mSampleAges[static_cast<std::size_t>(i)]; };
-    mTrackingGradient = juce::ColourGradient(mCurveColour.withAlpha(CurveAgeAlpha(age(0))), 0.0f, 0.0f,
-                                             mCurveColour.withAlpha(CurveAgeAlpha(age(n - 1))), width, 0.0f, false);
+    mTrackingGradient =
+        juce::ColourGradient(mCurveColour.withAlpha(CurveAgeAlpha(age(0))), 0.0f, 0.0f,
+                             mCurveColour.withAlpha(CurveAgeAlpha(age(n - 1))), width, 0.0f, false);
     if (direction == 0)
     {
         mTrackingGradient = juce::ColourGradient(mCurveColour, 0.0f, 0.0f, mCurveColour, width, 0.0f, false);
@@ -354,7 +360,8 @@ void CurveSmallView::Paint(juce::Graphics& g)
         for (const juce::Path& path : mRemanencePaths)
         {
             g.setColour(mLightCurveColour.withAlpha(static_cast<juce::uint8>(alpha)));
-            g.strokePath(path, juce::PathStrokeType(1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            g.strokePath(
+                path, juce::PathStrokeType(1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
             alpha = static_cast<int>(std::lround(alpha * 0.8));
         }
     }

@@ -55,8 +55,8 @@ protected:
 
     template <typename T> T* BuildCurve(const char* element, const std::string& roles)
     {
-        const bool built = Build(std::string("<") + element + R"( title="c" x="0" y="0" w="480" h="100">)" + roles +
-                                 "</" + element + ">");
+        const bool built = Build(std::string("<") + element + R"( title="c" x="0" y="0" w="480" h="100">)" +
+                                 roles + "</" + element + ">");
         EXPECT_TRUE(built) << mBuilder->GetLastError();
         return built ? Widget<T>("c") : nullptr;
     }
@@ -90,8 +90,9 @@ TEST_F(CurveTest, QuantisationShowsFlatRuns)
         ramp[static_cast<std::size_t>(i)] = -1.0f + 2.0f * static_cast<float>(i) / 47.0f;
     mTable.parameters[20].data = BytesOf(ramp);
     mTable.parameters[21].value = 3.5f / 8.0f; // index 3: 8 steps
-    auto* view = BuildCurve<CurveSmallView>(
-        "curve-small-view", std::string(kCurveOnly) + R"(<multiple_params param="21" title="Quantization"/>)");
+    auto* view = BuildCurve<CurveSmallView>("curve-small-view",
+                                            std::string(kCurveOnly) +
+                                                R"(<multiple_params param="21" title="Quantization"/>)");
     ASSERT_NE(view, nullptr);
     mBuilder->Notify(21);
     EXPECT_EQ(view->GetQuantizationSteps(), 8);
@@ -102,7 +103,8 @@ TEST_F(CurveTest, QuantisationShowsFlatRuns)
     ASSERT_EQ(heights.size(), 48u);
     for (int run = 0; run < 8; ++run)
         for (int k = 1; k < 6; ++k)
-            EXPECT_EQ(heights[static_cast<std::size_t>(run * 6 + k)], heights[static_cast<std::size_t>(run * 6)])
+            EXPECT_EQ(heights[static_cast<std::size_t>(run * 6 + k)],
+                      heights[static_cast<std::size_t>(run * 6)])
                 << run;
     EXPECT_NE(heights[6], heights[0]);
 
@@ -157,7 +159,8 @@ TEST_F(CurveTest, BadCurveDataDrawNothingAndAMissingCurveRefusesTheWidget)
     EXPECT_TRUE(view->GetCurvePath().isEmpty());
 
     EXPECT_FALSE(Build(R"(<curve-small-view title="bare" x="0" y="0" w="10" h="10" param="21"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("Not curve param id"), std::string::npos) << mBuilder->GetLastError();
+    EXPECT_NE(mBuilder->GetLastError().find("Not curve param id"), std::string::npos)
+        << mBuilder->GetLastError();
 }
 
 TEST_F(CurveTest, RemanenceTrailsSkipUnplayedAndForeignPositions)
@@ -167,7 +170,7 @@ TEST_F(CurveTest, RemanenceTrailsSkipUnplayedAndForeignPositions)
     trails[1] = 18.0f;
     trails[2] = 15.0f;
     trails[3] = 15.0f;
-    trails[4] = 0.0f; // trail 1 never played
+    trails[4] = 0.0f;    // trail 1 never played
     trails[8] = 4000.0f; // trail 2 outside the curve
     mTable.parameters[24].data = BytesOf(trails);
     auto* view = BuildCurve<CurveSmallView>(
@@ -191,7 +194,8 @@ TEST_F(CurveTest, ALineStrokeWritesTheRampAndUndoRedoWalkTheStates)
     const std::vector<float> curve = Curve();
     EXPECT_FLOAT_EQ(curve[0], 0.25f) << "the stroke's first index keeps its value";
     for (int i = 1; i < 48; ++i)
-        EXPECT_NEAR(curve[static_cast<std::size_t>(i)], -1.0f + 2.0f * static_cast<float>(i) / 47.0f, 1e-5f) << i;
+        EXPECT_NEAR(curve[static_cast<std::size_t>(i)], -1.0f + 2.0f * static_cast<float>(i) / 47.0f, 1e-5f)
+            << i;
     EXPECT_EQ(mTable.log.front(), "begin 20");
     EXPECT_EQ(mTable.log.back(), "end 20");
     ExpectBalancedGestures(mTable.log);
@@ -225,7 +229,8 @@ TEST_F(CurveTest, ShapedToolsFollowTheirLawsWithinTheCurveRange)
     Stroke(*editor, xOf(10), 0.0f, xOf(20), 0.8f);
     std::vector<float> curve = Curve();
     for (int i = 11; i <= 20; ++i)
-        EXPECT_NEAR(curve[static_cast<std::size_t>(i)], std::sin((i - 10) * 2.0 * M_PI / 10.0) * 0.8, 1e-4) << i;
+        EXPECT_NEAR(curve[static_cast<std::size_t>(i)], std::sin((i - 10) * 2.0 * M_PI / 10.0) * 0.8, 1e-4)
+            << i;
     EXPECT_FLOAT_EQ(curve[10], 0.0f);
 
     SetCurve(std::vector<float>(48, 0.0f));
