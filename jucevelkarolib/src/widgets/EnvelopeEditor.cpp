@@ -32,33 +32,35 @@ int EnvelopePrecision(const rapidxml::xml_attribute<char>* attribute, int fallba
 
 } // namespace
 
-EnvelopeEditor::EnvelopeEditor(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+EnvelopeEditor::EnvelopeEditor(const std::string& name,
+                               DeclarativeUI::IParameterControllerGenerator* generator,
                                const std::vector<std::uint32_t>& paramIds, const Settings& settings)
     : SmartComponent(name), IViewControlled(generator, paramIds, this), mParamIds(paramIds),
-      mActivePrecision(settings.precision), mPrecision(settings.precision), mFinePrecision(settings.finePrecision),
-      mLineColour(settings.lineColour), mLevelFiveLocked(settings.levelFiveLocked)
+      mActivePrecision(settings.precision), mPrecision(settings.precision),
+      mFinePrecision(settings.finePrecision), mLineColour(settings.lineColour),
+      mLevelFiveLocked(settings.levelFiveLocked)
 {
     // Every index below is read and written: a short list would reach past it.
     if (mParamIds.size() < kParamCount)
-        throw CException("envelopeeditor " + name + " needs " + std::to_string(kParamCount) + " parameters, has " +
-                             std::to_string(mParamIds.size()),
+        throw CException("envelopeeditor " + name + " needs " + std::to_string(kParamCount) +
+                             " parameters, has " + std::to_string(mParamIds.size()),
                          "EnvelopeEditor", __LINE__);
     if (mPrecision == 0 || mFinePrecision == 0)
-        throw CException("envelopeeditor " + name + ": a mouse precision of 0 divides by zero", "EnvelopeEditor",
-                         __LINE__);
+        throw CException("envelopeeditor " + name + ": a mouse precision of 0 divides by zero",
+                         "EnvelopeEditor", __LINE__);
     SetClickedOnPress(true);
     ComputePositions();
     OnParameterChanged(kNoParamId);
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> EnvelopeEditor::Create(const Node* node, const std::string& name,
-                                                                      DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+EnvelopeEditor::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for envelopeeditor " + name, "EnvelopeEditor::Create", __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const std::string element(node->name(), node->name_size());
     Settings settings;
     if (const auto* locked = UIBuilderUtils::FindAttribute("y5-locked", node, style))
@@ -193,7 +195,8 @@ void EnvelopeEditor::mouseDown(const juce::MouseEvent& event)
             GetParameterController(mParamIds[static_cast<std::size_t>(index)])->BeginEdit();
     mStartTime = mSelectedPoint == 1 ? 0.0f : mDurations[static_cast<std::size_t>(mSelectedPoint - 2)];
     mStartLevel = mLevels[static_cast<std::size_t>(mSelectedPoint - 1)];
-    mActivePrecision = (event.mods.isCtrlDown() || event.mods.isRightButtonDown()) ? mFinePrecision : mPrecision;
+    mActivePrecision =
+        (event.mods.isCtrlDown() || event.mods.isRightButtonDown()) ? mFinePrecision : mPrecision;
     mMouseDown = mouse;
     repaint();
     SmartComponent::mouseDown(event);
@@ -277,7 +280,8 @@ void EnvelopeEditor::Paint(juce::Graphics& g)
         juce::Path ring;
         ring.addEllipse(left, top, static_cast<float>(s), static_cast<float>(s));
         g.setColour(colour);
-        g.strokePath(ring, juce::PathStrokeType(0.005f * h, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath(ring, juce::PathStrokeType(0.005f * h, juce::PathStrokeType::mitered,
+                                                juce::PathStrokeType::butt));
         g.setColour(colour.withAlpha(static_cast<juce::uint8>(0x7F)));
         g.fillEllipse(left + 1.0f, top + 1.0f, static_cast<float>(s - 2), static_cast<float>(s - 2));
     }

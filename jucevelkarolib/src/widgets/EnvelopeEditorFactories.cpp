@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/widgets/EnvelopeEditorFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/ADSREnvelope.h"
 #include "jucevelkarolib/src/widgets/EightPositionsKeyboard.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -8,6 +9,7 @@ namespace Velkaro::JuceVelkaroLib
 
 void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
+    registry.Add("adsrenvelope", &ADSREnvelope::Create);
     registry.Add("eight-positions-keyboard", &EightPositionsKeyboard::Create);
 }
 

@@ -34,8 +34,9 @@ protected:
 
     EnvelopeEditor* BuildEditor(const std::string& attributes = "")
     {
-        const bool built = Build(R"(<envelopeeditor title="env" x="0" y="0" w="430" h="106" line-color="ffff0000" )" +
-                                 attributes + ">" + Params() + "</envelopeeditor>");
+        const bool built =
+            Build(R"(<envelopeeditor title="env" x="0" y="0" w="430" h="106" line-color="ffff0000" )" +
+                  attributes + ">" + Params() + "</envelopeeditor>");
         EXPECT_TRUE(built) << mBuilder->GetLastError();
         return built ? Widget<EnvelopeEditor>("env") : nullptr;
     }
@@ -135,7 +136,8 @@ TEST_F(EnvelopeEditorTest, ShortListsZeroPrecisionsAndHandleSizes)
 {
     EXPECT_FALSE(Build(R"(<envelopeeditor title="short" x="0" y="0" w="430" h="106">)" + Params(39) +
                        "</envelopeeditor>"));
-    EXPECT_NE(mBuilder->GetLastError().find("needs 11 parameters"), std::string::npos) << mBuilder->GetLastError();
+    EXPECT_NE(mBuilder->GetLastError().find("needs 11 parameters"), std::string::npos)
+        << mBuilder->GetLastError();
     EXPECT_FALSE(Build(R"(<envelopeeditor title="zero" x="0" y="0" w="430" h="106" mouse-precision="0">)" +
                        Params() + "</envelopeeditor>"));
 
