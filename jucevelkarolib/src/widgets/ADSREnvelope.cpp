@@ -7,8 +7,8 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/VColour.h"
@@ -48,24 +48,34 @@ void AdsrSegment(juce::Path& path, juce::Point<float> to, float k)
 
 const std::vector<std::string>& ADSREnvelope::ExpectedNames()
 {
-    static const std::vector<std::string> names = {
-        "attack",    "decay",       "sustain",      "release",
-        "delay",     "att_curve",   "dec_curve",    "rel_curve",
-        "peak",      "initialPeak", "releaseLevel", "feedback_current_phase",
-        "feedback_phase_position",  "edited_point"};
+    static const std::vector<std::string> names = {"attack",
+                                                   "decay",
+                                                   "sustain",
+                                                   "release",
+                                                   "delay",
+                                                   "att_curve",
+                                                   "dec_curve",
+                                                   "rel_curve",
+                                                   "peak",
+                                                   "initialPeak",
+                                                   "releaseLevel",
+                                                   "feedback_current_phase",
+                                                   "feedback_phase_position",
+                                                   "edited_point"};
     return names;
 }
 
 ADSREnvelope::ADSREnvelope(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                           const std::vector<std::uint32_t>& paramIds, const std::vector<std::string>& boundNames,
-                           const Settings& settings)
-    : SmartComponent(name), IViewControlledWithParamList(generator, this, kParamCount, ExpectedNames(), paramIds,
-                                                         boundNames),
+                           const std::vector<std::uint32_t>& paramIds,
+                           const std::vector<std::string>& boundNames, const Settings& settings)
+    : SmartComponent(name),
+      IViewControlledWithParamList(generator, this, kParamCount, ExpectedNames(), paramIds, boundNames),
       mDefaultColour(settings.defaultColour), mHighlightColour(settings.highlightColour),
       mDrawGlow(settings.drawGlow), mFillBelow(settings.fillBelow), mPrettyAlpha(settings.prettyAlpha),
       mFakeDecayReleaseCurve(settings.fakeDecayReleaseCurve), mIndex(settings.index),
-      mUsingRates(settings.usingRates), mLinearTime(settings.linearTime), mSustainStyle(settings.sustainStyle),
-      mSustainSize(settings.sustainSize), mShiftDragEnable(settings.shiftDragEnable),
+      mUsingRates(settings.usingRates), mLinearTime(settings.linearTime),
+      mSustainStyle(settings.sustainStyle), mSustainSize(settings.sustainSize),
+      mShiftDragEnable(settings.shiftDragEnable),
       mSendLastPtPosition(std::make_unique<DeclarativeUI::SignalOf<DeclarativeUI::e_void_double>>())
 {
     for (std::size_t required = kAttack; required <= kRelease; ++required)
@@ -110,21 +120,22 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ADSREnvelope::Create(const Node* 
 {
     if (node == nullptr)
         throw CException("No element for adsrenvelope " + name, "ADSREnvelope::Create", __LINE__);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const std::string element(node->name(), node->name_size());
     auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
     auto flag = [&](const char* attribute, bool fallback)
     {
         const auto* found = find(attribute);
-        return found != nullptr ? xml_tools::GetBoolWithConstants(found, element, shared.mNumericConstants) : fallback;
+        return found != nullptr ? xml_tools::GetBoolWithConstants(found, element, shared.mNumericConstants)
+                                : fallback;
     };
     Settings settings;
     if (find("index") != nullptr)
         settings.index = static_cast<int>(UIBuilderUtils::GetAttributeDouble(
             "index", node, style, shared.mNumericConstants, -1.0, std::numeric_limits<double>::max()));
-    const std::string sustain = UIBuilderUtils::GetAttributeString("sustain-style", node, style, shared.mTextConstants,
-                                                                   "none");
+    const std::string sustain =
+        UIBuilderUtils::GetAttributeString("sustain-style", node, style, shared.mTextConstants, "none");
     settings.sustainStyle = sustain == "img" ? Img : sustain == "line" ? Line : None;
     if (settings.sustainStyle == Line)
         settings.sustainSize = static_cast<float>(UIBuilderUtils::GetAttributeDouble(
@@ -143,8 +154,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ADSREnvelope::Create(const Node* 
         settings.fakeDecayReleaseCurve =
             static_cast<float>(std::atof(std::string(curve->value(), curve->value_size()).c_str()));
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    auto editor = std::make_unique<ADSREnvelope>(name, shared.mGenerator, parameters.paramIds, parameters.paramNames,
-                                                 settings);
+    auto editor = std::make_unique<ADSREnvelope>(name, shared.mGenerator, parameters.paramIds,
+                                                 parameters.paramNames, settings);
     GetDraggablePointAttribute(editor->mPointAttributes, node, shared);
     return editor;
 }
@@ -184,7 +195,8 @@ bool ADSREnvelope::UpdateValue(std::size_t index)
     case kPeak:
     case kInitialPeak:
     case kReleaseLevel:
-        cached = std::trunc((static_cast<float>(getHeight()) - static_cast<float>(GetHandle(0)->getHeight() / 2)) * v);
+        cached = std::trunc(
+            (static_cast<float>(getHeight()) - static_cast<float>(GetHandle(0)->getHeight() / 2)) * v);
         break;
     case kAttackCurve:
     case kDecayCurve:
@@ -236,7 +248,8 @@ void ADSREnvelope::PlaceY(int handle, float level)
 
 void ADSREnvelope::UpdatePointPositions(std::size_t index, bool onlyThis)
 {
-    auto cached = [this](std::size_t i) { return mValues[i] == kUnsetValue ? 0 : static_cast<int>(mValues[i]); };
+    auto cached = [this](std::size_t i)
+    { return mValues[i] == kUnsetValue ? 0 : static_cast<int>(mValues[i]); };
     switch (index)
     {
     case kDelay:
@@ -354,7 +367,8 @@ void ADSREnvelope::UpdateChildBounds()
     SmartComponent::UpdateChildBounds();
     mSustainWidth = static_cast<float>(getWidth()) * mSustainSize / static_cast<float>(GetStageCount());
     // Taller than at loading, the handles stop growing but still follow.
-    const int size = std::min(kHandleDesignSize, kHandleDesignSize * getHeight() / std::max(mReferenceHeight, 1));
+    const int size =
+        std::min(kHandleDesignSize, kHandleDesignSize * getHeight() / std::max(mReferenceHeight, 1));
     for (auto& point : mPoints)
         point->setSize(size, size);
     for (std::size_t i = 0; i < kEditedPoint + 1; ++i)
@@ -369,7 +383,8 @@ void ADSREnvelope::UpdateChildBounds()
     }
     DraggablePoint& first = *GetHandle(0);
     if (getWidth() > 0 && getHeight() > 0)
-        first.SetNormalisedPosition({0.0f, static_cast<float>(first.GetCentre().y) / static_cast<float>(getHeight())});
+        first.SetNormalisedPosition(
+            {0.0f, static_cast<float>(first.GetCentre().y) / static_cast<float>(getHeight())});
     first.setTopLeftPosition(-first.getWidth() / 2, first.getY());
     repaint();
 }
@@ -425,7 +440,8 @@ void ADSREnvelope::PointPressed(DraggablePoint*, unsigned index, juce::Point<int
     }
 }
 
-void ADSREnvelope::PointReleased(DraggablePoint*, unsigned index, juce::Point<int>, const juce::MouseEvent& event)
+void ADSREnvelope::PointReleased(DraggablePoint*, unsigned index, juce::Point<int>,
+                                 const juce::MouseEvent& event)
 {
     if (index == 0)
         return;
@@ -433,8 +449,8 @@ void ADSREnvelope::PointReleased(DraggablePoint*, unsigned index, juce::Point<in
         GetParameterController(id)->EndEdit();
     mOpenGestures.clear();
     const auto onEditor = event.getEventRelativeTo(this);
-    for (auto* listener : std::vector<DeclarativeUI::ISmartComponentListener*>(GetListeners().begin(),
-                                                                               GetListeners().end()))
+    for (auto* listener :
+         std::vector<DeclarativeUI::ISmartComponentListener*>(GetListeners().begin(), GetListeners().end()))
         listener->MouseReleased(this, onEditor);
 }
 
@@ -498,19 +514,21 @@ void ADSREnvelope::PointDragged(DraggablePoint* point, unsigned index, juce::Poi
     }
     const float offset = (i == 4 && mSustainStyle == Line) ? mSustainWidth : 0.0f;
     const float stages = static_cast<float>(n);
-    float t = usable > 0.0f ? std::clamp((static_cast<float>(x) - offset - mDragOrigin) * stages / usable, 0.0f, 1.0f)
-                            : 0.0f;
+    float t = usable > 0.0f
+                  ? std::clamp((static_cast<float>(x) - offset - mDragOrigin) * stages / usable, 0.0f, 1.0f)
+                  : 0.0f;
     float d = 0.0f;
     if (shift && i < 4)
     {
         // The plateau between handle 3 and the release is not release time.
         const float plateau = (i == 3 && mSustainStyle == Line) ? mSustainWidth : 0.0f;
-        d = usable > 0.0f
-                ? std::clamp((static_cast<float>(Centre(i + 1).x - x) - plateau) * stages / usable, 0.0f, 1.0f)
-                : 0.0f;
+        d = usable > 0.0f ? std::clamp((static_cast<float>(Centre(i + 1).x - x) - plateau) * stages / usable,
+                                       0.0f, 1.0f)
+                          : 0.0f;
     }
     mDraggedPointIndex = i;
-    mDraggedPointX = static_cast<int>(static_cast<float>(Centre(i - 1).x) + static_cast<float>(w) * 0.25f * t);
+    mDraggedPointX =
+        static_cast<int>(static_cast<float>(Centre(i - 1).x) + static_cast<float>(w) * 0.25f * t);
     mLastDragEvent = std::make_unique<juce::MouseEvent>(event);
     if (mUsingRates)
     {
@@ -518,7 +536,8 @@ void ADSREnvelope::PointDragged(DraggablePoint* point, unsigned index, juce::Poi
         d = 1.0f - d;
     }
     const float level =
-        std::clamp((h - static_cast<float>(position.y)) / (h - static_cast<float>(point->getHeight()) / 2.0f), 0.0f, 1.0f);
+        std::clamp((h - static_cast<float>(position.y)) / (h - static_cast<float>(point->getHeight()) / 2.0f),
+                   0.0f, 1.0f);
     const std::array<std::size_t, 3> params = HandleParams(i);
     const std::size_t timeParam = params[0];
     const std::size_t nextParam = params[1];
@@ -553,8 +572,8 @@ void ADSREnvelope::PointDragged(DraggablePoint* point, unsigned index, juce::Poi
         WriteAndEmit(levelParam, level, true);
 
     const auto onEditor = event.getEventRelativeTo(this);
-    for (auto* listener : std::vector<DeclarativeUI::ISmartComponentListener*>(GetListeners().begin(),
-                                                                               GetListeners().end()))
+    for (auto* listener :
+         std::vector<DeclarativeUI::ISmartComponentListener*>(GetListeners().begin(), GetListeners().end()))
         listener->MouseDragged(this, onEditor);
 }
 
@@ -626,7 +645,8 @@ void ADSREnvelope::Paint(juce::Graphics& g)
         const juce::uint8 alpha = mPrettyAlpha ? 0x4C : (mStatus == Editable ? 0x19 : 0x33);
         if (mPrettyAlpha)
             g.setGradientFill(juce::ColourGradient(rgb.withAlpha(alpha), 0.0f, 0.0f,
-                                                   rgb.withAlpha(static_cast<juce::uint8>(0)), 0.0f, 0.9f * h, false));
+                                                   rgb.withAlpha(static_cast<juce::uint8>(0)), 0.0f, 0.9f * h,
+                                                   false));
         else
             g.setColour(rgb.withAlpha(alpha));
         g.fillPath(fill);
@@ -636,14 +656,16 @@ void ADSREnvelope::Paint(juce::Graphics& g)
     else
     {
         g.setColour(colour);
-        g.strokePath(outline, juce::PathStrokeType(4.0f * s, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath(outline, juce::PathStrokeType(4.0f * s, juce::PathStrokeType::mitered,
+                                                   juce::PathStrokeType::butt));
     }
 
     juce::Point<float> marker;
     if (GetMarkerCentre(marker))
     {
-        juce::Colour dot = mStatus == Highlighted ? mHighlightColour.withAlpha(GetForegroundColour().getAlpha())
-                                                  : GetForegroundColour();
+        juce::Colour dot = mStatus == Highlighted
+                               ? mHighlightColour.withAlpha(GetForegroundColour().getAlpha())
+                               : GetForegroundColour();
         if (mStatus != Editable)
             dot = dot.withAlpha(static_cast<juce::uint8>(std::min(255L, std::lround(dot.getAlpha() * 0.4))));
         const float diameter = 25.6f * s;

@@ -3,6 +3,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/ADSREnvelope.h"
 #include "jucevelkarolib/src/widgets/EightPositionsKeyboard.h"
+#include "jucevelkarolib/src/widgets/VelocityCurveEditor.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -11,6 +12,7 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
 {
     registry.Add("adsrenvelope", &ADSREnvelope::Create);
     registry.Add("eight-positions-keyboard", &EightPositionsKeyboard::Create);
+    registry.Add("velocitycurveeditor", &VelocityCurveEditor::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -21,10 +21,16 @@ protected:
     void SetUp() override
     {
         WidgetFixture::SetUp();
-        const std::vector<std::pair<std::uint32_t, std::string>> params = {
-            {50, "attack"}, {51, "decay"}, {52, "sustain"}, {53, "release"}, {54, "delay"},
-            {58, "peak"},   {60, "releaseLevel"}, {61, "feedback_current_phase"},
-            {62, "feedback_phase_position"}, {63, "edited_point"}};
+        const std::vector<std::pair<std::uint32_t, std::string>> params = {{50, "attack"},
+                                                                           {51, "decay"},
+                                                                           {52, "sustain"},
+                                                                           {53, "release"},
+                                                                           {54, "delay"},
+                                                                           {58, "peak"},
+                                                                           {60, "releaseLevel"},
+                                                                           {61, "feedback_current_phase"},
+                                                                           {62, "feedback_phase_position"},
+                                                                           {63, "edited_point"}};
         for (const auto& [id, name] : params)
             mTable.parameters[id] = WidgetParam{name, {}, 0.5f};
         mTable.parameters[61].items = {"attack", "decay", "sustain", "release"};
@@ -32,15 +38,16 @@ protected:
         mTable.parameters[60].value = 0.0f;
     }
 
-    ADSREnvelope* BuildAdsr(const std::string& attributes = "", const std::vector<std::uint32_t>& ids = {50, 51, 52,
-                                                                                                          53, 58, 60})
+    ADSREnvelope* BuildAdsr(const std::string& attributes = "",
+                            const std::vector<std::uint32_t>& ids = {50, 51, 52, 53, 58, 60})
     {
         std::string children;
         for (const std::uint32_t id : ids)
             children += R"(<multiple_params param=")" + std::to_string(id) + R"(" title=")" +
                         mTable.parameters[id].name + R"("/>)";
-        const bool built = Build(R"(<adsrenvelope title="adsr" x="0" y="0" w="300" h="100" linear-time="0" )" +
-                                 attributes + ">" + children + "</adsrenvelope>");
+        const bool built =
+            Build(R"(<adsrenvelope title="adsr" x="0" y="0" w="300" h="100" linear-time="0" )" + attributes +
+                  ">" + children + "</adsrenvelope>");
         EXPECT_TRUE(built) << mBuilder->GetLastError();
         return built ? Widget<ADSREnvelope>("adsr") : nullptr;
     }
@@ -128,9 +135,10 @@ TEST_F(AdsrTest, RatesPlateauAndTheEditedPoint)
     // A shifted handle 3 reads the release without the plateau.
     const int plateauEnd = adsr->GetHandle(3)->GetCentre().x + 100;
     const int releaseEnd = adsr->GetHandle(4)->GetCentre().x;
-    Drag(three, 0, 0, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
-    EXPECT_NEAR(mTable.parameters[53].value, 1.0f - static_cast<float>(releaseEnd - plateauEnd) * 3.0f / 200.0f,
-                1e-5f);
+    Drag(three, 0, 0,
+         juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_NEAR(mTable.parameters[53].value,
+                1.0f - static_cast<float>(releaseEnd - plateauEnd) * 3.0f / 200.0f, 1e-5f);
 }
 
 TEST_F(AdsrTest, StatusesDecideWhoTakesClicks)
