@@ -20,7 +20,8 @@ constexpr std::size_t kMinimumVelocityIds = VelocityCurveEditor::kMonitors + 1 +
 int VelocityAttributeInt(const rapidxml::xml_node<char>* node, const char* name)
 {
     const auto* attribute = node->first_attribute(name);
-    return attribute != nullptr ? std::atoi(std::string(attribute->value(), attribute->value_size()).c_str()) : 0;
+    return attribute != nullptr ? std::atoi(std::string(attribute->value(), attribute->value_size()).c_str())
+                                : 0;
 }
 
 } // namespace
@@ -35,7 +36,8 @@ VelocityCurveEditor::VelocityCurveEditor(const std::string& name,
                              " parameters, has " + std::to_string(paramIds.size()),
                          "VelocityCurveEditor", __LINE__);
     if ((paramIds.size() - kMonitors - 1) % 2 != 0)
-        throw CException("Velocity curve editor - Wrong number of curve parameters", "VelocityCurveEditor", __LINE__);
+        throw CException("Velocity curve editor - Wrong number of curve parameters", "VelocityCurveEditor",
+                         __LINE__);
     mMonitorParamIds.assign(paramIds.begin(), paramIds.begin() + static_cast<std::ptrdiff_t>(kMonitors));
     mCountParamId = paramIds[kMonitors];
     mPointParamIds.assign(paramIds.begin() + static_cast<std::ptrdiff_t>(kMonitors + 1), paramIds.end());
@@ -49,15 +51,17 @@ VelocityCurveEditor::~VelocityCurveEditor()
     stopTimer();
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> VelocityCurveEditor::Create(const Node* node, const std::string& name,
-                                                                           DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+VelocityCurveEditor::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for velocitycurveeditor " + name, "VelocityCurveEditor::Create", __LINE__);
+        throw CException("No element for velocitycurveeditor " + name, "VelocityCurveEditor::Create",
+                         __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto editor = std::make_unique<VelocityCurveEditor>(name, shared.mGenerator, parameters.paramIds);
     editor->SetFlags(VelocityAttributeInt(node, "firstxaxisfixed") == 1,
-                     VelocityAttributeInt(node, "lastxaxisfixed") == 1, VelocityAttributeInt(node, "gap-size"));
+                     VelocityAttributeInt(node, "lastxaxisfixed") == 1,
+                     VelocityAttributeInt(node, "gap-size"));
     return editor;
 }
 
@@ -108,8 +112,8 @@ void VelocityCurveEditor::OnParameterChanged(std::uint32_t paramId)
     if (paramId != mCountParamId)
         return;
     // A stored count beyond the pairs is limited to them.
-    const auto n = std::min(static_cast<std::size_t>(std::max(GetParameterController(paramId)->GetItemIndex(), 0)),
-                            mMaxPoints);
+    const auto n = std::min(
+        static_cast<std::size_t>(std::max(GetParameterController(paramId)->GetItemIndex(), 0)), mMaxPoints);
     if (n < 2 || n == mPoints.size())
         return;
     for (auto& handle : mPoints)
@@ -125,7 +129,8 @@ void VelocityCurveEditor::OnParameterChanged(std::uint32_t paramId)
 void VelocityCurveEditor::SendPointsToParameters()
 {
     SetParamValue(mCountParamId, false,
-                  mMaxPoints == 0 ? 0.0f : static_cast<float>(mPoints.size()) / static_cast<float>(mMaxPoints));
+                  mMaxPoints == 0 ? 0.0f
+                                  : static_cast<float>(mPoints.size()) / static_cast<float>(mMaxPoints));
     const float w = static_cast<float>(std::max(getWidth(), 1));
     const float h = static_cast<float>(std::max(getHeight(), 1));
     // Written in order: each write may move the handles through its echo.
@@ -186,7 +191,8 @@ void VelocityCurveEditor::PointDragged(DraggablePoint*, unsigned index, juce::Po
     SendPointsToParameters();
 }
 
-void VelocityCurveEditor::PointPressed(DraggablePoint*, unsigned index, juce::Point<int>, const juce::MouseEvent& event)
+void VelocityCurveEditor::PointPressed(DraggablePoint*, unsigned index, juce::Point<int>,
+                                       const juce::MouseEvent& event)
 {
     BeginGesture();
     if (!event.mods.isPopupMenu())
@@ -232,9 +238,10 @@ void VelocityCurveEditor::Paint(juce::Graphics& g)
         if (life <= 0)
             continue;
         const float a = static_cast<float>(life) * 0.05f;
-        const juce::uint8 alpha = a <= 0.0f   ? 0
-                                  : a >= 1.0f ? 255
-                                              : static_cast<juce::uint8>(static_cast<int>(static_cast<float>(life) * 12.7998f));
+        const juce::uint8 alpha =
+            a <= 0.0f   ? 0
+            : a >= 1.0f ? 255
+                        : static_cast<juce::uint8>(static_cast<int>(static_cast<float>(life) * 12.7998f));
         const float x = std::trunc(static_cast<float>(getWidth() - size) * mMonitorValue[k] + half);
         std::size_t j = 0;
         while (j + 2 < mPoints.size() && x >= static_cast<float>(mPoints[j + 1]->GetCentre().x))

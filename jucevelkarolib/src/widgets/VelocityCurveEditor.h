@@ -18,7 +18,9 @@ namespace Velkaro::JuceVelkaroLib
 // fading bars under the curve. Bound ids: 128 monitor parameters, the
 // point count (n / max points), then one (x, y) pair per possible handle.
 // Every press-release is one edit gesture on the count and the pairs.
-class VelocityCurveEditor : public BasicCurveEditor, public DeclarativeUI::IViewControlled, private juce::Timer
+class VelocityCurveEditor : public BasicCurveEditor,
+                            public DeclarativeUI::IViewControlled,
+                            private juce::Timer
 {
 public:
     static constexpr std::size_t kMonitors = 128;
