@@ -148,14 +148,6 @@ float IMultiPointEnvelopeEditor::BaseLine() const
     return static_cast<float>(getHeight() - PointSize() / 2);
 }
 
-float IMultiPointEnvelopeEditor::CurveAt(float x, float x1, float y1, float x2, float y2, float bend)
-{
-    const float value = y1 + (y2 - y1) * std::expm1(bend * (x - x1) / (x2 - x1)) / std::expm1(bend);
-    if (std::isnan(value))
-        return bend > 0.0f ? y1 : y2;
-    return value;
-}
-
 DraggablePoint* IMultiPointEnvelopeEditor::GetPointHandle(int index) const
 {
     return index >= 0 && static_cast<std::size_t>(index) < mPoints.size()
@@ -229,6 +221,7 @@ IMultiPointEnvelopeEditor::BendableSegment* IMultiPointEnvelopeEditor::CreateSeg
 
 void IMultiPointEnvelopeEditor::BuildPoints(bool sendLastPoint)
 {
+    const PathBatch batch(*this);
     // A count asked beyond the capacity is limited to it, so every index
     // stays inside the tables.
     mNumPoints = std::clamp(std::max(GetNumberOfPoints(), mMinPoints), 0, mMaxPoints);
@@ -273,6 +266,7 @@ void IMultiPointEnvelopeEditor::UpdateAfterChildrenLoading()
 
 void IMultiPointEnvelopeEditor::UpdateChildBounds()
 {
+    const PathBatch batch(*this);
     SmartComponent::UpdateChildBounds();
     const int size = PointSize();
     const juce::Point<int> segment = SegmentHandleSize();
@@ -346,45 +340,67 @@ void IMultiPointEnvelopeEditor::PlaceSegmentHandle(int index)
 
 void IMultiPointEnvelopeEditor::UpdatePath()
 {
-    juce::Path path;
-    path.setUsingNonZeroWinding(true);
+    if (mPathBatchDepth > 0)
+    {
+        mPathDirty = true;
+        return;
+    }
+    std::vector<juce::Point<float>> outline;
+    outline.reserve(mOutline.size());
     const float base = BaseLine();
     if (mNumPoints > 0)
     {
-        path.startNewSubPath(-5.0f, base);
-        path.lineTo(-5.0f, DrawnY(0));
-        path.lineTo(static_cast<float>(HandleCentre(0).x), DrawnY(0));
-        if (mNumPoints != 1)
+        outline.emplace_back(-5.0f, base);
+        outline.emplace_back(-5.0f, DrawnY(0));
+        outline.emplace_back(static_cast<float>(HandleCentre(0).x), DrawnY(0));
+        for (int i = 0; i + 1 < mNumPoints && mNumPoints != 1; ++i)
         {
-            for (int i = 0; i + 1 < mNumPoints; ++i)
+            const int xa = HandleCentre(i).x;
+            const int xb = HandleCentre(i + 1).x;
+            if (xa < 0 || xb < 0)
+                break;
+            const float ya = DrawnY(i);
+            const float yb = DrawnY(i + 1);
+            const BendableSegment* handle = GetSegmentHandle(i);
+            const float bend = handle != nullptr ? std::clamp(handle->GetBend(), -std::abs(mMaxTension),
+                                                              std::abs(mMaxTension))
+                                                 : 0.0f;
+            if (xa != xb && std::abs(bend) >= kMinimumBend && xa < xb)
             {
-                const int xa = HandleCentre(i).x;
-                const int xb = HandleCentre(i + 1).x;
-                if (xa < 0 || xb < 0)
-                    break;
-                const float ya = DrawnY(i);
-                const float yb = DrawnY(i + 1);
-                const BendableSegment* handle = GetSegmentHandle(i);
-                const float bend = handle != nullptr ? std::clamp(handle->GetBend(), -std::abs(mMaxTension),
-                                                                  std::abs(mMaxTension))
-                                                     : 0.0f;
-                if (xa != xb && std::abs(bend) >= kMinimumBend && xa < xb)
+                // e^(b u) grows by one factor per pixel: one exponential per
+                // segment instead of one per pixel, in double precision.
+                const double span = static_cast<double>(xb - xa);
+                const double step = std::exp(static_cast<double>(bend) / span);
+                const double denominator = std::expm1(static_cast<double>(bend));
+                double power = 1.0;
+                for (int x = xa; x < xb; ++x)
                 {
-                    for (int x = xa; x < xb; ++x)
-                        path.lineTo(static_cast<float>(x + 1),
-                                    CurveAt(static_cast<float>(x), static_cast<float>(xa), ya,
-                                            static_cast<float>(xb), yb, bend));
+                    double y =
+                        static_cast<double>(ya) + static_cast<double>(yb - ya) * (power - 1.0) / denominator;
+                    if (std::isnan(y))
+                        y = bend > 0.0f ? ya : yb;
+                    outline.emplace_back(static_cast<float>(x + 1), static_cast<float>(y));
+                    power *= step;
                 }
-                path.lineTo(static_cast<float>(xb), yb);
             }
+            outline.emplace_back(static_cast<float>(xb), yb);
         }
         const float width = static_cast<float>(getWidth());
-        path.lineTo(width + 5.0f, DrawnY(mNumPoints - 1));
-        path.lineTo(width + 5.0f, base);
+        outline.emplace_back(width + 5.0f, DrawnY(mNumPoints - 1));
+        outline.emplace_back(width + 5.0f, base);
     }
-    if (path == mPath)
+    if (outline == mOutline)
         return;
-    mPath.swapWithPath(path);
+    mOutline.swap(outline);
+    mPath.clear();
+    mPath.preallocateSpace(static_cast<int>(3 * mOutline.size() + 3));
+    for (std::size_t i = 0; i < mOutline.size(); ++i)
+    {
+        if (i == 0)
+            mPath.startNewSubPath(mOutline[i]);
+        else
+            mPath.lineTo(mOutline[i]);
+    }
     ++mPathChanges;
     repaint();
 }
@@ -446,6 +462,7 @@ void IMultiPointEnvelopeEditor::SetEditable(bool editable)
 
 int IMultiPointEnvelopeEditor::AddPoint(int x, int y, bool notify, float leftCurve, float rightCurve)
 {
+    const PathBatch batch(*this);
     if (mNumPoints >= mMaxPoints)
         return -1;
     int k = mNumPoints;
@@ -506,6 +523,7 @@ int IMultiPointEnvelopeEditor::AddPoint(int x, int y, bool notify, float leftCur
 
 void IMultiPointEnvelopeEditor::RemovePoint(int index, bool notify)
 {
+    const PathBatch batch(*this);
     if (mNumPoints <= mMinPoints || index < 0 || index > mNumPoints - 1)
         return;
     if (index == mNumPoints - 1 && (mConstrainedLastPoint || !CanRemoveLastPoint()))
@@ -569,6 +587,7 @@ int IMultiPointEnvelopeEditor::ClampPointX(int index, int x, bool moveFollowing)
 
 void IMultiPointEnvelopeEditor::MovePoint(int x, int y, int index, bool sendNow, bool moveFollowing)
 {
+    const PathBatch batch(*this);
     if (index < 0 || index >= mNumPoints)
         return;
     const auto slot = static_cast<std::size_t>(index);
@@ -602,6 +621,7 @@ void IMultiPointEnvelopeEditor::MovePoint(int x, int y, int index, bool sendNow,
 
 void IMultiPointEnvelopeEditor::SetNumberOfPoints(int count)
 {
+    const PathBatch batch(*this);
     count = std::clamp(count, mMinPoints, mMaxPoints);
     if (count == mNumPoints)
         return;
@@ -774,6 +794,7 @@ void IMultiPointEnvelopeEditor::PointExited(DraggablePoint*, unsigned, const juc
 
 void IMultiPointEnvelopeEditor::PointDoubleClicked(DraggablePoint*, unsigned index, const juce::MouseEvent&)
 {
+    const PathBatch batch(*this);
     const int i = static_cast<int>(index);
     if (i < 0 || i >= mNumPoints)
         return;
@@ -836,63 +857,55 @@ void IMultiPointEnvelopeEditor::PaintSegments(juce::Graphics& g)
                 return last.y;
             return last.y + (to.y - last.y) * (edge - last.x) / (to.x - last.x);
         };
-        juce::Path::Iterator it(mPath);
-        bool stopped = false;
-        while (!stopped && it.next())
+        // The outline is one open run of lines whose x never decreases:
+        // everything left of the clip only sets the last point.
+        std::size_t begin = static_cast<std::size_t>(
+            std::lower_bound(mOutline.begin(), mOutline.end(), left,
+                             [](const juce::Point<float>& point, float edge) { return point.x < edge; }) -
+            mOutline.begin());
+        if (begin >= 2)
+            last = mOutline[--begin];
+        else
+            begin = 0;
+        if (begin > 0)
+            ++begin;
+        for (std::size_t i = begin; i < mOutline.size(); ++i)
         {
-            switch (it.elementType)
+            const juce::Point<float> to = mOutline[i];
+            if (i == 0)
             {
-            case juce::Path::Iterator::startNewSubPath:
-                if (it.x1 > right)
-                {
-                    stopped = true;
-                    break;
-                }
-                if (it.x1 >= left)
-                {
-                    reduced.startNewSubPath(it.x1, it.y1);
-                    open = true;
-                }
-                last = {it.x1, it.y1};
-                break;
-            case juce::Path::Iterator::lineTo:
-            {
-                const juce::Point<float> to(it.x1, it.y1);
                 if (to.x > right)
-                {
-                    if (open)
-                    {
-                        if (last.x < left)
-                            reduced.lineTo(left, across(left, to));
-                        reduced.lineTo(right, across(right, to));
-                    }
-                    stopped = true;
                     break;
-                }
                 if (to.x >= left)
                 {
-                    if (!open)
-                    {
-                        reduced.startNewSubPath(left, across(left, to));
-                        open = true;
-                    }
-                    else if (last.x < left)
-                        reduced.lineTo(left, across(left, to));
-                    reduced.lineTo(to);
+                    reduced.startNewSubPath(to);
+                    open = true;
                 }
                 last = to;
-                break;
+                continue;
             }
-            case juce::Path::Iterator::closePath:
+            if (to.x > right)
+            {
                 if (open)
                 {
-                    reduced.closeSubPath();
-                    open = false;
+                    if (last.x < left)
+                        reduced.lineTo(left, across(left, to));
+                    reduced.lineTo(right, across(right, to));
                 }
                 break;
-            default:
-                break;
             }
+            if (to.x >= left)
+            {
+                if (!open)
+                {
+                    reduced.startNewSubPath(left, across(left, to));
+                    open = true;
+                }
+                else if (last.x < left)
+                    reduced.lineTo(left, across(left, to));
+                reduced.lineTo(to);
+            }
+            last = to;
         }
         if (open)
         {

@@ -152,13 +152,32 @@ public:
     float BaseLine() const;
 
 protected:
+    // Operations that place many handles rebuild the outline once, at the
+    // end of the outermost batch.
+    class PathBatch
+    {
+    public:
+        explicit PathBatch(IMultiPointEnvelopeEditor& editor) : mEditor(editor) { ++mEditor.mPathBatchDepth; }
+        ~PathBatch()
+        {
+            if (--mEditor.mPathBatchDepth == 0 && mEditor.mPathDirty)
+            {
+                mEditor.mPathDirty = false;
+                mEditor.UpdatePath();
+            }
+        }
+        PathBatch(const PathBatch&) = delete;
+        PathBatch& operator=(const PathBatch&) = delete;
+
+    private:
+        IMultiPointEnvelopeEditor& mEditor;
+    };
+
     juce::Point<int> HandleCentre(int index) const;
     juce::Point<int> SegmentHandleSize() const;
     void AddPointHandle(int index, juce::Point<int> centre);
     void AddMarker(int index, juce::Point<int> centre, float randomX, float randomY);
     void AddSegmentHandle(int index);
-    // Curve law of a segment between two drawn centres at pixel x.
-    static float CurveAt(float x, float x1, float y1, float x2, float y2, float bend);
 
     float mMaxTension = 10.0f;
     int mReferenceHeight = 0;
@@ -193,7 +212,11 @@ protected:
     bool mSetValueOnMouseUp = false;
     bool mHasTension = true;
     juce::Path mPath;
+    // The points of mPath, in order: one open run of lines.
+    std::vector<juce::Point<float>> mOutline;
     int mPathChanges = 0;
+    int mPathBatchDepth = 0;
+    bool mPathDirty = false;
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>> mPointMovedSignal;
 };
 

@@ -13,7 +13,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-NoteCurveEditor::NoteCurveEditor(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+NoteCurveEditor::NoteCurveEditor(const std::string& name,
+                                 DeclarativeUI::IParameterControllerGenerator* generator,
                                  const std::vector<std::uint32_t>& paramIds)
     : IMultiPointEnvelopeEditor(name), IViewControlled(generator, paramIds, this), mParamIds(paramIds)
 {
@@ -27,8 +28,8 @@ NoteCurveEditor::~NoteCurveEditor()
     stopTimer();
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> NoteCurveEditor::Create(const Node* node, const std::string& name,
-                                                                       DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+NoteCurveEditor::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for notecurveeditor " + name, "NoteCurveEditor::Create", __LINE__);
@@ -41,11 +42,11 @@ std::unique_ptr<DeclarativeUI::SmartComponent> NoteCurveEditor::Create(const Nod
 void NoteCurveEditor::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
     IMultiPointEnvelopeEditor::SetSpecificAttributes(node, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     if (UIBuilderUtils::FindAttribute("send-to-processor", node, style) != nullptr)
-        mSendToProcessor = static_cast<int>(UIBuilderUtils::GetAttributeDouble("send-to-processor", node, style,
-                                                                               shared.mNumericConstants, 1.0, 1.0e9)) > 0;
+        mSendToProcessor = static_cast<int>(UIBuilderUtils::GetAttributeDouble(
+                               "send-to-processor", node, style, shared.mNumericConstants, 1.0, 1.0e9)) > 0;
     if (mParamIds.size() < kNotes + 1 + (mSendToProcessor ? 1 : 0))
         throw CException("Note curve editor - Wrong number of parameters", "NoteCurveEditor", __LINE__);
     mNoteParamIds.assign(mParamIds.begin(), mParamIds.begin() + static_cast<std::ptrdiff_t>(kNotes));
@@ -60,8 +61,8 @@ bool NoteCurveEditor::ReadBlock(const std::vector<std::uint8_t>& bytes)
     if (bytes.size() != kBlockSize)
     {
         CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "NoteCurveEditor [ ConsumeGuiData ] ",
-                                             "Note curve editor : curve data of ", bytes.size(), " bytes instead of ",
-                                             kBlockSize);
+                                             "Note curve editor : curve data of ", bytes.size(),
+                                             " bytes instead of ", kBlockSize);
         return false;
     }
     CurveData data;
@@ -126,7 +127,8 @@ int NoteCurveEditor::YToPixel(int index)
     if (index < 0 || index >= mNumPoints)
         return 0;
     const int ps = PointSize();
-    return static_cast<int>(static_cast<float>(getHeight() - ps) * GetLevel(index) + static_cast<float>(ps / 2));
+    return static_cast<int>(static_cast<float>(getHeight() - ps) * GetLevel(index) +
+                            static_cast<float>(ps / 2));
 }
 
 void NoteCurveEditor::NotifyPointMoved(int index)
@@ -278,8 +280,10 @@ void NoteCurveEditor::Paint(juce::Graphics& g)
         g.setColour(GetTextColour());
         g.setFont(GetFont().withHeight(0.05f * static_cast<float>(h)));
         const int box = static_cast<int>(0.083f * static_cast<float>(h));
-        g.drawText("C" + juce::String(octave), static_cast<int>(0.01f * static_cast<float>(w) + static_cast<float>(x)),
-                   static_cast<int>(0.87f * static_cast<float>(h)), box, box, juce::Justification::bottomLeft, false);
+        g.drawText("C" + juce::String(octave),
+                   static_cast<int>(0.01f * static_cast<float>(w) + static_cast<float>(x)),
+                   static_cast<int>(0.87f * static_cast<float>(h)), box, box, juce::Justification::bottomLeft,
+                   false);
     }
     for (std::size_t n = 0; n < kNotes; ++n)
     {
@@ -290,7 +294,8 @@ void NoteCurveEditor::Paint(juce::Graphics& g)
         const float top = static_cast<float>(h - mNoteLevels[n]) + 0.5f;
         for (int x = x0 - 4; x <= x0 + 4; ++x)
         {
-            const float root = static_cast<float>(c) * 0.010000001f * static_cast<float>(5 - std::abs(x - x0));
+            const float root =
+                static_cast<float>(c) * 0.010000001f * static_cast<float>(5 - std::abs(x - x0));
             const float a = root * root;
             const juce::uint8 alpha = a <= 0.0f   ? 0
                                       : a >= 1.0f ? 255

@@ -20,7 +20,9 @@ namespace Velkaro::JuceVelkaroLib
 // note also goes to a 512-byte note table. 128 note parameters light a
 // fading glow at their note. Bound ids: the 128 notes, the curve block,
 // then (when sending) the note table.
-class NoteCurveEditor : public IMultiPointEnvelopeEditor, public DeclarativeUI::IViewControlled, private juce::Timer
+class NoteCurveEditor : public IMultiPointEnvelopeEditor,
+                        public DeclarativeUI::IViewControlled,
+                        private juce::Timer
 {
 public:
     static constexpr std::size_t kNotes = 128;
