@@ -1,23 +1,85 @@
 #include "jucevelkarolib/src/widgets/CableManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 
+#include "basictools/Exception.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/widgets/CableInput.h"
+#include "jucevelkarolib/src/widgets/CableOutput.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
 
-CableManager::CableManager(const std::string& name)
-    : DeclarativeUI::SmartComponent(name), mPhysics(std::make_unique<SCablePhysics>())
+namespace
 {
+
+constexpr const char* kCableSource = "widgets/CableManager";
+
+CableManager::MouseSample ReadToolkitMouse(const CableManager& manager)
+{
+    return {manager.getMouseXYRelative(), juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()};
+}
+
+int CableRequiredInt(const rapidxml::xml_node<char>* node, const char* name)
+{
+    const auto* attribute = node->first_attribute(name);
+    if (attribute == nullptr)
+        throw CException(std::string("Attribute (") + name + ") required not defined", kCableSource,
+                         __LINE__);
+    return std::atoi(std::string(attribute->value(), attribute->value_size()).c_str());
+}
+
+} // namespace
+
+CableManager::CableManager(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                           const std::vector<std::uint32_t>& paramIds,
+                           const std::vector<std::string>& paramNames, const Layout& layout,
+                           const SCablePhysics& physics)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"),
+      IViewControlled(generator, paramIds, this), mNbInputs(layout.inputs), mNbOutputs(layout.outputs),
+      mNoneIndex(layout.noneIndex), mPickedIndex(layout.noneIndex),
+      mPhysics(std::make_unique<SCablePhysics>(physics)), mGenerator(generator),
+      mMouseReader(&ReadToolkitMouse)
+{
+    const std::size_t inputs = static_cast<std::size_t>(std::max(mNbInputs, 0));
+    if (paramIds.size() == inputs)
+        mInputParamIds = paramIds;
+    else if (paramIds.size() == inputs + 1)
+    {
+        if (paramNames.size() != paramIds.size() || paramNames.back() != "PresetLoading")
+            throw CException(
+                "Cable Manager - If you define an additional parameter, it must be at the end, be "
+                "PresetLoading param and have the title PresetLoading",
+                kCableSource, __LINE__);
+        mInputParamIds.assign(paramIds.begin(), paramIds.end() - 1);
+        mPresetLoadingParamId = paramIds.back();
+    }
+    else
+        throw CException("Cable Manager - The number of cable inputs does not match the number of parameters",
+                         kCableSource, __LINE__);
+    for (const std::uint32_t id : mInputParamIds)
+        CheckDiscrete(id);
     mCurrentCable = std::make_unique<Cable>("Current Cable", mPhysics.get(), 0.0, 0.0, 0.0, 0.0);
+    addChildComponent(mCurrentCable->GetStyle());
 }
 
 CableManager::~CableManager()
 {
     stopTimer();
+    for (CableInput* input : mInputs)
+        if (input != nullptr)
+            input->RemoveListener(this);
+    for (CableOutput* output : mOutputs)
+        if (output != nullptr)
+            output->RemoveListener(this);
     mCables.clear();
     mCurrentCable.reset();
 }
@@ -25,37 +87,330 @@ CableManager::~CableManager()
 std::unique_ptr<DeclarativeUI::SmartComponent> CableManager::Create(const Node* node, const std::string& name,
                                                                     DeclarativeUI::SShared& shared)
 {
-    auto manager = std::make_unique<CableManager>(name);
-    if (node != nullptr)
-        manager->SetSpecificAttributes(node, shared);
-    return manager;
-}
-
-void CableManager::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared&)
-{
-    const std::string nodeName(node->name(), node->name_size());
-    auto number = [node](const char* name, double& field)
+    if (node == nullptr)
+        throw CException("No element for cablemanager " + name, kCableSource, __LINE__);
+    const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
+    Layout layout;
+    layout.inputs = CableRequiredInt(node, "nb-inputs");
+    layout.outputs = CableRequiredInt(node, "nb-outputs");
+    layout.noneIndex = CableRequiredInt(node, "none-index");
+    SCablePhysics physics;
+    auto number = [node](const char* attribute, double& field)
     {
-        if (const auto* attribute = node->first_attribute(name))
-            field = static_cast<double>(
-                std::strtof(std::string(attribute->value(), attribute->value_size()).c_str(), nullptr));
+        if (const auto* found = node->first_attribute(attribute))
+            field = static_cast<double>(std::stof(std::string(found->value(), found->value_size())));
     };
-    number("gravity", mPhysics->mGravity);
-    number("spring_damping", mPhysics->mSpringDamping);
-    number("air_damping", mPhysics->mAirDamping);
-    number("spring_strength", mPhysics->mSpringStrength);
-    number("delta_time", mPhysics->mDeltaTime);
-    if (const auto* active = node->first_attribute("finger_active"))
-        mPhysics->mFingerActive = xml_tools::GetBool(active, nodeName);
-    number("finger_size", mPhysics->mFingerSize);
-    number("finger_strength", mPhysics->mFingerStrength);
-    number("cable_tension", mPhysics->mCableTension);
-    number("mass", mPhysics->mMass);
+    try
+    {
+        number("gravity", physics.mGravity);
+        number("spring_damping", physics.mSpringDamping);
+        number("air_damping", physics.mAirDamping);
+        number("spring_strength", physics.mSpringStrength);
+        number("delta_time", physics.mDeltaTime);
+        if (const auto* active = node->first_attribute("finger_active"))
+            physics.mFingerActive = xml_tools::GetBool(active, std::string(node->name(), node->name_size()));
+        number("finger_size", physics.mFingerSize);
+        number("finger_strength", physics.mFingerStrength);
+        number("cable_tension", physics.mCableTension);
+        number("mass", physics.mMass);
+    }
+    catch (const std::logic_error& error)
+    {
+        throw CException(std::string("Cable Manager - not a number in the cable settings of ") + name + ": " +
+                             error.what(),
+                         kCableSource, __LINE__);
+    }
+    std::vector<std::uint32_t> ids = parameters.paramIds;
+    if (ids.empty() && parameters.currentParamId != -1)
+        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    return std::make_unique<CableManager>(name, shared.mGenerator, ids, parameters.paramNames, layout,
+                                          physics);
 }
 
 void CableManager::UpdateAfterChildrenLoading()
 {
-    startTimer(25);
+    startTimer(kTickMs);
+    const std::string name = getName().toStdString();
+    mInputs.assign(static_cast<std::size_t>(std::max(mNbInputs, 0)), nullptr);
+    mCables.resize(mInputs.size());
+    // Outputs are found by item index: the table covers every item.
+    mOutputs.assign(static_cast<std::size_t>(std::max(mNbOutputs, 0)), nullptr);
+    for (int i = 1; i <= mNbInputs; ++i)
+    {
+        const std::string jack = name + " In " + std::to_string(i);
+        auto* input = dynamic_cast<CableInput*>(FindChild(jack, true, 0));
+        if (input == nullptr)
+            throw CException("Cable Manager - Cable input not found: " + jack, kCableSource, __LINE__);
+        const auto at = std::find(mInputParamIds.begin(), mInputParamIds.end(), input->GetParamId());
+        if (at == mInputParamIds.end())
+            throw CException("Cable Manager - Param id for cable input: " + jack +
+                                 " not found in the cable manager param list",
+                             kCableSource, __LINE__);
+        const auto k = static_cast<std::size_t>(at - mInputParamIds.begin());
+        mInputs[k] = input;
+        input->AddListener(this);
+        if (mCables[k])
+            removeChildComponent(&mCables[k]->GetStyle());
+        mCables[k] = std::make_unique<Cable>("Cable Input " + std::to_string(i), mPhysics.get(),
+                                             input->getX(), input->getY(), input->getX(), input->getY());
+        addChildComponent(mCables[k]->GetStyle());
+    }
+    mCurrentCable->GetStyle().toFront(false);
+    const std::vector<std::string> items = mInputParamIds.empty()
+                                               ? std::vector<std::string>()
+                                               : GetParameterController(mInputParamIds[0])->GetItemNames();
+    if (items.size() > mOutputs.size())
+        mOutputs.resize(items.size(), nullptr);
+    for (int j = 1; j <= mNbOutputs; ++j)
+    {
+        const std::string jack = name + " Out " + std::to_string(j);
+        auto* output = dynamic_cast<CableOutput*>(FindChild(jack, true, 0));
+        if (output == nullptr)
+            throw CException("Cable Manager - Cable output not found: " + jack, kCableSource, __LINE__);
+        const auto item = std::find(items.begin(), items.end(), output->GetOutTarget());
+        const auto m = static_cast<std::size_t>(item - items.begin());
+        // An item beyond the table has no slot to be found by.
+        if (item == items.end() || m >= mOutputs.size())
+            throw CException("Cable Manager - Target : " + output->GetOutTarget() + ", for cable ouput: " +
+                                 jack + " not found in the cable manager out target list",
+                             kCableSource, __LINE__);
+        mOutputs[m] = output;
+        output->AddListener(this);
+    }
+    SetBorders(false, false);
+    UpdateChildBounds();
+}
+
+void CableManager::UpdateChildBounds()
+{
+    SmartComponent::UpdateChildBounds();
+    if (mInputs.empty() || mInputs[0] == nullptr)
+        return;
+    const int thickness = mInputs[0]->getWidth();
+    for (auto& cable : mCables)
+        if (cable)
+            cable->GetStyle().SetWidth(thickness);
+    mCurrentCable->GetStyle().SetWidth(thickness);
+    for (std::size_t k = 0; k < mCables.size(); ++k)
+        UpdateCable(k);
+}
+
+int CableManager::ItemIndex(std::uint32_t paramId)
+{
+    return GetParameterController(paramId)->GetItemIndex();
+}
+
+void CableManager::SetItem(std::uint32_t paramId, int item)
+{
+    const int n = GetParameterController(paramId)->GetItemCount();
+    SetParamValue(paramId, true, n <= 1 ? 0.0f : static_cast<float>(item) / static_cast<float>(n - 1));
+}
+
+CableOutput* CableManager::OutputAt(int item) const
+{
+    return item >= 0 && static_cast<std::size_t>(item) < mOutputs.size()
+               ? mOutputs[static_cast<std::size_t>(item)]
+               : nullptr;
+}
+
+int CableManager::ConnectedOutput(std::size_t input)
+{
+    if (input >= mInputParamIds.size())
+        return -1;
+    const int m = ItemIndex(mInputParamIds[input]);
+    return m > mNoneIndex && OutputAt(m) != nullptr ? m : -1;
+}
+
+juce::Point<int> CableManager::PositionInManager(const juce::Component& component) const
+{
+    return getLocalPoint(component.getParentComponent(), component.getPosition());
+}
+
+juce::Point<int> CableManager::CentreInManager(const juce::Component& component) const
+{
+    return PositionInManager(component) +
+           juce::Point<int>(component.getWidth() / 2, component.getHeight() / 2);
+}
+
+void CableManager::RedrawIfMoved(Cable& cable)
+{
+    cable.UpdateIfMoved();
+}
+
+void CableManager::UpdateCable(std::size_t k)
+{
+    if (k >= mCables.size() || !mCables[k] || k >= mInputs.size() || mInputs[k] == nullptr)
+        return;
+    Cable& cable = *mCables[k];
+    const int m = ItemIndex(mInputParamIds[k]);
+    // An item that names no output jack (unknown, bypass) shows no cable.
+    CableOutput* output = m > mNoneIndex ? OutputAt(m) : nullptr;
+    if (output == nullptr || !mInputs[k]->isVisible() || !output->isVisible())
+    {
+        cable.GetStyle().setVisible(false);
+        return;
+    }
+    const juce::Point<int> from = CentreInManager(*mInputs[k]);
+    const juce::Point<int> to = CentreInManager(*output);
+    cable.SetColour(output->GetCableColour());
+    cable.ComputePoints(from.x, from.y, to.x, to.y);
+    cable.GetStyle().GetCableBounds(cable.GetParticles());
+    cable.GetStyle().setVisible(true);
+}
+
+void CableManager::OnParameterChanged(std::uint32_t paramId)
+{
+    if (mCables.empty())
+        return;
+    for (std::size_t k = 0; k < mInputParamIds.size(); ++k)
+        if (mInputParamIds[k] == paramId)
+            UpdateCable(k);
+}
+
+int CableManager::InputIndexOf(const juce::Component* component) const
+{
+    for (std::size_t k = 0; k < mInputs.size(); ++k)
+        if (mInputs[k] != nullptr && mInputs[k] == component)
+            return static_cast<int>(k);
+    return -1;
+}
+
+int CableManager::OutputIndexOf(const juce::Component* component) const
+{
+    for (std::size_t m = 0; m < mOutputs.size(); ++m)
+        if (mOutputs[m] != nullptr && mOutputs[m] == component)
+            return static_cast<int>(m);
+    return -1;
+}
+
+void CableManager::SetBorders(bool inputs, bool outputs)
+{
+    for (CableInput* input : mInputs)
+        if (input != nullptr)
+        {
+            input->SetBorder(inputs);
+            input->repaint();
+        }
+    for (CableOutput* output : mOutputs)
+        if (output != nullptr)
+        {
+            output->SetBorder(outputs);
+            output->repaint();
+        }
+}
+
+void CableManager::MouseDragged(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
+{
+    if (event.mods.isPopupMenu() || event.mods.isCtrlDown() || event.mods.isRightButtonDown())
+        return;
+    const juce::Point<int> p = PositionInManager(*component) + event.getPosition();
+    Cable& current = *mCurrentCable;
+    if (mDragState != 0)
+    {
+        current.MoveEnd(p.x, p.y);
+        RedrawIfMoved(current);
+        return;
+    }
+    if (const int m = OutputIndexOf(component); m >= 0)
+    {
+        mDragState = 3;
+        SetBorders(true, false);
+        current.SetColour(mOutputs[static_cast<std::size_t>(m)]->GetCableColour());
+        const juce::Point<int> from = CentreInManager(*component);
+        current.ComputePoints(from.x, from.y, p.x, p.y);
+        current.GetStyle().GetCableBounds(current.GetParticles());
+        current.GetStyle().setVisible(true);
+        return;
+    }
+    const int k = InputIndexOf(component);
+    if (k < 0)
+        return;
+    const std::uint32_t id = mInputParamIds[static_cast<std::size_t>(k)];
+    mPickedIndex = ItemIndex(id);
+    CableOutput* picked = mPickedIndex > mNoneIndex ? OutputAt(mPickedIndex) : nullptr;
+    if (picked != nullptr)
+    {
+        current.SetColour(picked->GetCableColour());
+        mDragState = 2;
+        const juce::Point<int> from = CentreInManager(*picked);
+        current.ComputePoints(from.x, from.y, p.x, p.y);
+        SetBorders(true, false);
+    }
+    else
+    {
+        // Not plugged into an output jack: the drag draws a new cable.
+        mPickedIndex = mNoneIndex;
+        mDragState = 1;
+        const juce::Point<int> from = CentreInManager(*component);
+        current.ComputePoints(from.x, from.y, p.x, p.y);
+        SetBorders(false, true);
+    }
+    IPresetManager* presets = mGenerator != nullptr ? mGenerator->GetPresetManager() : nullptr;
+    IPresetManager::IUndoSystem* undo = presets != nullptr ? presets->GetUndoSystem() : nullptr;
+    if (!mUndoTransactionOpen && undo != nullptr && !undo->IsInTransaction())
+    {
+        undo->BeginTransaction("", true);
+        mUndoTransactionOpen = true;
+    }
+    current.GetStyle().GetCableBounds(current.GetParticles());
+    SetItem(id, mNoneIndex);
+    current.GetStyle().setVisible(true);
+}
+
+DeclarativeUI::SmartComponent* CableManager::ComponentUnderMouse()
+{
+    const juce::Point<int> mouse = mMouseReader(*this).position;
+    juce::Component* under = getComponentAt(mouse);
+    // The deepest smart component there: a jack's own children count as it.
+    while (under != nullptr && under != this)
+    {
+        if (InputIndexOf(under) >= 0 || OutputIndexOf(under) >= 0)
+            return dynamic_cast<DeclarativeUI::SmartComponent*>(under);
+        under = under->getParentComponent();
+    }
+    return nullptr;
+}
+
+void CableManager::MouseReleased(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+{
+    startTimer(kTickMs);
+    if (mDragState != 0)
+    {
+        DeclarativeUI::SmartComponent* under = ComponentUnderMouse();
+        const int underInput = InputIndexOf(under);
+        const int underOutput = OutputIndexOf(under);
+        if (mDragState == 1 && underOutput >= 0 && InputIndexOf(component) >= 0)
+            SetItem(mInputParamIds[static_cast<std::size_t>(InputIndexOf(component))], underOutput);
+        else if (mDragState == 2 && underInput >= 0)
+            SetItem(mInputParamIds[static_cast<std::size_t>(underInput)], mPickedIndex);
+        else if (mDragState == 3 && underInput >= 0 && OutputIndexOf(component) >= 0)
+            SetItem(mInputParamIds[static_cast<std::size_t>(underInput)], OutputIndexOf(component));
+    }
+    IPresetManager* presets = mGenerator != nullptr ? mGenerator->GetPresetManager() : nullptr;
+    IPresetManager::IUndoSystem* undo = presets != nullptr ? presets->GetUndoSystem() : nullptr;
+    if (mUndoTransactionOpen && undo != nullptr)
+        undo->EndTransaction(false);
+    mUndoTransactionOpen = false;
+    SetBorders(false, false);
+    mCurrentCable->GetStyle().setVisible(false);
+    mDragState = 0;
+}
+
+void CableManager::VisibilityChanged(DeclarativeUI::SmartComponent* component, bool showing)
+{
+    if (showing || !isShowing())
+        return;
+    if (mPresetLoadingParamId && GetParameterController(*mPresetLoadingParamId)->GetValue() > 0.5f)
+        return;
+    if (const int k = InputIndexOf(component); k >= 0)
+    {
+        SetItem(mInputParamIds[static_cast<std::size_t>(k)], mNoneIndex);
+        return;
+    }
+    if (const int m = OutputIndexOf(component); m >= 0)
+        for (const std::uint32_t id : mInputParamIds)
+            if (ItemIndex(id) == m)
+                SetItem(id, mNoneIndex);
 }
 
 void CableManager::timerCallback()
@@ -63,23 +418,28 @@ void CableManager::timerCallback()
     const auto now = static_cast<std::int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                    std::chrono::steady_clock::now().time_since_epoch())
                                                    .count());
-    const bool down = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
-    if (!down || (!mPhysics->mFingerActive && mDragState != 0))
+    const MouseSample mouse = mMouseReader(*this);
+    if (!mouse.buttonDown || (!mPhysics->mFingerActive && mDragState != 0))
     {
-        const juce::Point<int> mouse = getMouseXYRelative();
-        mPhysics->mFingerX = mouse.x;
-        mPhysics->mFingerY = mouse.y;
+        mPhysics->mFingerX = mouse.position.x;
+        mPhysics->mFingerY = mouse.position.y;
     }
-    mButtonDown = down;
+    mButtonDown = mouse.buttonDown;
     mCurrentCable->Update(now);
+    RedrawIfMoved(*mCurrentCable);
     for (auto& cable : mCables)
-        if (cable->GetStyle().isShowing())
+        if (cable && cable->GetStyle().isShowing())
+        {
             cable->Update(now);
+            RedrawIfMoved(*cable);
+        }
 }
 
 void RegisterCableManagerFactory(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
     registry.Add("cablemanager", &CableManager::Create, DeclarativeUI::ComponentFactoryRegistry::kNone);
+    registry.Add("cableinput", &CableInput::Create);
+    registry.Add("cableoutput", &CableOutput::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <juce_events/juce_events.h>
+
 #include "jucevelkarolib/src/Cable.h"
+#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -15,43 +22,104 @@ namespace DeclarativeUI
 class ComponentFactoryRegistry;
 }
 
-// The component of "cablemanager": owns the cable settings record for its
-// whole life, its current cable and its list of cables, and steps them on a
-// 25 ms timer with the pointer as the finger. Cables are destroyed before
-// the record they point to.
-class CableManager : public DeclarativeUI::SmartComponent, private juce::Timer
+class CableInput;
+class CableOutput;
+
+// "cablemanager": a patch bay. Each input jack ("<name> In i") stands for a
+// discrete parameter whose item is the output plugged into it; each output
+// jack ("<name> Out j") for one item. The manager draws a simulated cable
+// per connected input, lets cables be dragged between jacks (a drag that
+// starts on an input is one undo transaction) and disconnects jacks that
+// are hidden, except while a preset loads. Item indexes read from
+// parameters that name no output jack leave the input unconnected.
+class CableManager : public DeclarativeUI::SmartComponent,
+                     public DeclarativeUI::ISmartComponentListener,
+                     public DeclarativeUI::IViewControlled,
+                     private juce::Timer
 {
 public:
-    explicit CableManager(const std::string& name);
+    static constexpr int kTickMs = 25;
+
+    // The mouse as the timer reads it: position in the manager and whether
+    // a button is held. Tests give their own reader.
+    struct MouseSample
+    {
+        juce::Point<int> position;
+        bool buttonDown = false;
+    };
+    using MouseReader = std::function<MouseSample(const CableManager&)>;
+
+    struct Layout
+    {
+        int inputs = 0;
+        int outputs = 0;
+        int noneIndex = 0;
+    };
+
+    CableManager(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                 const std::vector<std::uint32_t>& paramIds, const std::vector<std::string>& paramNames,
+                 const Layout& layout, const SCablePhysics& physics);
     ~CableManager() override;
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
                                                                  DeclarativeUI::SShared& shared);
-    // The element's own attributes (no predefined style), in this order:
-    // "gravity", "spring_damping", "air_damping", "spring_strength",
-    // "delta_time", "finger_active", "finger_size", "finger_strength",
-    // "cable_tension", "mass"; an absent one keeps its default.
-    void SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared) override;
+
     void UpdateAfterChildrenLoading() override;
+    void UpdateChildBounds() override;
+    void OnParameterChanged(std::uint32_t paramId) override;
+
+    void ComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+    void MouseReleased(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    void MouseDragged(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    void VisibilityChanged(DeclarativeUI::SmartComponent* component, bool showing) override;
+
+    void timerCallback() override;
+    void SetMouseReader(MouseReader reader) { mMouseReader = std::move(reader); }
 
     const SCablePhysics& GetPhysics() const noexcept { return *mPhysics; }
     Cable& GetCurrentCable() noexcept { return *mCurrentCable; }
-    // 0 idle; 1 to 3 while a child's press drags a cable.
-    void SetDragState(int state) noexcept { mDragState = state; }
+    Cable* GetInputCable(std::size_t input) const
+    {
+        return input < mCables.size() ? mCables[input].get() : nullptr;
+    }
+    int GetDragState() const noexcept { return mDragState; }
     bool IsButtonDown() const noexcept { return mButtonDown; }
-
-    void timerCallback() override;
+    // The output item an input is plugged into, or -1.
+    int ConnectedOutput(std::size_t input);
 
 private:
-    // Declared first: the cables below point to it and go before it.
+    int ItemIndex(std::uint32_t paramId);
+    void SetItem(std::uint32_t paramId, int item);
+    void UpdateCable(std::size_t input);
+    juce::Point<int> PositionInManager(const juce::Component& component) const;
+    juce::Point<int> CentreInManager(const juce::Component& component) const;
+    int InputIndexOf(const juce::Component* component) const;
+    int OutputIndexOf(const juce::Component* component) const;
+    CableOutput* OutputAt(int item) const;
+    void SetBorders(bool inputs, bool outputs);
+    void RedrawIfMoved(Cable& cable);
+    DeclarativeUI::SmartComponent* ComponentUnderMouse();
+
+    std::vector<std::uint32_t> mInputParamIds;
+    int mNbInputs;
+    int mNbOutputs;
+    int mNoneIndex;
+    int mPickedIndex;
+    // Declared before the cables: they point to it and go first.
     std::unique_ptr<SCablePhysics> mPhysics;
-    std::unique_ptr<Cable> mCurrentCable;
     std::vector<std::unique_ptr<Cable>> mCables;
+    std::unique_ptr<Cable> mCurrentCable;
+    std::vector<CableInput*> mInputs;
+    std::vector<CableOutput*> mOutputs;
     int mDragState = 0;
+    bool mUndoTransactionOpen = false;
+    std::optional<std::uint32_t> mPresetLoadingParamId;
+    DeclarativeUI::IParameterControllerGenerator* mGenerator;
+    MouseReader mMouseReader;
     bool mButtonDown = false;
 };
 
-// Registers "cablemanager" (composition root).
+// Registers "cablemanager", "cableinput" and "cableoutput".
 void RegisterCableManagerFactory(DeclarativeUI::ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib

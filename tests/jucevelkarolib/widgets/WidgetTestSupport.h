@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "tests/jucevelkarolib/support/ToolkitFixture.h"
@@ -114,6 +115,37 @@ private:
     std::map<IParameterController*, IViewControlled*>& mViews;
 };
 
+// The edit history: transactions land in the shared log as "undo begin"
+// and "undo end", between the parameter writes they group.
+class FakeUndoSystem : public Velkaro::JuceVelkaroLib::IPresetManager::IUndoSystem
+{
+public:
+    explicit FakeUndoSystem(GestureLog& log) : mLog(log) {}
+    bool IsInTransaction() const override { return mOpen; }
+    void BeginTransaction(const std::string&, bool) override
+    {
+        mOpen = true;
+        mLog.push_back("undo begin");
+    }
+    void EndTransaction(bool) override
+    {
+        mOpen = false;
+        mLog.push_back("undo end");
+    }
+
+private:
+    GestureLog& mLog;
+    bool mOpen = false;
+};
+
+class FakePresetManager : public Velkaro::JuceVelkaroLib::IPresetManager
+{
+public:
+    explicit FakePresetManager(GestureLog& log) : mUndo(log) {}
+    IUndoSystem* GetUndoSystem() override { return &mUndo; }
+    FakeUndoSystem mUndo;
+};
+
 // The plug-in side: parameters by decimal id, the write log and the views
 // bound to each controller. Outlives the builder and the widget tree.
 struct ParameterTable
@@ -140,6 +172,10 @@ public:
             return nullptr;
         return std::make_unique<WidgetController>(id, found->second, mLog, view, mViews);
     }
+
+    Velkaro::JuceVelkaroLib::IPresetManager* GetPresetManager() override { return mPresetManager; }
+    // Null: the builder has no preset manager (and so no undo system).
+    Velkaro::JuceVelkaroLib::IPresetManager* mPresetManager = nullptr;
 
     // Sets a parameter from the plug-in side and tells every view bound to it.
     void Change(std::uint32_t id, float value)
