@@ -36,7 +36,10 @@ public:
     float PixelToX(int x) override { return static_cast<float>(x) / static_cast<float>(getWidth()); }
     float PixelToY(int y) override { return 1.0f - static_cast<float>(y) / static_cast<float>(getHeight()); }
     int XToPixel(int i) override { return static_cast<int>(GetTime(i) * static_cast<float>(getWidth())); }
-    int YToPixel(int i) override { return static_cast<int>((1.0f - GetLevel(i)) * static_cast<float>(getHeight())); }
+    int YToPixel(int i) override
+    {
+        return static_cast<int>((1.0f - GetLevel(i)) * static_cast<float>(getHeight()));
+    }
     void SendPointValues(int) override {}
     void SendNumberOfPoints() override {}
     void SendSegmentCurve(int) override {}
