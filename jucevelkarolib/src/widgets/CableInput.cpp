@@ -10,15 +10,18 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-CableInput::CableInput(const std::string& name, std::uint32_t paramId) : SmartComponent(name), mParamId(paramId) {}
+CableInput::CableInput(const std::string& name, std::uint32_t paramId)
+    : SmartComponent(name), mParamId(paramId)
+{
+}
 
 std::unique_ptr<DeclarativeUI::SmartComponent> CableInput::Create(const Node* node, const std::string& name,
                                                                   DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for cableinput " + name, "widgets/CableManager", __LINE__);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::uint32_t id = 0;
     if (parameters.currentParamId != -1)
@@ -31,7 +34,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableInput::Create(const Node* no
     auto index = [&](const char* attribute, int fallback)
     {
         const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style);
-        return found != nullptr ? std::atoi(std::string(found->value(), found->value_size()).c_str()) : fallback;
+        return found != nullptr ? std::atoi(std::string(found->value(), found->value_size()).c_str())
+                                : fallback;
     };
     input->mNoneIndex = index("none-index", -1);
     input->mBypassIndex = index("bypass-index", -1);

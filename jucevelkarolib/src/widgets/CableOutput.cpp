@@ -19,8 +19,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableOutput::Create(const Node* n
 {
     if (node == nullptr)
         throw CException("No element for cableoutput " + name, "widgets/CableManager", __LINE__);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const auto* target = node->first_attribute("out-target");
     if (target == nullptr)
         throw CException("Attribute (out-target) required not defined for cable output " + name,

@@ -5,6 +5,7 @@
 #include "jucevelkarolib/src/widgets/CurveEditor.h"
 #include "jucevelkarolib/src/widgets/CurveSmallView.h"
 #include "jucevelkarolib/src/widgets/EnvelopeEditor.h"
+#include "jucevelkarolib/src/widgets/ModulationCurve.h"
 #include "jucevelkarolib/src/widgets/NoteCurveEditor.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -16,6 +17,7 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("curve-small-view", &CurveSmallView::Create);
     registry.Add("curve-editor", &CurveEditor::Create);
     registry.Add("notecurveeditor", &NoteCurveEditor::Create);
+    registry.Add("modulation-curve", &ModulationCurve::Create);
     registry.Add("envelopeeditor", &EnvelopeEditor::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }

@@ -33,9 +33,10 @@ protected:
 
     CableManager* BuildManager(bool presetLoading = false)
     {
-        const std::string params = std::string(R"(<multiple_params param="300" title="a"/>)") +
-                                   R"(<multiple_params param="301" title="b"/>)" +
-                                   (presetLoading ? R"(<multiple_params param="302" title="PresetLoading"/>)" : "");
+        const std::string params =
+            std::string(R"(<multiple_params param="300" title="a"/>)") +
+            R"(<multiple_params param="301" title="b"/>)" +
+            (presetLoading ? R"(<multiple_params param="302" title="PresetLoading"/>)" : "");
         const bool built = Build(R"(<cablemanager title="cm" x="0" y="0" w="400" h="300" nb-inputs="2" )"
                                  R"(nb-outputs="2" none-index="0">)" +
                                  params +
@@ -60,9 +61,11 @@ protected:
     void DragFrom(const std::string& jack, juce::Point<int> to, bool ctrl = false)
     {
         SmartComponent& component = *Component(jack);
-        const juce::Point<int> start = Widget<CableManager>("cm")->getLocalPoint(&component, juce::Point<int>(10, 10));
+        const juce::Point<int> start =
+            Widget<CableManager>("cm")->getLocalPoint(&component, juce::Point<int>(10, 10));
         const juce::Point<float> at = (to - start + juce::Point<int>(10, 10)).toFloat();
-        const auto mods = ctrl ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)
+        const auto mods = ctrl ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier |
+                                                    juce::ModifierKeys::ctrlModifier)
                                : juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
         mMouse = {to, true};
         component.mouseDown(MouseAt(component, 10, 10, mods));
@@ -106,9 +109,20 @@ TEST_F(CableManagerTest, DragsConnectInOneUndoStepAndADropOnNothingDisconnects)
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"input to output", "cm In 1", {310, 210}, 0.0f, {"undo begin", "set 300 0.000", "set 300 1.000", "undo end"}},
-        {"connected input to empty space", "cm In 1", {150, 150}, 0.5f, {"undo begin", "set 300 0.000", "undo end"}},
-        {"connected input to the other input", "cm In 1", {20, 110}, 1.0f,
+        {"input to output",
+         "cm In 1",
+         {310, 210},
+         0.0f,
+         {"undo begin", "set 300 0.000", "set 300 1.000", "undo end"}},
+        {"connected input to empty space",
+         "cm In 1",
+         {150, 150},
+         0.5f,
+         {"undo begin", "set 300 0.000", "undo end"}},
+        {"connected input to the other input",
+         "cm In 1",
+         {20, 110},
+         1.0f,
          {"undo begin", "set 300 0.000", "set 301 1.000", "undo end"}},
         {"output to input, no undo step of its own", "cm Out 1", {20, 110}, 0.0f, {"set 301 0.500"}},
     };
@@ -173,9 +187,10 @@ TEST_F(CableManagerTest, UnknownItemsAndBadElementsAreRefusedOrShowNothing)
     int round = 0;
     for (const Case& c : cases)
     {
-        EXPECT_FALSE(Build(R"(<cablemanager title="bad)" + std::to_string(++round) + R"(" x="0" y="0" w="10" h="10" )" +
-                           c.attributes +
-                           R"(><multiple_params param="300"/><multiple_params param="301"/></cablemanager>)"));
+        EXPECT_FALSE(
+            Build(R"(<cablemanager title="bad)" + std::to_string(++round) +
+                  R"(" x="0" y="0" w="10" h="10" )" + c.attributes +
+                  R"(><multiple_params param="300"/><multiple_params param="301"/></cablemanager>)"));
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
 }
