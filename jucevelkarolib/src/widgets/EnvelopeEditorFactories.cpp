@@ -4,6 +4,7 @@
 #include "jucevelkarolib/src/widgets/ADSREnvelope.h"
 #include "jucevelkarolib/src/widgets/EightPositionsKeyboard.h"
 #include "jucevelkarolib/src/widgets/VelocityCurveEditor.h"
+#include "jucevelkarolib/src/widgets/VoiceModulator.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -13,6 +14,7 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("adsrenvelope", &ADSREnvelope::Create);
     registry.Add("eight-positions-keyboard", &EightPositionsKeyboard::Create);
     registry.Add("velocitycurveeditor", &VelocityCurveEditor::Create);
+    registry.Add("voicemodulator", &VoiceModulator::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

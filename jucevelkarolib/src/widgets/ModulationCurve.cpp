@@ -24,25 +24,27 @@ constexpr float kReachSquared = 0.02f;
 
 } // namespace
 
-ModulationCurve::ModulationCurve(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+ModulationCurve::ModulationCurve(const std::string& name,
+                                 DeclarativeUI::IParameterControllerGenerator* generator,
                                  const std::vector<std::uint32_t>& paramIds, const Colours& colours)
     : SmartComponent(name), IViewControlled(generator, paramIds, this), mParamIds(paramIds), mColours(colours)
 {
     if (mParamIds.size() < 4)
-        throw CException("modulation-curve " + name + " needs 4 parameters, has " + std::to_string(mParamIds.size()),
+        throw CException("modulation-curve " + name + " needs 4 parameters, has " +
+                             std::to_string(mParamIds.size()),
                          "ModulationCurve", __LINE__);
     SetClickedOnPress(true);
     OnParameterChanged(kNoParamId);
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> ModulationCurve::Create(const Node* node, const std::string& name,
-                                                                       DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+ModulationCurve::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for modulation-curve " + name, "ModulationCurve::Create", __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     Colours colours;
     auto colour = [&](const char* attribute, std::uint32_t& field)
     {
@@ -176,8 +178,10 @@ void ModulationCurve::Paint(juce::Graphics& g)
     const float h = static_cast<float>(getHeight());
     g.fillAll(juce::Colour(mColours.background));
     g.setColour(juce::Colour(mColours.arrow));
-    g.drawArrow(juce::Line<float>(ToPixel({0.0f, 0.0f}), ToPixel({0.0f, 1.0f})), 0.01f * h, 0.04f * h, 0.08f * h);
-    g.drawArrow(juce::Line<float>(ToPixel({0.0f, 0.5f}), ToPixel({1.0f, 0.5f})), 0.01f * h, 0.04f * h, 0.08f * h);
+    g.drawArrow(juce::Line<float>(ToPixel({0.0f, 0.0f}), ToPixel({0.0f, 1.0f})), 0.01f * h, 0.04f * h,
+                0.08f * h);
+    g.drawArrow(juce::Line<float>(ToPixel({0.0f, 0.5f}), ToPixel({1.0f, 0.5f})), 0.01f * h, 0.04f * h,
+                0.08f * h);
     const juce::Point<float> start = ToPixel({0.0f, mStartLevel});
     const juce::Point<float> middle = ToPixel({mMiddleX, mMiddleY});
     const juce::Point<float> end = ToPixel({1.0f, mEndLevel});
@@ -188,7 +192,8 @@ void ModulationCurve::Paint(juce::Graphics& g)
     juce::Path curve;
     curve.startNewSubPath(start);
     curve.quadraticTo(middle, end);
-    g.strokePath(curve, juce::PathStrokeType(0.01f * h, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath(curve,
+                 juce::PathStrokeType(0.01f * h, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -29,8 +29,9 @@ protected:
         std::string children;
         for (std::uint32_t id = 70; id < 74; ++id)
             children += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
-        const bool built = Build(R"(<modulation-curve title="mc" x="0" y="0" w="110" h="120" line-color="ffffffff">)" +
-                                 children + "</modulation-curve>");
+        const bool built =
+            Build(R"(<modulation-curve title="mc" x="0" y="0" w="110" h="120" line-color="ffffffff">)" +
+                  children + "</modulation-curve>");
         EXPECT_TRUE(built) << mBuilder->GetLastError();
         return built ? Widget<ModulationCurve>("mc") : nullptr;
     }
@@ -55,7 +56,8 @@ TEST_F(ModulationCurveTest, APressGrabsTheNearestHandleAndDragsClampToTheSquare)
         {"the middle handle moves freely and stops at the edges",
          {0.5f, 0.55f},
          {0.7f, 1.4f},
-         {"begin 71", "begin 72", "set 71 0.500", "set 72 0.550", "set 71 0.700", "set 72 1.000", "end 71", "end 72"}},
+         {"begin 71", "begin 72", "set 71 0.500", "set 72 0.550", "set 71 0.700", "set 72 1.000", "end 71",
+          "end 72"}},
         {"the end handle below the bottom stops at 0",
          {1.0f, 0.95f},
          {1.0f, -0.5f},
@@ -85,7 +87,8 @@ TEST_F(ModulationCurveTest, APressGrabsTheNearestHandleAndDragsClampToTheSquare)
             if (want.rfind("set ", 0) == 0)
             {
                 EXPECT_EQ(got.substr(0, 7), want.substr(0, 7)) << c.name;
-                EXPECT_NEAR(std::stof(got.substr(7)), std::stof(want.substr(7)), 0.011f) << c.name << " " << got;
+                EXPECT_NEAR(std::stof(got.substr(7)), std::stof(want.substr(7)), 0.011f)
+                    << c.name << " " << got;
             }
             else
                 EXPECT_EQ(got, want) << c.name;
@@ -98,7 +101,8 @@ TEST_F(ModulationCurveTest, FourParametersAreRequired)
 {
     EXPECT_FALSE(Build(R"(<modulation-curve title="short" x="0" y="0" w="110" h="120">)"
                        R"(<multiple_params param="70"/><multiple_params param="71"/></modulation-curve>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("needs 4 parameters"), std::string::npos) << mBuilder->GetLastError();
+    EXPECT_NE(mBuilder->GetLastError().find("needs 4 parameters"), std::string::npos)
+        << mBuilder->GetLastError();
 }
 
 } // namespace
