@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/widgets/EnvelopeEditor.h"
 #include "jucevelkarolib/src/widgets/ModulationCurve.h"
 #include "jucevelkarolib/src/widgets/NoteCurveEditor.h"
+#include "jucevelkarolib/src/widgets/RangeSelector.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -18,6 +19,7 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("curve-editor", &CurveEditor::Create);
     registry.Add("notecurveeditor", &NoteCurveEditor::Create);
     registry.Add("modulation-curve", &ModulationCurve::Create);
+    registry.Add("rangeselector", &RangeSelector::Create);
     registry.Add("envelopeeditor", &EnvelopeEditor::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }

@@ -8,7 +8,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-VoiceModulator::VoiceModulator(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+VoiceModulator::VoiceModulator(const std::string& name,
+                               DeclarativeUI::IParameterControllerGenerator* generator,
                                const std::vector<std::uint32_t>& paramIds, juce::Colour activeColour)
     : SmartComponent(name), IViewControlled(generator, paramIds, this), mActiveColour(activeColour),
       mFirstParamId(paramIds.empty() ? 0 : paramIds.front())
@@ -20,8 +21,8 @@ VoiceModulator::~VoiceModulator()
     stopTimer();
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> VoiceModulator::Create(const Node* node, const std::string& name,
-                                                                      DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+VoiceModulator::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for voicemodulator " + name, "VoiceModulator::Create", __LINE__);

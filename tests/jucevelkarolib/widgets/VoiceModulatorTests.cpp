@@ -22,8 +22,9 @@ protected:
         std::string params;
         for (std::uint32_t id = 100; id < 106; ++id)
             params += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
-        const bool built = Build(R"(<voicemodulator title="vm" x="0" y="0" w="100" h="20" active-color="ffff0000">)" +
-                                 params + indicators + "</voicemodulator>");
+        const bool built =
+            Build(R"(<voicemodulator title="vm" x="0" y="0" w="100" h="20" active-color="ffff0000">)" +
+                  params + indicators + "</voicemodulator>");
         EXPECT_TRUE(built) << mBuilder->GetLastError();
         mRoot->addToDesktop(0);
         mRoot->setVisible(true);
@@ -40,8 +41,8 @@ protected:
     {
         std::string children;
         for (int i = 0; i < count; ++i)
-            children += R"(<smartcomponent title="led)" + std::to_string(i) + R"(" x=")" + std::to_string(i * 20) +
-                        R"(" y="0" w="20" h="20" fg-color="ff000080"/>)";
+            children += R"(<smartcomponent title="led)" + std::to_string(i) + R"(" x=")" +
+                        std::to_string(i * 20) + R"(" y="0" w="20" h="20" fg-color="ff000080"/>)";
         return children;
     }
 };
