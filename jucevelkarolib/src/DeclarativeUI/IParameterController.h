@@ -105,6 +105,8 @@ public:
     // A click taken by OnControlClicked opens nothing else.
     virtual bool BlocksTakenClicks() { return false; }
     virtual bool AllowsDoubleClickReset() { return true; }
+    // The descriptor's "resetable" flag: a reset gesture may set the default.
+    virtual bool IsResetable() { return true; }
 
 protected:
     static const std::string& EmptyText()

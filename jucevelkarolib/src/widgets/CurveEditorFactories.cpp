@@ -5,6 +5,7 @@
 #include "jucevelkarolib/src/widgets/CurveEditor.h"
 #include "jucevelkarolib/src/widgets/CurveSmallView.h"
 #include "jucevelkarolib/src/widgets/EnvelopeEditor.h"
+#include "jucevelkarolib/src/widgets/Joystick.h"
 #include "jucevelkarolib/src/widgets/ModulationCurve.h"
 #include "jucevelkarolib/src/widgets/NoteCurveEditor.h"
 #include "jucevelkarolib/src/widgets/RangeSelector.h"
@@ -20,6 +21,7 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("notecurveeditor", &NoteCurveEditor::Create);
     registry.Add("modulation-curve", &ModulationCurve::Create);
     registry.Add("rangeselector", &RangeSelector::Create);
+    registry.Add("joystick", &Joystick::Create);
     registry.Add("envelopeeditor", &EnvelopeEditor::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }

@@ -29,13 +29,15 @@ RangeSelector::RangeSelector(const std::string& name, DeclarativeUI::IParameterC
     const float start = Value(0);
     const float stop = Value(1);
     if (!(start >= 0.0f && start <= 1.0f))
-        throw CException("Param Value should be normalized " + std::to_string(start), "RangeSelector", __LINE__);
+        throw CException("Param Value should be normalized " + std::to_string(start), "RangeSelector",
+                         __LINE__);
     if (stop < start)
         throw CException("Value param " + std::to_string(mParamIds[1]) + " is lower than value param " +
                              std::to_string(mParamIds[0]),
                          "RangeSelector", __LINE__);
     if (!(stop >= 0.0f && stop <= 1.0f))
-        throw CException("Param Value should be normalized " + std::to_string(stop), "RangeSelector", __LINE__);
+        throw CException("Param Value should be normalized " + std::to_string(stop), "RangeSelector",
+                         __LINE__);
 }
 
 RangeSelector::~RangeSelector()
@@ -45,8 +47,8 @@ RangeSelector::~RangeSelector()
             watched->RemoveListener(this);
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> RangeSelector::Create(const Node* node, const std::string& name,
-                                                                     DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+RangeSelector::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for rangeselector " + name, "RangeSelector::Create", __LINE__);
@@ -56,11 +58,12 @@ std::unique_ptr<DeclarativeUI::SmartComponent> RangeSelector::Create(const Node*
         if (found == nullptr)
         {
             if (required)
-                throw CException(std::string("Attribute (") + attribute + ") required not defined", "RangeSelector",
-                                 __LINE__);
+                throw CException(std::string("Attribute (") + attribute + ") required not defined",
+                                 "RangeSelector", __LINE__);
             return -1;
         }
-        return DeclarativeUI::ParametersAttributes::ReadParamIdAttribute(*node, name, found, shared).currentParamId;
+        return DeclarativeUI::ParametersAttributes::ReadParamIdAttribute(*node, name, found, shared)
+            .currentParamId;
     };
     std::vector<std::uint32_t> ids = {static_cast<std::uint32_t>(id("param-id-start", true)),
                                       static_cast<std::uint32_t>(id("param-id-stop", true))};
@@ -156,9 +159,10 @@ void RangeSelector::mouseDrag(const juce::MouseEvent& event)
     if (mDragging && mKeyboard != nullptr)
     {
         const double span = static_cast<double>(mKeyboard->getWidth() - 1);
-        const float value = span > 0.0 ? static_cast<float>(std::clamp(
-                                             (event.position.x - mKeyboard->getX()) / span, 0.0, 1.0))
-                                       : 0.0f;
+        const float value =
+            span > 0.0
+                ? static_cast<float>(std::clamp((event.position.x - mKeyboard->getX()) / span, 0.0, 1.0))
+                : 0.0f;
         // Past the other end the drag goes on with that end, in a gesture
         // of its own.
         std::uint32_t target = mDraggedParamId;
@@ -223,7 +227,10 @@ void RangeSelector::PaintDebugFrame(juce::Graphics& g)
     const int w = getWidth();
     const int h = getHeight();
     auto x = [this](float v)
-    { return static_cast<int>(v * static_cast<float>(mKeyboard->getWidth() - 1) + static_cast<float>(mKeyboard->getX())); };
+    {
+        return static_cast<int>(v * static_cast<float>(mKeyboard->getWidth() - 1) +
+                                static_cast<float>(mKeyboard->getX()));
+    };
     const int c = x(Value(0));
     const int d = x(Value(1));
     g.setColour(juce::Colour(0x7F555555u));

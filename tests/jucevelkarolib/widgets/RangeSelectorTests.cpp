@@ -21,10 +21,12 @@ protected:
         mTable.parameters[80] = WidgetParam{"start", {}, start};
         mTable.parameters[81] = WidgetParam{"stop", {}, stop};
         mTable.parameters[82] = WidgetParam{"split", {}, 0.0f};
-        const bool built = Build(R"(<rangeselector title="rs" x="0" y="0" w="101" h="40" param-id-start="80" )"
-                                 R"(param-id-stop="81" )" +
-                                 extra + R"(><smartcomponent title="rs_Child" x="0" y="0" w="101" h="40"/>)"
-                                         "</rangeselector>");
+        const bool built =
+            Build(R"(<rangeselector title="rs" x="0" y="0" w="101" h="40" param-id-start="80" )"
+                  R"(param-id-stop="81" )" +
+                  extra +
+                  R"(><smartcomponent title="rs_Child" x="0" y="0" w="101" h="40"/>)"
+                  "</rangeselector>");
         if (!built)
             return nullptr;
         return Widget<RangeSelector>("rs");
@@ -44,7 +46,8 @@ TEST_F(RangeSelectorTest, HandlesAreGrabbedAtTheTopAndNeverCross)
     ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
     mTable.log.clear();
     Drag(*selector, 30.0f, 70.0f);
-    EXPECT_EQ(mTable.log, (std::vector<std::string>{"begin 80", "end 80", "begin 81", "set 81 0.700", "end 81"}));
+    EXPECT_EQ(mTable.log,
+              (std::vector<std::string>{"begin 80", "end 80", "begin 81", "set 81 0.700", "end 81"}));
     EXPECT_FLOAT_EQ(mTable.parameters[80].value, 0.3f) << "the drag went on with the stop";
 
     mTable.log.clear();
@@ -79,7 +82,8 @@ TEST_F(RangeSelectorTest, SplitsToleranceAndRefusedValues)
         float stop;
         const char* message;
     };
-    for (const Case& c : {Case{0.5f, 0.4f, "is lower than value param"}, Case{0.5f, 1.5f, "should be normalized"}})
+    for (const Case& c :
+         {Case{0.5f, 0.4f, "is lower than value param"}, Case{0.5f, 1.5f, "should be normalized"}})
     {
         EXPECT_EQ(BuildSelector(c.start, c.stop), nullptr);
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
