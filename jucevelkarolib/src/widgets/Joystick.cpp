@@ -30,9 +30,8 @@ int Joystick::FrameCountOfPath(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
-    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                                 ? path.substr(0, dot)
-                                 : path;
+    const std::string stem =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
     const std::size_t underscore = stem.find_last_of('_');
     const std::string count = underscore == std::string::npos ? stem : stem.substr(underscore + 1);
     char* end = nullptr;
@@ -64,7 +63,8 @@ Joystick::Joystick(const std::string& name, DeclarativeUI::IParameterControllerG
         mMappingX.mFineSteps = mMappingY.mFineSteps = 1;
     }
     if (!settings.imagePath.empty() && !AddImage("image", settings.imagePath, true))
-        throw CException("Can't find image " + settings.imagePath + " for joystick " + name, "Joystick", __LINE__);
+        throw CException("Can't find image " + settings.imagePath + " for joystick " + name, "Joystick",
+                         __LINE__);
     SizeFromImage("image");
 }
 
@@ -74,8 +74,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Joystick::Create(const Node* node
     if (node == nullptr)
         throw CException("No element for joystick " + name, "Joystick::Create", __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
     auto text = [](const rapidxml::xml_attribute<char>* attribute)
     { return std::string(attribute->value(), attribute->value_size()); };
@@ -91,14 +91,14 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Joystick::Create(const Node* node
         {
             const auto* found = find(attribute);
             if (found == nullptr)
-                throw CException(std::string("Attribute (") + attribute + ") required not defined", "Joystick",
-                                 __LINE__);
+                throw CException(std::string("Attribute (") + attribute + ") required not defined",
+                                 "Joystick", __LINE__);
             return std::strtof(text(found).c_str(), nullptr);
         };
         settings.mapping.mMin = bound("mapping-min");
         settings.mapping.mMax = bound("mapping-max");
-        settings.mapping.mMapping =
-            MappingTools::PotardMappingUtils::GetNamedMapping(find("mapping") != nullptr ? text(find("mapping")) : "linear");
+        settings.mapping.mMapping = MappingTools::PotardMappingUtils::GetNamedMapping(
+            find("mapping") != nullptr ? text(find("mapping")) : "linear");
         settings.hasMapping = true;
     }
     if (const auto* precision = find("mapping-precision"))
@@ -228,17 +228,21 @@ void Joystick::mouseDrag(const juce::MouseEvent& event)
     float offsetX = static_cast<float>(std::lround(event.position.x - event.mouseDownPosition.x));
     float offsetY = static_cast<float>(std::lround(event.position.y - event.mouseDownPosition.y));
     TransformOffset(offsetX, offsetY);
-    const float x = std::clamp(mGuiOldValueNormalizedX + static_cast<float>(offsetX / sensitivity), 0.0f, 1.0f);
-    const float y = std::clamp(mGuiOldValueNormalizedY + static_cast<float>(offsetY / sensitivity), 0.0f, 1.0f);
+    const float x =
+        std::clamp(mGuiOldValueNormalizedX + static_cast<float>(offsetX / sensitivity), 0.0f, 1.0f);
+    const float y =
+        std::clamp(mGuiOldValueNormalizedY + static_cast<float>(offsetY / sensitivity), 0.0f, 1.0f);
     SetParamValue(mParamIds[0], true, x);
     SetParamValue(mParamIds[1], true, y);
     CLog& log = *CSingleton<CLog>::GetInstance();
     if (log.IsEnabled("gui_event", CLog::Notice))
     {
-        log.Log("gui_event", CLog::Notice, "Joystick::MouseDrag mGuiOldValueNormalizedX=", mGuiOldValueNormalizedX,
+        log.Log("gui_event", CLog::Notice,
+                "Joystick::MouseDrag mGuiOldValueNormalizedX=", mGuiOldValueNormalizedX,
                 " - mParamFloatValue=", GetParameterController(mParamIds[0])->GetValue(),
                 "\n[LOG] ## sensitivity = ", sensitivity, "\n[LOG] ## offsetX = ", offsetX);
-        log.Log("gui_event", CLog::Notice, "Joystick::MouseDrag mGuiOldValueNormalizedY=", mGuiOldValueNormalizedY,
+        log.Log("gui_event", CLog::Notice,
+                "Joystick::MouseDrag mGuiOldValueNormalizedY=", mGuiOldValueNormalizedY,
                 " - mParamFloatValue=", GetParameterController(mParamIds[1])->GetValue(),
                 "\n[LOG] ## sensitivity = ", sensitivity, "\n[LOG] ## offsetY = ", offsetY);
     }
@@ -258,7 +262,8 @@ void Joystick::mouseDoubleClick(const juce::MouseEvent& event)
 {
     if (LearnActive())
         return;
-    if (!GetParameterController(mParamIds[0])->IsResetable() || !GetParameterController(mParamIds[1])->IsResetable())
+    if (!GetParameterController(mParamIds[0])->IsResetable() ||
+        !GetParameterController(mParamIds[1])->IsResetable())
         return;
     if (event.mods.isCtrlDown())
         return;
@@ -274,7 +279,8 @@ void Joystick::Paint(juce::Graphics& g)
     if (frame == nullptr || !frame->isValid())
         return;
     g.drawImage(*frame, 0, 0, getWidth(), getHeight(), 0, 0, frame->getWidth(), frame->getHeight());
-    if (const MidiAssignable* midi = GetMidiAssignable(kNoParamId); midi != nullptr && midi->PaintLearnOverlay(g))
+    if (const MidiAssignable* midi = GetMidiAssignable(kNoParamId);
+        midi != nullptr && midi->PaintLearnOverlay(g))
         g.drawImage(*frame, 0, 0, getWidth(), getHeight(), 0, 0, frame->getWidth(), frame->getHeight(), true);
     if (!IsDisabledInTree() && isMouseOver(false) && GetHoverColour().getAlpha() != 0)
     {
