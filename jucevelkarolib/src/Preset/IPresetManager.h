@@ -47,17 +47,6 @@ struct FileToExport
 class IPresetManager
 {
 public:
-    // The plug-in's edit history as widgets see it: a run of parameter
-    // changes in a transaction is undone and redone together.
-    class IUndoSystem
-    {
-    public:
-        virtual ~IUndoSystem() = default;
-        virtual bool IsInTransaction() const = 0;
-        virtual void BeginTransaction(const std::string& name, bool reverseUndo) = 0;
-        virtual void EndTransaction(bool allowMerge) = 0;
-    };
-
     // Everything that follows the preset manager.
     class IListener
     {
@@ -226,8 +215,6 @@ public:
     virtual std::string GetParameterName(uint32_t id) const;
     virtual std::vector<uint32_t> GetSlotParameterIds(unsigned slot) const;
     virtual std::vector<uint32_t> GetSlotParameterIdsForStorage(unsigned slot) const;
-    // The undo system of the plug-in object this manager serves; none here.
-    virtual IUndoSystem* GetUndoSystem() { return nullptr; }
     virtual void BeginUndoablePresetChange(int /*kind*/) {}
     virtual void EndUndoablePresetChange() {}
     virtual void ResetUndoSnapshot() {}

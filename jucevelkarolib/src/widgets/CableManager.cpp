@@ -346,8 +346,8 @@ void CableManager::MouseDragged(DeclarativeUI::SmartComponent* component, const 
         SetBorders(false, true);
     }
     IPresetManager* presets = mGenerator != nullptr ? mGenerator->GetPresetManager() : nullptr;
-    IPresetManager::IUndoSystem* undo = presets != nullptr ? presets->GetUndoSystem() : nullptr;
-    if (!mUndoTransactionOpen && undo != nullptr && !undo->IsInTransaction())
+    WrapperLib::IUndoSystem* undo = presets != nullptr ? presets->GetUndoSystem() : nullptr;
+    if (!mUndoTransactionOpen && undo != nullptr && !undo->IsTransactionOpen())
     {
         undo->BeginTransaction("", true);
         mUndoTransactionOpen = true;
@@ -387,7 +387,7 @@ void CableManager::MouseReleased(DeclarativeUI::SmartComponent* component, const
             SetItem(mInputParamIds[static_cast<std::size_t>(underInput)], OutputIndexOf(component));
     }
     IPresetManager* presets = mGenerator != nullptr ? mGenerator->GetPresetManager() : nullptr;
-    IPresetManager::IUndoSystem* undo = presets != nullptr ? presets->GetUndoSystem() : nullptr;
+    WrapperLib::IUndoSystem* undo = presets != nullptr ? presets->GetUndoSystem() : nullptr;
     if (mUndoTransactionOpen && undo != nullptr)
         undo->EndTransaction(false);
     mUndoTransactionOpen = false;

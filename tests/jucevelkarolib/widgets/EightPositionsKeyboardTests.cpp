@@ -16,7 +16,7 @@ using Velkaro::JuceVelkaroLib::EightPositionsKeyboardKey;
 
 // Three keys C4, C#4, D4 in a folder "kbd": white keys 20 x 100 with eight
 // pictures (white fronts 20 x 30), the black key 12 x 60 with two.
-class KeyboardTest : public WidgetFixture
+class EightPositionsKeyboardTest : public WidgetFixture
 {
 protected:
     void SetUp() override
@@ -63,7 +63,7 @@ protected:
     }
 };
 
-TEST_F(KeyboardTest, KeysComeFromTheFolderAndScaleToTheWidth)
+TEST_F(EightPositionsKeyboardTest, KeysComeFromTheFolderAndScaleToTheWidth)
 {
     WriteThreeKeys();
     ToolkitTest::WriteFile(mResources / "kbd" / "notes" / "readme.txt", "not a key");
@@ -79,7 +79,7 @@ TEST_F(KeyboardTest, KeysComeFromTheFolderAndScaleToTheWidth)
     EXPECT_EQ(keyboard->GetUpperKey(62)->getName(), "kb_62_Upper");
 }
 
-TEST_F(KeyboardTest, AFolderThatDoesNotMatchTheElementIsRefused)
+TEST_F(EightPositionsKeyboardTest, AFolderThatDoesNotMatchTheElementIsRefused)
 {
     struct Case
     {
@@ -110,7 +110,7 @@ TEST_F(KeyboardTest, AFolderThatDoesNotMatchTheElementIsRefused)
     }
 }
 
-TEST_F(KeyboardTest, PressesPlayWithTheVelocityOfTheirHeightAndReleasesEndTheNote)
+TEST_F(EightPositionsKeyboardTest, PressesPlayWithTheVelocityOfTheirHeightAndReleasesEndTheNote)
 {
     WriteThreeKeys();
     EightPositionsKeyboard* keyboard = BuildKeyboard();
@@ -132,7 +132,7 @@ TEST_F(KeyboardTest, PressesPlayWithTheVelocityOfTheirHeightAndReleasesEndTheNot
     EXPECT_TRUE(mTable.log.empty());
 }
 
-TEST_F(KeyboardTest, APressedKeyChangesThePicturesOfItsRightNeighbour)
+TEST_F(EightPositionsKeyboardTest, APressedKeyChangesThePicturesOfItsRightNeighbour)
 {
     WriteThreeKeys();
     EightPositionsKeyboard* keyboard = BuildKeyboard();
@@ -151,7 +151,7 @@ TEST_F(KeyboardTest, APressedKeyChangesThePicturesOfItsRightNeighbour)
     EXPECT_TRUE(d.GetShownImage().isValid());
 }
 
-TEST_F(KeyboardTest, BlackKeysUseTheirBlackPartAndDragsGlideToTheNextKey)
+TEST_F(EightPositionsKeyboardTest, BlackKeysUseTheirBlackPartAndDragsGlideToTheNextKey)
 {
     WriteThreeKeys();
     EightPositionsKeyboard* keyboard = BuildKeyboard(R"(black-key-height="100")");
@@ -174,7 +174,7 @@ TEST_F(KeyboardTest, BlackKeysUseTheirBlackPartAndDragsGlideToTheNextKey)
     EXPECT_EQ(mTable.log, (std::vector<std::string>{"begin 12", "set 12 0.000", "end 12"}));
 }
 
-TEST_F(KeyboardTest, ADiscreteKeyParameterIsRefused)
+TEST_F(EightPositionsKeyboardTest, ADiscreteKeyParameterIsRefused)
 {
     WriteThreeKeys();
     mTable.parameters[11].items = {"off", "on"};
