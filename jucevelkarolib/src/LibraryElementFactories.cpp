@@ -23,6 +23,7 @@
 #include "jucevelkarolib/src/widgets/CableManager.h"
 #include "jucevelkarolib/src/widgets/CoreControlFactories.h"
 #include "jucevelkarolib/src/widgets/InformationViewFactories.h"
+#include "jucevelkarolib/src/widgets/SignalViewFactories.h"
 #include "jucevelkarolib/src/widgets/TooltipBuilderHooks.h"
 #include "jucevelkarolib/src/widgets/sliders/Sliders.h"
 
@@ -47,6 +48,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterTooltipBuilderHooks,
     &Velkaro::JuceVelkaroLib::RegisterCoreControlComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterSignalViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSliderFactory,
     &Velkaro::JuceVelkaroLib::RegisterCableManagerFactory,
 

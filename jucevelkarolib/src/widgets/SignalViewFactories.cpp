@@ -1,0 +1,16 @@
+#include "jucevelkarolib/src/widgets/SignalViewFactories.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/VuMeterViews.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+void RegisterSignalViewComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
+{
+    registry.Add("softvumeter", &SoftVuMeter::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("vumeterclip", &VuMeterClip::Create);
+    registry.Add("imagevumeter", &ImageVuMeter::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
