@@ -25,16 +25,17 @@ std::int32_t MeterTicksOfMs(float milliseconds)
     const double ticks = static_cast<double>(milliseconds) * 0.025;
     if (!std::isfinite(ticks))
         return ticks > 0.0 ? std::numeric_limits<std::int32_t>::max() : 0;
-    return static_cast<std::int32_t>(std::clamp(ticks, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                                                 static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+    return static_cast<std::int32_t>(
+        std::clamp(ticks, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                   static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
 std::int32_t MeterPixelsOf(float pixels)
 {
     if (!std::isfinite(pixels))
         return 0;
-    return static_cast<std::int32_t>(std::clamp(static_cast<double>(pixels), 0.0,
-                                                 static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+    return static_cast<std::int32_t>(std::clamp(
+        static_cast<double>(pixels), 0.0, static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
 // One fall step of 1 / steps towards the target, never below it and never
@@ -58,7 +59,8 @@ IVuMeter::~IVuMeter()
     stopTimer();
 }
 
-std::uint32_t IVuMeter::BoundParamId(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+std::uint32_t IVuMeter::BoundParamId(const Node* node, const std::string& name,
+                                     DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for vumeter " + name, kSource, __LINE__);
@@ -74,14 +76,17 @@ void IVuMeter::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
                                                            shared.mStyles, shared.mTextConstants);
     const auto& numbers = shared.mNumericConstants;
     mVertical = !UIBuilderUtils::GetAttributeBool("horizontal", node, style, false, numbers);
-    mReleaseSteps = MeterTicksOfMs(UIBuilderUtils::GetAttributeFloat("release-time", node, style, 400.0f, numbers));
+    mReleaseSteps =
+        MeterTicksOfMs(UIBuilderUtils::GetAttributeFloat("release-time", node, style, 400.0f, numbers));
     // Without its own time the peak falls as fast as the level, cut to
     // whole ticks.
     const float peakReleaseDefault = static_cast<float>(static_cast<double>(mReleaseSteps) * kTickMs);
     mPeakReleaseSteps = MeterTicksOfMs(
         UIBuilderUtils::GetAttributeFloat("peak-release-time", node, style, peakReleaseDefault, numbers));
-    mPeakHoldTicks = MeterTicksOfMs(UIBuilderUtils::GetAttributeFloat("peak-hold-time", node, style, 400.0f, numbers));
-    mPeakCursorSize = MeterPixelsOf(UIBuilderUtils::GetAttributeFloat("peak-cursor-size", node, style, 0.0f, numbers));
+    mPeakHoldTicks =
+        MeterTicksOfMs(UIBuilderUtils::GetAttributeFloat("peak-hold-time", node, style, 400.0f, numbers));
+    mPeakCursorSize =
+        MeterPixelsOf(UIBuilderUtils::GetAttributeFloat("peak-cursor-size", node, style, 0.0f, numbers));
     mPeakEnabled = mPeakHoldTicks > 0 && mPeakCursorSize > 0;
     mInvert = UIBuilderUtils::GetAttributeBool("invert", node, style, false, numbers);
     if (UIBuilderUtils::FindAttribute("vu-mapping", node, style) != nullptr)

@@ -39,8 +39,8 @@ public:
     // Builds a view of type T bound to the element's first parameter and
     // reads its attributes.
     template <class T>
-    static std::unique_ptr<DeclarativeUI::SmartComponent> CreateView(const Node* node, const std::string& name,
-                                                                     DeclarativeUI::SShared& shared)
+    static std::unique_ptr<DeclarativeUI::SmartComponent>
+    CreateView(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
     {
         auto meter = std::make_unique<T>(name, shared.mGenerator, BoundParamId(node, name, shared));
         meter->SetSpecificAttributes(node, shared);
@@ -72,7 +72,8 @@ public:
     float GetPeakCursorRatio() const noexcept { return mPeakCursorRatio; }
 
 protected:
-    static std::uint32_t BoundParamId(const Node* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static std::uint32_t BoundParamId(const Node* node, const std::string& name,
+                                      DeclarativeUI::SShared& shared);
 
     std::int32_t mMapping = kPpmMapping;
     bool mVertical = true;

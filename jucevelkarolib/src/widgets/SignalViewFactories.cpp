@@ -8,9 +8,11 @@ namespace Velkaro::JuceVelkaroLib
 
 void RegisterSignalViewComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
-    registry.Add("softvumeter", &SoftVuMeter::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("softvumeter", &SoftVuMeter::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("vumeterclip", &VuMeterClip::Create);
-    registry.Add("imagevumeter", &ImageVuMeter::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("imagevumeter", &ImageVuMeter::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -26,14 +26,16 @@ float ClampedPosition(float position)
 // The children of that name under the element, or else under its style.
 using MeterXmlNode = rapidxml::xml_node<char>;
 
-std::vector<const MeterXmlNode*> MeterZoneNodes(const MeterXmlNode* node, const MeterXmlNode* style, const char* name, bool firstOnly)
+std::vector<const MeterXmlNode*> MeterZoneNodes(const MeterXmlNode* node, const MeterXmlNode* style,
+                                                const char* name, bool firstOnly)
 {
     std::vector<const MeterXmlNode*> found;
     for (const MeterXmlNode* owner : {node, style})
     {
         if (owner == nullptr)
             continue;
-        for (const MeterXmlNode* child = owner->first_node(name); child != nullptr; child = child->next_sibling(name))
+        for (const MeterXmlNode* child = owner->first_node(name); child != nullptr;
+             child = child->next_sibling(name))
         {
             found.push_back(child);
             if (firstOnly)
@@ -121,8 +123,8 @@ void SoftVuMeter::DrawSegment(juce::Graphics& g, juce::Colour colour, bool first
     const int length = mVertical ? h : w;
     const int t = static_cast<int>((1.0f - 2.0f * mGlow) * static_cast<float>(across));
     const int inset = (across - t) / 2;
-    const juce::Rectangle<int> track = mVertical ? juce::Rectangle<int>(inset, 0, t, h)
-                                                 : juce::Rectangle<int>(0, inset, w, t);
+    const juce::Rectangle<int> track =
+        mVertical ? juce::Rectangle<int>(inset, 0, t, h) : juce::Rectangle<int>(0, inset, w, t);
     const float s = mSeparation;
     const float nearEnd = from * static_cast<float>(length) + (first ? 0.0f : s / 2.0f);
     const float farEnd = to * static_cast<float>(length) - s / 2.0f;
@@ -135,8 +137,8 @@ void SoftVuMeter::DrawSegment(juce::Graphics& g, juce::Colour colour, bool first
     const int b = screen(farEnd);
     const int lo = std::min(a, b);
     const int hi = std::max(a, b);
-    const juce::Rectangle<int> segment = mVertical ? juce::Rectangle<int>(inset, lo, t, hi - lo)
-                                                   : juce::Rectangle<int>(lo, inset, hi - lo, t);
+    const juce::Rectangle<int> segment =
+        mVertical ? juce::Rectangle<int>(inset, lo, t, hi - lo) : juce::Rectangle<int>(lo, inset, hi - lo, t);
     {
         juce::Graphics::ScopedSaveState state(g);
         const float radius = GetCornerSize();
@@ -155,8 +157,9 @@ void SoftVuMeter::DrawSegment(juce::Graphics& g, juce::Colour colour, bool first
     }
     if (!(mGlow > 0.0f))
         return;
-    const juce::Rectangle<int> glow = mVertical ? juce::Rectangle<int>(0, segment.getY(), w, segment.getHeight())
-                                                : juce::Rectangle<int>(segment.getX(), 0, segment.getWidth(), h);
+    const juce::Rectangle<int> glow = mVertical
+                                          ? juce::Rectangle<int>(0, segment.getY(), w, segment.getHeight())
+                                          : juce::Rectangle<int>(segment.getX(), 0, segment.getWidth(), h);
     const auto r = glow.toFloat();
     const juce::Colour edge = juce::Colours::transparentBlack;
     const juce::Colour halo =
@@ -254,9 +257,11 @@ void ImageVuMeter::SetSpecificAttributes(const Node* node, DeclarativeUI::SShare
     const std::string name = getName().toStdString();
     mFrameCount = UIBuilderUtils::GetAttributeInt("image-nb", node, style, 0, numbers);
     const int n = mFrameCount;
-    const std::string fg = UIBuilderUtils::GetAttributeString("fg-image", node, style, shared.mTextConstants, "");
+    const std::string fg =
+        UIBuilderUtils::GetAttributeString("fg-image", node, style, shared.mTextConstants, "");
     const int overlap = UIBuilderUtils::GetAttributeInt("peak-image-overlap", node, style, 0, numbers);
-    std::string peak = UIBuilderUtils::GetAttributeString("peak-image", node, style, shared.mTextConstants, "");
+    std::string peak =
+        UIBuilderUtils::GetAttributeString("peak-image", node, style, shared.mTextConstants, "");
     if (!fg.empty())
     {
         if (n > 1)
@@ -340,7 +345,8 @@ juce::Rectangle<int> ImageVuMeter::PeakArea() const
     juce::Rectangle<int> area;
     if (!mPeakFrames.empty())
     {
-        if (mPeakFrame <= mLevelFrame || mPeakFrame < 1 || mPeakFrame - 1 >= static_cast<int>(mPeakFrames.size()))
+        if (mPeakFrame <= mLevelFrame || mPeakFrame < 1 ||
+            mPeakFrame - 1 >= static_cast<int>(mPeakFrames.size()))
             return {};
         const PeakFrame& frame = mPeakFrames[static_cast<std::size_t>(mPeakFrame - 1)];
         if (mVertical)
@@ -404,8 +410,9 @@ void ImageVuMeter::Paint(juce::Graphics& g)
         SmartComponent::Paint(g);
         const int pw = picture->getWidth();
         const int ph = picture->getHeight();
-        g.drawImage(*picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(), pw * area.getX() / w,
-                    ph * area.getY() / h, pw * area.getWidth() / w, ph * area.getHeight() / h);
+        g.drawImage(*picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                    pw * area.getX() / w, ph * area.getY() / h, pw * area.getWidth() / w,
+                    ph * area.getHeight() / h);
     }
     const juce::Rectangle<int> peakArea = PeakArea();
     if (peakArea.isEmpty())
@@ -465,7 +472,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> VuMeterClip::Create(const Node* n
                                                            shared.mStyles, shared.mTextConstants);
     const auto& numbers = shared.mNumericConstants;
     light->SetResetDelay(UIBuilderUtils::GetAttributeInt("reset-time", node, style, 0, numbers));
-    light->mGlowMarginVertical = UIBuilderUtils::GetAttributeFloat("glow-margin-vertical", node, style, 0.0f, numbers);
+    light->mGlowMarginVertical =
+        UIBuilderUtils::GetAttributeFloat("glow-margin-vertical", node, style, 0.0f, numbers);
     light->mGlowMarginHorizontal =
         UIBuilderUtils::GetAttributeFloat("glow-margin-horizontal", node, style, 0.0f, numbers);
     return light;

@@ -26,7 +26,23 @@ float AmplitudeAt(float position)
     return std::pow(10.0f, (position - 1.0f) * 2.0f);
 }
 
-class LevelMeterTest : public WidgetFixture
+// Builds on a fresh tree each time, so one test can build several widgets
+// of the same name.
+class FreshTreeFixture : public WidgetFixture
+{
+protected:
+    bool BuildFresh(const std::string& element)
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mRoot->setBounds(0, 0, 600, 400);
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        return Build(element);
+    }
+};
+
+class LevelMeterTest : public FreshTreeFixture
 {
 protected:
     void SetUp() override
@@ -35,15 +51,9 @@ protected:
         mTable.parameters[2] = WidgetParam{"Out"};
     }
 
-    // A fresh tree each time, so one test can build several meters named m.
     template <class T> T* BuildMeter(const std::string& element)
     {
-        mBuilder.reset();
-        mRoot = std::make_unique<SmartComponent>("root");
-        mRoot->setBounds(0, 0, 600, 400);
-        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
-        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
-        if (!Build(element))
+        if (!BuildFresh(element))
         {
             ADD_FAILURE() << mBuilder->GetLastError();
             return nullptr;
@@ -93,8 +103,8 @@ TEST_F(LevelMeterTest, TimesBecomeWholeTicksAndPeakNeedsACursor)
     };
     for (const Case& c : cases)
     {
-        auto* meter = BuildMeter<SoftVuMeter>(std::string(R"(<softvumeter title="m" param="2" )") + c.attributes +
-                                              R"( x="0" y="0" w="10" h="100"/>)");
+        auto* meter = BuildMeter<SoftVuMeter>(std::string(R"(<softvumeter title="m" param="2" )") +
+                                              c.attributes + R"( x="0" y="0" w="10" h="100"/>)");
         ASSERT_NE(meter, nullptr) << c.attributes;
         EXPECT_EQ(meter->GetReleaseSteps(), c.release) << c.attributes;
         EXPECT_EQ(meter->GetPeakReleaseSteps(), c.peakRelease) << c.attributes;
@@ -122,9 +132,9 @@ TEST_F(LevelMeterTest, PpmPositionsFollowTheDecibelTable)
 {
     auto* meter = BuildMeter<SoftVuMeter>(R"(<softvumeter title="m" param="2" x="0" y="0" w="10" h="100"/>)");
     ASSERT_NE(meter, nullptr);
-    const std::pair<float, float> cases[] = {{1.0f, 1.0f},         {0.1f, 0.5f},  {0.01f, 0.15f},
-                                             {0.001f, 0.05f},      {0.00031622776f, 0.0f},
-                                             {0.0f, 0.0f},         {-1.0f, 0.0f}, {2.0f, 1.1505f}};
+    const std::pair<float, float> cases[] = {{1.0f, 1.0f},    {0.1f, 0.5f},           {0.01f, 0.15f},
+                                             {0.001f, 0.05f}, {0.00031622776f, 0.0f}, {0.0f, 0.0f},
+                                             {-1.0f, 0.0f},   {2.0f, 1.1505f}};
     for (const auto& [value, position] : cases)
         EXPECT_NEAR(meter->MapLevel(value), position, 1e-3f) << value;
 }
@@ -140,10 +150,10 @@ TEST_F(LevelMeterTest, ParamPositionIsThePlainValuesPlaceInItsRange)
         float position;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, true, 0.2f, 0.8f},     // reversed: the mapping sees 0.8
+        {0.0f, 1.0f, true, 0.2f, 0.8f},       // reversed: the mapping sees 0.8
         {-10.0f, 10.0f, false, 0.75f, 0.75f}, // a range below zero still starts at its minimum
-        {0.0f, 10.0f, false, 1.5f, 1.0f},   // the value is clamped first
-        {5.0f, 5.0f, false, 0.5f, 0.0f},    // an empty range gives no level
+        {0.0f, 10.0f, false, 1.5f, 1.0f},     // the value is clamped first
+        {5.0f, 5.0f, false, 0.5f, 0.0f},      // an empty range gives no level
     };
     for (const Case& c : cases)
     {
@@ -317,7 +327,8 @@ TEST_F(LevelMeterTest, MissingPicturesFailTheBuildWithTheirPath)
     const Case cases[] = {
         {R"(fg-image="gui/gone.png")", "Can't find image gui/gone.png for vumeter m"},
         {R"(fg-image="gui/gone.png" image-nb="4")", "Can't find image strip gui/gone.png for vumeter m"},
-        {R"(fg-image="gui/only.png" peak-image="gui/nope.png")", "Can't find image gui/nope.png for vumeter m"},
+        {R"(fg-image="gui/only.png" peak-image="gui/nope.png")",
+         "Can't find image gui/nope.png for vumeter m"},
     };
     for (const Case& c : cases)
     {
@@ -326,6 +337,119 @@ TEST_F(LevelMeterTest, MissingPicturesFailTheBuildWithTheirPath)
             << c.attributes;
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
+}
+
+} // namespace
+
+namespace
+{
+
+using Velkaro::JuceVelkaroLib::VuMeterClip;
+
+class ClipLightTest : public FreshTreeFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        mTable.parameters[2] = WidgetParam{"Out"};
+        WidgetParam mode{"Mode"};
+        mode.items = {"fast", "click", "slow", "slower"};
+        mTable.parameters[3] = mode;
+    }
+
+    VuMeterClip* BuildLight(const std::string& attributes, bool withMode = true)
+    {
+        const std::string element = R"(<vumeterclip title="c" x="0" y="0" w="50" h="20" )" + attributes +
+                                    R"(><multiple_params param="2" title="Peak"/>)" +
+                                    (withMode ? R"(<multiple_params param="3" title="Reset Mode"/>)" : "") +
+                                    "</vumeterclip>";
+        if (!BuildFresh(element))
+        {
+            ADD_FAILURE() << mBuilder->GetLastError();
+            return nullptr;
+        }
+        return Widget<VuMeterClip>("c");
+    }
+
+    // The reset step as the mode parameter's value.
+    void SelectResetStep(int step) { mBuilder->Change(3, (static_cast<float>(step) + 0.5f) / 4.0f); }
+};
+
+TEST_F(ClipLightTest, ResetStepsChooseTheDelayOrAClickOnly)
+{
+    struct Case
+    {
+        int step;
+        bool timed;
+        int delayMs;
+    };
+    const Case cases[] = {{0, true, 200}, {1, false, 0}, {2, true, 1500}, {3, true, 3000}};
+    auto* light = BuildLight("");
+    ASSERT_NE(light, nullptr);
+    for (const Case& c : cases)
+    {
+        SelectResetStep(c.step);
+        EXPECT_EQ(light->IsAutoReset(), c.timed) << c.step;
+        EXPECT_EQ(light->GetResetDelayMs(), c.delayMs) << c.step;
+    }
+}
+
+TEST_F(ClipLightTest, LatchesAtFullScaleAndTheTimedResetRestartsAtTheNextLowerValue)
+{
+    auto* light = BuildLight("");
+    ASSERT_NE(light, nullptr);
+    SelectResetStep(0);
+    EXPECT_TRUE(light->isTimerRunning()) << "a change of mode clears the light at the next tick";
+    light->timerCallback();
+    mBuilder->Change(2, 0.9989f);
+    EXPECT_FALSE(light->IsClipped());
+    mBuilder->Change(2, 0.999f);
+    EXPECT_TRUE(light->IsClipped());
+    EXPECT_TRUE(light->GetToggleState());
+    EXPECT_FALSE(light->isTimerRunning());
+    mBuilder->Change(2, 0.5f);
+    EXPECT_TRUE(light->isTimerRunning());
+    EXPECT_EQ(light->getTimerInterval(), 200);
+    mBuilder->Change(2, 1.0f);
+    EXPECT_FALSE(light->isTimerRunning()) << "full scale again keeps it on";
+    mBuilder->Change(2, 0.5f);
+    EXPECT_TRUE(light->isTimerRunning());
+    light->timerCallback();
+    EXPECT_FALSE(light->IsClipped());
+    EXPECT_FALSE(light->GetToggleState());
+}
+
+TEST_F(ClipLightTest, ClickOnlyLightsStayOnUntilClicked)
+{
+    for (const bool withMode : {true, false})
+    {
+        auto* light = BuildLight("", withMode);
+        ASSERT_NE(light, nullptr);
+        if (withMode)
+            SelectResetStep(1);
+        mBuilder->Change(2, 1.0f);
+        mBuilder->Change(2, 0.2f);
+        EXPECT_FALSE(light->isTimerRunning()) << withMode;
+        EXPECT_TRUE(light->IsClipped()) << withMode;
+        light->mouseDown(MouseAt(*light, 5.0f, 5.0f));
+        light->mouseUp(MouseAt(*light, 5.0f, 5.0f));
+        EXPECT_FALSE(light->IsClipped()) << withMode;
+        EXPECT_FALSE(light->GetToggleState()) << "a click never lights it";
+    }
+}
+
+TEST_F(ClipLightTest, ResetTimeAndGlowMarginsFromTheElement)
+{
+    auto* light = BuildLight(R"(reset-time="300" glow-margin-vertical="0.1")", false);
+    ASSERT_NE(light, nullptr);
+    EXPECT_TRUE(light->IsAutoReset());
+    EXPECT_EQ(light->GetResetDelayMs(), 300);
+    EXPECT_EQ(light->PictureArea(), juce::Rectangle<int>(5, 0, 40, 20));
+    auto* flat = BuildLight(R"(glow-margin-horizontal="0.25")", false);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_FALSE(flat->IsAutoReset());
+    EXPECT_EQ(flat->PictureArea(), juce::Rectangle<int>(0, 5, 50, 10));
 }
 
 } // namespace
