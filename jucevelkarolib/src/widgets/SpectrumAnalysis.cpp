@@ -51,6 +51,12 @@ void SpectrumAnalysis::SetEnabled(std::size_t index, bool enabled)
     mStreams.at(index).enabled = enabled;
 }
 
+void SpectrumAnalysis::ClearSmoothed(std::size_t index)
+{
+    Stream& stream = mStreams.at(index);
+    std::fill(stream.smoothed.begin(), stream.smoothed.end(), 0.0f);
+}
+
 std::size_t SpectrumAnalysis::GetOverlapSize() const
 {
     return mOverlap.size();
@@ -81,7 +87,8 @@ void SpectrumAnalysis::PrepareAnalysis(float sampleRate, int columns)
     double sum = 0.0;
     for (std::size_t i = 0; i < size; ++i)
     {
-        mWindow[i] = 0.5f - 0.5f * std::cos(static_cast<float>(i) * 6.2831855f / static_cast<float>(size - 1));
+        mWindow[i] =
+            0.5f - 0.5f * std::cos(static_cast<float>(i) * 6.2831855f / static_cast<float>(size - 1));
         sum += mWindow[i];
     }
     mWindowGain = static_cast<float>(static_cast<double>(size) / sum);
@@ -144,7 +151,8 @@ void SpectrumAnalysis::LayOutColumns(float fmin, float fmax, float nyquistEff)
     const bool logAxis = mSettings.logAxis;
     if (logAxis)
     {
-        const float ratio = std::pow(10.0f, (std::log10(fmax) - std::log10(fmin)) / static_cast<float>(w - 1));
+        const float ratio =
+            std::pow(10.0f, (std::log10(fmax) - std::log10(fmin)) / static_cast<float>(w - 1));
         mCentres[0] = std::pow(10.0f, std::log10(fmin));
         for (int i = 1; i < w; ++i)
             mCentres[static_cast<std::size_t>(i)] = mCentres[static_cast<std::size_t>(i - 1)] * ratio;
@@ -192,7 +200,8 @@ void SpectrumAnalysis::LayOutColumns(float fmin, float fmax, float nyquistEff)
         mEdges[start] = lo;
     else if (logAxis)
     {
-        const float ratio = std::pow(10.0f, (std::log10(hi) - std::log10(lo)) / static_cast<float>(count - 1));
+        const float ratio =
+            std::pow(10.0f, (std::log10(hi) - std::log10(lo)) / static_cast<float>(count - 1));
         mEdges[start] = std::pow(10.0f, std::log10(lo));
         for (std::size_t j = 1; j < count; ++j)
             mEdges[start + j] = mEdges[start + j - 1] * ratio;
@@ -235,8 +244,9 @@ void SpectrumAnalysis::LayOutGrid(float fmin, float fmax)
             f += step;
         }
         for (const long long label : {100LL, 1000LL, 10000LL})
-            mLabels.push_back({x(static_cast<float>(label)), label <= 999 ? std::to_string(label) + "Hz"
-                                                                          : std::to_string(label / 1000) + "kHz"});
+            mLabels.push_back({x(static_cast<float>(label)), label <= 999
+                                                                 ? std::to_string(label) + "Hz"
+                                                                 : std::to_string(label / 1000) + "kHz"});
         return;
     }
     const int g = static_cast<int>(std::floor(0.001f * fmax) - std::floor(0.001f * fmin));
@@ -294,7 +304,8 @@ void SpectrumAnalysis::AnalyseFrame(Stream& stream)
             mFft.Forward(mFftInput.get(), mFftOutput.get());
             const float* spectrum = mFftOutput.get();
             for (std::size_t k = 0; k <= mBinCount; ++k)
-                mMagnitudes[k] = std::sqrt(spectrum[2 * k] * spectrum[2 * k] + spectrum[2 * k + 1] * spectrum[2 * k + 1]);
+                mMagnitudes[k] =
+                    std::sqrt(spectrum[2 * k] * spectrum[2 * k] + spectrum[2 * k + 1] * spectrum[2 * k + 1]);
             const float a = mWindowGain / static_cast<float>(mBinCount);
             for (std::size_t j = 0; j < w; ++j)
             {

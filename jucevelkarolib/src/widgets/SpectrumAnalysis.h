@@ -60,6 +60,8 @@ public:
     WrapperLib::IFeedbackStream* GetStream(std::size_t index) const { return mStreams.at(index).source; }
     void SetEnabled(std::size_t index, bool enabled);
     bool IsEnabled(std::size_t index) const { return mStreams.at(index).enabled; }
+    // The stream's levels start again from silence.
+    void ClearSmoothed(std::size_t index);
 
     // Sizes everything for a rate and a width in columns; a rate that is not
     // positive does nothing. Collected samples are dropped, so every stream

@@ -33,8 +33,8 @@ public:
     void PushSine(float frequency, float amplitude, std::size_t count)
     {
         for (std::size_t i = 0; i < count; ++i, ++mPhase)
-            mValues.push_back(amplitude *
-                              static_cast<float>(std::sin(2.0 * M_PI * frequency * static_cast<double>(mPhase) / mRate)));
+            mValues.push_back(amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequency *
+                                                                      static_cast<double>(mPhase) / mRate)));
     }
     void PushZeros(std::size_t count) { mValues.insert(mValues.end(), count, 0.0f); }
     std::size_t Waiting() const { return mValues.size(); }
@@ -125,7 +125,8 @@ TEST(SpectrumAnalysisTest, SineOnABinReadsZeroDecibelsAtAnyWindowSize)
         const auto& levels = analysis.GetLevels(0);
         const float loudest = *std::max_element(levels.begin(), levels.end());
         EXPECT_NEAR(loudest, 0.0f, 0.1f) << n;
-        const auto at = static_cast<std::size_t>(std::max_element(levels.begin(), levels.end()) - levels.begin());
+        const auto at =
+            static_cast<std::size_t>(std::max_element(levels.begin(), levels.end()) - levels.begin());
         EXPECT_NEAR(analysis.GetCentres()[at], frequency, 2.0f * (24000.0f / 199.0f)) << n;
     }
 }
