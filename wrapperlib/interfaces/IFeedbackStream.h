@@ -17,6 +17,8 @@ public:
     virtual float GetSampleRate() const noexcept = 0;
     // Takes up to maxCount values; never blocks.
     virtual std::size_t Pop(float* out, std::size_t maxCount) noexcept = 0;
+    // Values waiting to be taken.
+    virtual std::size_t GetReadyCount() const noexcept = 0;
 };
 
 } // namespace Velkaro::WrapperLib

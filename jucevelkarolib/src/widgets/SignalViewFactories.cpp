@@ -2,6 +2,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/Spectrum.h"
+#include "jucevelkarolib/src/widgets/StreamFeedbackTracer.h"
 #include "jucevelkarolib/src/widgets/VuMeterViews.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -12,6 +13,7 @@ void RegisterSignalViewComponentFactories(DeclarativeUI::ComponentFactoryRegistr
     registry.Add("softvumeter", &SoftVuMeter::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("spectrum", &Spectrum::Create);
+    registry.Add("streamfeedbacktracer", &StreamFeedbackTracer::Create);
     registry.Add("vumeterclip", &VuMeterClip::Create);
     registry.Add("imagevumeter", &ImageVuMeter::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);

@@ -47,8 +47,9 @@ Spectrum::Spectrum(const std::string& name, DeclarativeUI::IParameterControllerG
                    const std::vector<std::uint32_t>& paramIds, float alphaOrder)
     : SmartComponent(name), IViewControlled(generator, paramIds, this), mParamIds(paramIds),
       mAnalysis(std::make_unique<SpectrumAnalysis>(SpectrumAnalysis::Settings{}, paramIds.size())),
-      mColours(paramIds.size(), juce::Colour(0x00FFFFFFu)), mOutlineColours(paramIds.size(), juce::Colour(0x00FFFFFFu)),
-      mAlphaMapping(alphaOrder), mCurves(paramIds.size()), mGradients(paramIds.size()), mStrokes(paramIds.size()),
+      mColours(paramIds.size(), juce::Colour(0x00FFFFFFu)),
+      mOutlineColours(paramIds.size(), juce::Colour(0x00FFFFFFu)), mAlphaMapping(alphaOrder),
+      mCurves(paramIds.size()), mGradients(paramIds.size()), mStrokes(paramIds.size()),
       mFills(paramIds.size())
 {
     SetOpenGLRendered(true);
@@ -74,8 +75,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Spectrum::Create(const Node* node
     }
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
-    const float order = UIBuilderUtils::GetAttributeFloat("alpha-mapping-order", node, style, 4.0f,
-                                                          shared.mNumericConstants);
+    const float order =
+        UIBuilderUtils::GetAttributeFloat("alpha-mapping-order", node, style, 4.0f, shared.mNumericConstants);
     if (order == 0.0f)
         throw CException(name + ": Exponential mapping can't have 0 order (not defined)", kSource, __LINE__);
     auto spectrum = std::make_unique<Spectrum>(name, shared.mGenerator, ids, order);
@@ -83,35 +84,37 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Spectrum::Create(const Node* node
     {
         const auto& binding = spectrum->GetBinding(i);
         if (!binding.controller || !binding.controller->IsData())
-            throw CException("Spectrum : " +
-                                 (binding.controller ? binding.controller->GetParamName() : std::to_string(ids[i])) +
-                                 " param must be a stream data.",
-                             kSource, __LINE__);
+            throw CException(
+                "Spectrum : " +
+                    (binding.controller ? binding.controller->GetParamName() : std::to_string(ids[i])) +
+                    " param must be a stream data.",
+                kSource, __LINE__);
     }
     Spectrum* self = spectrum.get();
     juce::Component::SafePointer<juce::Component> alive(self);
-    spectrum->RegisterSlot<void(const std::string&)>("SetSpectrumColor", DeclarativeUI::e_void_string,
-                                                     [self, alive](const std::string& text)
-                                                     {
-                                                         if (alive == nullptr)
-                                                             return;
-                                                         const juce::Colour colour = SpectrumColourOfText(text);
-                                                         std::fill(self->mColours.begin(), self->mColours.end(), colour);
-                                                         self->repaint();
-                                                     });
-    spectrum->RegisterSlot<void(int, int)>(
-        "DisplaySpectrum", DeclarativeUI::e_void_int_int,
-        [self, alive](int number, int show)
+    spectrum->RegisterSlot<void(const std::string&)>(
+        "SetSpectrumColor", DeclarativeUI::e_void_string,
+        [self, alive](const std::string& text)
         {
-            if (alive == nullptr || number < 1 || static_cast<std::size_t>(number) > self->mParamIds.size())
+            if (alive == nullptr)
                 return;
-            const auto index = static_cast<std::size_t>(number - 1);
-            SpectrumAnalysis& analysis = *self->mAnalysis;
-            if (show > 0 && !analysis.IsEnabled(index))
-                analysis.ClearSmoothed(index);
-            analysis.SetEnabled(index, show > 0);
+            const juce::Colour colour = SpectrumColourOfText(text);
+            std::fill(self->mColours.begin(), self->mColours.end(), colour);
             self->repaint();
         });
+    spectrum->RegisterSlot<void(int, int)>("DisplaySpectrum", DeclarativeUI::e_void_int_int,
+                                           [self, alive](int number, int show)
+                                           {
+                                               if (alive == nullptr || number < 1 ||
+                                                   static_cast<std::size_t>(number) > self->mParamIds.size())
+                                                   return;
+                                               const auto index = static_cast<std::size_t>(number - 1);
+                                               SpectrumAnalysis& analysis = *self->mAnalysis;
+                                               if (show > 0 && !analysis.IsEnabled(index))
+                                                   analysis.ClearSmoothed(index);
+                                               analysis.SetEnabled(index, show > 0);
+                                               self->repaint();
+                                           });
     spectrum->RegisterSlot<void(int, int)>("SetdBScale", DeclarativeUI::e_void_int_int,
                                            [self, alive](int minimum, int maximum)
                                            {
@@ -150,7 +153,8 @@ void Spectrum::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
     mHighlightColour =
         VColour::GetColourAttribute("grid-highlight-color", node, style, juce::Colour(0xFF717171u), shared);
     SpectrumAnalysis::Settings settings;
-    settings.windowSize = UIBuilderUtils::GetAttributeUInt("window-size-samples", node, style, 16384, numbers);
+    settings.windowSize =
+        UIBuilderUtils::GetAttributeUInt("window-size-samples", node, style, 16384, numbers);
     if (settings.windowSize == 0 || (settings.windowSize & (settings.windowSize - 1)) != 0 ||
         settings.windowSize < 2)
         throw CException(name + ": Parameter " + "window-size-samples" + " must be a power of two.", kSource,
@@ -186,8 +190,8 @@ void Spectrum::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
                                          "plain-curve-outlined"};
     const auto found = std::find(std::begin(kModes), std::end(kModes), mode);
     if (found == std::end(kModes))
-        throw CException(name + ": Parameter " + "display-mode" + " has unknown value: " + mode + ". Can only be " +
-                             "curve" + ", " + "curve-gradient" + " or " + "gradient",
+        throw CException(name + ": Parameter " + "display-mode" + " has unknown value: " + mode +
+                             ". Can only be " + "curve" + ", " + "curve-gradient" + " or " + "gradient",
                          kSource, __LINE__);
     mDisplayMode = static_cast<std::int32_t>(found - std::begin(kModes));
     mShowFrequencyLabels = boolean("display-frequency-labels", true);
@@ -197,8 +201,8 @@ void Spectrum::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
     settings.minFrequency = std::max(1.0f, number("min-frequency", 1.0f));
     mDbInterval = UIBuilderUtils::GetAttributeInt("db-lines-interval", node, style, 12, numbers);
     if (mDbInterval <= 0)
-        throw CException(name + ": Attribute " + "db-lines-interval" + " has value: " + std::to_string(mDbInterval) +
-                             ". Should be > 0 ",
+        throw CException(name + ": Attribute " + "db-lines-interval" +
+                             " has value: " + std::to_string(mDbInterval) + ". Should be > 0 ",
                          kSource, __LINE__);
     mClipCurve = boolean("clip-curve-in-bounds", true);
     settings.maxFrequency = std::min(22050.0f, number("max-frequency", 22050.0f));
@@ -239,7 +243,8 @@ void Spectrum::OnParamValueChanged(std::uint32_t paramId)
             if (i != index && mAnalysis->GetStream(i) != nullptr && current > 0.0f && rate != current)
             {
                 CSingleton<CLog>::GetInstance()->Log(
-                    "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
+                    "gui", CLog::Error,
+                    DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
                     getName().toStdString(), " : stream ", std::to_string(index + 1), " refused: its rate ",
                     std::to_string(rate), " differs from ", std::to_string(current));
                 return;
@@ -333,8 +338,9 @@ void Spectrum::BuildCurve(std::size_t s)
     if (mDisplayMode != kGradient)
         for (std::size_t j = 0; j < w; ++j)
         {
-            const float v = mClipCurve ? std::clamp(curve[j].y, std::min(mMinDb, mMaxDb), std::max(mMinDb, mMaxDb))
-                                       : curve[j].y;
+            const float v = mClipCurve
+                                ? std::clamp(curve[j].y, std::min(mMinDb, mMaxDb), std::max(mMinDb, mMaxDb))
+                                : curve[j].y;
             curve[j].y = scaled ? (v - mMinDb) / range * h : 0.0f;
         }
     if (mDisplayMode == kCurve || mDisplayMode == kPlainCurveOutlined)

@@ -21,7 +21,9 @@ namespace Velkaro::JuceVelkaroLib
 // curve or alpha gradient columns, with grid lines and labels. The curves
 // and grid are drawn in the OpenGL pass from geometry built on the message
 // thread; Paint draws the labels. Streams can be shown or hidden by slot.
-class Spectrum : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public juce::Timer
+class Spectrum : public DeclarativeUI::SmartComponent,
+                 public DeclarativeUI::IViewControlled,
+                 public juce::Timer
 {
 public:
     static constexpr const char* kSource = "jucevelkarolib/src/widgets/Spectrum";

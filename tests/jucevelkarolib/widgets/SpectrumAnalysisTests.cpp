@@ -30,6 +30,7 @@ public:
         }
         return n;
     }
+    std::size_t GetReadyCount() const noexcept override { return mValues.size(); }
     void PushSine(float frequency, float amplitude, std::size_t count)
     {
         for (std::size_t i = 0; i < count; ++i, ++mPhase)

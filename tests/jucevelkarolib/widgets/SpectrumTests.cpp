@@ -27,10 +27,12 @@ public:
     {
         const std::size_t n = std::min(maxCount, mWaiting);
         for (std::size_t i = 0; i < n; ++i, ++mPhase)
-            out[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(mPhase) / mRate));
+            out[i] = 0.5f *
+                     static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(mPhase) / mRate));
         mWaiting -= n;
         return n;
     }
+    std::size_t GetReadyCount() const noexcept override { return mWaiting; }
     std::size_t mWaiting = 0;
 
 private:
@@ -169,7 +171,8 @@ TEST_F(SpectrumTest, DbLinesStepFromTheTopOfTheRange)
 
 TEST_F(SpectrumTest, CurveOfASineAndAutoScaleThatAPressEmpties)
 {
-    auto* spectrum = BuildSpectrum(R"(db-auto-scale="1" display-mode="curve-gradient" window-size-samples="1024")");
+    auto* spectrum =
+        BuildSpectrum(R"(db-auto-scale="1" display-mode="curve-gradient" window-size-samples="1024")");
     ASSERT_NE(spectrum, nullptr);
     SineStream stream(48000.0f);
     mTable.parameters[2].data = AddressOf(&stream);

@@ -46,7 +46,7 @@ public:
     // Message thread: takes up to maxCount values, oldest first.
     std::size_t Pop(float* out, std::size_t maxCount) noexcept override;
     // Values waiting; a snapshot from either side.
-    std::size_t GetReadyCount() const noexcept;
+    std::size_t GetReadyCount() const noexcept override;
     // Most values the queue can hold (capacity - 1); 0 before the first sizing.
     std::size_t GetMaxValues() const noexcept;
     // How many queues were made; a test can see that a rate change made one.
