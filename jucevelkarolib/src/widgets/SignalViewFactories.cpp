@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/widgets/SignalViewFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/CircularBandsViewer.h"
 #include "jucevelkarolib/src/widgets/Spectrum.h"
 #include "jucevelkarolib/src/widgets/StreamFeedbackTracer.h"
 #include "jucevelkarolib/src/widgets/VuMeterViews.h"
@@ -13,6 +14,7 @@ void RegisterSignalViewComponentFactories(DeclarativeUI::ComponentFactoryRegistr
     registry.Add("softvumeter", &SoftVuMeter::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("spectrum", &Spectrum::Create);
+    registry.Add("circular-bands-view", &CircularBandsViewer::Create);
     registry.Add("streamfeedbacktracer", &StreamFeedbackTracer::Create);
     registry.Add("vumeterclip", &VuMeterClip::Create);
     registry.Add("imagevumeter", &ImageVuMeter::Create,

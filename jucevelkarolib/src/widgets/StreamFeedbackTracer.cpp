@@ -28,7 +28,8 @@ std::vector<float> TracerGridLines(const std::string& text, const char* attribut
     while (start <= text.size())
     {
         const std::size_t comma = text.find(',', start);
-        const std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string piece =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (!piece.empty())
         {
             char* end = nullptr;
@@ -53,8 +54,8 @@ StreamFeedbackTracer::StreamFeedbackTracer(const std::string& name,
                                            const std::vector<std::string>& expectedNames,
                                            const std::vector<std::uint32_t>& paramIds,
                                            const std::vector<std::string>& boundNames)
-    : SmartComponent(name),
-      IViewControlledWithParamList(generator, this, expectedNames.size(), expectedNames, paramIds, boundNames),
+    : SmartComponent(name), IViewControlledWithParamList(generator, this, expectedNames.size(), expectedNames,
+                                                         paramIds, boundNames),
       mAudioCount(audioStreams), mValueCount(valueStreams)
 {
     const std::size_t n = audioStreams + valueStreams;
@@ -76,8 +77,8 @@ StreamFeedbackTracer::~StreamFeedbackTracer()
     stopTimer();
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> StreamFeedbackTracer::Create(const Node* node, const std::string& name,
-                                                                            DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+StreamFeedbackTracer::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for streamfeedbacktracer " + name, kSource, __LINE__);
@@ -88,8 +89,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> StreamFeedbackTracer::Create(cons
     const float seconds = UIBuilderUtils::GetAttributeFloat("nb-seconds-shown", node, style, 3.0f, numbers);
     const auto audio = static_cast<std::size_t>(
         UIBuilderUtils::GetAttributeUInt("nb-audio-streams", node, style, 0, numbers, 4096));
-    const auto values =
-        static_cast<std::size_t>(UIBuilderUtils::GetAttributeUInt("nb-val-streams", node, style, 0, numbers, 4096));
+    const auto values = static_cast<std::size_t>(
+        UIBuilderUtils::GetAttributeUInt("nb-val-streams", node, style, 0, numbers, 4096));
     if (audio + values == 0)
         throw CException(name + ": You must specify at least one stream", kSource, __LINE__);
     std::vector<std::string> expected;
@@ -102,14 +103,17 @@ std::unique_ptr<DeclarativeUI::SmartComponent> StreamFeedbackTracer::Create(cons
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
     std::vector<std::string> names = parameters.paramNames;
     names.resize(ids.size());
-    auto tracer = std::make_unique<StreamFeedbackTracer>(name, shared.mGenerator, audio, values, expected, ids, names);
+    auto tracer =
+        std::make_unique<StreamFeedbackTracer>(name, shared.mGenerator, audio, values, expected, ids, names);
     tracer->mSecondsShown = seconds;
     for (std::size_t position = 0; position < expected.size(); ++position)
     {
         tracer->CheckRequiredParam(name, position);
-        DeclarativeUI::IParameterController* controller = tracer->GetParameterController(tracer->GetParamIdAt(position));
+        DeclarativeUI::IParameterController* controller =
+            tracer->GetParameterController(tracer->GetParamIdAt(position));
         if (!controller->IsData())
-            throw CException("StreamFeedbackTracer : " + controller->GetParamName() + " param must be a stream data.",
+            throw CException("StreamFeedbackTracer : " + controller->GetParamName() +
+                                 " param must be a stream data.",
                              kSource, __LINE__);
     }
     tracer->ReadAttributes(node, shared);
@@ -145,21 +149,25 @@ void StreamFeedbackTracer::ReadAttributes(const Node* node, DeclarativeUI::SShar
         mColours[i] = VColour::GetColourAttribute(prefix + "-color", node, style,
                                                   juce::Colour(audio ? 0xFFFFE4C4u : 0xFFFF0000u), shared);
         if (audio)
-            mLineColours[i] =
-                VColour::GetColourAttribute(prefix + "-line-color", node, style, juce::Colour(0x00FFFFFFu), shared);
-        mThickness[i] = UIBuilderUtils::GetAttributeFloat(prefix + "-line-thickness", node, style, 2.0f, numbers);
+            mLineColours[i] = VColour::GetColourAttribute(prefix + "-line-color", node, style,
+                                                          juce::Colour(0x00FFFFFFu), shared);
+        mThickness[i] =
+            UIBuilderUtils::GetAttributeFloat(prefix + "-line-thickness", node, style, 2.0f, numbers);
         mDefaults[i] = static_cast<float>(UIBuilderUtils::GetAttributeDouble(
             prefix + "-default", node, style, numbers, 0.0, std::numeric_limits<double>::max()));
         mInvert[i] = UIBuilderUtils::GetAttributeBool(prefix + "-invert", node, style, false, numbers);
     }
-    mGridColour = VColour::GetColourAttribute("grid-lines-color", node, style, juce::Colour(0xFFFFE4C4u), shared);
+    mGridColour =
+        VColour::GetColourAttribute("grid-lines-color", node, style, juce::Colour(0xFFFFE4C4u), shared);
     mGridThickness = UIBuilderUtils::GetAttributeFloat("grid-lines-thickness", node, style, 1.0f, numbers);
     if (UIBuilderUtils::FindAttribute("x-grid-lines", node, style) != nullptr)
         mXGrid = TracerGridLines(
-            UIBuilderUtils::GetAttributeString("x-grid-lines", node, style, shared.mTextConstants, ""), "x-grid-lines");
+            UIBuilderUtils::GetAttributeString("x-grid-lines", node, style, shared.mTextConstants, ""),
+            "x-grid-lines");
     if (UIBuilderUtils::FindAttribute("y-grid-lines", node, style) != nullptr)
         mYGrid = TracerGridLines(
-            UIBuilderUtils::GetAttributeString("y-grid-lines", node, style, shared.mTextConstants, ""), "y-grid-lines");
+            UIBuilderUtils::GetAttributeString("y-grid-lines", node, style, shared.mTextConstants, ""),
+            "y-grid-lines");
 }
 
 void StreamFeedbackTracer::UpdateAfterChildrenLoading()
@@ -305,8 +313,8 @@ void StreamFeedbackTracer::UpdateGeometry()
         const std::size_t d = window.size();
         if (g > 0 && g < f)
         {
-            std::copy(points.begin() + static_cast<std::ptrdiff_t>(g), points.begin() + static_cast<std::ptrdiff_t>(f),
-                      points.begin());
+            std::copy(points.begin() + static_cast<std::ptrdiff_t>(g),
+                      points.begin() + static_cast<std::ptrdiff_t>(f), points.begin());
             if (audio)
                 std::copy_backward(points.begin() + static_cast<std::ptrdiff_t>(f),
                                    points.end() - static_cast<std::ptrdiff_t>(g), points.end());
@@ -343,8 +351,11 @@ void StreamFeedbackTracer::UpdateGeometry()
             {
                 const auto k = static_cast<long long>(std::floor(start));
                 const float t = start - static_cast<float>(k);
-                auto at = [&](long long index)
-                { return index < 0 || index >= static_cast<long long>(d) ? 0.0f : window[static_cast<std::size_t>(index)]; };
+                auto at = [&](long long index) {
+                    return index < 0 || index >= static_cast<long long>(d)
+                               ? 0.0f
+                               : window[static_cast<std::size_t>(index)];
+                };
                 const float ym1 = at(k - 1);
                 const float y0 = at(k);
                 const float y1 = at(k + 1);
@@ -380,9 +391,9 @@ void StreamFeedbackTracer::UpdateGeometry()
             mOutlines[j].clear();
             if (mLineColours[j].getAlpha() != 0)
             {
-                std::vector<juce::Point<float>> outline(points.begin(),
-                                                        mBipolar ? points.end()
-                                                                 : points.begin() + static_cast<std::ptrdiff_t>(f));
+                std::vector<juce::Point<float>> outline(
+                    points.begin(),
+                    mBipolar ? points.end() : points.begin() + static_cast<std::ptrdiff_t>(f));
                 OpenGLGraphicalUtility::StrokePolyline(outline, mOutlines[j], thickness);
             }
         }

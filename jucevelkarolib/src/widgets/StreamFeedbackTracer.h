@@ -30,7 +30,8 @@ public:
 
     StreamFeedbackTracer(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                          std::size_t audioStreams, std::size_t valueStreams,
-                         const std::vector<std::string>& expectedNames, const std::vector<std::uint32_t>& paramIds,
+                         const std::vector<std::string>& expectedNames,
+                         const std::vector<std::uint32_t>& paramIds,
                          const std::vector<std::string>& boundNames);
     ~StreamFeedbackTracer() override;
 

@@ -59,7 +59,8 @@ protected:
 
     static std::string Element(const std::string& attributes)
     {
-        return R"(<streamfeedbacktracer title="t" x="0" y="0" w="100" h="50" nb-seconds-shown="1" )" + attributes +
+        return R"(<streamfeedbacktracer title="t" x="0" y="0" w="100" h="50" nb-seconds-shown="1" )" +
+               attributes +
                R"(><multiple_params param="2" title="AudioStream0"/><multiple_params param="3" title="ValStream0"/>)"
                "</streamfeedbacktracer>";
     }
@@ -73,7 +74,8 @@ TEST_F(TracerTest, BadElementsFailWithTheirReason)
         const char* message;
     };
     const Case cases[] = {
-        {R"(<streamfeedbacktracer title="t" x="0" y="0" w="9" h="9"/>)", "t: You must specify at least one stream"},
+        {R"(<streamfeedbacktracer title="t" x="0" y="0" w="9" h="9"/>)",
+         "t: You must specify at least one stream"},
         {Element(R"(nb-audio-streams="1" nb-val-streams="1" y-relative-padding="0.5")"),
          "y-relative-padding attribute's value must be 0 <= x < 0.5, but is 0.500000"},
         {Element(R"(nb-audio-streams="1" nb-val-streams="1" x-grid-lines="1,a")"),
@@ -91,7 +93,8 @@ TEST_F(TracerTest, BadElementsFailWithTheirReason)
 
 TEST_F(TracerTest, DefaultsAndGridLists)
 {
-    ASSERT_TRUE(Build(Element(R"(nb-audio-streams="1" nb-val-streams="1" x-grid-lines="1,,2" y-grid-lines="0.5")")))
+    ASSERT_TRUE(
+        Build(Element(R"(nb-audio-streams="1" nb-val-streams="1" x-grid-lines="1,,2" y-grid-lines="0.5")")))
         << mBuilder->GetLastError();
     auto* tracer = Widget<StreamFeedbackTracer>("t");
     EXPECT_EQ(tracer->GetXGridLines(), (std::vector<float>{1.0f, 2.0f}));
@@ -138,7 +141,8 @@ TEST_F(TracerTest, StreamsAdvanceTogetherInWholeColumnsAndARateChangeResets)
 
 TEST_F(TracerTest, HeightsLeaveTheMarginAboveOrAroundTheTrace)
 {
-    ASSERT_TRUE(Build(Element(R"(nb-audio-streams="1" nb-val-streams="1" bipolar="1" y-relative-padding="0.1")")))
+    ASSERT_TRUE(
+        Build(Element(R"(nb-audio-streams="1" nb-val-streams="1" bipolar="1" y-relative-padding="0.1")")))
         << mBuilder->GetLastError();
     auto* tracer = Widget<StreamFeedbackTracer>("t");
     EXPECT_FLOAT_EQ(tracer->HeightOf(1.0f), 45.0f);
