@@ -27,12 +27,12 @@ juce::Colour BandsWithAlpha(juce::Colour colour, float a)
 } // namespace
 
 CircularBandsViewer::CircularBandsViewer(const std::string& name,
-                                         DeclarativeUI::IParameterControllerGenerator* generator, std::size_t bands,
-                                         const std::vector<std::string>& expectedNames,
+                                         DeclarativeUI::IParameterControllerGenerator* generator,
+                                         std::size_t bands, const std::vector<std::string>& expectedNames,
                                          const std::vector<std::uint32_t>& paramIds,
                                          const std::vector<std::string>& boundNames, juce::Colour colour)
-    : SmartComponent(name),
-      IViewControlledWithParamList(generator, this, expectedNames.size(), expectedNames, paramIds, boundNames),
+    : SmartComponent(name), IViewControlledWithParamList(generator, this, expectedNames.size(), expectedNames,
+                                                         paramIds, boundNames),
       mColour(colour), mBandCount(bands)
 {
     constexpr float kPi = 3.14159265f;
@@ -42,16 +42,16 @@ CircularBandsViewer::CircularBandsViewer(const std::string& name,
     SetOpenGLRendered(true);
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> CircularBandsViewer::Create(const Node* node, const std::string& name,
-                                                                           DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+CircularBandsViewer::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for circular-bands-view " + name, kSource, __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
-    const float count = UIBuilderUtils::GetAttributeFloat("nb-bands", node, style, 0.0f, shared.mNumericConstants,
-                                                          4096.0f);
+    const float count =
+        UIBuilderUtils::GetAttributeFloat("nb-bands", node, style, 0.0f, shared.mNumericConstants, 4096.0f);
     if (!(count >= 4.0f))
         throw CException(name + ": You must have at least 4 bands", kSource, __LINE__);
     // The colour is the element's own; a style does not give it.
@@ -64,7 +64,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CircularBandsViewer::Create(const
     std::vector<std::uint32_t> ids = parameters.paramIds;
     std::vector<std::string> names = parameters.paramNames;
     names.resize(ids.size());
-    auto viewer = std::make_unique<CircularBandsViewer>(name, shared.mGenerator, bands, expected, ids, names, colour);
+    auto viewer =
+        std::make_unique<CircularBandsViewer>(name, shared.mGenerator, bands, expected, ids, names, colour);
     // Every band needs its level, so an unbound one is refused here rather
     // than failing while drawing.
     for (std::size_t i = 0; i < bands; ++i)
@@ -103,7 +104,8 @@ void CircularBandsViewer::RebuildCurve()
     const auto h = static_cast<float>(getHeight());
     const float m = std::min(w, h);
     const std::size_t n = mBandCount;
-    const float k = static_cast<float>(std::tan(3.141592653589793 / (2.0 * static_cast<double>(n)))) * 1.3333334f;
+    const float k =
+        static_cast<float>(std::tan(3.141592653589793 / (2.0 * static_cast<double>(n)))) * 1.3333334f;
     std::vector<float> handles(n);
     std::vector<juce::Point<float>> tangents(n);
     mBandPoints.assign(n, {});
@@ -144,7 +146,8 @@ void CircularBandsViewer::DrawOpenGL()
     glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     const float l = mOverallLevel;
-    const float e = l < 0.5f ? 4.0f * l * l * l : (2.0f * l - 2.0f) * (2.0f * l - 2.0f) * (2.0f * l - 2.0f) / 2.0f + 1.0f;
+    const float e =
+        l < 0.5f ? 4.0f * l * l * l : (2.0f * l - 2.0f) * (2.0f * l - 2.0f) * (2.0f * l - 2.0f) / 2.0f + 1.0f;
     const float m = std::min(w, h);
     OpenGLGraphicalUtility::StencilFill(mCurve,
                                         [&]

@@ -17,15 +17,16 @@ namespace Velkaro::JuceVelkaroLib
 // radial gradient and the curve stroked, both as strong as the overall
 // level. The curve is rebuilt on the message thread when a level or the
 // size changes; the OpenGL pass draws it.
-class CircularBandsViewer : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlledWithParamList
+class CircularBandsViewer : public DeclarativeUI::SmartComponent,
+                            public DeclarativeUI::IViewControlledWithParamList
 {
 public:
     static constexpr const char* kSource = "jucevelkarolib/src/widgets/CircularBandsViewer";
 
     CircularBandsViewer(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                         std::size_t bands, const std::vector<std::string>& expectedNames,
-                        const std::vector<std::uint32_t>& paramIds, const std::vector<std::string>& boundNames,
-                        juce::Colour colour);
+                        const std::vector<std::uint32_t>& paramIds,
+                        const std::vector<std::string>& boundNames, juce::Colour colour);
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
                                                                  DeclarativeUI::SShared& shared);

@@ -2,6 +2,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/CircularBandsViewer.h"
+#include "jucevelkarolib/src/widgets/CustomShapedComponent.h"
 #include "jucevelkarolib/src/widgets/Spectrum.h"
 #include "jucevelkarolib/src/widgets/StreamFeedbackTracer.h"
 #include "jucevelkarolib/src/widgets/VuMeterViews.h"
@@ -15,6 +16,8 @@ void RegisterSignalViewComponentFactories(DeclarativeUI::ComponentFactoryRegistr
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("spectrum", &Spectrum::Create);
     registry.Add("circular-bands-view", &CircularBandsViewer::Create);
+    registry.Add("custom-shaped-component", &CustomShapedComponent::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("streamfeedbacktracer", &StreamFeedbackTracer::Create);
     registry.Add("vumeterclip", &VuMeterClip::Create);
     registry.Add("imagevumeter", &ImageVuMeter::Create,

@@ -8,7 +8,8 @@ class ComponentFactoryRegistry;
 namespace Velkaro::JuceVelkaroLib
 {
 
-// The elements of the signal views: level meters with their clip light.
+// The elements of the signal views (level meters, clip light, spectrum,
+// stream tracer, bands view) and the custom-shaped component.
 void RegisterSignalViewComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib

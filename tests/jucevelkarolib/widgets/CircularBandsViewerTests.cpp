@@ -24,7 +24,8 @@ protected:
 
     static std::string Element(const std::string& attributes, int bound = 4)
     {
-        std::string text = R"(<circular-bands-view title="b" x="0" y="0" w="200" h="100" )" + attributes + ">";
+        std::string text =
+            R"(<circular-bands-view title="b" x="0" y="0" w="200" h="100" )" + attributes + ">";
         for (int i = 0; i < bound; ++i)
             text += R"(<multiple_params param=")" + std::to_string(10 + i) + R"(" title="Band)" +
                     std::to_string(i) + R"("/>)";
