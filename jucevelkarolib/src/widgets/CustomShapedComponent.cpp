@@ -12,9 +12,8 @@ CustomShapedComponent::CustomShapedComponent(const std::string& name, std::vecto
 {
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> CustomShapedComponent::Create(const Node* node,
-                                                                             const std::string& name,
-                                                                             DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+CustomShapedComponent::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for custom-shaped-component " + name, kSource, __LINE__);
@@ -23,14 +22,18 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CustomShapedComponent::Create(con
     const auto& numbers = shared.mNumericConstants;
     const bool closed = UIBuilderUtils::GetAttributeBool("closed-shape", node, style, true, numbers);
     std::vector<juce::Point<float>> points;
-    for (const Node* point = node->first_node("point"); point != nullptr; point = point->next_sibling("point"))
+    for (const Node* point = node->first_node("point"); point != nullptr;
+         point = point->next_sibling("point"))
     {
-        const auto x = UIBuilderUtils::GetRequiredAttributeUInt("x", point, nullptr, numbers, 2147483647u, name);
-        const auto y = UIBuilderUtils::GetRequiredAttributeUInt("y", point, nullptr, numbers, 2147483647u, name);
+        const auto x =
+            UIBuilderUtils::GetRequiredAttributeUInt("x", point, nullptr, numbers, 2147483647u, name);
+        const auto y =
+            UIBuilderUtils::GetRequiredAttributeUInt("y", point, nullptr, numbers, 2147483647u, name);
         points.emplace_back(static_cast<float>(x), static_cast<float>(y));
     }
     if (points.size() < 2 || (closed && points.size() < 3))
-        throw CException("CustomShapedComponent " + name + " needs at least 2 points to be drawn, 3 points if closed",
+        throw CException("CustomShapedComponent " + name +
+                             " needs at least 2 points to be drawn, 3 points if closed",
                          kSource, __LINE__);
     return std::make_unique<CustomShapedComponent>(name, std::move(points), closed);
 }

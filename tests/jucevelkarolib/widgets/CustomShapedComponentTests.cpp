@@ -23,8 +23,10 @@ TEST_F(ShapedComponentTest, TooFewPointsOrAMissingCoordinateFail)
         const char* message;
     };
     const Case cases[] = {
-        {R"(><point x="0" y="0"/><point x="10" y="0"/>)", "needs at least 2 points to be drawn, 3 points if closed"},
-        {R"( closed-shape="0"><point x="0" y="0"/>)", "needs at least 2 points to be drawn, 3 points if closed"},
+        {R"(><point x="0" y="0"/><point x="10" y="0"/>)",
+         "needs at least 2 points to be drawn, 3 points if closed"},
+        {R"( closed-shape="0"><point x="0" y="0"/>)",
+         "needs at least 2 points to be drawn, 3 points if closed"},
         {R"(><point x="0" y="0"/><point x="10"/><point x="5" y="5"/>)", "Attribute (y) required not defined"},
     };
     for (const Case& c : cases)
@@ -53,7 +55,8 @@ TEST_F(ShapedComponentTest, TriangleFollowsTheSizeAndFillsOnlyInside)
     EXPECT_EQ(image.getPixelAt(50, 10).getARGB(), 0xFF00FF00u) << "inside the triangle";
     EXPECT_EQ(image.getPixelAt(5, 45).getAlpha(), 0) << "outside it";
     shape->setSize(200, 100);
-    EXPECT_EQ(shape->GetDrawnPath().getBounds(), juce::Rectangle<float>(0, 0, 200, 100)) << "same shape, twice the size";
+    EXPECT_EQ(shape->GetDrawnPath().getBounds(), juce::Rectangle<float>(0, 0, 200, 100))
+        << "same shape, twice the size";
     EXPECT_FALSE(Widget<CustomShapedComponent>("line")->IsClosed());
 }
 
