@@ -25,6 +25,7 @@
 #include "jucevelkarolib/src/widgets/CurveEditorFactories.h"
 #include "jucevelkarolib/src/widgets/EnvelopeEditorFactories.h"
 #include "jucevelkarolib/src/widgets/InformationViewFactories.h"
+#include "jucevelkarolib/src/widgets/SignalViewFactories.h"
 #include "jucevelkarolib/src/widgets/TooltipBuilderHooks.h"
 #include "jucevelkarolib/src/widgets/sliders/Sliders.h"
 
@@ -49,6 +50,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterTooltipBuilderHooks,
     &Velkaro::JuceVelkaroLib::RegisterCoreControlComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterSignalViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSliderFactory,
     &Velkaro::JuceVelkaroLib::RegisterCableManagerFactory,
     &Velkaro::JuceVelkaroLib::RegisterCurveEditorComponentFactories,

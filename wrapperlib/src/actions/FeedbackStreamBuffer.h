@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "wrapperlib/interfaces/IFeedbackStream.h"
+
 namespace Velkaro::WrapperLib
 {
 
@@ -18,14 +20,14 @@ namespace Velkaro::WrapperLib
 // back out, empty-handed, while a replacement holds the busy flag, and the
 // replacement waits for an announced user to leave before it frees the old
 // queue. Push and Pop never block, allocate or lock.
-class FeedbackStreamBuffer
+class FeedbackStreamBuffer : public IFeedbackStream
 {
 public:
     // Values held per second of audio; the queue keeps one slot free.
     static constexpr float kSecondsHeld = 0.2f;
 
     FeedbackStreamBuffer();
-    ~FeedbackStreamBuffer();
+    ~FeedbackStreamBuffer() override;
 
     FeedbackStreamBuffer(const FeedbackStreamBuffer&) = delete;
     FeedbackStreamBuffer& operator=(const FeedbackStreamBuffer&) = delete;
@@ -35,16 +37,16 @@ public:
     // changes nothing. Not on the audio thread: it allocates, and it waits
     // (1 ms sleeps) for another replacement or a running Push or Pop.
     void SetSampleRate(float sampleRate);
-    float GetSampleRate() const noexcept { return mSampleRate.load(std::memory_order_relaxed); }
+    float GetSampleRate() const noexcept override { return mSampleRate.load(std::memory_order_relaxed); }
 
     // Audio thread: appends as many of the values as there is room for and
     // drops the rest; answers how many were appended (0 before the first
     // sizing and while the queue is being replaced).
     std::size_t Push(const float* values, std::size_t count) noexcept;
     // Message thread: takes up to maxCount values, oldest first.
-    std::size_t Pop(float* out, std::size_t maxCount) noexcept;
+    std::size_t Pop(float* out, std::size_t maxCount) noexcept override;
     // Values waiting; a snapshot from either side.
-    std::size_t GetReadyCount() const noexcept;
+    std::size_t GetReadyCount() const noexcept override;
     // Most values the queue can hold (capacity - 1); 0 before the first sizing.
     std::size_t GetMaxValues() const noexcept;
     // How many queues were made; a test can see that a rate change made one.
