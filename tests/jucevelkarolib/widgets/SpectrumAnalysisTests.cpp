@@ -8,43 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/SpectrumAnalysis.h"
+#include "tests/jucevelkarolib/widgets/QueuedFeedbackStream.h"
 
 namespace
 {
 
 using Velkaro::JuceVelkaroLib::SpectrumAnalysis;
-
-// A stream whose values are queued by the test.
-class QueuedStream : public Velkaro::WrapperLib::IFeedbackStream
-{
-public:
-    explicit QueuedStream(float rate) : mRate(rate) {}
-    float GetSampleRate() const noexcept override { return mRate; }
-    std::size_t Pop(float* out, std::size_t maxCount) noexcept override
-    {
-        const std::size_t n = std::min(maxCount, mValues.size());
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            out[i] = mValues.front();
-            mValues.pop_front();
-        }
-        return n;
-    }
-    std::size_t GetReadyCount() const noexcept override { return mValues.size(); }
-    void PushSine(float frequency, float amplitude, std::size_t count)
-    {
-        for (std::size_t i = 0; i < count; ++i, ++mPhase)
-            mValues.push_back(amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequency *
-                                                                      static_cast<double>(mPhase) / mRate)));
-    }
-    void PushZeros(std::size_t count) { mValues.insert(mValues.end(), count, 0.0f); }
-    std::size_t Waiting() const { return mValues.size(); }
-
-private:
-    float mRate;
-    std::deque<float> mValues;
-    std::size_t mPhase = 0;
-};
 
 SpectrumAnalysis::Settings WithWindow(std::uint64_t n)
 {
@@ -115,7 +84,7 @@ TEST(SpectrumAnalysisTest, SineOnABinReadsZeroDecibelsAtAnyWindowSize)
         s.timeAverageMs = 0.0f; // every frame replaces the last
         s.logAxis = false;
         SpectrumAnalysis analysis(s, 1);
-        QueuedStream stream(48000.0f);
+        WidgetTest::QueuedFeedbackStream stream(48000.0f);
         analysis.SetStream(0, &stream);
         analysis.PrepareAnalysis(48000.0f, 200);
         EXPECT_FLOAT_EQ(analysis.GetSmoothing(), 1.0f);
@@ -137,8 +106,8 @@ TEST(SpectrumAnalysisTest, FramesAdvanceByHopAndSilenceDecaysToNothing)
     SpectrumAnalysis::Settings s = WithWindow(256);
     s.overlapFactor = 2.0f;
     SpectrumAnalysis analysis(s, 2);
-    QueuedStream stream(48000.0f);
-    QueuedStream idle(48000.0f);
+    WidgetTest::QueuedFeedbackStream stream(48000.0f);
+    WidgetTest::QueuedFeedbackStream idle(48000.0f);
     analysis.SetStream(0, &stream);
     analysis.SetStream(1, &idle);
     analysis.SetEnabled(1, false);

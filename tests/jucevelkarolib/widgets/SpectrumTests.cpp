@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/Spectrum.h"
+#include "tests/jucevelkarolib/widgets/QueuedFeedbackStream.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -39,13 +40,6 @@ private:
     float mRate;
     std::size_t mPhase = 0;
 };
-
-std::vector<std::uint8_t> AddressOf(Velkaro::WrapperLib::IFeedbackStream* stream)
-{
-    std::vector<std::uint8_t> data(sizeof stream);
-    std::memcpy(data.data(), &stream, sizeof stream);
-    return data;
-}
 
 class SpectrumTest : public WidgetFixture
 {
@@ -141,16 +135,16 @@ TEST_F(SpectrumTest, StreamsBindFromTheirDataAndAnotherRateIsRefused)
     EXPECT_FLOAT_EQ(spectrum->GetAnalysis().GetSampleRate(), 0.0f) << "no stream address yet";
     SineStream first(48000.0f);
     SineStream other(44100.0f);
-    mTable.parameters[2].data = AddressOf(&first);
+    mTable.parameters[2].data = StreamAddress(&first);
     mBuilder->Notify(2);
     EXPECT_TRUE(spectrum->isTimerRunning());
     EXPECT_FLOAT_EQ(spectrum->GetAnalysis().GetSampleRate(), 48000.0f);
     EXPECT_EQ(spectrum->GetAnalysis().GetColumns(), 200);
-    mTable.parameters[3].data = AddressOf(&other);
+    mTable.parameters[3].data = StreamAddress(&other);
     mBuilder->Notify(3);
     EXPECT_EQ(spectrum->GetAnalysis().GetStream(1), nullptr) << "one analysis, one rate";
     EXPECT_FLOAT_EQ(spectrum->GetAnalysis().GetSampleRate(), 48000.0f);
-    mTable.parameters[2].data = AddressOf(nullptr);
+    mTable.parameters[2].data = StreamAddress(nullptr);
     mBuilder->Notify(2);
     EXPECT_FALSE(spectrum->isTimerRunning()) << "a null address stops the pulling";
 }
@@ -175,7 +169,7 @@ TEST_F(SpectrumTest, CurveOfASineAndAutoScaleThatAPressEmpties)
         BuildSpectrum(R"(db-auto-scale="1" display-mode="curve-gradient" window-size-samples="1024")");
     ASSERT_NE(spectrum, nullptr);
     SineStream stream(48000.0f);
-    mTable.parameters[2].data = AddressOf(&stream);
+    mTable.parameters[2].data = StreamAddress(&stream);
     mBuilder->Notify(2);
     stream.mWaiting = 4096;
     ASSERT_TRUE(spectrum->GetAnalysis().ProcessStreams());

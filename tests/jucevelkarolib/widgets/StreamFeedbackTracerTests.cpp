@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/StreamFeedbackTracer.h"
+#include "tests/jucevelkarolib/widgets/QueuedFeedbackStream.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -13,34 +14,6 @@ namespace
 
 using namespace WidgetTest;
 using Velkaro::JuceVelkaroLib::StreamFeedbackTracer;
-
-// A stream of queued values at a rate the test sets.
-class HeldStream : public Velkaro::WrapperLib::IFeedbackStream
-{
-public:
-    float GetSampleRate() const noexcept override { return mRate; }
-    std::size_t Pop(float* out, std::size_t maxCount) noexcept override
-    {
-        const std::size_t n = std::min(maxCount, mValues.size());
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            out[i] = mValues.front();
-            mValues.pop_front();
-        }
-        return n;
-    }
-    std::size_t GetReadyCount() const noexcept override { return mValues.size(); }
-    void Push(float value, std::size_t count) { mValues.insert(mValues.end(), count, value); }
-    float mRate = 1000.0f;
-    std::deque<float> mValues;
-};
-
-std::vector<std::uint8_t> StreamAddress(Velkaro::WrapperLib::IFeedbackStream* stream)
-{
-    std::vector<std::uint8_t> data(sizeof stream);
-    std::memcpy(data.data(), &stream, sizeof stream);
-    return data;
-}
 
 class TracerTest : public WidgetFixture
 {
@@ -110,8 +83,8 @@ TEST_F(TracerTest, StreamsAdvanceTogetherInWholeColumnsAndARateChangeResets)
                                  ValStream0-default="0.5")")))
         << mBuilder->GetLastError();
     auto* tracer = Widget<StreamFeedbackTracer>("t");
-    HeldStream audio;
-    HeldStream value;
+    QueuedFeedbackStream audio;
+    QueuedFeedbackStream value;
     mTable.parameters[2].data = StreamAddress(&audio);
     mTable.parameters[3].data = StreamAddress(&value);
     mBuilder->Notify(2);
@@ -133,7 +106,7 @@ TEST_F(TracerTest, StreamsAdvanceTogetherInWholeColumnsAndARateChangeResets)
     EXPECT_NEAR(tracer->GetTracePoints(0)[99].y, tracer->HeightOf(0.8f), 1e-4f);
     EXPECT_NEAR(tracer->GetTracePoints(1)[99].y, tracer->HeightOf(0.75f), 1e-4f);
 
-    value.mRate = 2000.0f;
+    value.SetRate(2000.0f);
     mBuilder->Notify(3);
     EXPECT_EQ(tracer->GetWindow(0)->size(), 2000u);
     EXPECT_FLOAT_EQ(tracer->GetWindow(1)->back(), 0.5f) << "back to the default";
