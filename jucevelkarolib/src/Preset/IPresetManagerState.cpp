@@ -9,6 +9,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/Timing.h"
@@ -20,11 +21,6 @@ namespace Velkaro::JuceVelkaroLib
 
 namespace
 {
-
-CLog& PresetStateLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 std::string PresetManagerTag(int line, const char* operation)
 {
@@ -100,11 +96,11 @@ void IPresetManager::Deliver(const Notification& notification)
         }
         catch (const std::exception& error)
         {
-            PresetStateLog().Log("preset", CLog::Error, "a preset listener failed: ", error.what());
+            GetLogger().Log("preset", CLog::Error, "a preset listener failed: ", error.what());
         }
         catch (...)
         {
-            PresetStateLog().Log("preset", CLog::Error, "a preset listener failed");
+            GetLogger().Log("preset", CLog::Error, "a preset listener failed");
         }
     }
 }
@@ -328,7 +324,7 @@ bool IPresetManager::Load(PresetData& preset, int slot)
         wrapper.SelectForPresetLoad();
     if (IsRefusedForLoad(preset))
     {
-        PresetStateLog().Log(
+        GetLogger().Log(
             "preset", CLog::Error, PresetManagerTag(__LINE__, "Load"),
             "can not load a preset that has no bank nor preset name : ", PresetDataId::ToString(preset.mId));
         return false;

@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"
 
@@ -21,11 +22,6 @@ namespace
 {
 
 using namespace Steinberg;
-
-CLog& ViewLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 } // namespace
 
@@ -74,16 +70,16 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
 {
     if (parent == nullptr)
     {
-        ViewLog().Log("gui", CLog::Error, "JucedBaseView::attached called with a null parent.");
+        GetLogger().Log("gui", CLog::Error, "JucedBaseView::attached called with a null parent.");
         return kResultFalse;
     }
     if (isPlatformTypeSupported(type) != kResultTrue)
     {
-        ViewLog().Log("gui", CLog::Error, "JucedBaseView::attached called with unsupported type ",
-                      type != nullptr ? type : "(null)");
+        GetLogger().Log("gui", CLog::Error, "JucedBaseView::attached called with unsupported type ",
+                        type != nullptr ? type : "(null)");
         return kResultFalse;
     }
-    ViewLog().Log("gui", CLog::Notice, "In : JucedBaseView::attached");
+    GetLogger().Log("gui", CLog::Notice, "In : JucedBaseView::attached");
     int width = 0;
     int height = 0;
     if (ContentSize(width, height))
@@ -104,7 +100,7 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
             }
         });
     mController->SetGuiVisible(true);
-    ViewLog().Log("gui", CLog::Notice, "Out : JucedBaseView::attached");
+    GetLogger().Log("gui", CLog::Notice, "Out : JucedBaseView::attached");
     return kResultOk;
 }
 

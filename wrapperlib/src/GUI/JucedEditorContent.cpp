@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/widgets/AboutPanel.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include <exception>
 
@@ -22,11 +23,6 @@ using JuceVelkaroLib::DeclarativeUI::AboutPanel;
 using JuceVelkaroLib::DeclarativeUI::UIBuilder;
 using JuceVelkaroLib::DeclarativeUI::ViewComp;
 
-CLog& ContentLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
-
 template <typename Body> bool ContentGuarded(const char* what, Body&& body)
 {
     try
@@ -35,11 +31,11 @@ template <typename Body> bool ContentGuarded(const char* what, Body&& body)
     }
     catch (const std::exception& error)
     {
-        ContentLog().Log("gui", CLog::Error, "JucedEditorContent ", what, " failed: ", error.what());
+        GetLogger().Log("gui", CLog::Error, "JucedEditorContent ", what, " failed: ", error.what());
     }
     catch (...)
     {
-        ContentLog().Log("gui", CLog::Error, "JucedEditorContent ", what, " failed");
+        GetLogger().Log("gui", CLog::Error, "JucedEditorContent ", what, " failed");
     }
     return false;
 }
@@ -88,7 +84,7 @@ bool JucedEditorContent::HandleHistoryKey(const juce::KeyPress& key)
     if (code == 'Z' && !modifiers.isShiftDown() && undo.CanUndo())
     {
         const auto current = undo.GetCurrentTransactionNumber();
-        ContentLog().Log(
+        GetLogger().Log(
             "gui", CLog::Notice,
             MakeHistoryMessage(undo.GetTransactionDescription(static_cast<std::uint32_t>(current - 1)),
                                "Undone"));
@@ -98,9 +94,9 @@ bool JucedEditorContent::HandleHistoryKey(const juce::KeyPress& key)
     if (((code == 'Z' && modifiers.isShiftDown()) || code == 'Y') && undo.CanRedo())
     {
         const auto current = undo.GetCurrentTransactionNumber();
-        ContentLog().Log("gui", CLog::Notice,
-                         MakeHistoryMessage(
-                             undo.GetTransactionDescription(static_cast<std::uint32_t>(current)), "Redone"));
+        GetLogger().Log("gui", CLog::Notice,
+                        MakeHistoryMessage(
+                            undo.GetTransactionDescription(static_cast<std::uint32_t>(current)), "Redone"));
         undo.Redo();
         return true;
     }
@@ -185,7 +181,7 @@ void JucedEditorContent::OpenAbout()
             about->Show(std::string());
             return;
         }
-    ContentLog().Log("gui", CLog::Warning, "OpenAbout: the GUI has no about panel");
+    GetLogger().Log("gui", CLog::Warning, "OpenAbout: the GUI has no about panel");
 }
 
 void JucedEditorContent::SetStandaloneHost(StandaloneHost host)

@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,11 +22,6 @@ namespace Velkaro::WrapperLib
 {
 namespace
 {
-
-CLog& ParamControllerLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 std::string FixedText(double value, int precision)
 {
@@ -171,7 +167,7 @@ float JucedGuiParamController::GetValue()
     const ParamValue& value = param->GetValue();
     if (!value.IsFloat())
     {
-        ParamControllerLog().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
+        GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
         return 0.0f;
     }
     return value.GetFloat();
@@ -270,8 +266,8 @@ std::string JucedGuiParamController::GetValueText()
 
 void JucedGuiParamController::SetValue(bool notify, float value)
 {
-    ParamControllerLog().Log("gui", CLog::Info, "Gui change to ", value, " - update value for parameter ",
-                             Descriptor().mName, " id:", mParamId);
+    GetLogger().Log("gui", CLog::Info, "Gui change to ", value, " - update value for parameter ",
+                    Descriptor().mName, " id:", mParamId);
     ParamValue parameterValue(value);
     mController.SetParamValue(mListenerId, mParamId, parameterValue);
     if (notify && mView != nullptr)
@@ -398,10 +394,9 @@ void JucedGuiParamController::ParamChanged(std::uint32_t paramId, const ParamVal
             // run past its bytes.
             if (!value.IsData() || value.GetSize() != sizeof(MidiAssignmentChange))
             {
-                ParamControllerLog().Log(
-                    "gui", CLog::Error,
-                    "ParamIdMidiAssignmentChanged data value size is wrong for param :", paramId, ", is ",
-                    value.GetSize(), " should be :", sizeof(MidiAssignmentChange));
+                GetLogger().Log("gui", CLog::Error,
+                                "ParamIdMidiAssignmentChanged data value size is wrong for param :", paramId,
+                                ", is ", value.GetSize(), " should be :", sizeof(MidiAssignmentChange));
                 return;
             }
             MidiAssignmentChange record{};
@@ -420,10 +415,9 @@ void JucedGuiParamController::ParamChanged(std::uint32_t paramId, const ParamVal
         {
             if (!value.IsData() || value.GetSize() != sizeof(MacroAssignedRecord))
             {
-                ParamControllerLog().Log(
-                    "gui", CLog::Error,
-                    "MacroAssignedParamIdChanged data value size is wrong for param :", paramId, ", is ",
-                    value.GetSize(), " should be :", sizeof(MacroAssignedRecord));
+                GetLogger().Log("gui", CLog::Error,
+                                "MacroAssignedParamIdChanged data value size is wrong for param :", paramId,
+                                ", is ", value.GetSize(), " should be :", sizeof(MacroAssignedRecord));
                 return;
             }
             MacroAssignedRecord record{};

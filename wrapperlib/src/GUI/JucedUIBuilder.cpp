@@ -11,6 +11,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 
 #include <fstream>
@@ -18,16 +19,6 @@
 
 namespace Velkaro::WrapperLib
 {
-namespace
-{
-
-CLog& BuilderLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
-
-} // namespace
-
 JucedUIBuilder::JucedUIBuilder(BaseController& controller, InstrumentParamDescProxy& descriptors,
                                ParamMappingMgr& mapping,
                                JuceVelkaroLib::DeclarativeUI::SmartComponent* rootView, std::int32_t slot)
@@ -99,7 +90,7 @@ std::string JucedUIBuilder::DefaultDumpPath()
 void JucedUIBuilder::DumpParameterInfos(bool includeAll, const std::string& path)
 {
     std::ofstream file(path, std::ios::out | std::ios::trunc);
-    BuilderLog().Log("gui", CLog::Notice, "Parameters Infos");
+    GetLogger().Log("gui", CLog::Notice, "Parameters Infos");
     const auto slot = static_cast<std::uint32_t>(mSlot);
     const auto write = [&](std::uint32_t id)
     {
@@ -110,7 +101,7 @@ void JucedUIBuilder::DumpParameterInfos(bool includeAll, const std::string& path
             if (param->GetValue().IsFloat())
                 value = param->GetValue().GetFloat();
             else
-                BuilderLog().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
+                GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
         }
         if (!file)
             return;
@@ -134,7 +125,7 @@ void JucedUIBuilder::DumpParameterInfos(bool includeAll, const std::string& path
         for (std::uint32_t index = 0; index < internalCount; ++index)
             write(ParameterIds::Make(slot, index, true));
     }
-    BuilderLog().Log("gui", CLog::Notice, "Parameters Infos Done");
+    GetLogger().Log("gui", CLog::Notice, "Parameters Infos Done");
 }
 
 JuceVelkaroLib::IPresetManager* JucedUIBuilder::GetPresetManager()

@@ -22,6 +22,7 @@
 
 #include "basictools/Library.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 
@@ -42,11 +43,6 @@ namespace
 {
 
 using namespace Steinberg;
-
-CLog& ControllerLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 Resources& ControllerResources()
 {
@@ -139,8 +135,8 @@ BaseController::BaseController()
         row.fill(-1);
     for (auto& visible : mGuiVisible)
         visible.store(false);
-    ControllerLog().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ",
-                        "BaseController", " ] ", static_cast<const void*>(this));
+    GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "BaseController",
+                    " ] ", static_cast<const void*>(this));
     std::string module = GetDyLibFullPath();
     const auto slash = module.rfind('/');
     if (slash != std::string::npos)
@@ -150,8 +146,8 @@ BaseController::BaseController()
 
 BaseController::~BaseController()
 {
-    ControllerLog().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ",
-                        "~BaseController", " ] ", static_cast<const void*>(this));
+    GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "~BaseController",
+                    " ] ", static_cast<const void*>(this));
     // A host that never called terminate still gets its engine stopped
     // before the parameters it reads go away, and the mixer before the
     // managers it was built over.
@@ -180,15 +176,15 @@ void BaseController::SetXMLDescriptionFiles(const std::string& name)
     if (resources.FindFile(base + ".xml", found, true))
         mParamXML = found;
     else
-        ControllerLog().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
-                            "at file : ", "BaseController", " +", __LINE__, "\n",
-                            "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", "filename", " = ",
-                            base + ".xml", "\n", "[LOG] ## ", "mParamXML", " = ", mParamXML);
+        GetLogger().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
+                        "at file : ", "BaseController", " +", __LINE__, "\n",
+                        "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", "filename", " = ",
+                        base + ".xml", "\n", "[LOG] ## ", "mParamXML", " = ", mParamXML);
     found.clear();
     if (resources.FindFile(base + "_actions.xml", found, false))
         mActionsXML = found;
     else
-        ControllerLog().Log("description", CLog::Notice, "There's no parameter actions XML.");
+        GetLogger().Log("description", CLog::Notice, "There's no parameter actions XML.");
 
     const std::string folder = GetParentFolder(mParamXML);
     mControllersMidiXML = folder + "/controllers/controllers.prefmidi.xml";
@@ -202,10 +198,10 @@ void BaseController::SetXMLDescriptionFiles(const std::string& name)
     if (resources.FindFile(base + "_gui.xml", found, true))
         mGUIXML = found;
     else
-        ControllerLog().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
-                            "at file : ", "BaseController", " +", __LINE__, "\n",
-                            "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", "filename_gui",
-                            " = ", base + "_gui.xml", "\n", "[LOG] ## ", "mGUIXML", " = ", mGUIXML);
+        GetLogger().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
+                        "at file : ", "BaseController", " +", __LINE__, "\n",
+                        "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", "filename_gui", " = ",
+                        base + "_gui.xml", "\n", "[LOG] ## ", "mGUIXML", " = ", mGUIXML);
 }
 
 bool BaseController::RunOnMessageThread(const std::function<void()>& fn)
@@ -220,7 +216,7 @@ void BaseController::PrepareUserFolders()
     // private to the user: other users must not plant or read its files.
     mUserTmpFolder = GetUserConfigFolder() + "Tavorin/tmp";
     if (!EnsurePrivateFolder(mUserTmpFolder))
-        ControllerLog().Log("init", CLog::Warning, "Cannot create the private folder ", mUserTmpFolder);
+        GetLogger().Log("init", CLog::Warning, "Cannot create the private folder ", mUserTmpFolder);
 }
 
 HostKind BaseController::DetectHostApplication()
@@ -234,14 +230,14 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         return kResultOk;
     try
     {
-        ControllerLog().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ",
-                            "initialize", " ] ");
-        ControllerLog().Log("description", CLog::Notice, "VST3 32 bits");
+        GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize",
+                        " ] ");
+        GetLogger().Log("description", CLog::Notice, "VST3 32 bits");
         if (LivePluginObjects::Count() > 0)
-            ControllerLog().Log("gui", CLog::Notice, "JUCE already initialized, ", LivePluginObjects::Count(),
-                                " running.");
+            GetLogger().Log("gui", CLog::Notice, "JUCE already initialized, ", LivePluginObjects::Count(),
+                            " running.");
         else
-            ControllerLog().Log("gui", CLog::Notice, "JUCE INITIALIZE GUI");
+            GetLogger().Log("gui", CLog::Notice, "JUCE INITIALIZE GUI");
 
         // The base keeps the host context and refuses a second one.
         if (SingleComponentEffect::initialize(context) != kResultOk)
@@ -251,15 +247,15 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         CreateMessageListener();
 
         const std::string resourcesFolder = GetParentFolder(mParamXML);
-        ControllerLog().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
+        GetLogger().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
         if (!resourcesFolder.empty())
             ControllerResources().SetResourcesFolder(resourcesFolder);
         PrepareUserFolders();
 
         mHostApplicationName = HostNameOf(context);
-        ControllerLog().Log("init", CLog::Notice, "Host application : ",
-                            HostApplicationDetector::GetHostDescription(DetectHostApplication()), " (",
-                            mHostApplicationName, ")");
+        GetLogger().Log("init", CLog::Notice, "Host application : ",
+                        HostApplicationDetector::GetHostDescription(DetectHostApplication()), " (",
+                        mHostApplicationName, ")");
         if (!LoadContents())
             return kResultFalse;
         mSlots[0].mInstrumentId = kThisInstrumentId;
@@ -299,19 +295,19 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         // A fresh instance plays its initial preset unmodified; setting up
         // the slots is not an edit.
         mPresetModified = false;
-        ControllerLog().Log("init", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ",
-                            "initialize", " ] ");
+        GetLogger().Log("init", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "initialize",
+                        " ] ");
         return kResultOk;
     }
     catch (const std::exception& error)
     {
-        ControllerLog().Log("internal", CLog::Error, "assert fail  => ", error.what(), "\n",
-                            "at file : ", "BaseController", ":", __LINE__, "\n");
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", error.what(), "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n");
     }
     catch (...)
     {
-        ControllerLog().Log("internal", CLog::Error, "assert fail  => ", "false", "\n",
-                            "at file : ", "BaseController", ":", __LINE__, "\n");
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "false", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n");
     }
     return kResultFalse;
 }
@@ -320,8 +316,8 @@ tresult PLUGIN_API BaseController::terminate()
 {
     try
     {
-        ControllerLog().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate",
-                            " ] ");
+        GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate",
+                        " ] ");
         mIsTerminating.store(true, std::memory_order_release);
         // Work still queued for the object is dropped from here on.
         ReleaseMessageListener();
@@ -351,28 +347,27 @@ tresult PLUGIN_API BaseController::terminate()
         mHelperUnassigned.clear();
         mFirstMidiHelper = kNoHelpers;
         RemoveAllUnitsAndProgramLists();
-        ControllerLog().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ",
-                            "terminate", " ] ");
+        GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate",
+                        " ] ");
         const tresult result = SingleComponentEffect::terminate();
         mIsInitialized.store(false, std::memory_order_release);
         if (LivePluginObjects::Remove(this))
         {
             const std::size_t remaining = LivePluginObjects::Count();
             if (remaining > 0)
-                ControllerLog().Log("gui", CLog::Notice, "JUCE shutdowned asked, still ", remaining,
-                                    " running.");
+                GetLogger().Log("gui", CLog::Notice, "JUCE shutdowned asked, still ", remaining, " running.");
             else
-                ControllerLog().Log("gui", CLog::Notice, "JUCE SHUTDOWN GUI ", remaining, " instance");
+                GetLogger().Log("gui", CLog::Notice, "JUCE SHUTDOWN GUI ", remaining, " instance");
         }
         return result;
     }
     catch (const std::exception& error)
     {
-        ControllerLog().Log("internal", CLog::Error, "could not terminate with exception : ", error.what());
+        GetLogger().Log("internal", CLog::Error, "could not terminate with exception : ", error.what());
     }
     catch (...)
     {
-        ControllerLog().Log("internal", CLog::Error, "could not terminate");
+        GetLogger().Log("internal", CLog::Error, "could not terminate");
     }
     return kResultFalse;
 }
@@ -431,7 +426,7 @@ bool BaseController::LoadContents()
     {
         // Without its contents file the instrument has no parameters and no
         // engine: it still loads, and plays silence.
-        ControllerLog().Log("init", CLog::Error, "No processor contents file: the instrument stays empty");
+        GetLogger().Log("init", CLog::Error, "No processor contents file: the instrument stays empty");
         return true;
     }
     ContentLoader loader(0, {});
@@ -449,8 +444,8 @@ bool BaseController::LoadInitialPreset()
     JuceVelkaroLib::PresetData preset;
     if (!JuceVelkaroLib::FactoryContent::LoadInitPreset(preset))
     {
-        ControllerLog().Log("init", CLog::Error, "Load preset failed [File not found] ", "\n[LOG] ## ",
-                            "initPresetPath", " = ", JuceVelkaroLib::FactoryContent::kInitPresetResource);
+        GetLogger().Log("init", CLog::Error, "Load preset failed [File not found] ", "\n[LOG] ## ",
+                        "initPresetPath", " = ", JuceVelkaroLib::FactoryContent::kInitPresetResource);
         return true;
     }
     mInitPresetData = std::move(preset);

@@ -19,6 +19,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -39,11 +40,6 @@ namespace
 
 constexpr const char* kActionsReaderSource = "BaseController";
 constexpr const char* kActionsRootName = "rootnode";
-
-CLog& ActionsReaderLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 // One parsed actions file; the text must outlive the document.
 struct ActionsFileDocument
@@ -136,12 +132,11 @@ bool BaseController::GetSampleExportInfo(std::int32_t instrumentId, ParamActionS
     }
     catch (const std::exception& error)
     {
-        ActionsReaderLog().Log("description", CLog::Error, "[XML] Error on parse file ", path, " : ",
-                               error.what());
+        GetLogger().Log("description", CLog::Error, "[XML] Error on parse file ", path, " : ", error.what());
     }
     catch (...)
     {
-        ActionsReaderLog().Log("description", CLog::Error, "[XML] Error on parse file ", path);
+        GetLogger().Log("description", CLog::Error, "[XML] Error on parse file ", path);
     }
     return false;
 }
@@ -237,8 +232,8 @@ void BaseController::CreateAndAddAllParamActions(std::uint32_t slot, const std::
 {
     if (slot >= kSlotCount)
     {
-        ActionsReaderLog().Log("internal", CLog::Error, kActionsReaderSource, ":", __LINE__, " [ ",
-                               "CreateAndAddAllParamActions", " ] ", "Bad slot id ", slot);
+        GetLogger().Log("internal", CLog::Error, kActionsReaderSource, ":", __LINE__, " [ ",
+                        "CreateAndAddAllParamActions", " ] ", "Bad slot id ", slot);
         return;
     }
     std::string path;
@@ -263,14 +258,13 @@ void BaseController::CreateAndAddAllParamActions(std::uint32_t slot, const std::
     catch (const std::exception& error)
     {
         mActionsIncludes.clear();
-        ActionsReaderLog().Log("description", CLog::Error, "[XML] Error on parse file ", path, " : ",
-                               error.what());
+        GetLogger().Log("description", CLog::Error, "[XML] Error on parse file ", path, " : ", error.what());
         throw;
     }
     catch (...)
     {
         mActionsIncludes.clear();
-        ActionsReaderLog().Log("description", CLog::Error, "[XML] Error on parse file ", path);
+        GetLogger().Log("description", CLog::Error, "[XML] Error on parse file ", path);
         throw;
     }
 }
@@ -334,8 +328,7 @@ void BaseController::BuildActionsNode(std::uint32_t slot, const void* nodePointe
                 std::string includedPath;
                 if (!CSingleton<Resources>::GetInstance()->FindFile(included, includedPath, true))
                 {
-                    ActionsReaderLog().Log("description", CLog::Error,
-                                           "[XML] Could not get file: ", included);
+                    GetLogger().Log("description", CLog::Error, "[XML] Could not get file: ", included);
                     return;
                 }
                 // A file that includes itself, directly or through others,

@@ -18,6 +18,7 @@
 #include "platform/vst2/src/NKSHostNotifier.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 
@@ -30,11 +31,6 @@ namespace
 {
 
 using namespace Steinberg;
-
-CLog& EditorLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 // The preference entry of the editor's chosen size.
 constexpr const char* kGuiSizePref = "GUI Size";
@@ -81,7 +77,7 @@ public:
     {
         const auto elapsed =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mStart);
-        EditorLog().Log("timing", CLog::Info, mName, " : ", elapsed.count(), " ms");
+        GetLogger().Log("timing", CLog::Info, mName, " : ", elapsed.count(), " ms");
     }
     EditorTiming(const EditorTiming&) = delete;
     EditorTiming& operator=(const EditorTiming&) = delete;
@@ -186,7 +182,7 @@ JucedBaseView* BaseController::CreateEditorView()
 {
     {
         GuiBuildingScope building(mSlots[0].mBuildingGui, mParamMappingMgr);
-        EditorLog().Log("init", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ",
+        GetLogger().Log("init", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ",
                         "createView", " ] ");
         EditorTiming timing("Create View");
         try
@@ -210,19 +206,19 @@ JucedBaseView* BaseController::CreateEditorView()
         }
         catch (const std::exception& error)
         {
-            EditorLog().Log("internal", CLog::Error, "exception caught when creating view :", error.what());
+            GetLogger().Log("internal", CLog::Error, "exception caught when creating view :", error.what());
         }
         catch (...)
         {
-            EditorLog().Log("internal", CLog::Error, "non std exception caught when creating view");
+            GetLogger().Log("internal", CLog::Error, "non std exception caught when creating view");
         }
     }
     if (mPlugView == nullptr)
     {
-        EditorLog().Log("gui", CLog::Error, "gui not loaded");
+        GetLogger().Log("gui", CLog::Error, "gui not loaded");
         return nullptr;
     }
-    EditorLog().Log("init", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ", "createView",
+    GetLogger().Log("init", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ", "createView",
                     " ] ");
     if (!IsSampleRateSupported())
     {
@@ -234,7 +230,7 @@ JucedBaseView* BaseController::CreateEditorView()
         }
         catch (const std::exception& error)
         {
-            EditorLog().Log("gui", CLog::Error, "sample-rate warning not shown: ", error.what());
+            GetLogger().Log("gui", CLog::Error, "sample-rate warning not shown: ", error.what());
         }
     }
     std::int32_t hostType = -1;
@@ -280,7 +276,7 @@ bool BaseController::LoadGui(bool check)
     std::string path;
     if (!CSingleton<Resources>::GetInstance()->FindFile(name, path, true))
     {
-        EditorLog().Log("description", CLog::Error, "[XML] File not found ", name);
+        GetLogger().Log("description", CLog::Error, "[XML] File not found ", name);
         path.clear();
     }
 
@@ -292,7 +288,7 @@ bool BaseController::LoadGui(bool check)
     if (GetPluginVersion() != mResourcesVersion)
     {
         const std::string message = MakeVersionMismatchMessage(GetPluginVersion(), mResourcesVersion);
-        EditorLog().Log("init", CLog::Error, message);
+        GetLogger().Log("init", CLog::Error, message);
         builder->SetLastError(message);
     }
     images->SetRecordUsedImages(false);

@@ -5,6 +5,7 @@
 #include "wrapperlib/src/Params/ParameterIds.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +16,6 @@ namespace
 {
 
 using namespace Steinberg;
-
-CLog& InputLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 } // namespace
 
@@ -45,7 +41,7 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID tag)
 {
     if (ParameterIds::IsInternal(tag))
     {
-        InputLog().Log("internal", CLog::Error, "assert fail  => ", "This id is Not a vst ParamId");
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "This id is Not a vst ParamId");
         return 0.0;
     }
     // Published atomically by the parameter: safe from any host thread, and
@@ -58,10 +54,10 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
 {
     if (IsBusyLoading())
     {
-        InputLog().Log("parameters", CLog::Warning, "Preset is loading : do not process host event.");
+        GetLogger().Log("parameters", CLog::Warning, "Preset is loading : do not process host event.");
         return kResultFalse;
     }
-    InputLog().Log("parameters", CLog::Info, "Controller::setParamNormalized(cc:", tag, ") ", value);
+    GetLogger().Log("parameters", CLog::Info, "Controller::setParamNormalized(cc:", tag, ") ", value);
     if (value == -1.0 || std::isnan(value))
         return kResultOk;
     if (value < 0.0 || value > 1.0)
@@ -79,8 +75,8 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
     if (GetControllerForParam(tag, controller, channel))
     {
         const std::int64_t helper = GetMidiCCHelperId(controller, channel);
-        InputLog().Log("midi", CLog::Info, "setParamNormalized", "[", __LINE__, "] Unassigned param id ", tag,
-                       " cc ", controller, " chan ", channel);
+        GetLogger().Log("midi", CLog::Info, "setParamNormalized", "[", __LINE__, "] Unassigned param id ",
+                        tag, " cc ", controller, " chan ", channel);
         if (helper >= 0)
         {
             ParamValue mark(-1.0f);
@@ -119,9 +115,9 @@ tresult BaseController::SetHelperFromHost(std::uint32_t helperId, double value)
         {
             helper->setNormalized(value);
             mHelperUnassigned[static_cast<std::size_t>(offset)] = false;
-            InputLog().Log("midi", CLog::Info, "setParamNormalized", "[", __LINE__,
-                           "] MidiAssignment Parameter: midi cc ", controller, " chan ", channel, " val ",
-                           value);
+            GetLogger().Log("midi", CLog::Info, "setParamNormalized", "[", __LINE__,
+                            "] MidiAssignment Parameter: midi cc ", controller, " chan ", channel, " val ",
+                            value);
             result = ApplyControllerFromHost(controller, channel, static_cast<float>(value));
         });
     return result;
@@ -147,8 +143,8 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
     case 32:
         return kResultOk;
     case 0:
-        InputLog().Log("midi", CLog::Notice, "Midi message catch to select a bank ", controller, " chan ",
-                       channel, " val ", value);
+        GetLogger().Log("midi", CLog::Notice, "Midi message catch to select a bank ", controller, " chan ",
+                        channel, " val ", value);
         return kResultOk;
     default:
         break;
@@ -161,7 +157,7 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
     std::int32_t mode = 0;
     if (!GetAssignment(controller, channel, target, minimum, maximum, relative, mode) || target < 0)
     {
-        InputLog().Log("midi", CLog::Info, " Param midi ", controller + channel * 130, " not assigned");
+        GetLogger().Log("midi", CLog::Info, " Param midi ", controller + channel * 130, " not assigned");
         return kResultOk;
     }
     const auto id = static_cast<std::uint32_t>(target);
@@ -234,9 +230,9 @@ tresult BaseController::ApplyRpnFromHost()
                             : 1.0f;
     const float normalised =
         descriptor.mMapping.PlainToNormalized(MidiRPN::SignedValue(message.data) / scale);
-    InputLog().Log("midi", CLog::Info, "<== MSB : ", static_cast<int>(mMidiRPN.GetDataMSB()),
-                   " LSB : ", static_cast<int>(mMidiRPN.GetDataLSB()), " / Param : ", message.number,
-                   " / ValueNorm : ", normalised, " / Data Received : ", message.data);
+    GetLogger().Log("midi", CLog::Info, "<== MSB : ", static_cast<int>(mMidiRPN.GetDataMSB()),
+                    " LSB : ", static_cast<int>(mMidiRPN.GetDataLSB()), " / Param : ", message.number,
+                    " / ValueNorm : ", normalised, " / Data Received : ", message.data);
     mMidiRPN.Clear();
     ParamValue number(normalised);
     SetParamValue(MidiControllerOrigin, target, number);

@@ -13,6 +13,7 @@
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -20,16 +21,6 @@
 
 namespace Velkaro::WrapperLib
 {
-namespace
-{
-
-CLog& MessagesLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
-
-} // namespace
-
 void BaseController::CreateMessageListener()
 {
     RunOnMessageThread([this] { mMessageListener = std::make_unique<BaseControllerMessageListener>(*this); });
@@ -48,8 +39,8 @@ bool BaseController::DeliverControllerMessage(std::int32_t kind, std::int32_t va
 {
     if (mMessageListener == nullptr || !mMessageListener->IsAttached())
     {
-        MessagesLog().Log("internal", CLog::Notice, "Controller message of kind ", kind,
-                          " dropped: the plug-in object is not initialised");
+        GetLogger().Log("internal", CLog::Notice, "Controller message of kind ", kind,
+                        " dropped: the plug-in object is not initialised");
         return false;
     }
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
@@ -103,7 +94,7 @@ void BaseController::HandleControllerMessage(const PostMessageToMessageQueue& me
         HandleSlotChanged(message.mValue, message.mSlot);
         break;
     default:
-        MessagesLog().Log("internal", CLog::Warning, "Unknown controller message kind ", message.mKind);
+        GetLogger().Log("internal", CLog::Warning, "Unknown controller message kind ", message.mKind);
         break;
     }
 }

@@ -8,6 +8,7 @@
 #include "wrapperlib/src/VST3/MidiAssignmentChange.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -23,11 +24,6 @@ namespace
 {
 
 using namespace Steinberg;
-
-CLog& MappingLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 // The index of a name in the 47-entry reserved table.
 std::size_t ReservedIndexOf(const char* name)
@@ -90,8 +86,8 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
 {
     try
     {
-        MappingLog().Log("midi", CLog::Info,
-                         "BaseController::getMidiControllerAssignment : Move a midi controller");
+        GetLogger().Log("midi", CLog::Info,
+                        "BaseController::getMidiControllerAssignment : Move a midi controller");
         // The instrument has one event input: a controller of another bus
         // stands for no parameter.
         if (busIndex != 0 || !mDescProxy.IsSlotMapped(0))
@@ -178,13 +174,13 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
     }
     catch (const std::exception& error)
     {
-        MappingLog().Log("internal", CLog::Error, "assert fail  => ", error.what(), "\n",
-                         "at file : ", "BaseControllerMidiMapping", ":", __LINE__, "\n");
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", error.what(), "\n",
+                        "at file : ", "BaseControllerMidiMapping", ":", __LINE__, "\n");
     }
     catch (...)
     {
-        MappingLog().Log("internal", CLog::Error, "assert fail  => ", "false", "\n",
-                         "at file : ", "BaseControllerMidiMapping", ":", __LINE__, "\n");
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "false", "\n",
+                        "at file : ", "BaseControllerMidiMapping", ":", __LINE__, "\n");
     }
     return kResultFalse;
 }
@@ -201,8 +197,8 @@ std::int32_t BaseController::MIDICCAssignmentParamChanged()
     const ParamValue& value = param->GetValue();
     if (value.IsFloat())
         return static_cast<std::int32_t>(value.GetFloat());
-    MappingLog().Log("midi", CLog::Debug,
-                     "MIDICCAssignmentParamChanged - current id selected has a size which is different of 4");
+    GetLogger().Log("midi", CLog::Debug,
+                    "MIDICCAssignmentParamChanged - current id selected has a size which is different of 4");
     return -1;
 }
 
@@ -233,7 +229,7 @@ bool BaseController::IsMidiLearnOn()
         return false;
     if (!param->GetValue().IsFloat())
     {
-        MappingLog().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
+        GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
         return false;
     }
     return param->GetValue().GetFloat() > 0.0f;
@@ -290,7 +286,7 @@ void BaseController::SetLastSelectedParameterId(std::uint32_t paramId, bool remo
         return;
     if (ParameterIds::IsInternal(paramId))
     {
-        MappingLog().Log(
+        GetLogger().Log(
             "midi", CLog::Error,
             "SetLastSelectedParameterId::Framework does not allow to perform MIDI assignement on a "
             "internal parameter ",

@@ -5,6 +5,7 @@
 #include "wrapperlib/src/Params/ParameterIds.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -16,16 +17,11 @@ namespace
 
 using namespace Steinberg;
 
-CLog& ParamLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
-
 float DefaultFloatOf(const ParamDescriptor& descriptor)
 {
     if (descriptor.mDefaultValue.IsFloat())
         return descriptor.mDefaultValue.GetFloat();
-    ParamLog().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
+    GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
     return 0.0f;
 }
 
@@ -58,8 +54,8 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
 {
     if (slot >= kSlotCount)
     {
-        ParamLog().Log("internal", CLog::Error, "BaseController", ":", __LINE__, " [ ",
-                       "CreateAndAddAllParameters", " ] ", "Bad slot id ", slot);
+        GetLogger().Log("internal", CLog::Error, "BaseController", ":", __LINE__, " [ ",
+                        "CreateAndAddAllParameters", " ] ", "Bad slot id ", slot);
         return false;
     }
     mParamMappingMgr.ResetSlot(slot);
@@ -79,7 +75,7 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         {
             const ParamDescriptor& descriptor = internals[i];
             if (descriptor.mName.empty())
-                ParamLog().Log("internal", CLog::Error, "descriptor is not initialized");
+                GetLogger().Log("internal", CLog::Error, "descriptor is not initialized");
             const std::uint32_t id = ParameterIds::Make(slot, static_cast<std::uint32_t>(i), true);
             const float defaultFloat =
                 descriptor.mDefaultValue.IsFloat() ? descriptor.mDefaultValue.GetFloat() : 0.0f;
@@ -107,7 +103,7 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         {
             const ParamDescriptor& descriptor = visibles[j];
             if (descriptor.mName.empty())
-                ParamLog().Log("internal", CLog::Error, "descriptor is not initialized");
+                GetLogger().Log("internal", CLog::Error, "descriptor is not initialized");
             const std::uint32_t id = ParameterIds::Make(slot, static_cast<std::uint32_t>(j), false);
             auto* param = new VstParam(id, descriptor.mIsList, descriptor.mDisplayName, descriptor.mUnit,
                                        descriptor.mVstFlags, DefaultFloatOf(descriptor),
@@ -187,11 +183,11 @@ BaseParameter* BaseController::GetParameterById(std::uint32_t id)
                 return list[index].get();
         }
     }
-    ParamLog().Log("internal", CLog::Error, "Error on read parameters ", "\n[LOG] ## ", "inParamId", " = ",
-                   id, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", id & 0x7fffffffu,
-                   "\n[LOG] ## ", "mSlots[0].mInternalParameters.size()", " = ",
-                   mSlots[0].mInternalParameters.size(), "\n[LOG] ## ", "parameters.getParameterCount()",
-                   " = ", parameters.getParameterCount());
+    GetLogger().Log("internal", CLog::Error, "Error on read parameters ", "\n[LOG] ## ", "inParamId", " = ",
+                    id, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", id & 0x7fffffffu,
+                    "\n[LOG] ## ", "mSlots[0].mInternalParameters.size()", " = ",
+                    mSlots[0].mInternalParameters.size(), "\n[LOG] ## ", "parameters.getParameterCount()",
+                    " = ", parameters.getParameterCount());
     return nullptr;
 }
 
@@ -301,8 +297,8 @@ void BaseController::SetSlotActive(std::uint32_t slotNumber, std::int32_t instru
     if (first == -1 || slotNumber < 1 ||
         slotNumber > ReservedParamNames::RangeOfReserved(ReservedParamNames::kSlotActive1))
         return;
-    ParamLog().Log("audio_engine", CLog::Notice, "[Controller] set param SlotActive to ", instrumentId,
-                   " on slot ", slotNumber);
+    GetLogger().Log("audio_engine", CLog::Notice, "[Controller] set param SlotActive to ", instrumentId,
+                    " on slot ", slotNumber);
     ParamValue value(instrumentId != 0 ? 1.0f : 0.0f);
     SetParamValue(InternalOrigin, static_cast<std::uint32_t>(first) + slotNumber - 1, value);
 }
@@ -398,11 +394,11 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
         descriptor.mName != "TOOLTIP_UPDATE")
     {
         if (v.IsFloat())
-            ParamLog().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
-                           v.GetFloat(), " ControllerId:", c);
+            GetLogger().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
+                            v.GetFloat(), " ControllerId:", c);
         else
-            ParamLog().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
-                           " ControllerId:", c);
+            GetLogger().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
+                            " ControllerId:", c);
     }
     BaseParameter* param = GetParameterById(p);
     if (param == nullptr)
@@ -450,14 +446,14 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
     if (!ParameterIds::IsInternal(p) && slot == 0)
     {
         const float number = v.IsFloat() ? v.GetFloat() : 0.0f;
-        ParamLog().Log("parameters", CLog::Info, "Controller::performEdit(", descriptor.mName, ") ", number);
+        GetLogger().Log("parameters", CLog::Info, "Controller::performEdit(", descriptor.mName, ") ", number);
         // The host returns the value through the next process call; a host
         // without a component handler (or one that refuses) still gets the
         // value to the engine directly.
         if (performEdit(p, number) != kResultOk)
         {
-            ParamLog().Log("message", CLog::Warning, "could not send vst param perform edit : id ", p,
-                           " name ", descriptor.mName, " value ", number);
+            GetLogger().Log("message", CLog::Warning, "could not send vst param perform edit : id ", p,
+                            " name ", descriptor.mName, " value ", number);
             PushParamToProcessor(p, v);
         }
         return true;
@@ -615,10 +611,10 @@ void BaseController::RemoveParamListener(std::uint32_t paramId, IParamListener* 
     BaseParameter* param = GetParameterById(paramId);
     if (param == nullptr)
     {
-        ParamLog().Log("internal", CLog::Error, "assert fail  => ", "param != nullptr", "\n",
-                       "at file : ", "BaseController", ":", __LINE__, "\n[LOG] ## ", "inParamId", " = ",
-                       paramId, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ",
-                       paramId & 0x7fffffffu);
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "param != nullptr", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n[LOG] ## ", "inParamId", " = ",
+                        paramId, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ",
+                        paramId & 0x7fffffffu);
         return;
     }
     param->RemoveListener(listener);
@@ -630,21 +626,21 @@ void BaseController::ChangeRegisteredController(IParamListener* listener, std::u
     BaseParameter* oldParam = GetParameterById(oldParamId);
     if (oldParam == nullptr)
     {
-        ParamLog().Log("internal", CLog::Error, "assert fail  => ", "oldparam != nullptr", "\n",
-                       "at file : ", "BaseController", ":", __LINE__, "\n[LOG] ## ", "inOldParamId", " = ",
-                       oldParamId);
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "oldparam != nullptr", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n[LOG] ## ", "inOldParamId", " = ",
+                        oldParamId);
         return;
     }
     if (!oldParam->RemoveListener(listener))
-        ParamLog().Log("internal", CLog::Error, "ChangeRegisteredController: must be registered previously",
-                       "assert fail  => ", "was_registered", "\n[LOG] ## ", "inOldParamId", " = ", oldParamId,
-                       "\n[LOG] ## ", "inNewParamId", " = ", newParamId);
+        GetLogger().Log("internal", CLog::Error, "ChangeRegisteredController: must be registered previously",
+                        "assert fail  => ", "was_registered", "\n[LOG] ## ", "inOldParamId", " = ",
+                        oldParamId, "\n[LOG] ## ", "inNewParamId", " = ", newParamId);
     BaseParameter* newParam = GetParameterById(newParamId);
     if (newParam == nullptr)
     {
-        ParamLog().Log("internal", CLog::Error, "assert fail  => ", "newparam != nullptr", "\n",
-                       "at file : ", "BaseController", ":", __LINE__, "\n[LOG] ## ", "inNewParamId", " = ",
-                       newParamId);
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "newparam != nullptr", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n[LOG] ## ", "inNewParamId", " = ",
+                        newParamId);
         return;
     }
     newParam->AddListener(listener);

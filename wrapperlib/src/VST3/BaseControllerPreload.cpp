@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/MultiThreadLoader.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
@@ -25,11 +26,6 @@ namespace Velkaro::WrapperLib
 {
 namespace
 {
-
-CLog& PreloadLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 // Logs how long the preload took when it ends, on every path.
 class PreloadTiming
@@ -43,7 +39,7 @@ public:
     {
         const auto elapsed =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mStart);
-        PreloadLog().Log("timing", CLog::Notice, mName, " : ", elapsed.count(), " ms");
+        GetLogger().Log("timing", CLog::Notice, mName, " : ", elapsed.count(), " ms");
     }
     PreloadTiming(const PreloadTiming&) = delete;
     PreloadTiming& operator=(const PreloadTiming&) = delete;
@@ -85,7 +81,7 @@ std::int32_t PreloadProcessorId(const std::string& name)
         if (descriptor.mName.find(name) != std::string::npos ||
             descriptor.mType.find(name) != std::string::npos)
             return descriptor.mIndex;
-    PreloadLog().Log("process", CLog::Warning, "no engine processor for instrument ", name);
+    GetLogger().Log("process", CLog::Warning, "no engine processor for instrument ", name);
     return -1;
 }
 
@@ -134,8 +130,8 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
         ContentLoader loader(static_cast<std::uint32_t>(instrumentId), {});
         if (loader.Load(path, mHostApplicationName) == MultiThreadLoader::kFailed)
         {
-            PreloadLog().Log("param", CLog::Error, "The parameter file '", path,
-                             "' has not been parsed correctly");
+            GetLogger().Log("param", CLog::Error, "The parameter file '", path,
+                            "' has not been parsed correctly");
             // Its actions, samples manager and processor are gone already: the
             // slot is left empty rather than half an instrument.
             record.mInstrumentName.clear();
@@ -168,7 +164,7 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
                 mProcessDataManager->ClearSlotQueues(slot);
             mPlugInsManager->InitPlugin(processorId, slot, instrumentId);
             if (slot >= mPlugInsManager->GetSlotCount())
-                PreloadLog().Log("process", CLog::Error, "invalid processor slot id");
+                GetLogger().Log("process", CLog::Error, "invalid processor slot id");
             else if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot);
                      handler != nullptr && mProcessDataManager != nullptr)
                 mProcessDataManager->SetFeedbackStreamCount(

@@ -4,6 +4,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParameterUndoableChange.h"
@@ -13,16 +14,6 @@
 
 namespace Velkaro::WrapperLib
 {
-
-namespace
-{
-
-CLog& PresetSideLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
-
-} // namespace
 
 void BaseController::SetReservedInternalValue(const std::string& name, std::uint32_t slot, float value)
 {
@@ -146,7 +137,7 @@ void BaseController::CreatePresetSide()
     }
     catch (const std::exception& error)
     {
-        PresetSideLog().Log("preset", CLog::Error, "No presets folder: ", error.what());
+        GetLogger().Log("preset", CLog::Error, "No presets folder: ", error.what());
     }
     mPresetManager->SetCurrentPresetId(mCurrentPresetId, kThisInstrumentId);
     mPresetManager->SetStatistic("Session", "AppName", "Tavorin");

@@ -8,6 +8,7 @@
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 
 #include "pluginterfaces/vst/ivstprocesscontext.h"
@@ -21,11 +22,6 @@ namespace
 {
 
 using namespace Steinberg;
-
-CLog& ProcessLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 bool IsStereo(Vst::SpeakerArrangement arrangement)
 {
@@ -104,12 +100,12 @@ tresult PLUGIN_API BaseController::setBusArrangements(Vst::SpeakerArrangement* i
 
 tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
 {
-    ProcessLog().Log("init", CLog::Notice, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ");
+    GetLogger().Log("init", CLog::Notice, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ");
     tresult result = kResultOk;
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
     {
-        ProcessLog().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing",
-                         " ] ", "AudioEffect::setupProcessing failed ");
+        GetLogger().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ",
+                        "AudioEffect::setupProcessing failed ");
         result = kResultFalse;
     }
     else
@@ -138,9 +134,8 @@ bool BaseController::InitProcessing()
 
     if (!mPlugInsManager->Init(this))
     {
-        ProcessLog().Log("init", CLog::Error, "mPlugInsManager->Init(this) failed: ", "BaseController", ":",
-                         __LINE__, " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()",
-                         " ] ");
+        GetLogger().Log("init", CLog::Error, "mPlugInsManager->Init(this) failed: ", "BaseController", ":",
+                        __LINE__, " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
         ok = false;
     }
     // The engine library sits next to the plug-in binary.
@@ -149,9 +144,9 @@ bool BaseController::InitProcessing()
     {
         // A missing engine leaves slot 0 empty: the plug-in still loads and
         // plays silence rather than failing the host's scan.
-        ProcessLog().Log("init", CLog::Error,
-                         "mPlugInsManager->LoadPlugInsFactories() failed: ", "BaseController", ":", __LINE__,
-                         " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
+        GetLogger().Log("init", CLog::Error,
+                        "mPlugInsManager->LoadPlugInsFactories() failed: ", "BaseController", ":", __LINE__,
+                        " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
     }
     mProcessDataManager->InitSlotParameterCache(0);
     const std::int32_t cpu = mReservedInternalParamIds[0][ReservedParamNames::kCpu];
@@ -209,24 +204,24 @@ void BaseController::SetUpEngineRate(double sampleRate)
                                                                 rate);
     }
     else
-        ProcessLog().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing",
-                         " ] ", "No plugin mixer at this stage ");
+        GetLogger().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ",
+                        "No plugin mixer at this stage ");
 }
 
 bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValue& value)
 {
     if (!mPlugInsManager || !mProcessDataManager)
     {
-        ProcessLog().Log("parameters", CLog::Error,
-                         "Processor: could not process internal paramdata (id:", paramId,
-                         ") PluginManager or ProcessDataMgr not initialized");
+        GetLogger().Log("parameters", CLog::Error,
+                        "Processor: could not process internal paramdata (id:", paramId,
+                        ") PluginManager or ProcessDataMgr not initialized");
         return false;
     }
     if (!mProcessDataManager->PushParamDataFromProcessorNotify(
             paramId, value.GetData(), static_cast<std::uint32_t>(value.GetSize()), *mPlugInsManager))
     {
-        ProcessLog().Log("parameters", CLog::Error,
-                         "Processor: could not process internal paramdata (id:", paramId, ")");
+        GetLogger().Log("parameters", CLog::Error,
+                        "Processor: could not process internal paramdata (id:", paramId, ")");
         return false;
     }
     return true;

@@ -18,6 +18,7 @@
 #include "platform/vst2/src/NKSHostNotifier.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/StringUtils.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -30,11 +31,6 @@ namespace Velkaro::WrapperLib
 {
 namespace
 {
-
-CLog& ReactionLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 // The key-light colours sent to an NKS host.
 enum KeyColour : std::uint8_t
@@ -50,7 +46,7 @@ float ReactionFloat(const ParamValue& value)
 {
     if (value.IsFloat())
         return value.GetFloat();
-    ReactionLog().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
+    GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
     return 0.0f;
 }
 
@@ -89,12 +85,12 @@ void BaseController::ParamChanged(std::uint32_t paramId, const ParamValue& value
     }
     catch (const std::exception& error)
     {
-        ReactionLog().Log("internal", CLog::Error, "reaction to parameter ", paramId,
-                          " failed: ", error.what());
+        GetLogger().Log("internal", CLog::Error, "reaction to parameter ", paramId,
+                        " failed: ", error.what());
     }
     catch (...)
     {
-        ReactionLog().Log("internal", CLog::Error, "reaction to parameter ", paramId, " failed");
+        GetLogger().Log("internal", CLog::Error, "reaction to parameter ", paramId, " failed");
     }
 }
 

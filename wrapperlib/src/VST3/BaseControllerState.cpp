@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include "pluginterfaces/base/ibstream.h"
 
@@ -20,11 +21,6 @@ namespace
 {
 
 using namespace Steinberg;
-
-CLog& StateLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 // Reads what the stream holds from its position, in pieces, bounded by the
 // bytes that actually arrive (never by a length the stream claims) and by
@@ -91,7 +87,7 @@ JuceVelkaroLib::PresetData BaseController::MakeStatePresetData()
 
 tresult PLUGIN_API BaseController::getState(IBStream* state)
 {
-    StateLog().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "getState", " ] ");
+    GetLogger().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "getState", " ] ");
     if (state == nullptr)
         return kInvalidArgument;
     try
@@ -110,24 +106,24 @@ tresult PLUGIN_API BaseController::getState(IBStream* state)
         int32 written = 0;
         state->write(text.data(), static_cast<int32>(text.size()), &written);
         if (written != static_cast<int32>(text.size()))
-            StateLog().Log("preset", CLog::Error, "error while writing in IBstream");
+            GetLogger().Log("preset", CLog::Error, "error while writing in IBstream");
         OnGetState(data);
         return kResultOk;
     }
     catch (...)
     {
-        StateLog().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
-                       "at file : ", "BaseController", ":", __LINE__, "\n");
+        GetLogger().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n");
     }
     return kResultFalse;
 }
 
 std::int32_t BaseController::readState(IBStream* state, JuceVelkaroLib::PresetData& out)
 {
-    StateLog().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "readState", " ] ");
+    GetLogger().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "readState", " ] ");
     if (state == nullptr)
     {
-        StateLog().Log("state", CLog::Notice, "Empty component state");
+        GetLogger().Log("state", CLog::Notice, "Empty component state");
         return 2;
     }
     try
@@ -135,12 +131,12 @@ std::int32_t BaseController::readState(IBStream* state, JuceVelkaroLib::PresetDa
         std::string text;
         if (!ReadWholeStream(state, text, kMaxStateBytes))
         {
-            StateLog().Log("state", CLog::Error, "state refused: more than ", kMaxStateBytes, " bytes");
+            GetLogger().Log("state", CLog::Error, "state refused: more than ", kMaxStateBytes, " bytes");
             return 1;
         }
         if (text.empty())
         {
-            StateLog().Log("state", CLog::Notice, "Size null");
+            GetLogger().Log("state", CLog::Notice, "Size null");
             return 2;
         }
         // Parse into a scratch record: a state that fails half-way must not
@@ -155,23 +151,23 @@ std::int32_t BaseController::readState(IBStream* state, JuceVelkaroLib::PresetDa
     }
     catch (const std::exception& error)
     {
-        StateLog().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
-                       "at file : ", "BaseController", ":", __LINE__, "\n", error.what());
+        GetLogger().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n", error.what());
     }
     catch (...)
     {
-        StateLog().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
-                       "at file : ", "BaseController", ":", __LINE__, "\n");
+        GetLogger().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n");
     }
     return 1;
 }
 
 tresult PLUGIN_API BaseController::setState(IBStream* state)
 {
-    StateLog().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "setState", " ] ");
+    GetLogger().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "setState", " ] ");
     if (state == nullptr)
     {
-        StateLog().Log("state", CLog::Notice, "Empty state");
+        GetLogger().Log("state", CLog::Notice, "Empty state");
         return kResultOk;
     }
     try
@@ -196,8 +192,8 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
     }
     catch (...)
     {
-        StateLog().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
-                       "at file : ", "BaseController", ":", __LINE__, "\n");
+        GetLogger().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n");
     }
     return kResultFalse;
 }
@@ -303,8 +299,8 @@ void BaseController::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)
 std::int32_t BaseController::setStateFromPresetData(JuceVelkaroLib::PresetData& preset,
                                                     bool applyModifiedFlag)
 {
-    StateLog().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ",
-                   "setStateFromPresetData", " ] ");
+    GetLogger().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ",
+                    "setStateFromPresetData", " ] ");
     mApplyingState.store(true, std::memory_order_release);
     std::int32_t result = 0;
     try
@@ -321,7 +317,7 @@ std::int32_t BaseController::setStateFromPresetData(JuceVelkaroLib::PresetData& 
     }
     catch (const std::exception& error)
     {
-        StateLog().Log("state", CLog::Error, "setStateFromPresetData failed: ", error.what());
+        GetLogger().Log("state", CLog::Error, "setStateFromPresetData failed: ", error.what());
         result = 1;
     }
     // The engine's "PresetLoading" marker raised and lowered behind the
@@ -339,8 +335,8 @@ std::int32_t BaseController::setStateFromPresetData(JuceVelkaroLib::PresetData& 
         OnStateRestoredForPresets(preset);
     if (componentHandler != nullptr && IsInitialized())
         componentHandler->restartComponent(Vst::kParamValuesChanged);
-    StateLog().Log("state", CLog::Info, "Out : ", "BaseController", ":", __LINE__, " [ ",
-                   "setStateFromPresetData", " ] ");
+    GetLogger().Log("state", CLog::Info, "Out : ", "BaseController", ":", __LINE__, " [ ",
+                    "setStateFromPresetData", " ] ");
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "platform/ipp/DenormalGuard.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
 
@@ -30,11 +31,6 @@ namespace
 // A processor that claims more feedback streams than any engine has would
 // otherwise make the handler allocate without bound.
 constexpr uint32_t kHandlerMaxFeedbackStreams = 64;
-
-CLog& HandlerLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 } // namespace
 
@@ -94,7 +90,7 @@ PlugInHandler::~PlugInHandler()
 {
     if (mInitialized)
     {
-        HandlerLog().Log("process", CLog::Info, "Dtor (call terminate) for plugins ", mName, "...");
+        GetLogger().Log("process", CLog::Info, "Dtor (call terminate) for plugins ", mName, "...");
         PlugInHandler::Terminate();
     }
     delete mProcessor;
@@ -103,7 +99,7 @@ PlugInHandler::~PlugInHandler()
 void PlugInHandler::LogMessage(const char* text, int32_t type)
 {
     const int level = type == 2 ? CLog::Error : (type == 1 ? CLog::Warning : CLog::Notice);
-    HandlerLog().Log("external", level, text != nullptr ? text : "");
+    GetLogger().Log("external", level, text != nullptr ? text : "");
 }
 
 void PlugInHandler::DumpData(const void* data, uint32_t size)
@@ -113,11 +109,11 @@ void PlugInHandler::DumpData(const void* data, uint32_t size)
     name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\n'; }),
                name.end());
     name += ".dumplog";
-    HandlerLog().Log("external", CLog::Notice, "Dump data in file ", name);
+    GetLogger().Log("external", CLog::Notice, "Dump data in file ", name);
     std::FILE* file = std::fopen(name.c_str(), "w");
     if (file == nullptr)
     {
-        HandlerLog().Log("external", CLog::Error, "File failed to open", name);
+        GetLogger().Log("external", CLog::Error, "File failed to open", name);
         return;
     }
     if (data != nullptr && size > 0)
@@ -134,7 +130,7 @@ bool PlugInHandler::Initialize(void*, bool firstFormInfo)
 {
     if (mProcessor == nullptr)
     {
-        HandlerLog().Log("process", CLog::Error, "Processor has not been initialized");
+        GetLogger().Log("process", CLog::Error, "Processor has not been initialized");
         return false;
     }
     return InitProcessor(mProcessor, mRebufferizer, firstFormInfo, true);
@@ -143,7 +139,7 @@ bool PlugInHandler::Initialize(void*, bool firstFormInfo)
 bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferizer, bool firstFormInfo,
                                   bool clearMaps)
 {
-    CLog& log = HandlerLog();
+    CLog& log = GetLogger();
     if (!processor->Init(this))
     {
         log.Log("process", CLog::Error, "Processor init failed");
@@ -246,7 +242,7 @@ bool PlugInHandler::SetUpProcessing(const Processor::ProcessSetup& setup)
 
 bool PlugInHandler::SetUpOwnProcessor(const Processor::ProcessSetup& requested)
 {
-    CLog& log = HandlerLog();
+    CLog& log = GetLogger();
     if (!mInitialized || mProcessor == nullptr)
     {
         log.Log("init", CLog::Error, "PlugInHandler : audio engine not yet initialized");
@@ -357,7 +353,7 @@ bool PlugInHandler::Terminate()
 
 bool PlugInHandler::TerminateOwnProcessor()
 {
-    CLog& log = HandlerLog();
+    CLog& log = GetLogger();
     if (!mInitialized)
     {
         log.Log("process", CLog::Error, "ERROR : Handler is not initialized, always call initialize first");
@@ -484,7 +480,7 @@ bool PlugInHandler::CreateParameterPacket(const EngineParamRef& parameter, Param
                                           float value) const
 {
     const PacketStatus status = MakeParameterPacket(parameter, packet, value);
-    CLog& log = HandlerLog();
+    CLog& log = GetLogger();
     switch (status)
     {
     case PacketStatus::Ok:
@@ -562,7 +558,7 @@ bool MultiPlugInHandler::Initialize(void*, bool firstFormInfo)
 {
     if (mProcessor == nullptr)
     {
-        HandlerLog().Log("process", CLog::Error, "Processor has not been initialized");
+        GetLogger().Log("process", CLog::Error, "Processor has not been initialized");
         return false;
     }
     if (!InitProcessor(mProcessor, mRebufferizer, firstFormInfo, true))
@@ -587,8 +583,8 @@ bool MultiPlugInHandler::SetUpProcessing(const Processor::ProcessSetup& requeste
     const uint32_t blockSize = mInfo.mLatency;
     if (blockSize > kMaxEngineBlockFrames)
     {
-        HandlerLog().Log("process", CLog::Error, "New buffer size (", blockSize,
-                         ") is bigger than max allowed (", kChannelBufferFrames, ")");
+        GetLogger().Log("process", CLog::Error, "New buffer size (", blockSize,
+                        ") is bigger than max allowed (", kChannelBufferFrames, ")");
         return false;
     }
     return mPreRebufferizer.SetBlockSize(blockSize);

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessorDescriptors.h"
@@ -14,11 +15,6 @@ namespace Velkaro::WrapperLib
 
 namespace
 {
-
-CLog& SlotsLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 bool SlotsUsesSecondList(const HostingParamInfo& info, uint32_t withinSlotId)
 {
@@ -55,7 +51,7 @@ bool PlugInsManager::Init(IParametersModifier* owner)
 
 bool PlugInsManager::Init(IParametersModifier* owner, std::vector<ProcessorEntry> processors)
 {
-    CLog& log = SlotsLog();
+    CLog& log = GetLogger();
     mOwner = owner;
     mLoaded = false;
     mProcessors = std::move(processors);
@@ -125,7 +121,7 @@ bool PlugInsManager::FindLibrary(const std::string& file, std::string& path) con
 
 bool PlugInsManager::LoadPlugInsFactories()
 {
-    CLog& log = SlotsLog();
+    CLog& log = GetLogger();
     if (mLoaded)
     {
         log.Log("internal", CLog::Error, "Plugins already loaded, no need to reload");
@@ -195,7 +191,7 @@ void PlugInsManager::EmptySlot(uint32_t slot)
 
 bool PlugInsManager::InitPlugin(int32_t processorId, uint32_t slot, int32_t instrumentId)
 {
-    CLog& log = SlotsLog();
+    CLog& log = GetLogger();
     if (slot >= kProcessorSlotCount)
     {
         log.Log("process", CLog::Error, "invalid processor slot id:", slot);
@@ -284,8 +280,8 @@ int32_t PlugInsManager::FindProcessorIdByName(const std::string& name) const
         if (base == wanted || entry.mInstanceName == name)
             return entry.mProcessorId;
     }
-    SlotsLog().Log("description", CLog::Error,
-                   "The processor fullname has not been found in any libpath xml tags for ", name);
+    GetLogger().Log("description", CLog::Error,
+                    "The processor fullname has not been found in any libpath xml tags for ", name);
     return -1;
 }
 
@@ -382,7 +378,7 @@ void PlugInsManager::AppendReadout(uint32_t slot, const HostingParamInfo& info, 
 
 bool PlugInsManager::InitBindingParamId(uint32_t paramId, uint32_t slot, uint32_t withinSlotId)
 {
-    CLog& log = SlotsLog();
+    CLog& log = GetLogger();
     if (slot >= mPluginSlots.size())
     {
         log.Log("parameters", CLog::Error, "InitBindingParamId: slot id out of range: ", slot);
@@ -500,7 +496,7 @@ void PlugInsManager::UnlockAllReadouts()
 
 bool PlugInsManager::BindParameters(uint32_t slot, uint32_t selector)
 {
-    CLog& log = SlotsLog();
+    CLog& log = GetLogger();
     if (mPluginSlots.empty() || slot >= mPluginSlots.size() || mPluginSlots[slot] == nullptr)
         return true;
     PlugInHandler& handler = *mPluginSlots[slot];

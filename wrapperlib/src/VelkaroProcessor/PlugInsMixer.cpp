@@ -1,6 +1,7 @@
 #include "wrapperlib/src/VelkaroProcessor/PlugInsMixer.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
@@ -31,11 +32,6 @@ using Processor::VelkaroProcessData;
 
 namespace
 {
-
-CLog& MixerLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 void MixerCpuRelax() noexcept
 {
@@ -89,7 +85,7 @@ PlugInsMixer::~PlugInsMixer()
 float PlugInsMixer::SetUpProcessing(float requestedRate)
 {
     const float rate = SanitizeSampleRate(requestedRate);
-    CLog& log = MixerLog();
+    CLog& log = GetLogger();
     {
         std::ostringstream text;
         text << std::fixed << std::setprecision(6) << rate;
@@ -424,7 +420,7 @@ void PlugInsMixer::LockSlot(bool lock, uint32_t slot)
 {
     if (slot >= kProcessorSlotCount)
     {
-        MixerLog().Log("process", CLog::Error, "invalid processor slot id");
+        GetLogger().Log("process", CLog::Error, "invalid processor slot id");
         return;
     }
     ProcessorSlotFlags& flags = mSlots.GetSlotFlags(slot);
@@ -445,7 +441,7 @@ void PlugInsMixer::LockSlot(bool lock, uint32_t slot)
         }
         else
         {
-            MixerLog().Log("process", CLog::Error, "invalid processor slot id");
+            GetLogger().Log("process", CLog::Error, "invalid processor slot id");
         }
     }
     flags.UnlockFromControl();
@@ -464,7 +460,7 @@ void PlugInsMixer::StartSlotWorker(uint32_t slot)
     }
     catch (const std::system_error& error)
     {
-        MixerLog().Log("process", CLog::Error, "slot worker not started: ", error.what());
+        GetLogger().Log("process", CLog::Error, "slot worker not started: ", error.what());
         return;
     }
     // Until the worker runs, blocks keep running slot 2 on the audio thread.

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
@@ -37,11 +38,6 @@ constexpr uint32_t kReservedKeyboardNote1 = 0;
 constexpr uint32_t kReservedSlot1LowNote = 29;
 constexpr uint32_t kReservedSlotStride = 5; // slot 2's five follow slot 1's
 constexpr float kRelativeCentre = 64.0f / 127.0f;
-
-CLog& ProcessDataLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 bool ProcessDataIsNoteStatus(uint8_t status) noexcept
 {
@@ -81,18 +77,18 @@ ProcessDataManager::ProcessDataManager()
 
 ProcessDataManager::~ProcessDataManager()
 {
-    ProcessDataLog().Log("exit", CLog::Debug, "In : ProcessDataManager~ProcessDataManager");
+    GetLogger().Log("exit", CLog::Debug, "In : ProcessDataManager~ProcessDataManager");
     stopTimer();
     for (uint32_t slot = 0; slot < kStorageSlotCount; ++slot)
         ClearSlotQueues(slot);
-    ProcessDataLog().Log("exit", CLog::Debug, "Out : ProcessDataManager~ProcessDataManager");
+    GetLogger().Log("exit", CLog::Debug, "Out : ProcessDataManager~ProcessDataManager");
 }
 
 void ProcessDataManager::SetUp(IProcessDataOwner* owner)
 {
     if (mOwner != nullptr)
-        ProcessDataLog().Log("internal", CLog::Error,
-                             "second call to this function processDataManager::SetUp should not happen");
+        GetLogger().Log("internal", CLog::Error,
+                        "second call to this function processDataManager::SetUp should not happen");
     mOwner = owner;
     mSetUp.store(owner != nullptr, std::memory_order_release);
 }
@@ -277,7 +273,7 @@ void ProcessDataManager::ClearSlotQueues(uint32_t slot)
 bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint32_t size,
                                                           PlugInsManager& slots)
 {
-    CLog& log = ProcessDataLog();
+    CLog& log = GetLogger();
     if (!IsSetUp())
         log.Log("message", CLog::Error, "you need to call setup first to use the base processor ptr");
     const uint32_t slot = HostingSlotOfParam(id);
@@ -986,7 +982,7 @@ void ProcessDataManager::PushKeyboardDisplay(uint32_t slot, const VelkaroProcess
 
 void ProcessDataManager::ReportOverflows()
 {
-    CLog& log = ProcessDataLog();
+    CLog& log = GetLogger();
     const auto report = [&log](const std::atomic<uint64_t>& now, std::atomic<uint64_t>& seen,
                                const char* category, const char* text)
     {
@@ -1015,7 +1011,7 @@ void ProcessDataManager::ReportOverflows()
 
 void ProcessDataManager::timerCallback()
 {
-    CLog& log = ProcessDataLog();
+    CLog& log = GetLogger();
     if (!IsSetUp())
         log.Log("message", CLog::Error, "you need to call setup first");
     if (mOwner == nullptr)

@@ -3,6 +3,7 @@
 #include "wrapperlib/interfaces/PortableBinaryArchive.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,11 +22,6 @@ namespace fs = std::filesystem;
 
 // The samples manager's source is named in these lines: the tables are its.
 constexpr const char* kIndexerLogSource = "wrapperlib/src/actions/SamplesManager";
-
-CLog& IndexerLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 void CopyIndexerName(FilePathIndexer::PathNode& node, const std::string& name)
 {
@@ -62,13 +58,13 @@ FilePathIndexer::FilePathIndexer(const void* bytes, std::size_t count) : mEntrie
     }
     catch (const Archive::Error& error)
     {
-        IndexerLog().Log(
+        GetLogger().Log(
             "parameters", CLog::Error,
             "[FILE PATH INDEXER]: Unable to deserialize indexer data, boost exception: ", error.what());
     }
     catch (const std::exception& error)
     {
-        IndexerLog().Log(
+        GetLogger().Log(
             "parameters", CLog::Error,
             "[FILE PATH INDEXER]: Unable to deserialize indexer data with error : ", error.what());
     }
@@ -227,8 +223,8 @@ bool FilePathIndexer::AddPath(Set& set, std::int32_t indexerId, const std::strin
     FilePathIndexer* table = FindTable(set, indexerId);
     if (table == nullptr)
     {
-        IndexerLog().Log("internal", CLog::Error, "Unable to find indexer with id ", indexerId,
-                         kIndexerLogSource, __LINE__);
+        GetLogger().Log("internal", CLog::Error, "Unable to find indexer with id ", indexerId,
+                        kIndexerLogSource, __LINE__);
         return false;
     }
     if (path.size() > kMaxAddLength || table->mPathCount >= kMaxPathCount)
@@ -260,8 +256,8 @@ bool FilePathIndexer::SetPath(Set& set, std::int32_t indexerId, std::int32_t ind
     FilePathIndexer* table = FindTable(set, indexerId);
     if (table == nullptr)
     {
-        IndexerLog().Log("internal", CLog::Error, "Unable to find indexer with id ", indexerId,
-                         kIndexerLogSource, __LINE__);
+        GetLogger().Log("internal", CLog::Error, "Unable to find indexer with id ", indexerId,
+                        kIndexerLogSource, __LINE__);
         return false;
     }
     if (index < 0 || path.size() > kMaxSetLength || index >= table->mPathCount ||
@@ -319,8 +315,8 @@ bool FilePathIndexer::SplitIndexedPath(const Set& set, const FilePathIndexer& ta
         std::string rebuilt;
         if (ReconstructPath(set, table, i, rebuilt) != 0)
         {
-            IndexerLog().Log("internal", CLog::Error, "Unable to reconstruct path ", i, " for indexer ",
-                             table.mIndexerId, kIndexerLogSource, __LINE__);
+            GetLogger().Log("internal", CLog::Error, "Unable to reconstruct path ", i, " for indexer ",
+                            table.mIndexerId, kIndexerLogSource, __LINE__);
             continue;
         }
         const std::string root = CanonicalPath(rebuilt);

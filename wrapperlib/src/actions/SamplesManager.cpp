@@ -6,6 +6,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 
 #include <algorithm>
@@ -21,11 +22,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-CLog& SamplesLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 bool SamplePathExists(const std::string& path)
 {
@@ -218,7 +214,7 @@ bool SamplesManager::SplitPath(const std::string& path, std::string& outRoot, st
     const FilePathIndexer* table = FilePathIndexer::FindTable(mTables, 0);
     if (table == nullptr)
     {
-        SamplesLog().Log("internal", CLog::Error, "Unable to find indexer ", 0, kSource, __LINE__);
+        GetLogger().Log("internal", CLog::Error, "Unable to find indexer ", 0, kSource, __LINE__);
         return false;
     }
     return FilePathIndexer::SplitIndexedPath(mTables, *table, FilePathIndexer::CanonicalPath(path), outRoot,

@@ -6,6 +6,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -69,11 +70,6 @@ std::string BundleFolderOf(const PresetData& preset, const ParamActionSpec& spec
 
 // A folder with this many numbered copies of one name is not searched on.
 constexpr int kMaxNumberSuffix = 10000;
-
-CLog& ExportLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 } // namespace
 
@@ -180,7 +176,7 @@ void SamplesManager::ImportSamplesFromArchive(PresetData& preset, std::vector<Fi
         }
         if (!StaysInside(rel) || !ExportAccepted(spec, rel) || spec.mSamplesFolder.empty())
         {
-            ExportLog().Log("internal", CLog::Error, "Refused sample file ", rel, " of imported archive.",
+            GetLogger().Log("internal", CLog::Error, "Refused sample file ", rel, " of imported archive.",
                             SamplesManager::kSource, __LINE__);
             continue;
         }
@@ -192,7 +188,7 @@ void SamplesManager::ImportSamplesFromArchive(PresetData& preset, std::vector<Fi
             // An earlier preset of the bundle may have placed this very file.
             if (ExportPathExists(FilePathIndexer::JoinPaths(spec.mSamplesFolder, rel)))
                 continue;
-            ExportLog().Log("internal", CLog::Error, "Couldn't find sample file ", rel,
+            GetLogger().Log("internal", CLog::Error, "Couldn't find sample file ", rel,
                             " in imported archive.", SamplesManager::kSource, __LINE__);
             continue;
         }

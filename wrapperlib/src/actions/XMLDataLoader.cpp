@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -19,11 +20,6 @@ namespace Velkaro::WrapperLib
 
 namespace
 {
-
-CLog& LoaderLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 // A decimal "id"; false for a missing attribute (the load stops silently).
 bool LoaderId(const rapidxml::xml_node<char>& node, long long& out)
@@ -145,7 +141,7 @@ void XMLDataLoader::ParamChanged(std::uint32_t paramId, const ParamValue& value,
     std::error_code failed;
     if (!std::filesystem::exists(path, failed))
     {
-        LoaderLog().Log("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
+        GetLogger().Log("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
                         "ParamChangedNotification", " ] ", "[XML] Error on parse algorithm file ", path);
         return;
     }
@@ -156,11 +152,11 @@ void XMLDataLoader::ParamChanged(std::uint32_t paramId, const ParamValue& value,
         if (!ReadMatrix(path, matrix, error))
         {
             if (error == "open")
-                LoaderLog().Log("midi", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
+                GetLogger().Log("midi", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
                                 "ParamChangedNotification", " ] ",
                                 " Error on opening XML file : algorithm = ", path);
             else if (!error.empty())
-                LoaderLog().Log("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
+                GetLogger().Log("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
                                 "ParamChangedNotification", " ] ", "[XML] Error on parse XML data file ",
                                 path, " : ", error);
             return;
@@ -170,13 +166,13 @@ void XMLDataLoader::ParamChanged(std::uint32_t paramId, const ParamValue& value,
     }
     catch (const std::exception& error)
     {
-        LoaderLog().Log("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
+        GetLogger().Log("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
                         "ParamChangedNotification", " ] ", "[XML] Error on parse XML data file ", path, " : ",
                         error.what());
     }
     catch (...)
     {
-        LoaderLog().Log("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
+        GetLogger().Log("description", CLog::Error, "XMLDataLoader", ":", __LINE__, " [ ",
                         "ParamChangedNotification", " ] ", "[XML] Error on parse XML data file ", path);
     }
 }
