@@ -1,9 +1,9 @@
 #include "jucevelkarolib/src/widgets/SignalViewFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/AnalyserView.h"
 #include "jucevelkarolib/src/widgets/CircularBandsViewer.h"
 #include "jucevelkarolib/src/widgets/CustomShapedComponent.h"
-#include "jucevelkarolib/src/widgets/Spectrum.h"
 #include "jucevelkarolib/src/widgets/StreamFeedbackTracer.h"
 #include "jucevelkarolib/src/widgets/VuMeterViews.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/SpectrumAnalysis.h"
+#include "jucevelkarolib/src/widgets/FrequencyAnalysis.h"
 #include "tests/jucevelkarolib/widgets/QueuedFeedbackStream.h"
 
 namespace

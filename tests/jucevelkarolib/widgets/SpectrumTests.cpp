@@ -7,7 +7,7 @@
 #include <boost/any.hpp>
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/Spectrum.h"
+#include "jucevelkarolib/src/widgets/AnalyserView.h"
 #include "tests/jucevelkarolib/widgets/QueuedFeedbackStream.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

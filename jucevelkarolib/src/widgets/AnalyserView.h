@@ -11,7 +11,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/widgets/SpectrumAnalysis.h"
+#include "jucevelkarolib/src/widgets/FrequencyAnalysis.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/Spectrum.h"
+#include "jucevelkarolib/src/widgets/AnalyserView.h"
 
 #include <algorithm>
 #include <cmath>

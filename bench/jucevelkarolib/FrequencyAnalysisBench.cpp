@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "jucevelkarolib/src/widgets/SpectrumAnalysis.h"
+#include "jucevelkarolib/src/widgets/FrequencyAnalysis.h"
 
 namespace
 {

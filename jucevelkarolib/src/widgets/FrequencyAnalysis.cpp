@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/SpectrumAnalysis.h"
+#include "jucevelkarolib/src/widgets/FrequencyAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
