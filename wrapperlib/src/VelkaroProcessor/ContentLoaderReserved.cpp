@@ -1,5 +1,6 @@
 // The parameters a contents read adds by itself, and the checks of the
 // parameters every main contents file must declare.
+#include "wrapperlib/src/VST3/HostKind.h"
 #include "wrapperlib/src/VelkaroProcessor/ContentLoader.h"
 
 #include "basictools/Exception.h"
@@ -69,57 +70,6 @@ constexpr std::array<NavigationParam, 16> kNavigationParams = {{
     {"Oct Minus", nullptr, 0.0f, false},
     {"Oct Plus", nullptr, 0.0f, false},
 }};
-
-constexpr std::array<const char*, 48> kPluginHostTypes = {
-    "Unknown Host",
-    "Ableton Live 6",
-    "Ableton Live 7",
-    "Ableton Live 8",
-    "Ableton Live",
-    "Adobe Audition",
-    "Adobe Premiere",
-    "Apple Logic",
-    "Ardour",
-    "Velkaro Standalone",
-    "Bitwig Studio",
-    "Cakewalk Sonar 8",
-    "Cakewalk Sonar",
-    "ProTools",
-    "DigitalPerformer",
-    "FruityLoops",
-    "Garage Band",
-    "Magix Samplitude",
-    "Main Stage",
-    "Pyramix",
-    "Muse Receptor",
-    "Reaper",
-    "Steinberg Cubase 4",
-    "Steinberg Cubase 5",
-    "Steinberg Cubase 5 Bridged",
-    "Steinberg Cubase 6",
-    "Steinberg Cubase 7",
-    "Steinberg Cubase",
-    "Steinberg Nuendo 3",
-    "Steinberg Nuendo 4",
-    "Steinberg Nuendo 5",
-    "Steinberg Nuendo",
-    "Steinberg Wavelab 5",
-    "Steinberg Wavelab 6",
-    "Steinberg Wavelab 7",
-    "Steinberg Wavelab 8",
-    "Steinberg Wavelab",
-    "Steinberg TestHost",
-    "Studio One",
-    "Tracktion 3",
-    "Tracktion",
-    "WaveBurner",
-    "VBVSTScanner",
-    "Mixbus",
-    "Reason",
-    "Komplete Kontrol",
-    "Maschine",
-    "Waveform",
-};
 
 // The settings every reserved and automatic parameter starts from.
 ParamDescriptor ReservedDescriptor(const std::string& name, float defaultValue)
@@ -411,8 +361,9 @@ void ContentLoader::AddAutomaticInternalParameters(ParametersParsingHelper& help
         notStoredNotModified(descriptor);
         descriptor.mProcessorParamName = descriptor.mName;
         ItemList& list = ReservedList(descriptor, tables);
-        for (const char* host : kPluginHostTypes)
-            ReservedAddItem(list, host);
+        // One item per host the detector tells apart, in its order.
+        for (std::int32_t kind = 0; kind <= kLargestHostKind; ++kind)
+            ReservedAddItem(list, GetHostKindDisplayName(static_cast<HostKind>(kind)));
         helper.AddDescriptor(std::move(descriptor), false);
     }
     {
