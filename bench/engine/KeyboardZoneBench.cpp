@@ -9,7 +9,7 @@
 #include "dsplib/framework/AudioBuffer.h"
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/ProcessBlock.h"
-#include "engine/voices/KeyboardZone.h"
+#include "engine/voices/KeyboardZoneImpl.h"
 #include "tests/engine/voices/ZoneEffectStandIn.h"
 
 #include <benchmark/benchmark.h>

@@ -82,25 +82,14 @@ class KeyboardZoneT : public KeyboardZoneContainer<TZoneFX>,
     using VoiceManager = engine::IVoiceManager<32, engine::VoiceInfo>;
 
 public:
-    // Member positions in the container.
-    enum Member : std::size_t
-    {
-        kOwned = 0,
-        kOffsets,
-        kSampler,
-        kFilterEnvelope,
-        kFilter,
-        kAmplifierEnvelope,
-        kAmplifier,
-        kLfo,
-        kEffect,
-        kModulations,
-        kTriggerDelay,
-        kDac,
-        kKiller,
-        kMeterLeft,
-        kMeterRight,
-    };
+    // Member positions, modulation sources and destinations: the zone's
+    // names for them live with its tables, so the tables can use them too.
+    using Member = KeyboardZoneTables::Member;
+    using Source = KeyboardZoneTables::Source;
+    using Destination = KeyboardZoneTables::Destination;
+    using enum KeyboardZoneTables::Member;
+    using enum KeyboardZoneTables::Source;
+    using enum KeyboardZoneTables::Destination;
 
     static constexpr uint32_t kNumVoices = KeyboardZoneTables::kNumVoices;
     static constexpr uint32_t kFirstOwnIndex = Container::kMemberParameterCount;
@@ -121,43 +110,10 @@ public:
     static_assert(Container::kMemberOffsets[kKiller] == 1415 &&
                   Container::kMemberOffsets[kMeterRight] == 1418);
 
-    // Modulation rows the zone writes or wires (sources s, destinations d).
-    enum Source : uint32_t
-    {
-        kSourceLfo = 0,
-        kSourceFilterEnvelope = 1,
-        kSourceAmplifierEnvelope = 2,
-        kSourceVelocity = 3,
-        kSourceKeyboard = 4,
-        kSourceKeyboardScaled = 5,
-        kSourceModWheel = 6,
-        kSourcePitchBend = 7,
-        kSourceAftertouch = 8,
-        kSourceAlternate = 9,
-        kSourceConstant = 10,
-        kSourceTranspose = 13,
-    };
-    enum Destination : uint32_t
-    {
-        kDestFine = 0,
-        kDestCutoff = 1,
-        kDestResonance = 2,
-        kDestEnvelope = 3,
-        kDestWindow = 4,
-        kDestPan = 5,
-        kDestAmpAttack = 6,
-        kDestAmpDecay = 7,
-        kDestAmpSustain = 8,
-        kDestAmpRelease = 9,
-        kDestFilterAttack = 10,
-        kDestFilterDecay = 11,
-        kDestFilterSustain = 12,
-        kDestFilterRelease = 13,
-        kDestFrequency = 14,
-        kDestLfoRate = 15,
-        kDestPitch = 18,
-        kDestEffect = 19,
-    };
+    static_assert(ZoneMods::EntryIndex(1, 0) == KeyboardZoneTables::kMatrixSourceCount &&
+                      ZoneMods::EntryIndex(kDestCutoff, kSourceVelocity) ==
+                          KeyboardZoneTables::MatrixEntry(kDestCutoff, kSourceVelocity),
+                  "the tables' matrix entries are the zone's modulation matrix entries");
 
     explicit KeyboardZoneT(const std::string& name);
     ~KeyboardZoneT() override = default;
@@ -372,15 +328,14 @@ private:
 
 } // namespace Velkaro::Processor
 
-#include "engine/voices/KeyboardZoneImpl.h"
-
 #include "engine/fx/KeyboardZoneFX.h"
 
 namespace Velkaro::Processor
 {
 
 // The zone the synth holds: the template over the zone's own effect slot,
-// instantiated once in KeyboardZone.cpp.
+// instantiated once in KeyboardZone.cpp (its member functions are in
+// KeyboardZoneImpl.h, which only that file and stand-in zones include).
 extern template class KeyboardZoneT<KeyboardZoneFX>;
 using KeyboardZone = KeyboardZoneT<KeyboardZoneFX>;
 

@@ -1,8 +1,11 @@
 #pragma once
 
-// The member functions of KeyboardZoneT, included by KeyboardZone.h only.
+// The member functions of KeyboardZoneT: included only where the template
+// is instantiated (the zone's own file and the tests' stand-in zones);
+// everything else sees the explicit instantiation.
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
+#include "engine/voices/KeyboardZone.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,29 +19,76 @@ namespace Velkaro::Processor
 namespace KeyboardZoneDetail
 {
 
+using namespace KeyboardZoneTables;
+
 using MappingTools::PotardMappingType::Exponential;
 using MappingTools::PotardMappingType::Linear;
 
-// Zone-local targets of voice parameters 0..12 ("LFORate" also drives 109).
-inline constexpr uint32_t kLinkTargets[13] = {83, 84, 69, 71, 73, 74, 87, 89, 91, 92, 119, 120, 277};
-inline constexpr uint32_t kLfoRateSyncedTarget = 109;
-inline constexpr uint32_t kLfoRateParameter = 10;
-// Matrix entries of voice parameters 13..19.
-inline constexpr uint32_t kLinkEntries[7] = {56, 59, 0, 15, 201, 14, 17};
-inline constexpr uint32_t kWindowLfoEntry = 56;
-inline constexpr uint32_t kWindowVelocityEntry = 59;
-// Matrix source of each performance control (velocity, keyboard,
-// aftertouch, pitch wheel, modulation wheel).
-inline constexpr uint32_t kControlSources[5] = {3, 4, 8, 7, 6};
+// Zone-local targets of voice parameters 0..12 (filter, its envelope, the
+// amplifier envelope, the LFO's rate and delay, the effect's dry/wet), in
+// voice-parameter order. "LFORate" also drives the synced rate.
+template <class TZone> constexpr std::array<uint32_t, 13> LinkTargets() noexcept
+{
+    constexpr auto at = [](Member member, uint32_t parameter)
+    { return TZone::MemberOffset(member) + parameter; };
+    return {at(kFilter, dsp::ZamVCF::kCutoff),
+            at(kFilter, dsp::ZamVCF::kResonance),
+            at(kFilterEnvelope, dsp::ADSR::kAttack),
+            at(kFilterEnvelope, dsp::ADSR::kDecay),
+            at(kFilterEnvelope, dsp::ADSR::kSustain),
+            at(kFilterEnvelope, dsp::ADSR::kRelease),
+            at(kAmplifierEnvelope, dsp::ADSR::kAttack),
+            at(kAmplifierEnvelope, dsp::ADSR::kDecay),
+            at(kAmplifierEnvelope, dsp::ADSR::kSustain),
+            at(kAmplifierEnvelope, dsp::ADSR::kRelease),
+            at(kLfo, dsp::ZamLFO::kURateZAM),
+            at(kLfo, dsp::ZamLFO::kDelay),
+            at(kEffect, kEffectDryWet)};
+}
+template <class TZone> constexpr uint32_t LfoRateSyncedTarget() noexcept
+{
+    return TZone::MemberOffset(kLfo) + dsp::ZamLFO::kRateSynced;
+}
+inline constexpr uint32_t kLfoRateParameter = VoiceParams::kLFORate;
+
+// Matrix entries of voice parameters 13..19, in voice-parameter order.
+inline constexpr uint32_t kLinkEntries[7] = {
+    MatrixEntry(kDestWindow, kSourceLfo),               // "LFOVCAAmt"
+    MatrixEntry(kDestWindow, kSourceVelocity),          // "VelVCAAmt"
+    MatrixEntry(kDestFine, kSourceLfo),                 // "Vibrato"
+    MatrixEntry(kDestCutoff, kSourceFilterEnvelope),    // "FilterEnvAmt"
+    MatrixEntry(kDestFrequency, kSourceKeyboardScaled), // "KeyboardFilterAmt"
+    MatrixEntry(kDestCutoff, kSourceLfo),               // "LFOFilterAmt"
+    MatrixEntry(kDestCutoff, kSourceVelocity),          // "VelFilterAmt"
+};
+inline constexpr uint32_t kWindowLfoEntry = kLinkEntries[0];
+inline constexpr uint32_t kWindowVelocityEntry = kLinkEntries[1];
+
+// The performance controls, in the order of their amount and destination
+// records.
+enum PerformanceControl : uint32_t
+{
+    kControlVelocity = 0,
+    kControlKeyboard,
+    kControlAftertouch,
+    kControlPitchWheel,
+    kControlModWheel,
+    kControlCount,
+};
+// Matrix source of each performance control.
+inline constexpr uint32_t kControlSources[kControlCount] = {
+    kSourceVelocity, kSourceKeyboard, kSourceAftertouch, kSourcePitchBend, kSourceModWheel};
 inline constexpr uint32_t kNoDestination = 0xFFFFFFFFu;
-// Matrix destination of each control-destination step 0..7.
-inline constexpr uint32_t kControlDestinations[8] = {kNoDestination, 18, 6, 1, 2, 4, 15, 19};
+// Matrix destination of each control-destination step 0..7 (step 0 is "none").
+inline constexpr uint32_t kControlDestinations[8] = {kNoDestination, kDestPitch,     kDestAmpAttack,
+                                                     kDestCutoff,    kDestResonance, kDestWindow,
+                                                     kDestLfoRate,   kDestEffect};
 inline constexpr int32_t kWindowControl = 5;
 inline constexpr int32_t kFirstDepth = 14;
 inline constexpr int32_t kLastDepth = 16;
 inline constexpr int32_t kMaxControlDestination = 16;
 // The controls that act both ways on the amplifier window.
-inline constexpr bool kBipolarControl[5] = {false, true, false, true, false};
+inline constexpr bool kBipolarControl[kControlCount] = {false, true, false, true, false};
 
 struct VelocityAmountRow
 {
@@ -46,11 +96,28 @@ struct VelocityAmountRow
     uint32_t mEntry;
 };
 inline constexpr VelocityAmountRow kVelocityAmounts[4] = {
-    {KeyboardZoneTables::kVelFilterQAmt, 31},
-    {KeyboardZoneTables::kVelFilterEnvAttackAmt, 143},
-    {KeyboardZoneTables::kAlternateVCAPanAmt, 79},
-    {KeyboardZoneTables::kVelVCAEnvAttackAmt, 87},
+    {KeyboardZoneTables::kVelFilterQAmt, MatrixEntry(kDestResonance, kSourceVelocity)},
+    {KeyboardZoneTables::kVelFilterEnvAttackAmt, MatrixEntry(kDestFilterAttack, kSourceVelocity)},
+    {KeyboardZoneTables::kAlternateVCAPanAmt, MatrixEntry(kDestPan, kSourceAlternate)},
+    {KeyboardZoneTables::kVelVCAEnvAttackAmt, MatrixEntry(kDestAmpAttack, kSourceVelocity)},
 };
+
+// The tables above are indices stored presets and the matrix rely on: each
+// is pinned to the literal list it has always had.
+template <std::size_t N>
+constexpr bool SameEntries(const uint32_t (&table)[N], const std::array<uint32_t, N>& literal) noexcept
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (table[i] != literal[i])
+            return false;
+    return true;
+}
+static_assert(SameEntries(kLinkEntries, {56, 59, 0, 15, 201, 14, 17}));
+static_assert(SameEntries(kControlSources, {3, 4, 8, 7, 6}));
+static_assert(SameEntries(kControlDestinations, {kNoDestination, 18, 6, 1, 2, 4, 15, 19}));
+static_assert(kVelocityAmounts[0].mEntry == 31 && kVelocityAmounts[1].mEntry == 143 &&
+              kVelocityAmounts[2].mEntry == 79 && kVelocityAmounts[3].mEntry == 87);
+static_assert(kLfoRateParameter == 10);
 
 inline constexpr float kKeyboardScale = 1.87f;
 inline constexpr float kVelocityScale = 0.00787401572f; // 1 / 127
@@ -712,8 +779,9 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplyVoiceParameterLinks()
     const VoiceParams::ChangeMask& sharedMask = shared != nullptr ? shared->GetChangeMask() : none;
     const VoiceParams::ChangeMask& offsetMask = offsets.GetChangeMask();
     const VoiceParams::ChangeMask& ownedMask = owned.GetChangeMask();
+    static constexpr std::array<uint32_t, 13> kLinkTargets = LinkTargets<KeyboardZoneT>();
 
-    for (uint32_t k = 0; k < 13; ++k)
+    for (uint32_t k = 0; k < kLinkTargets.size(); ++k)
     {
         float x = 0.0f;
         if (linkOn)
@@ -730,7 +798,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplyVoiceParameterLinks()
         }
         this->SetParameter(kLinkTargets[k], x);
         if (k == kLfoRateParameter)
-            this->SetParameter(kLfoRateSyncedTarget, x);
+            this->SetParameter(LfoRateSyncedTarget<KeyboardZoneT>(), x);
     }
 
     VoiceParams& ranges = shared != nullptr ? *shared : owned;

@@ -66,6 +66,76 @@ enum OwnParameter : uint32_t
     kOwnParameterCount,
 };
 
+// Member positions in a zone's container.
+enum Member : std::size_t
+{
+    kOwned = 0,
+    kOffsets,
+    kSampler,
+    kFilterEnvelope,
+    kFilter,
+    kAmplifierEnvelope,
+    kAmplifier,
+    kLfo,
+    kEffect,
+    kModulations,
+    kTriggerDelay,
+    kDac,
+    kKiller,
+    kMeterLeft,
+    kMeterRight,
+};
+
+// Modulation rows the zone writes or wires (sources s, destinations d).
+enum Source : uint32_t
+{
+    kSourceLfo = 0,
+    kSourceFilterEnvelope = 1,
+    kSourceAmplifierEnvelope = 2,
+    kSourceVelocity = 3,
+    kSourceKeyboard = 4,
+    kSourceKeyboardScaled = 5,
+    kSourceModWheel = 6,
+    kSourcePitchBend = 7,
+    kSourceAftertouch = 8,
+    kSourceAlternate = 9,
+    kSourceConstant = 10,
+    kSourceTranspose = 13,
+};
+enum Destination : uint32_t
+{
+    kDestFine = 0,
+    kDestCutoff = 1,
+    kDestResonance = 2,
+    kDestEnvelope = 3,
+    kDestWindow = 4,
+    kDestPan = 5,
+    kDestAmpAttack = 6,
+    kDestAmpDecay = 7,
+    kDestAmpSustain = 8,
+    kDestAmpRelease = 9,
+    kDestFilterAttack = 10,
+    kDestFilterDecay = 11,
+    kDestFilterSustain = 12,
+    kDestFilterRelease = 13,
+    kDestFrequency = 14,
+    kDestLfoRate = 15,
+    kDestPitch = 18,
+    kDestEffect = 19,
+};
+
+// The zone's modulation matrix has 14 source rows per destination; an
+// entry is numbered destination-major.
+inline constexpr uint32_t kMatrixSourceCount = 14;
+constexpr uint32_t MatrixEntry(Destination destination, Source source) noexcept
+{
+    return destination * kMatrixSourceCount + source;
+}
+
+// The effect slot's "Dry_Wet" within the slot's band of the zone: after its
+// types' bands and the variant's five records.
+inline constexpr uint32_t kEffectDryWet = 155;
+
 inline constexpr uint32_t kNumVoices = 32;
 inline constexpr uint32_t kZoneParameterCount = 1462;
 inline constexpr uint32_t kFirstZoneFlatIndex = 39;

@@ -1,5 +1,5 @@
 // ctest-labels: tsan
-#include "engine/voices/KeyboardZone.h"
+#include "engine/voices/KeyboardZoneImpl.h"
 
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/engine/voices/ZoneEffectStandIn.h"

@@ -1,4 +1,4 @@
-#include "engine/voices/KeyboardZone.h"
+#include "engine/voices/KeyboardZoneImpl.h"
 
 #include "tests/engine/voices/ZoneEffectStandIn.h"
 

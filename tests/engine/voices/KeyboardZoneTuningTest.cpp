@@ -1,5 +1,5 @@
 // ctest-labels: tsan
-#include "engine/voices/KeyboardZone.h"
+#include "engine/voices/KeyboardZoneImpl.h"
 
 #include "platform/mts/TuningClient.h"
 #include "tests/engine/voices/SampleFileFixtures.h"
