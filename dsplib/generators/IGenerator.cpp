@@ -347,35 +347,65 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
     // sample rate is set) would write past them.
     if (frames > mBlockSize)
         return false;
-    const uint32_t steps = mControlRate ? 1u : frames;
-    const double samplesPerStep = static_cast<double>(frames / steps);
+    BlockTiming timing;
+    timing.frames = frames;
+    timing.steps = mControlRate ? 1u : frames;
+    timing.samplesPerStep = static_cast<double>(frames / timing.steps);
 
-    // 1. Clear.
-    std::fill_n(mTriggerBuffer, frames, 0.0f);
+    ClearStepOutputs(block, timing);
+    FollowTempo(block.mTempo);
+    timing.beatsPerSample = mBeatsPerSample;
+    FollowTransport(block.mPlaying, timing);
+    FillRateBuffer(block, frames);
+    timing.beatNow = FollowSongPosition(block.mSongPosition, timing);
+    timing.keyboard = KeyboardFactor(block);
+    if (mResetPending)
+        PlaceRetrigger(timing);
+
+    mSkipped.steps = 0;
+    if (!StepOnFixedPointGrid(block, timing))
+        StepInDoubles(timing);
+
+    // The subclass renders one value per step.
+    ProcessBlock copy = block;
+    copy.mNumFrames = timing.steps;
+    Render(copy);
+    return true;
+}
+
+void IGenerator::ClearStepOutputs(ProcessBlock& block, const BlockTiming& timing) noexcept
+{
+    std::fill_n(mTriggerBuffer, timing.frames, 0.0f);
     for (uint32_t ch = 0; ch < block.mNumOutputs; ++ch)
         if (block.mOutputs != nullptr && block.mOutputs[ch] != nullptr)
-            std::fill_n(block.mOutputs[ch], steps, 0.0f);
+            std::fill_n(block.mOutputs[ch], timing.steps, 0.0f);
+}
 
-    // 2. Tempo. A tempo that is not a finite, non-negative number keeps the
-    // last good one: it would turn every synced phase into NaN.
-    if (block.mTempo != mTempo && std::isfinite(block.mTempo) && block.mTempo >= 0.0f)
+void IGenerator::FollowTempo(float tempo) noexcept
+{
+    // A tempo that is not a finite, non-negative number keeps the last good
+    // one: it would turn every synced phase into NaN.
+    if (tempo != mTempo && std::isfinite(tempo) && tempo >= 0.0f)
     {
-        mTempo = block.mTempo;
+        mTempo = tempo;
         mBeatsPerSample = static_cast<double>(mTempo) * mSecondsPerSampleDiv60;
     }
-    const double bps = mBeatsPerSample;
+}
 
-    // 3. Transport.
-    const bool playing = block.mPlaying;
-    const bool playingChanged = playing != mLastPlaying;
-    if (playingChanged)
+void IGenerator::FollowTransport(bool playing, BlockTiming& timing) noexcept
+{
+    timing.playing = playing;
+    timing.playingChanged = playing != mLastPlaying;
+    if (timing.playingChanged)
     {
         if (playing && mMode == kFreeRunning)
             Retrigger();
         mLastPlaying = playing;
     }
+}
 
-    // 4. Rate buffer.
+void IGenerator::FillRateBuffer(ProcessBlock& block, uint32_t frames) noexcept
+{
     if (mRateModulationMode == 0 || !IsInputConnected(block, mRateModulationInput))
         std::fill_n(mRateBuffer, frames, mRate);
     else if (mRateModulationMode == 2)
@@ -401,19 +431,21 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
             GetParameterRecord(kRateUnSynced)
                 .GetModulatedValueBlock(block, mRateModulationInput, mRateBuffer);
     }
+}
 
-    // 5. Song position.
-    const float songPosition = block.mSongPosition;
+double IGenerator::FollowSongPosition(float songPosition, const BlockTiming& timing) noexcept
+{
+    const double bps = timing.beatsPerSample;
     if (songPosition != mLastSongPosition)
     {
-        if (songPosition < mLastSongPosition && (!playingChanged || !playing))
+        if (songPosition < mLastSongPosition && (!timing.playingChanged || !timing.playing))
         {
             // The host jumped back: move the clock back by the jump plus this
             // block, so the cycle grid stays continuous.
-            const double jump = static_cast<double>(mLastSongPosition - songPosition) + bps * frames;
+            const double jump = static_cast<double>(mLastSongPosition - songPosition) + bps * timing.frames;
             if (mMode == kFreeRunning)
             {
-                if (playing)
+                if (timing.playing)
                     Clock() -= jump;
             }
             else
@@ -425,15 +457,17 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
         mLastSongPosition = songPosition > 0.0f ? songPosition : 0.0f;
     }
     const double lastSong = static_cast<double>(mLastSongPosition);
-    if (playingChanged && mMode != kFreeRunning)
+    if (timing.playingChanged && mMode != kFreeRunning)
     {
-        if (playing)
-            mStartPosition = lastSong - Clock() + mStartPosition - samplesPerStep * bps;
-        Clock() = lastSong - samplesPerStep * bps;
+        if (timing.playing)
+            mStartPosition = lastSong - Clock() + mStartPosition - timing.samplesPerStep * bps;
+        Clock() = lastSong - timing.samplesPerStep * bps;
     }
-    const double beatNow = playing ? lastSong : Clock() + samplesPerStep * bps;
+    return timing.playing ? lastSong : Clock() + timing.samplesPerStep * bps;
+}
 
-    // 6. Keyboard factor.
+double IGenerator::KeyboardFactor(ProcessBlock& block) noexcept
+{
     float amount = 0.0f;
     if (mKbModulationEnabled && mKbModulationInput < block.mNumInputs)
         amount = GetParameterRecord(kKbTrackingAmount).GetModulatedValue(block, mKbModulationInput);
@@ -448,50 +482,131 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
         if (!std::isfinite(keyboard))
             keyboard = 1.0;
     }
+    return keyboard;
+}
 
+void IGenerator::PlaceRetrigger(const BlockTiming& timing) noexcept
+{
+    // One step before the start, so that the first step lands on it.
+    const double offset = static_cast<double>(mPhaseOffset);
+    const double keyboard = timing.keyboard;
+    const double beatNow = timing.beatNow;
+    const bool playing = timing.playing;
+    const double r0 = static_cast<double>(mRateBuffer[0]);
+    mLastRate = mRateBuffer[0];
+    const double w = mSwingOn ? 0.5 / static_cast<double>(mSwing) : 1.0;
+    if (mSynced)
+    {
+        const double stepBeats = keyboard * timing.beatsPerSample * timing.samplesPerStep;
+        if (mMode == kFreeRunning && playing)
+        {
+            mStartPosition = 0.0;
+            Clock() = beatNow - stepBeats;
+            mSyncedPhase = Frac(offset + keyboard / (4.0 * r0) * beatNow) - stepBeats * w / (4.0 * r0);
+        }
+        else
+        {
+            mStartPosition = (mHardFollow && playing) ? 0.0 : beatNow;
+            Clock() = beatNow - stepBeats;
+            if (mMode == kOneShot && mOneShotDone)
+                mSyncedPhase = std::fmod(offset - kBelowStart + 1.0, 1.0);
+            else
+                mSyncedPhase = offset - stepBeats * w / (4.0 * r0);
+        }
+    }
+    else if (!(mMode == kFreeRunning && !timing.playingChanged && playing))
+    {
+        if (mMode == kOneShot && mOneShotDone)
+            mFreePhase = Frac(offset - kBelowStart + 1.0);
+        else
+            mFreePhase =
+                offset - keyboard * timing.samplesPerStep * w * r0 / static_cast<double>(mSampleRate);
+    }
+    mResetPending = false;
+}
+
+bool IGenerator::StepOnFixedPointGrid(ProcessBlock& block, const BlockTiming& timing) noexcept
+{
+    // The free-running loop on the fixed-point grid when the block allows
+    // it (see FixedPointPhaseStep): a constant rate, no swing, a looping mode.
+    // A rate modulated once per block is constant over the block as well;
+    // the loop steps with the previous step's rate, so the rate it carries
+    // in must be the block's.
+    const bool constantRate = mRateModulationMode != 1 || !IsInputConnected(block, mRateModulationInput);
+    const double stepScale = timing.samplesPerStep * timing.keyboard;
+    FixedPointPhaseStep grid;
+    if (mSynced || mSwingOn || mMode == kOneShot || mPhaseStepping != PhaseStepping::kFixedPoint ||
+        !constantRate || mLastRate != mRateBuffer[0] ||
+        !grid.Prepare(static_cast<double>(mLastRate) / static_cast<double>(mSampleRate) * stepScale,
+                      mFreePhase, static_cast<double>(mPhaseOffset)))
+        return false;
+
+    // The state lives in locals for the loop: the buffers are floats and
+    // could otherwise alias the float members on every store.
+    const uint32_t steps = timing.steps;
+    float* phaseOut = mPhaseBuffer;
+    float* triggerOut = mTriggerBuffer;
+    float* cycleOut = mCycleBuffer;
+    float cycleCount = mCycleCount;
+    bool done = mOneShotDone;
+    uint32_t first = 0;
+
+    constexpr double kUnit = 1.0 / 4503599627370496.0; // 2^-52
+    auto p = static_cast<int64_t>(mFreePhase * 4503599627370496.0);
+    if (!AreStepBuffersRead())
+    {
+        mSkipped = {p, grid.increment, grid.whole, grid.offset, grid.hasFraction, steps};
+        // Nobody reads the buffers: jump over the quiet stretches.
+        for (uint32_t left = steps; left > 0;)
+        {
+            const uint32_t quiet = grid.QuietSteps(p, left);
+            p += static_cast<int64_t>(quiet) * grid.increment;
+            left -= quiet;
+            if (left == 0)
+                break;
+            if (grid.Step(p))
+            {
+                cycleCount += 1.0f;
+                if (cycleCount > 0.0f)
+                    done = true;
+            }
+            --left;
+        }
+        first = steps;
+    }
+    for (; first < steps; ++first)
+    {
+        if (grid.Step(p))
+        {
+            triggerOut[first] = 1.0f;
+            cycleCount += 1.0f;
+            if (cycleCount > 0.0f)
+                done = true;
+        }
+        phaseOut[first] = static_cast<float>(static_cast<double>(p) * kUnit);
+        cycleOut[first] = cycleCount;
+    }
+    mFreePhase = static_cast<double>(p) * kUnit;
+    mCycleCount = cycleCount;
+    mOneShotDone = done;
+    // The clock advances as the double loop advances it, one addition per
+    // step after the first; the additions wait until something reads the
+    // clock, which a free-running phase under a playing host never does.
+    mPendingClock = {timing.beatNow, timing.beatsPerSample, steps - 1, true};
+    return true;
+}
+
+void IGenerator::StepInDoubles(const BlockTiming& timing) noexcept
+{
+    // The state lives in locals for the loop: the buffers are floats and
+    // could otherwise alias the float members on every store.
+    const uint32_t steps = timing.steps;
+    const double bps = timing.beatsPerSample;
     const double offset = static_cast<double>(mPhaseOffset);
     const double sampleRate = static_cast<double>(mSampleRate);
     const double swing = static_cast<double>(mSwing);
-
-    // 7. Retrigger placement: one step before the start, so that the first
-    // step lands on it.
-    if (mResetPending)
-    {
-        const double r0 = static_cast<double>(mRateBuffer[0]);
-        mLastRate = mRateBuffer[0];
-        const double w = mSwingOn ? 0.5 / swing : 1.0;
-        if (mSynced)
-        {
-            const double stepBeats = keyboard * bps * samplesPerStep;
-            if (mMode == kFreeRunning && playing)
-            {
-                mStartPosition = 0.0;
-                Clock() = beatNow - stepBeats;
-                mSyncedPhase = Frac(offset + keyboard / (4.0 * r0) * beatNow) - stepBeats * w / (4.0 * r0);
-            }
-            else
-            {
-                mStartPosition = (mHardFollow && playing) ? 0.0 : beatNow;
-                Clock() = beatNow - stepBeats;
-                if (mMode == kOneShot && mOneShotDone)
-                    mSyncedPhase = std::fmod(offset - kBelowStart + 1.0, 1.0);
-                else
-                    mSyncedPhase = offset - stepBeats * w / (4.0 * r0);
-            }
-        }
-        else if (!(mMode == kFreeRunning && !playingChanged && playing))
-        {
-            if (mMode == kOneShot && mOneShotDone)
-                mFreePhase = Frac(offset - kBelowStart + 1.0);
-            else
-                mFreePhase = offset - keyboard * samplesPerStep * w * r0 / sampleRate;
-        }
-        mResetPending = false;
-    }
-
-    // 8. Steps. The state lives in locals for the loop: the buffers are
-    // floats and could otherwise alias the float members on every store.
-    const double stepScale = samplesPerStep * keyboard;
+    const double keyboard = timing.keyboard;
+    const double stepScale = timing.samplesPerStep * keyboard;
     const int32_t mode = mMode;
     const bool synced = mSynced;
     const bool swingOn = mSwingOn;
@@ -505,68 +620,9 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
     float cycleCount = mCycleCount;
     float lastRate = mLastRate;
     bool done = mOneShotDone;
-    double previousBeat = 0.0; // read from the clock where the double loop runs
-    double beat = beatNow;
-    bool clockPending = false;
-    // The free-running loop on the fixed-point grid when the block allows
-    // it (see FixedPointPhaseStep): a constant rate, no swing, a looping mode.
-    // A rate modulated once per block is constant over the block as well;
-    // the loop steps with the previous step's rate, so the rate it carries
-    // in must be the block's.
-    const bool constantRate = mRateModulationMode != 1 || !IsInputConnected(block, mRateModulationInput);
-    uint32_t first = 0;
-    mSkipped.steps = 0;
-    FixedPointPhaseStep grid;
-    if (!synced && !swingOn && mode != kOneShot && mPhaseStepping == PhaseStepping::kFixedPoint &&
-        constantRate && lastRate == rates[0] &&
-        grid.Prepare(static_cast<double>(lastRate) / sampleRate * stepScale, freePhase, offset))
-    {
-        constexpr double kUnit = 1.0 / 4503599627370496.0; // 2^-52
-        auto p = static_cast<int64_t>(freePhase * 4503599627370496.0);
-        if (!AreStepBuffersRead())
-        {
-            mSkipped = {p, grid.increment, grid.whole, grid.offset, grid.hasFraction, steps};
-            // Nobody reads the buffers: jump over the quiet stretches.
-            for (uint32_t left = steps; left > 0;)
-            {
-                const uint32_t quiet = grid.QuietSteps(p, left);
-                p += static_cast<int64_t>(quiet) * grid.increment;
-                left -= quiet;
-                if (left == 0)
-                    break;
-                if (grid.Step(p))
-                {
-                    cycleCount += 1.0f;
-                    if (cycleCount > 0.0f)
-                        done = true;
-                }
-                --left;
-            }
-            first = steps;
-        }
-        for (; first < steps; ++first)
-        {
-            if (grid.Step(p))
-            {
-                triggerOut[first] = 1.0f;
-                cycleCount += 1.0f;
-                if (cycleCount > 0.0f)
-                    done = true;
-            }
-            phaseOut[first] = static_cast<float>(static_cast<double>(p) * kUnit);
-            cycleOut[first] = cycleCount;
-        }
-        freePhase = static_cast<double>(p) * kUnit;
-        // The clock advances as the double loop advances it, one addition
-        // per step after the first; the additions wait until something reads
-        // the clock, which a free-running phase under a playing host never
-        // does.
-        mPendingClock = {beat, bps, steps - 1, true};
-        clockPending = true;
-    }
-    if (first < steps)
-        previousBeat = Clock();
-    for (uint32_t i = first; i < steps; ++i, beat += bps)
+    double previousBeat = Clock();
+    double beat = timing.beatNow;
+    for (uint32_t i = 0; i < steps; ++i, beat += bps)
     {
         if (mode == kOneShot && done)
         {
@@ -660,14 +716,7 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
     mCycleCount = cycleCount;
     mLastRate = lastRate;
     mOneShotDone = done;
-    if (!clockPending)
-        Clock() = previousBeat;
-
-    // 9. The subclass renders one value per step.
-    ProcessBlock copy = block;
-    copy.mNumFrames = steps;
-    Render(copy);
-    return true;
+    Clock() = previousBeat;
 }
 
 uint32_t IGenerator::ReplaySkippedPhases(float* phases) const noexcept

@@ -181,6 +181,34 @@ private:
     // The own clock (mBeatPosition), its pending additions done first.
     double& Clock() noexcept;
 
+    // One block's timing, as the steps of ProcessImpl work it out in turn.
+    struct BlockTiming
+    {
+        uint32_t frames = 0;
+        uint32_t steps = 0; // one per frame, or one per block at control rate
+        double samplesPerStep = 1.0;
+        double beatsPerSample = 0.0;
+        bool playing = false;
+        bool playingChanged = false;
+        double beatNow = 0.0;  // the beat the block's first step lands on
+        double keyboard = 1.0; // the keyboard-tracking factor of the rate
+    };
+    // The steps of ProcessImpl, in the order it runs them.
+    void ClearStepOutputs(ProcessBlock& block, const BlockTiming& timing) noexcept;
+    void FollowTempo(float tempo) noexcept;
+    void FollowTransport(bool playing, BlockTiming& timing) noexcept;
+    void FillRateBuffer(ProcessBlock& block, uint32_t frames) noexcept;
+    // Follows the host's song position (a jump back moves the clock back)
+    // and gives the block's beat.
+    double FollowSongPosition(float songPosition, const BlockTiming& timing) noexcept;
+    double KeyboardFactor(ProcessBlock& block) noexcept;
+    // A pending retrigger places the phase one step before its start.
+    void PlaceRetrigger(const BlockTiming& timing) noexcept;
+    // Steps a free-running phase on the exact fixed-point grid; false (and
+    // nothing stepped) when the block must take the double loop instead.
+    bool StepOnFixedPointGrid(ProcessBlock& block, const BlockTiming& timing) noexcept;
+    void StepInDoubles(const BlockTiming& timing) noexcept;
+
     std::vector<float> mSyncTable;
     simd::AlignedFloatVector mWorkStorage; // 4 x block size floats, cut into the buffers below
     float* mRateBuffer = nullptr;
