@@ -79,14 +79,30 @@ enum PerformanceControl : uint32_t
 inline constexpr uint32_t kControlSources[kControlCount] = {
     kSourceVelocity, kSourceKeyboard, kSourceAftertouch, kSourcePitchBend, kSourceModWheel};
 inline constexpr uint32_t kNoDestination = 0xFFFFFFFFu;
-// Matrix destination of each control-destination step 0..7 (step 0 is "none").
-inline constexpr uint32_t kControlDestinations[8] = {kNoDestination, kDestPitch,     kDestAmpAttack,
-                                                     kDestCutoff,    kDestResonance, kDestWindow,
-                                                     kDestLfoRate,   kDestEffect};
-inline constexpr int32_t kWindowControl = 5;
-inline constexpr int32_t kFirstDepth = 14;
-inline constexpr int32_t kLastDepth = 16;
-inline constexpr int32_t kMaxControlDestination = 16;
+// The steps of a control's destination record: 1..7 route the control
+// through a matrix entry, 14..16 add it to a voice parameter's depth.
+enum ControlDestinationStep : int32_t
+{
+    kToNothing = 0,
+    kToPitch = 1,
+    kToAmpAttack = 2,
+    kToCutoff = 3,
+    kToResonance = 4,
+    kToWindow = 5,
+    kToLfoRate = 6,
+    kToEffect = 7,
+    kToVibratoDepth = 14,
+    kToLfoFilterDepth = 15,
+    kToLfoWindowDepth = 16,
+};
+// Matrix destination of each control-destination step 0..7.
+inline constexpr uint32_t kControlDestinations[kToEffect + 1] = {
+    kNoDestination, kDestPitch,  kDestAmpAttack, kDestCutoff,
+    kDestResonance, kDestWindow, kDestLfoRate,   kDestEffect};
+inline constexpr int32_t kWindowControl = kToWindow;
+inline constexpr int32_t kFirstDepth = kToVibratoDepth;
+inline constexpr int32_t kLastDepth = kToLfoWindowDepth;
+inline constexpr int32_t kMaxControlDestination = kToLfoWindowDepth;
 // The controls that act both ways on the amplifier window.
 inline constexpr bool kBipolarControl[kControlCount] = {false, true, false, true, false};
 
@@ -667,11 +683,11 @@ template <class TZoneFX>
 int32_t KeyboardZoneT<TZoneFX>::ControlEntry(uint32_t control, int32_t destination) noexcept
 {
     using namespace KeyboardZoneDetail;
-    if (control >= 5 || destination < 1 || destination > 7)
+    if (control >= kControlCount || destination < kToPitch || destination > kToEffect)
         return -1;
     uint32_t matrixDestination = kControlDestinations[destination];
     uint32_t source = kControlSources[control];
-    if (control == 1 && destination == 3)
+    if (control == kControlKeyboard && destination == kToCutoff)
     {
         // The keyboard drives the filter through its frequency control.
         matrixDestination = kDestFrequency;
@@ -685,12 +701,12 @@ template <class TZoneFX> float KeyboardZoneT<TZoneFX>::ControlSourceValue(uint32
     using namespace KeyboardZoneDetail;
     ZoneMods& mods = this->template GetMember<kModulations>();
     const float* row = nullptr;
-    if (control <= 1)
+    if (control <= kControlKeyboard)
     {
         const float* const* current = mods.GetCurrentSources();
         row = current != nullptr ? current[kControlSources[control]] : nullptr;
     }
-    else if (control < 5)
+    else if (control < kControlCount)
     {
         row = mods.GetGlobalSourceRow(kControlSources[control]);
     }
@@ -723,7 +739,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RouteControls() noexcept
     mWindowUpper = 0.0f;
     mWindowLower = 0.0f;
     std::array<float, 5> amounts{};
-    for (uint32_t i = 0; i < 5; ++i)
+    for (uint32_t i = 0; i < kControlCount; ++i)
     {
         const uint32_t amountRecord = kVelocityControlAmount + i;
         const uint32_t destinationRecord = kVelocityControlDest + i;
@@ -758,7 +774,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RouteControls() noexcept
         if ((mChangedDepths >> t & 1u) == 0)
             continue;
         float depth = 0.0f;
-        for (uint32_t i = 0; i < 5; ++i)
+        for (uint32_t i = 0; i < kControlCount; ++i)
             if (mControlDest[i] == t)
                 depth += ControlSourceValue(i) * amounts[i];
         mControlDepth[static_cast<uint32_t>(t - kFirstDepth)] = depth;
@@ -807,11 +823,11 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplyVoiceParameterLinks()
         const uint32_t entry = kLinkEntries[k - 13];
         int32_t depth = -1;
         if (k == VoiceParams::kLFOVCAAmt)
-            depth = 16;
+            depth = kToLfoWindowDepth;
         else if (k == VoiceParams::kVibrato)
-            depth = 14;
+            depth = kToVibratoDepth;
         else if (k == VoiceParams::kLFOFilterAmt)
-            depth = 15;
+            depth = kToLfoFilterDepth;
         const float extra = depth >= 0 ? mControlDepth[static_cast<uint32_t>(depth - kFirstDepth)] : 0.0f;
         const bool depthChanged = depth >= 0 && (mChangedDepths >> depth & 1u) != 0;
         float lo = -1.0f;
