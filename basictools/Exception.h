@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <source_location>
 #include <string>
 
 namespace Velkaro
@@ -20,7 +21,21 @@ private:
     std::string mText;
 };
 
-} // namespace Velkaro
+// Where a CException says it was thrown. The messages name either the
+// throwing file or a fixed source text (a module's own path, an operation);
+// some name a fixed line as well. A site without a source names the file
+// that throws, a site without a line the line of the throwing statement.
+struct ThrowSite
+{
+    const char* source = nullptr;
+    int line = kOwnLine;
 
-// Throws a CException carrying the throw site's file and line.
-#define VELKARO_THROW(message) throw ::Velkaro::CException((message), __FILE__, __LINE__)
+    static constexpr int kOwnLine = -1;
+};
+
+// The one way to throw a CException: the message followed by the site's
+// "(source:line)".
+[[noreturn]] void ThrowCException(const std::string& message, ThrowSite site = {},
+                                  std::source_location here = std::source_location::current());
+
+} // namespace Velkaro

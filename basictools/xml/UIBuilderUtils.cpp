@@ -13,7 +13,7 @@ void CheckRequiredAttribute(const rapidxml::xml_attribute<char>* attribute, cons
         return;
     std::string message = context.empty() ? std::string() : context + ": ";
     message += "Attribute (" + attributeName + ") required not defined";
-    throw Velkaro::CException(message, file, line);
+    Velkaro::ThrowCException(message, {file, line});
 }
 
 std::string ResolveConstants(const std::string& text, const std::map<std::string, std::string>& table)

@@ -78,9 +78,9 @@ bool ReadText(const std::string& path, std::string& text)
 void Parse(Document& document, std::string& text, bool fullParse, const std::string& fileName)
 {
     if (MeasureXmlNestingDepth(text.c_str(), fullParse, kMaxXmlNestingDepth) > kMaxXmlNestingDepth)
-        VELKARO_THROW("Failed to parse file: " + fileName + "\n" +
-                      "with message: \"elements nested deeper than " + std::to_string(kMaxXmlNestingDepth) +
-                      " levels\"");
+        Velkaro::ThrowCException("Failed to parse file: " + fileName + "\n" +
+                                 "with message: \"elements nested deeper than " +
+                                 std::to_string(kMaxXmlNestingDepth) + " levels\"");
     try
     {
         if (fullParse)
@@ -114,8 +114,8 @@ void ThrowParseError(const rapidxml::parse_error& error, const std::string& text
                 break;
         }
     }
-    VELKARO_THROW("Failed to parse file: " + fileName + "\n" + "with message: \"" + error.what() + "\"\n" +
-                  "at location: " + excerpt);
+    Velkaro::ThrowCException("Failed to parse file: " + fileName + "\n" + "with message: \"" + error.what() +
+                             "\"\n" + "at location: " + excerpt);
 }
 
 bool LoadFile(const std::string& path, const std::unique_ptr<Document>& document, std::string& text,

@@ -34,7 +34,7 @@ std::string NameOf(const Attribute* attribute)
 void ThrowIfMissing(const Attribute* attribute, const std::string& nodeName)
 {
     if (attribute == nullptr)
-        VELKARO_THROW("Attribute empty for node " + nodeName);
+        Velkaro::ThrowCException("Attribute empty for node " + nodeName);
 }
 
 // The constant rounded half away from zero and written in decimal, the way
@@ -65,13 +65,13 @@ void ThrowNodeRequired(const Node* node, const char* file, int line, const std::
         return;
     std::string message = context.empty() ? std::string() : context + ": ";
     message += "Node (" + nodeName + ") required not defined ";
-    throw Velkaro::CException(message, file, line);
+    Velkaro::ThrowCException(message, {file, line});
 }
 
 std::string GetAttributeName(int id)
 {
     if (id < 0 || static_cast<std::size_t>(id) >= kAttributeNames.size())
-        VELKARO_THROW("Attribute name not defined for id " + std::to_string(id));
+        Velkaro::ThrowCException("Attribute name not defined for id " + std::to_string(id));
     return kAttributeNames[static_cast<std::size_t>(id)];
 }
 
@@ -81,8 +81,8 @@ bool ParseBool(const std::string& value, const std::string& nodeName, const std:
         return false;
     if (value == "1")
         return true;
-    VELKARO_THROW("Invalid argument for attribute " + attributeName + " in node " + nodeName +
-                  ": required 0 or 1 instead of : " + value);
+    Velkaro::ThrowCException("Invalid argument for attribute " + attributeName + " in node " + nodeName +
+                             ": required 0 or 1 instead of : " + value);
 }
 
 bool GetBool(const Attribute* attribute, const std::string& nodeName)
@@ -134,10 +134,10 @@ bool GetVersion(const Node* node, int& major, int& minor, int& patch)
     const std::string text = GetAttributeValue(node, "version");
     const std::size_t firstDot = text.find('.');
     if (firstDot == std::string::npos)
-        VELKARO_THROW("Version without . : " + text);
+        Velkaro::ThrowCException("Version without . : " + text);
     const std::size_t secondDot = text.find('.', firstDot + 1);
     if (secondDot == std::string::npos)
-        VELKARO_THROW("Version without 2 . : " + text);
+        Velkaro::ThrowCException("Version without 2 . : " + text);
 
     major = std::stoi(text);
     minor = std::stoi(text.substr(firstDot + 1));

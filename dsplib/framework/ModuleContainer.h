@@ -327,16 +327,16 @@ public:
     void AddLinkedIndex(uint32_t own, uint32_t linked)
     {
         if (own >= mOwnParameters.size() || linked >= GetParameterCount())
-            VELKARO_THROW("Linked parameter index out of range.");
+            ThrowCException("Linked parameter index out of range.");
         if (linked >= kMemberParameterCount && Reaches(linked - kMemberParameterCount, own))
-            VELKARO_THROW("Linked parameter would form a cycle.");
+            ThrowCException("Linked parameter would form a cycle.");
         mLinkedIndices[own].push_back(linked);
     }
 
     void SetLinkedIndices(uint32_t own, const std::vector<uint32_t>& linked)
     {
         if (own >= mOwnParameters.size())
-            VELKARO_THROW("Linked parameter index out of range.");
+            ThrowCException("Linked parameter index out of range.");
         mLinkedIndices[own].clear();
         for (const uint32_t index : linked)
             AddLinkedIndex(own, index);
@@ -396,7 +396,7 @@ private:
         const bool consistent =
             ((GetMember<I>().GetParameterCount() == kModuleParameterCount<MemberType<I>>)&&... && true);
         if (!consistent)
-            VELKARO_THROW("Container member parameter count differs from its declared count.");
+            ThrowCException("Container member parameter count differs from its declared count.");
     }
 
     template <class F, std::size_t... I> void ForEachMemberImpl(F& f, std::index_sequence<I...>)

@@ -109,7 +109,7 @@ Unison::Unison(uint32_t maxVoices)
       mRandom(0)
 {
     if (maxVoices == 0 || maxVoices > kMaxVoices)
-        VELKARO_THROW("Unison: voice count must lie in 1..8.");
+        ThrowCException("Unison: voice count must lie in 1..8.");
     using MappingTools::PotardMappingType::Linear;
     SetParameterDiscrete(kMode, 3, 0.0f, 1.0f);
     SetParameterMapping(kVoices, Linear, false, 1.0f, static_cast<float>(maxVoices));

@@ -341,9 +341,9 @@ private:
                 widest = std::max(widest, inputs);
             });
         if (!fits)
-            VELKARO_THROW("Module variant type accepts fewer than the shared input channels.");
+            ThrowCException("Module variant type accepts fewer than the shared input channels.");
         if (next != this->GetMaxInputs())
-            VELKARO_THROW("Module variant input count differs from its types' channels.");
+            ThrowCException("Module variant input count differs from its types' channels.");
         mTypeInputs.assign(widest, nullptr);
     }
 

@@ -96,7 +96,7 @@ Zam::Zam()
     for (dsp::ModuleParameter& record : MakeProductRecords())
         AddOwnParameter(std::move(record));
     if (GetOwnParameterCount() != kOwnParameterCount)
-        VELKARO_THROW("The synth's own parameter table is incomplete.");
+        ThrowCException("The synth's own parameter table is incomplete.");
 
     ForEachZone([this](KeyboardZone& zone) { zone.SetSharedVoiceParams(&GetMember<kGlobalParams>()); });
     ForEachZone([this](KeyboardZone& zone) { zone.SetTuningClient(GetTuningClient()); });

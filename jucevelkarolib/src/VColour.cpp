@@ -48,7 +48,7 @@ constexpr juce::uint32 kMissingColour = 0xFFFF0000;
 
 [[noreturn]] void ThrowMalformed(const std::string& text)
 {
-    throw CException("Attribute color malformed " + text, kVColourSource, kMalformedLine);
+    ThrowCException("Attribute color malformed " + text, {kVColourSource, kMalformedLine});
 }
 
 // "white" in any letter case, with blanks around it: the toolkit's name lookup
@@ -83,7 +83,7 @@ void VColour::SetColour(const std::string& name, juce::Colour colour)
 {
     const auto found = mColours.find(name);
     if (found == mColours.end())
-        throw CException("Colour " + name + " not defined.", "SetColour", kSetColourLine);
+        ThrowCException("Colour " + name + " not defined.", {"SetColour", kSetColourLine});
     found->second = colour;
 }
 
@@ -91,10 +91,10 @@ juce::Colour VColour::GetSkinColour(const std::string& skin, const std::string& 
 {
     const ColourTable& table = mSkins.at(skin);
     if (table.empty())
-        throw CException("This skin doesn't exist", kVColourSource, kSkinColourLine);
+        ThrowCException("This skin doesn't exist", {kVColourSource, kSkinColourLine});
     const auto found = table.find(name);
     if (found == table.end())
-        throw CException("This font style doesn't exist", kVColourSource, kSkinColourLine);
+        ThrowCException("This font style doesn't exist", {kVColourSource, kSkinColourLine});
     return found->second;
 }
 
@@ -174,8 +174,8 @@ juce::Colour VColour::ParseColour(const std::string& text)
 juce::Colour VColour::GetColourFromAttribute(const Attribute* attribute, const Constants& constants)
 {
     if (attribute == nullptr)
-        throw CException("Attribute color empty - should be tested before calling function", kVColourSource,
-                         kEmptyAttributeLine);
+        ThrowCException("Attribute color empty - should be tested before calling function",
+                        {kVColourSource, kEmptyAttributeLine});
     return ResolveColour(constants, std::string(attribute->value(), attribute->value_size()));
 }
 

@@ -96,14 +96,14 @@ juce::Typeface::Ptr VFont::LoadFont(const std::string& name)
     {
         if (const EmbeddedFont* embedded = FindEmbeddedFont(name))
             return juce::Typeface::createSystemTypefaceFor(embedded->mData, embedded->mSize);
-        throw CException("Font " + name + " not existing on folder fonts/", "LoadFont", __LINE__);
+        ThrowCException("Font " + name + " not existing on folder fonts/", {"LoadFont"});
     }
 
     CSingleton<VelkaroImageManager>::GetInstance()->CheckPathCase(path);
 
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw CException("Failed to open file " + path, "LoadFont", __LINE__);
+        ThrowCException("Failed to open file " + path, {"LoadFont"});
     const std::vector<char> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return juce::Typeface::createSystemTypefaceFor(data.data(), data.size());
 }

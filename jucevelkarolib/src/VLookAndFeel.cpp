@@ -188,8 +188,8 @@ bool VLookAndFeel::InitFromXML(const Node* node, const VColour::Constants& const
             const std::string key = AttributeText(name);
             const auto found = mConstants.find(key);
             if (found == mConstants.end())
-                throw CException("Attribute " + key + " not initialized on lookandfeel CTOR", "InitFromXML",
-                                 kUnknownConstantLine);
+                ThrowCException("Attribute " + key + " not initialized on lookandfeel CTOR",
+                                {"InitFromXML", kUnknownConstantLine});
             found->second = LeadingNumber(AttributeText(value));
         }
         else if (element == "skin")
@@ -199,8 +199,8 @@ bool VLookAndFeel::InitFromXML(const Node* node, const VColour::Constants& const
         }
         else
         {
-            throw CException("[XML] Invalid Node in LookAndFeel: " + element, kVLookAndFeelSource,
-                             kInvalidNodeLine);
+            ThrowCException("[XML] Invalid Node in LookAndFeel: " + element,
+                            {kVLookAndFeelSource, kInvalidNodeLine});
         }
     }
     ApplyColours();

@@ -186,7 +186,7 @@ void VelkaroImageManager::CheckPathCase(const std::string& path)
     if (!mCheckPathCase || mCheckedPaths.count(path) != 0)
         return;
     if (!IsAbsolute(path))
-        throw CException("Internal error: path doesn't exist: " + path, __FILE__, __LINE__);
+        ThrowCException("Internal error: path doesn't exist: " + path);
 
     // The existing part of the path is made canonical; the rest is compared
     // as written, so a component whose case differs from the disk is still
@@ -194,7 +194,7 @@ void VelkaroImageManager::CheckPathCase(const std::string& path)
     std::error_code error;
     const fs::path canonical = fs::weakly_canonical(fs::path(path), error);
     if (error)
-        throw CException("Internal error: path doesn't exist: " + path, __FILE__, __LINE__);
+        ThrowCException("Internal error: path doesn't exist: " + path);
 
     fs::path current = canonical.root_path();
     for (const fs::path& component : canonical.relative_path())
@@ -216,13 +216,13 @@ void VelkaroImageManager::CheckPathCase(const std::string& path)
             }
         }
         if (!matched)
-            throw CException("Internal error: path doesn't exist: " + path, __FILE__, __LINE__);
+            ThrowCException("Internal error: path doesn't exist: " + path);
         if (match != wanted)
         {
             const std::string message = "Path " + path + " doesn't have the right case: expected " + match;
             GetLogger().Log("gui", CLog::Error,
                             DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "CheckPathCase"), message);
-            throw CException(message, __FILE__, __LINE__);
+            ThrowCException(message);
         }
         current /= match;
     }

@@ -10,7 +10,7 @@ TEST(Exception, TextIsMessageThenSourceFileAndLine)
     try
     {
         line = __LINE__ + 1;
-        VELKARO_THROW("Potard Mapping not found.");
+        Velkaro::ThrowCException("Potard Mapping not found.");
     }
     catch (const std::exception& error)
     {
@@ -27,4 +27,33 @@ TEST(Exception, LocationMayBeAnyText)
     EXPECT_STREQ(error.what(), "Node (x) required not defined (evaluate:0)");
     const Velkaro::CException nullFile("m", nullptr, 3);
     EXPECT_STREQ(nullFile.what(), "m(:3)");
+}
+
+TEST(Exception, ThrowSiteNamesItsSourceAndLineOrTheThrowingStatement)
+{
+    const int here = __LINE__ + 12;
+    struct Case
+    {
+        Velkaro::ThrowSite site;
+        std::string where;
+    };
+    const Case cases[] = {
+        {{}, std::string(__FILE__) + ":" + std::to_string(here)},
+        {{"jucevelkarolib/src/VColour"}, "jucevelkarolib/src/VColour:" + std::to_string(here)},
+        {{"jucevelkarolib/src/VColour", 97}, "jucevelkarolib/src/VColour:97"},
+        {{"evaluate", 0}, "evaluate:0"},
+    };
+    const auto throwAt = [](const Velkaro::ThrowSite& site) { Velkaro::ThrowCException("m", site); };
+    for (const Case& c : cases)
+    {
+        try
+        {
+            throwAt(c.site);
+            ADD_FAILURE() << "nothing thrown for " << c.where;
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()), "m(" + c.where + ")");
+        }
+    }
 }

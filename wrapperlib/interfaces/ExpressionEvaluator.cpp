@@ -44,7 +44,7 @@ private:
 
 void ExpressionEvaluator::Fail(const char* message, const char* operation, int line) const
 {
-    throw CException(std::string(message).append(mText), operation, line);
+    ThrowCException(std::string(message).append(mText), {operation, line});
 }
 
 double ExpressionEvaluator::evaluate(const Constants& constants)

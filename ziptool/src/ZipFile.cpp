@@ -49,7 +49,7 @@ const std::string kTooLargeMessage =
 [[noreturn]] void Fail(const std::string& message, int line)
 {
     LogError(kZipFileLogCategory, message);
-    throw CException(message, kSourceFile, line);
+    ThrowCException(message, {kSourceFile, line});
 }
 
 #define TAVORIN_ZIP_FAIL(message) Fail((message), __LINE__)

@@ -13,7 +13,7 @@ BipolarVariableCenterInvPowPotardMapping::BipolarVariableCenterInvPowPotardMappi
     : InvPolynomialPotardMapping(exponent), mCenter(center)
 {
     if (!(center > 0.0f && center < 1.0f))
-        VELKARO_THROW("Variable Center Mapping center must lie strictly between 0 and 1");
+        ThrowCException("Variable Center Mapping center must lie strictly between 0 and 1");
 }
 
 float BipolarVariableCenterInvPowPotardMapping::Map(float x) const noexcept

@@ -14,7 +14,7 @@ namespace
 void CheckExponentialCurve(float curve)
 {
     if (!(std::isfinite(curve) && curve != 0.0f))
-        VELKARO_THROW("Exponential Mapping curve must be finite and not 0");
+        ThrowCException("Exponential Mapping curve must be finite and not 0");
 }
 
 } // namespace
@@ -30,7 +30,7 @@ ExponentialPotardMapping::ExponentialPotardMapping(float curve)
     // Beyond a of about 88.7, e^a overflows single precision, the type the
     // shape is stored and exchanged in.
     if (!std::isfinite(std::exp(curve)) || !(std::isfinite(mScale) && mScale != 0.0f))
-        VELKARO_THROW("Exponential Mapping curve is too steep");
+        ThrowCException("Exponential Mapping curve is too steep");
 }
 
 ExponentialPotardMapping::ExponentialPotardMapping(float curve, float scale)
@@ -38,7 +38,7 @@ ExponentialPotardMapping::ExponentialPotardMapping(float curve, float scale)
 {
     CheckExponentialCurve(curve);
     if (!(std::isfinite(scale) && scale != 0.0f))
-        VELKARO_THROW("Exponential Mapping curve is too steep");
+        ThrowCException("Exponential Mapping curve is too steep");
 }
 
 float ExponentialPotardMapping::Map(float normalized) const noexcept

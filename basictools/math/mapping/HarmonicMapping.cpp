@@ -11,7 +11,7 @@ namespace Velkaro::MappingTools
 HarmonicMapping::HarmonicMapping(float largestRatio) : mLargestRatio(largestRatio)
 {
     if (!(std::isfinite(largestRatio) && largestRatio > 1.0f))
-        VELKARO_THROW("Harmonic Mapping largest ratio must be finite and above 1");
+        ThrowCException("Harmonic Mapping largest ratio must be finite and above 1");
 }
 
 float HarmonicMapping::Map(float x) const noexcept

@@ -14,12 +14,12 @@ InversePotardMapping::InversePotardMapping(float lo, float hi)
     const bool bothAbove = lo > 0.0f && hi > 0.0f;
     const bool bothBelow = lo < 0.0f && hi < 0.0f;
     if (!bothAbove && !bothBelow)
-        VELKARO_THROW("Inverse Mapping range should not cross 0 value");
+        ThrowCException("Inverse Mapping range should not cross 0 value");
     if (!(hi > lo))
-        VELKARO_THROW("Max value must be bigger than min value");
+        ThrowCException("Max value must be bigger than min value");
     // An infinite end makes its reciprocal 0 and the curve 0/0 at that end.
     if (!(std::isfinite(lo) && std::isfinite(hi)))
-        VELKARO_THROW("Inverse Mapping range must be finite");
+        ThrowCException("Inverse Mapping range must be finite");
 }
 
 float InversePotardMapping::Map(float x) const noexcept

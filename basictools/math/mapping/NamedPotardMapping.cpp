@@ -31,9 +31,9 @@ NamedMappingTable& GetNamedMappingTable()
 
 [[noreturn]] void ThrowMalformedMappingTag(const std::string& tag)
 {
-    VELKARO_THROW("Not well formed mapping tag " + tag +
-                  " - Expected: Type(Order,Center), where order is a float and type can be "
-                  "X,InvX,Exp,BipolarExp,BipolarX");
+    ThrowCException("Not well formed mapping tag " + tag +
+                    " - Expected: Type(Order,Center), where order is a float and type can be "
+                    "X,InvX,Exp,BipolarExp,BipolarX");
 }
 
 // strtof's reading of a leading number, without the locale.
@@ -143,7 +143,7 @@ const IPotardMapping* GetNamedMapping(const std::string& tag)
         }
     }
     if (curve == nullptr)
-        VELKARO_THROW("Potard Mapping not found " + tag);
+        ThrowCException("Potard Mapping not found " + tag);
     table.mCurves.emplace(tag, curve);
     return curve;
 }

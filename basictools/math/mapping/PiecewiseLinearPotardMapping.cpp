@@ -20,7 +20,7 @@ PiecewiseLinearPotardMapping::PiecewiseLinearPotardMapping(float valueAtThreeQua
     : mValueAtThreeQuarters(valueAtThreeQuarters)
 {
     if (!(valueAtThreeQuarters > 0.0f && valueAtThreeQuarters < 1.0f))
-        VELKARO_THROW("Piecewise Linear Mapping value must lie strictly between 0 and 1");
+        ThrowCException("Piecewise Linear Mapping value must lie strictly between 0 and 1");
 }
 
 float PiecewiseLinearPotardMapping::Map(float x) const noexcept

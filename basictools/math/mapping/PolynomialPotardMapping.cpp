@@ -11,7 +11,7 @@ namespace Velkaro::MappingTools
 void CheckPotardMappingExponent(float exponent)
 {
     if (!(std::isfinite(exponent) && exponent > 0.0f))
-        VELKARO_THROW("Polynomial Mapping exponent must be finite and above 0");
+        ThrowCException("Polynomial Mapping exponent must be finite and above 0");
 }
 
 PolynomialPotardMapping::PolynomialPotardMapping(float exponent) : mExponent(exponent)

@@ -89,7 +89,7 @@ void CheckFiniteOnUnitRange(const IPotardMapping& mapping)
         const float x = static_cast<float>(i) / kProbeCount;
         const float y = mapping.Map(x);
         if (!std::isfinite(y) || !std::isfinite(mapping.Unmap(y)))
-            VELKARO_THROW("Potard Mapping shape gives infinite or NaN values.");
+            ThrowCException("Potard Mapping shape gives infinite or NaN values.");
     }
 }
 
@@ -155,7 +155,7 @@ const IPotardMapping* PotardMappingCache::GetMapping(uint32_t type, float p, flo
 
     std::unique_ptr<const IPotardMapping> mapping = CreateMapping(type, p, q);
     if (!mapping)
-        VELKARO_THROW("Potard Mapping not found.");
+        ThrowCException("Potard Mapping not found.");
     CheckFiniteOnUnitRange(*mapping);
     const IPotardMapping* result = mapping.get();
     mMappings.emplace(key, std::move(mapping));

@@ -53,7 +53,7 @@ void RegisterTableMapping(const std::string& name, std::unique_ptr<TablePotardMa
     TableRegistry& registry = GetTableRegistry();
     std::lock_guard lock(registry.mMutex);
     if (registry.mTables.count(name) != 0)
-        VELKARO_THROW("TablePotardMapping '" + name + "' already exists.");
+        ThrowCException("TablePotardMapping '" + name + "' already exists.");
     registry.mTables.emplace(name, std::move(mapping));
 }
 

@@ -13,9 +13,9 @@ SemiToneToFreqMapping::SemiToneToFreqMapping(float baseFrequency, float stepCoun
       mInverseBaseFrequency(1.0f / baseFrequency), mInverseSpan(1.0f / (stepCount - 1.0f))
 {
     if (!(std::isfinite(baseFrequency) && baseFrequency > 0.0f))
-        VELKARO_THROW("SemiToneToFreq Mapping base frequency must be finite and above 0");
+        ThrowCException("SemiToneToFreq Mapping base frequency must be finite and above 0");
     if (!(std::isfinite(stepCount) && stepCount != 1.0f))
-        VELKARO_THROW("SemiToneToFreq Mapping step count must be finite and not 1");
+        ThrowCException("SemiToneToFreq Mapping step count must be finite and not 1");
 }
 
 float SemiToneToFreqMapping::Map(float x) const noexcept

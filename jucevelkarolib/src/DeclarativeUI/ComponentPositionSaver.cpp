@@ -154,7 +154,7 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
                             path);
         GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                         " Refused the XML document, nothing written: ", path);
-        throw CException("Could not parse " + path + " : " + what, UIBuilder::kSource, __LINE__);
+        ThrowCException("Could not parse " + path + " : " + what, {UIBuilder::kSource});
     }
 
     const Node* root = loaded ? document->first_node("rootnode") : nullptr;

@@ -36,7 +36,7 @@ CpuMeter::CpuMeter(const std::string& name, IParameterControllerGenerator* gener
 std::unique_ptr<SmartComponent> CpuMeter::Create(const Node* node, const std::string& name, SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for cpumeter " + name, kCpuMeterSource, __LINE__);
+        ThrowCException("No element for cpumeter " + name, {kCpuMeterSource});
     const ParametersAttributes attributes =
         ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     // A single "param" reference is the current id; lists come from

@@ -81,11 +81,10 @@ void IViewControlled::Init(const std::vector<std::uint32_t>& paramIds)
 {
     const std::string name = OwnerName();
     if (mGenerator == nullptr)
-        throw CException("Init failed, ParameterController Generator is null for component " + name,
-                         kIViewControlledSource, __LINE__);
+        ThrowCException("Init failed, ParameterController Generator is null for component " + name,
+                        {kIViewControlledSource});
     if (paramIds.empty())
-        throw CException("Init failed, no param id defined for component" + name, kIViewControlledSource,
-                         __LINE__);
+        ThrowCException("Init failed, no param id defined for component" + name, {kIViewControlledSource});
     for (std::size_t i = 0; i < paramIds.size(); ++i)
     {
         ParameterBinding binding;
@@ -124,9 +123,9 @@ IParameterController* IViewControlled::GetParameterController(std::uint32_t para
     if (mCurrentIndex != -1)
         paramId = GetParamIdFromIdx(mCurrentIndex);
     if (mBindings.empty())
-        throw CException("An IViewControlled does not have its IParameterController param_id " +
-                             std::to_string(paramId),
-                         kIViewControlledSource, __LINE__);
+        ThrowCException("An IViewControlled does not have its IParameterController param_id " +
+                            std::to_string(paramId),
+                        {kIViewControlledSource});
     ParameterBinding* chosen = &mBindings.front();
     for (auto& binding : mBindings)
         if (binding.paramId == paramId)
@@ -135,9 +134,9 @@ IParameterController* IViewControlled::GetParameterController(std::uint32_t para
             break;
         }
     if (!chosen->controller)
-        throw CException("An IViewControlled does not have its IParameterController param_id " +
-                             std::to_string(paramId),
-                         kIViewControlledSource, __LINE__);
+        ThrowCException("An IViewControlled does not have its IParameterController param_id " +
+                            std::to_string(paramId),
+                        {kIViewControlledSource});
     return chosen->controller.get();
 }
 
@@ -355,11 +354,11 @@ int IViewControlled::CheckDiscrete(std::uint32_t paramId)
     if (count != 0)
         return count;
     const std::string owner = GetOwner() != nullptr ? OwnerName() : std::string("None");
-    throw CException("IViewControlled - The parameter " + controller->GetDisplayName() + "(attached to " +
-                         owner +
-                         ") should be discrete but isn't, maybe you forgot to assign an item list for this "
-                         "parameter.",
-                     kIViewControlledSource, __LINE__);
+    ThrowCException("IViewControlled - The parameter " + controller->GetDisplayName() + "(attached to " +
+                        owner +
+                        ") should be discrete but isn't, maybe you forgot to assign an item list for this "
+                        "parameter.",
+                    {kIViewControlledSource});
 }
 
 void IViewControlled::CheckDiscreteValueCount(std::uint32_t paramId, int expected)
@@ -368,11 +367,11 @@ void IViewControlled::CheckDiscreteValueCount(std::uint32_t paramId, int expecte
     if (count == expected)
         return;
     const std::string owner = GetOwner() != nullptr ? OwnerName() : std::string("None");
-    throw CException("IViewControlled - The parameter " + GetParameterController(paramId)->GetDisplayName() +
-                         "(attached to " + owner + ") have " + std::to_string(count) +
-                         " discrete values but this not match to the component nb values (" +
-                         std::to_string(expected) + ")",
-                     kIViewControlledSource, __LINE__);
+    ThrowCException("IViewControlled - The parameter " + GetParameterController(paramId)->GetDisplayName() +
+                        "(attached to " + owner + ") have " + std::to_string(count) +
+                        " discrete values but this not match to the component nb values (" +
+                        std::to_string(expected) + ")",
+                    {kIViewControlledSource});
 }
 
 // ---------------------------------------------------------------- rebinding

@@ -22,8 +22,8 @@ IViewControlledWithParamList::IViewControlledWithParamList(IParameterControllerG
     const std::string who =
         owner != nullptr ? owner->getName().toStdString() : "IViewControlledWithParamList";
     if (expectedCount != expectedNames.size())
-        throw CException(who + " : param count and param name incompatible",
-                         kIViewControlledWithParamListSource, __LINE__);
+        ThrowCException(who + " : param count and param name incompatible",
+                        {kIViewControlledWithParamListSource});
     mIdByPosition.assign(expectedCount, kNoParamId);
     // Unbound positions must never match a binding index: with 0 there, a
     // rebinding of binding 0 would land on the first unbound position.
@@ -37,8 +37,8 @@ IViewControlledWithParamList::IViewControlledWithParamList(IParameterControllerG
         while (position < expectedNames.size() && expectedNames[position] != boundNames[i])
             ++position;
         if (position == expectedNames.size())
-            throw CException(who + " : unsupported parameter " + boundNames[i],
-                             kIViewControlledWithParamListSource, __LINE__);
+            ThrowCException(who + " : unsupported parameter " + boundNames[i],
+                            {kIViewControlledWithParamListSource});
         mIdByPosition[position] = paramIds[i];
         mBoundIndexByPosition[position] = i;
     }
@@ -57,8 +57,7 @@ void IViewControlledWithParamList::OnParamIdChanged(std::size_t index, std::uint
 void IViewControlledWithParamList::CheckRequiredParam(const std::string& text, std::size_t position) const
 {
     if (GetParamIdAt(position) == kNoParamId)
-        throw CException(text + ": Missing required parameter " + ".", kIViewControlledWithParamListSource,
-                         __LINE__);
+        ThrowCException(text + ": Missing required parameter " + ".", {kIViewControlledWithParamListSource});
 }
 
 std::uint32_t IViewControlledWithParamList::GetParamIdAt(std::size_t position) const noexcept

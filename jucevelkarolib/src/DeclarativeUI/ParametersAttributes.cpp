@@ -13,6 +13,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
 using Velkaro::CException;
+using Velkaro::ThrowCException;
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -67,7 +68,7 @@ ParametersAttributes ParametersAttributes::ReadParamIdAttribute(const Node& node
 {
     ParametersAttributes result;
     if (attribute == nullptr)
-        throw CException("No parameter attribute for node " + name, kSource, __LINE__);
+        ThrowCException("No parameter attribute for node " + name, {kSource});
     result.paramText =
         UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*attribute), context.mTextConstants);
     if (const Attribute* internal = node.first_attribute("internal"))
@@ -77,7 +78,7 @@ ParametersAttributes ParametersAttributes::ReadParamIdAttribute(const Node& node
     if (result.currentParamId == -1)
     {
         if (context.mStrictParamIds)
-            throw CException("Param id not found " + result.paramText, kSource, __LINE__);
+            ThrowCException("Param id not found " + result.paramText, {kSource});
         result.currentParamId = LeadingInt(result.paramText).value_or(-1);
     }
     return result;
@@ -104,9 +105,9 @@ ParametersAttributes ParametersAttributes::ReadParameterAttributes(const Node& n
         context.mNumericConstants[kParamMaxConstant] = last;
 
         if (context.mTextConstants.count(kParamIndexConstant) == 0)
-            throw CException(std::string(kParamIndexConstant) +
-                                 " need to be defined as string when using multi-param",
-                             kSource, __LINE__);
+            ThrowCException(std::string(kParamIndexConstant) +
+                                " need to be defined as string when using multi-param",
+                            {kSource});
 
         // 64-bit counter: a range ending at the largest int must still end.
         for (std::int64_t index = first; index <= last; ++index)
@@ -177,8 +178,8 @@ void ParametersAttributes::InitViewControlled(const Node& node, const std::strin
         const int current = controlled.GetCurrentParamIndex();
         if (current < 0 ||
             controlled.GetBinding(static_cast<std::size_t>(current)).paramId == IViewControlled::kNoParamId)
-            throw CException("Default Parameter (" + controlled.GetParamName(remembered) + ") not found ",
-                             kViewControlledSource, __LINE__);
+            ThrowCException("Default Parameter (" + controlled.GetParamName(remembered) + ") not found ",
+                            {kViewControlledSource});
     }
 
     const Node* style = StyleOf(node, context);

@@ -92,7 +92,7 @@ FunctionType Signals::CheckSignalRegistered(const std::string& name)
 {
     SignalSlotEntry entry;
     if (!GetSignal(name, entry))
-        VELKARO_THROW("this signal is not registered: " + name);
+        ThrowCException("this signal is not registered: " + name);
     return entry.type;
 }
 

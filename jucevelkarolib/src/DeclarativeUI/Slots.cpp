@@ -82,7 +82,7 @@ FunctionType Slots::CheckSlotRegistered(const std::string& name)
 {
     SignalSlotEntry entry;
     if (!GetSlot(name, entry))
-        VELKARO_THROW("this slot is not registered: " + name);
+        ThrowCException("this slot is not registered: " + name);
     return entry.type;
 }
 

@@ -139,9 +139,9 @@ int ToBoundsInt(double value, const std::string& componentName)
     const double truncated = std::trunc(value);
     if (!std::isfinite(truncated) || truncated > static_cast<double>(std::numeric_limits<int>::max()) ||
         truncated < static_cast<double>(std::numeric_limits<int>::min()))
-        throw CException("Bounds out of range for component " + componentName + " (" + std::to_string(value) +
-                             ")",
-                         kSmartComponentSource, __LINE__);
+        ThrowCException("Bounds out of range for component " + componentName + " (" + std::to_string(value) +
+                            ")",
+                        {kSmartComponentSource});
     return static_cast<int>(truncated);
 }
 
@@ -151,8 +151,8 @@ int PopupPart(const std::string& part, const std::string& componentName)
 {
     const auto refuse = [&componentName]
     {
-        throw CException("x and y position for popup must be integers for component " + componentName,
-                         kSmartComponentSource, __LINE__);
+        ThrowCException("x and y position for popup must be integers for component " + componentName,
+                        {kSmartComponentSource});
     };
     if (part.empty() ||
         !(std::isdigit(static_cast<unsigned char>(part[0])) || part[0] == '-' || part[0] == '+'))
@@ -185,8 +185,8 @@ void SetPreviousSiblingConstants(SmartComponent& component, SShared& context, co
         return;
     const SmartComponent* previous = smartParent->FindChild(smartParent->GetLastAttachedName(), false, 0);
     if (previous == nullptr)
-        throw CException("Error when getting previous component of component " + name, kSmartComponentSource,
-                         __LINE__);
+        ThrowCException("Error when getting previous component of component " + name,
+                        {kSmartComponentSource});
     const juce::Rectangle<int> bounds = previous->getBounds();
     constants[L::kPreviousXBegin] = bounds.getX();
     constants[L::kPreviousXEnd] = bounds.getX() + bounds.getWidth();
@@ -216,9 +216,9 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
     {
         const std::string resolved = reader.Text(image);
         if (!component.AddImage("bg-image", resolved, true))
-            throw CException("Can't find background image " + SmartComponentAttributesValueOf(*image) +
-                                 " for component " + name,
-                             kSmartComponentSource, __LINE__);
+            ThrowCException("Can't find background image " + SmartComponentAttributesValueOf(*image) +
+                                " for component " + name,
+                            {kSmartComponentSource});
         component.SizeFromImage(resolved);
         component.AddImage("bg-image-hover", resolved, true);
         imageWidth = -1.0;
@@ -308,10 +308,9 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
     else if (SmartComponentAttributesValueOf(*hAttribute) == kScale)
     {
         if (!haveImageSize)
-            throw CException(onlyWithImage, kSmartComponentSource, __LINE__);
+            ThrowCException(onlyWithImage, {kSmartComponentSource});
         if (widthFromHeight)
-            throw CException(name + ": can't use '" + kScale + "' for both w and h.", kSmartComponentSource,
-                             __LINE__);
+            ThrowCException(name + ": can't use '" + kScale + "' for both w and h.", {kSmartComponentSource});
         p.height = p.width * imageHeight / imageWidth;
     }
     else
@@ -319,20 +318,20 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
         p.height = reader.Evaluate(hAttribute);
     }
     if (!(p.height > 0.0))
-        throw CException("Height is negative or null for component " + name +
-                             " (h=" + std::to_string(p.height) + ")",
-                         kSmartComponentSource, __LINE__);
+        ThrowCException("Height is negative or null for component " + name +
+                            " (h=" + std::to_string(p.height) + ")",
+                        {kSmartComponentSource});
 
     if (widthFromHeight)
     {
         if (!haveImageSize)
-            throw CException(onlyWithImage, kSmartComponentSource, __LINE__);
+            ThrowCException(onlyWithImage, {kSmartComponentSource});
         p.width = imageWidth * p.height / imageHeight;
     }
     if (!(p.width > 0.0))
-        throw CException("Width is negative or null for component " + name +
-                             " (w=" + std::to_string(p.width) + ")",
-                         kSmartComponentSource, __LINE__);
+        ThrowCException("Width is negative or null for component " + name + " (w=" + std::to_string(p.width) +
+                            ")",
+                        {kSmartComponentSource});
 
     if (centreX)
         p.x -= p.width / 2.0;
@@ -351,9 +350,8 @@ void ReadResizeMode(const ElementReader& reader, SmartComponent& component, cons
     const bool useScale = scale != nullptr && reader.Bool(scale);
     const bool useDesktopScale = desktopScale != nullptr && reader.Bool(desktopScale);
     if (useScale && useDesktopScale)
-        throw CException(name + ": Can't use both '" + "using-scale" + "' and '" + "using-desktop-scale" +
-                             "'",
-                         kSmartComponentSource, __LINE__);
+        ThrowCException(name + ": Can't use both '" + "using-scale" + "' and '" + "using-desktop-scale" + "'",
+                        {kSmartComponentSource});
     if (useScale)
         component.SetResizeMode(SmartComponent::kResizeScale);
     else if (useDesktopScale)
@@ -370,24 +368,24 @@ void CheckBounds(const Placement& p, const SmartComponent& component, const SSha
     if (!context.mCheckBounds || !component.GetCheckBounds() || parent == nullptr)
         return;
     if (p.x < 0.0)
-        throw CException("Position X is negative for component " + name + " (x=" + std::to_string(p.x) + ")",
-                         kSmartComponentSource, __LINE__);
+        ThrowCException("Position X is negative for component " + name + " (x=" + std::to_string(p.x) + ")",
+                        {kSmartComponentSource});
     if (p.y < 0.0)
-        throw CException("Position Y is negative for component " + name + " (y=" + std::to_string(p.y) + ")",
-                         kSmartComponentSource, __LINE__);
+        ThrowCException("Position Y is negative for component " + name + " (y=" + std::to_string(p.y) + ")",
+                        {kSmartComponentSource});
     const std::string parentName = parent->getName().toStdString();
     if (p.x + p.width > parent->getWidth())
-        throw CException("Horizontal Bounds Failure: " + name + " (x:" + std::to_string(p.x) +
-                             ",w:" + std::to_string(p.width) + ",right:" + std::to_string(p.x + p.width) +
-                             ")" + " Parent : " + parentName + " (w:" + std::to_string(parent->getWidth()) +
-                             ")" + "\n",
-                         kSmartComponentSource, __LINE__);
+        ThrowCException("Horizontal Bounds Failure: " + name + " (x:" + std::to_string(p.x) +
+                            ",w:" + std::to_string(p.width) + ",right:" + std::to_string(p.x + p.width) +
+                            ")" + " Parent : " + parentName + " (w:" + std::to_string(parent->getWidth()) +
+                            ")" + "\n",
+                        {kSmartComponentSource});
     if (p.y + p.height > parent->getHeight())
-        throw CException("Vertical Bounds Failure: " + name + " (y:" + std::to_string(p.y) +
-                             ",h:" + std::to_string(p.height) + ",bot:" + std::to_string(p.y + p.height) +
-                             ")" + " Parent : " + parentName + " (h:" + std::to_string(parent->getHeight()) +
-                             ")" + "\n",
-                         kSmartComponentSource, __LINE__);
+        ThrowCException("Vertical Bounds Failure: " + name + " (y:" + std::to_string(p.y) +
+                            ",h:" + std::to_string(p.height) + ",bot:" + std::to_string(p.y + p.height) +
+                            ")" + " Parent : " + parentName + " (h:" + std::to_string(parent->getHeight()) +
+                            ")" + "\n",
+                        {kSmartComponentSource});
 }
 
 void ReadExcludedRegion(const ElementReader& reader, SmartComponent& component, const Placement& p,
@@ -398,8 +396,8 @@ void ReadExcludedRegion(const ElementReader& reader, SmartComponent& component, 
         return;
     const std::vector<std::string> parts = NonEmptyParts(reader.Text(region));
     if (parts.size() != 4)
-        throw CException("Excluded region must explicit x, y, w & h coordinates for component " + name,
-                         kSmartComponentSource, __LINE__);
+        ThrowCException("Excluded region must explicit x, y, w & h coordinates for component " + name,
+                        {kSmartComponentSource});
     const double rw = reader.Evaluate(parts[2]);
     const double rh = reader.Evaluate(parts[3]);
     const double rx = parts[0] == "c" ? (p.width - rw) * 0.5 : reader.Evaluate(parts[0]);
@@ -489,15 +487,15 @@ void ReadTextFitting(const ElementReader& reader, SmartComponent& component, con
     const bool fitHeight = reader.BoolWithConstants("fit-height-to-text", false);
     const bool fitWidth = reader.BoolWithConstants("fit-width-to-text", false);
     if (fitHeight && fitWidth)
-        throw CException(name + ": " + "fit-height-to-text" + " and " + "fit-width-to-text" +
-                             " are incompatible",
-                         kSmartComponentSource, __LINE__);
+        ThrowCException(name + ": " + "fit-height-to-text" + " and " + "fit-width-to-text" +
+                            " are incompatible",
+                        {kSmartComponentSource});
     if (fitHeight)
     {
         if (component.GetEllipsize())
-            throw CException(name + ": " + "fit-height-to-text" +
-                                 "=\"1\" is not compatible with ellipsize=\"1\"",
-                             kSmartComponentSource, __LINE__);
+            ThrowCException(name + ": " + "fit-height-to-text" +
+                                "=\"1\" is not compatible with ellipsize=\"1\"",
+                            {kSmartComponentSource});
         component.SetFitHeightToText(true);
         if (component.IsTextMultiline())
             component.FitHeightToText();
@@ -505,9 +503,9 @@ void ReadTextFitting(const ElementReader& reader, SmartComponent& component, con
     else if (fitWidth)
     {
         if (component.IsTextMultiline())
-            throw CException(name + ": " + "fit-width-to-text" + " and " + "text-multiline" +
-                                 " are incompatible",
-                             kSmartComponentSource, __LINE__);
+            ThrowCException(name + ": " + "fit-width-to-text" + " and " + "text-multiline" +
+                                " are incompatible",
+                            {kSmartComponentSource});
         component.SetFitWidthToText(true);
         component.FitWidthToText();
     }
@@ -522,8 +520,8 @@ void ReadPopupPosition(const ElementReader& reader, SmartComponent& component, S
         return;
     const std::vector<std::string> parts = NonEmptyParts(text);
     if (parts.size() != 2)
-        throw CException("Poupup position must be defined as a string \"x,y\" for component " + name,
-                         kSmartComponentSource, __LINE__);
+        ThrowCException("Poupup position must be defined as a string \"x,y\" for component " + name,
+                        {kSmartComponentSource});
     const int x = PopupPart(parts[0], name);
     const int y = PopupPart(parts[1], name);
     component.SetPopupPosition(x, y);
@@ -572,8 +570,8 @@ void ReadGraphics(const Node& graphics, SmartComponent& component, SShared& cont
         }
         else
         {
-            throw CException("Unknown drawable type : " + kind + " for drawable " + title,
-                             "GetSmartComponentAttribute", __LINE__);
+            ThrowCException("Unknown drawable type : " + kind + " for drawable " + title,
+                            {"GetSmartComponentAttribute"});
         }
         component.AddDrawableImage(std::move(drawable));
     }
@@ -585,7 +583,7 @@ void GetSmartComponentAttribute(const Node* node, SmartComponent& component, SSh
 {
     const std::string name = component.getName().toStdString();
     if (node == nullptr)
-        throw CException("Node null when reading component " + name, kSmartComponentSource, __LINE__);
+        ThrowCException("Node null when reading component " + name, {kSmartComponentSource});
 
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            context.mStyles, context.mTextConstants);
@@ -623,9 +621,9 @@ void GetSmartComponentAttribute(const Node* node, SmartComponent& component, SSh
 
     if (const Attribute* hover = reader.Find("bg-image-hover"))
         if (!component.AddImage("bg-image-hover", reader.Text(hover), true))
-            throw CException("Can't find background image hover " + SmartComponentAttributesValueOf(*hover) +
-                                 " for component " + name,
-                             kSmartComponentSource, __LINE__);
+            ThrowCException("Can't find background image hover " + SmartComponentAttributesValueOf(*hover) +
+                                " for component " + name,
+                            {kSmartComponentSource});
     component.SetBgImageCorners(reader.BoolWithConstants("bg-image-corners", false));
 
     ReadColoursAndStates(reader, component, context);

@@ -32,6 +32,7 @@
 #include "jucevelkarolib/src/VelkaroImageManager.h"
 
 using Velkaro::CException;
+using Velkaro::ThrowCException;
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -86,9 +87,9 @@ void CheckConstantName(const std::string& name, const Table& table, const char* 
 {
     for (const auto& entry : table)
         if (UIBuilderUtils::ConstantNameOverlaps(name, entry.first))
-            throw CException(std::string(prefix) + " (one is a substring of the other): " + name + " vs " +
-                                 entry.first + " ",
-                             UIBuilder::kSource, __LINE__);
+            ThrowCException(std::string(prefix) + " (one is a substring of the other): " + name + " vs " +
+                                entry.first + " ",
+                            {UIBuilder::kSource});
 }
 
 // The id of an element's "param" reference, as every bound widget reads it.
@@ -108,9 +109,9 @@ int ResolutionNumber(const std::string& text)
         valid = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
     const int number = valid ? std::atoi(text.substr(0, text.size() - 1).c_str()) : 0;
     if (number <= 0)
-        throw CException("Resolution " + text +
-                             " must be a positive number followed by one character (as 100%).",
-                         UIBuilder::kSource, __LINE__);
+        ThrowCException("Resolution " + text +
+                            " must be a positive number followed by one character (as 100%).",
+                        {UIBuilder::kSource});
     return number;
 }
 
@@ -217,7 +218,7 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const Node* constants, bool reset)
         UIBuilderUtils::CheckRequiredAttribute(nameAttribute, kSource, __LINE__, "name", "");
         const std::string name = UIBuilderValueOf(*nameAttribute);
         if (name.empty() || name[0] == '-' || (name[0] >= '0' && name[0] <= '9'))
-            throw CException("Constants can't begin with a '-' or a number: " + name, kSource, __LINE__);
+            ThrowCException("Constants can't begin with a '-' or a number: " + name, {kSource});
 
         if (element == "double")
             ReadDoubleConstant(*child, name);
@@ -249,7 +250,7 @@ void UIBuilder::ReadDoubleConstant(const Node& element, const std::string& name)
     // An infinity or NaN (a division by zero) would spread into every
     // expression that names the constant.
     if (!std::isfinite(value))
-        throw CException("Constant " + name + " is not a finite number: " + text, kSource, __LINE__);
+        ThrowCException("Constant " + name + " is not a finite number: " + text, {kSource});
     CheckConstantName(name, numbers, "Conflict in constant names");
     numbers[name] = value;
 }
@@ -272,9 +273,9 @@ void UIBuilder::ReadStringConstant(const Node& element, const std::string& name)
         return;
     CheckConstantName(name, texts, "Conflict in constant names");
     if (UIBuilderUtils::ConstantNameOverlaps(name, kBlockIndexMacro))
-        throw CException("Constant " + name + " conflicts with macro " + kBlockIndexMacro +
-                             " reserved by ParamBlockSelector.",
-                         kSource, __LINE__);
+        ThrowCException("Constant " + name + " conflicts with macro " + kBlockIndexMacro +
+                            " reserved by ParamBlockSelector.",
+                        {kSource});
 
     if (name == kSkinConstant)
     {
@@ -326,11 +327,11 @@ std::string UIBuilder::ReadParameterChoice(const Node& element, const std::strin
         ++children;
     }
     if (children != itemCount)
-        throw CException("Number of values node of constant " + name +
-                             " doesn't match with nb of discrete values of param " +
-                             controller->GetDisplayName() + " : " + std::to_string(children) + " vs " +
-                             std::to_string(itemCount) + " ",
-                         kSource, __LINE__);
+        ThrowCException("Number of values node of constant " + name +
+                            " doesn't match with nb of discrete values of param " +
+                            controller->GetDisplayName() + " : " + std::to_string(children) + " vs " +
+                            std::to_string(itemCount) + " ",
+                        {kSource});
     return chosen;
 }
 
@@ -339,8 +340,7 @@ std::unique_ptr<IParameterController> UIBuilder::MakeController(std::uint32_t pa
     std::unique_ptr<IParameterController> controller =
         CreateParameterController(parameterId, nullptr, nullptr);
     if (!controller)
-        throw CException("No parameter controller for parameter id " + std::to_string(parameterId), kSource,
-                         __LINE__);
+        ThrowCException("No parameter controller for parameter id " + std::to_string(parameterId), {kSource});
     return controller;
 }
 
@@ -363,7 +363,7 @@ UIBuilder::IncludeScope::IncludeScope(UIBuilder& builder, const std::string& pat
         std::string chain;
         for (const std::string& entry : open)
             chain += entry + " -> ";
-        throw CException("Include cycle: " + chain + mPath + " is already being read", kSource, __LINE__);
+        ThrowCException("Include cycle: " + chain + mPath + " is already being read", {kSource});
     }
     open.push_back(mPath);
 }
@@ -385,7 +385,7 @@ bool UIBuilder::LoadGuiFile(const std::string& path,
         const std::size_t end = std::min(bytes.find('\0', at), bytes.size());
         if (end - at > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
             !juce::CharPointer_UTF8::isValidString(bytes.data() + at, static_cast<int>(end - at)))
-            throw CException("The file is not UTF-8 text: " + path, kSource, __LINE__);
+            ThrowCException("The file is not UTF-8 text: " + path, {kSource});
         at = end + 1;
     }
     return xml_tools::LoadFile(path, document, text, false);
@@ -462,15 +462,15 @@ void UIBuilder::BuildResolutionsNode(const Node* resolutions)
     if (!list.empty())
         CSingleton<VelkaroImageManager>::GetInstance()->SetResolution(list.back().path);
     if (items.size() != list.size())
-        throw CException(
+        ThrowCException(
             "The resolutions node doesn't match the size parameter: The number of resolutions is not "
             "the same.",
-            kSource, __LINE__);
+            {kSource});
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i] != list[i].name)
-            throw CException("The resolutions node doesn't match the size parameter: Got \"" + items[i] +
-                                 "\" in param, \"" + list[i].name + "\" in resolution node.",
-                             kSource, __LINE__);
+            ThrowCException("The resolutions node doesn't match the size parameter: Got \"" + items[i] +
+                                "\" in param, \"" + list[i].name + "\" in resolution node.",
+                            {kSource});
 }
 
 const SResolution* UIBuilder::FindResolution(const std::string& name, std::size_t* index) const
@@ -707,7 +707,7 @@ void UIBuilder::BuildPredefinedStylesNode(const Node* styles)
             }
         }
         else
-            throw CException("predefined-styles    - Node not existing    " + element, kSource, __LINE__);
+            ThrowCException("predefined-styles    - Node not existing    " + element, {kSource});
     }
 }
 
@@ -729,13 +729,13 @@ void UIBuilder::BuildPredefinedStyleNode(const Node& style)
         const std::string base = resolved.substr(colon + 1);
         const Node* baseNode = mShared.mStyles.Find(base);
         if (baseNode == nullptr)
-            throw CException("Style    " + base + " not found in predefined styles so " + name +
-                                 " can't inherits from",
-                             kSource, __LINE__);
+            ThrowCException("Style    " + base + " not found in predefined styles so " + name +
+                                " can't inherits from",
+                            {kSource});
         entered = mShared.mStyles.InsertDerived(name, *baseNode, style);
     }
     if (!entered)
-        throw CException("Style    " + name + " already found    in predefined styles", kSource, __LINE__);
+        ThrowCException("Style    " + name + " already found    in predefined styles", {kSource});
 }
 
 void UIBuilder::BuildPredefXmlFileNode(const Node& include)
@@ -763,7 +763,7 @@ SmartComponent* UIBuilder::FindComponentForNode(const rapidxml::xml_attribute<ch
         UIBuilderUtils::ResolveConstants(UIBuilderValueOf(*attribute), mShared.mTextConstants);
     SmartComponent* component = FindComponent(name);
     if (component == nullptr)
-        throw CException("Widget (" + name + ") not found on node " + context, kSource, __LINE__);
+        ThrowCException("Widget (" + name + ") not found on node " + context, {kSource});
     return component;
 }
 

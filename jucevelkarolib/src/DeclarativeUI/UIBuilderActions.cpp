@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
 using Velkaro::CException;
+using Velkaro::ThrowCException;
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -93,17 +94,16 @@ void UIBuilder::HandleActionElement(const Node& element)
             elementName == kTutorialAction ||
             (entry != nullptr && (entry->options & ActionFactoryRegistry::kNullAccepted) != 0);
         if (action == nullptr && !nullAccepted)
-            throw CException("Actions - Node not existing " + elementName + " title = " + title, kSource,
-                             __LINE__);
+            ThrowCException("Actions - Node not existing " + elementName + " title = " + title, {kSource});
         if (IsTabbedGroupElement(elementName))
             BuildTabbedGroupActions(action.get(), element, title);
     }
 
     mActionLoadTimes[elementName] += static_cast<std::uint32_t>(UIBuilderActionsNowMicroseconds() - start);
     if (mShared.mComponents.count(title) != 0)
-        throw CException("Name already used for component " + title + ".", kSource, __LINE__);
+        ThrowCException("Name already used for component " + title + ".", {kSource});
     if (mShared.mActions.count(title) != 0)
-        throw CException("ComponentListener " + title + " already found.", kSource, __LINE__);
+        ThrowCException("ComponentListener " + title + " already found.", {kSource});
     if (action != nullptr)
         mShared.mActions[title] = action.release(); // the builder's destructor deletes it
 }
@@ -132,9 +132,9 @@ Signals& UIBuilder::GetSignals(const SShared& shared, const std::string& name)
     {
         if (auto* signals = dynamic_cast<Signals*>(action))
             return *signals;
-        throw CException("Action '" + name + "' can't send signals.", kSource, __LINE__);
+        ThrowCException("Action '" + name + "' can't send signals.", {kSource});
     }
-    throw CException("'" + name + "' not found in components and actions.", kSource, __LINE__);
+    ThrowCException("'" + name + "' not found in components and actions.", {kSource});
 }
 
 Slots& UIBuilder::GetSlots(const SShared& shared, const std::string& name)
@@ -145,9 +145,9 @@ Slots& UIBuilder::GetSlots(const SShared& shared, const std::string& name)
     {
         if (auto* slots = dynamic_cast<Slots*>(action))
             return *slots;
-        throw CException("Action '" + name + "' can't receive signals.", kSource, __LINE__);
+        ThrowCException("Action '" + name + "' can't receive signals.", {kSource});
     }
-    throw CException("'" + name + "' not found in components and actions.", kSource, __LINE__);
+    ThrowCException("'" + name + "' not found in components and actions.", {kSource});
 }
 
 // ---- Wiring ----
@@ -170,7 +170,7 @@ void UIBuilder::Connect(const Node& element)
     if (mShared.mSlotIndex != 0 && IsMainEditorOnlyComponent(src))
         return;
     if (source == nullptr)
-        throw CException("Connector src (" + src + ") not found on component or listener", kSource, __LINE__);
+        ThrowCException("Connector src (" + src + ") not found on component or listener", {kSource});
     const std::string signal = required("signal");
     const std::string slot = required("slot");
     const std::string dest = required("dest");
@@ -180,11 +180,11 @@ void UIBuilder::Connect(const Node& element)
         substring =
             std::strtol(std::string(subname->value(), subname->value_size()).c_str(), nullptr, 10) > 0;
 
-    const auto refused = [&](const std::string& target)
+    const auto refuse = [&](const std::string& target)
     {
-        return CException("Cannot connect signal " + signal + " from component  (" + src + ") to slot " +
-                              slot + " for component (" + target + ")",
-                          kSource, __LINE__);
+        ThrowCException("Cannot connect signal " + signal + " from component  (" + src + ") to slot " + slot +
+                            " for component (" + target + ")",
+                        {kSource});
     };
 
     if (dest == "*" || substring)
@@ -196,7 +196,7 @@ void UIBuilder::Connect(const Node& element)
         for (const auto& [name, component] : components)
             if (component != nullptr && matches(name) &&
                 !SignalConnector(source, component).Connect(signal, slot))
-                throw refused(name);
+                refuse(name);
         const std::map<std::string, ISmartComponentListener*> actions = mShared.mActions;
         for (const auto& [name, action] : actions)
         {
@@ -212,10 +212,9 @@ void UIBuilder::Connect(const Node& element)
 
     Slots* destination = FindSlots(dest);
     if (destination == nullptr)
-        throw CException("Component dest (" + dest + ") not found on component or listener", kSource,
-                         __LINE__);
+        ThrowCException("Component dest (" + dest + ") not found on component or listener", {kSource});
     if (!SignalConnector(source, destination).Connect(signal, slot))
-        throw refused(dest);
+        refuse(dest);
 }
 
 void UIBuilder::MultiConnect(const Node& element)
@@ -243,14 +242,14 @@ void UIBuilder::MultiConnect(const Node& element)
         const std::string childName = UIBuilderActionsNameOf(*child);
         const Attribute* name = child->first_attribute("name");
         if ((childName != "src" && childName != "dest") || name == nullptr)
-            throw CException("[multi_connect] Unknown node " + childName + ", or missing name attribute",
-                             kSource, __LINE__);
+            ThrowCException("[multi_connect] Unknown node " + childName + ", or missing name attribute",
+                            {kSource});
         const std::string resolved = UIBuilderUtils::ResolveConstants(
             std::string(name->value(), name->value_size()), mShared.mTextConstants);
         (childName == "src" ? sources : destinations).push_back(resolved);
     }
     if (sources.empty() || destinations.empty())
-        throw CException("[multi_connect] Missing sources or destinations", kSource, __LINE__);
+        ThrowCException("[multi_connect] Missing sources or destinations", {kSource});
 
     for (const std::string& src : sources)
         for (const std::string& dest : destinations)
@@ -261,18 +260,18 @@ void UIBuilder::MultiConnect(const Node& element)
             if (mShared.mSlotIndex != 0 && IsMainEditorOnlyComponent(src))
                 return;
             if (source == nullptr)
-                throw CException("[multi_connect] Connector src (" + src +
-                                     ") not found on component or listener",
-                                 kSource, __LINE__);
+                ThrowCException("[multi_connect] Connector src (" + src +
+                                    ") not found on component or listener",
+                                {kSource});
             Slots* destination = FindSlots(dest);
             if (destination == nullptr)
-                throw CException("[multi_connect] Component dest (" + dest +
-                                     ") not found on component or listener",
-                                 kSource, __LINE__);
+                ThrowCException("[multi_connect] Component dest (" + dest +
+                                    ") not found on component or listener",
+                                {kSource});
             if (!SignalConnector(source, destination).Connect(signal, slot))
-                throw CException("[multi_connect] Cannot connect signal " + signal + " from component  (" +
-                                     src + ") to slot " + slot + " for component (" + dest + ")",
-                                 kSource, __LINE__);
+                ThrowCException("[multi_connect] Cannot connect signal " + signal + " from component  (" +
+                                    src + ") to slot " + slot + " for component (" + dest + ")",
+                                {kSource});
         }
 }
 

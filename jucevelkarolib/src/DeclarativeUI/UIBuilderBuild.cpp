@@ -28,6 +28,7 @@
 #include "jucevelkarolib/src/VelkaroImageManager.h"
 
 using Velkaro::CException;
+using Velkaro::ThrowCException;
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -248,7 +249,7 @@ void UIBuilder::BuildRootSections(const Node& root)
         xml_tools::ThrowNodeRequired(components, kSource, __LINE__, "components", "");
         SmartComponent* rootView = mShared.mRootView;
         if (rootView == nullptr)
-            throw CException("No root view to build the components into", kSource, __LINE__);
+            ThrowCException("No root view to build the components into", {kSource});
         if (rootView->getParentComponent() == nullptr)
         {
             if (rootView->getWidth() != 0)
@@ -370,7 +371,7 @@ void UIBuilder::BuildSharedComponentsNode(const Node* sharedComponents)
                             element == "text_tooltip" ? "text tooltips" : "message overlay");
         // The sample memories are made by the product's builder.
         else if (!BuildCustomNode(*child))
-            throw CException("sharedcomponent - Node not existing " + element, kSource, __LINE__);
+            ThrowCException("sharedcomponent - Node not existing " + element, {kSource});
     }
 }
 

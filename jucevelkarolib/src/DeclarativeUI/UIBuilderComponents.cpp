@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/VelkaroImageManager.h"
 
 using Velkaro::CException;
+using Velkaro::ThrowCException;
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -151,9 +152,9 @@ void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int
     const std::int64_t start = UIBuilderComponentsNowMicroseconds();
     const Attribute* title = node.first_attribute("title");
     if (title == nullptr)
-        throw CException(elementName + ": Attribute (" + "title" + ") required not defined." +
-                             " Parent: " + parent.getName().toStdString(),
-                         kSource, __LINE__);
+        ThrowCException(elementName + ": Attribute (" + "title" + ") required not defined." +
+                            " Parent: " + parent.getName().toStdString(),
+                        {kSource});
     const std::string name =
         UIBuilderUtils::ResolveConstants(UIBuilderComponentsValueOf(*title), mShared.mTextConstants);
 
@@ -164,16 +165,16 @@ void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int
         std::string indent;
         for (int level = 0; level < depth; ++level)
             indent += "    ";
-        throw CException("[XML] " + indent + "(" + std::to_string(depth) + ") Node not existing " +
-                             elementName + " title = " + name,
-                         kBuildComponentNode, __LINE__);
+        ThrowCException("[XML] " + indent + "(" + std::to_string(depth) + ") Node not existing " +
+                            elementName + " title = " + name,
+                        {kBuildComponentNode});
     }
     SmartComponent& component = RegisterComponent(parent, std::move(created), node);
     AddElapsed(mComponentLoadTimes, elementName, start);
 
     if (buildChildren && !BuildComponentsNode(node, component, depth + 1))
-        throw CException("[XML] Error to build children of node " + elementName + " title = " + name,
-                         kBuildComponentNode, __LINE__);
+        ThrowCException("[XML] Error to build children of node " + elementName + " title = " + name,
+                        {kBuildComponentNode});
 
     const std::int64_t hookStart = UIBuilderComponentsNowMicroseconds();
     component.UpdateAfterChildrenLoading();
@@ -224,7 +225,7 @@ SmartComponent& UIBuilder::RegisterComponent(SmartComponent& parent,
     const std::string name = raw->getName().toStdString();
     SmartComponent* child = parent.FindChild(name, false, 0);
     if (mShared.mComponents.count(name) != 0)
-        throw CException("Component " + name + " already found.", kSource, __LINE__);
+        ThrowCException("Component " + name + " already found.", {kSource});
     mShared.mComponents[name] = child;
     WatchRegisteredComponent(child);
     return *raw;
@@ -237,8 +238,8 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
     const std::string name =
         UIBuilderUtils::ResolveConstants(UIBuilderComponentsValueOf(*title), mShared.mTextConstants);
     if (HasChildElement(node))
-        throw CException("XML File component " + name + " Should not have children",
-                         kBuildXMLFileComponentNode, __LINE__);
+        ThrowCException("XML File component " + name + " Should not have children",
+                        {kBuildXMLFileComponentNode});
 
     const CTiming timer("XML File component " + name, kTimingInfo, true);
     const std::string filename =
@@ -257,8 +258,8 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
         images->CheckPathCase(path);
     CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
     if (!found)
-        throw CException("File \"" + filename + "\" not found. Absolute path : " + path,
-                         kBuildXMLFileComponentNode, __LINE__);
+        ThrowCException("File \"" + filename + "\" not found. Absolute path : " + path,
+                        {kBuildXMLFileComponentNode});
 
     // A file that (directly or not) includes itself is refused here instead
     // of recursing until the stack runs out.
@@ -277,8 +278,8 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
 
     const Node* components = UIBuilderComponentsFirstChildElement(*root, "components");
     if (components == nullptr)
-        throw CException("XML File component " + name + ": no components section in file " + path,
-                         kBuildXMLFileComponentNode, __LINE__);
+        ThrowCException("XML File component " + name + ": no components section in file " + path,
+                        {kBuildXMLFileComponentNode});
     if (components->first_attribute() != nullptr)
     {
         SmartComponent& container =
@@ -321,8 +322,7 @@ void UIBuilder::CleanPredefinedStylesFromNode(const Node& styles)
                 mShared.mStyles.Erase(resolved.substr(0, resolved.find(':')));
             }
             else if (elementName != "predef-xml-file")
-                throw CException("predefined-styles    - Node not existing    " + elementName, kSource,
-                                 __LINE__);
+                ThrowCException("predefined-styles    - Node not existing    " + elementName, {kSource});
         },
         0);
 }

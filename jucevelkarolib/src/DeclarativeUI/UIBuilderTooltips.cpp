@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
 using Velkaro::CException;
+using Velkaro::ThrowCException;
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -62,7 +63,7 @@ void UIBuilder::BuildTextTooltipNode(const Node& node)
 void UIBuilder::BuildMessageManagerNode(const Node& node, SmartComponent&)
 {
     if (mShared.mTextTooltipManager != nullptr)
-        throw CException("Can't have both \"text_tooltip\" and \"messagemanager\".", kSource, __LINE__);
+        ThrowCException("Can't have both \"text_tooltip\" and \"messagemanager\".", {kSource});
     DestroyTooltips();
     if (GetTooltipHooks().buildMessageManager == nullptr)
         return;
@@ -83,7 +84,7 @@ void UIBuilder::BuildMessageManagerNode(const Node& node, SmartComponent&)
     if (mMessageManagerParent.empty())
     {
         if (mShared.mRootView == nullptr)
-            throw CException("No root view for the message manager", kSource, __LINE__);
+            ThrowCException("No root view for the message manager", {kSource});
         mShared.mRootView->addAndMakeVisible(manager);
         manager->UpdateAfterChildrenLoading();
     }
@@ -97,8 +98,7 @@ void UIBuilder::AttachMessageManagerToItsParent()
     mMessageManagerParent.clear();
     SmartComponent* parent = FindComponent(name);
     if (parent == nullptr)
-        throw CException("Couldn't find component " + name + " (parent of messagemanager)", kSource,
-                         __LINE__);
+        ThrowCException("Couldn't find component " + name + " (parent of messagemanager)", {kSource});
     parent->addAndMakeVisible(mTooltips->messageManager.get());
     mTooltips->messageManager->UpdateAfterChildrenLoading();
 }

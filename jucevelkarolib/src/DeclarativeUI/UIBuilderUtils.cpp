@@ -11,6 +11,7 @@
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
 
 using Velkaro::CException;
+using Velkaro::ThrowCException;
 
 namespace UIBuilderUtils
 {
@@ -25,8 +26,8 @@ std::string UIBuilderUtilsValueOf(const Attribute& attribute)
 
 [[noreturn]] void ThrowNotANumber(const std::string& name, const Attribute& attribute, int line)
 {
-    throw CException("attribute " + name + " is not a number in range: " + UIBuilderUtilsValueOf(attribute),
-                     kUIBuilderUtilsSource, line);
+    ThrowCException("attribute " + name + " is not a number in range: " + UIBuilderUtilsValueOf(attribute),
+                    {kUIBuilderUtilsSource, line});
 }
 
 // The number text of a message: integers plainly, floats and doubles with six
@@ -123,7 +124,7 @@ double EvaluateExpression(const std::string& text, const NumericConstants& numer
 const Attribute* FindAttribute(const std::string& name, const Node* node, const Node* style)
 {
     if (node == nullptr)
-        throw CException("Node null when accessing to attribute " + name, kUIBuilderUtilsSource, __LINE__);
+        ThrowCException("Node null when accessing to attribute " + name, {kUIBuilderUtilsSource});
     if (const Attribute* own = node->first_attribute(name.c_str(), name.size()))
         return own;
     if (style != nullptr)
@@ -142,14 +143,14 @@ const Node* GetPredefinedStyle(const Attribute* styleAttribute,
         return style;
     if (const Node* style = styles.Find(ResolveConstants(written, textConstants)))
         return style;
-    throw CException("Style " + written + " not existing", kUIBuilderUtilsSource, __LINE__);
+    ThrowCException("Style " + written + " not existing", {kUIBuilderUtilsSource});
 }
 
 std::string GetConstStringAlias(const SShared& context, const std::string& name)
 {
     const auto found = context.mTextConstants.find(name);
     if (found == context.mTextConstants.end())
-        throw CException("String constant is missing : " + name, "GetConstStringAlias", __LINE__);
+        ThrowCException("String constant is missing : " + name, {"GetConstStringAlias"});
     return found->second;
 }
 
@@ -203,9 +204,9 @@ T GetAttribute(const std::string& name, const Node* node, const Node* style, T d
         return defaultValue;
     const T value = ReadNumber<T>(name, *attribute, numericConstants);
     if (value > maximum)
-        throw CException("attribute " + name + " too big: " + NumberText(value) + " (max " +
-                             NumberText(maximum) + ")",
-                         kUIBuilderUtilsSource, __LINE__);
+        ThrowCException("attribute " + name + " too big: " + NumberText(value) + " (max " +
+                            NumberText(maximum) + ")",
+                        {kUIBuilderUtilsSource});
     CheckFinite(value, name, *attribute);
     return value;
 }
@@ -218,9 +219,9 @@ T GetRequiredAttribute(const std::string& name, const Node* node, const Node* st
     CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, __LINE__, name, context);
     const T value = ReadNumber<T>(name, *attribute, numericConstants);
     if (value > maximum)
-        throw CException(context + ": attribute " + name + " too big: " + NumberText(value) + " (max " +
-                             NumberText(maximum) + ")",
-                         kUIBuilderUtilsSource, __LINE__);
+        ThrowCException(context + ": attribute " + name + " too big: " + NumberText(value) + " (max " +
+                            NumberText(maximum) + ")",
+                        {kUIBuilderUtilsSource});
     CheckFinite(value, name, *attribute);
     return value;
 }
@@ -291,9 +292,9 @@ double GetAttributeDouble(const std::string& name, const Node* node, const Node*
         return defaultValue;
     const double value = EvaluateExpression(UIBuilderUtilsValueOf(*attribute), numericConstants);
     if (value > maximum)
-        throw CException("attribute " + name + " too big: " + NumberText(value) + " (max " +
-                             NumberText(maximum) + ")",
-                         kUIBuilderUtilsSource, __LINE__);
+        ThrowCException("attribute " + name + " too big: " + NumberText(value) + " (max " +
+                            NumberText(maximum) + ")",
+                        {kUIBuilderUtilsSource});
     CheckFinite(value, name, *attribute);
     return value;
 }
@@ -306,9 +307,9 @@ double GetRequiredAttributeDouble(const std::string& name, const Node* node, con
     CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, __LINE__, name, context);
     const double value = EvaluateExpression(UIBuilderUtilsValueOf(*attribute), numericConstants);
     if (value > maximum)
-        throw CException(context + ": attribute " + name + " too big: " + NumberText(value) + " (max " +
-                             NumberText(maximum) + ")",
-                         kUIBuilderUtilsSource, __LINE__);
+        ThrowCException(context + ": attribute " + name + " too big: " + NumberText(value) + " (max " +
+                            NumberText(maximum) + ")",
+                        {kUIBuilderUtilsSource});
     CheckFinite(value, name, *attribute);
     return value;
 }

@@ -14,6 +14,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
 using Velkaro::CException;
+using Velkaro::ThrowCException;
 
 namespace UIBuilderUtils
 {
@@ -39,9 +40,9 @@ int EvaluateInt(const Attribute& attribute, const NumericConstants& numericConst
     const double value = std::trunc(EvaluateExpression(text, numericConstants));
     if (!std::isfinite(value) || value > std::numeric_limits<int>::max() ||
         value < std::numeric_limits<int>::min())
-        throw CException("<for>: " + std::string(attribute.name(), attribute.name_size()) +
-                             " is not an integer in range: " + text,
-                         kUIBuilderUtilsSource, __LINE__);
+        ThrowCException("<for>: " + std::string(attribute.name(), attribute.name_size()) +
+                            " is not an integer in range: " + text,
+                        {kUIBuilderUtilsSource});
     return static_cast<int>(value);
 }
 
@@ -60,10 +61,10 @@ void CheckPlaceholder(const std::string& placeholder, const Table& table, const 
         if (!ConstantNameOverlaps(placeholder, entry.first))
             continue;
         if (placeholder == entry.first)
-            throw CException("<for>: constant " + placeholder + equalSuffix, kUIBuilderUtilsSource, __LINE__);
-        throw CException("Conflict in constant names in <for> node (one is a substring of the other): " +
-                             placeholder + " vs " + entry.first + " ",
-                         kUIBuilderUtilsSource, __LINE__);
+            ThrowCException("<for>: constant " + placeholder + equalSuffix, {kUIBuilderUtilsSource});
+        ThrowCException("Conflict in constant names in <for> node (one is a substring of the other): " +
+                            placeholder + " vs " + entry.first + " ",
+                        {kUIBuilderUtilsSource});
     }
 }
 
@@ -87,8 +88,8 @@ std::vector<ForSource> ParseForNode(const Node& forNode, const NumericConstants&
         const Attribute* from = forNode.first_attribute(fromName.c_str(), fromName.size());
         const Attribute* to = forNode.first_attribute(toName.c_str(), toName.size());
         if (from == nullptr || to == nullptr)
-            throw CException("<for>: " + srcName + " needs " + fromName + " and " + toName + ".",
-                             kUIBuilderUtilsSource, __LINE__);
+            ThrowCException("<for>: " + srcName + " needs " + fromName + " and " + toName + ".",
+                            {kUIBuilderUtilsSource});
 
         const Attribute* inclusive = forNode.first_attribute("inclusive");
         source.inclusive =
@@ -128,22 +129,22 @@ std::vector<ForSource> ParseForNode(const Node& forNode, const NumericConstants&
         // 1 or one that jumps over "to" would run for ever (or divide by zero
         // in the count below), so such a source is refused here.
         if (source.step < 1 || span % source.step != 0)
-            throw CException("<for>: " + incName + " of " + source.placeholder +
-                                 " must be at least 1 and lead from " + source.from + " to " + source.to +
-                                 " exactly (got " + std::to_string(source.step) + ").",
-                             kUIBuilderUtilsSource, __LINE__);
+            ThrowCException("<for>: " + incName + " of " + source.placeholder +
+                                " must be at least 1 and lead from " + source.from + " to " + source.to +
+                                " exactly (got " + std::to_string(source.step) + ").",
+                            {kUIBuilderUtilsSource});
 
         sources.push_back(source);
         const long long count = (span + 1) / source.step;
         if (previousCount > 0 && previousCount != count)
-            throw CException("<for>: All src must have the same number of values (" + std::to_string(count) +
-                                 " values for " + source.placeholder + " conflicts with " +
-                                 std::to_string(previousCount) + " for previous srcs.",
-                             kUIBuilderUtilsSource, __LINE__);
+            ThrowCException("<for>: All src must have the same number of values (" + std::to_string(count) +
+                                " values for " + source.placeholder + " conflicts with " +
+                                std::to_string(previousCount) + " for previous srcs.",
+                            {kUIBuilderUtilsSource});
         previousCount = count;
     }
     if (sources.empty())
-        throw CException("<for>: requires at least one src.", kUIBuilderUtilsSource, __LINE__);
+        ThrowCException("<for>: requires at least one src.", {kUIBuilderUtilsSource});
     return sources;
 }
 
@@ -164,7 +165,7 @@ bool NextForValue(ForSource& source, TextConstants& textConstants, NumericConsta
         // Only reached with both tables empty: an empty name would become a
         // constant that every substitution matches.
         if (source.placeholder.empty())
-            throw CException("<for>: src must not be empty.", kUIBuilderUtilsSource, __LINE__);
+            ThrowCException("<for>: src must not be empty.", {kUIBuilderUtilsSource});
         if (numericConstants != nullptr && !letter)
             (*numericConstants)[source.placeholder] = std::atoi(source.current.c_str());
     }

@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
 using Velkaro::CException;
+using Velkaro::ThrowCException;
 
 namespace UIBuilderUtils
 {
@@ -74,7 +75,7 @@ int TruncateToInt(double value, const std::string& what, const std::string& text
     const double truncated = std::trunc(value);
     if (!std::isfinite(truncated) || truncated > std::numeric_limits<int>::max() ||
         truncated < std::numeric_limits<int>::min())
-        throw CException(what + " is not an integer in range: " + text, kUIBuilderUtilsSource, __LINE__);
+        ThrowCException(what + " is not an integer in range: " + text, {kUIBuilderUtilsSource});
     return static_cast<int>(truncated);
 }
 
@@ -102,13 +103,13 @@ void CheckWithName(const std::string& name, const Table& table, const char* equa
         if (!ConstantNameOverlaps(name, entry.first))
             continue;
         if (name == entry.first)
-            throw CException("<with>: constant " + name + equalSuffix, kUIBuilderUtilsSource, __LINE__);
-        throw CException("Conflict in constant names in <with> node (one is a substring of the other): " +
-                             name + " vs " + entry.first + " ",
-                         kUIBuilderUtilsSource, __LINE__);
+            ThrowCException("<with>: constant " + name + equalSuffix, {kUIBuilderUtilsSource});
+        ThrowCException("Conflict in constant names in <with> node (one is a substring of the other): " +
+                            name + " vs " + entry.first + " ",
+                        {kUIBuilderUtilsSource});
     }
     if (name.empty())
-        throw CException("<with>: src must not be empty.", kUIBuilderUtilsSource, __LINE__);
+        ThrowCException("<with>: src must not be empty.", {kUIBuilderUtilsSource});
 }
 
 void ExpandIf(const Node& directive, SShared& context, const std::string& elementName,
@@ -126,7 +127,7 @@ void ExpandIf(const Node& directive, SShared& context, const std::string& elemen
     else if (value == 1)
         expand = true;
     else if (value != 0)
-        throw CException("<if>: constant must evaluate to 0 or 1.", kUIBuilderUtilsSource, __LINE__);
+        ThrowCException("<if>: constant must evaluate to 0 or 1.", {kUIBuilderUtilsSource});
     if (expand)
         PreprocessXmlNode(directive, context, elementName, handler, flags);
 }
@@ -166,12 +167,12 @@ void ExpandWith(const Node& directive, SShared& context, const std::string& elem
         const Attribute* text = FindOwn(directive, stringName);
         const Attribute* number = FindOwn(directive, doubleName);
         if (text == nullptr && number == nullptr)
-            throw CException("<with>: " + srcName + " needs " + stringName + " or " + doubleName + ".",
-                             kUIBuilderUtilsSource, __LINE__);
+            ThrowCException("<with>: " + srcName + " needs " + stringName + " or " + doubleName + ".",
+                            {kUIBuilderUtilsSource});
         if (text != nullptr && number != nullptr)
-            throw CException("<with>: " + srcName + " can't have both " + stringName + " and " + doubleName +
-                                 ".",
-                             kUIBuilderUtilsSource, __LINE__);
+            ThrowCException("<with>: " + srcName + " can't have both " + stringName + " and " + doubleName +
+                                ".",
+                            {kUIBuilderUtilsSource});
         if (text != nullptr)
             texts.emplace_back(
                 UIBuilderUtilsPreprocessValueOf(*src),
@@ -280,8 +281,8 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
         const RangeBound start =
             ReadBound(FindOwn(replace, PreprocessNumberedName("from", k)), numericConstants);
         if (start.letter && ('a' + start.value) + (static_cast<long long>(last.value) - first.value) > 'z')
-            throw CException("Can't use letters in array node because it would go after Z.",
-                             kUIBuilderUtilsSource, __LINE__);
+            ThrowCException("Can't use letters in array node because it would go after Z.",
+                            {kUIBuilderUtilsSource});
         further.push_back({UIBuilderUtilsPreprocessValueOf(*name),
                            static_cast<long long>(start.value) - first.value, start.letter, start.upper});
     }
@@ -346,12 +347,11 @@ void PreprocessXmlNode(const Node& node, SShared& context, const std::string& el
     if (HasChildNamed(node, "replace") || HasChildNamed(node, "group"))
     {
         if ((flags & kForbidArrays) != 0)
-            throw CException(
+            ThrowCException(
                 "<array> and <replace> nodes are not supported in this context. Use <for> instead.",
-                kUIBuilderUtilsSource, __LINE__);
+                {kUIBuilderUtilsSource});
         if (HasChildNamed(node, "for"))
-            throw CException("Can't mix <for> and <replace> inside the same node", kUIBuilderUtilsSource,
-                             __LINE__);
+            ThrowCException("Can't mix <for> and <replace> inside the same node", {kUIBuilderUtilsSource});
         ExpandAliasMaps(node, context, elementName, handler, (flags & kPublishNumbers) != 0);
         return;
     }
@@ -370,9 +370,9 @@ void PreprocessXmlNode(const Node& node, SShared& context, const std::string& el
         else if (name == "array")
         {
             if ((flags & kForbidArrays) != 0)
-                throw CException(
+                ThrowCException(
                     "<array> and <replace> nodes are not supported in this context. Use <for> instead.",
-                    kUIBuilderUtilsSource, __LINE__);
+                    {kUIBuilderUtilsSource});
             const auto probe = StartProbe(*child, node, flags);
             ExpandAliasMaps(*child, context, elementName, handler, (flags & kPublishNumbers) != 0);
         }
@@ -396,11 +396,11 @@ std::vector<AliasMap> ReplaceNodeGetListOfAliasMap(const Node& node, const SShar
         if (UIBuilderUtilsPreprocessNameOf(*child) == "group")
             groups.push_back(child);
         else if (groups.size() > 1)
-            throw CException(
+            ThrowCException(
                 "Group failed in " + UIBuilderUtilsPreprocessNameOf(node) +
                     ": as soon as there is a group, we cant have different children - move it to a "
                     "group wihtout replace",
-                kGroupSource, 89);
+                {kGroupSource, 89});
     }
 
     std::vector<AliasMap> passes;
@@ -427,8 +427,8 @@ void ApplyAliasMap(const std::map<std::string, std::string>& aliases, TextConsta
     {
         const auto found = textConstants.find(name);
         if (found == textConstants.end())
-            throw CException("Constants " + name + " has not be defined in constants", kUIBuilderUtilsSource,
-                             __LINE__);
+            ThrowCException("Constants " + name + " has not be defined in constants",
+                            {kUIBuilderUtilsSource});
         found->second = ResolveConstants(text, textConstants);
     }
 }

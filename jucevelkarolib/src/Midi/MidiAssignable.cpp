@@ -12,7 +12,7 @@ void MidiAssignable::Init(IMidiAssignmentManager* manager, juce::Component* comp
                           DeclarativeUI::IParameterController* controller)
 {
     if (component == nullptr)
-        VELKARO_THROW("Cannot have a parent null");
+        ThrowCException("Cannot have a parent null");
     mManager = manager;
     mComponent = component;
     InitForComponent(controller);

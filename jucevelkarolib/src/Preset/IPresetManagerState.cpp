@@ -211,7 +211,7 @@ std::vector<PresetDataId> IPresetManager::GetEditedPresetList() const
 void IPresetManager::RequirePresetParamWrapper() const
 {
     if (!mPresetParamWrapper)
-        VELKARO_THROW("You need to define a mPresetParamWrapper to use this function ");
+        ThrowCException("You need to define a mPresetParamWrapper to use this function ");
 }
 
 PresetBrowserController& IPresetManager::GetPresetBrowserController() const

@@ -66,7 +66,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 PresetLoaderComponent::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (shared.mPresetManager == nullptr)
-        VELKARO_THROW("A presetloader needs the plug-in's preset manager: " + name);
+        ThrowCException("A presetloader needs the plug-in's preset manager: " + name);
     return Create(node, name, *shared.mPresetManager, shared);
 }
 

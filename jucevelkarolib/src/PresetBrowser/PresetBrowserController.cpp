@@ -25,7 +25,7 @@ void PresetBrowserController::PopulateDatabase(bool, bool, bool)
 PlaylistController& PresetBrowserController::GetPlaylistController()
 {
     LogError("init", "PresetBrowserController : PlaylistController not initialized yet !");
-    VELKARO_THROW("The playlist controller is notinitialized yet.");
+    ThrowCException("The playlist controller is notinitialized yet.");
 }
 
 HardwareDisplayName PresetBrowserController::BrowsePresets(int32_t, float fraction)

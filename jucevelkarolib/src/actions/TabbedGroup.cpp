@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/widgets/Button.h"
 
 using Velkaro::CException;
+using Velkaro::ThrowCException;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
 
 namespace Velkaro::JuceVelkaroLib
@@ -90,10 +91,10 @@ void TabbedGroup::AddConnection(Button* button, std::vector<SmartComponent*>&& p
         SetVisible(page, first);
     }
     if (mOffComponent != nullptr)
-        throw CException("Cannot add another connection when using a tabbed group controlled by one toggle "
-                         "for component " +
-                             mName,
-                         kSource, __LINE__);
+        ThrowCException("Cannot add another connection when using a tabbed group controlled by one toggle "
+                        "for component " +
+                            mName,
+                        {kSource});
     if (offComponent != nullptr)
     {
         mOffComponent = offComponent;
@@ -109,8 +110,8 @@ void TabbedGroup::SelectTab(int index, bool)
         return;
     }
     if (index < 0 || static_cast<std::size_t>(index) >= mConnections.size())
-        throw CException("Idx " + std::to_string(index) + " not valid for tabbed button group " + mName,
-                         kSource, __LINE__);
+        ThrowCException("Idx " + std::to_string(index) + " not valid for tabbed button group " + mName,
+                        {kSource});
     // Hide first, then show: a page shared by two connections stays visible.
     for (std::size_t i = 0; i < mConnections.size(); ++i)
     {

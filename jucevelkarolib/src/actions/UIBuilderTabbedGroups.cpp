@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/widgets/Button.h"
 
 using Velkaro::CException;
+using Velkaro::ThrowCException;
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -57,9 +58,9 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const
                 FindComponentForNode(controller.first_attribute("control"), "control", title, false);
             auto* button = dynamic_cast<Button*>(control);
             if (control != nullptr && button == nullptr)
-                throw CException("Controller (" + control->getName().toStdString() + ") on group " + title +
-                                     " should be a toggle button",
-                                 kSource, __LINE__);
+                ThrowCException("Controller (" + control->getName().toStdString() + ") on group " + title +
+                                    " should be a toggle button",
+                                {kSource});
             std::vector<SmartComponent*> pages;
             for (const Attribute* attribute = controller.first_attribute("component"); attribute != nullptr;
                  attribute = attribute->next_attribute("component"))

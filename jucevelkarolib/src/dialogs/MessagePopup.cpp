@@ -72,9 +72,9 @@ MessagePopup::MessagePopup(const std::string& name) : VTopLevelComponent(name, k
 {
     const auto at = name.rfind(kName);
     if (at == std::string::npos)
-        throw CException(std::string("Popup title must have the format \"<some optional string> ") + kName +
-                             "\"",
-                         kSource, kBadNameLine);
+        ThrowCException(std::string("Popup title must have the format \"<some optional string> ") + kName +
+                            "\"",
+                        {kSource, kBadNameLine});
     mPrefix = name.substr(0, at);
     SetResizeMode(kResizeScale);
     for (auto& button : mButtons)
@@ -112,7 +112,7 @@ void MessagePopup::UpdateAfterChildrenLoading()
     mTitle = dynamic_cast<Button*>(find(" Title"));
     mMessage = find(" Message");
     if (mTitle == nullptr || mMessage == nullptr)
-        throw CException("Missing mandatory button in MessagePopup", kSource, kMissingChildLine);
+        ThrowCException("Missing mandatory button in MessagePopup", {kSource, kMissingChildLine});
     mSeparator = find(" Separator");
     mExtraHeight = getHeight() - mMessage->getHeight();
     mMessageTextDisplay = mMessage->GetTextDisplay();

@@ -75,7 +75,7 @@ std::unique_ptr<SampleMissingPopup> SampleMissingPopup::Create(const Node* node,
 {
     namespace Utils = UIBuilderUtils;
     if (Utils::GetAttributeString("title", node, nullptr, shared.mTextConstants, "") != kTitle)
-        VELKARO_THROW("sample-missing-popup must have title=\"SampleMissingPopup\".");
+        ThrowCException("sample-missing-popup must have title=\"SampleMissingPopup\".");
     const Node* style = Utils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
                                                   shared.mTextConstants);
     const auto colour = [&](const char* attribute)
@@ -256,12 +256,12 @@ void SampleMissingPopup::UpdateAfterChildrenLoading()
     mTop = FindChild(std::string(kTitle) + " Top", true, 0);
     mBottom = FindChild(std::string(kTitle) + " Bottom", true, 0);
     if (mTop == nullptr || mBottom == nullptr || W <= 0.0f)
-        VELKARO_THROW("Missing mandatory Top and/or Bottom part in SampleMissingPopup");
+        ThrowCException("Missing mandatory Top and/or Bottom part in SampleMissingPopup");
     mTopRatio = static_cast<float>(mTop->getHeight()) / W;
     mBottomRatio = static_cast<float>(mBottom->getHeight()) / W;
     mOkButton = dynamic_cast<Button*>(FindChild(std::string(kTitle) + " Ok Button", true, 0));
     if (mOkButton == nullptr)
-        VELKARO_THROW("Missing mandatory Ok Button in SampleMissingPopup");
+        ThrowCException("Missing mandatory Ok Button in SampleMissingPopup");
     mOkButton->AddListener(this);
     mRowRatio = kRowDesignHeight / W;
     mTextBoxFontRatio = mTextBoxFont.getHeightInPoints() / W;

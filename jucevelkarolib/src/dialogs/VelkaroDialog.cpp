@@ -99,7 +99,8 @@ std::unique_ptr<SmartComponent> VelkaroDialog::Create(const Node* node, const st
                                                       DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("VelkaroDialog::Create without an element", kSource, kVelkaroDialogMissingTitleLine);
+        ThrowCException("VelkaroDialog::Create without an element",
+                        {kSource, kVelkaroDialogMissingTitleLine});
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto* title = UIBuilderUtils::FindAttribute("window-title", node, style);
@@ -327,9 +328,9 @@ void VelkaroDialog::UpdateAfterChildrenLoading()
     SmartComponent::UpdateAfterChildrenLoading();
     auto* parent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (parent == nullptr)
-        throw CException("The parent component of toplevel " + getName().toStdString() +
-                             " should be a smartcomponent",
-                         kSource, kParentNotSmartLine);
+        ThrowCException("The parent component of toplevel " + getName().toStdString() +
+                            " should be a smartcomponent",
+                        {kSource, kParentNotSmartLine});
     mPanelParent = parent;
     parent->addChildComponent(mTransparentPanel.get(), -1);
 }

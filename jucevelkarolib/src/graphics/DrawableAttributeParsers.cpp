@@ -36,8 +36,7 @@ int GetSidesFromAttribute(const std::string& text, const std::string& name)
     if (converted)
         return 0;
     if (text.empty() || text.size() > 2)
-        throw CException("Bad corner flag for drawable " + name + Quoted(text), "GetSidesFromAttribute",
-                         __LINE__);
+        ThrowCException("Bad corner flag for drawable " + name + Quoted(text), {"GetSidesFromAttribute"});
     int sides = 0;
     for (const char raw : text)
     {
@@ -59,9 +58,9 @@ int GetSidesFromAttribute(const std::string& text, const std::string& name)
             sides |= 1;
             break;
         default:
-            throw CException("Unknown Corner flag '" + std::string(1, raw) + "' for drawable " + name +
-                                 Quoted(text),
-                             "GetSidesFromAttribute", __LINE__);
+            ThrowCException("Unknown Corner flag '" + std::string(1, raw) + "' for drawable " + name +
+                                Quoted(text),
+                            {"GetSidesFromAttribute"});
         }
     }
     return sides;
@@ -76,8 +75,8 @@ int GetJustificationFromAttribute(const std::string& text, const std::string& na
     if (converted)
         return 0;
     if (text.empty() || text.size() > 2)
-        throw CException("Bad justification type for drawable " + name + Quoted(text),
-                         "GetJustificationFromAttribute", __LINE__);
+        ThrowCException("Bad justification type for drawable " + name + Quoted(text),
+                        {"GetJustificationFromAttribute"});
     int flags = 0;
     int horizontal = 0;
     int vertical = 0;
@@ -108,17 +107,17 @@ int GetJustificationFromAttribute(const std::string& text, const std::string& na
         case 'c':
             break;
         default:
-            throw CException("Unknown justification flag '" + std::string(1, raw) + "' for drawable " + name +
-                                 Quoted(text),
-                             "GetJustificationFromAttribute", __LINE__);
+            ThrowCException("Unknown justification flag '" + std::string(1, raw) + "' for drawable " + name +
+                                Quoted(text),
+                            {"GetJustificationFromAttribute"});
         }
     }
     if (horizontal > 1)
-        throw CException("2 horizontal flags in justification type for drawable " + name + Quoted(text),
-                         "GetJustificationFromAttribute", __LINE__);
+        ThrowCException("2 horizontal flags in justification type for drawable " + name + Quoted(text),
+                        {"GetJustificationFromAttribute"});
     if (vertical > 1)
-        throw CException("2 vertical flags in justification type for drawable " + name + Quoted(text),
-                         "GetJustificationFromAttribute", __LINE__);
+        ThrowCException("2 vertical flags in justification type for drawable " + name + Quoted(text),
+                        {"GetJustificationFromAttribute"});
     if (horizontal == 0)
         flags += 4;
     if (vertical == 0)

@@ -91,10 +91,10 @@ void ReadGradientDirection(VDrawable::Gradient& gradient, const std::string& tex
         start = comma + 1;
     }
     if (pieces.size() != 4)
-        throw CException(
+        ThrowCException(
             "[VDrawable] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component " +
                 drawableName,
-            kVDrawableSource, __LINE__);
+            {kVDrawableSource});
     static const UIBuilderUtils::NumericConstants kNoConstants;
     float* const targets[] = {&gradient.startX, &gradient.startY, &gradient.endX, &gradient.endY};
     for (std::size_t i = 0; i < pieces.size(); ++i)
@@ -136,11 +136,11 @@ void ReadFont(const Node* node, const Node* style, VDrawable& drawable, const De
                 family = typeface->getName();
         const juce::StringArray styles = juce::Font::findAllTypefaceStyles(family);
         if (!styles.contains("bold", true))
-            throw CException(
+            ThrowCException(
                 "Component: " + drawable.GetTitle() + ", bold type not available for the following font : " +
                     font.getTypefaceName().toStdString() + juce::Font::getDefaultStyle().toStdString() +
                     " Available: [" + styles.joinIntoString(", ").toStdString() + "]",
-                kDrawableAttributesReaderLocation, __LINE__);
+                {kDrawableAttributesReaderLocation});
         font.setBold(true);
     }
     if (italicAttribute != nullptr)
@@ -186,9 +186,9 @@ void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable,
         if (const Attribute* rotateStyle = UIBuilderUtils::FindAttribute("text-rotate-style", node, style))
         {
             if (DrawableAttributesValueOf(*rotateStyle) != "left")
-                throw CException("Component: " + drawable.GetTitle() + ", " + "text-rotate-style" +
-                                     " expected string value left.",
-                                 kDrawableAttributesReaderLocation, __LINE__);
+                ThrowCException("Component: " + drawable.GetTitle() + ", " + "text-rotate-style" +
+                                    " expected string value left.",
+                                {kDrawableAttributesReaderLocation});
             rotationStyle = VDrawable::kRotateAroundTopLeft;
         }
         drawable.SetTextRotation(static_cast<float>(LeadingDecimal(DrawableAttributesValueOf(*rotate))) *
@@ -200,9 +200,9 @@ void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable,
     const Attribute* fitted = UIBuilderUtils::FindAttribute("text-fitted", node, style);
     if (multiline != nullptr && fitted != nullptr && xml_tools::GetBool(multiline, elementName) &&
         xml_tools::GetBool(fitted, elementName))
-        throw CException("Component: " + drawable.GetTitle() + ", " + "text-multiline" + " and " +
-                             "text-fitted" + " are exclusive.",
-                         kDrawableAttributesReaderLocation, __LINE__);
+        ThrowCException("Component: " + drawable.GetTitle() + ", " + "text-multiline" + " and " +
+                            "text-fitted" + " are exclusive.",
+                        {kDrawableAttributesReaderLocation});
     if (multiline != nullptr)
     {
         drawable.SetTextMultiline(xml_tools::GetBool(multiline, elementName));
@@ -304,11 +304,11 @@ void ReadBorder(const Node* node, const Node* style, VDrawable& drawable,
 void CheckParentBounds(const IDrawable& drawable)
 {
     if (drawable.GetHostBounds().getWidth() == 0)
-        throw CException("Parent Component WIDTH of drawable " + drawable.GetTitle() + " is null",
-                         "CheckParentBounds", __LINE__);
+        ThrowCException("Parent Component WIDTH of drawable " + drawable.GetTitle() + " is null",
+                        {"CheckParentBounds"});
     if (drawable.GetHostBounds().getHeight() == 0)
-        throw CException("Parent Component HEIGHT of drawable " + drawable.GetTitle() + " is null",
-                         "CheckParentBounds", __LINE__);
+        ThrowCException("Parent Component HEIGHT of drawable " + drawable.GetTitle() + " is null",
+                        {"CheckParentBounds"});
 }
 
 void GetGradientAttribute(VDrawable::Gradient& gradient, const Node* node, const Node* styleNode,
@@ -347,8 +347,8 @@ void GetDrawableAttribute(const Node* node, VDrawable& drawable, DeclarativeUI::
 {
     CheckParentBounds(drawable);
     if (node == nullptr)
-        throw CException("Node null when reading drawable " + drawable.GetTitle(),
-                         kDrawableAttributesReaderLocation, __LINE__);
+        ThrowCException("Node null when reading drawable " + drawable.GetTitle(),
+                        {kDrawableAttributesReaderLocation});
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            context.mStyles, context.mTextConstants);
     const std::string elementName = DrawableAttributesNameOf(*node);

@@ -60,7 +60,7 @@ void DrawableLine::SetRelPoints(int x1, int x2, int y1, int y2)
     const int W = mBounds.getWidth();
     const int H = mBounds.getHeight();
     if (W == 0 || H == 0)
-        throw CException("Parent Bounds should be defined before parsing the line", "SetRelPoints", __LINE__);
+        ThrowCException("Parent Bounds should be defined before parsing the line", {"SetRelPoints"});
     const float w = static_cast<float>(W);
     const float h = static_cast<float>(H);
     mX1 = static_cast<float>(x1) / w;
@@ -115,8 +115,7 @@ void GetDrawableLineAttribute(const rapidxml::xml_node<char>* node, DrawableLine
 {
     CheckParentBounds(line);
     if (node == nullptr)
-        throw CException("Node null when reading line " + line.GetTitle(), kDrawableLineReaderLocation,
-                         __LINE__);
+        ThrowCException("Node null when reading line " + line.GetTitle(), {kDrawableLineReaderLocation});
     // The style name is taken as written here, without the text constants.
     static const UIBuilderUtils::TextConstants kNoTextConstants;
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),

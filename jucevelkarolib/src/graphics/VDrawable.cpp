@@ -149,7 +149,7 @@ void VDrawable::SetRelBounds(int x, int y, int width, int height)
     const int hostWidth = mBounds.getWidth();
     const int hostHeight = mBounds.getHeight();
     if (hostWidth == 0 || hostHeight == 0)
-        throw CException("Parent Bounds should be defined before parsing the line", "SetRelBounds", __LINE__);
+        ThrowCException("Parent Bounds should be defined before parsing the line", {"SetRelBounds"});
 
     const float oldRw = mRelBounds.getWidth();
     const float W = static_cast<float>(hostWidth);
@@ -413,11 +413,11 @@ void VDrawable::SetBold(bool on)
         return;
     }
     if (on)
-        throw CException("Component: " + mTitle + ", bold type not available for the following font : " +
-                             font.getTypefaceName().toStdString() +
-                             juce::Font::getDefaultStyle().toStdString() + " Available: [" +
-                             styles.joinIntoString(", ").toStdString() + "]",
-                         "SetBold", __LINE__);
+        ThrowCException("Component: " + mTitle + ", bold type not available for the following font : " +
+                            font.getTypefaceName().toStdString() +
+                            juce::Font::getDefaultStyle().toStdString() + " Available: [" +
+                            styles.joinIntoString(", ").toStdString() + "]",
+                        {"SetBold"});
     SetFont(font);
 }
 

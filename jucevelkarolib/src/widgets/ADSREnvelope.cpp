@@ -119,7 +119,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ADSREnvelope::Create(const Node* 
                                                                     DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for adsrenvelope " + name, "ADSREnvelope::Create", __LINE__);
+        ThrowCException("No element for adsrenvelope " + name, {"ADSREnvelope::Create"});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const std::string element(node->name(), node->name_size());

@@ -64,13 +64,13 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Spectrum::Create(const Node* node
                                                                 DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for spectrum " + name, kSource, __LINE__);
+        ThrowCException("No element for spectrum " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty())
     {
         if (parameters.currentParamId == -1)
-            throw CException(name + ": Stream parameter ID is mandatory.", kSource, __LINE__);
+            ThrowCException(name + ": Stream parameter ID is mandatory.", {kSource});
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
     }
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
@@ -78,17 +78,17 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Spectrum::Create(const Node* node
     const float order =
         UIBuilderUtils::GetAttributeFloat("alpha-mapping-order", node, style, 4.0f, shared.mNumericConstants);
     if (order == 0.0f)
-        throw CException(name + ": Exponential mapping can't have 0 order (not defined)", kSource, __LINE__);
+        ThrowCException(name + ": Exponential mapping can't have 0 order (not defined)", {kSource});
     auto spectrum = std::make_unique<Spectrum>(name, shared.mGenerator, ids, order);
     for (std::size_t i = 0; i < spectrum->GetBindingCount(); ++i)
     {
         const auto& binding = spectrum->GetBinding(i);
         if (!binding.controller || !binding.controller->IsData())
-            throw CException(
+            ThrowCException(
                 "Spectrum : " +
                     (binding.controller ? binding.controller->GetParamName() : std::to_string(ids[i])) +
                     " param must be a stream data.",
-                kSource, __LINE__);
+                {kSource});
     }
     Spectrum* self = spectrum.get();
     juce::Component::SafePointer<juce::Component> alive(self);
@@ -157,8 +157,8 @@ void Spectrum::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
         UIBuilderUtils::GetAttributeUInt("window-size-samples", node, style, 16384, numbers);
     if (settings.windowSize == 0 || (settings.windowSize & (settings.windowSize - 1)) != 0 ||
         settings.windowSize < 2)
-        throw CException(name + ": Parameter " + "window-size-samples" + " must be a power of two.", kSource,
-                         __LINE__);
+        ThrowCException(name + ": Parameter " + "window-size-samples" + " must be a power of two.",
+                        {kSource});
     mAutoScale = boolean("db-auto-scale", false);
     if (mAutoScale)
     {
@@ -171,28 +171,28 @@ void Spectrum::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
         mMaxDb = number("max-db", 0.0f);
         // An empty or reversed range has no scale to draw on.
         if (!(mMinDb < mMaxDb))
-            throw CException(name + ": Attribute min-db must be below max-db", kSource, __LINE__);
+            ThrowCException(name + ": Attribute min-db must be below max-db", {kSource});
     }
     mExpAlpha = boolean("want-exp-alpha-mapping", false);
     const std::string axis = text("frequency-axis", "log");
     if (axis != "log" && axis != "lin")
-        throw CException(name + ": Parameter " + "frequency-axis" + " has unknown value: " + axis +
-                             ". Can only be " + "log" + " or " + "lin",
-                         kSource, __LINE__);
+        ThrowCException(name + ": Parameter " + "frequency-axis" + " has unknown value: " + axis +
+                            ". Can only be " + "log" + " or " + "lin",
+                        {kSource});
     mLogAxis = axis == "log";
     settings.logAxis = mLogAxis;
     settings.overlapFactor = number("overlap-factor", -1.0f);
     settings.hopMs = number("hop-size-ms", -1.0f);
     if (settings.overlapFactor > 0.0f && settings.hopMs > 0.0f)
-        throw CException(name + ": hop-size and overlap-factor are exclusive.", kSource, __LINE__);
+        ThrowCException(name + ": hop-size and overlap-factor are exclusive.", {kSource});
     const std::string mode = text("display-mode", "curve");
     static const char* const kModes[] = {"curve", "gradient", "plain-curve", "curve-gradient",
                                          "plain-curve-outlined"};
     const auto found = std::find(std::begin(kModes), std::end(kModes), mode);
     if (found == std::end(kModes))
-        throw CException(name + ": Parameter " + "display-mode" + " has unknown value: " + mode +
-                             ". Can only be " + "curve" + ", " + "curve-gradient" + " or " + "gradient",
-                         kSource, __LINE__);
+        ThrowCException(name + ": Parameter " + "display-mode" + " has unknown value: " + mode +
+                            ". Can only be " + "curve" + ", " + "curve-gradient" + " or " + "gradient",
+                        {kSource});
     mDisplayMode = static_cast<std::int32_t>(found - std::begin(kModes));
     mShowFrequencyLabels = boolean("display-frequency-labels", true);
     mShowAmplitudeLabels = boolean("display-amplitude-labels", true);
@@ -201,9 +201,9 @@ void Spectrum::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
     settings.minFrequency = std::max(1.0f, number("min-frequency", 1.0f));
     mDbInterval = UIBuilderUtils::GetAttributeInt("db-lines-interval", node, style, 12, numbers);
     if (mDbInterval <= 0)
-        throw CException(name + ": Attribute " + "db-lines-interval" +
-                             " has value: " + std::to_string(mDbInterval) + ". Should be > 0 ",
-                         kSource, __LINE__);
+        ThrowCException(name + ": Attribute " + "db-lines-interval" +
+                            " has value: " + std::to_string(mDbInterval) + ". Should be > 0 ",
+                        {kSource});
     mClipCurve = boolean("clip-curve-in-bounds", true);
     settings.maxFrequency = std::min(22050.0f, number("max-frequency", 22050.0f));
     settings.timeAverageMs = number("time-avg-ms", 70.0f);

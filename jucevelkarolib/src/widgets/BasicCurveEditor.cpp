@@ -33,7 +33,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 BasicCurveEditor::Create(const Node* node, const std::string& name, DeclarativeUI::SShared&)
 {
     if (node == nullptr)
-        throw CException("No element for basiccurveeditor " + name, "BasicCurveEditor::Create", __LINE__);
+        ThrowCException("No element for basiccurveeditor " + name, {"BasicCurveEditor::Create"});
     auto editor = std::make_unique<BasicCurveEditor>(name);
     editor->SetFlags(BasicCurveAttributeInt(node, "firstxaxisfixed") == 1,
                      BasicCurveAttributeInt(node, "lastxaxisfixed") == 1,

@@ -80,7 +80,7 @@ std::int32_t InnerShadowCode(const std::string& text)
 ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for button", "GetToggleAttribute", __LINE__);
+        ThrowCException("No element for button", {"GetToggleAttribute"});
     ButtonToggleAttributes r;
     const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                               shared.mStyles, shared.mTextConstants);
@@ -121,8 +121,8 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
     if (const Attribute* a = find("left-click-only"))
         r.mLeftClickOnly = boolean(a);
     if (r.mLeftClickOnly && r.mRightClickOnly)
-        throw CException("Does not support both left-click-only and right-click-only used together.",
-                         "GetToggleAttribute", __LINE__);
+        ThrowCException("Does not support both left-click-only and right-click-only used together.",
+                        {"GetToggleAttribute"});
     if (const Attribute* a = find("istrigonmousedown"))
         r.mClickOnPress = boolean(a);
     if (const Attribute* a = find("text-active"))
@@ -144,9 +144,9 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
         {
             *target = VColour::GetColourFromAttribute(a, shared);
             if (IsUnsetColour(*target))
-                throw CException(std::string("Cannot use transparentwhite colour for attribute ") + name +
-                                     " on component " + nodeName + "as it is the default value",
-                                 "GetToggleAttribute", __LINE__);
+                ThrowCException(std::string("Cannot use transparentwhite colour for attribute ") + name +
+                                    " on component " + nodeName + "as it is the default value",
+                                {"GetToggleAttribute"});
         }
     return r;
 }
@@ -154,7 +154,7 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
 ButtonIconAttributes GetIconAttribute(const XmlNode* node, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for icon button", "GetIconAttribute", __LINE__);
+        ThrowCException("No element for icon button", {"GetIconAttribute"});
     ButtonIconAttributes r;
     const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                               shared.mStyles, shared.mTextConstants);
@@ -175,9 +175,9 @@ ButtonIconAttributes GetIconAttribute(const XmlNode* node, DeclarativeUI::SShare
         if (find("icon-margin") != nullptr || find("icon-margin-before") != nullptr ||
             find("icon-margin-after") != nullptr || find("vertical-icon") != nullptr ||
             find("text-before-icon") != nullptr)
-            throw CException(nodeName + ": icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and "
-                                        "text-before-icon.",
-                             "GetIconAttribute", __LINE__);
+            ThrowCException(nodeName + ": icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and "
+                                       "text-before-icon.",
+                            {"GetIconAttribute"});
         r.mIconAutoLayout = false;
         r.mIconX = number("icon-x", 0.0f);
         r.mIconY = number("icon-y", 0.0f);
@@ -189,9 +189,9 @@ ButtonIconAttributes GetIconAttribute(const XmlNode* node, DeclarativeUI::SShare
         if (find("icon-margin") != nullptr)
         {
             if (find("icon-margin-before") != nullptr || find("icon-margin-after") != nullptr)
-                throw CException(
+                ThrowCException(
                     nodeName + ": Can't set icon-margin if icon-margin-before or icon-margin-after is set.",
-                    "GetIconAttribute", __LINE__);
+                    {"GetIconAttribute"});
             r.mIconMarginBefore = r.mIconMarginAfter = number("icon-margin", -1.0f);
             r.mIconMarginsNormalised = false;
         }
@@ -217,7 +217,7 @@ ButtonIconAttributes GetIconAttribute(const XmlNode* node, DeclarativeUI::SShare
                                                         shared.mNumericConstants, 360.0f) *
                       kButtonDegreesToRadians;
     if (r.mIconRotation < 0.0f)
-        throw CException(nodeName + ": icon-rotation below 0", "GetIconAttribute", __LINE__);
+        ThrowCException(nodeName + ": icon-rotation below 0", {"GetIconAttribute"});
     return r;
 }
 
@@ -255,8 +255,8 @@ void Button::SetToggleAttributes(const ButtonToggleAttributes& r)
     };
     for (const auto& [imageName, path] : images)
         if (!path->empty() && !AddImage(imageName, *path, true))
-            throw CException("Can't find image for button " + getName().toStdString(), "SetToggleAttributes",
-                             __LINE__);
+            ThrowCException("Can't find image for button " + getName().toStdString(),
+                            {"SetToggleAttributes"});
     SizeFromImage("img-on");
     SetClickedOnPress(r.mClickOnPress);
     mManagesTextColour = true;

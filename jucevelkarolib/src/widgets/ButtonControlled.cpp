@@ -136,7 +136,7 @@ std::unique_ptr<SmartComponent> ButtonControlled::Create(const Node* node, const
                                                          DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for buttoncontrolled " + name, kSource, __LINE__);
+        ThrowCException("No element for buttoncontrolled " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
     auto button =
@@ -199,9 +199,9 @@ void ButtonControlled::SetButtonControlledAttributes(const Node* node, const std
         const auto* plain = find(state.plain);
         const auto* discrete = find(state.discrete);
         if (plain != nullptr && discrete != nullptr)
-            throw CException("buttoncontrolled " + name + ": " + state.plain + " and " + state.discrete +
-                                 " are exclusive.",
-                             kWhere, __LINE__);
+            ThrowCException("buttoncontrolled " + name + ": " + state.plain + " and " + state.discrete +
+                                " are exclusive.",
+                            {kWhere});
         if (plain != nullptr)
             *state.target =
                 UIBuilderUtils::GetAttributeFloat(state.plain, node, style, 0.0f, shared.mNumericConstants);
@@ -209,17 +209,17 @@ void ButtonControlled::SetButtonControlledAttributes(const Node* node, const std
         {
             IParameterController* controller = GetParameterController(kNoParamId);
             if (!controller->IsDiscrete())
-                throw CException("buttoncontrolled " + name + ": can't use " + state.discrete +
-                                     state.nonDiscreteTail + controller->GetParamName(),
-                                 kWhere, __LINE__);
+                ThrowCException("buttoncontrolled " + name + ": can't use " + state.discrete +
+                                    state.nonDiscreteTail + controller->GetParamName(),
+                                {kWhere});
             const int n = controller->GetItemCount();
             const int index = static_cast<int>(UIBuilderUtils::GetAttributeDouble(
                 state.discrete, node, style, shared.mNumericConstants, 0.0, 1e9));
             if (index < 0 || index >= n)
-                throw CException("buttoncontrolled " + name + ": using " + state.discrete + "=\"" +
-                                     std::to_string(index) + "\" but param has " + std::to_string(n) +
-                                     " discrete values.",
-                                 kWhere, __LINE__);
+                ThrowCException("buttoncontrolled " + name + ": using " + state.discrete + "=\"" +
+                                    std::to_string(index) + "\" but param has " + std::to_string(n) +
+                                    " discrete values.",
+                                {kWhere});
             *state.target = ValueOfIndex(index, n);
         }
     }
@@ -399,7 +399,7 @@ std::unique_ptr<SmartComponent> CircularButton::Create(const Node* node, const s
                                                        DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for circularbutton " + name, kSource, __LINE__);
+        ThrowCException("No element for circularbutton " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),

@@ -19,7 +19,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableInput::Create(const Node* no
                                                                   DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for cableinput " + name, "widgets/CableManager", __LINE__);
+        ThrowCException("No element for cableinput " + name, {"widgets/CableManager"});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
@@ -29,7 +29,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableInput::Create(const Node* no
     else if (!parameters.paramIds.empty())
         id = parameters.paramIds.front();
     else
-        throw CException("Attribute (param) required not defined", "widgets/CableManager", __LINE__);
+        ThrowCException("Attribute (param) required not defined", {"widgets/CableManager"});
     auto input = std::make_unique<CableInput>(name, id);
     auto index = [&](const char* attribute, int fallback)
     {

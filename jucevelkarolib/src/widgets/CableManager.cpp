@@ -32,8 +32,7 @@ int CableRequiredInt(const rapidxml::xml_node<char>* node, const char* name)
 {
     const auto* attribute = node->first_attribute(name);
     if (attribute == nullptr)
-        throw CException(std::string("Attribute (") + name + ") required not defined", kCableSource,
-                         __LINE__);
+        ThrowCException(std::string("Attribute (") + name + ") required not defined", {kCableSource});
     return std::atoi(std::string(attribute->value(), attribute->value_size()).c_str());
 }
 
@@ -55,16 +54,16 @@ CableManager::CableManager(const std::string& name, DeclarativeUI::IParameterCon
     else if (paramIds.size() == inputs + 1)
     {
         if (paramNames.size() != paramIds.size() || paramNames.back() != "PresetLoading")
-            throw CException(
+            ThrowCException(
                 "Cable Manager - If you define an additional parameter, it must be at the end, be "
                 "PresetLoading param and have the title PresetLoading",
-                kCableSource, __LINE__);
+                {kCableSource});
         mInputParamIds.assign(paramIds.begin(), paramIds.end() - 1);
         mPresetLoadingParamId = paramIds.back();
     }
     else
-        throw CException("Cable Manager - The number of cable inputs does not match the number of parameters",
-                         kCableSource, __LINE__);
+        ThrowCException("Cable Manager - The number of cable inputs does not match the number of parameters",
+                        {kCableSource});
     for (const std::uint32_t id : mInputParamIds)
         CheckDiscrete(id);
     mCurrentCable = std::make_unique<Cable>("Current Cable", mPhysics.get(), 0.0, 0.0, 0.0, 0.0);
@@ -88,7 +87,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableManager::Create(const Node* 
                                                                     DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for cablemanager " + name, kCableSource, __LINE__);
+        ThrowCException("No element for cablemanager " + name, {kCableSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     Layout layout;
     layout.inputs = CableRequiredInt(node, "nb-inputs");
@@ -116,9 +115,9 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableManager::Create(const Node* 
     }
     catch (const std::logic_error& error)
     {
-        throw CException(std::string("Cable Manager - not a number in the cable settings of ") + name + ": " +
-                             error.what(),
-                         kCableSource, __LINE__);
+        ThrowCException(std::string("Cable Manager - not a number in the cable settings of ") + name + ": " +
+                            error.what(),
+                        {kCableSource});
     }
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)
@@ -140,12 +139,12 @@ void CableManager::UpdateAfterChildrenLoading()
         const std::string jack = name + " In " + std::to_string(i);
         auto* input = dynamic_cast<CableInput*>(FindChild(jack, true, 0));
         if (input == nullptr)
-            throw CException("Cable Manager - Cable input not found: " + jack, kCableSource, __LINE__);
+            ThrowCException("Cable Manager - Cable input not found: " + jack, {kCableSource});
         const auto at = std::find(mInputParamIds.begin(), mInputParamIds.end(), input->GetParamId());
         if (at == mInputParamIds.end())
-            throw CException("Cable Manager - Param id for cable input: " + jack +
-                                 " not found in the cable manager param list",
-                             kCableSource, __LINE__);
+            ThrowCException("Cable Manager - Param id for cable input: " + jack +
+                                " not found in the cable manager param list",
+                            {kCableSource});
         const auto k = static_cast<std::size_t>(at - mInputParamIds.begin());
         mInputs[k] = input;
         input->AddListener(this);
@@ -166,14 +165,14 @@ void CableManager::UpdateAfterChildrenLoading()
         const std::string jack = name + " Out " + std::to_string(j);
         auto* output = dynamic_cast<CableOutput*>(FindChild(jack, true, 0));
         if (output == nullptr)
-            throw CException("Cable Manager - Cable output not found: " + jack, kCableSource, __LINE__);
+            ThrowCException("Cable Manager - Cable output not found: " + jack, {kCableSource});
         const auto item = std::find(items.begin(), items.end(), output->GetOutTarget());
         const auto m = static_cast<std::size_t>(item - items.begin());
         // An item beyond the table has no slot to be found by.
         if (item == items.end() || m >= mOutputs.size())
-            throw CException("Cable Manager - Target : " + output->GetOutTarget() + ", for cable ouput: " +
-                                 jack + " not found in the cable manager out target list",
-                             kCableSource, __LINE__);
+            ThrowCException("Cable Manager - Target : " + output->GetOutTarget() + ", for cable ouput: " +
+                                jack + " not found in the cable manager out target list",
+                            {kCableSource});
         mOutputs[m] = output;
         output->AddListener(this);
     }

@@ -18,13 +18,13 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableOutput::Create(const Node* n
                                                                    DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for cableoutput " + name, "widgets/CableManager", __LINE__);
+        ThrowCException("No element for cableoutput " + name, {"widgets/CableManager"});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto* target = node->first_attribute("out-target");
     if (target == nullptr)
-        throw CException("Attribute (out-target) required not defined for cable output " + name,
-                         "widgets/CableManager", __LINE__);
+        ThrowCException("Attribute (out-target) required not defined for cable output " + name,
+                        {"widgets/CableManager"});
     auto output = std::make_unique<CableOutput>(
         name, UIBuilderUtils::ResolveConstants(std::string(target->value(), target->value_size()),
                                                shared.mTextConstants));

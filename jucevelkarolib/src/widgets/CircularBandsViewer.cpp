@@ -46,14 +46,14 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 CircularBandsViewer::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for circular-bands-view " + name, kSource, __LINE__);
+        ThrowCException("No element for circular-bands-view " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const float count =
         UIBuilderUtils::GetAttributeFloat("nb-bands", node, style, 0.0f, shared.mNumericConstants, 4096.0f);
     if (!(count >= 4.0f))
-        throw CException(name + ": You must have at least 4 bands", kSource, __LINE__);
+        ThrowCException(name + ": You must have at least 4 bands", {kSource});
     // The colour is the element's own; a style does not give it.
     const juce::Colour colour =
         VColour::GetColourAttribute("curve-color", node, nullptr, juce::Colour(0xFFFF0000u), shared);

@@ -101,7 +101,7 @@ std::unique_ptr<SmartComponent> Combobox::Create(const Node* node, const std::st
                                                  DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for combobox " + name, kSource, __LINE__);
+        ThrowCException("No element for combobox " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto combobox = std::make_unique<Combobox>(name, shared.mGenerator,
                                                static_cast<std::uint32_t>(parameters.currentParamId));
@@ -148,7 +148,7 @@ void Combobox::SetComboboxAttributes(const Node* node, DeclarativeUI::SShared& s
     const auto* order = find("display-order");
     const auto* exclude = find("exclude-elements");
     if (order != nullptr && exclude != nullptr)
-        throw CException(name + ": display-order and exclude-elements are not compatible", kSource, __LINE__);
+        ThrowCException(name + ": display-order and exclude-elements are not compatible", {kSource});
     if (order != nullptr)
         ReadDisplayOrder(resolved(order));
     if (exclude != nullptr)
@@ -156,8 +156,8 @@ void Combobox::SetComboboxAttributes(const Node* node, DeclarativeUI::SShared& s
         const std::vector<std::string> excluded = SplitComboboxText(resolved(exclude), ',', false);
         for (const std::string& piece : excluded)
             if (FindItemText(items, piece) < 0)
-                throw CException(name + ": exclude-elements: '" + piece + "' not found in text array.",
-                                 kSource, __LINE__);
+                ThrowCException(name + ": exclude-elements: '" + piece + "' not found in text array.",
+                                {kSource});
         std::vector<int> kept;
         for (std::size_t i = 0; i < items.size(); ++i)
             if (std::find(excluded.begin(), excluded.end(), items[i]) == excluded.end())
@@ -169,8 +169,8 @@ void Combobox::SetComboboxAttributes(const Node* node, DeclarativeUI::SShared& s
         {
             const int index = FindItemText(items, piece);
             if (index < 0)
-                throw CException(name + ": disable-elements: '" + piece + "' not found in text array.",
-                                 kSource, __LINE__);
+                ThrowCException(name + ": disable-elements: '" + piece + "' not found in text array.",
+                                {kSource});
             SetItemDisabled(index, true);
         }
     if (const std::string renamed = text("renamed-elements"); !renamed.empty())
@@ -180,13 +180,13 @@ void Combobox::SetComboboxAttributes(const Node* node, DeclarativeUI::SShared& s
         {
             const std::vector<std::string> pair = SplitComboboxText(entry, ',', false);
             if (pair.size() != 2)
-                throw CException(name + ": renamed-elements badly formatted", kSource, __LINE__);
+                ThrowCException(name + ": renamed-elements badly formatted", {kSource});
             table[pair[0]] = pair[1];
         }
         for (const auto& entry : table)
             if (FindItemText(items, entry.first) < 0)
-                throw CException(name + ": renamed-elements: '" + entry.first + "' not found in text array.",
-                                 kSource, __LINE__);
+                ThrowCException(name + ": renamed-elements: '" + entry.first + "' not found in text array.",
+                                {kSource});
         mReplacementTexts = std::move(table);
     }
 
@@ -222,9 +222,9 @@ void Combobox::ReadDisplayOrder(const std::string& value)
 {
     const std::vector<std::string> pieces = SplitComboboxText(value, '_', true);
     if (pieces.size() > static_cast<std::size_t>(Controller().GetItemCount()))
-        throw CException("display-order " + value + " attribute on component " + getName().toStdString() +
-                             " not well formed (idxVstX_idxVstY_...)",
-                         kSource, __LINE__);
+        ThrowCException("display-order " + value + " attribute on component " + getName().toStdString() +
+                            " not well formed (idxVstX_idxVstY_...)",
+                        {kSource});
     std::vector<int> order;
     for (const std::string& piece : pieces)
         order.push_back(std::stoi(piece));
@@ -241,18 +241,18 @@ void Combobox::AddSubMenu(const Node& child)
     const std::vector<std::string> pieces = SplitComboboxText(value, '_', true);
     const int n = Controller().GetItemCount();
     if (pieces.size() > static_cast<std::size_t>(n))
-        throw CException("display-order " + value + " attribute on component " + getName().toStdString() +
-                             " not well formed (idxVstX_idxVstY_...)",
-                         kSource, __LINE__);
+        ThrowCException("display-order " + value + " attribute on component " + getName().toStdString() +
+                            " not well formed (idxVstX_idxVstY_...)",
+                        {kSource});
     SubMenu menu;
     menu.title.assign(title->value(), title->value_size());
     for (const std::string& piece : pieces)
     {
         const int t = std::stoi(piece);
         if (mEntryCount >= n || t < 0 || t >= n)
-            throw CException("display-order " + value + " attribute on component " + getName().toStdString() +
-                                 " out of order for indexParam " + std::to_string(mEntryCount),
-                             kSource, __LINE__);
+            ThrowCException("display-order " + value + " attribute on component " + getName().toStdString() +
+                                " out of order for indexParam " + std::to_string(mEntryCount),
+                            {kSource});
         const int d = mEntryCount;
         menu.displayIndices.push_back(static_cast<std::uint32_t>(d));
         mParamToDisplay[static_cast<std::size_t>(t)] = d;
@@ -285,11 +285,11 @@ void Combobox::SetDisplayOrder(const std::vector<int>& list)
     {
         const int t = list[i];
         if (t >= n || t < 0)
-            throw CException(getName().toStdString() + " out of order for indexParam " + std::to_string(t),
-                             kSource, __LINE__);
+            ThrowCException(getName().toStdString() + " out of order for indexParam " + std::to_string(t),
+                            {kSource});
         if (static_cast<int>(i) >= n)
-            throw CException(getName().toStdString() + " out of order for indexDisplay " + std::to_string(i),
-                             kSource, __LINE__);
+            ThrowCException(getName().toStdString() + " out of order for indexDisplay " + std::to_string(i),
+                            {kSource});
         mParamToDisplay[static_cast<std::size_t>(t)] = static_cast<int>(i);
         mDisplayToParam[i] = t;
         ++mEntryCount;

@@ -61,7 +61,7 @@ std::int32_t ComboboxCustom::ParsePlacement(const std::string& text)
         return kNoPlacement;
     const std::string bad = "bad placement for custom comp: ";
     if (text.empty())
-        throw CException(bad + "\"" + text + "\"", kCustomSource, __LINE__);
+        ThrowCException(bad + "\"" + text + "\"", {kCustomSource});
     std::int32_t code = 0;
     std::size_t at = 0;
     for (int part = 0; part < 2 && at < text.size(); ++part)
@@ -72,7 +72,7 @@ std::int32_t ComboboxCustom::ParsePlacement(const std::string& text)
             continue;
         }
         if (at + 1 >= text.size())
-            throw CException(bad + "\"" + text + "\"", kCustomSource, __LINE__);
+            ThrowCException(bad + "\"" + text + "\"", {kCustomSource});
         const bool outside = text[at + 1] == 'O';
         switch (text[at])
         {
@@ -89,7 +89,7 @@ std::int32_t ComboboxCustom::ParsePlacement(const std::string& text)
             code |= outside ? 32 : 24;
             break;
         default:
-            throw CException(bad + "\"" + text.substr(at, 2) + "\"", kCustomSource, __LINE__);
+            ThrowCException(bad + "\"" + text.substr(at, 2) + "\"", {kCustomSource});
         }
         at += 2;
     }
@@ -144,7 +144,7 @@ std::unique_ptr<SmartComponent> ComboboxCustom::Create(const Node* node, const s
                                                        DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for combobox-custom " + name, kCustomSource, __LINE__);
+        ThrowCException("No element for combobox-custom " + name, {kCustomSource});
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
@@ -153,15 +153,14 @@ std::unique_ptr<SmartComponent> ComboboxCustom::Create(const Node* node, const s
     const std::string customName = UIBuilderUtils::ResolveConstants(
         std::string(custom->value(), custom->value_size()), shared.mTextConstants);
     if (shared.mRootView == nullptr || shared.mRootView->GetAttachedComponentCount() == 0)
-        throw CException(
-            "The RootComponent has not yet loaded its children so the custom component " + customName +
-                " cannot be found. \nPlease move the custom component definition outside of this "
-                "component",
-            kCustomSource, __LINE__);
+        ThrowCException("The RootComponent has not yet loaded its children so the custom component " +
+                            customName +
+                            " cannot be found. \nPlease move the custom component definition outside of this "
+                            "component",
+                        {kCustomSource});
     const auto found = shared.mComponents.find(customName);
     if (found == shared.mComponents.end() || found->second == nullptr)
-        throw CException("The custom component " + customName + " has not been found.", kCustomSource,
-                         __LINE__);
+        ThrowCException("The custom component " + customName + " has not been found.", {kCustomSource});
 
     const auto number = [&](const char* attribute, bool& present)
     {
@@ -186,8 +185,8 @@ std::unique_ptr<SmartComponent> ComboboxCustom::Create(const Node* node, const s
         placement.code = ParsePlacement(UIBuilderUtils::GetRequiredAttributeString(
             "custom-comp-placement", node, style, shared.mTextConstants, name));
         if (placement.code != kNoPlacement && (placement.x != -1.0f || placement.y != -1.0f))
-            throw CException(name + " : custom-comp-placement is not compatible with custom-comp-{x|y}[-rel]",
-                             kCustomSource, __LINE__);
+            ThrowCException(name + " : custom-comp-placement is not compatible with custom-comp-{x|y}[-rel]",
+                            {kCustomSource});
         placement.margin =
             UIBuilderUtils::GetAttributeInt("padding-around-comp", node, style, 0, shared.mNumericConstants);
     }
@@ -224,9 +223,9 @@ std::unique_ptr<SmartComponent> ComboboxCustom::Create(const Node* node, const s
 void ComboboxCustom::Init()
 {
     if (mCustomComp == nullptr)
-        throw CException("The window associated to ComboboxCustom " + getName().toStdString() +
-                             " has not been found. It needs to be defined in the root XML",
-                         kCustomSource, __LINE__);
+        ThrowCException("The window associated to ComboboxCustom " + getName().toStdString() +
+                            " has not been found. It needs to be defined in the root XML",
+                        {kCustomSource});
     mCustomComp->AddListener(this);
     mCloseButton = dynamic_cast<Button*>(
         mCustomComp->FindChild(mCustomComp->getName().toStdString() + "_Close", true, 1));
@@ -303,21 +302,19 @@ void ComboboxCustom::UpdateAfterChildrenLoading()
             x = at.x < 0.0f ? 0.0f : std::min(at.x, pw - cw);
         }
         if (x < 0.0f)
-            throw CException("Custom Component not well positionned - x:" + SixDecimals(x), kCustomSource,
-                             __LINE__);
+            ThrowCException("Custom Component not well positionned - x:" + SixDecimals(x), {kCustomSource});
         if (cw + x > pw)
-            throw CException("Custom Component too large - x:" + SixDecimals(x) +
-                                 " w:" + std::to_string(static_cast<int>(cw)) +
-                                 " pw:" + std::to_string(static_cast<int>(pw)) + " for component " + name,
-                             kCustomSource, __LINE__);
+            ThrowCException("Custom Component too large - x:" + SixDecimals(x) +
+                                " w:" + std::to_string(static_cast<int>(cw)) +
+                                " pw:" + std::to_string(static_cast<int>(pw)) + " for component " + name,
+                            {kCustomSource});
         if (y < 0.0f)
-            throw CException("Custom Component not well positionned - y:" + SixDecimals(y), kCustomSource,
-                             __LINE__);
+            ThrowCException("Custom Component not well positionned - y:" + SixDecimals(y), {kCustomSource});
         if (ch + y > ph)
-            throw CException("Custom Component too high - y:" + SixDecimals(y) +
-                                 " h:" + std::to_string(static_cast<int>(ch)) +
-                                 " ph:" + std::to_string(static_cast<int>(ph)) + " for component " + name,
-                             kCustomSource, __LINE__);
+            ThrowCException("Custom Component too high - y:" + SixDecimals(y) +
+                                " h:" + std::to_string(static_cast<int>(ch)) +
+                                " ph:" + std::to_string(static_cast<int>(ph)) + " for component " + name,
+                            {kCustomSource});
         mPosX = pw > 0.0f ? x / pw : 0.0f;
         mPosY = ph > 0.0f ? y / ph : 0.0f;
     }
@@ -325,9 +322,9 @@ void ComboboxCustom::UpdateAfterChildrenLoading()
     {
         const bool displayed = k >= mParamToDisplay.size() || mParamToDisplay[k] != -1;
         if (mItemButtons[k] == nullptr && displayed && mCustomComp != nullptr)
-            throw CException("The item has not been defined " + mCustomComp->getName().toStdString() +
-                                 "_Item" + std::to_string(k + 1) + " for component " + name,
-                             kCustomSource, __LINE__);
+            ThrowCException("The item has not been defined " + mCustomComp->getName().toStdString() +
+                                "_Item" + std::to_string(k + 1) + " for component " + name,
+                            {kCustomSource});
     }
 }
 

@@ -57,7 +57,7 @@ std::unique_ptr<SmartComponent> CorvaneWaveDrawer::Create(const Node* node, cons
                                                           DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for corvane-wavedrawer " + name, kSource, __LINE__);
+        ThrowCException("No element for corvane-wavedrawer " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)
@@ -97,9 +97,8 @@ void CorvaneWaveDrawer::UpdateAfterChildrenLoading()
             std::make_unique<SmartComponent>(getName().toStdString() + "Slider" + std::to_string(i + 1));
         const std::string path = mImageFolder + "/" + std::to_string(i + 1) + ".png";
         if (!slider->AddImage("bg-image", path, true))
-            throw CException("Can't find image " + path + " for corvane-wavedrawer " +
-                                 getName().toStdString(),
-                             "UpdateAfterChildrenLoading", 48);
+            ThrowCException("Can't find image " + path + " for corvane-wavedrawer " + getName().toStdString(),
+                            {"UpdateAfterChildrenLoading", 48});
         slider->SizeFromImage("bg-image");
         slider->setInterceptsMouseClicks(false, false);
         SmartComponent* raw = slider.get();

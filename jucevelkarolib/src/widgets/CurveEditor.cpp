@@ -29,7 +29,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CurveEditor::Create(const Node* n
                                                                    DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for curve-editor " + name, "CurveEditor::Create", __LINE__);
+        ThrowCException("No element for curve-editor " + name, {"CurveEditor::Create"});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);

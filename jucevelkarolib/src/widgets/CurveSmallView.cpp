@@ -80,7 +80,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 CurveSmallView::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for curve-small-view " + name, "CurveSmallView::Create", __LINE__);
+        ThrowCException("No element for curve-small-view " + name, {"CurveSmallView::Create"});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
@@ -145,8 +145,8 @@ void CurveSmallView::WriteCurve(const std::vector<float>& values, bool notify)
 void CurveSmallView::UpdateAfterChildrenLoading()
 {
     if (mCurveParamId == kUnbound)
-        throw CException("Not curve param id for curve-small-view " + getName().toStdString(),
-                         "CurveSmallView", __LINE__);
+        ThrowCException("Not curve param id for curve-small-view " + getName().toStdString(),
+                        {"CurveSmallView"});
     mValueCount = static_cast<int>(GetParameterController(mCurveParamId)->GetDataSize() / sizeof(float));
     mHalfSpan = static_cast<float>(mValueCount - 1) * 0.5f;
     if (mRemanenceParamId != kUnbound)

@@ -16,7 +16,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 CustomShapedComponent::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for custom-shaped-component " + name, kSource, __LINE__);
+        ThrowCException("No element for custom-shaped-component " + name, {kSource});
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto& numbers = shared.mNumericConstants;
@@ -32,9 +32,9 @@ CustomShapedComponent::Create(const Node* node, const std::string& name, Declara
         points.emplace_back(static_cast<float>(x), static_cast<float>(y));
     }
     if (points.size() < 2 || (closed && points.size() < 3))
-        throw CException("CustomShapedComponent " + name +
-                             " needs at least 2 points to be drawn, 3 points if closed",
-                         kSource, __LINE__);
+        ThrowCException("CustomShapedComponent " + name +
+                            " needs at least 2 points to be drawn, 3 points if closed",
+                        {kSource});
     return std::make_unique<CustomShapedComponent>(name, std::move(points), closed);
 }
 

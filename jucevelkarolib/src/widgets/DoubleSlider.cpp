@@ -14,7 +14,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> DoubleSlider::Create(const Node* 
                                                                     DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for double slider " + name, kSource, __LINE__);
+        ThrowCException("No element for double slider " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const SSliderAttribute attributes = GetSliderAttribute(node, shared);
     const std::uint32_t first = parameters.currentParamId != -1

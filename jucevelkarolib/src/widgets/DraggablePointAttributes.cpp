@@ -13,7 +13,7 @@ void GetDraggablePointAttribute(DraggablePointAttributes& attributes, const rapi
                                 DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for the point attributes", "GetDraggablePointAttribute", __LINE__);
+        ThrowCException("No element for the point attributes", {"GetDraggablePointAttribute"});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const std::string element(node->name(), node->name_size());

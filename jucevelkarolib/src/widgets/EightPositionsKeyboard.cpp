@@ -45,8 +45,8 @@ int KeyboardNameNumber(const std::string& text, const std::string& where)
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || end == nullptr || *end != '\0' || value < -100000 || value > 100000)
-        throw CException("EightPositionsKeyboard: not an integer \"" + text + "\" in " + where,
-                         "EightPositionsKeyboard", __LINE__);
+        ThrowCException("EightPositionsKeyboard: not an integer \"" + text + "\" in " + where,
+                        {"EightPositionsKeyboard"});
     return static_cast<int>(value);
 }
 
@@ -61,8 +61,8 @@ int KeyboardRequiredInt(const rapidxml::xml_node<char>* node, const char* name)
 {
     const auto* attribute = node->first_attribute(name);
     if (attribute == nullptr)
-        throw CException(std::string("Attribute (") + name + ") required not defined",
-                         "EightPositionsKeyboard", __LINE__);
+        ThrowCException(std::string("Attribute (") + name + ") required not defined",
+                        {"EightPositionsKeyboard"});
     return KeyboardNameNumber(std::string(attribute->value(), attribute->value_size()), name);
 }
 
@@ -158,14 +158,14 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& folderPath, int
                 x = KeyboardNameNumber(bits[3], path);
             }
             else
-                throw CException("EightPositionsKeyboard bitmap name not well formed : "
-                                 "key_up_MIDI_bounds_POSXSTART_POSXEND " +
-                                     path,
-                                 "EightPositionsKeyboard", __LINE__);
+                ThrowCException("EightPositionsKeyboard bitmap name not well formed : "
+                                "key_up_MIDI_bounds_POSXSTART_POSXEND " +
+                                    path,
+                                {"EightPositionsKeyboard"});
             // A key shows one of eight pictures; another number has no slot.
             if (position < 1 || position > EightPositionsKeyboardKey::kPositions)
-                throw CException("EightPositionsKeyboard picture position outside 1..8 : " + path,
-                                 "EightPositionsKeyboard", __LINE__);
+                ThrowCException("EightPositionsKeyboard picture position outside 1..8 : " + path,
+                                {"EightPositionsKeyboard"});
             KeyInfos& info = mMapKeysInfos[note];
             info.note = note;
             const auto slot = static_cast<std::size_t>(position - 1);
@@ -174,31 +174,30 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& folderPath, int
         }
     }
     if (static_cast<int>(mMapKeysInfos.size()) != keyCount)
-        throw CException("Nb keys in xml (" + std::to_string(keyCount) +
-                             ") is different of nb resources files (" + std::to_string(mMapKeysInfos.size()) +
-                             ")",
-                         "EightPositionsKeyboard", __LINE__);
+        ThrowCException("Nb keys in xml (" + std::to_string(keyCount) +
+                            ") is different of nb resources files (" + std::to_string(mMapKeysInfos.size()) +
+                            ")",
+                        {"EightPositionsKeyboard"});
     if (!mMapKeysInfos.empty() && mMapKeysInfos.begin()->first != mMidiFirst)
-        throw CException("Midi Note found in xml (" + std::to_string(mMidiFirst) + ") is not in the file (" +
-                             std::to_string(mMapKeysInfos.begin()->first) + ")",
-                         "EightPositionsKeyboard", __LINE__);
+        ThrowCException("Midi Note found in xml (" + std::to_string(mMidiFirst) + ") is not in the file (" +
+                            std::to_string(mMapKeysInfos.begin()->first) + ")",
+                        {"EightPositionsKeyboard"});
 }
 
 std::unique_ptr<DeclarativeUI::SmartComponent>
 EightPositionsKeyboard::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for eight-positions-keyboard " + name, "EightPositionsKeyboard",
-                         __LINE__);
+        ThrowCException("No element for eight-positions-keyboard " + name, {"EightPositionsKeyboard"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     if (parameters.currentParamId == -1 && parameters.paramIds.empty())
-        throw CException(name + ": Missing required parameter .", "EightPositionsKeyboard", __LINE__);
+        ThrowCException(name + ": Missing required parameter .", {"EightPositionsKeyboard"});
     const std::uint32_t first = parameters.currentParamId != -1
                                     ? static_cast<std::uint32_t>(parameters.currentParamId)
                                     : parameters.paramIds.front();
     const auto* path = node->first_attribute("img-path");
     if (path == nullptr)
-        throw CException("Attribute (img-path) required not defined", "EightPositionsKeyboard", __LINE__);
+        ThrowCException("Attribute (img-path) required not defined", {"EightPositionsKeyboard"});
     const std::string folder = UIBuilderUtils::ResolveConstants(
         std::string(path->value(), path->value_size()), shared.mTextConstants);
     const int midiFirst = KeyboardRequiredInt(node, "midi-first");

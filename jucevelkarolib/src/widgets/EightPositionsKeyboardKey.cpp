@@ -17,10 +17,10 @@ EightPositionsKeyboardKey::EightPositionsKeyboardKey(const std::string& name, in
     SetHoverColour(juce::Colour(0x00FFFFFFu));
     SetAlphaHitTest(false);
     if (GetBindingCount() > 0 && GetBinding(0).controller && GetBinding(0).controller->IsDiscrete())
-        throw CException(
+        ThrowCException(
             "Do not use a discrete parameter for EightPositionsKeyboard keys - it makes the top part "
             "of the keys inactive due to a velocity < 0.5",
-            "EightPositionsKeyboardKey", __LINE__);
+            {"EightPositionsKeyboardKey"});
 }
 
 void EightPositionsKeyboardKey::OnParameterChanged(std::uint32_t)

@@ -42,12 +42,12 @@ EnvelopeEditor::EnvelopeEditor(const std::string& name,
 {
     // Every index below is read and written: a short list would reach past it.
     if (mParamIds.size() < kParamCount)
-        throw CException("envelopeeditor " + name + " needs " + std::to_string(kParamCount) +
-                             " parameters, has " + std::to_string(mParamIds.size()),
-                         "EnvelopeEditor", __LINE__);
+        ThrowCException("envelopeeditor " + name + " needs " + std::to_string(kParamCount) +
+                            " parameters, has " + std::to_string(mParamIds.size()),
+                        {"EnvelopeEditor"});
     if (mPrecision == 0 || mFinePrecision == 0)
-        throw CException("envelopeeditor " + name + ": a mouse precision of 0 divides by zero",
-                         "EnvelopeEditor", __LINE__);
+        ThrowCException("envelopeeditor " + name + ": a mouse precision of 0 divides by zero",
+                        {"EnvelopeEditor"});
     SetClickedOnPress(true);
     ComputePositions();
     OnParameterChanged(kNoParamId);
@@ -57,7 +57,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 EnvelopeEditor::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for envelopeeditor " + name, "EnvelopeEditor::Create", __LINE__);
+        ThrowCException("No element for envelopeeditor " + name, {"EnvelopeEditor::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);

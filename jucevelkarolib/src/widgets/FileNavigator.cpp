@@ -49,8 +49,8 @@ std::unique_ptr<SmartComponent> FileNavigator::Create(const Node* node, const st
                                                       DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for file_navigator " + name, "jucevelkarolib/src/widgets/FileNavigator",
-                         __LINE__);
+        ThrowCException("No element for file_navigator " + name,
+                        {"jucevelkarolib/src/widgets/FileNavigator"});
     std::uint32_t paramId = 0;
     const bool hasParam = node->first_attribute("param") != nullptr;
     if (hasParam)

@@ -54,8 +54,8 @@ IMultiPointEnvelopeEditor::~IMultiPointEnvelopeEditor()
 void IMultiPointEnvelopeEditor::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for the envelope editor " + getName().toStdString(),
-                         "SetSpecificAttributes", __LINE__);
+        ThrowCException("No element for the envelope editor " + getName().toStdString(),
+                        {"SetSpecificAttributes"});
     GetDraggablePointAttribute(mPointAttributes, node, shared);
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
@@ -65,8 +65,8 @@ void IMultiPointEnvelopeEditor::SetSpecificAttributes(const Node* node, Declarat
     {
         const auto* found = find(name);
         if (found == nullptr)
-            throw CException(std::string("Attribute (") + name + ") required not defined",
-                             "IMultiPointEnvelopeEditor", __LINE__);
+            ThrowCException(std::string("Attribute (") + name + ") required not defined",
+                            {"IMultiPointEnvelopeEditor"});
         return found;
     };
     auto flag = [&](const char* name, bool& field)
@@ -82,8 +82,8 @@ void IMultiPointEnvelopeEditor::SetSpecificAttributes(const Node* node, Declarat
     const int maxPoints = static_cast<int>(
         UIBuilderUtils::GetAttributeDouble("max-points", node, style, shared.mNumericConstants, 2.0, 1.0e6));
     if (maxPoints < 1)
-        throw CException("Attribute max-points of " + getName().toStdString() + " must be at least 1",
-                         "IMultiPointEnvelopeEditor", __LINE__);
+        ThrowCException("Attribute max-points of " + getName().toStdString() + " must be at least 1",
+                        {"IMultiPointEnvelopeEditor"});
     mMaxPoints = maxPoints;
     mPointX.assign(static_cast<std::size_t>(mMaxPoints), 0.0f);
     mPointY.assign(static_cast<std::size_t>(mMaxPoints), 0.0f);

@@ -63,7 +63,7 @@ std::uint32_t IVuMeter::BoundParamId(const Node* node, const std::string& name,
                                      DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for vumeter " + name, kSource, __LINE__);
+        ThrowCException("No element for vumeter " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     if (parameters.currentParamId != -1)
         return static_cast<std::uint32_t>(parameters.currentParamId);
@@ -98,9 +98,9 @@ void IVuMeter::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
         else if (mapping == "param")
             mMapping = kParamMapping;
         else
-            throw CException(std::string("vu-mapping") + "argument for component " + getName().toStdString() +
-                                 "is not a valid vu-meter mapping.",
-                             kSource, __LINE__);
+            ThrowCException(std::string("vu-mapping") + "argument for component " + getName().toStdString() +
+                                "is not a valid vu-meter mapping.",
+                            {kSource});
     }
 }
 

@@ -37,7 +37,7 @@ int Joystick::FrameCountOfPath(const std::string& path)
     char* end = nullptr;
     const long value = std::strtol(count.c_str(), &end, 10);
     if (count.empty() || end == count.c_str() || value < 0 || value > 100000)
-        throw CException("joystick: no frame count in the image name " + path, "Joystick", __LINE__);
+        ThrowCException("joystick: no frame count in the image name " + path, {"Joystick"});
     return static_cast<int>(value);
 }
 
@@ -47,8 +47,8 @@ Joystick::Joystick(const std::string& name, DeclarativeUI::IParameterControllerG
       mParamIds(paramIds), mRotate(settings.rotate)
 {
     if (mParamIds.size() < 2)
-        throw CException("joystick " + name + " needs 2 parameters, has " + std::to_string(mParamIds.size()),
-                         "Joystick", __LINE__);
+        ThrowCException("joystick " + name + " needs 2 parameters, has " + std::to_string(mParamIds.size()),
+                        {"Joystick"});
     SetClickedOnPress(true);
     mMappingX = GetParameterController(mParamIds[0])->GetMapping();
     mMappingY = GetParameterController(mParamIds[1])->GetMapping();
@@ -63,8 +63,7 @@ Joystick::Joystick(const std::string& name, DeclarativeUI::IParameterControllerG
         mMappingX.mFineSteps = mMappingY.mFineSteps = 1;
     }
     if (!settings.imagePath.empty() && !AddImage("image", settings.imagePath, true))
-        throw CException("Can't find image " + settings.imagePath + " for joystick " + name, "Joystick",
-                         __LINE__);
+        ThrowCException("Can't find image " + settings.imagePath + " for joystick " + name, {"Joystick"});
     SizeFromImage("image");
 }
 
@@ -72,7 +71,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Joystick::Create(const Node* node
                                                                 DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for joystick " + name, "Joystick::Create", __LINE__);
+        ThrowCException("No element for joystick " + name, {"Joystick::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
@@ -91,8 +90,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Joystick::Create(const Node* node
         {
             const auto* found = find(attribute);
             if (found == nullptr)
-                throw CException(std::string("Attribute (") + attribute + ") required not defined",
-                                 "Joystick", __LINE__);
+                ThrowCException(std::string("Attribute (") + attribute + ") required not defined",
+                                {"Joystick"});
             return std::strtof(text(found).c_str(), nullptr);
         };
         settings.mapping.mMin = bound("mapping-min");

@@ -91,7 +91,7 @@ std::unique_ptr<SmartComponent> Keyboard::Create(const Node* node, const std::st
                                                  DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for keyboard " + name, kSource, __LINE__);
+        ThrowCException("No element for keyboard " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     // Keys play through parameters: a keyboard without one has nothing to play.
     if (parameters.currentParamId == -1 && parameters.paramIds.empty())
@@ -128,8 +128,8 @@ void Keyboard::ScanKeyFolder(const std::string& folder, int nbKeys)
 {
     mKeys.clear();
     if (folder.empty())
-        throw CException("Keyboard " + getName().toStdString() + " : no key folder with an info.txt", kSource,
-                         __LINE__);
+        ThrowCException("Keyboard " + getName().toStdString() + " : no key folder with an info.txt",
+                        {kSource});
     const std::int64_t last = static_cast<std::int64_t>(mMidiFirst) + nbKeys;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
     {
@@ -142,7 +142,7 @@ void Keyboard::ScanKeyFolder(const std::string& folder, int nbKeys)
         if (fields[0] != "key" || fields[3] != "bounds")
         {
             mKeys.clear();
-            throw CException(kMalformedKeyName + path, kSource, 227);
+            ThrowCException(kMalformedKeyName + path, {kSource, 227});
         }
         const int note = std::stoi(fields[2]);
         if (note < static_cast<std::int64_t>(mMidiFirst) || note >= last)
@@ -151,7 +151,7 @@ void Keyboard::ScanKeyFolder(const std::string& folder, int nbKeys)
         if (fields[1] != "up" && fields[1] != "down")
         {
             mKeys.clear();
-            throw CException(kMalformedKeyName + path, kSource, 221);
+            ThrowCException(kMalformedKeyName + path, {kSource, 221});
         }
         KeyInfo& info = mKeys[static_cast<std::uint32_t>(note)];
         if (fields[1] == "up")
@@ -166,13 +166,13 @@ void Keyboard::ScanKeyFolder(const std::string& folder, int nbKeys)
         }
     }
     if (static_cast<std::int64_t>(mKeys.size()) != nbKeys)
-        throw CException("Nb keys in xml (" + std::to_string(nbKeys) +
-                             ") is different of nb resources files (" + std::to_string(mKeys.size()) + ")",
-                         kSource, 94);
+        ThrowCException("Nb keys in xml (" + std::to_string(nbKeys) +
+                            ") is different of nb resources files (" + std::to_string(mKeys.size()) + ")",
+                        {kSource, 94});
     if (!mKeys.empty() && mKeys.begin()->first != mMidiFirst)
-        throw CException("Midi Note found in xml (" + std::to_string(mMidiFirst) + ") is not in the file (" +
-                             std::to_string(mKeys.begin()->first) + ")",
-                         kSource, 96);
+        ThrowCException("Midi Note found in xml (" + std::to_string(mMidiFirst) + ") is not in the file (" +
+                            std::to_string(mKeys.begin()->first) + ")",
+                        {kSource, 96});
 }
 
 bool Keyboard::IsBlackNote(std::uint32_t note)
@@ -223,10 +223,10 @@ void Keyboard::InitAsynchronouslyAtTheEnd()
         key->SetClickedOnPress(true);
         key->SetResizeMode(kResizeScale);
         if (key->GetParameterController(DeclarativeUI::IViewControlled::kNoParamId)->IsDiscrete())
-            throw CException(
+            ThrowCException(
                 "Do not use a discrete parameter for Keyboard keys - it makes the top part of the keys "
                 "inactive due to a velocity < 0.5",
-                "KeyboardKey", 31);
+                {"KeyboardKey", 31});
         key->AddImage("img-on", info.downPath, true);
         key->AddImage("img-hover-on", info.downPath, true);
         key->AddImage("img-off", info.upPath, true);

@@ -86,7 +86,7 @@ std::unique_ptr<MessageManager> MessageManager::Create(const Node* node, const s
                                                        DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for messagemanager " + name, kSource, __LINE__);
+        ThrowCException("No element for messagemanager " + name, {kSource});
     std::unique_ptr<MessageManager> manager;
     if (HasChildNamed(*node, "multiple_params"))
     {
@@ -148,9 +148,9 @@ void MessageManager::UpdateAfterChildrenLoading()
     AdoptParent();
     SmartComponent* anchor = mAnchor.getComponent();
     if (anchor == nullptr)
-        throw CException("The parent component of toplevel " + getName().toStdString() +
-                             " should be a smartcomponent",
-                         kSource, 44);
+        ThrowCException("The parent component of toplevel " + getName().toStdString() +
+                            " should be a smartcomponent",
+                        {kSource, 44});
     mNotificationLine.setAlwaysOnTop(false);
     mNotificationLine.setInterceptsMouseClicks(false, true);
     mNotificationLine.SetBackgroundColour(GetBackgroundColour());

@@ -30,9 +30,9 @@ ModulationCurve::ModulationCurve(const std::string& name,
     : SmartComponent(name), IViewControlled(generator, paramIds, this), mParamIds(paramIds), mColours(colours)
 {
     if (mParamIds.size() < 4)
-        throw CException("modulation-curve " + name + " needs 4 parameters, has " +
-                             std::to_string(mParamIds.size()),
-                         "ModulationCurve", __LINE__);
+        ThrowCException("modulation-curve " + name + " needs 4 parameters, has " +
+                            std::to_string(mParamIds.size()),
+                        {"ModulationCurve"});
     SetClickedOnPress(true);
     OnParameterChanged(kNoParamId);
 }
@@ -41,7 +41,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 ModulationCurve::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for modulation-curve " + name, "ModulationCurve::Create", __LINE__);
+        ThrowCException("No element for modulation-curve " + name, {"ModulationCurve::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);

@@ -32,7 +32,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 NoteCurveEditor::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for notecurveeditor " + name, "NoteCurveEditor::Create", __LINE__);
+        ThrowCException("No element for notecurveeditor " + name, {"NoteCurveEditor::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto editor = std::make_unique<NoteCurveEditor>(name, shared.mGenerator, parameters.paramIds);
     editor->SetSpecificAttributes(node, shared);
@@ -48,7 +48,7 @@ void NoteCurveEditor::SetSpecificAttributes(const Node* node, DeclarativeUI::SSh
         mSendToProcessor = static_cast<int>(UIBuilderUtils::GetAttributeDouble(
                                "send-to-processor", node, style, shared.mNumericConstants, 1.0, 1.0e9)) > 0;
     if (mParamIds.size() < kNotes + 1 + (mSendToProcessor ? 1 : 0))
-        throw CException("Note curve editor - Wrong number of parameters", "NoteCurveEditor", __LINE__);
+        ThrowCException("Note curve editor - Wrong number of parameters", {"NoteCurveEditor"});
     mNoteParamIds.assign(mParamIds.begin(), mParamIds.begin() + static_cast<std::ptrdiff_t>(kNotes));
     mCurveDataParamId = mParamIds[kNotes];
     if (mSendToProcessor)

@@ -23,8 +23,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 ParamTextDisplay::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for paramtext " + name, "jucevelkarolib/src/widgets/ParamTextDisplay",
-                         __LINE__);
+        ThrowCException("No element for paramtext " + name, {"jucevelkarolib/src/widgets/ParamTextDisplay"});
     const auto attributes = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto display = std::make_unique<ParamTextDisplay>(name, shared.mGenerator,
                                                       static_cast<std::uint32_t>(attributes.currentParamId));

@@ -29,15 +29,13 @@ RangeSelector::RangeSelector(const std::string& name, DeclarativeUI::IParameterC
     const float start = Value(0);
     const float stop = Value(1);
     if (!(start >= 0.0f && start <= 1.0f))
-        throw CException("Param Value should be normalized " + std::to_string(start), "RangeSelector",
-                         __LINE__);
+        ThrowCException("Param Value should be normalized " + std::to_string(start), {"RangeSelector"});
     if (stop < start)
-        throw CException("Value param " + std::to_string(mParamIds[1]) + " is lower than value param " +
-                             std::to_string(mParamIds[0]),
-                         "RangeSelector", __LINE__);
+        ThrowCException("Value param " + std::to_string(mParamIds[1]) + " is lower than value param " +
+                            std::to_string(mParamIds[0]),
+                        {"RangeSelector"});
     if (!(stop >= 0.0f && stop <= 1.0f))
-        throw CException("Param Value should be normalized " + std::to_string(stop), "RangeSelector",
-                         __LINE__);
+        ThrowCException("Param Value should be normalized " + std::to_string(stop), {"RangeSelector"});
 }
 
 RangeSelector::~RangeSelector()
@@ -51,15 +49,15 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 RangeSelector::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for rangeselector " + name, "RangeSelector::Create", __LINE__);
+        ThrowCException("No element for rangeselector " + name, {"RangeSelector::Create"});
     auto id = [&](const char* attribute, bool required) -> std::int64_t
     {
         const auto* found = node->first_attribute(attribute);
         if (found == nullptr)
         {
             if (required)
-                throw CException(std::string("Attribute (") + attribute + ") required not defined",
-                                 "RangeSelector", __LINE__);
+                ThrowCException(std::string("Attribute (") + attribute + ") required not defined",
+                                {"RangeSelector"});
             return -1;
         }
         return DeclarativeUI::ParametersAttributes::ReadParamIdAttribute(*node, name, found, shared)
@@ -103,7 +101,7 @@ void RangeSelector::UpdateAfterChildrenLoading()
     const std::string child = getName().toStdString() + "_Child";
     mKeyboard = FindChild(child, false, 0);
     if (mKeyboard == nullptr)
-        throw CException("Midi Zone should have a keyboard child name " + child, "RangeSelector", __LINE__);
+        ThrowCException("Midi Zone should have a keyboard child name " + child, {"RangeSelector"});
     Listen(*mKeyboard);
 }
 

@@ -57,7 +57,7 @@ std::unique_ptr<SmartComponent> Ribbon::Create(const Node* node, const std::stri
                                                DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for ribbon " + name, "jucevelkarolib/src/widgets/Ribbon", __LINE__);
+        ThrowCException("No element for ribbon " + name, {"jucevelkarolib/src/widgets/Ribbon"});
     const auto parameters =
         DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared, "param");
     const auto* image = node->first_attribute("image");
@@ -69,7 +69,7 @@ std::unique_ptr<SmartComponent> Ribbon::Create(const Node* node, const std::stri
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
     auto ribbon = std::make_unique<Ribbon>(name, shared.mGenerator, ids);
     if (!path.empty() && !ribbon->AddImage("image", path, true))
-        throw CException("Can't find image " + path + " for ribbon " + name, "Create", 110);
+        ThrowCException("Can't find image " + path + " for ribbon " + name, {"Create", 110});
     return ribbon;
 }
 

@@ -39,7 +39,7 @@ SResultListInfos GetResultListInfos(const rapidxml::xml_node<char>* node, const 
                                     DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for result list " + name, kResultListInfosSource, __LINE__);
+        ThrowCException("No element for result list " + name, {kResultListInfosSource});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     SResultListInfos infos;

@@ -192,9 +192,9 @@ void Slider::UpdateDiscreteCount(int line)
     else
     {
         if (mDiscreteValueOffset != 0)
-            throw CException(
+            ThrowCException(
                 "The slider attribute discrete-value-offset can be used only for discrete parameters.",
-                kSource, line);
+                {kSource, line});
         mDiscreteCount = -1;
     }
 }
@@ -288,7 +288,7 @@ std::unique_ptr<SmartComponent> Slider::Create(const Node* node, const std::stri
                                                DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for slider " + name, kSource, __LINE__);
+        ThrowCException("No element for slider " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const SSliderAttribute attributes = GetSliderAttribute(node, shared);
     const std::uint32_t first = parameters.currentParamId != -1
@@ -318,12 +318,12 @@ void Slider::LoadSliderImage(const SSliderAttribute& attributes, const std::stri
     if (attributes.imageNb > 1)
     {
         if (!SetImageStrip("image", attributes.image))
-            throw CException("Can't find image strip " + attributes.image + " for " + what + " " + name,
-                             kSource, stripLine);
+            ThrowCException("Can't find image strip " + attributes.image + " for " + what + " " + name,
+                            {kSource, stripLine});
     }
     else if (!AddImage("image", attributes.image, true))
-        throw CException("Can't find image " + attributes.image + " for " + what + " " + name, kSource,
-                         imageLine);
+        ThrowCException("Can't find image " + attributes.image + " for " + what + " " + name,
+                        {kSource, imageLine});
 }
 
 void Slider::BindParameters(const Node& node, const std::string& name, DeclarativeUI::SShared& shared,

@@ -86,7 +86,7 @@ std::unique_ptr<SmartComponent> SoftKeyboard::Create(const Node* node, const std
                                                      DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for soft-keyboard " + name, kSource, __LINE__);
+        ThrowCException("No element for soft-keyboard " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     // Keys play through parameters: a keyboard without one has nothing to play.
     if (parameters.currentParamId == -1 && parameters.paramIds.empty())
@@ -103,7 +103,7 @@ std::unique_ptr<SmartComponent> SoftKeyboard::Create(const Node* node, const std
     Layout layout;
     layout.nbKeys = integer("nb-keys");
     if (layout.nbKeys < 1)
-        throw CException(name + ": nb-keys must be at least 1", kSource, __LINE__);
+        ThrowCException(name + ": nb-keys must be at least 1", {kSource});
     layout.nbKeysHandled = static_cast<int>(UIBuilderUtils::GetAttributeDouble(
         "nb-keys-handled", node, nullptr, shared.mNumericConstants, layout.nbKeys, 1e6));
     layout.firstNote = integer("first-midi-note");
@@ -123,7 +123,7 @@ std::unique_ptr<SmartComponent> SoftKeyboard::Create(const Node* node, const std
             std::string(found->value(), found->value_size()), shared.mTextConstants);
         std::string resolved;
         if (!CSingleton<VelkaroImageManager>::GetInstance()->FindImageFile(path, resolved, false, false))
-            throw CException("Can't find image " + path + " for soft-keyboard " + name, kSource, 342);
+            ThrowCException("Can't find image " + path + " for soft-keyboard " + name, {kSource, 342});
         paths.push_back(path);
     }
     auto keyboard = std::make_unique<SoftKeyboard>(name, shared.mGenerator, first, layout);

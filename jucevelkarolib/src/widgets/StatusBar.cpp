@@ -37,8 +37,7 @@ std::unique_ptr<SmartComponent> MakeStatusBar(const SmartComponent::Node* node, 
                                               DeclarativeUI::SShared& shared, Configure&& configure)
 {
     if (node == nullptr)
-        throw CException("No element for status bar " + name, "jucevelkarolib/src/widgets/StatusBar",
-                         __LINE__);
+        ThrowCException("No element for status bar " + name, {"jucevelkarolib/src/widgets/StatusBar"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const std::vector<std::uint32_t> ids = StatusBarIds(parameters);
     if (ids.empty())

@@ -35,8 +35,8 @@ std::vector<float> TracerGridLines(const std::string& text, const char* attribut
             char* end = nullptr;
             const float value = std::strtof(piece.c_str(), &end);
             if (end == piece.c_str())
-                throw CException("Cannot convert " + piece + " to float in attribute " + attribute,
-                                 StreamFeedbackTracer::kSource, __LINE__);
+                ThrowCException("Cannot convert " + piece + " to float in attribute " + attribute,
+                                {StreamFeedbackTracer::kSource});
             lines.push_back(value);
         }
         if (comma == std::string::npos)
@@ -81,7 +81,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 StreamFeedbackTracer::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for streamfeedbacktracer " + name, kSource, __LINE__);
+        ThrowCException("No element for streamfeedbacktracer " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
@@ -92,7 +92,7 @@ StreamFeedbackTracer::Create(const Node* node, const std::string& name, Declarat
     const auto values = static_cast<std::size_t>(
         UIBuilderUtils::GetAttributeUInt("nb-val-streams", node, style, 0, numbers, 4096));
     if (audio + values == 0)
-        throw CException(name + ": You must specify at least one stream", kSource, __LINE__);
+        ThrowCException(name + ": You must specify at least one stream", {kSource});
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < audio; ++i)
         expected.push_back("AudioStream" + std::to_string(i));
@@ -112,9 +112,9 @@ StreamFeedbackTracer::Create(const Node* node, const std::string& name, Declarat
         DeclarativeUI::IParameterController* controller =
             tracer->GetParameterController(tracer->GetParamIdAt(position));
         if (!controller->IsData())
-            throw CException("StreamFeedbackTracer : " + controller->GetParamName() +
-                                 " param must be a stream data.",
-                             kSource, __LINE__);
+            ThrowCException("StreamFeedbackTracer : " + controller->GetParamName() +
+                                " param must be a stream data.",
+                            {kSource});
     }
     tracer->ReadAttributes(node, shared);
     return tracer;
@@ -136,9 +136,9 @@ void StreamFeedbackTracer::ReadAttributes(const Node* node, DeclarativeUI::SShar
     {
         char text[64];
         std::snprintf(text, sizeof text, "%f", margin);
-        throw CException(std::string("StreamFeedbackTracer: ") + "y-relative-padding" +
-                             " attribute's value must be 0 <= x < 0.5, but is " + text,
-                         kSource, __LINE__);
+        ThrowCException(std::string("StreamFeedbackTracer: ") + "y-relative-padding" +
+                            " attribute's value must be 0 <= x < 0.5, but is " + text,
+                        {kSource});
     }
     mMargin = static_cast<float>(margin);
     for (std::size_t i = 0; i < GetStreamCount(); ++i)

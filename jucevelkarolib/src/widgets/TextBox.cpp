@@ -171,7 +171,7 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
         else if (value == "hex")
             r.dataType = TextBox::DataType::Hex;
         else
-            throw CException(nodeName + ": unknown data type '" + value + "'", "TextBox", 852);
+            ThrowCException(nodeName + ": unknown data type '" + value + "'", {"TextBox", 852});
     }
     const std::string password =
         UIBuilderUtils::GetAttributeString("password-char", node, style, shared.mTextConstants, "");
@@ -180,8 +180,8 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
         const juce::String text = TextBoxJuceText(password);
         const auto utf16 = text.toUTF16();
         if (text.length() != 1 || utf16.length() != 1)
-            throw CException(nodeName + ": password-char: must be only one unicode character.", "TextBox",
-                             870);
+            ThrowCException(nodeName + ": password-char: must be only one unicode character.",
+                            {"TextBox", 870});
         r.passwordChar = text[0];
     }
     if (const auto* a = find("editable"))
@@ -211,9 +211,9 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
         {
             *target = VColour::GetColourFromAttribute(a, shared);
             if (target->getARGB() == SmartComponent::kUnsetColourArgb)
-                throw CException(std::string("Cannot use transparentwhite colour for attribute ") + name +
-                                     " on component " + nodeName + " as it is the default value",
-                                 "GetTextBoxAttribute", line);
+                ThrowCException(std::string("Cannot use transparentwhite colour for attribute ") + name +
+                                    " on component " + nodeName + " as it is the default value",
+                                {"GetTextBoxAttribute", line});
         }
         line += 9;
     }
@@ -296,7 +296,7 @@ std::unique_ptr<SmartComponent> TextBox::Create(const Node* node, const std::str
                                                 DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for textbox " + name, kSource, __LINE__);
+        ThrowCException("No element for textbox " + name, {kSource});
     const STextBoxAttribute record = GetTextBoxAttribute(node, shared);
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
@@ -856,11 +856,11 @@ TextBoxControlled::TextBoxControlled(const std::string& name, const STextBoxAttr
     if (!controller->IsData())
     {
         if (!controller->IsDiscrete())
-            throw CException(name + ": TextBox parameter must be data or discrete.", "TextBox", 642);
+            ThrowCException(name + ": TextBox parameter must be data or discrete.", {"TextBox", 642});
         if (record.dataType != DataType::Dec && record.dataType != DataType::Hex)
-            throw CException(
+            ThrowCException(
                 name + ": TextBox with discrete param must have data-type=\"dec\" or data-type=\"hex\".",
-                "TextBox", 644);
+                {"TextBox", 644});
     }
     OnParameterChanged(kNoParamId);
 }

@@ -70,8 +70,8 @@ void VTopLevelComponent::UpdateAfterChildrenLoading()
     SmartComponent::UpdateAfterChildrenLoading();
     auto* parent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (parent == nullptr)
-        VELKARO_THROW("The parent component of toplevel " + getName().toStdString() +
-                      " should be a smartcomponent");
+        ThrowCException("The parent component of toplevel " + getName().toStdString() +
+                        " should be a smartcomponent");
     mPanelParent = parent;
     parent->addChildComponent(mPanel.get());
     parent->AddListener(this);

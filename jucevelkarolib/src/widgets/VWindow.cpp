@@ -57,8 +57,7 @@ std::unique_ptr<SmartComponent> VWindow::Create(const Node* node, const std::str
                                                 DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for window " + name, "jucevelkarolib/src/widgets/VTopLevelComponent",
-                         __LINE__);
+        ThrowCException("No element for window " + name, {"jucevelkarolib/src/widgets/VTopLevelComponent"});
     const std::string element(node->name(), node->name_size());
     VWindowAttributes a = DefaultAttributes();
     a.mTitle = UIBuilderUtils::GetRequiredAttributeString("window-title", node, nullptr,

@@ -32,12 +32,11 @@ VelocityCurveEditor::VelocityCurveEditor(const std::string& name,
     : BasicCurveEditor(name), IViewControlled(generator, paramIds, this)
 {
     if (paramIds.size() < kMinimumVelocityIds)
-        throw CException("Velocity curve editor - needs " + std::to_string(kMinimumVelocityIds) +
-                             " parameters, has " + std::to_string(paramIds.size()),
-                         "VelocityCurveEditor", __LINE__);
+        ThrowCException("Velocity curve editor - needs " + std::to_string(kMinimumVelocityIds) +
+                            " parameters, has " + std::to_string(paramIds.size()),
+                        {"VelocityCurveEditor"});
     if ((paramIds.size() - kMonitors - 1) % 2 != 0)
-        throw CException("Velocity curve editor - Wrong number of curve parameters", "VelocityCurveEditor",
-                         __LINE__);
+        ThrowCException("Velocity curve editor - Wrong number of curve parameters", {"VelocityCurveEditor"});
     mMonitorParamIds.assign(paramIds.begin(), paramIds.begin() + static_cast<std::ptrdiff_t>(kMonitors));
     mCountParamId = paramIds[kMonitors];
     mPointParamIds.assign(paramIds.begin() + static_cast<std::ptrdiff_t>(kMonitors + 1), paramIds.end());
@@ -55,8 +54,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 VelocityCurveEditor::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for velocitycurveeditor " + name, "VelocityCurveEditor::Create",
-                         __LINE__);
+        ThrowCException("No element for velocitycurveeditor " + name, {"VelocityCurveEditor::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto editor = std::make_unique<VelocityCurveEditor>(name, shared.mGenerator, parameters.paramIds);
     editor->SetFlags(VelocityAttributeInt(node, "firstxaxisfixed") == 1,

@@ -25,7 +25,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 VoiceModulator::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for voicemodulator " + name, "VoiceModulator::Create", __LINE__);
+        ThrowCException("No element for voicemodulator " + name, {"VoiceModulator::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)

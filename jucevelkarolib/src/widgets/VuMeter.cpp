@@ -67,12 +67,11 @@ public:
             if (n > 1)
             {
                 if (!meter.SetImageStrip("fg-image", fgPath))
-                    throw CException("Can't find image strip " + fgPath + " for vumeter " + name,
-                                     VuMeter::kSource, __LINE__);
+                    ThrowCException("Can't find image strip " + fgPath + " for vumeter " + name,
+                                    {VuMeter::kSource});
             }
             else if (!meter.AddImage("fg-image", fgPath, true))
-                throw CException("Can't find image " + fgPath + " for vumeter " + name, VuMeter::kSource,
-                                 __LINE__);
+                ThrowCException("Can't find image " + fgPath + " for vumeter " + name, {VuMeter::kSource});
         }
         std::string peak = peakAttribute;
         if (peak.empty())
@@ -82,7 +81,7 @@ public:
         if (meter.AddImage("peak-image", peak, true))
             return;
         if (n < 2 || !meter.SetImageStrip("peak-image", peak))
-            throw CException("Can't find image " + peak + " for vumeter " + name, VuMeter::kSource, __LINE__);
+            ThrowCException("Can't find image " + peak + " for vumeter " + name, {VuMeter::kSource});
         meter.mPeakStripPath = peak;
         std::vector<VuMeter::PeakSegment> segments(static_cast<std::size_t>(n - 1));
         float total = 0.0f;
@@ -131,7 +130,7 @@ std::unique_ptr<SmartComponent> VuMeter::Create(const Node* node, const std::str
                                                 DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for vumeter " + name, kSource, __LINE__);
+        ThrowCException("No element for vumeter " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
@@ -460,7 +459,7 @@ std::unique_ptr<SmartComponent> Led::Create(const Node* node, const std::string&
                                             DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for led " + name, "Create", __LINE__);
+        ThrowCException("No element for led " + name, {"Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto led = std::make_unique<Led>(name, shared.mGenerator, SingleId(parameters));
     if (const auto* image = node->first_attribute("image"))
@@ -468,7 +467,7 @@ std::unique_ptr<SmartComponent> Led::Create(const Node* node, const std::string&
         const std::string path = UIBuilderUtils::ResolveConstants(
             std::string(image->value(), image->value_size()), shared.mTextConstants);
         if (!path.empty() && !led->AddImage("image", path, true))
-            throw CException("Can't find image " + path + " for Led " + name, "Create", 77);
+            ThrowCException("Can't find image " + path + " for Led " + name, {"Create", 77});
     }
     return led;
 }

@@ -267,10 +267,10 @@ void ImageVuMeter::SetSpecificAttributes(const Node* node, DeclarativeUI::SShare
         if (n > 1)
         {
             if (!SetImageStrip("fg-image", fg))
-                throw CException("Can't find image strip " + fg + " for vumeter " + name, kSource, __LINE__);
+                ThrowCException("Can't find image strip " + fg + " for vumeter " + name, {kSource});
         }
         else if (!AddImage("fg-image", fg, true))
-            throw CException("Can't find image " + fg + " for vumeter " + name, kSource, __LINE__);
+            ThrowCException("Can't find image " + fg + " for vumeter " + name, {kSource});
     }
     if (peak.empty())
         peak = n < 2 ? fg : NumberedPath(fg, n);
@@ -279,7 +279,7 @@ void ImageVuMeter::SetSpecificAttributes(const Node* node, DeclarativeUI::SShare
         if (AddImage("peak-image", peak, true))
             mPeakFrames.clear();
         else if (n <= 1 || !SetImageStrip("peak-image", peak))
-            throw CException("Can't find image " + peak + " for vumeter " + name, kSource, __LINE__);
+            ThrowCException("Can't find image " + peak + " for vumeter " + name, {kSource});
         else
             BuildPeakFrames(overlap);
     }
@@ -451,7 +451,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> VuMeterClip::Create(const Node* n
                                                                    DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for vumeterclip " + name, kSource, __LINE__);
+        ThrowCException("No element for vumeterclip " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::int64_t peakId = -1;
     std::int64_t modeId = -1;

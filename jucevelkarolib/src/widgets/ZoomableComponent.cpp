@@ -93,7 +93,7 @@ std::unique_ptr<SmartComponent> ZoomableComponent::Create(const Node* node, cons
                                                           DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for zoomable component " + name, kZoomableSource, __LINE__);
+        ThrowCException("No element for zoomable component " + name, {kZoomableSource});
     const auto* attached = node->first_attribute("attached_comp");
     UIBuilderUtils::CheckRequiredAttribute(attached, kZoomableSource, 454, "attached_comp", "");
     const std::string attachedName = UIBuilderUtils::ResolveConstants(
@@ -166,9 +166,9 @@ void ZoomableComponent::UpdateAfterChildrenLoading()
 {
     SmartComponent* content = GetAttachedComponent();
     if (content == nullptr)
-        throw CException("ZoomableComponent " + getName().toStdString() + " : undefined attached_comp " +
-                             mAttachedName,
-                         "UpdateAfterChildrenLoading", 60);
+        ThrowCException("ZoomableComponent " + getName().toStdString() + " : undefined attached_comp " +
+                            mAttachedName,
+                        {"UpdateAfterChildrenLoading", 60});
     const int index = getIndexOfChildComponent(content);
     removeChildComponent(content);
 
@@ -177,9 +177,9 @@ void ZoomableComponent::UpdateAfterChildrenLoading()
     {
         controller = content->FindChild(mControllerName, false, 0);
         if (controller == nullptr)
-            throw CException("ZoomableComponent " + getName().toStdString() +
-                                 " : undefined controller_comp " + mControllerName,
-                             "UpdateAfterChildrenLoading", 70);
+            ThrowCException("ZoomableComponent " + getName().toStdString() + " : undefined controller_comp " +
+                                mControllerName,
+                            {"UpdateAfterChildrenLoading", 70});
     }
     if (mController != nullptr)
         mController->removeMouseListener(this);

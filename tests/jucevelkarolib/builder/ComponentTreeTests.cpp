@@ -460,8 +460,9 @@ protected:
     {
         TreeFixture::SetUp();
         mComponents.Add("throws_in_create",
-                        [](const Node*, const std::string&, SShared&) -> std::unique_ptr<SmartComponent>
-                        { throw Velkaro::CException("bad attribute", "Factory", 7); });
+                        [](const Node*, const std::string&, SShared&) -> std::unique_ptr<SmartComponent> {
+                            Velkaro::ThrowCException("bad attribute", {"Factory", 7});
+                        });
         mComponents.Add("throws_other_in_create",
                         [](const Node*, const std::string&, SShared&) -> std::unique_ptr<SmartComponent>
                         { throw 1; });

@@ -43,10 +43,9 @@ std::int32_t JucedUIBuilder::GetParamIdFromName(const std::string& componentName
     if (GetShared().mStrictParamIds)
     {
         if (id < 0)
-            throw CException(std::string(internal ? "Internal" : "Vst") +
-                                 " Parameter (name:" + parameterText + ",idx:" + std::to_string(id) +
-                                 ") not defined for component " + componentName,
-                             kSource, 38);
+            ThrowCException(std::string(internal ? "Internal" : "Vst") + " Parameter (name:" + parameterText +
+                                ",idx:" + std::to_string(id) + ") not defined for component " + componentName,
+                            {kSource, 38});
         internal = ParameterIds::IsInternal(static_cast<std::uint32_t>(id));
     }
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(id));

@@ -8,7 +8,7 @@ namespace Velkaro::WrapperLib
 void ItemList::Append(const ItemList& other)
 {
     if (!mImplicitProcessorValues || !other.mImplicitProcessorValues)
-        VELKARO_THROW("Can't use item_list with processor_value attributes when it's not the only node.");
+        ThrowCException("Can't use item_list with processor_value attributes when it's not the only node.");
     // A list appended to itself reads its own former contents.
     const std::vector<std::string> names = other.mItemNames;
     const std::vector<int32_t> values = other.mProcessorValues;

@@ -25,7 +25,7 @@ void ParameterDescriptors::Reserve(std::size_t vstCount, std::size_t internalCou
 void ParameterDescriptors::AddToNameIndex(const std::string& name, uint32_t id)
 {
     if (!mNameToId.emplace(name, id).second)
-        VELKARO_THROW(name + ": duplicate parameter name.");
+        ThrowCException(name + ": duplicate parameter name.");
 }
 
 uint32_t ParameterDescriptors::AddVstDescriptor(const ParamDescriptor& descriptor, bool isMidiCCHelper)
@@ -177,7 +177,7 @@ ParamDescriptor& ParameterDescriptors::GetDescriptorForVelkaroMandatoryParameter
 {
     if (ParamDescriptor* descriptor = FindDescriptor(id))
         return *descriptor;
-    VELKARO_THROW("GetDescriptorForVelkaroMandatoryParameter");
+    ThrowCException("GetDescriptorForVelkaroMandatoryParameter");
 }
 
 bool ParameterDescriptors::SetDescriptorPlugInsBinding(uint32_t id, uint32_t engineParamIndex)

@@ -338,8 +338,8 @@ void BaseController::BuildActionsNode(std::uint32_t slot, const void* nodePointe
                     std::filesystem::weakly_canonical(includedPath, ignored).string();
                 if (std::find(mActionsIncludes.begin(), mActionsIncludes.end(), canonical) !=
                     mActionsIncludes.end())
-                    throw CException("[XML] Actions file included in itself: " + includedPath,
-                                     kActionsReaderSource, __LINE__);
+                    ThrowCException("[XML] Actions file included in itself: " + includedPath,
+                                    {kActionsReaderSource});
                 ActionsFileDocument file;
                 file.Load(includedPath);
                 mActionsIncludes.push_back(canonical);
@@ -350,7 +350,7 @@ void BaseController::BuildActionsNode(std::uint32_t slot, const void* nodePointe
             {
                 std::unique_ptr<IParamAction> action = CreateParamAction(slot, element, shared, nameToId);
                 if (action == nullptr)
-                    throw CException("Unknown action: " + elementName, kActionsReaderSource, __LINE__);
+                    ThrowCException("Unknown action: " + elementName, {kActionsReaderSource});
                 holders.mParamActions.push_back(std::move(action));
             }
         },

@@ -66,8 +66,8 @@ uint32_t ContentLoader::ParametersParsingHelper::AddDescriptor(ParamDescriptor&&
 
     const bool automatable = (descriptor.mVstFlags & ParamDescriptor::kVstCanAutomate) != 0;
     if (!mPreviousAutomatable && automatable)
-        VELKARO_THROW("Parameter " + descriptor.mName +
-                      " can't be automatable because the previous parameter  is non automatable.");
+        ThrowCException("Parameter " + descriptor.mName +
+                        " can't be automatable because the previous parameter  is non automatable.");
     if (!automatable)
         mPreviousAutomatable = false;
     return mTarget.AddVstDescriptor(std::move(descriptor), firstMidiHelper);
@@ -168,11 +168,11 @@ int ContentLoader::ReadContent(const std::string& context)
         int patch = 0;
         xml_tools::GetVersion(root, major, minor, patch);
         if (major > 127 || major < 0)
-            throw CException("Version major should be inferior to 127", "ReadContent", __LINE__);
+            ThrowCException("Version major should be inferior to 127", {"ReadContent"});
         if (minor > 127 || minor < 0)
-            throw CException("Version minor should be inferior to 127", "ReadContent", __LINE__);
+            ThrowCException("Version minor should be inferior to 127", {"ReadContent"});
         if (patch > 127 || patch < 0)
-            throw CException("Version bugfix should be inferior to 127", "ReadContent", __LINE__);
+            ThrowCException("Version bugfix should be inferior to 127", {"ReadContent"});
         mInstrumentParamDesc->SetVersion(static_cast<uint8_t>(major), static_cast<uint8_t>(minor),
                                          static_cast<uint8_t>(patch));
         mInstrumentParamDesc->SetInstrumentVersionGenerated(
@@ -193,7 +193,7 @@ int ContentLoader::ReadContent(const std::string& context)
 
         mNumericConstants.clear();
         if (!ParseConstants(root->first_node()))
-            VELKARO_THROW("[Param XML] Couldn't parse constants node.");
+            ThrowCException("[Param XML] Couldn't parse constants node.");
 
         mInstrumentParamDesc = &GetInstrumentParamDesc();
         ReadItemLists(root, true);
@@ -202,11 +202,11 @@ int ContentLoader::ReadContent(const std::string& context)
         const xml_tools::Node* vst = root->first_node("vst");
         xml_tools::ThrowNodeRequired(vst, __FILE__, __LINE__, "vst", "");
         if (vst->next_sibling("vst") != nullptr)
-            VELKARO_THROW("Only one vst node is allowed");
+            ThrowCException("Only one vst node is allowed");
         const xml_tools::Node* internal = root->first_node("internal");
         xml_tools::ThrowNodeRequired(internal, __FILE__, __LINE__, "internal", "");
         if (internal->next_sibling("internal") != nullptr)
-            VELKARO_THROW("Only one internal node is allowed");
+            ThrowCException("Only one internal node is allowed");
 
         std::unique_ptr<ParametersParsingHelper> helper =
             CreateParsingHelper(*mInstrumentParamDesc, true, IsMainInstrument(),
@@ -293,7 +293,7 @@ void ContentLoader::ReadProcessorDescriptors(const xml_tools::Node& root)
         if (const xml_tools::Attribute* main = element.first_attribute("is_main"))
             isMain = xml_tools::GetBool(main, "processor");
         if (processors->Contains(name))
-            VELKARO_THROW("Duplicate processor name " + name);
+            ThrowCException("Duplicate processor name " + name);
         if (!type.empty() && !name.empty())
         {
             processors->Add(type, name, isMain);
@@ -336,7 +336,7 @@ const xml_tools::Node& ContentLoader::GetIncludedDocument(const xml_tools::Node&
     const std::string name(fileName->value(), fileName->value_size());
     std::string found;
     if (!CSingleton<Resources>::GetInstance()->FindFile(name, found))
-        VELKARO_THROW("xml file '" + name + "' not found.");
+        ThrowCException("xml file '" + name + "' not found.");
 
     std::error_code error;
     std::string key =
@@ -362,13 +362,13 @@ const xml_tools::Node& ContentLoader::GetIncludedDocument(const xml_tools::Node&
         if (!loaded || holder == nullptr)
         {
             mIncludedDocuments.erase(key);
-            VELKARO_THROW("Failed to parse xml file '" + found + "'");
+            ThrowCException("Failed to parse xml file '" + found + "'");
         }
         entry.mHolder = std::move(holder);
     }
     const xml_tools::Node* root = entry.mHolder->mFirstNode;
     if (root == nullptr)
-        VELKARO_THROW("xml file '" + found + "' has no root node.");
+        ThrowCException("xml file '" + found + "' has no root node.");
     return *root;
 }
 

@@ -54,7 +54,7 @@ std::string ContentLoader::ResolveBlockIndices(const std::string& text, const st
             nameEnd = result.size();
         const std::string blockName = result.substr(nameStart, nameEnd - nameStart);
         if (blockName.empty())
-            VELKARO_THROW("Empty block name in '" + text + "' for parameter " + context);
+            ThrowCException("Empty block name in '" + text + "' for parameter " + context);
 
         // The block name must be a whole component of the prefix: at the
         // start or right after a "_", and followed by the instance digits,
@@ -69,7 +69,7 @@ std::string ContentLoader::ResolveBlockIndices(const std::string& text, const st
             found = context.find(blockName, found + 1);
         }
         if (found == std::string::npos)
-            VELKARO_THROW("Couldn't find idx in block " + blockName + " for parameter " + context);
+            ThrowCException("Couldn't find idx in block " + blockName + " for parameter " + context);
         std::size_t digitsEnd = found + blockName.size();
         while (digitsEnd < context.size() && IsBlockDigit(context[digitsEnd]))
             ++digitsEnd;
@@ -83,7 +83,7 @@ std::string ContentLoader::ResolveBlockIndices(const std::string& text, const st
         }
         catch (const std::exception&)
         {
-            VELKARO_THROW("Bad block index for parameter " + context + ": " + digits);
+            ThrowCException("Bad block index for parameter " + context + ": " + digits);
         }
         const std::string replacement = std::to_string(number + offset);
         result.replace(position, token.size() + blockName.size(), replacement);
@@ -97,10 +97,10 @@ std::vector<std::string> ContentLoader::FindBlockNameList(const std::string& blo
 {
     const ItemList* list = FindItemList(listName);
     if (list == nullptr)
-        VELKARO_THROW("can't find item_list " + listName + " for block " + blockName);
+        ThrowCException("can't find item_list " + listName + " for block " + blockName);
     if (static_cast<int64_t>(list->mItemNames.size()) != count)
-        VELKARO_THROW("item_list " + listName + " has " + std::to_string(list->mItemNames.size()) +
-                      " values but block " + blockName + " expects " + std::to_string(count));
+        ThrowCException("item_list " + listName + " has " + std::to_string(list->mItemNames.size()) +
+                        " values but block " + blockName + " expects " + std::to_string(count));
     return list->mItemNames;
 }
 
@@ -113,10 +113,10 @@ int32_t BlockInstanceCount(double value, const std::string& blockName)
     if (!std::isfinite(value) ||
         std::trunc(value) > static_cast<double>(std::numeric_limits<int32_t>::max()) ||
         std::trunc(value) < static_cast<double>(std::numeric_limits<int32_t>::min()))
-        VELKARO_THROW("Bad nbblock in block " + blockName + ": " + std::to_string(value));
+        ThrowCException("Bad nbblock in block " + blockName + ": " + std::to_string(value));
     const auto count = static_cast<int32_t>(std::trunc(value));
     if (count < 0)
-        VELKARO_THROW("Bad nbblock in block " + blockName + ": " + std::to_string(count));
+        ThrowCException("Bad nbblock in block " + blockName + ": " + std::to_string(count));
     return count;
 }
 
@@ -274,7 +274,7 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
         }
         else
         {
-            VELKARO_THROW("Node not enabled " + childName + " under parent " + BlockElementName(element));
+            ThrowCException("Node not enabled " + childName + " under parent " + BlockElementName(element));
         }
     }
 }

@@ -74,7 +74,7 @@ bool ContentLoader::ParseConstants(const xml_tools::Node* firstChild)
         UIBuilderUtils::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, "name", "");
         const std::string name = DeclarationText(nameAttribute);
         if (name.empty() || name[0] == '-' || (name[0] >= '0' && name[0] <= '9'))
-            VELKARO_THROW("Constants can't begin with a '-' or a number: " + name);
+            ThrowCException("Constants can't begin with a '-' or a number: " + name);
 
         const std::string kind = DeclarationName(*child);
         const bool skipIfExists = DeclarationText(child->first_attribute("ignore-if-exists")) == "1";
@@ -87,8 +87,8 @@ bool ContentLoader::ParseConstants(const xml_tools::Node* firstChild)
             const double number = Evaluate(DeclarationText(value));
             for (const auto& [existing, unused] : mNumericConstants)
                 if (ConstantNameOverlaps(name, existing))
-                    VELKARO_THROW("Conflict in constant names (one is a substring of the other): " + name +
-                                  " vs " + existing + " ");
+                    ThrowCException("Conflict in constant names (one is a substring of the other): " + name +
+                                    " vs " + existing + " ");
             mNumericConstants.emplace(name, number);
         }
         else if (kind == "string")
@@ -99,8 +99,8 @@ bool ContentLoader::ParseConstants(const xml_tools::Node* firstChild)
             UIBuilderUtils::CheckRequiredAttribute(value, __FILE__, __LINE__, "value", "");
             for (const auto& [existing, unused] : mTextConstants)
                 if (ConstantNameOverlaps(name, existing))
-                    VELKARO_THROW("Conflict in constant names (one is a substring of the other): " + name +
-                                  " vs " + existing + " ");
+                    ThrowCException("Conflict in constant names (one is a substring of the other): " + name +
+                                    " vs " + existing + " ");
             mTextConstants.emplace(name, DeclarationText(value));
         }
         else
@@ -123,7 +123,7 @@ void ContentLoader::ReadItemLists(const xml_tools::Node* root, bool clear)
         UIBuilderUtils::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, "name", "");
         const std::string name = DeclarationText(nameAttribute);
         if (mItemLists.count(name) != 0)
-            VELKARO_THROW("Duplicated Item List name " + name);
+            ThrowCException("Duplicated Item List name " + name);
         ItemList& list = ReadUnversionnedItemList(*element, name, false);
         mItemLists.emplace(name, &list);
     }
@@ -147,7 +147,7 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
         const std::string name = DeclarationText(nameAttribute);
         const auto found = mItemLists.find(name);
         if (found == mItemLists.end())
-            VELKARO_THROW("Item List " + name + " not existing");
+            ThrowCException("Item List " + name + " not existing");
         return *found->second;
     }
     if (childCount == 1 && onlyChild->first_attribute("from") != nullptr)
@@ -173,7 +173,7 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
             UIBuilderUtils::CheckRequiredAttribute(textAttribute, __FILE__, __LINE__, "text", "");
             const std::string text = DeclarationText(textAttribute);
             if (text.size() > static_cast<std::size_t>(kMaxItemLength))
-                VELKARO_THROW("Item too long " + text);
+                ThrowCException("Item too long " + text);
             list.mItemNames.push_back(text);
 
             const xml_tools::Attribute* valueAttribute = child->first_attribute("processorvalue");
@@ -189,7 +189,7 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
                     const std::string message = " uses a non int discrete value, the items should be mapped "
                                                 "to int values for the processor";
                     CSingleton<CLog>::GetInstance()->Log("description", CLog::Error, childName, message);
-                    throw CException(owner + message, "ReadUnversionnedItemList", __LINE__);
+                    ThrowCException(owner + message, {"ReadUnversionnedItemList"});
                 }
                 value = static_cast<int32_t>(number);
             }
@@ -210,13 +210,13 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
         else if (childName == "item_list")
         {
             if (child->first_attribute("version") != nullptr)
-                VELKARO_THROW(owner + ": can't have versionned item_list inside another item_list.");
+                ThrowCException(owner + ": can't have versionned item_list inside another item_list.");
             const xml_tools::Attribute* nameAttribute = child->first_attribute("name");
             UIBuilderUtils::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, "name", "");
             const std::string name = DeclarationText(nameAttribute);
             const auto found = mItemLists.find(name);
             if (found == mItemLists.end())
-                VELKARO_THROW("Item List " + name + " not existing");
+                ThrowCException("Item List " + name + " not existing");
             list.Append(*found->second);
             counter = NextItemCounter(list);
         }
@@ -233,7 +233,7 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
     const xml_tools::Attribute* step = element.first_attribute("step");
     const std::string text = DeclarationText(element.first_attribute("text"));
     if (from == nullptr)
-        VELKARO_THROW("Internal error in GetPrecomputedFromToList.");
+        ThrowCException("Internal error in GetPrecomputedFromToList.");
 
     std::string key;
     int32_t first = 0;
@@ -245,13 +245,13 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
     if (to != nullptr)
     {
         if (nb != nullptr)
-            VELKARO_THROW(owner + ": 'to' and 'nb' are mutually exclusive.");
+            ThrowCException(owner + ": 'to' and 'nb' are mutually exclusive.");
         if (step != nullptr)
-            VELKARO_THROW(owner + ": 'to' and 'step' can't be used together. Use 'step' and 'nb' instead.");
+            ThrowCException(owner + ": 'to' and 'step' can't be used together. Use 'step' and 'nb' instead.");
         first = ContentValues::CheckedInt32(Evaluate(DeclarationText(from)), owner + ": 'from'");
         last = ContentValues::CheckedInt32(Evaluate(DeclarationText(to)), owner + ": 'to'");
         if (std::fabs(static_cast<double>(last) - first) + 1.0 > kMaxRangeItems)
-            VELKARO_THROW(owner + ": range of items too large.");
+            ThrowCException(owner + ": range of items too large.");
         key = "__From" + std::to_string(first) + "_To" + std::to_string(last);
     }
     else if (nb != nullptr)
@@ -263,8 +263,8 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
         // becomes a size.
         if (!std::isfinite(start) || !std::isfinite(increment) || !std::isfinite(number) || number < 0.0 ||
             number > kMaxRangeItems)
-            VELKARO_THROW(owner +
-                          ": 'from', 'step' and 'nb' must give a finite range of at most 100000 items.");
+            ThrowCException(owner +
+                            ": 'from', 'step' and 'nb' must give a finite range of at most 100000 items.");
         count = static_cast<uint64_t>(number);
         whole = std::trunc(start) == start && std::trunc(increment) == increment &&
                 std::fabs(start) < 2147483648.0 && std::fabs(increment) < 2147483648.0;
@@ -336,7 +336,7 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
     }
     else
     {
-        VELKARO_THROW(owner + ": 'from' requires 'to' or 'nb'.");
+        ThrowCException(owner + ": 'from' requires 'to' or 'nb'.");
     }
     counter = static_cast<int32_t>(base + generated);
     return *result;
@@ -369,8 +369,8 @@ void ContentLoader::ReadMappingTables(const xml_tools::Node* firstChild)
             const double value =
                 ContentValues::LeadingDouble(std::string_view(values).substr(position), &consumed);
             if (consumed == 0)
-                VELKARO_THROW("mapping-table '" + name +
-                              "': Can't convert value to float: " + values.substr(position));
+                ThrowCException("mapping-table '" + name +
+                                "': Can't convert value to float: " + values.substr(position));
             table.push_back(static_cast<float>(value));
             position += consumed;
         }
@@ -392,7 +392,7 @@ std::optional<MappingTools::ParamMapping> ContentLoader::ReadParamMapping(const 
     if (mapping == nullptr && minimum == nullptr && maximum == nullptr && table == nullptr)
         return std::nullopt;
     if (table != nullptr && (mapping != nullptr || minimum != nullptr || maximum != nullptr))
-        VELKARO_THROW("mapping-table is not compatible with mapping, mapping-min, and mapping-max.");
+        ThrowCException("mapping-table is not compatible with mapping, mapping-min, and mapping-max.");
 
     MappingTools::ParamMapping result;
     if (table != nullptr)
@@ -401,7 +401,7 @@ std::optional<MappingTools::ParamMapping> ContentLoader::ReadParamMapping(const 
         const MappingTools::TablePotardMapping* curve =
             MappingTools::PotardMappingUtils::FindTableMapping(name);
         if (curve == nullptr)
-            VELKARO_THROW("mapping-table '" + name + "' not found.");
+            ThrowCException("mapping-table '" + name + "' not found.");
         result.mMapping = curve;
         result.mMin = curve->GetTable().front();
         result.mMax = curve->GetTable()[curve->GetValueCount() - 1];

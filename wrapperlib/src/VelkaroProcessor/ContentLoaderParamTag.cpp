@@ -55,10 +55,10 @@ uint32_t ContentLoader::CheckParamId(const xml_tools::Node& element, const std::
         return next;
     const uint32_t candidate = listBase + static_cast<uint32_t>(ContentValues::LeadingInt(text));
     if (candidate == previousId)
-        VELKARO_THROW("Duplicate param id " + std::to_string(previousId) + " in " + name);
+        ThrowCException("Duplicate param id " + std::to_string(previousId) + " in " + name);
     if (candidate != next)
-        VELKARO_THROW("Missing param id " + std::to_string(next) + " (" + name + " has id " +
-                      std::to_string(candidate) + ")");
+        ThrowCException("Missing param id " + std::to_string(next) + " (" + name + " has id " +
+                        std::to_string(candidate) + ")");
     return next;
 }
 
@@ -74,7 +74,7 @@ void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tool
     if (type == "string")
     {
         if (hostVisible)
-            VELKARO_THROW("Param Data not allowed in vst params " + name);
+            ThrowCException("Param Data not allowed in vst params " + name);
         const std::string text = ParamTagText(initValue);
         descriptor.mDefaultValue.SetData(text.data(), text.size());
         return;
@@ -82,17 +82,17 @@ void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tool
     if (dataSize != nullptr)
     {
         if (hostVisible)
-            VELKARO_THROW("Param Data not allowed in vst params " + name);
+            ThrowCException("Param Data not allowed in vst params " + name);
         const double evaluated = Evaluate(ParamTagText(dataSize));
         if (!std::isfinite(evaluated) || evaluated < 0.0 || evaluated > kMaxParamDataSize)
-            VELKARO_THROW(name + ": datasize must be a number of bytes between 0 and 16777216.");
+            ThrowCException(name + ": datasize must be a number of bytes between 0 and 16777216.");
         const auto size = static_cast<std::size_t>(evaluated);
         if (const xml_tools::Attribute* variable = element.first_attribute("variablesize"))
         {
             if (xml_tools::GetBool(variable, name))
             {
                 if (descriptor.mShouldBeSentToEngine)
-                    VELKARO_THROW(name + ": variablesize param MUST have transmittedtoprocessor=\"0\"");
+                    ThrowCException(name + ": variablesize param MUST have transmittedtoprocessor=\"0\"");
                 descriptor.mVariableSize = 1;
             }
         }
@@ -102,7 +102,8 @@ void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tool
             if (type == "float")
             {
                 if (size % 4 != 0)
-                    VELKARO_THROW(name + ": When using datainitval, the datasize should be a multiple of 4");
+                    ThrowCException(name +
+                                    ": When using datainitval, the datasize should be a multiple of 4");
                 const float value = static_cast<float>(ContentValues::LeadingDouble(ParamTagText(initValue)));
                 for (std::size_t offset = 0; offset + 4 <= size; offset += 4)
                     std::memcpy(bytes.data() + offset, &value, 4);
@@ -111,7 +112,7 @@ void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tool
             {
                 const int32_t value = ContentValues::LeadingInt(ParamTagText(initValue));
                 if (value < 0 || value > 255)
-                    VELKARO_THROW(name + ": byte datainitval must be between 0 and 255.");
+                    ThrowCException(name + ": byte datainitval must be between 0 and 255.");
                 std::memset(bytes.data(), value, size);
             }
         }
@@ -146,7 +147,7 @@ void ContentLoader::ReadParamTagItems(ParamDescriptor& descriptor, const xml_too
             plain = true;
     }
     if (versioned && plain)
-        VELKARO_THROW(name + ": can't have versionned item_list and normal items in the same param.");
+        ThrowCException(name + ": can't have versionned item_list and normal items in the same param.");
 
     if (versioned)
     {
@@ -156,7 +157,7 @@ void ContentLoader::ReadParamTagItems(ParamDescriptor& descriptor, const xml_too
             UIBuilderUtils::CheckRequiredAttribute(listName, __FILE__, __LINE__, "name", "");
             const ItemList* list = FindItemList(ParamTagText(listName));
             if (list == nullptr)
-                VELKARO_THROW("Item List " + ParamTagText(listName) + " not existing");
+                ThrowCException("Item List " + ParamTagText(listName) + " not existing");
             const xml_tools::Attribute* version = child->first_attribute("version");
             UIBuilderUtils::CheckRequiredAttribute(version, __FILE__, __LINE__, "version", "");
             const VersionTriple triple = ResolveVersion(ParamTagText(version));
@@ -164,7 +165,7 @@ void ContentLoader::ReadParamTagItems(ParamDescriptor& descriptor, const xml_too
             {
                 const VersionedItemList& last = descriptor.mVersionedItemLists.back();
                 if (triple < VersionTriple{last.mMajor, last.mMinor, last.mPatch})
-                    VELKARO_THROW("Versionned item lists must be ordered by version number");
+                    ThrowCException("Versionned item lists must be ordered by version number");
             }
             VersionedItemList entry;
             entry.mMajor = triple.mMajor;
@@ -186,8 +187,8 @@ void ContentLoader::ReadParamTagItems(ParamDescriptor& descriptor, const xml_too
     {
         const int32_t index = ContentValues::LeadingInt(ParamTagText(defaultItem));
         if (index < 0 || static_cast<std::size_t>(index) >= count)
-            VELKARO_THROW(name + ": default_item " + std::to_string(index) + " invalid. Parameter has " +
-                          std::to_string(count) + " discrete values.");
+            ThrowCException(name + ": default_item " + std::to_string(index) + " invalid. Parameter has " +
+                            std::to_string(count) + " discrete values.");
         const float value = count == 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(count - 1);
         descriptor.mDefaultValue.SetFloat(value);
         descriptor.mResetValue = value;
@@ -208,8 +209,8 @@ void ContentLoader::ReadMappingRoleFlag(ParamDescriptor& descriptor, const xml_t
         return;
     roleFlag = xml_tools::GetBool(role, descriptor.mName);
     if (roleFlag && descriptor.mIsMappingParam)
-        VELKARO_THROW("Param " + descriptor.mName + " can't have is_mapping_param and " + attribute +
-                      " at the same time.");
+        ThrowCException("Param " + descriptor.mName + " can't have is_mapping_param and " + attribute +
+                        " at the same time.");
     UIBuilderUtils::CheckRequiredAttribute(mappableParam, __FILE__, __LINE__, "mappable_param", "");
     UIBuilderUtils::CheckRequiredAttribute(mappingIndex, __FILE__, __LINE__, "mapping_index", "");
     descriptor.mMappableParamName = ResolveBlockIndices(ParamTagText(mappableParam), descriptor.mName, 0);
@@ -234,25 +235,25 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
     const int counted = (noFlag != nullptr) + (bypass != nullptr) + (midiCC != nullptr) + (meter != nullptr) +
                         (programChange != nullptr) + (automatableIsOne ? 1 : 0);
     if (counted > 1)
-        VELKARO_THROW(
+        ThrowCException(
             "Attributes vstnoflag, bypass, automatable, midicc, and isprogramchange are exclusive.");
     if (!hostVisible)
     {
         if (counted > 0)
-            VELKARO_THROW("Internal parameter " + name + " can't have vst flags.");
+            ThrowCException("Internal parameter " + name + " can't have vst flags.");
         descriptor.mVstFlags = 0;
     }
 
     if (noFlag != nullptr)
     {
         if (ParamTagText(noFlag) != "1")
-            VELKARO_THROW("Useless parameters vstnoflag");
+            ThrowCException("Useless parameters vstnoflag");
         descriptor.mVstFlags = 0;
     }
     if (bypass != nullptr)
     {
         if (ParamTagText(bypass) != "1")
-            VELKARO_THROW("Useless parameters bypass");
+            ThrowCException("Useless parameters bypass");
         descriptor.mVstFlags = ParamDescriptor::kVstIsBypass | ParamDescriptor::kVstCanAutomate;
     }
     if (automatable != nullptr)
@@ -278,13 +279,13 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
     if (midiCC != nullptr)
     {
         if (ParamTagText(midiCC) == "0")
-            VELKARO_THROW("Useless parameters IsMidiCCHelper");
+            ThrowCException("Useless parameters IsMidiCCHelper");
         descriptor.mVstFlags = ParamDescriptor::kVstIsHidden;
     }
     if (meter != nullptr)
     {
         if (ParamTagText(meter) == "0")
-            VELKARO_THROW("Useless parameters metervalue");
+            ThrowCException("Useless parameters metervalue");
         // Read-only for the host; the meter itself is told by its storage
         // flags, not by a bit the host interface does not define.
         descriptor.mVstFlags = ParamDescriptor::kVstIsReadOnly;
@@ -337,7 +338,7 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
     const ProcessorDescriptor& processor =
         CSingleton<ProcessorDescriptors>::GetInstance()->FindByName(instance);
     if (processor.mName.empty())
-        VELKARO_THROW("Processor name not defined " + instance);
+        ThrowCException("Processor name not defined " + instance);
     descriptor.mProcessorIndex = processor.mIndex;
 
     // 6. Transmission.
@@ -400,7 +401,7 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
     else
     {
         if (assignable != nullptr)
-            VELKARO_THROW("An internal parameter cannot be midiassignable : " + name);
+            ThrowCException("An internal parameter cannot be midiassignable : " + name);
         descriptor.mMidiAssignable = 0;
     }
 
@@ -458,12 +459,12 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
     {
         descriptor.mIsMacroNameParam = xml_tools::GetBool(macroName, name);
         if (descriptor.mIsMacroNameParam && (descriptor.mIsMappingParam || descriptor.mIsMappingAmountParam))
-            VELKARO_THROW(
+            ThrowCException(
                 "Param " + name +
                 " can't have is_macro_name_param and is_mapping_param or is_mapping_amount_param at the same "
                 "time.");
         if (!descriptor.mDefaultValue.IsData())
-            VELKARO_THROW(
+            ThrowCException(
                 "Parameter with is_macro_name_param must be a data parameter. (requires attribute datasize)");
     }
 
@@ -474,8 +475,8 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
     if (std::optional<MappingTools::ParamMapping> mapping = ReadParamMapping(element, name))
     {
         if (element.first_node("mapping") != nullptr)
-            VELKARO_THROW(name +
-                          ": can't have <mapping> child node if the param already has mapping attributes");
+            ThrowCException(name +
+                            ": can't have <mapping> child node if the param already has mapping attributes");
         descriptor.mMapping = *mapping;
     }
     else
@@ -487,13 +488,13 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
             UIBuilderUtils::CheckRequiredAttribute(version, __FILE__, __LINE__, "version", name);
             const std::optional<MappingTools::ParamMapping> versioned = ReadParamMapping(*child, name);
             if (!versioned)
-                VELKARO_THROW(name + ": missing mapping info in <mapping> child node.");
+                ThrowCException(name + ": missing mapping info in <mapping> child node.");
             const VersionTriple triple = ResolveVersion(ParamTagText(version));
             if (!descriptor.mVersionedItemLists.empty())
             {
                 const VersionedItemList& last = descriptor.mVersionedItemLists.back();
                 if (triple < VersionTriple{last.mMajor, last.mMinor, last.mPatch})
-                    VELKARO_THROW("Versionned mappings must be ordered by version number");
+                    ThrowCException("Versionned mappings must be ordered by version number");
             }
             VersionedItemList entry;
             entry.mMajor = triple.mMajor;
@@ -512,9 +513,9 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
     const xml_tools::Attribute* defaultEval = element.first_attribute("defaultvalnormeval");
     const xml_tools::Attribute* defaultMapped = element.first_attribute("defaultvalmapped");
     if (defaultNorm != nullptr && defaultEval != nullptr)
-        VELKARO_THROW("Param " + name + ": can't have both defaultvalnorm and defaultvalnormeval.");
+        ThrowCException("Param " + name + ": can't have both defaultvalnorm and defaultvalnormeval.");
     if ((defaultNorm != nullptr || defaultEval != nullptr) && defaultMapped != nullptr)
-        VELKARO_THROW("Param " + name + ": can't have both defaultvalnorm and defaultvalmapped.");
+        ThrowCException("Param " + name + ": can't have both defaultvalnorm and defaultvalmapped.");
     if (defaultNorm != nullptr || defaultEval != nullptr || defaultMapped != nullptr)
     {
         float value = 0.0f;
@@ -527,7 +528,7 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
                 static_cast<float>(ContentValues::LeadingDouble(ParamTagText(defaultMapped))));
         // A default the host would be handed must be a normalised number.
         if (!std::isfinite(value))
-            VELKARO_THROW("Param " + name + ": default value is not a finite number.");
+            ThrowCException("Param " + name + ": default value is not a finite number.");
         descriptor.mDefaultValue.SetFloat(value);
         descriptor.mResetValue = value;
     }
@@ -599,11 +600,11 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
     if (const xml_tools::Attribute* both = element.first_attribute("optimizesaveload"))
     {
         if (optimizeSave != nullptr || optimizeLoad != nullptr)
-            VELKARO_THROW(name + ": Can't have " +
-                          (optimizeSave != nullptr ? "optimizesave" : "optimizeload") +
-                          " if optimizesaveload is present.");
+            ThrowCException(name + ": Can't have " +
+                            (optimizeSave != nullptr ? "optimizesave" : "optimizeload") +
+                            " if optimizesaveload is present.");
         if (descriptor.mIgnoreOnLoad)
-            VELKARO_THROW(name + ": Can't have optimizeload and ignoreonload on a parameter.");
+            ThrowCException(name + ": Can't have optimizeload and ignoreonload on a parameter.");
         const bool on = xml_tools::GetBool(both, name);
         descriptor.mOptimizeSave = on ? 1 : 0;
         descriptor.mOptimizeLoad = on ? 1 : 0;
@@ -615,7 +616,7 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
         if (optimizeLoad != nullptr)
         {
             if (descriptor.mIgnoreOnLoad)
-                VELKARO_THROW(name + ": Can't have optimizeload and ignoreonload on a parameter.");
+                ThrowCException(name + ": Can't have optimizeload and ignoreonload on a parameter.");
             descriptor.mOptimizeLoad = xml_tools::GetBool(optimizeLoad, name) ? 1 : 0;
         }
     }
@@ -639,7 +640,7 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
         descriptor.mIsFileIndexer = 1;
         descriptor.mVariableSize = 1;
         if (descriptor.mShouldBeSentToEngine)
-            VELKARO_THROW(name + ": file indexer param MUST have transmittedtoprocessor=\"0\"");
+            ThrowCException(name + ": file indexer param MUST have transmittedtoprocessor=\"0\"");
         // A fresh parameter holds an empty table of its capacity, so the
         // samples manager can add paths to it from the first sample on.
         std::int32_t capacity = FilePathIndexer::kDefaultCapacity;
@@ -648,8 +649,8 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
         if (capacity < 1)
             capacity = FilePathIndexer::kDefaultCapacity;
         if (capacity > FilePathIndexer::kMaxStoredEntries)
-            VELKARO_THROW(name + ": indexer_max_paths_count above " +
-                          std::to_string(FilePathIndexer::kMaxStoredEntries));
+            ThrowCException(name + ": indexer_max_paths_count above " +
+                            std::to_string(FilePathIndexer::kMaxStoredEntries));
         const std::string empty = FilePathIndexer(-1, -1, capacity).Serialise();
         descriptor.mDefaultValue.SetData(empty.data(), empty.size());
     }
@@ -658,7 +659,7 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
         descriptor.mIsAudioSampleObject = 1;
         descriptor.mVariableSize = 1;
         if (descriptor.mShouldBeSentToEngine)
-            VELKARO_THROW(
+            ThrowCException(
                 name +
                 ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"");
         // No sample yet: an empty path in no table.

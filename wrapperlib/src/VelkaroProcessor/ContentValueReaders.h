@@ -92,7 +92,7 @@ inline int32_t CheckedInt32(double value, const std::string& what)
     if (!std::isfinite(value) ||
         std::trunc(value) < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
         std::trunc(value) > static_cast<double>(std::numeric_limits<int32_t>::max()))
-        VELKARO_THROW(what + ": value out of range");
+        ThrowCException(what + ": value out of range");
     return static_cast<int32_t>(std::trunc(value));
 }
 

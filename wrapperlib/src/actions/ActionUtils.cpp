@@ -28,7 +28,7 @@ long long ParseInteger(const std::string& text, const std::string& what)
     char* end = nullptr;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (end == text.c_str() || errno == ERANGE)
-        throw Velkaro::CException("Invalid number for " + what + ": " + text, "ActionUtils", __LINE__);
+        Velkaro::ThrowCException("Invalid number for " + what + ": " + text, {"ActionUtils"});
     return value;
 }
 
@@ -38,7 +38,7 @@ double ParseDouble(const std::string& text, const std::string& what)
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (end == text.c_str() || errno == ERANGE)
-        throw Velkaro::CException("Invalid number for " + what + ": " + text, "ActionUtils", __LINE__);
+        Velkaro::ThrowCException("Invalid number for " + what + ": " + text, {"ActionUtils"});
     return value;
 }
 

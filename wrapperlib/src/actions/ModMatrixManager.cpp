@@ -21,15 +21,14 @@ int MatrixCount(const rapidxml::xml_node<char>& node, const char* attribute)
 {
     const auto* found = node.first_attribute(attribute);
     if (found == nullptr)
-        throw CException(std::string("[ModMatrixManager] attribute ") + attribute + " missing", "Create",
-                         __LINE__);
+        ThrowCException(std::string("[ModMatrixManager] attribute ") + attribute + " missing", {"Create"});
     const long long count =
         ActionUtils::ParseLeadingInteger(std::string(found->value(), found->value_size()));
     // A negative count would wrap into a huge id range.
     if (count < 0 || count > ModMatrixManager::kMaxCount)
-        throw CException(std::string("[ModMatrixManager] attribute ") + attribute +
-                             " out of range: " + std::string(found->value(), found->value_size()),
-                         "Create", __LINE__);
+        ThrowCException(std::string("[ModMatrixManager] attribute ") + attribute +
+                            " out of range: " + std::string(found->value(), found->value_size()),
+                        {"Create"});
     return static_cast<int>(count);
 }
 
@@ -38,11 +37,11 @@ std::uint32_t MatrixFirstParam(const rapidxml::xml_node<char>& node, const char*
 {
     const auto* element = node.first_node(child);
     if (element == nullptr)
-        throw CException(std::string("[ModMatrixManager] node ") + child + " missing", "Create", __LINE__);
+        ThrowCException(std::string("[ModMatrixManager] node ") + child + " missing", {"Create"});
     const auto* param = element->first_attribute("param");
     if (param == nullptr)
-        throw CException(std::string("[ModMatrixManager] attribute param missing in node ") + child, "Create",
-                         __LINE__);
+        ThrowCException(std::string("[ModMatrixManager] attribute param missing in node ") + child,
+                        {"Create"});
     return nameToId ? nameToId(std::string(param->value(), param->value_size())) : kUnknownParamId;
 }
 
@@ -65,7 +64,7 @@ ModMatrixManager* ModMatrixManager::Create(const void* nodePointer, const std::s
 {
     const auto* node = static_cast<const rapidxml::xml_node<char>*>(nodePointer);
     if (node == nullptr)
-        throw CException("[ModMatrixManager] no element", "Create", __LINE__);
+        ThrowCException("[ModMatrixManager] no element", {"Create"});
     std::unique_ptr<ModMatrixManager> manager(new ModMatrixManager());
     manager->mRows = MatrixCount(*node, "nb-rows");
     manager->mColumns = MatrixCount(*node, "nb-cols");
@@ -117,9 +116,9 @@ ModMatrixManager::~ModMatrixManager()
 std::uint32_t ModMatrixManager::GetAmountParamId(int source, int destination) const
 {
     if (source < 0 || source >= mEngineSources)
-        throw CException("[ModMatrixManager] out of range src index.", "GetAmountParamId", __LINE__);
+        ThrowCException("[ModMatrixManager] out of range src index.", {"GetAmountParamId"});
     if (destination < 0 || destination >= mEngineDestinations)
-        throw CException("[ModMatrixManager] out of range dest index.", "GetAmountParamId", __LINE__);
+        ThrowCException("[ModMatrixManager] out of range dest index.", {"GetAmountParamId"});
     return mFirstAmount + static_cast<std::uint32_t>(source + destination * mEngineSources);
 }
 

@@ -29,7 +29,7 @@ ParamInfoChild ReadInfoChild(const InfoNode& child, const JuceVelkaroLib::Declar
 {
     const std::string element(child.name(), child.name_size());
     if (element != "child")
-        throw CException("[DISCRETE PARAM CONVERTER] Unknown node " + element, "Create", __LINE__);
+        ThrowCException("[DISCRETE PARAM CONVERTER] Unknown node " + element, {"Create"});
     const auto* name = child.first_attribute("name");
     UIBuilderUtils::CheckRequiredAttribute(name, ParamInfoModifier::kSource, __LINE__, "name", "");
     ParamInfoChild info;
@@ -39,8 +39,8 @@ ParamInfoChild ReadInfoChild(const InfoNode& child, const JuceVelkaroLib::Declar
     const auto* norm = child.first_attribute("defaultvalnorm");
     const auto* mapped = child.first_attribute("defaultvalmapped");
     if (norm != nullptr && mapped != nullptr)
-        throw CException("Param " + info.name + ": can't have both defaultvalnorm and defaultvalmapped.",
-                         ParamInfoModifier::kSource, __LINE__);
+        ThrowCException("Param " + info.name + ": can't have both defaultvalnorm and defaultvalmapped.",
+                        {ParamInfoModifier::kSource});
     // A normalised default outside 0..1 would reach the host and the engine
     // as a value no parameter may hold: it is kept at the nearer end.
     if (norm != nullptr)
@@ -52,8 +52,8 @@ ParamInfoChild ReadInfoChild(const InfoNode& child, const JuceVelkaroLib::Declar
     else if (mapped != nullptr)
     {
         if (!info.mapping)
-            throw CException("Param " + info.name + ": can't defaultvalmapped without a mapping.",
-                             ParamInfoModifier::kSource, __LINE__);
+            ThrowCException("Param " + info.name + ": can't defaultvalmapped without a mapping.",
+                            {ParamInfoModifier::kSource});
         info.defaultValue = info.mapping->PlainToNormalized(
             static_cast<float>(ActionUtils::ParseDouble(InfoText(*mapped), "defaultvalmapped")));
         info.hasDefault = true;
@@ -87,7 +87,7 @@ ParamInfoModifier* ParamInfoModifier::Create(const void* nodePointer, const std:
 {
     const auto* node = static_cast<const InfoNode*>(nodePointer);
     if (node == nullptr || controller == nullptr)
-        throw CException("[DISCRETE PARAM CONVERTER] no element or plug-in object", "Create", __LINE__);
+        ThrowCException("[DISCRETE PARAM CONVERTER] no element or plug-in object", {"Create"});
     const auto* src = node->first_attribute("src");
     const auto* dest = node->first_attribute("dest");
     UIBuilderUtils::CheckRequiredAttribute(src, kSource, __LINE__, "src", "");

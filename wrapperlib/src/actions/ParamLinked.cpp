@@ -30,11 +30,11 @@ ParamLinked* ParamLinked::Create(const void* nodePointer, const std::string&, Pa
 {
     const auto* node = static_cast<const rapidxml::xml_node<char>*>(nodePointer);
     if (node == nullptr)
-        throw CException("[ParamLinked] no element", "Create", __LINE__);
+        ThrowCException("[ParamLinked] no element", {"Create"});
     if (LinkedFlag(*node, "brimsel"))
         return nullptr;
     if (controller == nullptr)
-        throw CException("[ParamLinked] no plug-in object", "Create", __LINE__);
+        ThrowCException("[ParamLinked] no plug-in object", {"Create"});
     std::unique_ptr<ParamLinked> linked(new ParamLinked());
     linked->mController = controller;
     auto& proxy = controller->GetDescriptorProxy();
@@ -42,13 +42,13 @@ ParamLinked* ParamLinked::Create(const void* nodePointer, const std::string&, Pa
     {
         linked->mLinkSwitch = ActionUtils::ResolveParam(link, nameToId, shared);
         if (!proxy.GetDescriptor(linked->mLinkSwitch).mDefaultValue.IsFloat())
-            throw CException("[ParamLinked] Link param must be a float param", "Create", __LINE__);
+            ThrowCException("[ParamLinked] Link param must be a float param", {"Create"});
     }
     for (const auto* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {
         const std::string childName(child->name(), child->name_size());
         if (childName != "param")
-            throw CException("[ParamLinked] Unknown node " + childName, "Create", __LINE__);
+            ThrowCException("[ParamLinked] Unknown node " + childName, {"Create"});
         const auto* name = child->first_attribute("name");
         UIBuilderUtils::CheckRequiredAttribute(name, kSource, __LINE__, "name", "");
         LinkedParam member;
@@ -60,18 +60,17 @@ ParamLinked* ParamLinked::Create(const void* nodePointer, const std::string&, Pa
         if (slot == 0)
         {
             if (!ParameterIds::IsInternal(member.mId))
-                throw CException("ParamLinked must be used with internal parameters only", kSource, __LINE__);
+                ThrowCException("ParamLinked must be used with internal parameters only", {kSource});
         }
         else if (member.mReverse)
         {
             ParamDescriptor& descriptor = proxy.GetDescriptor(member.mId);
             if (descriptor.mShouldBeSentToEngine)
-                throw CException(
-                    "Reversed ParamLinked must be used with vst non transmitted to processor only", kSource,
-                    __LINE__);
+                ThrowCException(
+                    "Reversed ParamLinked must be used with vst non transmitted to processor only",
+                    {kSource});
             if (descriptor.CanAutomate())
-                throw CException("Reversed ParamLinked must be used with vst non automatable only", kSource,
-                                 __LINE__);
+                ThrowCException("Reversed ParamLinked must be used with vst non automatable only", {kSource});
             const LinkedParam* master = nullptr;
             for (const auto& earlier : linked->mMembers)
                 if (earlier.mMaster)
@@ -80,17 +79,15 @@ ParamLinked* ParamLinked::Create(const void* nodePointer, const std::string&, Pa
                     break;
                 }
             if (master == nullptr)
-                throw CException("Reversed ParamLinked must be associated with a master parameter", kSource,
-                                 __LINE__);
+                ThrowCException("Reversed ParamLinked must be associated with a master parameter", {kSource});
             proxy.SetReversedLinkMaster(member.mId, master->mId);
         }
         if (member.mReverse && linked->mLinkSwitch != kUnknownParamId)
-            throw CException("[ParamLinked] reverse and link_param does not work well together", kSource,
-                             __LINE__);
+            ThrowCException("[ParamLinked] reverse and link_param does not work well together", {kSource});
         linked->mMembers.push_back(member);
     }
     if (linked->mMembers.empty())
-        throw CException("[ParamLinked] Found no parameters to link ", "Create", __LINE__);
+        ThrowCException("[ParamLinked] Found no parameters to link ", {"Create"});
     linked->mLinkActive = linked->mLinkSwitch == kUnknownParamId;
     // Every parameter must exist before any registration: a refused element
     // leaves no listener behind.

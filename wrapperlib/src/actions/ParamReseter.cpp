@@ -21,6 +21,7 @@ namespace
 
 using ReseterNode = rapidxml::xml_node<char>;
 using Velkaro::CException;
+using Velkaro::ThrowCException;
 
 float ReseterEvaluate(const ReseterNode& node, const char* attribute,
                       JuceVelkaroLib::DeclarativeUI::SShared& shared)
@@ -47,10 +48,9 @@ float ReseterFloatResetValue(const ReseterNode& param, const ParamDescriptor& de
     const bool mapped = param.first_attribute("defaultvalmapped") != nullptr;
     const bool item = param.first_attribute("default_item") != nullptr;
     if ((norm && (mapped || item)) || (mapped && item))
-        throw CException(
-            "[ParamReseter] param " + descriptor.mName +
-                ": \"defaultvalnorm\", \"defaultvalmapped\", and \"default_item\" are exclusive.",
-            ParamReseter::kSource, __LINE__);
+        ThrowCException("[ParamReseter] param " + descriptor.mName +
+                            ": \"defaultvalnorm\", \"defaultvalmapped\", and \"default_item\" are exclusive.",
+                        {ParamReseter::kSource});
     if (norm)
         return ReseterClampUnit(ReseterEvaluate(param, "defaultvalnorm", shared));
     if (mapped)
@@ -61,9 +61,9 @@ float ReseterFloatResetValue(const ReseterNode& param, const ParamDescriptor& de
         const std::size_t n = descriptor.GetItemCount();
         const long long i = std::isfinite(evaluated) ? static_cast<long long>(evaluated) : -1;
         if (i < 0 || static_cast<unsigned long long>(i) >= n)
-            throw CException("[ParamReseter] " + descriptor.mName + ": default_item " + std::to_string(i) +
-                                 " invalid. Parameter has " + std::to_string(n) + " discrete values.",
-                             ParamReseter::kSource, __LINE__);
+            ThrowCException("[ParamReseter] " + descriptor.mName + ": default_item " + std::to_string(i) +
+                                " invalid. Parameter has " + std::to_string(n) + " discrete values.",
+                            {ParamReseter::kSource});
         return n == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(n - 1);
     }
     return ReseterClampUnit(descriptor.mDefaultValue.IsFloat() ? descriptor.mDefaultValue.GetFloat() : 0.0f);
@@ -73,8 +73,8 @@ std::vector<std::uint8_t> ReseterDataBlock(const ReseterNode& param, const Param
 {
     const auto* initValue = param.first_attribute("datainitval");
     if (initValue == nullptr)
-        throw CException("[ParamReseter] When using data, you must provide a data reset value.",
-                         ParamReseter::kSource, __LINE__);
+        ThrowCException("[ParamReseter] When using data, you must provide a data reset value.",
+                        {ParamReseter::kSource});
     std::vector<std::uint8_t> block(descriptor.mDefaultValue.GetSize(), 0);
     const std::string text(initValue->value(), initValue->value_size());
     const auto* typeAttribute = param.first_attribute("datainitype");
@@ -84,9 +84,9 @@ std::vector<std::uint8_t> ReseterDataBlock(const ReseterNode& param, const Param
     if (type == "float")
     {
         if (block.size() % 4 != 0)
-            throw CException("When using datainitval, the datasize should be a multiple of " +
-                                 std::string("4"),
-                             ParamReseter::kSource, __LINE__);
+            ThrowCException("When using datainitval, the datasize should be a multiple of " +
+                                std::string("4"),
+                            {ParamReseter::kSource});
         const float value = static_cast<float>(ActionUtils::ParseDouble(text, "datainitval"));
         for (std::size_t at = 0; at < block.size(); at += 4)
             std::memcpy(block.data() + at, &value, 4);
@@ -95,7 +95,7 @@ std::vector<std::uint8_t> ReseterDataBlock(const ReseterNode& param, const Param
     {
         const long long value = ActionUtils::ParseInteger(text, "datainitval");
         if (value < 0 || value > 255)
-            throw CException("byte datainitval must be between 0 and 255.", ParamReseter::kSource, __LINE__);
+            ThrowCException("byte datainitval must be between 0 and 255.", {ParamReseter::kSource});
         std::memset(block.data(), static_cast<int>(value), block.size());
     }
     return block;
@@ -109,9 +109,9 @@ void ReseterReadParam(const ReseterNode& param, ParamReseter::ValueResets& value
     const auto* first = param.first_attribute("first");
     const auto* nb = param.first_attribute("nb");
     if (name != nullptr ? (first != nullptr || nb != nullptr) : (first == nullptr || nb == nullptr))
-        throw CException("[ParamReseter] param must either have a \"name\" attribute, or have the \"first\" "
-                         "and \"nb\" attributes.",
-                         ParamReseter::kSource, __LINE__);
+        ThrowCException("[ParamReseter] param must either have a \"name\" attribute, or have the \"first\" "
+                        "and \"nb\" attributes.",
+                        {ParamReseter::kSource});
     std::vector<std::uint32_t> ids;
     if (name != nullptr)
         ids.push_back(ActionUtils::ResolveParam(name, nameToId, shared));
@@ -147,16 +147,15 @@ ParamReseter* ParamReseter::Create(const void* nodePointer, const std::string& n
 {
     const auto* node = static_cast<const ReseterNode*>(nodePointer);
     if (node == nullptr || controller == nullptr)
-        throw CException("[ParamReseter] no element or plug-in object [" + name + "]", "Create", __LINE__);
+        ThrowCException("[ParamReseter] no element or plug-in object [" + name + "]", {"Create"});
     const auto* src = node->first_attribute("src");
     if (src == nullptr)
-        throw CException("[ParamReseter] Attribute (src) required not defined [" + name + "]", "Create",
-                         __LINE__);
+        ThrowCException("[ParamReseter] Attribute (src) required not defined [" + name + "]", {"Create"});
     const std::uint32_t sourceId = ActionUtils::ResolveParam(src, nameToId, shared);
     const ParamDescriptor& source = controller->GetDescriptorProxy().GetDescriptor(sourceId);
     if (!source.mIsList && source.GetItemCount() == 0)
-        throw CException("[ParamReseter] SrcParam must be discrete: " + source.mName + " [" + name + "]",
-                         "Create", __LINE__);
+        ThrowCException("[ParamReseter] SrcParam must be discrete: " + source.mName + " [" + name + "]",
+                        {"Create"});
     const std::vector<std::string> itemNames = source.GetItemNames();
 
     std::unique_ptr<ParamReseter> reseter(new ParamReseter(controller, sourceId));
@@ -175,8 +174,8 @@ ParamReseter* ParamReseter::Create(const void* nodePointer, const std::string& n
                 for (const auto& item : itemNames)
                     known = known || item == entry.mName;
                 if (!known)
-                    throw CException("[ParamReseter] Child name:  " + entry.mName + " not in params names.",
-                                     "operator()", __LINE__);
+                    ThrowCException("[ParamReseter] Child name:  " + entry.mName + " not in params names.",
+                                    {"operator()"});
                 UIBuilderUtils::PreprocessXmlNode(
                     child, shared, "param",
                     [&](const ReseterNode& param) {
@@ -195,14 +194,14 @@ ParamReseter* ParamReseter::Create(const void* nodePointer, const std::string& n
                     },
                     UIBuilderUtils::kPublishNumbers);
             else
-                throw CException("[ParamReseter] Unknown node " + childName, "operator()", __LINE__);
+                ThrowCException("[ParamReseter] Unknown node " + childName, {"operator()"});
         },
         UIBuilderUtils::kPublishNumbers);
 
     if (reseter->mChildren.size() != itemNames.size())
-        throw CException("[ParamReseter] Number of child:  " + std::to_string(reseter->mChildren.size()) +
-                             " != Numbers of param values: " + std::to_string(itemNames.size()),
-                         "Create", __LINE__);
+        ThrowCException("[ParamReseter] Number of child:  " + std::to_string(reseter->mChildren.size()) +
+                            " != Numbers of param values: " + std::to_string(itemNames.size()),
+                        {"Create"});
     if (const auto* bypass = node->first_attribute("bypass-on-undo-redo"))
         reseter->mBypassOnUndoRedo = xml_tools::GetBoolWithConstants(
             bypass, std::string(node->name(), node->name_size()), shared.mNumericConstants);

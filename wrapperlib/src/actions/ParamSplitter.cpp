@@ -26,7 +26,7 @@ std::uint64_t ParamSplitter::FieldOf(std::uint32_t index, int low, int high) noe
 void ParamSplitter::ParseBitPattern(const std::string& pattern, SplitCase& out)
 {
     if (pattern.size() > 32)
-        throw CException("[param_splitter] bit_pattern is too long: " + pattern, "ParseBitPattern", __LINE__);
+        ThrowCException("[param_splitter] bit_pattern is too long: " + pattern, {"ParseBitPattern"});
     out.mBits = 0;
     out.mMask = 0;
     out.mVariables.clear();
@@ -47,9 +47,9 @@ void ParamSplitter::ParseBitPattern(const std::string& pattern, SplitCase& out)
             if (found == out.mVariables.end())
                 out.mVariables[c] = {position, position + 1};
             else if (found->second.first != position + 1)
-                throw CException(std::string("[param_splitter] pattern for variable ") + c +
-                                     " is not continguous: " + pattern,
-                                 "ParseBitPattern", __LINE__);
+                ThrowCException(std::string("[param_splitter] pattern for variable ") + c +
+                                    " is not continguous: " + pattern,
+                                {"ParseBitPattern"});
             else
                 found->second.first = position;
         }
@@ -62,16 +62,15 @@ ParamSplitter* ParamSplitter::Create(const rapidxml::xml_node<char>* node, Param
                                      JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("[param_splitter] no element", "Create", __LINE__);
+        ThrowCException("[param_splitter] no element", {"Create"});
     const std::string sourceName =
         UIBuilderUtils::GetRequiredAttributeString("param", node, nullptr, shared.mTextConstants, "");
     const std::uint32_t source = nameToId ? nameToId(sourceName) : kUnknownParamId;
     if (controller == nullptr)
-        throw CException("[param_splitter] no plug-in object", "Create", __LINE__);
+        ThrowCException("[param_splitter] no plug-in object", {"Create"});
     const ParamDescriptor& descriptor = controller->GetDescriptorProxy().GetDescriptor(source);
     if (descriptor.GetItemCount() == 0)
-        throw CException("[param_splitter] source param must be discrete: " + descriptor.mName, "Create",
-                         __LINE__);
+        ThrowCException("[param_splitter] source param must be discrete: " + descriptor.mName, {"Create"});
     std::unique_ptr<ParamSplitter> splitter(new ParamSplitter(controller, source));
     UIBuilderUtils::PreprocessXmlNodeWith(
         *node, shared,
@@ -79,7 +78,7 @@ ParamSplitter* ParamSplitter::Create(const rapidxml::xml_node<char>* node, Param
         {
             const std::string name(child.name(), child.name_size());
             if (name != "case")
-                throw CException("[param_splitter] unknown node '" + name + "'", "operator()", __LINE__);
+                ThrowCException("[param_splitter] unknown node '" + name + "'", {"operator()"});
             SplitCase splitCase;
             const std::string pattern = UIBuilderUtils::GetRequiredAttributeString(
                 "bit_pattern", &child, nullptr, shared.mTextConstants, "");

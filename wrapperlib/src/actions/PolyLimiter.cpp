@@ -40,13 +40,13 @@ PolyLimiter* PolyLimiter::Create(const void* nodePointer, std::uint32_t slot, Ba
 {
     const auto* node = static_cast<const rapidxml::xml_node<char>*>(nodePointer);
     if (node == nullptr || controller == nullptr)
-        throw CException("poly_limiter: no element or plug-in object", kSource, __LINE__);
+        ThrowCException("poly_limiter: no element or plug-in object", {kSource});
     const std::uint64_t slotId =
         UIBuilderUtils::GetAttributeUInt("slot_id", node, nullptr, slot, shared.mNumericConstants);
     // Only three slots exist: a limiter for another would write nowhere.
     if (slotId >= BaseController::kSlotCount)
-        throw CException("poly_limiter: slot_id " + std::to_string(slotId) + " out of range (0 to 2)",
-                         kSource, __LINE__);
+        ThrowCException("poly_limiter: slot_id " + std::to_string(slotId) + " out of range (0 to 2)",
+                        {kSource});
     std::unique_ptr<PolyLimiter> limiter(new PolyLimiter(controller, static_cast<std::uint32_t>(slotId)));
     for (const auto* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {
@@ -56,8 +56,8 @@ PolyLimiter* PolyLimiter::Create(const void* nodePointer, std::uint32_t slot, Ba
             UIBuilderUtils::GetRequiredAttributeString("name", child, nullptr, shared.mTextConstants, "");
         const std::uint32_t id = JuceVelkaroLib::GetInstrumentIdFromName(name);
         if (id == 0)
-            throw CException(std::string("poly_limiter") + ": Unknown instrument \"" + name + "\".", kSource,
-                             __LINE__);
+            ThrowCException(std::string("poly_limiter") + ": Unknown instrument \"" + name + "\".",
+                            {kSource});
         InstrumentVoiceLimits& limits = limiter->mTable[id];
         limits.mMaxVoices =
             UIBuilderUtils::GetAttributeInt("max_voices", child, nullptr, 0, shared.mNumericConstants);

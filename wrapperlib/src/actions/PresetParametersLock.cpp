@@ -25,7 +25,7 @@ PresetParametersLock* PresetParametersLock::Create(const rapidxml::xml_node<char
         shared.mTextConstants);
     lock->mLockSwitch = nameToId ? nameToId(lockName) : kUnknownParamId;
     if (lock->mLockSwitch == kUnknownParamId)
-        throw CException("[PresetParametersLock] Lock parameter not found", "Create", __LINE__);
+        ThrowCException("[PresetParametersLock] Lock parameter not found", {"Create"});
     UIBuilderUtils::PreprocessXmlNode(
         node, shared, "param",
         [&](const rapidxml::xml_node<char>& param)
@@ -34,12 +34,12 @@ PresetParametersLock* PresetParametersLock::Create(const rapidxml::xml_node<char
                                                                                 shared.mTextConstants, "");
             const std::uint32_t id = nameToId(name);
             if (id == kUnknownParamId)
-                throw CException("[PresetParametersLock] Lockable parameter not found: " + name, "operator()",
-                                 __LINE__);
+                ThrowCException("[PresetParametersLock] Lockable parameter not found: " + name,
+                                {"operator()"});
             if (controller == nullptr ||
                 !controller->GetDescriptorProxy().GetDescriptor(id).mDefaultValue.IsFloat())
-                throw CException("[PresetParametersLock] Lockable parameters must be floats: " + name,
-                                 "operator()", __LINE__);
+                ThrowCException("[PresetParametersLock] Lockable parameters must be floats: " + name,
+                                {"operator()"});
             lock->mSaved.emplace(id, lock->ReadFloatOf(id));
         },
         UIBuilderUtils::kPublishNumbers);

@@ -100,8 +100,8 @@ void ReadSamplesManagerElement(ParamActionSpec& spec, const rapidxml::xml_node<c
             AppendListFields(extensions, ExportAttributeText(child->first_attribute("extension")));
             const auto* param = child->first_attribute("param");
             if (param == nullptr)
-                throw CException("[SAMPLES MANAGER] missing param id for indexer " + tag,
-                                 "GetAllParametersAndExtensions", __LINE__);
+                ThrowCException("[SAMPLES MANAGER] missing param id for indexer " + tag,
+                                {"GetAllParametersAndExtensions"});
             spec.mIndexerParamNames.push_back(ExportAttributeText(param));
         }
         else if (tag == "sample")
@@ -109,15 +109,14 @@ void ReadSamplesManagerElement(ParamActionSpec& spec, const rapidxml::xml_node<c
             const auto* param = child->first_attribute("param");
             const auto* processor = child->first_attribute("processor_param");
             if (param == nullptr || processor == nullptr)
-                throw CException("[SAMPLES MANAGER] missing param id for sample and/or processor path " + tag,
-                                 "GetAllParametersAndExtensions", __LINE__);
+                ThrowCException("[SAMPLES MANAGER] missing param id for sample and/or processor path " + tag,
+                                {"GetAllParametersAndExtensions"});
             spec.mSampleParamNames.push_back(ExportAttributeText(param));
             spec.mProcessorParamNames.push_back(ExportAttributeText(processor));
             spec.mExportSubfolders.push_back(ExportAttributeText(child->first_attribute("export-subfolder")));
         }
         else
-            throw CException("[SAMPLES MANAGER] unknown tag name " + tag, "GetAllParametersAndExtensions",
-                             __LINE__);
+            ThrowCException("[SAMPLES MANAGER] unknown tag name " + tag, {"GetAllParametersAndExtensions"});
     }
     spec.mExtensions.clear();
     for (const auto& extension : extensions)
@@ -130,7 +129,7 @@ void GetAllParametersAndExtensions(ParamActionSpec& spec, const rapidxml::xml_no
                                    int instrumentId)
 {
     if (node == nullptr)
-        throw CException("No samplesmanager node.", kSource, __LINE__);
+        ThrowCException("No samplesmanager node.", {kSource});
     spec = ParamActionSpec();
     std::string name = JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrumentId));
     spec.mSamplesFolder = JuceVelkaroLib::ISamplesManager::GetSamplesFolder(name);

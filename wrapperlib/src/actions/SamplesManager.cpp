@@ -53,7 +53,7 @@ SamplesManager* SamplesManager::Create(const void* nodePointer, const std::strin
 {
     const auto* node = static_cast<const rapidxml::xml_node<char>*>(nodePointer);
     if (node == nullptr)
-        throw CException("No samplesmanager node.", kSource, __LINE__);
+        ThrowCException("No samplesmanager node.", {kSource});
     (void)name;
     std::unique_ptr<SamplesManager> manager(new SamplesManager());
     std::string instrumentName = JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrumentId));
@@ -67,7 +67,7 @@ SamplesManager* SamplesManager::Create(const void* nodePointer, const std::strin
         {
             const std::uint32_t id = nameToId ? nameToId(param) : kUnknownParamId;
             if (id == kUnknownParamId)
-                throw CException("[SAMPLES MANAGER] unknown parameter " + param, "operator()", __LINE__);
+                ThrowCException("[SAMPLES MANAGER] unknown parameter " + param, {"operator()"});
             ids.push_back(id);
         }
     };
@@ -75,13 +75,13 @@ SamplesManager* SamplesManager::Create(const void* nodePointer, const std::strin
     toIds(spec.mSampleParamNames, manager->mSampleParamIds);
     toIds(spec.mProcessorParamNames, manager->mProcessorParamIds);
     if (JuceVelkaroLib::UsesSamples.count(instrumentId) == 0)
-        throw CException(
+        ThrowCException(
             "[SamplesManager] You need to add the current instrumentId to `JuceVelkaroLib::UsesSamples`",
-            "SamplesManager", __LINE__);
+            {"SamplesManager"});
     if (controller == nullptr)
-        throw CException("[SamplesManager] Controller not initialized", "SamplesManager", __LINE__);
+        ThrowCException("[SamplesManager] Controller not initialized", {"SamplesManager"});
     if (manager->mIndexerParamIds.empty())
-        throw CException("[SAMPLE MGR] Indexer count insufficient", "SamplesManager", __LINE__);
+        ThrowCException("[SAMPLE MGR] Indexer count insufficient", {"SamplesManager"});
     // Every parameter must exist before any listener is added.
     for (const auto* list :
          {&manager->mSampleParamIds, &manager->mProcessorParamIds, &manager->mIndexerParamIds})

@@ -29,8 +29,8 @@ bool LoaderId(const rapidxml::xml_node<char>& node, long long& out)
         return false;
     out = ActionUtils::ParseInteger(std::string(id->value(), id->value_size()), "id");
     if (out < -2147483648LL || out > 2147483647LL)
-        throw CException("id out of range: " + std::string(id->value(), id->value_size()),
-                         "ParamChangedNotification", __LINE__);
+        ThrowCException("id out of range: " + std::string(id->value(), id->value_size()),
+                        {"ParamChangedNotification"});
     return true;
 }
 
@@ -42,7 +42,7 @@ XMLDataLoader* XMLDataLoader::Create(const void* nodePointer, const std::string&
 {
     const auto* node = static_cast<const rapidxml::xml_node<char>*>(nodePointer);
     if (node == nullptr || controller == nullptr)
-        throw CException("[XMLDataLoader] no element or plug-in object", "Create", __LINE__);
+        ThrowCException("[XMLDataLoader] no element or plug-in object", {"Create"});
     const auto* src = node->first_attribute("src");
     const auto* dest = node->first_attribute("dest");
     UIBuilderUtils::CheckRequiredAttribute(src, kSource, __LINE__, "src", "");
@@ -53,7 +53,7 @@ XMLDataLoader* XMLDataLoader::Create(const void* nodePointer, const std::string&
     loader->mDestination = ActionUtils::ResolveParam(dest, nameToId, shared);
     const ParamDescriptor& source = controller->GetDescriptorProxy().GetDescriptor(loader->mSource);
     if (source.GetItemCount() == 0)
-        throw CException("[XMLDataLoader] SrcParam must be discrete: " + source.mName, "Create", __LINE__);
+        ThrowCException("[XMLDataLoader] SrcParam must be discrete: " + source.mName, {"Create"});
     const std::size_t items = source.GetItemCount();
     UIBuilderUtils::PreprocessXmlNodeWith(
         *node, shared,
@@ -61,7 +61,7 @@ XMLDataLoader* XMLDataLoader::Create(const void* nodePointer, const std::string&
         {
             const std::string name(child.name(), child.name_size());
             if (name != "child")
-                throw CException("[XMLDataLoader] Unknown node " + name, "operator()", __LINE__);
+                ThrowCException("[XMLDataLoader] Unknown node " + name, {"operator()"});
             const auto* path = child.first_attribute("path");
             UIBuilderUtils::CheckRequiredAttribute(path, kSource, __LINE__, "path", "");
             std::string found;
@@ -71,9 +71,9 @@ XMLDataLoader* XMLDataLoader::Create(const void* nodePointer, const std::string&
         },
         UIBuilderUtils::kPublishNumbers);
     if (loader->mFiles.size() != items)
-        throw CException("[XMLDataLoader] Number of child:  " + std::to_string(loader->mFiles.size()) +
-                             " != Numbers of param values: " + std::to_string(items),
-                         "Create", __LINE__);
+        ThrowCException("[XMLDataLoader] Number of child:  " + std::to_string(loader->mFiles.size()) +
+                            " != Numbers of param values: " + std::to_string(items),
+                        {"Create"});
     controller->GetParamInterface(loader->mSource).AddListener(loader.get());
     return loader.release();
 }

@@ -24,13 +24,13 @@ SampleSlotReseter* SampleSlotReseter::Create(const rapidxml::xml_node<char>& nod
                                              JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     if (controller == nullptr)
-        throw CException("[SampleSlotReseter] no plug-in object [" + name + "]", "Create", __LINE__);
+        ThrowCException("[SampleSlotReseter] no plug-in object [" + name + "]", {"Create"});
     const auto* src = node.first_attribute("src");
     UIBuilderUtils::CheckRequiredAttribute(src, kSource, __LINE__, "src", "");
     const std::uint32_t sourceId = WrapperLib::ActionUtils::ResolveParam(src, nameToId, shared);
     if (controller->GetDescriptorProxy().GetDescriptor(sourceId).mDefaultValue.IsFloat())
-        throw CException("[SampleSlotReseter] src must be a data parameter: " + std::string(src->value()),
-                         "Create", __LINE__);
+        ThrowCException("[SampleSlotReseter] src must be a data parameter: " + std::string(src->value()),
+                        {"Create"});
     std::unique_ptr<SampleSlotReseter> reseter(new SampleSlotReseter(controller, sourceId));
     UIBuilderUtils::PreprocessXmlNode(
         node, shared, "param",
@@ -41,9 +41,9 @@ SampleSlotReseter* SampleSlotReseter::Create(const rapidxml::xml_node<char>& nod
             const std::uint32_t id = WrapperLib::ActionUtils::ResolveParam(paramName, nameToId, shared);
             const ParamDescriptor& descriptor = controller->GetDescriptorProxy().GetDescriptor(id);
             if (id == WrapperLib::kUnknownParamId || !descriptor.mDefaultValue.IsFloat())
-                throw CException("[SampleSlotReseter] param must be a float parameter: " +
-                                     std::string(paramName->value(), paramName->value_size()),
-                                 "operator()", __LINE__);
+                ThrowCException("[SampleSlotReseter] param must be a float parameter: " +
+                                    std::string(paramName->value(), paramName->value_size()),
+                                {"operator()"});
             float reset = descriptor.mDefaultValue.GetFloat();
             if (const auto* norm = param.first_attribute("defaultvalnorm"))
             {

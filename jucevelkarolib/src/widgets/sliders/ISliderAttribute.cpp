@@ -57,8 +57,8 @@ ISliderAttribute::DragReleasePos ParseDragReleasePos(const std::string& text, co
         return ISliderAttribute::Value;
     if (text == "clip-to-bounds")
         return ISliderAttribute::ClipToBounds;
-    throw CException(elementName + ": unknown " + "drag-release-pos" + " : '" + text + "'",
-                     kSliderAttributeSource, __LINE__);
+    ThrowCException(elementName + ": unknown " + "drag-release-pos" + " : '" + text + "'",
+                    {kSliderAttributeSource});
 }
 
 bool IsSliderViewName(const std::string& elementName)
@@ -98,7 +98,7 @@ std::int32_t ParseMouseModifiers(const std::string& text)
         else if (word == "any")
             flags = 0;
         else
-            throw CException("unknown mouse modifier '" + word + "'", kSliderAttributeSource, __LINE__);
+            ThrowCException("unknown mouse modifier '" + word + "'", {kSliderAttributeSource});
         if (plus == std::string::npos)
             break;
         start = plus + 1;

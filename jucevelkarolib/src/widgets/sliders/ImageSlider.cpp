@@ -52,13 +52,12 @@ void ImageSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared
         mImageNb = fromPath;
     }
     if (!SetImageStrip("image", path))
-        throw CException("Can't find image strip " + path + " for slider " + name, kViewsSource, __LINE__);
+        ThrowCException("Can't find image strip " + path + " for slider " + name, {kViewsSource});
     SizeFromImage("image");
     const std::string hover = read.String("hover-image", "");
     mHasHoverImage = !hover.empty();
     if (mHasHoverImage && !SetImageStrip("hover-image", hover))
-        throw CException("Can't find (hover) image strip " + hover + " for slider " + name, kViewsSource,
-                         __LINE__);
+        ThrowCException("Can't find (hover) image strip " + hover + " for slider " + name, {kViewsSource});
     const std::string marker = read.String("marker-image", "");
     if (!marker.empty())
     {
@@ -74,8 +73,8 @@ void ImageSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared
             mMarkerImageNb = fromPath;
         }
         if (!SetImageStrip("marker-image", marker))
-            throw CException("Can't find marker image strip " + marker + " for slider " + name, kViewsSource,
-                             __LINE__);
+            ThrowCException("Can't find marker image strip " + marker + " for slider " + name,
+                            {kViewsSource});
         mMarkerX = read.Int("marker-x", 0);
         mMarkerY = read.Int("marker-y", 0);
         std::string first = marker;
@@ -113,10 +112,10 @@ void ImageSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared
         }
         mValueTable = std::make_unique<MappingTools::TablePotardMapping>(values);
         if (values.front() < 0.0f || values.back() > 1.0f)
-            throw CException(
+            ThrowCException(
                 "Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider " +
                     name,
-                kViewsSource, __LINE__);
+                {kViewsSource});
     }
 }
 

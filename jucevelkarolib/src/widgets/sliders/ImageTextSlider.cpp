@@ -14,7 +14,7 @@ void ImageTextSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SSh
     const std::string name = getName().toStdString();
     const std::string path = read.RequiredString("image", name);
     if (!SetImageStrip("image", path))
-        throw CException("Can't find image strip " + path + " for slider " + name, kViewsSource, __LINE__);
+        ThrowCException("Can't find image strip " + path + " for slider " + name, {kViewsSource});
 }
 
 void ImageTextSlider::UpdateCursor()

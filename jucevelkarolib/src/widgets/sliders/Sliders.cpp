@@ -87,11 +87,11 @@ std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<char>& node, cons
     {
         typeIndex = FindSliderType(type);
         if (viewEntry == nullptr || typeIndex < 0)
-            throw CException("ISlider: slider unknown. view:'" + view + "', type='" + type + "'",
-                             kSlidersSource, __LINE__);
+            ThrowCException("ISlider: slider unknown. view:'" + view + "', type='" + type + "'",
+                            {kSlidersSource});
     }
     else if (viewEntry == nullptr)
-        throw CException("ISlider: view unknown:'" + view + "'", kSlidersSource, __LINE__);
+        ThrowCException("ISlider: view unknown:'" + view + "'", {kSlidersSource});
 
     const SliderConstructor construct = viewEntry->constructors()[static_cast<std::size_t>(typeIndex)];
     std::unique_ptr<ISlider> slider = CreateComposedSlider(construct, viewEntry->readsOwnAttributes, node,

@@ -20,7 +20,7 @@ SlidingKnob::ThumbPosition SlidingKnob::ParseThumbPosition(const std::string& te
         return Left;
     if (text == "right")
         return Right;
-    throw CException(componentName + ": thumb-position unknown: '" + text + "'.", kViewsSource, __LINE__);
+    ThrowCException(componentName + ": thumb-position unknown: '" + text + "'.", {kViewsSource});
 }
 
 void SlidingKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
@@ -28,7 +28,7 @@ void SlidingKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared
     SoftKnob::SetSpecificAttributes(node, shared);
     const std::string name = getName().toStdString();
     if (mBipolar)
-        throw CException(name + ": SlidingKnob can't be bipolar.", kViewsSource, __LINE__);
+        ThrowCException(name + ": SlidingKnob can't be bipolar.", {kViewsSource});
     const SliderXmlReader read(node, shared);
     mThumbAngle = read.Float("thumb-angle", mThumbAngle);
     mThumbPosition = ParseThumbPosition(read.String("thumb-position", "standard"), name);

@@ -41,8 +41,7 @@ void SoftBar::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& sh
     const int innerWidth = read.Int("inner-width", 0);
     const int marginWidth = read.Int("margin-width", 0);
     if (innerWidth != 0 && marginWidth != 0)
-        throw CException("Can't have both inner-width and margin-width for slider " + name, kViewsSource,
-                         __LINE__);
+        ThrowCException("Can't have both inner-width and margin-width for slider " + name, {kViewsSource});
     if (innerWidth != 0)
         mInnerWidth = static_cast<float>(innerWidth);
     else if (marginWidth != 0)
@@ -50,8 +49,7 @@ void SoftBar::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& sh
     const int innerHeight = read.Int("inner-height", 0);
     const int marginHeight = read.Int("margin-height", 0);
     if (innerHeight != 0 && marginHeight != 0)
-        throw CException("Can't have both inner-height and margin-height for slider " + name, kViewsSource,
-                         __LINE__);
+        ThrowCException("Can't have both inner-height and margin-height for slider " + name, {kViewsSource});
     if (innerHeight != 0)
         mInnerHeight = static_cast<float>(innerHeight);
     else if (marginHeight != 0)
@@ -65,16 +63,16 @@ void SoftBar::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& sh
     mFeatureBarThickness = read.Float("feature-bar-thickness", mFeatureBarThickness);
     mFeatureBarMargin = read.Float("feature-bar-margin", mFeatureBarMargin);
     if (mFeatureBarMargin != 0.0f && mFeatureBarThickness == 0.0f)
-        throw CException(
+        ThrowCException(
             "Can't have feature-bar-margin if feature-bar-thickness is zero (no feature bar) for slider " +
                 name,
-            kViewsSource, __LINE__);
+            {kViewsSource});
     mFeatureBarFirst = read.Bool("is-feature-bar-first", mFeatureBarFirst);
     if (mFeatureBarFirst && mFeatureBarThickness == 0.0f)
-        throw CException(
+        ThrowCException(
             "Can't have is-feature-bar-first if feature-bar-thickness is zero (no feature bar) for slider " +
                 name,
-            kViewsSource, __LINE__);
+            {kViewsSource});
 }
 
 void SoftBar::UpdateAfterChildrenLoading()

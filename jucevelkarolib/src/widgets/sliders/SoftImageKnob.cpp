@@ -38,17 +38,15 @@ void SoftImageKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShar
     mBgImageColour = read.Colour("bg-image-color", mBgImageColour);
     const std::string centre = read.String("center-image", "");
     if (!centre.empty() && !AddImage("center-image", centre, true))
-        throw CException("Can't find center-image " + centre + " for component " + name, kViewsSource,
-                         __LINE__);
+        ThrowCException("Can't find center-image " + centre + " for component " + name, {kViewsSource});
     const std::string hover = read.String("center-hover-image", "");
     const std::string hoverPath = hover.empty() ? centre : hover;
     if (!AddImage("center-hover-image", hoverPath, true) && (!hover.empty() || centre.empty()))
-        throw CException("Can't find center-hover-image " + hoverPath + " for component " + name,
-                         kViewsSource, __LINE__);
+        ThrowCException("Can't find center-hover-image " + hoverPath + " for component " + name,
+                        {kViewsSource});
     const std::string span = read.String("span-hover-image", "");
     if (!span.empty() && !AddImage("span-hover-image", span, true))
-        throw CException("Can't find span-hover-image " + span + " for component " + name, kViewsSource,
-                         __LINE__);
+        ThrowCException("Can't find span-hover-image " + span + " for component " + name, {kViewsSource});
     mCenterImageX = read.Int("center-image-x", 0);
     mCenterImageY = read.Int("center-image-y", 0);
     mCenterImageW = read.Int("center-image-w", -1);

@@ -139,9 +139,9 @@ void TextSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared&
             const std::string text(attribute->value(), attribute->value_size());
             const std::size_t semicolon = text.find(';');
             if (text.empty() || semicolon == std::string::npos)
-                throw CException("text-for-value attribute malformed in " + name +
-                                     ". Should be 'value_in_float;text'.",
-                                 kViewsSource, __LINE__);
+                ThrowCException("text-for-value attribute malformed in " + name +
+                                    ". Should be 'value_in_float;text'.",
+                                {kViewsSource});
             const float key = static_cast<float>(read.Evaluate(text.substr(0, semicolon)));
             mTextForValue[key] = text.substr(semicolon + 1);
         }
@@ -179,8 +179,8 @@ void TextSlider::UpdateAfterChildrenLoading()
         mTextEditor->removeListener(this);
     mTextEditor = std::make_unique<juce::TextEditor>(juce::String(), static_cast<juce::juce_wchar>(0));
     if (!mTextEditor)
-        throw CException("Unable to create text editor for textslider : " + getName().toStdString(),
-                         kViewsSource, __LINE__);
+        ThrowCException("Unable to create text editor for textslider : " + getName().toStdString(),
+                        {kViewsSource});
     mTextEditor->addListener(this);
     addChildComponent(mTextEditor.get());
     CloseEditor();

@@ -19,7 +19,7 @@ WithFader::SShape WithFader::ParseShape(const std::string& text, const std::stri
         return Circle;
     if (text == "moustache-box")
         return MoustacheBox;
-    throw CException(name + ": Fader shape " + text + " doesn't exists.", kFeaturesSource, __LINE__);
+    ThrowCException(name + ": Fader shape " + text + " doesn't exists.", {kFeaturesSource});
 }
 
 void WithFader::SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
@@ -34,19 +34,19 @@ void WithFader::SetAttributes(const Node* node, const std::string& name, Declara
     if (!image.empty())
     {
         if (!slider.AddImage("fader-image", image, true))
-            throw CException("Fader image " + image + " doesn't exists.", kFeaturesSource, __LINE__);
+            ThrowCException("Fader image " + image + " doesn't exists.", {kFeaturesSource});
         if (mFaderSize == 0.0f)
         {
             int width = 0;
             int height = 0;
             if (!slider.GetImageInfo("fader-image", width, height))
-                throw CException("Can't get size of image: " + image, kFeaturesSource, __LINE__);
+                ThrowCException("Can't get size of image: " + image, {kFeaturesSource});
             mFaderSize =
                 static_cast<float>(slider.GetDragDirection() == ISlider::Horizontal ? width : height);
         }
     }
     else if (mFaderSize == 0.0f)
-        throw CException("Fader " + name + " needs a fader-image or a fader-size", kFeaturesSource, __LINE__);
+        ThrowCException("Fader " + name + " needs a fader-image or a fader-size", {kFeaturesSource});
     mColour = read.Colour("fader-color", mColour);
     mJumpToMouse = read.Bool("jump-to-mouse", mJumpToMouse);
     const float glowSize = read.Float("fader-glow-size", -1.0f);
@@ -62,8 +62,8 @@ void WithFader::SetAttributes(const Node* node, const std::string& name, Declara
     mCornersSize = read.Float("fader-corners-size", mCornersSize);
     mWithText = read.Bool("fader-with-text", mWithText);
     if (mGlow && mInnerShadowRadius > 0.0f)
-        throw CException(name + ": fader-glow and fader-inner-shadow-radius are exclusive.", kFeaturesSource,
-                         __LINE__);
+        ThrowCException(name + ": fader-glow and fader-inner-shadow-radius are exclusive.",
+                        {kFeaturesSource});
     if (read.GetStyle() != nullptr && !read.Has("drag-release-pos"))
         slider.mDragReleasePos =
             slider.mAutomaticResetMs == -1 ? ISliderAttribute::Value : ISliderAttribute::Middle;

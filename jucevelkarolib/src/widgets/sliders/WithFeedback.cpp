@@ -17,7 +17,7 @@ WithFeedback::FeedbackDataType WithFeedback::ParseDataType(const std::string& te
         return Float;
     if (text == "byte")
         return Byte;
-    throw CException(componentName + ": feedback-data-type unknown: " + text, kFeaturesSource, __LINE__);
+    ThrowCException(componentName + ": feedback-data-type unknown: " + text, {kFeaturesSource});
 }
 
 void WithFeedback::SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
@@ -35,9 +35,9 @@ void WithFeedback::SetAttributes(const Node* node, const std::string& name, Decl
     mBaseDataOffset = mDataOffset = read.UInt("feedback-data-offset", 0);
     mDataSize = read.UInt("feedback-data-size", 0);
     if (mDataType == Float && mDataSize % 4 != 0)
-        throw CException(name + ": feedback-data-size must be a multiple of 4 for float data-type. Got " +
-                             std::to_string(mDataSize) + " bytes.",
-                         kFeaturesSource, __LINE__);
+        ThrowCException(name + ": feedback-data-size must be a multiple of 4 for float data-type. Got " +
+                            std::to_string(mDataSize) + " bytes.",
+                        {kFeaturesSource});
     mHistorySize = read.UInt("feedback-history-size", 0);
     if (mFeedbackParamIdx != -1)
     {
@@ -49,11 +49,11 @@ void WithFeedback::SetAttributes(const Node* node, const std::string& name, Decl
             std::size_t size = 0;
             controller->GetDataView(size);
             if (size < mDataOffset + mDataSize)
-                throw CException(name + ": bad data size. Param has size " + std::to_string(size) +
-                                     ", feedback-data-offset is " + std::to_string(mDataOffset) +
-                                     ", feedback-data-size is " + std::to_string(mDataSize) +
-                                     "(total: " + std::to_string(mDataSize + mDataOffset) + ").",
-                                 kFeaturesSource, __LINE__);
+                ThrowCException(name + ": bad data size. Param has size " + std::to_string(size) +
+                                    ", feedback-data-offset is " + std::to_string(mDataOffset) +
+                                    ", feedback-data-size is " + std::to_string(mDataSize) +
+                                    "(total: " + std::to_string(mDataSize + mDataOffset) + ").",
+                                {kFeaturesSource});
             if (mHistorySize == 0)
                 mHistorySize = size - mDataOffset;
             if (mDataSize == 0)

@@ -32,18 +32,18 @@ void WithHighlightedRegion::SetAttributes(const Node* node, const std::string& n
     mEditRange = read.Bool("highlight-edit-range", true);
     mRegionParamIdx = FindTitle(params, "highlighted-region");
     if (mRegionParamIdx < 0)
-        throw CException("WithHighlightedRegion: Can't find highlighted-region parameter for component " +
-                             name,
-                         kFeaturesSource, __LINE__);
+        ThrowCException("WithHighlightedRegion: Can't find highlighted-region parameter for component " +
+                            name,
+                        {kFeaturesSource});
     ISlider& slider = GetSlider();
     IParameterController* controller =
         slider.GetParameterController(static_cast<std::uint32_t>(IdAt(mRegionParamIdx)));
     std::size_t size = 0;
     if (!controller->IsData() || (controller->GetDataView(size), size != 8))
-        throw CException("WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min "
-                         "value & max value)" +
-                             name,
-                         kFeaturesSource, __LINE__);
+        ThrowCException("WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min "
+                        "value & max value)" +
+                            name,
+                        {kFeaturesSource});
     mOnParamIdx = FindTitle(params, "highlight-on");
     mEditParamIdx = FindTitle(params, "highlight-edit");
     mHoverParamIdx = FindTitle(params, "highlight-hover");

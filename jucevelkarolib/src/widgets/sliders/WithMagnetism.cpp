@@ -42,16 +42,16 @@ void WithMagnetism::SetAttributes(const Node* node, const std::string& name, Dec
             z.mSkipAtDragStart = xml_tools::GetBoolWithConstants(skip, "zone", constants);
         z.mTooltip = UIBuilderUtils::GetAttributeString("tooltip", &zone, nullptr, shared.mTextConstants, "");
         if (z.IsPoint() && z.IsRange())
-            throw CException("(" + name + ") WithMagnetism: punctual zone can't have a val-from and a val-to",
-                             kFeaturesSource, __LINE__);
+            ThrowCException("(" + name + ") WithMagnetism: punctual zone can't have a val-from and a val-to",
+                            {kFeaturesSource});
         if (z.mFrom > z.mTo)
-            throw CException(
-                "(" + name + ") WithMagnetism: zone attribute 'to' must be greater than attribute 'from'.",
-                kFeaturesSource, __LINE__);
+            ThrowCException("(" + name +
+                                ") WithMagnetism: zone attribute 'to' must be greater than attribute 'from'.",
+                            {kFeaturesSource});
         if (z.IsRange() && z.mSkipAtDragStart)
-            throw CException("(" + name +
-                                 ") WithMagnetism: skip-at-drag-start is only for zones with a single 'val'.",
-                             kFeaturesSource, __LINE__);
+            ThrowCException("(" + name +
+                                ") WithMagnetism: skip-at-drag-start is only for zones with a single 'val'.",
+                            {kFeaturesSource});
         mZones.push_back(std::move(z));
     };
     UIBuilderUtils::PreprocessXmlNode(*node, shared, "zone", readZone, 1);
@@ -61,8 +61,7 @@ void WithMagnetism::SetAttributes(const Node* node, const std::string& name, Dec
                      [](const MagnetZone& a, const MagnetZone& b)
                      { return a.mFrom < b.mFrom || (a.mFrom == b.mFrom && a.mTo < b.mTo); });
     if (mZones.empty())
-        throw CException("(" + name + ") WithMagnetism: need at least one <zone>.", kFeaturesSource,
-                         __LINE__);
+        ThrowCException("(" + name + ") WithMagnetism: need at least one <zone>.", {kFeaturesSource});
     const bool anyTooltip =
         std::any_of(mZones.begin(), mZones.end(), [](const MagnetZone& z) { return !z.mTooltip.empty(); });
     GetSlider().mSliderTooltip = !anyTooltip;

@@ -20,13 +20,11 @@ void WithMappedSensitivity::SetAttributes(const Node* node, const std::string& n
     const SliderXmlReader read(node, shared);
     const float minimum = read.Float("min-sensitivity", 0.004f);
     if (!(minimum > 0.0f))
-        throw CException("(" + name + ") WithMappedSensitivity: Invalid min sensitivity", kFeaturesSource,
-                         __LINE__);
+        ThrowCException("(" + name + ") WithMappedSensitivity: Invalid min sensitivity", {kFeaturesSource});
     mSensitivityMapping.mMin = minimum;
     const float maximum = read.Float("max-sensitivity", 0.004f);
     if (!(maximum > 0.0f))
-        throw CException("(" + name + ") WithMappedSensitivity: Invalid max sensitivity", kFeaturesSource,
-                         __LINE__);
+        ThrowCException("(" + name + ") WithMappedSensitivity: Invalid max sensitivity", {kFeaturesSource});
     mSensitivityMapping =
         PotardMappingUtils::MapValue(read.String("sensitivity-mapping", "linear"), -1, minimum, maximum);
     mBipolarSensitivity = read.Bool("bipolar-sensitivity", false);

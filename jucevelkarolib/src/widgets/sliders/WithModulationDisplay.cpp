@@ -38,9 +38,9 @@ void WithModulationDisplay::SetAttributes(const Node* node, const std::string& n
         mBaseClickMods = ParseMouseModifiers(baseClick);
     mAmountParamIdx = FindTitle(params, "mod-amount");
     if (mAmountParamIdx < 0)
-        throw CException("(" + name +
-                             ") : WithModulationDisplay requires a multiple-param with title \"mod-amount\" ",
-                         kFeaturesSource, __LINE__);
+        ThrowCException("(" + name +
+                            ") : WithModulationDisplay requires a multiple-param with title \"mod-amount\" ",
+                        {kFeaturesSource});
     mActivatedParamIdx = FindTitle(params, "mod-activated");
     mModReverse = read.Bool("mod-reverse", mModReverse);
     mRangeMultiplier = read.Float("mod-range-multiplier", mRangeMultiplier);

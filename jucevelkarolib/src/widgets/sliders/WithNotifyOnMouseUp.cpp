@@ -14,9 +14,9 @@ void WithNotifyOnMouseUp::SetAttributes(const Node*, const std::string& name, De
 {
     mSecondaryParamIndex = FindTitle(params, "secondary");
     if (mSecondaryParamIndex < 0)
-        throw CException("(" + name +
-                             ") WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" ",
-                         kFeaturesSource, __LINE__);
+        ThrowCException("(" + name +
+                            ") WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" ",
+                        {kFeaturesSource});
 }
 
 bool WithNotifyOnMouseUp::OnMouseEventFeature(int kind, const juce::MouseEvent&, int& paramId)

@@ -13,11 +13,11 @@ void WithParamConstrainer::SetAttributes(const Node* node, const std::string& na
     mUpperParamIdx = FindTitle(params, "constrain-upper");
     mLowerParamIdx = FindTitle(params, "constrain-lower");
     if (mUpperParamIdx == -1 && mLowerParamIdx == -1)
-        throw CException(
+        ThrowCException(
             "(" + name +
                 ") WithParamConstrainer requires at least a multiple-param with title \"constrain-upper\" "
                 "or \"constrain-lower\"",
-            kFeaturesSource, __LINE__);
+            {kFeaturesSource});
     const SliderXmlReader read(node, shared);
     mUpperMargin = read.Float("constrain-upper-margin", 0.0f);
     mLowerMargin = read.Float("constrain-lower-margin", 0.0f);

@@ -19,9 +19,9 @@ void WithSecondaryParam::SetAttributes(const Node* node, const std::string& name
 {
     mSecondaryParamIdx = FindTitle(params, "secondary");
     if (mSecondaryParamIdx < 0)
-        throw CException("(" + name +
-                             ") WithSecondaryParam requires a multiple-param with title \"secondary\" ",
-                         kFeaturesSource, __LINE__);
+        ThrowCException("(" + name +
+                            ") WithSecondaryParam requires a multiple-param with title \"secondary\" ",
+                        {kFeaturesSource});
     const SliderXmlReader read(node, shared);
     mHideSecondaryTooltip = read.Bool("hide-secondary-tooltip", mHideSecondaryTooltip);
     mShowBothParams = read.Bool("show-both-params", mShowBothParams);

@@ -20,12 +20,11 @@ void WithSwitch::SetAttributes(const Node* node, const std::string& name, Declar
         const std::string text(image->value(), image->value_size());
         if (!slider.AddImage("switch-img", UIBuilderUtils::ResolveConstants(text, shared.mTextConstants),
                              true))
-            throw CException("Can't find switch image " + text + " for component " + name, kFeaturesSource,
-                             __LINE__);
+            ThrowCException("Can't find switch image " + text + " for component " + name, {kFeaturesSource});
     }
     if (read.Has("switch-on-min") && read.Has("switch-on-max"))
-        throw CException("Can't have both switch-on-min & switch-on-max in Switch Slider " + name,
-                         kFeaturesSource, __LINE__);
+        ThrowCException("Can't have both switch-on-min & switch-on-max in Switch Slider " + name,
+                        {kFeaturesSource});
     mOnAtMin = read.Bool("switch-on-min", mOnAtMin);
     if (read.Has("switch-on-max"))
         mOnAtMin = !read.Bool("switch-on-max", false);
@@ -34,7 +33,7 @@ void WithSwitch::SetAttributes(const Node* node, const std::string& name, Declar
     mSwitchSensitivity = read.Float("switch-sensitivity", 0.15f);
     mSwitchParamIdx = FindTitle(params, "Switch");
     if (mSwitchParamIdx < 0)
-        throw CException("Can't find switch parameter for component " + name, kFeaturesSource, __LINE__);
+        ThrowCException("Can't find switch parameter for component " + name, {kFeaturesSource});
     if (read.Has("tooltip-on"))
         mTooltipOn = read.String("tooltip-on", "");
     if (read.Has("tooltip-off"))

@@ -15,13 +15,13 @@ void WithVaryingColor::SetAttributes(const Node* node, const std::string& name,
     const SliderXmlReader read(node, shared);
     mMinAlpha = read.Float("min-alpha", 0.5f);
     if (!(mMinAlpha >= 0.0f && mMinAlpha <= 1.0f))
-        throw CException("(" + name + ") WithVaryingColor: Invalid min alpha", kFeaturesSource, __LINE__);
+        ThrowCException("(" + name + ") WithVaryingColor: Invalid min alpha", {kFeaturesSource});
     mMaxAlpha = read.Float("max-alpha", 1.0f);
     if (!(mMaxAlpha >= mMinAlpha && mMaxAlpha <= 1.0f))
-        throw CException("(" + name + ") WithVaryingColor: Invalid max alpha", kFeaturesSource, __LINE__);
+        ThrowCException("(" + name + ") WithVaryingColor: Invalid max alpha", {kFeaturesSource});
     mAlphaOrigin = read.Float("alpha-origin", 0.5f);
     if (!(mAlphaOrigin >= 0.0f && mAlphaOrigin <= 1.0f))
-        throw CException("(" + name + ") WithVaryingColor: Invalid alpha origin", kFeaturesSource, __LINE__);
+        ThrowCException("(" + name + ") WithVaryingColor: Invalid alpha origin", {kFeaturesSource});
     const float above = mMaxAlpha - mAlphaOrigin;
     const float below = mAlphaOrigin - mMinAlpha;
     mAlphaSpan = below > above ? below : above;
