@@ -245,6 +245,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         LivePluginObjects::Add(this);
         mIsTerminating.store(false, std::memory_order_release);
         CreateMessageListener();
+        CreateOutputMidiManager();
 
         const std::string resourcesFolder = GetParentFolder(mParamXML);
         GetLogger().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
@@ -284,6 +285,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         CreatePresetSide();
         RegisterReservedListeners(true);
         LoadMidiPreferenceFiles();
+        LoadHardwareControllers();
         OnInitializeDone();
         mIsInitialized.store(true, std::memory_order_release);
         mParamMappingMgr.SetEnabled(true);
@@ -325,6 +327,8 @@ tresult PLUGIN_API BaseController::terminate()
         SaveMidiPreferenceFile();
         ReleasePresetSide();
         ReleaseProcessing();
+        if (mOutputMidiManager)
+            mOutputMidiManager->UnregisterParameterListeners();
         RunOnMessageThread([this] { ReleaseGui(); });
         RegisterReservedListeners(false);
         mParamMappingMgr.Shutdown();
@@ -429,7 +433,19 @@ bool BaseController::LoadContents()
         GetLogger().Log("init", CLog::Error, "No processor contents file: the instrument stays empty");
         return true;
     }
-    ContentLoader loader(0, {});
+    std::vector<std::string> controllers;
+    if (!mControllersMidiXML.empty())
+    {
+        try
+        {
+            controllers = OutputMidiManager::ParseControllerNames(mControllersMidiXML);
+        }
+        catch (const std::exception& error)
+        {
+            GetLogger().Log("midi", CLog::Error, "Error when parsing xml file: ", error.what());
+        }
+    }
+    ContentLoader loader(0, std::move(controllers));
     const int status = loader.Load(mParamXML, mHostApplicationName);
     if (status == MultiThreadLoader::kFailed)
         return false;

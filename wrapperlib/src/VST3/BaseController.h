@@ -5,6 +5,7 @@
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Midi/MidiRPN.h"
 #include "wrapperlib/src/Midi/OutputHWDisplay.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
@@ -302,6 +303,10 @@ public:
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     OutputHWDisplay& GetOutputHWDisplay() { return mOutputHWDisplay; }
+    // The hardware controller output: created by initialize (replacing a
+    // previous one), kept until the object goes.
+    OutputMidiManager* GetOutputMidiManager() const { return mOutputMidiManager.get(); }
+    void CreateOutputMidiManager();
     UndoSystem& GetUndoSystem() { return mUndoSystem; }
 
     // --- presets, undo recording and preferences ----------------------------
@@ -579,6 +584,11 @@ private:
     void CreateUnitsAndProgramList();
     void RemoveAllUnitsAndProgramLists();
     bool InitProcessing();
+    // Reads the hardware controller descriptions, adds the actions of the
+    // hardware's MIDI configuration, follows the bound parameters and
+    // selects the connected (or remembered) controller. A faulty file is
+    // logged and leaves no controller.
+    void LoadHardwareControllers();
     void ReleaseProcessing();
     std::vector<std::pair<std::string_view, std::uint32_t>> mStateNameIndex;
     const void* mStateNameIndexTables = nullptr;
@@ -675,6 +685,9 @@ private:
     std::vector<bool> mHelperUnassigned;
     // Assembles RPN and NRPN messages that arrive as controller helpers.
     MidiRPN mMidiRPN;
+    // Declared before the processing objects, which hand it engine values:
+    // it goes after them.
+    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     // The processing objects: created by initialize, released by terminate
     // (the mixer first: it runs over the other two).
     std::unique_ptr<PlugInsManager> mPlugInsManager;

@@ -130,6 +130,7 @@ bool BaseController::InitProcessing()
             mPlugInsManager->SetHostingParams(this);
             mProcessDataManager->SetHostingParams(this);
             mProcessDataManager->SetUp(this);
+            mProcessDataManager->SetOutputMidiManager(mOutputMidiManager.get());
         });
 
     if (!mPlugInsManager->Init(this))

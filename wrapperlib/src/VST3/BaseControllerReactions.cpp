@@ -261,6 +261,8 @@ void BaseController::ReactToControllerSelection(const ParamValue& value, std::in
         name = items[static_cast<std::size_t>(index)];
     }
     SetControllerName(name);
+    if (mOutputMidiManager)
+        mOutputMidiManager->SetCurrentControllerByName(name);
     const std::int32_t nameId = mReservedInternalParamIds[0][ReservedParamNames::kMidiControllerName];
     if (nameId != -1)
     {
@@ -271,10 +273,9 @@ void BaseController::ReactToControllerSelection(const ParamValue& value, std::in
         ParamValue data(bytes.data(), bytes.size());
         SetParamValue(static_cast<std::uint32_t>(origin), static_cast<std::uint32_t>(nameId), data);
     }
-    // Choosing the browser's filtering mode from the controller needs its
-    // hardware output, which this build does not drive.
     if (mPresetManager != nullptr && mPresetManager->HasPresetBrowserController())
-        mPresetManager->GetPresetBrowserController().mFilteringModeSelectable = false;
+        mPresetManager->GetPresetBrowserController().mFilteringModeSelectable =
+            mOutputMidiManager != nullptr && mOutputMidiManager->CanSelectFilteringMode();
 }
 
 void BaseController::ShowKeyLights(std::uint32_t id, float value)

@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
@@ -859,6 +860,7 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
     }
     record.mOutputNotificationCount = 0;
 
+    OutputMidiManager* hardware = mOutputMidi.load(std::memory_order_acquire);
     if (storage.mParamOutputFull.load(std::memory_order_acquire) == 0 &&
         record.mOutputParamChanges != nullptr && mParams != nullptr)
     {
@@ -871,14 +873,20 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
                 continue;
             float value = change.mValue;
             HostingParamInfo info;
-            if (handler != nullptr && mParams->Describe(id, info))
+            const bool described = mParams->Describe(id, info);
+            if (handler != nullptr && described)
                 value = handler->ScaleIProcessorValueToParam(info.engine, value);
-            if (!storage.mParamOutputQueue->push(ParamValueChange{id, change.mSampleOffset, value}))
+            const ParamValueChange out{id, change.mSampleOffset, value};
+            if (!storage.mParamOutputQueue->push(out))
             {
                 mOverflows.mParamOutput.fetch_add(1, std::memory_order_relaxed);
                 storage.mParamOutputFull.store(1, std::memory_order_release);
                 break;
             }
+            // Values the hardware controller mirrors go to its own queue;
+            // the hardware output counts what its full queue drops.
+            if (described && info.realtimeMidi && hardware != nullptr)
+                hardware->AddParameterPacketOnAudioMidiOutputQueue(out);
         }
     }
     record.mOutputParamChangeCount = 0;
@@ -929,6 +937,8 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
     }
 
     PushKeyboardDisplay(slot, record);
+    if (hardware != nullptr)
+        hardware->WakeUpIfPending();
     return true;
 }
 
@@ -944,6 +954,7 @@ void ProcessDataManager::PushKeyboardDisplay(uint32_t slot, const VelkaroProcess
         return;
     for (ParamValueChange& key : mKeyboard)
         key = ParamValueChange{kNoParamId, 0, 0.0f};
+    OutputMidiManager* hardware = mOutputMidi.load(std::memory_order_acquire);
     const auto light = [&](const VelkaroMIDIPacket* packets, uint32_t count)
     {
         if (packets == nullptr)
@@ -974,6 +985,8 @@ void ProcessDataManager::PushKeyboardDisplay(uint32_t slot, const VelkaroProcess
         if (mKeyboard[key].mId == kNoParamId)
             continue;
         AddParameterPacketOnOutputQueue(slot, mKeyboard[key]);
+        if (hardware != nullptr && (hardware->IsHardwareFeedbackOn() || hardware->ShouldForwardNotes()))
+            hardware->AddParameterPacketOnAudioMidiOutputQueue(mKeyboard[key]);
         if (slot != 0)
             AddParameterPacketOnOutputQueue(
                 slot, ParamValueChange{static_cast<uint32_t>(first0) + key, 0, mKeyboard[key].mValue});

@@ -39,6 +39,7 @@ namespace Velkaro::WrapperLib
 {
 
 class IProcessDataOwner;
+class OutputMidiManager;
 class PlugInsManager;
 
 // An engine notification on its way to the message thread.
@@ -72,6 +73,13 @@ public:
     void SetUp(IProcessDataOwner* owner);
     bool IsSetUp() const noexcept { return mSetUp.load(std::memory_order_acquire); }
     void SetHostingParams(IHostingParams* params) noexcept { mParams = params; }
+    // The hardware controller output (not owned): engine values of
+    // "realtimemidi" parameters, and the keyboard display while the output
+    // asks for it, go to its queue after every block. Null: none.
+    void SetOutputMidiManager(OutputMidiManager* output) noexcept
+    {
+        mOutputMidi.store(output, std::memory_order_release);
+    }
 
     // Feedback streams of a slot's engine: each block's samples of stream i
     // go into ring i, from which the editor's views read them. Setting the
@@ -178,6 +186,7 @@ private:
     std::atomic<bool> mSetUp{false};
     IProcessDataOwner* mOwner = nullptr;
     IHostingParams* mParams = nullptr;
+    std::atomic<OutputMidiManager*> mOutputMidi{nullptr};
     std::array<SlotStorage, kStorageSlotCount> mStorage;
     std::vector<uint32_t> mLinkedIds;
     int64_t mAllSoundsOffId = -1;

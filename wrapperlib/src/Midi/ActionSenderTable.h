@@ -1,0 +1,48 @@
+#pragma once
+
+#include "wrapperlib/src/Midi/ControllerAction.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Velkaro::WrapperLib
+{
+
+class IMidiOutputPort;
+class ParamValue;
+
+// The MIDI messages of the controller actions, by action type and protocol
+// version: system-exclusive messages that set a control's value, a light, a
+// light colour or the two-line display, and RPN or NRPN controller messages
+// on channel 1. A type and version without a sender is not supported (the
+// controllers file refuses it). Senders keep no state.
+class ActionSenderTable
+{
+public:
+    using Sender = void (*)(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
+
+    // The product's three-byte system-exclusive manufacturer id.
+    static constexpr std::uint8_t kManufacturerId[3] = {0x00, 0x5A, 0x4D};
+    static constexpr std::size_t kDisplayLineLength = 16;
+
+    // Null when the pair has no sender.
+    static Sender Find(std::uint64_t type, std::uint64_t version);
+
+    static void SetValue1(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
+    static void SetValue2(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
+    static void SetLed1(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
+    static void SetLed2(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
+    static void SetLedColor(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
+    static void DisplayString(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
+    static void SetRpn(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
+    static void SetNrpn(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
+
+    // The 14-bit data of a value in -1..1 as RPN and NRPN carry it (two's
+    // complement for negative values); false when it cannot be sent.
+    static bool RpnData(float value, std::uint16_t& data);
+    // The display message for a text of up to two lines.
+    static std::vector<std::uint8_t> DisplayMessage(const std::string& text);
+};
+
+} // namespace Velkaro::WrapperLib

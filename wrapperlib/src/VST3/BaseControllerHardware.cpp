@@ -1,0 +1,71 @@
+// The plug-in object's hardware controller side: creating the output
+// manager, reading the controller descriptions and choosing the controller.
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
+
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+
+#include <exception>
+
+namespace Velkaro::WrapperLib
+{
+
+void BaseController::CreateOutputMidiManager()
+{
+    auto next = std::make_unique<OutputMidiManager>(this);
+    next->SetPreferences(&GetPreferences(0));
+    if (mProcessDataManager)
+        mProcessDataManager->SetOutputMidiManager(next.get());
+    mOutputMidiManager = std::move(next);
+}
+
+void BaseController::LoadHardwareControllers()
+{
+    if (mControllersMidiXML.empty() || !mOutputMidiManager)
+        return;
+    OutputMidiManager& hardware = *mOutputMidiManager;
+    try
+    {
+        hardware.LoadControllersFile(mControllersMidiXML, GetFunParamNameToId(0));
+        hardware.AddMidiConfigActions(*this);
+        hardware.RegisterParameterListeners();
+    }
+    catch (const std::exception& error)
+    {
+        // A faulty controllers file costs the hardware controllers, never
+        // the instrument.
+        GetLogger().Log("midi", CLog::Error, "Hardware controllers not loaded from ", mControllersMidiXML, ": ",
+                        error.what());
+        hardware.LoadMIDIControllers(nullptr, mControllersMidiXML, GetFunParamNameToId(0));
+        return;
+    }
+    std::vector<std::string> connected;
+    hardware.FindConnectedControllers(connected);
+    const std::int32_t id = mReservedInternalParamIds[0][ReservedParamNames::kMidiController];
+    if (id == -1)
+        return;
+    std::string remembered;
+    std::string name;
+    if (connected.size() == 1)
+        name = connected.front();
+    else if (connected.size() > 1 &&
+             !GetPreferences(0).GetStringPref(OutputMidiManager::kControllerPreference, remembered))
+        name = connected.front();
+    else
+        name = hardware.GetCurrentControllerName();
+    const auto& items = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(id)).GetItemNames();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == name)
+        {
+            ParamValue value(items.size() == 1 ? 0.0f
+                                               : static_cast<float>(i) / static_cast<float>(items.size() - 1));
+            SetParamValue(InternalOrigin, static_cast<std::uint32_t>(id), value);
+            return;
+        }
+}
+
+} // namespace Velkaro::WrapperLib
