@@ -1,5 +1,6 @@
 #include "HostingFixtures.h"
 
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/VelkaroProcessor/PayloadRing.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
@@ -324,6 +325,32 @@ TEST(ProcessDataManager, FullOutputQueueDropsUntilTheTimerDrainsIt)
     q.processData.timerCallback();
     EXPECT_EQ(q.store.mFromEngine.size(), kParamOutputQueueCapacity + 10);
     EXPECT_EQ(q.store.mTimerTicks, 2);
+}
+
+// Engine values of parameters marked for realtime MIDI also go to the
+// hardware output's queue; others do not. The queue is filled up to one free
+// place first, so what the block adds shows as records dropped.
+TEST(ProcessDataManager, RealtimeMidiValuesReachTheHardwareOutputQueue)
+{
+    for (const bool realtime : {true, false})
+    {
+        SCOPED_TRACE(realtime);
+        Queues q;
+        OutputMidiManager hardware(nullptr);
+        q.processData.SetOutputMidiManager(&hardware);
+        q.params.mVst[0][HostingIndexOfParam(q.gain)].info.realtimeMidi = realtime;
+        for (std::size_t i = 0; i + 1 < OutputMidiManager::kFeedbackQueueCapacity; ++i)
+            ASSERT_TRUE(hardware.AddParameterPacketOnAudioMidiOutputQueue({q.gain, 0, 0.0f}));
+        const uint32_t key = q.params.mVst[0][HostingIndexOfParam(q.gain)].info.engine.engineKey;
+        std::vector<ParamValueChange> changes(2, ParamValueChange{key, 0, 0.5f});
+        HostAudio audio(64);
+        q.Block(audio);
+        q.record.mOutputParamChanges = changes.data();
+        q.record.mOutputParamChangeCount = static_cast<uint32_t>(changes.size());
+        ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+        EXPECT_EQ(hardware.TakeDroppedFeedbackCount(), realtime ? 1u : 0u);
+        q.processData.SetOutputMidiManager(nullptr);
+    }
 }
 
 // Each engine feedback stream fills its own ring as far as the ring has room;
