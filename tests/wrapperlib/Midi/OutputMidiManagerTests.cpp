@@ -65,7 +65,10 @@ protected:
         return mManager.LoadMIDIControllers(file.Root(), "/controllers.prefmidi.xml", &FixtureNameToId);
     }
 
-    std::vector<std::vector<Bytes>> Sent() const { return mPorts->mPort ? mPorts->mPort->Sends() : decltype(Sent()){}; }
+    std::vector<std::vector<Bytes>> Sent() const
+    {
+        return mPorts->mPort ? mPorts->mPort->Sends() : decltype(Sent()){};
+    }
 
     std::shared_ptr<RecordingMidiPorts> mPorts;
     Preferences mPreferences;
@@ -87,52 +90,69 @@ TEST_F(OutputMidiManagerTest, FaultsInTheFileAreThrownWithTheirMessage)
          "if you're using substr attribute, you can't use inputname."},
         {ok + R"(<controller name="KB" midiname="A" midiname="B" inputname="A"/>)",
          "KB : there must be as much midi input names as output names."},
-        {ok + R"(<controller name="KB" midiname="A"><action type="set_value" version="1" itemid="3"/></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="set_value" version="1" itemid="3"/></controller>)",
          "KB: single action node requires \"init\" or \"param\" attribute."},
         {ok + R"(<controller name="KB" midiname="A"><action type="lcd" version="2" init="1"/></controller>)",
          "KB: lcd action can't be done at init."},
-        {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" param="Cutoff" itemid="1"/>)"
-              R"(<action type="set_led" version="1" param="Cutoff" itemid="2"/></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="set_led" version="1" param="Cutoff" itemid="1"/>)"
+             R"(<action type="set_led" version="1" param="Cutoff" itemid="2"/></controller>)",
          "KB: param Cutoff has been assigned twice."},
-        {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" param="Cutoff" itemid="1"/>)"
-              R"(<actions type="set_value" version="1"><param param="Cutoff" itemid="2"/></actions></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="set_led" version="1" param="Cutoff" itemid="1"/>)"
+             R"(<actions type="set_value" version="1"><param param="Cutoff" itemid="2"/></actions></controller>)",
          "KB: paramid 7 have been assigned two times."},
-        {ok + R"(<controller name="KB" midiname="A"><actions type="set_value" version="1" init="1"/></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><actions type="set_value" version="1" init="1"/></controller>)",
          "KB: actions node can't have \"init\" or \"param\" attribute (must be child nodes)."},
-        {ok + R"(<controller name="KB" midiname="A"><actions type="lcd" version="2"><init/></actions></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><actions type="lcd" version="2"><init/></actions></controller>)",
          "KB: lcd or display_value action can't be done at init."},
-        {ok + R"(<controller name="KB" midiname="A"><action type="blink" version="1" init="1"/></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="blink" version="1" init="1"/></controller>)",
          "KB: Unknown midi message type 'blink'"},
-        {ok + R"(<controller name="KB" midiname="A"><action type="set_value" version="x" init="1"/></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="set_value" version="x" init="1"/></controller>)",
          "KB: Bad version for action node: 'x'"},
-        {ok + R"(<controller name="KB" midiname="A"><action type="set_value" version="3" init="1"/></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="set_value" version="3" init="1"/></controller>)",
          "'3'. Max version is 2"},
-        {ok + R"(<controller name="KB" midiname="A"><action type="set_value" version="0" init="1"/></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="set_value" version="0" init="1"/></controller>)",
          "'0'. Max version is 2"},
-        {ok + R"(<controller name="KB" midiname="A"><action type="set_led_color" version="1" init="1"/></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="set_led_color" version="1" init="1"/></controller>)",
          "KB: Action 'set_led_color' not supported by protocol version 1"},
-        {ok + R"(<controller name="KB" midiname="A"><action type="lcd" version="2" param="Cutoff" onvalue="1"/>)"
-              R"(</controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="lcd" version="2" param="Cutoff" onvalue="1"/>)"
+             R"(</controller>)",
          "KB: lcd: can't have 'onvalue' attribute."},
-        {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1" onvalue="128" )"
-              R"(itemid="1"/></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1" onvalue="128" )"
+             R"(itemid="1"/></controller>)",
          "KB: onvalue must be between 0 and 127."},
-        {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1" onvalue="-1" )"
-              R"(itemid="1"/></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1" onvalue="-1" )"
+             R"(itemid="1"/></controller>)",
          "KB: onvalue must be between 0 and 127."},
         {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1" onvalue="x" )"
               R"(itemid="1"/></controller>)",
          "KB: Bad onvalue: x"},
-        {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1" transmitfromcc="1" )"
-              R"(onlyfromcc="1" itemid="1"/></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1" transmitfromcc="1" )"
+             R"(onlyfromcc="1" itemid="1"/></controller>)",
          "KB: can't have both transmitfromcc and onlyfromcc."},
-        {ok + R"(<controller name="KB" midiname="A"><actions type="set_led" version="1"><param param="Cutoff" )"
-              R"(itemid="1"><item itemid="2"/></param></actions></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><actions type="set_led" version="1"><param param="Cutoff" )"
+             R"(itemid="1"><item itemid="2"/></param></actions></controller>)",
          "KB: action on param Cutoff: can't have an itemid attribute and a list of items'"},
-        {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1"/></controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1"/></controller>)",
          "KB: action on init : must have either an itemid attribute or a list of items'"},
-        {ok + R"(<controller name="KB" midiname="A"><action type="lcd" version="2" param="Cutoff" itemid="1"/>)"
-              R"(</controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="lcd" version="2" param="Cutoff" itemid="1"/>)"
+             R"(</controller>)",
          "KB: lcd action can't have an itemid attribute or a list of items.'"},
         {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1" itemid="z"/>)"
               R"(</controller>)",
@@ -146,8 +166,9 @@ TEST_F(OutputMidiManagerTest, FaultsInTheFileAreThrownWithTheirMessage)
         {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1">)"
               R"(<item itemid="0"/></action></controller>)",
          "KB: cannot have itemid=0."},
-        {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" param="Nope" itemid="1"/>)"
-              R"(</controller>)",
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="set_led" version="1" param="Nope" itemid="1"/>)"
+             R"(</controller>)",
          "KB: bad parameter name: Nope"},
         {ok + R"(<controller name="KB" midiname="A" synth="yes"/>)", "synth"},
     };
@@ -244,7 +265,8 @@ TEST_F(OutputMidiManagerTest, SelectionOpensTheMatchingPortAndSendsInitActions)
     // Without matching by parts, "KB" is no port's whole name.
     std::string none;
     std::string none2;
-    EXPECT_FALSE(mManager.SetCurrentController(mManager.FindController("Exact"), mPorts->mNames, none, none2));
+    EXPECT_FALSE(
+        mManager.SetCurrentController(mManager.FindController("Exact"), mPorts->mNames, none, none2));
     EXPECT_FALSE(mManager.HasOutput());
     // An unknown name makes the empty description current.
     mManager.SetCurrentControllerByName("Nobody");
@@ -271,9 +293,9 @@ TEST_F(OutputMidiManagerTest, ChangesAreMirroredByOriginAndEchoesAreHeldBack)
         bool sent;
     };
     const Case cases[] = {
-        {kCutoff, 0, false},  {kCutoff, OutputMidiManager::kFromFeedback, false},
-        {kCutoff, 2, true},   {kCutoff, 12, true},
-        {kVolume, 2, false},  {kVolume, OutputMidiManager::kFromController, true},
+        {kCutoff, 0, false},       {kCutoff, OutputMidiManager::kFromFeedback, false},
+        {kCutoff, 2, true},        {kCutoff, 12, true},
+        {kVolume, 2, false},       {kVolume, OutputMidiManager::kFromController, true},
         {kCutoff + 100, 2, false},
     };
     for (const Case& c : cases)
@@ -314,7 +336,8 @@ TEST_F(OutputMidiManagerTest, EngineFeedbackQueueHoldsAtMostItsCapacity)
 TEST(ActionSenderTableTest, ControlValuesFollowTheActionRules)
 {
     Velkaro::Testing::RecordingMidiPort port;
-    const auto valueByte = [&port](auto sender, ControllerAction action, float value) {
+    const auto valueByte = [&port](auto sender, ControllerAction action, float value)
+    {
         const std::size_t before = port.Sends().size();
         sender(port, action, ParamValue(value));
         const auto sends = port.Sends();
@@ -357,8 +380,16 @@ TEST(ActionSenderTableTest, ControlValuesFollowTheActionRules)
 TEST(ActionSenderTableTest, DisplayAndRpnMessages)
 {
     const Bytes ab = ActionSenderTable::DisplayMessage("AB");
-    const Bytes head = {0xF0, ActionSenderTable::kManufacturerId[0], ActionSenderTable::kManufacturerId[1],
-                        ActionSenderTable::kManufacturerId[2], 0x7F, 0x42, 0x04, 0x00, 0x60, 0x01};
+    const Bytes head = {0xF0,
+                        ActionSenderTable::kManufacturerId[0],
+                        ActionSenderTable::kManufacturerId[1],
+                        ActionSenderTable::kManufacturerId[2],
+                        0x7F,
+                        0x42,
+                        0x04,
+                        0x00,
+                        0x60,
+                        0x01};
     Bytes expected = head;
     expected.insert(expected.end(), {'A', 'B', 0x00, 0x02});
     expected.insert(expected.end(), 16, ' ');
@@ -375,7 +406,8 @@ TEST(ActionSenderTableTest, DisplayAndRpnMessages)
         bool sent;
         std::uint16_t data;
     };
-    const Case cases[] = {{1.0f, true, 8191}, {-1.0f, true, 8192}, {-1e-6f, true, 16383}, {0.25f, true, 2048}};
+    const Case cases[] = {
+        {1.0f, true, 8191}, {-1.0f, true, 8192}, {-1e-6f, true, 16383}, {0.25f, true, 2048}};
     for (const Case& c : cases)
     {
         std::uint16_t data = 0;

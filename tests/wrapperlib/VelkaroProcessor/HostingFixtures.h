@@ -6,6 +6,7 @@
 // given case by case.
 
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
@@ -226,7 +227,14 @@ public:
         return true;
     }
     void OnProcessDataTimer() override { ++mTimerTicks; }
-    void GetLinkedParamIds(uint32_t, std::vector<uint32_t>& ids) override { ids.clear(); }
+    void GetLinkedParamIds(uint32_t id, std::vector<uint32_t>& ids) override
+    {
+        ids.clear();
+        auto found = mLinks.find(id);
+        if (found != mLinks.end())
+            ids.insert(ids.end(), found->second.begin(), found->second.end());
+    }
+    ParamMappingMgr* GetMappingManager() override { return mMappingMgr; }
     JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() override { return &mMidi; }
     IParametersModifier* GetParametersModifier() override { return this; }
     bool HasProcessingStarted() const override { return mStarted; }
@@ -240,6 +248,8 @@ public:
     std::vector<std::pair<uint32_t, float>> mFromEngine;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> mDataFromEngine;
     JuceVelkaroLib::MidiConfigManager mMidi;
+    std::map<uint32_t, std::vector<uint32_t>> mLinks;
+    ParamMappingMgr* mMappingMgr = nullptr;
 };
 
 // Descriptor tables: one list of entries per slot, host-visible and

@@ -327,6 +327,42 @@ TEST(ProcessDataManager, FullOutputQueueDropsUntilTheTimerDrainsIt)
     EXPECT_EQ(q.store.mTimerTicks, 2);
 }
 
+// Host automation of a parameter reaches the parameters linked to it at
+// their slots' next set-up, every point in order; not while a mapping is
+// being edited.
+TEST(ProcessDataManager, HostAutomationFollowsLinksAtTheNextBlock)
+{
+    for (const bool editing : {false, true})
+    {
+        SCOPED_TRACE(editing);
+        Queues q;
+        ParamMappingMgr mapping(nullptr, nullptr, nullptr);
+        mapping.SetMappingEdit(2, editing);
+        q.store.mMappingMgr = &mapping;
+        const uint32_t mod = q.params.Add(0, false, "Mod", "");
+        q.store.mLinks[mod] = {q.gain};
+        HostParameterChanges changes;
+        changes.Add(mod, {{0, 0.25}, {10, 0.75}});
+        HostAudio automated(64);
+        automated.data.inputParameterChanges = &changes;
+        q.Block(automated);
+        EXPECT_EQ(q.record.mParamChangeCount, 0u);
+        HostAudio next(64);
+        q.Block(next);
+        if (editing)
+        {
+            EXPECT_EQ(q.record.mParamChangeCount, 0u);
+            continue;
+        }
+        ASSERT_EQ(q.record.mParamChangeCount, 2u);
+        EXPECT_EQ(q.record.mParamChanges[0].mSampleOffset, 0);
+        EXPECT_FLOAT_EQ(q.record.mParamChanges[0].mValue, 0.25f);
+        EXPECT_EQ(q.record.mParamChanges[1].mSampleOffset, 10);
+        EXPECT_FLOAT_EQ(q.record.mParamChanges[1].mValue, 0.75f);
+        EXPECT_FLOAT_EQ(q.processData.GetCachedParamValue(q.gain), 0.75f);
+    }
+}
+
 // Engine values of parameters marked for realtime MIDI also go to the
 // hardware output's queue; others do not. The queue is filled up to one free
 // place first, so what the block adds shows as records dropped.

@@ -61,8 +61,9 @@ void SendControl(IMidiOutputPort& output, SenderVersion version, std::uint8_t co
 {
     const auto* id = ActionSenderTable::kManufacturerId;
     if (version == SenderVersion::One)
-        SendSysex(output, {0xF0, id[0], id[1], id[2], 0x02, command, 0x03,
-                           static_cast<std::uint8_t>(item & 0x7F), static_cast<std::uint8_t>(value & 0x7F), 0xF7});
+        SendSysex(output,
+                  {0xF0, id[0], id[1], id[2], 0x02, command, 0x03, static_cast<std::uint8_t>(item & 0x7F),
+                   static_cast<std::uint8_t>(value & 0x7F), 0xF7});
     else
         SendSysex(output, {0xF0, id[0], id[1], id[2], 0x7F, 0x42, 0x02, 0x00, command,
                            static_cast<std::uint8_t>(item & 0xFF), value, 0xF7});
@@ -112,8 +113,8 @@ void SendValue(IMidiOutputPort& output, SenderVersion version, const ControllerA
         byte = static_cast<std::uint8_t>(action.mOnValue);
     else
         byte = static_cast<std::uint8_t>(std::clamp(static_cast<int>(number * 128.0f), 0, 127));
-    GetLogger().Log("midi", CLog::Debug, "SetValue: itemid ", action.mItemId, ", value ", static_cast<int>(byte),
-                    " (float val: ", number, ")");
+    GetLogger().Log("midi", CLog::Debug, "SetValue: itemid ", action.mItemId, ", value ",
+                    static_cast<int>(byte), " (float val: ", number, ")");
     SendControl(output, version, command, action.mItemId, byte);
 }
 
@@ -128,8 +129,8 @@ void SendLed(IMidiOutputPort& output, SenderVersion version, const ControllerAct
         return;
     }
     const std::uint8_t byte = number > 0.5f ? SenderOnValue(action) : 0;
-    GetLogger().Log("midi", CLog::Debug, "SetLed: itemid ", action.mItemId, ", LED value ", static_cast<int>(byte),
-                    " (float val: ", number, ")");
+    GetLogger().Log("midi", CLog::Debug, "SetLed: itemid ", action.mItemId, ", LED value ",
+                    static_cast<int>(byte), " (float val: ", number, ")");
     SendControl(output, version, command, action.mItemId, byte);
 }
 
@@ -155,30 +156,33 @@ void SendRpnNrpn(bool nrpn, IMidiOutputPort& output, const ControllerAction& act
 ActionSenderTable::Sender ActionSenderTable::Find(std::uint64_t type, std::uint64_t version)
 {
     static constexpr Sender kTable[kControllerActionTypeCount][2] = {
-        {&SetValue1, &SetValue2},         {&SetLed1, &SetLed2}, {nullptr, &SetLedColor},
-        {nullptr, &DisplayString},        {nullptr, nullptr},   {&SetRpn, &SetRpn},
-        {&SetNrpn, &SetNrpn}};
+        {&SetValue1, &SetValue2}, {&SetLed1, &SetLed2}, {nullptr, &SetLedColor}, {nullptr, &DisplayString},
+        {nullptr, nullptr},       {&SetRpn, &SetRpn},   {&SetNrpn, &SetNrpn}};
     if (type >= kControllerActionTypeCount || version < 1 || version > 2)
         return nullptr;
     return kTable[type][version - 1];
 }
 
-void ActionSenderTable::SetValue1(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value)
+void ActionSenderTable::SetValue1(IMidiOutputPort& output, const ControllerAction& action,
+                                  const ParamValue& value)
 {
     SendValue(output, SenderVersion::One, action, value);
 }
 
-void ActionSenderTable::SetValue2(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value)
+void ActionSenderTable::SetValue2(IMidiOutputPort& output, const ControllerAction& action,
+                                  const ParamValue& value)
 {
     SendValue(output, SenderVersion::Two, action, value);
 }
 
-void ActionSenderTable::SetLed1(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value)
+void ActionSenderTable::SetLed1(IMidiOutputPort& output, const ControllerAction& action,
+                                const ParamValue& value)
 {
     SendLed(output, SenderVersion::One, action, value);
 }
 
-void ActionSenderTable::SetLed2(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value)
+void ActionSenderTable::SetLed2(IMidiOutputPort& output, const ControllerAction& action,
+                                const ParamValue& value)
 {
     SendLed(output, SenderVersion::Two, action, value);
 }
@@ -219,7 +223,8 @@ std::vector<std::uint8_t> ActionSenderTable::DisplayMessage(const std::string& t
     second.resize(kDisplayLineLength, ' ');
     const auto* id = kManufacturerId;
     Bytes message = {0xF0, id[0], id[1], id[2], 0x7F, 0x42, 0x04, 0x00, 0x60, 0x01};
-    const auto appendLine = [&message](const std::string& line) {
+    const auto appendLine = [&message](const std::string& line)
+    {
         for (const char c : line)
         {
             const auto byte = static_cast<std::uint8_t>(static_cast<unsigned char>(c) & 0x7F);
@@ -237,7 +242,8 @@ std::vector<std::uint8_t> ActionSenderTable::DisplayMessage(const std::string& t
     return message;
 }
 
-void ActionSenderTable::DisplayString(IMidiOutputPort& output, const ControllerAction&, const ParamValue& value)
+void ActionSenderTable::DisplayString(IMidiOutputPort& output, const ControllerAction&,
+                                      const ParamValue& value)
 {
     if (value.IsFloat() || value.GetSize() == 0)
         return;
@@ -271,12 +277,14 @@ bool ActionSenderTable::RpnData(float value, std::uint16_t& data)
     return true;
 }
 
-void ActionSenderTable::SetRpn(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value)
+void ActionSenderTable::SetRpn(IMidiOutputPort& output, const ControllerAction& action,
+                               const ParamValue& value)
 {
     SendRpnNrpn(false, output, action, value);
 }
 
-void ActionSenderTable::SetNrpn(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value)
+void ActionSenderTable::SetNrpn(IMidiOutputPort& output, const ControllerAction& action,
+                                const ParamValue& value)
 {
     SendRpnNrpn(true, output, action, value);
 }

@@ -34,7 +34,8 @@ public:
     static void SetLed1(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
     static void SetLed2(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
     static void SetLedColor(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
-    static void DisplayString(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
+    static void DisplayString(IMidiOutputPort& output, const ControllerAction& action,
+                              const ParamValue& value);
     static void SetRpn(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
     static void SetNrpn(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
 

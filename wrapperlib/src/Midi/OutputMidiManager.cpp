@@ -234,7 +234,8 @@ bool OutputMidiManager::HasDisplayValues() const
 
 bool OutputMidiManager::CanSelectFilteringMode() const
 {
-    return (FindController(mCurrentControllerName).mFlags & ControllerDescription::kCanSelectFilteringMode) != 0;
+    return (FindController(mCurrentControllerName).mFlags & ControllerDescription::kCanSelectFilteringMode) !=
+           0;
 }
 
 bool OutputMidiManager::HasFixBrowsingParams() const
@@ -255,7 +256,8 @@ void OutputMidiManager::AddMidiConfigActions(const JuceVelkaroLib::MidiConfigMan
     if (target == nullptr)
         return;
     const auto add = [target](const std::map<std::uint32_t, JuceVelkaroLib::MidiRpnAssignment>& table,
-                              ControllerActionType type) {
+                              ControllerActionType type)
+    {
         for (const auto& [key, entry] : table)
         {
             if (!entry.mSendByAction || entry.mParamId < 0 ||
@@ -293,7 +295,8 @@ void OutputMidiManager::RegisterParameterListeners()
 void OutputMidiManager::UnregisterParameterListeners()
 {
     if (mOwner != nullptr)
-        ForEachBoundParameter([this](std::uint32_t id) { mOwner->GetParamInterface(id).RemoveListener(this); });
+        ForEachBoundParameter([this](std::uint32_t id)
+                              { mOwner->GetParamInterface(id).RemoveListener(this); });
 }
 
 void OutputMidiManager::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin)
@@ -394,7 +397,8 @@ void OutputMidiManager::SendCurrentValues()
 // ---------------------------------------------------------------------------
 // Engine feedback
 
-bool OutputMidiManager::AddParameterPacketOnAudioMidiOutputQueue(const Processor::ParamValueChange& change) noexcept
+bool OutputMidiManager::AddParameterPacketOnAudioMidiOutputQueue(
+    const Processor::ParamValueChange& change) noexcept
 {
     if (mFeedbackQueue.push(change))
         return true;

@@ -81,8 +81,9 @@ public:
     // Makes the description current and opens its output; the port names
     // may be given and are filled in. True when a port was found and the
     // init actions were sent. The controller is current either way.
-    bool SetCurrentController(const ControllerDescription& controller, const std::vector<std::string>& outputPorts,
-                              std::string& inputPortName, std::string& outputPortName);
+    bool SetCurrentController(const ControllerDescription& controller,
+                              const std::vector<std::string>& outputPorts, std::string& inputPortName,
+                              std::string& outputPortName);
     void SetCurrentControllerByName(const std::string& name);
     // The first description of that name, else the empty default one.
     const ControllerDescription& FindController(const std::string& name) const;
@@ -132,8 +133,8 @@ private:
     std::uint64_t ParseMessageType(const rapidxml::xml_node<char>* node, const std::string& context) const;
     std::uint64_t ParseProtocolVersion(const rapidxml::xml_node<char>* node, std::uint64_t type,
                                        const std::string& context) const;
-    void ParseActionAttributes(const rapidxml::xml_node<char>* node, ControllerAction& action, std::uint64_t type,
-                               std::uint64_t version, const std::string& context) const;
+    void ParseActionAttributes(const rapidxml::xml_node<char>* node, ControllerAction& action,
+                               std::uint64_t type, std::uint64_t version, const std::string& context) const;
     std::uint32_t ParseParamName(const rapidxml::xml_node<char>* node, const std::string& context,
                                  const ParamNameToId& paramNameToId) const;
     void ReadController(const rapidxml::xml_node<char>* node, const std::string& path,

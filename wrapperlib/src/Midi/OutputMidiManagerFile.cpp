@@ -103,8 +103,9 @@ std::uint64_t OutputMidiManager::ParseProtocolVersion(const XmlNode* node, std::
     return version;
 }
 
-void OutputMidiManager::ParseActionAttributes(const XmlNode* node, ControllerAction& action, std::uint64_t type,
-                                              std::uint64_t version, const std::string& context) const
+void OutputMidiManager::ParseActionAttributes(const XmlNode* node, ControllerAction& action,
+                                              std::uint64_t type, std::uint64_t version,
+                                              const std::string& context) const
 {
     action.mType = type;
     action.mVersion = version;
@@ -154,7 +155,8 @@ void OutputMidiManager::ParseActionAttributes(const XmlNode* node, ControllerAct
         VELKARO_THROW(context + where + ": can't have an itemid attribute and a list of items'");
     if (itemId == nullptr && firstItem == nullptr)
         VELKARO_THROW(context + where + ": must have either an itemid attribute or a list of items'");
-    const auto readItem = [&context](const XmlAttribute* attribute) {
+    const auto readItem = [&context](const XmlAttribute* attribute)
+    {
         std::uint64_t number = 0;
         const std::string text = FileAttributeText(attribute);
         if (!FileUnsigned(text, number))
@@ -171,8 +173,9 @@ void OutputMidiManager::ParseActionAttributes(const XmlNode* node, ControllerAct
         const XmlAttribute* id = FileAttribute(item, "itemid");
         const XmlAttribute* off = FileAttribute(item, "all_items_off");
         if ((id == nullptr) == (off == nullptr))
-            VELKARO_THROW(context +
-                          ": must have EITHER an itemid=Item HW or all_items_off='1' (all others items are off)");
+            VELKARO_THROW(
+                context +
+                ": must have EITHER an itemid=Item HW or all_items_off='1' (all others items are off)");
         if (off != nullptr)
         {
             if (FileAttributeText(off) != "1")
@@ -182,8 +185,9 @@ void OutputMidiManager::ParseActionAttributes(const XmlNode* node, ControllerAct
         }
         const std::int32_t number = readItem(id);
         if (number == 0)
-            VELKARO_THROW(context +
-                          ": cannot have itemid=0. You must use all_items_off='1' (all others items are off)");
+            VELKARO_THROW(
+                context +
+                ": cannot have itemid=0. You must use all_items_off='1' (all others items are off)");
         action.mItems.push_back(number);
     }
     // A list parameter needs one item per value name.
@@ -227,18 +231,18 @@ void OutputMidiManager::ReadController(const XmlNode* node, const std::string& p
         description.mInputNames = description.mOutputNames;
     }
     if (description.mInputNames.size() != description.mOutputNames.size())
-        VELKARO_THROW(path + ": " + name +
-                      " : there must be as much midi input names as output names.(or don't give any input name "
-                      "to use the same as output).");
+        VELKARO_THROW(
+            path + ": " + name +
+            " : there must be as much midi input names as output names.(or don't give any input name "
+            "to use the same as output).");
     description.mOpenOutput = FileBool(node, "openoutput", true);
     description.mSynth = FileBool(node, "synth", false);
     description.mMidiForward = FileBool(node, "midiforward", false);
     mControllers.push_back(std::move(description));
     ControllerDescription& controller = mControllers.back();
 
-    const auto readVersion = [this, &name](const XmlNode* element, std::uint64_t type) {
-        return HasVersionlessType(type) ? std::uint64_t{1} : ParseProtocolVersion(element, type, name);
-    };
+    const auto readVersion = [this, &name](const XmlNode* element, std::uint64_t type)
+    { return HasVersionlessType(type) ? std::uint64_t{1} : ParseProtocolVersion(element, type, name); };
     for (const XmlNode* action = node->first_node("action"); action != nullptr;
          action = action->next_sibling("action"))
     {
@@ -274,9 +278,10 @@ void OutputMidiManager::ReadController(const XmlNode* node, const std::string& p
         const std::uint64_t type = ParseMessageType(group, name);
         const std::uint64_t version = readVersion(group, type);
         if (FileAttribute(group, "init") != nullptr || FileAttribute(group, "param") != nullptr)
-            VELKARO_THROW("  " + name +
-                          ": actions node can't have \"init\" or \"param\" attribute (must be child nodes).\n  "
-                          "Did you mean \"action\" instead of \"actions\" ?\n");
+            VELKARO_THROW(
+                "  " + name +
+                ": actions node can't have \"init\" or \"param\" attribute (must be child nodes).\n  "
+                "Did you mean \"action\" instead of \"actions\" ?\n");
         for (const XmlNode* param = group->first_node("param"); param != nullptr;
              param = param->next_sibling("param"))
         {
@@ -296,7 +301,8 @@ void OutputMidiManager::ReadController(const XmlNode* node, const std::string& p
             ParseActionAttributes(init, controller.mInitActions.back(), type, version, name);
         }
     }
-    for (const XmlNode* flags = node->first_node("flags"); flags != nullptr; flags = flags->next_sibling("flags"))
+    for (const XmlNode* flags = node->first_node("flags"); flags != nullptr;
+         flags = flags->next_sibling("flags"))
     {
         const std::pair<const char*, std::uint64_t> bits[] = {
             {"display_values", ControllerDescription::kDisplayValues},
@@ -378,8 +384,8 @@ std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::stri
     const XmlNode* root = xml_tools::LoadRootNode(path, document, text, false);
     if (root == nullptr)
     {
-        GetLogger().Log("midi", CLog::Error, "OutputMidiManager", ":", __LINE__, " [ ", "ParseControllerNames",
-                        " ] ", " Error on opening XML file : ", path);
+        GetLogger().Log("midi", CLog::Error, "OutputMidiManager", ":", __LINE__, " [ ",
+                        "ParseControllerNames", " ] ", " Error on opening XML file : ", path);
         return {};
     }
     if (root->first_node("controller") == nullptr)
@@ -390,7 +396,8 @@ std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::stri
     }
     const XmlNode* defaultNode = root->first_node("defaultcontroller");
     xml_tools::ThrowNodeRequired(defaultNode, __FILE__, __LINE__, "defaultcontroller", std::string());
-    std::vector<std::string> names = {FileAttributeText(RequireFileAttribute(defaultNode, "name", std::string()))};
+    std::vector<std::string> names = {
+        FileAttributeText(RequireFileAttribute(defaultNode, "name", std::string()))};
     for (const XmlNode* node = root->first_node("controller"); node != nullptr;
          node = node->next_sibling("controller"))
         names.push_back(FileAttributeText(RequireFileAttribute(node, "name", std::string())));

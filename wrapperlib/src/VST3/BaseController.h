@@ -221,7 +221,11 @@ public:
     bool SetParamValueFromEngine(std::uint32_t id, float value) override;
     bool SetParamDataFromEngine(std::uint32_t id, const void* data, std::uint32_t size) override;
     void OnProcessDataTimer() override;
+    // Any thread, the audio thread included: no lock, no allocation beyond
+    // the capacity of ids; the link switches are read from their published
+    // values.
     void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids) override;
+    ParamMappingMgr* GetMappingManager() override { return &mParamMappingMgr; }
     JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() override { return this; }
     IParametersModifier* GetParametersModifier() override { return this; }
     bool HasProcessingStarted() const override { return IsProcessStarted(); }
@@ -553,6 +557,8 @@ private:
     std::optional<std::uint32_t> FindSlotParamId(std::uint32_t slot, const std::string& name) const;
     // A switch's value; -1 for a missing one or data that is not one float.
     float ReadLinkSwitch(std::uint32_t id);
+    // After a stored value changed: a link switch publishes its new value.
+    void NoteLinkCondition(std::uint32_t id);
     void FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
                                  const ParamValue& v);
     void PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint32_t p);
@@ -642,6 +648,10 @@ private:
     // Source parameter of slot 0 -> its links to the part slots. Edited and
     // read on the message thread only.
     std::unordered_multimap<std::uint32_t, ParamLink> mParamLinks;
+    // The present value of every link switch, keyed by its id; the keys are
+    // fixed when the links are first built, the values written on the
+    // message thread and read by the audio thread.
+    std::unordered_map<std::uint32_t, std::atomic<float>> mLinkConditions;
     // Embedded companions, built with the object and living as long as it.
     ParamMappingMgr mParamMappingMgr{this, nullptr, &mDescProxy};
     OutputHWDisplay mOutputHWDisplay{this};

@@ -38,8 +38,8 @@ void BaseController::LoadHardwareControllers()
     {
         // A faulty controllers file costs the hardware controllers, never
         // the instrument.
-        GetLogger().Log("midi", CLog::Error, "Hardware controllers not loaded from ", mControllersMidiXML, ": ",
-                        error.what());
+        GetLogger().Log("midi", CLog::Error, "Hardware controllers not loaded from ", mControllersMidiXML,
+                        ": ", error.what());
         hardware.LoadMIDIControllers(nullptr, mControllersMidiXML, GetFunParamNameToId(0));
         return;
     }
@@ -61,8 +61,8 @@ void BaseController::LoadHardwareControllers()
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i] == name)
         {
-            ParamValue value(items.size() == 1 ? 0.0f
-                                               : static_cast<float>(i) / static_cast<float>(items.size() - 1));
+            ParamValue value(
+                items.size() == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(items.size() - 1));
             SetParamValue(InternalOrigin, static_cast<std::uint32_t>(id), value);
             return;
         }

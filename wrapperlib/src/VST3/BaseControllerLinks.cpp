@@ -50,6 +50,13 @@ float BaseController::ReadLinkSwitch(std::uint32_t id)
     return number;
 }
 
+void BaseController::NoteLinkCondition(std::uint32_t id)
+{
+    const auto found = mLinkConditions.find(id);
+    if (found != mLinkConditions.end())
+        found->second.store(ReadLinkSwitch(id), std::memory_order_release);
+}
+
 void BaseController::UpdateSlotParamLinks(std::uint32_t slot)
 {
     if (slot == 0 || slot >= kSlotCount)
@@ -86,6 +93,8 @@ void BaseController::UpdateSlotParamLinks(std::uint32_t slot)
                         link.mSourceId = *source;
                         mParamLinks.emplace(*source, link);
                     }
+                if (condition)
+                    mLinkConditions.try_emplace(*condition, ReadLinkSwitch(*condition));
             }
         }
     }
@@ -119,8 +128,17 @@ void BaseController::GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32
         const ParamLink& link = it->second;
         if (!link.mEnabled)
             continue;
-        if (link.mHasCondition && ReadLinkSwitch(link.mConditionId) == 0.0f)
-            continue;
+        if (link.mHasCondition)
+        {
+            const auto condition = mLinkConditions.find(link.mConditionId);
+            const float value = condition != mLinkConditions.end()
+                                    ? condition->second.load(std::memory_order_acquire)
+                                    : -1.0f;
+            if (value == 0.0f)
+                continue;
+        }
+        // A source has at most one link per part slot: far inside the
+        // capacity the audio thread reserves.
         ids.push_back(link.mLinkedId);
     }
 }

@@ -39,6 +39,7 @@ bool BaseController::SetParamFromPreset(std::uint32_t id, ParamValue value, bool
         return true;
     param->StoreValue(value);
     param->SetValue(value, PresetLoadOrigin);
+    NoteLinkCondition(id);
     param->NotifyListeners(value, PresetLoadOrigin);
     PushParamToProcessor(id, value);
     return true;

@@ -258,6 +258,7 @@ void BaseController::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)
             return;
         param->StoreValue(value);
         param->SetValue(value, PresetLoadOrigin);
+        NoteLinkCondition(id);
         param->NotifyListeners(value, PresetLoadOrigin);
         // A single-component plug-in has no host round trip for values it
         // sets itself: the engine gets them from here.

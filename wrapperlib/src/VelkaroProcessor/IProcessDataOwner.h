@@ -16,6 +16,7 @@ namespace Velkaro::WrapperLib
 {
 
 class IParametersModifier;
+class ParamMappingMgr;
 
 class IProcessDataOwner
 {
@@ -32,6 +33,9 @@ public:
     // reserved capacity; the owner must not grow it beyond that.
     virtual void GetLinkedParamIds(uint32_t id, std::vector<uint32_t>& ids) = 0;
     virtual JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() = 0;
+    // The macro mapping manager (null: no macro fan-out). Audio thread: its
+    // mapping queries must not allocate beyond the lists they are given.
+    virtual ParamMappingMgr* GetMappingManager() { return nullptr; }
     virtual IParametersModifier* GetParametersModifier() = 0;
     // True from the host's first process call until processing stops;
     // before that, values reach the engine directly instead of through the

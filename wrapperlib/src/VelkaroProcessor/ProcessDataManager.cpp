@@ -34,6 +34,9 @@ constexpr uint32_t kParamOutputsPerTick = 514;
 // How many reversed links a value may follow before the chain is taken for
 // a cycle.
 constexpr int kReversedLinkDepth = 8;
+// Room of the macro fan-out's working lists: targets of one macro value, and
+// base values of every mapped parameter.
+constexpr std::size_t kMappedValueCapacity = 4096;
 // Reserved per-slot parameters of slot 0 that set up slots 1 and 2.
 constexpr uint32_t kReservedKeyboardNote1 = 0;
 constexpr uint32_t kReservedSlot1LowNote = 29;
@@ -71,6 +74,10 @@ ProcessDataManager::ProcessDataManager()
         storage.mPlayedNotes.fill(kNoRememberedNote);
     }
     mLinkedIds.reserve(100);
+    mCollected.reserve(kBlockValueChangeCapacity);
+    mBaseValues.reserve(kMappedValueCapacity);
+    mMappedValues.reserve(kMappedValueCapacity);
+    mKeptValues.reserve(kMappedValueCapacity);
     for (ParamValueChange& key : mKeyboard)
         key = ParamValueChange{kNoParamId, 0, 0.0f};
     startTimer(20);
@@ -442,6 +449,88 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData
     return false;
 }
 
+void ProcessDataManager::KeepMappedValuesOfSlot(ParamMappingMgr& mapping, uint32_t source, float value,
+                                                uint32_t slot) noexcept
+{
+    mMappedValues.clear();
+    mKeptValues.clear();
+    mapping.ComputeMappedValues(source, value, mMappedValues);
+    for (const ParamMappingMgr::MappedValue& pair : mMappedValues)
+    {
+        HostingParamInfo target;
+        if (!mParams->Describe(pair.paramId, target))
+            continue;
+        const uint32_t targetSlot = HostingSlotOfParam(pair.paramId);
+        // Part-slot targets of multi-line macros are followed in the mirror
+        // even when another slot's engine takes them.
+        if (target.mappable && target.mappingCount >= 2 && (targetSlot == 1 || targetSlot == 2))
+            SetCachedParamValue(pair.paramId, pair.value);
+        if (targetSlot == slot &&
+            (target.transmittedToProcessor || target.reversedLinkMaster != kNoParamId) &&
+            mKeptValues.size() < mKeptValues.capacity())
+            mKeptValues.push_back(pair);
+    }
+}
+
+void ProcessDataManager::FanOutToMappedParams(ParamMappingMgr& mapping, VelkaroProcessData& record,
+                                              PlugInsManager& slots, uint32_t source, uint32_t slot) noexcept
+{
+    mBaseValues.clear();
+    mapping.CopyBaseValues(mBaseValues);
+    KeepMappedValuesOfSlot(mapping, source, mCollected.front().mValue, slot);
+    const std::size_t pairs = mKeptValues.size();
+    const std::size_t points = mCollected.size();
+    if (pairs == 0)
+        return;
+    if (pairs * points > kBlockValueChangeCapacity - record.mParamChangeCount)
+    {
+        mOverflows.mValueList.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    // Each target's points stay adjacent and in time order: entry j + i x F
+    // for point j of target i. An entry whose value cannot be converted is
+    // left out, so the block's list is closed up afterwards.
+    ParamValueChange* base = record.mParamChanges + record.mParamChangeCount;
+    const ParamValueChange hole{kNoParamId, 0, 0.0f};
+    std::fill(base, base + pairs * points, hole);
+    for (std::size_t j = 0; j < points; ++j)
+    {
+        const CollectedPoint& point = mCollected[j];
+        if (j > 0)
+            KeepMappedValuesOfSlot(mapping, source, point.mValue, slot);
+        for (std::size_t i = 0; i < mKeptValues.size() && i < pairs; ++i)
+        {
+            uint32_t target = mKeptValues[i].paramId;
+            float value = mKeptValues[i].value;
+            HostingParamInfo info;
+            if (!mParams->Describe(target, info))
+                continue;
+            if (!info.transmittedToProcessor)
+            {
+                if (info.reversedLinkMaster == kNoParamId ||
+                    !mParams->Describe(info.reversedLinkMaster, info) || !info.transmittedToProcessor)
+                    continue;
+                target = info.reversedLinkMaster;
+                value = 1.0f - value;
+            }
+            if (j + 1 == points)
+                SetCachedParamValue(target, value);
+            PlugInHandler* handler = slots.GetHandler(HostingSlotOfParam(target));
+            ParamValueChange packet{};
+            if (handler == nullptr ||
+                handler->MakeParameterPacket(info.engine, packet, value) != PlugInHandler::PacketStatus::Ok)
+                continue;
+            packet.mSampleOffset = point.mOffset;
+            base[j + i * points] = packet;
+        }
+    }
+    uint32_t written = 0;
+    for (std::size_t e = 0; e < pairs * points; ++e)
+        if (base[e].mId != kNoParamId)
+            base[written++] = base[e];
+    record.mParamChangeCount += written;
+}
+
 bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes, VelkaroProcessData& record,
                                      uint32_t slot, PlugInsManager& slots) noexcept
 {
@@ -474,6 +563,8 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     bool result = true;
     const uint32_t firstCC = mParams->GetFirstMIDICCHelperVstIndex(0);
     JuceVelkaroLib::MidiConfigManager* midi = mOwner != nullptr ? mOwner->GetMidiConfigManager() : nullptr;
+    ParamMappingMgr* mapping = mOwner != nullptr ? mOwner->GetMappingManager() : nullptr;
+    const bool fanOut = mOwner != nullptr && (mapping == nullptr || !mapping->IsAnyMappingEdit());
     const int32_t queues = changes->getParameterCount();
     for (int32_t q = 0; q < queues; ++q)
     {
@@ -529,6 +620,13 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
         {
             continue;
         }
+        // Links and macros fan out from here; none while a mapping is being
+        // edited on any slot.
+        mCollected.clear();
+        mLinkedIds.clear();
+        if (fanOut)
+            mOwner->GetLinkedParamIds(id, mLinkedIds);
+        const bool collect = mapping != nullptr && (info.mappable || !mLinkedIds.empty());
         const bool pulse =
             static_cast<int64_t>(id) == mAllNotesOffId || static_cast<int64_t>(id) == mAllSoundsOffId;
         for (int32_t p = 0; p < points; ++p)
@@ -564,11 +662,27 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
             const int32_t at = std::max<int32_t>(0, offset);
             if (pulse)
             {
+                if (collect && mCollected.size() < mCollected.capacity())
+                    mCollected.push_back(CollectedPoint{1.0f, at});
                 AddParameterPacketOnAudioEngineQueue(record, slots, id, at, false, 1.0f);
                 v = 0.0f;
             }
+            if (collect && mCollected.size() < mCollected.capacity())
+                mCollected.push_back(CollectedPoint{v, at});
             AddParameterPacketOnAudioEngineQueue(record, slots, id, at, false, v);
         }
+        if (mapping == nullptr)
+            continue;
+        // Linked parameters of other slots reach their engines at those
+        // slots' next set-up.
+        if (fanOut)
+            for (const uint32_t linked : mLinkedIds)
+                for (const CollectedPoint& point : mCollected)
+                    AddParameterPacketOnAudioEngineQueue(record, slots, linked, point.mOffset, true,
+                                                         point.mValue);
+        if (!fanOut || mCollected.empty() || !(info.mappable || (assigned && info.mapAssignable)))
+            continue;
+        FanOutToMappedParams(*mapping, record, slots, id, slot);
     }
     return result;
 }

@@ -13,6 +13,7 @@
 // by the timer. Each has exactly one producer and one consumer thread.
 
 #include "engine/processor/ProcessorRecords.h"
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/PayloadRing.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
@@ -181,6 +182,11 @@ private:
     bool AppendValueChange(Processor::VelkaroProcessData& record,
                            const Processor::ParamValueChange& change) noexcept;
     void PushKeyboardDisplay(uint32_t slot, const Processor::VelkaroProcessData& record) noexcept;
+    // The pairs of a macro value that reach this slot's engine, in mKeptValues.
+    void KeepMappedValuesOfSlot(ParamMappingMgr& mapping, uint32_t source, float value,
+                                uint32_t slot) noexcept;
+    void FanOutToMappedParams(ParamMappingMgr& mapping, Processor::VelkaroProcessData& record,
+                              PlugInsManager& slots, uint32_t source, uint32_t slot) noexcept;
     void ReportOverflows();
 
     std::atomic<bool> mSetUp{false};
@@ -189,6 +195,18 @@ private:
     std::atomic<OutputMidiManager*> mOutputMidi{nullptr};
     std::array<SlotStorage, kStorageSlotCount> mStorage;
     std::vector<uint32_t> mLinkedIds;
+    // Working lists of the host-to-engine fan-out, reserved once: a
+    // parameter's (value, offset) points, the mapping manager's base values,
+    // and the pairs a macro maps a value to.
+    struct CollectedPoint
+    {
+        float mValue;
+        int32_t mOffset;
+    };
+    std::vector<CollectedPoint> mCollected;
+    std::vector<ParamMappingMgr::BaseValue> mBaseValues;
+    std::vector<ParamMappingMgr::MappedValue> mMappedValues;
+    std::vector<ParamMappingMgr::MappedValue> mKeptValues;
     int64_t mAllSoundsOffId = -1;
     int64_t mAllNotesOffId = -1;
     std::atomic<bool> mMidiOutput{true};
