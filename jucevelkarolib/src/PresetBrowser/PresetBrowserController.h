@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 class IPresetManager;
+class ITextToSpeechManager;
 class PlaylistController;
 class PresetData;
 
@@ -52,6 +54,10 @@ public:
 
     // Logs and throws: no playlist controller exists yet.
     PlaylistController& GetPlaylistController();
+
+    // The spoken messages of browsing and of hardware edits; made on first
+    // use (message thread), disabled until speech is switched on.
+    ITextToSpeechManager& GetTextToSpeechManager();
 
     virtual bool IsPlaylistModeActive() const { return false; }
     virtual HardwareDisplayName BrowsePresets(int32_t step, float fraction);
@@ -121,6 +127,7 @@ public:
     bool mSpokenPrefixChanged = false;
 
 private:
+    std::unique_ptr<ITextToSpeechManager> mTextToSpeech;
     std::string mDatabasePath;
     IPresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;

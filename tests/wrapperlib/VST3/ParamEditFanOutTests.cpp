@@ -4,6 +4,10 @@
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+#include "jucevelkarolib/src/ITextToSpeechManager.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "tests/support/TempRoot.h"
 
@@ -32,6 +36,7 @@ constexpr uint32_t kInternal = 0x80000000u;
 constexpr uint32_t kTransfer1 = kInternal | 0;
 constexpr uint32_t kMidiChannel = kInternal | 1;
 constexpr uint32_t kTransfer2 = kInternal | 2;
+constexpr uint32_t kFirstKeyboardNote = kInternal | 3;
 } // namespace FanOutMainIds
 
 namespace FanOutPartIds
@@ -68,9 +73,14 @@ int32_t AddFanOutInstrument(const std::vector<std::string>& visibles,
 
 int32_t FanOutMainInstrument()
 {
-    static const int32_t index = AddFanOutInstrument(
-        {"VST3_CtrlModWheel", "VST3_CtrlAllSoundsOff", "Panic"},
-        {"SlotTransfer1_VST3_CtrlModWheel", "MIDI Channel", "SlotTransfer2_VST3_CtrlModWheel"});
+    static const int32_t index = []
+    {
+        std::vector<std::string> internals = {"SlotTransfer1_VST3_CtrlModWheel", "MIDI Channel",
+                                              "SlotTransfer2_VST3_CtrlModWheel"};
+        for (int note = 1; note <= 128; ++note)
+            internals.push_back("KeyboardNote" + std::to_string(note));
+        return AddFanOutInstrument({"VST3_CtrlModWheel", "VST3_CtrlAllSoundsOff", "Panic"}, internals);
+    }();
     return index;
 }
 
@@ -212,6 +222,15 @@ TEST_F(ParamEditFanOutTest, EditUnderAHeldPartTabTogglesThatPartsTransferOncePer
 
 TEST_F(ParamEditFanOutTest, BothPartTabsHeldToggleBothTransfers)
 {
+    // With speech on, the toggle is spoken as well as displayed.
+    auto* presets = mPlugin->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    if (!presets->HasPresetBrowserController())
+        presets->SetPresetBrowserController(
+            std::make_unique<Velkaro::JuceVelkaroLib::PresetBrowserController>("", presets,
+                                                                               std::vector<std::string>{}));
+    auto& speech = presets->GetPresetBrowserController().GetTextToSpeechManager();
+    speech.SetEnabled(true);
     auto& mapping = mPlugin->GetParamMappingMgr();
     Set(FanOutMainIds::kTransfer2, 0.0f);
     mapping.SetTabHeld(1, true);
@@ -220,6 +239,7 @@ TEST_F(ParamEditFanOutTest, BothPartTabsHeldToggleBothTransfers)
     EXPECT_EQ(Get(FanOutMainIds::kTransfer1), 0.0f);
     EXPECT_EQ(Get(FanOutMainIds::kTransfer2), 1.0f);
     EXPECT_EQ(mPlugin->GetOutputHWDisplay().GetDisplayText(), "VST3_CtrlModWheel:\nPart 1 & 2 : On");
+    EXPECT_EQ(speech.GetLastText(), "VST3_CtrlModWheelPart 1 & 2 : On");
     mapping.SetTabHeld(1, false);
     mapping.SetTabHeld(2, false);
 }
@@ -234,14 +254,40 @@ TEST_F(ParamEditFanOutTest, GuiChangeOfTheMidiChannelPulsesAllSoundsOff)
     const Case cases[] = {{12, true}, {Velkaro::WrapperLib::InternalOrigin, false}, {0, false}};
     for (const Case& c : cases)
     {
+        // Two keys sound on the keyboard display; the others are silent and
+        // need no release.
+        for (uint32_t note = 0; note < 128; ++note)
+            Set(FanOutMainIds::kFirstKeyboardNote + note, note == 5 || note == 127 ? 1.0f : 0.0f);
         FanOutRecorder recorder;
+        FanOutRecorder silentKey;
         mPlugin->GetParameterById(FanOutMainIds::kAllSoundsOff)->AddListener(&recorder);
+        mPlugin->GetParameterById(FanOutMainIds::kFirstKeyboardNote + 6)->AddListener(&silentKey);
         Set(FanOutMainIds::kMidiChannel, 0.5f, c.origin);
         mPlugin->GetParameterById(FanOutMainIds::kAllSoundsOff)->RemoveListener(&recorder);
+        mPlugin->GetParameterById(FanOutMainIds::kFirstKeyboardNote + 6)->RemoveListener(&silentKey);
         using Calls = std::vector<std::pair<float, int32_t>>;
         const Calls expected = c.pulses ? Calls{{1.0f, 2}, {0.0f, 2}} : Calls{};
         EXPECT_EQ(recorder.calls, expected) << c.origin;
+        // The keys sounding on the old channel are released with it.
+        EXPECT_EQ(Get(FanOutMainIds::kFirstKeyboardNote + 5), c.pulses ? 0.0f : 1.0f) << c.origin;
+        EXPECT_EQ(Get(FanOutMainIds::kFirstKeyboardNote + 127), c.pulses ? 0.0f : 1.0f) << c.origin;
+        EXPECT_TRUE(silentKey.calls.empty()) << c.origin;
     }
+}
+
+TEST_F(ParamEditFanOutTest, TakeoverDisplayValuesReachLinkedParametersUnapplied)
+{
+    FillPartSlot();
+    FanOutRecorder part;
+    mPlugin->GetParameterById(FanOutPartIds::kModWheel)->AddListener(&part);
+    ParamValue target(0.8f);
+    EXPECT_FALSE(
+        mPlugin->SetParamValue(Velkaro::WrapperLib::MidiTakeoverOrigin, FanOutMainIds::kModWheel, target));
+    mPlugin->GetParameterById(FanOutPartIds::kModWheel)->RemoveListener(&part);
+    using Calls = std::vector<std::pair<float, int32_t>>;
+    EXPECT_EQ(part.calls, (Calls{{0.8f, static_cast<int32_t>(Velkaro::WrapperLib::MidiTakeoverOrigin)}}));
+    EXPECT_EQ(Get(FanOutMainIds::kModWheel), 0.0f);
+    EXPECT_EQ(Get(FanOutPartIds::kModWheel), 0.0f);
 }
 
 } // namespace

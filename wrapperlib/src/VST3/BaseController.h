@@ -226,6 +226,10 @@ public:
     // values.
     void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids) override;
     ParamMappingMgr* GetMappingManager() override { return &mParamMappingMgr; }
+    // Presses (velocity 100) or releases one note of the on-screen keyboard
+    // display; an unforced release of a key that is not sounding is skipped.
+    static constexpr float kKeyboardPressVelocity = 100.0f / 127.0f;
+    void SendKeyboardNote(std::uint32_t note, bool press, bool force);
     JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() override { return this; }
     IParametersModifier* GetParametersModifier() override { return this; }
     bool HasProcessingStarted() const override { return IsProcessStarted(); }

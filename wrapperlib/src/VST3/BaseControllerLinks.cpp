@@ -4,6 +4,12 @@
 // MIDI channel change, and the reactions of the macro mapping manager.
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+#include "jucevelkarolib/src/ITextToSpeechManager.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+
+#include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/actions/PolyLimiter.h"
@@ -172,8 +178,13 @@ void BaseController::FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p,
             lastValue = ReadLinkSwitch(transfer);
         }
         const std::string prefix = part1 && part2 ? "Part 1 & 2 : " : (part1 ? "Part 1 " : "Part 2 ");
-        mOutputHWDisplay.SendDisplayText(descriptor.mDisplayName + ":\n" + prefix +
-                                         (lastValue == 1.0f ? "On" : "Off"));
+        const std::string state = lastValue == 1.0f ? "On" : "Off";
+        mOutputHWDisplay.SendDisplayText(descriptor.mDisplayName + ":\n" + prefix + state);
+        // Spoken as well when speech is on; without a browser controller
+        // there is nothing to speak through.
+        if (mPresetManager != nullptr && mPresetManager->HasPresetBrowserController())
+            mPresetManager->GetPresetBrowserController().GetTextToSpeechManager().Speak(
+                descriptor.mDisplayName + prefix + state);
         return;
     }
     std::vector<std::uint32_t> linked;
@@ -201,6 +212,28 @@ void BaseController::PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint
         ParamValue value(pulse);
         SetParamValue(InternalOrigin, *allSoundsOff, value);
     }
+    // Nor would the keyboard display let go of them.
+    for (std::uint32_t note = 0; note < 128; ++note)
+        SendKeyboardNote(note, false, false);
+}
+
+void BaseController::SendKeyboardNote(std::uint32_t note, bool press, bool force)
+{
+    const std::int32_t first = mReservedParamIds[0][ReservedParamNames::kKeyboardNote1];
+    if (first == -1 || note > 127)
+        return;
+    const std::uint32_t id = static_cast<std::uint32_t>(first) + note;
+    if (!press && !force)
+    {
+        // A key that is not sounding needs no release.
+        BaseParameter* param = FindParameter(id);
+        if (param == nullptr || (param->GetValue().IsFloat() && param->GetValue().GetFloat() == 0.0f))
+            return;
+    }
+    BeginEdit(InternalOrigin, id);
+    ParamValue value(press ? kKeyboardPressVelocity : 0.0f);
+    SetParamValue(InternalOrigin, id, value);
+    EndEdit(InternalOrigin, id);
 }
 
 void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,

@@ -415,7 +415,10 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
 
     if (c == MidiTakeoverOrigin)
     {
+        // Display only: the value a controller has not picked up yet is
+        // shown, on linked parameters too, and applied nowhere.
         param->NotifyListeners(v, static_cast<std::int32_t>(c));
+        FollowTransfersAndLinks(c, p, descriptor, v);
         return false;
     }
     ApplyParamChange(static_cast<std::int32_t>(c), p, v, false);
