@@ -25,6 +25,16 @@ MidiConfigManager::MidiConfigManager() : mEditable(std::make_unique<MidiAssignme
 MidiConfigManager::~MidiConfigManager()
 {
     mPublished.store(nullptr);
+    mPublishedController.store(nullptr);
+}
+
+void MidiConfigManager::PublishController(std::unique_ptr<MidiAssignmentConfig> next)
+{
+    mPublishedController.store(next.get(), std::memory_order_seq_cst);
+    if (mCurrentPublishedController != nullptr)
+        mRetired.push_back(std::move(mCurrentPublishedController));
+    mCurrentPublishedController = std::move(next);
+    FreeRetiredTables();
 }
 
 void MidiConfigManager::Publish(std::unique_ptr<MidiAssignmentConfig> next)
@@ -48,14 +58,35 @@ void MidiConfigManager::FreeRetiredTables()
 
 bool MidiConfigManager::GetAssignment(int32_t controller, int32_t channel, int32_t& paramId, float& minimum,
                                       float& maximum, bool& relative, int32_t& takeoverMode,
-                                      int) const noexcept
+                                      int preferController) const noexcept
 {
     paramId = -1;
     if (!MidiAssignmentConfig::IsValidKey(controller, channel))
         return false;
+    const uint32_t key = MidiAssignmentConfig::Key(controller, channel);
     mReadersInFlight.fetch_add(1, std::memory_order_seq_cst);
     const MidiAssignmentConfig* table = mPublished.load(std::memory_order_seq_cst);
+    const MidiAssignmentConfig* hardware =
+        preferController != 0 ? mPublishedController.load(std::memory_order_seq_cst) : nullptr;
     bool found = false;
+    if (hardware != nullptr && !hardware->mName.empty() && hardware->mAssignments[key].mParamId >= 0)
+    {
+        // The generic configurations serve only while no user configuration
+        // is current.
+        const bool generic = hardware->mName == "Default" || hardware->mName == "Generic 9 Knobs + 9 Faders";
+        if (!generic || table == nullptr || table->mName.empty())
+        {
+            const MidiAssignment& entry = hardware->mAssignments[key];
+            paramId = entry.mParamId;
+            minimum = entry.mMinimum;
+            maximum = entry.mMaximum;
+            relative = entry.mRelative;
+            takeoverMode = entry.mTakeoverMode == 5 && table != nullptr ? table->mGlobalTakeoverMode
+                                                                        : entry.mTakeoverMode;
+            mReadersInFlight.fetch_sub(1, std::memory_order_seq_cst);
+            return true;
+        }
+    }
     if (table != nullptr)
     {
         const MidiAssignment& entry = table->mAssignments[MidiAssignmentConfig::Key(controller, channel)];
@@ -162,15 +193,57 @@ void MidiConfigManager::SetControllerName(const std::string& name)
 {
     if (name != mControllerName)
         ResetTakeoverState();
-    // Only the built-in configuration exists in this build, so no hardware
-    // controller has one of its own.
-    mControllerName.clear();
+    mControllerName = name;
 }
 
-MidiAssignmentConfig MidiConfigManager::GetConfig(bool) const
+void MidiConfigManager::SetCurrentControllerConfig(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
-    return *mEditable;
+    if (name != mCurrentControllerConfigName)
+        ResetTakeoverState();
+    const auto held = std::find_if(mControllerConfigs.begin(), mControllerConfigs.end(),
+                                   [&name](const auto& c) { return c.mName == name; });
+    if (held == mControllerConfigs.end())
+    {
+        mCurrentControllerConfigName.clear();
+        PublishController(nullptr);
+        return;
+    }
+    mCurrentControllerConfigName = name;
+    PublishController(std::make_unique<MidiAssignmentConfig>(*held));
+}
+
+std::string MidiConfigManager::GetCurrentControllerConfigName() const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return mCurrentControllerConfigName;
+}
+
+bool MidiConfigManager::HasControllerConfig(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return std::any_of(mControllerConfigs.begin(), mControllerConfigs.end(),
+                       [&name](const auto& c) { return c.mName == name; });
+}
+
+std::vector<std::string> MidiConfigManager::GetControllerConfigNames() const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    std::vector<std::string> names;
+    for (const MidiAssignmentConfig& config : mControllerConfigs)
+        names.push_back(config.mName);
+    return names;
+}
+
+MidiAssignmentConfig MidiConfigManager::GetConfig(bool controllerConfiguration) const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    if (!controllerConfiguration)
+        return *mEditable;
+    for (const MidiAssignmentConfig& config : mControllerConfigs)
+        if (config.mName == mCurrentControllerConfigName && !mCurrentControllerConfigName.empty())
+            return config;
+    return MidiAssignmentConfig{};
 }
 
 bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool,

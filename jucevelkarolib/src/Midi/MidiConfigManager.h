@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -111,7 +112,11 @@ public:
     MidiConfigManager& operator=(const MidiConfigManager&) = delete;
 
     // Audio thread. The assignment under controller + 130 x channel in the
-    // current configuration; false (and id -1) when there is none.
+    // current configuration; false (and id -1) when there is none. With
+    // `table` (prefer the controller's) not 0, the current controller
+    // configuration's assignment wins where it has one, except that the
+    // generic controller configurations give way to any current user
+    // configuration.
     bool GetAssignment(int32_t controller, int32_t channel, int32_t& paramId, float& minimum, float& maximum,
                        bool& relative, int32_t& takeoverMode, int table = 1) const noexcept;
     // Audio thread. Turns an incoming normalised controller value into the
@@ -134,6 +139,22 @@ public:
     // (with a log line) for a file that cannot be read; what was added
     // before a fault stays.
     bool LoadMIDIConfigs(const std::string& path, int flags = 0);
+    // A parameter's id from its name; 0xFFFFFFFF for an unknown name.
+    using ParamNameResolver = std::function<uint32_t(const std::string&)>;
+    // As above into the user's list or the hardware controllers' list.
+    // Assignments may name their parameter ("param") when a resolver is
+    // given. A controller configuration of a name already held replaces it,
+    // and the file's default becomes the current controller configuration.
+    bool LoadMIDIConfigs(const std::string& path, bool controllerConfigs, const ParamNameResolver& resolver);
+    // The hardware controllers' configurations of the controllers file;
+    // throws CException when the file cannot be read.
+    bool LoadControllerConfigs(const std::string& path, const ParamNameResolver& resolver);
+    // Makes the named controller configuration current (none when the list
+    // does not hold it); a change of name resets the takeover state.
+    void SetCurrentControllerConfig(const std::string& name);
+    std::string GetCurrentControllerConfigName() const;
+    bool HasControllerConfig(const std::string& name) const;
+    std::vector<std::string> GetControllerConfigNames() const;
     // Writes the list and the current configuration's name; an edited
     // current configuration joins the list first (unless it is a built-in
     // one). The file is replaced whole or not at all.
@@ -173,6 +194,8 @@ public:
 
 private:
     void Publish(std::unique_ptr<MidiAssignmentConfig> next);
+    // Publishes the current controller configuration (null: none).
+    void PublishController(std::unique_ptr<MidiAssignmentConfig> next);
     void FreeRetiredTables();
 
     mutable std::mutex mEditMutex;
@@ -180,6 +203,10 @@ private:
     std::atomic<const MidiAssignmentConfig*> mPublished{nullptr};
     std::vector<std::unique_ptr<const MidiAssignmentConfig>> mRetired;
     std::unique_ptr<const MidiAssignmentConfig> mCurrentPublished;
+    std::atomic<const MidiAssignmentConfig*> mPublishedController{nullptr};
+    std::unique_ptr<const MidiAssignmentConfig> mCurrentPublishedController;
+    std::vector<MidiAssignmentConfig> mControllerConfigs;
+    std::string mCurrentControllerConfigName;
     mutable std::atomic<int32_t> mReadersInFlight{0};
 
     TakeoverState mTakeover[kTakeoverTableCount][MidiAssignmentConfig::kAssignableCount];

@@ -2,6 +2,7 @@
 // and out of the manager's list.
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/xml/XmlTools.h"
 
@@ -80,7 +81,8 @@ void FreeParamAssignments(MidiAssignmentConfig& config, int32_t paramId)
             it = it->second.mParamId == paramId ? table->erase(it) : std::next(it);
 }
 
-void ReadAssignment(MidiAssignmentConfig& config, const xml_tools::Node* node)
+void ReadAssignment(MidiAssignmentConfig& config, const xml_tools::Node* node,
+                    const MidiConfigManager::ParamNameResolver& resolver)
 {
     const char* controllerText = AttributeText(node, "controller");
     const char* rpnText = AttributeText(node, "rpn");
@@ -106,11 +108,19 @@ void ReadAssignment(MidiAssignmentConfig& config, const xml_tools::Node* node)
     constexpr const char* kReader = "GetMidiConfigsFromXmlDocument";
     if (paramIdText != nullptr && paramText != nullptr)
         return LogMidiFileError(kReader, __LINE__, " Can't have both 'param' and 'paramid' attributes.");
-    if (paramText != nullptr)
-        // Names would need the plug-in's parameter table; preference files
-        // name parameters by id.
+    // Names need the plug-in's parameter table, which only the controllers
+    // file is read with; preference files name parameters by id.
+    if (paramText != nullptr && !resolver)
         return LogMidiFileError(kReader, __LINE__,
                                 "Can't use a param name in that context. Please use paramid instead.");
+    int32_t namedId = -1;
+    if (paramText != nullptr)
+    {
+        const uint32_t resolved = resolver(paramText);
+        if (resolved == 0xFFFFFFFFu)
+            return LogMidiFileError(kReader, __LINE__, std::string("Can't load param name ") + paramText);
+        namedId = static_cast<int32_t>(resolved);
+    }
     int32_t mode = 5;
     if (takeoverText != nullptr)
     {
@@ -122,7 +132,7 @@ void ReadAssignment(MidiAssignmentConfig& config, const xml_tools::Node* node)
     if (controller >= 0 && number >= 0)
         return LogMidiFileError(kReader, __LINE__,
                                 " Error : We cannot have CC and RPN/NRPN assigned to the same param");
-    const int32_t paramId = paramIdText != nullptr ? LeadingInteger(paramIdText) : -1;
+    const int32_t paramId = paramIdText != nullptr ? LeadingInteger(paramIdText) : namedId;
     if (number < 0 || controller >= 0)
     {
         // Keys outside the table mean nothing: refused, the rest goes on.
@@ -157,7 +167,8 @@ void ReadAssignment(MidiAssignmentConfig& config, const xml_tools::Node* node)
     entry.mMaximum = static_cast<uint16_t>(std::lround(std::max(maximum, 0.0f) * 16383.0f));
 }
 
-std::vector<MidiAssignmentConfig> ReadConfigs(const xml_tools::Node* root)
+std::vector<MidiAssignmentConfig> ReadConfigs(const xml_tools::Node* root,
+                                              const MidiConfigManager::ParamNameResolver& resolver)
 {
     std::vector<MidiAssignmentConfig> configs;
     for (const xml_tools::Node* node = root->first_node("midiconfig"); node != nullptr;
@@ -170,7 +181,7 @@ std::vector<MidiAssignmentConfig> ReadConfigs(const xml_tools::Node* root)
         config.mName = std::string(name).substr(0, kMaxConfigNameLength);
         for (const xml_tools::Node* assignment = node->first_node("assignment"); assignment != nullptr;
              assignment = assignment->next_sibling("assignment"))
-            ReadAssignment(config, assignment);
+            ReadAssignment(config, assignment, resolver);
     }
     return configs;
 }
@@ -200,6 +211,20 @@ void WriteConfig(xml_tools::Document* document, xml_tools::Node* parent, const M
 
 bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, int)
 {
+    return LoadMIDIConfigs(path, false, ParamNameResolver());
+}
+
+bool MidiConfigManager::LoadControllerConfigs(const std::string& path, const ParamNameResolver& resolver)
+{
+    if (!LoadMIDIConfigs(path, true, resolver))
+        throw CException("Failed to load controller MIDI Config on file " + path,
+                         "jucevelkarolib/src/Midi/IMidiAssignmentManager", __LINE__);
+    return true;
+}
+
+bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controllerConfigs,
+                                        const ParamNameResolver& resolver)
+{
     try
     {
         auto document = std::make_unique<xml_tools::Document>();
@@ -211,17 +236,19 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, int)
                              " Error on opening XML file : filename_plug_prefmidi = " + path);
             return false;
         }
-        std::vector<MidiAssignmentConfig> read = ReadConfigs(root);
+        std::vector<MidiAssignmentConfig> read = ReadConfigs(root, resolver);
         std::string current;
         {
             std::lock_guard<std::mutex> lock(mEditMutex);
+            std::vector<MidiAssignmentConfig>& list = controllerConfigs ? mControllerConfigs : mConfigs;
             for (MidiAssignmentConfig& config : read)
             {
-                const auto held = std::find_if(mConfigs.begin(), mConfigs.end(),
+                config.mModified = false;
+                const auto held = std::find_if(list.begin(), list.end(),
                                                [&config](const auto& c) { return c.mName == config.mName; });
-                if (held == mConfigs.end())
-                    mConfigs.push_back(std::move(config));
-                else if (!IsBuiltInConfigName(config.mName))
+                if (held == list.end())
+                    list.push_back(std::move(config));
+                else if (controllerConfigs || !IsBuiltInConfigName(config.mName))
                     *held = std::move(config);
             }
             const xml_tools::Node* defaultNode = root->first_node("defaultmidiconfig");
@@ -235,7 +262,10 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, int)
                     current = "Empty";
             }
         }
-        SetCurrentConfig(current);
+        if (controllerConfigs)
+            SetCurrentControllerConfig(current);
+        else
+            SetCurrentConfig(current);
         return true;
     }
     catch (const std::exception& error)

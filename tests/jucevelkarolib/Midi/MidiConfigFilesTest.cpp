@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 
+#include "basictools/Exception.h"
+
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +166,86 @@ TEST_F(MidiConfigFilesTest, UnreadableFilesFailAndChangeNothing)
     EXPECT_FALSE(manager.LoadMIDIConfigs(
         Write("nodefault.prefmidi.xml", "<rootnode><midiconfig name=\"A\"/></rootnode>")));
     EXPECT_EQ(manager.GetConfigNames(), std::vector<std::string>{"A"});
+}
+
+} // namespace
+
+namespace
+{
+
+uint32_t ControllerFileNames(const std::string& name)
+{
+    return name == "Cutoff" ? 42u : 0xFFFFFFFFu;
+}
+
+// The controllers file brings the hardware controllers' own configurations:
+// they may name parameters, the file's default becomes the current one, and
+// where the current one assigns a controller it wins over the user's,
+// except the generic configuration while a user configuration is current.
+TEST_F(MidiConfigFilesTest, ControllerConfigurationsComeFromTheControllersFile)
+{
+    const std::string user = Write("user.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Mine"/>
+<midiconfig name="Mine"><assignment controller="1" channel="0" paramid="7"/>
+<assignment controller="2" channel="0" paramid="8"/></midiconfig></rootnode>)");
+    const std::string controllers = Write("controllers.prefmidi.xml", R"(<rootnode>
+<defaultmidiconfig name="KB"/><defaultcontroller name="KB"/><controller name="KB" midiname="KB"/>
+<midiconfig name="KB"><assignment controller="1" channel="0" param="Cutoff" takeover="knob"/>
+<assignment controller="3" channel="0" param="Unknown"/>
+</midiconfig>
+<midiconfig name="Default"><assignment controller="2" channel="0" paramid="99"/></midiconfig></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(user));
+    ASSERT_TRUE(manager.LoadControllerConfigs(controllers, &ControllerFileNames));
+    EXPECT_EQ(manager.GetControllerConfigNames(), (std::vector<std::string>{"KB", "Default"}));
+    EXPECT_EQ(manager.GetCurrentControllerConfigName(), "KB");
+    // The user's configurations are untouched.
+    EXPECT_EQ(manager.GetCurrentConfigName(), "Mine");
+
+    struct Case
+    {
+        const char* controllerConfig;
+        int32_t controller;
+        int preferController;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"KB", 1, 1, 42}, {"KB", 1, 0, 7},      {"KB", 2, 1, 8},
+        {"KB", 3, 1, -1}, {"Default", 2, 1, 8}, {"Gone", 1, 1, 7},
+    };
+    for (const Case& c : cases)
+    {
+        manager.SetCurrentControllerConfig(c.controllerConfig);
+        int32_t id = -1;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        bool relative = false;
+        int32_t mode = -1;
+        manager.GetAssignment(c.controller, 0, id, minimum, maximum, relative, mode, c.preferController);
+        EXPECT_EQ(id, c.expected) << c.controllerConfig << " " << c.controller << " " << c.preferController;
+        if (id == 42)
+            EXPECT_EQ(mode, 4);
+    }
+    EXPECT_EQ(manager.GetCurrentControllerConfigName(), "");
+    // Without the user's configuration, the generic one serves.
+    MidiConfigManager bare;
+    ASSERT_TRUE(bare.LoadControllerConfigs(controllers, &ControllerFileNames));
+    bare.SetCurrentControllerConfig("Default");
+    int32_t id = -1;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    bool relative = false;
+    int32_t mode = -1;
+    bare.GetAssignment(2, 0, id, minimum, maximum, relative, mode, 1);
+    EXPECT_EQ(id, 99);
+
+    EXPECT_THROW(
+        bare.LoadControllerConfigs(mRoot.GetPath().string() + "/none.prefmidi.xml", &ControllerFileNames),
+        Velkaro::CException);
+    // Preference files cannot name parameters: no resolver, no assignment.
+    MidiConfigManager plain;
+    ASSERT_TRUE(plain.LoadMIDIConfigs(controllers));
+    ASSERT_TRUE(plain.SetCurrentConfig("KB"));
+    EXPECT_EQ(AssignedTo(plain, 1, 0), -1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The plug-in object's hardware controller side: creating the output
-// manager, reading the controller descriptions and choosing the controller.
+// manager, reading the controllers file (the controllers' MIDI
+// configurations and their descriptions) and choosing the controller.
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/Params/ParamDescriptor.h"
@@ -30,6 +31,7 @@ void BaseController::LoadHardwareControllers()
     OutputMidiManager& hardware = *mOutputMidiManager;
     try
     {
+        LoadControllerConfigs(mControllersMidiXML, GetFunParamNameToId(0));
         hardware.LoadControllersFile(mControllersMidiXML, GetFunParamNameToId(0));
         hardware.AddMidiConfigActions(*this);
         hardware.RegisterParameterListeners();

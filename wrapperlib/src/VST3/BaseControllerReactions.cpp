@@ -263,6 +263,7 @@ void BaseController::ReactToControllerSelection(const ParamValue& value, std::in
     SetControllerName(name);
     if (mOutputMidiManager)
         mOutputMidiManager->SetCurrentControllerByName(name);
+    SetCurrentControllerConfig(name);
     const std::int32_t nameId = mReservedInternalParamIds[0][ReservedParamNames::kMidiControllerName];
     if (nameId != -1)
     {
