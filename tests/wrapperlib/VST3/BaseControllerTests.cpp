@@ -79,8 +79,8 @@ TEST_F(BaseControllerTest, ReservedParametersAreFoundByNameAndMissingOnesStayUns
     EXPECT_TRUE(plugin->HasReservedInternalParam(R::kCpu, 0));
     EXPECT_EQ(&plugin->GetReservedInternalParamInterface(R::kCpu, 0), plugin->GetParameterById(Ids::kCpu));
     EXPECT_TRUE(plugin->HasReservedInternalParam(R::kMidiChannel, 0));
-    EXPECT_FALSE(plugin->HasReservedInternalParam(R::kMidiController, 0));
-    EXPECT_THROW(plugin->GetReservedInternalParamInterface(R::kMidiController, 0), std::out_of_range);
+    EXPECT_FALSE(plugin->HasReservedInternalParam(R::kMidiControllerName, 0));
+    EXPECT_THROW(plugin->GetReservedInternalParamInterface(R::kMidiControllerName, 0), std::out_of_range);
     EXPECT_FALSE(plugin->HasReservedVstParam(R::kBrowsePreset, 0));
     EXPECT_EQ(plugin->GetReservedParamInterface(R::kPresetLoading, 0), nullptr);
     int32_t id = 0;

@@ -34,9 +34,10 @@ struct FixtureIds
     static constexpr uint32_t kSamplePath = kInternal | 3;
     static constexpr uint32_t kFixedData = kInternal | 4;
     static constexpr uint32_t kMidiChannel = kInternal | 5;
-    // The reserved settings follow (256 key entries and 26 more): the first
-    // internal index past the last parameter.
-    static constexpr uint32_t kNoInternal = kInternal | 288;
+    // The reserved settings follow (256 key entries and 26 more).
+    // The hardware controller choice comes last.
+    static constexpr uint32_t kMidiController = kInternal | 288;
+    static constexpr uint32_t kNoInternal = kInternal | 289;
 };
 
 // Fills the process-wide tables of instrument 0 once; every controller of the
@@ -136,6 +137,7 @@ inline void FillFixtureInstrument()
         setting("MIDITakeOverMode", {"Jump", "Pickup", "Scale", "Relative"});
         setting("MIDI Assign", {"Off", "On"});
         setting("Slot1_TransposeOctave", {"-2", "-1", "0", "+1", "+2"});
+        setting("MIDI Controller", {"", "KB", "Other"});
         return true;
     }();
     (void)filled;

@@ -1,8 +1,10 @@
 // Composition, lifetime, initialisation and termination of the plug-in object.
 #include "wrapperlib/src/VST3/BaseController.h"
+
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/HostApplicationDetector.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/remote/RemoteController.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/GUI/JucedBaseView.h"

@@ -18,9 +18,11 @@
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/actions/SlotActions.h"
 
+#include "jucevelkarolib/src/IStandaloneHostListener.h"
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
+#include "jucevelkarolib/src/StandaloneHostNotifier.h"
 
 #include "platform/vst2/src/INKSNotifierUser.h"
 #include "platform/vst3/src/SingleComponentEffect.h"
@@ -65,6 +67,7 @@ class PostMessageToMessageQueue;
 class PlugInsManager;
 class PlugInsMixer;
 class ProcessDataManager;
+class RemoteController;
 
 // The plug-in object a host creates for one instance of the instrument: the
 // VST3 audio processor and edit controller in one, the parameter manager of
@@ -86,7 +89,9 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParametersModifier,
                        public IHostingParams,
                        public IProcessDataOwner,
-                       public INKSNotifierUser
+                       public INKSNotifierUser,
+                       public JuceVelkaroLib::StandaloneHostNotifier,
+                       public JuceVelkaroLib::IStandaloneHostListener
 {
 public:
     // The product's instrument id in the instrument table.
@@ -599,6 +604,24 @@ private:
     // selects the connected (or remembered) controller. A faulty file is
     // logged and leaves no controller.
     void LoadHardwareControllers();
+    // Where a part slot takes each host controller: its instrument's own
+    // parameter of that name, else what the part's MIDI configuration
+    // assigns to the controller of slot 0's parameter.
+    void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found);
+
+public:
+    // A standalone host attaches: it is told the MIDI port of the current
+    // hardware controller.
+    void SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host) override;
+    // Kind 0 with a port name: the controller described for that port
+    // becomes current; kind 1: a new remote console.
+    void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
+    // The current hardware controller's port: the open one, else the first
+    // its description names; empty without one.
+    std::string GetHardwareControllerPortName() const;
+    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
+
+private:
     void ReleaseProcessing();
     std::vector<std::pair<std::string_view, std::uint32_t>> mStateNameIndex;
     const void* mStateNameIndexTables = nullptr;
@@ -702,6 +725,8 @@ private:
     // Declared before the processing objects, which hand it engine values:
     // it goes after them.
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
+    // The console a standalone host asked for; kept until the object goes.
+    std::unique_ptr<RemoteController> mRemoteController;
     // The processing objects: created by initialize, released by terminate
     // (the mixer first: it runs over the other two).
     std::unique_ptr<PlugInsManager> mPlugInsManager;

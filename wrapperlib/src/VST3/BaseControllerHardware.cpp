@@ -6,6 +6,7 @@
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/remote/RemoteController.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -68,6 +69,65 @@ void BaseController::LoadHardwareControllers()
             SetParamValue(InternalOrigin, static_cast<std::uint32_t>(id), value);
             return;
         }
+}
+
+std::string BaseController::GetHardwareControllerPortName() const
+{
+    if (!mOutputMidiManager)
+        return {};
+    if (!mOutputMidiManager->GetOutputPortName().empty())
+        return mOutputMidiManager->GetOutputPortName();
+    const ControllerDescription& current =
+        mOutputMidiManager->FindController(mOutputMidiManager->GetCurrentControllerName());
+    return current.mOutputNames.empty() ? std::string() : current.mOutputNames.front();
+}
+
+void BaseController::SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host)
+{
+    StandaloneHostNotifier::SetStandaloneHost(host);
+    const std::string port = GetHardwareControllerPortName();
+    if (!port.empty())
+        Notify(1, port.c_str());
+}
+
+void BaseController::OnStandaloneHostMessage(std::int32_t kind, const char* text)
+{
+    try
+    {
+        if (kind == 1)
+        {
+            // The new console exists before the previous one goes.
+            auto console = std::make_unique<RemoteController>(this, "Tavorin.control");
+            mRemoteController = std::move(console);
+            return;
+        }
+        if (kind != 0 || text == nullptr || *text == '\0' || !mOutputMidiManager)
+            return;
+        if (!mOutputMidiManager->SelectControllerFromMidiName(text))
+            return;
+        const std::int32_t id = mReservedInternalParamIds[0][ReservedParamNames::kMidiController];
+        if (id == -1)
+            return;
+        const std::string name = mOutputMidiManager->GetCurrentControllerName();
+        const auto& items = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(id)).GetItemNames();
+        float position = -1.0f;
+        if (name.empty())
+            position = 0.0f;
+        for (std::size_t i = 0; i < items.size() && position < 0.0f; ++i)
+            if (items[i] == name)
+                position =
+                    items.size() == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(items.size() - 1);
+        if (position < 0.0f)
+            return;
+        // As the host's own change: the selection does not notify the host
+        // back.
+        ParamValue value(position);
+        SetParamValue(HostOrigin, static_cast<std::uint32_t>(id), value);
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("internal", CLog::Error, "standalone host message ", kind, " failed: ", error.what());
+    }
 }
 
 } // namespace Velkaro::WrapperLib

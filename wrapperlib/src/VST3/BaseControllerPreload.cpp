@@ -4,6 +4,7 @@
 
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VelkaroProcessor/ContentLoader.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
@@ -21,6 +22,7 @@
 #include "basictools/Resources.h"
 
 #include <chrono>
+#include <filesystem>
 
 namespace Velkaro::WrapperLib
 {
@@ -171,22 +173,83 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
                     slot, handler->GetFeedbackStreamCount(),
                     mProcessDataManager->GetFeedbackStreamsSampleRate());
         }
-        // Where the part takes the host's controllers: the parameters its
-        // instrument defines under their names.
-        for (std::size_t i = 0; i < kVst3ControllerParamNames.size(); ++i)
-        {
-            MidiControllerParam& entry = mMidiControllerParams[slot][i];
-            std::uint32_t id = 0;
-            entry.mAssigned =
-                found && mDescProxy.FindFullParamIdByName(slot, kVst3ControllerParamNames[i], id);
-            entry.mParamId = entry.mAssigned ? static_cast<std::int32_t>(id) : -1;
-        }
+        FillMidiControllerRecords(slot, name, found);
         // The part's preferences follow its instrument, in the user's own
         // configuration folder like the instrument's.
         GetPreferences(slot).SetPrefFilePath(GetUserConfigFolder() + "Tavorin/Parts/" + name + "/resources");
     }
     UpdateSlotParamLinks(slot);
     SetSlotActive(slot, instrumentId);
+}
+
+void BaseController::FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found)
+{
+    if (slot >= kSlotCount)
+        return;
+    // The part's own MIDI configuration: the instance's last one, else the
+    // one its instrument comes with.
+    JuceVelkaroLib::MidiConfigManager partConfigs;
+    const std::string folder = GetUserConfigFolder() + "Tavorin/Parts/" + name;
+    for (const std::string& path :
+         {folder + "/tmp/plugin.prefmidi.xml", folder + "/resources/plugin.prefmidi.xml"})
+    {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+        {
+            partConfigs.LoadMIDIConfigs(path);
+            break;
+        }
+    }
+    const JuceVelkaroLib::MidiAssignmentConfig config = partConfigs.GetConfig(false);
+    const std::size_t partVisible = mDescProxy.IsSlotMapped(slot) ? mDescProxy.GetVstParamCount(slot) : 0;
+    // Where the part takes the host's controllers: the parameters its
+    // instrument defines under their names, else the parameter its
+    // configuration assigns to the controller that drives slot 0's.
+    for (std::size_t i = 0; i < kVst3ControllerParamNames.size(); ++i)
+    {
+        MidiControllerParam& entry = mMidiControllerParams[slot][i];
+        entry.mAssigned = false;
+        entry.mParamId = -1;
+        std::uint32_t id = 0;
+        if (found && mDescProxy.FindFullParamIdByName(slot, kVst3ControllerParamNames[i], id))
+        {
+            entry.mParamId = static_cast<std::int32_t>(id);
+            entry.mAssigned = true;
+            continue;
+        }
+        std::uint32_t mainId = 0;
+        if (!found || !mDescProxy.IsSlotMapped(0) ||
+            !mDescProxy.FindFullParamIdByName(0, kVst3ControllerParamNames[i], mainId))
+            continue;
+        std::int32_t controller = -1;
+        for (std::int32_t cc = 0; cc < static_cast<std::int32_t>(ParameterIds::kMidiControllersPerChannel);
+             ++cc)
+        {
+            std::uint32_t index = 0;
+            if (mDescProxy.GetReservedMidiControllerParam(0, cc, index) == 0 &&
+                index == ParameterIds::GetIndex(mainId))
+            {
+                controller = cc;
+                break;
+            }
+        }
+        if (controller < 0)
+        {
+            GetLogger().Log(
+                "midi", CLog::Info,
+                "BaseController::getMidiControllerAssignment : cannot found steinberg id for parameter",
+                ParameterIds::GetIndex(mainId));
+            continue;
+        }
+        const std::int32_t assigned =
+            config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, 0)].mParamId;
+        if (assigned >= 0 && static_cast<std::size_t>(assigned) < partVisible)
+        {
+            entry.mParamId = static_cast<std::int32_t>(
+                ParameterIds::Make(slot, static_cast<std::uint32_t>(assigned), false));
+            entry.mAssigned = true;
+        }
+    }
 }
 
 } // namespace Velkaro::WrapperLib

@@ -274,6 +274,14 @@ void BaseController::ReactToControllerSelection(const ParamValue& value, std::in
         ParamValue data(bytes.data(), bytes.size());
         SetParamValue(static_cast<std::uint32_t>(origin), static_cast<std::uint32_t>(nameId), data);
     }
+    // A standalone host that did not choose the controller itself learns
+    // which MIDI port it uses.
+    if (origin != static_cast<std::int32_t>(HostOrigin))
+    {
+        const std::string port = GetHardwareControllerPortName();
+        if (!port.empty())
+            Notify(1, port.c_str());
+    }
     if (mPresetManager != nullptr && mPresetManager->HasPresetBrowserController())
         mPresetManager->GetPresetBrowserController().mFilteringModeSelectable =
             mOutputMidiManager != nullptr && mOutputMidiManager->CanSelectFilteringMode();
