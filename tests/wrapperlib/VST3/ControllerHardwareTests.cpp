@@ -1,15 +1,22 @@
 // The plug-in object and its hardware controllers: choosing the controller,
 // and what a standalone host hears of it and tells it.
 
+#include "tests/wrapperlib/Midi/RecordingMidiPorts.h"
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
+
+#include "wrapperlib/src/Params/BaseParameter.h"
 
 #include "wrapperlib/src/remote/RemoteController.h"
 
 #include "jucevelkarolib/src/IStandaloneHost.h"
 
+#include "basictools/Exception.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,7 +48,8 @@ protected:
         std::ofstream(path) << R"(<rootnode><defaultcontroller name="Other"/>
             <controller name="KB" midiname="KB out" inputname="KB in"/>
             <controller name="Other" midiname="Other out"/></rootnode>)";
-        ASSERT_TRUE(mPlugin->GetOutputMidiManager()->LoadControllersFile(path, mPlugin->GetFunParamNameToId(0)));
+        ASSERT_TRUE(
+            mPlugin->GetOutputMidiManager()->LoadControllersFile(path, mPlugin->GetFunParamNameToId(0)));
     }
 
     TempRoot mRoot{"tavorin-hardware-files"};
@@ -78,6 +86,60 @@ TEST_F(ControllerHardwareTest, StandaloneHostAsksForTheConsole)
     mPlugin->OnStandaloneHostMessage(1, nullptr);
     ASSERT_NE(mPlugin->GetRemoteController(), nullptr);
     EXPECT_EQ(mPlugin->GetRemoteController()->GetServiceName(), "Tavorin.control");
+}
+
+// Over the plug-in object's parameters: the bound ones are followed, and
+// sending the current values sends the value and light actions only.
+TEST_F(ControllerHardwareTest, CurrentValuesOfBoundParametersAreSentToTheController)
+{
+    auto ports = std::make_shared<RecordingMidiPorts>(std::vector<std::string>{"KB out"});
+    WrapperLib::OutputMidiManager hardware(mPlugin.controller, ports);
+    const std::string path = mRoot.GetPath().string() + "/bound.prefmidi.xml";
+    std::ofstream(path) << R"(<rootnode><defaultcontroller name="KB"/><controller name="KB" midiname="KB out">
+        <action type="set_value" version="1" param="Volume" itemid="1"/>
+        <action type="set_led" version="1" param="Cutoff" itemid="2"/>
+        <action type="set_led_color" version="2" param="Wave"><item itemid="3"/><item itemid="4"/>
+          <item itemid="5"/><item itemid="6"/></action>
+        </controller></rootnode>)";
+    ASSERT_TRUE(hardware.LoadControllersFile(path, mPlugin->GetFunParamNameToId(0)));
+    ASSERT_TRUE(hardware.HasOutput());
+    hardware.RegisterParameterListeners();
+    ParamValue volume(1.0f);
+    mPlugin->SetParamValue(12, FixtureIds::kVolume, volume);
+    ASSERT_EQ(ports->mPort->Sends().size(), 1u);
+    EXPECT_EQ(ports->mPort->Sends()[0][0][8], 127);
+
+    hardware.SendCurrentValues();
+    const auto sends = ports->mPort->Sends();
+    ASSERT_EQ(sends.size(), 3u);
+    std::vector<int> items = {sends[1][0][7], sends[2][0][7]};
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<int>{1, 2}));
+    hardware.UnregisterParameterListeners();
+    mPlugin->SetParamValue(12, FixtureIds::kVolume, volume);
+    EXPECT_EQ(ports->mPort->Sends().size(), 3u);
+}
+
+// A list parameter's items must match its value names.
+TEST_F(ControllerHardwareTest, ListParametersNeedOneItemPerValueName)
+{
+    WrapperLib::OutputMidiManager hardware(mPlugin.controller);
+    const std::string path = mRoot.GetPath().string() + "/items.prefmidi.xml";
+    std::ofstream(path) << R"(<rootnode><defaultcontroller name="KB"/><controller name="KB" midiname="KB out">
+        <action type="set_led" version="1" param="Wave"><item itemid="3"/><item itemid="4"/></action>
+        </controller></rootnode>)";
+    try
+    {
+        hardware.LoadControllersFile(path, mPlugin->GetFunParamNameToId(0));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const CException& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("KB: nb items (2) MUST BE EQUAL to param nb items (4)"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(hardware.GetControllers().empty());
 }
 
 } // namespace

@@ -25,6 +25,7 @@ constexpr std::size_t kTitleWidth = 14;
 
 // Rows of the 21-entry host-visible table.
 constexpr std::size_t kClearFiltersRow = 10;
+constexpr std::size_t kSendValuesRow = 14;
 constexpr std::size_t kOctMinusRow = 17;
 constexpr std::size_t kOctPlusRow = 18;
 // Rows of the 47-entry internal table.
@@ -85,6 +86,14 @@ bool BaseController::ReactToHardwareControl(std::uint32_t id, float value)
             if (mParamMappingMgr.IsTabHeld(static_cast<std::uint32_t>(part)))
                 ShiftPartOctave(part, up ? 1 : -1);
         return true;
+    }
+    if (isVst(kSendValuesRow))
+    {
+        // The controller's controls and lights take the present values;
+        // the change then goes on like any other.
+        if (value >= 0.5f && mOutputMidiManager)
+            mOutputMidiManager->SendCurrentValues();
+        return false;
     }
     if (isVst(kClearFiltersRow))
     {
