@@ -9,9 +9,13 @@
 #include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
+#include "basictools/Paths.h"
+
 #include "tests/support/TempRoot.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,7 +83,14 @@ int32_t FanOutMainInstrument()
                                               "SlotTransfer2_VST3_CtrlModWheel"};
         for (int note = 1; note <= 128; ++note)
             internals.push_back("KeyboardNote" + std::to_string(note));
-        return AddFanOutInstrument({"VST3_CtrlModWheel", "VST3_CtrlAllSoundsOff", "Panic"}, internals);
+        const int32_t at =
+            AddFanOutInstrument({"VST3_CtrlModWheel", "VST3_CtrlAllSoundsOff", "Panic"}, internals);
+        // The host's modulation wheel (controller 1) drives the main
+        // instrument's parameter.
+        CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance()
+            ->GetAt(static_cast<std::size_t>(at))
+            .AddReservedMidiControllerParam("VST3_CtrlModWheel", 1);
+        return at;
     }();
     return index;
 }
@@ -273,6 +284,35 @@ TEST_F(ParamEditFanOutTest, GuiChangeOfTheMidiChannelPulsesAllSoundsOff)
         EXPECT_EQ(Get(FanOutMainIds::kFirstKeyboardNote + 127), c.pulses ? 0.0f : 1.0f) << c.origin;
         EXPECT_TRUE(silentKey.calls.empty()) << c.origin;
     }
+}
+
+// A part whose instrument has no parameter of a host controller's name
+// takes that controller where its own MIDI configuration assigns it.
+TEST_F(ParamEditFanOutTest, PartsTakeHostControllersThroughTheirMidiConfiguration)
+{
+    static const int32_t bare = AddFanOutInstrument({"Brightness", "Level"}, {});
+    const std::string folder = GetUserConfigFolder() + "Tavorin/Parts/FanOutBare/resources";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/plugin.prefmidi.xml") << R"(<rootnode><defaultmidiconfig name="Part"/>
+        <midiconfig name="Part"><assignment controller="1" channel="0" paramid="1"/>
+        <assignment controller="2" channel="0" paramid="7"/></midiconfig></rootnode>)";
+    ASSERT_TRUE(mPlugin->CreateAndAddAllParameters(1, bare));
+    constexpr std::size_t kModWheelRecord = 6;
+    struct Case
+    {
+        const char* part;
+        bool assigned;
+    };
+    for (const Case c : {Case{"FanOutBare", true}, Case{"FanOutWithoutFile", false}})
+    {
+        mPlugin->FillMidiControllerRecords(1, c.part, true);
+        const auto& record = mPlugin->GetMidiControllerParam(1, kModWheelRecord);
+        EXPECT_EQ(record.mAssigned, c.assigned) << c.part;
+        EXPECT_EQ(record.mParamId, c.assigned ? 1000001 : -1) << c.part;
+        // No configuration assigns the part a pitch bend.
+        EXPECT_FALSE(mPlugin->GetMidiControllerParam(1, 0).mAssigned) << c.part;
+    }
+    std::filesystem::remove_all(GetUserConfigFolder() + "Tavorin/Parts/FanOutBare");
 }
 
 TEST_F(ParamEditFanOutTest, TakeoverDisplayValuesReachLinkedParametersUnapplied)

@@ -604,12 +604,13 @@ private:
     // selects the connected (or remembered) controller. A faulty file is
     // logged and leaves no controller.
     void LoadHardwareControllers();
-    // Where a part slot takes each host controller: its instrument's own
-    // parameter of that name, else what the part's MIDI configuration
-    // assigns to the controller of slot 0's parameter.
-    void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found);
 
 public:
+    // Where a part slot takes each host controller: its instrument's own
+    // parameter of that name, else what the part's MIDI configuration (in
+    // the part's folder of the user's configuration folder) assigns to the
+    // controller of slot 0's parameter.
+    void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found);
     // A standalone host attaches: it is told the MIDI port of the current
     // hardware controller.
     void SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host) override;

@@ -222,18 +222,13 @@ void BaseController::FillMidiControllerRecords(std::uint32_t slot, const std::st
             !mDescProxy.FindFullParamIdByName(0, kVst3ControllerParamNames[i], mainId))
             continue;
         std::int32_t controller = -1;
-        for (std::int32_t cc = 0; cc < static_cast<std::int32_t>(ParameterIds::kMidiControllersPerChannel);
-             ++cc)
-        {
-            std::uint32_t index = 0;
-            if (mDescProxy.GetReservedMidiControllerParam(0, cc, index) == 0 &&
-                index == ParameterIds::GetIndex(mainId))
+        for (const auto& [cc, index] : mDescProxy.GetInstrumentParamDesc(0).GetReservedMidiControllerParams())
+            if (index == ParameterIds::GetIndex(mainId))
             {
                 controller = cc;
                 break;
             }
-        }
-        if (controller < 0)
+        if (controller < 0 || !JuceVelkaroLib::MidiAssignmentConfig::IsValidKey(controller, 0))
         {
             GetLogger().Log(
                 "midi", CLog::Info,
