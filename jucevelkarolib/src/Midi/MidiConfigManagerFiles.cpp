@@ -217,8 +217,8 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, int)
 bool MidiConfigManager::LoadControllerConfigs(const std::string& path, const ParamNameResolver& resolver)
 {
     if (!LoadMIDIConfigs(path, true, resolver))
-        throw CException("Failed to load controller MIDI Config on file " + path,
-                         "jucevelkarolib/src/Midi/IMidiAssignmentManager", __LINE__);
+        ThrowCException("Failed to load controller MIDI Config on file " + path,
+                        ThrowSite{"jucevelkarolib/src/Midi/IMidiAssignmentManager"});
     return true;
 }
 

@@ -85,7 +85,7 @@ std::uint64_t OutputMidiManager::ParseMessageType(const XmlNode* node, const std
     for (std::size_t i = 0; i < kControllerActionTypeNames.size(); ++i)
         if (text == kControllerActionTypeNames[i])
             return i;
-    VELKARO_THROW(context + ": Unknown midi message type '" + text + "'");
+    ThrowCException(context + ": Unknown midi message type '" + text + "'");
 }
 
 std::uint64_t OutputMidiManager::ParseProtocolVersion(const XmlNode* node, std::uint64_t type,
@@ -94,12 +94,12 @@ std::uint64_t OutputMidiManager::ParseProtocolVersion(const XmlNode* node, std::
     const std::string text = FileAttributeText(RequireFileAttribute(node, "version", context));
     std::uint64_t version = 0;
     if (!FileUnsigned(text, version))
-        VELKARO_THROW(context + ": Bad version for action node: '" + text + "'");
+        ThrowCException(context + ": Bad version for action node: '" + text + "'");
     if (version != 1 && version != 2)
-        VELKARO_THROW(context + ": Bad version for action node: '" + text + "'. Max version is " + "2");
+        ThrowCException(context + ": Bad version for action node: '" + text + "'. Max version is " + "2");
     if (ActionSenderTable::Find(type, version) == nullptr)
-        VELKARO_THROW(context + ": Action '" + kControllerActionTypeNames[type] +
-                      "' not supported by protocol version " + std::to_string(version));
+        ThrowCException(context + ": Action '" + kControllerActionTypeNames[type] +
+                        "' not supported by protocol version " + std::to_string(version));
     return version;
 }
 
@@ -112,17 +112,17 @@ void OutputMidiManager::ParseActionAttributes(const XmlNode* node, ControllerAct
     if (const XmlAttribute* onValue = FileAttribute(node, "onvalue"))
     {
         if (IsItemlessType(type))
-            VELKARO_THROW(context + ": " + FileAttributeText(FileAttribute(node, "type")) +
-                          ": can't have 'onvalue' attribute.");
+            ThrowCException(context + ": " + FileAttributeText(FileAttribute(node, "type")) +
+                            ": can't have 'onvalue' attribute.");
         const std::string text = FileAttributeText(onValue);
         const char* begin = text.c_str();
         char* end = nullptr;
         errno = 0;
         const long number = std::strtol(begin, &end, 0);
         if (end == begin || errno == ERANGE || number < INT_MIN || number > INT_MAX)
-            VELKARO_THROW(context + ": Bad onvalue: " + text);
+            ThrowCException(context + ": Bad onvalue: " + text);
         if (static_cast<unsigned long>(number) > 127u)
-            VELKARO_THROW(context + ": onvalue must be between 0 and 127.");
+            ThrowCException(context + ": onvalue must be between 0 and 127.");
         action.mOnValue = static_cast<std::int32_t>(number);
     }
     else
@@ -132,7 +132,7 @@ void OutputMidiManager::ParseActionAttributes(const XmlNode* node, ControllerAct
     const XmlAttribute* transmit = FileAttribute(node, "transmitfromcc");
     const XmlAttribute* only = FileAttribute(node, "onlyfromcc");
     if (transmit != nullptr && only != nullptr)
-        VELKARO_THROW(context + ": can't have both transmitfromcc and onlyfromcc.");
+        ThrowCException(context + ": can't have both transmitfromcc and onlyfromcc.");
     action.mFromCCMode = 0;
     if (transmit != nullptr && xml_tools::GetBool(transmit, node->name()))
         action.mFromCCMode = 1;
@@ -144,23 +144,23 @@ void OutputMidiManager::ParseActionAttributes(const XmlNode* node, ControllerAct
     if (IsItemlessType(type))
     {
         if (itemId != nullptr || firstItem != nullptr)
-            VELKARO_THROW(context + ": " + FileAttributeText(FileAttribute(node, "type")) +
-                          " action can't have an itemid attribute or a list of items.'");
+            ThrowCException(context + ": " + FileAttributeText(FileAttribute(node, "type")) +
+                            " action can't have an itemid attribute or a list of items.'");
         return;
     }
     const std::string where = std::strcmp(node->name(), "param") == 0
                                   ? ": action on param " + FileAttributeText(FileAttribute(node, "param"))
                                   : std::string(": action on init ");
     if (itemId != nullptr && firstItem != nullptr)
-        VELKARO_THROW(context + where + ": can't have an itemid attribute and a list of items'");
+        ThrowCException(context + where + ": can't have an itemid attribute and a list of items'");
     if (itemId == nullptr && firstItem == nullptr)
-        VELKARO_THROW(context + where + ": must have either an itemid attribute or a list of items'");
+        ThrowCException(context + where + ": must have either an itemid attribute or a list of items'");
     const auto readItem = [&context](const XmlAttribute* attribute)
     {
         std::uint64_t number = 0;
         const std::string text = FileAttributeText(attribute);
         if (!FileUnsigned(text, number))
-            VELKARO_THROW(context + ": Bad itemid: " + text);
+            ThrowCException(context + ": Bad itemid: " + text);
         return static_cast<std::int32_t>(number);
     };
     if (itemId != nullptr)
@@ -173,19 +173,20 @@ void OutputMidiManager::ParseActionAttributes(const XmlNode* node, ControllerAct
         const XmlAttribute* id = FileAttribute(item, "itemid");
         const XmlAttribute* off = FileAttribute(item, "all_items_off");
         if ((id == nullptr) == (off == nullptr))
-            VELKARO_THROW(
+            ThrowCException(
                 context +
                 ": must have EITHER an itemid=Item HW or all_items_off='1' (all others items are off)");
         if (off != nullptr)
         {
             if (FileAttributeText(off) != "1")
-                VELKARO_THROW(context + ": noitem=1 is the only syntax enabled with attribute all_items_off");
+                ThrowCException(context +
+                                ": noitem=1 is the only syntax enabled with attribute all_items_off");
             action.mItems.push_back(0);
             continue;
         }
         const std::int32_t number = readItem(id);
         if (number == 0)
-            VELKARO_THROW(
+            ThrowCException(
                 context +
                 ": cannot have itemid=0. You must use all_items_off='1' (all others items are off)");
         action.mItems.push_back(number);
@@ -196,8 +197,8 @@ void OutputMidiManager::ParseActionAttributes(const XmlNode* node, ControllerAct
         const BaseParameter& param = mOwner->GetParamInterface(static_cast<std::uint32_t>(action.mParamId));
         const std::uint32_t names = param.GetItemCount();
         if (names > 0 && names != action.mItems.size())
-            VELKARO_THROW(context + ": nb items (" + std::to_string(action.mItems.size()) +
-                          ") MUST BE EQUAL to param nb items (" + std::to_string(names) + ")");
+            ThrowCException(context + ": nb items (" + std::to_string(action.mItems.size()) +
+                            ") MUST BE EQUAL to param nb items (" + std::to_string(names) + ")");
     }
 }
 
@@ -207,7 +208,7 @@ std::uint32_t OutputMidiManager::ParseParamName(const XmlNode* node, const std::
     const std::string name = FileAttributeText(RequireFileAttribute(node, "param", context));
     const std::uint32_t id = paramNameToId(name);
     if (id == 0xFFFFFFFFu)
-        VELKARO_THROW(context + ": bad parameter name: " + name);
+        ThrowCException(context + ": bad parameter name: " + name);
     return id;
 }
 
@@ -223,7 +224,7 @@ void OutputMidiManager::ReadController(const XmlNode* node, const std::string& p
     if (FileAttribute(node, "inputname") != nullptr)
     {
         if (description.mSubstr)
-            VELKARO_THROW(path + " : if you're using substr attribute, you can't use inputname.");
+            ThrowCException(path + " : if you're using substr attribute, you can't use inputname.");
         description.mInputNames = AllFileAttributes(node, "inputname");
     }
     else
@@ -231,7 +232,7 @@ void OutputMidiManager::ReadController(const XmlNode* node, const std::string& p
         description.mInputNames = description.mOutputNames;
     }
     if (description.mInputNames.size() != description.mOutputNames.size())
-        VELKARO_THROW(
+        ThrowCException(
             path + ": " + name +
             " : there must be as much midi input names as output names.(or don't give any input name "
             "to use the same as output).");
@@ -251,7 +252,7 @@ void OutputMidiManager::ReadController(const XmlNode* node, const std::string& p
         if (FileAttribute(action, "init") != nullptr)
         {
             if (type == static_cast<std::uint64_t>(ControllerActionType::Lcd))
-                VELKARO_THROW(name + ": lcd action can't be done at init.");
+                ThrowCException(name + ": lcd action can't be done at init.");
             controller.mInitActions.emplace_back();
             ParseActionAttributes(action, controller.mInitActions.back(), type, version, name);
         }
@@ -260,16 +261,16 @@ void OutputMidiManager::ReadController(const XmlNode* node, const std::string& p
             const std::uint32_t id = ParseParamName(action, name, paramNameToId);
             const auto [entry, added] = controller.mParamActions.emplace(id, ControllerAction{});
             if (!added)
-                VELKARO_THROW(name + ": param " + FileAttributeText(FileAttribute(action, "param")) +
-                              " has been assigned twice.");
+                ThrowCException(name + ": param " + FileAttributeText(FileAttribute(action, "param")) +
+                                " has been assigned twice.");
             entry->second.mParamId = static_cast<std::int32_t>(id);
             ParseActionAttributes(action, entry->second, type, version, name);
         }
         else
         {
-            VELKARO_THROW("  " + name +
-                          ": single action node requires \"init\" or \"param\" attribute.\n  Did you mean "
-                          "\"actions\" instead of \"action\" ?\n");
+            ThrowCException("  " + name +
+                            ": single action node requires \"init\" or \"param\" attribute.\n  Did you mean "
+                            "\"actions\" instead of \"action\" ?\n");
         }
     }
     for (const XmlNode* group = node->first_node("actions"); group != nullptr;
@@ -278,7 +279,7 @@ void OutputMidiManager::ReadController(const XmlNode* node, const std::string& p
         const std::uint64_t type = ParseMessageType(group, name);
         const std::uint64_t version = readVersion(group, type);
         if (FileAttribute(group, "init") != nullptr || FileAttribute(group, "param") != nullptr)
-            VELKARO_THROW(
+            ThrowCException(
                 "  " + name +
                 ": actions node can't have \"init\" or \"param\" attribute (must be child nodes).\n  "
                 "Did you mean \"action\" instead of \"actions\" ?\n");
@@ -288,13 +289,13 @@ void OutputMidiManager::ReadController(const XmlNode* node, const std::string& p
             const std::uint32_t id = ParseParamName(param, name, paramNameToId);
             const auto [entry, added] = controller.mParamActions.emplace(id, ControllerAction{});
             if (!added)
-                VELKARO_THROW(name + ": paramid " + std::to_string(id) + " have been assigned two times.");
+                ThrowCException(name + ": paramid " + std::to_string(id) + " have been assigned two times.");
             entry->second.mParamId = static_cast<std::int32_t>(id);
             ParseActionAttributes(param, entry->second, type, version, name);
         }
         const XmlNode* firstInit = group->first_node("init");
         if (firstInit != nullptr && type == static_cast<std::uint64_t>(ControllerActionType::Lcd))
-            VELKARO_THROW(name + ": lcd or display_value action can't be done at init.");
+            ThrowCException(name + ": lcd or display_value action can't be done at init.");
         for (const XmlNode* init = firstInit; init != nullptr; init = init->next_sibling("init"))
         {
             controller.mInitActions.emplace_back();
