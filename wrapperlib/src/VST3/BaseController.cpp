@@ -329,8 +329,7 @@ tresult PLUGIN_API BaseController::terminate()
         SaveMidiPreferenceFile();
         ReleasePresetSide();
         ReleaseProcessing();
-        if (mOutputMidiManager)
-            mOutputMidiManager->UnregisterParameterListeners();
+        ReleaseHardwareListeners();
         RunOnMessageThread([this] { ReleaseGui(); });
         RegisterReservedListeners(false);
         mParamMappingMgr.Shutdown();

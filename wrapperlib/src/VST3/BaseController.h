@@ -558,6 +558,15 @@ private:
     // A control of the keyboard (tabs, octave buttons, filter clearing);
     // true when the id was one of them.
     bool ReactToHardwareControl(std::uint32_t id, float value);
+    bool ReactToBrowsingControl(std::uint32_t id, float value);
+
+public:
+    // A browse encoder's turn as -1, 0 or +1: a relative encoder's offset
+    // from its rest (the parameter is set back to rest), or for the generic
+    // controller the direction an absolute control moved.
+    std::int32_t DecodeRelativeEncoder(std::uint32_t paramId, float value);
+
+private:
     void ShowKeyLights(std::uint32_t paramId, float value);
     void ResetSplitLearn();
     // After an editor opened: the stored GUI size, or one fitting the screen.
@@ -604,6 +613,9 @@ private:
     // selects the connected (or remembered) controller. A faulty file is
     // logged and leaves no controller.
     void LoadHardwareControllers();
+    // The hardware output stops following the parameters; a failure is
+    // logged and never stops the termination.
+    void ReleaseHardwareListeners();
 
 public:
     // Where a part slot takes each host controller: its instrument's own

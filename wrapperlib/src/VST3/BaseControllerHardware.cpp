@@ -71,6 +71,20 @@ void BaseController::LoadHardwareControllers()
         }
 }
 
+void BaseController::ReleaseHardwareListeners()
+{
+    if (!mOutputMidiManager)
+        return;
+    try
+    {
+        mOutputMidiManager->UnregisterParameterListeners();
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("midi", CLog::Error, "Hardware controller listeners not removed: ", error.what());
+    }
+}
+
 std::string BaseController::GetHardwareControllerPortName() const
 {
     if (!mOutputMidiManager)

@@ -1,16 +1,22 @@
-// What the controls of a controller keyboard do beside its keys: the tab
-// buttons, the octave buttons of the parts, clearing the browser's filters,
-// and the two-line texts its display shows.
+// What the controls of a controller keyboard do beside its keys: the browse
+// encoders and the previous, next and back buttons, the tab buttons, the
+// octave buttons of the parts, clearing the browser's filters, and the
+// two-line texts its display shows.
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/VST3/CenterText.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
+#include "wrapperlib/src/Params/BaseParameter.h"
+
+#include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <map>
 #include <stdexcept>
 
 namespace Velkaro::WrapperLib
@@ -24,8 +30,13 @@ constexpr std::size_t kDisplayWidth = 16;
 constexpr std::size_t kTitleWidth = 14;
 
 // Rows of the 21-entry host-visible table.
+constexpr std::size_t kBrowsePresetRow = 5;
+constexpr std::size_t kBrowseFilterRow = 7;
 constexpr std::size_t kClearFiltersRow = 10;
+constexpr std::size_t kBrowseBackRow = 13;
 constexpr std::size_t kSendValuesRow = 14;
+constexpr std::size_t kPreviousPresetRow = 15;
+constexpr std::size_t kNextPresetRow = 16;
 constexpr std::size_t kOctMinusRow = 17;
 constexpr std::size_t kOctPlusRow = 18;
 // Rows of the 47-entry internal table.
@@ -33,6 +44,18 @@ constexpr std::size_t kSlot1TransposeOctaveRow = 33;
 constexpr std::size_t kSlot2TransposeOctaveRow = 38;
 
 constexpr std::array<const char*, 3> kTabLabels = {"Live", "Part 1", "Part 2"};
+
+// A relative encoder rests at 64 of 127.
+constexpr float kEncoderCentre = 64.0f / 127.0f;
+constexpr const char* kGenericController = "Generic MIDI Controller";
+
+// The last value of every absolute control a generic controller moves, by
+// parameter id; shared by the instances of the process, message thread.
+std::map<std::uint32_t, float>& GenericEncoderValues()
+{
+    static std::map<std::uint32_t, float> values;
+    return values;
+}
 
 JuceVelkaroLib::PresetBrowserController& RequireBrowser(PresetManager& presets)
 {
@@ -54,8 +77,123 @@ std::string BaseController::FormatHardwareDisplayName(const JuceVelkaroLib::Hard
     return first + "\n" + CenterText(name, static_cast<std::int32_t>(kDisplayWidth));
 }
 
+std::int32_t BaseController::DecodeRelativeEncoder(std::uint32_t paramId, float value)
+{
+    const bool generic =
+        mOutputMidiManager != nullptr && mOutputMidiManager->GetCurrentControllerName() == kGenericController;
+    if (generic)
+    {
+        // An absolute control: its direction of travel is the step.
+        auto& values = GenericEncoderValues();
+        const auto [entry, added] = values.try_emplace(paramId, value);
+        if (added)
+            return 0;
+        const float last = entry->second;
+        entry->second = value;
+        if (last > value)
+            return -1;
+        if (last < value)
+            return 1;
+        return value > 0.5f ? 1 : -1;
+    }
+    if (value == kEncoderCentre || value == 0.0f)
+        return 0;
+    // The encoder's parameter goes back to rest for the next turn.
+    ParamValue centre(kEncoderCentre);
+    SetParamValue(InternalOrigin, paramId, centre);
+    return std::clamp(static_cast<std::int32_t>(std::lround(value * 127.0f)) - 64, -1, 1);
+}
+
+bool BaseController::ReactToBrowsingControl(std::uint32_t id, float value)
+{
+    const auto isVst = [&](std::size_t row)
+    {
+        const std::int32_t entry = mReservedVstParamIds[0][row];
+        return entry != -1 && id == static_cast<std::uint32_t>(entry);
+    };
+    const bool browsePreset = isVst(kBrowsePresetRow);
+    const bool browseFilter = isVst(kBrowseFilterRow);
+    const bool previous = isVst(kPreviousPresetRow);
+    const bool next = isVst(kNextPresetRow);
+    const bool back = isVst(kBrowseBackRow);
+    if (!browsePreset && !browseFilter && !previous && !next && !back)
+        return false;
+    if (mPresetManager == nullptr)
+        return true;
+    auto& browser = RequireBrowser(*mPresetManager);
+    if (browsePreset || browseFilter)
+    {
+        const std::int32_t step = DecodeRelativeEncoder(id, value);
+        if (step == 0)
+            return true;
+        mPresetManager->IncrementUsageStatistic("HW", browsePreset ? "Browse Preset" : "Browse Filter");
+        if (browseFilter)
+        {
+            ShowHardwareDisplayText(
+                FormatHardwareDisplayName(browser.BrowseFilters(step, value), false, true));
+            return true;
+        }
+        const JuceVelkaroLib::HardwareDisplayName found = browser.BrowsePresets(step, value);
+        if (found.title.empty() || found.name.empty())
+            return true;
+        if (browser.IsPlaylistModeActive())
+        {
+            ShowHardwareDisplayText(FormatHardwareDisplayName({found.name, found.title}, false, false));
+            return true;
+        }
+        ShowHardwareDisplayText(browser.GetBrowseDisplayText(found, found.name));
+        static constexpr const char* kPresetPrefix = "Browsing presets, ";
+        if (browser.mSpokenPrefix != kPresetPrefix)
+        {
+            browser.mSpokenPrefix = kPresetPrefix;
+            browser.mSpokenPrefixChanged = true;
+        }
+        auto& speech = browser.GetTextToSpeechManager();
+        speech.SetPrefix(browser.mSpokenPrefix);
+        speech.Speak(found.name);
+        return true;
+    }
+    if (back)
+    {
+        if (value >= 0.5f)
+        {
+            const JuceVelkaroLib::HardwareDisplayName found = browser.BrowseBack(value);
+            if (!found.name.empty())
+                ShowHardwareDisplayText(FormatHardwareDisplayName(found, false, true));
+        }
+        return true;
+    }
+    (previous ? browser.mPreviousHeld : browser.mNextHeld) = value > 0.0f;
+    if (value == 0.0f)
+        return true;
+    mPresetManager->IncrementUsageStatistic("HW", previous ? "Previous" : "Next");
+    const bool selectsFilteringMode =
+        mOutputMidiManager != nullptr && mOutputMidiManager->CanSelectFilteringMode();
+    if (selectsFilteringMode && browser.mFilterBrowsing)
+        if (BaseParameter* param = FindParameter(id))
+        {
+            // A button that switches the filtering mode on this controller
+            // springs back at once.
+            ParamValue zero(0.0f);
+            param->StoreValue(zero);
+            param->NotifyListeners(zero, InternalOrigin);
+        }
+    if (previous)
+        browser.SelectPreviousPreset(!selectsFilteringMode);
+    else
+        browser.SelectNextPreset(!selectsFilteringMode);
+    // The browser's highlighted entry, bracketed unless a playlist plays.
+    const JuceVelkaroLib::HardwareDisplayName shown = browser.GetHighlightedDisplayName();
+    if (!shown.name.empty())
+        ShowHardwareDisplayText(FormatHardwareDisplayName(
+            shown, false, !browser.IsPlaylistModeActive() || browser.mFilterBrowsing));
+    return true;
+}
+
 bool BaseController::ReactToHardwareControl(std::uint32_t id, float value)
 {
+    if (ReactToBrowsingControl(id, value))
+        return true;
     const auto isVst = [&](std::size_t row)
     {
         const std::int32_t entry = mReservedVstParamIds[0][row];
