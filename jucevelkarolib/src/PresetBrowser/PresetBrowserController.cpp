@@ -86,6 +86,12 @@ void PresetBrowserController::RecordPresetFile(const PresetDataId&, const std::s
     LogInfo("preset", "Preset database not built yet: not recording " + path);
 }
 
+std::string PresetBrowserController::GetPresetFilePath(const PresetDataId&, bool) const
+{
+    // No database: no stored preset has a file yet.
+    return std::string();
+}
+
 std::string PresetBrowserController::GetCurrentPlaylistPresetPath()
 {
     GetPlaylistController();

@@ -81,6 +81,10 @@ public:
                                   bool transaction);
     // Called with every preset about to be saved under a chosen identity.
     virtual void BeforePresetSave(PresetData& /*preset*/) {}
+    // The file of the stored preset with the identity's name, instrument
+    // and pack (with matchFactory, also its factory flag); empty when there
+    // is none and always for a playlist preset.
+    virtual std::string GetPresetFilePath(const PresetDataId& id, bool matchFactory) const;
     // The file of the playlist entry that is current; throws while there is
     // no playlist controller.
     virtual std::string GetCurrentPlaylistPresetPath();
