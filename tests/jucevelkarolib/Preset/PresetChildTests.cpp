@@ -98,9 +98,10 @@ TEST_F(PresetChildren, CopyGivesTheTargetChildTheSourcesValuesInEveryPartSlot)
         if (slot == 2)
             mManager.EditPartTwo();
         EXPECT_TRUE(mManager.CopyChildParametersWhileLoading(0, 2));
-        EXPECT_EQ(mBank, (std::map<std::string, float>{
-                             {"Voice1_Cutoff", 0.1f}, {"Voice2_Cutoff", 0.2f}, {"Voice3_Cutoff", 0.1f},
-                             {"Global", 0.9f}}));
+        EXPECT_EQ(mBank, (std::map<std::string, float>{{"Voice1_Cutoff", 0.1f},
+                                                       {"Voice2_Cutoff", 0.2f},
+                                                       {"Voice3_Cutoff", 0.1f},
+                                                       {"Global", 0.9f}}));
         EXPECT_EQ(mManager.Wrapper().mSelection, "child");
         const std::string s = std::to_string(slot);
         EXPECT_EQ(mManager.mLoadingLog, (std::vector<std::string>{"on " + s, "off " + s}));

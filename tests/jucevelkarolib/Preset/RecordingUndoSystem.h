@@ -23,7 +23,8 @@ public:
         std::string mDescription;
     };
 
-    void RecordFunctionChange(ChangeFunction redo, ChangeFunction undo, const std::string& description) override
+    void RecordFunctionChange(ChangeFunction redo, ChangeFunction undo,
+                              const std::string& description) override
     {
         if (!mApplying)
             mChanges.push_back({std::move(redo), std::move(undo), description});
