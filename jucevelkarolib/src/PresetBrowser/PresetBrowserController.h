@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 class IPresetManager;
+class ITextToSpeechManager;
 class PlaylistController;
 class PresetData;
 
@@ -111,6 +113,11 @@ public:
     void SetLoadedPresetName(const std::string& name) { mLoadedPresetName = name; }
     const std::string& GetLoadedPresetName() const { return mLoadedPresetName; }
 
+    // The spoken feedback of browsing and loading, made on first use on the
+    // message thread; it speaks while mSpeechOn is set.
+    ITextToSpeechManager& GetTextToSpeechManager();
+    void SetTextToSpeechManager(std::unique_ptr<ITextToSpeechManager> manager);
+
     // Browsing state the plug-in object writes and reads.
     bool mValidateHeld = false;
     bool mPreviousHeld = false;
@@ -135,6 +142,7 @@ private:
     float mBrowseAccumulator = 0.0f;
     std::string mSearchText;
     std::string mLoadedPresetName;
+    std::unique_ptr<ITextToSpeechManager> mTextToSpeech;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -243,7 +243,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         if (SingleComponentEffect::initialize(context) != kResultOk)
             return kResultFalse;
         LivePluginObjects::Add(this);
-        mIsTerminating.store(false, std::memory_order_release);
+        mTerminated.store(false, std::memory_order_release);
         CreateMessageListener();
 
         const std::string resourcesFolder = GetParentFolder(mParamXML);
@@ -273,7 +273,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         // Bind slot 0 to its engine first (it then holds the contents'
         // defaults), then play the initial preset over it.
         mLoadingPreset.store(true, std::memory_order_release);
-        CheckSlotsLoadable(0);
+        BindSlotParameters(0);
         mPendingStateApplied = LoadInitialPreset();
         mLoadingPreset.store(false, std::memory_order_release);
         // Two silent blocks hand the preset's sample request to the engine's
@@ -285,7 +285,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         RegisterReservedListeners(true);
         LoadMidiPreferenceFiles();
         OnInitializeDone();
-        mIsInitialized.store(true, std::memory_order_release);
+        mReady.store(true, std::memory_order_release);
         mParamMappingMgr.SetEnabled(true);
         mParamMappingMgr.UpdateMacrosFromParameters(0);
         // "SlotActive1" and the parameter after it stand for part slots 1
@@ -318,7 +318,7 @@ tresult PLUGIN_API BaseController::terminate()
     {
         GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate",
                         " ] ");
-        mIsTerminating.store(true, std::memory_order_release);
+        mTerminated.store(true, std::memory_order_release);
         // Work still queued for the object is dropped from here on.
         ReleaseMessageListener();
         mOutputHWDisplay.SendDisplayText(std::string());
@@ -350,7 +350,7 @@ tresult PLUGIN_API BaseController::terminate()
         GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate",
                         " ] ");
         const tresult result = SingleComponentEffect::terminate();
-        mIsInitialized.store(false, std::memory_order_release);
+        mReady.store(false, std::memory_order_release);
         if (LivePluginObjects::Remove(this))
         {
             const std::size_t remaining = LivePluginObjects::Count();
