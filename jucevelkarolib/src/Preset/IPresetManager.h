@@ -102,6 +102,10 @@ public:
     void SetCurrentPresetId(const PresetDataId& id, uint32_t hostInstrumentId);
     PresetDataId GetEditedPresetId() const;
     std::vector<PresetDataId> GetEditedPresetList() const;
+    // The edited identity and list, writable; no list when the part slot
+    // being edited has none.
+    static PresetDataId& EditedIdentityOf(IPresetManager& manager);
+    static std::vector<PresetDataId>* EditedListOf(IPresetManager& manager);
     std::string GetModifiedMarker() const { return mModified ? "*" : ""; }
     bool IsCurrentPresetLiked() const { return mCurrentPreset.mId.mIsFavorite; }
     bool IsModified() const { return mModified; }
@@ -249,10 +253,6 @@ protected:
     // A load refused before it changes anything: a preset without name or
     // pack, unless it is a snapshot.
     bool IsRefusedForLoad(const PresetData& preset) const;
-    // The edited identity and list, writable; no list when the part slot
-    // being edited has none.
-    static PresetDataId& EditedIdentityOf(IPresetManager& manager);
-    static std::vector<PresetDataId>* EditedListOf(IPresetManager& manager);
     std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;
     std::string mResourcesFolder;
 

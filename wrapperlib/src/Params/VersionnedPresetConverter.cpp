@@ -16,8 +16,8 @@ VersionnedPresetConverter& VersionnedPresetConverter::Get()
     return converter;
 }
 
-bool VersionnedPresetConverter::ConvertSlot(InstrumentParamDescProxy& proxy, JuceVelkaroLib::PresetData& preset,
-                                            uint32_t slot)
+bool VersionnedPresetConverter::ConvertSlot(InstrumentParamDescProxy& proxy,
+                                            JuceVelkaroLib::PresetData& preset, uint32_t slot)
 {
     PresetConversionContext context;
     context.mProxy = &proxy;
@@ -26,8 +26,7 @@ bool VersionnedPresetConverter::ConvertSlot(InstrumentParamDescProxy& proxy, Juc
     context.mKeyPrefix = slot == 0 ? std::string() : "_Slot" + std::to_string(slot) + "_";
     context.mSlot = slot;
     context.mPreset = &preset;
-    context.mIdentity =
-        slot >= 1 && preset.mSlots.size() >= slot ? &preset.mSlots[slot - 1] : &preset.mId;
+    context.mIdentity = slot >= 1 && preset.mSlots.size() >= slot ? &preset.mSlots[slot - 1] : &preset.mId;
     return Get().Convert(context);
 }
 

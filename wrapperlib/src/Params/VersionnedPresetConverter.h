@@ -38,7 +38,8 @@ public:
     // The process-wide converter.
     static VersionnedPresetConverter& Get();
     // Builds the context of the slot and converts it.
-    static bool ConvertSlot(InstrumentParamDescProxy& proxy, JuceVelkaroLib::PresetData& preset, uint32_t slot);
+    static bool ConvertSlot(InstrumentParamDescProxy& proxy, JuceVelkaroLib::PresetData& preset,
+                            uint32_t slot);
 };
 
 } // namespace Velkaro::WrapperLib
