@@ -93,8 +93,8 @@ private:
 PresetMultiLoaderComponent::PresetMultiLoaderComponent(const std::string& name, IPresetManager& manager,
                                                        const PresetMultiLoaderAttributes& attributes,
                                                        uint32_t slot)
-    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), PresetMultiLoaderAttributes(attributes),
-      mManager(&manager), mSlot(slot)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"),
+      PresetMultiLoaderAttributes(attributes), mManager(&manager), mSlot(slot)
 {
     manager.AddListener(this);
     using namespace DeclarativeUI;
@@ -103,7 +103,8 @@ PresetMultiLoaderComponent::PresetMultiLoaderComponent(const std::string& name, 
     RegisterSignal("CurrentGroupChanged_Id", e_void_string, &mCurrentGroupNumber);
     RegisterSignal("SingleWasReset", e_void_int, &mSingleWasReset);
     RegisterSlot<void(const std::string&)>(
-        "presetchanged", e_void_string, [this](const std::string& loader)
+        "presetchanged", e_void_string,
+        [this](const std::string& loader)
         { GuardMultiLoader("presetchanged", [&] { CopyLoaderPresetToGroup(loader); }); });
     RegisterSlot<void(int)>("presetmodified", e_void_int,
                             [this](int voice)
@@ -116,14 +117,16 @@ PresetMultiLoaderComponent::PresetMultiLoaderComponent(const std::string& name, 
                                                      UpdateModifiedMarks(voice);
                                                  });
                             });
-    RegisterSlot<void(const std::string&)>("EditPreviousGroup", e_void_string,
-                                           [this](const std::string&)
-                                           { GuardMultiLoader("EditPreviousGroup", [&] { ChangeCurrentGroup(-1); }); });
-    RegisterSlot<void(const std::string&)>("EditNextGroup", e_void_string,
-                                           [this](const std::string&)
-                                           { GuardMultiLoader("EditNextGroup", [&] { ChangeCurrentGroup(1); }); });
+    RegisterSlot<void(const std::string&)>(
+        "EditPreviousGroup", e_void_string,
+        [this](const std::string&)
+        { GuardMultiLoader("EditPreviousGroup", [&] { ChangeCurrentGroup(-1); }); });
+    RegisterSlot<void(const std::string&)>(
+        "EditNextGroup", e_void_string,
+        [this](const std::string&) { GuardMultiLoader("EditNextGroup", [&] { ChangeCurrentGroup(1); }); });
     RegisterSlot<void(const std::string&, int)>(
-        "SetSingleName", e_void_string_int, [this](const std::string& text, int voice)
+        "SetSingleName", e_void_string_int,
+        [this](const std::string& text, int voice)
         { GuardMultiLoader("SetSingleName", [&] { SetSingleName(text, voice); }); });
 }
 
@@ -167,9 +170,10 @@ std::unique_ptr<PresetMultiLoaderComponent> PresetMultiLoaderComponent::Create(c
 {
     namespace Utils = ::UIBuilderUtils;
     PresetMultiLoaderAttributes attributes;
-    attributes.mVoiceCount = static_cast<int32_t>(
-        Utils::GetRequiredAttributeUInt("nb-child", node, nullptr, shared.mNumericConstants, 2147483647u, name));
-    attributes.mSingleWord = Utils::GetAttributeString("single-type", node, nullptr, shared.mTextConstants, "single");
+    attributes.mVoiceCount = static_cast<int32_t>(Utils::GetRequiredAttributeUInt(
+        "nb-child", node, nullptr, shared.mNumericConstants, 2147483647u, name));
+    attributes.mSingleWord =
+        Utils::GetAttributeString("single-type", node, nullptr, shared.mTextConstants, "single");
     attributes.mResetPresetName =
         Utils::GetAttributeString("reset-preset-name", node, nullptr, shared.mTextConstants, "");
     return std::make_unique<PresetMultiLoaderComponent>(name, manager, attributes,
@@ -185,7 +189,8 @@ void PresetMultiLoaderComponent::UpdateAfterChildrenLoading()
         const std::string n = std::to_string(i + 1);
         const auto button = [&](const std::string& what) -> Button*
         {
-            auto* found = dynamic_cast<Button*>(FindChild(kMultiLoaderPrefix + ("Button_" + what) + n, true, 0));
+            auto* found =
+                dynamic_cast<Button*>(FindChild(kMultiLoaderPrefix + ("Button_" + what) + n, true, 0));
             if (found != nullptr)
                 found->AddListener(this);
             return found;
@@ -200,17 +205,19 @@ void PresetMultiLoaderComponent::UpdateAfterChildrenLoading()
         voice.mGroupLabel = FindChild(kMultiLoaderPrefix + std::string("SC_Group") + n, true, 0);
         if (voice.mGroupLabel != nullptr)
             voice.mGroupLabel->AddListener(this);
-        voice.mLoader =
-            dynamic_cast<PresetLoaderComponent*>(FindChild(kMultiLoaderPrefix + std::string("Preset_Single") + n, true, 0));
+        voice.mLoader = dynamic_cast<PresetLoaderComponent*>(
+            FindChild(kMultiLoaderPrefix + std::string("Preset_Single") + n, true, 0));
         if (voice.mLoader == nullptr)
-            VELKARO_THROW("The PresetLoaderComponent has not been defined - PresetMultiLoader_Preset_Single" + n);
+            VELKARO_THROW("The PresetLoaderComponent has not been defined - PresetMultiLoader_Preset_Single" +
+                          n);
         voice.mLoader->GetPopupMenu().SetShowFilterMenu(false);
         // This component shows the voices' presets.
         voice.mLoader->SetFollowsCurrentPreset(false);
         DeclarativeUI::SignalConnector connector(voice.mLoader, this);
         if (!connector.Connect("ComponentChanged", "presetchanged"))
-            VELKARO_THROW("Cannot connect signal ComponentChanged from PresetLoaderComponent to slot presetchanged "
-                          "from PresetMultiLoaderComponent");
+            VELKARO_THROW(
+                "Cannot connect signal ComponentChanged from PresetLoaderComponent to slot presetchanged "
+                "from PresetMultiLoaderComponent");
         mVoices.push_back(voice);
     }
 }
@@ -224,10 +231,12 @@ void PresetMultiLoaderComponent::InitAfterAllGUILoaded(juce::Component* rootView
     if (anyReset)
     {
         auto* root = dynamic_cast<SmartComponent*>(rootView);
-        mMessagePopup = root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true, 0)) : nullptr;
+        mMessagePopup =
+            root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true, 0)) : nullptr;
         if (mMessagePopup == nullptr)
-            throw std::runtime_error("PresetMultiLoaderComponent: Mandatory component MessagePopup not found. "
-                                     "(Required if you have Reset buttons)");
+            throw std::runtime_error(
+                "PresetMultiLoaderComponent: Mandatory component MessagePopup not found. "
+                "(Required if you have Reset buttons)");
     }
     CurrentPresetChanged();
 }
@@ -261,8 +270,8 @@ void PresetMultiLoaderComponent::PresetManagerChanged()
 void PresetMultiLoaderComponent::CurrentPresetChanged()
 {
     const PresetDataId level = GetLevelIdentity();
-    MultiLoaderLog(CLog::Notice,
-                   "PresetMultiLoaderComponent : the current preset has changed " + PresetDataId::ToString(level));
+    MultiLoaderLog(CLog::Notice, "PresetMultiLoaderComponent : the current preset has changed " +
+                                     PresetDataId::ToString(level));
     const std::vector<PresetDataId> list = GetLevelList();
     const bool hasParts = !list.empty();
     for (Voice& voice : mVoices)
@@ -271,8 +280,8 @@ void PresetMultiLoaderComponent::CurrentPresetChanged()
         voice.mIdentity = index < list.size() ? list[index] : level;
         voice.mLoader->SetPreset(voice.mIdentity, false);
         voice.mLoader->setEnabled(hasParts);
-        for (SmartComponent* shown : std::initializer_list<SmartComponent*>{voice.mNext, voice.mPrevious, voice.mSave,
-                                                                            voice.mReset, voice.mGroupLabel})
+        for (SmartComponent* shown : std::initializer_list<SmartComponent*>{
+                 voice.mNext, voice.mPrevious, voice.mSave, voice.mReset, voice.mGroupLabel})
             if (shown != nullptr)
                 shown->OpenOrClose(hasParts ? 1 : 0);
     }
@@ -382,8 +391,9 @@ void PresetMultiLoaderComponent::ChangeCurrentGroup(int32_t direction)
             SelectGroup(at(first));
             return;
         }
-        MultiLoaderLog(CLog::Notice, "PresetMultiLoaderComponent : No enabled voice with current group id - we "
-                                     "have to change the active one's");
+        MultiLoaderLog(CLog::Notice,
+                       "PresetMultiLoaderComponent : No enabled voice with current group id - we "
+                       "have to change the active one's");
         direction = 1;
     }
     if (first == -1)
@@ -398,7 +408,8 @@ void PresetMultiLoaderComponent::ChangeCurrentGroup(int32_t direction)
                 return;
             }
         }
-        MultiLoaderLog(CLog::Notice, "PresetMultiLoaderComponent : No free group - dont change the active one's");
+        MultiLoaderLog(CLog::Notice,
+                       "PresetMultiLoaderComponent : No free group - dont change the active one's");
         return;
     }
     const int32_t start = direction < 0 ? last : first;
@@ -465,7 +476,8 @@ void PresetMultiLoaderComponent::StepVoice(int32_t voice, int32_t direction)
         wantedPart = direction < 0 ? 0 : LastPartOfInstrument(menu.GetQueryInstrument());
     int32_t match = -1;
     for (std::size_t k = 0; k < entries.size(); ++k)
-        if (PresetDataId::IsEqual(entries[k].mId, current) && (wantedPart == -2 || entries[k].mPartIndex == wantedPart))
+        if (PresetDataId::IsEqual(entries[k].mId, current) &&
+            (wantedPart == -2 || entries[k].mPartIndex == wantedPart))
         {
             match = static_cast<int32_t>(k);
             break;
@@ -500,7 +512,8 @@ void PresetMultiLoaderComponent::CopyLoaderPresetToGroup(const std::string& load
     const bool opened = undo != nullptr && !undo->IsTransactionOpen();
     if (opened)
         undo->BeginTransaction("Group " + std::to_string(group + 1) + " Load : " + identity.mName, true);
-    const auto close = [&] {
+    const auto close = [&]
+    {
         if (opened)
             undo->EndTransaction(false);
     };
@@ -538,8 +551,8 @@ juce::PopupMenu PresetMultiLoaderComponent::BuildGroupMenu(int32_t) const
                 firstFree = static_cast<int32_t>(j);
             continue;
         }
-        menu.addItem(static_cast<int>(j) + 1, "G" + std::to_string(j + 1) + ": " + table[j].mIdentity.mName, true,
-                     false);
+        menu.addItem(static_cast<int>(j) + 1, "G" + std::to_string(j + 1) + ": " + table[j].mIdentity.mName,
+                     true, false);
     }
     menu.addSeparator();
     // With no free group the item answers a group past the voices, which
@@ -582,17 +595,16 @@ void PresetMultiLoaderComponent::AssignGroupId(int32_t voice, int32_t group)
         return;
     Voice& moved = mVoices[static_cast<std::size_t>(voice)];
     const int32_t old = moved.mGroupId;
-    RecordChange(
-        [this, voice, group]
-        { return GuardMultiLoader("redo", [&] { AssignGroupId(voice, group); }); },
-        [this, voice, old]
-        { return GuardMultiLoader("undo", [&] { AssignGroupId(voice, old); }); },
-        "Assign Voice " + std::to_string(voice + 1) + " to Group : " + std::to_string(old + 1) + " --> " +
-            std::to_string(group + 1));
+    RecordChange([this, voice, group]
+                 { return GuardMultiLoader("redo", [&] { AssignGroupId(voice, group); }); },
+                 [this, voice, old] { return GuardMultiLoader("undo", [&] { AssignGroupId(voice, old); }); },
+                 "Assign Voice " + std::to_string(voice + 1) + " to Group : " + std::to_string(old + 1) +
+                     " --> " + std::to_string(group + 1));
 
     const std::vector<Voice> table = BuildGroupTable();
     const Voice& target = table[static_cast<std::size_t>(group)];
-    MultiLoaderLog(CLog::Notice, "Assign Voice to group " + std::to_string(target.mGroupId) + " not yet assigned");
+    MultiLoaderLog(CLog::Notice,
+                   "Assign Voice to group " + std::to_string(target.mGroupId) + " not yet assigned");
     moved.mGroupId = group;
     if (moved.mGroupLabel != nullptr)
     {
@@ -696,7 +708,8 @@ void PresetMultiLoaderComponent::ShowResetQuestion(int32_t voice)
             return true;
         },
         true, true);
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     mMessagePopup->Show(std::string());
 }
 
@@ -752,11 +765,11 @@ void PresetMultiLoaderComponent::SetSingleName(const std::string& name, int32_t 
             continue;
         const PresetDataId old = GetVoicePresetId(member.mIndex);
         if (undo != nullptr && !undo->IsApplying() && old.mName != name)
-            RecordChange(
-                [this, name, voice] { return GuardMultiLoader("redo", [&] { SetSingleName(name, voice); }); },
-                [this, oldName = old.mName, voice]
-                { return GuardMultiLoader("undo", [&] { SetSingleName(oldName, voice); }); },
-                "Single " + std::to_string(voice + 1) + " rename : " + old.mName + " --> " + name);
+            RecordChange([this, name, voice]
+                         { return GuardMultiLoader("redo", [&] { SetSingleName(name, voice); }); },
+                         [this, oldName = old.mName, voice]
+                         { return GuardMultiLoader("undo", [&] { SetSingleName(oldName, voice); }); },
+                         "Single " + std::to_string(voice + 1) + " rename : " + old.mName + " --> " + name);
         std::vector<PresetDataId>* list = nullptr;
         if (mSlot == 0)
             list = &current.mSlots;
@@ -826,8 +839,8 @@ PresetDataId PresetMultiLoaderComponent::GetVoicePresetId(int32_t voice) const
 
 void RegisterPresetMultiLoaderFactory(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
-    registry.Add("presetmultiloader", [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
-                                         DeclarativeUI::SShared& shared)
+    registry.Add("presetmultiloader", [](const DeclarativeUI::SmartComponent::Node* node,
+                                         const std::string& name, DeclarativeUI::SShared& shared)
                  { return PresetMultiLoaderComponent::Create(node, name, shared); });
 }
 

@@ -119,7 +119,7 @@ public:
     const std::vector<Voice>& GetVoices() const { return mVoices; }
     int32_t GetCurrentGroupId() const { return mCurrentGroupId; }
     int32_t GetSaveVoice() const { return mSaveVoice; }
-    uint32_t GetSlot() const { return mSlot; }
+    uint32_t GetLevelSlot() const { return mSlot; }
 
 private:
     // The group table: entry g stands for group g (blank when no voice has
