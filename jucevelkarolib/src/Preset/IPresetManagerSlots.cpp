@@ -29,6 +29,18 @@ bool IsPartEdited(const PresetData& current, int32_t slot)
            current.mSlots.size() >= static_cast<std::size_t>(slot);
 }
 
+template <typename Step> void GuardSlotStep(Step&& step)
+{
+    try
+    {
+        step();
+    }
+    catch (...)
+    {
+        GetLogger().Log("preset", CLog::Error, "closing a preset change failed");
+    }
+}
+
 // Brackets parameter changes of a child copy or load as one preset change,
 // closed on every way out.
 class ChildLoadingBracket
@@ -194,10 +206,22 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool copy)
         return;
     WrapperLib::IUndoSystem* undo = GetUndoSystem();
     std::optional<SlotUndoTransaction> transaction;
+    // The preset-change record is dropped before the transaction closes, on
+    // every way out.
+    struct SnapshotReset
+    {
+        IPresetManager* mManager = nullptr;
+        ~SnapshotReset()
+        {
+            if (mManager != nullptr)
+                GuardSlotStep([&] { mManager->ResetUndoSnapshot(); });
+        }
+    } snapshot;
     if (undo != nullptr && !undo->IsTransactionOpen())
     {
         BeginUndoablePresetChange(0);
         transaction.emplace(*undo, "Convert to Multi", true, true);
+        snapshot.mManager = this;
     }
 
     const PresetDataId edited = EditedIdentityOf(*this);
@@ -219,11 +243,6 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool copy)
     }
     UpdateModeParameter(mCurrentSlot);
     PostMessage(kCurrentPresetChanged);
-    if (transaction)
-    {
-        ResetUndoSnapshot();
-        transaction->Close();
-    }
 }
 
 void IPresetManager::ConvertCurrentEditedPresetFromMultiToSingle()

@@ -177,6 +177,12 @@ TEST_F(PresetChildren, WithoutAWrapperTheLoadThrowsAndClosesWhatItOpened)
     EXPECT_EQ(bare.mUndo.mLog, (std::vector<std::string>{"begin Single 2 Load : Kit", "end"}));
     EXPECT_ANY_THROW(bare.CopyChildParametersWhileLoading(0, 1));
     EXPECT_EQ(bare.mLoadingLog.back(), "off 0");
+
+    bare.mLoadingLog.clear();
+    bare.mUndo.mLog.clear();
+    EXPECT_ANY_THROW(bare.ConvertCurrentEditedPresetFromSingleToMulti(true));
+    EXPECT_EQ(bare.mLoadingLog, (std::vector<std::string>{"record", "reset snapshot"}));
+    EXPECT_EQ(bare.mUndo.mLog, (std::vector<std::string>{"begin Convert to Multi", "end"}));
 }
 
 } // namespace

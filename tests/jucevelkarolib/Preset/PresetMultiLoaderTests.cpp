@@ -2,8 +2,8 @@
 // group, what a load, a move, a rename, a reset and a save of a voice do to
 // the voices, the preset manager's lists, the parameters and the history.
 
-#include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 #include "tests/jucevelkarolib/DeclarativeUI/SmartComponentTestSupport.h"
+#include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 
 #include <boost/any.hpp>
 
@@ -199,9 +199,17 @@ TEST_F(PresetMultiLoaderTest, VoicesWithTheSamePresetFormAGroupOnlyInAMulti)
         std::vector<std::string> mSignals;
     };
     const std::vector<Case> cases{
-        {"labelled multi", {"A", "B", "A"}, 1, LabelledRows(3), {0, 1, 0},
+        {"labelled multi",
+         {"A", "B", "A"},
+         1,
+         LabelledRows(3),
+         {0, 1, 0},
          {"state 0=1", "state 1=0", "state 2=1", "name A", "group 1"}},
-        {"single level", {"A", "B", "A"}, 0, LabelledRows(3), {0, 0, 0},
+        {"single level",
+         {"A", "B", "A"},
+         0,
+         LabelledRows(3),
+         {0, 0, 0},
          {"state 0=1", "state 1=0", "state 2=0", "name A", "group 1"}},
         {"a voice without a label joins no earlier group",
          {"A", "A", "A"},
@@ -215,7 +223,11 @@ TEST_F(PresetMultiLoaderTest, VoicesWithTheSamePresetFormAGroupOnlyInAMulti)
          VoiceRow(1, false, false, false) + VoiceRow(2, true, false, false) + VoiceRow(3, true, false, false),
          {0, 0, 1},
          {"state 0=1", "state 1=1", "state 2=0", "name A", "group 1"}},
-        {"more voices than parts show the level's preset", {"A"}, 1, LabelledRows(3), {0, 1, 1},
+        {"more voices than parts show the level's preset",
+         {"A"},
+         1,
+         LabelledRows(3),
+         {0, 1, 1},
          {"state 0=1", "state 1=0", "state 2=0", "name A", "group 1"}},
     };
     for (const Case& c : cases)
@@ -232,7 +244,9 @@ TEST_F(PresetMultiLoaderTest, VoicesWithTheSamePresetFormAGroupOnlyInAMulti)
             if (voice.mGroupLabel != nullptr)
                 EXPECT_EQ(voice.mGroupLabel->GetText(), std::to_string(voice.mGroupId + 1));
     }
-    EXPECT_EQ(dynamic_cast<PresetMultiLoaderComponent*>(Component("Voices"))->GetVoices()[2].mLoader->GetShownText(),
+    EXPECT_EQ(dynamic_cast<PresetMultiLoaderComponent*>(Component("Voices"))
+                  ->GetVoices()[2]
+                  .mLoader->GetShownText(),
               "Kit");
 }
 
