@@ -5,6 +5,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -24,28 +25,6 @@ constexpr char kMultiLoaderPrefix[] = "PresetMultiLoader_";
 void MultiLoaderLog(int level, const std::string& text)
 {
     CSingleton<CLog>::GetInstance()->Log("gui", level, text);
-}
-
-// Toolkit callbacks and the undo history's replays never let an exception
-// out.
-template <typename Work> bool GuardMultiLoader(const char* what, Work&& work)
-{
-    try
-    {
-        work();
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "PresetMultiLoaderComponent [ ", what, " ] ",
-                                             error.what());
-    }
-    catch (...)
-    {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "PresetMultiLoaderComponent [ ", what, " ] ",
-                                             "unknown error");
-    }
-    return false;
 }
 
 // The last part number of an instrument's multi presets.
@@ -78,7 +57,8 @@ public:
     }
     ~VoiceLoadingBracket()
     {
-        GuardMultiLoader("SetPresetLoading", [&] { mManager.SetPresetLoading(false, mSlot); });
+        DeclarativeUI::GuardGuiCallback("SetPresetLoading", nullptr,
+                                        [&] { mManager.SetPresetLoading(false, mSlot); });
     }
     VoiceLoadingBracket(const VoiceLoadingBracket&) = delete;
     VoiceLoadingBracket& operator=(const VoiceLoadingBracket&) = delete;
@@ -104,30 +84,33 @@ PresetMultiLoaderComponent::PresetMultiLoaderComponent(const std::string& name, 
     RegisterSignal("SingleWasReset", e_void_int, &mSingleWasReset);
     RegisterSlot<void(const std::string&)>(
         "presetchanged", e_void_string,
-        [this](const std::string& loader)
-        { GuardMultiLoader("presetchanged", [&] { CopyLoaderPresetToGroup(loader); }); });
+        [this](const std::string& loader) {
+            DeclarativeUI::GuardGuiCallback("presetchanged", this, [&] { CopyLoaderPresetToGroup(loader); });
+        });
     RegisterSlot<void(int)>("presetmodified", e_void_int,
                             [this](int voice)
                             {
-                                GuardMultiLoader("presetmodified",
-                                                 [&]
-                                                 {
-                                                     if (mManager != nullptr)
-                                                         mManager->NotifyCurrentPresetSelected(voice);
-                                                     UpdateModifiedMarks(voice);
-                                                 });
+                                DeclarativeUI::GuardGuiCallback("presetmodified", this,
+                                                                [&]
+                                                                {
+                                                                    if (mManager != nullptr)
+                                                                        mManager->NotifyCurrentPresetSelected(
+                                                                            voice);
+                                                                    UpdateModifiedMarks(voice);
+                                                                });
                             });
     RegisterSlot<void(const std::string&)>(
         "EditPreviousGroup", e_void_string,
         [this](const std::string&)
-        { GuardMultiLoader("EditPreviousGroup", [&] { ChangeCurrentGroup(-1); }); });
+        { DeclarativeUI::GuardGuiCallback("EditPreviousGroup", this, [&] { ChangeCurrentGroup(-1); }); });
     RegisterSlot<void(const std::string&)>(
         "EditNextGroup", e_void_string,
-        [this](const std::string&) { GuardMultiLoader("EditNextGroup", [&] { ChangeCurrentGroup(1); }); });
+        [this](const std::string&)
+        { DeclarativeUI::GuardGuiCallback("EditNextGroup", this, [&] { ChangeCurrentGroup(1); }); });
     RegisterSlot<void(const std::string&, int)>(
         "SetSingleName", e_void_string_int,
         [this](const std::string& text, int voice)
-        { GuardMultiLoader("SetSingleName", [&] { SetSingleName(text, voice); }); });
+        { DeclarativeUI::GuardGuiCallback("SetSingleName", this, [&] { SetSingleName(text, voice); }); });
 }
 
 PresetMultiLoaderComponent::~PresetMultiLoaderComponent()
@@ -159,7 +142,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 PresetMultiLoaderComponent::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (shared.mPresetManager == nullptr)
-        VELKARO_THROW("A presetmultiloader needs the plug-in's preset manager: " + name);
+        ThrowCException("A presetmultiloader needs the plug-in's preset manager: " + name);
     return Create(node, name, *shared.mPresetManager, shared);
 }
 
@@ -208,14 +191,14 @@ void PresetMultiLoaderComponent::UpdateAfterChildrenLoading()
         voice.mLoader = dynamic_cast<PresetLoaderComponent*>(
             FindChild(kMultiLoaderPrefix + std::string("Preset_Single") + n, true, 0));
         if (voice.mLoader == nullptr)
-            VELKARO_THROW("The PresetLoaderComponent has not been defined - PresetMultiLoader_Preset_Single" +
-                          n);
+            ThrowCException(
+                "The PresetLoaderComponent has not been defined - PresetMultiLoader_Preset_Single" + n);
         voice.mLoader->GetPopupMenu().SetShowFilterMenu(false);
         // This component shows the voices' presets.
         voice.mLoader->SetFollowsCurrentPreset(false);
         DeclarativeUI::SignalConnector connector(voice.mLoader, this);
         if (!connector.Connect("ComponentChanged", "presetchanged"))
-            VELKARO_THROW(
+            ThrowCException(
                 "Cannot connect signal ComponentChanged from PresetLoaderComponent to slot presetchanged "
                 "from PresetMultiLoaderComponent");
         mVoices.push_back(voice);
@@ -427,27 +410,27 @@ void PresetMultiLoaderComponent::ChangeCurrentGroup(int32_t direction)
 
 void PresetMultiLoaderComponent::ComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
-    GuardMultiLoader("ComponentClicked",
-                     [&]
-                     {
-                         for (const Voice& voice : mVoices)
-                         {
-                             if (component == nullptr)
-                                 return;
-                             if (component == voice.mSingle)
-                                 return ChangeCurrentGroup(0);
-                             if (component == voice.mGroupLabel)
-                                 return ShowGroupMenu(voice.mIndex);
-                             if (component == voice.mPrevious)
-                                 return StepVoice(voice.mIndex, -1);
-                             if (component == voice.mNext)
-                                 return StepVoice(voice.mIndex, 1);
-                             if (component == voice.mSave)
-                                 return OpenSavePopup(voice.mIndex);
-                             if (component == voice.mReset)
-                                 return ShowResetQuestion(voice.mIndex);
-                         }
-                     });
+    DeclarativeUI::GuardGuiCallback("ComponentClicked", this,
+                                    [&]
+                                    {
+                                        for (const Voice& voice : mVoices)
+                                        {
+                                            if (component == nullptr)
+                                                return;
+                                            if (component == voice.mSingle)
+                                                return ChangeCurrentGroup(0);
+                                            if (component == voice.mGroupLabel)
+                                                return ShowGroupMenu(voice.mIndex);
+                                            if (component == voice.mPrevious)
+                                                return StepVoice(voice.mIndex, -1);
+                                            if (component == voice.mNext)
+                                                return StepVoice(voice.mIndex, 1);
+                                            if (component == voice.mSave)
+                                                return OpenSavePopup(voice.mIndex);
+                                            if (component == voice.mReset)
+                                                return ShowResetQuestion(voice.mIndex);
+                                        }
+                                    });
 }
 
 void PresetMultiLoaderComponent::OpenSavePopup(int32_t voice)
@@ -576,7 +559,8 @@ void PresetMultiLoaderComponent::ShowGroupMenu(int32_t voice)
                        {
                            if (self == nullptr || result == 0)
                                return;
-                           GuardMultiLoader("group menu", [&] { self->AssignGroupId(voice, result - 1); });
+                           DeclarativeUI::GuardGuiCallback("group menu", self.getComponent(),
+                                                           [&] { self->AssignGroupId(voice, result - 1); });
                        });
 }
 
@@ -595,11 +579,13 @@ void PresetMultiLoaderComponent::AssignGroupId(int32_t voice, int32_t group)
         return;
     Voice& moved = mVoices[static_cast<std::size_t>(voice)];
     const int32_t old = moved.mGroupId;
-    RecordChange([this, voice, group]
-                 { return GuardMultiLoader("redo", [&] { AssignGroupId(voice, group); }); },
-                 [this, voice, old] { return GuardMultiLoader("undo", [&] { AssignGroupId(voice, old); }); },
-                 "Assign Voice " + std::to_string(voice + 1) + " to Group : " + std::to_string(old + 1) +
-                     " --> " + std::to_string(group + 1));
+    RecordChange(
+        [this, voice, group]
+        { return DeclarativeUI::GuardGuiCallback("redo", this, [&] { AssignGroupId(voice, group); }); },
+        [this, voice, old]
+        { return DeclarativeUI::GuardGuiCallback("undo", this, [&] { AssignGroupId(voice, old); }); },
+        "Assign Voice " + std::to_string(voice + 1) + " to Group : " + std::to_string(old + 1) + " --> " +
+            std::to_string(group + 1));
 
     const std::vector<Voice> table = BuildGroupTable();
     const Voice& target = table[static_cast<std::size_t>(group)];
@@ -655,39 +641,39 @@ void PresetMultiLoaderComponent::AssignGroupId(int32_t voice, int32_t group)
 
 void PresetMultiLoaderComponent::OnSaveValidated(const PresetDataId& id)
 {
-    GuardMultiLoader("OnSaveValidated",
-                     [&]
-                     {
-                         const int32_t voice = mSaveVoice;
-                         if (mManager == nullptr || !IsVoice(voice))
-                             return;
-                         const int32_t slot = mManager->GetCurrentSlot();
-                         mManager->RequirePresetParamWrapper();
-                         IPresetParamWrapper& wrapper = *mManager->GetPresetParamWrapper();
-                         PresetData data = BuildChildPresetData(wrapper, voice, slot);
-                         if (slot != 0)
-                         {
-                             data.mId.mInstrumentId = InstrumentIds::kThisProduct;
-                             data.mSlots.clear();
-                             data.mSlotPresetLists.clear();
-                             data.TakePartValues(static_cast<unsigned>(slot));
-                         }
-                         data.mId = GetVoicePresetId(voice);
-                         data.ConvertPresetChildXToChildY(voice, 0);
-                         data.mId.mMode = 0;
-                         data.mSlots.clear();
-                         data.mSlotPresetLists.clear();
-                         data.mId = id;
-                         if (!id.mName.empty() && !id.mPackName.empty())
-                         {
-                             PresetData::RefreshVersions(wrapper, data);
-                             mManager->SaveToFileFromFullPath(data, 0, false, true);
-                             Voice& saved = mVoices[static_cast<std::size_t>(voice)];
-                             saved.mLoader->SetPreset(id, false);
-                             CopyLoaderPresetToGroup(saved.mLoader->getName().toStdString());
-                         }
-                     });
-    GuardMultiLoader("OnSaveValidated", [&] { CurrentPresetChanged(); });
+    DeclarativeUI::GuardGuiCallback("OnSaveValidated", this,
+                                    [&]
+                                    {
+                                        const int32_t voice = mSaveVoice;
+                                        if (mManager == nullptr || !IsVoice(voice))
+                                            return;
+                                        const int32_t slot = mManager->GetCurrentSlot();
+                                        mManager->RequirePresetParamWrapper();
+                                        IPresetParamWrapper& wrapper = *mManager->GetPresetParamWrapper();
+                                        PresetData data = BuildChildPresetData(wrapper, voice, slot);
+                                        if (slot != 0)
+                                        {
+                                            data.mId.mInstrumentId = InstrumentIds::kThisProduct;
+                                            data.mSlots.clear();
+                                            data.mSlotPresetLists.clear();
+                                            data.TakePartValues(static_cast<unsigned>(slot));
+                                        }
+                                        data.mId = GetVoicePresetId(voice);
+                                        data.ConvertPresetChildXToChildY(voice, 0);
+                                        data.mId.mMode = 0;
+                                        data.mSlots.clear();
+                                        data.mSlotPresetLists.clear();
+                                        data.mId = id;
+                                        if (!id.mName.empty() && !id.mPackName.empty())
+                                        {
+                                            PresetData::RefreshVersions(wrapper, data);
+                                            mManager->SaveToFileFromFullPath(data, 0, false, true);
+                                            Voice& saved = mVoices[static_cast<std::size_t>(voice)];
+                                            saved.mLoader->SetPreset(id, false);
+                                            CopyLoaderPresetToGroup(saved.mLoader->getName().toStdString());
+                                        }
+                                    });
+    DeclarativeUI::GuardGuiCallback("OnSaveValidated", this, [&] { CurrentPresetChanged(); });
 }
 
 void PresetMultiLoaderComponent::ShowResetQuestion(int32_t voice)
@@ -704,7 +690,8 @@ void PresetMultiLoaderComponent::ShowResetQuestion(int32_t voice)
         [self, voice]
         {
             if (self != nullptr)
-                GuardMultiLoader("reset", [&] { self->ResetVoice(voice); });
+                DeclarativeUI::GuardGuiCallback("reset", self.getComponent(),
+                                                [&] { self->ResetVoice(voice); });
             return true;
         },
         true, true);
@@ -765,11 +752,15 @@ void PresetMultiLoaderComponent::SetSingleName(const std::string& name, int32_t 
             continue;
         const PresetDataId old = GetVoicePresetId(member.mIndex);
         if (undo != nullptr && !undo->IsApplying() && old.mName != name)
-            RecordChange([this, name, voice]
-                         { return GuardMultiLoader("redo", [&] { SetSingleName(name, voice); }); },
-                         [this, oldName = old.mName, voice]
-                         { return GuardMultiLoader("undo", [&] { SetSingleName(oldName, voice); }); },
-                         "Single " + std::to_string(voice + 1) + " rename : " + old.mName + " --> " + name);
+            RecordChange(
+                [this, name, voice] {
+                    return DeclarativeUI::GuardGuiCallback("redo", this, [&] { SetSingleName(name, voice); });
+                },
+                [this, oldName = old.mName, voice] {
+                    return DeclarativeUI::GuardGuiCallback("undo", this,
+                                                           [&] { SetSingleName(oldName, voice); });
+                },
+                "Single " + std::to_string(voice + 1) + " rename : " + old.mName + " --> " + name);
         std::vector<PresetDataId>* list = nullptr;
         if (mSlot == 0)
             list = &current.mSlots;
