@@ -14,6 +14,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/BuilderUtilityComponentFactories.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
+#include "jucevelkarolib/src/Preset/PresetMultiLoaderComponent.h"
 #include "jucevelkarolib/src/actions/TabbedGroup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
@@ -64,6 +65,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
 
     // Presets (jucevelkarolib/src/Preset/).
     &Velkaro::JuceVelkaroLib::RegisterPresetLoaderFactory,
+    &Velkaro::JuceVelkaroLib::RegisterPresetMultiLoaderFactory,
 });
 
 constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({

@@ -102,6 +102,10 @@ public:
     void SetCurrentPresetId(const PresetDataId& id, uint32_t hostInstrumentId);
     PresetDataId GetEditedPresetId() const;
     std::vector<PresetDataId> GetEditedPresetList() const;
+    // The edited identity and list, writable; no list when the part slot
+    // being edited has none.
+    static PresetDataId& EditedIdentityOf(IPresetManager& manager);
+    static std::vector<PresetDataId>* EditedListOf(IPresetManager& manager);
     std::string GetModifiedMarker() const { return mModified ? "*" : ""; }
     bool IsCurrentPresetLiked() const { return mCurrentPreset.mId.mIsFavorite; }
     bool IsModified() const { return mModified; }
@@ -192,8 +196,18 @@ public:
     virtual PresetData GetDefaultPresetData() const;
     virtual bool ConvertSingleOnSlot1ToMulti();
     virtual bool TurnMultiToSingleByRemovingSlot(int slot);
-    virtual void ConvertCurrentEditedPresetFromSingleToMulti();
+    // The edited preset becomes a multi of as many children as its
+    // instrument has, each a copy of it; with copy, child 0's values are
+    // given to every other child (one undoable change).
+    virtual void ConvertCurrentEditedPresetFromSingleToMulti(bool copy);
     virtual void ConvertCurrentEditedPresetFromMultiToSingle();
+    // Loads child `sourceChild` (-1: 0) of the preset file of `id` into
+    // child `targetChild` of the edited part, as one undoable change.
+    // Always true; throws without a parameter wrapper.
+    virtual bool LoadPresetFromFile(const PresetDataId& id, int sourceChild, int targetChild);
+    // Gives child `targetChild` of the edited part child `sourceChild`'s
+    // present values. Always true; throws without a parameter wrapper.
+    bool CopyChildParametersWhileLoading(int sourceChild, int targetChild);
     virtual PresetData GetCurrentPresetData();
     virtual bool GetFloatPreference(const std::string& /*name*/, float& /*value*/) const { return false; }
     virtual void SetFloatPreference(const std::string& /*name*/, bool /*save*/, float /*value*/) {}

@@ -14,6 +14,7 @@
 #include "basictools/Resources.h"
 #include "basictools/Timing.h"
 #include "jucevelkarolib/src/Preset/IPresetManagerMessageListener.h"
+#include "jucevelkarolib/src/Preset/PresetChildParameters.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -346,22 +347,7 @@ bool IPresetManager::Load(PresetData& preset, int slot)
         LoadingMark mark(mLoading);
         const bool wholeMulti = InstrumentIds::IsMultiHost(preset.mId.mInstrumentId) && preset.mId.mMode == 0;
         const std::vector<uint32_t> ids = wrapper.GetParameterIds(wholeMulti ? 0 : slot);
-        bool convert = true;
-        if (slot > 0 && preset.mSlots.size() >= static_cast<std::size_t>(slot))
-        {
-            const PresetDataId& part = preset.mSlots[static_cast<std::size_t>(slot - 1)];
-            convert = !part.mName.empty() && !part.mPackName.empty();
-        }
-        if (convert)
-        {
-            for (const uint32_t id : ids)
-                wrapper.ConvertPresetValue(preset, id);
-            wrapper.ApplySlotData(preset, slot);
-            preset.mId.mInstrumentVersion =
-                wrapper.GetInstrumentVersion(static_cast<int>(preset.mId.mInstrumentId));
-            for (PresetDataId& part : preset.mSlots)
-                part.mInstrumentVersion = wrapper.GetInstrumentVersion(static_cast<int>(part.mInstrumentId));
-        }
+        ApplyPresetDataToParameters(wrapper, ids, preset, slot);
         for (const uint32_t id : ids)
             wrapper.ApplyPresetValue(preset, id);
     }

@@ -7,6 +7,7 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+class IPresetManager;
 class PresetData;
 
 // The bridge between the preset manager and the plug-in's parameters. A
@@ -39,6 +40,8 @@ public:
     // every present slot.
     virtual std::vector<uint32_t> GetParameterIds(int slot) = 0;
     virtual std::string GetInstrumentVersion(int instrumentId) = 0;
+    // The preset manager the bridge belongs to.
+    virtual IPresetManager& GetPresetManager() = 0;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -79,6 +79,24 @@ const std::vector<InstrumentInfo>& InstrumentTable()
     return rows;
 }
 
+std::string GetInstrumentRowName(uint32_t id)
+{
+    return id < InstrumentIds::kCount ? InstrumentTable()[id].mName : std::string();
+}
+
+uint32_t GetInstrumentRowValue(uint32_t id)
+{
+    return id < InstrumentIds::kCount ? InstrumentTable()[id].mVersion : 0;
+}
+
+const EffectSelectorMap& EffectSelectors()
+{
+    // The catalogue's rows carry neutral names only, so no instrument has
+    // effect types of its own yet.
+    static const EffectSelectorMap table;
+    return table;
+}
+
 std::string GetInstrumentName(uint32_t id)
 {
     if (id == 0 || id >= InstrumentIds::kCount)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velkaro::JuceVelkaroLib
@@ -29,6 +30,12 @@ struct InstrumentVariation
     std::vector<std::string> mNames;
 };
 using InstrumentVariationMap = std::map<uint32_t, InstrumentVariation>;
+
+// The two global effect types a multi preset takes from the instrument of
+// its first part, by the instrument's base name.
+using EffectSelectorMap = std::map<std::string, std::pair<int32_t, int32_t>>;
+// The process-wide table; an instrument without a row selects no effects.
+const EffectSelectorMap& EffectSelectors();
 
 // The prefix that parameters of a part of a multi preset carry, and the
 // part's label for the user.
@@ -65,6 +72,9 @@ constexpr bool IsMultiHost(uint32_t id)
 const std::vector<InstrumentInfo>& InstrumentTable();
 
 std::string GetInstrumentName(uint32_t id);
+// A row's base name and generation; empty and 0 past the last row.
+std::string GetInstrumentRowName(uint32_t id);
+uint32_t GetInstrumentRowValue(uint32_t id);
 uint32_t GetInstrumentIdFromName(const std::string& displayName);
 uint32_t GetInstrumentIdFromTableName(const std::string& name);
 int32_t GetInstrumentKind(uint32_t id);

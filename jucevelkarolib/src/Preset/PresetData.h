@@ -70,6 +70,20 @@ public:
     bool RemoveSlot(unsigned slot);
     // Makes this record the preset held in part slot `slot`.
     bool ConvertBrimselSlotToPluginSingle(unsigned slot);
+    // Of the values keeps only part slot `slot`'s, without the part's name
+    // prefix (part 2's hardware control numbers back to part 1's range).
+    void TakePartValues(unsigned slot);
+    // Keeps only the values of child x (voice, patch, program), renamed as
+    // child y's; refusals are log lines, the record unchanged.
+    void ConvertPresetChildXToChildY(int32_t x, int32_t y);
+    // The global effect selectors of a multi of instrument 60 from part
+    // slot 1's instrument; false for any other preset.
+    bool SetEffectSelectorsFromPart(const EffectSelectorMap& selectors = EffectSelectors());
+    // The variation index of the preset (level 0) or of part slot 1 or 2
+    // from the instrument's variation parameter. false when the preset
+    // lacks that parameter; true, unchanged, for an instrument without
+    // variations.
+    bool UpdateVariationIndex(int32_t level, const InstrumentVariationMap& variations);
     uint32_t GetMainInstrument() const;
     uint32_t GetFirstPartInstrument() const;
     // 2 for the multi-capable instruments and 7, 12 for 13, 10 for 26, else 0.

@@ -43,6 +43,12 @@ public:
     // The comparison that proves a written preset file and finds a preset in
     // a list: metadata, variation and part instruments are not compared.
     static bool IsEqual(const PresetDataId& a, const PresetDataId& b);
+    // A multi of the preset player whose two parts both play an instrument.
+    bool IsDualMulti() const
+    {
+        return mMode == 1 && (mInstrumentId == 60 || mInstrumentId == 1) && mInstrumentPart1 != 0 &&
+               mInstrumentPart2 != 0;
+    }
     // root / "Factory" or "User" / pack / name. Callers pass a presets
     // folder + "/" + instrument name as root.
     static std::string GetFilePath(const PresetDataId& id, const std::string& root);

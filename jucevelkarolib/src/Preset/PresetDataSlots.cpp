@@ -2,7 +2,10 @@
 // emptying a part slot.
 #include "jucevelkarolib/src/Preset/PresetData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "basictools/Log.h"
 
@@ -209,6 +212,12 @@ bool PresetData::ConvertBrimselSlotToPluginSingle(unsigned slot)
     mSlots = children;
     mSlotPresetLists.resize(mSlots.size());
 
+    TakePartValues(slot);
+    return true;
+}
+
+void PresetData::TakePartValues(unsigned slot)
+{
     const std::string prefix = PartPrefix(slot);
     std::map<std::string, float> values;
     for (const auto& [name, value] : mParameterValues)
@@ -227,6 +236,87 @@ bool PresetData::ConvertBrimselSlotToPluginSingle(unsigned slot)
     }
     mParameterValues = std::move(values);
     mStringValues = std::move(texts);
+}
+
+void PresetData::ConvertPresetChildXToChildY(int32_t x, int32_t y)
+{
+    if (x == y)
+    {
+        CSingleton<CLog>::GetInstance()->Log("preset", CLog::Info,
+                                             "Do not convert when src and dest are identical");
+        return;
+    }
+    const uint32_t instrument = mId.mInstrumentId;
+    if (GetSlotName(0, instrument).mPrefix.empty())
+    {
+        PresetSlotsLog(CLog::Error, __LINE__, "ConvertPresetChildXToChildY",
+                       "Cannot convert slot when no instrument specified - ", mId);
+        return;
+    }
+    const std::string from = GetSlotName(static_cast<uint32_t>(x + 1), instrument).mPrefix;
+    const std::string to = GetSlotName(static_cast<uint32_t>(y + 1), instrument).mPrefix;
+    const auto rename = [&](auto& map)
+    {
+        std::remove_reference_t<decltype(map)> renamed;
+        for (auto& [name, value] : map)
+            if (StartsWith(name, from))
+                renamed[to + name.substr(from.size())] = std::move(value);
+        map = std::move(renamed);
+    };
+    rename(mParameterValues);
+    rename(mStringValues);
+}
+
+bool PresetData::SetEffectSelectorsFromPart(const EffectSelectorMap& selectors)
+{
+    if (mSlots.empty() || mId.mInstrumentId != InstrumentIds::kPresetPlayer2)
+        return false;
+    const uint32_t instrument = mSlots[0].mInstrumentId;
+    std::pair<int32_t, int32_t> effects{0, 0};
+    if (instrument != 0)
+    {
+        const auto found = selectors.find(GetInstrumentRowName(instrument));
+        if (found != selectors.end())
+            effects = found->second;
+    }
+    // The selectors hold the effect type over eight steps.
+    mParameterValues["FX1_SELECTOR"] = static_cast<float>(effects.first) * 0.125f;
+    mParameterValues["FX2_SELECTOR"] = static_cast<float>(effects.second) * 0.125f;
+    return true;
+}
+
+bool PresetData::UpdateVariationIndex(int32_t level, const InstrumentVariationMap& variations)
+{
+    const uint32_t instrument =
+        level == 1 ? mId.mInstrumentPart1 : (level == 2 ? mId.mInstrumentPart2 : mId.mInstrumentId);
+    const auto entry = variations.find(instrument);
+    if (entry == variations.end())
+        return true;
+    std::string name = entry->second.mParameterName;
+    if (level == 1 || level == 2)
+        name = PartPrefix(static_cast<unsigned>(level)) + name;
+    const auto value = mParameterValues.find(name);
+    if (value == mParameterValues.end())
+        return false;
+    const int32_t count = static_cast<int32_t>(entry->second.mNames.size());
+    int32_t index = 0;
+    if (count > 0)
+    {
+        const float product = static_cast<float>(count) * value->second;
+        if (std::isfinite(product) && product > -2147483648.0f && product < 2147483648.0f)
+            index = static_cast<int32_t>(product);
+        index = std::clamp(index, 0, count - 1);
+    }
+    if (level == 1 || level == 2)
+    {
+        (level == 2 ? mId.mInstrumentPart2VariationIdx : mId.mInstrumentPart1VariationIdx) = index;
+        if (mSlots.size() >= static_cast<std::size_t>(level))
+            mSlots[static_cast<std::size_t>(level - 1)].mVariationIndex = index;
+    }
+    else
+    {
+        mId.mVariationIndex = index;
+    }
     return true;
 }
 
@@ -243,10 +333,7 @@ uint32_t PresetData::GetMainInstrument() const
 {
     if (!InstrumentIds::IsMultiHost(mId.mInstrumentId))
         return mId.mInstrumentId;
-    if (mId.mMode == 1 &&
-        (mId.mInstrumentId == InstrumentIds::kPresetPlayer2 ||
-         mId.mInstrumentId == InstrumentIds::kPresetPlayer) &&
-        mId.mInstrumentPart1 != 0 && mId.mInstrumentPart2 != 0)
+    if (mId.IsDualMulti())
         return InstrumentIds::kThisProduct;
     if (mId.mInstrumentPart1 != 0)
         return mId.mInstrumentPart1;

@@ -47,8 +47,9 @@ int32_t PresetLoaderListMode(const std::string& text)
 
 PresetLoaderComponent::PresetLoaderComponent(const std::string& name, IPresetManager& manager,
                                              int32_t listMode, bool displayMultiChild)
-    : SmartComponent(name), mPopupMenu(manager, listMode, displayMultiChild)
+    : SmartComponent(name), mFollowedManager(&manager), mPopupMenu(manager, listMode, displayMultiChild)
 {
+    manager.AddListener(this);
     RegisterSignal("PresetLoader_OpenPopup", DeclarativeUI::e_void_string, &mOpenPopupSignal);
     RegisterSignal("CurrentPresetNameHovered", DeclarativeUI::e_void_string, &mHoveredSignal);
     SetClickedOnPress(true);
@@ -58,6 +59,8 @@ PresetLoaderComponent::PresetLoaderComponent(const std::string& name, IPresetMan
 
 PresetLoaderComponent::~PresetLoaderComponent()
 {
+    if (mFollowedManager != nullptr)
+        mFollowedManager->RemoveListener(this);
     mOpenPopupSignal.disconnect_all_slots();
     mHoveredSignal.disconnect_all_slots();
 }
@@ -83,6 +86,7 @@ std::unique_ptr<PresetLoaderComponent> PresetLoaderComponent::Create(const Node*
     auto loader = std::make_unique<PresetLoaderComponent>(name, manager, mode, multiChild);
     loader->mDisplayPresetName =
         Utils::GetAttributeBool("display-preset-name", node, nullptr, true, shared.mNumericConstants);
+    loader->ShowEditedPreset();
     return loader;
 }
 
@@ -106,6 +110,32 @@ void PresetLoaderComponent::SetPreset(const PresetDataId& id, bool notify)
     if (auto* const* signal =
             boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_string>*>(&entry.value))
         (**signal)(getName().toStdString());
+}
+
+void PresetLoaderComponent::ShowEditedPreset()
+{
+    if (mFollowedManager == nullptr)
+        return;
+    SetPreset(mFollowedManager->GetEditedPresetId(), false);
+    UpdateModifiedMark();
+}
+
+void PresetLoaderComponent::CurrentPresetChanged()
+{
+    if (mFollowsCurrentPreset)
+        ShowEditedPreset();
+}
+
+void PresetLoaderComponent::PresetSelected(const PresetDataId&, int, int)
+{
+    // Announced when the preset is edited: the mark follows.
+    if (mFollowsCurrentPreset)
+        UpdateModifiedMark();
+}
+
+void PresetLoaderComponent::PresetManagerGone(IPresetManager&)
+{
+    mFollowedManager = nullptr;
 }
 
 void PresetLoaderComponent::UpdateModifiedMark()

@@ -17,9 +17,12 @@ class ComponentFactoryRegistry;
 // Shows a preset's name and, when pressed, offers the presets of the edited
 // instrument in a menu. A choice is shown and announced ("ComponentChanged"
 // with the component's name), not loaded: whoever owns the loader loads it.
-// Element "presetloader" with "mode" ("single", "multi", "all"),
+// Until told otherwise the loader follows the preset manager: it shows the
+// edited preset, from its creation and after every change of it (a load,
+// a save, an undo), with the modified mark once it is edited. Element
+// "presetloader" with "mode" ("single", "multi", "all"),
 // "display-multi-child" and "display-preset-name". GUI message thread only.
-class PresetLoaderComponent : public DeclarativeUI::SmartComponent
+class PresetLoaderComponent : public DeclarativeUI::SmartComponent, public IPresetManager::IListener
 {
 public:
     PresetLoaderComponent(const std::string& name, IPresetManager& manager, int32_t listMode,
@@ -36,6 +39,15 @@ public:
 
     // Shows a preset; with notify, announces it.
     void SetPreset(const PresetDataId& id, bool notify);
+    // A loader whose owner shows the presets (a voice of a multi-part
+    // loader) stops following the preset manager.
+    void SetFollowsCurrentPreset(bool follows) { mFollowsCurrentPreset = follows; }
+    bool FollowsCurrentPreset() const { return mFollowsCurrentPreset; }
+
+    void PresetManagerChanged() override {}
+    void CurrentPresetChanged() override;
+    void PresetSelected(const PresetDataId& id, int slot, int index) override;
+    void PresetManagerGone(IPresetManager& manager) override;
     // Appends the manager's modified mark to the shown name, once.
     void UpdateModifiedMark();
     // The text a hover announces: the name, and the part for a multi preset.
@@ -53,6 +65,11 @@ public:
 private:
     void ShowText(const std::string& text);
 
+    // Shows the edited preset, marked when modified.
+    void ShowEditedPreset();
+
+    IPresetManager* mFollowedManager;
+    bool mFollowsCurrentPreset = true;
     bool mDisplayPresetName = true;
     std::string mShownText;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_string> mOpenPopupSignal;

@@ -63,6 +63,10 @@ public:
     void SetShowFilterMenu(bool show) { mShowFilterMenu = show; }
     PresetMenuEntry GetCurrentEntry() const { return {mCurrentId, mCurrentPartIndex}; }
     void SetCurrentId(const PresetDataId& id) { mCurrentId = id; }
+    void SetCurrentPartIndex(int32_t part) { mCurrentPartIndex = part; }
+    int32_t GetListMode() const { return mListMode; }
+    // The instrument the last build listed presets of.
+    int32_t GetQueryInstrument() const { return mQueryInstrument; }
     const std::vector<PresetMenuEntry>& GetEntries() const { return mEntries; }
 
     // The label of part n (from 0) of an instrument's multi presets.

@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "jucevelkarolib/src/TextToSpeechManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -93,6 +94,25 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
 void PresetBrowserController::RecordPresetFile(const PresetDataId&, const std::string& path, uint64_t, bool)
 {
     LogInfo("preset", "Preset database not built yet: not recording " + path);
+}
+
+ITextToSpeechManager& PresetBrowserController::GetTextToSpeechManager()
+{
+    if (!mTextToSpeech)
+        mTextToSpeech = std::make_unique<TextToSpeechManager>();
+    mTextToSpeech->SetEnabled(mSpeechOn);
+    return *mTextToSpeech;
+}
+
+void PresetBrowserController::SetTextToSpeechManager(std::unique_ptr<ITextToSpeechManager> manager)
+{
+    mTextToSpeech = std::move(manager);
+}
+
+std::string PresetBrowserController::GetPresetFilePath(const PresetDataId&, bool) const
+{
+    // No database: no stored preset has a file yet.
+    return std::string();
 }
 
 std::string PresetBrowserController::GetCurrentPlaylistPresetPath()

@@ -87,6 +87,10 @@ public:
                                   bool transaction);
     // Called with every preset about to be saved under a chosen identity.
     virtual void BeforePresetSave(PresetData& /*preset*/) {}
+    // The file of the stored preset with the identity's name, instrument
+    // and pack (with matchFactory, also its factory flag); empty when there
+    // is none and always for a playlist preset.
+    virtual std::string GetPresetFilePath(const PresetDataId& id, bool matchFactory) const;
     // The file of the playlist entry that is current; throws while there is
     // no playlist controller.
     virtual std::string GetCurrentPlaylistPresetPath();
@@ -113,6 +117,11 @@ public:
     void SetLoadedPresetName(const std::string& name) { mLoadedPresetName = name; }
     const std::string& GetLoadedPresetName() const { return mLoadedPresetName; }
 
+    // The spoken feedback of browsing and loading, made on first use on the
+    // message thread; it speaks while mSpeechOn is set.
+    ITextToSpeechManager& GetTextToSpeechManager();
+    void SetTextToSpeechManager(std::unique_ptr<ITextToSpeechManager> manager);
+
     // Browsing state the plug-in object writes and reads.
     bool mValidateHeld = false;
     bool mPreviousHeld = false;
@@ -138,6 +147,7 @@ private:
     float mBrowseAccumulator = 0.0f;
     std::string mSearchText;
     std::string mLoadedPresetName;
+    std::unique_ptr<ITextToSpeechManager> mTextToSpeech;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

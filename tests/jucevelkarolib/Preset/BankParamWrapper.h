@@ -15,13 +15,14 @@
 namespace PresetTestSupport
 {
 
+using Velkaro::JuceVelkaroLib::IPresetManager;
 using Velkaro::JuceVelkaroLib::IPresetParamWrapper;
 using Velkaro::JuceVelkaroLib::PresetData;
 
 class BankWrapper : public IPresetParamWrapper
 {
 public:
-    explicit BankWrapper(std::map<std::string, float>& bank) : mBank(bank)
+    BankWrapper(std::map<std::string, float>& bank, IPresetManager& manager) : mBank(bank), mManager(manager)
     {
         uint32_t id = 0;
         for (const auto& entry : bank)
@@ -37,16 +38,24 @@ public:
     void ApplySlotData(PresetData&, int) override {}
     void ApplyPresetValue(PresetData& preset, uint32_t id) override
     {
-        const auto found = preset.mParameterValues.find(mNames.at(id));
+        const auto found = preset.mParameterValues.find(mSlotPrefix + mNames.at(id));
         mBank[mNames.at(id)] = found != preset.mParameterValues.end() ? found->second : 0.5f;
     }
     void CapturePresetValue(PresetData& preset, uint32_t id) override
     {
-        preset.mParameterValues[mNames.at(id)] = mBank.at(mNames.at(id));
+        preset.mParameterValues[mSlotPrefix + mNames.at(id)] = mBank.at(mNames.at(id));
     }
     std::string GetParameterDisplayName(uint32_t id) override { return mNames.at(id); }
     std::string GetParameterName(uint32_t id) override { return mNames.at(id); }
-    uint32_t GetParameterChildIndex(uint32_t) override { return 0; }
+    // "Voice" n "_" names belong to child n - 1, every other name to 0.
+    uint32_t GetParameterChildIndex(uint32_t id) override
+    {
+        const std::string& name = mNames.at(id);
+        const std::size_t bar = name.find('_');
+        if (name.rfind("Voice", 0) != 0 || bar == std::string::npos || bar == 5)
+            return 0;
+        return static_cast<uint32_t>(std::stoul(name.substr(5, bar - 5)) - 1);
+    }
     std::vector<uint32_t> GetParameterIds(int) override
     {
         std::vector<uint32_t> ids;
@@ -55,12 +64,17 @@ public:
         return ids;
     }
     std::string GetInstrumentVersion(int instrument) override { return instrument == 53 ? "1.1.0.1552" : ""; }
+    IPresetManager& GetPresetManager() override { return mManager; }
 
     std::string mSelection;
+    // The part prefix under which the bank's values travel in presets (the
+    // bank then stands for one part slot's parameters).
+    std::string mSlotPrefix;
     int mConverted = 0;
 
 private:
     std::map<std::string, float>& mBank;
+    IPresetManager& mManager;
     std::map<uint32_t, std::string> mNames;
 };
 

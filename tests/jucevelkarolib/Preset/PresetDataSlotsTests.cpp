@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "jucevelkarolib/src/Preset/PresetData.h"
 
 using namespace Velkaro::JuceVelkaroLib;
@@ -115,6 +121,114 @@ TEST(PresetDataSlots, PartCountsAndMainInstrument)
     EXPECT_EQ(multi.GetMainInstrument(), 53u);
     multi.mId.mInstrumentPart1 = 0;
     EXPECT_EQ(multi.GetMainInstrument(), 14u);
+}
+
+TEST(PresetDataSlots, ChildValuesMoveOnlyForInstrumentsWithChildren)
+{
+    PresetData voices;
+    voices.mId.mInstrumentId = 13;
+    voices.mParameterValues = {{"Voice1_Cutoff", 0.2f}, {"Voice2_Cutoff", 0.7f}, {"Global", 0.9f}};
+    voices.mStringValues = {{"Voice1_Name", "one"}, {"Voice2_Name", "two"}};
+
+    PresetData same = voices;
+    same.ConvertPresetChildXToChildY(1, 1);
+    EXPECT_EQ(same.mParameterValues, voices.mParameterValues) << "identical children: only a log line";
+
+    PresetData plain = voices;
+    plain.mId.mInstrumentId = 53;
+    plain.ConvertPresetChildXToChildY(1, 3);
+    EXPECT_EQ(plain.mParameterValues, voices.mParameterValues) << "no children: the maps stay";
+
+    voices.ConvertPresetChildXToChildY(1, 3);
+    EXPECT_EQ(voices.mParameterValues, (std::map<std::string, float>{{"Voice4_Cutoff", 0.7f}}));
+    EXPECT_EQ(voices.mStringValues, (std::map<std::string, std::string>{{"Voice4_Name", "two"}}));
+    EXPECT_EQ(voices.mId.mInstrumentId, 13u);
+}
+
+TEST(PresetDataSlots, EffectSelectorsComeFromTheFirstPartsInstrument)
+{
+    PresetData single = SinglePreset(3);
+    single.mSlots.resize(2);
+    EXPECT_FALSE(single.SetEffectSelectorsFromPart());
+    EXPECT_EQ(single.mParameterValues.count("FX1_SELECTOR"), 0u);
+
+    PresetData multi;
+    multi.mId.mInstrumentId = 60;
+    EXPECT_FALSE(multi.SetEffectSelectorsFromPart()) << "no part slot";
+    multi.mSlots.resize(2);
+    const EffectSelectorMap selectors{{GetInstrumentRowName(12), {3, 8}}};
+    for (const auto& [instrument, first, second] : std::vector<std::tuple<uint32_t, float, float>>{
+             {0, 0.0f, 0.0f}, {12, 0.375f, 1.0f}, {14, 0.0f, 0.0f}})
+    {
+        multi.mSlots[0].mInstrumentId = instrument;
+        ASSERT_TRUE(multi.SetEffectSelectorsFromPart(selectors));
+        EXPECT_FLOAT_EQ(multi.mParameterValues.at("FX1_SELECTOR"), first) << instrument;
+        EXPECT_FLOAT_EQ(multi.mParameterValues.at("FX2_SELECTOR"), second) << instrument;
+    }
+}
+
+TEST(PresetDataSlots, VariationIndexFollowsTheVariationParameter)
+{
+    const InstrumentVariationMap variations{{12, {true, "Variation", {"a", "b", "c", "d"}}},
+                                            {14, {true, "Kind", {}}}};
+    struct Case
+    {
+        int32_t mLevel;
+        uint32_t mInstrument;
+        std::string mName;
+        float mValue;
+        int32_t mIndex;
+    };
+    for (const Case& c : {Case{0, 12, "Variation", 1.0f, 3}, Case{0, 12, "Variation", 0.3f, 1},
+                          Case{0, 12, "Variation", -0.2f, 0}, Case{1, 12, "_Slot1_Variation", 0.6f, 2},
+                          Case{2, 12, "_Slot2_Variation", 0.3f, 1}, Case{0, 14, "Kind", 0.8f, 0}})
+    {
+        SCOPED_TRACE(c.mName + " " + std::to_string(c.mValue));
+        PresetData preset;
+        preset.mId.mInstrumentId = c.mLevel == 0 ? c.mInstrument : 60;
+        preset.mId.mInstrumentPart1 = c.mInstrument;
+        preset.mId.mInstrumentPart2 = c.mInstrument;
+        preset.mSlots.resize(2);
+        preset.mParameterValues[c.mName] = c.mValue;
+        ASSERT_TRUE(preset.UpdateVariationIndex(c.mLevel, variations));
+        const int32_t found = c.mLevel == 0   ? preset.mId.mVariationIndex
+                              : c.mLevel == 1 ? preset.mId.mInstrumentPart1VariationIdx
+                                              : preset.mId.mInstrumentPart2VariationIdx;
+        EXPECT_EQ(found, c.mIndex);
+        if (c.mLevel != 0)
+            EXPECT_EQ(preset.mSlots[static_cast<std::size_t>(c.mLevel - 1)].mVariationIndex, c.mIndex);
+    }
+
+    PresetData missing;
+    missing.mId.mInstrumentId = 12;
+    missing.mId.mVariationIndex = 2;
+    EXPECT_FALSE(missing.UpdateVariationIndex(0, variations)) << "the parameter is missing";
+    missing.mId.mInstrumentId = 53;
+    EXPECT_TRUE(missing.UpdateVariationIndex(0, variations)) << "no variations";
+    EXPECT_EQ(missing.mId.mVariationIndex, 2);
+}
+
+TEST(PresetDataSlots, DualMultiNeedsModeOneAndBothPartInstruments)
+{
+    PresetDataId id;
+    id.mInstrumentId = 60;
+    id.mMode = 1;
+    id.mInstrumentPart1 = 12;
+    id.mInstrumentPart2 = 14;
+    EXPECT_TRUE(id.IsDualMulti());
+    for (const auto& change :
+         std::vector<std::function<void(PresetDataId&)>>{[](PresetDataId& i) { i.mMode = 2; },
+                                                         [](PresetDataId& i) { i.mInstrumentId = 50; },
+                                                         [](PresetDataId& i) { i.mInstrumentPart2 = 0; }})
+    {
+        PresetDataId changed = id;
+        change(changed);
+        EXPECT_FALSE(changed.IsDualMulti());
+    }
+    EXPECT_EQ(GetInstrumentRowName(60), "Brimsel");
+    EXPECT_EQ(GetInstrumentRowValue(60), 2u);
+    EXPECT_EQ(GetInstrumentRowName(67), "");
+    EXPECT_EQ(GetInstrumentRowValue(67), 0u);
 }
 
 } // namespace

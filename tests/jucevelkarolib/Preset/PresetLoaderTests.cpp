@@ -9,6 +9,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,40 @@ TEST_F(PresetLoaderTest, TheModifiedMarkIsAppendedOnceAndTheHoverNamesThePart)
     multi.mInstrumentId = 7;
     loader->SetPreset(multi, false);
     EXPECT_EQ(loader->GetHoverText(), "Split Upper");
+}
+
+TEST_F(PresetLoaderTest, ALoaderOfItsOwnFollowsTheEditedPresetThroughEveryChange)
+{
+    mManager.GetCurrentPresetRef().mId = MenuPreset("Init", "Factory");
+    auto loader = MakeLoader("");
+    EXPECT_EQ(loader->GetShownText(), "Init") << "the preset current when the editor opens";
+
+    PresetData bass;
+    bass.mId = MenuPreset("Bass", "Factory");
+    PresetData init;
+    init.mId = MenuPreset("Init", "Factory");
+    struct Step
+    {
+        std::string mWhat;
+        std::function<void()> mChange;
+        std::string mShown;
+    };
+    const std::vector<Step> steps{
+        {"load", [&] { mManager.LoadPresetOnSlot(bass, 0); }, "Bass"},
+        {"edit", [&] { mManager.SelectPresetInSlot(0, -1); }, "Bass*"},
+        {"second edit", [&] { mManager.NotifyCurrentPresetSelected(0); }, "Bass*"},
+        {"undo of the load", [&] { mManager.LoadPresetOnSlot(init, 0); }, "Init"},
+        {"multi conversion", [&] { mManager.ConvertSingleOnSlot1ToMulti(); }, "Init*"},
+    };
+    for (const Step& step : steps)
+    {
+        step.mChange();
+        EXPECT_EQ(loader->GetShownText(), step.mShown) << step.mWhat;
+    }
+
+    loader->SetFollowsCurrentPreset(false);
+    mManager.LoadPresetOnSlot(bass, 0);
+    EXPECT_EQ(loader->GetShownText(), "Init*") << "a loader shown by its owner stays as it was set";
 }
 
 TEST_F(PresetLoaderTest, ADisabledLoaderIgnoresAPressAndABadFlagRefusesTheElement)

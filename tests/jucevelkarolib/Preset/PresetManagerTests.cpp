@@ -35,7 +35,7 @@ class TestPresetManager : public IPresetManager
 public:
     explicit TestPresetManager(std::map<std::string, float>& bank)
     {
-        mPresetParamWrapper = std::make_unique<BankWrapper>(bank);
+        mPresetParamWrapper = std::make_unique<BankWrapper>(bank, *this);
         mCurrentPreset.mId.mInstrumentId = 53;
     }
     BankWrapper& Wrapper() { return static_cast<BankWrapper&>(*mPresetParamWrapper); }
@@ -288,12 +288,12 @@ TEST_F(PresetManagerTest, ConvertingTheEditedPresetToMultiFillsItsListOnce)
 {
     PresetData& current = mManager.GetCurrentPresetRef();
     current.mId = Identity("Kit", 7);
-    mManager.ConvertCurrentEditedPresetFromSingleToMulti();
+    mManager.ConvertCurrentEditedPresetFromSingleToMulti(false);
     EXPECT_EQ(current.mId.mMode, 1);
     ASSERT_EQ(current.mSlots.size(), 2u);
     EXPECT_EQ(current.mSlots[1].mName, "Kit");
     current.mSlots[1].mName = "Changed";
-    mManager.ConvertCurrentEditedPresetFromSingleToMulti();
+    mManager.ConvertCurrentEditedPresetFromSingleToMulti(false);
     EXPECT_EQ(current.mSlots[1].mName, "Changed") << "an edited identity already multi is left alone";
     mManager.ConvertCurrentEditedPresetFromMultiToSingle();
     EXPECT_EQ(current.mId.mMode, 0);

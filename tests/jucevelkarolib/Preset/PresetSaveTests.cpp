@@ -52,7 +52,7 @@ class SavingPresetManager : public IPresetManager
 public:
     explicit SavingPresetManager(std::map<std::string, float>& bank)
     {
-        mPresetParamWrapper = std::make_unique<PresetTestSupport::BankWrapper>(bank);
+        mPresetParamWrapper = std::make_unique<PresetTestSupport::BankWrapper>(bank, *this);
         mCurrentPreset.mId = MakeId("Current", "Pack", 53);
     }
     static PresetDataId MakeId(const std::string& name, const std::string& pack, uint32_t instrument)

@@ -7,7 +7,11 @@
 #include <juce_events/juce_events.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "tests/support/LogCapture.h"
@@ -70,6 +74,68 @@ TEST_F(PresetManagerLoadTest, ALoadLeavesTheWaitStateIdleAndShowsThePresetOnTheD
     ASSERT_TRUE(mManager->Load(dark, 0));
     EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Preset:\n*Bright");
     EXPECT_FLOAT_EQ(mHandle->GetParamValue(FixtureIds::kVolume), 0.1f);
+}
+
+// Keeps what would have been spoken.
+class RecordingSpeech : public JuceVelkaroLib::ITextToSpeechManager
+{
+public:
+    explicit RecordingSpeech(std::vector<std::string>& spoken) : mSpoken(spoken) {}
+    void SpeakText(const std::string& text) override { mSpoken.push_back(text); }
+    std::vector<std::string>& mSpoken;
+};
+
+TEST_F(PresetManagerLoadTest, OnlyALoadTheKeyboardAskedForIsSpokenAndShownInFull)
+{
+    AttachBrowser();
+    auto& browser = mManager->GetPresetBrowserController();
+    std::vector<std::string> spoken;
+    browser.SetTextToSpeechManager(std::make_unique<RecordingSpeech>(spoken));
+    struct Case
+    {
+        const char* mWhat;
+        bool JuceVelkaroLib::PresetBrowserController::*mFlag;
+        bool mSpeechOn;
+        std::string mName;
+        std::vector<std::string> mSpoken;
+        std::string mShown;
+    };
+    using Browser = JuceVelkaroLib::PresetBrowserController;
+    // Each case loads a preset of its own name: a text is not spoken twice
+    // within a few seconds.
+    const std::vector<Case> cases{
+        {"a load from the screen", nullptr, true, "Bright", {}, "Preset:\n*Bright"},
+        {"next button", &Browser::mNextHeld, true, "Dark", {"Dark"}, "full"},
+        {"previous button", &Browser::mPreviousHeld, true, "Warm", {"Warm"}, "full"},
+        {"validated on the keyboard", &Browser::mValidateHeld, true, "Cold", {"Loaded Cold"}, "full"},
+        {"filter browsing keeps the display", &Browser::mFilterBrowsing, true, "Soft", {"Loaded Soft"}, ""},
+        {"speech switched off", &Browser::mNextHeld, false, "Hard", {}, "full"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        spoken.clear();
+        mHandle->GetOutputHWDisplay().SendDisplayText("");
+        browser.mNextHeld = browser.mPreviousHeld = browser.mValidateHeld = browser.mFilterBrowsing = false;
+        if (c.mFlag != nullptr)
+            browser.*(c.mFlag) = true;
+        browser.mSpeechOn = c.mSpeechOn;
+        JuceVelkaroLib::PresetData preset = Preset(c.mName, 0.9f);
+        ASSERT_TRUE(mManager->Load(preset, 0));
+        EXPECT_EQ(spoken, c.mSpoken);
+        const std::string shown = mHandle->GetOutputHWDisplay().GetDisplayText();
+        if (c.mShown == "full")
+        {
+            // Both lines, laid out for the keyboard's display.
+            EXPECT_NE(shown, "Preset:\n*" + c.mName);
+            EXPECT_NE(shown.find(c.mName), std::string::npos) << shown;
+            EXPECT_NE(shown.find('\n'), std::string::npos) << shown;
+        }
+        else
+        {
+            EXPECT_EQ(shown, c.mShown);
+        }
+    }
 }
 
 TEST_F(PresetManagerLoadTest, WithoutABrowserALoadStillCompletesAndShowsNothing)

@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
+#include "wrapperlib/src/Params/VersionnedPresetConverter.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -109,6 +110,11 @@ std::string IParametersModifier::FindDefaultPresetPath(const std::string& preset
             return path;
     }
     return FirstFactoryPreset(presetsFolder, pack);
+}
+
+bool IParametersModifier::ConvertPresetData(JuceVelkaroLib::PresetData& preset, uint32_t slot)
+{
+    return VersionnedPresetConverter::ConvertSlot(mDescProxy, preset, slot);
 }
 
 bool IParametersModifier::LoadDefaultPreset(const std::string& pack)

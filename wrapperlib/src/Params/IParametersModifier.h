@@ -5,10 +5,12 @@
 // does not depend on the whole plug-in object. The plug-in object derives
 // from it and keeps the rest of its parameter-side state here.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "jucevelkarolib/src/Preset/PresetData.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -55,6 +57,27 @@ public:
     // The default preset's place relative to the presets folder; empty when
     // there is none.
     static std::string FindDefaultPresetPath(const std::string& presetsFolder, const std::string& pack);
+
+    InstrumentParamDescProxy& GetInstrumentParamDescProxy() { return mDescProxy; }
+    const InstrumentParamDescProxy& GetInstrumentParamDescProxy() const { return mDescProxy; }
+    // The tables of the instrument a slot plays; throws std::out_of_range
+    // for a slot that plays none.
+    ParameterDescriptors& GetInstrumentParamDesc(uint32_t slot)
+    {
+        return mDescProxy.GetInstrumentParamDesc(slot);
+    }
+    // Lets the slot's converter rewrite preset data saved by an older
+    // instrument version; false when it changed nothing.
+    bool ConvertPresetData(JuceVelkaroLib::PresetData& preset, uint32_t slot);
+
+protected:
+    // Set at the end of the plug-in object's initialisation and cleared when
+    // it terminates; terminated is set when it terminates. Read by the audio
+    // thread.
+    std::atomic<bool> mReady{false};
+    std::atomic<bool> mTerminated{false};
+    // Which instrument's descriptor tables each processor slot uses.
+    InstrumentParamDescProxy mDescProxy{ParameterIds::kSlotCount};
 
 private:
     JuceVelkaroLib::PresetData mDefaultPreset;

@@ -245,7 +245,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         if (SingleComponentEffect::initialize(context) != kResultOk)
             return kResultFalse;
         LivePluginObjects::Add(this);
-        mIsTerminating.store(false, std::memory_order_release);
+        mTerminated.store(false, std::memory_order_release);
         CreateMessageListener();
         CreateOutputMidiManager();
 
@@ -276,7 +276,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         // Bind slot 0 to its engine first (it then holds the contents'
         // defaults), then play the initial preset over it.
         mLoadingPreset.store(true, std::memory_order_release);
-        CheckSlotsLoadable(0);
+        BindSlotParameters(0);
         mPendingStateApplied = LoadInitialPreset();
         mLoadingPreset.store(false, std::memory_order_release);
         // Two silent blocks hand the preset's sample request to the engine's
@@ -289,7 +289,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         LoadMidiPreferenceFiles();
         LoadHardwareControllers();
         OnInitializeDone();
-        mIsInitialized.store(true, std::memory_order_release);
+        mReady.store(true, std::memory_order_release);
         mParamMappingMgr.SetEnabled(true);
         mParamMappingMgr.UpdateMacrosFromParameters(0);
         // "SlotActive1" and the parameter after it stand for part slots 1
@@ -322,7 +322,7 @@ tresult PLUGIN_API BaseController::terminate()
     {
         GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate",
                         " ] ");
-        mIsTerminating.store(true, std::memory_order_release);
+        mTerminated.store(true, std::memory_order_release);
         // Work still queued for the object is dropped from here on.
         ReleaseMessageListener();
         mOutputHWDisplay.SendDisplayText(std::string());
@@ -355,7 +355,7 @@ tresult PLUGIN_API BaseController::terminate()
         GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate",
                         " ] ");
         const tresult result = SingleComponentEffect::terminate();
-        mIsInitialized.store(false, std::memory_order_release);
+        mReady.store(false, std::memory_order_release);
         if (LivePluginObjects::Remove(this))
         {
             const std::size_t remaining = LivePluginObjects::Count();

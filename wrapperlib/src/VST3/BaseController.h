@@ -302,8 +302,8 @@ public:
     bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const;
 
     // --- state flags --------------------------------------------------------
-    bool IsInitialized() const { return mIsInitialized.load(std::memory_order_acquire); }
-    bool IsTerminating() const { return mIsTerminating.load(std::memory_order_acquire); }
+    bool IsInitialized() const { return mReady.load(std::memory_order_acquire); }
+    bool IsTerminating() const { return mTerminated.load(std::memory_order_acquire); }
     bool IsApplyingState() const { return mApplyingState.load(std::memory_order_acquire); }
     bool IsProcessStarted() const { return mProcessStarted.load(std::memory_order_relaxed); }
     void ClearProcessStarted() { mProcessStarted.store(false, std::memory_order_relaxed); }
@@ -413,6 +413,10 @@ public:
     // active; other slots are ignored. A contents file that fails to parse
     // leaves the slot empty.
     void PreloadEngine(std::uint32_t slot, std::int32_t instrumentId);
+    // Binds the parameters of a slot (0: every used slot) to its engine and
+    // silences its notes; the caller holds the slot's lock. true without
+    // processor slots.
+    bool BindSlotParameters(std::uint32_t slot);
     const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const
     {
         return mMidiControllerParams.at(slot).at(index);
@@ -644,7 +648,6 @@ private:
     // runs meanwhile); a non-realtime block waits for the engine's loaders.
     void PrimeEngine(int blocks, Steinberg::int32 processMode);
     bool LoadInitialPreset();
-    bool CheckSlotsLoadable(std::uint32_t slot);
     void PrepareUserFolders();
     static void ClearOutputs(Steinberg::Vst::ProcessData& data) noexcept;
     Steinberg::tresult SetHelperFromHost(std::uint32_t helperId, double value);
@@ -667,7 +670,6 @@ private:
     std::string mControllersMidiXML;
     std::string mGUIXML;
 
-    InstrumentParamDescProxy mDescProxy;
     std::array<std::array<std::int32_t, ReservedParamNames::kReservedCount>, kSlotCount> mReservedParamIds{};
     std::array<std::array<std::int32_t, ReservedParamNames::kReservedVstCount>, kSlotCount>
         mReservedVstParamIds{};
@@ -675,8 +677,6 @@ private:
         mReservedInternalParamIds{};
 
     // Read by the audio thread, written by the message thread.
-    std::atomic<bool> mIsInitialized{false};
-    std::atomic<bool> mIsTerminating{false};
     std::atomic<bool> mApplyingState{false};
     std::atomic<bool> mLoadingPreset{false};
     std::atomic<bool> mProcessStarted{false};

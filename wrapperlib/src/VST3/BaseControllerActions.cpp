@@ -3,6 +3,7 @@
 // name into the slot's holders, follows includes and owns what it built.
 
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "wrapperlib/src/actions/ModMatrixManager.h"
 #include "wrapperlib/src/actions/ParamInfoModifier.h"

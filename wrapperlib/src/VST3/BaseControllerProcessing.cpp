@@ -157,7 +157,7 @@ bool BaseController::InitProcessing()
     return ok;
 }
 
-bool BaseController::CheckSlotsLoadable(std::uint32_t slot)
+bool BaseController::BindSlotParameters(std::uint32_t slot)
 {
     if (!mPlugInsManager || slot >= kSlotCount)
         return true;

@@ -16,6 +16,7 @@
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
 #include "basictools/Timing.h"
+#include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 #include "wrapperlib/src/Params/Preferences.h"
@@ -228,6 +229,9 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
     const bool loaded = IPresetManager::Load(preset, slot);
     // Values that the user locked against preset loads come back.
     mController->RestoreLockedPresetValues(part);
+    // The engine of the loaded slot takes the new values, its notes
+    // silenced, while the slot is still locked.
+    const bool bound = mController->BindSlotParameters(part);
     bracket.Close();
     mController->NotifySlotChanged(4, part);
     if (loaded)
@@ -238,7 +242,7 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
         ShowLoadOnHardware(slot);
         mController->OnPresetLoaded(slot);
     }
-    return loaded;
+    return loaded && bound;
 }
 
 void PresetManager::ShowLoadOnHardware(int slot)
@@ -260,9 +264,18 @@ void PresetManager::ShowLoadOnHardware(int slot)
         name = mCurrentPreset.mSlots[static_cast<std::size_t>(mCurrentSlot - 1)].mName;
     }
     browser.SetLoadedPresetName(name);
+    const JuceVelkaroLib::HardwareDisplayName lines{browser.GetDisplayLabel({}), name};
     // While the hardware browses its filters the display belongs to them.
     if (!browser.mFilterBrowsing)
-        ShowOnHardwareDisplay(browser.GetBrowseDisplayText({browser.GetDisplayLabel({}), name}, name));
+        ShowOnHardwareDisplay(browser.GetBrowseDisplayText(lines, name));
+    // Only a load the controller keyboard asked for is spoken and shown in
+    // full: the user may not be looking at the screen.
+    const bool stepped = browser.mPreviousHeld || browser.mNextHeld;
+    if (!browser.mFilterBrowsing && !stepped && !browser.mValidateHeld)
+        return;
+    browser.GetTextToSpeechManager().Speak(stepped ? name : "Loaded " + name);
+    if (!browser.mFilterBrowsing && !lines.title.empty() && !lines.name.empty())
+        ShowOnHardwareDisplay(BaseController::FormatHardwareDisplayName(lines, true, false));
 }
 
 void PresetManager::ShowOnHardwareDisplay(const std::string& text)

@@ -163,9 +163,10 @@ void PresetParamWrapper::ConvertPresetValue(JuceVelkaroLib::PresetData& preset, 
     found->second = descriptor.mDefaultValue.GetFloat();
 }
 
-void PresetParamWrapper::ApplySlotData(JuceVelkaroLib::PresetData&, int)
+void PresetParamWrapper::ApplySlotData(JuceVelkaroLib::PresetData& preset, int slot)
 {
-    // Nothing concerns a whole slot of this instrument beyond its values.
+    if (slot >= 0)
+        mController.ConvertPresetData(preset, static_cast<uint32_t>(slot));
 }
 
 void PresetParamWrapper::ApplyPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id)

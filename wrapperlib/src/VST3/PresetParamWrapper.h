@@ -51,6 +51,7 @@ public:
     uint32_t GetParameterChildIndex(uint32_t id) override;
     std::vector<uint32_t> GetParameterIds(int slot) override;
     std::string GetInstrumentVersion(int instrumentId) override;
+    JuceVelkaroLib::IPresetManager& GetPresetManager() override { return mManager; }
 
     Selection GetSelection() const { return mSelection; }
 
