@@ -3,6 +3,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/ADSREnvelope.h"
 #include "jucevelkarolib/src/widgets/EightPositionsKeyboard.h"
+#include "jucevelkarolib/src/widgets/Histogram.h"
 #include "jucevelkarolib/src/widgets/HoverableSlider.h"
 #include "jucevelkarolib/src/widgets/ParamLabel.h"
 #include "jucevelkarolib/src/widgets/SampleLoader.h"
@@ -27,6 +28,7 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("spinner", &Spinner::Create);
     registry.Add("hoverable_knob", &HoverableSlider::Create);
     registry.Add("timeruler", &TimeRuler::Create);
+    registry.Add("histogram", &Histogram::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

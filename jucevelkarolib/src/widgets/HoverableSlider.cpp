@@ -12,7 +12,8 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 HoverableSlider::HoverableSlider(const std::string& name, const SSliderAttribute& attributes,
-                                 DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId)
+                                 DeclarativeUI::IParameterControllerGenerator* generator,
+                                 std::uint32_t paramId)
     : Slider(name, attributes, generator, paramId)
 {
 }
@@ -30,7 +31,8 @@ HoverableSlider::Create(const Node* node, const std::string& name, DeclarativeUI
                                                               : parameters.paramIds.front();
     auto slider = std::make_unique<HoverableSlider>(name, attributes, shared.mGenerator, first);
     // A one-frame knob is a plain image, as the slider draws it.
-    const auto load = [&](const char* imageName, const std::string& path) {
+    const auto load = [&](const char* imageName, const std::string& path)
+    {
         return attributes.imageNb > 1 ? slider->SetImageStrip(imageName, path)
                                       : slider->AddImage(imageName, path, true);
     };

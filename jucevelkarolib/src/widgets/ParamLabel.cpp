@@ -35,7 +35,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ParamLabel::Create(const Node* no
     if (const auto* attribute = UIBuilderUtils::FindAttribute("unit", node, style))
         unit = UIBuilderUtils::ResolveConstants(attribute->value(), shared.mTextConstants);
     // A plain conversion: a text that is no number reads as 0.
-    const auto readBound = [&](const char* attributeName) {
+    const auto readBound = [&](const char* attributeName)
+    {
         const auto* attribute = UIBuilderUtils::FindAttribute(attributeName, node, style);
         UIBuilderUtils::CheckRequiredAttribute(attribute, kSource, __LINE__, attributeName, name);
         return std::atoi(attribute->value());

@@ -64,7 +64,8 @@ std::string SampleLoaderParentFolder(std::string path)
 
 SampleLoader::SampleLoader(const std::string& name, ISamplesManager* samplesManager,
                            DeclarativeUI::IParameterControllerGenerator* generator,
-                           const std::vector<std::uint32_t>& paramIds, const std::vector<std::string>& paramNames)
+                           const std::vector<std::uint32_t>& paramIds,
+                           const std::vector<std::string>& paramNames)
     : ISampleLoader(name, samplesManager),
       IViewControlledWithParamList(generator, this, SampleLoaderRoles().size(), SampleLoaderRoles(), paramIds,
                                    paramNames)
@@ -74,20 +75,22 @@ SampleLoader::SampleLoader(const std::string& name, ISamplesManager* samplesMana
                                              &mSampleNameLoaded);
     RegisterSignal<void(const std::string&)>("SampleNameLoadedNoExt", DeclarativeUI::e_void_string,
                                              &mSampleNameLoadedNoExt);
-    const auto slot = [this](const char* slotName, bool any, bool folder) {
-        RegisterSlot<void(const std::string&)>(slotName, DeclarativeUI::e_void_string,
-                                               [this, any, folder](const std::string& path) {
-                                                   if (!any)
-                                                   {
-                                                       ClearIfMatch(GetParamIdAt(kSampleObject), path, folder);
-                                                       return;
-                                                   }
-                                                   // A copy: clearing writes parameters.
-                                                   const std::vector<unsigned int> ids =
-                                                       GetSamplesManager().GetSampleParamIds();
-                                                   for (const unsigned int id : ids)
-                                                       ClearIfMatch(id, path, folder);
-                                               });
+    const auto slot = [this](const char* slotName, bool any, bool folder)
+    {
+        RegisterSlot<void(const std::string&)>(
+            slotName, DeclarativeUI::e_void_string,
+            [this, any, folder](const std::string& path)
+            {
+                if (!any)
+                {
+                    ClearIfMatch(GetParamIdAt(kSampleObject), path, folder);
+                    return;
+                }
+                // A copy: clearing writes parameters.
+                const std::vector<unsigned int> ids = GetSamplesManager().GetSampleParamIds();
+                for (const unsigned int id : ids)
+                    ClearIfMatch(id, path, folder);
+            });
     };
     slot("ClearIfMatchCurrent", false, false);
     slot("ClearIfMatchCurrentFolder", false, true);

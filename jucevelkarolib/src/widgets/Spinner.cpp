@@ -19,7 +19,8 @@ Spinner::Spinner(const std::string& name, float periodSeconds) : SmartComponent(
     // One tick every kTickMs: period * 1000 / kTickMs ticks make one turn.
     mStep = static_cast<float>(2.0 * juce::MathConstants<double>::pi * kTickMs /
                                (static_cast<double>(periodSeconds) * 1000.0));
-    RegisterSlot<void(int)>("SetSpinning", DeclarativeUI::e_void_int, [this](int value) { SetSpinning(value); });
+    RegisterSlot<void(int)>("SetSpinning", DeclarativeUI::e_void_int,
+                            [this](int value) { SetSpinning(value); });
 }
 
 Spinner::~Spinner()

@@ -15,7 +15,8 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 TimeRuler::TimeRuler(const std::string& name, float maxTime, int rulerHeight, float defaultZoom)
-    : SmartComponent(name), mMaxTime(maxTime), mRulerHeight(rulerHeight), mDefaultZoom(std::max(defaultZoom, 1.0f))
+    : SmartComponent(name), mMaxTime(maxTime), mRulerHeight(rulerHeight),
+      mDefaultZoom(std::max(defaultZoom, 1.0f))
 {
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
     RegisterSignal<void()>("AutoZoomReset", DeclarativeUI::e_void_void, &mAutoZoomResetSignal);
@@ -38,10 +39,10 @@ std::unique_ptr<DeclarativeUI::SmartComponent> TimeRuler::Create(const Node* nod
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto& numbers = shared.mNumericConstants;
-    const auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
-    const auto evaluate = [&](const UIBuilderUtils::Attribute* attribute) {
-        return UIBuilderUtils::EvaluateExpression(attribute->value(), numbers);
-    };
+    const auto find = [&](const char* attribute)
+    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const auto evaluate = [&](const UIBuilderUtils::Attribute* attribute)
+    { return UIBuilderUtils::EvaluateExpression(attribute->value(), numbers); };
     const auto* maxTime = find("max_time");
     if (maxTime == nullptr)
         throw CException("Time Ruler - undefined max time value", kSource, __LINE__);
@@ -51,12 +52,13 @@ std::unique_ptr<DeclarativeUI::SmartComponent> TimeRuler::Create(const Node* nod
     const auto* maxZoom = find("max-zoom-factor");
     const auto* minInterval = find("min-time-interval");
     if (maxZoom != nullptr && minInterval != nullptr)
-        throw CException("TimeRuler '" + name + "': max-zoom-factor and min-time-interval are mutually exclusive.",
+        throw CException("TimeRuler '" + name +
+                             "': max-zoom-factor and min-time-interval are mutually exclusive.",
                          kSource, __LINE__);
     const auto* defaultZoom = find("default_zoom");
-    auto ruler = std::make_unique<TimeRuler>(name, std::strtof(maxTime->value(), nullptr),
-                                             static_cast<int>(evaluate(rulerHeight)),
-                                             defaultZoom != nullptr ? static_cast<float>(evaluate(defaultZoom)) : 1.0f);
+    auto ruler = std::make_unique<TimeRuler>(
+        name, std::strtof(maxTime->value(), nullptr), static_cast<int>(evaluate(rulerHeight)),
+        defaultZoom != nullptr ? static_cast<float>(evaluate(defaultZoom)) : 1.0f);
     if (const auto* reset = find("zoom_reset"))
     {
         ruler->mZoomReset = xml_tools::GetBool(reset, name);
@@ -87,7 +89,8 @@ float TimeRuler::Clamp(float zoom) const noexcept
 void TimeRuler::ApplyZoom()
 {
     const int w = static_cast<int>(mZoom * static_cast<float>(mReferenceWidth));
-    const int shift = -static_cast<int>(static_cast<float>(w) * mZoomAnchorRatio - static_cast<float>(mZoomAnchorX));
+    const int shift =
+        -static_cast<int>(static_cast<float>(w) * mZoomAnchorRatio - static_cast<float>(mZoomAnchorX));
     const int x = std::max(mReferenceWidth - w, std::min(0, shift));
     mInLayout = true;
     SetWidth(w);
@@ -155,7 +158,8 @@ void TimeRuler::SetMaxValue(float value)
 void TimeRuler::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
-    mRulerHeightRatio = getHeight() > 0 ? static_cast<float>(mRulerHeight) / static_cast<float>(getHeight()) : 1.0f;
+    mRulerHeightRatio =
+        getHeight() > 0 ? static_cast<float>(mRulerHeight) / static_cast<float>(getHeight()) : 1.0f;
     mReferenceWidth = getWidth();
     mLastWidth = getWidth();
     mLastHeight = getHeight();
@@ -229,7 +233,8 @@ void TimeRuler::mouseDrag(const juce::MouseEvent& event)
     if (std::abs(dx) > std::abs(dy))
     {
         mInLayout = true;
-        setBounds(std::max(mReferenceWidth - getWidth(), std::min(0, getX() + dx)), getY(), getWidth(), getHeight());
+        setBounds(std::max(mReferenceWidth - getWidth(), std::min(0, getX() + dx)), getY(), getWidth(),
+                  getHeight());
         mInLayout = false;
         mZoomAnchorX += dx;
     }
@@ -293,7 +298,8 @@ std::string TimeRuler::LabelText(float time)
 
 std::pair<float, float> TimeRuler::Steps(float pixelsPerUnit, float labelWidth)
 {
-    static constexpr float kSteps[] = {0.125f, 0.25f, 0.5f, 1.0f, 5.0f, 10.0f, 20.0f, 100.0f, 500.0f, 1000.0f};
+    static constexpr float kSteps[] = {0.125f, 0.25f, 0.5f,   1.0f,   5.0f,
+                                       10.0f,  20.0f, 100.0f, 500.0f, 1000.0f};
     constexpr std::size_t count = sizeof kSteps / sizeof kSteps[0];
     for (std::size_t i = 0; i < count; ++i)
         if (2.0f * pixelsPerUnit * kSteps[i] > labelWidth)
@@ -331,7 +337,8 @@ void TimeRuler::Paint(juce::Graphics& g)
     if (start > end)
         return;
     const int boxHeight = std::min(textHeight, band - tick);
-    const auto drawLabel = [&](float t) {
+    const auto drawLabel = [&](float t)
+    {
         g.drawText(LabelText(t), static_cast<int>(t * p) - label / 2, tick, label, boxHeight,
                    juce::Justification::centred, true);
     };

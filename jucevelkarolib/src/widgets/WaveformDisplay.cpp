@@ -18,7 +18,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-WaveformDisplay::WaveformDisplay(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+WaveformDisplay::WaveformDisplay(const std::string& name,
+                                 DeclarativeUI::IParameterControllerGenerator* generator,
                                  const std::vector<std::uint32_t>& paramIds,
                                  std::map<std::uint32_t, std::string> roles)
     : SmartComponent(name), IViewControlled(generator, paramIds, this), mRoles(std::move(roles))
@@ -36,7 +37,8 @@ WaveformDisplay::Create(const Node* node, const std::string& name, DeclarativeUI
     std::map<std::uint32_t, std::string> roles;
     for (std::size_t i = 0; i < parameters.paramIds.size(); ++i)
         roles[parameters.paramIds[i]] = parameters.paramNames[i];
-    auto display = std::make_unique<WaveformDisplay>(name, shared.mGenerator, parameters.paramIds, std::move(roles));
+    auto display =
+        std::make_unique<WaveformDisplay>(name, shared.mGenerator, parameters.paramIds, std::move(roles));
     if (const auto* attribute = node->first_attribute("wave-color"))
         display->mWaveColour = VColour::GetColourFromAttribute(attribute, shared);
     if (const auto* attribute = node->first_attribute("centered"))
@@ -88,7 +90,8 @@ void WaveformDisplay::UpdateAfterChildrenLoading()
 float WaveformDisplay::HeightScale() const noexcept
 {
     // Before loading there is no reference: the design size is the size.
-    return mReferenceHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight) : 1.0f;
+    return mReferenceHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight)
+                                : 1.0f;
 }
 
 std::vector<float> WaveformDisplay::ComputeSamples(int waveform, int width, float phase, bool centered)
@@ -151,7 +154,8 @@ void WaveformDisplay::Paint(juce::Graphics& g)
         largest = std::max(largest, std::abs(v));
     const float divisor = largest > 1.0f ? largest : 1.0f;
     const float half = static_cast<float>(height - 10) * 0.5f;
-    const auto y = [&](float v) { return static_cast<float>(static_cast<int>(v / divisor * half + half) + 5); };
+    const auto y = [&](float v)
+    { return static_cast<float>(static_cast<int>(v / divisor * half + half) + 5); };
 
     juce::Path path;
     path.startNewSubPath(-100.0f, static_cast<float>(height));

@@ -45,7 +45,8 @@ protected:
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
         mRoot->RemoveAllAttachedComponents();
         const std::string xml = R"(<hoverable_knob title="k" x="0" y="0" w="50" h="50")"
-                                R"( param="10" image="gui/knob_.png" image-nb="4" )" + attributes + "/>";
+                                R"( param="10" image="gui/knob_.png" image-nb="4" )" +
+                                attributes + "/>";
         if (!Build(xml))
         {
             mLastError = mBuilder->GetLastError();
@@ -98,7 +99,8 @@ class HoverableSliderHits : public HoverableSliderTest, public ::testing::WithPa
 
 TEST_P(HoverableSliderHits, OnlyTheCircleTakesClicks)
 {
-    HoverableSlider* knob = BuildKnob(std::string(R"(hover-image="gui/hover_.png" )") + GetParam().attributes);
+    HoverableSlider* knob =
+        BuildKnob(std::string(R"(hover-image="gui/hover_.png" )") + GetParam().attributes);
     ASSERT_NE(knob, nullptr) << mLastError;
     EXPECT_FLOAT_EQ(knob->GetHitRadius(), GetParam().radius);
     EXPECT_EQ(knob->hitTest(GetParam().x, GetParam().y), GetParam().inside);

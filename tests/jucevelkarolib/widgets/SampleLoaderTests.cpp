@@ -61,11 +61,12 @@ public:
     int mResolveStatus = kFound;
 };
 
-constexpr const char* kPopup = R"(<message-popup title="MessagePopup" x="100" y="100" w="400" h="200" visible="0">)"
-                               R"(<button title="MessagePopup Title" x="0" y="0" w="400" h="30"/>)"
-                               R"(<smartcomponent title="MessagePopup Message" x="10" y="40" w="380" h="60"/>)"
-                               R"(<button title="MessagePopup Buttons 1" x="20" y="160" w="100" h="30"/>)"
-                               R"(</message-popup>)";
+constexpr const char* kPopup =
+    R"(<message-popup title="MessagePopup" x="100" y="100" w="400" h="200" visible="0">)"
+    R"(<button title="MessagePopup Title" x="0" y="0" w="400" h="30"/>)"
+    R"(<smartcomponent title="MessagePopup Message" x="10" y="40" w="380" h="60"/>)"
+    R"(<button title="MessagePopup Buttons 1" x="20" y="160" w="100" h="30"/>)"
+    R"(</message-popup>)";
 
 constexpr const char* kBothParams = R"(<multiple_params param="30" title="sample-object"/>)"
                                     R"(<multiple_params param="40" title="sample-short-name"/>)";
@@ -91,11 +92,13 @@ protected:
         const std::uint32_t frames = static_cast<std::uint32_t>(milliseconds) * 8;
         const std::uint32_t dataBytes = frames * 2;
         std::ofstream out(mResources / name, std::ios::binary);
-        const auto u32 = [&](std::uint32_t v) {
+        const auto u32 = [&](std::uint32_t v)
+        {
             for (int i = 0; i < 4; ++i)
                 out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
         };
-        const auto u16 = [&](std::uint16_t v) {
+        const auto u16 = [&](std::uint16_t v)
+        {
             out.put(static_cast<char>(v & 0xFF));
             out.put(static_cast<char>(v >> 8));
         };
@@ -139,8 +142,8 @@ protected:
             Connect(*loader, "SampleNameLoadedNoExt");
             UI::SignalSlotEntry entry;
             if (loader->GetSignal("SampleLoaded", entry))
-                boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)->connect(
-                    [this] { mSignals.push_back("SampleLoaded"); });
+                boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)
+                    ->connect([this] { mSignals.push_back("SampleLoaded"); });
         }
         return loader;
     }
@@ -149,8 +152,9 @@ protected:
     {
         UI::SignalSlotEntry entry;
         ASSERT_TRUE(loader.GetSignal(name, entry)) << name;
-        boost::any_cast<UI::SignalOf<UI::e_void_string>*>(entry.value)->connect(
-            [this, name](const std::string& text) { mSignals.push_back(name + " <" + text + ">"); });
+        boost::any_cast<UI::SignalOf<UI::e_void_string>*>(entry.value)
+            ->connect([this, name](const std::string& text)
+                      { mSignals.push_back(name + " <" + text + ">"); });
     }
 
     static void CallSlot(SampleLoader& loader, const std::string& name, const std::string& argument)
@@ -200,14 +204,15 @@ TEST_P(SampleLoaderDurations, CheckedFilesLoadOnlyWithinTheLimits)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SampleLoaderDurations,
-    ::testing::Values(DurationCase{R"(max-duration="1500")", "long.wav", ""},
-                      DurationCase{R"(max-duration="1499")", "long.wav", "Sample is longer than 1 seconds "},
-                      DurationCase{R"(min-duration="500")", "half.wav", ""},
-                      DurationCase{R"(min-duration="501")", "half.wav", "Sample is shorter than 0.501 seconds "},
-                      DurationCase{R"(max-duration="0")", "half.wav", "Sample is longer than 0 seconds "},
-                      DurationCase{R"(min-duration="1500")", "half.wav", "Sample is shorter than 1.5 seconds "},
-                      DurationCase{R"(min-duration="1000")", "half.wav", "Sample is shorter than 1 seconds "},
-                      DurationCase{"", "long.wav", ""}));
+    ::testing::Values(
+        DurationCase{R"(max-duration="1500")", "long.wav", ""},
+        DurationCase{R"(max-duration="1499")", "long.wav", "Sample is longer than 1 seconds "},
+        DurationCase{R"(min-duration="500")", "half.wav", ""},
+        DurationCase{R"(min-duration="501")", "half.wav", "Sample is shorter than 0.501 seconds "},
+        DurationCase{R"(max-duration="0")", "half.wav", "Sample is longer than 0 seconds "},
+        DurationCase{R"(min-duration="1500")", "half.wav", "Sample is shorter than 1.5 seconds "},
+        DurationCase{R"(min-duration="1000")", "half.wav", "Sample is shorter than 1 seconds "},
+        DurationCase{"", "long.wav", ""}));
 
 TEST_F(SampleLoaderTest, AFileThatIsNoSampleIsRefused)
 {
@@ -217,8 +222,9 @@ TEST_F(SampleLoaderTest, AFileThatIsNoSampleIsRefused)
     for (const std::string& path : {File("notes.wav"), File("missing.wav"), std::string()})
     {
         EXPECT_FALSE(loader->LoadFileChecked(path)) << path;
-        EXPECT_EQ(Popup()->GetMessageWidget()->GetText().rfind("An error happened while opening the sample. ", 0),
-                  0u)
+        EXPECT_EQ(
+            Popup()->GetMessageWidget()->GetText().rfind("An error happened while opening the sample. ", 0),
+            0u)
             << Popup()->GetMessageWidget()->GetText();
     }
     EXPECT_TRUE(mSamples.mLoads.empty());
@@ -238,8 +244,8 @@ TEST_F(SampleLoaderTest, LoadingAnnouncesTheNameAndWritesTheShortName)
 
     mTable.parameters[40].data.assign(16, 'x');
     loader->SampleChanged(30, ISamplesManager::kFound, "/samples/pads/");
-    EXPECT_EQ(mTable.parameters[40].data, (std::vector<std::uint8_t>{'p', 'a', 'd', 's', 0, 0, 0, 0, 0, 0, 0, 0,
-                                                                     0, 0, 0, 0}))
+    EXPECT_EQ(mTable.parameters[40].data,
+              (std::vector<std::uint8_t>{'p', 'a', 'd', 's', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
         << "a trailing slash names the folder; the rest is zero bytes";
 
     mSignals.clear();
@@ -247,8 +253,8 @@ TEST_F(SampleLoaderTest, LoadingAnnouncesTheNameAndWritesTheShortName)
     ASSERT_TRUE(loader->GetSlot("FileDeleted", entry));
     boost::any_cast<UI::SlotFunctionOf<UI::e_void_void>>(entry.value)();
     EXPECT_EQ(mSamples.mLoads.back(), "30 <>");
-    EXPECT_EQ(mSignals, (std::vector<std::string>{"SampleNameLoaded <>", "SampleNameLoadedNoExt <>",
-                                                  "SampleLoaded"}));
+    EXPECT_EQ(mSignals,
+              (std::vector<std::string>{"SampleNameLoaded <>", "SampleNameLoadedNoExt <>", "SampleLoaded"}));
 }
 
 TEST_F(SampleLoaderTest, FailedLoadsShowErrorAndWriteNoShortName)
@@ -346,7 +352,8 @@ TEST_F(SampleLoaderTest, BadElementsAreRefused)
     EXPECT_NE(mLastError.find("no param id defined"), std::string::npos) << mLastError;
     mManager = nullptr;
     EXPECT_EQ(BuildLoader(""), nullptr);
-    EXPECT_NE(mLastError.find("[SAMPLE LOADER] Unable to find samples manager"), std::string::npos) << mLastError;
+    EXPECT_NE(mLastError.find("[SAMPLE LOADER] Unable to find samples manager"), std::string::npos)
+        << mLastError;
 }
 
 } // namespace

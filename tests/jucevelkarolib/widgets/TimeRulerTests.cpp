@@ -39,9 +39,11 @@ protected:
             UI::SignalSlotEntry entry;
             if (ruler->GetSignal("ZoomChanged", entry))
                 boost::any_cast<UI::SignalOf<UI::e_void_double_double>*>(entry.value)
-                    ->connect([this](double fraction, double offset) { mZooms.emplace_back(fraction, offset); });
+                    ->connect([this](double fraction, double offset)
+                              { mZooms.emplace_back(fraction, offset); });
             if (ruler->GetSignal("AutoZoomReset", entry))
-                boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)->connect([this] { ++mAutoResets; });
+                boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)
+                    ->connect([this] { ++mAutoResets; });
         }
         return ruler;
     }
@@ -176,7 +178,8 @@ TEST_F(TimeRulerTest, GraduationLabelsAndSteps)
 
 TEST_F(TimeRulerTest, PaintsTheBandAndTicks)
 {
-    TimeRuler* ruler = BuildRuler(R"(max_time="10" ruler_height="20" bg-color="ff000080" fg-color="ffffffff")");
+    TimeRuler* ruler =
+        BuildRuler(R"(max_time="10" ruler_height="20" bg-color="ff000080" fg-color="ffffffff")");
     ASSERT_NE(ruler, nullptr) << mLastError;
     juce::Image image(juce::Image::ARGB, 400, 40, true);
     {

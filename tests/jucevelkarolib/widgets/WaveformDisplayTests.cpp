@@ -21,8 +21,8 @@ protected:
         mTable.parameters[20] = WidgetParam{"Wave"};
         mTable.parameters[21] = WidgetParam{"Phase"};
         mTable.parameters[22] = WidgetParam{"Rate"};
-        if (!Build(R"(<waveformdisplay title="wave" x="0" y="0" w="100" h="50" )" + attributes + ">" + params +
-                   "</waveformdisplay>"))
+        if (!Build(R"(<waveformdisplay title="wave" x="0" y="0" w="100" h="50" )" + attributes + ">" +
+                   params + "</waveformdisplay>"))
         {
             mLastError = mBuilder->GetLastError();
             return nullptr;
@@ -136,8 +136,9 @@ TEST_F(WaveformDisplayTest, BadElementsAreRefused)
 {
     EXPECT_EQ(BuildDisplay(R"(centered="2")"), nullptr);
     EXPECT_NE(mLastError.find("required 0 or 1"), std::string::npos) << mLastError;
-    EXPECT_EQ(BuildDisplay("", R"(<multiple_params param="20" title="WaveForm"/><multiple_params param="21"/>)"),
-              nullptr);
+    EXPECT_EQ(
+        BuildDisplay("", R"(<multiple_params param="20" title="WaveForm"/><multiple_params param="21"/>)"),
+        nullptr);
     EXPECT_NE(mLastError.find("must have the same size"), std::string::npos) << mLastError;
 }
 
