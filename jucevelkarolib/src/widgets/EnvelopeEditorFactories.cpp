@@ -2,6 +2,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/ADSREnvelope.h"
+#include "jucevelkarolib/src/widgets/BasicMultiPointEnvelopEditor.h"
 #include "jucevelkarolib/src/widgets/EightPositionsKeyboard.h"
 #include "jucevelkarolib/src/widgets/Histogram.h"
 #include "jucevelkarolib/src/widgets/HoverableSlider.h"
@@ -29,6 +30,7 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("hoverable_knob", &HoverableSlider::Create);
     registry.Add("timeruler", &TimeRuler::Create);
     registry.Add("histogram", &Histogram::Create);
+    registry.Add("multisegment", &BasicMultiPointEnvelopEditor::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -21,9 +21,9 @@ namespace Velkaro::JuceVelkaroLib
 Histogram::Histogram(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                      std::vector<std::uint32_t> parameterIds, int barsCount, bool isSigned, float shift,
                      bool feedbackMode)
-    : SmartComponent(name), IViewControlled(generator, parameterIds, this), mParamIds(std::move(parameterIds)),
-      mBarsCount(barsCount), mSigned(isSigned), mShift(shift), mFeedbackMode(feedbackMode),
-      mRestLevel(isSigned ? 0.5f : 0.0f)
+    : SmartComponent(name), IViewControlled(generator, parameterIds, this),
+      mParamIds(std::move(parameterIds)), mBarsCount(barsCount), mSigned(isSigned), mShift(shift),
+      mFeedbackMode(feedbackMode), mRestLevel(isSigned ? 0.5f : 0.0f)
 {
     if (barsCount < 0 || static_cast<std::size_t>(barsCount) != mParamIds.size())
         throw CException("Histogram: The number of bars is different from the number of parameters", kSource,
@@ -39,7 +39,8 @@ Histogram::Histogram(const std::string& name, DeclarativeUI::IParameterControlle
     RegisterSlot<void(int)>("SwitchRestriction", DeclarativeUI::e_void_int,
                             [this](int mode) { SwitchRestriction(mode); });
     const auto slot = [this](const char* slotName, void (Histogram::*operation)()) {
-        RegisterSlot<void()>(slotName, DeclarativeUI::e_void_void, [this, operation] { (this->*operation)(); });
+        RegisterSlot<void()>(slotName, DeclarativeUI::e_void_void,
+                             [this, operation] { (this->*operation)(); });
     };
     slot("Reset", &Histogram::ResetValues);
     slot("Animate", &Histogram::Animate);
@@ -64,7 +65,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Histogram::Create(const Node* nod
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
-    const auto text = [node](const char* attribute, const char* fallback) {
+    const auto text = [node](const char* attribute, const char* fallback)
+    {
         const auto* found = node->first_attribute(attribute);
         return std::string(found != nullptr ? found->value() : fallback);
     };
@@ -72,7 +74,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Histogram::Create(const Node* nod
     const bool isSigned = std::atoi(text("signed", "0").c_str()) == 1;
     const bool feedback = std::atoi(text("feedback-mode", "0").c_str()) == 1;
     const float shift = std::strtof(text("shift", "0").c_str(), nullptr);
-    auto histogram = std::make_unique<Histogram>(name, shared.mGenerator, ids, bars, isSigned, shift, feedback);
+    auto histogram =
+        std::make_unique<Histogram>(name, shared.mGenerator, ids, bars, isSigned, shift, feedback);
     histogram->mTooltipLabel = text("tooltip-text", "");
     histogram->OnParameterChanged(kNoParamId);
     return histogram;
@@ -362,11 +365,12 @@ void Histogram::OnParameterChanged(std::uint32_t paramId)
             if (mShift != 0.0f && controller->IsDiscrete())
             {
                 const int g = controller->GetItemCount();
-                shown = g <= 1 ? 0.0f
-                               : static_cast<float>(
-                                     (std::clamp(static_cast<int>(p * static_cast<float>(g)), 0, g - 1) + g / 2) %
-                                     g) /
-                                     static_cast<float>(g - 1);
+                shown =
+                    g <= 1 ? 0.0f
+                           : static_cast<float>(
+                                 (std::clamp(static_cast<int>(p * static_cast<float>(g)), 0, g - 1) + g / 2) %
+                                 g) /
+                                 static_cast<float>(g - 1);
             }
             else if (mShift != 0.0f)
                 shown = Shifted(p, mValues[i]);
@@ -433,7 +437,8 @@ void Histogram::UpdateTooltip(float x)
     const int bar = BarAt(x);
     const std::string label = mTooltipLabel.empty() ? "Level" : mTooltipLabel;
     std::string text;
-    DeclarativeUI::IParameterController* controller = GetParameterController(mParamIds[static_cast<std::size_t>(bar)]);
+    DeclarativeUI::IParameterController* controller =
+        GetParameterController(mParamIds[static_cast<std::size_t>(bar)]);
     if (controller->IsDiscrete() && !controller->GetItemNames().empty())
     {
         const auto& names = controller->GetItemNames();
@@ -443,7 +448,8 @@ void Histogram::UpdateTooltip(float x)
     else
     {
         char value[32];
-        std::snprintf(value, sizeof value, "%.3f", static_cast<double>(mValues[static_cast<std::size_t>(bar)]));
+        std::snprintf(value, sizeof value, "%.3f",
+                      static_cast<double>(mValues[static_cast<std::size_t>(bar)]));
         text = value;
     }
     SetTooltip("Harmonic " + std::to_string(bar + 1) + " " + label + ": " + text);

@@ -21,7 +21,9 @@ namespace Velkaro::JuceVelkaroLib
 // the tools, and an "Animate" slot that replays the bars growing. Bars are
 // unipolar (0 at the bottom) or signed (0.5 in the middle). Every press to
 // release is one edit gesture on each parameter it writes.
-class Histogram : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public juce::Timer
+class Histogram : public DeclarativeUI::SmartComponent,
+                  public DeclarativeUI::IViewControlled,
+                  public juce::Timer
 {
 public:
     static constexpr const char* kSource = "jucevelkarolib/src/widgets/Histogram";
@@ -106,7 +108,6 @@ private:
     // Parameters written since the press, each with an open edit gesture.
     std::vector<std::uint32_t> mGestures;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mAnimationTriggered;
-
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -74,8 +74,8 @@ TEST_F(HistogramTest, DrawingIsOneGesturePerStroke)
     Histogram* histogram = BuildHistogram();
     ASSERT_NE(histogram, nullptr) << mLastError;
     Stroke(*histogram, {{5.0f, 50.0f}, {6.0f, 25.0f}, {25.0f, 75.0f}});
-    EXPECT_EQ(mTable.log, (GestureLog{"begin 100", "set 100 0.500", "set 100 0.750", "begin 101", "set 101 0.250",
-                                      "end 100", "end 101"}));
+    EXPECT_EQ(mTable.log, (GestureLog{"begin 100", "set 100 0.500", "set 100 0.750", "begin 101",
+                                      "set 101 0.250", "end 100", "end 101"}));
     EXPECT_FLOAT_EQ(histogram->GetValues()[0], 0.75f);
     EXPECT_FLOAT_EQ(histogram->GetValues()[1], 0.25f);
     ExpectBalancedGestures(mTable.log);
@@ -170,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SpectrumCase{"Reset", [](int) { return 0.0f; }},
                       SpectrumCase{"SineHarmonics", [](int k) { return k == 1 ? 1.0f : 0.0f; }},
                       SpectrumCase{"SawtoothHarmonics", [](int k) { return 1.0f / static_cast<float>(k); }},
-                      SpectrumCase{"TriangleHarmonics",
-                                   [](int k) { return k % 2 == 1 ? 1.0f / static_cast<float>(k * k) : 0.0f; }},
+                      SpectrumCase{"TriangleHarmonics", [](int k)
+                                   { return k % 2 == 1 ? 1.0f / static_cast<float>(k * k) : 0.0f; }},
                       SpectrumCase{"SquareHarmonics",
                                    [](int k) { return k % 2 == 1 ? 1.0f / static_cast<float>(k) : 0.0f; }},
                       SpectrumCase{"TrianglePhases", [](int k) { return k % 4 == 3 ? 0.5f : 0.0f; }}));
@@ -209,7 +209,6 @@ TEST_F(HistogramTest, AShiftedBarSendsTheShiftedValue)
     EXPECT_FLOAT_EQ(histogram->GetValues()[1], 0.75f) << "the parameter side is shown shifted";
     mBuilder->Change(101, 0.5f);
     EXPECT_FLOAT_EQ(histogram->GetValues()[1], 1.0f) << "a raised bar wrapping to 0 shows full";
-
 }
 
 TEST_F(HistogramTest, DiscreteBarsStayWithinTheUnitRange)
