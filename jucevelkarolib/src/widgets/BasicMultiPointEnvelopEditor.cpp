@@ -52,35 +52,43 @@ private:
 };
 
 BasicMultiPointEnvelopEditor::NotBendableSegment::NotBendableSegment(const std::string& name,
-                                                                     IMultiPointEnvelopeEditor* editor, int index)
+                                                                     IMultiPointEnvelopeEditor* editor,
+                                                                     int index)
     : BendableSegment(name, editor, index)
 {
     setInterceptsMouseClicks(false, false);
 }
 
-BasicMultiPointEnvelopEditor::BasicMultiPointEnvelopEditor(const std::string& name,
-                                                           DeclarativeUI::IParameterControllerGenerator* generator,
-                                                           const std::vector<std::uint32_t>& ids)
+BasicMultiPointEnvelopEditor::BasicMultiPointEnvelopEditor(
+    const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+    const std::vector<std::uint32_t>& ids)
     : IMultiPointEnvelopeEditor(name), IViewControlled(generator, ids, this), mGenerator(generator)
 {
     setMouseCursor(juce::MouseCursor::CrosshairCursor);
-    RegisterSlot<void(int)>("ShowRandom", DeclarativeUI::e_void_int, [this](int value) {
-        const bool show = value != 0;
-        if (show == mShowRandom)
-            return;
-        mShowRandom = show;
-        BuildPoints(false);
-    });
-    RegisterSlot<void()>("LastPtPositionAsked", DeclarativeUI::e_void_void, [this] { SendLastPointPosition(); });
-    RegisterSlot<void(int, int)>("Status", DeclarativeUI::e_void_int_int, [this](int a, int b) {
-        if (mIndex == a + 1)
-            SetStatus(b);
-    });
-    RegisterSlot<void(double, double)>("SetGridSize", DeclarativeUI::e_void_double_double, [this](double v, double) {
-        const int step = static_cast<int>(3.0f * static_cast<float>(v));
-        mGridSizeX = step <= 0 ? 128 : step == 1 ? 64 : 32;
-        repaint();
-    });
+    RegisterSlot<void(int)>("ShowRandom", DeclarativeUI::e_void_int,
+                            [this](int value)
+                            {
+                                const bool show = value != 0;
+                                if (show == mShowRandom)
+                                    return;
+                                mShowRandom = show;
+                                BuildPoints(false);
+                            });
+    RegisterSlot<void()>("LastPtPositionAsked", DeclarativeUI::e_void_void,
+                         [this] { SendLastPointPosition(); });
+    RegisterSlot<void(int, int)>("Status", DeclarativeUI::e_void_int_int,
+                                 [this](int a, int b)
+                                 {
+                                     if (mIndex == a + 1)
+                                         SetStatus(b);
+                                 });
+    RegisterSlot<void(double, double)>("SetGridSize", DeclarativeUI::e_void_double_double,
+                                       [this](double v, double)
+                                       {
+                                           const int step = static_cast<int>(3.0f * static_cast<float>(v));
+                                           mGridSizeX = step <= 0 ? 128 : step == 1 ? 64 : 32;
+                                           repaint();
+                                       });
     RegisterSlot<void()>("ResetEditedPoint", DeclarativeUI::e_void_void, [this] { SelectPoint(0, true); });
     RegisterSlot<void(int)>("UpdatingParamBlock", DeclarativeUI::e_void_int,
                             [this](int value) { mUpdatingBlock = value > 0; });
@@ -91,24 +99,27 @@ BasicMultiPointEnvelopEditor::BasicMultiPointEnvelopEditor(const std::string& na
 BasicMultiPointEnvelopEditor::~BasicMultiPointEnvelopEditor() = default;
 
 std::unique_ptr<DeclarativeUI::SmartComponent>
-BasicMultiPointEnvelopEditor::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+BasicMultiPointEnvelopEditor::Create(const Node* node, const std::string& name,
+                                     DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for multisegment " + name, kSource, __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    auto editor = std::make_unique<BasicMultiPointEnvelopEditor>(name, shared.mGenerator, parameters.paramIds);
+    auto editor =
+        std::make_unique<BasicMultiPointEnvelopEditor>(name, shared.mGenerator, parameters.paramIds);
     editor->SetSpecificAttributes(parameters.paramNames, node, shared);
     return editor;
 }
 
-void BasicMultiPointEnvelopEditor::SetSpecificAttributes(const std::vector<std::string>& names, const Node* node,
-                                                         DeclarativeUI::SShared& shared)
+void BasicMultiPointEnvelopEditor::SetSpecificAttributes(const std::vector<std::string>& names,
+                                                         const Node* node, DeclarativeUI::SShared& shared)
 {
     IMultiPointEnvelopeEditor::SetSpecificAttributes(node, shared);
     const std::string name = getName().toStdString();
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
-    const auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const auto find = [&](const char* attribute)
+    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
     const auto& numbers = shared.mNumericConstants;
 
     mRandomRoles.assign(static_cast<std::size_t>(2 * std::max(mMaxPoints, 0)), kNoRole);
@@ -118,11 +129,16 @@ void BasicMultiPointEnvelopEditor::SetSpecificAttributes(const std::vector<std::
         int* role;
     };
     const NamedRole named[] = {
-        {"Edited Point", &mSelectionRole},        {"Edited X", &mSelectedTimeRole},
-        {"Edited Y", &mSelectedLevelRole},        {"Feedback Current Phase", &mPhasePointRole},
-        {"Current Phase Position", &mPhasePositionRole}, {"Bipolar", &mBipolarRole},
-        {"Added Point", &mAddedPointRole},        {"Removed Point", &mRemovedPointRole},
-        {"LinkFirstAndLast", &mLinkRole},         {"Scale", &mZoomRole},
+        {"Edited Point", &mSelectionRole},
+        {"Edited X", &mSelectedTimeRole},
+        {"Edited Y", &mSelectedLevelRole},
+        {"Feedback Current Phase", &mPhasePointRole},
+        {"Current Phase Position", &mPhasePositionRole},
+        {"Bipolar", &mBipolarRole},
+        {"Added Point", &mAddedPointRole},
+        {"Removed Point", &mRemovedPointRole},
+        {"LinkFirstAndLast", &mLinkRole},
+        {"Scale", &mZoomRole},
         {"Snap To Grid", &mGridRole},
     };
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -140,7 +156,8 @@ void BasicMultiPointEnvelopEditor::SetSpecificAttributes(const std::vector<std::
             {
                 *role.role = index;
                 if (role.role == &mGridRole)
-                    UIBuilderUtils::CheckRequiredAttribute(find("grid-size"), kSource, __LINE__, "grid-size", name);
+                    UIBuilderUtils::CheckRequiredAttribute(find("grid-size"), kSource, __LINE__, "grid-size",
+                                                           name);
                 matched = true;
                 break;
             }
@@ -159,20 +176,23 @@ void BasicMultiPointEnvelopEditor::SetSpecificAttributes(const std::vector<std::
     }
     // Without a count the editor has no source of its number of points.
     if (mPointCountRole == kNoRole)
-        throw CException(name + " : Missing required parameter EnvelopLastActivePointIndex.", kSource, __LINE__);
+        throw CException(name + " : Missing required parameter EnvelopLastActivePointIndex.", kSource,
+                         __LINE__);
 
     if (find("index") != nullptr)
         mIndex = UIBuilderUtils::GetAttributeInt("index", node, style, mIndex, numbers);
     if (const auto* attribute = find("has-tension"))
         mHasTension = xml_tools::GetBool(attribute, name);
-    const auto colour = [&](const char* attribute) {
+    const auto colour = [&](const char* attribute)
+    {
         const auto* found = find(attribute);
         return found != nullptr ? VColour::GetColourFromAttribute(found, shared) : juce::Colour(0x00000000u);
     };
     mStatusColours[1] = colour("display-color");
     mStatusColours[2] = colour("hl-color");
     mStatusColours[0] = juce::Colour(mSegmentColour);
-    const auto flag = [&](const char* attribute, bool& target) {
+    const auto flag = [&](const char* attribute, bool& target)
+    {
         if (const auto* found = find(attribute))
             target = xml_tools::GetBool(found, name);
     };
@@ -183,7 +203,8 @@ void BasicMultiPointEnvelopEditor::SetSpecificAttributes(const std::vector<std::
     flag("display-grid", mDisplayGrid);
     if (const auto* found = find("magnetism"))
     {
-        const float magnetism = static_cast<float>(UIBuilderUtils::EvaluateExpression(found->value(), numbers));
+        const float magnetism =
+            static_cast<float>(UIBuilderUtils::EvaluateExpression(found->value(), numbers));
         if (magnetism >= 0.0f && magnetism <= 0.5f)
             mMagnetism = magnetism;
     }
@@ -295,7 +316,8 @@ int BasicMultiPointEnvelopEditor::GetNumberOfPoints()
 
 float BasicMultiPointEnvelopEditor::GetPointX(int index)
 {
-    return index >= 0 && index < mMaxPoints ? ValueOf(mPointRoles[static_cast<std::size_t>(2 * index)]) : 0.0f;
+    return index >= 0 && index < mMaxPoints ? ValueOf(mPointRoles[static_cast<std::size_t>(2 * index)])
+                                            : 0.0f;
 }
 
 float BasicMultiPointEnvelopEditor::GetPointY(int index)
@@ -351,7 +373,8 @@ int BasicMultiPointEnvelopEditor::XToPixel(int index)
 int BasicMultiPointEnvelopEditor::YToPixel(int index)
 {
     const int p = PointSize();
-    return static_cast<int>(static_cast<float>(getHeight() - p) * (1.0f - mPointY[static_cast<std::size_t>(index)]) +
+    return static_cast<int>(static_cast<float>(getHeight() - p) *
+                                (1.0f - mPointY[static_cast<std::size_t>(index)]) +
                             static_cast<float>(p / 2));
 }
 
@@ -371,8 +394,8 @@ void BasicMultiPointEnvelopEditor::SendPointValues(int index)
 
 void BasicMultiPointEnvelopEditor::SendNumberOfPoints()
 {
-    Write(mPointCountRole, mMaxPoints <= 1 ? 0.0f
-                                           : static_cast<float>(mNumPoints - 1) / static_cast<float>(mMaxPoints - 1));
+    Write(mPointCountRole,
+          mMaxPoints <= 1 ? 0.0f : static_cast<float>(mNumPoints - 1) / static_cast<float>(mMaxPoints - 1));
 }
 
 void BasicMultiPointEnvelopEditor::SendSegmentCurve(int index)
@@ -412,7 +435,8 @@ void BasicMultiPointEnvelopEditor::RunGrouped(const std::string& name, int index
 {
     IPresetManager* presets = mGenerator != nullptr ? mGenerator->GetPresetManager() : nullptr;
     WrapperLib::IUndoSystem* undo = presets != nullptr ? presets->GetUndoSystem() : nullptr;
-    const auto writes = [&] {
+    const auto writes = [&]
+    {
         if (added)
             SendAddedPoint(index);
         else
@@ -477,8 +501,8 @@ int BasicMultiPointEnvelopEditor::ClampPointY(int, int y)
     return y;
 }
 
-IMultiPointEnvelopeEditor::BendableSegment* BasicMultiPointEnvelopEditor::CreateSegment(const std::string& name,
-                                                                                       int index)
+IMultiPointEnvelopeEditor::BendableSegment*
+BasicMultiPointEnvelopEditor::CreateSegment(const std::string& name, int index)
 {
     if (mHasTension)
         return new GestureSegment(name, this, index);
@@ -546,15 +570,15 @@ void BasicMultiPointEnvelopEditor::mouseUp(const juce::MouseEvent& event)
     EndGesture();
 }
 
-void BasicMultiPointEnvelopEditor::PointPressed(DraggablePoint* point, unsigned index, juce::Point<int> position,
-                                                const juce::MouseEvent& event)
+void BasicMultiPointEnvelopEditor::PointPressed(DraggablePoint* point, unsigned index,
+                                                juce::Point<int> position, const juce::MouseEvent& event)
 {
     BeginGesture();
     IMultiPointEnvelopeEditor::PointPressed(point, index, position, event);
 }
 
-void BasicMultiPointEnvelopEditor::PointReleased(DraggablePoint* point, unsigned index, juce::Point<int> position,
-                                                 const juce::MouseEvent& event)
+void BasicMultiPointEnvelopEditor::PointReleased(DraggablePoint* point, unsigned index,
+                                                 juce::Point<int> position, const juce::MouseEvent& event)
 {
     IMultiPointEnvelopeEditor::PointReleased(point, index, position, event);
     EndGesture();
@@ -568,7 +592,8 @@ void BasicMultiPointEnvelopEditor::SetLevelAndSend(int index, float level)
     NotifyPointMoved(index);
 }
 
-void BasicMultiPointEnvelopEditor::PointDoubleClicked(DraggablePoint*, unsigned index, const juce::MouseEvent&)
+void BasicMultiPointEnvelopEditor::PointDoubleClicked(DraggablePoint*, unsigned index,
+                                                      const juce::MouseEvent&)
 {
     const PathBatch batch(*this);
     const int i = static_cast<int>(index);
@@ -886,7 +911,8 @@ void BasicMultiPointEnvelopEditor::SendLastPointPosition()
     const DraggablePoint* point = GetPointHandle(mNumPoints - 1);
     if (point == nullptr)
         return;
-    mSendLastPtPosition(static_cast<double>(point->getX() + point->getWidth()) / static_cast<double>(getWidth()));
+    mSendLastPtPosition(static_cast<double>(point->getX() + point->getWidth()) /
+                        static_cast<double>(getWidth()));
 }
 
 juce::Rectangle<float> BasicMultiPointEnvelopEditor::GetPhaseMarkerBounds() const
@@ -906,8 +932,9 @@ juce::Rectangle<float> BasicMultiPointEnvelopEditor::GetPhaseMarkerBounds() cons
         gy = ya;
     else
     {
-        const float bend = std::clamp(mMaxTension * (2.0f * mSegmentCurves[static_cast<std::size_t>(k - 1)] - 1.0f),
-                                      -std::abs(mMaxTension), std::abs(mMaxTension));
+        const float bend =
+            std::clamp(mMaxTension * (2.0f * mSegmentCurves[static_cast<std::size_t>(k - 1)] - 1.0f),
+                       -std::abs(mMaxTension), std::abs(mMaxTension));
         if (bend == 0.0f)
             gy = ya + (yc - ya) * (gx - a) / (c - a);
         else
@@ -931,7 +958,8 @@ void BasicMultiPointEnvelopEditor::Paint(juce::Graphics& g)
         const juce::Colour border = GetBorderColour();
         const float base =
             std::min(255.0f, std::round(static_cast<float>(border.getAlpha()) * (mSnapping ? 0.2f : 0.08f)));
-        const auto alphaFor = [&](int k, int cells) {
+        const auto alphaFor = [&](int k, int cells)
+        {
             const float f = k != cells && k % 4 == 0 ? 2.8f : 1.0f;
             return static_cast<juce::uint8>(std::min(255.0f, std::round(base * f)));
         };

@@ -43,7 +43,8 @@ public:
         void Paint(juce::Graphics&) override {}
     };
 
-    BasicMultiPointEnvelopEditor(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+    BasicMultiPointEnvelopEditor(const std::string& name,
+                                 DeclarativeUI::IParameterControllerGenerator* generator,
                                  const std::vector<std::uint32_t>& ids);
     ~BasicMultiPointEnvelopEditor() override;
 
@@ -161,7 +162,8 @@ protected:
     float mPhasePosition = 0.0f;
     int mIndex = 1;
     int mStatus = 3;
-    juce::Colour mStatusColours[3]{juce::Colour(0x00FFFFFFu), juce::Colour(0x00FFFFFFu), juce::Colour(0x00FFFFFFu)};
+    juce::Colour mStatusColours[3]{juce::Colour(0x00FFFFFFu), juce::Colour(0x00FFFFFFu),
+                                   juce::Colour(0x00FFFFFFu)};
     int mRememberedPoint = 0;
     bool mInGesture = false;
     bool mWriting = false;

@@ -6,6 +6,7 @@
 #include "jucevelkarolib/src/widgets/EightPositionsKeyboard.h"
 #include "jucevelkarolib/src/widgets/Histogram.h"
 #include "jucevelkarolib/src/widgets/HoverableSlider.h"
+#include "jucevelkarolib/src/widgets/LoopableMultipointEnvelopEditor.h"
 #include "jucevelkarolib/src/widgets/ParamLabel.h"
 #include "jucevelkarolib/src/widgets/SampleLoader.h"
 #include "jucevelkarolib/src/widgets/Spinner.h"
@@ -31,6 +32,7 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("timeruler", &TimeRuler::Create);
     registry.Add("histogram", &Histogram::Create);
     registry.Add("multisegment", &BasicMultiPointEnvelopEditor::Create);
+    registry.Add("loopablemultisegment", &LoopableMultipointEnvelopEditor::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

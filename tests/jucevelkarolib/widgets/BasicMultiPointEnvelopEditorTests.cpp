@@ -26,8 +26,8 @@ protected:
     {
         WidgetFixture::SetUp();
         const std::vector<std::pair<std::uint32_t, float>> start{{200, 0.0f}, {201, 0.0f}, {202, 0.5f},
-                                                                  {203, 1.0f}, {204, 1.0f}, {205, 0.0f},
-                                                                  {206, 1.0f}, {207, 0.0f}};
+                                                                 {203, 1.0f}, {204, 1.0f}, {205, 0.0f},
+                                                                 {206, 1.0f}, {207, 0.0f}};
         for (const auto& [id, value] : start)
         {
             mTable.parameters[id] = WidgetParam{"p" + std::to_string(id)};
@@ -49,8 +49,8 @@ protected:
     {
         std::string params;
         for (int id = 200; id <= 210; ++id)
-            params += R"(<multiple_params param=")" + std::to_string(id) + R"(" title="v)" + std::to_string(id) +
-                      R"("/>)";
+            params += R"(<multiple_params param=")" + std::to_string(id) + R"(" title="v)" +
+                      std::to_string(id) + R"("/>)";
         for (const auto& [id, title] : extra)
             params += R"(<multiple_params param=")" + std::to_string(id) + R"(" title=")" + title + R"("/>)";
         return params;
@@ -74,9 +74,10 @@ protected:
         // The editor is wider than the fixture's root.
         mBuilder->GetShared().mCheckBounds = false;
         mRoot->RemoveAllAttachedComponents();
-        const std::string xml = R"(<multisegment title="env" x="0" y="0" w="1000" h="200" segment-color="ffff8000" )"
-                                R"(max-points="4" )" +
-                                attributes + ">" + Params(roles) + "</multisegment>";
+        const std::string xml =
+            R"(<multisegment title="env" x="0" y="0" w="1000" h="200" segment-color="ffff8000" )"
+            R"(max-points="4" )" +
+            attributes + ">" + Params(roles) + "</multisegment>";
         if (!Build(xml))
         {
             mLastError = mBuilder->GetLastError();
@@ -157,8 +158,8 @@ TEST_F(MultiSegmentTest, ASelectionPastTheLastPointIsCorrectedAndWrittenBack)
 
 TEST_F(MultiSegmentTest, LinkedEndsShareTheirLevel)
 {
-    BasicMultiPointEnvelopEditor* editor =
-        BuildEditor(R"(link-first-last="1")", {{211, "EnvelopLastActivePointIndex"}, {214, "LinkFirstAndLast"}});
+    BasicMultiPointEnvelopEditor* editor = BuildEditor(
+        R"(link-first-last="1")", {{211, "EnvelopLastActivePointIndex"}, {214, "LinkFirstAndLast"}});
     ASSERT_NE(editor, nullptr) << mLastError;
     editor->MovePoint(0, 100, 0, true, false);
     EXPECT_NEAR(Value(201), 0.5f, 0.01f);
@@ -203,7 +204,8 @@ TEST_F(MultiSegmentTest, AMiddleTimeBeforeItsPredecessorIsCorrected)
 
 TEST_F(MultiSegmentTest, OnlyTheEditableStatusTakesClicks)
 {
-    BasicMultiPointEnvelopEditor* editor = BuildEditor(R"(index="2" display-color="ff00ff00" hl-color="ff0000ff")");
+    BasicMultiPointEnvelopEditor* editor =
+        BuildEditor(R"(index="2" display-color="ff00ff00" hl-color="ff0000ff")");
     ASSERT_NE(editor, nullptr) << mLastError;
     UI::SignalSlotEntry entry;
     ASSERT_TRUE(editor->GetSlot("Status", entry));
@@ -229,9 +231,9 @@ TEST_F(MultiSegmentTest, ThePhaseMarkerRidesTheDrawnSegment)
 {
     mTable.parameters[215] = WidgetParam{"phase point", {"0", "1", "2", "3"}};
     mTable.parameters[216] = WidgetParam{"phase position"};
-    BasicMultiPointEnvelopEditor* editor =
-        BuildEditor("", {{211, "EnvelopLastActivePointIndex"}, {215, "Feedback Current Phase"},
-                              {216, "Current Phase Position"}});
+    BasicMultiPointEnvelopEditor* editor = BuildEditor("", {{211, "EnvelopLastActivePointIndex"},
+                                                            {215, "Feedback Current Phase"},
+                                                            {216, "Current Phase Position"}});
     ASSERT_NE(editor, nullptr) << mLastError;
     EXPECT_TRUE(editor->GetPhaseMarkerBounds().isEmpty());
     mBuilder->Change(215, 0.3f); // point 1
