@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/widgets/Histogram.h"
 #include "jucevelkarolib/src/widgets/HoverableSlider.h"
 #include "jucevelkarolib/src/widgets/LoopableMultipointEnvelopEditor.h"
+#include "jucevelkarolib/src/widgets/MultiBandEQ.h"
 #include "jucevelkarolib/src/widgets/ParamLabel.h"
 #include "jucevelkarolib/src/widgets/SampleLoader.h"
 #include "jucevelkarolib/src/widgets/Spinner.h"
@@ -33,6 +34,7 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("histogram", &Histogram::Create);
     registry.Add("multisegment", &BasicMultiPointEnvelopEditor::Create);
     registry.Add("loopablemultisegment", &LoopableMultipointEnvelopEditor::Create);
+    registry.Add("multibandeq", &MultiBandEQ::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -25,8 +25,8 @@ constexpr std::uint32_t kLoopUnsetColour = 0x00FFFFFFu;
 
 // ---------------------------------------------------------------- pins
 
-LoopableMultipointEnvelopEditor::LooperPin::LooperPin(const std::string& name, LoopableMultipointEnvelopEditor* editor,
-                                                      int kind)
+LoopableMultipointEnvelopEditor::LooperPin::LooperPin(const std::string& name,
+                                                      LoopableMultipointEnvelopEditor* editor, int kind)
     : SmartComponent(name), mKind(kind), mEditor(editor)
 {
     setMouseCursor(juce::MouseCursor::LeftRightResizeCursor);
@@ -82,28 +82,32 @@ LoopableMultipointEnvelopEditor::~LoopableMultipointEnvelopEditor()
 }
 
 std::unique_ptr<DeclarativeUI::SmartComponent>
-LoopableMultipointEnvelopEditor::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+LoopableMultipointEnvelopEditor::Create(const Node* node, const std::string& name,
+                                        DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for loopablemultisegment " + name, kSource, __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    auto editor = std::make_unique<LoopableMultipointEnvelopEditor>(name, shared.mGenerator, parameters.paramIds);
+    auto editor =
+        std::make_unique<LoopableMultipointEnvelopEditor>(name, shared.mGenerator, parameters.paramIds);
     editor->SetSpecificAttributes(parameters.paramNames, node, shared);
     return editor;
 }
 
-void LoopableMultipointEnvelopEditor::SetSpecificAttributes(const std::vector<std::string>& names, const Node* node,
-                                                            DeclarativeUI::SShared& shared)
+void LoopableMultipointEnvelopEditor::SetSpecificAttributes(const std::vector<std::string>& names,
+                                                            const Node* node, DeclarativeUI::SShared& shared)
 {
     BasicMultiPointEnvelopEditor::SetSpecificAttributes(names, node, shared);
     const std::string name = getName().toStdString();
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
-    const auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const auto find = [&](const char* attribute)
+    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
     if (const auto* found = find("pin-color"))
         mPinColour = VColour::GetColourFromAttribute(found, shared);
     if (const auto* found = find("pin-size"))
-        mPinSize = static_cast<float>(UIBuilderUtils::EvaluateExpression(found->value(), shared.mNumericConstants));
+        mPinSize =
+            static_cast<float>(UIBuilderUtils::EvaluateExpression(found->value(), shared.mNumericConstants));
     if (const auto* found = find("loop-color"))
         mLoopColour = VColour::GetColourFromAttribute(found, shared);
     if (const auto* found = find("support-empty-loop"))
@@ -120,8 +124,9 @@ void LoopableMultipointEnvelopEditor::SetSpecificAttributes(const std::vector<st
     }
     // Every loop operation reads and writes the three; an unbound one would
     // silently act on another parameter.
-    for (const auto& [id, role] : {std::pair{mLoopStartParam, "Loop Start"}, std::pair{mSustainParam, "Sustain Point"},
-                                   std::pair{mDisplayParam, "Display Sust Point"}})
+    for (const auto& [id, role] :
+         {std::pair{mLoopStartParam, "Loop Start"}, std::pair{mSustainParam, "Sustain Point"},
+          std::pair{mDisplayParam, "Display Sust Point"}})
         if (id == kNoParamId)
             throw CException(name + " : Missing required parameter " + role + ".", kSource, __LINE__);
 }
@@ -189,8 +194,8 @@ void LoopableMultipointEnvelopEditor::SetDisplayImage(int index, bool on)
 void LoopableMultipointEnvelopEditor::ColourUnsetPoints()
 {
     for (int i = 0; i < mNumPoints; ++i)
-        if (DraggablePoint* point = GetPointHandle(i); point != nullptr &&
-                                                       point->GetAppliedAttributes().mColour == kLoopUnsetColour)
+        if (DraggablePoint* point = GetPointHandle(i);
+            point != nullptr && point->GetAppliedAttributes().mColour == kLoopUnsetColour)
         {
             DraggablePointAttributes attributes = point->GetAppliedAttributes();
             attributes.mColour = mSegmentColour;
@@ -297,7 +302,8 @@ void LoopableMultipointEnvelopEditor::LoopEndChanged()
     }
     if (e == mEndIndex)
         return;
-    const auto endAfterStart = [&] {
+    const auto endAfterStart = [&]
+    {
         if (e >= mNumPoints - 1)
         {
             mEndIndex = mNumPoints - 2;
@@ -394,7 +400,8 @@ void LoopableMultipointEnvelopEditor::SetLoopDisplayed(bool shown)
     repaint();
 }
 
-void LoopableMultipointEnvelopEditor::PointDoubleClicked(DraggablePoint*, unsigned index, const juce::MouseEvent&)
+void LoopableMultipointEnvelopEditor::PointDoubleClicked(DraggablePoint*, unsigned index,
+                                                         const juce::MouseEvent&)
 {
     if (mLoopDisplayed)
         return;
@@ -573,8 +580,8 @@ void LoopableMultipointEnvelopEditor::PaintDebugFrame(juce::Graphics& g)
     if (g.getClipBounds().isEmpty())
         return;
     juce::Path start;
-    start.addTriangle(static_cast<float>(sx), 0.0f, static_cast<float>(sx + sw), static_cast<float>(sh) / 2.0f,
-                      static_cast<float>(sx), static_cast<float>(sh));
+    start.addTriangle(static_cast<float>(sx), 0.0f, static_cast<float>(sx + sw),
+                      static_cast<float>(sh) / 2.0f, static_cast<float>(sx), static_cast<float>(sh));
     g.fillPath(start);
     juce::Path end;
     end.addTriangle(static_cast<float>(ex + sw), 0.0f, static_cast<float>(ex + sw), static_cast<float>(sh),

@@ -41,7 +41,8 @@ public:
         int mDownX = 0;
     };
 
-    LoopableMultipointEnvelopEditor(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+    LoopableMultipointEnvelopEditor(const std::string& name,
+                                    DeclarativeUI::IParameterControllerGenerator* generator,
                                     const std::vector<std::uint32_t>& ids);
     ~LoopableMultipointEnvelopEditor() override;
 

@@ -208,7 +208,8 @@ TEST_F(LoopableTest, PinsShowOnlyWhenEditableInLoopDisplay)
 TEST_F(LoopableTest, EveryLoopRoleMustBeBound)
 {
     EXPECT_EQ(BuildEditor("", false), nullptr);
-    EXPECT_NE(mLastError.find("Missing required parameter Display Sust Point"), std::string::npos) << mLastError;
+    EXPECT_NE(mLastError.find("Missing required parameter Display Sust Point"), std::string::npos)
+        << mLastError;
 }
 
 } // namespace
