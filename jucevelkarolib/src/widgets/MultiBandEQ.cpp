@@ -60,8 +60,8 @@ EqualiserRoles EqualiserRolesOf(const std::vector<std::uint32_t>& ids, const std
 // ---------------------------------------------------------------- band
 
 MultiBandEQ::Band::Band(MultiBandEQ* owner, Type type, std::size_t index,
-                        DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& ids,
-                        const std::vector<std::string>& names)
+                        DeclarativeUI::IParameterControllerGenerator* generator,
+                        const std::vector<std::uint32_t>& ids, const std::vector<std::string>& names)
     : IViewControlled(generator, ids, owner), mOwner(owner), mType(type), mIndex(index)
 {
     const EqualiserRoles roles = EqualiserRolesOf(ids, names);
@@ -119,9 +119,8 @@ void MultiBandEQ::Band::OnParameterChanged(std::uint32_t paramId)
 
 void MultiBandEQ::Band::SetFrequencyAndGain(float frequency, float gain)
 {
-    const auto clampTo = [](float v, const MappingTools::ParamMapping& m) {
-        return std::clamp(v, std::min(m.mMin, m.mMax), std::max(m.mMin, m.mMax));
-    };
+    const auto clampTo = [](float v, const MappingTools::ParamMapping& m)
+    { return std::clamp(v, std::min(m.mMin, m.mMax), std::max(m.mMin, m.mMax)); };
     mFrequency = clampTo(frequency, mFrequencyMapping);
     mGain = clampTo(gain, mGainMapping);
     mOwner->WriteValue(*this, mFrequencyId, mFrequencyMapping.PlainToNormalized(mFrequency));
@@ -212,7 +211,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> MultiBandEQ::Create(const Node* n
     if (node == nullptr)
         throw CException("No element for multibandeq " + name, kSource, __LINE__);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    auto eq = std::make_unique<MultiBandEQ>(name, shared.mGenerator, parameters.paramIds, parameters.paramNames);
+    auto eq =
+        std::make_unique<MultiBandEQ>(name, shared.mGenerator, parameters.paramIds, parameters.paramNames);
     if (const auto* grid = UIBuilderUtils::FindAttribute("grid-color", node, nullptr))
         eq->mGridColour = VColour::GetColourFromAttribute(grid, shared);
     GetDraggablePointAttribute(eq->mPointAttributes, node, shared);
@@ -238,13 +238,15 @@ std::unique_ptr<DeclarativeUI::SmartComponent> MultiBandEQ::Create(const Node* n
             throw CException("[MultiBandEQ] Too many parameters for a band.", kSource, __LINE__);
         const EqualiserRoles roles = EqualiserRolesOf(ids, band.paramNames);
         if (roles.frequency == kNoParamId)
-            throw CException("[MultiBandEQ] Unable to find mandatory parameter(s) : Freq.", kSource, __LINE__);
+            throw CException("[MultiBandEQ] Unable to find mandatory parameter(s) : Freq.", kSource,
+                             __LINE__);
         if (roles.gain == kNoParamId)
-            throw CException("[MultiBandEQ] Unable to find mandatory parameter(s) : Gain.", kSource, __LINE__);
+            throw CException("[MultiBandEQ] Unable to find mandatory parameter(s) : Gain.", kSource,
+                             __LINE__);
         eq->mBands.push_back(
             std::make_unique<Band>(eq.get(), type, index, shared.mGenerator, ids, band.paramNames));
-        auto handle = std::make_unique<DraggablePoint>(name + std::to_string(index), eq.get(),
-                                                       static_cast<unsigned>(index), juce::Point<int>(0, 0), 26);
+        auto handle = std::make_unique<DraggablePoint>(
+            name + std::to_string(index), eq.get(), static_cast<unsigned>(index), juce::Point<int>(0, 0), 26);
         eq->addChildComponent(handle.get());
         eq->mHandles.push_back(std::move(handle));
         ++index;
@@ -254,7 +256,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> MultiBandEQ::Create(const Node* n
     {
         const int values = eq->GetParameterController(edited)->GetItemCount();
         if (values != static_cast<int>(eq->mBands.size()))
-            throw CException("multibandeq " + name + ": the number of bands (" + std::to_string(eq->mBands.size()) +
+            throw CException("multibandeq " + name + ": the number of bands (" +
+                                 std::to_string(eq->mBands.size()) +
                                  ") must match the number of values in the EditedBand param (" +
                                  std::to_string(values) + ").",
                              kSource, __LINE__);
@@ -327,7 +330,8 @@ void MultiBandEQ::UpdateChildBounds()
     float previous = 10.0f;
     for (int i = 0; i < n; ++i)
     {
-        const float e = n > 1 ? std::clamp(static_cast<float>(i) / static_cast<float>(n - 1), 0.0f, 1.0f) : 1.0f;
+        const float e =
+            n > 1 ? std::clamp(static_cast<float>(i) / static_cast<float>(n - 1), 0.0f, 1.0f) : 1.0f;
         const float f = std::clamp(std::pow(10.0f, 1.0f + kDecades * e), kMinFrequency, kMaxFrequency);
         mAxis[static_cast<std::size_t>(i)] = f;
         if (std::floor(f / decade) != std::floor(previous / decade))
@@ -374,9 +378,9 @@ void MultiBandEQ::PlacePoint(std::size_t index)
     if (!band.IsActive())
         return;
     const int n = static_cast<int>(mAxis.size());
-    const float position =
-        std::clamp((std::log10(std::clamp(band.GetFrequency(), kMinFrequency, kMaxFrequency)) - 1.0f) / kDecades,
-                   0.0f, 1.0f);
+    const float position = std::clamp(
+        (std::log10(std::clamp(band.GetFrequency(), kMinFrequency, kMaxFrequency)) - 1.0f) / kDecades, 0.0f,
+        1.0f);
     const int x = static_cast<int>(static_cast<float>(std::max(n - 1, 0)) * position);
     handle.SetPointPosition({x, static_cast<int>(RowOfGain(band.GetGain()))});
 }
@@ -407,7 +411,8 @@ void MultiBandEQ::OnParamValueChanged(std::uint32_t paramId)
         RefreshCircles();
 }
 
-void MultiBandEQ::PointPressed(DraggablePoint*, unsigned index, juce::Point<int>, const juce::MouseEvent& event)
+void MultiBandEQ::PointPressed(DraggablePoint*, unsigned index, juce::Point<int>,
+                               const juce::MouseEvent& event)
 {
     mInGesture = true;
     if (event.mods.isCtrlDown() || event.mods.isRightButtonDown())
@@ -436,7 +441,8 @@ void MultiBandEQ::PointDragged(DraggablePoint*, unsigned index, juce::Point<int>
         if (mAxis.empty())
             return;
         const int x = std::clamp(position.x, 0, static_cast<int>(mAxis.size()) - 1);
-        band.SetFrequencyAndGain(mAxis[static_cast<std::size_t>(x)], GainAtRow(static_cast<float>(position.y)));
+        band.SetFrequencyAndGain(mAxis[static_cast<std::size_t>(x)],
+                                 GainAtRow(static_cast<float>(position.y)));
         return;
     }
     if (!event.mods.isCtrlDown() && !event.mods.isRightButtonDown())
@@ -470,8 +476,8 @@ void MultiBandEQ::Paint(juce::Graphics& g)
         return;
     juce::Path path;
     path.startNewSubPath(0.0f, mCurve[0]);
-    const juce::Colour minorColour =
-        mGridColour.withAlpha(static_cast<juce::uint8>(std::min(255.0f, std::round(mGridColour.getAlpha() * 0.5f))));
+    const juce::Colour minorColour = mGridColour.withAlpha(
+        static_cast<juce::uint8>(std::min(255.0f, std::round(mGridColour.getAlpha() * 0.5f))));
     std::size_t decade = 0;
     std::size_t minor = 0;
     for (std::size_t i = 1; i < mCurve.size(); ++i)

@@ -42,8 +42,9 @@ public:
             kPeak = 2,
         };
 
-        Band(MultiBandEQ* owner, Type type, std::size_t index, DeclarativeUI::IParameterControllerGenerator* generator,
-             const std::vector<std::uint32_t>& ids, const std::vector<std::string>& names);
+        Band(MultiBandEQ* owner, Type type, std::size_t index,
+             DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& ids,
+             const std::vector<std::string>& names);
 
         void OnParameterChanged(std::uint32_t paramId) override;
         void SetFrequencyAndGain(float frequency, float gain);

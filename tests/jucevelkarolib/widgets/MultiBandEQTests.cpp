@@ -72,9 +72,10 @@ protected:
 
     static std::string BandXml(const std::string& type, int k, bool withQ = true)
     {
-        const auto param = [k](int offset, const char* title) {
-            return R"(<multiple_params param=")" + std::to_string(400 + 4 * k + offset) + R"(" title=")" + title +
-                   R"("/>)";
+        const auto param = [k](int offset, const char* title)
+        {
+            return R"(<multiple_params param=")" + std::to_string(400 + 4 * k + offset) + R"(" title=")" +
+                   title + R"("/>)";
         };
         return R"(<band type=")" + type + R"(">)" + param(0, "Freq") + param(1, "Gain") +
                (withQ ? param(2, "Q") : "") + param(3, "Active") + "</band>";
@@ -132,7 +133,8 @@ TEST_P(MultiBandEQResponses, MatchTheCookbookPrototypes)
     MultiBandEQ::Band& band = eq->GetBand(0);
     for (const float f : {10.0f, 100.0f, 700.0f, 1000.0f, 1400.0f, 5000.0f, 30000.0f})
         EXPECT_NEAR(band.Magnitude(f),
-                    CookbookMagnitude(GetParam().kind, f, band.GetFrequency(), band.GetGain(), band.GetQ()), 1e-4)
+                    CookbookMagnitude(GetParam().kind, f, band.GetFrequency(), band.GetGain(), band.GetQ()),
+                    1e-4)
             << GetParam().type << " at " << f;
 }
 
@@ -158,7 +160,8 @@ TEST_F(MultiBandEQTest, TheCurveIsTheProductOfTheActiveBands)
     EXPECT_NEAR(eq->GetCurve()[column], eq->RowOfGain(static_cast<float>(one)), 0.01f);
     mBuilder->Change(403, 1.0f);
     EXPECT_TRUE(eq->GetHandle(0).isVisible());
-    EXPECT_EQ(eq->GetHandle(0).GetCentre().x, static_cast<int>(499.0f * (std::log10(1000.0f) - 1.0f) / 3.4771214f));
+    EXPECT_EQ(eq->GetHandle(0).GetCentre().x,
+              static_cast<int>(499.0f * (std::log10(1000.0f) - 1.0f) / 3.4771214f));
 }
 
 TEST_F(MultiBandEQTest, TheAxisAndGridFollowTheWidth)
@@ -169,7 +172,8 @@ TEST_F(MultiBandEQTest, TheAxisAndGridFollowTheWidth)
     EXPECT_NEAR(eq->GetAxis().back(), 30000.0f, 1.0f);
     EXPECT_EQ(eq->GetDecadeGrid().size(), 3u) << "100, 1000 and 10000 Hz";
     for (const int column : eq->GetDecadeGrid())
-        EXPECT_NE(std::find(eq->GetMinorGrid().begin(), eq->GetMinorGrid().end(), column), eq->GetMinorGrid().end());
+        EXPECT_NE(std::find(eq->GetMinorGrid().begin(), eq->GetMinorGrid().end(), column),
+                  eq->GetMinorGrid().end());
     for (const float y : eq->GetCurve())
         EXPECT_FLOAT_EQ(y, 49.5f) << "no band: flat on 0 dB";
 
@@ -202,7 +206,8 @@ TEST_F(MultiBandEQTest, DragsMoveTheBandWithinItsParameters)
 
 TEST_F(MultiBandEQTest, QDragsFollowTheSignOfTheGain)
 {
-    for (const auto& [gainValue, expected] : std::vector<std::pair<float, float>>{{0.75f, 1.0f}, {0.25f, 0.0f}})
+    for (const auto& [gainValue, expected] :
+         std::vector<std::pair<float, float>>{{0.75f, 1.0f}, {0.25f, 0.0f}})
     {
         mTable.parameters[401].value = gainValue;
         mTable.parameters[402].value = 0.5f;
@@ -257,7 +262,8 @@ TEST_F(MultiBandEQTest, BadElementsAreRefused)
          "[MultiBandEQ] Too many parameters for a band."},
         {R"(<band><multiple_params param="400" title="Freq"/></band>)", "type"},
         {R"(<multiple_params param="430" title="EditedBand"/>)" + BandXml("Peak", 0),
-         "multibandeq eq: the number of bands (1) must match the number of values in the EditedBand param (2)."},
+         "multibandeq eq: the number of bands (1) must match the number of values in the EditedBand param "
+         "(2)."},
     };
     for (const auto& [children, message] : cases)
     {
