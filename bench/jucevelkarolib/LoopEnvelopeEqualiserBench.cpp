@@ -48,7 +48,9 @@ public:
     int GetItemIndex() override
     {
         const int count = GetItemCount();
-        return count < 1 ? 0 : std::clamp(static_cast<int>(mParameter.value * static_cast<float>(count)), 0, count - 1);
+        return count < 1
+                   ? 0
+                   : std::clamp(static_cast<int>(mParameter.value * static_cast<float>(count)), 0, count - 1);
     }
     const std::vector<std::string>& GetItemNames() override { return mParameter.items; }
     const std::string& GetDisplayName() override { return mName; }
@@ -71,7 +73,8 @@ private:
 class EnvelopeEqBenchGenerator : public DeclarativeUI::IParameterControllerGenerator
 {
 public:
-    std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t id, DeclarativeUI::SmartComponent*,
+    std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t id,
+                                                                    DeclarativeUI::SmartComponent*,
                                                                     IViewControlled* view) override
     {
         return std::make_unique<EnvelopeEqBenchController>(id, parameters[id], view);
@@ -107,19 +110,20 @@ struct EnvelopeEqLoopBench
         generator.parameters[count + 2] = {40.0f / kPoints, steps, {}};
         generator.parameters[count + 3] = {1.0f, {}, {}};
         generator.parameters[count + 4] = {1.0f, {}, {}};
-        for (const auto& [id, name] : std::vector<std::pair<std::uint32_t, std::string>>{
-                 {count, "EnvelopLastActivePointIndex"},
-                 {count + 1, "Loop Start"},
-                 {count + 2, "Sustain Point"},
-                 {count + 3, "Display Sust Point"},
-                 {count + 4, "Snap To Grid"}})
+        for (const auto& [id, name] :
+             std::vector<std::pair<std::uint32_t, std::string>>{{count, "EnvelopLastActivePointIndex"},
+                                                                {count + 1, "Loop Start"},
+                                                                {count + 2, "Sustain Point"},
+                                                                {count + 3, "Display Sust Point"},
+                                                                {count + 4, "Snap To Grid"}})
         {
             ids.push_back(id);
             names.push_back(name);
         }
         editor = std::make_unique<LoopableMultipointEnvelopEditor>("bench", &generator, ids);
-        std::string text = R"(<e segment-color="ffff8000" max-points="64" grid-size="64" pin-color="ffffffff" )"
-                           R"(loop-color="30ffffff" border-color="ffffffff"/>)";
+        std::string text =
+            R"(<e segment-color="ffff8000" max-points="64" grid-size="64" pin-color="ffffffff" )"
+            R"(loop-color="30ffffff" border-color="ffffffff"/>)";
         text.push_back('\0');
         rapidxml::xml_document<char> document;
         document.parse<0>(text.data());
@@ -176,12 +180,14 @@ struct EnvelopeEqEqualiserBench
             generator.parameters[4 * k + 1] = gain;
             generator.parameters[4 * k + 2] = q;
             generator.parameters[4 * k + 3].value = 1.0f;
-            const auto param = [k](int offset, const char* title) {
-                return R"(<multiple_params param=")" + std::to_string(4 * k + static_cast<std::uint32_t>(offset)) +
-                       R"(" title=")" + title + R"("/>)";
+            const auto param = [k](int offset, const char* title)
+            {
+                return R"(<multiple_params param=")" +
+                       std::to_string(4 * k + static_cast<std::uint32_t>(offset)) + R"(" title=")" + title +
+                       R"("/>)";
             };
-            text += std::string(R"(<band type=")") + types[k] + R"(">)" + param(0, "Freq") + param(1, "Gain") +
-                    param(2, "Q") + param(3, "Active") + "</band>";
+            text += std::string(R"(<band type=")") + types[k] + R"(">)" + param(0, "Freq") +
+                    param(1, "Gain") + param(2, "Q") + param(3, "Active") + "</band>";
         }
         text += "</multibandeq>";
         text.push_back('\0');

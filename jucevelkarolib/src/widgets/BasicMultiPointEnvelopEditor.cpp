@@ -1,13 +1,15 @@
 #include "jucevelkarolib/src/widgets/BasicMultiPointEnvelopEditor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <functional>
-#include <stdexcept>
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Singleton.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
@@ -103,7 +105,7 @@ BasicMultiPointEnvelopEditor::Create(const Node* node, const std::string& name,
                                      DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for multisegment " + name, kSource, __LINE__);
+        ThrowCException("No element for multisegment " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto editor =
         std::make_unique<BasicMultiPointEnvelopEditor>(name, shared.mGenerator, parameters.paramIds);
@@ -168,16 +170,17 @@ void BasicMultiPointEnvelopEditor::SetSpecificAttributes(const std::vector<std::
             const std::string prefix = axis == 0 ? "RandX" : "RandY";
             if (text.rfind(prefix, 0) != 0)
                 continue;
-            // std::stoi throws std::invalid_argument without a number.
-            const int n = std::stoi(text.substr(prefix.size()));
+            const std::string digits = text.substr(prefix.size());
+            if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits.front())))
+                ThrowCException(name + " : no point number in parameter name " + text, {kSource});
+            const int n = std::atoi(digits.c_str());
             if (n >= 1 && n <= mMaxPoints)
                 mRandomRoles[static_cast<std::size_t>(2 * (n - 1) + axis)] = index;
         }
     }
     // Without a count the editor has no source of its number of points.
     if (mPointCountRole == kNoRole)
-        throw CException(name + " : Missing required parameter EnvelopLastActivePointIndex.", kSource,
-                         __LINE__);
+        ThrowCException(name + " : Missing required parameter EnvelopLastActivePointIndex.", {kSource});
 
     if (find("index") != nullptr)
         mIndex = UIBuilderUtils::GetAttributeInt("index", node, style, mIndex, numbers);
@@ -219,7 +222,7 @@ void BasicMultiPointEnvelopEditor::SetSpecificAttributes(const std::vector<std::
         mGridSizeY = UIBuilderUtils::GetAttributeInt("grid-size-y", node, style, -1, numbers);
         // Snapping divides by the grid.
         if (mGridSizeX <= 0)
-            throw CException(name + " : grid-size must be above 0", kSource, __LINE__);
+            ThrowCException(name + " : grid-size must be above 0", {kSource});
     }
     if (const auto* found = find("invert-link-param"))
         mInvertLink = xml_tools::GetBoolWithConstants(found, name, numbers);
@@ -232,7 +235,7 @@ void BasicMultiPointEnvelopEditor::SetSpecificAttributes(const std::vector<std::
 void BasicMultiPointEnvelopEditor::BuildParamIndexes()
 {
     if (mMaxPoints < 2)
-        throw std::logic_error("BasicMultiPointEnvelopEditor needs at least 2 points");
+        ThrowCException("BasicMultiPointEnvelopEditor needs at least 2 points", {kSource});
     mPointRoles.clear();
     for (int i = 0; i < 2 * mMaxPoints; ++i)
         mPointRoles.push_back(i);
@@ -655,9 +658,9 @@ void BasicMultiPointEnvelopEditor::OnParameterChanged(std::uint32_t paramId)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-            getName().toStdString(), " : ", error.what());
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
+                        getName().toStdString(), " : ", error.what());
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Singleton.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
@@ -26,8 +27,8 @@ Histogram::Histogram(const std::string& name, DeclarativeUI::IParameterControlle
       mFeedbackMode(feedbackMode), mRestLevel(isSigned ? 0.5f : 0.0f)
 {
     if (barsCount < 0 || static_cast<std::size_t>(barsCount) != mParamIds.size())
-        throw CException("Histogram: The number of bars is different from the number of parameters", kSource,
-                         __LINE__);
+        ThrowCException("Histogram: The number of bars is different from the number of parameters",
+                        {kSource});
     const auto count = static_cast<std::size_t>(barsCount);
     mValues.assign(count, mRestLevel);
     mBaseValues.assign(count, mRestLevel);
@@ -60,7 +61,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Histogram::Create(const Node* nod
                                                                  DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for histogram " + name, kSource, __LINE__);
+        ThrowCException("No element for histogram " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)
@@ -235,9 +236,8 @@ void Histogram::mouseDown(const juce::MouseEvent& event)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "mouseDown"),
-                                             getName().toStdString(), " : ", error.what());
+        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "mouseDown"),
+                        getName().toStdString(), " : ", error.what());
     }
 }
 
@@ -252,9 +252,8 @@ void Histogram::mouseDrag(const juce::MouseEvent& event)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "mouseDrag"),
-                                             getName().toStdString(), " : ", error.what());
+        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "mouseDrag"),
+                        getName().toStdString(), " : ", error.what());
     }
 }
 
@@ -384,9 +383,9 @@ void Histogram::OnParameterChanged(std::uint32_t paramId)
         }
         catch (const std::exception& error)
         {
-            CSingleton<CLog>::GetInstance()->Log(
-                "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                getName().toStdString(), " : ", error.what());
+            GetLogger().Log("gui", CLog::Error,
+                            DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
+                            getName().toStdString(), " : ", error.what());
         }
     }
     repaint();

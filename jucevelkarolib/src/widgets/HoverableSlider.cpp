@@ -22,7 +22,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 HoverableSlider::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for hoverable_knob " + name, kSource, __LINE__);
+        ThrowCException("No element for hoverable_knob " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const SSliderAttribute attributes = GetSliderAttribute(node, shared);
     const std::uint32_t first = parameters.currentParamId != -1
@@ -37,8 +37,7 @@ HoverableSlider::Create(const Node* node, const std::string& name, DeclarativeUI
                                       : slider->AddImage(imageName, path, true);
     };
     if (!load(kImage, attributes.image))
-        throw CException("Can't find image strip " + attributes.image + " for slider " + name, kSource,
-                         __LINE__);
+        ThrowCException("Can't find image strip " + attributes.image + " for slider " + name, {kSource});
 
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
@@ -46,7 +45,7 @@ HoverableSlider::Create(const Node* node, const std::string& name, DeclarativeUI
     UIBuilderUtils::CheckRequiredAttribute(hover, kSource, __LINE__, kHoverImage, name);
     const std::string hoverPath = UIBuilderUtils::ResolveConstants(hover->value(), shared.mTextConstants);
     if (!load(kHoverImage, hoverPath))
-        throw CException("Can't find image strip " + hoverPath + " for slider " + name, kSource, __LINE__);
+        ThrowCException("Can't find image strip " + hoverPath + " for slider " + name, {kSource});
     if (const auto* radius = UIBuilderUtils::FindAttribute("hit-radius", node, style))
     {
         const float value = std::strtof(radius->value(), nullptr);

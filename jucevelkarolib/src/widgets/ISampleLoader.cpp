@@ -6,6 +6,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Singleton.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/MandatoryComponent.h"
@@ -19,7 +20,7 @@ ISampleLoader::ISampleLoader(const std::string& name, ISamplesManager* samplesMa
     : Button(name, true), mSamplesManager(samplesManager)
 {
     if (mSamplesManager == nullptr)
-        throw CException("[SAMPLE LOADER] Unable to find samples manager", "ISampleLoader", __LINE__);
+        ThrowCException("[SAMPLE LOADER] Unable to find samples manager", {"ISampleLoader"});
     mSamplesManager->AddListener(this);
     RegisterSignal<void()>("SampleLoaded", DeclarativeUI::e_void_void, &mSampleLoaded);
     RegisterSlot<void(const std::string&)>("FileSelected", DeclarativeUI::e_void_string,
@@ -74,9 +75,8 @@ void ISampleLoader::ReportRefusal(const std::string& message)
         popup->Show("sample loader");
         return;
     }
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "LoadFileChecked"),
-                                         getName().toStdString(), " : ", message);
+    GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "LoadFileChecked"),
+                    getName().toStdString(), " : ", message);
 }
 
 bool ISampleLoader::LoadFileChecked(const std::string& path)
@@ -152,8 +152,8 @@ void ISampleLoader::ShowLoadResult(int status)
     else
     {
         mStatusText = "Error";
-        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
-                                             "[SAMPLE LOADER] Error loading sample: ", StatusMessage(status));
+        GetLogger().Log("internal", CLog::Error,
+                        "[SAMPLE LOADER] Error loading sample: ", StatusMessage(status));
     }
     repaint();
 }

@@ -6,6 +6,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Singleton.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
@@ -86,7 +87,7 @@ LoopableMultipointEnvelopEditor::Create(const Node* node, const std::string& nam
                                         DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for loopablemultisegment " + name, kSource, __LINE__);
+        ThrowCException("No element for loopablemultisegment " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto editor =
         std::make_unique<LoopableMultipointEnvelopEditor>(name, shared.mGenerator, parameters.paramIds);
@@ -128,7 +129,7 @@ void LoopableMultipointEnvelopEditor::SetSpecificAttributes(const std::vector<st
          {std::pair{mLoopStartParam, "Loop Start"}, std::pair{mSustainParam, "Sustain Point"},
           std::pair{mDisplayParam, "Display Sust Point"}})
         if (id == kNoParamId)
-            throw CException(name + " : Missing required parameter " + role + ".", kSource, __LINE__);
+            ThrowCException(name + " : Missing required parameter " + role + ".", {kSource});
 }
 
 int LoopableMultipointEnvelopEditor::PointCentre(int index) const
@@ -308,9 +309,9 @@ void LoopableMultipointEnvelopEditor::LoopEndChanged()
         {
             mEndIndex = mNumPoints - 2;
             WriteIndex(mSustainParam, mEndIndex);
-            CSingleton<CLog>::GetInstance()->Log(
-                "gui", CLog::Warning, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "LoopEndChanged"),
-                "[MSEG] Pt ", mEndIndex);
+            GetLogger().Log("gui", CLog::Warning,
+                            DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "LoopEndChanged"), "[MSEG] Pt ",
+                            mEndIndex);
         }
         else
             mEndIndex = e;

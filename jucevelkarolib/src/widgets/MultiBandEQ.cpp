@@ -209,7 +209,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> MultiBandEQ::Create(const Node* n
                                                                    DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for multibandeq " + name, kSource, __LINE__);
+        ThrowCException("No element for multibandeq " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto eq =
         std::make_unique<MultiBandEQ>(name, shared.mGenerator, parameters.paramIds, parameters.paramNames);
@@ -230,19 +230,17 @@ std::unique_ptr<DeclarativeUI::SmartComponent> MultiBandEQ::Create(const Node* n
         else if (typeText == "HiShelf")
             type = Band::kHighShelf;
         else if (typeText != "Peak")
-            throw CException("[MultiBandEQ] Unknown band type : " + typeText + ".", kSource, __LINE__);
+            ThrowCException("[MultiBandEQ] Unknown band type : " + typeText + ".", {kSource});
         std::vector<std::uint32_t> ids = band.paramIds;
         if (ids.empty() && band.currentParamId != -1)
             ids.push_back(static_cast<std::uint32_t>(band.currentParamId));
         if (ids.size() > 4)
-            throw CException("[MultiBandEQ] Too many parameters for a band.", kSource, __LINE__);
+            ThrowCException("[MultiBandEQ] Too many parameters for a band.", {kSource});
         const EqualiserRoles roles = EqualiserRolesOf(ids, band.paramNames);
         if (roles.frequency == kNoParamId)
-            throw CException("[MultiBandEQ] Unable to find mandatory parameter(s) : Freq.", kSource,
-                             __LINE__);
+            ThrowCException("[MultiBandEQ] Unable to find mandatory parameter(s) : Freq.", {kSource});
         if (roles.gain == kNoParamId)
-            throw CException("[MultiBandEQ] Unable to find mandatory parameter(s) : Gain.", kSource,
-                             __LINE__);
+            ThrowCException("[MultiBandEQ] Unable to find mandatory parameter(s) : Gain.", {kSource});
         eq->mBands.push_back(
             std::make_unique<Band>(eq.get(), type, index, shared.mGenerator, ids, band.paramNames));
         auto handle = std::make_unique<DraggablePoint>(
@@ -256,11 +254,11 @@ std::unique_ptr<DeclarativeUI::SmartComponent> MultiBandEQ::Create(const Node* n
     {
         const int values = eq->GetParameterController(edited)->GetItemCount();
         if (values != static_cast<int>(eq->mBands.size()))
-            throw CException("multibandeq " + name + ": the number of bands (" +
-                                 std::to_string(eq->mBands.size()) +
-                                 ") must match the number of values in the EditedBand param (" +
-                                 std::to_string(values) + ").",
-                             kSource, __LINE__);
+            ThrowCException("multibandeq " + name + ": the number of bands (" +
+                                std::to_string(eq->mBands.size()) +
+                                ") must match the number of values in the EditedBand param (" +
+                                std::to_string(values) + ").",
+                            {kSource});
     }
     for (auto& band : eq->mBands)
         band->OnParameterChanged(kNoParamId);

@@ -104,7 +104,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> SampleLoader::Create(const Node* 
                                                                     DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for sampleloader " + name, kSource, __LINE__);
+        ThrowCException("No element for sampleloader " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::vector<std::uint32_t> ids = parameters.paramIds;
     std::vector<std::string> names = parameters.paramNames;

@@ -15,7 +15,7 @@ namespace Velkaro::JuceVelkaroLib
 Spinner::Spinner(const std::string& name, float periodSeconds) : SmartComponent(name)
 {
     if (!(periodSeconds > 0.0f))
-        throw CException(name + " : the spinner period must be above 0", kSource, __LINE__);
+        ThrowCException(name + " : the spinner period must be above 0", {kSource});
     // One tick every kTickMs: period * 1000 / kTickMs ticks make one turn.
     mStep = static_cast<float>(2.0 * juce::MathConstants<double>::pi * kTickMs /
                                (static_cast<double>(periodSeconds) * 1000.0));
@@ -32,7 +32,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Spinner::Create(const Node* node,
                                                                DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for spinner " + name, kSource, __LINE__);
+        ThrowCException("No element for spinner " + name, {kSource});
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     bool spinning = true;

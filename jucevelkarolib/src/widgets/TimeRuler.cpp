@@ -35,7 +35,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> TimeRuler::Create(const Node* nod
                                                                  DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for timeruler " + name, kSource, __LINE__);
+        ThrowCException("No element for timeruler " + name, {kSource});
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto& numbers = shared.mNumericConstants;
@@ -45,16 +45,16 @@ std::unique_ptr<DeclarativeUI::SmartComponent> TimeRuler::Create(const Node* nod
     { return UIBuilderUtils::EvaluateExpression(attribute->value(), numbers); };
     const auto* maxTime = find("max_time");
     if (maxTime == nullptr)
-        throw CException("Time Ruler - undefined max time value", kSource, __LINE__);
+        ThrowCException("Time Ruler - undefined max time value", {kSource});
     const auto* rulerHeight = find("ruler_height");
     if (rulerHeight == nullptr)
-        throw CException("Time Ruler - undefined ruler height", kSource, __LINE__);
+        ThrowCException("Time Ruler - undefined ruler height", {kSource});
     const auto* maxZoom = find("max-zoom-factor");
     const auto* minInterval = find("min-time-interval");
     if (maxZoom != nullptr && minInterval != nullptr)
-        throw CException("TimeRuler '" + name +
-                             "': max-zoom-factor and min-time-interval are mutually exclusive.",
-                         kSource, __LINE__);
+        ThrowCException("TimeRuler '" + name +
+                            "': max-zoom-factor and min-time-interval are mutually exclusive.",
+                        {kSource});
     const auto* defaultZoom = find("default_zoom");
     auto ruler = std::make_unique<TimeRuler>(
         name, std::strtof(maxTime->value(), nullptr), static_cast<int>(evaluate(rulerHeight)),

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <stdexcept>
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Singleton.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
@@ -30,10 +30,10 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 WaveformDisplay::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for waveformdisplay " + name, kSource, __LINE__);
+        ThrowCException("No element for waveformdisplay " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     if (parameters.paramIds.size() != parameters.paramNames.size())
-        throw std::runtime_error("The lists of param id and param name must have the same size");
+        ThrowCException("The lists of param id and param name must have the same size", {kSource});
     std::map<std::uint32_t, std::string> roles;
     for (std::size_t i = 0; i < parameters.paramIds.size(); ++i)
         roles[parameters.paramIds[i]] = parameters.paramNames[i];
@@ -74,9 +74,9 @@ void WaveformDisplay::OnParameterChanged(std::uint32_t paramId)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-            getName().toStdString(), " : ", error.what());
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
+                        getName().toStdString(), " : ", error.what());
     }
     repaint();
 }

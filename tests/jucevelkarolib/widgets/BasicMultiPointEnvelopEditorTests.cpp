@@ -262,8 +262,8 @@ TEST_F(MultiSegmentTest, BadElementsAreRefused)
     EXPECT_EQ(BuildEditor("", {{212, "Env Edited Point"}}), nullptr);
     EXPECT_NE(mLastError.find("Missing required parameter EnvelopLastActivePointIndex"), std::string::npos)
         << mLastError;
-    EXPECT_EQ(BuildEditor("", {{211, "EnvelopLastActivePointIndex"}, {212, "RandX"}}), nullptr)
-        << "a randomness name without its point number";
+    EXPECT_EQ(BuildEditor("", {{211, "EnvelopLastActivePointIndex"}, {212, "RandX"}}), nullptr);
+    EXPECT_NE(mLastError.find("no point number in parameter name RandX"), std::string::npos) << mLastError;
 }
 
 } // namespace
