@@ -102,6 +102,16 @@ std::string ISamplesManager::AudioSample::GetPath() const
     return std::string(mPath, length);
 }
 
+std::string ISamplesManager::GetSamplePath(unsigned int sampleParamId)
+{
+    const AudioSample sample = GetAudioSample(sampleParamId);
+    if (sample.GetPath().empty())
+        return std::string();
+    std::string path;
+    ResolveAudioSample(sample, path);
+    return path.empty() ? sample.GetPath() : path;
+}
+
 void ISamplesManager::AddListener(IListener* listener)
 {
     if (listener != nullptr)

@@ -82,6 +82,11 @@ public:
     // Each with its dot (".wav"), lower case.
     virtual const std::vector<std::string>& GetSampleExtensions() const = 0;
 
+    // The full path of the file a sample parameter names (the stored path
+    // when it cannot be rebuilt); empty when it names none or the id is no
+    // sample parameter.
+    std::string GetSamplePath(unsigned int sampleParamId);
+
     // A set ordered by address: adding twice keeps one entry.
     void AddListener(IListener* listener);
     void RemoveListener(IListener* listener);

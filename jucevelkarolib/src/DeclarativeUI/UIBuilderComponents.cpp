@@ -34,8 +34,8 @@ constexpr const char* kBuildXMLFileComponentNode = "BuildXMLFileComponentNode";
 constexpr int kTimingInfo = 1;
 
 // Children of a component element that belong to the widget itself.
-constexpr std::array<const char*, 7> kWidgetOwnedElements = {
-    "graphics", "multiple_params", "input-submenu", "output-submenu", "submenu", "signals", "point"};
+constexpr std::array<const char*, 8> kWidgetOwnedElements = {
+    "graphics", "multiple_params", "input-submenu", "output-submenu", "submenu", "signals", "point", "band"};
 
 // Included files that outside the main editor are not read at all.
 constexpr std::array<const char*, 2> kMainEditorOnlyFiles = {"gui_xml/gui-tuto-instrument-view-generated.xml",

@@ -2,9 +2,19 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/ADSREnvelope.h"
+#include "jucevelkarolib/src/widgets/BasicMultiPointEnvelopEditor.h"
 #include "jucevelkarolib/src/widgets/EightPositionsKeyboard.h"
+#include "jucevelkarolib/src/widgets/Histogram.h"
+#include "jucevelkarolib/src/widgets/HoverableSlider.h"
+#include "jucevelkarolib/src/widgets/LoopableMultipointEnvelopEditor.h"
+#include "jucevelkarolib/src/widgets/MultiBandEQ.h"
+#include "jucevelkarolib/src/widgets/ParamLabel.h"
+#include "jucevelkarolib/src/widgets/SampleLoader.h"
+#include "jucevelkarolib/src/widgets/Spinner.h"
+#include "jucevelkarolib/src/widgets/TimeRuler.h"
 #include "jucevelkarolib/src/widgets/VelocityCurveEditor.h"
 #include "jucevelkarolib/src/widgets/VoiceModulator.h"
+#include "jucevelkarolib/src/widgets/WaveformDisplay.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -15,6 +25,16 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("eight-positions-keyboard", &EightPositionsKeyboard::Create);
     registry.Add("velocitycurveeditor", &VelocityCurveEditor::Create);
     registry.Add("voicemodulator", &VoiceModulator::Create);
+    registry.Add("sampleloader", &SampleLoader::Create);
+    registry.Add("waveformdisplay", &WaveformDisplay::Create);
+    registry.Add("param-label", &ParamLabel::Create);
+    registry.Add("spinner", &Spinner::Create);
+    registry.Add("hoverable_knob", &HoverableSlider::Create);
+    registry.Add("timeruler", &TimeRuler::Create);
+    registry.Add("histogram", &Histogram::Create);
+    registry.Add("multisegment", &BasicMultiPointEnvelopEditor::Create);
+    registry.Add("loopablemultisegment", &LoopableMultipointEnvelopEditor::Create);
+    registry.Add("multibandeq", &MultiBandEQ::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib
