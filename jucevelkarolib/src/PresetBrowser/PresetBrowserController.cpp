@@ -1,7 +1,5 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
-#include "jucevelkarolib/src/TextToSpeechManager.h"
-
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/TextToSpeechManager.h"
@@ -23,13 +21,6 @@ void PresetBrowserController::Initialise() {}
 void PresetBrowserController::PopulateDatabase(bool, bool, bool)
 {
     LogInfo("preset", "Preset database not built yet: the browser has no presets");
-}
-
-ITextToSpeechManager& PresetBrowserController::GetTextToSpeechManager()
-{
-    if (!mTextToSpeech)
-        mTextToSpeech = std::make_unique<TextToSpeechManager>();
-    return *mTextToSpeech;
 }
 
 PlaylistController& PresetBrowserController::GetPlaylistController()

@@ -55,10 +55,6 @@ public:
     // Logs and throws: no playlist controller exists yet.
     PlaylistController& GetPlaylistController();
 
-    // The spoken messages of browsing and of hardware edits; made on first
-    // use (message thread), disabled until speech is switched on.
-    ITextToSpeechManager& GetTextToSpeechManager();
-
     virtual bool IsPlaylistModeActive() const { return false; }
     virtual HardwareDisplayName BrowsePresets(int32_t step, float fraction);
     virtual HardwareDisplayName BrowseFilters(int32_t step, float fraction);
@@ -117,8 +113,8 @@ public:
     void SetLoadedPresetName(const std::string& name) { mLoadedPresetName = name; }
     const std::string& GetLoadedPresetName() const { return mLoadedPresetName; }
 
-    // The spoken feedback of browsing and loading, made on first use on the
-    // message thread; it speaks while mSpeechOn is set.
+    // The spoken feedback of browsing, loading and hardware edits, made on
+    // first use on the message thread; it speaks while mSpeechOn is set.
     ITextToSpeechManager& GetTextToSpeechManager();
     void SetTextToSpeechManager(std::unique_ptr<ITextToSpeechManager> manager);
 
@@ -136,7 +132,6 @@ public:
     bool mSpokenPrefixChanged = false;
 
 private:
-    std::unique_ptr<ITextToSpeechManager> mTextToSpeech;
     std::string mDatabasePath;
     IPresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;

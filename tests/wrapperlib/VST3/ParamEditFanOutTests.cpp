@@ -240,8 +240,8 @@ TEST_F(ParamEditFanOutTest, BothPartTabsHeldToggleBothTransfers)
         presets->SetPresetBrowserController(
             std::make_unique<Velkaro::JuceVelkaroLib::PresetBrowserController>("", presets,
                                                                                std::vector<std::string>{}));
+    presets->GetPresetBrowserController().mSpeechOn = true;
     auto& speech = presets->GetPresetBrowserController().GetTextToSpeechManager();
-    speech.SetEnabled(true);
     auto& mapping = mPlugin->GetParamMappingMgr();
     Set(FanOutMainIds::kTransfer2, 0.0f);
     mapping.SetTabHeld(1, true);
