@@ -50,6 +50,9 @@ protected:
             <controller name="Other" midiname="Other out"/></rootnode>)";
         ASSERT_TRUE(
             mPlugin->GetOutputMidiManager()->LoadControllersFile(path, mPlugin->GetFunParamNameToId(0)));
+        // Whatever an earlier instance remembered, the file's default is
+        // current.
+        mPlugin->GetOutputMidiManager()->SetCurrentControllerByName("Other");
     }
 
     TempRoot mRoot{"tavorin-hardware-files"};
@@ -118,6 +121,28 @@ TEST_F(ControllerHardwareTest, CurrentValuesOfBoundParametersAreSentToTheControl
     hardware.UnregisterParameterListeners();
     mPlugin->SetParamValue(12, FixtureIds::kVolume, volume);
     EXPECT_EQ(ports->mPort->Sends().size(), 3u);
+}
+
+// A controller whose description asks for it shows the parameters its
+// controls move; others do not.
+TEST_F(ControllerHardwareTest, ControllersThatShowValuesGetTheMovedParameterOnTheirDisplay)
+{
+    for (const bool shows : {false, true})
+    {
+        const std::string path = mRoot.GetPath().string() + "/display.prefmidi.xml";
+        std::ofstream(path) << "<rootnode><defaultcontroller name=\"KB\"/><controller name=\"KB\" "
+                               "midiname=\"KB out\"><flags display_values=\""
+                            << (shows ? "1" : "0") << "\"/></controller></rootnode>";
+        ASSERT_TRUE(
+            mPlugin->GetOutputMidiManager()->LoadControllersFile(path, mPlugin->GetFunParamNameToId(0)));
+        // A controller remembered by an earlier instance would win.
+        mPlugin->GetOutputMidiManager()->SetCurrentControllerByName("KB");
+        ASSERT_TRUE(mPlugin->SetMIDICCAssigned(FixtureIds::kVolume, 7, 0, false, true));
+        mPlugin->GetOutputHWDisplay().SendDisplayText("");
+        mPlugin->setParamNormalized(FixtureIds::kFirstHelper + 7, 0.25);
+        const std::string shown = mPlugin->GetOutputHWDisplay().GetDisplayText();
+        EXPECT_EQ(shown.rfind("Volume:\n", 0) == 0, shows) << shown;
+    }
 }
 
 // A list parameter's items must match its value names.

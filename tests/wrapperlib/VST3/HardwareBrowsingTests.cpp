@@ -166,8 +166,10 @@ TEST_F(HardwareBrowsingTest, GenericControllersStepByTheDirectionOfTheirControl)
         float value;
         std::vector<int32_t> steps;
     };
-    // The first value only sets the reference.
-    const Case cases[] = {{0.3f, {}}, {0.5f, {1}}, {0.2f, {-1}}, {0.2f, {-1}}, {0.9f, {1}}};
+    // The last values are kept for the whole process: the first turn here
+    // may step or only set the reference.
+    Turn(BrowsingIds::kBrowseFilter, 0.3f);
+    const Case cases[] = {{0.5f, {1}}, {0.2f, {-1}}, {0.2f, {-1}}, {0.9f, {1}}};
     for (const Case& c : cases)
     {
         mBrowser->mSteps.clear();

@@ -192,6 +192,9 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
     }
     ParamValue number(apply);
     SetParamValue(MidiControllerOrigin, id, number);
+    // A controller that shows values gets the parameter on its display.
+    if (mOutputMidiManager && mOutputMidiManager->HasDisplayValues())
+        mOutputHWDisplay.FormatParameterDisplay(id, apply);
     return kResultOk;
 }
 
