@@ -4,11 +4,13 @@
 #include "jucevelkarolib/src/widgets/BasicCurveEditor.h"
 #include "jucevelkarolib/src/widgets/CurveEditor.h"
 #include "jucevelkarolib/src/widgets/CurveSmallView.h"
+#include "jucevelkarolib/src/widgets/DistortionScreen.h"
 #include "jucevelkarolib/src/widgets/EnvelopeEditor.h"
 #include "jucevelkarolib/src/widgets/Joystick.h"
 #include "jucevelkarolib/src/widgets/ModulationCurve.h"
 #include "jucevelkarolib/src/widgets/NoteCurveEditor.h"
 #include "jucevelkarolib/src/widgets/RangeSelector.h"
+#include "jucevelkarolib/src/widgets/ReverbScreen.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -22,6 +24,8 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("modulation-curve", &ModulationCurve::Create);
     registry.Add("rangeselector", &RangeSelector::Create);
     registry.Add("joystick", &Joystick::Create);
+    registry.Add("distortion-screen", &DistortionScreen::Create);
+    registry.Add("reverb-screen", &ReverbScreen::Create);
     registry.Add("envelopeeditor", &EnvelopeEditor::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }
