@@ -6,6 +6,7 @@
 #include "jucevelkarolib/src/widgets/CurveSmallView.h"
 #include "jucevelkarolib/src/widgets/DistortionScreen.h"
 #include "jucevelkarolib/src/widgets/EnvelopeEditor.h"
+#include "jucevelkarolib/src/widgets/GraduationComponent.h"
 #include "jucevelkarolib/src/widgets/Joystick.h"
 #include "jucevelkarolib/src/widgets/ModulationCurve.h"
 #include "jucevelkarolib/src/widgets/NoteCurveEditor.h"
@@ -26,6 +27,7 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("joystick", &Joystick::Create);
     registry.Add("distortion-screen", &DistortionScreen::Create);
     registry.Add("reverb-screen", &ReverbScreen::Create);
+    registry.Add("graduation", &GraduationComponent::Create);
     registry.Add("envelopeeditor", &EnvelopeEditor::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }

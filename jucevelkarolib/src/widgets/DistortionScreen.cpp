@@ -10,7 +10,8 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 DistortionScreen::DistortionScreen(const std::string& name,
-                                   DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId)
+                                   DeclarativeUI::IParameterControllerGenerator* generator,
+                                   std::uint32_t paramId)
     : SmartComponent(name), IViewControlled(generator, std::vector<std::uint32_t>{paramId}, this),
       mParamId(paramId)
 {

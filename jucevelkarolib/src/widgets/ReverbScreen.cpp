@@ -22,8 +22,8 @@ ReverbScreen::ReverbScreen(const std::string& name, DeclarativeUI::IParameterCon
     UpdateFromParameters();
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent>
-ReverbScreen::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent> ReverbScreen::Create(const Node* node, const std::string& name,
+                                                                    DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for reverb-screen " + name, "ReverbScreen::Create", __LINE__);
@@ -66,7 +66,8 @@ juce::Path ReverbScreen::RoomPath(int width, int height, float size)
     // The back wall is nine tenths of the front one, pushed right by the
     // remaining tenth.
     const float backShare = 0.9f;
-    const int x1 = static_cast<int>(static_cast<float>(dw + x0) + (1.0f - backShare) * static_cast<float>(ow - dw));
+    const int x1 =
+        static_cast<int>(static_cast<float>(dw + x0) + (1.0f - backShare) * static_cast<float>(ow - dw));
     const int wb = static_cast<int>(static_cast<float>(ow - dw) * backShare);
     const int hb = static_cast<int>(static_cast<float>(oh - dh) * backShare);
 
@@ -93,9 +94,10 @@ void ReverbScreen::Paint(juce::Graphics& g)
     const juce::Path room = RoomPath(getWidth(), getHeight(), mSize);
     const juce::Colour colour(mColour);
     const float alpha = mFillAmount * 0.5f;
-    const juce::uint8 fillAlpha = alpha <= 0.0f   ? 0
-                                  : alpha >= 1.0f ? 255
-                                                  : static_cast<juce::uint8>(static_cast<int>(alpha * 255.996f));
+    const juce::uint8 fillAlpha = alpha <= 0.0f ? 0
+                                  : alpha >= 1.0f
+                                      ? 255
+                                      : static_cast<juce::uint8>(static_cast<int>(alpha * 255.996f));
     if (!room.isEmpty() && !g.getClipBounds().isEmpty())
     {
         g.setColour(colour.withAlpha(fillAlpha));

@@ -29,8 +29,8 @@ protected:
 
     static juce::Image PaintOf(juce::Component& component)
     {
-        juce::Image image(juce::Image::ARGB, std::max(component.getWidth(), 1), std::max(component.getHeight(), 1),
-                          true);
+        juce::Image image(juce::Image::ARGB, std::max(component.getWidth(), 1),
+                          std::max(component.getHeight(), 1), true);
         juce::Graphics g(image);
         dynamic_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent&>(component).Paint(g);
         return image;
@@ -38,8 +38,9 @@ protected:
 
     ReverbScreen* BuildRoom()
     {
-        const bool built = Build(R"(<reverb-screen title="room" x="0" y="0" w="200" h="100" color="ff2040c0">)"
-                                 R"(<multiple_params param="41"/><multiple_params param="42"/></reverb-screen>)");
+        const bool built =
+            Build(R"(<reverb-screen title="room" x="0" y="0" w="200" h="100" color="ff2040c0">)"
+                  R"(<multiple_params param="41"/><multiple_params param="42"/></reverb-screen>)");
         EXPECT_TRUE(built) << mBuilder->GetLastError();
         return Widget<ReverbScreen>("room");
     }
@@ -134,7 +135,8 @@ TEST_F(EffectScreenTest, TheRoomScalesWithTheFirstParameterAndFillsWithTheSecond
 TEST_F(EffectScreenTest, ScreensWithoutTheirParametersAreNotBuilt)
 {
     EXPECT_FALSE(Build(R"(<reverb-screen title="one" x="0" y="0" w="10" h="10" param="41"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("needs 2 parameters"), std::string::npos) << mBuilder->GetLastError();
+    EXPECT_NE(mBuilder->GetLastError().find("needs 2 parameters"), std::string::npos)
+        << mBuilder->GetLastError();
     EXPECT_EQ(Widget<ReverbScreen>("one"), nullptr);
     EXPECT_FALSE(Build(R"(<distortion-screen title="none" x="0" y="0" w="10" h="10"/>)"));
     EXPECT_EQ(Widget<DistortionScreen>("none"), nullptr);
