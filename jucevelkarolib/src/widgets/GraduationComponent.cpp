@@ -49,9 +49,9 @@ GraduationComponent::Create(const Node* node, const std::string& name, Declarati
     auto number = [&](const char* attribute, double fallback)
     {
         const auto* found = find(attribute);
-        return found != nullptr ? UIBuilderUtils::EvaluateExpression(GraduationTextOf(*found),
-                                                                     shared.mNumericConstants)
-                                : fallback;
+        return found != nullptr
+                   ? UIBuilderUtils::EvaluateExpression(GraduationTextOf(*found), shared.mNumericConstants)
+                   : fallback;
     };
     auto positive = [&](const char* attribute, bool fallback)
     {
@@ -61,8 +61,8 @@ GraduationComponent::Create(const Node* node, const std::string& name, Declarati
 
     Settings settings;
     settings.padding = static_cast<std::int32_t>(number("padding", 0.0));
-    MappingTools::PotardMappingUtils::SetupMapping(settings.mapping, MappingTools::PotardMappingType::Linear, -1,
-                                                   0.0f, 1.0f, 1.0f, 0.5f);
+    MappingTools::PotardMappingUtils::SetupMapping(settings.mapping, MappingTools::PotardMappingType::Linear,
+                                                   -1, 0.0f, 1.0f, 1.0f, 0.5f);
     const auto* param = find("param");
     if (param != nullptr)
     {
@@ -82,11 +82,12 @@ GraduationComponent::Create(const Node* node, const std::string& name, Declarati
     if (type != nullptr || minimum != nullptr || maximum != nullptr)
     {
         if (param != nullptr)
-            throw CException("Graduation component " + name +
-                                 ": can't define mapping-type, mapping-min or mapping-max if param is defined.",
-                             "GraduationComponent::Create", __LINE__);
-        settings.mapping.mMapping =
-            MappingTools::PotardMappingUtils::GetNamedMapping(type != nullptr ? GraduationTextOf(*type) : "linear");
+            throw CException(
+                "Graduation component " + name +
+                    ": can't define mapping-type, mapping-min or mapping-max if param is defined.",
+                "GraduationComponent::Create", __LINE__);
+        settings.mapping.mMapping = MappingTools::PotardMappingUtils::GetNamedMapping(
+            type != nullptr ? GraduationTextOf(*type) : "linear");
         settings.mapping.mMin = static_cast<float>(number("mapping-min", 0.0));
         settings.mapping.mMax = static_cast<float>(number("mapping-max", 1.0));
         settings.mapping.mSteps = -1;
@@ -159,8 +160,9 @@ void GraduationComponent::ComputeGraduations()
     auto plain = [&](float normalised)
     {
         const float mapped = curve != nullptr ? curve->Map(normalised) : normalised;
-        return curve != nullptr && curve->ReturnsPlainValues() ? mapped
-                                                                : mMapping.mMin + (mMapping.mMax - mMapping.mMin) * mapped;
+        return curve != nullptr && curve->ReturnsPlainValues()
+                   ? mapped
+                   : mMapping.mMin + (mMapping.mMax - mMapping.mMin) * mapped;
     };
     auto coordinate = [&](float value)
     {
@@ -242,7 +244,8 @@ void GraduationComponent::Paint(juce::Graphics& g)
             }
             if (!mDrawText)
                 continue;
-            const int boxY = static_cast<int>(p - static_cast<float>(static_cast<int>(textHeight * zoom * 0.5f)));
+            const int boxY =
+                static_cast<int>(p - static_cast<float>(static_cast<int>(textHeight * zoom * 0.5f)));
             g.drawText(LabelOf(entry.second), static_cast<int>(labelX), boxY, static_cast<int>(labelWidth),
                        static_cast<int>(textHeight * zoom), justification, false);
         }
@@ -255,8 +258,10 @@ void GraduationComponent::Paint(juce::Graphics& g)
         if (!mDrawText)
             continue;
         const std::string text = LabelOf(entry.second);
-        const int w = static_cast<int>(std::ceil(labels.getStringWidthFloat(juce::String::fromUTF8(text.c_str()))));
-        g.drawText(text, static_cast<int>(p - static_cast<float>(w / 2)), 0, w, getHeight(), justification, false);
+        const int w =
+            static_cast<int>(std::ceil(labels.getStringWidthFloat(juce::String::fromUTF8(text.c_str()))));
+        g.drawText(text, static_cast<int>(p - static_cast<float>(w / 2)), 0, w, getHeight(), justification,
+                   false);
     }
 }
 

@@ -110,7 +110,8 @@ TEST_F(GraduationTest, AParameterGivesTheMappingAndResizingScalesPaddingNotThinn
     EXPECT_EQ(scale->LabelOf(50.0f), "50") << "the parameter's decimals";
 
     scale->setSize(40, 220);
-    ExpectTicks(scale->GetTicks(), {{210, 0}, {160, 50}, {110, 100}, {60, 150}, {10, 200}}, "twice the height");
+    ExpectTicks(scale->GetTicks(), {{210, 0}, {160, 50}, {110, 100}, {60, 150}, {10, 200}},
+                "twice the height");
 
     // Drawn: ticks in the text colour at both sides when centred.
     juce::Image image(juce::Image::ARGB, 40, 220, true);
@@ -154,8 +155,8 @@ TEST_F(GraduationTest, BadAttributesRefuseTheScale)
         const char* message;
     };
     const Case cases[] = {
-        {R"(mapping-min="1" param="12")",
-         "Graduation component g: can't define mapping-type, mapping-min or mapping-max if param is defined."},
+        {R"(mapping-min="1" param="12")", "Graduation component g: can't define mapping-type, mapping-min or "
+                                          "mapping-max if param is defined."},
         {R"(param="12" mapping-type="linear")", "can't define"},
         {R"(style="sideways")", "Graduation component g: unknown style 'sideways'."},
         {R"(mapping-type="NoSuchCurve")", "Potard Mapping not found NoSuchCurve"},
@@ -173,7 +174,8 @@ TEST_F(GraduationTest, BadAttributesRefuseTheScale)
 
 TEST_F(GraduationTest, ATinyStepEndsAtTheEndLabel)
 {
-    GraduationComponent* scale = BuildScale(R"(mapping-min="1000" mapping-max="2000" graduation-step="0.00001")");
+    GraduationComponent* scale =
+        BuildScale(R"(mapping-min="1000" mapping-max="2000" graduation-step="0.00001")");
     ASSERT_NE(scale, nullptr);
     const Ticks& ticks = scale->GetTicks();
     ASSERT_GE(ticks.size(), 2u);
