@@ -25,8 +25,8 @@ struct CableBay
     CableBay()
     {
         for (int i = 0; i < kCables; ++i)
-            cables.push_back(std::make_unique<Cable>("cable " + std::to_string(i), &physics, 20.0 + 30.0 * i, 40.0,
-                                                     400.0 - 20.0 * i, 300.0));
+            cables.push_back(std::make_unique<Cable>("cable " + std::to_string(i), &physics, 20.0 + 30.0 * i,
+                                                     40.0, 400.0 - 20.0 * i, 300.0));
     }
 
     // One timer tick a second after the previous one: 100 steps per cable.

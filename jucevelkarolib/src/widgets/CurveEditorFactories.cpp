@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/widgets/Joystick.h"
 #include "jucevelkarolib/src/widgets/ModulationCurve.h"
 #include "jucevelkarolib/src/widgets/NoteCurveEditor.h"
+#include "jucevelkarolib/src/widgets/ParamEQ.h"
 #include "jucevelkarolib/src/widgets/RangeSelector.h"
 #include "jucevelkarolib/src/widgets/ReverbScreen.h"
 
@@ -28,6 +29,7 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("distortion-screen", &DistortionScreen::Create);
     registry.Add("reverb-screen", &ReverbScreen::Create);
     registry.Add("graduation", &GraduationComponent::Create);
+    registry.Add("param-eq", &ParamEQ::Create);
     registry.Add("envelopeeditor", &EnvelopeEditor::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }
