@@ -9,6 +9,7 @@
 #include "jucevelkarolib/src/widgets/GraduationComponent.h"
 #include "jucevelkarolib/src/widgets/Joystick.h"
 #include "jucevelkarolib/src/widgets/ModulationCurve.h"
+#include "jucevelkarolib/src/widgets/ModuleManager.h"
 #include "jucevelkarolib/src/widgets/NoteCurveEditor.h"
 #include "jucevelkarolib/src/widgets/ParamEQ.h"
 #include "jucevelkarolib/src/widgets/RangeSelector.h"
@@ -30,6 +31,7 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("reverb-screen", &ReverbScreen::Create);
     registry.Add("graduation", &GraduationComponent::Create);
     registry.Add("param-eq", &ParamEQ::Create);
+    registry.Add("modulemanager", &ModuleManager::Create);
     registry.Add("envelopeeditor", &EnvelopeEditor::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }

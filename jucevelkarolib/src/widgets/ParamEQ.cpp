@@ -18,8 +18,8 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 
-constexpr std::array<float, 11> kEqFrequencyTable = {20.0f,      130.105f,   319.81f,    661.677f,
-                                                     1204.197f,  2018.0f,    3242.0581f, 5129.896f,
+constexpr std::array<float, 11> kEqFrequencyTable = {20.0f,      130.105f,    319.81f,    661.677f,
+                                                     1204.197f,  2018.0f,     3242.0581f, 5129.896f,
                                                      8095.8008f, 12761.0264f, 20000.0f};
 constexpr std::array<float, 6> kEqQTable = {1.0f, 2.0f, 4.0f, 8.0f, 16.0f, 20.0f};
 
@@ -53,9 +53,10 @@ double EqSectionMagnitude(const ParamEQ::Section& s, double w)
 {
     const double c1 = std::cos(w);
     const double c2 = std::cos(2.0 * w);
-    const double numerator =
-        s[0] * s[0] + s[1] * s[1] + s[2] * s[2] + 2.0 * (s[0] * s[1] + s[1] * s[2]) * c1 + 2.0 * s[0] * s[2] * c2;
-    const double denominator = 1.0 + s[3] * s[3] + s[4] * s[4] + 2.0 * (s[3] + s[3] * s[4]) * c1 + 2.0 * s[4] * c2;
+    const double numerator = s[0] * s[0] + s[1] * s[1] + s[2] * s[2] +
+                             2.0 * (s[0] * s[1] + s[1] * s[2]) * c1 + 2.0 * s[0] * s[2] * c2;
+    const double denominator =
+        1.0 + s[3] * s[3] + s[4] * s[4] + 2.0 * (s[3] + s[3] * s[4]) * c1 + 2.0 * s[4] * c2;
     return std::sqrt(std::max(numerator, 0.0) / denominator);
 }
 
@@ -65,7 +66,8 @@ ParamEQ::Section EqNormalise(const std::array<double, 3>& n, const std::array<do
 {
     const std::array<double, 3>& top = reciprocal ? d : n;
     const std::array<double, 3>& bottom = reciprocal ? n : d;
-    return {top[0] / bottom[0], top[1] / bottom[0], top[2] / bottom[0], bottom[1] / bottom[0], bottom[2] / bottom[0]};
+    return {top[0] / bottom[0], top[1] / bottom[0], top[2] / bottom[0], bottom[1] / bottom[0],
+            bottom[2] / bottom[0]};
 }
 
 } // namespace
@@ -85,7 +87,8 @@ ParamEQ::ParamEQ(const std::string& name, DeclarativeUI::IParameterControllerGen
     for (int band = 0; band < kBands; ++band)
     {
         const auto b = static_cast<std::size_t>(band);
-        DeclarativeUI::IParameterController* frequency = GetParameterController(mParamIds[FrequencyPosition(band)]);
+        DeclarativeUI::IParameterController* frequency =
+            GetParameterController(mParamIds[FrequencyPosition(band)]);
         mBandFrequency[b] = frequency->GetValue();
         const MappingTools::ParamMapping range = frequency->GetMapping();
         if (range.mMin != 0.0f || range.mMax != 1.0f)
@@ -247,15 +250,16 @@ float ParamEQ::BandFrequency(int band) const
 
 int ParamEQ::XOfFrequency(double frequency) const
 {
-    return static_cast<int>(std::floor(static_cast<double>(getWidth() - 1) * std::log(frequency / kMinFrequency) /
-                                       std::log(static_cast<double>(kRange))));
+    return static_cast<int>(
+        std::floor(static_cast<double>(getWidth() - 1) * std::log(frequency / kMinFrequency) /
+                   std::log(static_cast<double>(kRange))));
 }
 
 double ParamEQ::FrequencyOfX(int x) const
 {
     const int span = std::max(getWidth() - 1, 1);
-    return kMinFrequency *
-           std::pow(10.0, static_cast<double>(x) * std::log10(static_cast<double>(kRange)) / static_cast<double>(span));
+    return kMinFrequency * std::pow(10.0, static_cast<double>(x) * std::log10(static_cast<double>(kRange)) /
+                                              static_cast<double>(span));
 }
 
 float ParamEQ::YOfDb(double db) const
@@ -298,17 +302,20 @@ void ParamEQ::ComputeCoefficients()
         const double kk = k * k;
         const double root2v0 = std::sqrt(2.0 * v0);
         if (band == 0)
-            mCoefficients[b] = EqNormalise({1.0 + root2v0 * k + v0 * kk, 2.0 * (v0 * kk - 1.0), 1.0 - root2v0 * k + v0 * kk},
-                                           {1.0 + root2 * k + kk, 2.0 * (kk - 1.0), 1.0 - root2 * k + kk}, !(g > 0.0));
+            mCoefficients[b] =
+                EqNormalise({1.0 + root2v0 * k + v0 * kk, 2.0 * (v0 * kk - 1.0), 1.0 - root2v0 * k + v0 * kk},
+                            {1.0 + root2 * k + kk, 2.0 * (kk - 1.0), 1.0 - root2 * k + kk}, !(g > 0.0));
         else if (band == 4)
-            mCoefficients[b] = EqNormalise({v0 + root2v0 * k + kk, 2.0 * (kk - v0), v0 - root2v0 * k + kk},
-                                           {1.0 + root2 * k + kk, 2.0 * (kk - 1.0), 1.0 - root2 * k + kk}, g < 0.0);
+            mCoefficients[b] =
+                EqNormalise({v0 + root2v0 * k + kk, 2.0 * (kk - v0), v0 - root2v0 * k + kk},
+                            {1.0 + root2 * k + kk, 2.0 * (kk - 1.0), 1.0 - root2 * k + kk}, g < 0.0);
         else
         {
             const float qValue = mBandQ[b - 1];
             const double q = QOf(mInvertedQ ? 1.0f - qValue : qValue) * qScale;
-            mCoefficients[b] = EqNormalise({1.0 + v0 * k / q + kk, 2.0 * (kk - 1.0), 1.0 - v0 * k / q + kk},
-                                           {1.0 + k / q + kk, 2.0 * (kk - 1.0), 1.0 - k / q + kk}, !(g > 0.0));
+            mCoefficients[b] =
+                EqNormalise({1.0 + v0 * k / q + kk, 2.0 * (kk - 1.0), 1.0 - v0 * k / q + kk},
+                            {1.0 + k / q + kk, 2.0 * (kk - 1.0), 1.0 - k / q + kk}, !(g > 0.0));
         }
     }
 }
@@ -338,7 +345,8 @@ void ParamEQ::BuildCurve()
         columns.push_back(0.0f);
     bool bends = mBandGain[0] != 0.5f || mBandGain[4] != 0.5f;
     for (int band = 1; band <= 3; ++band)
-        bends = bends || (mBandOn[static_cast<std::size_t>(band)] > 0 && mBandGain[static_cast<std::size_t>(band)] != 0.5f);
+        bends = bends || (mBandOn[static_cast<std::size_t>(band)] > 0 &&
+                          mBandGain[static_cast<std::size_t>(band)] != 0.5f);
     if (!columns.empty())
     {
         if (bends)
@@ -384,8 +392,9 @@ void ParamEQ::UpdateBand(int band)
         mBandQ[b - 1] = Value(QPosition(band));
     mBandOn[b] = static_cast<int>(std::ceil(Value(OnPosition(band))));
     DraggablePoint& point = *mPoints[b];
-    point.SetPointPosition({XOfFrequency(BandFrequency(band)),
-                            static_cast<int>((1.0f - mBandGain[b]) * static_cast<float>(getHeight() - 1)) + 1});
+    point.SetPointPosition(
+        {XOfFrequency(BandFrequency(band)),
+         static_cast<int>((1.0f - mBandGain[b]) * static_cast<float>(getHeight() - 1)) + 1});
     point.setVisible(mBandOn[b] > 0);
 }
 
@@ -471,7 +480,8 @@ void ParamEQ::PointPressed(DraggablePoint*, unsigned index, juce::Point<int>, co
         GetParameterController(id)->BeginEdit();
 }
 
-void ParamEQ::PointDragged(DraggablePoint*, unsigned index, juce::Point<int> position, const juce::MouseEvent& event)
+void ParamEQ::PointDragged(DraggablePoint*, unsigned index, juce::Point<int> position,
+                           const juce::MouseEvent& event)
 {
     const int band = static_cast<int>(index);
     if (band >= kBands || IsDisabledInTree() || LearnActive())
@@ -492,8 +502,8 @@ void ParamEQ::PointDragged(DraggablePoint*, unsigned index, juce::Point<int> pos
     }
     else if (IsPeak(band))
     {
-        const float d =
-            std::clamp(static_cast<float>(std::lround(event.getDistanceFromDragStartY())) / span, -1.0f, 1.0f);
+        const float d = std::clamp(static_cast<float>(std::lround(event.getDistanceFromDragStartY())) / span,
+                                   -1.0f, 1.0f);
         SetParamValue(mParamIds[QPosition(band)], true, std::clamp(mQAtPress - d, 0.0f, 1.0f));
     }
     OnParameterChanged(kNoParamId);
@@ -529,7 +539,8 @@ void ParamEQ::Paint(juce::Graphics& g)
     SmartComponent::Paint(g);
     const int width = getWidth();
     const int height = getHeight();
-    const float k = mReferenceHeight > 0 ? static_cast<float>(height) / static_cast<float>(mReferenceHeight) : 1.0f;
+    const float k =
+        mReferenceHeight > 0 ? static_cast<float>(height) / static_cast<float>(mReferenceHeight) : 1.0f;
     const float dashes[] = {5.0f * k, 2.0f * k};
     if (mDrawGrid)
     {
@@ -542,12 +553,14 @@ void ParamEQ::Paint(juce::Graphics& g)
         {
             const juce::String shown = juce::String::fromUTF8(text.c_str());
             const int w = static_cast<int>(std::ceil(font.getStringWidthFloat(shown))) + extra;
-            g.drawText(shown, centre - w / 2, textY, w, static_cast<int>(fh), juce::Justification::centred, false);
+            g.drawText(shown, centre - w / 2, textY, w, static_cast<int>(fh), juce::Justification::centred,
+                       false);
         };
         for (int i = 0; i <= mNumGridLines; ++i)
         {
-            const double f = kMinFrequency * std::pow(static_cast<double>(kRange),
-                                                      static_cast<double>(i) / static_cast<double>(mNumGridLines));
+            const double f =
+                kMinFrequency * std::pow(static_cast<double>(kRange),
+                                         static_cast<double>(i) / static_cast<double>(mNumGridLines));
             const int x = XOfFrequency(f);
             if (i > 0 && i < mNumGridLines)
             {
@@ -576,8 +589,8 @@ void ParamEQ::Paint(juce::Graphics& g)
     else
     {
         g.setColour(mColour);
-        g.strokePath(mCurvePath,
-                     juce::PathStrokeType(3.0f * k, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath(mCurvePath, juce::PathStrokeType(3.0f * k, juce::PathStrokeType::mitered,
+                                                      juce::PathStrokeType::butt));
     }
     if (!g.getClipBounds().isEmpty() && !mFillPath.isEmpty())
     {

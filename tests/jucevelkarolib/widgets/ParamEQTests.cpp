@@ -146,7 +146,8 @@ TEST_F(ParamEQTest, TheResponseMatchesTheTextbookFiltersOfTheBandsThatAreOn)
         for (int band = 0; band < 5; ++band)
             if (band != 3)
                 expected *= OracleMagnitude(band, eq->BandFrequency(band), db(gains[band]), qs[band], f);
-        EXPECT_NEAR(eq->Magnitude(f), static_cast<double>(expected), 1e-6 * static_cast<double>(expected)) << f;
+        EXPECT_NEAR(eq->Magnitude(f), static_cast<double>(expected), 1e-6 * static_cast<double>(expected))
+            << f;
     }
 }
 
@@ -174,7 +175,8 @@ TEST_F(ParamEQTest, AFlatSettingDrawsAStraightLineAtZeroDecibels)
 TEST_F(ParamEQTest, DragsWriteFrequencyAndGainOrAPeaksQInOneGesture)
 {
     const auto none = juce::ModifierKeys::leftButtonModifier;
-    const auto ctrl = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    const auto ctrl =
+        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
     struct Case
     {
         const char* what;
@@ -277,8 +279,8 @@ TEST_F(ParamEQTest, BadElementsAreRefused)
         std::string children;
         for (int i = 0; i < c.ids; ++i)
             children += R"(<multiple_params param=")" + std::to_string(kFirst + i) + R"("/>)";
-        EXPECT_FALSE(Build(R"(<param-eq title="eq" x="0" y="0" w="300" h="101" )" + c.attributes + ">" + children +
-                           "</param-eq>"))
+        EXPECT_FALSE(Build(R"(<param-eq title="eq" x="0" y="0" w="300" h="101" )" + c.attributes + ">" +
+                           children + "</param-eq>"))
             << c.message;
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
