@@ -15,7 +15,8 @@ namespace Velkaro::JuceVelkaroLib
 ModuleManager::ModuleManager(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                              const std::vector<std::uint32_t>& paramIds, int emptyIndex)
     : SmartComponent(name), IViewControlled(generator, paramIds, this), mEmptyIndex(emptyIndex),
-      mParamIds(paramIds), mModuleChanged(std::make_unique<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int_int>>())
+      mParamIds(paramIds),
+      mModuleChanged(std::make_unique<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int_int>>())
 {
     if (mParamIds.size() < 2)
         throw CException("Module Manager - This component must contain at least two modules", "ModuleManager",
@@ -111,8 +112,9 @@ void ModuleManager::UpdateViewFromModel(std::uint32_t paramId)
     const int item = found != mParamIds.end() ? GetParameterController(paramId)->GetItemIndex() : -1;
     if (found == mParamIds.end() || (item != mEmptyIndex && (item < 0 || item > modules - 1)))
     {
-        CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "ModuleManager.cpp:", __LINE__,
-                                             " [ UpdateViewFromModel ] Module Manager - Incorrect index value");
+        CSingleton<CLog>::GetInstance()->Log(
+            "parameters", CLog::Error, "ModuleManager.cpp:", __LINE__,
+            " [ UpdateViewFromModel ] Module Manager - Incorrect index value");
         return;
     }
     const auto slot = static_cast<std::size_t>(found - mParamIds.begin());

@@ -29,12 +29,12 @@ protected:
 
     ModuleManager* BuildManager()
     {
-        const bool built = Build(
-            R"(<modulemanager title="mm" x="0" y="0" w="400" h="100" empty-index="0">)"
-            R"(<multiple_params param="60"/><multiple_params param="61"/>)"
-            R"(<smartcomponent title="m0" x="0" y="10" w="100" h="80"/>)"
-            R"(<smartcomponent title="m1" x="0" y="10" w="100" h="80"/>)"
-            R"(<smartcomponent title="m2" x="0" y="10" w="100" h="80"/></modulemanager>)");
+        const bool built =
+            Build(R"(<modulemanager title="mm" x="0" y="0" w="400" h="100" empty-index="0">)"
+                  R"(<multiple_params param="60"/><multiple_params param="61"/>)"
+                  R"(<smartcomponent title="m0" x="0" y="10" w="100" h="80"/>)"
+                  R"(<smartcomponent title="m1" x="0" y="10" w="100" h="80"/>)"
+                  R"(<smartcomponent title="m2" x="0" y="10" w="100" h="80"/></modulemanager>)");
         EXPECT_TRUE(built) << mBuilder->GetLastError();
         auto* manager = built ? Widget<ModuleManager>("mm") : nullptr;
         if (manager != nullptr)
@@ -106,8 +106,9 @@ TEST_F(ModuleManagerTest, IndexesThatNameNoModuleChangeNothing)
 TEST_F(ModuleManagerTest, OneSlotIsRefused)
 {
     EXPECT_FALSE(Build(R"(<modulemanager title="one" x="0" y="0" w="40" h="10" param="60"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("Module Manager - This component must contain at least two modules"),
-              std::string::npos)
+    EXPECT_NE(
+        mBuilder->GetLastError().find("Module Manager - This component must contain at least two modules"),
+        std::string::npos)
         << mBuilder->GetLastError();
 }
 
