@@ -6,6 +6,7 @@
 #include "jucevelkarolib/src/widgets/CurveSmallView.h"
 #include "jucevelkarolib/src/widgets/DistortionScreen.h"
 #include "jucevelkarolib/src/widgets/EnvelopeEditor.h"
+#include "jucevelkarolib/src/widgets/EnvelopeMixer.h"
 #include "jucevelkarolib/src/widgets/GraduationComponent.h"
 #include "jucevelkarolib/src/widgets/Joystick.h"
 #include "jucevelkarolib/src/widgets/ModulationCurve.h"
@@ -32,6 +33,7 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("graduation", &GraduationComponent::Create);
     registry.Add("param-eq", &ParamEQ::Create);
     registry.Add("modulemanager", &ModuleManager::Create);
+    registry.Add("envelopemixer", &EnvelopeMixer::Create);
     registry.Add("envelopeeditor", &EnvelopeEditor::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }

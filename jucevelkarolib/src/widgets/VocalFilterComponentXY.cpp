@@ -13,7 +13,8 @@ namespace Velkaro::JuceVelkaroLib
 VocalFilterComponentXY::VocalFilterComponentXY(const std::string& name,
                                                DeclarativeUI::IParameterControllerGenerator* generator,
                                                const std::vector<std::uint32_t>& paramIds)
-    : SmartComponent(name), IViewControlled(generator, paramIds, this), mParamIds(paramIds), mGenerator(generator)
+    : SmartComponent(name), IViewControlled(generator, paramIds, this), mParamIds(paramIds),
+      mGenerator(generator)
 {
     if (mParamIds.size() < 2)
         throw CException("vocalfilter " + name + " needs 2 parameters (x, y), has " +
@@ -120,7 +121,8 @@ void VocalFilterComponentXY::UpdateChildBounds()
     for (unsigned i = 0; i < GetAttachedComponentCount(); ++i)
         if (SmartComponent* child = GetAttachedComponent(i))
             if (const AttachedComponentEntry* entry = GetAttachedEntry(child))
-                child->setSize(static_cast<int>(w * entry->relW + 0.5), static_cast<int>(h * entry->relH + 0.5));
+                child->setSize(static_cast<int>(w * entry->relW + 0.5),
+                               static_cast<int>(h * entry->relH + 0.5));
     OnParameterChanged(kNoParamId);
 }
 

@@ -12,7 +12,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-XYParameterPin::XYParameterPin(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+XYParameterPin::XYParameterPin(const std::string& name,
+                               DeclarativeUI::IParameterControllerGenerator* generator,
                                const std::vector<std::uint32_t>& paramIds, int animationMs)
     : SmartComponent(name), IViewControlled(generator, paramIds, this), mParamIds(paramIds),
       mAnimationMs(animationMs)
@@ -22,7 +23,8 @@ XYParameterPin::XYParameterPin(const std::string& name, DeclarativeUI::IParamete
                              std::to_string(mParamIds.size()),
                          "XYParameterPin", __LINE__);
     if (mAnimationMs < 0)
-        throw CException("xyparameterpin " + name + ": time-ms must not be negative", "XYParameterPin", __LINE__);
+        throw CException("xyparameterpin " + name + ": time-ms must not be negative", "XYParameterPin",
+                         __LINE__);
     FindParent();
     if (mAnimationMs > 0)
         mAnimationTimer = std::make_unique<XYParameterPinTimer>(this);
@@ -77,7 +79,8 @@ void XYParameterPin::UpdatePosition(bool animate)
     {
         const int roomX = mParent->getWidth() - getWidth();
         const int roomY = mParent->getHeight() - getHeight();
-        target = {static_cast<int>(static_cast<float>(roomX) * mX), roomY - static_cast<int>(mY * static_cast<float>(roomY))};
+        target = {static_cast<int>(static_cast<float>(roomX) * mX),
+                  roomY - static_cast<int>(mY * static_cast<float>(roomY))};
     }
     if (mAnimationMs != 0 && animate && mPlaced)
     {
@@ -106,8 +109,10 @@ bool XYParameterPin::StepAnimationAt(Clock::time_point now)
     const float t = mAnimationMs > 0 ? static_cast<float>(elapsed) / static_cast<float>(mAnimationMs) : 1.0f;
     if (t < 1.0f)
     {
-        setTopLeftPosition(static_cast<int>(static_cast<float>(mAnimFrom.x) * (1.0f - t) + static_cast<float>(mAnimTo.x) * t),
-                           static_cast<int>(static_cast<float>(mAnimFrom.y) * (1.0f - t) + static_cast<float>(mAnimTo.y) * t));
+        setTopLeftPosition(static_cast<int>(static_cast<float>(mAnimFrom.x) * (1.0f - t) +
+                                            static_cast<float>(mAnimTo.x) * t),
+                           static_cast<int>(static_cast<float>(mAnimFrom.y) * (1.0f - t) +
+                                            static_cast<float>(mAnimTo.y) * t));
         return false;
     }
     setTopLeftPosition(mAnimTo);

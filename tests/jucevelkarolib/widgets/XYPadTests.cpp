@@ -36,20 +36,21 @@ protected:
 
     VocalFilterComponentXY* BuildPad(int w, int h)
     {
-        const bool built = Build(R"(<vocalfilter title="pad" x="0" y="0" w=")" + std::to_string(w) + R"(" h=")" +
-                                 std::to_string(h) +
-                                 R"("><multiple_params param="80"/><multiple_params param="81"/></vocalfilter>)");
+        const bool built =
+            Build(R"(<vocalfilter title="pad" x="0" y="0" w=")" + std::to_string(w) + R"(" h=")" +
+                  std::to_string(h) +
+                  R"("><multiple_params param="80"/><multiple_params param="81"/></vocalfilter>)");
         EXPECT_TRUE(built) << mBuilder->GetLastError();
         return built ? Widget<VocalFilterComponentXY>("pad") : nullptr;
     }
 
     XYParameterPin* BuildPin(int parentW, int parentH, const std::string& attributes = R"(time-ms="200")")
     {
-        const bool built =
-            Build(R"(<smartcomponent title="area" x="0" y="0" w=")" + std::to_string(parentW) + R"(" h=")" +
-                  std::to_string(parentH) + R"("><xyparameterpin title="pin" x="0" y="0" w="20" h="20" )" +
-                  attributes +
-                  R"(><multiple_params param="82"/><multiple_params param="83"/></xyparameterpin></smartcomponent>)");
+        const bool built = Build(
+            R"(<smartcomponent title="area" x="0" y="0" w=")" + std::to_string(parentW) + R"(" h=")" +
+            std::to_string(parentH) + R"("><xyparameterpin title="pin" x="0" y="0" w="20" h="20" )" +
+            attributes +
+            R"(><multiple_params param="82"/><multiple_params param="83"/></xyparameterpin></smartcomponent>)");
         EXPECT_TRUE(built) << mBuilder->GetLastError();
         return built ? Widget<XYParameterPin>("pin") : nullptr;
     }
@@ -145,8 +146,10 @@ TEST_F(XYPadTest, DraggingAPinWritesBothValuesWithinItsParent)
         pin->UpdatePosition(false);
         mTable.log.clear();
         pin->mouseDown(MouseAt(*pin, 10, 10));
-        pin->mouseDrag(MouseAt(*pin, 10 + c.by.x, 10 + c.by.y, juce::ModifierKeys::leftButtonModifier, 1, {10, 10}));
-        pin->mouseUp(MouseAt(*pin, 10 + c.by.x, 10 + c.by.y, juce::ModifierKeys::leftButtonModifier, 1, {10, 10}));
+        pin->mouseDrag(
+            MouseAt(*pin, 10 + c.by.x, 10 + c.by.y, juce::ModifierKeys::leftButtonModifier, 1, {10, 10}));
+        pin->mouseUp(
+            MouseAt(*pin, 10 + c.by.x, 10 + c.by.y, juce::ModifierKeys::leftButtonModifier, 1, {10, 10}));
         std::vector<std::string> writes;
         for (const std::string& line : mTable.log)
             if (line.rfind("set ", 0) == 0)
@@ -162,9 +165,10 @@ TEST_F(XYPadTest, BadElementsAreRefused)
     EXPECT_FALSE(Build(R"(<vocalfilter title="one" x="0" y="0" w="10" h="10" param="80"/>)"));
     EXPECT_NE(mBuilder->GetLastError().find("needs 2 parameters"), std::string::npos);
     Restart();
-    EXPECT_FALSE(Build(R"(<smartcomponent title="area" x="0" y="0" w="100" h="100">)"
-                       R"(<xyparameterpin title="pin" x="0" y="0" w="20" h="20" time-ms="soon">)"
-                       R"(<multiple_params param="82"/><multiple_params param="83"/></xyparameterpin></smartcomponent>)"));
+    EXPECT_FALSE(Build(
+        R"(<smartcomponent title="area" x="0" y="0" w="100" h="100">)"
+        R"(<xyparameterpin title="pin" x="0" y="0" w="20" h="20" time-ms="soon">)"
+        R"(<multiple_params param="82"/><multiple_params param="83"/></xyparameterpin></smartcomponent>)"));
     EXPECT_NE(mBuilder->GetLastError().find("time-ms is not a number"), std::string::npos)
         << mBuilder->GetLastError();
 }
