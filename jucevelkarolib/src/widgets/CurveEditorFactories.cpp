@@ -9,6 +9,8 @@
 #include "jucevelkarolib/src/widgets/EnvelopeMixer.h"
 #include "jucevelkarolib/src/widgets/GraduationComponent.h"
 #include "jucevelkarolib/src/widgets/Joystick.h"
+#include "jucevelkarolib/src/widgets/MatrixHighlight.h"
+#include "jucevelkarolib/src/widgets/MatrixLine.h"
 #include "jucevelkarolib/src/widgets/ModulationCurve.h"
 #include "jucevelkarolib/src/widgets/ModuleManager.h"
 #include "jucevelkarolib/src/widgets/NoteCurveEditor.h"
@@ -34,6 +36,8 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("param-eq", &ParamEQ::Create);
     registry.Add("modulemanager", &ModuleManager::Create);
     registry.Add("envelopemixer", &EnvelopeMixer::Create);
+    registry.Add("matrixhighlight", &MatrixHighlight::Create);
+    registry.Add("matrixline", &MatrixLine::Create);
     registry.Add("envelopeeditor", &EnvelopeEditor::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }

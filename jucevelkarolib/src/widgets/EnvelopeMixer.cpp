@@ -29,7 +29,8 @@ struct MixerTransform
     {
         const float c = std::cos(angle);
         const float s = std::sin(angle);
-        return {cx + scale * (c * (p.x - cx) - s * (p.y - cy)), cy + scale * (s * (p.x - cx) + c * (p.y - cy))};
+        return {cx + scale * (c * (p.x - cx) - s * (p.y - cy)),
+                cy + scale * (s * (p.x - cx) + c * (p.y - cy))};
     }
 };
 
@@ -53,7 +54,8 @@ EnvelopeMixer::EnvelopeMixer(const std::string& name, const SEnvelopeMixerAttrib
     : SmartComponent(name), IViewControlled(generator, paramIds, this), mImageFiles(attributes.imageFiles),
       mParamIds(paramIds), mActivePrecision(attributes.mousePrecision), mPrecision(attributes.mousePrecision),
       mPrecisionFine(attributes.mousePrecisionFine), mLineColour(attributes.lineColour),
-      mHighlightLineColour(attributes.highlightLineColour), mComputeCoefficients(attributes.computeCoefficients)
+      mHighlightLineColour(attributes.highlightLineColour),
+      mComputeCoefficients(attributes.computeCoefficients)
 {
     const std::size_t needed = mComputeCoefficients ? 14 : 10;
     if (mParamIds.size() < needed)
@@ -61,7 +63,8 @@ EnvelopeMixer::EnvelopeMixer(const std::string& name, const SEnvelopeMixerAttrib
                              std::to_string(mParamIds.size()),
                          "EnvelopeMixer", __LINE__);
     if (mPrecision == 0 || mPrecisionFine == 0)
-        throw CException("envelopemixer " + name + ": mouse precisions must not be 0", "EnvelopeMixer", __LINE__);
+        throw CException("envelopemixer " + name + ": mouse precisions must not be 0", "EnvelopeMixer",
+                         __LINE__);
     SetClickedOnPress(true);
     for (std::size_t i = 0; i < 10; ++i)
         if (mParamIds[i] == kNoParamId)
@@ -91,8 +94,8 @@ EnvelopeMixer::EnvelopeMixer(const std::string& name, const SEnvelopeMixerAttrib
     OnParameterChanged(kNoParamId);
     for (std::size_t i = 0; i < mImageFiles.size(); ++i)
         if (!AddImage("img-path" + std::to_string(i), mImageFiles[i], true))
-            throw CException("Can't find image " + mImageFiles[i] + " for envelopemixer " + name, "EnvelopeMixer",
-                             __LINE__);
+            throw CException("Can't find image " + mImageFiles[i] + " for envelopemixer " + name,
+                             "EnvelopeMixer", __LINE__);
 }
 
 EnvelopeMixer::~EnvelopeMixer() = default;
@@ -121,7 +124,8 @@ EnvelopeMixer::Create(const Node* node, const std::string& name, DeclarativeUI::
     if (const auto* precision = find("mouse-precision-finetune"))
         attributes.mousePrecisionFine = std::atoi(MixerTextOf(*precision).c_str());
     if (const auto* compute = find("compute-coeff"))
-        attributes.computeCoefficients = xml_tools::GetBool(compute, std::string(node->name(), node->name_size()));
+        attributes.computeCoefficients =
+            xml_tools::GetBool(compute, std::string(node->name(), node->name_size()));
     if (const auto* colour = find("line-color"))
         attributes.lineColour = VColour::GetColourFromAttribute(colour, shared).getARGB();
     if (const auto* colour = find("hl-line-color"))
@@ -159,15 +163,17 @@ void EnvelopeMixer::UpdateAfterChildrenLoading()
 juce::Point<int> EnvelopeMixer::PointToPixel(juce::Point<float> point) const
 {
     const juce::Point<float> shown = kMixerDisplay.Apply(point);
-    return {static_cast<int>((shown.x - kMixerStart) / kMixerSpan * static_cast<float>(getWidth() - 1) + 0.5f),
-            static_cast<int>((shown.y - kMixerStart) / kMixerSpan * static_cast<float>(getHeight() - 1) + 0.5f)};
+    return {
+        static_cast<int>((shown.x - kMixerStart) / kMixerSpan * static_cast<float>(getWidth() - 1) + 0.5f),
+        static_cast<int>((shown.y - kMixerStart) / kMixerSpan * static_cast<float>(getHeight() - 1) + 0.5f)};
 }
 
 juce::Point<float> EnvelopeMixer::MouseToMixing(juce::Point<float> mouse) const
 {
     const float w = static_cast<float>(std::max(getWidth(), 1));
     const float h = static_cast<float>(std::max(getHeight(), 1));
-    return kMixerMouse.Apply({mouse.x / w * kMixerSpan + kMixerStart, mouse.y / h * kMixerSpan + kMixerStart});
+    return kMixerMouse.Apply(
+        {mouse.x / w * kMixerSpan + kMixerStart, mouse.y / h * kMixerSpan + kMixerStart});
 }
 
 int EnvelopeMixer::HighlightedSegment() const
@@ -208,7 +214,8 @@ void EnvelopeMixer::DrawPointImage(juce::Graphics& g, int k, const std::string& 
     const int dh = static_cast<int>(static_cast<float>(getHeight()) * mImageHeightRatio);
     const juce::Point<int> centre = PointToPixel(mPoints[static_cast<std::size_t>(k)]);
     g.setOpacity(1.0f);
-    g.drawImage(*image, centre.x - dw / 2, centre.y - dh / 2, dw, dh, 0, 0, image->getWidth(), image->getHeight());
+    g.drawImage(*image, centre.x - dw / 2, centre.y - dh / 2, dw, dh, 0, 0, image->getWidth(),
+                image->getHeight());
 }
 
 void EnvelopeMixer::mouseDown(const juce::MouseEvent& event)

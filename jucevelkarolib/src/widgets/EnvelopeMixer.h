@@ -36,7 +36,8 @@ public:
     // Throws Velkaro::CException for too few ids (10, 14 with the weights)
     // or a precision of 0.
     EnvelopeMixer(const std::string& name, const SEnvelopeMixerAttribute& attributes,
-                  DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& paramIds);
+                  DeclarativeUI::IParameterControllerGenerator* generator,
+                  const std::vector<std::uint32_t>& paramIds);
     ~EnvelopeMixer() override;
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,

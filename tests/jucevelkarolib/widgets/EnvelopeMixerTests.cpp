@@ -29,7 +29,8 @@ protected:
         for (int k = 0; k < 5; ++k)
             for (const char* state : {"Off", "On"})
             {
-                picture.clear(picture.getBounds(), std::string(state) == "On" ? juce::Colours::green : juce::Colours::red);
+                picture.clear(picture.getBounds(),
+                              std::string(state) == "On" ? juce::Colours::green : juce::Colours::red);
                 const auto path = mResources / "gui" / ("pt" + std::to_string(k) + state + ".png");
                 ToolkitTest::WriteFile(path, "");
                 juce::File file(path.string());
@@ -39,14 +40,16 @@ protected:
             }
     }
 
-    EnvelopeMixer* BuildMixer(int ids = 14, const std::string& attributes = R"(compute-coeff="1" img-path="gui/pt")")
+    EnvelopeMixer* BuildMixer(int ids = 14,
+                              const std::string& attributes = R"(compute-coeff="1" img-path="gui/pt")")
     {
         std::string children;
         for (int i = 0; i < ids; ++i)
             children += R"(<multiple_params param=")" + std::to_string(120 + i) + R"("/>)";
-        const bool built = Build(R"(<envelopemixer title="mix" x="0" y="0" w="201" h="201" line-color="ffffffff" )"
-                                 R"(hl-line-color="ffff0000" )" +
-                                 attributes + ">" + children + "</envelopemixer>");
+        const bool built =
+            Build(R"(<envelopemixer title="mix" x="0" y="0" w="201" h="201" line-color="ffffffff" )"
+                  R"(hl-line-color="ffff0000" )" +
+                  attributes + ">" + children + "</envelopemixer>");
         EXPECT_TRUE(built) << mBuilder->GetLastError();
         return built ? Widget<EnvelopeMixer>("mix") : nullptr;
     }
@@ -73,8 +76,11 @@ TEST_F(EnvelopeMixerTest, TheMixingSquareIsShownAsADiamond)
         juce::Point<int> pixel;
     };
     // The view adds 0.08 of margin on each side: the corners lie 14 pixels in.
-    const Case cases[] = {
-        {{0, 0}, {14, 100}}, {{1, 0}, {100, 14}}, {{1, 1}, {186, 100}}, {{0, 1}, {100, 186}}, {{0.5f, 0.5f}, {100, 100}}};
+    const Case cases[] = {{{0, 0}, {14, 100}},
+                          {{1, 0}, {100, 14}},
+                          {{1, 1}, {186, 100}},
+                          {{0, 1}, {100, 186}},
+                          {{0.5f, 0.5f}, {100, 100}}};
     for (const Case& c : cases)
     {
         const juce::Point<int> pixel = mixer->PointToPixel(c.mixing);
@@ -95,7 +101,8 @@ TEST_F(EnvelopeMixerTest, ADragMovesTheNearestPointAndWritesTheWeightsOfItsNewPo
         juce::Point<float> to;
         juce::Point<float> expected;
     };
-    const auto fine = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    const auto fine =
+        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
     const Case cases[] = {
         {"follows the pointer", juce::ModifierKeys::leftButtonModifier, {0.8f, 0.5f}, {0.8f, 0.5f}},
         {"ctrl: a fifth of the movement", fine, {1.0f, 0.5f}, {0.6f, 0.5f}},
