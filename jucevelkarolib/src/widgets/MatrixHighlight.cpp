@@ -22,8 +22,8 @@ MatrixHighlight::MatrixHighlight(const std::string& name, const MatrixHighlightA
                          __LINE__);
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> MatrixHighlight::Create(const Node* node, const std::string& name,
-                                                                       DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+MatrixHighlight::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for matrixhighlight " + name, "MatrixHighlight::Create", __LINE__);
@@ -76,7 +76,8 @@ void MatrixHighlight::Paint(juce::Graphics& g)
     for (const int x : mColumnX)
         g.drawLine(static_cast<float>(x), 0.0f, static_cast<float>(x), bottom, 0.005f * h);
     for (const int y : mRowY)
-        g.drawLine(0.0f, static_cast<float>(y + mHalfCell), width, static_cast<float>(y + mHalfCell), 0.005f * h);
+        g.drawLine(0.0f, static_cast<float>(y + mHalfCell), width, static_cast<float>(y + mHalfCell),
+                   0.005f * h);
     g.setColour(mMouseInside ? mHighlightColour : juce::Colour(0x00FFFFFFu));
     if (mHoveredColumn >= 0 && static_cast<std::size_t>(mHoveredColumn) < mColumnX.size())
     {

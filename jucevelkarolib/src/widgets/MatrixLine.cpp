@@ -17,8 +17,8 @@ namespace Velkaro::JuceVelkaroLib
 
 MatrixLine::MatrixLine(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                        std::uint32_t paramId, const Settings& settings)
-    : SmartComponent(name), IViewControlled(generator, paramId, this), mParamId(paramId), mMask(settings.mask),
-      mColumnCount(settings.columnCount), mMouseToParent(settings.mouseToParent)
+    : SmartComponent(name), IViewControlled(generator, paramId, this), mParamId(paramId),
+      mMask(settings.mask), mColumnCount(settings.columnCount), mMouseToParent(settings.mouseToParent)
 {
     // The spacing divides by the column count less one.
     if (mColumnCount < 2)

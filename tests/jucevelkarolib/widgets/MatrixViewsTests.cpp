@@ -28,7 +28,8 @@ protected:
         juce::Image cell(juce::Image::ARGB, 4, 4, true);
         for (const char* state : {"On", "Off"})
         {
-            cell.clear(cell.getBounds(), std::string(state) == "On" ? juce::Colours::lime : juce::Colours::red);
+            cell.clear(cell.getBounds(),
+                       std::string(state) == "On" ? juce::Colours::lime : juce::Colours::red);
             const auto path = mResources / "gui" / (std::string("cell") + state + ".png");
             ToolkitTest::WriteFile(path, "");
             juce::File file(path.string());
@@ -40,7 +41,8 @@ protected:
 
     MatrixHighlight* BuildMatrix(const std::string& mask = "0x7")
     {
-        const std::string row = R"( x="0" w="240" h="20" nb-column="12" img-path="gui/cell" mask=")" + mask + "\"";
+        const std::string row =
+            R"( x="0" w="240" h="20" nb-column="12" img-path="gui/cell" mask=")" + mask + "\"";
         const bool built =
             Build(R"(<matrixhighlight title="hl" x="0" y="0" w="240" h="50" columns="12" color="ff808080" )"
                   R"(hl-color="ffffffff"><matrixline title="r0" y="0" param="90")" +
@@ -58,9 +60,9 @@ TEST_F(MatrixViewsTest, TheMaskKeepsTheRowsColumns)
         int columns;
         std::int32_t mask;
     };
-    const Case cases[] = {{"0x1FF", 8, 0xFF},        {"0x1FFFFFF", 24, 0xFFFFFF}, {"010", 24, 8},
-                          {"255", 24, 255},          {"0", 24, 0},                {"many", 24, 0},
-                          {"0xFFFFFFFF", 30, 0}};
+    const Case cases[] = {
+        {"0x1FF", 8, 0xFF}, {"0x1FFFFFF", 24, 0xFFFFFF}, {"010", 24, 8}, {"255", 24, 255}, {"0", 24, 0},
+        {"many", 24, 0},    {"0xFFFFFFFF", 30, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(MatrixLine::MaskOf(c.text, c.columns), c.mask) << c.text << " over " << c.columns;
 }
@@ -126,7 +128,8 @@ TEST_F(MatrixViewsTest, TooFewColumnsOrAMissingPictureAreRefused)
         const char* message;
     };
     const Case cases[] = {
-        {R"(<matrixline title="a" x="0" y="0" w="40" h="10" param="90" nb-column="1"/>)", "nb-column must be"},
+        {R"(<matrixline title="a" x="0" y="0" w="40" h="10" param="90" nb-column="1"/>)",
+         "nb-column must be"},
         {R"(<matrixhighlight title="b" x="0" y="0" w="40" h="10" columns="1"/>)", "columns must be"},
         {R"(<matrixline title="c" x="0" y="0" w="40" h="10" param="90" img-path="gui/none"/>)",
          "Can't find image gui/noneOn.png for matrixline c"},
