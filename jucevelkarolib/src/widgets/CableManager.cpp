@@ -208,15 +208,15 @@ void CableManager::AddInputSubMenu(const Node& node, const Node* style)
     const std::vector<int> parts = CableDisplayOrder(text);
     const int items = mInputParamIds.empty() ? 0 : GetParameterController(mInputParamIds[0])->GetItemCount();
     if (parts.size() > static_cast<std::size_t>(std::max(items, 0)))
-        throw CException(prefix + " not well formed (idxVstX_idxVstY_...)", "AddInputSubMenu", __LINE__);
+        ThrowCException(prefix + " not well formed (idxVstX_idxVstY_...)", {"AddInputSubMenu"});
     CableSubMenu menu;
     menu.mTitle = CableMenuText(*title);
     for (const int part : parts)
     {
         if (static_cast<std::uint32_t>(part) >= mInputParamIds.size())
-            throw CException(prefix + " out of order for indexParam " +
-                                 std::to_string(static_cast<std::uint32_t>(part)),
-                             "AddInputSubMenu", __LINE__);
+            ThrowCException(prefix + " out of order for indexParam " +
+                                std::to_string(static_cast<std::uint32_t>(part)),
+                            {"AddInputSubMenu"});
         menu.mEntries.push_back({part, true});
     }
     mInputSubMenus.push_back(std::move(menu));
@@ -232,7 +232,7 @@ void CableManager::AddOutputSubMenu(const Node& node, const Node* style)
     const std::string prefix = "display-order " + text + " attribute on component " + getName().toStdString();
     const std::vector<int> parts = CableDisplayOrder(text);
     if (parts.size() > mInputParamIds.size())
-        throw CException(prefix + " not well formed (idxVstX_idxVstY_...)", "AddOutputSubMenu", __LINE__);
+        ThrowCException(prefix + " not well formed (idxVstX_idxVstY_...)", {"AddOutputSubMenu"});
     const auto items = static_cast<std::uint32_t>(
         std::max(mInputParamIds.empty() ? 0 : GetParameterController(mInputParamIds[0])->GetItemCount(), 0));
     CableSubMenu menu;
@@ -240,12 +240,12 @@ void CableManager::AddOutputSubMenu(const Node& node, const Node* style)
     for (std::size_t k = 0; k < parts.size(); ++k)
     {
         if (static_cast<std::uint32_t>(parts[k]) >= items)
-            throw CException(prefix + " out of order for indexParam " +
-                                 std::to_string(static_cast<std::uint32_t>(parts[k])),
-                             "AddOutputSubMenu", __LINE__);
+            ThrowCException(prefix + " out of order for indexParam " +
+                                std::to_string(static_cast<std::uint32_t>(parts[k])),
+                            {"AddOutputSubMenu"});
         if (k >= items)
-            throw CException(prefix + " out of order for indexDisplay " + std::to_string(k),
-                             "AddOutputSubMenu", __LINE__);
+            ThrowCException(prefix + " out of order for indexDisplay " + std::to_string(k),
+                            {"AddOutputSubMenu"});
         menu.mEntries.push_back({parts[k], true});
     }
     mOutputSubMenus.push_back(std::move(menu));

@@ -22,7 +22,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 DistortionScreen::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for distortion-screen " + name, "DistortionScreen::Create", __LINE__);
+        ThrowCException("No element for distortion-screen " + name, {"DistortionScreen::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::uint32_t paramId = 0;
     if (!parameters.paramIds.empty())
@@ -30,8 +30,7 @@ DistortionScreen::Create(const Node* node, const std::string& name, DeclarativeU
     else if (parameters.currentParamId != -1)
         paramId = static_cast<std::uint32_t>(parameters.currentParamId);
     else
-        throw CException("distortion-screen " + name + " binds no parameter", "DistortionScreen::Create",
-                         __LINE__);
+        ThrowCException("distortion-screen " + name + " binds no parameter", {"DistortionScreen::Create"});
     return std::make_unique<DistortionScreen>(name, shared.mGenerator, paramId);
 }
 

@@ -59,18 +59,17 @@ EnvelopeMixer::EnvelopeMixer(const std::string& name, const SEnvelopeMixerAttrib
 {
     const std::size_t needed = mComputeCoefficients ? 14 : 10;
     if (mParamIds.size() < needed)
-        throw CException("envelopemixer " + name + " needs " + std::to_string(needed) + " parameters, has " +
-                             std::to_string(mParamIds.size()),
-                         "EnvelopeMixer", __LINE__);
+        ThrowCException("envelopemixer " + name + " needs " + std::to_string(needed) + " parameters, has " +
+                            std::to_string(mParamIds.size()),
+                        {"EnvelopeMixer"});
     if (mPrecision == 0 || mPrecisionFine == 0)
-        throw CException("envelopemixer " + name + ": mouse precisions must not be 0", "EnvelopeMixer",
-                         __LINE__);
+        ThrowCException("envelopemixer " + name + ": mouse precisions must not be 0", {"EnvelopeMixer"});
     SetClickedOnPress(true);
     for (std::size_t i = 0; i < 10; ++i)
         if (mParamIds[i] == kNoParamId)
-            throw CException(std::string("EnvelopeMixer::Create : unable to find parameter attached to ") +
-                                 kMixerCoordinateNames[i],
-                             "EnvelopeMixer", __LINE__);
+            ThrowCException(std::string("EnvelopeMixer::Create : unable to find parameter attached to ") +
+                                kMixerCoordinateNames[i],
+                            {"EnvelopeMixer"});
     for (int k = 1; k <= 4; ++k)
     {
         const auto flag = static_cast<std::size_t>(k - 1);
@@ -94,8 +93,8 @@ EnvelopeMixer::EnvelopeMixer(const std::string& name, const SEnvelopeMixerAttrib
     OnParameterChanged(kNoParamId);
     for (std::size_t i = 0; i < mImageFiles.size(); ++i)
         if (!AddImage("img-path" + std::to_string(i), mImageFiles[i], true))
-            throw CException("Can't find image " + mImageFiles[i] + " for envelopemixer " + name,
-                             "EnvelopeMixer", __LINE__);
+            ThrowCException("Can't find image " + mImageFiles[i] + " for envelopemixer " + name,
+                            {"EnvelopeMixer"});
 }
 
 EnvelopeMixer::~EnvelopeMixer() = default;
@@ -104,7 +103,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 EnvelopeMixer::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for envelopemixer " + name, "EnvelopeMixer::Create", __LINE__);
+        ThrowCException("No element for envelopemixer " + name, {"EnvelopeMixer::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);

@@ -42,7 +42,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 GraduationComponent::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for graduation " + name, "GraduationComponent::Create", __LINE__);
+        ThrowCException("No element for graduation " + name, {"GraduationComponent::Create"});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
@@ -82,10 +82,10 @@ GraduationComponent::Create(const Node* node, const std::string& name, Declarati
     if (type != nullptr || minimum != nullptr || maximum != nullptr)
     {
         if (param != nullptr)
-            throw CException(
+            ThrowCException(
                 "Graduation component " + name +
                     ": can't define mapping-type, mapping-min or mapping-max if param is defined.",
-                "GraduationComponent::Create", __LINE__);
+                {"GraduationComponent::Create"});
         settings.mapping.mMapping = MappingTools::PotardMappingUtils::GetNamedMapping(
             type != nullptr ? GraduationTextOf(*type) : "linear");
         settings.mapping.mMin = static_cast<float>(number("mapping-min", 0.0));
@@ -103,8 +103,8 @@ GraduationComponent::Create(const Node* node, const std::string& name, Declarati
     settings.graduationStep = static_cast<float>(number("graduation-step", 0.1));
     // A step of 0 (or below, or no number) would never leave the tick loop.
     if (!(settings.graduationStep > 0.0f) || !std::isfinite(settings.graduationStep))
-        throw CException("Graduation component " + name + ": graduation-step must be above 0.",
-                         "GraduationComponent::Create", __LINE__);
+        ThrowCException("Graduation component " + name + ": graduation-step must be above 0.",
+                        {"GraduationComponent::Create"});
     settings.minDistance = static_cast<std::int32_t>(number("min-distance", 15.0));
     settings.factor = static_cast<float>(number("factor", 1.0));
     if (const auto* found = find("style"))
@@ -117,8 +117,8 @@ GraduationComponent::Create(const Node* node, const std::string& name, Declarati
         const auto known = std::find_if(std::begin(names), std::end(names),
                                         [&text](const auto& entry) { return text == entry.first; });
         if (known == std::end(names))
-            throw CException("Graduation component " + name + ": unknown style '" + text + "'.",
-                             "GraduationComponent::Create", __LINE__);
+            ThrowCException("Graduation component " + name + ": unknown style '" + text + "'.",
+                            {"GraduationComponent::Create"});
         settings.style = known->second;
     }
     settings.drawText = positive("draw-text", true);

@@ -18,15 +18,14 @@ MatrixHighlight::MatrixHighlight(const std::string& name, const MatrixHighlightA
     // The spacing divides by the column count less one; 0 columns draws
     // nothing.
     if (mColumns == 1 || mColumns < 0)
-        throw CException("matrixhighlight " + name + ": columns must be 0 or at least 2", "MatrixHighlight",
-                         __LINE__);
+        ThrowCException("matrixhighlight " + name + ": columns must be 0 or at least 2", {"MatrixHighlight"});
 }
 
 std::unique_ptr<DeclarativeUI::SmartComponent>
 MatrixHighlight::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for matrixhighlight " + name, "MatrixHighlight::Create", __LINE__);
+        ThrowCException("No element for matrixhighlight " + name, {"MatrixHighlight::Create"});
     MatrixHighlightAttributes attributes;
     if (const auto* columns = node->first_attribute("columns"))
         attributes.columns = std::atoi(std::string(columns->value(), columns->value_size()).c_str());

@@ -22,11 +22,11 @@ MatrixLine::MatrixLine(const std::string& name, DeclarativeUI::IParameterControl
 {
     // The spacing divides by the column count less one.
     if (mColumnCount < 2)
-        throw CException("matrixline " + name + ": nb-column must be at least 2", "MatrixLine", __LINE__);
+        ThrowCException("matrixline " + name + ": nb-column must be at least 2", {"MatrixLine"});
     for (const auto& [key, path] : {std::pair<const char*, const std::string&>{"img-on", settings.onImage},
                                     std::pair<const char*, const std::string&>{"img-off", settings.offImage}})
         if (!path.empty() && !AddImage(key, path, true))
-            throw CException("Can't find image " + path + " for matrixline " + name, "MatrixLine", __LINE__);
+            ThrowCException("Can't find image " + path + " for matrixline " + name, {"MatrixLine"});
 }
 
 std::int32_t MatrixLine::MaskOf(const std::string& text, int columnCount)
@@ -45,7 +45,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> MatrixLine::Create(const Node* no
                                                                   DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for matrixline " + name, "MatrixLine::Create", __LINE__);
+        ThrowCException("No element for matrixline " + name, {"MatrixLine::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
@@ -77,7 +77,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> MatrixLine::Create(const Node* no
     else if (parameters.currentParamId != -1)
         paramId = static_cast<std::uint32_t>(parameters.currentParamId);
     else
-        throw CException("matrixline " + name + " binds no parameter", "MatrixLine::Create", __LINE__);
+        ThrowCException("matrixline " + name + " binds no parameter", {"MatrixLine::Create"});
     auto line = std::make_unique<MatrixLine>(name, shared.mGenerator, paramId, settings);
     if (shared.mParamTooltipManager != nullptr)
         ParamTooltipManager::Register(shared, *line, *line, parameters);

@@ -19,8 +19,8 @@ ModuleManager::ModuleManager(const std::string& name, DeclarativeUI::IParameterC
       mModuleChanged(std::make_unique<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int_int>>())
 {
     if (mParamIds.size() < 2)
-        throw CException("Module Manager - This component must contain at least two modules", "ModuleManager",
-                         __LINE__);
+        ThrowCException("Module Manager - This component must contain at least two modules",
+                        {"ModuleManager"});
     mSlotModules.assign(mParamIds.size(), mEmptyIndex);
     RegisterSignal("ModuleChanged", DeclarativeUI::e_void_int_int, mModuleChanged.get());
 }
@@ -31,7 +31,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 ModuleManager::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for modulemanager " + name, "ModuleManager::Create", __LINE__);
+        ThrowCException("No element for modulemanager " + name, {"ModuleManager::Create"});
     int emptyIndex = 0;
     if (const auto* empty = node->first_attribute("empty-index"))
         emptyIndex = std::atoi(std::string(empty->value(), empty->value_size()).c_str());

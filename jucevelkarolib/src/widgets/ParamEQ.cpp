@@ -80,8 +80,8 @@ ParamEQ::ParamEQ(const std::string& name, DeclarativeUI::IParameterControllerGen
       mInvertedQ(settings.invertedQ)
 {
     if (mParamIds.size() < kBandParameters)
-        throw CException("param-eq " + name + " needs 18 parameters, has " + std::to_string(mParamIds.size()),
-                         "ParamEQ", __LINE__);
+        ThrowCException("param-eq " + name + " needs 18 parameters, has " + std::to_string(mParamIds.size()),
+                        {"ParamEQ"});
     if (mNumGridLines <= 0)
         throw std::runtime_error("mNumGridLines must be greater than 0. ParamEQEditor");
     for (int band = 0; band < kBands; ++band)
@@ -116,8 +116,7 @@ ParamEQ::ParamEQ(const std::string& name, DeclarativeUI::IParameterControllerGen
     if (mParamIds.size() > kBandParameters)
         mSelectedBandParamId = mParamIds[kBandParameters];
     if (!settings.pinImage.empty() && !AddImage("pin-image", settings.pinImage, true))
-        throw CException("Can't find image " + settings.pinImage + " for param-eq ", "GetParamEQAttribute",
-                         __LINE__);
+        ThrowCException("Can't find image " + settings.pinImage + " for param-eq ", {"GetParamEQAttribute"});
     mGridColour = mColour.withAlpha(static_cast<juce::uint8>(0x33));
     OnParameterChanged(kNoParamId);
 }
@@ -134,7 +133,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ParamEQ::Create(const Node* node,
                                                                DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for param-eq " + name, "ParamEQ::Create", __LINE__);
+        ThrowCException("No element for param-eq " + name, {"ParamEQ::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);

@@ -15,9 +15,9 @@ ReverbScreen::ReverbScreen(const std::string& name, DeclarativeUI::IParameterCon
     : SmartComponent(name), IViewControlled(generator, paramIds, this), mParamIds(paramIds), mColour(colour)
 {
     if (mParamIds.size() < 2)
-        throw CException("reverb-screen " + name + " needs 2 parameters (room size, fill), has " +
-                             std::to_string(mParamIds.size()),
-                         "ReverbScreen", __LINE__);
+        ThrowCException("reverb-screen " + name + " needs 2 parameters (room size, fill), has " +
+                            std::to_string(mParamIds.size()),
+                        {"ReverbScreen"});
     SetClickedOnPress(true);
     UpdateFromParameters();
 }
@@ -26,7 +26,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ReverbScreen::Create(const Node* 
                                                                     DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for reverb-screen " + name, "ReverbScreen::Create", __LINE__);
+        ThrowCException("No element for reverb-screen " + name, {"ReverbScreen::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);

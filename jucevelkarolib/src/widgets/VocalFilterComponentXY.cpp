@@ -17,9 +17,9 @@ VocalFilterComponentXY::VocalFilterComponentXY(const std::string& name,
       mGenerator(generator)
 {
     if (mParamIds.size() < 2)
-        throw CException("vocalfilter " + name + " needs 2 parameters (x, y), has " +
-                             std::to_string(mParamIds.size()),
-                         "VocalFilterComponentXY", __LINE__);
+        ThrowCException("vocalfilter " + name + " needs 2 parameters (x, y), has " +
+                            std::to_string(mParamIds.size()),
+                        {"VocalFilterComponentXY"});
     RegisterSlot<void()>("initcurrentxy", DeclarativeUI::e_void_void, [this]() { InitCurrentXY(); });
 }
 
@@ -29,7 +29,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 VocalFilterComponentXY::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for vocalfilter " + name, "VocalFilterComponentXY::Create", __LINE__);
+        ThrowCException("No element for vocalfilter " + name, {"VocalFilterComponentXY::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)

@@ -19,12 +19,11 @@ XYParameterPin::XYParameterPin(const std::string& name,
       mAnimationMs(animationMs)
 {
     if (mParamIds.size() < 2)
-        throw CException("xyparameterpin " + name + " needs 2 parameters (x, y), has " +
-                             std::to_string(mParamIds.size()),
-                         "XYParameterPin", __LINE__);
+        ThrowCException("xyparameterpin " + name + " needs 2 parameters (x, y), has " +
+                            std::to_string(mParamIds.size()),
+                        {"XYParameterPin"});
     if (mAnimationMs < 0)
-        throw CException("xyparameterpin " + name + ": time-ms must not be negative", "XYParameterPin",
-                         __LINE__);
+        ThrowCException("xyparameterpin " + name + ": time-ms must not be negative", {"XYParameterPin"});
     FindParent();
     if (mAnimationMs > 0)
         mAnimationTimer = std::make_unique<XYParameterPinTimer>(this);
@@ -39,7 +38,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 XYParameterPin::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for xyparameterpin " + name, "XYParameterPin::Create", __LINE__);
+        ThrowCException("No element for xyparameterpin " + name, {"XYParameterPin::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
@@ -53,8 +52,8 @@ XYParameterPin::Create(const Node* node, const std::string& name, DeclarativeUI:
         }
         catch (const std::exception&)
         {
-            throw CException("xyparameterpin " + name + ": time-ms is not a number: " + text,
-                             "XYParameterPin::Create", __LINE__);
+            ThrowCException("xyparameterpin " + name + ": time-ms is not a number: " + text,
+                            {"XYParameterPin::Create"});
         }
     }
     std::vector<std::uint32_t> ids = parameters.paramIds;
