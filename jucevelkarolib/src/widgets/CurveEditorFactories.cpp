@@ -5,6 +5,7 @@
 #include "jucevelkarolib/src/widgets/CurveEditor.h"
 #include "jucevelkarolib/src/widgets/CurveSmallView.h"
 #include "jucevelkarolib/src/widgets/DistortionScreen.h"
+#include "jucevelkarolib/src/widgets/EffectPedals.h"
 #include "jucevelkarolib/src/widgets/EnvelopeEditor.h"
 #include "jucevelkarolib/src/widgets/EnvelopeMixer.h"
 #include "jucevelkarolib/src/widgets/GraduationComponent.h"
@@ -38,6 +39,7 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("envelopemixer", &EnvelopeMixer::Create);
     registry.Add("matrixhighlight", &MatrixHighlight::Create);
     registry.Add("matrixline", &MatrixLine::Create);
+    registry.Add("effect-pedals", &EffectPedals::Create);
     registry.Add("envelopeeditor", &EnvelopeEditor::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }
