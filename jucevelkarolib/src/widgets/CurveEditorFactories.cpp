@@ -18,6 +18,8 @@
 #include "jucevelkarolib/src/widgets/ParamEQ.h"
 #include "jucevelkarolib/src/widgets/RangeSelector.h"
 #include "jucevelkarolib/src/widgets/ReverbScreen.h"
+#include "jucevelkarolib/src/widgets/StompCable.h"
+#include "jucevelkarolib/src/widgets/Stomps.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -40,6 +42,8 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("matrixhighlight", &MatrixHighlight::Create);
     registry.Add("matrixline", &MatrixLine::Create);
     registry.Add("effect-pedals", &EffectPedals::Create);
+    registry.Add("stomps", &Stomps::Create);
+    registry.Add("stomp-cable", &StompCable::Create);
     registry.Add("envelopeeditor", &EnvelopeEditor::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }

@@ -16,7 +16,8 @@ namespace Velkaro::JuceVelkaroLib
 using DeclarativeUI::SmartComponent;
 
 EffectPedals::EffectPedals(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                           const std::vector<std::uint32_t>& paramIds, float slotWidth, const Pictures& pictures)
+                           const std::vector<std::uint32_t>& paramIds, float slotWidth,
+                           const Pictures& pictures)
     : SmartComponent(name), IViewControlled(generator, paramIds, this), mSlotWidth(slotWidth),
       mPositionCount(static_cast<int>(paramIds.size()) - 1), mPictures(pictures),
       mOutputModeParamId(paramIds.size() > 0 ? paramIds[0] : kNoParamId),
@@ -29,8 +30,8 @@ EffectPedals::EffectPedals(const std::string& name, DeclarativeUI::IParameterCon
     mSlotParamIds.assign(paramIds.begin() + 2, paramIds.end());
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent>
-EffectPedals::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent> EffectPedals::Create(const Node* node, const std::string& name,
+                                                                    DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         ThrowCException("No element for effect-pedals " + name, {"EffectPedals::Create"});
@@ -54,8 +55,8 @@ EffectPedals::Create(const Node* node, const std::string& name, DeclarativeUI::S
     const int slotCount = std::stoi(text(slots));
     const auto* width = find("slot-width");
     UIBuilderUtils::CheckRequiredAttribute(width, "EffectPedals", __LINE__, "slot-width", "");
-    const auto slotWidth =
-        static_cast<float>(static_cast<int>(UIBuilderUtils::EvaluateExpression(text(width), shared.mNumericConstants)));
+    const auto slotWidth = static_cast<float>(
+        static_cast<int>(UIBuilderUtils::EvaluateExpression(text(width), shared.mNumericConstants)));
     auto numbered = [&](const char* attribute, int count, std::vector<std::string>& files)
     {
         const std::string stem = path(attribute);
@@ -88,9 +89,11 @@ SmartComponent* EffectPedals::AddCable(const std::string& name, const std::strin
     auto cable = std::make_unique<SmartComponent>(name);
     int pw = 0;
     int ph = 0;
-    if (picture.empty() || !cable->AddImage("bg-image", picture, true) || !cable->GetImageInfo("bg-image", pw, ph))
+    if (picture.empty() || !cable->AddImage("bg-image", picture, true) ||
+        !cable->GetImageInfo("bg-image", pw, ph))
     {
-        CSingleton<CLog>::GetInstance()->Log("init", CLog::Error, missing, picture, " UpdateAfterChildrenLoading");
+        CSingleton<CLog>::GetInstance()->Log("init", CLog::Error, missing, picture,
+                                             " UpdateAfterChildrenLoading");
         return nullptr;
     }
     // The bounds name the picture's size as pw and ph: they are added here.
@@ -162,32 +165,35 @@ void EffectPedals::UpdateAfterChildrenLoading()
         if (mInCables[at] == nullptr)
             continue;
         // The in cable's top is y0 + sw/6 - ph: move it up by its height.
-        mInCables[at]->setTopLeftPosition(mInCables[at]->getX(), mInCables[at]->getY() - mInCables[at]->getHeight());
+        mInCables[at]->setTopLeftPosition(mInCables[at]->getX(),
+                                          mInCables[at]->getY() - mInCables[at]->getHeight());
         SetAttachedComponentBounds(mInCables[at], mInCables[at]->getBounds().toFloat());
         if (at < mLinkCables.size())
             for (int q = p + 1; q < mPositionCount; ++q)
-                mLinkCables[at].push_back(AddCable(
-                    "Link Cable " + std::to_string(p) + " to " + std::to_string(q), numbered(mPictures.link, q - p),
-                    {static_cast<int>(f * static_cast<float>(p) * W + static_cast<float>(x0 + w0) -
-                                      static_cast<float>(sw / 2)),
-                     y0 - sw / 4, 0, 0},
-                    true, "There is no background image for the link cable "));
+                mLinkCables[at].push_back(
+                    AddCable("Link Cable " + std::to_string(p) + " to " + std::to_string(q),
+                             numbered(mPictures.link, q - p),
+                             {static_cast<int>(f * static_cast<float>(p) * W + static_cast<float>(x0 + w0) -
+                                               static_cast<float>(sw / 2)),
+                              y0 - sw / 4, 0, 0},
+                             true, "There is no background image for the link cable "));
         const juce::Rectangle<int> out(x0 + w0 - sw / 2, y0 - sw / 3 - 12, 20, 10);
         mOutCables[at] = AddCable("Out Cable " + std::to_string(p), numbered(mPictures.out, p + 1), out, true,
                                   "There is no background image for the out cable ");
         if (mOutCables[at] != nullptr)
-            mDirectOutCables[at] = AddCable("Out Cable " + std::to_string(p), numbered(mPictures.directOut, p + 1),
-                                            out, false, "There is no background image for the direct out cable ");
+            mDirectOutCables[at] =
+                AddCable("Out Cable " + std::to_string(p), numbered(mPictures.directOut, p + 1), out, false,
+                         "There is no background image for the direct out cable ");
     }
     const int stompY = (2 * sw) / 5 + 8;
-    mNoStompCable = AddCable("No Stomp Cable", mPictures.noStomp,
-                             {static_cast<int>(static_cast<float>(sw / 3) + 2.0f * f * W) + 128, stompY, 20, 10},
-                             false, "There is no background image for the no stomp cable ");
+    mNoStompCable =
+        AddCable("No Stomp Cable", mPictures.noStomp,
+                 {static_cast<int>(static_cast<float>(sw / 3) + 2.0f * f * W) + 128, stompY, 20, 10}, false,
+                 "There is no background image for the no stomp cable ");
     if (mNoStompCable != nullptr)
-        mNoStompDirectCable =
-            AddCable("No Stomp Direct Cable", mPictures.noStompDirect,
-                     {static_cast<int>(2.0f * f * W + 30.0f) + 128, stompY, 20, 10}, false,
-                     "There is no background image for the no stomp direct cable ");
+        mNoStompDirectCable = AddCable("No Stomp Direct Cable", mPictures.noStompDirect,
+                                       {static_cast<int>(2.0f * f * W + 30.0f) + 128, stompY, 20, 10}, false,
+                                       "There is no background image for the no stomp direct cable ");
     OnParameterChanged(kNoParamId);
 }
 
@@ -243,8 +249,8 @@ void EffectPedals::OnParameterChanged(std::uint32_t paramId)
         const int effect = IndexOf(paramId);
         if (effect != 0)
             for (const std::uint32_t other : std::vector<std::uint32_t>(mSlotParamIds))
-            if (other != paramId && IndexOf(other) == effect)
-                SetParamValue(other, false, 0.0f);
+                if (other != paramId && IndexOf(other) == effect)
+                    SetParamValue(other, false, 0.0f);
     }
     const int W = getWidth();
     const int pedal = IndexOf(mPedalParamId);
@@ -262,7 +268,8 @@ void EffectPedals::OnParameterChanged(std::uint32_t paramId)
         {
             SmartComponent* effect = mEffects[static_cast<std::size_t>(index)];
             effect->setTopLeftPosition(
-                static_cast<int>(static_cast<float>(j + 1) * mSlotWidth * static_cast<float>(W)) + 10, effect->getY());
+                static_cast<int>(static_cast<float>(j + 1) * mSlotWidth * static_cast<float>(W)) + 10,
+                effect->getY());
             effect->setVisible(true);
         }
         if (index != 0)

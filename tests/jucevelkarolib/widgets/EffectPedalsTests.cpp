@@ -25,7 +25,8 @@ protected:
         mTable.parameters[140] = WidgetParam{"mode", {"direct", "normal"}, 1.0f};
         mTable.parameters[141] = WidgetParam{"pedal", {"none", "a", "b", "c", "d"}, 0.0f};
         for (std::uint32_t id = 142; id < 146; ++id)
-            mTable.parameters[id] = WidgetParam{"slot" + std::to_string(id), {"none", "e1", "e2", "e3"}, 0.0f};
+            mTable.parameters[id] =
+                WidgetParam{"slot" + std::to_string(id), {"none", "e1", "e2", "e3"}, 0.0f};
         std::vector<std::string> files = {"in1", "nostomp", "nostompd"};
         for (int i = 1; i <= 5; ++i)
             for (const char* stem : {"out", "dout", "link"})
@@ -49,9 +50,11 @@ protected:
         for (std::uint32_t id = 140; id < 146; ++id)
             children += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
         for (int i = 0; i < 3; ++i)
-            children += R"(<smartcomponent title="Pedal )" + std::to_string(i) + R"(" x="10" y="60" w="40" h="40"/>)";
+            children +=
+                R"(<smartcomponent title="Pedal )" + std::to_string(i) + R"(" x="10" y="60" w="40" h="40"/>)";
         for (int i = 0; i < 4; ++i)
-            children += R"(<smartcomponent title="Effect )" + std::to_string(i) + R"(" x="0" y="60" w="40" h="40"/>)";
+            children +=
+                R"(<smartcomponent title="Effect )" + std::to_string(i) + R"(" x="0" y="60" w="40" h="40"/>)";
         const bool built = Build(
             R"(<effect-pedals title="board" x="0" y="0" w="500" h="120" nb-slots="5" slot-width="100")"
             R"( cable-in-img-path="gui/in" cable-out-img-path="gui/out" cable-direct-out-img-path="gui/dout")"
