@@ -12,8 +12,8 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 Stomps::Stomps(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-               const std::vector<std::uint32_t>& paramIds, const std::vector<std::string>& paramNames, int slots,
-               int emptyIndex)
+               const std::vector<std::uint32_t>& paramIds, const std::vector<std::string>& paramNames,
+               int slots, int emptyIndex)
     : SmartComponent(name), IViewControlled(generator, paramIds, this),
       mSlotEffects(static_cast<std::size_t>(std::max(slots, 0))), mNbEffects(slots), mEmptyIndex(emptyIndex)
 {
@@ -169,7 +169,8 @@ void Stomps::EndLoading()
             break;
         }
     }
-    const int count = mEffectParamIds.empty() ? 0 : GetParameterController(mEffectParamIds.front())->GetItemCount();
+    const int count =
+        mEffectParamIds.empty() ? 0 : GetParameterController(mEffectParamIds.front())->GetItemCount();
     for (int i = 0; i < count; ++i)
         if (i != mEmptyIndex && !SomeSlotHolds(i))
             ResetEffectControls(i);

@@ -26,7 +26,8 @@ protected:
     {
         WidgetFixture::SetUp();
         for (std::uint32_t id = 150; id < 153; ++id)
-            mTable.parameters[id] = WidgetParam{"slot" + std::to_string(id), {"empty", "A", "B", "C", "D"}, 0.0f};
+            mTable.parameters[id] =
+                WidgetParam{"slot" + std::to_string(id), {"empty", "A", "B", "C", "D"}, 0.0f};
         mTable.parameters[153] = WidgetParam{"start"};
         mTable.parameters[154] = WidgetParam{"stop"};
         mTable.parameters[160] = WidgetParam{"drive", {}, 0.8f, 0.3f};
@@ -34,10 +35,11 @@ protected:
 
     Stomps* BuildStomps()
     {
-        std::string children = R"(<multiple_params param="150" title="s1"/><multiple_params param="151" title="s2"/>)"
-                               R"(<multiple_params param="152" title="s3"/>)"
-                               R"(<multiple_params param="153" title="Start Loading Stomps"/>)"
-                               R"(<multiple_params param="154" title="Stop Loading Stomps"/>)";
+        std::string children =
+            R"(<multiple_params param="150" title="s1"/><multiple_params param="151" title="s2"/>)"
+            R"(<multiple_params param="152" title="s3"/>)"
+            R"(<multiple_params param="153" title="Start Loading Stomps"/>)"
+            R"(<multiple_params param="154" title="Stop Loading Stomps"/>)";
         for (int slot = 1; slot <= 3; ++slot)
             for (int item = 0; item < 5; ++item)
             {
@@ -49,8 +51,8 @@ protected:
             }
         children += R"(<smartcomponent title="Effect0" x="0" y="0" w="5" h="5"/>)";
         const bool built =
-            Build(R"(<stomps title="st" x="0" y="0" w="300" h="100" nb-effects="3" empty-index="0">)" + children +
-                  "</stomps>");
+            Build(R"(<stomps title="st" x="0" y="0" w="300" h="100" nb-effects="3" empty-index="0">)" +
+                  children + "</stomps>");
         EXPECT_TRUE(built) << mBuilder->GetLastError();
         return built ? Widget<Stomps>("st") : nullptr;
     }
@@ -116,7 +118,8 @@ TEST_F(StompsTest, RequiredAttributes)
     ASSERT_TRUE(Build(R"(<stomp-cable title="c2" x="0" y="0" w="10" h="10" from-slot="1" to-slot="3"/>)"));
     EXPECT_EQ(Widget<StompCable>("c2")->GetToSlot(), 3);
     EXPECT_FALSE(Build(R"(<stomps title="s" x="0" y="0" w="10" h="10" param="150"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("Attribute (nb-effects) required not defined"), std::string::npos);
+    EXPECT_NE(mBuilder->GetLastError().find("Attribute (nb-effects) required not defined"),
+              std::string::npos);
 }
 
 } // namespace
