@@ -109,4 +109,23 @@ void BM_PaintVisible1000PixelsOf256000(benchmark::State& state)
 // Argument: with the glow (1) or the plain line (0).
 BENCHMARK(BM_PaintVisible1000PixelsOf256000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// One frame of a drag: a visible point moves, then the visible span is
+// painted afresh.
+void BM_DragAndPaintVisible1000PixelsOf256000(benchmark::State& state)
+{
+    EnvelopeBench bench(state.range(0) != 0);
+    juce::Image image(juce::Image::ARGB, 1000, kHeight, true);
+    int step = 0;
+    for (auto _ : state)
+    {
+        bench.editor.MovePoint(128500, 60 + ((step++ % 2) == 0 ? 10 : 0), 32, true, false);
+        juce::Graphics g(image);
+        g.setOrigin({-128000, 0});
+        g.reduceClipRegion(128000, 0, 1000, kHeight);
+        bench.editor.PaintSegments(g);
+        benchmark::DoNotOptimize(image.getPixelAt(500, 100));
+    }
+}
+BENCHMARK(BM_DragAndPaintVisible1000PixelsOf256000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -45,6 +45,9 @@ double CableParticle::DistanceToFinger(const SCablePhysics& physics) const noexc
 
 void CableParticle::ApplyBending() noexcept
 {
+    // Without stiffness every bending force is zero.
+    if (mBendingStiffness == 0.0)
+        return;
     // A missing neighbour is a stand-in 1 pixel below; what it receives is
     // dropped.
     CableParticle standIn;
@@ -57,10 +60,10 @@ void CableParticle::ApplyBending() noexcept
     const double s1 = (u.x * v.y - u.y * v.x) * mBendingStiffness;
     next.mExternalForce += Vector(v.y, -v.x) * s1;
 
-    const Vector a = UnitOrZero(mPosition - next.mPosition);
-    const Vector b = UnitOrZero(previous.mPosition - mPosition);
-    const double s2 = (a.x * b.y - a.y * b.x) * mBendingStiffness;
-    previous.mExternalForce += Vector(b.y, -b.x) * s2;
+    // Seen from the other side the directions are -v and -u, whose cross
+    // product is -s1: the previous neighbour gets (-u.y, u.x) * -s1, which
+    // is exactly the same in floating point, for half the square roots.
+    previous.mExternalForce += Vector(u.y, -u.x) * s1;
 }
 
 void CableParticle::ComputeForce(const SCablePhysics& physics) noexcept

@@ -68,6 +68,41 @@ CableManager::CableManager(const std::string& name, DeclarativeUI::IParameterCon
         CheckDiscrete(id);
     mCurrentCable = std::make_unique<Cable>("Current Cable", mPhysics.get(), 0.0, 0.0, 0.0, 0.0);
     addChildComponent(mCurrentCable->GetStyle());
+    // The GUI switches single menu choices (counted across the sub-menus)
+    // and whole sub-menus; indexes outside the lists change nothing.
+    auto choices = [](std::vector<CableSubMenu>& menus)
+    {
+        return [&menus](int index, int enabled)
+        {
+            if (index < 0)
+                return;
+            for (CableSubMenu& menu : menus)
+            {
+                if (static_cast<std::size_t>(index) < menu.mEntries.size())
+                {
+                    menu.mEntries[static_cast<std::size_t>(index)].mEnabled = enabled != 0;
+                    return;
+                }
+                index -= static_cast<int>(menu.mEntries.size());
+            }
+        };
+    };
+    auto subMenus = [](std::vector<CableSubMenu>& menus)
+    {
+        return [&menus](int index, int enabled)
+        {
+            if (index >= 0 && static_cast<std::size_t>(index) < menus.size())
+                menus[static_cast<std::size_t>(index)].mEnabled = enabled != 0;
+        };
+    };
+    RegisterSlot<void(int, int)>("SetInputMenuItemEnabled", DeclarativeUI::e_void_int_int,
+                                 choices(mInputSubMenus));
+    RegisterSlot<void(int, int)>("SetInputSubMenuEnabled", DeclarativeUI::e_void_int_int,
+                                 subMenus(mInputSubMenus));
+    RegisterSlot<void(int, int)>("SetOutputMenuItemEnabled", DeclarativeUI::e_void_int_int,
+                                 choices(mOutputSubMenus));
+    RegisterSlot<void(int, int)>("SetOutputSubMenuEnabled", DeclarativeUI::e_void_int_int,
+                                 subMenus(mOutputSubMenus));
 }
 
 CableManager::~CableManager()
@@ -122,8 +157,224 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableManager::Create(const Node* 
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
-    return std::make_unique<CableManager>(name, shared.mGenerator, ids, parameters.paramNames, layout,
-                                          physics);
+    auto manager =
+        std::make_unique<CableManager>(name, shared.mGenerator, ids, parameters.paramNames, layout, physics);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    for (const Node* child = node->first_node("input-submenu"); child != nullptr;
+         child = child->next_sibling("input-submenu"))
+        manager->AddInputSubMenu(*child, style);
+    for (const Node* child = node->first_node("output-submenu"); child != nullptr;
+         child = child->next_sibling("output-submenu"))
+        manager->AddOutputSubMenu(*child, style);
+    return manager;
+}
+
+namespace
+{
+
+// The parts of a display order ("0_1_2"), each read as a decimal integer
+// (std::stoi's own exception for what is not one).
+std::vector<int> CableDisplayOrder(const std::string& text)
+{
+    std::vector<int> parts;
+    std::size_t start = 0;
+    while (true)
+    {
+        const std::size_t end = text.find('_', start);
+        parts.push_back(
+            std::stoi(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+std::string CableMenuText(const rapidxml::xml_attribute<char>& attribute)
+{
+    return std::string(attribute.value(), attribute.value_size());
+}
+
+} // namespace
+
+void CableManager::AddInputSubMenu(const Node& node, const Node* style)
+{
+    const auto* title = UIBuilderUtils::FindAttribute("title", &node, style);
+    const auto* order = UIBuilderUtils::FindAttribute("display-order", &node, style);
+    if (title == nullptr || order == nullptr)
+        return;
+    const std::string text = CableMenuText(*order);
+    const std::string prefix = "display-order " + text + " attribute on component " + getName().toStdString();
+    const std::vector<int> parts = CableDisplayOrder(text);
+    const int items = mInputParamIds.empty() ? 0 : GetParameterController(mInputParamIds[0])->GetItemCount();
+    if (parts.size() > static_cast<std::size_t>(std::max(items, 0)))
+        ThrowCException(prefix + " not well formed (idxVstX_idxVstY_...)", {"AddInputSubMenu"});
+    CableSubMenu menu;
+    menu.mTitle = CableMenuText(*title);
+    for (const int part : parts)
+    {
+        if (static_cast<std::uint32_t>(part) >= mInputParamIds.size())
+            ThrowCException(prefix + " out of order for indexParam " +
+                                std::to_string(static_cast<std::uint32_t>(part)),
+                            {"AddInputSubMenu"});
+        menu.mEntries.push_back({part, true});
+    }
+    mInputSubMenus.push_back(std::move(menu));
+}
+
+void CableManager::AddOutputSubMenu(const Node& node, const Node* style)
+{
+    const auto* title = UIBuilderUtils::FindAttribute("title", &node, style);
+    const auto* order = UIBuilderUtils::FindAttribute("display-order", &node, style);
+    if (title == nullptr || order == nullptr)
+        return;
+    const std::string text = CableMenuText(*order);
+    const std::string prefix = "display-order " + text + " attribute on component " + getName().toStdString();
+    const std::vector<int> parts = CableDisplayOrder(text);
+    if (parts.size() > mInputParamIds.size())
+        ThrowCException(prefix + " not well formed (idxVstX_idxVstY_...)", {"AddOutputSubMenu"});
+    const auto items = static_cast<std::uint32_t>(
+        std::max(mInputParamIds.empty() ? 0 : GetParameterController(mInputParamIds[0])->GetItemCount(), 0));
+    CableSubMenu menu;
+    menu.mTitle = CableMenuText(*title);
+    for (std::size_t k = 0; k < parts.size(); ++k)
+    {
+        if (static_cast<std::uint32_t>(parts[k]) >= items)
+            ThrowCException(prefix + " out of order for indexParam " +
+                                std::to_string(static_cast<std::uint32_t>(parts[k])),
+                            {"AddOutputSubMenu"});
+        if (k >= items)
+            ThrowCException(prefix + " out of order for indexDisplay " + std::to_string(k),
+                            {"AddOutputSubMenu"});
+        menu.mEntries.push_back({parts[k], true});
+    }
+    mOutputSubMenus.push_back(std::move(menu));
+}
+
+juce::PopupMenu CableManager::BuildOutputMenu(int m)
+{
+    juce::PopupMenu menu;
+    const std::vector<std::string> items = mInputParamIds.empty()
+                                               ? std::vector<std::string>()
+                                               : GetParameterController(mInputParamIds[0])->GetItemNames();
+    if (m >= 0 && static_cast<std::size_t>(m) < items.size())
+        menu.addSectionHeader(juce::String::fromUTF8(items[static_cast<std::size_t>(m)].c_str()));
+    for (const CableSubMenu& sub : mInputSubMenus)
+    {
+        juce::PopupMenu inputs;
+        for (const CableMenuEntry& entry : sub.mEntries)
+            inputs.addItem(kFirstChoiceItem + entry.mIndex,
+                           juce::String::fromUTF8(
+                               GetParameterController(mInputParamIds[static_cast<std::size_t>(entry.mIndex)])
+                                   ->GetParamName()
+                                   .c_str()),
+                           entry.mEnabled, false);
+        menu.addSubMenu(juce::String::fromUTF8(sub.mTitle.c_str()), inputs, sub.mEnabled);
+    }
+    bool connected = false;
+    for (const std::uint32_t id : mInputParamIds)
+        connected = connected || ItemIndex(id) == m;
+    if (connected)
+    {
+        menu.addSeparator();
+        menu.addItem(kRemoveItem, "Remove Connections");
+    }
+    return menu;
+}
+
+juce::PopupMenu CableManager::BuildInputMenu(int k)
+{
+    juce::PopupMenu menu;
+    if (k < 0 || static_cast<std::size_t>(k) >= mInputParamIds.size() ||
+        static_cast<std::size_t>(k) >= mInputs.size())
+        return menu;
+    DeclarativeUI::IParameterController* controller =
+        GetParameterController(mInputParamIds[static_cast<std::size_t>(k)]);
+    menu.addSectionHeader(juce::String::fromUTF8(controller->GetParamName().c_str()));
+    const int current = controller->GetItemIndex();
+    const std::vector<std::string> items = controller->GetItemNames();
+    for (const CableSubMenu& sub : mOutputSubMenus)
+    {
+        juce::PopupMenu outputs;
+        bool ticked = false;
+        for (const CableMenuEntry& entry : sub.mEntries)
+        {
+            const auto item = static_cast<std::size_t>(entry.mIndex);
+            outputs.addItem(kFirstChoiceItem + entry.mIndex,
+                            item < items.size() ? juce::String::fromUTF8(items[item].c_str())
+                                                : juce::String(),
+                            entry.mEnabled, entry.mIndex == current);
+            ticked = ticked || entry.mIndex == current;
+        }
+        menu.addSubMenu(juce::String::fromUTF8(sub.mTitle.c_str()), outputs, sub.mEnabled, nullptr, ticked);
+    }
+    menu.addSeparator();
+    const CableInput* jack = mInputs[static_cast<std::size_t>(k)];
+    if (jack != nullptr && current != NoneIndexOf(*jack))
+        menu.addItem(kRemoveItem, "Remove Connection");
+    if (jack != nullptr && jack->GetBypassIndex() != -1 && current == mNoneIndex)
+        menu.addItem(kBypassItem, "Bypass Default Connection");
+    return menu;
+}
+
+int CableManager::NoneIndexOf(const CableInput& jack) const
+{
+    // A jack without a "none-index" of its own is unplugged to the manager's.
+    return jack.GetNoneIndex() >= 0 ? jack.GetNoneIndex() : mNoneIndex;
+}
+
+void CableManager::OnOutputMenuResult(int m, int result)
+{
+    if (result == kRemoveItem)
+    {
+        for (const std::uint32_t id : std::vector<std::uint32_t>(mInputParamIds))
+            if (ItemIndex(id) == m)
+                SetItem(id, mNoneIndex);
+    }
+    else if (result >= kFirstChoiceItem &&
+             static_cast<std::size_t>(result - kFirstChoiceItem) < mInputParamIds.size())
+        SetItem(mInputParamIds[static_cast<std::size_t>(result - kFirstChoiceItem)], m);
+}
+
+void CableManager::OnInputMenuResult(int k, int result)
+{
+    if (k < 0 || static_cast<std::size_t>(k) >= mInputParamIds.size() ||
+        static_cast<std::size_t>(k) >= mInputs.size() || mInputs[static_cast<std::size_t>(k)] == nullptr)
+        return;
+    const std::uint32_t id = mInputParamIds[static_cast<std::size_t>(k)];
+    const CableInput& jack = *mInputs[static_cast<std::size_t>(k)];
+    if (result == kBypassItem)
+        SetItem(id, jack.GetBypassIndex());
+    else if (result == kRemoveItem)
+        SetItem(id, NoneIndexOf(jack));
+    else if (result >= kFirstChoiceItem)
+        SetItem(id, result - kFirstChoiceItem);
+}
+
+void CableManager::ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
+{
+    if (component == nullptr || !event.mods.isPopupMenu())
+        return;
+    const int m = OutputIndexOf(component);
+    const int k = m < 0 ? InputIndexOf(component) : -1;
+    if (m < 0 && k < 0)
+        return;
+    juce::PopupMenu menu = m >= 0 ? BuildOutputMenu(m) : BuildInputMenu(k);
+    // The choice arrives after the menu closes: the manager and the jack may
+    // be gone by then, and the jack must still be the one clicked.
+    juce::Component::SafePointer<CableManager> self(this);
+    juce::Component::SafePointer<juce::Component> jack(component);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(component),
+                       [self, jack, m, k](int result)
+                       {
+                           CableManager* manager = self.getComponent();
+                           if (manager == nullptr || jack == nullptr || result == 0)
+                               return;
+                           if (m >= 0 && manager->OutputIndexOf(jack.getComponent()) == m)
+                               manager->OnOutputMenuResult(m, result);
+                           else if (k >= 0 && manager->InputIndexOf(jack.getComponent()) == k)
+                               manager->OnInputMenuResult(k, result);
+                       });
 }
 
 void CableManager::UpdateAfterChildrenLoading()
@@ -202,6 +453,9 @@ int CableManager::ItemIndex(std::uint32_t paramId)
 void CableManager::SetItem(std::uint32_t paramId, int item)
 {
     const int n = GetParameterController(paramId)->GetItemCount();
+    // An item the list does not have (an unset index) is never written.
+    if (item < 0 || (n > 0 && item >= n))
+        return;
     SetParamValue(paramId, true, n <= 1 ? 0.0f : static_cast<float>(item) / static_cast<float>(n - 1));
 }
 

@@ -49,6 +49,26 @@ public:
     };
     using MouseReader = std::function<MouseSample(const CableManager&)>;
 
+    // One choice of a connection menu: an input number (in the menus of
+    // output jacks) or an output item (in the menus of input jacks).
+    struct CableMenuEntry
+    {
+        int mIndex = 0;
+        bool mEnabled = true;
+    };
+
+    struct CableSubMenu
+    {
+        std::string mTitle;
+        std::vector<CableMenuEntry> mEntries;
+        bool mEnabled = true;
+    };
+
+    // Menu item ids.
+    static constexpr int kBypassItem = 1;
+    static constexpr int kRemoveItem = 2;
+    static constexpr int kFirstChoiceItem = 10;
+
     struct Layout
     {
         int inputs = 0;
@@ -68,7 +88,8 @@ public:
     void UpdateChildBounds() override;
     void OnParameterChanged(std::uint32_t paramId) override;
 
-    void ComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+    // A popup-menu click on a jack opens its connection menu.
+    void ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void MouseReleased(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void MouseDragged(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void VisibilityChanged(DeclarativeUI::SmartComponent* component, bool showing) override;
@@ -87,6 +108,18 @@ public:
     // The output item an input is plugged into, or -1.
     int ConnectedOutput(std::size_t input);
 
+    // Connection menus, read from the "input-submenu" and "output-submenu"
+    // children; throw Velkaro::CException for a malformed display order.
+    void AddInputSubMenu(const Node& node, const Node* style);
+    void AddOutputSubMenu(const Node& node, const Node* style);
+    const std::vector<CableSubMenu>& GetInputSubMenus() const noexcept { return mInputSubMenus; }
+    const std::vector<CableSubMenu>& GetOutputSubMenus() const noexcept { return mOutputSubMenus; }
+    // The menu of output item m and of input k, and what a choice does.
+    juce::PopupMenu BuildOutputMenu(int m);
+    juce::PopupMenu BuildInputMenu(int k);
+    void OnOutputMenuResult(int m, int result);
+    void OnInputMenuResult(int k, int result);
+
 private:
     int ItemIndex(std::uint32_t paramId);
     void SetItem(std::uint32_t paramId, int item);
@@ -97,6 +130,7 @@ private:
     int OutputIndexOf(const juce::Component* component) const;
     CableOutput* OutputAt(int item) const;
     void SetBorders(bool inputs, bool outputs);
+    int NoneIndexOf(const CableInput& jack) const;
     void RedrawIfMoved(Cable& cable);
     DeclarativeUI::SmartComponent* ComponentUnderMouse();
 
@@ -117,6 +151,8 @@ private:
     DeclarativeUI::IParameterControllerGenerator* mGenerator;
     MouseReader mMouseReader;
     bool mButtonDown = false;
+    std::vector<CableSubMenu> mInputSubMenus;
+    std::vector<CableSubMenu> mOutputSubMenus;
 };
 
 // Registers "cablemanager", "cableinput" and "cableoutput".

@@ -13,8 +13,10 @@
 #include "jucevelkarolib/src/widgets/Spinner.h"
 #include "jucevelkarolib/src/widgets/TimeRuler.h"
 #include "jucevelkarolib/src/widgets/VelocityCurveEditor.h"
+#include "jucevelkarolib/src/widgets/VocalFilterComponentXY.h"
 #include "jucevelkarolib/src/widgets/VoiceModulator.h"
 #include "jucevelkarolib/src/widgets/WaveformDisplay.h"
+#include "jucevelkarolib/src/widgets/XYParameterPin.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -35,6 +37,8 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("multisegment", &BasicMultiPointEnvelopEditor::Create);
     registry.Add("loopablemultisegment", &LoopableMultipointEnvelopEditor::Create);
     registry.Add("multibandeq", &MultiBandEQ::Create);
+    registry.Add("vocalfilter", &VocalFilterComponentXY::Create);
+    registry.Add("xyparameterpin", &XYParameterPin::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

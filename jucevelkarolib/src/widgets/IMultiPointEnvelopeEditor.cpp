@@ -300,6 +300,8 @@ void IMultiPointEnvelopeEditor::UpdatePointPosition(int index)
         x = getWidth();
     mPoints[static_cast<std::size_t>(index)]->SetPointPosition({x, y});
     (*mPointMovedSignal)(index);
+    for (PointObserver* observer : mPointObservers)
+        observer->PointPlaced(index);
     if (RandomnessMarker* marker = mShowRandom ? GetMarker(index) : nullptr)
     {
         marker->SetMarkerPosition({x, y});
@@ -307,6 +309,19 @@ void IMultiPointEnvelopeEditor::UpdatePointPosition(int index)
         marker->SetSecondRandomness(mPointRandomY[static_cast<std::size_t>(index)]);
     }
     UpdatePath();
+}
+
+void IMultiPointEnvelopeEditor::AddPointObserver(PointObserver* observer)
+{
+    if (observer != nullptr &&
+        std::find(mPointObservers.begin(), mPointObservers.end(), observer) == mPointObservers.end())
+        mPointObservers.push_back(observer);
+}
+
+void IMultiPointEnvelopeEditor::RemovePointObserver(PointObserver* observer)
+{
+    mPointObservers.erase(std::remove(mPointObservers.begin(), mPointObservers.end(), observer),
+                          mPointObservers.end());
 }
 
 void IMultiPointEnvelopeEditor::PlaceSegmentHandle(int index)
@@ -528,6 +543,9 @@ void IMultiPointEnvelopeEditor::RemovePoint(int index, bool notify)
         return;
     if (index == mNumPoints - 1 && (mConstrainedLastPoint || !CanRemoveLastPoint()))
         return;
+    for (PointObserver* observer : mPointObservers)
+        if (!observer->CanRemovePoint(index))
+            return;
     if (index < mNumPoints - 1)
     {
         for (int j = index; j <= mNumPoints - 2; ++j)
@@ -839,6 +857,8 @@ void IMultiPointEnvelopeEditor::PaintSegments(juce::Graphics& g)
         static_cast<int>(std::floor(bounds.getX())), static_cast<int>(std::floor(bounds.getY())),
         static_cast<int>(std::ceil(bounds.getRight())), static_cast<int>(std::ceil(bounds.getBottom())));
 
+    const float closing =
+        mBipolar ? height * 0.5f : (mFillBottom ? height : height - static_cast<float>(PointSize() / 2));
     juce::Path reduced;
     const juce::Path* drawn = &mPath;
     if (!grown.contains(pathBox))
@@ -846,8 +866,6 @@ void IMultiPointEnvelopeEditor::PaintSegments(juce::Graphics& g)
         reduced.setUsingNonZeroWinding(true);
         const float left = static_cast<float>(grown.getX());
         const float right = static_cast<float>(grown.getRight());
-        const float closing =
-            mBipolar ? height * 0.5f : (mFillBottom ? height : height - static_cast<float>(PointSize() / 2));
         reduced.startNewSubPath(mBipolar ? left - 5.0f : -5.0f, closing);
         bool open = true;
         juce::Point<float> last;
@@ -915,16 +933,64 @@ void IMultiPointEnvelopeEditor::PaintSegments(juce::Graphics& g)
         drawn = &reduced;
     }
 
+    // The picture is kept only while it stays small; a clip of a whole huge
+    // component is drawn directly.
+    constexpr float kMaximumPicturePixels = 4096.0f * 2048.0f;
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int pictureWidth = static_cast<int>(std::ceil(static_cast<float>(clip.getWidth()) * scale));
+    const int pictureHeight = static_cast<int>(std::ceil(static_cast<float>(clip.getHeight()) * scale));
+    if (clip.isEmpty() || pictureWidth <= 0 || pictureHeight <= 0 || !std::isfinite(scale) ||
+        static_cast<float>(pictureWidth) * static_cast<float>(pictureHeight) > kMaximumPicturePixels)
+    {
+        ++mOutlineRenders;
+        DrawOutline(g, *drawn, clip.isEmpty(), lineWidth, glowWidth);
+        return;
+    }
+    OutlinePictureKey key;
+    key.pathChanges = mPathChanges;
+    key.clip = clip;
+    key.scale = scale;
+    key.lineWidth = lineWidth;
+    key.glowWidth = glowWidth;
+    key.fillAlpha = mFillAlpha;
+    key.height = closing;
+    key.colour = mSegmentColour;
+    key.flags = (mDrawGlow ? 1 : 0) | (mDrawAlpha ? 2 : 0) | (mPrettyAlpha ? 4 : 0) | (mBipolar ? 8 : 0) |
+                (mFillBottom ? 16 : 0) | (getHeight() << 5);
+    if (!(key == mOutlinePictureKey) || mOutlinePicture.getWidth() != pictureWidth ||
+        mOutlinePicture.getHeight() != pictureHeight)
+    {
+        ++mOutlineRenders;
+        if (mOutlinePicture.getWidth() != pictureWidth || mOutlinePicture.getHeight() != pictureHeight)
+            mOutlinePicture = juce::Image(juce::Image::ARGB, pictureWidth, pictureHeight, true);
+        else
+            mOutlinePicture.clear(mOutlinePicture.getBounds());
+        juce::Graphics picture(mOutlinePicture);
+        picture.addTransform(juce::AffineTransform::translation(static_cast<float>(-clip.getX()),
+                                                                static_cast<float>(-clip.getY()))
+                                 .scaled(scale));
+        DrawOutline(picture, *drawn, false, lineWidth, glowWidth);
+        mOutlinePictureKey = key;
+    }
+    g.setColour(juce::Colours::black);
+    g.drawImage(mOutlinePicture, clip.toFloat());
+}
+
+void IMultiPointEnvelopeEditor::DrawOutline(juce::Graphics& g, const juce::Path& drawn, bool clipEmpty,
+                                            float lineWidth, float glowWidth) const
+{
+    const juce::Colour segmentColour(mSegmentColour);
+    const float height = static_cast<float>(getHeight());
     if (mDrawGlow)
-        CSingleton<VLookAndFeel>::GetInstance()->DrawGlowingPath(g, *drawn, segmentColour, lineWidth,
+        CSingleton<VLookAndFeel>::GetInstance()->DrawGlowingPath(g, drawn, segmentColour, lineWidth,
                                                                  glowWidth);
     else
     {
         g.setColour(segmentColour);
-        g.strokePath(*drawn, juce::PathStrokeType(lineWidth, juce::PathStrokeType::mitered,
-                                                  juce::PathStrokeType::butt));
+        g.strokePath(drawn, juce::PathStrokeType(lineWidth, juce::PathStrokeType::mitered,
+                                                 juce::PathStrokeType::butt));
     }
-    if (!mDrawAlpha || clip.isEmpty() || drawn->isEmpty())
+    if (!mDrawAlpha || clipEmpty || drawn.isEmpty())
         return;
     const juce::uint8 alpha = mFillAlpha <= 0.0f ? 0
                               : mFillAlpha >= 1.0f
@@ -941,7 +1007,14 @@ void IMultiPointEnvelopeEditor::PaintSegments(juce::Graphics& g)
     }
     else
         g.setColour(segmentColour.withAlpha(alpha));
-    g.fillPath(*drawn);
+    g.fillPath(drawn);
+}
+
+bool IMultiPointEnvelopeEditor::OutlinePictureKey::operator==(const OutlinePictureKey& other) const noexcept
+{
+    return pathChanges == other.pathChanges && clip == other.clip && scale == other.scale &&
+           lineWidth == other.lineWidth && glowWidth == other.glowWidth && fillAlpha == other.fillAlpha &&
+           height == other.height && colour == other.colour && flags == other.flags;
 }
 
 // ---------------------------------------------------------------------------

@@ -52,6 +52,16 @@ public:
         float mLastDragDistance = 0.0f;
     };
 
+    // Told about the points without being owned: every observer must agree
+    // before a point is removed, and each hears of every placement.
+    class PointObserver
+    {
+    public:
+        virtual ~PointObserver() = default;
+        virtual bool CanRemovePoint(int index) = 0;
+        virtual void PointPlaced(int index) = 0;
+    };
+
     static constexpr int kPointDesignSize = 26;
 
     explicit IMultiPointEnvelopeEditor(const std::string& name);
@@ -112,6 +122,9 @@ public:
     virtual void SendValuesFrom(int index);
     void PlaceSegmentHandle(int index);
     void SetEditable(bool editable);
+    // Registering twice keeps one entry; removing an unknown one does nothing.
+    void AddPointObserver(PointObserver* observer);
+    void RemovePointObserver(PointObserver* observer);
 
     // ---- Component.
     void mouseDown(const juce::MouseEvent& event) override;
@@ -144,6 +157,9 @@ public:
     bool GetSetValueOnMouseUp() const noexcept { return mSetValueOnMouseUp; }
     // Paths rebuilt that differed from the stored one.
     int GetPathChanges() const noexcept { return mPathChanges; }
+    // Times the outline was drawn afresh rather than copied from the last
+    // paint's picture.
+    int GetOutlineRenders() const noexcept { return mOutlineRenders; }
     int PointSize() const;
     // The drawn y of a handle centred at y (the vertical zoom about the
     // middle).
@@ -178,6 +194,9 @@ protected:
     void AddPointHandle(int index, juce::Point<int> centre);
     void AddMarker(int index, juce::Point<int> centre, float randomX, float randomY);
     void AddSegmentHandle(int index);
+    // Strokes (with the glow) and fills the drawn outline.
+    void DrawOutline(juce::Graphics& g, const juce::Path& drawn, bool clipEmpty, float lineWidth,
+                     float glowWidth) const;
 
     float mMaxTension = 10.0f;
     int mReferenceHeight = 0;
@@ -211,12 +230,31 @@ protected:
     bool mBipolar = false;
     bool mSetValueOnMouseUp = false;
     bool mHasTension = true;
+    std::vector<PointObserver*> mPointObservers;
     juce::Path mPath;
     // The points of mPath, in order: one open run of lines.
     std::vector<juce::Point<float>> mOutline;
     int mPathChanges = 0;
     int mPathBatchDepth = 0;
     bool mPathDirty = false;
+    // The last painted outline, glow and fill, as a picture of the clip
+    // area; painting again with nothing changed only copies it.
+    struct OutlinePictureKey
+    {
+        int pathChanges = -1;
+        juce::Rectangle<int> clip;
+        float scale = 0.0f;
+        float lineWidth = 0.0f;
+        float glowWidth = 0.0f;
+        float fillAlpha = 0.0f;
+        float height = 0.0f;
+        std::uint32_t colour = 0;
+        int flags = 0;
+        bool operator==(const OutlinePictureKey& other) const noexcept;
+    };
+    juce::Image mOutlinePicture;
+    OutlinePictureKey mOutlinePictureKey;
+    int mOutlineRenders = 0;
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>> mPointMovedSignal;
 };
 

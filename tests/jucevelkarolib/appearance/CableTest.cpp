@@ -77,6 +77,54 @@ TEST_F(CableTest, ANegligibleMassKeepsTheCableStraight)
         EXPECT_DOUBLE_EQ(particle.GetPosition().y, 0.0);
 }
 
+// Bending pushes both neighbours of a bent particle; the forces follow the
+// two-sided law, computed here from each side's own directions.
+TEST(CableBending, ABentParticlePushesItsNeighboursAndAStraightOrStiffnessFreeOneDoesNot)
+{
+    using Vector = CableParticle::Vector;
+    auto unit = [](Vector v)
+    {
+        const double length = std::sqrt(v.x * v.x + v.y * v.y);
+        return length < CableParticle::kMinimumLength ? Vector{} : Vector{v.x / length, v.y / length};
+    };
+    struct Case
+    {
+        Vector previous, middle, next;
+        double stiffness;
+    };
+    const Case cases[] = {{{0, 0}, {10, 0}, {10, 10}, 2.0},
+                          {{0, 0}, {10, 0}, {20, 3}, 0.5},
+                          {{0, 0}, {10, 0}, {20, 0}, 2.0},
+                          {{0, 0}, {10, 0}, {10, 10}, 0.0}};
+    for (const Case& c : cases)
+    {
+        CableParticle chain[3];
+        const Vector at[3] = {c.previous, c.middle, c.next};
+        for (int i = 0; i < 3; ++i)
+            chain[i].Init(nullptr, at[i].x, at[i].y, 0.0, 1.0);
+        chain[0].SetNext(&chain[1]);
+        chain[1].SetPrevious(&chain[0]);
+        chain[1].SetNext(&chain[2]);
+        chain[2].SetPrevious(&chain[1]);
+        chain[1].SetBendingStiffness(c.stiffness);
+        chain[1].ApplyBending();
+
+        const Vector u = unit(c.middle - c.previous);
+        const Vector v = unit(c.next - c.middle);
+        const Vector a = unit(c.middle - c.next);
+        const Vector b = unit(c.previous - c.middle);
+        const double s1 = (u.x * v.y - u.y * v.x) * c.stiffness;
+        const double s2 = (a.x * b.y - a.y * b.x) * c.stiffness;
+        const Vector toNext = Vector(v.y, -v.x) * s1;
+        const Vector toPrevious = Vector(b.y, -b.x) * s2;
+        EXPECT_DOUBLE_EQ(chain[2].GetExternalForce().x, toNext.x) << c.stiffness;
+        EXPECT_DOUBLE_EQ(chain[2].GetExternalForce().y, toNext.y) << c.stiffness;
+        EXPECT_DOUBLE_EQ(chain[0].GetExternalForce().x, toPrevious.x) << c.stiffness;
+        EXPECT_DOUBLE_EQ(chain[0].GetExternalForce().y, toPrevious.y) << c.stiffness;
+        EXPECT_EQ(chain[1].GetExternalForce(), Vector{}) << "the bent particle itself gets nothing";
+    }
+}
+
 TEST(CableSteps, OneStepStandsForTenMillisecondsWithinOneToAHundred)
 {
     const struct

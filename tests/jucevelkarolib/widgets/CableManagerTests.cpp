@@ -31,7 +31,8 @@ protected:
         mBuilder->mPresetManager = mUndo.get();
     }
 
-    CableManager* BuildManager(bool presetLoading = false)
+    CableManager* BuildManager(bool presetLoading = false, const std::string& extra = "",
+                               bool mustBuild = true)
     {
         const std::string params =
             std::string(R"(<multiple_params param="300" title="a"/>)") +
@@ -47,9 +48,10 @@ protected:
                                                    x="0" y="10" w="20" h="20"/>
                                     </smartcomponent>
                                     <cableoutput title="cm Out 2" out-target="Env" cable-color="ff00ff00"
-                                                 x="300" y="200" w="20" h="20"/>
-                                 </cablemanager>)");
-        EXPECT_TRUE(built) << mBuilder->GetLastError();
+                                                 x="300" y="200" w="20" h="20"/>)" +
+                                 extra + "</cablemanager>");
+        if (mustBuild)
+            EXPECT_TRUE(built) << mBuilder->GetLastError();
         if (!built)
             return nullptr;
         CableManager* manager = Widget<CableManager>("cm");
@@ -191,6 +193,143 @@ TEST_F(CableManagerTest, UnknownItemsAndBadElementsAreRefusedOrShowNothing)
             Build(R"(<cablemanager title="bad)" + std::to_string(++round) +
                   R"(" x="0" y="0" w="10" h="10" )" + c.attributes +
                   R"(><multiple_params param="300"/><multiple_params param="301"/></cablemanager>)"));
+        EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+// A menu as lines: "# header", "> sub-menu", "  id text", "--" for a
+// separator; "(off)" marks a disabled entry, "(x)" a ticked one.
+std::vector<std::string> DescribeMenu(const juce::PopupMenu& menu, const std::string& indent = "")
+{
+    std::vector<std::string> lines;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        std::string line = indent;
+        if (item.isSectionHeader)
+            line += "# " + item.text.toStdString();
+        else if (item.isSeparator)
+            line += "--";
+        else if (item.subMenu != nullptr)
+            line += "> " + item.text.toStdString();
+        else
+            line += std::to_string(item.itemID) + " " + item.text.toStdString();
+        if (!item.isSeparator && !item.isSectionHeader && !item.isEnabled)
+            line += " (off)";
+        if (item.isTicked)
+            line += " (x)";
+        lines.push_back(line);
+        if (item.subMenu != nullptr)
+            for (const std::string& inner : DescribeMenu(*item.subMenu, indent + "  "))
+                lines.push_back(inner);
+    }
+    return lines;
+}
+
+constexpr const char* kMenus = R"(<input-submenu title="Inputs" display-order="1_0"/>
+                                  <input-submenu display-order="0"/>
+                                  <output-submenu title="Sources" display-order="1_2"/>)";
+
+TEST_F(CableManagerTest, ConnectionMenusListTheirChoicesAndActOnThem)
+{
+    CableManager* manager = BuildManager(false, kMenus);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->GetInputSubMenus().size(), 1u) << "a sub-menu without a title is skipped";
+    mBuilder->Change(300, 0.5f); // input 1 on LFO
+
+    EXPECT_EQ(DescribeMenu(manager->BuildOutputMenu(1)),
+              (std::vector<std::string>{"# LFO", "> Inputs", "  11 In301", "  10 In300", "--",
+                                        "2 Remove Connections"}));
+    EXPECT_EQ(DescribeMenu(manager->BuildOutputMenu(2)),
+              (std::vector<std::string>{"# Env", "> Inputs", "  11 In301", "  10 In300"}))
+        << "nothing plugged into Env: nothing to remove";
+    EXPECT_EQ(DescribeMenu(manager->BuildInputMenu(0)),
+              (std::vector<std::string>{"# In300", "> Sources (x)", "  11 LFO (x)", "  12 Env", "--",
+                                        "2 Remove Connection"}));
+
+    mTable.log.clear();
+    manager->OnOutputMenuResult(2, 11);
+    EXPECT_EQ(mTable.log, (GestureLog{"set 301 1.000"})) << "input 2 to Env";
+    mTable.log.clear();
+    manager->OnOutputMenuResult(1, CableManager::kRemoveItem);
+    EXPECT_EQ(mTable.log, (GestureLog{"set 300 0.000"}));
+    mTable.log.clear();
+    manager->OnInputMenuResult(0, 12);
+    manager->OnInputMenuResult(0, CableManager::kRemoveItem);
+    manager->OnInputMenuResult(0, 0);
+    EXPECT_EQ(mTable.log, (GestureLog{"set 300 1.000", "set 300 0.000"}));
+}
+
+TEST_F(CableManagerTest, TheGuiSwitchesMenuChoicesAndSubMenus)
+{
+    CableManager* manager = BuildManager(false, R"(<input-submenu title="A" display-order="0_1"/>
+                                                   <input-submenu title="B" display-order="1_0"/>)");
+    ASSERT_NE(manager, nullptr);
+    auto call = [manager](const std::string& slot, int index, int enabled)
+    {
+        Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
+        ASSERT_TRUE(manager->GetSlot(slot, entry)) << slot;
+        boost::any_cast<std::function<void(int, int)>>(entry.value)(index, enabled);
+    };
+    call("SetInputMenuItemEnabled", 3, 0);
+    call("SetInputMenuItemEnabled", 4, 0);
+    call("SetInputMenuItemEnabled", -1, 0);
+    call("SetInputSubMenuEnabled", 0, 0);
+    call("SetInputSubMenuEnabled", 2, 0);
+    EXPECT_EQ(DescribeMenu(manager->BuildOutputMenu(1)),
+              (std::vector<std::string>{"# LFO", "> A (off)", "  10 In300", "  11 In301", "> B", "  11 In301",
+                                        "  10 In300 (off)"}))
+        << "the fourth choice counted across the sub-menus";
+}
+
+TEST_F(CableManagerTest, AnUnconnectedInputWithABypassOffersIt)
+{
+    mBuilder.reset();
+    mRoot = std::make_unique<SmartComponent>("root");
+    mRoot->setBounds(0, 0, 600, 400);
+    mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+    mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+    ASSERT_TRUE(
+        Build(R"(<cablemanager title="by" x="0" y="0" w="400" h="300" nb-inputs="1" nb-outputs="1")"
+              R"( none-index="0"><multiple_params param="300"/>)"
+              R"(<cableinput title="by In 1" param="300" bypass-index="2" x="10" y="10" w="20" h="20"/>)"
+              R"(<cableoutput title="by Out 1" out-target="LFO" x="300" y="10" w="20" h="20"/>)"
+              "</cablemanager>"))
+        << mBuilder->GetLastError();
+    auto* manager = Widget<CableManager>("by");
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(DescribeMenu(manager->BuildInputMenu(0)),
+              (std::vector<std::string>{"# In300", "--", "1 Bypass Default Connection"}))
+        << "unplugged: nothing to remove";
+    mTable.log.clear();
+    manager->OnInputMenuResult(0, CableManager::kBypassItem);
+    EXPECT_EQ(mTable.log, (GestureLog{"set 300 1.000"}));
+}
+
+TEST_F(CableManagerTest, MalformedDisplayOrdersStopTheBuild)
+{
+    struct Case
+    {
+        const char* menu;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<input-submenu title="t" display-order="0_1_0_1"/>)",
+         "display-order 0_1_0_1 attribute on component cm not well formed (idxVstX_idxVstY_...)"},
+        {R"(<input-submenu title="t" display-order="0_2"/>)",
+         "display-order 0_2 attribute on component cm out of order for indexParam 2"},
+        {R"(<input-submenu title="t" display-order="-1"/>)", "out of order for indexParam 4294967295"},
+        {R"(<output-submenu title="t" display-order="0_3"/>)", "out of order for indexParam 3"},
+        {R"(<output-submenu title="t" display-order="0_1_2"/>)", "not well formed"},
+    };
+    for (const Case& c : cases)
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mRoot->setBounds(0, 0, 600, 400);
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        EXPECT_EQ(BuildManager(false, c.menu, false), nullptr) << c.menu;
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
 }

@@ -309,4 +309,109 @@ TEST_F(EnvelopeTest, PaintingWithoutReferenceHeightOrPointsIsSafe)
     EXPECT_GT(part.getPixelAt(100, 2).getAlpha(), 0);
 }
 
+// Notes every placement and answers removals as told.
+class NotingObserver : public IMultiPointEnvelopeEditor::PointObserver
+{
+public:
+    explicit NotingObserver(bool allow) : allow(allow) {}
+    bool CanRemovePoint(int index) override
+    {
+        asked.push_back(index);
+        return allow;
+    }
+    void PointPlaced(int index) override { placed.push_back(index); }
+
+    bool allow;
+    std::vector<int> asked;
+    std::vector<int> placed;
+};
+
+TEST_F(EnvelopeTest, EveryObserverMustAgreeToARemovalAndHearsOfPlacements)
+{
+    struct Case
+    {
+        bool first;
+        bool second;
+        int pointsLeft;
+    };
+    const Case cases[] = {{true, true, 2}, {true, false, 3}, {false, true, 3}};
+    for (const Case& c : cases)
+    {
+        auto editor = Make(kEnvelope);
+        NotingObserver first(c.first);
+        NotingObserver second(c.second);
+        editor->AddPointObserver(&first);
+        editor->AddPointObserver(&first);
+        editor->AddPointObserver(&second);
+        editor->RemovePoint(1, true);
+        EXPECT_EQ(editor->GetPointCount(), c.pointsLeft) << c.first << c.second;
+        EXPECT_EQ(first.asked, std::vector<int>{1}) << "registered twice, asked once";
+        EXPECT_EQ(second.asked.size(), c.first ? 1u : 0u) << "asking stops at the first refusal";
+        if (c.pointsLeft == 2)
+            EXPECT_EQ(first.placed, (std::vector<int>{0, 1}))
+                << "the points from the one before are re-placed";
+        else
+            EXPECT_TRUE(first.placed.empty());
+    }
+
+    auto editor = Make(kEnvelope);
+    NotingObserver gone(false);
+    editor->AddPointObserver(&gone);
+    editor->RemovePointObserver(&gone);
+    editor->RemovePointObserver(&gone);
+    editor->MovePoint(90, 40, 1, true, false);
+    editor->RemovePoint(1, false);
+    EXPECT_TRUE(gone.asked.empty());
+    EXPECT_TRUE(gone.placed.empty());
+    EXPECT_EQ(editor->GetPointCount(), 2);
+}
+
+TEST_F(EnvelopeTest, RepaintingAnUnchangedOutlineReusesThePicture)
+{
+    auto editor = Make(R"(<e segment-color="ffff0000" max-points="5" draw-glow="1"/>)", 200, 100);
+    auto paint = [&editor](juce::Rectangle<int> clip)
+    {
+        juce::Image image(juce::Image::ARGB, 200, 100, true);
+        juce::Graphics g(image);
+        g.reduceClipRegion(clip);
+        editor->Paint(g);
+        return image;
+    };
+    auto samePixels = [](const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    const juce::Rectangle<int> all(0, 0, 200, 100);
+    const juce::Image first = paint(all);
+    const int renders = editor->GetOutlineRenders();
+    const juce::Image again = paint(all);
+    EXPECT_EQ(editor->GetOutlineRenders(), renders) << "nothing changed: the picture is copied";
+    EXPECT_TRUE(samePixels(first, again));
+
+    // Anything that changes the drawing draws afresh, and the result is what
+    // an editor painting for the first time draws.
+    editor->MovePoint(60, 30, 1, true, false);
+    const juce::Image moved = paint(all);
+    EXPECT_EQ(editor->GetOutlineRenders(), renders + 1) << "a moved point";
+    auto fresh = Make(R"(<e segment-color="ffff0000" max-points="5" draw-glow="1"/>)", 200, 100);
+    fresh->MovePoint(60, 30, 1, true, false);
+    juce::Image direct(juce::Image::ARGB, 200, 100, true);
+    {
+        juce::Graphics g(direct);
+        fresh->Paint(g);
+    }
+    EXPECT_TRUE(samePixels(moved, direct));
+    EXPECT_FALSE(samePixels(moved, first));
+
+    paint({50, 0, 100, 100});
+    EXPECT_EQ(editor->GetOutlineRenders(), renders + 2) << "another clip";
+    editor->setSize(200, 80);
+    paint({50, 0, 100, 80});
+    EXPECT_EQ(editor->GetOutlineRenders(), renders + 3) << "another size";
+}
+
 } // namespace
