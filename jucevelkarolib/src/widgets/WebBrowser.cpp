@@ -11,8 +11,8 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 
-// Said once per process: every web view of a build without engine stays on
-// its placeholder.
+// Said once per process: without a web engine every web view stays on its
+// placeholder.
 std::atomic<bool> gNoWebEngineLogged{false};
 
 } // namespace
@@ -28,9 +28,7 @@ WebBrowser::WebBrowser(const std::string& name) : SmartComponent(name)
 WebBrowser::~WebBrowser()
 {
 #if JUCE_WEB_BROWSER
-    if (mBrowser != nullptr)
-        removeChildComponent(mBrowser.get());
-    mBrowser.reset();
+    VelkaroWebBrowserComponent::Retire(std::move(mBrowser));
 #endif
 }
 
@@ -42,7 +40,21 @@ std::unique_ptr<DeclarativeUI::SmartComponent> WebBrowser::Create(const Node*, c
 
 bool WebBrowser::HasWebEngine() noexcept
 {
-    return JUCE_WEB_BROWSER != 0;
+#if JUCE_WEB_BROWSER
+    // The toolkit opens these very names when its first browser is made;
+    // without them its browser would only cover the placeholder in white.
+    // Once loaded they stay, even past exit: both start threads of their
+    // own, which an unloading would pull the code from under.
+    static const bool available = []
+    {
+        static auto* const gtk = new juce::DynamicLibrary();
+        static auto* const webkit = new juce::DynamicLibrary();
+        return gtk->open("libgtk-3.so") && webkit->open("libwebkit2gtk-4.0.so");
+    }();
+    return available;
+#else
+    return false;
+#endif
 }
 
 bool WebBrowser::HasEmbeddedBrowser() const noexcept
@@ -78,7 +90,7 @@ void WebBrowser::visibilityChanged()
 {
     SmartComponent::visibilityChanged();
 #if JUCE_WEB_BROWSER
-    if (isVisible() && mBrowser == nullptr)
+    if (isVisible() && mBrowser == nullptr && HasWebEngine())
     {
         mBrowser = std::make_unique<VelkaroWebBrowserComponent>(this);
         mBrowser->setOpaque(false);
@@ -87,15 +99,12 @@ void WebBrowser::visibilityChanged()
         Load();
     }
     else if (!isVisible() && mBrowser != nullptr)
-    {
-        removeChildComponent(mBrowser.get());
-        mBrowser.reset();
-    }
-#else
-    if (isVisible() && !gNoWebEngineLogged.exchange(true))
-        GetLogger().Log("gui", CLog::Warning, "[WebBrowser] ", getName().toStdString(),
-                        " : this build has no web engine; the page ", GetURL(), " is not shown");
+        VelkaroWebBrowserComponent::Retire(std::move(mBrowser));
 #endif
+    if (isVisible() && !HasWebEngine() && !gNoWebEngineLogged.exchange(true))
+        GetLogger().Log("gui", CLog::Warning, "[WebBrowser] ", getName().toStdString(),
+                        " : no web engine (libgtk-3.so, libwebkit2gtk-4.0.so) here; the page ", GetURL(),
+                        " is not shown");
 }
 
 void WebBrowser::UpdateAfterChildrenLoading()

@@ -13,8 +13,13 @@ class VelkaroWebBrowserComponent;
 // The "webbrowser" element: shows the page of its "url" in an embedded
 // browser that exists only while the widget is visible; "newurl" and
 // "newurlfinished" tell which page starts and finishes loading. Until the
-// page covers it, and where the GUI library is built without a web engine,
-// it shows "Loading..." on white (the latter logged once).
+// page covers it, and on a machine without the web engine's libraries, it
+// shows "Loading..." on white (the latter logged once).
+//
+// On Linux the page runs in a forked child of the host process that the
+// toolkit starts for every embedded browser (no entry point of ours is
+// needed: in a plug-in the child enters the toolkit's browser loop
+// directly), so making and deleting an embedded browser costs a process.
 class WebBrowser : public DeclarativeUI::SmartComponent
 {
 public:
@@ -23,7 +28,7 @@ public:
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
                                                                  DeclarativeUI::SShared& shared);
-    // Whether this build embeds a web engine at all.
+    // Whether a web engine can be embedded: built in and its libraries found.
     static bool HasWebEngine() noexcept;
 
     bool HasEmbeddedBrowser() const noexcept;
