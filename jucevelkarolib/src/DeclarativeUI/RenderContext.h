@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <memory>
 #include <vector>
 
 #include <juce_graphics/juce_graphics.h>
@@ -8,6 +10,7 @@ namespace juce
 {
 class Component;
 class OpenGLContext;
+class OpenGLShaderProgram;
 } // namespace juce
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -25,6 +28,24 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 // lock lets go.
 struct RenderContext
 {
+    // One program per entry of the shader table; kind 0 is the fixed
+    // pipeline and never compiled.
+    static constexpr int kShaderKinds = 6;
+
+    RenderContext();
+    ~RenderContext();
+
+    // On the render thread with the context active: selects program kind
+    // (1 to 5), compiling it on first use, or none (0); larger kinds are
+    // ignored. A program that fails to compile is still selected, its log
+    // written to standard output.
+    void UseShader(int kind);
+    // The selected program, or null for the fixed pipeline or none selected.
+    juce::OpenGLShaderProgram* GetCurrentProgram() const noexcept;
+    int GetCurrentShaderKind() const noexcept { return currentShaderKind; }
+    // When the context closes: every compiled program goes.
+    void ReleasePrograms();
+
     juce::MessageManager::Lock treeLock;
     juce::Component* root = nullptr;
     juce::OpenGLContext* glContext = nullptr;
@@ -38,6 +59,11 @@ struct RenderContext
     // Component pixels to OpenGL pixels.
     float glScale = 1.0f;
     bool usesOpenGL = false;
+
+private:
+    // kShaderKinds, itself no kind, until one was selected.
+    int currentShaderKind = kShaderKinds;
+    std::array<std::unique_ptr<juce::OpenGLShaderProgram>, kShaderKinds> programs;
 };
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

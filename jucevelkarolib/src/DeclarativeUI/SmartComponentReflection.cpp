@@ -10,6 +10,7 @@
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/IRegisterSignalSlotListener.h"
 #include "jucevelkarolib/src/VColour.h"
 #include "jucevelkarolib/src/graphics/TextCase.h"
 

@@ -265,6 +265,8 @@ void ViewComp::renderOpenGL()
 void ViewComp::openGLContextClosing()
 {
     LoggingFailures("openGLContextClosing", [this] { OpenGLContextClosing(); });
+    if (mRenderContext != nullptr)
+        mRenderContext->ReleasePrograms();
     mRenderedOnce.store(false);
 }
 

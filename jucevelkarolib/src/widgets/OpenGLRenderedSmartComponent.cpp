@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/widgets/OpenGLRenderedSmartComponent.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/VCachedComponentImage.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
 
@@ -54,9 +55,20 @@ void OpenGLRenderedSmartComponent::DrawOpenGL()
         mTexture->loadImage(image);
         ++mUploads;
     }
+    // The texture shader copies the snapshot as it is; the fixed pipeline
+    // would modulate it by the current colour.
+    DeclarativeUI::RenderContext* context = GetRenderContext();
+    if (context != nullptr)
+    {
+        context->UseShader(kTextureShader);
+        if (juce::OpenGLShaderProgram* program = context->GetCurrentProgram())
+            program->setUniform("texture0", 0);
+    }
     juce::gl::glColor4f(1.0f, 1.0f, 1.0f, 0.0f);
     OpenGLGraphicalUtility::DrawTexturedQuad(mTexture->getTextureID(), {0, 0, getWidth(), getHeight()}, false,
                                              false);
+    if (context != nullptr)
+        context->UseShader(0);
 }
 
 void OpenGLRenderedSmartComponent::OpenGLContextCreated()

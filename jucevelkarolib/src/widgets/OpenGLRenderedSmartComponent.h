@@ -20,6 +20,9 @@ class VCachedComponentImage;
 class OpenGLRenderedSmartComponent : public DeclarativeUI::SmartComponent
 {
 public:
+    // The shader table's plain texture copy.
+    static constexpr int kTextureShader = 3;
+
     explicit OpenGLRenderedSmartComponent(const std::string& name);
     ~OpenGLRenderedSmartComponent() override;
 

@@ -13,7 +13,7 @@ namespace Velkaro::JuceVelkaroLib
 using DeclarativeUI::SmartComponent;
 
 VTopLevelComponent::VTopLevelComponent(const std::string& name, std::uint32_t flags)
-    : SmartComponent(name), ISmartComponentListener(name), mFlags(flags),
+    : OpenGLRenderedSmartComponent(name), ISmartComponentListener(name), mFlags(flags),
       mPanel(std::make_unique<SmartComponent>(name + "_TransparentPanel"))
 {
     mPanel->AddListener(this);
@@ -67,7 +67,7 @@ void VTopLevelComponent::SetSpecificAttributes(const Node* node, DeclarativeUI::
 
 void VTopLevelComponent::UpdateAfterChildrenLoading()
 {
-    SmartComponent::UpdateAfterChildrenLoading();
+    OpenGLRenderedSmartComponent::UpdateAfterChildrenLoading();
     auto* parent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (parent == nullptr)
         ThrowCException("The parent component of toplevel " + getName().toStdString() +
@@ -101,14 +101,14 @@ void VTopLevelComponent::Show(const std::string& reason)
         mPanel->setVisible(true);
         mPanel->toFront(false);
     }
-    SmartComponent::Show(reason);
+    OpenGLRenderedSmartComponent::Show(reason);
     toFront(true);
 }
 
 void VTopLevelComponent::Hide(const std::string& reason)
 {
     mPanel->setVisible(false);
-    SmartComponent::Hide(reason);
+    OpenGLRenderedSmartComponent::Hide(reason);
 }
 
 bool VTopLevelComponent::keyPressed(const juce::KeyPress& key)
@@ -119,7 +119,7 @@ bool VTopLevelComponent::keyPressed(const juce::KeyPress& key)
         Hide({});
         return true;
     }
-    return SmartComponent::keyPressed(key);
+    return OpenGLRenderedSmartComponent::keyPressed(key);
 }
 
 void VTopLevelComponent::ComponentClicked(SmartComponent* component, const juce::MouseEvent&)

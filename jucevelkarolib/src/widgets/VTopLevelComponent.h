@@ -6,6 +6,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/widgets/OpenGLRenderedSmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -14,9 +15,10 @@ namespace Velkaro::JuceVelkaroLib
 // transparent panel (optionally darkened) covers its parent and takes every
 // click beside the popup. Showing never runs a nested message loop: the
 // caller shows the popup and returns; answers arrive through callbacks.
+// Under the OpenGL renderer the popup is drawn as one texture.
 //
 // Only the part that the popups of this library use is here.
-class VTopLevelComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+class VTopLevelComponent : public OpenGLRenderedSmartComponent, public DeclarativeUI::ISmartComponentListener
 {
 public:
     enum Flags : std::uint32_t
