@@ -162,4 +162,28 @@ TEST_F(ComboboxCustomTest, ExcludedItemsHideAndDeletedButtonsAreForgotten)
     EXPECT_FLOAT_EQ(mTable.parameters[20].value, 1.0f);
 }
 
+TEST_F(ComboboxCustomTest, OpenDropDownShowsTheMenuAndItsAnswerWritesInAGesture)
+{
+    ComboboxCustom* combo = BuildCustom("");
+    ASSERT_NE(combo, nullptr) << mLastError;
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    UI::SignalSlotEntry entry;
+    ASSERT_TRUE(combo->GetSlot("OpenDropDown", entry));
+    const auto openDropDown = boost::any_cast<UI::SlotFunctionOf<UI::e_void_void>>(entry.value);
+
+    openDropDown();
+    Pump(30);
+    EXPECT_FALSE(combo->GetCustomComp()->isVisible()) << "the slot opens the list menu, not the panel";
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "a menu is showing";
+    Pump(30);
+    EXPECT_TRUE(mTable.log.empty()) << "a dismissed menu writes nothing";
+
+    combo->OnMenuResult(2);
+    EXPECT_EQ(mTable.log, (GestureLog{"begin 20", "set 20 0.500", "end 20"}));
+    mTable.log.clear();
+
+    mRoot->removeFromDesktop();
+}
+
 } // namespace
