@@ -6,6 +6,8 @@
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
+#include "jucevelkarolib/src/widgets/Button.h"
+#include "jucevelkarolib/src/widgets/DebugToolbar.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 
@@ -116,6 +118,47 @@ TEST_F(RootViewsTest, ToolbarPushesTheRootDownAndBecomesTheGlobalListener)
     EXPECT_EQ(mBuilder->GetGlobalListener(), nullptr);
     EXPECT_EQ(Component("panel")->GetListeners().count(toolbar), 0u);
     EXPECT_EQ(mBase->GetToolbarHeight(), 0);
+}
+
+// The developers' toolbar itself: shown, it belongs to the root view, whose
+// rebuild its button starts, and Alt+clicks on built components reach it.
+TEST_F(RootViewsTest, DebugToolbarAttachesToTheRootViewThatShowsIt)
+{
+    using Velkaro::JuceVelkaroLib::DebugToolbar;
+    ASSERT_TRUE(Build()) << mBuilder->GetLastError();
+    mBuilder->GetShared().mDebugToolbar = true;
+    auto owned = std::make_unique<DebugToolbar>();
+    DebugToolbar* toolbar = owned.get();
+    mBase = std::make_unique<TestBaseView>(mView.get(), mBuilder.get(), true, std::move(owned));
+    mView->SetBaseView(mBase.get());
+    ASSERT_TRUE(mBase->IsToolbarShown());
+    EXPECT_EQ(mBase->GetToolbarHeight(), DebugToolbar::kHeight);
+    ASSERT_EQ(toolbar->GetButtons().size(), 2u);
+
+    SmartComponent* panel = Component("panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetListeners().count(toolbar), 1u);
+    const juce::ModifierKeys alt(juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {2.0f, 2.0f}, alt, 0.0f,
+                                 0.0f, 0.0f, 0.0f, 0.0f, panel, panel, juce::Time::getCurrentTime(),
+                                 {2.0f, 2.0f}, juce::Time::getCurrentTime(), 1, false);
+    panel->mouseDown(click);
+    panel->mouseUp(click);
+    EXPECT_EQ(toolbar->GetSelectedComponent(), panel);
+
+    auto& rebuild = *toolbar->GetButtons()[1];
+    const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {2.0f, 2.0f},
+                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &rebuild, &rebuild, juce::Time::getCurrentTime(), {2.0f, 2.0f},
+                                 juce::Time::getCurrentTime(), 1, false);
+    rebuild.mouseDown(press);
+    rebuild.mouseUp(press);
+    EXPECT_TRUE(mBase->IsRebuildPending());
+    RunMessageLoopFor(3 * BaseView::kRebuildDelayMs);
+    EXPECT_EQ(mBase->mRebuilds, 1);
+
+    mBase->ShowDebugToolbar(false);
+    EXPECT_TRUE(toolbar->GetButtons().empty()) << "hidden, it belongs to no view";
 }
 
 TEST_F(RootViewsTest, TearDownLeavesNoListenerOnTheBuiltTree)

@@ -8,6 +8,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
 #include "jucevelkarolib/src/widgets/AboutPanel.h"
+#include "jucevelkarolib/src/widgets/DebugToolbar.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -49,7 +50,9 @@ bool ExactlyCommand(const juce::ModifierKeys& modifiers)
 
 JucedEditorContent::JucedEditorContent(JucedBaseView& view, BaseController& controller, UIBuilder* builder,
                                        ViewComp* viewComp, bool built)
-    : BaseView(viewComp, builder, built), mView(view), mController(controller)
+    // The developers' toolbar shows only when the GUI description asks for it.
+    : BaseView(viewComp, builder, built, std::make_unique<JuceVelkaroLib::DebugToolbar>()), mView(view),
+      mController(controller)
 {
     setOpaque(true);
     setWantsKeyboardFocus(true);
