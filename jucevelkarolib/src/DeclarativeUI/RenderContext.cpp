@@ -58,7 +58,8 @@ void RenderContext::UseShader(int kind)
         if (IsCoreProfile())
         {
             program->addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(source.vertexShader));
-            program->addFragmentShader(juce::OpenGLHelpers::translateFragmentShaderToV3(source.fragmentShader));
+            program->addFragmentShader(
+                juce::OpenGLHelpers::translateFragmentShaderToV3(source.fragmentShader));
         }
         else
         {

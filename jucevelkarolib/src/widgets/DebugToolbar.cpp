@@ -9,7 +9,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-DebugToolbar::DebugToolbar() : ISmartComponentListener("Debug Toolbar Listener"), SmartComponent("Debug Toolbar")
+DebugToolbar::DebugToolbar()
+    : ISmartComponentListener("Debug Toolbar Listener"), SmartComponent("Debug Toolbar")
 {
     SetBackgroundColour(CSingleton<VColour>::GetInstance()->GetColour(ColourKeys::kBgDarkBlue));
     setSize(kWidth, kHeight);
@@ -33,9 +34,8 @@ void DebugToolbar::StopWatching(DeclarativeUI::SmartComponent& component)
 
 void DebugToolbar::SetToolTargets(DeclarativeUI::SmartComponent* target)
 {
-    for (DebugToolbarComponent* tool :
-         {static_cast<DebugToolbarComponent*>(mParamEditor.get()),
-          static_cast<DebugToolbarComponent*>(mComponentMover.get())})
+    for (DebugToolbarComponent* tool : {static_cast<DebugToolbarComponent*>(mParamEditor.get()),
+                                        static_cast<DebugToolbarComponent*>(mComponentMover.get())})
         if (tool != nullptr)
         {
             tool->SetTarget(target);

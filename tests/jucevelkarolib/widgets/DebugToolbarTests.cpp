@@ -57,9 +57,10 @@ protected:
 
     void AltClick(UI::SmartComponent& component)
     {
-        mToolbar->ComponentClicked(&component, MouseAt(component, 1, 1,
-                                                       juce::ModifierKeys(juce::ModifierKeys::altModifier |
-                                                                          juce::ModifierKeys::leftButtonModifier)));
+        mToolbar->ComponentClicked(&component,
+                                   MouseAt(component, 1, 1,
+                                           juce::ModifierKeys(juce::ModifierKeys::altModifier |
+                                                              juce::ModifierKeys::leftButtonModifier)));
     }
 
     OwnerView mOwner;
