@@ -8,7 +8,11 @@ set(TAVORIN_JUCE_DEFINITIONS
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_REPORT_APP_USAGE=0
   JUCE_USE_CURL=0
-  JUCE_WEB_BROWSER=1
+  # The toolkit's Linux web view stays off: deleting one while its child
+  # process reports a page event deadlocks the message thread (each side waits
+  # for the other), which a loaded machine hits in most runs. The web view
+  # shows its placeholder instead.
+  JUCE_WEB_BROWSER=0
   JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
   JUCE_MODAL_LOOPS_PERMITTED=0
   JUCE_USE_FLAC=0
@@ -56,18 +60,4 @@ if(TAVORIN_BUILD_GUI)
   pkg_check_modules(TAVORIN_LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
   pkg_check_modules(TAVORIN_LIBPNG REQUIRED IMPORTED_TARGET libpng)
   target_link_libraries(tavorin_juce INTERFACE PkgConfig::TAVORIN_LIBJPEG PkgConfig::TAVORIN_LIBPNG)
-
-  # The web view: the toolkit's Linux browser runs GTK and WebKit in a forked
-  # child of the host process and binds every GTK/WebKit function at run time
-  # (the unversioned libgtk-3.so and libwebkit2gtk-4.0.so), so only its own
-  # sources need the headers. Nothing links the libraries: a plug-in that
-  # needed them at load time would not load at all on a machine without
-  # WebKit, where the web view is meant to keep its placeholder instead.
-  pkg_check_modules(TAVORIN_WEBKIT REQUIRED webkit2gtk-4.0 gtk+-x11-3.0)
-  # As options, not include directories: the latter are re-exported to every
-  # user of the toolkit above.
-  foreach(dir IN LISTS TAVORIN_WEBKIT_INCLUDE_DIRS)
-    target_compile_options(tavorin_juce PRIVATE "SHELL:-isystem ${dir}")
-  endforeach()
-  target_compile_options(tavorin_juce PRIVATE ${TAVORIN_WEBKIT_CFLAGS_OTHER})
 endif()

@@ -12,8 +12,6 @@ PACKAGES=(
   libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
   libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev
   libgl-dev libglu1-mesa-dev mesa-common-dev libgl1-mesa-dri
-  # the web view's engine (opened by the toolkit at run time)
-  libwebkit2gtk-4.0-dev libgtk-3-dev
   # libraries
   libboost-dev libboost-serialization-dev libboost-filesystem-dev libboost-system-dev
   libpoco-dev zlib1g-dev librapidxml-dev libutfcpp-dev
