@@ -1,14 +1,22 @@
 #include "jucevelkarolib/src/widgets/KeyboardScopeListFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/ConfirmationButton.h"
+#include "jucevelkarolib/src/widgets/CopyIcon.h"
 #include "jucevelkarolib/src/widgets/KeyboardSelector.h"
+#include "jucevelkarolib/src/widgets/LiveClock.h"
+#include "jucevelkarolib/src/widgets/VuMeterPeakDisplay.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
 
 void RegisterKeyboardScopeListComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
+    registry.Add("confirmationbutton", &ConfirmationButton::Create);
+    registry.Add("copyicon", &CopyIcon::Create);
     registry.Add("keyboardselector", &KeyboardSelector::Create);
+    registry.Add("liveclock", &LiveClock::Create);
+    registry.Add("vumeterpeak", &VuMeterPeakDisplay::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -46,7 +46,8 @@ public:
         AddListListener(this);
     }
 
-    static std::unique_ptr<UI::SmartComponent> Create(const Node* node, const std::string& name, UI::SShared& shared)
+    static std::unique_ptr<UI::SmartComponent> Create(const Node* node, const std::string& name,
+                                                      UI::SShared& shared)
     {
         return std::make_unique<TestList>(name, GetResultListInfos(node, name, shared));
     }
@@ -76,7 +77,10 @@ public:
     }
     void OnDeleteRequested(const std::vector<int>& rows) override { log.push_back("delete " + Join(rows)); }
     void OnCustomEvent(int, int, bool) override {}
-    void OnSelectionChanged(const std::vector<int>& rows) override { log.push_back("selection " + Join(rows)); }
+    void OnSelectionChanged(const std::vector<int>& rows) override
+    {
+        log.push_back("selection " + Join(rows));
+    }
     void OnRowHovered(int row) override { log.push_back("hover " + std::to_string(row)); }
 
     static std::string Join(const std::vector<int>& rows)
@@ -106,7 +110,8 @@ public:
         AddHeaderListener(this);
     }
 
-    static std::unique_ptr<UI::SmartComponent> Create(const Node* node, const std::string& name, UI::SShared& shared)
+    static std::unique_ptr<UI::SmartComponent> Create(const Node* node, const std::string& name,
+                                                      UI::SShared& shared)
     {
         return std::make_unique<TestHeader>(name, GetResultListInfos(node, name, shared));
     }
@@ -117,7 +122,8 @@ public:
     }
     void OnSortChanged(int column, int item, bool direction) override
     {
-        log.push_back("sort " + std::to_string(column) + " " + std::to_string(item) + (direction ? " up" : " down"));
+        log.push_back("sort " + std::to_string(column) + " " + std::to_string(item) +
+                      (direction ? " up" : " down"));
     }
 
     std::vector<std::string> log;
@@ -160,7 +166,8 @@ protected:
         return list;
     }
 
-    static void Release(TestList& list, int row, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    static void Release(TestList& list, int row,
+                        juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
         const float y = (static_cast<float>(row) + 0.5f) * static_cast<float>(list.GetRowHeight());
         list.mouseDown(MouseAt(list, 10, y, mods));
@@ -255,8 +262,10 @@ TEST_F(ResultListTest, CommandTogglesAndShiftExtendsFromTheLastSelectedRow)
     TestList* list = BuildList(10);
     ASSERT_NE(list, nullptr);
     list->SetDeferSingleClick(false);
-    const juce::ModifierKeys shift(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
-    const juce::ModifierKeys command(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
+    const juce::ModifierKeys shift(juce::ModifierKeys::leftButtonModifier |
+                                   juce::ModifierKeys::shiftModifier);
+    const juce::ModifierKeys command(juce::ModifierKeys::leftButtonModifier |
+                                     juce::ModifierKeys::commandModifier);
     Release(*list, 2);
     Release(*list, 5, shift);
     EXPECT_EQ(list->GetSelection(), (std::vector<int>{2, 3, 4, 5}));
@@ -293,7 +302,8 @@ TEST_F(ResultListTest, RowsThatCannotBeChosen)
     Release(*list, 2);
     EXPECT_TRUE(list->GetSelection().empty());
     EXPECT_TRUE(list->log.empty()) << list->log.front();
-    Release(*list, 2, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier));
+    Release(*list, 2,
+            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier));
     EXPECT_EQ(list->GetSelection(), (std::vector<int>{2}));
     // A release on the empty row below the last one does nothing.
     juce::Thread::sleep(ResultList::kDoubleClickMs + 20);
@@ -312,7 +322,8 @@ TEST_F(ResultListTest, PopupClicksActivateOnlyWhenAllowed)
         Release(*list, 1, juce::ModifierKeys::rightButtonModifier);
         list->timerCallback(ResultList::kClickTimer);
         const std::vector<std::string> expected =
-            allowed ? std::vector<std::string>{"selection 1", "activated 1 2"} : std::vector<std::string>{"selection 1"};
+            allowed ? std::vector<std::string>{"selection 1", "activated 1 2"}
+                    : std::vector<std::string>{"selection 1"};
         EXPECT_EQ(list->log, expected) << allowed;
         mRoot->RemoveAllAttachedComponents();
         juce::Thread::sleep(ResultList::kDoubleClickMs + 20);
@@ -449,7 +460,8 @@ TEST_F(ResultListTest, HeaderSortsSelectsAndChooses)
     EXPECT_EQ(columns[1].title, "Size");
     header->OnSelectionMenuResult(0, 0);
     header->OnSelectionMenuResult(1, 9);
-    EXPECT_EQ(header->log, (std::vector<std::string>{"item 1 1 1"})) << "dismissed or stale answers do nothing";
+    EXPECT_EQ(header->log, (std::vector<std::string>{"item 1 1 1"}))
+        << "dismissed or stale answers do nothing";
     header->SelectColumn(5);
     EXPECT_EQ(header->GetSelectedColumn(), 1);
     EXPECT_EQ(header->GetSelectedItem(7), 0);
