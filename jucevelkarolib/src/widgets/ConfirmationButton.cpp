@@ -21,7 +21,8 @@ MessagePopup* FindConfirmationPopup(juce::Component& root)
 {
     for (juce::Component* child : root.getChildren())
     {
-        if (auto* popup = dynamic_cast<MessagePopup*>(child); popup != nullptr && popup->getName() == MessagePopup::kName)
+        if (auto* popup = dynamic_cast<MessagePopup*>(child);
+            popup != nullptr && popup->getName() == MessagePopup::kName)
             return popup;
         if (MessagePopup* found = FindConfirmationPopup(*child))
             return found;
@@ -40,8 +41,8 @@ ConfirmationButton::ConfirmationButton(const std::string& name, bool toggle,
 
 ConfirmationButton::~ConfirmationButton() = default;
 
-std::unique_ptr<DeclarativeUI::SmartComponent> ConfirmationButton::Create(const Node* node, const std::string& name,
-                                                                          DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+ConfirmationButton::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for confirmationbutton " + name, kConfirmationSource, __LINE__);
@@ -74,31 +75,32 @@ void ConfirmationButton::mouseDown(const juce::MouseEvent& event)
 {
     if (IsDisabledInTree() || mPopup == nullptr)
         return;
-    DeclarativeUI::GuardGuiCallback(
-        "mouseDown", this,
-        [this, &event]
-        {
-            mPendingPress = std::make_unique<juce::MouseEvent>(event);
-            mPopup->Reset();
-            mPopup->SetTitle("Warning");
-            if (DeclarativeUI::SmartComponent* message = mPopup->GetMessageWidget())
-            {
-                message->SetText(mInfoText);
-                mPopup->SetMessage(mInfoText);
-            }
-            juce::Component::SafePointer<ConfirmationButton> self(this);
-            mPopup->SetButton(
-                0, "Ok",
-                [self]
-                {
-                    if (ConfirmationButton* button = self.getComponent())
-                        button->PerformPendingPress();
-                    return true;
-                },
-                true, true);
-            mPopup->SetButton(1, "Cancel", [] { return true; }, true, true);
-            mPopup->Show("confirmation");
-        });
+    DeclarativeUI::GuardGuiCallback("mouseDown", this,
+                                    [this, &event]
+                                    {
+                                        mPendingPress = std::make_unique<juce::MouseEvent>(event);
+                                        mPopup->Reset();
+                                        mPopup->SetTitle("Warning");
+                                        if (DeclarativeUI::SmartComponent* message =
+                                                mPopup->GetMessageWidget())
+                                        {
+                                            message->SetText(mInfoText);
+                                            mPopup->SetMessage(mInfoText);
+                                        }
+                                        juce::Component::SafePointer<ConfirmationButton> self(this);
+                                        mPopup->SetButton(
+                                            0, "Ok",
+                                            [self]
+                                            {
+                                                if (ConfirmationButton* button = self.getComponent())
+                                                    button->PerformPendingPress();
+                                                return true;
+                                            },
+                                            true, true);
+                                        mPopup->SetButton(
+                                            1, "Cancel", [] { return true; }, true, true);
+                                        mPopup->Show("confirmation");
+                                    });
 }
 
 void ConfirmationButton::PerformPendingPress()

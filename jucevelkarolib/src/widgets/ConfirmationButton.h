@@ -18,7 +18,8 @@ class MessagePopup;
 class ConfirmationButton : public ButtonControlled
 {
 public:
-    ConfirmationButton(const std::string& name, bool toggle, DeclarativeUI::IParameterControllerGenerator* generator,
+    ConfirmationButton(const std::string& name, bool toggle,
+                       DeclarativeUI::IParameterControllerGenerator* generator,
                        const std::vector<std::uint32_t>& paramIds);
     ~ConfirmationButton() override;
 

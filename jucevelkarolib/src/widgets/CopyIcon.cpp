@@ -65,13 +65,15 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CopyIcon::Create(const Node* node
     colours[kActiveCircle] = colours[kSelectedCircle];
     int index = 1;
     if (const auto* found = UIBuilderUtils::FindAttribute("index", node, style))
-        index = static_cast<int>(UIBuilderUtils::EvaluateExpression(std::string(found->value(), found->value_size()),
-                                                                    shared.mNumericConstants));
-    auto icon = std::make_unique<CopyIcon>(name, index, colours, integer("hover") != 0, integer("show-on-copy") != 0);
+        index = static_cast<int>(UIBuilderUtils::EvaluateExpression(
+            std::string(found->value(), found->value_size()), shared.mNumericConstants));
+    auto icon =
+        std::make_unique<CopyIcon>(name, index, colours, integer("hover") != 0, integer("show-on-copy") != 0);
     if (const auto* sc = UIBuilderUtils::FindAttribute("sc-style", node, style))
-        icon->mLibraryStyle =
-            xml_tools::GetBoolWithConstants(sc, std::string(node->name(), node->name_size()), shared.mNumericConstants);
-    const std::string copy = UIBuilderUtils::GetAttributeString("tooltip-copy", node, style, shared.mTextConstants, "");
+        icon->mLibraryStyle = xml_tools::GetBoolWithConstants(
+            sc, std::string(node->name(), node->name_size()), shared.mNumericConstants);
+    const std::string copy =
+        UIBuilderUtils::GetAttributeString("tooltip-copy", node, style, shared.mTextConstants, "");
     const std::string paste =
         UIBuilderUtils::GetAttributeString("tooltip-paste", node, style, shared.mTextConstants, "");
     if (!copy.empty() && !paste.empty())
@@ -234,12 +236,10 @@ void CopyIcon::Paint(juce::Graphics& g)
 bool CopyIcon::RegisterSlotImpl(const std::string& name)
 {
     if (name == "UpdateStatus")
-        return RegisterSlot<void(int, int)>(name, DeclarativeUI::e_void_int_int,
-                                            [this](int index, int status)
-                                            {
-                                                DeclarativeUI::GuardGuiCallback("UpdateStatus", this,
-                                                                                [&] { UpdateStatus(index, status); });
-                                            });
+        return RegisterSlot<void(int, int)>(
+            name, DeclarativeUI::e_void_int_int,
+            [this](int index, int status)
+            { DeclarativeUI::GuardGuiCallback("UpdateStatus", this, [&] { UpdateStatus(index, status); }); });
     return SmartComponent::RegisterSlotImpl(name);
 }
 

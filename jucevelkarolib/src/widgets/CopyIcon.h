@@ -32,8 +32,8 @@ public:
     static constexpr int kFlashTickMs = 20;
     static constexpr const char* kCancelTooltip = "Cancel Copy/Paste";
 
-    CopyIcon(const std::string& name, int index, const std::array<juce::Colour, kColourCount>& colours, bool hover,
-             bool showOnCopy);
+    CopyIcon(const std::string& name, int index, const std::array<juce::Colour, kColourCount>& colours,
+             bool hover, bool showOnCopy);
     ~CopyIcon() override;
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,

@@ -3,6 +3,9 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/ConfirmationButton.h"
 #include "jucevelkarolib/src/widgets/CopyIcon.h"
+#include "jucevelkarolib/src/widgets/HighlightContainer.h"
+#include "jucevelkarolib/src/widgets/HighlightMenu.h"
+#include "jucevelkarolib/src/widgets/HighlightOverlay.h"
 #include "jucevelkarolib/src/widgets/KeyboardSelector.h"
 #include "jucevelkarolib/src/widgets/LiveClock.h"
 #include "jucevelkarolib/src/widgets/VuMeterPeakDisplay.h"
@@ -14,6 +17,9 @@ void RegisterKeyboardScopeListComponentFactories(DeclarativeUI::ComponentFactory
 {
     registry.Add("confirmationbutton", &ConfirmationButton::Create);
     registry.Add("copyicon", &CopyIcon::Create);
+    registry.Add("highlight_overlay", &HighlightOverlay::Create);
+    registry.Add("highlightcontainer", &HighlightContainer::Create);
+    registry.Add("highlightmenu", &HighlightMenu::Create);
     registry.Add("keyboardselector", &KeyboardSelector::Create);
     registry.Add("liveclock", &LiveClock::Create);
     registry.Add("vumeterpeak", &VuMeterPeakDisplay::Create);

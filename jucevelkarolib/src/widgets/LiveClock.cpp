@@ -76,7 +76,8 @@ void LiveClock::Paint(juce::Graphics& g)
         constexpr float kDarker = 0.71428573f;
         g.setColour(juce::Colour::fromRGBA(static_cast<juce::uint8>(disc.getRed() * kDarker),
                                            static_cast<juce::uint8>(disc.getGreen() * kDarker),
-                                           static_cast<juce::uint8>(disc.getBlue() * kDarker), disc.getAlpha()));
+                                           static_cast<juce::uint8>(disc.getBlue() * kDarker),
+                                           disc.getAlpha()));
         g.strokePath(tick, stroke);
     }
     const std::size_t n = mAngles.size();
@@ -84,9 +85,10 @@ void LiveClock::Paint(juce::Graphics& g)
     for (std::size_t i = 1; i < n; ++i)
     {
         juce::Path slice;
-        slice.addPieSegment(0.1f * w, 0.1f * w, 0.8f * w, h - 0.2f * w, mAngles[n - i], mAngles[n - i - 1], 0.0f);
-        const int alpha = std::min(
-            255, static_cast<int>(std::lround(fg.getAlpha() * static_cast<double>(i) / static_cast<double>(n))));
+        slice.addPieSegment(0.1f * w, 0.1f * w, 0.8f * w, h - 0.2f * w, mAngles[n - i], mAngles[n - i - 1],
+                            0.0f);
+        const int alpha = std::min(255, static_cast<int>(std::lround(fg.getAlpha() * static_cast<double>(i) /
+                                                                     static_cast<double>(n))));
         g.setColour(fg.withAlpha(static_cast<juce::uint8>(alpha)));
         g.fillPath(slice);
     }

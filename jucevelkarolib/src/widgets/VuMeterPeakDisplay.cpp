@@ -62,8 +62,8 @@ VuMeterPeakDisplay::Create(const Node* node, const std::string& name, Declarativ
     if (const auto* reset = node->first_attribute("reset-time"))
         display->mHoldTime = std::atoi(std::string(reset->value(), reset->value_size()).c_str());
     if (const auto* unit = node->first_attribute("display-dB"))
-        display->SetShowUnit(
-            xml_tools::GetBoolWithConstants(unit, std::string(node->name(), node->name_size()), shared.mNumericConstants));
+        display->SetShowUnit(xml_tools::GetBoolWithConstants(
+            unit, std::string(node->name(), node->name_size()), shared.mNumericConstants));
     return display;
 }
 
@@ -110,45 +110,45 @@ void VuMeterPeakDisplay::OnParameterChanged(std::uint32_t paramId)
 
 void VuMeterPeakDisplay::OnParamValueChanged(std::uint32_t paramId)
 {
-    DeclarativeUI::GuardGuiCallback(
-        "OnParamValueChanged", this,
-        [this, paramId]
-        {
-            DeclarativeUI::IParameterController* controller = GetParameterController(paramId);
-            if (controller == nullptr)
-                return;
-            if (paramId == mModeId)
-            {
-                switch (controller->GetItemIndex())
-                {
-                case 3:
-                    mHoldOn = true;
-                    mHoldTime = 3000;
-                    break;
-                case 2:
-                    mHoldOn = true;
-                    mHoldTime = 1500;
-                    break;
-                case 0:
-                    mHoldOn = false;
-                    mHoldTime = 0;
-                    stopTimer();
-                    break;
-                default:
-                    mHoldOn = false;
-                    break;
-                }
-                return;
-            }
-            mPeak = controller->GetValue();
-            if (mPeak >= 0.999f)
-            {
-                stopTimer();
-                ShowPeak();
-            }
-            else if (mHoldOn && !isTimerRunning() && mHoldTime > 0)
-                startTimer(mHoldTime);
-        });
+    DeclarativeUI::GuardGuiCallback("OnParamValueChanged", this,
+                                    [this, paramId]
+                                    {
+                                        DeclarativeUI::IParameterController* controller =
+                                            GetParameterController(paramId);
+                                        if (controller == nullptr)
+                                            return;
+                                        if (paramId == mModeId)
+                                        {
+                                            switch (controller->GetItemIndex())
+                                            {
+                                            case 3:
+                                                mHoldOn = true;
+                                                mHoldTime = 3000;
+                                                break;
+                                            case 2:
+                                                mHoldOn = true;
+                                                mHoldTime = 1500;
+                                                break;
+                                            case 0:
+                                                mHoldOn = false;
+                                                mHoldTime = 0;
+                                                stopTimer();
+                                                break;
+                                            default:
+                                                mHoldOn = false;
+                                                break;
+                                            }
+                                            return;
+                                        }
+                                        mPeak = controller->GetValue();
+                                        if (mPeak >= 0.999f)
+                                        {
+                                            stopTimer();
+                                            ShowPeak();
+                                        }
+                                        else if (mHoldOn && !isTimerRunning() && mHoldTime > 0)
+                                            startTimer(mHoldTime);
+                                    });
 }
 
 void VuMeterPeakDisplay::ResetPeak()

@@ -90,7 +90,8 @@ TEST_F(CopyIconTest, FlashRunsThreePhasesAndSettles)
         icon->timerCallback();
         ++ticks;
         if (ticks == 13)
-            EXPECT_EQ(icon->GetTextColour(), juce::Colour(0xFF111111u).interpolatedWith(juce::Colour(0xFF333333u), 0.48f));
+            EXPECT_EQ(icon->GetTextColour(),
+                      juce::Colour(0xFF111111u).interpolatedWith(juce::Colour(0xFF333333u), 0.48f));
     }
     EXPECT_EQ(ticks, 78) << "three phases of 26 ticks";
     EXPECT_FALSE(icon->isTimerRunning());

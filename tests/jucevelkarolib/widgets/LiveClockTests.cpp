@@ -20,8 +20,9 @@ protected:
     {
         mTable.parameters[5] = WidgetParam{"phase", {}, 0.0f};
         mTable.parameters[6] = WidgetParam{"other", {}, 0.0f};
-        if (!Build(R"(<liveclock title="clock" x="0" y="0" w="40" h="40" bg-color="FF404040" fg-color="FFFF0000">)"
-                   R"(<multiple_params param="5" title="a"/><multiple_params param="6" title="b"/></liveclock>)"))
+        if (!Build(
+                R"(<liveclock title="clock" x="0" y="0" w="40" h="40" bg-color="FF404040" fg-color="FFFF0000">)"
+                R"(<multiple_params param="5" title="a"/><multiple_params param="6" title="b"/></liveclock>)"))
         {
             ADD_FAILURE() << mBuilder->GetLastError();
             return nullptr;

@@ -20,8 +20,9 @@ protected:
         mTable.parameters[1] = WidgetParam{"left", {}, 0.0f};
         mTable.parameters[2] = WidgetParam{"right", {}, 0.0f};
         mTable.parameters[3] = WidgetParam{"hold", {"Off", "Free", "1.5 s", "3 s"}, 0.0f};
-        if (!Build(R"(<vumeterpeak title="peak" x="0" y="0" w="60" h="20" )" + attributes +
-                   R"(><multiple_params param="1" title="l"/><multiple_params param="2" title="r"/></vumeterpeak>)"))
+        if (!Build(
+                R"(<vumeterpeak title="peak" x="0" y="0" w="60" h="20" )" + attributes +
+                R"(><multiple_params param="1" title="l"/><multiple_params param="2" title="r"/></vumeterpeak>)"))
         {
             ADD_FAILURE() << mBuilder->GetLastError();
             return nullptr;
@@ -41,8 +42,9 @@ TEST_F(VuMeterPeakDisplayTest, PeaksReadInDecibels)
         const char* text;
     };
     const Case cases[] = {
-        {0.5f, true, "-6.0 dB\n"}, {0.5f, false, "-6.0\n"}, {0.9995f, true, "-0.0 dB\n"}, {1.0f, true, "CLIP"},
-        {0.0f, true, "-inf"},      {-0.5f, true, "-inf"},   {std::nanf(""), true, "-inf"},
+        {0.5f, true, "-6.0 dB\n"},     {0.5f, false, "-6.0\n"}, {0.9995f, true, "-0.0 dB\n"},
+        {1.0f, true, "CLIP"},          {0.0f, true, "-inf"},    {-0.5f, true, "-inf"},
+        {std::nanf(""), true, "-inf"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VuMeterPeakDisplay::PeakText(c.peak, c.unit), c.text) << c.peak;

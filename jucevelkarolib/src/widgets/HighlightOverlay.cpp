@@ -1,0 +1,102 @@
+#include "jucevelkarolib/src/widgets/HighlightOverlay.h"
+
+#include "basictools/Exception.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/widgets/HighlightContainer.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+constexpr const char* kHighlightOverlaySource = "jucevelkarolib/src/widgets/HighlightOverlay";
+}
+
+HighlightOverlay::HighlightOverlay(const std::string& name, std::vector<std::string> extraNames)
+    : OpenGLRenderedSmartComponent(name), mExtraNames(std::move(extraNames))
+{
+    mContainers.reserve(300);
+}
+
+HighlightOverlay::~HighlightOverlay() = default;
+
+std::unique_ptr<DeclarativeUI::SmartComponent> HighlightOverlay::Create(const Node* node, const std::string& name,
+                                                                        DeclarativeUI::SShared& shared)
+{
+    if (node == nullptr)
+        throw CException("No element for highlight_overlay " + name, kHighlightOverlaySource, __LINE__);
+    if (name != kName)
+        throw CException(std::string("highlight_overlay") + ": must be named " + kName, kHighlightOverlaySource,
+                         __LINE__);
+    const std::string leds = UIBuilderUtils::GetAttributeString("leds", node, nullptr, shared.mTextConstants, "");
+    std::vector<std::string> names;
+    if (!leds.empty())
+    {
+        std::size_t start = 0;
+        while (true)
+        {
+            const std::size_t comma = leds.find(',', start);
+            names.push_back(leds.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+    }
+    return std::make_unique<HighlightOverlay>(name, std::move(names));
+}
+
+void HighlightOverlay::AddContainer(HighlightContainer* container)
+{
+    mContainers.emplace_back(container);
+}
+
+void HighlightOverlay::InitAfterAllGUILoaded(juce::Component* rootView)
+{
+    OpenGLRenderedSmartComponent::InitAfterAllGUILoaded(rootView);
+    auto* root = dynamic_cast<DeclarativeUI::SmartComponent*>(rootView);
+    for (const std::string& name : mExtraNames)
+    {
+        DeclarativeUI::SmartComponent* found = root != nullptr ? root->FindChild(name, true, 0) : nullptr;
+        if (found == nullptr)
+            throw CException(std::string("highlight_overlay") + ": component " + name + " not found.",
+                             kHighlightOverlaySource, __LINE__);
+        mExtraComponents.emplace_back(found);
+    }
+}
+
+void HighlightOverlay::SubtractUncoveredAreas(juce::RectangleList<int>& area)
+{
+    for (const auto& container : mContainers)
+        if (container != nullptr && container->HasRegion() && container->isShowing())
+            area.subtract(getLocalArea(container.getComponent(), container->getLocalBounds()));
+    for (const auto& component : mExtraComponents)
+        if (component != nullptr && component->isShowing())
+            area.subtract(getLocalArea(component.getComponent(), component->getLocalBounds()));
+}
+
+void HighlightOverlay::Paint(juce::Graphics& g)
+{
+    // The area is the overlay's own, wherever it sits in its parent.
+    juce::RectangleList<int> area;
+    if (getWidth() > 0 && getHeight() > 0)
+        area.add(getLocalBounds());
+    SubtractUncoveredAreas(area);
+    g.setColour(GetBackgroundColour());
+    for (const juce::Rectangle<int>& rectangle : area)
+        g.fillRect(rectangle);
+}
+
+void HighlightOverlay::Show(const std::string& reason)
+{
+    setAlwaysOnTop(true);
+    OpenGLRenderedSmartComponent::Show(reason);
+}
+
+void HighlightOverlay::Hide(const std::string& reason)
+{
+    setAlwaysOnTop(false);
+    OpenGLRenderedSmartComponent::Hide(reason);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
