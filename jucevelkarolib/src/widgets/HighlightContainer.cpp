@@ -46,12 +46,13 @@ std::string HighlightReplaceAll(std::string text, const std::string& what)
 
 } // namespace
 
-HighlightContainer::HighlightContainer(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+HighlightContainer::HighlightContainer(const std::string& name,
+                                       DeclarativeUI::IParameterControllerGenerator* generator,
                                        const std::vector<std::uint32_t>& paramIds,
                                        const std::vector<std::string>& boundNames, std::string controlName,
                                        std::string labelName)
-    : SmartComponent(name), IViewControlledWithParamList(generator, this, 4, HighlightContainerNames(), paramIds,
-                                                         boundNames),
+    : SmartComponent(name),
+      IViewControlledWithParamList(generator, this, 4, HighlightContainerNames(), paramIds, boundNames),
       ISmartComponentListener(name + "_Listener"), mControlName(std::move(controlName)),
       mLabelName(std::move(labelName)), mOwnedEditButton(std::make_unique<Button>(name + " Edit", true))
 {
@@ -146,15 +147,16 @@ void HighlightContainer::SetSpecificAttributes(const Node* node, const Node* sty
         mHoverOnly = xml_tools::GetBoolWithConstants(hover, name, shared.mNumericConstants);
     const char* bounds[] = {"enable-x", "enable-y", "enable-w", "enable-h"};
     for (std::size_t i = 0; i < 4; ++i)
-        mEditBounds[i] = UIBuilderUtils::GetAttributeInt(bounds[i], node, style, -1, shared.mNumericConstants);
+        mEditBounds[i] =
+            UIBuilderUtils::GetAttributeInt(bounds[i], node, style, -1, shared.mNumericConstants);
     LayoutEditButton(mEditBounds[0], mEditBounds[1], mEditBounds[2], mEditBounds[3]);
 
     auto found = shared.mComponents.find(HighlightOverlay::kName);
     if (found == shared.mComponents.end())
         found = shared.mComponents.find("SD Tips Overlay");
     if (found == shared.mComponents.end())
-        throw CException(std::string("highlightcontainer") + ": can't find component \"" + HighlightOverlay::kName +
-                             "\"",
+        throw CException(std::string("highlightcontainer") + ": can't find component \"" +
+                             HighlightOverlay::kName + "\"",
                          kSource, __LINE__);
     auto* overlay = dynamic_cast<HighlightOverlay*>(found->second);
     if (overlay == nullptr)
@@ -183,7 +185,8 @@ void HighlightContainer::UpdateAfterChildrenLoading()
     SmartComponent::UpdateAfterChildrenLoading();
     mControl = FindChild(mControlName, true, 0);
     if (mControl == nullptr)
-        throw CException("HighlightContainer: can't find component '" + mControlName + "'", kSource, __LINE__);
+        throw CException("HighlightContainer: can't find component '" + mControlName + "'", kSource,
+                         __LINE__);
     if (mMethod == kKnob)
     {
         mHighlightable = dynamic_cast<Highlightable*>(mControl);
@@ -322,45 +325,45 @@ void HighlightContainer::OnParameterChanged(std::uint32_t paramId)
 
 void HighlightContainer::OnParamValueChanged(std::uint32_t paramId)
 {
-    GuardGuiCallback(
-        "OnParamValueChanged", this,
-        [this, paramId]
-        {
-            if (paramId == kNoParamId)
-                return;
-            if (paramId == GetParamIdAt(kOn) || paramId == GetParamIdAt(kHover))
-            {
-                mHovered = false;
-                UpdateBackground();
-                UpdateEditButton();
-                UpdateHighlightDisplay();
-            }
-            else if (paramId == GetParamIdAt(kEdit))
-            {
-                mHovered = false;
-                UpdateBackground();
-                UpdateEditButton();
-                if (mHoverOnly)
-                    UpdateHighlightDisplay();
-            }
-            else if (paramId == GetParamIdAt(kRegion))
-            {
-                UpdateBackground();
-                UpdateEditButton();
-                if (mEditButton != nullptr)
-                    mEditButton->SetToggleState(HasRegion());
-                UpdateHighlightDisplay();
-            }
-            else
-                return;
-            const bool has = HasRegion() && (Value(kHover) != 0.0f || (Value(kEdit) > 0.5f && Value(kOn) > 0.5f));
-            if (has != mHasHighlight)
-            {
-                mHasHighlight = has;
-                if (mHasHighlightSignal != nullptr)
-                    (*mHasHighlightSignal)(has ? 1 : 0);
-            }
-        });
+    GuardGuiCallback("OnParamValueChanged", this,
+                     [this, paramId]
+                     {
+                         if (paramId == kNoParamId)
+                             return;
+                         if (paramId == GetParamIdAt(kOn) || paramId == GetParamIdAt(kHover))
+                         {
+                             mHovered = false;
+                             UpdateBackground();
+                             UpdateEditButton();
+                             UpdateHighlightDisplay();
+                         }
+                         else if (paramId == GetParamIdAt(kEdit))
+                         {
+                             mHovered = false;
+                             UpdateBackground();
+                             UpdateEditButton();
+                             if (mHoverOnly)
+                                 UpdateHighlightDisplay();
+                         }
+                         else if (paramId == GetParamIdAt(kRegion))
+                         {
+                             UpdateBackground();
+                             UpdateEditButton();
+                             if (mEditButton != nullptr)
+                                 mEditButton->SetToggleState(HasRegion());
+                             UpdateHighlightDisplay();
+                         }
+                         else
+                             return;
+                         const bool has = HasRegion() && (Value(kHover) != 0.0f ||
+                                                          (Value(kEdit) > 0.5f && Value(kOn) > 0.5f));
+                         if (has != mHasHighlight)
+                         {
+                             mHasHighlight = has;
+                             if (mHasHighlightSignal != nullptr)
+                                 (*mHasHighlightSignal)(has ? 1 : 0);
+                         }
+                     });
 }
 
 void HighlightContainer::UpdateHighlightDisplay()
@@ -409,8 +412,8 @@ void HighlightContainer::UpdateEditButton()
 {
     if (mEditButton != nullptr)
     {
-        const bool visible = Value(kEdit) > 0.5f && (Value(kHover) > 0.5f || Value(kOn) > 0.5f) &&
-                             (HasRegion() || mHovered);
+        const bool visible =
+            Value(kEdit) > 0.5f && (Value(kHover) > 0.5f || Value(kOn) > 0.5f) && (HasRegion() || mHovered);
         mEditButton->setVisible(visible);
     }
     repaint();
@@ -466,7 +469,8 @@ void HighlightContainer::OnMouseExitListened(const juce::MouseEvent& event)
             return;
         }
     const juce::Point<int> p = event.getEventRelativeTo(this).getPosition();
-    SetHovered(p.x >= 1 && p.x <= std::max(getWidth() - 2, 0) && p.y >= 1 && p.y <= std::max(getHeight() - 2, 0));
+    SetHovered(p.x >= 1 && p.x <= std::max(getWidth() - 2, 0) && p.y >= 1 &&
+               p.y <= std::max(getHeight() - 2, 0));
 }
 
 void HighlightContainer::OnEditButtonClicked(DeclarativeUI::SmartComponent* component)
@@ -564,9 +568,9 @@ bool HighlightContainer::RegisterSignalImpl(const std::string& name)
 bool HighlightContainer::RegisterSlotImpl(const std::string& name)
 {
     if (name == "RemoveHighlight")
-        return RegisterSlot<void()>(name, DeclarativeUI::e_void_void,
-                                    [this]
-                                    { GuardGuiCallback("RemoveHighlight", this, [this] { WriteRegion(-1.0f, -1.0f); }); });
+        return RegisterSlot<void()>(
+            name, DeclarativeUI::e_void_void,
+            [this] { GuardGuiCallback("RemoveHighlight", this, [this] { WriteRegion(-1.0f, -1.0f); }); });
     return SmartComponent::RegisterSlotImpl(name);
 }
 

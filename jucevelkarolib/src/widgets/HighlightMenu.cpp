@@ -27,9 +27,10 @@ const std::vector<std::string>& HighlightMenuNames()
 
 HighlightMenu::HighlightMenu(const std::string& name, bool toggle,
                              DeclarativeUI::IParameterControllerGenerator* generator,
-                             const std::vector<std::uint32_t>& paramIds, const std::vector<std::string>& boundNames,
-                             std::string watchedName)
-    : Button(name, toggle), IViewControlledWithParamList(generator, this, 3, HighlightMenuNames(), paramIds, boundNames),
+                             const std::vector<std::uint32_t>& paramIds,
+                             const std::vector<std::string>& boundNames, std::string watchedName)
+    : Button(name, toggle),
+      IViewControlledWithParamList(generator, this, 3, HighlightMenuNames(), paramIds, boundNames),
       ISmartComponentListener(name + "_Listener"), mWatchedName(std::move(watchedName))
 {
 }
@@ -41,8 +42,8 @@ HighlightMenu::~HighlightMenu()
     ReleaseSlotConnections();
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> HighlightMenu::Create(const Node* node, const std::string& name,
-                                                                     DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+HighlightMenu::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for highlightmenu " + name, kSource, __LINE__);
@@ -52,8 +53,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> HighlightMenu::Create(const Node*
         UIBuilderUtils::GetRequiredAttributeString("button", node, nullptr, shared.mTextConstants, name);
     std::vector<std::string> names = parameters.paramNames;
     names.resize(parameters.paramIds.size());
-    auto menu = std::make_unique<HighlightMenu>(name, toggle.mIsToggle, shared.mGenerator, parameters.paramIds, names,
-                                                watched);
+    auto menu = std::make_unique<HighlightMenu>(name, toggle.mIsToggle, shared.mGenerator,
+                                                parameters.paramIds, names, watched);
     for (std::size_t i = 0; i < 3; ++i)
         menu->CheckRequiredParam(name, i);
     menu->RegisterSignal("RemoveAll", DeclarativeUI::e_void_void, &menu->mRemoveAll);
@@ -70,7 +71,8 @@ void HighlightMenu::InitAfterAllGUILoaded(juce::Component* rootView)
         mWatched = this;
     if (mWatched != nullptr)
         mWatched->AddListener(this);
-    mPopup = root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, 0)) : nullptr;
+    mPopup = root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, 0))
+                             : nullptr;
     if (mPopup == nullptr)
         throw std::runtime_error(std::string("Mandatory component ") + MessagePopup::kName + " not found");
 }
@@ -109,51 +111,52 @@ void HighlightMenu::ShowMenu()
 
 void HighlightMenu::OnMenuResult(int item)
 {
-    GuardGuiCallback(
-        "OnMenuResult", this,
-        [this, item]
-        {
-            const float on = GetParamValue(GetParamIdAt(kOn));
-            const float edit = GetParamValue(GetParamIdAt(kEdit));
-            switch (item)
-            {
-            case kShowTips:
-                SetParamValue(GetParamIdAt(kOn), false, on > 0.5f ? 0.0f : 1.0f);
-                break;
-            case kEditTips:
-                if (edit > 0.5f)
-                    SetParamValue(GetParamIdAt(kEdit), false, 0.0f);
-                else
-                {
-                    SetParamValue(GetParamIdAt(kEdit), false, 1.0f);
-                    SetParamValue(GetParamIdAt(kOn), false, 1.0f);
-                }
-                break;
-            case kRemoveAll:
-            {
-                if (mPopup == nullptr)
-                    return;
-                mPopup->Reset();
-                mPopup->SetTitle("Remove Tips");
-                mPopup->SetMessage("Are you sure you want to remove all Sound Design Tips from this preset ?");
-                juce::Component::SafePointer<HighlightMenu> self(this);
-                mPopup->SetButton(
-                    0, "Ok",
-                    [self]
-                    {
-                        if (HighlightMenu* owner = self.getComponent())
-                            owner->mRemoveAll();
-                        return true;
-                    },
-                    true, true);
-                mPopup->SetButton(1, "Cancel", [] { return true; }, true, true);
-                mPopup->Show("highlight menu");
-                break;
-            }
-            default:
-                break;
-            }
-        });
+    GuardGuiCallback("OnMenuResult", this,
+                     [this, item]
+                     {
+                         const float on = GetParamValue(GetParamIdAt(kOn));
+                         const float edit = GetParamValue(GetParamIdAt(kEdit));
+                         switch (item)
+                         {
+                         case kShowTips:
+                             SetParamValue(GetParamIdAt(kOn), false, on > 0.5f ? 0.0f : 1.0f);
+                             break;
+                         case kEditTips:
+                             if (edit > 0.5f)
+                                 SetParamValue(GetParamIdAt(kEdit), false, 0.0f);
+                             else
+                             {
+                                 SetParamValue(GetParamIdAt(kEdit), false, 1.0f);
+                                 SetParamValue(GetParamIdAt(kOn), false, 1.0f);
+                             }
+                             break;
+                         case kRemoveAll:
+                         {
+                             if (mPopup == nullptr)
+                                 return;
+                             mPopup->Reset();
+                             mPopup->SetTitle("Remove Tips");
+                             mPopup->SetMessage(
+                                 "Are you sure you want to remove all Sound Design Tips from this preset ?");
+                             juce::Component::SafePointer<HighlightMenu> self(this);
+                             mPopup->SetButton(
+                                 0, "Ok",
+                                 [self]
+                                 {
+                                     if (HighlightMenu* owner = self.getComponent())
+                                         owner->mRemoveAll();
+                                     return true;
+                                 },
+                                 true, true);
+                             mPopup->SetButton(
+                                 1, "Cancel", [] { return true; }, true, true);
+                             mPopup->Show("highlight menu");
+                             break;
+                         }
+                         default:
+                             break;
+                         }
+                     });
 }
 
 void HighlightMenu::SetHover(float value)

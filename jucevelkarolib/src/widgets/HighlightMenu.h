@@ -35,7 +35,8 @@ public:
         kRemoveAll = 3
     };
 
-    HighlightMenu(const std::string& name, bool toggle, DeclarativeUI::IParameterControllerGenerator* generator,
+    HighlightMenu(const std::string& name, bool toggle,
+                  DeclarativeUI::IParameterControllerGenerator* generator,
                   const std::vector<std::uint32_t>& paramIds, const std::vector<std::string>& boundNames,
                   std::string watchedName);
     ~HighlightMenu() override;

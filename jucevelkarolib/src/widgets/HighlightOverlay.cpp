@@ -21,15 +21,16 @@ HighlightOverlay::HighlightOverlay(const std::string& name, std::vector<std::str
 
 HighlightOverlay::~HighlightOverlay() = default;
 
-std::unique_ptr<DeclarativeUI::SmartComponent> HighlightOverlay::Create(const Node* node, const std::string& name,
-                                                                        DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+HighlightOverlay::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for highlight_overlay " + name, kHighlightOverlaySource, __LINE__);
     if (name != kName)
-        throw CException(std::string("highlight_overlay") + ": must be named " + kName, kHighlightOverlaySource,
-                         __LINE__);
-    const std::string leds = UIBuilderUtils::GetAttributeString("leds", node, nullptr, shared.mTextConstants, "");
+        throw CException(std::string("highlight_overlay") + ": must be named " + kName,
+                         kHighlightOverlaySource, __LINE__);
+    const std::string leds =
+        UIBuilderUtils::GetAttributeString("leds", node, nullptr, shared.mTextConstants, "");
     std::vector<std::string> names;
     if (!leds.empty())
     {
@@ -37,7 +38,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> HighlightOverlay::Create(const No
         while (true)
         {
             const std::size_t comma = leds.find(',', start);
-            names.push_back(leds.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            names.push_back(
+                leds.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             if (comma == std::string::npos)
                 break;
             start = comma + 1;
@@ -65,14 +67,50 @@ void HighlightOverlay::InitAfterAllGUILoaded(juce::Component* rootView)
     }
 }
 
+namespace
+{
+
+// Showing as the toolkit means it: visible up to a top-level component that
+// is itself showing. The top level is asked once per paint, since asking it
+// goes to the window system.
+class OverlayShowingTest
+{
+public:
+    bool operator()(const juce::Component& component)
+    {
+        const juce::Component* top = &component;
+        for (const juce::Component* c = &component; c != nullptr; c = c->getParentComponent())
+        {
+            if (!c->isVisible())
+                return false;
+            top = c;
+        }
+        if (top != mTop)
+        {
+            mTop = top;
+            mTopShowing = top->isShowing();
+        }
+        return mTopShowing;
+    }
+
+private:
+    const juce::Component* mTop = nullptr;
+    bool mTopShowing = false;
+};
+
+} // namespace
+
 void HighlightOverlay::SubtractUncoveredAreas(juce::RectangleList<int>& area)
 {
+    OverlayShowingTest showing;
+    juce::RectangleList<int> uncovered;
     for (const auto& container : mContainers)
-        if (container != nullptr && container->HasRegion() && container->isShowing())
-            area.subtract(getLocalArea(container.getComponent(), container->getLocalBounds()));
+        if (container != nullptr && container->HasRegion() && showing(*container))
+            uncovered.add(getLocalArea(container.getComponent(), container->getLocalBounds()));
     for (const auto& component : mExtraComponents)
-        if (component != nullptr && component->isShowing())
-            area.subtract(getLocalArea(component.getComponent(), component->getLocalBounds()));
+        if (component != nullptr && showing(*component))
+            uncovered.add(getLocalArea(component.getComponent(), component->getLocalBounds()));
+    area.subtract(uncovered);
 }
 
 void HighlightOverlay::Paint(juce::Graphics& g)

@@ -22,14 +22,15 @@ using Velkaro::JuceVelkaroLib::HighlightOverlay;
 using Velkaro::JuceVelkaroLib::MessagePopup;
 namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
 
-const char* const kTipsPopup = R"(<message-popup title="MessagePopup" x="100" y="100" w="300" h="150">)"
-                               R"(<button title="MessagePopup Title" x="0" y="0" w="300" h="20"/>)"
-                               R"(<smartcomponent title="MessagePopup Message" x="0" y="30" w="300" h="60"/>)"
-                               R"(<smartcomponent title="MessagePopup Separator" x="0" y="25" w="300" h="2"/>)"
-                               R"(<button title="MessagePopup Buttons 1" x="0" y="100" w="90" h="20"/>)"
-                               R"(<button title="MessagePopup Buttons 2" x="100" y="100" w="90" h="20"/>)"
-                               R"(<button title="MessagePopup Buttons 3" x="200" y="100" w="90" h="20"/>)"
-                               R"(</message-popup>)";
+const char* const kTipsPopup =
+    R"(<message-popup title="MessagePopup" x="100" y="100" w="300" h="150">)"
+    R"(<button title="MessagePopup Title" x="0" y="0" w="300" h="20"/>)"
+    R"(<smartcomponent title="MessagePopup Message" x="0" y="30" w="300" h="60"/>)"
+    R"(<smartcomponent title="MessagePopup Separator" x="0" y="25" w="300" h="2"/>)"
+    R"(<button title="MessagePopup Buttons 1" x="0" y="100" w="90" h="20"/>)"
+    R"(<button title="MessagePopup Buttons 2" x="100" y="100" w="90" h="20"/>)"
+    R"(<button title="MessagePopup Buttons 3" x="200" y="100" w="90" h="20"/>)"
+    R"(</message-popup>)";
 
 const char* const kTipsParams = R"(<multiple_params param="40" title="highlight-on"/>)"
                                 R"(<multiple_params param="41" title="highlight-edit"/>)"
@@ -112,18 +113,19 @@ TEST_F(HighlightTest, TheShownRuleFollowsTheSwitches)
         bool shown;
     };
     const Case cases[] = {
-        {false, 1, 0, 0, 0.2f, 0.4f, true}, {false, 0, 0, 1, 0.2f, 0.4f, true}, {false, 0, 1, 0, 0.2f, 0.4f, false},
-        {false, 1, 0, 0, -1, -1, false},    {false, 1, 0, 0, -1, 0.5f, true},   {true, 1, 0, 0, 0.2f, 0.4f, false},
-        {true, 0, 0, 1, 0.2f, 0.4f, true},  {true, 1, 1, 0, 0.2f, 0.4f, true},
+        {false, 1, 0, 0, 0.2f, 0.4f, true},  {false, 0, 0, 1, 0.2f, 0.4f, true},
+        {false, 0, 1, 0, 0.2f, 0.4f, false}, {false, 1, 0, 0, -1, -1, false},
+        {false, 1, 0, 0, -1, 0.5f, true},    {true, 1, 0, 0, 0.2f, 0.4f, false},
+        {true, 0, 0, 1, 0.2f, 0.4f, true},   {true, 1, 1, 0, 0.2f, 0.4f, true},
     };
     for (const Case& c : cases)
     {
         for (std::uint32_t id = 40; id <= 42; ++id)
             mTable.parameters[id].value = 0.0f;
         mTable.parameters[43].data = HighlightContainer::RegionBytes(-1.0f, -1.0f);
-        HighlightContainer* container =
-            BuildContainer(std::string(R"(highlight-method="border" highlight-color="FF00FF00" hover-only=")") +
-                           (c.hoverOnly ? "1" : "0") + "\"");
+        HighlightContainer* container = BuildContainer(
+            std::string(R"(highlight-method="border" highlight-color="FF00FF00" hover-only=")") +
+            (c.hoverOnly ? "1" : "0") + "\"");
         ASSERT_NE(container, nullptr);
         const juce::Colour labelColour = container->GetLabel()->GetTextColour();
         mTable.parameters[40].value = c.on;
@@ -146,7 +148,8 @@ TEST_F(HighlightTest, EditButtonAddsAndRemovesTheRegion)
     std::vector<int> signals;
     UI::SignalSlotEntry entry;
     ASSERT_TRUE(container->GetSignal("HasHighlight", entry));
-    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)->connect([&](int h) { signals.push_back(h); });
+    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
+        ->connect([&](int h) { signals.push_back(h); });
 
     mBuilder->Change(40, 1.0f);
     mBuilder->Change(41, 1.0f);
@@ -190,12 +193,14 @@ TEST_F(HighlightTest, ContainerErrorsNameTheCause)
         const char* message;
     };
     const Case cases[] = {
-        {Container(R"(highlight-method="border")"), "highlightcontainer: can't find component \"Highlight Overlay\""},
+        {Container(R"(highlight-method="border")"),
+         "highlightcontainer: can't find component \"Highlight Overlay\""},
         {R"(<smartcomponent title="Highlight Overlay" x="0" y="0" w="10" h="10"/>)" +
              Container(R"(highlight-method="border")"),
          "highlightcontainer: component \"Highlight Overlay\" doesn't have the right type."},
         {kOverlay + Container(R"(highlight-method="glow")"), "Cutoff bg: highlight-method unknown: glow"},
-        {kOverlay + Container(R"(label-highlight-method="blink")"), "Cutoff bg: highlight-method unknown: blink"},
+        {kOverlay + Container(R"(label-highlight-method="blink")"),
+         "Cutoff bg: highlight-method unknown: blink"},
         {kOverlay + Container(R"(comp="Resonance")"), "HighlightContainer: can't find component 'Resonance'"},
         {kOverlay + Container(""), "HighlightContainer: comp 'Cutoff' is not highlightable."},
         {std::string(kOverlay) + R"(<highlightcontainer title="Cutoff bg" x="0" y="0" w="10" h="10">)" +
@@ -252,8 +257,8 @@ class HighlightMenuTest : public HighlightTest
 protected:
     HighlightMenu* BuildMenu(const std::string& watched = R"(button="Tips")")
     {
-        if (!Build(std::string(kTipsPopup) + R"(<highlightmenu title="Tips" x="0" y="0" w="30" h="30" )" + watched +
-                   ">" + kTipsParams + "</highlightmenu>"))
+        if (!Build(std::string(kTipsPopup) + R"(<highlightmenu title="Tips" x="0" y="0" w="30" h="30" )" +
+                   watched + ">" + kTipsParams + "</highlightmenu>"))
             return nullptr;
         return Widget<HighlightMenu>("Tips");
     }
