@@ -124,9 +124,9 @@ void BM_ResultListMouseMoveOver20000Rows(benchmark::State& state)
     for (auto _ : state)
     {
         const float y = static_cast<float>(top + (step++ % 20) * list.GetRowHeight() + 5);
-        list.mouseMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {50.0f, y}, {}, 0.0f,
-                                        0.0f, 0.0f, 0.0f, 0.0f, &list, &list, juce::Time::getCurrentTime(),
-                                        {50.0f, y}, juce::Time::getCurrentTime(), 0, false));
+        list.mouseMove(juce::MouseEvent(
+            juce::Desktop::getInstance().getMainMouseSource(), {50.0f, y}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+            &list, &list, juce::Time::getCurrentTime(), {50.0f, y}, juce::Time::getCurrentTime(), 0, false));
         benchmark::DoNotOptimize(list.GetHoverRow());
     }
 }
@@ -188,7 +188,8 @@ void BM_HighlightOverlayOver300Containers(benchmark::State& state)
     {
         containers.push_back(std::make_unique<HighlightContainer>(
             "tip " + std::to_string(i), &generator, std::vector<std::uint32_t>{0, 1, 2, 3},
-            std::vector<std::string>{"highlight-on", "highlight-edit", "highlight-hover", "highlighted-region"},
+            std::vector<std::string>{"highlight-on", "highlight-edit", "highlight-hover",
+                                     "highlighted-region"},
             "knob", "knob Text"));
         containers.back()->setBounds((i % 25) * 60, (i / 25) * 80, 50, 70);
         root.addAndMakeVisible(*containers.back());

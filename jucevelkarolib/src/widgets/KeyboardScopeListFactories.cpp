@@ -3,6 +3,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/ConfirmationButton.h"
 #include "jucevelkarolib/src/widgets/CopyIcon.h"
+#include "jucevelkarolib/src/widgets/FeedbackTracer.h"
 #include "jucevelkarolib/src/widgets/HighlightContainer.h"
 #include "jucevelkarolib/src/widgets/HighlightMenu.h"
 #include "jucevelkarolib/src/widgets/HighlightOverlay.h"
@@ -17,6 +18,7 @@ void RegisterKeyboardScopeListComponentFactories(DeclarativeUI::ComponentFactory
 {
     registry.Add("confirmationbutton", &ConfirmationButton::Create);
     registry.Add("copyicon", &CopyIcon::Create);
+    registry.Add("feedbacktracer", &FeedbackTracer::Create);
     registry.Add("highlight_overlay", &HighlightOverlay::Create);
     registry.Add("highlightcontainer", &HighlightContainer::Create);
     registry.Add("highlightmenu", &HighlightMenu::Create);
