@@ -27,7 +27,8 @@ juce::Colour TracerAlphaTimes(juce::Colour colour, float factor)
     return colour.withAlpha(static_cast<juce::uint8>(alpha));
 }
 
-void TracerFillLine(juce::Graphics& g, juce::Colour colour, bool gradient, float a, float iw, float y, float lh)
+void TracerFillLine(juce::Graphics& g, juce::Colour colour, bool gradient, float a, float iw, float y,
+                    float lh)
 {
     if (gradient)
     {
@@ -43,7 +44,8 @@ void TracerFillLine(juce::Graphics& g, juce::Colour colour, bool gradient, float
 
 } // namespace
 
-FeedbackTracer::FeedbackTracer(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+FeedbackTracer::FeedbackTracer(const std::string& name,
+                               DeclarativeUI::IParameterControllerGenerator* generator,
                                const std::vector<std::uint32_t>& paramIds)
     : SmartComponent(name), IViewControlled(generator, paramIds, this)
 {
@@ -51,8 +53,8 @@ FeedbackTracer::FeedbackTracer(const std::string& name, DeclarativeUI::IParamete
 
 FeedbackTracer::~FeedbackTracer() = default;
 
-std::unique_ptr<DeclarativeUI::SmartComponent> FeedbackTracer::Create(const Node* node, const std::string& name,
-                                                                      DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+FeedbackTracer::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for feedbacktracer " + name, kSource, __LINE__);
@@ -141,26 +143,26 @@ void FeedbackTracer::OnParamValueChanged(std::uint32_t paramId)
 {
     if (!mShow)
         return;
-    DeclarativeUI::GuardGuiCallback(
-        "OnParamValueChanged", this,
-        [this, paramId]
-        {
-            DeclarativeUI::IParameterController* controller = GetParameterController(paramId);
-            if (controller == nullptr)
-                return;
-            const std::vector<std::uint8_t> data = controller->GetData();
-            std::vector<float> samples;
-            if (mByteData)
-                for (std::uint8_t byte : data)
-                    samples.push_back(static_cast<float>(byte) * 0.003921569f);
-            else
-            {
-                samples.resize(data.size() / 4);
-                if (!samples.empty())
-                    std::memcpy(samples.data(), data.data(), samples.size() * 4);
-            }
-            AddSamples(samples);
-        });
+    DeclarativeUI::GuardGuiCallback("OnParamValueChanged", this,
+                                    [this, paramId]
+                                    {
+                                        DeclarativeUI::IParameterController* controller =
+                                            GetParameterController(paramId);
+                                        if (controller == nullptr)
+                                            return;
+                                        const std::vector<std::uint8_t> data = controller->GetData();
+                                        std::vector<float> samples;
+                                        if (mByteData)
+                                            for (std::uint8_t byte : data)
+                                                samples.push_back(static_cast<float>(byte) * 0.003921569f);
+                                        else
+                                        {
+                                            samples.resize(data.size() / 4);
+                                            if (!samples.empty())
+                                                std::memcpy(samples.data(), data.data(), samples.size() * 4);
+                                        }
+                                        AddSamples(samples);
+                                    });
 }
 
 void FeedbackTracer::DropOldest(std::uint64_t surplus)
@@ -222,7 +224,8 @@ void FeedbackTracer::AddSamples(const std::vector<float>& samples)
         {
             const float u = (t - m) / o;
             Point& last = mHistory.back();
-            if (mHistory.size() > 1 && last.run < 8.0f && std::abs(slope - u) <= std::abs(slope) * 0.08f + 0.001f)
+            if (mHistory.size() > 1 && last.run < 8.0f &&
+                std::abs(slope - u) <= std::abs(slope) * 0.08f + 0.001f)
             {
                 last.run += 1.0f;
                 last.value = t;
@@ -304,7 +307,8 @@ void FeedbackTracer::Paint(juce::Graphics& g)
     for (const Point& point : mHistory)
     {
         x += point.run * iw / size;
-        const float y = mBipolar ? (1.0f - point.value) * ih : (point.value > 0.5f ? (2.0f - 2.0f * point.value) * ih : ih);
+        const float y = mBipolar ? (1.0f - point.value) * ih
+                                 : (point.value > 0.5f ? (2.0f - 2.0f * point.value) * ih : ih);
         if (first)
         {
             line.startNewSubPath(x + a, y + a);
@@ -325,8 +329,8 @@ void FeedbackTracer::Paint(juce::Graphics& g)
         area.lineTo(a, base);
         area.closeSubPath();
         juce::ColourGradient fill(mFeedbackColour.withAlpha(static_cast<juce::uint8>(0x4C)), 0.0f, a,
-                                  mFeedbackColour.withAlpha(static_cast<juce::uint8>(mBipolar ? 0x4C : 0)), 0.0f,
-                                  ih + a, false);
+                                  mFeedbackColour.withAlpha(static_cast<juce::uint8>(mBipolar ? 0x4C : 0)),
+                                  0.0f, ih + a, false);
         if (mBipolar)
             fill.addColour(0.5, mFeedbackColour.withAlpha(static_cast<juce::uint8>(0)));
         g.setGradientFill(fill);
@@ -346,7 +350,8 @@ bool FeedbackTracer::RegisterSlotImpl(const std::string& name)
         return RegisterSlot<void(const std::string&)>(name, DeclarativeUI::e_void_string,
                                                       [this](const std::string& text)
                                                       {
-                                                          mFeedbackColour = juce::Colour(ParseHexColourOrUnset(text));
+                                                          mFeedbackColour =
+                                                              juce::Colour(ParseHexColourOrUnset(text));
                                                           repaint();
                                                       });
     if (name == "SetBipolar")

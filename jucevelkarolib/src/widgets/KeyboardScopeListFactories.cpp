@@ -4,11 +4,14 @@
 #include "jucevelkarolib/src/widgets/ConfirmationButton.h"
 #include "jucevelkarolib/src/widgets/CopyIcon.h"
 #include "jucevelkarolib/src/widgets/FeedbackTracer.h"
+#include "jucevelkarolib/src/widgets/FileDropTarget.h"
 #include "jucevelkarolib/src/widgets/HighlightContainer.h"
 #include "jucevelkarolib/src/widgets/HighlightMenu.h"
 #include "jucevelkarolib/src/widgets/HighlightOverlay.h"
 #include "jucevelkarolib/src/widgets/KeyboardSelector.h"
 #include "jucevelkarolib/src/widgets/LiveClock.h"
+#include "jucevelkarolib/src/widgets/StackableCableInput.h"
+#include "jucevelkarolib/src/widgets/StackableCableOutput.h"
 #include "jucevelkarolib/src/widgets/VuMeterPeakDisplay.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -19,11 +22,14 @@ void RegisterKeyboardScopeListComponentFactories(DeclarativeUI::ComponentFactory
     registry.Add("confirmationbutton", &ConfirmationButton::Create);
     registry.Add("copyicon", &CopyIcon::Create);
     registry.Add("feedbacktracer", &FeedbackTracer::Create);
+    registry.Add("filedroptarget", &FileDropTarget::Create);
     registry.Add("highlight_overlay", &HighlightOverlay::Create);
     registry.Add("highlightcontainer", &HighlightContainer::Create);
     registry.Add("highlightmenu", &HighlightMenu::Create);
     registry.Add("keyboardselector", &KeyboardSelector::Create);
     registry.Add("liveclock", &LiveClock::Create);
+    registry.Add("stackable_cableinput", &StackableCableInput::Create);
+    registry.Add("stackable_cableoutput", &StackableCableOutput::Create);
     registry.Add("vumeterpeak", &VuMeterPeakDisplay::Create);
 }
 

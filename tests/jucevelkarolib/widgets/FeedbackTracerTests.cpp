@@ -23,7 +23,8 @@ protected:
         mTable.parameters[60] = WidgetParam{"env out", {}, 0.0f};
         mTable.parameters[60].isData = true;
         mTable.parameters[60].data.assign(40, 0);
-        if (!Build(R"(<feedbacktracer title="trace" x="0" y="0" w="200" h="50" param="60" )" + attributes + "/>"))
+        if (!Build(R"(<feedbacktracer title="trace" x="0" y="0" w="200" h="50" param="60" )" + attributes +
+                   "/>"))
             return nullptr;
         return Widget<FeedbackTracer>("trace");
     }
