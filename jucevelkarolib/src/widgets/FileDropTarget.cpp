@@ -18,8 +18,8 @@ namespace
 std::regex CompileDropFilter(const std::string& pattern, const std::string& kind, const std::string& shown)
 {
     if (pattern.size() > FileDropTarget::kMaxPatternLength)
-        throw CException("Bad " + kind + " in filedroptarget: \"" + shown + "\" : too long", FileDropTarget::kSource,
-                         __LINE__);
+        throw CException("Bad " + kind + " in filedroptarget: \"" + shown + "\" : too long",
+                         FileDropTarget::kSource, __LINE__);
     try
     {
         return std::regex(pattern, std::regex::ECMAScript | std::regex::icase);
@@ -47,18 +47,22 @@ std::string FileDropTarget::WildcardToRegex(const std::string& wildcard)
 {
     static const std::string kSpecial = "\\^.$()[]*+?/;";
     std::string text = wildcard;
-    for (std::size_t at = text.find_first_of(kSpecial); at != std::string::npos; at = text.find_first_of(kSpecial, at))
+    for (std::size_t at = text.find_first_of(kSpecial); at != std::string::npos;
+         at = text.find_first_of(kSpecial, at))
     {
         const char c = text[at];
-        const std::string replacement = c == '*' ? ".*" : c == '?' ? "." : c == ';' ? "|" : std::string("\\") + c;
+        const std::string replacement = c == '*'   ? ".*"
+                                        : c == '?' ? "."
+                                        : c == ';' ? "|"
+                                                   : std::string("\\") + c;
         text.replace(at, 1, replacement);
         at += replacement.size();
     }
     return text;
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> FileDropTarget::Create(const Node* node, const std::string& name,
-                                                                      DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+FileDropTarget::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         throw CException("No element for filedroptarget " + name, kSource, __LINE__);
@@ -76,7 +80,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> FileDropTarget::Create(const Node
     flag("use-bg-color", a.useFgColour);
     const std::string wildcard =
         UIBuilderUtils::GetAttributeString("wildcard", node, style, shared.mTextConstants, "");
-    const std::string regex = UIBuilderUtils::GetAttributeString("regex", node, style, shared.mTextConstants, "");
+    const std::string regex =
+        UIBuilderUtils::GetAttributeString("regex", node, style, shared.mTextConstants, "");
     if (!wildcard.empty() && !regex.empty())
         throw CException("filedroptarget: pattern and regex are mutually exclusive.", kSource, __LINE__);
     if (!regex.empty())

@@ -32,10 +32,12 @@ void PaintStackableSocket(juce::Graphics& g, const juce::Component& socket, floa
     juce::Path ring;
     ring.addEllipse(cx - diameter / 2.0f, cy - diameter / 2.0f, diameter, diameter);
     g.setColour(colour);
-    g.strokePath(ring, juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath(ring,
+                 juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
-StackableCableInput::StackableCableInput(const std::string& name, std::uint32_t paramId, std::uint32_t secondParamId)
+StackableCableInput::StackableCableInput(const std::string& name, std::uint32_t paramId,
+                                         std::uint32_t secondParamId)
     : CableInput(name, paramId), mSecondParamId(secondParamId)
 {
 }
@@ -49,7 +51,8 @@ StackableCableInput::Create(const Node* node, const std::string& name, Declarati
                                                            shared.mStyles, shared.mTextConstants);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     if (parameters.paramIds.size() < 2)
-        throw CException(name + ": stackable_cableinput needs two parameters", kStackableInputSource, __LINE__);
+        throw CException(name + ": stackable_cableinput needs two parameters", kStackableInputSource,
+                         __LINE__);
     auto input = std::make_unique<StackableCableInput>(name, parameters.paramIds[0], parameters.paramIds[1]);
     auto index = [&](const char* attribute)
     {

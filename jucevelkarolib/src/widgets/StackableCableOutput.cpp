@@ -1,8 +1,8 @@
 #include "jucevelkarolib/src/widgets/StackableCableOutput.h"
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/VColour.h"
 
@@ -29,8 +29,8 @@ StackableCableOutput::Create(const Node* node, const std::string& name, Declarat
     const auto* target = node->first_attribute("out-target");
     if (target == nullptr)
         throw CException(name + ": stackable_cableoutput needs out-target", kStackableOutputSource, __LINE__);
-    const std::string resolved =
-        UIBuilderUtils::ResolveConstants(std::string(target->value(), target->value_size()), shared.mTextConstants);
+    const std::string resolved = UIBuilderUtils::ResolveConstants(
+        std::string(target->value(), target->value_size()), shared.mTextConstants);
     int stackMax = 1;
     if (const auto* found = UIBuilderUtils::FindAttribute("stack-max", node, style))
         stackMax = static_cast<int>(UIBuilderUtils::EvaluateExpression(

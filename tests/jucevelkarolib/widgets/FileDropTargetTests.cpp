@@ -33,8 +33,9 @@ protected:
 
     FileDropTarget* BuildTarget(const std::string& attributes)
     {
-        if (!Build(R"(<filedroptarget title="drop" x="0" y="0" w="100" h="50" bg-color="FF202020" text="Drop here" )" +
-                   attributes + "/>"))
+        if (!Build(
+                R"(<filedroptarget title="drop" x="0" y="0" w="100" h="50" bg-color="FF202020" text="Drop here" )" +
+                attributes + "/>"))
             return nullptr;
         return Widget<FileDropTarget>("drop");
     }
@@ -57,12 +58,13 @@ TEST_F(FileDropTargetTest, WildcardsBecomeWholePathExpressions)
         bool accepted;
     };
     const Case cases[] = {
-        {"A.WAV", true},        {"b.aif", true},   {"c.wav.bak", false}, {"missing.wav", false},
-        {"Kit", false},         {"link.wav", false}, // the link's target does not match
-        {"sample", true},       {"device.wav", false},
+        {"A.WAV", true},  {"b.aif", true},       {"c.wav.bak", false}, {"missing.wav", false},
+        {"Kit", false},   {"link.wav", false}, // the link's target does not match
+        {"sample", true}, {"device.wav", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(target->isInterestedInFileDrag(juce::StringArray(Path(c.name).c_str())), c.accepted) << c.name;
+        EXPECT_EQ(target->isInterestedInFileDrag(juce::StringArray(Path(c.name).c_str())), c.accepted)
+            << c.name;
     EXPECT_TRUE(target->isInterestedInFileDrag(juce::StringArray())) << "an empty drag";
     const std::string longPath = "/" + std::string(FileDropTarget::kMaxMatchedLength, 'a') + ".wav";
     EXPECT_FALSE(target->isInterestedInFileDrag(juce::StringArray(longPath.c_str())));
@@ -91,7 +93,8 @@ TEST_F(FileDropTargetTest, FoldersAndMultipleDragsFollowTheirSwitches)
         juce::StringArray files;
         for (const char* name : c.names)
             files.add(Path(name));
-        EXPECT_EQ(target->isInterestedInFileDrag(files), c.accepted) << c.attributes << " " << c.names.front();
+        EXPECT_EQ(target->isInterestedInFileDrag(files), c.accepted)
+            << c.attributes << " " << c.names.front();
         mRoot->RemoveAllAttachedComponents();
     }
 }
@@ -111,7 +114,8 @@ TEST_F(FileDropTargetTest, ADropSendsEveryPathThenTheWholeList)
         ->connect([&](const std::string&, int x, int y)
                   { events.push_back("at " + std::to_string(x) + "," + std::to_string(y)); });
     ASSERT_TRUE(target->GetSignal("FileDroppedVoid", entry));
-    boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)->connect([&] { events.push_back("dropped"); });
+    boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)
+        ->connect([&] { events.push_back("dropped"); });
     ASSERT_TRUE(target->GetSignal("MultipleFilesDropped", entry));
     boost::any_cast<UI::SignalOf<UI::e_void_string>*>(entry.value)
         ->connect([&](const std::string& all) { events.push_back("all " + all); });
@@ -125,8 +129,9 @@ TEST_F(FileDropTargetTest, ADropSendsEveryPathThenTheWholeList)
     target->filesDropped(files, 5, 6);
     EXPECT_EQ(target->GetSelectedColour(), juce::Colour(0xFF202020u));
     EXPECT_EQ(target->GetText(), "Drop here");
-    const std::vector<std::string> expected = {"file A.WAV",  "at 5,6", "file b.aif", "at 5,6",
-                                               "dropped", "all " + Path("A.WAV") + "\n" + Path("b.aif")};
+    const std::vector<std::string> expected = {"file A.WAV", "at 5,6",
+                                               "file b.aif", "at 5,6",
+                                               "dropped",    "all " + Path("A.WAV") + "\n" + Path("b.aif")};
     EXPECT_EQ(events, expected);
 
     // A path with a line break could not travel in the list.

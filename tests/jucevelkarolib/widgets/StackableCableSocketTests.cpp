@@ -51,9 +51,10 @@ TEST_F(StackableCableSocketTest, OutputsStackUpToTheirMaximum)
 
 TEST_F(StackableCableSocketTest, AnInputHoldsOneCable)
 {
-    ASSERT_TRUE(Build(R"(<stackable_cableinput title="in" x="0" y="0" w="20" h="20" none-index="0" bypass-index="3">)"
-                      R"(<multiple_params param="70" title="d"/><multiple_params param="71" title="a"/>)"
-                      R"(</stackable_cableinput>)"))
+    ASSERT_TRUE(
+        Build(R"(<stackable_cableinput title="in" x="0" y="0" w="20" h="20" none-index="0" bypass-index="3">)"
+              R"(<multiple_params param="70" title="d"/><multiple_params param="71" title="a"/>)"
+              R"(</stackable_cableinput>)"))
         << mBuilder->GetLastError();
     auto* input = Widget<StackableCableInput>("in");
     ASSERT_NE(input, nullptr);
@@ -91,9 +92,11 @@ TEST_F(StackableCableSocketTest, SocketsDrawTheirRingOnlyWhileShown)
 TEST_F(StackableCableSocketTest, IncompleteElementsAreRefused)
 {
     EXPECT_FALSE(Build(R"(<stackable_cableoutput title="out" x="0" y="0" w="20" h="20"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("out: stackable_cableoutput needs out-target"), std::string::npos);
+    EXPECT_NE(mBuilder->GetLastError().find("out: stackable_cableoutput needs out-target"),
+              std::string::npos);
     EXPECT_FALSE(Build(R"(<stackable_cableinput title="in" x="0" y="0" w="20" h="20" param="70"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("in: stackable_cableinput needs two parameters"), std::string::npos);
+    EXPECT_NE(mBuilder->GetLastError().find("in: stackable_cableinput needs two parameters"),
+              std::string::npos);
 }
 
 } // namespace
