@@ -45,7 +45,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 ConfirmationButton::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for confirmationbutton " + name, kConfirmationSource, __LINE__);
+        ThrowCException("No element for confirmationbutton " + name, {kConfirmationSource});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);

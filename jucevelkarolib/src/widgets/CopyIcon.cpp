@@ -43,7 +43,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CopyIcon::Create(const Node* node
                                                                 DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for copyicon " + name, kCopyIconSource, __LINE__);
+        ThrowCException("No element for copyicon " + name, {kCopyIconSource});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     auto colour = [&](const char* attribute)

@@ -57,7 +57,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 FeedbackTracer::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for feedbacktracer " + name, kSource, __LINE__);
+        ThrowCException("No element for feedbacktracer " + name, {kSource});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
@@ -89,7 +89,7 @@ FeedbackTracer::Create(const Node* node, const std::string& name, DeclarativeUI:
     if (type == "byte")
         tracer->mByteData = true;
     else if (type != "float")
-        throw CException(name + ": feedback-data-type unknown: " + type, kSource, __LINE__);
+        ThrowCException(name + ": feedback-data-type unknown: " + type, {kSource});
     std::uint64_t size =
         UIBuilderUtils::GetAttributeUInt("feedback-history-size", node, style, 0, shared.mNumericConstants);
     if (size == 0 && !ids.empty())

@@ -18,16 +18,16 @@ namespace
 std::regex CompileDropFilter(const std::string& pattern, const std::string& kind, const std::string& shown)
 {
     if (pattern.size() > FileDropTarget::kMaxPatternLength)
-        throw CException("Bad " + kind + " in filedroptarget: \"" + shown + "\" : too long",
-                         FileDropTarget::kSource, __LINE__);
+        ThrowCException("Bad " + kind + " in filedroptarget: \"" + shown + "\" : too long",
+                        {FileDropTarget::kSource});
     try
     {
         return std::regex(pattern, std::regex::ECMAScript | std::regex::icase);
     }
     catch (const std::regex_error& error)
     {
-        throw CException("Bad " + kind + " in filedroptarget: \"" + shown + "\" : " + error.what(),
-                         FileDropTarget::kSource, __LINE__);
+        ThrowCException("Bad " + kind + " in filedroptarget: \"" + shown + "\" : " + error.what(),
+                        {FileDropTarget::kSource});
     }
 }
 
@@ -65,7 +65,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 FileDropTarget::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for filedroptarget " + name, kSource, __LINE__);
+        ThrowCException("No element for filedroptarget " + name, {kSource});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     FileDropTargetAttributes a;
@@ -83,7 +83,7 @@ FileDropTarget::Create(const Node* node, const std::string& name, DeclarativeUI:
     const std::string regex =
         UIBuilderUtils::GetAttributeString("regex", node, style, shared.mTextConstants, "");
     if (!wildcard.empty() && !regex.empty())
-        throw CException("filedroptarget: pattern and regex are mutually exclusive.", kSource, __LINE__);
+        ThrowCException("filedroptarget: pattern and regex are mutually exclusive.", {kSource});
     if (!regex.empty())
         a.filter = CompileDropFilter(regex, "regex", regex);
     else if (!wildcard.empty())

@@ -27,7 +27,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Glower::Create(const Node* node, 
                                                               DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for glower " + name, kGlowerSource, __LINE__);
+        ThrowCException("No element for glower " + name, {kGlowerSource});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const float thickness = UIBuilderUtils::GetBoundedFloatAttribute(
@@ -43,8 +43,8 @@ void Glower::UpdateAfterChildrenLoading()
     if (getHeight() > 0)
         mThickness /= static_cast<float>(getHeight());
     if (GetAttachedComponentCount() != 1)
-        throw CException("Glower component " + getName().toStdString() + " must have only one child.", kGlowerSource,
-                         __LINE__);
+        ThrowCException("Glower component " + getName().toStdString() + " must have only one child.",
+                        {kGlowerSource});
     mChild = GetAttachedComponent(0);
 }
 
@@ -62,8 +62,9 @@ juce::Path Glower::GetOutline() const
     }
     // Edge bits: 1 top, 2 bottom, 4 left, 8 right.
     const auto has = [mask](std::uint32_t bits) { return (mask & bits) != 0; };
-    path.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), mChild->GetCornerSize(),
-                             mChild->GetCornerSize(), has(1 | 4), has(1 | 8), has(2 | 4), has(2 | 8));
+    path.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                             mChild->GetCornerSize(), mChild->GetCornerSize(), has(1 | 4), has(1 | 8),
+                             has(2 | 4), has(2 | 8));
     return path;
 }
 

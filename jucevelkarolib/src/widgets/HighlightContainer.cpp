@@ -80,7 +80,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 HighlightContainer::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for highlightcontainer " + name, kSource, __LINE__);
+        ThrowCException("No element for highlightcontainer " + name, {kSource});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     (void)GetToggleAttribute(node, shared);
@@ -132,7 +132,7 @@ void HighlightContainer::SetSpecificAttributes(const Node* node, const Node* sty
     else if (method == "none")
         mMethod = kNone;
     else
-        throw CException(name + ": highlight-method unknown: " + method, kSource, __LINE__);
+        ThrowCException(name + ": highlight-method unknown: " + method, {kSource});
     const std::string label =
         UIBuilderUtils::GetAttributeString("label-highlight-method", node, style, shared.mTextConstants, "");
     if (label == "text-colour" || label.empty())
@@ -142,7 +142,7 @@ void HighlightContainer::SetSpecificAttributes(const Node* node, const Node* sty
     else if (label == "open-close")
         mLabelMethod = kOpenClose;
     else
-        throw CException(name + ": highlight-method unknown: " + label, kSource, __LINE__);
+        ThrowCException(name + ": highlight-method unknown: " + label, {kSource});
     if (const auto* hover = UIBuilderUtils::FindAttribute("hover-only", node, style))
         mHoverOnly = xml_tools::GetBoolWithConstants(hover, name, shared.mNumericConstants);
     const char* bounds[] = {"enable-x", "enable-y", "enable-w", "enable-h"};
@@ -155,14 +155,14 @@ void HighlightContainer::SetSpecificAttributes(const Node* node, const Node* sty
     if (found == shared.mComponents.end())
         found = shared.mComponents.find("SD Tips Overlay");
     if (found == shared.mComponents.end())
-        throw CException(std::string("highlightcontainer") + ": can't find component \"" +
-                             HighlightOverlay::kName + "\"",
-                         kSource, __LINE__);
+        ThrowCException(std::string("highlightcontainer") + ": can't find component \"" +
+                            HighlightOverlay::kName + "\"",
+                        {kSource});
     auto* overlay = dynamic_cast<HighlightOverlay*>(found->second);
     if (overlay == nullptr)
-        throw CException(std::string("highlightcontainer") + ": component \"" + HighlightOverlay::kName +
-                             "\" doesn't have the right type.",
-                         kSource, __LINE__);
+        ThrowCException(std::string("highlightcontainer") + ": component \"" + HighlightOverlay::kName +
+                            "\" doesn't have the right type.",
+                        {kSource});
     overlay->AddContainer(this);
 }
 
@@ -185,14 +185,13 @@ void HighlightContainer::UpdateAfterChildrenLoading()
     SmartComponent::UpdateAfterChildrenLoading();
     mControl = FindChild(mControlName, true, 0);
     if (mControl == nullptr)
-        throw CException("HighlightContainer: can't find component '" + mControlName + "'", kSource,
-                         __LINE__);
+        ThrowCException("HighlightContainer: can't find component '" + mControlName + "'", {kSource});
     if (mMethod == kKnob)
     {
         mHighlightable = dynamic_cast<Highlightable*>(mControl);
         if (mHighlightable == nullptr)
-            throw CException("HighlightContainer: comp '" + mControlName + "' is not highlightable.", kSource,
-                             __LINE__);
+            ThrowCException("HighlightContainer: comp '" + mControlName + "' is not highlightable.",
+                            {kSource});
         // The knob's own region parameter replaces the element's binding.
         const std::uint32_t id = mHighlightable->GetRegionParamId();
         // Rebinding tells the id-changed hook and then shows the new region.

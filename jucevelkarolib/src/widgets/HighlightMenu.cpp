@@ -46,7 +46,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 HighlightMenu::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for highlightmenu " + name, kSource, __LINE__);
+        ThrowCException("No element for highlightmenu " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
     const std::string watched =

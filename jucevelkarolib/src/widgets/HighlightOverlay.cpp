@@ -25,10 +25,10 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 HighlightOverlay::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for highlight_overlay " + name, kHighlightOverlaySource, __LINE__);
+        ThrowCException("No element for highlight_overlay " + name, {kHighlightOverlaySource});
     if (name != kName)
-        throw CException(std::string("highlight_overlay") + ": must be named " + kName,
-                         kHighlightOverlaySource, __LINE__);
+        ThrowCException(std::string("highlight_overlay") + ": must be named " + kName,
+                        {kHighlightOverlaySource});
     const std::string leds =
         UIBuilderUtils::GetAttributeString("leds", node, nullptr, shared.mTextConstants, "");
     std::vector<std::string> names;
@@ -61,8 +61,8 @@ void HighlightOverlay::InitAfterAllGUILoaded(juce::Component* rootView)
     {
         DeclarativeUI::SmartComponent* found = root != nullptr ? root->FindChild(name, true, 0) : nullptr;
         if (found == nullptr)
-            throw CException(std::string("highlight_overlay") + ": component " + name + " not found.",
-                             kHighlightOverlaySource, __LINE__);
+            ThrowCException(std::string("highlight_overlay") + ": component " + name + " not found.",
+                            {kHighlightOverlaySource});
         mExtraComponents.emplace_back(found);
     }
 }

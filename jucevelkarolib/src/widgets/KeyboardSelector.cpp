@@ -60,7 +60,7 @@ KeyboardSelectorAttributes GetKeyboardSelectorAttributes(const rapidxml::xml_nod
                                                          DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for keyboard selector " + name, KeyboardSelector::kSource, __LINE__);
+        ThrowCException("No element for keyboard selector " + name, {KeyboardSelector::kSource});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto& numbers = shared.mNumericConstants;
@@ -71,12 +71,12 @@ KeyboardSelectorAttributes GetKeyboardSelectorAttributes(const rapidxml::xml_nod
         UIBuilderUtils::GetAttributeInt("first-key", node, style, 0, numbers, 127) & 0xFF);
     a.blackKeyInset = UIBuilderUtils::GetAttributeInt("black-h-reduc", node, style, 1, numbers, 255) & 0xFF;
     if (!KeyboardSelector::IsWhite(a.firstKey))
-        throw CException(name + ": first key must be white", KeyboardSelector::kSource, __LINE__);
+        ThrowCException(name + ": first key must be white", {KeyboardSelector::kSource});
     const auto last = static_cast<std::uint8_t>(a.firstKey + a.keyCount - 1);
     if (!KeyboardSelector::IsWhite(last))
-        throw CException(name + ": last key must be white", KeyboardSelector::kSource, __LINE__);
+        ThrowCException(name + ": last key must be white", {KeyboardSelector::kSource});
     if (a.firstKey + a.keyCount > 128)
-        throw CException(name + ": keys must be in [0,127]", KeyboardSelector::kSource, __LINE__);
+        ThrowCException(name + ": keys must be in [0,127]", {KeyboardSelector::kSource});
 
     a.whiteInactive = VColour::GetRequiredColourAttribute("white-inactive", node, style, shared, name);
     a.whiteActive = VColour::GetRequiredColourAttribute("white-active", node, style, shared, name);
@@ -128,9 +128,9 @@ KeyboardSelector::KeyboardSelector(const std::string& name,
         if (IsWhite(note))
             ++mWhiteKeyCount;
     if (realKeyboard && !IsBound(kNotePressed))
-        throw CException(name + ": Can't be real kbd if no note linked", kSource, __LINE__);
+        ThrowCException(name + ": Can't be real kbd if no note linked", {kSource});
     if (IsBound(kLowFading) != IsBound(kHighFading))
-        throw CException(name + ": You need to provide both 2 fading parameters or none", kSource, __LINE__);
+        ThrowCException(name + ": You need to provide both 2 fading parameters or none", {kSource});
     if (IsBound(kLowFading))
         mFadingBarFraction = 0.2f;
 }
@@ -144,7 +144,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 KeyboardSelector::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for keyboardselector " + name, kSource, __LINE__);
+        ThrowCException("No element for keyboardselector " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const KeyboardSelectorAttributes attributes = GetKeyboardSelectorAttributes(node, name, shared);
     std::vector<std::uint32_t> ids = parameters.paramIds;
@@ -154,7 +154,7 @@ KeyboardSelector::Create(const Node* node, const std::string& name, DeclarativeU
     if (pressed != names.end())
     {
         if (pressed + 1 != names.end())
-            throw CException(name + ": NotePressed must be the last parameter.", kSource, __LINE__);
+            ThrowCException(name + ": NotePressed must be the last parameter.", {kSource});
         // One pressed-state parameter per key, the ids following the first.
         const std::uint32_t base = ids.back();
         for (std::uint32_t key = 1; key < attributes.keyCount; ++key)
@@ -162,9 +162,9 @@ KeyboardSelector::Create(const Node* node, const std::string& name, DeclarativeU
     }
     auto selector = std::make_unique<KeyboardSelector>(name, shared.mGenerator, ids, names, attributes);
     if (selector->IsBound(kFirstNote) != selector->IsBound(kLastNote))
-        throw CException(
+        ThrowCException(
             name + ": KeyboardSelector require both FirstNote and LastNote parameters, or none of them.",
-            kSource, __LINE__);
+            {kSource});
     return selector;
 }
 

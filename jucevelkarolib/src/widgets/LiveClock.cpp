@@ -29,7 +29,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> LiveClock::Create(const Node* nod
                                                                  DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for liveclock " + name, kLiveClockSource, __LINE__);
+        ThrowCException("No element for liveclock " + name, {kLiveClockSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     // Only the first parameter drives the hand.
     std::uint32_t id = kNoParamId;

@@ -31,7 +31,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Shadower::Create(const Node* node
                                                                 DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for shadower " + name, kShadowerSource, __LINE__);
+        ThrowCException("No element for shadower " + name, {kShadowerSource});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto& numbers = shared.mNumericConstants;
@@ -57,8 +57,8 @@ void Shadower::UpdateAfterChildrenLoading()
         mOffsetY /= h;
     }
     if (GetAttachedComponentCount() != 1)
-        throw CException("Shadower component " + getName().toStdString() + " must have only one child.",
-                         kShadowerSource, __LINE__);
+        ThrowCException("Shadower component " + getName().toStdString() + " must have only one child.",
+                        {kShadowerSource});
     mChild = GetAttachedComponent(0);
     mChild->AddListener(this);
 }

@@ -15,8 +15,8 @@ namespace Velkaro::JuceVelkaroLib
 class Shadower : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
 {
 public:
-    Shadower(const std::string& name, float radius, float offsetX, float offsetY, float alpha, bool clipShadow,
-             int toggleMode);
+    Shadower(const std::string& name, float radius, float offsetX, float offsetY, float alpha,
+             bool clipShadow, int toggleMode);
     ~Shadower() override;
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,

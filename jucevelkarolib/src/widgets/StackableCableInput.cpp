@@ -46,13 +46,12 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 StackableCableInput::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for stackable_cableinput " + name, kStackableInputSource, __LINE__);
+        ThrowCException("No element for stackable_cableinput " + name, {kStackableInputSource});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     if (parameters.paramIds.size() < 2)
-        throw CException(name + ": stackable_cableinput needs two parameters", kStackableInputSource,
-                         __LINE__);
+        ThrowCException(name + ": stackable_cableinput needs two parameters", {kStackableInputSource});
     auto input = std::make_unique<StackableCableInput>(name, parameters.paramIds[0], parameters.paramIds[1]);
     auto index = [&](const char* attribute)
     {

@@ -23,12 +23,12 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 StackableCableOutput::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for stackable_cableoutput " + name, kStackableOutputSource, __LINE__);
+        ThrowCException("No element for stackable_cableoutput " + name, {kStackableOutputSource});
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto* target = node->first_attribute("out-target");
     if (target == nullptr)
-        throw CException(name + ": stackable_cableoutput needs out-target", kStackableOutputSource, __LINE__);
+        ThrowCException(name + ": stackable_cableoutput needs out-target", {kStackableOutputSource});
     const std::string resolved = UIBuilderUtils::ResolveConstants(
         std::string(target->value(), target->value_size()), shared.mTextConstants);
     int stackMax = 1;

@@ -47,7 +47,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent>
 VuMeterPeakDisplay::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for vumeterpeak " + name, kPeakDisplaySource, __LINE__);
+        ThrowCException("No element for vumeterpeak " + name, {kPeakDisplaySource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::vector<std::uint32_t> levels = parameters.paramIds;
     std::uint32_t mode = kNoParamId;
@@ -57,7 +57,7 @@ VuMeterPeakDisplay::Create(const Node* node, const std::string& name, Declarativ
              static_cast<std::uint32_t>(parameters.currentParamId) != levels.front())
         mode = static_cast<std::uint32_t>(parameters.currentParamId);
     if (levels.empty())
-        throw CException(name + ": no level parameter", kPeakDisplaySource, __LINE__);
+        ThrowCException(name + ": no level parameter", {kPeakDisplaySource});
     auto display = std::make_unique<VuMeterPeakDisplay>(name, shared.mGenerator, levels, mode);
     if (const auto* reset = node->first_attribute("reset-time"))
         display->mHoldTime = std::atoi(std::string(reset->value(), reset->value_size()).c_str());

@@ -89,17 +89,20 @@ TEST_F(ShadowerGlowerTest, GlowFollowsTheRoundedEdges)
         bool bottomLeftRounded;
         bool topRightRounded;
     };
-    for (const Case& c : {Case{"1", true, false, true}, Case{"4", true, true, false}, Case{"0", false, false, false}})
+    for (const Case& c :
+         {Case{"1", true, false, true}, Case{"4", true, true, false}, Case{"0", false, false, false}})
     {
-        ASSERT_TRUE(Build(R"(<glower title="glow" x="0" y="0" w="100" h="50" glow-thickness="10" glow-color="FFFF8000">)"
-                          R"(<smartcomponent title="glow child" x="10" y="10" w="80" h="30" corner-radius="8" )"
-                          R"(rounded-corners=")" +
-                          std::string(c.mask) + R"("/></glower>)"))
+        ASSERT_TRUE(Build(
+            R"(<glower title="glow" x="0" y="0" w="100" h="50" glow-thickness="10" glow-color="FFFF8000">)"
+            R"(<smartcomponent title="glow child" x="10" y="10" w="80" h="30" corner-radius="8" )"
+            R"(rounded-corners=")" +
+            std::string(c.mask) + R"("/></glower>)"))
             << mBuilder->GetLastError();
         auto* glower = Widget<Glower>("glow");
         ASSERT_NE(glower, nullptr);
         glower->SetRoundedCorners(0);
-        Widget<SmartComponent>("glow child")->SetRoundedCorners(static_cast<std::uint32_t>(std::stoi(c.mask)));
+        Widget<SmartComponent>("glow child")
+            ->SetRoundedCorners(static_cast<std::uint32_t>(std::stoi(c.mask)));
         Widget<SmartComponent>("glow child")->SetCornerSize(8.0f);
         const juce::Path outline = glower->GetOutline();
         // A rounded corner leaves its very corner point outside the outline.
@@ -120,7 +123,8 @@ TEST_F(ShadowerGlowerTest, DecoratorsNeedOneChildAndTheirAttributes)
         const char* message;
     };
     const Case cases[] = {
-        {R"(<shadower title="s" x="0" y="0" w="10" h="10"/>)", "Shadower component s must have only one child."},
+        {R"(<shadower title="s" x="0" y="0" w="10" h="10"/>)",
+         "Shadower component s must have only one child."},
         {R"(<glower title="g" x="0" y="0" w="10" h="10" glow-thickness="2" glow-color="FFFFFFFF">)"
          R"(<smartcomponent title="a" x="0" y="0" w="5" h="5"/><smartcomponent title="b" x="0" y="0" w="5" h="5"/>)"
          R"(</glower>)",
