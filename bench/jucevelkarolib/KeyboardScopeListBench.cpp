@@ -1,7 +1,8 @@
 // Lists, the keyboard selector and the sound-design tips overlay under
 // load: painting a window of a 20,000-row result list and moving the
 // pointer over it, painting a 128-key selector 1500 pixels wide, and
-// painting the overlay over 300 highlighted containers.
+// painting the overlay over 300 highlighted containers, and one block of
+// 8820 noisy samples added to a feedback tracer.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -13,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelkarolib/src/widgets/FeedbackTracer.h"
 #include "jucevelkarolib/src/widgets/HighlightContainer.h"
 #include "jucevelkarolib/src/widgets/HighlightOverlay.h"
 #include "jucevelkarolib/src/widgets/KeyboardSelector.h"
@@ -220,5 +222,24 @@ void BM_HighlightOverlayOver300Containers(benchmark::State& state)
 }
 // Argument: the uncovered areas alone (0) or the whole paint (1).
 BENCHMARK(BM_HighlightOverlayOver300Containers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FeedbackTracerNoisyBlockOf8820(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ListBenchGenerator generator;
+    FeedbackTracer tracer("bench trace", &generator, {7});
+    tracer.setBounds(0, 0, 600, 100);
+    tracer.SetHistorySize(44100);
+    juce::Random random(42);
+    std::vector<float> block(8820);
+    for (float& sample : block)
+        sample = random.nextFloat();
+    for (auto _ : state)
+    {
+        tracer.AddSamples(block);
+        benchmark::DoNotOptimize(tracer.GetHistory().size());
+    }
+}
+BENCHMARK(BM_FeedbackTracerNoisyBlockOf8820)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -100,8 +100,7 @@ FeedbackTracer::Create(const Node* node, const std::string& name, DeclarativeUI:
             const std::size_t bytes = controller->GetData().size();
             size = tracer->mByteData ? bytes : bytes / 4;
         }
-    // At least one sample, so that the trace's geometry never divides by 0.
-    tracer->mHistorySize = std::max<std::uint64_t>(1, size);
+    tracer->SetHistorySize(size);
     return tracer;
 }
 

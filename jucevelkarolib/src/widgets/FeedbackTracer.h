@@ -47,6 +47,8 @@ public:
     const std::deque<Point>& GetHistory() const noexcept { return mHistory; }
     std::uint64_t GetSampleCount() const noexcept { return mSampleCount; }
     std::uint64_t GetHistorySize() const noexcept { return mHistorySize; }
+    // At least one sample, so that the trace's geometry never divides by 0.
+    void SetHistorySize(std::uint64_t samples) noexcept { mHistorySize = samples < 1 ? 1 : samples; }
     float GetFlatLevel() const noexcept { return mFlatLevel; }
     bool IsBipolar() const noexcept { return mBipolar; }
     bool IsShown() const noexcept { return mShow; }

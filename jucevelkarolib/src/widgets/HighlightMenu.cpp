@@ -86,6 +86,9 @@ void HighlightMenu::OnParamValueChanged(std::uint32_t) {}
 
 void HighlightMenu::mouseDown(const juce::MouseEvent& event)
 {
+    // A disabled menu button opens nothing.
+    if (IsDisabledInTree())
+        return;
     Button::mouseDown(event);
     GuardGuiCallback("mouseDown", this, [this] { ShowMenu(); });
 }
@@ -101,11 +104,15 @@ void HighlightMenu::ShowMenu()
     menu.addSeparator();
     menu.addItem(kRemoveAll, "Remove All", true, false);
     juce::Component::SafePointer<HighlightMenu> self(this);
+    mMenuOpen = true;
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this),
                        [self](int item)
                        {
                            if (HighlightMenu* owner = self.getComponent())
+                           {
+                               owner->mMenuOpen = false;
                                owner->OnMenuResult(item);
+                           }
                        });
 }
 

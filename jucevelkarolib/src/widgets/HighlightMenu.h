@@ -62,6 +62,7 @@ public:
 
     // Opens the menu; its answer arrives in OnMenuResult.
     void ShowMenu();
+    bool IsMenuOpen() const noexcept { return mMenuOpen; }
     // The chosen item (0 when the menu was dismissed).
     void OnMenuResult(int item);
     DeclarativeUI::SmartComponent* GetWatched() const noexcept { return mWatched; }
@@ -73,6 +74,7 @@ private:
     DeclarativeUI::SmartComponent* mWatched = nullptr;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mRemoveAll;
     MessagePopup* mPopup = nullptr;
+    bool mMenuOpen = false;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -293,6 +293,24 @@ TEST_F(HighlightMenuTest, AMissingWatchedButtonTracksNothing)
     EXPECT_NE(mBuilder->GetLastError().find("button"), std::string::npos) << mBuilder->GetLastError();
 }
 
+TEST_F(HighlightMenuTest, ADisabledMenuButtonOpensNothing)
+{
+    HighlightMenu* menu = BuildMenu();
+    ASSERT_NE(menu, nullptr) << mBuilder->GetLastError();
+    menu->setEnabled(false);
+    menu->mouseDown(MouseAt(*menu, 5, 5));
+    EXPECT_FALSE(menu->IsMenuOpen());
+    menu->setEnabled(true);
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    menu->mouseDown(MouseAt(*menu, 5, 5));
+    EXPECT_TRUE(menu->IsMenuOpen());
+    juce::PopupMenu::dismissAllActiveMenus();
+    Pump(50);
+    EXPECT_FALSE(menu->IsMenuOpen()) << "a dismissed menu answers 0";
+    mRoot->removeFromDesktop();
+}
+
 TEST_F(HighlightMenuTest, MenuChoicesSwitchTheTips)
 {
     HighlightMenu* menu = BuildMenu();

@@ -433,6 +433,7 @@ TEST_F(ResultListTest, HeaderSortsSelectsAndChooses)
                             std::string(kResultListSettings) +
                             R"(><button title="hdr Sort Button 1" x="80" y="0" w="20" h="30"/>)"
                             R"(<button title="hdr Sort Button 2" x="180" y="0" w="20" h="30"/>)"
+                            R"(<button title="hdr Sel Button 1" x="60" y="0" w="20" h="30"/>)"
                             R"(<button title="hdr Sel Button 2" x="160" y="0" w="20" h="30"/>)"
                             R"(</testresultheader>)";
     ASSERT_TRUE(Build(xml)) << mBuilder->GetLastError();
@@ -452,6 +453,11 @@ TEST_F(ResultListTest, HeaderSortsSelectsAndChooses)
     EXPECT_TRUE(columns[1].sortDirection);
     EXPECT_EQ(columns[1].sortButton->GetText(), ResultListHeader::kSortUpGlyph);
     EXPECT_EQ(header->log, (std::vector<std::string>{"sort 1 0 down", "sort 1 0 up"}));
+
+    // A column with fewer than two items opens no menu.
+    header->ComponentClicked(columns[0].selectionButton, MouseAt(*columns[0].selectionButton, 5, 5));
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_EQ(header->log.size(), 2u);
 
     // The menu's answer chooses the column's item.
     header->log.clear();
