@@ -26,6 +26,7 @@
 #include "jucevelkarolib/src/widgets/CurveEditorFactories.h"
 #include "jucevelkarolib/src/widgets/EnvelopeEditorFactories.h"
 #include "jucevelkarolib/src/widgets/InformationViewFactories.h"
+#include "jucevelkarolib/src/widgets/KeyboardScopeListFactories.h"
 #include "jucevelkarolib/src/widgets/SignalViewFactories.h"
 #include "jucevelkarolib/src/widgets/TooltipBuilderHooks.h"
 #include "jucevelkarolib/src/widgets/sliders/Sliders.h"
@@ -56,6 +57,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterCableManagerFactory,
     &Velkaro::JuceVelkaroLib::RegisterCurveEditorComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterEnvelopeEditorComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterKeyboardScopeListComponentFactories,
 
     // Dialogs (jucevelkarolib/src/dialogs/).
     &RegisterVelkaroDialogFactory,

@@ -25,7 +25,7 @@ public:
     int GetNoneIndex() const noexcept { return mNoneIndex; }
     int GetBypassIndex() const noexcept { return mBypassIndex; }
 
-private:
+protected:
     std::uint32_t mParamId;
     int mNoneIndex = -1;
     int mBypassIndex = -1;

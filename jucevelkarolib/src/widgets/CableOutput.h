@@ -22,7 +22,7 @@ public:
     const std::string& GetOutTarget() const noexcept { return mOutTarget; }
     juce::Colour GetCableColour() const noexcept { return mCableColour; }
 
-private:
+protected:
     std::string mOutTarget;
     juce::Colour mCableColour{0x00000000u};
 };

@@ -67,4 +67,19 @@ SResultListInfos GetResultListInfos(const rapidxml::xml_node<char>* node, const 
     return infos;
 }
 
+void LayOutResultListColumns(std::vector<SResultListColumn>& columns, int width, int padding)
+{
+    int x = padding;
+    const int usable = width - 2 * padding;
+    for (SResultListColumn& column : columns)
+    {
+        column.pixelWidth = static_cast<int>(column.widthFraction * static_cast<float>(usable));
+        column.pixelX = x;
+        const int margin = static_cast<int>(column.marginFraction * static_cast<float>(usable));
+        column.textX = x + margin;
+        column.textWidth = column.pixelWidth - margin;
+        x += column.pixelWidth;
+    }
+}
+
 } // namespace Velkaro::JuceVelkaroLib

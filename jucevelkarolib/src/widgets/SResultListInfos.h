@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <juce_graphics/juce_graphics.h>
 #include <rapidxml/rapidxml.hpp>
@@ -8,10 +9,13 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+class Button;
+
 namespace DeclarativeUI
 {
+class SmartComponent;
 struct SShared;
-}
+} // namespace DeclarativeUI
 
 // The settings of a result list or of its header, read from one GUI
 // element. Sizes are in GUI-description units; the padding is a fraction of
@@ -37,11 +41,19 @@ struct SResultListInfos
     bool displayTitle = true;
 };
 
-// One column of a result list: its share of the usable width, the text
-// inset (a share of the usable width too) and the text justification; the
-// pixel fields are the layout's.
+// One column of a result list or of its header: the header's children and
+// choices (unused by a list), its share of the usable width, the text inset
+// (a share of the usable width too) and the text justification; the pixel
+// fields are the layout's.
 struct SResultListColumn
 {
+    Button* sortButton = nullptr;
+    Button* selectionButton = nullptr;
+    DeclarativeUI::SmartComponent* headerComponent = nullptr;
+    bool sortDirection = false;
+    unsigned selectedItem = 0;
+    std::string title;
+    std::vector<std::string> items;
     float widthFraction = 1.0f;
     float marginFraction = 0.0f;
     int justification = juce::Justification::centredLeft;
@@ -50,6 +62,11 @@ struct SResultListColumn
     int textX = 0;
     int textWidth = 0;
 };
+
+// The column geometry shared by lists and headers: x starts at the padding,
+// each column takes its share of the width left between the two paddings
+// and its margin insets the text on the left only.
+void LayOutResultListColumns(std::vector<SResultListColumn>& columns, int width, int padding);
 
 // Reads the element's settings, each attribute on the element first and on
 // its predefined style second ("display-title" on the element only). A

@@ -18,10 +18,12 @@ UndoSystemDisplayList::UndoSystemDisplayList(const std::string& name, WrapperLib
     mRows.push_back({});
     if (mUndoSystem != nullptr)
         mUndoSystem->AddListener(this);
-    GetColumns() = {SResultListColumn{1.0f, 0.005f, juce::Justification::centredLeft}};
+    SResultListColumn column;
+    column.marginFraction = 0.005f;
+    GetColumns() = {column};
     SetExtraRows(0);
-    SetIgnoreQuickSecondClick(false);
-    SetEllipsis(false);
+    // Every click jumps at once: the history does not wait for a double click.
+    SetDeferSingleClick(false);
     OnUndoSystemChanged();
 }
 
@@ -76,7 +78,7 @@ void UndoSystemDisplayList::OnUndoSystemChanged()
                                         mRows.clear();
                                         for (std::uint32_t n = 0; n <= count; ++n)
                                             mRows.push_back({mUndoSystem->GetTransactionDescription(n)});
-                                        SetSelectedRows({current}, false);
+                                        SetSelection({current}, false);
                                         Refresh();
                                         ScrollCurrentNearTop(current);
                                     });
@@ -96,18 +98,18 @@ void UndoSystemDisplayList::ScrollCurrentNearTop(int current)
         return;
     // The row two above the current one comes to the top of the view.
     const int top = std::max(0, current - 2);
-    const int y = top < GetRowCount() ? static_cast<int>(static_cast<float>(top) * GetRowHeight()) : 0;
+    const int y = top < GetRowCount() ? top * GetRowHeight() : 0;
     zoomable->SetViewPosition(0, y);
 }
 
-void UndoSystemDisplayList::OnRowsSelected(const std::vector<int>& rows)
+void UndoSystemDisplayList::NotifySelectionChanged(const std::vector<int>& rows)
 {
-    ResultList::OnRowsSelected(rows);
+    ResultList::NotifySelectionChanged(rows);
     if (!rows.empty() && mUndoSystem != nullptr && rows.front() >= 0)
         mUndoSystem->SetCurrentTransactionNumber(static_cast<std::uint32_t>(rows.front()));
 }
 
-void UndoSystemDisplayList::AdjustRowColour(juce::Colour& colour, juce::Colour&, int row)
+void UndoSystemDisplayList::AdjustRowColours(juce::Colour& colour, juce::Colour&, int row)
 {
     const int rows = GetRowCount();
     if (rows <= 1)

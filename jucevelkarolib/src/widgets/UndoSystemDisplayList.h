@@ -34,8 +34,8 @@ public:
     std::string GetText(int row, int column) const override;
     void OnRowsChanged() override;
     void OnUndoSystemChanged() override;
-    void OnRowsSelected(const std::vector<int>& rows) override;
-    void AdjustRowColour(juce::Colour& colour, juce::Colour& secondColour, int row) override;
+    void NotifySelectionChanged(const std::vector<int>& rows) override;
+    void AdjustRowColours(juce::Colour& firstColumn, juce::Colour& otherColumns, int row) override;
     void InitAfterAllGUILoaded(juce::Component* rootView) override;
 
 private:

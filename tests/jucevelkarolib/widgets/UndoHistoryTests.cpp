@@ -269,18 +269,18 @@ TEST_F(UndoHistoryTest, ListShowsEveryStateAndJumpsToTheChosenOne)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetRowCount(), 1);
     EXPECT_EQ(list->GetText(0, 0), "Initial State");
-    EXPECT_EQ(list->GetSelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
 
     for (const char* step : {"A", "B", "C"})
         mHistory.Record(step);
     ASSERT_EQ(list->GetRowCount(), 4);
     EXPECT_EQ(list->GetText(3, 0), "C");
     EXPECT_EQ(list->GetText(4, 0), "") << "no cells out of range";
-    EXPECT_EQ(list->GetSelectedRows(), std::vector<int>{3});
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{3});
 
     ClickRow(*list, 0);
     EXPECT_EQ(mHistory.moves.back(), -3);
-    EXPECT_EQ(list->GetSelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
     // A quick second click counts: the list does not wait for a double click.
     ZoomableComponent* zoomable = list->GetZoomable();
     ASSERT_NE(zoomable, nullptr);
@@ -311,16 +311,16 @@ TEST_F(UndoHistoryTest, OlderRowsAreDimmer)
     const juce::Colour grey = juce::Colour::fromHSV(0.0f, 0.0f, 0.5f, 1.0f);
     juce::Colour second;
     juce::Colour single = grey;
-    list->AdjustRowColour(single, second, 0);
+    list->AdjustRowColours(single, second, 0);
     EXPECT_FLOAT_EQ(single.getBrightness(), 1.0f) << "a single row is drawn at full brightness";
 
     for (const char* step : {"A", "B", "C", "D"})
         mHistory.Record(step);
     juce::Colour first = grey;
-    list->AdjustRowColour(first, second, 0);
+    list->AdjustRowColours(first, second, 0);
     EXPECT_NEAR(first.getBrightness(), 0.3f, 0.01f);
     juce::Colour last = grey;
-    list->AdjustRowColour(last, second, 4);
+    list->AdjustRowColours(last, second, 4);
     EXPECT_NEAR(last.getBrightness(), 0.5f, 0.01f);
 }
 

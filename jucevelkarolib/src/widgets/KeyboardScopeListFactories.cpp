@@ -1,0 +1,40 @@
+#include "jucevelkarolib/src/widgets/KeyboardScopeListFactories.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/ConfirmationButton.h"
+#include "jucevelkarolib/src/widgets/CopyIcon.h"
+#include "jucevelkarolib/src/widgets/FeedbackTracer.h"
+#include "jucevelkarolib/src/widgets/FileDropTarget.h"
+#include "jucevelkarolib/src/widgets/Glower.h"
+#include "jucevelkarolib/src/widgets/HighlightContainer.h"
+#include "jucevelkarolib/src/widgets/HighlightMenu.h"
+#include "jucevelkarolib/src/widgets/HighlightOverlay.h"
+#include "jucevelkarolib/src/widgets/KeyboardSelector.h"
+#include "jucevelkarolib/src/widgets/LiveClock.h"
+#include "jucevelkarolib/src/widgets/Shadower.h"
+#include "jucevelkarolib/src/widgets/StackableCableInput.h"
+#include "jucevelkarolib/src/widgets/StackableCableOutput.h"
+#include "jucevelkarolib/src/widgets/VuMeterPeakDisplay.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+void RegisterKeyboardScopeListComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
+{
+    registry.Add("confirmationbutton", &ConfirmationButton::Create);
+    registry.Add("copyicon", &CopyIcon::Create);
+    registry.Add("feedbacktracer", &FeedbackTracer::Create);
+    registry.Add("filedroptarget", &FileDropTarget::Create);
+    registry.Add("glower", &Glower::Create);
+    registry.Add("highlight_overlay", &HighlightOverlay::Create);
+    registry.Add("highlightcontainer", &HighlightContainer::Create);
+    registry.Add("highlightmenu", &HighlightMenu::Create);
+    registry.Add("keyboardselector", &KeyboardSelector::Create);
+    registry.Add("liveclock", &LiveClock::Create);
+    registry.Add("shadower", &Shadower::Create);
+    registry.Add("stackable_cableinput", &StackableCableInput::Create);
+    registry.Add("stackable_cableoutput", &StackableCableOutput::Create);
+    registry.Add("vumeterpeak", &VuMeterPeakDisplay::Create);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
