@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/Preset/PresetMultiLoaderComponent.h"
+#include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
 #include "jucevelkarolib/src/actions/TabbedGroup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
@@ -56,6 +57,9 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterCableManagerFactory,
     &Velkaro::JuceVelkaroLib::RegisterCurveEditorComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterEnvelopeEditorComponentFactories,
+
+    // The sample browser (jucevelkarolib/src/SampleBrowser/).
+    &Velkaro::JuceVelkaroLib::RegisterSampleBrowserComponentFactories,
 
     // Dialogs (jucevelkarolib/src/dialogs/).
     &RegisterVelkaroDialogFactory,
