@@ -27,6 +27,7 @@
 #include "jucevelkarolib/src/widgets/CurveEditorFactories.h"
 #include "jucevelkarolib/src/widgets/EnvelopeEditorFactories.h"
 #include "jucevelkarolib/src/widgets/InformationViewFactories.h"
+#include "jucevelkarolib/src/widgets/SampleWidgetFactories.h"
 #include "jucevelkarolib/src/widgets/SignalViewFactories.h"
 #include "jucevelkarolib/src/widgets/TooltipBuilderHooks.h"
 #include "jucevelkarolib/src/widgets/sliders/Sliders.h"
@@ -53,6 +54,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterCoreControlComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSignalViewComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterSampleWidgetComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSliderFactory,
     &Velkaro::JuceVelkaroLib::RegisterCableManagerFactory,
     &Velkaro::JuceVelkaroLib::RegisterCurveEditorComponentFactories,

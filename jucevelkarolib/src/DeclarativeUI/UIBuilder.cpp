@@ -144,6 +144,8 @@ UIBuilder::UIBuilder(SmartComponent* rootView, std::int32_t slotIndex)
 
 UIBuilder::~UIBuilder()
 {
+    // They hold parameter controllers this builder made.
+    mShared.mBuilderObjects.clear();
     DestroyTooltips();
     // The actions are owned through the table; components belong to the tree.
     for (auto& entry : mShared.mActions)

@@ -14,9 +14,7 @@ namespace Velkaro::JuceVelkaroLib
 namespace fs = std::filesystem;
 using DeclarativeUI::SmartComponent;
 
-SampleBankList::SampleBankList(const std::string& name) : SampleBrowserList(name)
-{
-}
+SampleBankList::SampleBankList(const std::string& name) : SampleBrowserList(name) {}
 
 std::unique_ptr<SmartComponent> SampleBankList::Create(const Node* node, const std::string& name,
                                                        DeclarativeUI::SShared& shared)
@@ -85,9 +83,8 @@ void SampleBankList::Populate(bool, bool)
     if (!error)
         names = ListBanks(user.string(), error);
     if (error)
-        CSingleton<CLog>::GetInstance()->Log("sample", CLog::Error,
-                                             "Failed to create sample default user bank directory: ",
-                                             error.message());
+        CSingleton<CLog>::GetInstance()->Log(
+            "sample", CLog::Error, "Failed to create sample default user bank directory: ", error.message());
     for (const std::string& name : names)
     {
         const bool isDefault = name == mDefaultUserBank;

@@ -67,7 +67,8 @@ SampleBrowser::SampleBrowser(const std::string& name, DeclarativeUI::IParameterC
       mSingleParam(paramIds.size() == 1),
       mNbSamples(static_cast<std::uint32_t>(paramIds.size() == 1 ? 1 : paramIds.size() - 1)),
       mSamplesRoot(std::move(settings.samplesRoot)), mDefaultBank(std::move(settings.defaultBank)),
-      mDefaultSample(std::move(settings.defaultSample)), mDefaultUserBank(std::move(settings.defaultUserBank)),
+      mDefaultSample(std::move(settings.defaultSample)),
+      mDefaultUserBank(std::move(settings.defaultUserBank)),
       mBankSubfolder(std::move(settings.bankSubfolder)),
       mSubfolderSuffix(mBankSubfolder.empty() ? std::string() : "/" + mBankSubfolder)
 {
@@ -80,8 +81,8 @@ SampleBrowser::SampleBrowser(const std::string& name, DeclarativeUI::IParameterC
     RegisterSignal("SwitchedToFactoryBankList", e_void_int, &mSwitchedToFactoryBankList);
     RegisterSlot<void(const std::string&)>("AddFolder", e_void_string,
                                            [this](const std::string& path) { ImportFolder(path, true); });
-    RegisterSlot<void(const std::string&)>("AddSample", e_void_string,
-                                           [this](const std::string& path) { ImportSample(path, true, true); });
+    RegisterSlot<void(const std::string&)>(
+        "AddSample", e_void_string, [this](const std::string& path) { ImportSample(path, true, true); });
     RegisterSlot<void(const std::string&)>("AddSamples", e_void_string,
                                            [this](const std::string& list) { AddSamples(list); });
     RegisterSlot<void(const std::string&)>("AddMultipleSamples", e_void_string,
@@ -91,7 +92,8 @@ SampleBrowser::SampleBrowser(const std::string& name, DeclarativeUI::IParameterC
     RegisterSlot<void()>("LoadingFailed", e_void_void, [this] { ShowLoadingFailed(""); });
     RegisterSlot<void(const std::string&)>("LoadInSampleRoot", e_void_string,
                                            [this](const std::string& text) { LoadInSampleRoot(text); });
-    RegisterSlot<void(int)>("ViewFactoryBankList", e_void_int, [this](int value) { ViewFactoryBankList(value); });
+    RegisterSlot<void(int)>("ViewFactoryBankList", e_void_int,
+                            [this](int value) { ViewFactoryBankList(value); });
 }
 
 SampleBrowser::~SampleBrowser()
@@ -120,8 +122,10 @@ std::unique_ptr<SmartComponent> SampleBrowser::Create(const Node* node, const st
     Settings settings;
     if (shared.mSamplesManager != nullptr)
         settings.samplesRoot = shared.mSamplesManager->GetSamplesRoot();
-    const auto required = [&](const char* attribute)
-    { return UIBuilderUtils::GetRequiredAttributeString(attribute, node, nullptr, shared.mTextConstants, name); };
+    const auto required = [&](const char* attribute) {
+        return UIBuilderUtils::GetRequiredAttributeString(attribute, node, nullptr, shared.mTextConstants,
+                                                          name);
+    };
     settings.defaultBank = required("default-bank");
     settings.defaultSample = required("default-sample");
     settings.defaultUserBank = required("default-user-bank");
@@ -133,9 +137,9 @@ std::unique_ptr<SmartComponent> SampleBrowser::Create(const Node* node, const st
     {
         IParameterController* slot = browser->GetBinding(0).controller.get();
         if (slot == nullptr || slot->GetItemCount() != static_cast<int>(browser->mNbSamples))
-            throw CException(
-                "SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples.",
-                kSource, __LINE__);
+            throw CException("SampleBrowser : Invalid correspondance between current slot discrete values "
+                             "and nb of samples.",
+                             kSource, __LINE__);
     }
     for (std::size_t i = browser->mSingleParam ? 0 : 1; i < browser->GetBindingCount(); ++i)
     {
@@ -162,12 +166,14 @@ void SampleBrowser::UpdateAfterChildrenLoading()
     mFactoryBankList = dynamic_cast<SampleBankList*>(
         find("_FactoryBankList", "SampleBrowser : couldn't find sample factory bank list component."));
     if (mFactoryBankList == nullptr)
-        throw CException("SampleBrowser : couldn't find sample factory bank list component.", kSource, __LINE__);
+        throw CException("SampleBrowser : couldn't find sample factory bank list component.", kSource,
+                         __LINE__);
     mUserBankList = dynamic_cast<SampleBankList*>(
         find("_UserBankList", "SampleBrowser : couldn't find sample user bank list component."));
     if (mUserBankList == nullptr)
         throw CException("SampleBrowser : couldn't find sample user bank list component.", kSource, __LINE__);
-    mSampleList = dynamic_cast<SampleList*>(find("_SampleList", "SampleBrowser : couldn't find sample list component."));
+    mSampleList = dynamic_cast<SampleList*>(
+        find("_SampleList", "SampleBrowser : couldn't find sample list component."));
     if (mSampleList == nullptr)
         throw CException("SampleBrowser : couldn't find sample list component.", kSource, __LINE__);
     mCloseButton = find("_Close", "SampleBrowser : couldn't find close button.");
@@ -194,8 +200,9 @@ void SampleBrowser::InitAfterAllGUILoaded(juce::Component* rootView)
     SmartComponent::InitAfterAllGUILoaded(rootView);
     OnParameterChanged(CurrentSampleParamId());
     auto* root = dynamic_cast<SmartComponent*>(rootView);
-    mMessagePopup = root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, 0))
-                                    : nullptr;
+    mMessagePopup = root != nullptr
+                        ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, 0))
+                        : nullptr;
     if (mMessagePopup == nullptr)
         throw std::runtime_error(std::string("Mandatory component ") + MessagePopup::kName + " not found");
 }
@@ -294,8 +301,8 @@ std::string SampleBrowser::ReadSamplePath(std::uint32_t paramId)
 
 void SampleBrowser::OnParameterChanged(std::uint32_t paramId)
 {
-    const bool slotChange = mSingleParam ? paramId == kNoParamId
-                                         : GetBindingCount() > 0 && paramId == GetBinding(0).paramId;
+    const bool slotChange =
+        mSingleParam ? paramId == kNoParamId : GetBindingCount() > 0 && paramId == GetBinding(0).paramId;
     if (slotChange)
     {
         mSlotSwitching = true;
@@ -557,7 +564,8 @@ void SampleBrowser::ShowLoadingFailed(const std::string& reason)
 void SampleBrowser::LoadInSampleRoot(const std::string& text)
 {
     const std::vector<std::string> pieces = SplitSkippingEmpty(text, '/');
-    if (pieces.size() != 2 || !SampleFiles::IsSingleElement(pieces[0]) || !SampleFiles::IsSingleElement(pieces[1]))
+    if (pieces.size() != 2 || !SampleFiles::IsSingleElement(pieces[0]) ||
+        !SampleFiles::IsSingleElement(pieces[1]))
         return;
     OnBankSelected(pieces[0], false);
     if (pieces[1] == mDefaultSample)
@@ -587,7 +595,8 @@ void SampleBrowser::ViewFactoryBankList(int value)
     const bool factory = value > 0;
     mBrowsedListRoot = factory ? FactoryRoot() : UserRoot();
     mCurrentBankList = factory ? mFactoryBankList : mUserBankList;
-    const std::string selected = mCurrentBankList != nullptr ? mCurrentBankList->GetSelectedName() : std::string();
+    const std::string selected =
+        mCurrentBankList != nullptr ? mCurrentBankList->GetSelectedName() : std::string();
     mBrowsedBank = !selected.empty() ? selected : factory ? mDefaultBank : mDefaultUserBank;
     RefreshLists(true, true);
 }

@@ -29,8 +29,8 @@ juce::Font IconFont()
 
 SampleBrowserItem::SampleBrowserItem(const std::string& entry, bool isProtected, bool showLogo,
                                      const SampleBrowserItemStyle& style, bool isDefault, bool editingFactory)
-    : SmartComponent(entry), ISmartComponentListener(entry), MouseEnterGroup(static_cast<juce::Component&>(*this)),
-      mIsProtected(isProtected), mIsDefault(isDefault)
+    : SmartComponent(entry), ISmartComponentListener(entry),
+      MouseEnterGroup(static_cast<juce::Component&>(*this)), mIsProtected(isProtected), mIsDefault(isDefault)
 {
     SetEllipsize(true);
     SetText(RowText(entry, style.mShowExtension));

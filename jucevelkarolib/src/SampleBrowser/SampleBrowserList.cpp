@@ -30,7 +30,8 @@ std::string DisplayKey(const std::string& entry, bool showExtension)
 
 } // namespace
 
-SampleBrowserList::SampleBrowserList(const std::string& name) : SmartComponent(name), ISmartComponentListener(name)
+SampleBrowserList::SampleBrowserList(const std::string& name)
+    : SmartComponent(name), ISmartComponentListener(name)
 {
 }
 
@@ -46,7 +47,8 @@ void SampleBrowserList::ClearItems()
     mItems.clear();
 }
 
-void SampleBrowserList::SetFolder(const std::string& path, bool force, bool itemsProtected, bool addDefaultItem)
+void SampleBrowserList::SetFolder(const std::string& path, bool force, bool itemsProtected,
+                                  bool addDefaultItem)
 {
     if (!SampleFiles::EntryExists(path))
         return;
@@ -129,8 +131,9 @@ void SampleBrowserList::InitAfterAllGUILoaded(juce::Component* rootView)
 {
     SmartComponent::InitAfterAllGUILoaded(rootView);
     auto* root = dynamic_cast<SmartComponent*>(rootView);
-    mMessagePopup = root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, 0))
-                                    : nullptr;
+    mMessagePopup = root != nullptr
+                        ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, 0))
+                        : nullptr;
     if (mMessagePopup == nullptr)
         throw std::runtime_error(std::string("Mandatory component ") + MessagePopup::kName + " not found");
     SmartComponent* ancestor = nullptr;
@@ -143,9 +146,7 @@ void SampleBrowserList::InitAfterAllGUILoaded(juce::Component* rootView)
                                  "\" should be a zoomablecomponent");
 }
 
-void SampleBrowserList::Paint(juce::Graphics&)
-{
-}
+void SampleBrowserList::Paint(juce::Graphics&) {}
 
 void SampleBrowserList::UpdateChildBounds()
 {

@@ -132,7 +132,8 @@ bool SampleFiles::CopyRegularFile(const fs::path& source, const fs::path& destin
         return false;
     }
     const fs::path folder = destination.parent_path();
-    const fs::path temporary = folder / FreeName(folder, "." + destination.filename().string() + ".part", false);
+    const fs::path temporary =
+        folder / FreeName(folder, "." + destination.filename().string() + ".part", false);
     if (!fs::copy_file(source, temporary, fs::copy_options::none, code))
     {
         error = code.message();
@@ -155,7 +156,8 @@ bool SampleFiles::RemoveBankFolder(const fs::path& family, const fs::path& bank)
 {
     std::error_code resolveError;
     const fs::path resolvedFamily = fs::canonical(family, resolveError);
-    if (resolveError || !IsInside(family, bank, true) || ResolveParentOnly(bank).parent_path() != resolvedFamily)
+    if (resolveError || !IsInside(family, bank, true) ||
+        ResolveParentOnly(bank).parent_path() != resolvedFamily)
     {
         LogSampleError("Refused to remove a bank outside its family folder: ", bank);
         return false;

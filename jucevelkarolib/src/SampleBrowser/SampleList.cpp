@@ -53,9 +53,8 @@ std::vector<std::string> SampleList::ExtensionsFromWildcard(const std::string& w
 std::unique_ptr<SmartComponent> SampleList::Create(const Node* node, const std::string& name,
                                                    DeclarativeUI::SShared& shared)
 {
-    const double itemHeight = UIBuilderUtils::GetAttributeDouble("item-height", node, nullptr,
-                                                                 shared.mNumericConstants, 30.0,
-                                                                 std::numeric_limits<double>::max());
+    const double itemHeight = UIBuilderUtils::GetAttributeDouble(
+        "item-height", node, nullptr, shared.mNumericConstants, 30.0, std::numeric_limits<double>::max());
     const std::string wildcard =
         UIBuilderUtils::GetAttributeString("wildcard", node, nullptr, shared.mTextConstants, "*.wav");
     auto list = std::make_unique<SampleList>(name);

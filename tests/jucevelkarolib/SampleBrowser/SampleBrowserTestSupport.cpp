@@ -54,8 +54,8 @@ std::string SampleBrowserFixture::SlotChildren(std::uint32_t slot, std::uint32_t
 {
     std::string children;
     for (const std::uint32_t id : {slot, first, second})
-        children += R"(<multiple_params param=")" + std::to_string(id) + R"(" title="p)" + std::to_string(id) +
-                    R"("/>)";
+        children += R"(<multiple_params param=")" + std::to_string(id) + R"(" title="p)" +
+                    std::to_string(id) + R"("/>)";
     return children;
 }
 
@@ -71,7 +71,7 @@ void SampleBrowserFixture::NewBuilder()
 }
 
 std::string SampleBrowserFixture::BrowserXml(const std::string& parameters, const std::string& attributes,
-                                const std::string& listAttributes, const std::string& children)
+                                             const std::string& listAttributes, const std::string& children)
 {
     const std::string list = R"( x="0" y="0" w="100" h="300" )" + listAttributes;
     return R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150" hide="1">
@@ -82,8 +82,9 @@ std::string SampleBrowserFixture::BrowserXml(const std::string& parameters, cons
 </message-popup>
 <samplebrowser title="sb" )" +
            parameters + " " +
-           (attributes.empty() ? std::string(R"(default-bank="Bank1" default-sample="Init" default-user-bank="Default")")
-                               : attributes) +
+           (attributes.empty()
+                ? std::string(R"(default-bank="Bank1" default-sample="Init" default-user-bank="Default")")
+                : attributes) +
            R"( x="0" y="0" w="400" h="300" hide="1">)" + children + R"(
   <zoomablecomponent title="sb_FactoryView" attached_comp="sb_FactoryBankList" x="0" y="0" w="100" h="300" zooming="0">
     <samplebanklist title="sb_FactoryBankList")" +
@@ -103,8 +104,10 @@ std::string SampleBrowserFixture::BrowserXml(const std::string& parameters, cons
 </samplebrowser>)";
 }
 
-SampleBrowser* SampleBrowserFixture::BuildBrowser(const std::string& parameters, const std::string& attributes,
-                                     const std::string& listAttributes, const std::string& children)
+SampleBrowser* SampleBrowserFixture::BuildBrowser(const std::string& parameters,
+                                                  const std::string& attributes,
+                                                  const std::string& listAttributes,
+                                                  const std::string& children)
 {
     if (!Build(BrowserXml(parameters, attributes, listAttributes, children)))
     {
@@ -119,7 +122,8 @@ SampleBrowser* SampleBrowserFixture::BuildBrowser(const std::string& parameters,
         UI::SignalSlotEntry entry;
         EXPECT_TRUE(mBrowser->GetSignal(name, entry));
         boost::any_cast<UI::SignalOf<UI::e_void_string>*>(entry.value)
-            ->connect([this, name](const std::string& text) { mSignals.push_back(std::string(name) + " " + text); });
+            ->connect([this, name](const std::string& text)
+                      { mSignals.push_back(std::string(name) + " " + text); });
     }
     for (const char* name : {"OpenFolderNavigator", "OpenFileNavigator"})
     {
@@ -131,7 +135,8 @@ SampleBrowser* SampleBrowserFixture::BuildBrowser(const std::string& parameters,
     UI::SignalSlotEntry entry;
     EXPECT_TRUE(mBrowser->GetSignal("SwitchedToFactoryBankList", entry));
     boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
-        ->connect([this](int factory) { mSignals.push_back("SwitchedToFactoryBankList " + std::to_string(factory)); });
+        ->connect([this](int factory)
+                  { mSignals.push_back("SwitchedToFactoryBankList " + std::to_string(factory)); });
     return mBrowser;
 }
 
@@ -147,7 +152,8 @@ void SampleBrowserFixture::SetSamplePath(std::uint32_t id, const std::string& pa
     mBuilder->Notify(id);
 }
 
-std::vector<std::string> SampleBrowserFixture::RowNames(const Velkaro::JuceVelkaroLib::SampleBrowserList& list)
+std::vector<std::string>
+SampleBrowserFixture::RowNames(const Velkaro::JuceVelkaroLib::SampleBrowserList& list)
 {
     std::vector<std::string> names;
     for (const auto& row : list.GetItems())

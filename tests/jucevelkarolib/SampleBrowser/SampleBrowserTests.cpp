@@ -77,8 +77,9 @@ TEST_F(SampleBrowserWindow, MissingChildrenAndPopupFailTheBuild)
         ASSERT_NE(at, std::string::npos);
         const std::string removed(c.remove);
         xml.replace(at, removed.size(),
-                    removed.find("sb_UserBankList") != std::string::npos ? R"(<smartcomponent title="sb_UserBankList")"
-                                                                         : R"(<smartcomponent title="Unused")");
+                    removed.find("sb_UserBankList") != std::string::npos
+                        ? R"(<smartcomponent title="sb_UserBankList")"
+                        : R"(<smartcomponent title="Unused")");
         if (std::string(c.remove).find("message-popup") != std::string::npos)
         {
             const auto end = xml.find("</message-popup>");
@@ -131,9 +132,11 @@ TEST_F(SampleBrowserWindow, PlacesTheParameterPathInItsBank)
 TEST_F(SampleBrowserWindow, ASubfolderLevelAndAMissingRootArePlacedToo)
 {
     WriteBytes(mSamples / "Factory/Sub/Bank1/a.wav");
-    ASSERT_NE(BuildBrowser(R"(param="5")",
-                           R"(default-bank="Bank1" default-sample="" default-user-bank="Default" bank-subfolder="Sub")"),
-              nullptr);
+    ASSERT_NE(
+        BuildBrowser(
+            R"(param="5")",
+            R"(default-bank="Bank1" default-sample="" default-user-bank="Default" bank-subfolder="Sub")"),
+        nullptr);
     SetSamplePath(kSample, Path("Factory/Sub/Bank1/a.wav"));
     EXPECT_EQ(mBrowser->GetLoadedListRoot(), "Factory/Sub");
     EXPECT_EQ(mBrowser->GetLoadedBank(), "Bank1");
@@ -179,8 +182,7 @@ TEST_F(SampleBrowserWindow, AClickWritesTheFullPathAndTooLongPathsAreRefused)
 
 TEST_F(SampleBrowserWindow, SlotSwitchesKeepTheBrowsedBank)
 {
-    ASSERT_NE(BuildBrowser("", "", "", SlotChildren(kSlot, kSample, kSecondSample)),
-              nullptr);
+    ASSERT_NE(BuildBrowser("", "", "", SlotChildren(kSlot, kSample, kSecondSample)), nullptr);
     SetSamplePath(kSecondSample, Path("User/Drums/b.wav"));
     EXPECT_EQ(mBrowser->GetBrowsedBank(), "Bank1") << "slot 1 is not the current slot";
     SetSamplePath(kSample, Path("Factory/Bank2/Hat.wav"));
@@ -207,7 +209,8 @@ TEST_F(SampleBrowserWindow, ArrowsStepOverEmptyBanksAndWrap)
         std::string written;
     };
     const Step steps[] = {
-        {&down, Path("Factory/Bank1/Kick.wav")}, {&down, Path("Factory/Bank1/Snare.wav")},
+        {&down, Path("Factory/Bank1/Kick.wav")},
+        {&down, Path("Factory/Bank1/Snare.wav")},
         {&down, Path("Factory/Bank2/Hat.wav")},
         // Empty is skipped; the first bank's first row is the default one.
         {&down, ""},
@@ -227,8 +230,9 @@ TEST_F(SampleBrowserWindow, StepsNowhereWhenEveryBankIsEmpty)
     for (const char* file : {"Factory/Bank1/Kick.wav", "Factory/Bank1/Snare.wav", "Factory/Bank2/Hat.wav",
                              "User/Drums/a.wav", "User/Drums/b.wav"})
         fs::remove(mSamples / file);
-    ASSERT_NE(BuildBrowser(R"(param="5")", R"(default-bank="Bank1" default-sample="" default-user-bank="Default")"),
-              nullptr);
+    ASSERT_NE(
+        BuildBrowser(R"(param="5")", R"(default-bank="Bank1" default-sample="" default-user-bank="Default")"),
+        nullptr);
     mBrowser->Show("test");
     mTable.log.clear();
     mBrowser->SelectNeighbourSample(1);
@@ -248,8 +252,8 @@ TEST_F(SampleBrowserWindow, RemovesUserBanksAndSamplesOnlyInsideTheUserFamily)
     for (const char* hostile : {"..", "", "../Factory", "Default", "Missing", "a/b"})
         mBrowser->OnBankRemoved(hostile);
     for (const std::string& hostile :
-         {(mOutside / "sentinel.wav").string(), Path("Factory/Bank1/Kick.wav"), Path("User/Drums/../../../outside/sentinel.wav"),
-          Path("User/Drums"), Path("User"), std::string()})
+         {(mOutside / "sentinel.wav").string(), Path("Factory/Bank1/Kick.wav"),
+          Path("User/Drums/../../../outside/sentinel.wav"), Path("User/Drums"), Path("User"), std::string()})
         mBrowser->OnSampleRemoved(hostile);
     EXPECT_TRUE(mSignals.empty());
     EXPECT_TRUE(fs::exists(mSamples / "User/Default"));

@@ -96,8 +96,9 @@ TEST_F(SampleLists, OnlyAcceptedRegularFilesAreListed)
 
 TEST_F(SampleLists, SelectionByNameColoursRowsAndForgetsOnEmpty)
 {
-    ASSERT_NE(BuildBrowser(R"(param="5")", "",
-                           R"(text-color="FF101010" text-color-selected="FFFF0000" border-color-selected="FF00FF00")"),
+    ASSERT_NE(BuildBrowser(
+                  R"(param="5")", "",
+                  R"(text-color="FF101010" text-color-selected="FFFF0000" border-color-selected="FF00FF00")"),
               nullptr);
     mBrowser->Show("test");
     auto* list = mBrowser->GetSampleList();
@@ -130,7 +131,8 @@ TEST_F(SampleLists, AListOutsideAZoomableComponentFailsTheBuild)
     const auto close = xml.find("</zoomablecomponent>", at);
     xml.replace(close, std::string("</zoomablecomponent>").size(), "</smartcomponent>");
     EXPECT_FALSE(Build(xml));
-    EXPECT_NE(mBuilder->GetLastError().find("Parent of SampleBrowserList \"sb_SampleList\" should be a zoomablecomponent"),
+    EXPECT_NE(mBuilder->GetLastError().find(
+                  "Parent of SampleBrowserList \"sb_SampleList\" should be a zoomablecomponent"),
               std::string::npos)
         << mBuilder->GetLastError();
 }

@@ -1,0 +1,14 @@
+#include "jucevelkarolib/src/widgets/SampleWidgetFactories.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/MultiSampleMemory.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
+{
+    registry.AddTopLevel("multi_sample_memory", &MultiSampleMemory::Create);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

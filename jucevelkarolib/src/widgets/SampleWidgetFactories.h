@@ -1,0 +1,14 @@
+#pragma once
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace DeclarativeUI
+{
+class ComponentFactoryRegistry;
+}
+
+// The sample widgets' elements: the top-level "multi_sample_memory".
+void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
+
+} // namespace Velkaro::JuceVelkaroLib
