@@ -52,8 +52,8 @@ std::unique_ptr<DeclarativeUI::BuilderObject> MultiSampleMemory::Create(const ra
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
     const int index = UIBuilderUtils::GetRequiredAttributeInt("memory-index", &node, nullptr,
                                                               shared.mNumericConstants, 2147483647, title);
-    const std::uint64_t maxDuration = UIBuilderUtils::GetAttributeUInt("max-duration", &node, nullptr,
-                                                                       kDefaultMaxDurationMs, shared.mNumericConstants);
+    const std::uint64_t maxDuration = UIBuilderUtils::GetAttributeUInt(
+        "max-duration", &node, nullptr, kDefaultMaxDurationMs, shared.mNumericConstants);
     return std::make_unique<MultiSampleMemory>(shared.mGenerator, ids, index, maxDuration, shared.mRootView);
 }
 
@@ -81,7 +81,8 @@ void MultiSampleMemory::TellListeners(std::uint64_t slot)
 {
     // A listener may leave from inside its call.
     for (Listener* listener : std::set<Listener*>(mListeners[slot]))
-        if (mListeners[slot].count(listener) != 0 && (listener->mSlot == slot || listener->mSlot == kAllSlots))
+        if (mListeners[slot].count(listener) != 0 &&
+            (listener->mSlot == slot || listener->mSlot == kAllSlots))
             listener->OnSampleChanged(slot);
 }
 
@@ -162,7 +163,8 @@ bool MultiSampleMemory::LoadSample(const std::string& path, MemorySampleData& sa
     }
     catch (const std::exception& exception)
     {
-        error = "The following error occured when trying to load the sample " + path + ": " + exception.what();
+        error =
+            "The following error occured when trying to load the sample " + path + ": " + exception.what();
     }
     catch (...)
     {

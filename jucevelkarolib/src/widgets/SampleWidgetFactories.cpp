@@ -2,6 +2,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/MultiSampleMemory.h"
+#include "jucevelkarolib/src/widgets/SampleWaveformViewer.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -9,6 +10,7 @@ namespace Velkaro::JuceVelkaroLib
 void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
     registry.AddTopLevel("multi_sample_memory", &MultiSampleMemory::Create);
+    registry.Add("samplewaveformviewer", &SampleWaveformViewer::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

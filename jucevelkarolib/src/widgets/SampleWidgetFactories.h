@@ -8,7 +8,8 @@ namespace DeclarativeUI
 class ComponentFactoryRegistry;
 }
 
-// The sample widgets' elements: the top-level "multi_sample_memory".
+// The sample widgets' elements: the top-level "multi_sample_memory" and
+// "samplewaveformviewer".
 void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -1,15 +1,14 @@
 #include "jucevelkarolib/src/widgets/MultiSampleMemory.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "tests/jucevelkarolib/widgets/SampleFileTestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -19,41 +18,7 @@ namespace fs = std::filesystem;
 using Velkaro::JuceVelkaroLib::MessagePopup;
 using Velkaro::JuceVelkaroLib::MultiSampleMemory;
 
-// Writes a WAV through the toolkit's writer: channel c of frame i holds
-// value(c, i).
-void WriteMemoryTestWav(const fs::path& path, int channels, int frames, double rate,
-                        const std::function<float(int, int)>& value)
-{
-    juce::File file(path.string());
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream>(file);
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
-        stream.get(), rate, static_cast<unsigned>(channels), 32, {}, 0));
-    ASSERT_NE(writer, nullptr);
-    stream.release();
-    juce::AudioBuffer<float> buffer(channels, frames);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < frames; ++i)
-            buffer.setSample(c, i, value(c, i));
-    writer->writeFromAudioSampleBuffer(buffer, 0, frames);
-}
-
-// The frame count the sample-file library's own tool reports.
-long long SndfileInfoFrames(const fs::path& path)
-{
-    const std::string command = "sndfile-info '" + path.string() + "' 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char line[512];
-    long long frames = -1;
-    while (std::fgets(line, sizeof line, pipe) != nullptr)
-        if (std::sscanf(line, "Frames : %lld", &frames) == 1)
-            break;
-    ::pclose(pipe);
-    return frames;
-}
+using SampleFileTest::SndfileInfoFrames;
 
 struct RecordingListener : MultiSampleMemory::Listener
 {
@@ -79,12 +44,13 @@ protected:
         }
         mTable.parameters[7] = WidgetTest::WidgetParam{"Level"};
         const auto silent = [](int, int) { return 0.25f; };
-        WriteMemoryTestWav(mFolder / "stereo.wav", 2, 4410, 44100.0,
-                           [](int c, int i) { return c == 0 ? 0.5f : -static_cast<float>(i) / 4410.0f; });
-        WriteMemoryTestWav(mFolder / "44.wav", 1, 44, 44100.0, silent);
-        WriteMemoryTestWav(mFolder / "45.wav", 1, 45, 44100.0, silent);
-        WriteMemoryTestWav(mFolder / "ten.wav", 1, 441000, 44100.0, silent);
-        WriteMemoryTestWav(mFolder / "four.wav", 4, 4410, 44100.0, silent);
+        SampleFileTest::WriteWav(mFolder / "stereo.wav", 2, 4410, 44100.0,
+                                 [](int c, int i)
+                                 { return c == 0 ? 0.5f : -static_cast<float>(i) / 4410.0f; });
+        SampleFileTest::WriteWav(mFolder / "44.wav", 1, 44, 44100.0, silent);
+        SampleFileTest::WriteWav(mFolder / "45.wav", 1, 45, 44100.0, silent);
+        SampleFileTest::WriteWav(mFolder / "ten.wav", 1, 441000, 44100.0, silent);
+        SampleFileTest::WriteWav(mFolder / "four.wav", 4, 4410, 44100.0, silent);
         ToolkitTest::WriteFile(mFolder / "text.wav", "this is no sound file");
     }
 
@@ -160,7 +126,7 @@ TEST_F(MultiSampleMemoryTest, LoadsFramesUpToTheDurationLimit)
         long long frames; // -1: refused
     };
     const Case cases[] = {
-        {"ten.wav", "6000", 264600}, {"ten.wav", "0", -2}, {"ten.wav", "1500", 66150},
+        {"ten.wav", "6000", 264600}, {"ten.wav", "0", -2},   {"ten.wav", "1500", 66150},
         {"ten.wav", "500", 22050},   {"45.wav", "6000", 45}, {"44.wav", "6000", -1},
         {"stereo.wav", "6000", -2},
     };
@@ -168,7 +134,8 @@ TEST_F(MultiSampleMemoryTest, LoadsFramesUpToTheDurationLimit)
     {
         mBuilder = std::make_unique<WidgetTest::WidgetBuilder>(mRoot.get(), mTable);
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
-        MultiSampleMemory* memory = BuildMemory(std::string(R"(memory-index="1" max-duration=")") + c.maxDuration + "\"");
+        MultiSampleMemory* memory =
+            BuildMemory(std::string(R"(memory-index="1" max-duration=")") + c.maxDuration + "\"");
         ASSERT_NE(memory, nullptr) << mError;
         SetPath(5, (mFolder / c.file).string());
         const long long expected = c.frames == -2 ? SndfileInfoFrames(mFolder / c.file) : c.frames;
@@ -178,7 +145,8 @@ TEST_F(MultiSampleMemoryTest, LoadsFramesUpToTheDurationLimit)
             EXPECT_EQ(PopupText(), (mFolder / c.file).string() + " length is less than 1ms.");
             continue;
         }
-        EXPECT_EQ(static_cast<long long>(memory->GetSample(0).mFrames), expected) << c.file << " " << c.maxDuration;
+        EXPECT_EQ(static_cast<long long>(memory->GetSample(0).mFrames), expected)
+            << c.file << " " << c.maxDuration;
         EXPECT_EQ(static_cast<long long>(memory->GetSample(0).mLeft.size()), expected);
     }
 }
@@ -238,8 +206,8 @@ TEST_F(MultiSampleMemoryTest, AFileThatCannotBeShownEmptiesTheSlot)
         std::string popup; // "" none
     };
     const Case cases[] = {
-        {"four.wav", (mFolder / "four.wav").string() +
-                         " has 4 channels: only mono and stereo samples can be loaded."},
+        {"four.wav",
+         (mFolder / "four.wav").string() + " has 4 channels: only mono and stereo samples can be loaded."},
         {"text.wav", ""},
         {"missing.wav", ""},
     };
