@@ -2,6 +2,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/MultiSampleMemory.h"
+#include "jucevelkarolib/src/widgets/SampleViewer.h"
 #include "jucevelkarolib/src/widgets/SampleWaveformViewer.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -11,6 +12,7 @@ void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegis
 {
     registry.AddTopLevel("multi_sample_memory", &MultiSampleMemory::Create);
     registry.Add("samplewaveformviewer", &SampleWaveformViewer::Create);
+    registry.Add("sampleviewer", &SampleViewer::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

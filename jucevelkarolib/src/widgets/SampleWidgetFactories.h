@@ -8,8 +8,8 @@ namespace DeclarativeUI
 class ComponentFactoryRegistry;
 }
 
-// The sample widgets' elements: the top-level "multi_sample_memory" and
-// "samplewaveformviewer".
+// The sample widgets' elements: the top-level "multi_sample_memory",
+// "samplewaveformviewer" and "sampleviewer".
 void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -38,7 +38,8 @@ protected:
         sample.isData = true;
         mTable.parameters[5] = sample;
         SampleFileTest::WriteWav(mFolder / "stereo.wav", 2, 4410, 44100.0, WaveformTestValue);
-        SampleFileTest::WriteWav(mFolder / "mono.wav", 1, 441, 22050.0, [](int, int i) { return i * 0.001f; });
+        SampleFileTest::WriteWav(mFolder / "mono.wav", 1, 441, 22050.0,
+                                 [](int, int i) { return i * 0.001f; });
         SampleFileTest::WriteWav(mFolder / "four.wav", 4, 100, 44100.0, [](int, int) { return 0.1f; });
     }
 
@@ -64,11 +65,13 @@ protected:
             UI::SignalSlotEntry entry;
             EXPECT_TRUE(viewer->GetSignal(name, entry));
             boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
-                ->connect([this, name](int v) { mSignals.push_back(std::string(name) + " " + std::to_string(v)); });
+                ->connect([this, name](int v)
+                          { mSignals.push_back(std::string(name) + " " + std::to_string(v)); });
         }
         UI::SignalSlotEntry entry;
         EXPECT_TRUE(viewer->GetSignal("ClickOnEmptyWaveform", entry));
-        boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)->connect([this] { mSignals.push_back("click"); });
+        boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)
+            ->connect([this] { mSignals.push_back("click"); });
         return viewer;
     }
 
@@ -106,7 +109,8 @@ TEST_F(WaveformViewerTest, ChangesBeforeTheTickReadTheLastPathOnce)
     EXPECT_TRUE(viewer->isTimerRunning(SampleWaveformViewer::kLoadTimer));
     Pump(60);
     EXPECT_EQ(viewer->GetLoadedPath(), (mFolder / "stereo.wav").string());
-    EXPECT_EQ(viewer->GetFrameCount(), static_cast<double>(SampleFileTest::SndfileInfoFrames(mFolder / "stereo.wav")));
+    EXPECT_EQ(viewer->GetFrameCount(),
+              static_cast<double>(SampleFileTest::SndfileInfoFrames(mFolder / "stereo.wav")));
     EXPECT_EQ(mSignals, (std::vector<std::string>{"EmptySample 0", "EmptySample 0", "ZoomChanged 1 0",
                                                   "SampleLength 4410", "SampleLengthAndSR 4410 44100"}));
     // The same path again reads nothing.
@@ -190,7 +194,8 @@ TEST_F(WaveformViewerTest, RefusedAndEmptyPathsLeaveTheViewerEmpty)
 {
     SampleWaveformViewer* viewer = BuildViewer();
     ASSERT_NE(viewer, nullptr);
-    for (const std::string& path : {(mFolder / "four.wav").string(), (mFolder / "missing.wav").string(), std::string()})
+    for (const std::string& path :
+         {(mFolder / "four.wav").string(), (mFolder / "missing.wav").string(), std::string()})
     {
         Load(*viewer, (mFolder / "stereo.wav").string());
         ASSERT_GT(viewer->GetFrameCount(), 0.0);
