@@ -81,8 +81,8 @@ std::unique_ptr<SmartComponent> SampleViewer::Create(const Node* node, const std
 {
     if (node == nullptr)
         throw CException("No element for sampleviewer " + name, kSource, __LINE__);
-    const std::uint64_t index = UIBuilderUtils::GetRequiredAttributeUInt("memory-index", node, nullptr,
-                                                                         shared.mNumericConstants, 0x7fffffff, name);
+    const std::uint64_t index = UIBuilderUtils::GetRequiredAttributeUInt(
+        "memory-index", node, nullptr, shared.mNumericConstants, 0x7fffffff, name);
     MultiSampleMemory* memory = nullptr;
     for (const auto& object : shared.mBuilderObjects)
         if (auto* candidate = dynamic_cast<MultiSampleMemory*>(object.get()))
@@ -134,9 +134,7 @@ void SampleViewer::OnSampleChanged(std::uint64_t)
     ComputeOutlines();
 }
 
-void SampleViewer::OnMemoryDeleted()
-{
-}
+void SampleViewer::OnMemoryDeleted() {}
 
 void SampleViewer::ListenSlot(int slot)
 {
@@ -157,8 +155,9 @@ void SampleViewer::SetZoom(double length, double start)
 
 void SampleViewer::SetCurveColour(const std::string& text)
 {
-    const bool hex = !text.empty() && text.size() <= 8 &&
-                     std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+    const bool hex =
+        !text.empty() && text.size() <= 8 &&
+        std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
     mCurveColour = juce::Colour(hex ? static_cast<juce::uint32>(std::stoul(text, nullptr, 16)) : 0x00FFFFFFu);
     repaint();
 }
@@ -260,13 +259,9 @@ void SampleViewer::mouseDown(const juce::MouseEvent&)
         mClickOnEmptyWaveform();
 }
 
-void SampleViewer::RenderUnderWaveform()
-{
-}
+void SampleViewer::RenderUnderWaveform() {}
 
-void SampleViewer::RenderOverWaveform()
-{
-}
+void SampleViewer::RenderOverWaveform() {}
 
 void SampleViewer::AnnounceZoom()
 {

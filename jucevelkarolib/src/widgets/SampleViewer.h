@@ -1,7 +1,7 @@
 #pragma once
 
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,7 +53,10 @@ public:
     // Rebuilds the outlines from the memory's audio and the zoom.
     void ComputeOutlines();
 
-    const std::vector<juce::Point<float>>& GetOutline(std::size_t channel) const { return mOutlines.at(channel); }
+    const std::vector<juce::Point<float>>& GetOutline(std::size_t channel) const
+    {
+        return mOutlines.at(channel);
+    }
     juce::Colour GetCurveColour() const noexcept { return mCurveColour; }
 
 protected:

@@ -4,6 +4,7 @@
 #include "jucevelkarolib/src/widgets/MultiSampleMemory.h"
 #include "jucevelkarolib/src/widgets/SampleViewer.h"
 #include "jucevelkarolib/src/widgets/SampleWaveformViewer.h"
+#include "jucevelkarolib/src/widgets/ZoomRuler.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -13,6 +14,7 @@ void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegis
     registry.AddTopLevel("multi_sample_memory", &MultiSampleMemory::Create);
     registry.Add("samplewaveformviewer", &SampleWaveformViewer::Create);
     registry.Add("sampleviewer", &SampleViewer::Create);
+    registry.Add("zoomruler", &ZoomRuler::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -9,7 +9,7 @@ class ComponentFactoryRegistry;
 }
 
 // The sample widgets' elements: the top-level "multi_sample_memory",
-// "samplewaveformviewer" and "sampleviewer".
+// "samplewaveformviewer", "sampleviewer" and "zoomruler".
 void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -43,11 +43,12 @@ protected:
 
     bool BuildViewers(const std::string& viewers)
     {
-        const std::string text = R"(<?xml version="1.0" encoding="utf-8"?><rootnode>)"
-                                 R"(<multi_sample_memory title="mem" memory-index="2">)"
-                                 R"(<multiple_params param="5" title="a"/><multiple_params param="6" title="b"/>)"
-                                 R"(</multi_sample_memory><components x="0" y="0" w="600" h="400">)" +
-                                 viewers + "</components></rootnode>";
+        const std::string text =
+            R"(<?xml version="1.0" encoding="utf-8"?><rootnode>)"
+            R"(<multi_sample_memory title="mem" memory-index="2">)"
+            R"(<multiple_params param="5" title="a"/><multiple_params param="6" title="b"/>)"
+            R"(</multi_sample_memory><components x="0" y="0" w="600" h="400">)" +
+            viewers + "</components></rootnode>";
         ToolkitTest::WriteFile(mResources / "viewer_gui.xml", text);
         const bool built = mBuilder->BuildUI((mResources / "viewer_gui.xml").string(), "", true);
         EXPECT_TRUE(built) << mBuilder->GetLastError();
@@ -69,7 +70,8 @@ protected:
         }
         UI::SignalSlotEntry entry;
         EXPECT_TRUE(viewer->GetSignal("ClickOnEmptyWaveform", entry));
-        boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)->connect([this] { mSignals.push_back("click"); });
+        boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)
+            ->connect([this] { mSignals.push_back("click"); });
         return viewer;
     }
 
@@ -92,7 +94,8 @@ protected:
 
 TEST_F(SampleViewerTest, OutlinesFollowEachChannelsMinimumAndMaximum)
 {
-    ASSERT_TRUE(BuildViewers(R"(<sampleviewer title="v" memory-index="2" listen-slot="0" x="0" y="0" w="200" h="100"/>)"));
+    ASSERT_TRUE(BuildViewers(
+        R"(<sampleviewer title="v" memory-index="2" listen-slot="0" x="0" y="0" w="200" h="100"/>)"));
     SampleViewer* viewer = Viewer("v");
     ASSERT_NE(viewer, nullptr);
     SetPath(5, (mFolder / "stereo.wav").string());
@@ -122,7 +125,8 @@ TEST_F(SampleViewerTest, OutlinesFollowEachChannelsMinimumAndMaximum)
 
 TEST_F(SampleViewerTest, ADeepZoomFollowsTheInterpolatedCurveAtLeastFourPixelsThick)
 {
-    ASSERT_TRUE(BuildViewers(R"(<sampleviewer title="v" memory-index="2" listen-slot="0" x="0" y="0" w="200" h="100"/>)"));
+    ASSERT_TRUE(BuildViewers(
+        R"(<sampleviewer title="v" memory-index="2" listen-slot="0" x="0" y="0" w="200" h="100"/>)"));
     SampleViewer* viewer = Viewer("v");
     ASSERT_NE(viewer, nullptr);
     SetPath(5, (mFolder / "mono.wav").string());
@@ -135,16 +139,18 @@ TEST_F(SampleViewerTest, ADeepZoomFollowsTheInterpolatedCurveAtLeastFourPixelsTh
         // Every twentieth column lies on a frame, where the curve passes
         // through the sample itself.
         if (i % 20 == 0)
-            EXPECT_NEAR(outline[i].y, SampleViewerTestValue(0, 1000 + static_cast<int>(i) / 20) * 45.0f + 50.0f, 1e-3f)
+            EXPECT_NEAR(outline[i].y,
+                        SampleViewerTestValue(0, 1000 + static_cast<int>(i) / 20) * 45.0f + 50.0f, 1e-3f)
                 << i;
     }
 }
 
 TEST_F(SampleViewerTest, SlotsChooseWhatIsShown)
 {
-    ASSERT_TRUE(BuildViewers(R"(<sampleviewer title="v" memory-index="2" listen-slot="1-1" x="0" y="0" w="200" h="100"/>)"
-                             R"(<sampleviewer title="all" memory-index="2" listen-slot="all" x="0" y="0" w="200" h="100"/>)"
-                             R"(<sampleviewer title="none" memory-index="9" listen-slot="0" x="0" y="0" w="200" h="100"/>)"));
+    ASSERT_TRUE(BuildViewers(
+        R"(<sampleviewer title="v" memory-index="2" listen-slot="1-1" x="0" y="0" w="200" h="100"/>)"
+        R"(<sampleviewer title="all" memory-index="2" listen-slot="all" x="0" y="0" w="200" h="100"/>)"
+        R"(<sampleviewer title="none" memory-index="9" listen-slot="0" x="0" y="0" w="200" h="100"/>)"));
     SampleViewer* viewer = Viewer("v");
     SampleViewer* all = Widget<SampleViewer>("all");
     SampleViewer* none = Widget<SampleViewer>("none");
@@ -172,7 +178,8 @@ TEST_F(SampleViewerTest, SlotsChooseWhatIsShown)
         const char* text;
         juce::uint32 argb;
     };
-    for (const Colour& c : {Colour{"ff00ff00", 0xFF00FF00u}, Colour{"zz", 0x00FFFFFFu}, Colour{"", 0x00FFFFFFu}})
+    for (const Colour& c :
+         {Colour{"ff00ff00", 0xFF00FF00u}, Colour{"zz", 0x00FFFFFFu}, Colour{"", 0x00FFFFFFu}})
     {
         viewer->SetCurveColour(c.text);
         EXPECT_EQ(viewer->GetCurveColour().getARGB(), c.argb) << c.text;
@@ -188,12 +195,14 @@ TEST_F(SampleViewerTest, TheElementNeedsItsIndexAndSlot)
     {
         mBuilder = std::make_unique<WidgetTest::WidgetBuilder>(mRoot.get(), mTable);
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
-        const std::string text = std::string(R"(<?xml version="1.0" encoding="utf-8"?><rootnode>)"
-                                             R"(<components x="0" y="0" w="600" h="400"><sampleviewer title="v" )") +
-                                 attributes + R"( x="0" y="0" w="20" h="20"/></components></rootnode>)";
+        const std::string text =
+            std::string(R"(<?xml version="1.0" encoding="utf-8"?><rootnode>)"
+                        R"(<components x="0" y="0" w="600" h="400"><sampleviewer title="v" )") +
+            attributes + R"( x="0" y="0" w="20" h="20"/></components></rootnode>)";
         ToolkitTest::WriteFile(mResources / "viewer_gui.xml", text);
         EXPECT_FALSE(mBuilder->BuildUI((mResources / "viewer_gui.xml").string(), "", true));
-        EXPECT_NE(mBuilder->GetLastError().find("required not defined"), std::string::npos) << mBuilder->GetLastError();
+        EXPECT_NE(mBuilder->GetLastError().find("required not defined"), std::string::npos)
+            << mBuilder->GetLastError();
     }
 }
 
