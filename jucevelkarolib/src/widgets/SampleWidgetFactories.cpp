@@ -4,6 +4,8 @@
 #include "jucevelkarolib/src/widgets/MultiSampleMemory.h"
 #include "jucevelkarolib/src/widgets/SampleViewer.h"
 #include "jucevelkarolib/src/widgets/SampleWaveformViewer.h"
+#include "jucevelkarolib/src/widgets/WindowResizerButton.h"
+#include "jucevelkarolib/src/widgets/WindowResizerButtonControlled.h"
 #include "jucevelkarolib/src/widgets/ZoomRuler.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -15,6 +17,8 @@ void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegis
     registry.Add("samplewaveformviewer", &SampleWaveformViewer::Create);
     registry.Add("sampleviewer", &SampleViewer::Create);
     registry.Add("zoomruler", &ZoomRuler::Create);
+    registry.Add("windowresizerbutton", &WindowResizerButton::Create);
+    registry.Add("windowresizerbuttoncontrolled", &WindowResizerButtonControlled::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

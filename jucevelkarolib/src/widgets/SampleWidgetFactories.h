@@ -9,7 +9,8 @@ class ComponentFactoryRegistry;
 }
 
 // The sample widgets' elements: the top-level "multi_sample_memory",
-// "samplewaveformviewer", "sampleviewer" and "zoomruler".
+// "samplewaveformviewer", "sampleviewer", "zoomruler" and the window
+// resizer buttons.
 void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib

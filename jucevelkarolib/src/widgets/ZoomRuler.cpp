@@ -19,7 +19,8 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-constexpr std::array<float, 10> kRulerSteps = {0.125f, 0.25f, 0.5f, 1.0f, 5.0f, 10.0f, 20.0f, 100.0f, 500.0f, 1000.0f};
+constexpr std::array<float, 10> kRulerSteps = {0.125f, 0.25f, 0.5f,   1.0f,   5.0f,
+                                               10.0f,  20.0f, 100.0f, 500.0f, 1000.0f};
 
 } // namespace
 
@@ -59,8 +60,8 @@ std::unique_ptr<SmartComponent> ZoomRuler::Create(const Node* node, const std::s
     }
     ruler->mMinZoomWidth = factor > 0.0 ? 1.0 / factor : 1.0;
     if (const auto* attribute = UIBuilderUtils::FindAttribute("display-mouse", node, style))
-        ruler->mDisplayMouse = xml_tools::GetBoolWithConstants(attribute, std::string(node->name(), node->name_size()),
-                                                               shared.mNumericConstants);
+        ruler->mDisplayMouse = xml_tools::GetBoolWithConstants(
+            attribute, std::string(node->name(), node->name_size()), shared.mNumericConstants);
     return ruler;
 }
 

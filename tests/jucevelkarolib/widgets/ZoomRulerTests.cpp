@@ -27,7 +27,10 @@ protected:
         UI::SignalSlotEntry entry;
         EXPECT_TRUE(ruler->GetSignal("ZoomChanged", entry));
         boost::any_cast<UI::SignalOf<UI::e_void_double_double>*>(entry.value)
-            ->connect([this](double width, double start) { mZooms.push_back({width, start}); });
+            ->connect(
+                [this](double width, double start) {
+                    mZooms.push_back({width, start});
+                });
         return ruler;
     }
 
@@ -81,7 +84,8 @@ TEST_F(ZoomRulerTest, TicksAndLabelsFollowTheVisibleWindow)
         float value;
         const char* text;
     };
-    for (const Label& l : {Label{3.0f, "3"}, Label{2.5f, "2.50"}, Label{2.25f, "2.25"}, Label{0.125f, "0.125"}})
+    for (const Label& l :
+         {Label{3.0f, "3"}, Label{2.5f, "2.50"}, Label{2.25f, "2.25"}, Label{0.125f, "0.125"}})
         EXPECT_EQ(ZoomRuler::LabelText(l.value), l.text);
 }
 
