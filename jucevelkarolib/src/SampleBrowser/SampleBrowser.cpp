@@ -114,7 +114,7 @@ std::unique_ptr<SmartComponent> SampleBrowser::Create(const Node* node, const st
                                                       DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for samplebrowser " + name, kSource, __LINE__);
+        ThrowCException("No element for samplebrowser " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)
@@ -137,18 +137,18 @@ std::unique_ptr<SmartComponent> SampleBrowser::Create(const Node* node, const st
     {
         IParameterController* slot = browser->GetBinding(0).controller.get();
         if (slot == nullptr || slot->GetItemCount() != static_cast<int>(browser->mNbSamples))
-            throw CException("SampleBrowser : Invalid correspondance between current slot discrete values "
-                             "and nb of samples.",
-                             kSource, __LINE__);
+            ThrowCException("SampleBrowser : Invalid correspondance between current slot discrete values "
+                            "and nb of samples.",
+                            {kSource});
     }
     for (std::size_t i = browser->mSingleParam ? 0 : 1; i < browser->GetBindingCount(); ++i)
     {
         IParameterController* sample = browser->GetBinding(i).controller.get();
         if (sample == nullptr || !sample->IsData())
-            throw CException("SampleBrowser : Sample path param must be a data.", kSource, __LINE__);
+            ThrowCException("SampleBrowser : Sample path param must be a data.", {kSource});
     }
     if (browser->mSamplesRoot.empty())
-        throw CException("SampleBrowser : sample root folder not defined.", kSource, __LINE__);
+        ThrowCException("SampleBrowser : sample root folder not defined.", {kSource});
     return browser;
 }
 
@@ -160,22 +160,21 @@ void SampleBrowser::UpdateAfterChildrenLoading()
     {
         SmartComponent* child = FindChild(name + suffix, true, 0);
         if (child == nullptr)
-            throw CException(message, kSource, __LINE__);
+            ThrowCException(message, {kSource});
         return child;
     };
     mFactoryBankList = dynamic_cast<SampleBankList*>(
         find("_FactoryBankList", "SampleBrowser : couldn't find sample factory bank list component."));
     if (mFactoryBankList == nullptr)
-        throw CException("SampleBrowser : couldn't find sample factory bank list component.", kSource,
-                         __LINE__);
+        ThrowCException("SampleBrowser : couldn't find sample factory bank list component.", {kSource});
     mUserBankList = dynamic_cast<SampleBankList*>(
         find("_UserBankList", "SampleBrowser : couldn't find sample user bank list component."));
     if (mUserBankList == nullptr)
-        throw CException("SampleBrowser : couldn't find sample user bank list component.", kSource, __LINE__);
+        ThrowCException("SampleBrowser : couldn't find sample user bank list component.", {kSource});
     mSampleList = dynamic_cast<SampleList*>(
         find("_SampleList", "SampleBrowser : couldn't find sample list component."));
     if (mSampleList == nullptr)
-        throw CException("SampleBrowser : couldn't find sample list component.", kSource, __LINE__);
+        ThrowCException("SampleBrowser : couldn't find sample list component.", {kSource});
     mCloseButton = find("_Close", "SampleBrowser : couldn't find close button.");
     mImportFolderButton = find("_ImportFolder", "SampleBrowser : couldn't find import folder button.");
     mImportSampleButton = find("_ImportSample", "SampleBrowser : couldn't find import sample button.");

@@ -23,7 +23,7 @@ MultiSampleMemory::MultiSampleMemory(DeclarativeUI::IParameterControllerGenerato
 {
     for (std::size_t i = 0; i < GetBindingCount(); ++i)
         if (GetBinding(i).controller == nullptr || !GetBinding(i).controller->IsData())
-            throw CException("MultiSampleMemory : each sample path param must be a data.", kSource, __LINE__);
+            ThrowCException("MultiSampleMemory : each sample path param must be a data.", {kSource});
     mListeners.resize(mSlotCount);
     mSamples.resize(mSlotCount);
     mPaths.resize(mSlotCount);

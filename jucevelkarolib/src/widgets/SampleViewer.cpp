@@ -80,7 +80,7 @@ std::unique_ptr<SmartComponent> SampleViewer::Create(const Node* node, const std
                                                      DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for sampleviewer " + name, kSource, __LINE__);
+        ThrowCException("No element for sampleviewer " + name, {kSource});
     const std::uint64_t index = UIBuilderUtils::GetRequiredAttributeUInt(
         "memory-index", node, nullptr, shared.mNumericConstants, 0x7fffffff, name);
     MultiSampleMemory* memory = nullptr;

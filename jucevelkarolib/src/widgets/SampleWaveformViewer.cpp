@@ -57,7 +57,7 @@ std::unique_ptr<SmartComponent> SampleWaveformViewer::Create(const Node* node, c
                                                              DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for samplewaveformviewer " + name, kSource, __LINE__);
+        ThrowCException("No element for samplewaveformviewer " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::uint32_t id = kNoParamId;
     if (!parameters.paramIds.empty())

@@ -24,7 +24,8 @@ WindowResizer::Sizes WindowResizer::ReadResizerAttributes(const rapidxml::xml_no
     return sizes;
 }
 
-WindowResizer::WindowResizer(DeclarativeUI::SmartComponent& button, Sizes sizes) : mButton(button), mSizes(sizes)
+WindowResizer::WindowResizer(DeclarativeUI::SmartComponent& button, Sizes sizes)
+    : mButton(button), mSizes(sizes)
 {
 }
 
@@ -44,8 +45,8 @@ void WindowResizer::ChangeSize(int sign)
         return;
     }
     const float factor = context->scale * static_cast<float>(sign);
-    const auto width = static_cast<int>(static_cast<float>(root->getWidth()) +
-                                        static_cast<float>(mSizes.width) * factor);
+    const auto width =
+        static_cast<int>(static_cast<float>(root->getWidth()) + static_cast<float>(mSizes.width) * factor);
     const auto height = static_cast<int>(static_cast<float>(root->GetRequestedHeight()) +
                                          static_cast<float>(mSizes.height) * factor);
     root->SetSize(width, height);

@@ -42,9 +42,7 @@ void WindowResizerButton::InitAfterAllGUILoaded(juce::Component* rootView)
     ApplyExtraSize();
 }
 
-void WindowResizerButton::ComponentClicked(SmartComponent*, const juce::MouseEvent&)
-{
-}
+void WindowResizerButton::ComponentClicked(SmartComponent*, const juce::MouseEvent&) {}
 
 void WindowResizerButton::ComponentActivated(SmartComponent* component)
 {

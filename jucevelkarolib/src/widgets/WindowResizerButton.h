@@ -14,9 +14,7 @@ namespace Velkaro::JuceVelkaroLib
 // it is on (to unfold a panel below the view, say) and gives it back when
 // turned off. It listens to its own state from the moment the whole GUI is
 // built, so the state it starts with resizes once, then every toggle does.
-class WindowResizerButton : public Button,
-                            public DeclarativeUI::ISmartComponentListener,
-                            public WindowResizer
+class WindowResizerButton : public Button, public DeclarativeUI::ISmartComponentListener, public WindowResizer
 {
 public:
     WindowResizerButton(const std::string& name, bool toggle, Sizes sizes);

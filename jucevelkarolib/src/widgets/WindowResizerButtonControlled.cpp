@@ -9,10 +9,11 @@ namespace Velkaro::JuceVelkaroLib
 
 using DeclarativeUI::SmartComponent;
 
-WindowResizerButtonControlled::WindowResizerButtonControlled(const std::string& name, bool toggle,
-                                                             DeclarativeUI::IParameterControllerGenerator* generator,
-                                                             const std::vector<std::uint32_t>& paramIds, Sizes sizes)
-    : ButtonControlled(name, toggle, generator, paramIds), ISmartComponentListener(name), WindowResizer(*this, sizes)
+WindowResizerButtonControlled::WindowResizerButtonControlled(
+    const std::string& name, bool toggle, DeclarativeUI::IParameterControllerGenerator* generator,
+    const std::vector<std::uint32_t>& paramIds, Sizes sizes)
+    : ButtonControlled(name, toggle, generator, paramIds), ISmartComponentListener(name),
+      WindowResizer(*this, sizes)
 {
 }
 
@@ -21,12 +22,13 @@ WindowResizerButtonControlled::~WindowResizerButtonControlled()
     RemoveListener(this);
 }
 
-std::unique_ptr<SmartComponent> WindowResizerButtonControlled::Create(const Node* node, const std::string& name,
+std::unique_ptr<SmartComponent> WindowResizerButtonControlled::Create(const Node* node,
+                                                                      const std::string& name,
                                                                       DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for windowresizerbuttoncontrolled " + name,
-                         "jucevelkarolib/src/widgets/WindowResizerButtonControlled", __LINE__);
+        ThrowCException("No element for windowresizerbuttoncontrolled " + name,
+                        {"jucevelkarolib/src/widgets/WindowResizerButtonControlled"});
     const Sizes sizes = ReadResizerAttributes(node, shared);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::vector<std::uint32_t> ids = parameters.paramIds;
@@ -35,8 +37,8 @@ std::unique_ptr<SmartComponent> WindowResizerButtonControlled::Create(const Node
     if (ids.empty())
         ids.push_back(kNoParamId);
     const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
-    auto button = std::make_unique<WindowResizerButtonControlled>(name, toggle.mIsToggle, shared.mGenerator, ids,
-                                                                  sizes);
+    auto button = std::make_unique<WindowResizerButtonControlled>(name, toggle.mIsToggle, shared.mGenerator,
+                                                                  ids, sizes);
     button->Init(node, name, shared, toggle, parameters);
     shared.mWindowResizers.emplace_back(button.get());
     return button;
@@ -51,9 +53,7 @@ void WindowResizerButtonControlled::InitAfterAllGUILoaded(juce::Component* rootV
     ApplyExtraSize();
 }
 
-void WindowResizerButtonControlled::ComponentClicked(SmartComponent*, const juce::MouseEvent&)
-{
-}
+void WindowResizerButtonControlled::ComponentClicked(SmartComponent*, const juce::MouseEvent&) {}
 
 void WindowResizerButtonControlled::ComponentActivated(SmartComponent* component)
 {

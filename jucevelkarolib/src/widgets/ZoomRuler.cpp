@@ -39,7 +39,7 @@ std::unique_ptr<SmartComponent> ZoomRuler::Create(const Node* node, const std::s
                                                   DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        throw CException("No element for zoomruler " + name, kSource, __LINE__);
+        ThrowCException("No element for zoomruler " + name, {kSource});
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     auto ruler = std::make_unique<ZoomRuler>(name);
@@ -55,7 +55,7 @@ std::unique_ptr<SmartComponent> ZoomRuler::Create(const Node* node, const std::s
             char text[512];
             std::snprintf(text, sizeof text, "attribute max-zoom-factor too big: %f (max %f)", factor,
                           std::numeric_limits<double>::max());
-            throw CException(text, kSource, __LINE__);
+            ThrowCException(text, {kSource});
         }
     }
     ruler->mMinZoomWidth = factor > 0.0 ? 1.0 / factor : 1.0;

@@ -63,8 +63,8 @@ TEST_F(WindowResizerTest, TogglingAddsAndRemovesTheScaledExtraSize)
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
         // A name of its own: the earlier cases' buttons stay in the view.
         const std::string name = "b" + std::to_string(&c - cases);
-        ASSERT_TRUE(Build(R"(<windowresizerbutton title=")" + name + R"(" x="0" y="0" w="20" h="20" )" + c.sizes +
-                          "/>"))
+        ASSERT_TRUE(Build(R"(<windowresizerbutton title=")" + name + R"(" x="0" y="0" w="20" h="20" )" +
+                          c.sizes + "/>"))
             << mBuilder->GetLastError();
         mView->SetSize(800, 600);
         auto* button = Widget<WindowResizerButton>(name);
@@ -112,7 +112,8 @@ TEST_F(WindowResizerTest, AChangeBeforeTheRootViewExistsWaitsForTheTimer)
     EXPECT_TRUE(button.isTimerRunning());
     button.RemoveListener(&button);
 
-    EXPECT_FALSE(Build(R"(<windowresizerbutton title="b" x="0" y="0" w="20" h="20" height-resize="2147483648"/>)"));
+    EXPECT_FALSE(
+        Build(R"(<windowresizerbutton title="b" x="0" y="0" w="20" h="20" height-resize="2147483648"/>)"));
     EXPECT_NE(mBuilder->GetLastError().find("height-resize"), std::string::npos) << mBuilder->GetLastError();
 }
 
