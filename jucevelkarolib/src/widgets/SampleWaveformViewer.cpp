@@ -6,6 +6,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"

@@ -2,6 +2,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/MultiSampleMemory.h"
+#include "jucevelkarolib/src/widgets/SampleMarker.h"
 #include "jucevelkarolib/src/widgets/SampleViewer.h"
 #include "jucevelkarolib/src/widgets/SampleWaveformViewer.h"
 #include "jucevelkarolib/src/widgets/WindowResizerButton.h"
@@ -14,6 +15,7 @@ namespace Velkaro::JuceVelkaroLib
 void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
     registry.AddTopLevel("multi_sample_memory", &MultiSampleMemory::Create);
+    registry.Add("samplemarker", &SampleMarker::Create);
     registry.Add("samplewaveformviewer", &SampleWaveformViewer::Create);
     registry.Add("sampleviewer", &SampleViewer::Create);
     registry.Add("zoomruler", &ZoomRuler::Create);

@@ -9,7 +9,7 @@ class ComponentFactoryRegistry;
 }
 
 // The sample widgets' elements: the top-level "multi_sample_memory",
-// "samplewaveformviewer", "sampleviewer", "zoomruler" and the window
+// "samplemarker", "samplewaveformviewer", "sampleviewer", "zoomruler" and the window
 // resizer buttons.
 void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
 
