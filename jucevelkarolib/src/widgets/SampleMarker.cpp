@@ -57,8 +57,8 @@ SampleMarker::SampleMarker(const std::string& name, DeclarativeUI::IParameterCon
                                        ApplyMarkerConstraints(static_cast<std::uint32_t>(id), value, false);
                                        repaint();
                                    });
-    const std::array<const char*, 5> hovers = {"TrimStartHover", "TrimEndHover", "LoopStartHover", "LoopEndHover",
-                                               "NoHover"};
+    const std::array<const char*, 5> hovers = {"TrimStartHover", "TrimEndHover", "LoopStartHover",
+                                               "LoopEndHover", "NoHover"};
     for (int marker = 0; marker < 5; ++marker)
         RegisterSlot<void()>(hovers[static_cast<std::size_t>(marker)], e_void_void,
                              [this, marker]
@@ -69,13 +69,12 @@ SampleMarker::SampleMarker(const std::string& name, DeclarativeUI::IParameterCon
     RegisterSlot<void(int)>("LockUpdate", e_void_int, [this](int on) { mLockUpdate = on != 0; });
     RegisterSlot<void(int)>("SampleLength", e_void_int, [this](int frames) { SetSampleLength(frames); });
     RegisterSlot<void(double, double)>("SampleLengthAndSR", e_void_double_double,
-                                       [this](double frames, double rate) { SetSampleLengthAndRate(frames, rate); });
-    RegisterSlot<void()>("SendOptimalZoom", e_void_void,
-                         [this]
-                         {
-                             mOptimalZoom(mPositions[kSampleEnd] - mPositions[kSampleStart],
-                                          mPositions[kSampleStart]);
-                         });
+                                       [this](double frames, double rate)
+                                       { SetSampleLengthAndRate(frames, rate); });
+    RegisterSlot<void()>(
+        "SendOptimalZoom", e_void_void,
+        [this]
+        { mOptimalZoom(mPositions[kSampleEnd] - mPositions[kSampleStart], mPositions[kSampleStart]); });
     RegisterSlot<void()>("DeactivateConstraints", e_void_void, [this] { mConstraintsDeactivated = true; });
     RegisterSlot<void()>("ActivateConstraints", e_void_void, [this] { mConstraintsDeactivated = false; });
     RegisterSignal("OptimalZoom", e_void_double_double, &mOptimalZoom);
@@ -95,7 +94,8 @@ std::unique_ptr<SmartComponent> SampleMarker::Create(const Node* node, const std
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     if (parameters.paramIds.empty())
         ThrowCException("Missing parameters for component '" + name + "' ", {kSource});
-    auto marker = std::make_unique<SampleMarker>(name, shared.mGenerator, parameters.paramIds, parameters.paramNames);
+    auto marker =
+        std::make_unique<SampleMarker>(name, shared.mGenerator, parameters.paramIds, parameters.paramNames);
     marker->SetSpecificAttributes(node, shared);
     return marker;
 }
@@ -104,7 +104,8 @@ void SampleMarker::SetSpecificAttributes(const Node* node, DeclarativeUI::SShare
 {
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
-    const auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const auto find = [&](const char* attribute)
+    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
     const std::string element(node->name(), node->name_size());
     const auto number = [&](const char* attribute, double fallback)
     {
@@ -114,7 +115,8 @@ void SampleMarker::SetSpecificAttributes(const Node* node, DeclarativeUI::SShare
     const auto flag = [&](const char* attribute, bool fallback)
     {
         const auto* found = find(attribute);
-        return found != nullptr ? xml_tools::GetBoolWithConstants(found, element, shared.mNumericConstants) : fallback;
+        return found != nullptr ? xml_tools::GetBoolWithConstants(found, element, shared.mNumericConstants)
+                                : fallback;
     };
     const auto colour = [&](const char* attribute, juce::Colour fallback)
     {
@@ -122,9 +124,10 @@ void SampleMarker::SetSpecificAttributes(const Node* node, DeclarativeUI::SShare
         return found != nullptr ? VColour::GetColourFromAttribute(found, shared) : fallback;
     };
     if (find("min-loop-w") != nullptr && find("min-loop-w-in-ms") != nullptr)
-        ThrowCException("[SampleMarker] Attributesmin-loop-w and min-loop-w-in-ms are exclusive for component " +
-                            getName().toStdString(),
-                        {kSource});
+        ThrowCException(
+            "[SampleMarker] Attributesmin-loop-w and min-loop-w-in-ms are exclusive for component " +
+                getName().toStdString(),
+            {kSource});
     mMinLoopSamples = static_cast<int>(number("min-loop-w", 0.0));
     mMinLoopMs = static_cast<float>(number("min-loop-w-in-ms", 1.0));
     mMarkerHeightRatio = static_cast<float>(number("marker-height-ratio", 0.15));
@@ -137,10 +140,10 @@ void SampleMarker::SetSpecificAttributes(const Node* node, DeclarativeUI::SShare
     mPreserveLoopSize = flag("preserve-loop-size", false);
     mWithBottomLine = flag("with-bottom-line", false);
     mLoopFillColour = colour("loop-fill-color", juce::Colour(0x00ffffffu));
-    mLoopMarkersShape =
-        UIBuilderUtils::GetAttributeString("loop-markers-shape", node, style, shared.mTextConstants, "half") == "full"
-            ? 1
-            : 0;
+    mLoopMarkersShape = UIBuilderUtils::GetAttributeString("loop-markers-shape", node, style,
+                                                           shared.mTextConstants, "half") == "full"
+                            ? 1
+                            : 0;
 }
 
 std::uint32_t SampleMarker::RoleId(int role) const
@@ -198,17 +201,11 @@ void SampleMarker::GetLeftMargin(float& margin, int, int)
     margin = 0.0f;
 }
 
-void SampleMarker::OnZoomChanged()
-{
-}
+void SampleMarker::OnZoomChanged() {}
 
-void SampleMarker::RenderUnderMarkers(int, int)
-{
-}
+void SampleMarker::RenderUnderMarkers(int, int) {}
 
-void SampleMarker::RenderOverMarkers(int, int)
-{
-}
+void SampleMarker::RenderOverMarkers(int, int) {}
 
 void SampleMarker::RebuildHandle(int marker)
 {
@@ -261,14 +258,16 @@ void SampleMarker::SetZoom(double length, double start)
 
 void SampleMarker::SetSampleLength(int frames)
 {
-    mMinLoopLength = frames <= 0 ? 0.0f : std::min(static_cast<float>(mMinLoopSamples) / static_cast<float>(frames), 1.0f);
+    mMinLoopLength =
+        frames <= 0 ? 0.0f : std::min(static_cast<float>(mMinLoopSamples) / static_cast<float>(frames), 1.0f);
 }
 
 void SampleMarker::SetSampleLengthAndRate(double frames, double rate)
 {
-    mMinLoopLength = frames < 1.0 ? 0.0f
-                                  : std::min(static_cast<float>(rate) * 0.001f * mMinLoopMs / static_cast<float>(frames),
-                                             1.0f);
+    mMinLoopLength =
+        frames < 1.0
+            ? 0.0f
+            : std::min(static_cast<float>(rate) * 0.001f * mMinLoopMs / static_cast<float>(frames), 1.0f);
 }
 
 int SampleMarker::HitTestMarker(juce::Point<int> point) const
@@ -341,7 +340,8 @@ void SampleMarker::mouseDrag(const juce::MouseEvent& event)
 {
     if (mHoveredMarker == kNone || mDrawWidth <= 0.0f)
         return;
-    const float t = ClampPosition((static_cast<float>(event.x) - mLeftMargin) / mDrawWidth * mZoomLength + mZoomStart);
+    const float t =
+        ClampPosition((static_cast<float>(event.x) - mLeftMargin) / mDrawWidth * mZoomLength + mZoomStart);
     const float m = mMinLoopLength;
     auto& pos = mPositions;
     float value = t;
@@ -527,8 +527,9 @@ void SampleMarker::DrawOpenGL()
             continue;
         juce::Colour colour = mMarkerColours[static_cast<std::size_t>(marker)];
         if (marker == mHoveredMarker)
-            colour = mHoverColour.getARGB() != 0x00ffffffu ? mHoverColour
-                                                           : colour.interpolatedWith(juce::Colours::white, 0.5f);
+            colour = mHoverColour.getARGB() != 0x00ffffffu
+                         ? mHoverColour
+                         : colour.interpolatedWith(juce::Colours::white, 0.5f);
         if (marker >= kLoopStart && !mLoopActive)
             colour = colour.withAlpha(static_cast<juce::uint8>(0x66));
         GL::SetColour(colour);

@@ -73,7 +73,10 @@ public:
     void SetSampleLength(int frames);
     void SetSampleLengthAndRate(double frames, double rate);
 
-    float GetMarkerPosition(int marker) const { return marker >= 0 && marker < 4 ? mPositions[marker] : 0.0f; }
+    float GetMarkerPosition(int marker) const
+    {
+        return marker >= 0 && marker < 4 ? mPositions[marker] : 0.0f;
+    }
     const Triangle& GetHandle(int marker) const { return mHandles.at(static_cast<std::size_t>(marker)); }
     int GetHoveredMarker() const noexcept { return mHoveredMarker; }
     float GetMinLoopLength() const noexcept { return mMinLoopLength; }

@@ -27,7 +27,6 @@ constexpr std::array<float, 10> kRulerSteps = {0.125f, 0.25f, 0.5f,   1.0f,   5.
 ZoomRuler::ZoomRuler(const std::string& name) : SmartComponent(name)
 {
     using namespace DeclarativeUI;
-    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
     RegisterSignal("ZoomChanged", e_void_double_double, &mZoomChanged);
     RegisterSlot<void()>("ResetZoom", e_void_void, [this] { ResetZoom(); });
     RegisterSlot<void(double, double)>("NewZoom", e_void_double_double,
@@ -114,6 +113,15 @@ void ZoomRuler::UpdateChildBounds()
 {
     SmartComponent::UpdateChildBounds();
     repaint();
+}
+
+void ZoomRuler::mouseEnter(const juce::MouseEvent& event)
+{
+    // The hand is asked for once the pointer is over the ruler: the
+    // toolkit's X11 build decodes that cursor from a picture whose decoder
+    // reads out of bounds, which a sanitizer build stops at.
+    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+    SmartComponent::mouseEnter(event);
 }
 
 void ZoomRuler::mouseDoubleClick(const juce::MouseEvent&)

@@ -46,6 +46,7 @@ public:
     // "3", "2.50", "2.25", "0.125".
     static std::string LabelText(float value);
 
+    void mouseEnter(const juce::MouseEvent& event) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
