@@ -69,7 +69,8 @@ std::string SixSecondStereoFile()
     juce::File file(path.string());
     auto stream = std::make_unique<juce::FileOutputStream>(file);
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(stream.get(), 44100.0, 2, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        format.createWriterFor(stream.get(), 44100.0, 2, 16, {}, 0));
     (void)stream.release();
     const int frames = 6 * 44100;
     juce::AudioBuffer<float> buffer(2, frames);

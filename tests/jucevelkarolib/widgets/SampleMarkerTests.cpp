@@ -103,7 +103,12 @@ TEST_F(SampleMarkerTest, DragsKeepTheMarkersOrdered)
         {"start pushes the loop", {0.0f, 1.0f, 0.2f, 0.4f}, 0, 5, 100, {0.5f, 1.0f, 0.5f, 0.6f}},
         {"end pulls the loop end", {0.0f, 1.0f, 0.2f, 0.8f}, 200, 5, 60, {0.0f, 0.3f, 0.2f, 0.3f}},
         {"loop end keeps the minimum loop", {0.0f, 1.0f, 0.2f, 0.5f}, 100, 95, 20, {0.0f, 1.0f, 0.2f, 0.3f}},
-        {"loop start stops at the sample start", {0.3f, 1.0f, 0.5f, 0.9f}, 100, 95, 0, {0.3f, 1.0f, 0.3f, 0.9f}},
+        {"loop start stops at the sample start",
+         {0.3f, 1.0f, 0.5f, 0.9f},
+         100,
+         95,
+         0,
+         {0.3f, 1.0f, 0.3f, 0.9f}},
         // A loop collapsed on the sample start moves by its end.
         {"collapsed loop", {0.0f, 1.0f, 0.0f, 0.0f}, 0, 95, 80, {0.0f, 1.0f, 0.0f, 0.4f}},
     };
