@@ -39,7 +39,6 @@ public:
     int ApplyAudioSample(const AudioSample&, unsigned int, bool, std::string&) override { return kNoSample; }
     int SetPathParameter(const std::string&, unsigned int) override { return kUnknownSample; }
     std::string GetDefaultSamplesFolder() override { return {}; }
-    std::string GetSamplesRoot() override { return {}; }
     AudioSample GetAudioSample(unsigned int) override { return {}; }
     const std::vector<unsigned int>& GetSampleParamIds() const override { return mIds; }
     const std::vector<std::string>& GetSampleExtensions() const override { return mExtensions; }

@@ -54,8 +54,6 @@ public:
                           bool setProcessorPath) override;
     int SetPathParameter(const std::string& path, unsigned int paramId) override;
     std::string GetDefaultSamplesFolder() override { return mDefaultFolder; }
-    // The instrument's samples folder holds the factory and user banks.
-    std::string GetSamplesRoot() override { return mDefaultFolder; }
     AudioSample GetAudioSample(unsigned int sampleParamId) override;
     const std::vector<unsigned int>& GetSampleParamIds() const override { return mSampleParamIds; }
     const std::vector<std::string>& GetSampleExtensions() const override { return mExtensions; }
