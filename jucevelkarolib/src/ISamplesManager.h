@@ -77,6 +77,10 @@ public:
                                   bool setProcessorPath) = 0;
     virtual int SetPathParameter(const std::string& path, unsigned int paramId) = 0;
     virtual std::string GetDefaultSamplesFolder() = 0;
+    // The folder under which the sample banks lie in their family folders
+    // "Factory" and "User"; "" when none is configured. The instrument's
+    // samples folder unless a manager keeps its banks elsewhere.
+    virtual std::string GetSamplesRoot() { return GetDefaultSamplesFolder(); }
     virtual AudioSample GetAudioSample(unsigned int sampleParamId) = 0;
     virtual const std::vector<unsigned int>& GetSampleParamIds() const = 0;
     // Each with its dot (".wav"), lower case.

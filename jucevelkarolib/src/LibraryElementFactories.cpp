@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/Preset/PresetMultiLoaderComponent.h"
+#include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
 #include "jucevelkarolib/src/actions/TabbedGroup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
@@ -27,6 +28,7 @@
 #include "jucevelkarolib/src/widgets/EnvelopeEditorFactories.h"
 #include "jucevelkarolib/src/widgets/InformationViewFactories.h"
 #include "jucevelkarolib/src/widgets/KeyboardScopeListFactories.h"
+#include "jucevelkarolib/src/widgets/SampleWidgetFactories.h"
 #include "jucevelkarolib/src/widgets/SignalViewFactories.h"
 #include "jucevelkarolib/src/widgets/TooltipBuilderHooks.h"
 #include "jucevelkarolib/src/widgets/sliders/Sliders.h"
@@ -53,11 +55,15 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterCoreControlComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSignalViewComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterSampleWidgetComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSliderFactory,
     &Velkaro::JuceVelkaroLib::RegisterCableManagerFactory,
     &Velkaro::JuceVelkaroLib::RegisterCurveEditorComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterEnvelopeEditorComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterKeyboardScopeListComponentFactories,
+
+    // The sample browser (jucevelkarolib/src/SampleBrowser/).
+    &Velkaro::JuceVelkaroLib::RegisterSampleBrowserComponentFactories,
 
     // Dialogs (jucevelkarolib/src/dialogs/).
     &RegisterVelkaroDialogFactory,

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <rapidxml/rapidxml.hpp>
@@ -15,6 +18,7 @@ class IMidiAssignmentManager;
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
 
+class BuilderObject;
 class SmartComponent;
 struct SShared;
 
@@ -73,8 +77,21 @@ public:
     void SetSliderFactory(SliderFactory factory) noexcept { mSliderFactory = factory; }
     SliderFactory GetSliderFactory() const noexcept { return mSliderFactory; }
 
+    // Elements directly under the GUI description's root that make an object
+    // besides the component tree; the builder creates them, in document
+    // order, before the components, and owns them (SShared::mBuilderObjects).
+    using TopLevelFactory =
+        std::function<std::unique_ptr<BuilderObject>(const rapidxml::xml_node<char>& node, SShared& shared)>;
+    // False (one error line) for an empty name or factory, or a name already
+    // registered.
+    bool AddTopLevel(const std::string& elementName, TopLevelFactory factory);
+    // Null for a name no top-level factory has.
+    const TopLevelFactory* FindTopLevel(const std::string& elementName) const;
+
 private:
     SliderFactory mSliderFactory = nullptr;
+    mutable std::mutex mTopLevelMutex;
+    std::map<std::string, TopLevelFactory> mTopLevelFactories;
 };
 
 // The declarative UI core's own elements: the plain component under its

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucevelkarolib/src/DeclarativeUI/BuilderObject.h"
 #include "jucevelkarolib/src/DeclarativeUI/PredefinedStyleTable.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -88,6 +90,10 @@ struct SShared
     PredefinedStyleTable mStyles;
     // Every named component; owned by their parents in the component tree.
     std::map<std::string, SmartComponent*> mComponents;
+    // The objects of the top-level elements (ComponentFactoryRegistry::
+    // AddTopLevel), in document order; destroyed first by the builder's
+    // destructor.
+    std::vector<std::unique_ptr<BuilderObject>> mBuilderObjects;
     // Every named action; destroyed by the builder's destructor.
     std::map<std::string, ISmartComponentListener*> mActions;
     IParameterControllerGenerator* mGenerator = nullptr;

@@ -23,6 +23,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelkarolib/src/DeclarativeUI/IWindowResizer.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -144,6 +145,8 @@ UIBuilder::UIBuilder(SmartComponent* rootView, std::int32_t slotIndex)
 
 UIBuilder::~UIBuilder()
 {
+    // They hold parameter controllers this builder made.
+    mShared.mBuilderObjects.clear();
     DestroyTooltips();
     // The actions are owned through the table; components belong to the tree.
     for (auto& entry : mShared.mActions)
@@ -519,6 +522,10 @@ void UIBuilder::SetResolution(const std::string& name)
             }
             UpdateImageResolution();
             ApplyResolutionScale();
+            // The new base size holds no extra part of an unfolded panel.
+            for (SmartComponent* resizer : GetWindowResizers())
+                if (auto* extra = dynamic_cast<IWindowResizer*>(resizer))
+                    extra->ApplyExtraSize();
         }
     }
     catch (...)

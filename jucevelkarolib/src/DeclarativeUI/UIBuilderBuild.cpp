@@ -239,6 +239,18 @@ void UIBuilder::BuildRootSections(const Node& root)
 {
     BuildResolutionsNode(UIBuilderBuildFirstChildElement(root, "resolutions"));
     BuildPredefinedStylesNode(UIBuilderBuildFirstChildElement(root, "predefined-styles"));
+    mShared.mBuilderObjects.clear();
+    for (const Node* child = root.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const auto* factory =
+            mComponentFactories->FindTopLevel(std::string(child->name(), child->name_size()));
+        if (factory == nullptr)
+            continue;
+        if (auto object = (*factory)(*child, mShared))
+            mShared.mBuilderObjects.push_back(std::move(object));
+    }
     {
         const CTiming timer("BuildSharedComponentsNode", kTimingNotice, true);
         BuildSharedComponentsNode(UIBuilderBuildFirstChildElement(root, "sharedcomponents"));

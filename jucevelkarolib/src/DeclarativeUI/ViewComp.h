@@ -53,6 +53,8 @@ public:
     void UpdateChildBounds() override;
     // Height limited to what the display shows below the root's top.
     void SetSize(int width, int height) override;
+    // The height last asked of SetSize, before the display's limit.
+    int GetRequestedHeight() const noexcept { return mRequestedHeight; }
     // The display's height minus the title bar minus the root's y; no limit
     // when no display is known (headless).
     virtual int GetAvailableHeight() const;

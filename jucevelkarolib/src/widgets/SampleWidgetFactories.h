@@ -1,0 +1,16 @@
+#pragma once
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace DeclarativeUI
+{
+class ComponentFactoryRegistry;
+}
+
+// The sample widgets' elements: the top-level "multi_sample_memory",
+// "samplemarker", "samplewaveformviewer", "sampleviewer", "zoomruler" and the window
+// resizer buttons.
+void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
+
+} // namespace Velkaro::JuceVelkaroLib
