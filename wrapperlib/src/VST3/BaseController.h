@@ -34,6 +34,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,6 +65,7 @@ class JucedBaseView;
 class JucedViewComp;
 class NKSColorUpdaterTimer;
 class PostMessageToMessageQueue;
+class IFeedbackStream;
 class PlugInsManager;
 class PlugInsMixer;
 class ProcessDataManager;
@@ -417,6 +419,14 @@ public:
     // silences its notes; the caller holds the slot's lock. true without
     // processor slots.
     bool BindSlotParameters(std::uint32_t slot);
+    // Binds every stream parameter of the slot to the engine feedback ring
+    // its "stream" attribute names (nothing for a stream beyond the slot's
+    // rings). Throws CException when two parameters name the same stream,
+    // std::out_of_range for a slot without descriptor tables.
+    void SetupStreams(std::uint32_t slot);
+    // Gives a slot new feedback rings: stream parameters bound to rings that
+    // go are unbound first, then all are bound to the new ones.
+    void ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate);
     const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const
     {
         return mMidiControllerParams.at(slot).at(index);
@@ -475,6 +485,33 @@ public:
     // The product's controller makes its own builder.
     virtual void CreateUIBuilder(std::uint32_t slot, const std::string& instrumentName,
                                  JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent);
+    // --- part-slot GUIs (BaseControllerSlotGui.cpp) ---------------------------
+    // Shows part slot 1 or 2 in the main GUI: its instrument's splash is
+    // shown at once, then the slot's GUI is built (or, for the instrument
+    // already built there, only its toolbar background is placed) from a
+    // posted message, so the splash is painted first. Other slots, or a slot
+    // the preset manager does not have, do nothing.
+    void BuildSlotGui(std::uint32_t slot);
+    // Builds part slot n's GUI from instrumentName + "_gui.xml" into the
+    // main GUI's "Slot n View" and moves its specific toolbars and settings
+    // panel into the main GUI's holders. False when the file or the slot
+    // view is missing, the build failed or the specific toolbar is wider
+    // than its holder. check records the images the GUI uses.
+    virtual bool BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check);
+    // Puts back every piece BuildGui moved, cuts the main GUI's connections
+    // into the slot's GUI and destroys it.
+    virtual void CloseSlotGui(std::uint32_t slot);
+    // Places the main GUI's toolbar background where slot n's toolbar wants it.
+    void ShowSlotView(std::uint32_t slot);
+    const std::string& GetGuiInstrumentName(std::uint32_t slot) const
+    {
+        return mSlots.at(slot).mGuiInstrumentName;
+    }
+    std::optional<int> GetSlotViewOffset(std::uint32_t slot) const;
+    // The extra constant a fixed other instrument's GUI needs at the bottom.
+    static constexpr std::uint32_t kBottomPaddingInstrumentId = 13;
+    static constexpr double kBottomPadding = 30.0;
+
     // Every parameter of the slot that the reason concerns tells its
     // listeners its current value, with the reason as the change's origin
     // (after a preset load only what presets carry).
@@ -553,6 +590,13 @@ private:
     };
 
     bool SetParamValueOnMessageThread(std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value);
+    // The pieces of a part's GUI that move into the main GUI; false when the
+    // specific toolbar is wider than its holder (it is placed all the same).
+    bool PlaceSpecificToolbar(std::uint32_t slot, JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
+    void PlaceSpecificBottomToolbar(std::uint32_t slot, JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
+    void PlaceSettingsPanel(std::uint32_t slot, JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
+    // Puts a ring's address (null: none) into a stream parameter's value.
+    void BindStreamParam(std::uint32_t id, IFeedbackStream* stream);
     // Takes a slot's samples manager out of the editor's popup and destroys it.
     void ReleaseSamplesManager(std::uint32_t slot);
     // The reactions to reserved parameters (BaseControllerReactions.cpp).
@@ -750,6 +794,14 @@ private:
     // released by terminate. The view component goes before the builders.
     std::array<std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>, kSlotCount> mUIBuilders;
     std::unique_ptr<JucedViewComp> mViewComp;
+    // Where the main GUI's toolbar background stands for each shown part
+    // slot, and that background (null until a part's specific toolbar was
+    // placed; forgotten with the main GUI).
+    std::map<std::uint32_t, int> mSlotViewOffsets;
+    JuceVelkaroLib::DeclarativeUI::SmartComponent* mSlotViewBack{nullptr};
+    // Posted part-slot builds hold a weak copy: one that arrives after the
+    // object (or its GUI) went does nothing.
+    std::shared_ptr<int> mSlotGuiToken{std::make_shared<int>(0)};
     JucedBaseView* mPlugView{nullptr};
     // Under an NKS host: re-sends the parameter state after an editor opened.
     std::unique_ptr<NKSColorUpdaterTimer> mNKSColorUpdaterTimer;
