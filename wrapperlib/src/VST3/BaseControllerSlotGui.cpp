@@ -32,8 +32,8 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
-using JuceVelkaroLib::DeclarativeUI::SShared;
 using JuceVelkaroLib::DeclarativeUI::SmartComponent;
+using JuceVelkaroLib::DeclarativeUI::SShared;
 using JuceVelkaroLib::DeclarativeUI::UIBuilder;
 
 std::string SlotViewName(std::uint32_t n)
@@ -318,8 +318,10 @@ bool BaseController::PlaceSpecificToolbar(std::uint32_t slot, UIBuilder& builder
     SmartComponent* section = builder.FindComponent("Toolbar_Right_Section");
     if (section == nullptr)
         section = builder.FindComponent("Toolbar_BG");
-    SmartComponent* holder = mainBuilder != nullptr ? mainBuilder->FindComponent(TopHolderName(slot)) : nullptr;
-    SmartComponent* back = mainBuilder != nullptr ? mainBuilder->FindComponent("Toolbar_Instrument_Back") : nullptr;
+    SmartComponent* holder =
+        mainBuilder != nullptr ? mainBuilder->FindComponent(TopHolderName(slot)) : nullptr;
+    SmartComponent* back =
+        mainBuilder != nullptr ? mainBuilder->FindComponent("Toolbar_Instrument_Back") : nullptr;
     if (toolbarFile == nullptr || section == nullptr || holder == nullptr || back == nullptr)
         return true;
 
@@ -358,7 +360,8 @@ bool BaseController::PlaceSpecificToolbar(std::uint32_t slot, UIBuilder& builder
                 if (auto* button = dynamic_cast<JuceVelkaroLib::Button*>(placed->GetAttachedComponent(i)))
                     button->SetTextColours(button->GetTextColourInactive(), juce::Colour(colour2),
                                            juce::Colour(colour2));
-            if (auto* close = dynamic_cast<JuceVelkaroLib::Button*>(mainBuilder->FindComponent(CloseButtonName(slot))))
+            if (auto* close =
+                    dynamic_cast<JuceVelkaroLib::Button*>(mainBuilder->FindComponent(CloseButtonName(slot))))
             {
                 close->SetTextColours(juce::Colour(colour1), juce::Colour(colour1), juce::Colour(colour1));
                 close->SetTextColour(juce::Colour(colour1));
@@ -370,7 +373,8 @@ bool BaseController::PlaceSpecificToolbar(std::uint32_t slot, UIBuilder& builder
         }
         catch (const CException& error)
         {
-            GetLogger().Log("gui", CLog::Error, std::string("Error when loading color on slot ui ") + error.what());
+            GetLogger().Log("gui", CLog::Error,
+                            std::string("Error when loading color on slot ui ") + error.what());
         }
     }
     toolbarFile->Hide("slot toolbar moved into the main GUI");
@@ -382,7 +386,8 @@ void BaseController::PlaceSpecificBottomToolbar(std::uint32_t slot, UIBuilder& b
     UIBuilder* mainBuilder = mUIBuilders[0].get();
     SmartComponent* bottomFile = builder.FindComponent("bottomtoolbarfile");
     SmartComponent* bottomBack = builder.FindComponent("Toolbar_bottom_BG");
-    SmartComponent* holder = mainBuilder != nullptr ? mainBuilder->FindComponent(BottomHolderName(slot)) : nullptr;
+    SmartComponent* holder =
+        mainBuilder != nullptr ? mainBuilder->FindComponent(BottomHolderName(slot)) : nullptr;
     if (bottomFile == nullptr || bottomBack == nullptr || holder == nullptr)
         return;
     if (std::unique_ptr<SmartComponent> spec = bottomBack->DetachComponent("Toolbar_bottom_Specific"))
@@ -408,8 +413,10 @@ void BaseController::PlaceSettingsPanel(std::uint32_t slot, UIBuilder& builder)
 {
     UIBuilder* mainBuilder = mUIBuilders[0].get();
     SmartComponent* content = builder.FindComponent("Settings_Content");
-    SmartComponent* fixed = content != nullptr ? content->FindChild("Settings_Content_Fixed", false, 0) : nullptr;
-    SmartComponent* holder = mainBuilder != nullptr ? mainBuilder->FindComponent(SettingsHolderName(slot)) : nullptr;
+    SmartComponent* fixed =
+        content != nullptr ? content->FindChild("Settings_Content_Fixed", false, 0) : nullptr;
+    SmartComponent* holder =
+        mainBuilder != nullptr ? mainBuilder->FindComponent(SettingsHolderName(slot)) : nullptr;
     if (fixed == nullptr || holder == nullptr)
         return;
     if (std::unique_ptr<SmartComponent> panel = fixed->DetachComponent("settingsPanel"))
@@ -425,7 +432,8 @@ void BaseController::ShowSlotView(std::uint32_t slot)
     const auto offset = GetSlotViewOffset(slot);
     if (mSlotViewBack == nullptr || !offset)
         return;
-    mSlotViewBack->setBounds(*offset, mSlotViewBack->getY(), mSlotViewBack->getWidth(), mSlotViewBack->getHeight());
+    mSlotViewBack->setBounds(*offset, mSlotViewBack->getY(), mSlotViewBack->getWidth(),
+                             mSlotViewBack->getHeight());
 }
 
 void BaseController::CloseSlotGui(std::uint32_t slot)
@@ -451,7 +459,8 @@ void BaseController::CloseSlotGui(std::uint32_t slot)
         moveBack("toolbarfile", TopHolderName(slot), "Toolbar_Specific");
         moveBack("bottomtoolbarfile", BottomHolderName(slot), "Toolbar_bottom_Specific");
         SmartComponent* content = builder->FindComponent("Settings_Content");
-        SmartComponent* settings = mainBuilder != nullptr ? mainBuilder->FindComponent(SettingsHolderName(slot)) : nullptr;
+        SmartComponent* settings =
+            mainBuilder != nullptr ? mainBuilder->FindComponent(SettingsHolderName(slot)) : nullptr;
         if (content != nullptr && settings != nullptr)
             if (std::unique_ptr<SmartComponent> panel = settings->DetachComponent("settingsPanel"))
                 MoveSlotGuiPiece(std::move(panel), *content);
@@ -464,7 +473,8 @@ void BaseController::CloseSlotGui(std::uint32_t slot)
         const SShared& shared = builder->GetShared();
         std::set<const JuceVelkaroLib::DeclarativeUI::Slots*> partSlots;
         for (const auto& [name, component] : shared.mComponents)
-            if (component != nullptr && component != mViewComp.get() && component->getName().toStdString() == name)
+            if (component != nullptr && component != mViewComp.get() &&
+                component->getName().toStdString() == name)
                 partSlots.insert(component);
         for (const auto& [name, action] : shared.mActions)
             if (auto* slots = dynamic_cast<const JuceVelkaroLib::DeclarativeUI::Slots*>(action))
@@ -479,9 +489,8 @@ void BaseController::CloseSlotGui(std::uint32_t slot)
         auto* context = mViewComp->GetRenderContext();
         if (context != nullptr && context->glContext != nullptr && context->glContext->isAttached() &&
             mViewComp->isShowing())
-            context->glContext->executeOnGLThread([slotView](juce::OpenGLContext&)
-                                                  { ReleaseSlotGuiTextures(*slotView); },
-                                                  true);
+            context->glContext->executeOnGLThread(
+                [slotView](juce::OpenGLContext&) { ReleaseSlotGuiTextures(*slotView); }, true);
         std::unique_ptr<UIBuilder> builder = std::move(mUIBuilders[slot]);
         builder.reset();
         slotView->RemoveAllAttachedComponents();
