@@ -203,7 +203,8 @@ TEST_F(ZamPartSlotGui, APartsToolbarsAndSettingsMoveIntoTheMainGuiAndComeBackOnC
     EXPECT_EQ(mController->GetGuiInstrumentName(1), "");
     EXPECT_FALSE(mController->IsGuiVisible(1));
     EXPECT_EQ(mController->GetUIBuilder(1), nullptr);
-    for (const char* holderName : {"Slot 1 Toolbar_Specific", "Slot 1 Toolbar_bottom_Specific", "Settings Slot 1 Content"})
+    for (const char* holderName :
+         {"Slot 1 Toolbar_Specific", "Slot 1 Toolbar_bottom_Specific", "Settings Slot 1 Content"})
         EXPECT_EQ(Main(holderName)->GetAttachedComponentCount(), 0u) << holderName;
     EXPECT_EQ(Main("Slot 1 View")->GetAttachedComponentCount(), 0u);
     EXPECT_EQ(connections(), before);
