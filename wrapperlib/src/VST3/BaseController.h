@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wrapperlib/interfaces/IBaseController.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
@@ -86,6 +87,7 @@ class RemoteController;
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public Steinberg::Vst::IMidiMapping,
                        public IParamManager,
+                       public IBaseController,
                        public JuceVelkaroLib::MidiConfigManager,
                        public IParamListener,
                        public IParametersModifier,
@@ -152,7 +154,7 @@ public:
     // --- description files ----------------------------------------------
     // Locates the contents, actions, controllers and GUI files of an
     // instrument from a module or base name.
-    virtual void SetXMLDescriptionFiles(const std::string& name);
+    void SetXMLDescriptionFiles(const std::string& name) override;
     const std::string& GetParamXML() const { return mParamXML; }
     const std::string& GetActionsXML() const { return mActionsXML; }
     const std::string& GetGUIXML() const { return mGUIXML; }
@@ -240,11 +242,11 @@ public:
     JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() override { return this; }
     IParametersModifier* GetParametersModifier() override { return this; }
     bool HasProcessingStarted() const override { return IsProcessStarted(); }
-    bool IsKnownParamName(const std::string& name) const;
-    bool IsSavedInStateParam(const std::string& name, float* defaultValue) const;
-    bool IsSavedInPresetParam(const std::string& name, float* defaultValue) const;
-    bool IsOptimizeSaveParam(const std::string& name, float* defaultValue) const;
-    bool IsResetOnLoadParam(const std::string& name) const;
+    bool IsKnownParamName(const std::string& name) const override;
+    bool IsSavedInStateParam(const std::string& name, float* defaultValue) const override;
+    bool IsSavedInPresetParam(const std::string& name, float* defaultValue) const override;
+    bool IsOptimizeSaveParam(const std::string& name, float* defaultValue) const override;
+    bool IsResetOnLoadParam(const std::string& name) const override;
     // Queues a value for the engine of the parameter's slot.
     bool PushParamToProcessor(std::uint32_t paramId, const ParamValue& value);
 
@@ -283,7 +285,7 @@ public:
     // --- state --------------------------------------------------------------
     // Applies preset data to slot 0 (values by name, identity, modified
     // mark). 0 on success.
-    virtual std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
+    std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override;
     // 0 read, 1 failure, 2 empty or missing stream. out is written only on
     // success.
     std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
@@ -293,7 +295,7 @@ public:
     bool IsPresetModified() const { return mPresetModified; }
     void SetPresetModified(bool modified) { mPresetModified = modified; }
     const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mCurrentPresetId; }
-    bool WasPendingStateApplied() const { return mPendingStateApplied; }
+    bool WasPendingStateApplied() const override { return mPendingStateApplied; }
 
     // --- host input ---------------------------------------------------------
     // The helper of a MIDI controller, or -1 when the slot has no helpers
@@ -308,7 +310,7 @@ public:
     bool IsTerminating() const { return mTerminated.load(std::memory_order_acquire); }
     bool IsApplyingState() const { return mApplyingState.load(std::memory_order_acquire); }
     bool IsProcessStarted() const { return mProcessStarted.load(std::memory_order_relaxed); }
-    void ClearProcessStarted() { mProcessStarted.store(false, std::memory_order_relaxed); }
+    void ClearProcessStarted() override { mProcessStarted.store(false, std::memory_order_relaxed); }
     bool IsSampleRateSupported() const { return mSampleRateSupported.load(std::memory_order_relaxed); }
     const std::string& GetHostApplicationName() const { return mHostApplicationName; }
     // Asked anew at every call: behaviour keyed on the host reads it where it is needed.
@@ -436,21 +438,27 @@ public:
     // A host-visible parameter's list marker (1: a list), item count and
     // name; false for an id without a parameter. An internal id is a caller's
     // fault: reported as a failed assertion, then false.
-    bool GetParamInfo(std::int32_t id, std::uint8_t& listMarker, std::uint32_t& count, std::string& name);
+    bool GetParamInfo(std::int32_t id, std::uint8_t& listMarker, std::uint32_t& count,
+                      std::string& name) override;
     // Writes the slot's parameter names ("[VST] " then "[Internal] " lines)
     // to <instrument>_ParamNames.txt in the desktop folder. False only for a
     // slot that does not exist.
-    bool DumpParamNames(std::uint32_t slot);
+    bool DumpParamNames(std::uint32_t slot) override;
     // Sets "Mono", "MonoInput" and "MonoOutput" of slot 0 where they exist;
     // false when none does.
-    bool SetMonoState(bool monoInput, bool monoOutput);
+    bool SetMonoState(bool monoInput, bool monoOutput) override;
     // "MIDI Controller" back to its first item; throws std::out_of_range
     // without that parameter.
-    bool ResetMidiControllerSelection();
+    bool ResetMidiControllerSelection() override;
     // Every macro of "Macro Edited"'s list maps something (true without one).
-    bool AreAllMacrosMapped();
+    bool AreAllMacrosMapped() override;
+    // The macro mapping manager's generation of default macros, and its
+    // re-application of a slot's mappings (only macro macroIndex's defaults
+    // when hasMacro).
+    bool GenerateMacros(std::int32_t mode, std::uint32_t macroIndex, bool single) override;
+    void RefreshMacroMappings(std::int32_t slot, std::uint32_t macroIndex, bool hasMacro) override;
     // The preset with the present values; an empty one without a manager.
-    JuceVelkaroLib::PresetData GetCurrentPresetData(std::uint32_t slot);
+    JuceVelkaroLib::PresetData GetCurrentPresetData(std::uint32_t slot) override;
 
     // --- MIDI learn (BaseControllerMidiMapping.cpp) -------------------------
     // The parameter the user last clicked: picks the learn target, removes
@@ -475,9 +483,9 @@ public:
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
     virtual JucedBaseView* CreateEditorView();
     // Builds the main GUI from the GUI XML into a new view component.
-    virtual bool LoadGui(bool check);
+    bool LoadGui(bool check) override;
     // Rebuilds the GUI of the open editor; false without one.
-    virtual bool ReloadGui();
+    bool ReloadGui() override;
     // Returns the previous flag of slot 0.
     virtual bool SetGuiVisible(bool visible);
     virtual void CreateViewComp();
@@ -497,10 +505,10 @@ public:
     // panel into the main GUI's holders. False when the file or the slot
     // view is missing, the build failed or the specific toolbar is wider
     // than its holder. check records the images the GUI uses.
-    virtual bool BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check);
+    bool BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check) override;
     // Puts back every piece BuildGui moved, cuts the main GUI's connections
     // into the slot's GUI and destroys it.
-    virtual void CloseSlotGui(std::uint32_t slot);
+    void CloseSlotGui(std::uint32_t slot) override;
     // Places the main GUI's toolbar background where slot n's toolbar wants it.
     void ShowSlotView(std::uint32_t slot);
     const std::string& GetGuiInstrumentName(std::uint32_t slot) const
@@ -536,7 +544,8 @@ public:
     void ReleaseGui();
     JucedViewComp* GetViewComp() const { return mViewComp.get(); }
     JucedBaseView* GetPlugView() const { return mPlugView; }
-    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const;
+    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override;
+    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetSlot0UIBuilder() const override { return GetUIBuilder(0); }
     bool IsGuiVisible(std::uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load(); }
     // The plug-in's version, compared with the resources' when the GUI loads.
     static std::string GetPluginVersion();
