@@ -35,7 +35,8 @@ public:
     // Null for a slot without a builder.
     virtual JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const = 0;
     virtual bool SetMonoState(bool monoInput, bool monoOutput) = 0;
-    virtual std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) = 0;
+    virtual std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset,
+                                                bool applyModifiedFlag) = 0;
     virtual bool ResetMidiControllerSelection() = 0;
     virtual bool WasPendingStateApplied() const = 0;
     virtual bool AreAllMacrosMapped() = 0;

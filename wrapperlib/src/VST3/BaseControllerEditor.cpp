@@ -140,7 +140,8 @@ void BaseController::CreateViewComp()
         if (auto* content = mPlugView->GetContent())
             content->removeChildComponent(mViewComp.get());
     for (std::uint32_t part = 1; part < kSlotCount; ++part)
-        CloseSlotGui(part);
+        if (mUIBuilders[part] != nullptr || IsGuiVisible(part))
+            CloseSlotGui(part);
     mSlotViewBack = nullptr;
     mViewComp.reset();
     auto view = std::make_unique<JucedViewComp>();
@@ -165,7 +166,8 @@ void BaseController::ReleaseGui()
 {
     // The parts' GUIs go first, with what they lent the main GUI.
     for (std::uint32_t part = 1; part < kSlotCount; ++part)
-        CloseSlotGui(part);
+        if (mUIBuilders[part] != nullptr || IsGuiVisible(part))
+            CloseSlotGui(part);
     mSlotViewBack = nullptr;
     if (mPlugView != nullptr)
         if (auto* content = mPlugView->GetContent(); content != nullptr && mViewComp != nullptr)

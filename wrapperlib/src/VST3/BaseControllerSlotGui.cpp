@@ -484,8 +484,10 @@ void BaseController::CloseSlotGui(std::uint32_t slot)
                 mViewComp->Disconnect(key);
     }
 
+    bool removed = mUIBuilders[slot] != nullptr;
     if (SmartComponent* slotView = mViewComp->FindChild(SlotViewName(slot), true, 0))
     {
+        removed = removed || slotView->GetAttachedComponentCount() > 0;
         auto* context = mViewComp->GetRenderContext();
         if (context != nullptr && context->glContext != nullptr && context->glContext->isAttached() &&
             mViewComp->isShowing())
@@ -495,7 +497,9 @@ void BaseController::CloseSlotGui(std::uint32_t slot)
         builder.reset();
         slotView->RemoveAllAttachedComponents();
     }
-    CSingleton<JuceVelkaroLib::VelkaroImageManager>::GetInstance()->ClearCache();
+    // The part's images leave the cache with it.
+    if (removed)
+        CSingleton<JuceVelkaroLib::VelkaroImageManager>::GetInstance()->ClearCache();
 
     mGuiVisible[slot].exchange(false);
     std::int32_t visibleId = -1;
