@@ -173,13 +173,20 @@ void BaseController::BuildSlotGui(std::uint32_t slot)
         ShowSlotView(slot);
         return;
     }
-    mViewComp->EmitCurrentSlotEdited(static_cast<int>(slot));
-    // The splash names the instrument the way the preset browser lists it;
-    // without a browser the instrument's own name stands in.
-    if (!mPresetManager->HasPresetBrowserController())
-        GetLogger().Log("gui", CLog::Warning, "no preset browser controller: the splash of slot ", slot,
-                        " shows the instrument's own name");
-    mViewComp->SetInstrumentSplash(name);
+    // Called from GUI actions: nothing may throw into the toolkit's dispatch.
+    try
+    {
+        mViewComp->EmitCurrentSlotEdited(static_cast<int>(slot));
+        // Without a preset browser the splash still names the instrument.
+        if (!mPresetManager->HasPresetBrowserController())
+            GetLogger().Log("gui", CLog::Warning, "no preset browser controller: the splash of slot ", slot,
+                            " shows the instrument's own name");
+        mViewComp->SetInstrumentSplash(name);
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("gui", CLog::Error, "the splash of slot ", slot, " was not shown: ", error.what());
+    }
 
     // The splash is painted before the build: the build runs from the
     // message queue, and does nothing once the object or its GUI is gone.
