@@ -26,8 +26,8 @@
 #include "basictools/Resources.h"
 
 #include <chrono>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <vector>
 
