@@ -118,6 +118,9 @@ tresult PLUGIN_API TestSynth::setState (IBStream* state)
 	mDetune = detune;
 	setParamNormalized (kGainId, gain);
 	setParamNormalized (kDetuneId, detune);
+	// The host shows the restored values.
+	if (componentHandler != nullptr)
+		componentHandler->restartComponent (Vst::kParamValuesChanged);
 	return kResultOk;
 }
 

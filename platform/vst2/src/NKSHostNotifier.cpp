@@ -7,7 +7,6 @@ namespace Velkaro {
 
 namespace {
 
-constexpr const char* kVendorCallbacks = "NIMKPIVendorSpecificCallbacks";
 // The VST2 host opcode of vendor-specific calls (the open headers leave it
 // unnumbered).
 constexpr int kHostVendorSpecific = 35;

@@ -23,6 +23,8 @@ public:
 	static constexpr std::uint32_t kGetValue = 0x4E490000u;
 	static constexpr std::uint32_t kDescribeValue = 0x4E690000u;
 	static constexpr std::uint32_t kSetValue = 0x6E690000u;
+	// The host's can-do that declares the NKS callbacks.
+	static constexpr const char* kVendorCallbacks = "NIMKPIVendorSpecificCallbacks";
 	// The messages this plug-in sends.
 	static constexpr std::uint16_t kKeyState = 19;
 	static constexpr std::uint16_t kKeyColour = 20;

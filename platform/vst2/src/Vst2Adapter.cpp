@@ -7,6 +7,7 @@
 #include "public.sdk/source/common/memorystream.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstunits.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +17,10 @@
 
 namespace Velkaro::Vst2 {
 namespace {
+
+// The VST2 host opcode that asks for a display refresh (the open headers
+// leave it unnumbered).
+constexpr int kHostUpdateDisplay = 42;
 
 // VST2 hosts never call ModuleExit: the last close of an effect stands for it.
 std::atomic<int> gVst2OpenEffectCount {0};
@@ -240,17 +245,31 @@ bool Vst2Adapter::open ()
 	mPendingValues = std::make_unique<std::atomic<double>[]> (mParamIds.size () + 1);
 	mPendingDirty = std::make_unique<std::atomic<bool>[]> (mParamIds.size () + 1);
 
-	// Fixed layout: one program, chunks carry the whole state; an editor
-	// flag only when the object makes a view.
+	// Fixed layout: one program, chunks carry the whole state. A host that
+	// takes the NKS callbacks lists only effects whose editor really opens,
+	// so for it the object is asked for a view first; every other host gets
+	// the editor flag unasked, as creating a view there costs a GUI build
+	// nobody may ever look at.
 	VstIntPtr flags = effFlagsCanReplacing | effFlagsProgramChunks;
 	if (mIsInstrument)
 		flags |= effFlagsIsSynth;
-	if (IPlugView* probe = mController->createView (Vst::ViewType::kEditor))
+	bool hasEditor = true;
+	if (hostCall (audioMasterCanDo, 0, 0, const_cast<char*> (NKSHostNotifier::kVendorCallbacks), 0.0f) != 0)
 	{
-		flags |= effFlagsHasEditor;
-		probe->release ();
+		IPlugView* probe = mController->createView (Vst::ViewType::kEditor);
+		hasEditor = probe != nullptr;
+		if (probe != nullptr)
+			probe->release ();
 	}
+	if (hasEditor)
+		flags |= effFlagsHasEditor;
 	mEffect.flags = flags;
+
+	// Kept for the adapter's own use: the object only ever sees the
+	// adapter's name (getName).
+	char product[kVstMaxProductStrLen + 1] = {};
+	if (hostCall (audioMasterGetProductString, 0, 0, product, 0.0f) != 0)
+		mHostProductString.assign (product, strnlen (product, kVstMaxProductStrLen));
 	return true;
 }
 
@@ -715,17 +734,66 @@ VstIntPtr Vst2Adapter::canDo (const char* what) const
 {
 	if (what == nullptr)
 		return 0;
-	const bool hasEventInput = const_cast<Vst2Adapter*> (this)->mComponent->getBusCount (Vst::kEvent, Vst::kInput) > 0;
-	// Hosts spell the queries in varying case.
+	auto* self = const_cast<Vst2Adapter*> (this);
+	const bool hasEventInput = self->mComponent->getBusCount (Vst::kEvent, Vst::kInput) > 0;
+	const bool hasEventOutput = self->mComponent->getBusCount (Vst::kEvent, Vst::kOutput) > 0;
+	// Hosts spell the queries in varying case. "receiveVstEvents" is
+	// answered like its MIDI twin: hosts that ask it decide on it whether to
+	// send notes at all.
+	if (strcasecmp (what, "sendVstEvents") == 0)
+		return -1;
+	if (strcasecmp (what, "sendVstMidiEvent") == 0)
+		return hasEventOutput ? 1 : -1;
 	if (strcasecmp (what, "receiveVstEvents") == 0 || strcasecmp (what, "receiveVstMidiEvent") == 0)
 		return hasEventInput ? 1 : -1;
-	if (strcasecmp (what, "sendVstEvents") == 0 || strcasecmp (what, "sendVstMidiEvent") == 0)
-		return -1;
 	if (strcasecmp (what, "receiveVstTimeInfo") == 0)
 		return 1;
+	if (strcasecmp (what, "offline") == 0)
+		return self->canProcessOffline ();
+	if (strcasecmp (what, "midiProgramNames") == 0)
+	{
+		FUnknownPtr<Vst::IUnitInfo> units (mController);
+		Vst::UnitID unit = -1;
+		return units != nullptr && units->getUnitByBus (Vst::kEvent, Vst::kInput, 0, 0, unit) == kResultOk && unit >= 0
+		           ? 1
+		           : -1;
+	}
+	if (strcasecmp (what, "bypass") == 0)
+		return hasBypassParameter () ? 1 : -1;
 	if (NKSHostNotifier::isNKSCallbacksCanDo (what))
 		return 1;
+	if (std::strcmp (what, "hasCockosViewAsConfig") == 0)
+		return static_cast<VstIntPtr> (0xBEEF0000u);
 	return 0;
+}
+
+VstIntPtr Vst2Adapter::canProcessOffline ()
+{
+	// A running processor is not set up anew under the host's feet.
+	if (mActive)
+		return 0;
+	if (mProcessor == nullptr)
+		return -1;
+	Vst::ProcessSetup setup {};
+	setup.processMode = Vst::kOffline;
+	setup.symbolicSampleSize = Vst::kSample32;
+	setup.maxSamplesPerBlock = mMaxBlock;
+	setup.sampleRate = mSampleRate;
+	const bool offline = mProcessor->setupProcessing (setup) == kResultOk;
+	setup.processMode = Vst::kRealtime;
+	mProcessor->setupProcessing (setup);
+	return offline ? 1 : -1;
+}
+
+bool Vst2Adapter::hasBypassParameter () const
+{
+	for (int32 i = 0; i < static_cast<int32> (mParamIds.size ()); ++i)
+	{
+		Vst::ParameterInfo info {};
+		if (mController->getParameterInfo (i, info) == kResultOk && (info.flags & Vst::ParameterInfo::kIsBypass) != 0)
+			return true;
+	}
+	return false;
 }
 
 VstIntPtr Vst2Adapter::vendorSpecific (int index, VstIntPtr value, void* ptr, float opt)
@@ -752,10 +820,13 @@ VstIntPtr Vst2Adapter::vendorSpecific (int index, VstIntPtr value, void* ptr, fl
 
 tresult PLUGIN_API Vst2Adapter::getName (Vst::String128 name)
 {
+	// The object keys host-specific behaviour on this name, so it learns
+	// that a VST2 adapter runs it, never which host runs the adapter; a host
+	// that does not answer the product query gives no name at all.
 	char product[kVstMaxProductStrLen + 1] = {};
-	if (hostCall (audioMasterGetProductString, 0, 0, product, 0.0f) == 0 || product[0] == '\0')
-		std::snprintf (product, sizeof (product), "VST2 host");
-	UString (name, 128).fromAscii (product);
+	if (name == nullptr || hostCall (audioMasterGetProductString, 0, 0, product, 0.0f) == 0)
+		return kResultFalse;
+	UString (name, 128).fromAscii (kAdapterHostName);
 	return kResultOk;
 }
 
@@ -796,12 +867,16 @@ tresult PLUGIN_API Vst2Adapter::endEdit (Vst::ParamID id)
 	return kResultOk;
 }
 
-tresult PLUGIN_API Vst2Adapter::restartComponent (int32 /*flags*/)
+tresult PLUGIN_API Vst2Adapter::restartComponent (int32 flags)
 {
 	// VST2 has no way to renegotiate buses or latency after creation. New
-	// values are never announced through automation either: a host that
-	// records would see a spike on a parameter nobody moved.
-	return kNotImplemented;
+	// values or titles are shown by a display refresh; they are never
+	// announced through automation: a host that records would write a spike
+	// on a parameter nobody moved.
+	if ((flags & (Vst::kParamValuesChanged | Vst::kParamTitlesChanged)) == 0)
+		return kNotImplemented;
+	hostCall (kHostUpdateDisplay, 0, 0, nullptr, 0.0f);
+	return kResultOk;
 }
 
 tresult PLUGIN_API Vst2Adapter::resizeView (IPlugView* view, ViewRect* newSize)

@@ -49,6 +49,9 @@ public:
 	void setParameter (int index, float value);
 	float getParameter (int index);
 
+	// The host name the plug-in object reads from its context.
+	static constexpr const char* kAdapterHostName = "VST2 Wrapper";
+
 	// IHostApplication
 	Steinberg::tresult PLUGIN_API getName (Steinberg::Vst::String128 name) override;
 	Steinberg::tresult PLUGIN_API createInstance (Steinberg::TUID cid, Steinberg::TUID iid, void** obj) override;
@@ -79,6 +82,10 @@ private:
 	void editorClose ();
 	VstIntPtr editorGetRect (ERect** rect);
 	VstIntPtr canDo (const char* what) const;
+	// 1 when the processor accepts an offline set-up (tried once and set
+	// back), -1 when not, 0 while it runs.
+	VstIntPtr canProcessOffline ();
+	bool hasBypassParameter () const;
 	VstIntPtr vendorSpecific (int index, VstIntPtr value, void* ptr, float opt);
 	int indexOfParameter (Steinberg::Vst::ParamID id) const;
 	void queueParameter (int index, double value) noexcept;
@@ -123,6 +130,8 @@ private:
 	bool mActive {false};
 	bool mIsInstrument {false};
 	std::string mProgramName {"Default"};
+	// The VST2 host's product string, empty when it did not answer.
+	std::string mHostProductString;
 	std::vector<char> mChunk;
 	ERect mEditorRect {};
 	// The NKS side of the vendor-specific calls; its effect and host are

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -18,14 +20,34 @@ using namespace PluginTestHost;
 
 using MainProc = AEffect* (*) (audioMasterCallback);
 
+// The VST2 host opcode of a display refresh.
+constexpr int kUpdateDisplay = 42;
+
 struct HostLog
 {
 	std::vector<std::pair<int, float>> automated;
 	int sizeRequests {0};
+	int displayUpdates {0};
+	// What the host says of itself: its product string (null: it does not
+	// answer the query) and whether it takes the NKS callbacks.
+	const char* product {nullptr};
+	bool nksCallbacks {false};
 };
 HostLog gHost;
 
-VstIntPtr hostCallback (AEffect*, int opcode, int index, VstIntPtr, void*, float opt)
+// A host of a given kind for one test; the default host again afterwards.
+struct HostKindScope
+{
+	HostKindScope (const char* product, bool nksCallbacks)
+	{
+		gHost = HostLog {};
+		gHost.product = product;
+		gHost.nksCallbacks = nksCallbacks;
+	}
+	~HostKindScope () { gHost = HostLog {}; }
+};
+
+VstIntPtr hostCallback (AEffect*, int opcode, int index, VstIntPtr, void* ptr, float opt)
 {
 	switch (opcode)
 	{
@@ -36,6 +58,17 @@ VstIntPtr hostCallback (AEffect*, int opcode, int index, VstIntPtr, void*, float
 			return 0;
 		case audioMasterSizeWindow:
 			++gHost.sizeRequests;
+			return 1;
+		case audioMasterGetProductString:
+			if (gHost.product == nullptr || ptr == nullptr)
+				return 0;
+			std::snprintf (static_cast<char*> (ptr), kVstMaxProductStrLen, "%s", gHost.product);
+			return 1;
+		case audioMasterCanDo:
+			return gHost.nksCallbacks && ptr != nullptr &&
+			       std::strcmp (static_cast<const char*> (ptr), "NIMKPIVendorSpecificCallbacks") == 0;
+		case kUpdateDisplay:
+			++gHost.displayUpdates;
 			return 1;
 		default:
 			return 0;
@@ -169,6 +202,82 @@ TEST (Vst2Entry, DescribesTheInstrument)
 	EXPECT_EQ (e.call (effCanDo, 0, 0, receive), 1);
 	EXPECT_EQ (e.call (effCanDo, 0, 0, send), -1);
 	EXPECT_EQ (e.call (effCanDo, 0, 0, unknown), 0);
+}
+
+// The host's capability queries: the first eight ignore letter case, the
+// two host-specific ones are compared exactly.
+TEST (Vst2Entry, AnswersTheHostsCanDoQueries)
+{
+	Effect e;
+	ASSERT_NE (e.fx, nullptr);
+	struct Case
+	{
+		const char* query;
+		VstIntPtr answer;
+	} const cases[] = {
+		{"sendVstEvents", -1},
+		{"SENDVSTEVENTS", -1},
+		{"sendVstMidiEvent", -1}, // no event output bus
+		{"receiveVstEvents", 1},
+		{"receiveVstMidiEvent", 1},
+		{"ReceiveVstTimeInfo", 1},
+		{"offline", 1},
+		{"OFFLINE", 1},
+		{"midiProgramNames", -1}, // no unit names the event input
+		{"bypass", -1},
+		{"NKSCallbacks", 1},
+		{"nkscallbacks", 0},
+		{"hasCockosViewAsConfig", static_cast<VstIntPtr> (0xBEEF0000u)},
+		{"hascockosviewasconfig", 0},
+		{"somethingElse", 0},
+	};
+	for (const Case& c : cases)
+	{
+		std::string query = c.query;
+		EXPECT_EQ (e.call (effCanDo, 0, 0, query.data ()), c.answer) << c.query;
+	}
+	// Asked while processing runs, the processor is not set up anew.
+	e.start (48000.0f, 512);
+	char offline[] = "offline";
+	EXPECT_EQ (e.call (effCanDo, 0, 0, offline), 0);
+	e.sendNote (0x90, 69, 127, 0);
+	EXPECT_GT (peak (e.render (512)), 0.05f) << "still plays after the offline question";
+}
+
+// A host that takes the NKS callbacks lists the editor only when one can be
+// made; others get it unasked.
+TEST (Vst2Entry, ChecksTheEditorOnlyForNksHosts)
+{
+	for (bool nks : {false, true})
+	{
+		HostKindScope host ("Some Host", nks);
+		Effect e;
+		ASSERT_NE (e.fx, nullptr);
+		EXPECT_NE (e.fx->flags & effFlagsHasEditor, 0) << nks;
+	}
+}
+
+// New values after a state load reach the host as a display refresh, never
+// as automation, whatever the host's name.
+TEST (Vst2Entry, RestoredValuesRefreshTheHostsDisplayWithoutAutomation)
+{
+	for (const char* product : {"Live 11", "Other Host"})
+	{
+		std::vector<char> saved;
+		{
+			Effect source;
+			ASSERT_NE (source.fx, nullptr);
+			source.fx->setParameter (source.fx, 0, 0.25f);
+			saved = source.chunk ();
+		}
+		HostKindScope host (product, false);
+		Effect e;
+		ASSERT_NE (e.fx, nullptr);
+		ASSERT_FALSE (saved.empty ());
+		e.call (effSetChunk, 0, static_cast<VstIntPtr> (saved.size ()), saved.data ());
+		EXPECT_EQ (gHost.displayUpdates, 1) << product;
+		EXPECT_TRUE (gHost.automated.empty ()) << product;
+	}
 }
 
 // The NKS host's questions, asked through the vendor-specific call: the

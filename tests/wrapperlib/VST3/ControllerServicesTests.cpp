@@ -101,6 +101,31 @@ TEST(ControllerServices, MonoSwitchesFollowTheirArguments)
     }
 }
 
+// Reached the way GUI actions hold the object. Without mapping families
+// the main slot has no macro: generating all of them (or none) succeeds,
+// one named macro is refused.
+TEST(ControllerServices, GeneratingAMacroTheMainSlotLacksIsRefused)
+{
+    ControllerHandle plugin(true);
+    WrapperLib::IBaseController& controller = *plugin.controller;
+    const struct
+    {
+        std::uint32_t macro;
+        bool single;
+        bool generated;
+    } cases[] = {
+        {0, false, true},
+        {WrapperLib::ParamMappingMgr::kNoMacro, true, true},
+        {0, true, false},
+        {3, true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(controller.GenerateMacros(0, c.macro, c.single), c.generated) << c.macro << c.single;
+    controller.RefreshMacroMappings(1, 2, true);
+    EXPECT_EQ(plugin->GetParamMappingMgr().GetCurrentSlot(), 0u)
+        << "a filtered refresh moved the current slot";
+}
+
 TEST(ControllerServices, ParamNamesAreWrittenForExistingSlotsOnly)
 {
     ControllerHandle plugin(true);

@@ -6,7 +6,13 @@
 
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
+
+#include "basictools/Exception.h"
 
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 
@@ -14,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -129,6 +136,127 @@ TEST_F(PartSlotPreload, AnInstrumentWithoutContentsIsNamedButHasNoParameters)
     EXPECT_EQ(mPlugin->GetSlot(2).mInstrumentName, JuceVelkaroLib::GetInstrumentName(kOrgan3));
     EXPECT_EQ(mPlugin->GetParameterCountOfSlot(2, true), 0u);
     EXPECT_FLOAT_EQ(mPlugin->GetParamValue(Ids::kSlotActive2), 1.0f);
+}
+
+// A part whose contents declare feedback streams: each stream parameter
+// holds the address of the ring its "stream" attribute names, or nothing
+// while the engine has no such ring.
+class PartSlotStreams : public PartSlotPreload
+{
+protected:
+    std::string StreamContents(int firstStream, int secondStream) const
+    {
+        const auto data = [&](const char* name, int stream)
+        {
+            return std::string("<param name=\"") + name + "\" datasize=\"16\" stream=\"" +
+                   std::to_string(stream) + "\" processor_instance=\"" + mEngine +
+                   "\" transmittedtoprocessor=\"0\"/>";
+        };
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"1.0.0\"><vst/><internal>" +
+               data("ScopeA", firstStream) + data("ScopeB", secondStream) + "</internal></rootnode>\n";
+    }
+    // Loads the part and lists its stream parameters the way the engine's
+    // binding does.
+    void LoadStreamPart(std::uint32_t slot, std::int32_t instrument, int firstStream, int secondStream)
+    {
+        WriteContents(instrument, StreamContents(firstStream, secondStream));
+        mPlugin->PreloadEngine(slot, instrument);
+        for (const char* name : {"ScopeA", "ScopeB"})
+        {
+            std::uint32_t id = 0;
+            ASSERT_TRUE(mPlugin->GetDescriptorProxy().FindFullParamIdByName(slot, name, id)) << name;
+            mPlugin->AddStreamParam(slot, WrapperLib::ParameterIds::GetIdInSlot(id));
+        }
+    }
+    const void* BoundRing(std::uint32_t slot, const char* name)
+    {
+        std::uint32_t id = 0;
+        EXPECT_TRUE(mPlugin->GetDescriptorProxy().FindFullParamIdByName(slot, name, id)) << name;
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        mPlugin->GetParamData(id, &size, &data);
+        const void* ring = nullptr;
+        if (data != nullptr && size >= sizeof ring)
+            std::memcpy(&ring, data, sizeof ring);
+        return ring;
+    }
+    const void* Ring(std::uint32_t slot, std::uint32_t stream) const
+    {
+        return static_cast<const WrapperLib::IFeedbackStream*>(
+            mPlugin->GetProcessDataManager()->GetFeedbackStreamBuffer(slot, stream));
+    }
+};
+
+TEST_F(PartSlotStreams, StreamParametersFollowTheRingsTheEngineHas)
+{
+    constexpr std::int32_t kDual = 7;
+    ASSERT_NE(mPlugin->GetProcessDataManager(), nullptr);
+    LoadStreamPart(1, kDual, 0, 1);
+
+    mPlugin->ResizeFeedbackStreams(1, 1, 48000.0f);
+    EXPECT_NE(BoundRing(1, "ScopeA"), nullptr);
+    EXPECT_EQ(BoundRing(1, "ScopeA"), Ring(1, 0));
+    EXPECT_EQ(BoundRing(1, "ScopeB"), nullptr) << "a stream beyond the rings was bound";
+
+    mPlugin->ResizeFeedbackStreams(1, 2, 48000.0f);
+    EXPECT_EQ(BoundRing(1, "ScopeB"), Ring(1, 1));
+
+    // Fewer rings: the parameter lets go of the ring before it is freed.
+    mPlugin->ResizeFeedbackStreams(1, 1, 44100.0f);
+    EXPECT_EQ(BoundRing(1, "ScopeB"), nullptr);
+    EXPECT_EQ(BoundRing(1, "ScopeA"), Ring(1, 0));
+}
+
+TEST_F(PartSlotStreams, TwoParametersOfOneStreamAreRefused)
+{
+    constexpr std::int32_t kPatches = 4;
+    LoadStreamPart(2, kPatches, 0, 0);
+    mPlugin->GetProcessDataManager()->SetFeedbackStreamCount(2, 1, 48000.0f);
+    try
+    {
+        mPlugin->SetupStreams(2);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const CException& error)
+    {
+        EXPECT_NE(std::string(error.what())
+                      .find("Multiple streams define the same id for their \"stream\" attribute."),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_THROW(mPlugin->SetupStreams(1), std::out_of_range) << "a slot without an instrument";
+}
+
+// The held preset loses a part whose instrument is replaced only when it is
+// a named preset of a pack.
+TEST_F(PartSlotPreload, AReplacedPartLeavesTheHeldNamedPreset)
+{
+    constexpr std::int32_t kVoices2 = 26;
+    struct Case
+    {
+        const char* name;
+        const char* pack;
+        bool removed;
+    } const cases[] = {
+        {"Evening", "User", true},
+        {"", "User", false},
+        {"Evening", "", false},
+    };
+    for (const Case& c : cases)
+    {
+        auto* manager = mPlugin->GetPresetManager();
+        ASSERT_NE(manager, nullptr);
+        JuceVelkaroLib::PresetData& held = manager->GetCurrentPresetRef();
+        held.mId.mInstrumentId = JuceVelkaroLib::InstrumentIds::kPresetPlayer;
+        held.mId.mName = c.name;
+        held.mId.mPackName = c.pack;
+        held.mId.mInstrumentPart1 = kVoices2;
+        held.mSlots.assign(2, JuceVelkaroLib::PresetDataId());
+        held.mSlots[0].mInstrumentId = kVoices2;
+        mPlugin->PreloadEngine(1, kVoices2);
+        EXPECT_EQ(held.mId.mInstrumentPart1 == 0, c.removed) << c.name << "/" << c.pack;
+        mPlugin->PreloadEngine(1, 0);
+    }
 }
 
 } // namespace

@@ -358,6 +358,16 @@ const ParamCase kParamCases[] = {
          EXPECT_EQ(d.mSingleId, 12);
          EXPECT_EQ(d.mMidiPrefixName, "Pre");
      }},
+    {"a stream is never stored",
+     ContentLoaderParamInternal("<param name=\"A\" datasize=\"8\" stream=\"0\" savedinstate=\"1\" "
+                                "savedinpreset=\"1\" savedinpreffile=\"1\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_EQ(d.mSavedInState, 0u);
+         EXPECT_EQ(d.mSavedInPreset, 0u);
+         EXPECT_EQ(d.mSavedInPrefFile, 0u);
+     }},
     {"sample path", ContentLoaderParamInternal("<param name=\"A\" is_audio_sample_path=\"1\"/>"), "A",
      [](const ParamDescriptor& d)
      {

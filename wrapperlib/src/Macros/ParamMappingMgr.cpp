@@ -126,6 +126,27 @@ bool ParamMappingMgr::IsMacroMapped(uint32_t) const
     return false;
 }
 
+bool ParamMappingMgr::InitMacroNames(int32_t, uint32_t macroIndex, bool single)
+{
+    // The main slot's macros come from the mapping families; without them
+    // there are none.
+    constexpr uint32_t macroCount = 0;
+    if (single && macroIndex != kNoMacro && macroIndex >= macroCount)
+    {
+        CSingleton<CLog>::GetInstance()->Log("common", CLog::Error, "Trying to generate macro at ",
+                                             macroIndex);
+        return false;
+    }
+    return true;
+}
+
+void ParamMappingMgr::LoadCurrentSlot(int32_t, bool, bool, uint32_t, bool, std::optional<int32_t>, bool, bool,
+                                      bool)
+{
+    // What is re-applied are the slot's family states; without mapping
+    // families a slot has none, and nothing changes.
+}
+
 bool ParamMappingMgr::FindMappingFamily(uint32_t, uint32_t&) const
 {
     return false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,20 @@ public:
     void ClearTransferredIds() { mTransferredIds.clear(); }
 
     bool IsMacroMapped(uint32_t macroIndex) const;
+    // The macros of the main slot that get default names and the parts'
+    // mappings (mode 0: from both parts, 1: part 1, 2: part 2 without
+    // names); with single only macroIndex (kNoMacro: none). An index beyond
+    // the main slot's macros is logged and answered false. Without mapping
+    // families the main slot has no macro to generate.
+    static constexpr uint32_t kNoMacro = 0xFFFFFFFFu;
+    bool InitMacroNames(int32_t mode, uint32_t macroIndex, bool single);
+    // Re-applies the stored mapping state of the current slot (of slot, when
+    // a macro filter is given: only that macro's families then take their
+    // defaults). Without mapping families there is no stored state to
+    // re-apply.
+    void LoadCurrentSlot(int32_t origin, bool resetMappings, bool applyMacroDefaults, uint32_t slot,
+                         bool convertLegacyIds, std::optional<int32_t> macroFilter = std::nullopt,
+                         bool remapOldMacroTargets = false, bool remapSlot1 = false, bool remapSlot2 = false);
     // Finds the family whose id range holds the id; false: no family does.
     bool FindMappingFamily(uint32_t paramId, uint32_t& mappedId) const;
     bool FindMappingTarget(uint32_t paramId, uint32_t& targetId, uint32_t mappingIndex) const;

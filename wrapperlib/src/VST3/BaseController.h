@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wrapperlib/interfaces/IBaseController.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
@@ -34,6 +35,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,6 +66,7 @@ class JucedBaseView;
 class JucedViewComp;
 class NKSColorUpdaterTimer;
 class PostMessageToMessageQueue;
+class IFeedbackStream;
 class PlugInsManager;
 class PlugInsMixer;
 class ProcessDataManager;
@@ -84,6 +87,7 @@ class RemoteController;
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public Steinberg::Vst::IMidiMapping,
                        public IParamManager,
+                       public IBaseController,
                        public JuceVelkaroLib::MidiConfigManager,
                        public IParamListener,
                        public IParametersModifier,
@@ -150,7 +154,7 @@ public:
     // --- description files ----------------------------------------------
     // Locates the contents, actions, controllers and GUI files of an
     // instrument from a module or base name.
-    virtual void SetXMLDescriptionFiles(const std::string& name);
+    void SetXMLDescriptionFiles(const std::string& name) override;
     const std::string& GetParamXML() const { return mParamXML; }
     const std::string& GetActionsXML() const { return mActionsXML; }
     const std::string& GetGUIXML() const { return mGUIXML; }
@@ -238,11 +242,11 @@ public:
     JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() override { return this; }
     IParametersModifier* GetParametersModifier() override { return this; }
     bool HasProcessingStarted() const override { return IsProcessStarted(); }
-    bool IsKnownParamName(const std::string& name) const;
-    bool IsSavedInStateParam(const std::string& name, float* defaultValue) const;
-    bool IsSavedInPresetParam(const std::string& name, float* defaultValue) const;
-    bool IsOptimizeSaveParam(const std::string& name, float* defaultValue) const;
-    bool IsResetOnLoadParam(const std::string& name) const;
+    bool IsKnownParamName(const std::string& name) const override;
+    bool IsSavedInStateParam(const std::string& name, float* defaultValue) const override;
+    bool IsSavedInPresetParam(const std::string& name, float* defaultValue) const override;
+    bool IsOptimizeSaveParam(const std::string& name, float* defaultValue) const override;
+    bool IsResetOnLoadParam(const std::string& name) const override;
     // Queues a value for the engine of the parameter's slot.
     bool PushParamToProcessor(std::uint32_t paramId, const ParamValue& value);
 
@@ -281,7 +285,7 @@ public:
     // --- state --------------------------------------------------------------
     // Applies preset data to slot 0 (values by name, identity, modified
     // mark). 0 on success.
-    virtual std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
+    std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override;
     // 0 read, 1 failure, 2 empty or missing stream. out is written only on
     // success.
     std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
@@ -291,7 +295,7 @@ public:
     bool IsPresetModified() const { return mPresetModified; }
     void SetPresetModified(bool modified) { mPresetModified = modified; }
     const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mCurrentPresetId; }
-    bool WasPendingStateApplied() const { return mPendingStateApplied; }
+    bool WasPendingStateApplied() const override { return mPendingStateApplied; }
 
     // --- host input ---------------------------------------------------------
     // The helper of a MIDI controller, or -1 when the slot has no helpers
@@ -306,7 +310,7 @@ public:
     bool IsTerminating() const { return mTerminated.load(std::memory_order_acquire); }
     bool IsApplyingState() const { return mApplyingState.load(std::memory_order_acquire); }
     bool IsProcessStarted() const { return mProcessStarted.load(std::memory_order_relaxed); }
-    void ClearProcessStarted() { mProcessStarted.store(false, std::memory_order_relaxed); }
+    void ClearProcessStarted() override { mProcessStarted.store(false, std::memory_order_relaxed); }
     bool IsSampleRateSupported() const { return mSampleRateSupported.load(std::memory_order_relaxed); }
     const std::string& GetHostApplicationName() const { return mHostApplicationName; }
     // Asked anew at every call: behaviour keyed on the host reads it where it is needed.
@@ -417,6 +421,14 @@ public:
     // silences its notes; the caller holds the slot's lock. true without
     // processor slots.
     bool BindSlotParameters(std::uint32_t slot);
+    // Binds every stream parameter of the slot to the engine feedback ring
+    // its "stream" attribute names (nothing for a stream beyond the slot's
+    // rings). Throws CException when two parameters name the same stream,
+    // std::out_of_range for a slot without descriptor tables.
+    void SetupStreams(std::uint32_t slot);
+    // Gives a slot new feedback rings: stream parameters bound to rings that
+    // go are unbound first, then all are bound to the new ones.
+    void ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate);
     const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const
     {
         return mMidiControllerParams.at(slot).at(index);
@@ -426,21 +438,27 @@ public:
     // A host-visible parameter's list marker (1: a list), item count and
     // name; false for an id without a parameter. An internal id is a caller's
     // fault: reported as a failed assertion, then false.
-    bool GetParamInfo(std::int32_t id, std::uint8_t& listMarker, std::uint32_t& count, std::string& name);
+    bool GetParamInfo(std::int32_t id, std::uint8_t& listMarker, std::uint32_t& count,
+                      std::string& name) override;
     // Writes the slot's parameter names ("[VST] " then "[Internal] " lines)
     // to <instrument>_ParamNames.txt in the desktop folder. False only for a
     // slot that does not exist.
-    bool DumpParamNames(std::uint32_t slot);
+    bool DumpParamNames(std::uint32_t slot) override;
     // Sets "Mono", "MonoInput" and "MonoOutput" of slot 0 where they exist;
     // false when none does.
-    bool SetMonoState(bool monoInput, bool monoOutput);
+    bool SetMonoState(bool monoInput, bool monoOutput) override;
     // "MIDI Controller" back to its first item; throws std::out_of_range
     // without that parameter.
-    bool ResetMidiControllerSelection();
+    bool ResetMidiControllerSelection() override;
     // Every macro of "Macro Edited"'s list maps something (true without one).
-    bool AreAllMacrosMapped();
+    bool AreAllMacrosMapped() override;
+    // The macro mapping manager's generation of default macros, and its
+    // re-application of a slot's mappings (only macro macroIndex's defaults
+    // when hasMacro).
+    bool GenerateMacros(std::int32_t mode, std::uint32_t macroIndex, bool single) override;
+    void RefreshMacroMappings(std::int32_t slot, std::uint32_t macroIndex, bool hasMacro) override;
     // The preset with the present values; an empty one without a manager.
-    JuceVelkaroLib::PresetData GetCurrentPresetData(std::uint32_t slot);
+    JuceVelkaroLib::PresetData GetCurrentPresetData(std::uint32_t slot) override;
 
     // --- MIDI learn (BaseControllerMidiMapping.cpp) -------------------------
     // The parameter the user last clicked: picks the learn target, removes
@@ -465,9 +483,9 @@ public:
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
     virtual JucedBaseView* CreateEditorView();
     // Builds the main GUI from the GUI XML into a new view component.
-    virtual bool LoadGui(bool check);
+    bool LoadGui(bool check) override;
     // Rebuilds the GUI of the open editor; false without one.
-    virtual bool ReloadGui();
+    bool ReloadGui() override;
     // Returns the previous flag of slot 0.
     virtual bool SetGuiVisible(bool visible);
     virtual void CreateViewComp();
@@ -475,6 +493,33 @@ public:
     // The product's controller makes its own builder.
     virtual void CreateUIBuilder(std::uint32_t slot, const std::string& instrumentName,
                                  JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent);
+    // --- part-slot GUIs (BaseControllerSlotGui.cpp) ---------------------------
+    // Shows part slot 1 or 2 in the main GUI: its instrument's splash is
+    // shown at once, then the slot's GUI is built (or, for the instrument
+    // already built there, only its toolbar background is placed) from a
+    // posted message, so the splash is painted first. Other slots, or a slot
+    // the preset manager does not have, do nothing.
+    void BuildSlotGui(std::uint32_t slot);
+    // Builds part slot n's GUI from instrumentName + "_gui.xml" into the
+    // main GUI's "Slot n View" and moves its specific toolbars and settings
+    // panel into the main GUI's holders. False when the file or the slot
+    // view is missing, the build failed or the specific toolbar is wider
+    // than its holder. check records the images the GUI uses.
+    bool BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check) override;
+    // Puts back every piece BuildGui moved, cuts the main GUI's connections
+    // into the slot's GUI and destroys it.
+    void CloseSlotGui(std::uint32_t slot) override;
+    // Places the main GUI's toolbar background where slot n's toolbar wants it.
+    void ShowSlotView(std::uint32_t slot);
+    const std::string& GetGuiInstrumentName(std::uint32_t slot) const
+    {
+        return mSlots.at(slot).mGuiInstrumentName;
+    }
+    std::optional<int> GetSlotViewOffset(std::uint32_t slot) const;
+    // The extra constant a fixed other instrument's GUI needs at the bottom.
+    static constexpr std::uint32_t kBottomPaddingInstrumentId = 13;
+    static constexpr double kBottomPadding = 30.0;
+
     // Every parameter of the slot that the reason concerns tells its
     // listeners its current value, with the reason as the change's origin
     // (after a preset load only what presets carry).
@@ -499,7 +544,8 @@ public:
     void ReleaseGui();
     JucedViewComp* GetViewComp() const { return mViewComp.get(); }
     JucedBaseView* GetPlugView() const { return mPlugView; }
-    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const;
+    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override;
+    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetSlot0UIBuilder() const override { return GetUIBuilder(0); }
     bool IsGuiVisible(std::uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load(); }
     // The plug-in's version, compared with the resources' when the GUI loads.
     static std::string GetPluginVersion();
@@ -553,6 +599,13 @@ private:
     };
 
     bool SetParamValueOnMessageThread(std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value);
+    // The pieces of a part's GUI that move into the main GUI; false when the
+    // specific toolbar is wider than its holder (it is placed all the same).
+    bool PlaceSpecificToolbar(std::uint32_t slot, JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
+    void PlaceSpecificBottomToolbar(std::uint32_t slot, JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
+    void PlaceSettingsPanel(std::uint32_t slot, JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
+    // Puts a ring's address (null: none) into a stream parameter's value.
+    void BindStreamParam(std::uint32_t id, IFeedbackStream* stream);
     // Takes a slot's samples manager out of the editor's popup and destroys it.
     void ReleaseSamplesManager(std::uint32_t slot);
     // The reactions to reserved parameters (BaseControllerReactions.cpp).
@@ -750,6 +803,14 @@ private:
     // released by terminate. The view component goes before the builders.
     std::array<std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>, kSlotCount> mUIBuilders;
     std::unique_ptr<JucedViewComp> mViewComp;
+    // Where the main GUI's toolbar background stands for each shown part
+    // slot, and that background (null until a part's specific toolbar was
+    // placed; forgotten with the main GUI).
+    std::map<std::uint32_t, int> mSlotViewOffsets;
+    JuceVelkaroLib::DeclarativeUI::SmartComponent* mSlotViewBack{nullptr};
+    // Posted part-slot builds hold a weak copy: one that arrives after the
+    // object (or its GUI) went does nothing.
+    std::shared_ptr<int> mSlotGuiToken{std::make_shared<int>(0)};
     JucedBaseView* mPlugView{nullptr};
     // Under an NKS host: re-sends the parameter state after an editor opened.
     std::unique_ptr<NKSColorUpdaterTimer> mNKSColorUpdaterTimer;

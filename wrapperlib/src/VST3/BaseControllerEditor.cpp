@@ -139,6 +139,10 @@ void BaseController::CreateViewComp()
     if (mViewComp != nullptr && mPlugView != nullptr)
         if (auto* content = mPlugView->GetContent())
             content->removeChildComponent(mViewComp.get());
+    for (std::uint32_t part = 1; part < kSlotCount; ++part)
+        if (mUIBuilders[part] != nullptr || IsGuiVisible(part))
+            CloseSlotGui(part);
+    mSlotViewBack = nullptr;
     mViewComp.reset();
     auto view = std::make_unique<JucedViewComp>();
     JucedViewComp::Hooks hooks;
@@ -160,6 +164,11 @@ void BaseController::CreateUIBuilder(std::uint32_t slot, const std::string&,
 
 void BaseController::ReleaseGui()
 {
+    // The parts' GUIs go first, with what they lent the main GUI.
+    for (std::uint32_t part = 1; part < kSlotCount; ++part)
+        if (mUIBuilders[part] != nullptr || IsGuiVisible(part))
+            CloseSlotGui(part);
+    mSlotViewBack = nullptr;
     if (mPlugView != nullptr)
         if (auto* content = mPlugView->GetContent(); content != nullptr && mViewComp != nullptr)
             content->removeChildComponent(mViewComp.get());

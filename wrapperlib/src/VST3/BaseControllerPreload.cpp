@@ -6,15 +6,19 @@
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VelkaroProcessor/ContentLoader.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
+#include "wrapperlib/src/remote/RemoteController.h"
 
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/MultiThreadLoader.h"
@@ -22,7 +26,10 @@
 #include "basictools/Resources.h"
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 namespace Velkaro::WrapperLib
 {
@@ -113,6 +120,11 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
             mProcessDataManager->ClearSlotQueues(slot);
         mPlugInsManager->InitPlugin(-1, slot, 0);
     }
+    // The held preset no longer has this part, and the part's GUI goes
+    // before the parameters its widgets are bound to.
+    if (mPresetManager != nullptr)
+        mPresetManager->RemoveSlotFromHeldPreset(slot);
+    CloseSlotGui(slot);
     record.mInstrumentName = name;
 
     // The actions go, and the samples manager leaves the editor's popup
@@ -169,9 +181,8 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
                 GetLogger().Log("process", CLog::Error, "invalid processor slot id");
             else if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot);
                      handler != nullptr && mProcessDataManager != nullptr)
-                mProcessDataManager->SetFeedbackStreamCount(
-                    slot, handler->GetFeedbackStreamCount(),
-                    mProcessDataManager->GetFeedbackStreamsSampleRate());
+                ResizeFeedbackStreams(slot, handler->GetFeedbackStreamCount(),
+                                      mProcessDataManager->GetFeedbackStreamsSampleRate());
         }
         FillMidiControllerRecords(slot, name, found);
         // The part's preferences follow its instrument, in the user's own
@@ -179,6 +190,9 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
         GetPreferences(slot).SetPrefFilePath(GetUserConfigFolder() + "Tavorin/Parts/" + name + "/resources");
     }
     UpdateSlotParamLinks(slot);
+    // Console commands name the new instrument's parameters afresh.
+    if (mRemoteController != nullptr)
+        mRemoteController->ClearSlotTable(slot);
     SetSlotActive(slot, instrumentId);
 }
 
@@ -245,6 +259,73 @@ void BaseController::FillMidiControllerRecords(std::uint32_t slot, const std::st
             entry.mAssigned = true;
         }
     }
+}
+
+void BaseController::SetupStreams(std::uint32_t slot)
+{
+    const ParameterDescriptors& tables = mDescProxy.GetInstrumentParamDesc(slot);
+    std::set<std::int32_t> seen;
+    for (const std::uint32_t index : tables.GetStreamParamIds())
+    {
+        const bool internal = ParameterIds::IsInternal(index);
+        const std::uint32_t position = index & ~ParameterIds::kInternalBit;
+        if (position >= (internal ? tables.GetInternalParamCount() : tables.GetVstParamCount()))
+        {
+            GetLogger().Log("parameters", CLog::Error, "Can't send engine value to controller: param ", index,
+                            " doesn't exist in slot ", slot);
+            return;
+        }
+        const ParamDescriptor& descriptor = tables.GetDescriptor(index);
+        if (!seen.insert(descriptor.mStream).second)
+            ThrowCException("Multiple streams define the same id for their \"stream\" attribute.");
+        const std::uint32_t id = ParameterIds::FromIdInSlot(slot, index);
+        // A stream beyond the engine's buffers is bound to nothing, so a
+        // widget never keeps the address of a ring that is gone.
+        IFeedbackStream* stream = nullptr;
+        if (mProcessDataManager != nullptr && descriptor.mStream >= 0)
+            stream = mProcessDataManager->GetFeedbackStreamBuffer(
+                slot, static_cast<std::uint32_t>(descriptor.mStream));
+        BindStreamParam(id, stream);
+    }
+}
+
+void BaseController::BindStreamParam(std::uint32_t id, IFeedbackStream* stream)
+{
+    std::uint32_t size = 0;
+    const void* data = nullptr;
+    GetParamData(id, &size, &data);
+    // The address fills the first bytes; the rest of the value stays.
+    std::vector<std::uint8_t> bytes(std::max<std::size_t>(size, sizeof stream), 0);
+    if (data != nullptr && size > 0)
+        std::memcpy(bytes.data(), data, size);
+    std::memcpy(bytes.data(), &stream, sizeof stream);
+    ParamValue value(bytes.data(), bytes.size());
+    SetParamValue(ProcessorOrigin, id, value);
+}
+
+void BaseController::ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate)
+{
+    if (mProcessDataManager == nullptr)
+        return;
+    // Widgets let go of the rings that are about to be freed, then every
+    // stream parameter is bound to the rings that now exist.
+    if (mDescProxy.IsSlotMapped(slot))
+    {
+        const ParameterDescriptors& tables = mDescProxy.GetInstrumentParamDesc(slot);
+        for (const std::uint32_t index : tables.GetStreamParamIds())
+        {
+            const bool internal = ParameterIds::IsInternal(index);
+            const std::uint32_t position = index & ~ParameterIds::kInternalBit;
+            if (position >= (internal ? tables.GetInternalParamCount() : tables.GetVstParamCount()))
+                continue;
+            const ParamDescriptor* descriptor = &tables.GetDescriptor(index);
+            if (descriptor->mStream < 0 || static_cast<std::uint32_t>(descriptor->mStream) >= count)
+                BindStreamParam(ParameterIds::FromIdInSlot(slot, index), nullptr);
+        }
+    }
+    mProcessDataManager->SetFeedbackStreamCount(slot, count, sampleRate);
+    if (mDescProxy.IsSlotMapped(slot))
+        SetupStreams(slot);
 }
 
 } // namespace Velkaro::WrapperLib

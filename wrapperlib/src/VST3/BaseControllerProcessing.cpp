@@ -201,8 +201,19 @@ void BaseController::SetUpEngineRate(double sampleRate)
         if (mPlugInsManager && mProcessDataManager)
             for (std::uint32_t slot = 0; slot < mPlugInsManager->GetSlotCount(); ++slot)
                 if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot))
-                    mProcessDataManager->SetFeedbackStreamCount(slot, handler->GetFeedbackStreamCount(),
-                                                                rate);
+                {
+                    // A broken stream table is the instrument's fault; the
+                    // host's set-up goes on for the other slots.
+                    try
+                    {
+                        ResizeFeedbackStreams(slot, handler->GetFeedbackStreamCount(), rate);
+                    }
+                    catch (const std::exception& error)
+                    {
+                        GetLogger().Log("process", CLog::Error, "feedback streams of slot ", slot, ": ",
+                                        error.what());
+                    }
+                }
     }
     else
         GetLogger().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ",

@@ -120,6 +120,18 @@ bool BaseController::AreAllMacrosMapped()
     return true;
 }
 
+bool BaseController::GenerateMacros(std::int32_t mode, std::uint32_t macroIndex, bool single)
+{
+    return mParamMappingMgr.InitMacroNames(mode, macroIndex, single);
+}
+
+void BaseController::RefreshMacroMappings(std::int32_t slot, std::uint32_t macroIndex, bool hasMacro)
+{
+    mParamMappingMgr.LoadCurrentSlot(
+        InternalOrigin, false, false, static_cast<std::uint32_t>(slot), false,
+        hasMacro ? std::optional<std::int32_t>(static_cast<std::int32_t>(macroIndex)) : std::nullopt);
+}
+
 JuceVelkaroLib::PresetData BaseController::GetCurrentPresetData(std::uint32_t)
 {
     if (mPresetManager == nullptr)

@@ -26,6 +26,9 @@ struct ControllerSlot
     std::vector<Steinberg::IPtr<VstParam>> mVstParameters;
     bool mStateChanged{false};
     bool mBuildingGui{false};
+    // The instrument whose GUI is built into the main GUI's slot view (part
+    // slots only); empty when none is.
+    std::string mGuiInstrumentName;
     // Settle counter of a slot load, counted in processed frames: 0 idle,
     // 1 counting, 2 elapsed. Written by the audio thread.
     std::atomic<std::int32_t> mSwitchWaitState{0};

@@ -46,6 +46,26 @@ PresetManager::~PresetManager()
     mStatistics.clear();
 }
 
+void PresetManager::SetCurrentSlot(int slot)
+{
+    IPresetManager::SetCurrentSlot(slot);
+    if (mController == nullptr || slot < 0 || slot >= static_cast<int>(BaseController::kSlotCount))
+        return;
+    const auto part = static_cast<std::uint32_t>(slot);
+    if (part != 0)
+        mController->BuildSlotGui(part);
+    ParamMappingMgr& mapping = mController->GetParamMappingMgr();
+    mapping.SelectSlot(part, static_cast<std::uint32_t>(mController->GetSlot(part).mInstrumentId));
+    if (part == 0 && mapping.IsAnyMappingEdit())
+        mapping.SetMappingEditParam(false);
+}
+
+void PresetManager::RemoveSlotFromHeldPreset(std::uint32_t slot)
+{
+    if (!mCurrentPreset.mId.mName.empty() && !mCurrentPreset.mId.mPackName.empty())
+        mCurrentPreset.RemoveSlot(slot);
+}
+
 bool PresetManager::IsRestoringState() const
 {
     return mController != nullptr && mController->IsApplyingState();

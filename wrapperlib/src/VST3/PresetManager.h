@@ -32,6 +32,13 @@ public:
     // restore, and brackets the load as one undoable preset change.
     void SetPresetLoading(bool loading, int slot) override;
     void UpdateModeParameter(int slot) override;
+    // Makes a part slot the edited one: a part slot's GUI is built or shown,
+    // and the macro mapping follows; back on the main slot, mapping edit
+    // mode ends.
+    void SetCurrentSlot(int slot) override;
+    // A named preset of a pack no longer holds the part slot whose
+    // instrument was replaced; an unnamed one is left as it is.
+    void RemoveSlotFromHeldPreset(std::uint32_t slot);
     void LoadPresetOnSlot(const JuceVelkaroLib::PresetData& source, unsigned slot) override;
     // The load reaches the parameters, then the engine and the host. The
     // loading state and the undo record are restored on every way out.

@@ -626,6 +626,11 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
     {
         descriptor.mHasStream = true;
         descriptor.mStream = ContentValues::StrictInt(ParamTagText(stream));
+        // The value is the address of an engine feedback ring of this run:
+        // stored anywhere, it would come back pointing at freed memory.
+        descriptor.mSavedInState = 0;
+        descriptor.mSavedInPreset = 0;
+        descriptor.mSavedInPrefFile = 0;
     }
 
     // 25.
