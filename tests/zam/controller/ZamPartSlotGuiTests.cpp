@@ -177,10 +177,10 @@ TEST_F(ZamPartSlotGui, APartsToolbarsAndSettingsMoveIntoTheMainGuiAndComeBackOnC
     // holder takes its toolbar's width (800) and the toolbar ends at the
     // right edge of its last piece.
     SmartComponent* holder = Main("Slot 1 Toolbar_Specific");
-    SmartComponent* spec = holder->FindChild("Toolbar_Specific", false, 0);
-    ASSERT_NE(spec, nullptr);
+    SmartComponent* specific = holder->FindChild("Toolbar_Specific", false, 0);
+    ASSERT_NE(specific, nullptr);
     EXPECT_EQ(holder->getWidth(), 800);
-    EXPECT_EQ(spec->getBounds(), juce::Rectangle<int>(610, 10, 180, 40));
+    EXPECT_EQ(specific->getBounds(), juce::Rectangle<int>(610, 10, 180, 40));
     EXPECT_EQ(mController->GetSlotViewOffset(1), 500);
     EXPECT_EQ(Main("Toolbar_Instrument_Back")->getX(), 500);
     EXPECT_FALSE(part->FindComponent("toolbarfile")->isVisible());

@@ -333,32 +333,33 @@ bool BaseController::PlaceSpecificToolbar(std::uint32_t slot, UIBuilder& builder
         return true;
 
     bool fits = true;
-    if (std::unique_ptr<SmartComponent> spec = section->DetachComponent("Toolbar_Specific"))
+    if (std::unique_ptr<SmartComponent> specific = section->DetachComponent("Toolbar_Specific"))
     {
-        if (holder->getWidth() < spec->getWidth())
+        if (holder->getWidth() < specific->getWidth())
         {
-            GetLogger().Log("gui", CLog::Error,
-                            "Error when loading specific toolbar - w:" + std::to_string(spec->getWidth()) +
-                                " must be < " + std::to_string(holder->getWidth()));
+            GetLogger().Log(
+                "gui", CLog::Error,
+                "Error when loading specific toolbar - w:" + std::to_string(specific->getWidth()) +
+                    " must be < " + std::to_string(holder->getWidth()));
             fits = false;
         }
         int right = 0;
-        for (unsigned i = 0; i < spec->GetAttachedComponentCount(); ++i)
-            if (SmartComponent* part = spec->GetAttachedComponent(i))
+        for (unsigned i = 0; i < specific->GetAttachedComponentCount(); ++i)
+            if (SmartComponent* part = specific->GetAttachedComponent(i))
                 right = std::max(right, part->getRight());
-        const int top = std::max(0, (holder->getHeight() - spec->getHeight()) / 2);
-        const int inset = -(spec->getHeight() / 4);
+        const int top = std::max(0, (holder->getHeight() - specific->getHeight()) / 2);
+        const int inset = -(specific->getHeight() / 4);
         const SmartComponent* ancestor = holder->GetParentSmartComponent();
         const int width = ancestor != nullptr ? ancestor->getWidth() : holder->getWidth();
         holder->SetWidth(width);
         const int x = width - right + inset;
-        spec->setBounds(x, top, right, spec->getHeight());
+        specific->setBounds(x, top, right, specific->getHeight());
         mSlotViewOffsets[slot] = x - back->getWidth() + inset;
         mSlotViewBack = back;
         ShowSlotView(slot);
 
-        SmartComponent* placed = spec.get();
-        MoveSlotGuiPiece(std::move(spec), *holder);
+        SmartComponent* placed = specific.get();
+        MoveSlotGuiPiece(std::move(specific), *holder);
         try
         {
             const std::uint32_t colour1 = SlotGuiColour(builder, "BROWSER_SPEC_COLOR_1");
@@ -397,11 +398,11 @@ void BaseController::PlaceSpecificBottomToolbar(std::uint32_t slot, UIBuilder& b
         mainBuilder != nullptr ? mainBuilder->FindComponent(BottomHolderName(slot)) : nullptr;
     if (bottomFile == nullptr || bottomBack == nullptr || holder == nullptr)
         return;
-    if (std::unique_ptr<SmartComponent> spec = bottomBack->DetachComponent("Toolbar_bottom_Specific"))
+    if (std::unique_ptr<SmartComponent> specific = bottomBack->DetachComponent("Toolbar_bottom_Specific"))
     {
-        holder->SetWidth(spec->getWidth() - 1);
-        spec->setBounds(0, spec->getY(), spec->getWidth(), spec->getHeight());
-        MoveSlotGuiPiece(std::move(spec), *holder);
+        holder->SetWidth(specific->getWidth() - 1);
+        specific->setBounds(0, specific->getY(), specific->getWidth(), specific->getHeight());
+        MoveSlotGuiPiece(std::move(specific), *holder);
     }
     bottomFile->Hide("slot bottom toolbar moved into the main GUI");
     SmartComponent* messages = builder.FindComponent("Message Manager");
