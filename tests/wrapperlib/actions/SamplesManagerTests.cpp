@@ -3,6 +3,8 @@
 
 #include "wrapperlib/src/actions/SamplesManager.h"
 
+#include "platform/vst3/src/MessageThreadScope.h"
+
 #include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
 
 #include <juce_events/juce_events.h>
@@ -72,6 +74,7 @@ protected:
 
     std::string BuildSlot1(const std::string& body) { return BuildPartSlot(body); }
     SamplesManager* Manager() { return Controller().GetSlotActions(1).mSamplesManager.get(); }
+    void CheckPopupFollowsManagers();
     std::string Data(std::uint32_t id) { return Velkaro::Testing::DataOf(Controller(), id); }
     void SetData(std::uint32_t id, const std::string& bytes)
     {
@@ -268,7 +271,6 @@ TEST_F(SamplesManagerTest, ASlotRebuildLeavesNoListener)
 // actions file replaces and forgets one that is destroyed.
 TEST_F(SamplesManagerTest, TheEditorsPopupFollowsTheSlotsSamplesManagers)
 {
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     WriteFile("fixture_gui.xml",
               "<rootnode><components x='0' y='0' w='400' h='300'>"
               "<sample-missing-popup title='SampleMissingPopup' x='0' y='0' w='300' h='200'>"
@@ -276,6 +278,15 @@ TEST_F(SamplesManagerTest, TheEditorsPopupFollowsTheSlotsSamplesManagers)
               "<smartcomponent title='SampleMissingPopup Bottom' x='0' y='160' w='300' h='40'>"
               "<button title='SampleMissingPopup Ok Button' x='10' y='5' w='60' h='30'/>"
               "</smartcomponent></sample-missing-popup></components></rootnode>");
+    // The plug-in layer's own message thread runs while the controller
+    // lives: the GUI is touched only while holding it, never from a second
+    // thread that claims to be the message thread.
+    ASSERT_TRUE(
+        Velkaro::Vst3::MessageThreadScope::runWithMessageLock([this] { CheckPopupFollowsManagers(); }));
+}
+
+void SamplesManagerTest::CheckPopupFollowsManagers()
+{
     Build("<rootnode/>");
     ASSERT_EQ(BuildSlot1(kManagerElement), "");
     SetData(kRecord1, AudioSample("gone.wav", 0, 0).Serialize());
