@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "bench/jucevelkarolib/BenchValueController.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/widgets/SCList.h"
 #include "jucevelkarolib/src/widgets/Slider.h"
@@ -23,31 +24,15 @@ using Velkaro::JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::IViewControlled;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
 
-class DragBenchController : public IParameterController
-{
-public:
-    float GetValue() override { return mValue; }
-    int GetItemCount() override { return 0; }
-    int GetItemIndex() override { return 0; }
-    const std::vector<std::string>& GetItemNames() override { return mNames; }
-    const std::string& GetDisplayName() override { return mName; }
-    std::string GetValueText() override { return {}; }
-    void SetValue(bool, float value) override { mValue = value; }
-
-private:
-    float mValue = 0.0f;
-    std::vector<std::string> mNames;
-    std::string mName = "cutoff";
-};
-
 class DragBenchGenerator : public IParameterControllerGenerator
 {
 public:
     std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t, SmartComponent*,
                                                                     IViewControlled*) override
     {
-        return std::make_unique<DragBenchController>();
+        return std::make_unique<Velkaro::Bench::BenchValueController>(mValue, "cutoff");
     }
+    float mValue = 0.0f;
 };
 
 juce::MouseEvent DragEventAt(juce::Component& component, float y)

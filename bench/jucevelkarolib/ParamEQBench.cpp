@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "bench/jucevelkarolib/BenchValueController.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/widgets/ParamEQ.h"
 
@@ -20,24 +21,6 @@ using Velkaro::JuceVelkaroLib::DeclarativeUI::IParameterController;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::IViewControlled;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
-
-class EqBenchController : public IParameterController
-{
-public:
-    explicit EqBenchController(float& value) : mValue(value) {}
-    float GetValue() override { return mValue; }
-    int GetItemCount() override { return 0; }
-    int GetItemIndex() override { return 0; }
-    const std::vector<std::string>& GetItemNames() override { return mNames; }
-    const std::string& GetDisplayName() override { return mName; }
-    std::string GetValueText() override { return {}; }
-    void SetValue(bool, float value) override { mValue = value; }
-
-private:
-    float& mValue;
-    std::vector<std::string> mNames;
-    std::string mName = "eq";
-};
 
 // Every band on, gains off centre so that the response bends.
 class EqBenchGenerator : public IParameterControllerGenerator
@@ -53,7 +36,7 @@ public:
     std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t id, SmartComponent*,
                                                                     IViewControlled*) override
     {
-        return std::make_unique<EqBenchController>(values[id % 18]);
+        return std::make_unique<Velkaro::Bench::BenchValueController>(values[id % 18], "eq");
     }
     float values[18] = {};
 };

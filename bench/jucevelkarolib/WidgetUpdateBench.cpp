@@ -11,6 +11,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "bench/jucevelkarolib/BenchValueController.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/widgets/Button.h"
 #include "jucevelkarolib/src/widgets/VuMeter.h"
@@ -25,31 +26,13 @@ using Velkaro::JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::IViewControlled;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
 
-class MeterBenchController : public IParameterController
-{
-public:
-    explicit MeterBenchController(float& value) : mValue(value) {}
-    float GetValue() override { return mValue; }
-    int GetItemCount() override { return 0; }
-    int GetItemIndex() override { return 0; }
-    const std::vector<std::string>& GetItemNames() override { return mNames; }
-    const std::string& GetDisplayName() override { return mName; }
-    std::string GetValueText() override { return {}; }
-    void SetValue(bool, float value) override { mValue = value; }
-
-private:
-    float& mValue;
-    std::vector<std::string> mNames;
-    std::string mName = "level";
-};
-
 class MeterBenchGenerator : public IParameterControllerGenerator
 {
 public:
     std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t id, SmartComponent*,
                                                                     IViewControlled*) override
     {
-        return std::make_unique<MeterBenchController>(mValues[id % 64]);
+        return std::make_unique<Velkaro::Bench::BenchValueController>(mValues[id % 64], "level");
     }
     float mValues[64] = {};
 };
