@@ -176,6 +176,9 @@ public:
     virtual bool IsParameterInSetA(int index) const { return index == 431 || index == 172; }
     virtual bool IsParameterInSetB(int index) const { return index == 155; }
     virtual void IncrementUsageStatistic(const std::string& /*category*/, const std::string& /*key*/) {}
+    // Tells the plug-in whether a controller keyboard browses filters (0) or
+    // presets (1); nothing without a plug-in object that keeps that mode.
+    virtual void SetHardwareFilterMode(float /*value*/) {}
     virtual bool IsSoundDesignActive() const { return false; }
     virtual bool IsSoundDesignMode() const { return false; }
     virtual bool IsPresetValidatorMode() const { return false; }

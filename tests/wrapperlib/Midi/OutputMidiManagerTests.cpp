@@ -5,6 +5,7 @@
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/Midi/ActionSenderTable.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/Preferences.h"
 
 #include "basictools/Exception.h"
@@ -339,7 +340,7 @@ TEST(ActionSenderTableTest, ControlValuesFollowTheActionRules)
     const auto valueByte = [&port](auto sender, ControllerAction action, float value)
     {
         const std::size_t before = port.Sends().size();
-        sender(port, action, ParamValue(value));
+        sender(port, action, ParamValue(value), ActionSenderTable::PlainDescriptor());
         const auto sends = port.Sends();
         return sends.size() == before ? -1 : static_cast<int>(sends.back()[0][8]);
     };
@@ -406,8 +407,11 @@ TEST(ActionSenderTableTest, DisplayAndRpnMessages)
         bool sent;
         std::uint16_t data;
     };
-    const Case cases[] = {
-        {1.0f, true, 8191}, {-1.0f, true, 8192}, {-1e-6f, true, 16383}, {0.25f, true, 2048}};
+    const Case cases[] = {{1.0f, true, 8191},
+                          {-1.0f, true, 8192},
+                          {-1e-6f, true, 16383},
+                          {0.25f, true, 2048},
+                          {0.5f, true, 4095}};
     for (const Case& c : cases)
     {
         std::uint16_t data = 0;
@@ -420,3 +424,58 @@ TEST(ActionSenderTableTest, DisplayAndRpnMessages)
 }
 
 } // namespace
+
+TEST(ActionSenderTableTest, RpnCarriesTheParameterValueInItsRangeAndScale)
+{
+    struct Case
+    {
+        const char* what;
+        float min, max;
+        bool inverted;
+        float scale;
+        float value;
+        int data; // -1: nothing sent
+    };
+    const Case cases[] = {
+        {"plain full", 0.0f, 1.0f, false, 1.0f, 1.0f, 8191},
+        {"bipolar bottom", -1.0f, 1.0f, false, 1.0f, 0.0f, 8192},
+        {"bipolar middle is zero", -1.0f, 1.0f, false, 1.0f, 0.5f, 0},
+        {"bipolar upper half", -1.0f, 1.0f, false, 1.0f, 0.75f, 4095},
+        {"inverted", 0.0f, 1.0f, true, 1.0f, 0.25f, 6144},
+        {"half scale full", 0.0f, 1.0f, false, 0.5f, 1.0f, 4095},
+        {"double scale full", 0.0f, 1.0f, false, 2.0f, 1.0f, 16383},
+        {"double scale", 0.0f, 1.0f, false, 2.0f, 0.75f, 12288},
+        {"beyond 14 bits", 0.0f, 8.0f, false, 1.0f, 1.0f, -1},
+        {"position above 1", 0.0f, 1.0f, false, 1.0f, 1.5f, -1},
+        {"position below 0", 0.0f, 1.0f, false, 1.0f, -0.1f, -1},
+    };
+    ControllerAction action;
+    action.mItemId = 0x123;
+    for (const bool nrpn : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.what << (nrpn ? " nrpn" : " rpn"));
+            ParamDescriptor descriptor;
+            descriptor.mMapping.mMin = c.min;
+            descriptor.mMapping.mMax = c.max;
+            descriptor.mMapping.mInverted = c.inverted;
+            descriptor.mRpnScaleFactor = c.scale;
+            Velkaro::Testing::RecordingMidiPort port;
+            (nrpn ? ActionSenderTable::SetNrpn : ActionSenderTable::SetRpn)(port, action, ParamValue(c.value),
+                                                                            descriptor);
+            const auto sends = port.Sends();
+            if (c.data < 0)
+            {
+                EXPECT_TRUE(sends.empty());
+                continue;
+            }
+            ASSERT_EQ(sends.size(), 1u);
+            const Bytes expected[] = {{0xB0, static_cast<std::uint8_t>(nrpn ? 0x62 : 0x64), 0x23},
+                                      {0xB0, static_cast<std::uint8_t>(nrpn ? 0x63 : 0x65), 0x02},
+                                      {0xB0, 0x26, static_cast<std::uint8_t>(c.data & 0x7F)},
+                                      {0xB0, 0x06, static_cast<std::uint8_t>(c.data >> 7)}};
+            ASSERT_EQ(sends[0].size(), 4u);
+            for (std::size_t i = 0; i < 4; ++i)
+                EXPECT_EQ(sends[0][i], expected[i]) << i;
+        }
+}

@@ -35,9 +35,10 @@ struct FixtureIds
     static constexpr uint32_t kFixedData = kInternal | 4;
     static constexpr uint32_t kMidiChannel = kInternal | 5;
     // The reserved settings follow (256 key entries and 26 more).
-    // The hardware controller choice comes last.
+    // The hardware controller choice and its filter mode come last.
     static constexpr uint32_t kMidiController = kInternal | 288;
-    static constexpr uint32_t kNoInternal = kInternal | 289;
+    static constexpr uint32_t kHardwareFilterMode = kInternal | 289;
+    static constexpr uint32_t kNoInternal = kInternal | 290;
 };
 
 // Fills the process-wide tables of instrument 0 once; every controller of the
@@ -138,6 +139,7 @@ inline void FillFixtureInstrument()
         setting("MIDI Assign", {"Off", "On"});
         setting("Slot1_TransposeOctave", {"-2", "-1", "0", "+1", "+2"});
         setting("MIDI Controller", {"", "KB", "Other"});
+        setting("Hardware MyrvanMk2 Filter Mode", {});
         return true;
     }();
     (void)filled;

@@ -6,9 +6,11 @@
 
 #include "wrapperlib/src/Params/BaseParameter.h"
 
+#include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 
 #include "jucevelkarolib/src/IStandaloneHost.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/Exception.h"
 
@@ -81,6 +83,44 @@ TEST_F(ControllerHardwareTest, StandaloneHostHearsTheControllerPortUnlessItChose
     EXPECT_EQ(mPlugin->GetOutputMidiManager()->GetCurrentControllerName(), "Other");
     EXPECT_EQ(host.mHeard, (Heard{{1, "Other out"}, {1, "Other out"}}));
     mPlugin->SetStandaloneHost(nullptr);
+}
+
+TEST_F(ControllerHardwareTest, ControllersThatSelectFilteringTellWhetherTheBrowserBrowsesFilters)
+{
+    const std::string path = mRoot.GetPath().string() + "/filtering.prefmidi.xml";
+    std::ofstream(path) << R"(<rootnode><defaultcontroller name="Other"/>
+        <controller name="KB" midiname="KB out"><flags can_select_filtering_mode="1"/></controller>
+        <controller name="Other" midiname="Other out"/></rootnode>)";
+    ASSERT_TRUE(mPlugin->GetOutputMidiManager()->LoadControllersFile(path, mPlugin->GetFunParamNameToId(0)));
+    auto* presets = mPlugin->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    TempRoot folder("tavorin-filtering");
+    presets->SetPresetBrowserController(std::make_unique<JuceVelkaroLib::PresetBrowserController>(
+        (folder.GetPath() / "presets.db").string(), presets, std::vector<std::string>{}));
+    auto& browser = presets->GetPresetBrowserController();
+    struct Case
+    {
+        const char* what;
+        bool filterBrowsing;
+        float controller; // 0.5: "KB", 1: "Other"
+        bool selectable;
+        float mode;
+    };
+    // Mode 1 means presets; a controller without the choice leaves it.
+    const Case cases[] = {
+        {"KB browsing presets", false, 0.5f, true, 1.0f},
+        {"Other browsing filters", true, 1.0f, false, 1.0f},
+        {"KB browsing filters", true, 0.5f, true, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        browser.mFilterBrowsing = c.filterBrowsing;
+        ParamValue choice(c.controller);
+        mPlugin->SetParamValue(12, FixtureIds::kMidiController, choice);
+        EXPECT_EQ(browser.mFilteringModeSelectable, c.selectable);
+        EXPECT_FLOAT_EQ(mPlugin->GetParamValue(FixtureIds::kHardwareFilterMode), c.mode);
+    }
 }
 
 TEST_F(ControllerHardwareTest, StandaloneHostAsksForTheConsole)

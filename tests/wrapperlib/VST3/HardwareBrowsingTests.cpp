@@ -180,6 +180,39 @@ TEST_F(HardwareBrowsingTest, GenericControllersStepByTheDirectionOfTheirControl)
     }
 }
 
+TEST_F(HardwareBrowsingTest, OneEncoderControllersBrowseWhatTheBrowserBrowses)
+{
+    const std::string path = mRoot.GetPath().string() + "/controllers.prefmidi.xml";
+    std::ofstream(path) << R"(<rootnode><defaultcontroller name="One"/>
+        <controller name="One" midiname="One"><flags fix_browsing_params="1"/></controller>
+        <controller name="Two" midiname="Two"/></rootnode>)";
+    auto& hardware = *mPlugin->GetOutputMidiManager();
+    ASSERT_TRUE(hardware.LoadControllersFile(path, mPlugin->GetFunParamNameToId(0)));
+    struct Case
+    {
+        const char* controller;
+        bool filterBrowsing;
+        uint32_t id;
+        int32_t step; // 1: presets stepped, 10: filters stepped
+    };
+    const Case cases[] = {
+        {"One", false, BrowsingIds::kBrowseFilter, 1},  {"One", false, BrowsingIds::kBrowsePreset, 1},
+        {"One", true, BrowsingIds::kBrowsePreset, 10},  {"One", true, BrowsingIds::kBrowseFilter, 10},
+        {"Two", false, BrowsingIds::kBrowseFilter, 10}, {"Two", true, BrowsingIds::kBrowsePreset, 1},
+    };
+    int turn = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.controller << " filters " << c.filterBrowsing << " id " << c.id);
+        hardware.SetCurrentControllerByName(c.controller);
+        mBrowser->mFilterBrowsing = c.filterBrowsing;
+        mBrowser->mSteps.clear();
+        // A new value each time, so that every turn is a change.
+        Turn(c.id, static_cast<float>(65 + turn++ % 8) / 127.0f);
+        EXPECT_EQ(mBrowser->mSteps, std::vector<int32_t>{c.step});
+    }
+}
+
 TEST_F(HardwareBrowsingTest, NextButtonSelectsAndShowsTheHighlightedPreset)
 {
     Turn(BrowsingIds::kNextPreset, 1.0f);

@@ -2,6 +2,7 @@
 
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/Midi/IMidiOutputPort.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
 
 #include "basictools/Logger.h"
 
@@ -134,11 +135,20 @@ void SendLed(IMidiOutputPort& output, SenderVersion version, const ControllerAct
     SendControl(output, version, command, action.mItemId, byte);
 }
 
-void SendRpnNrpn(bool nrpn, IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value)
+void SendRpnNrpn(bool nrpn, IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value,
+                 const ParamDescriptor& descriptor)
 {
     const float number = SenderFloatOf(value);
+    // The controller shows the parameter's own value: the knob position goes
+    // through the parameter's curve and range and the controller's 14-bit
+    // scale. A position outside 0..1 is not a value of the parameter and is
+    // not sent (the plain range cannot be the test: a knob position lies
+    // outside most parameters' plain ranges).
+    if (!std::isfinite(number) || number < 0.0f || number > 1.0f)
+        return;
     std::uint16_t data = 0;
-    if (!ActionSenderTable::RpnData(std::clamp(number, 0.0f, 1.0f), data))
+    if (!ActionSenderTable::RpnData(descriptor.mMapping.NormalizedToPlain(number), data,
+                                    descriptor.mRpnScaleFactor))
         return;
     GetLogger().Log("midi", CLog::Notice, "==> MSB : ", (data >> 7) & 0x7F, " LSB : ", data & 0x7F,
                     " / Param : ", action.mItemId, " / ValueNorm : ", number, " / Data Sent : ", data);
@@ -164,31 +174,31 @@ ActionSenderTable::Sender ActionSenderTable::Find(std::uint64_t type, std::uint6
 }
 
 void ActionSenderTable::SetValue1(IMidiOutputPort& output, const ControllerAction& action,
-                                  const ParamValue& value)
+                                  const ParamValue& value, const ParamDescriptor&)
 {
     SendValue(output, SenderVersion::One, action, value);
 }
 
 void ActionSenderTable::SetValue2(IMidiOutputPort& output, const ControllerAction& action,
-                                  const ParamValue& value)
+                                  const ParamValue& value, const ParamDescriptor&)
 {
     SendValue(output, SenderVersion::Two, action, value);
 }
 
 void ActionSenderTable::SetLed1(IMidiOutputPort& output, const ControllerAction& action,
-                                const ParamValue& value)
+                                const ParamValue& value, const ParamDescriptor&)
 {
     SendLed(output, SenderVersion::One, action, value);
 }
 
 void ActionSenderTable::SetLed2(IMidiOutputPort& output, const ControllerAction& action,
-                                const ParamValue& value)
+                                const ParamValue& value, const ParamDescriptor&)
 {
     SendLed(output, SenderVersion::Two, action, value);
 }
 
 void ActionSenderTable::SetLedColor(IMidiOutputPort& output, const ControllerAction& action,
-                                    const ParamValue& value)
+                                    const ParamValue& value, const ParamDescriptor&)
 {
     const float number = SenderFloatOf(value);
     if (action.mItemId == 0)
@@ -243,7 +253,7 @@ std::vector<std::uint8_t> ActionSenderTable::DisplayMessage(const std::string& t
 }
 
 void ActionSenderTable::DisplayString(IMidiOutputPort& output, const ControllerAction&,
-                                      const ParamValue& value)
+                                      const ParamValue& value, const ParamDescriptor&)
 {
     if (value.IsFloat() || value.GetSize() == 0)
         return;
@@ -256,17 +266,22 @@ void ActionSenderTable::DisplayString(IMidiOutputPort& output, const ControllerA
     SendSysex(output, DisplayMessage(text));
 }
 
-bool ActionSenderTable::RpnData(float value, std::uint16_t& data)
+bool ActionSenderTable::RpnData(float value, std::uint16_t& data, float scale)
 {
-    if (!std::isfinite(value))
+    const float scaled = std::fabs(value) * 8192.0f * scale;
+    // Beyond 14 bits nothing can be sent; cutting such a value to 16 bits
+    // would send an unrelated small one instead.
+    if (!std::isfinite(scaled) || scaled < 0.0f || scaled >= 16385.0f)
         return false;
-    std::uint32_t n = static_cast<std::uint16_t>(std::fabs(value) * 8192.0f);
+    std::uint32_t n = static_cast<std::uint32_t>(scaled);
     if (value >= 0.0f)
     {
         if (n == 8192)
             n = 8191;
-        if (n > 16383)
-            return false;
+        if (n == 4096)
+            n = 4095;
+        if (n == 16384)
+            n = 16383;
         data = static_cast<std::uint16_t>(n);
         return true;
     }
@@ -277,16 +292,22 @@ bool ActionSenderTable::RpnData(float value, std::uint16_t& data)
     return true;
 }
 
-void ActionSenderTable::SetRpn(IMidiOutputPort& output, const ControllerAction& action,
-                               const ParamValue& value)
+const ParamDescriptor& ActionSenderTable::PlainDescriptor()
 {
-    SendRpnNrpn(false, output, action, value);
+    static const ParamDescriptor plain;
+    return plain;
+}
+
+void ActionSenderTable::SetRpn(IMidiOutputPort& output, const ControllerAction& action,
+                               const ParamValue& value, const ParamDescriptor& descriptor)
+{
+    SendRpnNrpn(false, output, action, value, descriptor);
 }
 
 void ActionSenderTable::SetNrpn(IMidiOutputPort& output, const ControllerAction& action,
-                                const ParamValue& value)
+                                const ParamValue& value, const ParamDescriptor& descriptor)
 {
-    SendRpnNrpn(true, output, action, value);
+    SendRpnNrpn(true, output, action, value, descriptor);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -11,6 +11,7 @@ namespace Velkaro::WrapperLib
 
 class IMidiOutputPort;
 class ParamValue;
+class ParamDescriptor;
 
 // The MIDI messages of the controller actions, by action type and protocol
 // version: system-exclusive messages that set a control's value, a light, a
@@ -20,7 +21,12 @@ class ParamValue;
 class ActionSenderTable
 {
 public:
-    using Sender = void (*)(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
+    // descriptor: the bound parameter's descriptor (its range, curve and RPN
+    // scale).
+    using Sender = void (*)(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value,
+                            const ParamDescriptor& descriptor);
+    // A linear 0..1 parameter with scale 1, for actions bound to none.
+    static const ParamDescriptor& PlainDescriptor();
 
     // The product's three-byte system-exclusive manufacturer id.
     static constexpr std::uint8_t kManufacturerId[3] = {0x00, 0x5A, 0x4D};
@@ -29,19 +35,26 @@ public:
     // Null when the pair has no sender.
     static Sender Find(std::uint64_t type, std::uint64_t version);
 
-    static void SetValue1(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
-    static void SetValue2(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
-    static void SetLed1(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
-    static void SetLed2(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
-    static void SetLedColor(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
+    static void SetValue1(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value,
+                          const ParamDescriptor& descriptor = PlainDescriptor());
+    static void SetValue2(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value,
+                          const ParamDescriptor& descriptor = PlainDescriptor());
+    static void SetLed1(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value,
+                        const ParamDescriptor& descriptor = PlainDescriptor());
+    static void SetLed2(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value,
+                        const ParamDescriptor& descriptor = PlainDescriptor());
+    static void SetLedColor(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value,
+                            const ParamDescriptor& descriptor = PlainDescriptor());
     static void DisplayString(IMidiOutputPort& output, const ControllerAction& action,
-                              const ParamValue& value);
-    static void SetRpn(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
-    static void SetNrpn(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value);
+                              const ParamValue& value, const ParamDescriptor& descriptor = PlainDescriptor());
+    static void SetRpn(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value,
+                       const ParamDescriptor& descriptor = PlainDescriptor());
+    static void SetNrpn(IMidiOutputPort& output, const ControllerAction& action, const ParamValue& value,
+                        const ParamDescriptor& descriptor = PlainDescriptor());
 
-    // The 14-bit data of a value in -1..1 as RPN and NRPN carry it (two's
-    // complement for negative values); false when it cannot be sent.
-    static bool RpnData(float value, std::uint16_t& data);
+    // The 14-bit data of a plain value times the scale as RPN and NRPN carry
+    // it (two's complement for negative values); false when it cannot be sent.
+    static bool RpnData(float value, std::uint16_t& data, float scale = 1.0f);
     // The display message for a text of up to two lines.
     static std::vector<std::uint8_t> DisplayMessage(const std::string& text);
 };

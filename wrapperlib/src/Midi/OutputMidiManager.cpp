@@ -4,6 +4,7 @@
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/Midi/ActionSenderTable.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/Preferences.h"
 
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
@@ -369,7 +370,10 @@ void OutputMidiManager::SendParameterFeedback(const ControllerAction& action, co
     try
     {
         if (mOutput != nullptr)
-            sender(*mOutput, action, value);
+            sender(*mOutput, action, value,
+                   mDescriptors != nullptr && action.mParamId >= 0
+                       ? mDescriptors->GetDescriptor(static_cast<std::uint32_t>(action.mParamId))
+                       : ActionSenderTable::PlainDescriptor());
     }
     catch (...)
     {

@@ -38,6 +38,7 @@ namespace Velkaro::WrapperLib
 {
 
 class IParamManager;
+class InstrumentParamDescProxy;
 class Preferences;
 
 class OutputMidiManager : public IParamListener
@@ -64,6 +65,9 @@ public:
     // Slot 0's preference store, where the current controller's name is
     // kept; null for none.
     void SetPreferences(Preferences* preferences) { mPreferences = preferences; }
+    // Where the senders find the bound parameter's descriptor (not owned);
+    // without one every parameter counts as a linear 0..1 one.
+    void SetDescriptors(const InstrumentParamDescProxy* descriptors) { mDescriptors = descriptors; }
 
     // ---- The controllers file ----
     // Reads the descriptions and makes the default controller (or the one
@@ -142,6 +146,7 @@ private:
 
     IParamManager* mOwner;
     Preferences* mPreferences = nullptr;
+    const InstrumentParamDescProxy* mDescriptors = nullptr;
     std::shared_ptr<const MidiOutputPorts> mPorts;
     std::string mInputPortName;
     std::string mOutputPortName;

@@ -616,6 +616,10 @@ private:
     // true when the id was one of them.
     bool ReactToHardwareControl(std::uint32_t id, float value);
     bool ReactToBrowsingControl(std::uint32_t id, float value);
+    // A controller with one encoder and one button for presets and filters
+    // sends the preset ids or the filter ids for both: they act on whichever
+    // the browser is browsing.
+    std::uint32_t EffectiveBrowsingId(std::uint32_t id) const;
 
 public:
     // A browse encoder's turn as -1, 0 or +1: a relative encoder's offset

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace Velkaro::WrapperLib
 {
@@ -31,7 +32,9 @@ constexpr std::size_t kTitleWidth = 14;
 
 // Rows of the 21-entry host-visible table.
 constexpr std::size_t kBrowsePresetRow = 5;
+constexpr std::size_t kValidatePresetRow = 6;
 constexpr std::size_t kBrowseFilterRow = 7;
+constexpr std::size_t kValidateFilterRow = 8;
 constexpr std::size_t kClearFiltersRow = 10;
 constexpr std::size_t kBrowseBackRow = 13;
 constexpr std::size_t kSendValuesRow = 14;
@@ -102,6 +105,30 @@ std::int32_t BaseController::DecodeRelativeEncoder(std::uint32_t paramId, float 
     ParamValue centre(kEncoderCentre);
     SetParamValue(InternalOrigin, paramId, centre);
     return std::clamp(static_cast<std::int32_t>(std::lround(value * 127.0f)) - 64, -1, 1);
+}
+
+std::uint32_t BaseController::EffectiveBrowsingId(std::uint32_t id) const
+{
+    if (mOutputMidiManager == nullptr || !mOutputMidiManager->HasFixBrowsingParams())
+        return id;
+    const auto& vst = mReservedVstParamIds[0];
+    const bool filterBrowsing = mPresetManager != nullptr && mPresetManager->HasPresetBrowserController() &&
+                                mPresetManager->GetPresetBrowserController().mFilterBrowsing;
+    // (preset row, filter row): the pair of ids exchanged.
+    const std::pair<std::size_t, std::size_t> pairs[] = {{kBrowsePresetRow, kBrowseFilterRow},
+                                                         {kValidatePresetRow, kValidateFilterRow}};
+    for (const auto& [presetRow, filterRow] : pairs)
+    {
+        const std::int32_t preset = vst[presetRow];
+        const std::int32_t filter = vst[filterRow];
+        if (preset == -1 || filter == -1)
+            continue;
+        if (filterBrowsing && id == static_cast<std::uint32_t>(preset))
+            return static_cast<std::uint32_t>(filter);
+        if (!filterBrowsing && id == static_cast<std::uint32_t>(filter))
+            return static_cast<std::uint32_t>(preset);
+    }
+    return id;
 }
 
 bool BaseController::ReactToBrowsingControl(std::uint32_t id, float value)

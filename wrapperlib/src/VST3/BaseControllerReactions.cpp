@@ -114,6 +114,7 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
                             ReactionFloat(value));
         return;
     }
+    id = EffectiveBrowsingId(id);
     if (isControllerParam)
         ReactToControllerSelection(value, origin);
     else if (is(ReservedParamNames::kGuiSize))
@@ -283,8 +284,15 @@ void BaseController::ReactToControllerSelection(const ParamValue& value, std::in
             Notify(1, port.c_str());
     }
     if (mPresetManager != nullptr && mPresetManager->HasPresetBrowserController())
-        mPresetManager->GetPresetBrowserController().mFilteringModeSelectable =
+    {
+        // A controller that switches between browsing presets and filters
+        // shows which of the two it is on.
+        auto& browser = mPresetManager->GetPresetBrowserController();
+        browser.mFilteringModeSelectable =
             mOutputMidiManager != nullptr && mOutputMidiManager->CanSelectFilteringMode();
+        if (browser.mFilteringModeSelectable)
+            mPresetManager->SetHardwareFilterMode(browser.mFilterBrowsing ? 0.0f : 1.0f);
+    }
 }
 
 void BaseController::ShowKeyLights(std::uint32_t id, float value)

@@ -109,6 +109,12 @@ void PresetManager::UpdateModeParameter(int slot)
     mController->SetReservedInternalValue("PresetMode", static_cast<uint32_t>(slot), mode == 1 ? 1.0f : 0.0f);
 }
 
+void PresetManager::SetHardwareFilterMode(float value)
+{
+    if (mController != nullptr)
+        mController->SetReservedInternalValue("Hardware MyrvanMk2 Filter Mode", 0, value);
+}
+
 void PresetManager::LoadPresetOnSlot(const JuceVelkaroLib::PresetData& source, unsigned slot)
 {
     const bool singleOfMultiHost =

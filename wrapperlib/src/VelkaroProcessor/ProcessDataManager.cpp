@@ -419,6 +419,7 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData
         HostingParamInfo info;
         if (mParams == nullptr || !mParams->Describe(id, info))
             return false;
+        MirrorSingleMappingTarget(id, info, value);
         if (!info.transmittedToProcessor)
         {
             if (info.reversedLinkMaster == kNoParamId)
@@ -447,6 +448,19 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData
         return AppendValueChange(record, packet);
     }
     return false;
+}
+
+void ProcessDataManager::MirrorSingleMappingTarget(uint32_t id, const HostingParamInfo& info,
+                                                   float value) noexcept
+{
+    // A control with a single mapping line moves its target with it, so the
+    // target's mirrored value follows even though no fan-out takes place.
+    if (!info.mappable || info.mappingCount != 1 || mOwner == nullptr)
+        return;
+    const ParamMappingMgr* mapping = mOwner->GetMappingManager();
+    uint32_t target = kNoParamId;
+    if (mapping != nullptr && mapping->FindMappingTarget(id, target, 0) && HostingSlotOfParam(target) <= 2)
+        SetCachedParamValue(target, value);
 }
 
 void ProcessDataManager::KeepMappedValuesOfSlot(ParamMappingMgr& mapping, uint32_t source, float value,

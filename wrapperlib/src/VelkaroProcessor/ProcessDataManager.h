@@ -182,6 +182,7 @@ private:
     bool AppendValueChange(Processor::VelkaroProcessData& record,
                            const Processor::ParamValueChange& change) noexcept;
     void PushKeyboardDisplay(uint32_t slot, const Processor::VelkaroProcessData& record) noexcept;
+    void MirrorSingleMappingTarget(uint32_t id, const HostingParamInfo& info, float value) noexcept;
     // The pairs of a macro value that reach this slot's engine, in mKeptValues.
     void KeepMappedValuesOfSlot(ParamMappingMgr& mapping, uint32_t source, float value,
                                 uint32_t slot) noexcept;
