@@ -33,16 +33,17 @@ protected:
     }
 
     // N steps, ids bound in order; sliders is the number of step children.
-    std::string Xml(int steps, int sliders, const std::string& attributes, int idCount)
+    std::string Xml(int steps, int sliders, const std::string& attributes, int idCount,
+                    const std::string& step = R"(knob style="kVerticalBar")")
     {
         std::string xml = R"(<step-sequencer title="seq" x="0" y="0" w=")" + std::to_string(20 * steps) +
                           R"(" h="100" max-step=")" + std::to_string(steps) + "\" " + attributes + ">";
         for (int i = 0; i < idCount; ++i)
             xml += R"(<multiple_params param=")" + std::to_string(1 + i) + "\"/>";
         for (int i = 0; i < sliders; ++i)
-            xml += R"(<knob title="s)" + std::to_string(i) + R"(" x=")" + std::to_string(20 * i) +
-                   R"(" y="0" w="20" h="100" style="kVerticalBar" fg-color="ff102030" param=")" +
-                   std::to_string(kFirstStep + i) + "\"/>";
+            xml += "<" + step + R"( title="s)" + std::to_string(i) + R"(" x=")" + std::to_string(20 * i) +
+                   R"(" y="0" w="20" h="100" fg-color="ff102030" param=")" + std::to_string(kFirstStep + i) +
+                   "\"/>";
         return xml + "</step-sequencer>";
     }
 
@@ -61,12 +62,14 @@ protected:
 
     // Press on step `from` at height y0, drag to step `to` at y1 (positions
     // in the pressed slider), release.
-    void Gesture(int from, float y0, int to, float y1, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    void Gesture(int from, float y0, int to, float y1,
+                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
         Slider& pressed = *Step(from);
         const juce::Point<float> down(10.0f, y0);
         pressed.mouseDown(MouseAt(pressed, down.x, down.y, mods));
-        pressed.mouseDrag(MouseAt(pressed, down.x + 20.0f * static_cast<float>(to - from), y1, mods, 1, down));
+        pressed.mouseDrag(
+            MouseAt(pressed, down.x + 20.0f * static_cast<float>(to - from), y1, mods, 1, down));
         pressed.mouseUp(MouseAt(pressed, down.x + 20.0f * static_cast<float>(to - from), y1, mods, 1, down));
     }
 
@@ -167,7 +170,8 @@ TEST_F(StepSequencerTest, ToolsWriteStepsInOrderInsideOneGesturePerStep)
     EXPECT_EQ(std::vector<std::string>(writes.end() - 5, writes.end()), last);
     ExpectBalancedGestures(mTable.log);
     for (int i = 2; i <= 6; ++i)
-        EXPECT_EQ(std::count(mTable.log.begin(), mTable.log.end(), "begin " + std::to_string(kFirstStep + i)), 1)
+        EXPECT_EQ(std::count(mTable.log.begin(), mTable.log.end(), "begin " + std::to_string(kFirstStep + i)),
+                  1)
             << i;
     EXPECT_EQ(seq->GetTouchedStepCount(), 0u);
 
@@ -188,6 +192,38 @@ TEST_F(StepSequencerTest, ToolsWriteStepsInOrderInsideOneGesturePerStep)
         seq->SelectCurrentTool(bad);
         EXPECT_EQ(seq->GetCurrentTool(), StepSequencer::kCentre);
     }
+}
+
+TEST_F(StepSequencerTest, SliderViewStepsTakeToolValuesInOneGestureEach)
+{
+    ASSERT_TRUE(Build(Xml(4, 4, "", 10, "softbar"))) << mBuilder->GetLastError();
+    auto* seq = Widget<StepSequencer>("seq");
+    ASSERT_NE(seq, nullptr);
+    mTable.log.clear();
+    seq->SelectCurrentTool(StepSequencer::kLine);
+    SmartComponent& pressed = *Component("s0");
+    const juce::Point<float> down(10.0f, 100.0f);
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    pressed.mouseDown(MouseAt(pressed, down.x, down.y, left));
+    pressed.mouseDrag(MouseAt(pressed, 70.0f, 0.0f, left, 1, down));
+    pressed.mouseUp(MouseAt(pressed, 70.0f, 0.0f, left, 1, down));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(StepValue(i), static_cast<float>(i) / 3.0f, 1e-3f) << i;
+    ExpectBalancedGestures(mTable.log);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::count(mTable.log.begin(), mTable.log.end(), "begin " + std::to_string(kFirstStep + i)),
+                  1)
+            << i;
+}
+
+TEST_F(StepSequencerTest, WithoutLinkOrAccentAShortParameterListIsNotReadPastItsEnd)
+{
+    ASSERT_TRUE(Build(Xml(4, 4, R"(link="0" accent="0")", 1))) << mBuilder->GetLastError();
+    auto* seq = Widget<StepSequencer>("seq");
+    ASSERT_NE(seq, nullptr);
+    mBuilder->Change(kLength, 0.5f);
+    EXPECT_EQ(seq->GetLength(), 2);
+    EXPECT_EQ(seq->GetPlayStep(), 0);
 }
 
 TEST_F(StepSequencerTest, LineDraggedBackKeepsStepsBeyondTheNewEnd)
@@ -214,7 +250,8 @@ TEST_F(StepSequencerTest, PopupPressWithDrawToolLetsTheSliderDragItself)
         int tool;
         bool sliderMode;
     };
-    const Case cases[] = {{StepSequencer::kDraw, true}, {StepSequencer::kLine, false}, {StepSequencer::kCentre, false}};
+    const Case cases[] = {
+        {StepSequencer::kDraw, true}, {StepSequencer::kLine, false}, {StepSequencer::kCentre, false}};
     for (const Case& c : cases)
     {
         mRoot = std::make_unique<SmartComponent>("root");
