@@ -5,6 +5,7 @@
 
 #include "jucevelkarolib/src/widgets/Slider.h"
 #include "jucevelkarolib/src/widgets/StepSequencer.h"
+#include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -325,6 +326,29 @@ TEST_F(StepSequencerTest, PaintsTrailAndCoverInsideTheSteps)
     const juce::Colour cover = seq->GetAttachedComponent(0)->GetDisableColour();
     EXPECT_NEAR(image.getPixelAt(100, 10).getAlpha(), cover.getAlpha(), 1);
     EXPECT_EQ(image.getPixelAt(70, 10).getAlpha(), 0);
+}
+
+TEST_F(StepSequencerTest, DrawsStepsAccentsLinksTrailAndCoverAsStored)
+{
+    StepSequencer* seq =
+        BuildSequencer(8, R"(accent-color="ffff4020" current-color="ff20c0ff" glow-on-axis="1")");
+    ASSERT_NE(seq, nullptr);
+    seq->setVisible(true);
+    for (int i = 0; i < 8; ++i)
+        mBuilder->Change(kFirstStep + static_cast<std::uint32_t>(i), static_cast<float>(i) / 7.0f);
+    mBuilder->Change(kFirstLink + 8 + 1, 1.0f); // step 1 accented
+    mBuilder->Change(kFirstLink + 4, 1.0f);     // step 4 reaches step 5
+    mBuilder->Change(kPlay, 0.8f);              // step 6 plays
+    mBuilder->Change(kLength, 0.75f);           // step 6 on is inactive
+    juce::Image image(juce::Image::ARGB, seq->getWidth(), seq->getHeight(), true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colour(0xff27272du));
+        seq->paintEntireComponent(g, false);
+    }
+    SnapshotComparison::ExpectMatchesStoredPicture(
+        image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/widgets/StepSequencer.png"),
+        "StepSequencer.actual.png", 2);
 }
 
 } // namespace
