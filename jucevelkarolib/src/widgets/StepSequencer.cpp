@@ -98,8 +98,8 @@ StepSequencer::StepSequencer(const std::string& name, const SStepSequencerAttrib
     RegisterSlot<void()>("Randomize", DeclarativeUI::e_void_void, [this]() { Randomize(); });
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> StepSequencer::Create(const Node* node, const std::string& name,
-                                                                     DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+StepSequencer::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         ThrowCException("No element for step sequencer " + name, {kSource});
@@ -178,7 +178,8 @@ void StepSequencer::ReadParameters()
     mPlayStep = std::clamp<std::int64_t>(static_cast<std::int64_t>(play), 0, n - 1);
     const float length = static_cast<float>(mMinStepCount) +
                          static_cast<float>(n - mMinStepCount) * ParamValueAt(mLengthParamIndex);
-    const double rounded = length >= 0.0f ? static_cast<double>(length) + 0.5 : static_cast<double>(length) - 0.5;
+    const double rounded =
+        length >= 0.0f ? static_cast<double>(length) + 0.5 : static_cast<double>(length) - 0.5;
     mLength = static_cast<std::int64_t>(rounded);
 }
 
@@ -259,8 +260,8 @@ void StepSequencer::RefreshSteps()
         }
         if (mLink && i + 1 < count && i < mStepWidths.size() && i < mLinkValues.size())
         {
-            const int width = mLinkValues[i] > 0.0f ? GetAttachedComponent(i + 1)->getX() - step->getX()
-                                                    : mStepWidths[i];
+            const int width =
+                mLinkValues[i] > 0.0f ? GetAttachedComponent(i + 1)->getX() - step->getX() : mStepWidths[i];
             if (width != step->getWidth())
                 step->SetWidth(width);
         }
@@ -332,13 +333,15 @@ void StepSequencer::Randomize()
     for (std::uint64_t i = 0; i < mStepCount; ++i)
     {
         const auto bits = static_cast<std::uint32_t>(random.nextInt());
-        SetStepValue(static_cast<std::int64_t>(i), static_cast<float>(static_cast<double>(bits) / 4294967296.0));
+        SetStepValue(static_cast<std::int64_t>(i),
+                     static_cast<float>(static_cast<double>(bits) / 4294967296.0));
     }
 }
 
 std::int64_t StepSequencer::StepAt(int x) const
 {
-    const auto count = static_cast<std::int64_t>(std::min<std::uint64_t>(GetAttachedComponentCount(), mStepCount));
+    const auto count =
+        static_cast<std::int64_t>(std::min<std::uint64_t>(GetAttachedComponentCount(), mStepCount));
     const auto last = static_cast<std::int64_t>(mStepCount) - 1;
     std::int64_t k = last;
     for (std::int64_t j = 1; j < count; ++j)
@@ -363,31 +366,31 @@ void StepSequencer::ApplyTool(int x, int y)
     mDragValue = std::clamp(HeightValueAt(y), 0.0f, 1.0f);
     switch (mCurrentTool)
     {
-        case kDraw:
+    case kDraw:
+        SetStepValue(mDragStep, mDragValue);
+        break;
+    case kCentre:
+        SetStepValue(mDragStep, 0.5f);
+        break;
+    case kLine:
+    {
+        if (mDragStep == mDragStartStep)
+        {
             SetStepValue(mDragStep, mDragValue);
             break;
-        case kCentre:
-            SetStepValue(mDragStep, 0.5f);
-            break;
-        case kLine:
-        {
-            if (mDragStep == mDragStartStep)
-            {
-                SetStepValue(mDragStep, mDragValue);
-                break;
-            }
-            const bool startIsLow = mDragStartStep < mDragStep;
-            const std::int64_t lo = startIsLow ? mDragStartStep : mDragStep;
-            const std::int64_t hi = startIsLow ? mDragStep : mDragStartStep;
-            const float vlo = startIsLow ? mDragStartValue : mDragValue;
-            const float vhi = startIsLow ? mDragValue : mDragStartValue;
-            const float slope = (1.0f / static_cast<float>(hi - lo)) * (vhi - vlo);
-            for (std::int64_t k = 0; k <= hi - lo; ++k)
-                SetStepValue(lo + k, vlo + static_cast<float>(k) * slope);
-            break;
         }
-        default:
-            break;
+        const bool startIsLow = mDragStartStep < mDragStep;
+        const std::int64_t lo = startIsLow ? mDragStartStep : mDragStep;
+        const std::int64_t hi = startIsLow ? mDragStep : mDragStartStep;
+        const float vlo = startIsLow ? mDragStartValue : mDragValue;
+        const float vhi = startIsLow ? mDragValue : mDragStartValue;
+        const float slope = (1.0f / static_cast<float>(hi - lo)) * (vhi - vlo);
+        for (std::int64_t k = 0; k <= hi - lo; ++k)
+            SetStepValue(lo + k, vlo + static_cast<float>(k) * slope);
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -414,7 +417,6 @@ void StepSequencer::MousePressed(DeclarativeUI::SmartComponent* component, const
     const juce::Point<int> p = PressPoint(*component, event);
     if (p.x < 0 || p.y < 0)
         return;
-    mPressedStep = component;
     if (event.mods.isPopupMenu() && mCurrentTool == kDraw)
     {
         mCurrentTool = kSliderMode;
@@ -463,7 +465,6 @@ void StepSequencer::MouseReleased(DeclarativeUI::SmartComponent* component, cons
         // The pressed slider closes its own gesture in its own release.
         EndTouchedGestures(component);
     }
-    mPressedStep = nullptr;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -481,7 +482,8 @@ std::vector<juce::Colour> StepSequencer::GetStepBackgrounds() const
                 if (!mUniformStepsColour)
                 {
                     const float alpha = static_cast<float>(group.getAlpha()) * 0.6f;
-                    group = group.withAlpha(static_cast<juce::uint8>(std::min(255, StepSequencerRound(alpha))));
+                    group =
+                        group.withAlpha(static_cast<juce::uint8>(std::min(255, StepSequencerRound(alpha))));
                 }
             }
             else
@@ -543,13 +545,15 @@ void StepSequencer::PaintDebugFrame(juce::Graphics& g)
         else if (mGradientAlpha > 0.0f)
             alpha = static_cast<juce::uint8>(mGradientAlpha * 255.996f);
         const float start = static_cast<float>(right - 5 * stepWidth);
-        g.setGradientFill(juce::ColourGradient(juce::Colour(0x00ffffffu), start, 0.0f, mAxisColour.withAlpha(alpha),
-                                               static_cast<float>(right), 0.0f, false));
+        g.setGradientFill(juce::ColourGradient(juce::Colour(0x00ffffffu), start, 0.0f,
+                                               mAxisColour.withAlpha(alpha), static_cast<float>(right), 0.0f,
+                                               false));
         const int x0 = mPlayStep < 5 ? 0 : right - 5 * stepWidth;
         g.fillRect(x0, 0, right - x0, h);
     }
     // The cover never reaches past the last step, whatever the length says.
-    if (mLength != static_cast<std::int64_t>(mStepCount) && mLength >= 0 && static_cast<unsigned>(mLength) < count)
+    if (mLength != static_cast<std::int64_t>(mStepCount) && mLength >= 0 &&
+        static_cast<unsigned>(mLength) < count)
     {
         const SmartComponent* beyond = GetAttachedComponent(static_cast<unsigned>(mLength));
         g.setColour(mInactiveColour);

@@ -133,8 +133,6 @@ private:
     bool mLink = true;
     bool mAccent = true;
     std::vector<DeclarativeUI::SmartComponent*> mTouchedSteps;
-    // The step slider of the current press: it opened its own gesture.
-    DeclarativeUI::SmartComponent* mPressedStep = nullptr;
 };
 
 } // namespace Velkaro::JuceVelkaroLib
