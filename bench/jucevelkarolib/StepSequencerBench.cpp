@@ -49,8 +49,8 @@ public:
     std::map<std::uint32_t, float> mValues;
 };
 
-std::unique_ptr<DeclarativeUI::SmartComponent> ParseAndCreate(std::string text, DeclarativeUI::SShared& shared,
-                                                              const std::string& name, bool sequencer)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+ParseAndCreate(std::string text, DeclarativeUI::SShared& shared, const std::string& name, bool sequencer)
 {
     text.push_back('\0');
     rapidxml::xml_document<char> document;
@@ -79,8 +79,9 @@ void BM_Repaint64StepSequencer(benchmark::State& state)
     {
         const auto id = static_cast<std::uint32_t>(200 + i);
         generator.mValues[id] = static_cast<float>(i % 16) / 15.0f;
-        auto slider = ParseAndCreate("<knob title='s' style='kVerticalBar' param='" + std::to_string(id) + "'/>",
-                                     shared, "s" + std::to_string(i), false);
+        auto slider =
+            ParseAndCreate("<knob title='s' style='kVerticalBar' param='" + std::to_string(id) + "'/>",
+                           shared, "s" + std::to_string(i), false);
         slider->SetForegroundColour(juce::Colour(0xffe0a020u));
         slider->SetBackgroundColour(juce::Colour(0xff303030u));
         DeclarativeUI::SmartComponent* raw = slider.get();
