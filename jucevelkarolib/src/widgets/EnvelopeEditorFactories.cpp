@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/widgets/ParamLabel.h"
 #include "jucevelkarolib/src/widgets/SampleLoader.h"
 #include "jucevelkarolib/src/widgets/Spinner.h"
+#include "jucevelkarolib/src/widgets/StepSequencer.h"
 #include "jucevelkarolib/src/widgets/TimeRuler.h"
 #include "jucevelkarolib/src/widgets/VelocityCurveEditor.h"
 #include "jucevelkarolib/src/widgets/VocalFilterComponentXY.h"
@@ -39,6 +40,7 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("multibandeq", &MultiBandEQ::Create);
     registry.Add("vocalfilter", &VocalFilterComponentXY::Create);
     registry.Add("xyparameterpin", &XYParameterPin::Create);
+    registry.Add("step-sequencer", &StepSequencer::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

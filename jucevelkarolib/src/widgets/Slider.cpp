@@ -485,6 +485,14 @@ bool Slider::IsLearning() const
     return index < GetBindingCount() && GetBinding(index).midi.IsInLearnDisplay();
 }
 
+void Slider::OpenGesture()
+{
+    if (mEditing)
+        return;
+    mEditing = true;
+    GuardGuiCallback("BeginEdit", this, [this] { GetParameterController(kNoParamId)->BeginEdit(); });
+}
+
 void Slider::CloseGesture()
 {
     if (!mEditing)

@@ -141,7 +141,13 @@ public:
     bool IsValueEditorShown() const;
     const MappingTools::ParamMapping& GetMapping() const noexcept { return mMapping; }
     float GetInnerWidth() const noexcept { return mInnerWidth; }
+    // Locked, a drag leaves the value alone (an owner edits it instead).
     void SetDragLocked(bool locked) noexcept { mDragLocked = locked; }
+    void SetUnboundedDrag(bool on) noexcept { mUnboundedDrag = on; }
+    // The slider's one edit gesture on its parameter, for an owner that edits
+    // it: opened only while none is open, closed only while one is.
+    void OpenGesture();
+    void CloseGesture();
 
 protected:
     bool RegisterSignalImpl(const std::string& name) override;
@@ -152,7 +158,6 @@ protected:
     bool IsLearning() const;
     void OpenValueEditor();
     void CloseValueEditor();
-    void CloseGesture();
     // Loads the element's image or strip under "image"; what names the
     // widget in the error.
     void LoadSliderImage(const SSliderAttribute& attributes, const std::string& name, const char* what,

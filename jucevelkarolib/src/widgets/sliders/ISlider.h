@@ -209,6 +209,9 @@ public:
     void SetEditGesture(int paramId, bool begin);
     DragDirection GetDragDirection() const noexcept { return mDragDirection; }
     void SetUnboundedDrag(bool on) noexcept { mUnboundedDrag = on; }
+    // Locked, a drag leaves the value alone (an owner edits it instead).
+    void SetDragLocked(bool locked) noexcept { mDragLocked = locked; }
+    bool IsDragLocked() const noexcept { return mDragLocked; }
     // Height now over height at load; 1 while no load height was recorded.
     float GetZoom() const noexcept;
     const MidiAssignable* FindMidiAssignable(int paramId) const;
@@ -243,6 +246,7 @@ public:
     float mLastPaintedValue = -1.0f;
     std::int32_t mDisplayMode = 0;
     std::uint32_t mActiveParamId = 0xFFFFFFFFu;
+    bool mDragLocked = false;
 
     // The pointer's coordinate along the drag axis.
     float AxisScreen(const juce::MouseEvent& event) const;

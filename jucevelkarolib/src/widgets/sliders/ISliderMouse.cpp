@@ -98,7 +98,7 @@ void ISlider::mouseDrag(const juce::MouseEvent& event)
     if (IsDisabledInTree())
         return;
     mIsDragging = true;
-    if (!IsLearnDisplayOn())
+    if (!mDragLocked && !IsLearnDisplayOn())
     {
         int id = GetCurrentParamId();
         if (!HandleMouseEvent(mMouseEventKind, event, id))
