@@ -17,6 +17,8 @@
 #include "jucevelkarolib/src/widgets/VoiceModulator.h"
 #include "jucevelkarolib/src/widgets/WaveformDisplay.h"
 #include "jucevelkarolib/src/widgets/XYParameterPin.h"
+#include "jucevelkarolib/src/widgets/filterScreen/CombFilterScreen.h"
+#include "jucevelkarolib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -39,6 +41,8 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("multibandeq", &MultiBandEQ::Create);
     registry.Add("vocalfilter", &VocalFilterComponentXY::Create);
     registry.Add("xyparameterpin", &XYParameterPin::Create);
+    registry.Add("filterscreen_comb", &CombFilterScreen::Create);
+    registry.Add("filterscreen_multimode", &MultiModeBiquadScreen::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib
