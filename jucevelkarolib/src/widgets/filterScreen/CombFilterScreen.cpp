@@ -9,9 +9,10 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-CombFilterScreen::CombFilterScreen(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                                   const std::vector<std::uint32_t>& ids, const std::vector<std::string>& names,
-                                   bool withQ)
+CombFilterScreen::CombFilterScreen(const std::string& name,
+                                   DeclarativeUI::IParameterControllerGenerator* generator,
+                                   const std::vector<std::uint32_t>& ids,
+                                   const std::vector<std::string>& names, bool withQ)
     : IFilterScreen(name, generator, ids, names), mWithQ(withQ)
 {
     mFrequencyId = IdNamed(ids, names, "Freq");
@@ -23,16 +24,19 @@ CombFilterScreen::CombFilterScreen(const std::string& name, DeclarativeUI::IPara
     mGainMapping = MappingOf(mGainControlId, mGainId);
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> CombFilterScreen::Create(const Node* node, const std::string& name,
-                                                                        DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+CombFilterScreen::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
-        ThrowCException("No element for filterscreen_comb " + name, {"jucevelkarolib/src/widgets/filterScreen/CombFilterScreen"});
+        ThrowCException("No element for filterscreen_comb " + name,
+                        {"jucevelkarolib/src/widgets/filterScreen/CombFilterScreen"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const bool withQ = UIBuilderUtils::GetAttributeBool("with-q", node, nullptr, false, shared.mNumericConstants);
+    const bool withQ =
+        UIBuilderUtils::GetAttributeBool("with-q", node, nullptr, false, shared.mNumericConstants);
     std::vector<std::string> names = parameters.paramNames;
     names.resize(parameters.paramIds.size());
-    auto screen = std::make_unique<CombFilterScreen>(name, shared.mGenerator, parameters.paramIds, names, withQ);
+    auto screen =
+        std::make_unique<CombFilterScreen>(name, shared.mGenerator, parameters.paramIds, names, withQ);
     screen->ReadDisplayAttributes(node, shared);
     return screen;
 }
@@ -50,8 +54,8 @@ void CombFilterScreen::OnFilterParamChanged(std::uint32_t paramId, bool& dirty)
     }
     else if (paramId == mGainId)
     {
-        const float gain = mWithQ ? 0.99f * GetParameterController(paramId)->GetValue()
-                                  : PlainValue(paramId, mGainMapping);
+        const float gain =
+            mWithQ ? 0.99f * GetParameterController(paramId)->GetValue() : PlainValue(paramId, mGainMapping);
         if (gain != mGain)
         {
             mGain = gain;

@@ -17,7 +17,8 @@ class CombFilterScreen : public IFilterScreen
 {
 public:
     CombFilterScreen(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                     const std::vector<std::uint32_t>& ids, const std::vector<std::string>& names, bool withQ);
+                     const std::vector<std::uint32_t>& ids, const std::vector<std::string>& names,
+                     bool withQ);
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
                                                                  DeclarativeUI::SShared& shared);

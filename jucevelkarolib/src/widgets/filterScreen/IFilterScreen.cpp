@@ -43,8 +43,8 @@ IFilterScreen::IFilterScreen(const std::string& name, DeclarativeUI::IParameterC
 
 IFilterScreen::~IFilterScreen() = default;
 
-std::uint32_t IFilterScreen::IdNamed(const std::vector<std::uint32_t>& ids, const std::vector<std::string>& names,
-                                     const char* name)
+std::uint32_t IFilterScreen::IdNamed(const std::vector<std::uint32_t>& ids,
+                                     const std::vector<std::string>& names, const char* name)
 {
     for (std::size_t i = 0; i < ids.size() && i < names.size(); ++i)
         if (names[i] == name)
@@ -63,10 +63,13 @@ void IFilterScreen::ReadDisplayAttributes(const Node* node, DeclarativeUI::SShar
 {
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
-    mDrawShadows = UIBuilderUtils::GetAttributeBool("draw-shadows", node, style, true, shared.mNumericConstants);
+    mDrawShadows =
+        UIBuilderUtils::GetAttributeBool("draw-shadows", node, style, true, shared.mNumericConstants);
     mDrawGlow = UIBuilderUtils::GetAttributeBool("draw-glow", node, style, true, shared.mNumericConstants);
-    const float low = UIBuilderUtils::GetAttributeFloat("dB-scale-min", node, style, -80.0f, shared.mNumericConstants);
-    const float high = UIBuilderUtils::GetAttributeFloat("dB-scale-max", node, style, 60.0f, shared.mNumericConstants);
+    const float low =
+        UIBuilderUtils::GetAttributeFloat("dB-scale-min", node, style, -80.0f, shared.mNumericConstants);
+    const float high =
+        UIBuilderUtils::GetAttributeFloat("dB-scale-max", node, style, 60.0f, shared.mNumericConstants);
     if (low < high)
     {
         mDecibels.mMin = low;
@@ -222,42 +225,41 @@ void IFilterScreen::DrawGlowPasses(float w2, float h)
         mNarrowGlow = std::make_unique<juce::OpenGLFrameBuffer>();
         mNarrowGlow->initialise(*context->glContext, w, height);
     }
-    const int narrow = OpenGLGraphicalUtility::RenderToFrameBuffer(
-        mNarrowGlow.get(), clear,
-        [&]
-        {
-            OpenGLGraphicalUtility::SetColour(colour);
-            OpenGLGraphicalUtility::DrawTriangleStrip(mStroke);
-        },
-        {0.0f, 0.0f, w2, h});
+    const int narrow =
+        OpenGLGraphicalUtility::RenderToFrameBuffer(mNarrowGlow.get(), clear,
+                                                    [&]
+                                                    {
+                                                        OpenGLGraphicalUtility::SetColour(colour);
+                                                        OpenGLGraphicalUtility::DrawTriangleStrip(mStroke);
+                                                    },
+                                                    {0.0f, 0.0f, w2, h});
     if (mWideGlow == nullptr && context->glContext != nullptr)
     {
         mWideGlow = std::make_unique<juce::OpenGLFrameBuffer>();
         mWideGlow->initialise(*context->glContext, 2 * w, height);
     }
-    OpenGLGraphicalUtility::RenderToFrameBuffer(
-        mWideGlow.get(), clear,
-        [&]
-        {
-            if (narrow <= 0)
-                return;
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(narrow));
-            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-            glBegin(GL_QUADS);
-            glTexCoord2f(0.0f, 0.0f);
-            glVertex2f(0.0f, 0.0f);
-            glTexCoord2f(0.0f, 1.0f);
-            glVertex2f(0.0f, h);
-            glTexCoord2f(1.0f, 1.0f);
-            glVertex2f(w2, h);
-            glTexCoord2f(1.0f, 0.0f);
-            glVertex2f(w2, 0.0f);
-            glEnd();
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glDisable(GL_TEXTURE_2D);
-        },
-        {0.0f, 0.0f, w2, h});
+    OpenGLGraphicalUtility::RenderToFrameBuffer(mWideGlow.get(), clear,
+                                                [&]
+                                                {
+                                                    if (narrow <= 0)
+                                                        return;
+                                                    glEnable(GL_TEXTURE_2D);
+                                                    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(narrow));
+                                                    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+                                                    glBegin(GL_QUADS);
+                                                    glTexCoord2f(0.0f, 0.0f);
+                                                    glVertex2f(0.0f, 0.0f);
+                                                    glTexCoord2f(0.0f, 1.0f);
+                                                    glVertex2f(0.0f, h);
+                                                    glTexCoord2f(1.0f, 1.0f);
+                                                    glVertex2f(w2, h);
+                                                    glTexCoord2f(1.0f, 0.0f);
+                                                    glVertex2f(w2, 0.0f);
+                                                    glEnd();
+                                                    glBindTexture(GL_TEXTURE_2D, 0);
+                                                    glDisable(GL_TEXTURE_2D);
+                                                },
+                                                {0.0f, 0.0f, w2, h});
     // Back to the parent's frame buffer, viewport and scissor.
     if (mWideGlow != nullptr && mWideGlow->isValid())
         mWideGlow->releaseAsRenderingTarget();
@@ -311,22 +313,21 @@ void IFilterScreen::DrawOpenGL()
         polygon.push_back(x);
         polygon.push_back(y);
     }
-    OpenGLGraphicalUtility::StencilFill(polygon,
-                                        [&]
-                                        {
-                                            glBegin(GL_QUADS);
-                                            OpenGLGraphicalUtility::SetColour(colour.getFloatRed(),
-                                                                              colour.getFloatGreen(),
-                                                                              colour.getFloatBlue(), 0.4f);
-                                            glVertex2f(0.0f, h);
-                                            glVertex2f(w2, h);
-                                            OpenGLGraphicalUtility::SetColour(colour.getFloatRed(),
-                                                                              colour.getFloatGreen(),
-                                                                              colour.getFloatBlue(), 0.0f);
-                                            glVertex2f(w2, 0.15f * h);
-                                            glVertex2f(0.0f, 0.15f * h);
-                                            glEnd();
-                                        });
+    OpenGLGraphicalUtility::StencilFill(
+        polygon,
+        [&]
+        {
+            glBegin(GL_QUADS);
+            OpenGLGraphicalUtility::SetColour(colour.getFloatRed(), colour.getFloatGreen(),
+                                              colour.getFloatBlue(), 0.4f);
+            glVertex2f(0.0f, h);
+            glVertex2f(w2, h);
+            OpenGLGraphicalUtility::SetColour(colour.getFloatRed(), colour.getFloatGreen(),
+                                              colour.getFloatBlue(), 0.0f);
+            glVertex2f(w2, 0.15f * h);
+            glVertex2f(0.0f, 0.15f * h);
+            glEnd();
+        });
 
     if (mDrawGlow && mWideGlow != nullptr && mWideGlow->isValid())
     {

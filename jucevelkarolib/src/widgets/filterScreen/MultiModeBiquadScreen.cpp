@@ -23,10 +23,10 @@ MultiModeBiquadScreen::MultiModeBiquadScreen(const std::string& name,
 const std::vector<MultiModeBiquadScreen::Mode>& MultiModeBiquadScreen::GetModes()
 {
     static const std::vector<Mode> modes{
-        {"eLP6", kNotch, kKeptSlope}, {"eLP12", kLowPass, 0},    {"eLP24", kLowPass, 1},
+        {"eLP6", kNotch, kKeptSlope}, {"eLP12", kLowPass, 0},       {"eLP24", kLowPass, 1},
         {"eLP36", kLowPass, 2},       {"eHP6", kNotch, kKeptSlope}, {"eHP12", kHighPass, 0},
-        {"eHP24", kHighPass, 1},      {"eHP36", kHighPass, 2},    {"eBP12", kBandPass, 0},
-        {"eBP24", kBandPass, 1},      {"eBP36", kBandPass, 2},    {"eNotch12", kNotch, 0},
+        {"eHP24", kHighPass, 1},      {"eHP36", kHighPass, 2},      {"eBP12", kBandPass, 0},
+        {"eBP24", kBandPass, 1},      {"eBP36", kBandPass, 2},      {"eNotch12", kNotch, 0},
         {"eNotch24", kNotch, 1},      {"eNotch36", kNotch, 2},
     };
     return modes;
@@ -38,7 +38,8 @@ MultiModeBiquadScreen::Create(const Node* node, const std::string& name, Declara
     if (node == nullptr)
         ThrowCException("No element for filterscreen_multimode " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const bool withQ = UIBuilderUtils::GetAttributeBool("with-q", node, nullptr, false, shared.mNumericConstants);
+    const bool withQ =
+        UIBuilderUtils::GetAttributeBool("with-q", node, nullptr, false, shared.mNumericConstants);
     std::vector<std::string> names = parameters.paramNames;
     names.resize(parameters.paramIds.size());
     auto screen =
@@ -108,7 +109,8 @@ float MultiModeBiquadScreen::GetQ() const
     return 0.1f + 14.9f * (std::exp(5.0f * r) - 1.0f) / (std::exp(5.0f) - 1.0f);
 }
 
-void MultiModeBiquadScreen::ComputeResponse(const std::vector<float>& frequencies, std::vector<float>& decibels)
+void MultiModeBiquadScreen::ComputeResponse(const std::vector<float>& frequencies,
+                                            std::vector<float>& decibels)
 {
     const float q = GetQ();
     const float k = mSlope == 1 ? 20.0f : (mSlope == 2 ? 30.0f : 10.0f);
