@@ -6,6 +6,7 @@
 
 #include "jucevelkarolib/src/widgets/filterScreen/CombFilterScreen.h"
 #include "jucevelkarolib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
+#include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -308,6 +309,55 @@ TEST_F(FilterScreenTest, WithoutARenderContextNothingIsDrawn)
     ASSERT_NE(screen, nullptr) << mLastError;
     screen->DrawOpenGL();
     EXPECT_TRUE(screen->IsCurveDirty()) << "the curve waits for a drawing with a context";
+}
+
+// Under a real context: the glow passes render into their own frame
+// buffers and hand the parent's viewport back, so the 0 dB line lands where
+// the axis puts it, over the screen's whole width and nowhere else.
+TEST(FilterScreenOpenGLTest, TheZeroDecibelLineIsDrawnAfterTheGlowPasses)
+{
+    juce::ScopedJuceInitialiser_GUI toolkit;
+    // The parameters outlive the host, whose root owns the screen.
+    SmartComponent scratch("scratch");
+    ParameterTable table;
+    table.parameters[500] = WidgetParam{"cutoff"};
+    WidgetBuilder generator(&scratch, table);
+    opengl_test::OpenGLHost host;
+    if (!host.Start())
+        GTEST_SKIP() << "no OpenGL context here";
+    auto screen = std::make_unique<MultiModeBiquadScreen>("fs", &generator, std::vector<std::uint32_t>{500},
+                                                          std::vector<std::string>{"Cutoff"}, false);
+    screen->setBounds(8, 8, 40, 28);
+    screen->SetForegroundColour(juce::Colour(0xFF00FF00u));
+    screen->SetBackgroundColour(juce::Colour(0xFF0000FFu));
+    MultiModeBiquadScreen* view = screen.get();
+    host.root.addAndMakeVisible(view);
+    host.root.AttachComponent(std::move(screen));
+    view->InheritRenderContext();
+    view->UpdateChildBounds();
+    std::vector<juce::uint8> pixels;
+    ASSERT_TRUE(host.RenderFrame(
+        [&]
+        {
+            using namespace juce::gl;
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SmartComponent::RenderOpenGLFrame(host.root);
+            pixels = opengl_test::OpenGLHost::ReadPixels();
+        }));
+    EXPECT_FALSE(view->IsCurveDirty());
+    // The screen spans x 8..47 and, from the bottom, rows 28..55; 0 dB sits
+    // 16 of its 28 rows up (-80 .. 60 dB), so the line fills row 28 + 15.
+    // The edge shadows darken the whole small screen, the line included.
+    const auto blue = [&](int x, int row)
+    { return opengl_test::OpenGLHost::At(pixels, x, row).getBlue() > 16; };
+    EXPECT_TRUE(blue(10, 43));
+    EXPECT_TRUE(blue(45, 43));
+    EXPECT_FALSE(blue(10, 45));
+    EXPECT_FALSE(blue(5, 43)) << "outside the screen";
+    host.RunOnGL([&] { view->OpenGLContextClosing(); });
+    host.root.RemoveAllAttachedComponents();
 }
 
 } // namespace
