@@ -33,7 +33,8 @@ protected:
 
     static std::string Element(const std::string& attributes, std::uint32_t lastId = 1136)
     {
-        std::string text = R"(<velocitycurveeditor title="v" x="0" y="0" w="240" h="140" )" + attributes + ">";
+        std::string text =
+            R"(<velocitycurveeditor title="v" x="0" y="0" w="240" h="140" )" + attributes + ">";
         for (std::uint32_t id = 1000; id <= lastId; ++id)
             text += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
         return text + "</velocitycurveeditor>";
@@ -78,8 +79,8 @@ TEST_F(DeprecatedVelocityEditorTest, OnlyLegacyViewsOutsideTheMainEditorGetTheOl
         const char* instrument;
         bool deprecated;
     };
-    for (const Case c : {Case{1, UIBuilder::kLegacyInstrumentName, true}, Case{0, UIBuilder::kLegacyInstrumentName, false},
-                         Case{2, "Other", false}})
+    for (const Case c : {Case{1, UIBuilder::kLegacyInstrumentName, true},
+                         Case{0, UIBuilder::kLegacyInstrumentName, false}, Case{2, "Other", false}})
     {
         BuildFor(Element(""), c.slot, c.instrument);
         EXPECT_EQ(Widget<DeprecatedVelocityCurveEditor>("v") != nullptr, c.deprecated)
@@ -146,7 +147,8 @@ TEST_F(DeprecatedVelocityEditorTest, ClicksAddAndRemovePointsWithinTheirLimits)
         EXPECT_EQ(editor->GetPointCount(), 4) << "the end points stay";
     }
     auto& middle = editor->GetPoint(1);
-    middle.mouseDown(MouseAt(middle, 1.0f, 1.0f, juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier));
+    middle.mouseDown(MouseAt(middle, 1.0f, 1.0f,
+                             juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier));
     EXPECT_EQ(editor->GetPointCount(), 3);
     EXPECT_FLOAT_EQ(mTable.parameters[1128].value, 0.75f);
 }

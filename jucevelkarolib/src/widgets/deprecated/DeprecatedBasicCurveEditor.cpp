@@ -26,10 +26,12 @@ void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::mouseDrag(const juce::Mou
 {
     SmartComponent::mouseDrag(event);
     const auto offset = event.getOffsetFromDragStart();
-    const int x = std::clamp(mPositionAtPress.x + static_cast<int>(std::nearbyint(static_cast<float>(offset.x))),
-                             0, mEditor->getWidth());
-    const int y = std::clamp(mPositionAtPress.y + static_cast<int>(std::nearbyint(static_cast<float>(offset.y))),
-                             0, mEditor->getHeight());
+    const int x =
+        std::clamp(mPositionAtPress.x + static_cast<int>(std::nearbyint(static_cast<float>(offset.x))), 0,
+                   mEditor->getWidth());
+    const int y =
+        std::clamp(mPositionAtPress.y + static_cast<int>(std::nearbyint(static_cast<float>(offset.y))), 0,
+                   mEditor->getHeight());
     mEditor->PointMoved(mIndex, x, y);
 }
 
@@ -47,8 +49,8 @@ void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::Paint(juce::Graphics& g)
     SmartComponent::Paint(g);
 }
 
-DeprecatedBasicCurveEditor::DeprecatedBasicCurveEditor(const std::string& name, bool firstFixed, bool lastFixed,
-                                                       int gapSize)
+DeprecatedBasicCurveEditor::DeprecatedBasicCurveEditor(const std::string& name, bool firstFixed,
+                                                       bool lastFixed, int gapSize)
     : SmartComponent(name), mFirstFixed(firstFixed), mLastFixed(lastFixed), mGapSize(gapSize)
 {
 }
@@ -104,7 +106,8 @@ void DeprecatedBasicCurveEditor::AddPoint(float x, float y)
     point->setVisible(true);
     addAndMakeVisible(point.get());
     const int px = point->getX();
-    const auto at = std::find_if(mPoints.begin(), mPoints.end(), [px](const auto& p) { return p->getX() > px; });
+    const auto at =
+        std::find_if(mPoints.begin(), mPoints.end(), [px](const auto& p) { return p->getX() > px; });
     mPoints.insert(at, std::move(point));
     for (std::size_t i = 0; i < mPoints.size(); ++i)
         mPoints[i]->SetIndex(static_cast<int>(i));
@@ -153,7 +156,8 @@ void DeprecatedBasicCurveEditor::ConstrainPoint(int index, int x, int y)
 void DeprecatedBasicCurveEditor::ConstrainAllPoints()
 {
     for (int i = 0; i < GetPointCount(); ++i)
-        ConstrainPoint(i, mPoints[static_cast<std::size_t>(i)]->getX(), mPoints[static_cast<std::size_t>(i)]->getY());
+        ConstrainPoint(i, mPoints[static_cast<std::size_t>(i)]->getX(),
+                       mPoints[static_cast<std::size_t>(i)]->getY());
 }
 
 void DeprecatedBasicCurveEditor::RebuildPaths()
@@ -183,7 +187,8 @@ void DeprecatedBasicCurveEditor::RebuildPaths()
             const auto to = b - step;
             segments.startNewSubPath(static_cast<float>(static_cast<int>(from.x)),
                                      static_cast<float>(static_cast<int>(from.y)));
-            segments.lineTo(static_cast<float>(static_cast<int>(to.x)), static_cast<float>(static_cast<int>(to.y)));
+            segments.lineTo(static_cast<float>(static_cast<int>(to.x)),
+                            static_cast<float>(static_cast<int>(to.y)));
             any = true;
         }
         if (!any)
@@ -217,8 +222,8 @@ void DeprecatedBasicCurveEditor::RebuildPaths()
 
 void DeprecatedBasicCurveEditor::Paint(juce::Graphics& g)
 {
-    const float s = mReferenceHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight)
-                                         : 1.0f;
+    const float s =
+        mReferenceHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight) : 1.0f;
     const juce::Colour colour = GetForegroundColour();
     if (auto* look = dynamic_cast<VLookAndFeel*>(&getLookAndFeel()))
         look->DrawGlowingPath(g, mCurvePath, colour, 3.0f * s, 30.0f * s);
@@ -245,7 +250,8 @@ void DeprecatedBasicCurveEditor::mouseDown(const juce::MouseEvent& event)
     const float spanY = static_cast<float>(getHeight()) - w0;
     if (spanX <= 0.0f || spanY <= 0.0f)
         return;
-    AddPoint((static_cast<float>(event.x) - w0 * 0.5f) / spanX, (static_cast<float>(event.y) - w0 * 0.5f) / spanY);
+    AddPoint((static_cast<float>(event.x) - w0 * 0.5f) / spanX,
+             (static_cast<float>(event.y) - w0 * 0.5f) / spanY);
     ConstrainAllPoints();
     RebuildPaths();
 }
@@ -279,8 +285,14 @@ void DeprecatedBasicCurveEditor::UpdateChildBounds()
     const auto oldH = static_cast<float>(mLastLayoutBounds.getHeight());
     for (auto& p : mPoints)
     {
-        const int x = oldW > 0.0f ? static_cast<int>(static_cast<float>(getWidth()) * (static_cast<float>(p->getX()) / oldW)) : 0;
-        const int y = oldH > 0.0f ? static_cast<int>(static_cast<float>(getHeight()) * (static_cast<float>(p->getY()) / oldH)) : 0;
+        const int x =
+            oldW > 0.0f
+                ? static_cast<int>(static_cast<float>(getWidth()) * (static_cast<float>(p->getX()) / oldW))
+                : 0;
+        const int y =
+            oldH > 0.0f
+                ? static_cast<int>(static_cast<float>(getHeight()) * (static_cast<float>(p->getY()) / oldH))
+                : 0;
         p->setBounds(x, y, c, c);
     }
     mLastLayoutBounds = getBounds();

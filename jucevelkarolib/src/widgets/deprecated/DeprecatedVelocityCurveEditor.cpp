@@ -26,10 +26,9 @@ bool DeprecatedVelocityFlag(const rapidxml::xml_node<char>* node, const char* na
 
 } // namespace
 
-DeprecatedVelocityCurveEditor::DeprecatedVelocityCurveEditor(const std::string& name,
-                                                             DeclarativeUI::IParameterControllerGenerator* generator,
-                                                             const std::vector<std::uint32_t>& ids, bool firstFixed,
-                                                             bool lastFixed, int gapSize)
+DeprecatedVelocityCurveEditor::DeprecatedVelocityCurveEditor(
+    const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+    const std::vector<std::uint32_t>& ids, bool firstFixed, bool lastFixed, int gapSize)
     : DeprecatedBasicCurveEditor(name, firstFixed, lastFixed, gapSize), IViewControlled(generator, ids, this),
       mPointCountParam(ids.at(kIndicatorCount)), mCurveParams(ids.begin() + kIndicatorCount + 1, ids.end()),
       mIndicatorParams(ids.begin(), ids.begin() + kIndicatorCount), mIndicatorCounters(kIndicatorCount, 0),
@@ -44,7 +43,8 @@ DeprecatedVelocityCurveEditor::~DeprecatedVelocityCurveEditor()
 }
 
 std::unique_ptr<DeclarativeUI::SmartComponent>
-DeprecatedVelocityCurveEditor::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+DeprecatedVelocityCurveEditor::Create(const Node* node, const std::string& name,
+                                      DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         ThrowCException("No element for velocitycurveeditor " + name, {kSource});
@@ -59,8 +59,8 @@ DeprecatedVelocityCurveEditor::Create(const Node* node, const std::string& name,
         ThrowCException("Velocity curve editor - Wrong number of curve parameters", {kSource});
     if ((parameters.paramIds.size() - kIndicatorCount - 1) % 2 != 0)
         ThrowCException("Velocity curve editor - Wrong number of curve parameters", {kSource});
-    return std::make_unique<DeprecatedVelocityCurveEditor>(name, shared.mGenerator, parameters.paramIds, firstFixed,
-                                                           lastFixed, gapSize);
+    return std::make_unique<DeprecatedVelocityCurveEditor>(name, shared.mGenerator, parameters.paramIds,
+                                                           firstFixed, lastFixed, gapSize);
 }
 
 void DeprecatedVelocityCurveEditor::UpdateAfterChildrenLoading()
@@ -197,9 +197,11 @@ void DeprecatedVelocityCurveEditor::Paint(juce::Graphics& g)
         const int c = mIndicatorCounters[i];
         if (c <= 0)
             continue;
-        const int alpha = static_cast<float>(c) * 0.05f >= 1.0f ? 255 : static_cast<int>(static_cast<float>(c) * 12.7998f);
+        const int alpha =
+            static_cast<float>(c) * 0.05f >= 1.0f ? 255 : static_cast<int>(static_cast<float>(c) * 12.7998f);
         g.setColour(juce::Colour(0xFFD3D3D3u).withAlpha(static_cast<juce::uint8>(alpha)));
-        const int x = static_cast<int>(static_cast<float>(getWidth() - s) * mIndicatorValues[i] + static_cast<float>(hs));
+        const int x = static_cast<int>(static_cast<float>(getWidth() - s) * mIndicatorValues[i] +
+                                       static_cast<float>(hs));
         int j = n - 2;
         for (int k = 0; k <= n - 2; ++k)
             if (static_cast<float>(GetPoint(k + 1).getX()) + hf > static_cast<float>(x))

@@ -22,12 +22,14 @@ class DeprecatedVelocityCurveEditor : public DeprecatedBasicCurveEditor,
                                       public juce::Timer
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/deprecated/DeprecatedVelocityCurveEditor";
+    static constexpr const char* kSource =
+        "jucevelkarolib/src/widgets/deprecated/DeprecatedVelocityCurveEditor";
     static constexpr std::size_t kIndicatorCount = 128;
     static constexpr int kMarkerTicks = 20;
     static constexpr int kTimerPeriodMs = 60;
 
-    DeprecatedVelocityCurveEditor(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+    DeprecatedVelocityCurveEditor(const std::string& name,
+                                  DeclarativeUI::IParameterControllerGenerator* generator,
                                   const std::vector<std::uint32_t>& ids, bool firstFixed, bool lastFixed,
                                   int gapSize);
     ~DeprecatedVelocityCurveEditor() override;
