@@ -18,8 +18,11 @@ DeprecatedBasicCurveEditor::DeprecatedBasicPoint::DeprecatedBasicPoint(const std
 void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::mouseDown(const juce::MouseEvent& event)
 {
     mPositionAtPress = getPosition();
+    // A removing press deletes this point inside the editor's handler.
+    const juce::Component::SafePointer<DeprecatedBasicPoint> self(this);
     mEditor->PointPressed(mIndex, event);
-    mPressed = true;
+    if (self != nullptr)
+        mPressed = true;
 }
 
 void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::mouseDrag(const juce::MouseEvent& event)
