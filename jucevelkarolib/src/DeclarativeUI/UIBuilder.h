@@ -47,6 +47,12 @@ public:
     static constexpr const char* kSource = "jucevelkarolib/src/DeclarativeUI/UIBuilder";
     // The component-table name of the root view.
     static constexpr const char* kRootComponentName = "View Component";
+    // Views of older instruments keep their original equaliser and velocity
+    // curve editors: outside the main editor, a build for this instrument
+    // name creates "param-eq" and "velocitycurveeditor" from the factories
+    // registered under kLegacyElementPrefix followed by the element name.
+    static constexpr const char* kLegacyInstrumentName = "Tavorin Legacy";
+    static constexpr const char* kLegacyElementPrefix = "legacy:";
 
     // rootView is not owned and may be null until the view exists.
     UIBuilder(SmartComponent* rootView, std::int32_t slotIndex);

@@ -186,8 +186,13 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponent(const Node& node, con
                                                            const std::string& name, bool& buildChildren)
 {
     const bool mainEditor = mShared.mSlotIndex == 0;
+    const bool legacy = !mainEditor && mInstrumentFolder == kLegacyInstrumentName &&
+                        (elementName == "param-eq" || elementName == "velocitycurveeditor");
+    const ComponentFactoryRegistry::Entry* legacyEntry =
+        legacy ? mComponentFactories->Find(kLegacyElementPrefix + elementName) : nullptr;
     if (const ComponentFactoryRegistry::Entry* entry =
-            elementName.empty() ? nullptr : mComponentFactories->Find(elementName))
+            legacyEntry != nullptr ? legacyEntry
+                                   : (elementName.empty() ? nullptr : mComponentFactories->Find(elementName)))
     {
         const unsigned options = entry->options;
         if (!mainEditor && (options & ComponentFactoryRegistry::kPlaceholderOutsideMainEditor) != 0)

@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/widgets/EnvelopeEditorFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/ADSREnvelope.h"
 #include "jucevelkarolib/src/widgets/BasicMultiPointEnvelopEditor.h"
 #include "jucevelkarolib/src/widgets/EightPositionsKeyboard.h"
@@ -18,6 +19,9 @@
 #include "jucevelkarolib/src/widgets/VoiceModulator.h"
 #include "jucevelkarolib/src/widgets/WaveformDisplay.h"
 #include "jucevelkarolib/src/widgets/XYParameterPin.h"
+#include "jucevelkarolib/src/widgets/deprecated/DeprecatedVelocityCurveEditor.h"
+#include "jucevelkarolib/src/widgets/filterScreen/CombFilterScreen.h"
+#include "jucevelkarolib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -41,6 +45,10 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("vocalfilter", &VocalFilterComponentXY::Create);
     registry.Add("xyparameterpin", &XYParameterPin::Create);
     registry.Add("step-sequencer", &StepSequencer::Create);
+    registry.Add("filterscreen_comb", &CombFilterScreen::Create);
+    registry.Add("filterscreen_multimode", &MultiModeBiquadScreen::Create);
+    registry.Add(std::string(DeclarativeUI::UIBuilder::kLegacyElementPrefix) + "velocitycurveeditor",
+                 &DeprecatedVelocityCurveEditor::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -181,8 +181,8 @@ struct ParameterTable
 class WidgetBuilder : public UIBuilder
 {
 public:
-    WidgetBuilder(SmartComponent* root, ParameterTable& table)
-        : UIBuilder(root, 0), mParameters(table.parameters), mLog(table.log), mViews(table.views)
+    WidgetBuilder(SmartComponent* root, ParameterTable& table, std::int32_t slotIndex = 0)
+        : UIBuilder(root, slotIndex), mParameters(table.parameters), mLog(table.log), mViews(table.views)
     {
     }
 
