@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <rapidxml/rapidxml.hpp>
+
 #include "basictools/AlignedAllocator.h"
 #include "jucevelkarolib/src/DeclarativeUI/BuilderObject.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
@@ -13,6 +15,11 @@
 
 namespace Velkaro::JuceVelkaroLib
 {
+
+namespace DeclarativeUI
+{
+struct SShared;
+}
 
 class MessagePopup;
 
