@@ -173,7 +173,11 @@ TEST_F(ComboboxCustomTest, OpenDropDownShowsTheMenuAndItsAnswerWritesInAGesture)
     const auto openDropDown = boost::any_cast<UI::SlotFunctionOf<UI::e_void_void>>(entry.value);
 
     openDropDown();
-    Pump(30);
+    // The menu opens asynchronously: a loaded machine may take a while.
+    for (int waited = 0;
+         waited < 5000 && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+         waited += 10)
+        Pump(10);
     EXPECT_FALSE(combo->GetCustomComp()->isVisible()) << "the slot opens the list menu, not the panel";
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "a menu is showing";
     Pump(30);
