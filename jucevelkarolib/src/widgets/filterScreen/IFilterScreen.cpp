@@ -14,6 +14,27 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+// Draws a texture, untinted, over the w x h area at the origin.
+static void DrawFilterScreenTexture(GLuint texture, float w, float h)
+{
+    using namespace juce::gl;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(0.0f, h);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(w, h);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(w, 0.0f);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+}
+
 namespace
 {
 
@@ -243,21 +264,8 @@ void IFilterScreen::DrawGlowPasses(float w2, float h)
                                                 {
                                                     if (narrow <= 0)
                                                         return;
-                                                    glEnable(GL_TEXTURE_2D);
-                                                    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(narrow));
-                                                    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-                                                    glBegin(GL_QUADS);
-                                                    glTexCoord2f(0.0f, 0.0f);
-                                                    glVertex2f(0.0f, 0.0f);
-                                                    glTexCoord2f(0.0f, 1.0f);
-                                                    glVertex2f(0.0f, h);
-                                                    glTexCoord2f(1.0f, 1.0f);
-                                                    glVertex2f(w2, h);
-                                                    glTexCoord2f(1.0f, 0.0f);
-                                                    glVertex2f(w2, 0.0f);
-                                                    glEnd();
-                                                    glBindTexture(GL_TEXTURE_2D, 0);
-                                                    glDisable(GL_TEXTURE_2D);
+                                                    DrawFilterScreenTexture(static_cast<GLuint>(narrow), w2,
+                                                                            h);
                                                 },
                                                 {0.0f, 0.0f, w2, h});
     // Back to the parent's frame buffer, viewport and scissor.
@@ -331,21 +339,7 @@ void IFilterScreen::DrawOpenGL()
 
     if (mDrawGlow && mWideGlow != nullptr && mWideGlow->isValid())
     {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, mWideGlow->getTextureID());
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex2f(0.0f, 0.0f);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex2f(0.0f, h);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex2f(w2, h);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex2f(w2, 0.0f);
-        glEnd();
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDisable(GL_TEXTURE_2D);
+        DrawFilterScreenTexture(mWideGlow->getTextureID(), w2, h);
     }
 
     OpenGLGraphicalUtility::SetColour(colour);
