@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <string>
 
@@ -9,27 +8,38 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-// The debug toolbar's parameter tool: shows the id of the parameter the
-// target is bound to ("param") and takes a display name for it
-// ("display_name", kept on Return). The names wait in memory until saved.
+// The debug toolbar's parameter tool: for the target's current parameter it
+// shows the parameter's name ("param"), its value ("val") and its display
+// name ("display_name"), and takes a new display name typed there (kept on
+// Return or when the field loses the focus). The names wait in memory until
+// SaveDisplayNames writes them into the contents file of the resources
+// folder; the running plug-in keeps its names until that file is read again.
 class SmartComponentParamEditor : public DebugToolbarComponent
 {
 public:
     explicit SmartComponentParamEditor(const std::string& name);
+    ~SmartComponentParamEditor() override;
 
     void OnTargetChanged() override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
+    void textEditorFocusLost(juce::TextEditor& editor) override;
 
-    // Writes the waiting names into the contents file. No file is known to
-    // this tool yet: it answers false and keeps them.
+    // Keeps text as the waiting display name of the parameter last shown.
+    void RecordDisplayName(const std::string& text);
+    // Writes the waiting names as "display_name" attributes of the matching
+    // "param" elements of the contents file. False, keeping the names, when
+    // the file does not exist or cannot be read or written.
     bool SaveDisplayNames();
-    const std::map<std::uint32_t, std::string>& GetPendingNames() const noexcept { return mPending; }
+
+    const std::map<std::string, std::string>& GetPendingNames() const noexcept
+    {
+        return mPendingDisplayNames;
+    }
+    const std::string& GetCurrentParamName() const noexcept { return mCurrentParamName; }
 
 private:
-    // The target's first bound parameter, if it has one.
-    bool TargetParam(std::uint32_t& id) const;
-
-    std::map<std::uint32_t, std::string> mPending;
+    std::string mCurrentParamName;
+    std::map<std::string, std::string> mPendingDisplayNames;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -1,4 +1,6 @@
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@ namespace
 using namespace WidgetTest;
 using Velkaro::JuceVelkaroLib::DebugToolbar;
 using Velkaro::JuceVelkaroLib::SmartComponentMover;
+using Velkaro::JuceVelkaroLib::SmartComponentParamEditor;
 namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
 
 // The root view's part: hears the toolbar's buttons.
@@ -163,6 +166,241 @@ TEST_F(DebugToolbarTest, FieldValuesAreTruncatedExpressions)
     EXPECT_EQ(mover.getWidth(), 215 + 4 * 115);
     EXPECT_EQ(mover.FindItem("y")->getX(), 215 + 115);
     EXPECT_EQ(mover.FindItem("y")->GetLabel().GetText(), "y");
+}
+
+// The mover's own moves: drags with Alt and arrow keys keep the target in its
+// parent and store the place in the parent's layout record.
+class ComponentMoverTest : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        mPanel.setBounds(0, 0, 400, 300);
+        auto knob = std::make_unique<UI::SmartComponent>("knob");
+        mKnob = knob.get();
+        mPanel.AttachComponent(std::move(knob));
+        mPanel.addAndMakeVisible(mKnob);
+        mKnob->setBounds(10, 20, 30, 40);
+        mMover.SetTarget(mKnob);
+        mMover.OnTargetChanged();
+    }
+
+    static juce::ModifierKeys Alt()
+    {
+        return juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+    }
+
+    // Press at (5, 5) and drag by (dx, dy) on the target.
+    void Drag(float dx, float dy, juce::ModifierKeys modifiers)
+    {
+        mMover.MousePressed(mKnob, MouseAt(*mKnob, 5, 5, modifiers));
+        mMover.MouseDragged(mKnob, MouseAt(*mKnob, 5 + dx, 5 + dy, modifiers, 1, {5, 5}));
+    }
+
+    std::string Field(const char* name) const
+    {
+        return mMover.FindItem(name)->GetField().getText().toStdString();
+    }
+
+    UI::SmartComponent mPanel{"panel"};
+    UI::SmartComponent* mKnob = nullptr;
+    SmartComponentMover mMover{"Component Mover"};
+};
+
+TEST_F(ComponentMoverTest, AltDragsMoveInsideTheParentAndUpdateItsRecord)
+{
+    struct Case
+    {
+        float dx, dy;
+        juce::Point<int> expected;
+    };
+    for (const Case& c : {Case{25, 7, {35, 27}}, Case{1000, 0, {370, 20}}, Case{-1000, -1000, {0, 0}},
+                          Case{0, 1000, {10, 260}}})
+    {
+        mKnob->setBounds(10, 20, 30, 40);
+        Drag(c.dx, c.dy, Alt());
+        EXPECT_EQ(mKnob->getPosition(), c.expected) << c.dx << "," << c.dy;
+        EXPECT_EQ(mKnob->getWidth(), 30);
+        EXPECT_EQ(Field("x"), std::to_string(c.expected.x)) << "a drag refreshes the fields";
+        const auto* entry = mPanel.GetAttachedEntry(mKnob);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_DOUBLE_EQ(entry->x, c.expected.x) << "unscaled bounds at scale 1";
+        EXPECT_DOUBLE_EQ(entry->y, c.expected.y);
+    }
+    EXPECT_EQ(mMover.GetDragOrigin(), juce::Point<int>(10, 20));
+
+    // A drag without Alt moves nothing, and the press hands the focus on.
+    mKnob->setBounds(10, 20, 30, 40);
+    Drag(50, 50, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ(mKnob->getPosition(), juce::Point<int>(10, 20));
+    EXPECT_FALSE(mMover.getWantsKeyboardFocus());
+    mMover.MousePressed(mKnob, MouseAt(*mKnob, 5, 5, Alt()));
+    EXPECT_TRUE(mMover.getWantsKeyboardFocus()) << "an Alt press takes the focus for the arrow keys";
+}
+
+TEST_F(ComponentMoverTest, ArrowKeysStepByOnePixelInsideTheParent)
+{
+    struct Case
+    {
+        juce::Rectangle<int> start;
+        int key;
+        juce::Point<int> expected;
+    };
+    const Case cases[] = {
+        {{10, 20, 30, 40}, juce::KeyPress::upKey, {10, 19}},
+        {{10, 20, 30, 40}, juce::KeyPress::downKey, {10, 21}},
+        {{10, 20, 30, 40}, juce::KeyPress::rightKey, {11, 20}},
+        {{0, 20, 30, 40}, juce::KeyPress::leftKey, {0, 20}},
+        {{370, 20, 30, 40}, juce::KeyPress::rightKey, {370, 20}},
+        {{5, 20, 500, 40}, juce::KeyPress::rightKey, {0, 20}},
+    };
+    for (const Case& c : cases)
+    {
+        mKnob->setBounds(c.start);
+        mMover.OnTargetChanged();
+        EXPECT_TRUE(mMover.keyPressed(juce::KeyPress(c.key)));
+        EXPECT_EQ(mKnob->getPosition(), c.expected) << c.start.toString();
+        EXPECT_EQ(mKnob->getBounds().getWidth(), c.start.getWidth());
+        EXPECT_EQ(Field("x"), std::to_string(c.start.getX())) << "keys leave the fields as they were";
+        EXPECT_DOUBLE_EQ(mPanel.GetAttachedEntry(mKnob)->x, c.expected.x);
+    }
+    EXPECT_FALSE(mMover.keyPressed(juce::KeyPress('a')));
+    mMover.SetTarget(nullptr);
+    EXPECT_FALSE(mMover.keyPressed(juce::KeyPress(juce::KeyPress::leftKey))) << "no target, key not used";
+}
+
+TEST_F(ComponentMoverTest, APlainParentTakesKeysButNoDrags)
+{
+    juce::Component plain;
+    plain.setBounds(0, 0, 200, 100);
+    UI::SmartComponent loose("loose");
+    loose.setBounds(50, 50, 20, 20);
+    plain.addAndMakeVisible(loose);
+    mMover.SetTarget(&loose);
+    mMover.MousePressed(&loose, MouseAt(loose, 5, 5, Alt()));
+    mMover.MouseDragged(&loose, MouseAt(loose, 25, 5, Alt(), 1, {5, 5}));
+    EXPECT_EQ(loose.getPosition(), juce::Point<int>(50, 50));
+    EXPECT_TRUE(mMover.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(loose.getPosition(), juce::Point<int>(50, 51));
+    // Typed bounds are applied as typed, without limits.
+    mMover.SetItemText("x", "10+5");
+    mMover.SetItemText("y", "-4");
+    mMover.SetItemText("w", "900");
+    mMover.SetItemText("h", "20");
+    mMover.textEditorReturnKeyPressed(mMover.FindItem("x")->GetField());
+    EXPECT_EQ(loose.getBounds(), juce::Rectangle<int>(15, -4, 900, 20));
+    mMover.SetTarget(nullptr);
+}
+
+// The parameter tool shows the target's parameter, collects typed display
+// names and writes them into the contents file of the resources folder.
+class ComponentParamEditorTest : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        mTable.parameters[7] = WidgetParam{"filter_cutoff"};
+        mTable.parameters[7].value = 0.5f;
+        mTable.parameters[8] = WidgetParam{"filter_env_a"};
+        mTable.parameters[9] = WidgetParam{"gain"};
+        ASSERT_TRUE(Build(R"(<buttoncontrolled title="cut" param="7" x="0" y="0" w="40" h="20"/>)"
+                          R"(<buttoncontrolled title="att" param="8" x="50" y="0" w="40" h="20"/>)"
+                          R"(<buttoncontrolled title="gain" param="9" x="100" y="0" w="40" h="20"/>)"
+                          R"(<button title="free" x="150" y="0" w="40" h="20"/>)"))
+            << mBuilder->GetLastError();
+        mBound = Component("cut");
+        ASSERT_NE(mBound, nullptr);
+    }
+
+    std::string Field(const char* name) const
+    {
+        return mEditor.FindItem(name)->GetField().getText().toStdString();
+    }
+
+    void Select(UI::SmartComponent* component)
+    {
+        mEditor.SetTarget(component);
+        mEditor.OnTargetChanged();
+    }
+
+    void Type(const std::string& text)
+    {
+        juce::TextEditor& field = mEditor.FindItem("display_name")->GetField();
+        field.setText(text);
+        mEditor.textEditorReturnKeyPressed(field);
+    }
+
+    std::string ReadContents() const
+    {
+        std::ifstream in(mResources / "Tavorin.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    SmartComponentParamEditor mEditor{"Component Param Editor"};
+    UI::SmartComponent* mBound = nullptr;
+};
+
+TEST_F(ComponentParamEditorTest, ShowsTheParameterAndKeepsTypedNamesUntilSaved)
+{
+    EXPECT_EQ(mEditor.getWidth(), 215 + 115 + 365);
+    EXPECT_EQ(mEditor.FindItem("display_name")->getX(), 330);
+
+    Select(mBound);
+    EXPECT_EQ((std::vector<std::string>{Field("param"), Field("val"), Field("display_name")}),
+              (std::vector<std::string>{"filter_cutoff", "0.5000", "filter_cutoff"}));
+    Type("Cutoff");
+    EXPECT_EQ(mEditor.GetPendingNames().at("filter_cutoff"), "Cutoff");
+
+    // Another selection, then back: the waiting name is shown.
+    Select(Component("free"));
+    EXPECT_EQ(Field("param"), "");
+    EXPECT_EQ(Field("display_name"), "");
+    Type("Stray");
+    EXPECT_EQ(mEditor.GetPendingNames().size(), 1u) << "a component without a parameter names nothing";
+    Select(mBound);
+    EXPECT_EQ(Field("display_name"), "Cutoff");
+
+    // Focus loss keeps the text as Return does.
+    juce::TextEditor& field = mEditor.FindItem("display_name")->GetField();
+    field.setText("Cut-off");
+    mEditor.textEditorFocusLost(field);
+    EXPECT_EQ(mEditor.GetPendingNames().at("filter_cutoff"), "Cut-off");
+
+    EXPECT_FALSE(mEditor.SaveDisplayNames()) << "no contents file";
+    EXPECT_EQ(mEditor.GetPendingNames().size(), 1u) << "the names wait for a file";
+}
+
+TEST_F(ComponentParamEditorTest, SavingWritesDisplayNamesIntoBlocksAndParams)
+{
+    ToolkitTest::WriteFile(mResources / "Tavorin.xml",
+                           "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
+                           "<vst>\n"
+                           "<block name=\"filter\"><param name=\"cutoff\" mapping=\"Exp\"/>"
+                           "<block name=\"env\"><param name=\"a\" display_name=\"Old\"/></block></block>\n"
+                           "<param name=\"cutoff\"/>\n<param display_name=\"nameless\"/>\n"
+                           "</vst>\n<internal><param name=\"gain\"/></internal>\n</rootnode>\n");
+    for (const auto& [component, name] :
+         {std::pair<const char*, const char*>{"cut", "Cutoff"}, {"att", "Attack"}, {"gain", "Level"}})
+    {
+        Select(Component(component));
+        Type(name);
+    }
+
+    ASSERT_TRUE(mEditor.SaveDisplayNames());
+    EXPECT_TRUE(mEditor.GetPendingNames().empty());
+    const std::string text = ReadContents();
+    EXPECT_NE(text.find(R"(<param name="cutoff" mapping="Exp" display_name="Cutoff")"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"(<param name="a" display_name="Attack")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(<param name="gain" display_name="Level")"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Old"), std::string::npos) << "an existing display name is replaced";
+    EXPECT_NE(text.find(R"(<param name="cutoff"/>)"), std::string::npos)
+        << "a top-level cutoff is not filter_cutoff: " << text;
+    EXPECT_NE(text.find(R"(display_name="nameless")"), std::string::npos) << "a param without a name stays";
 }
 
 } // namespace
