@@ -16,6 +16,7 @@
 
 namespace Velkaro::JuceVelkaroLib
 {
+class IMidiAssignmentManager;
 class IPresetManager;
 class ISamplesManager;
 class MessageManager;
@@ -82,6 +83,9 @@ struct SShared
     // Given by the plug-in before the build; not owned.
     ISamplesManager* mSamplesManager = nullptr;
     IPresetManager* mPresetManager = nullptr;
+    // The plug-in object's MIDI-learn interface, handed to the learn records
+    // of parameter-bound widgets; may stay null (no assignments shown).
+    IMidiAssignmentManager* mMidiAssignmentManager = nullptr;
     // The GUI's missing-sample popup and its window resizers, as the build
     // made them; owned by the component tree, so they read null once gone.
     juce::Component::SafePointer<SmartComponent> mSampleMissingPopup;

@@ -252,13 +252,17 @@ public:
     // The colour selector a "color_selector" shared section opened; null without.
     juce::Component* GetColorSelector() const noexcept { return mColorSelector.get(); }
     void SetHostNksCallbacks(bool on) noexcept { mShared.mHostNksCallbacks = on; }
-    // The plug-in object's MIDI-learn interface, handed to every slider's
-    // learn records; not owned, may stay null (no assignments shown).
+    // The plug-in object's MIDI-learn interface, handed to the learn records
+    // of parameter-bound widgets; not owned, may stay null (no assignments
+    // shown).
     void SetMidiAssignmentManager(IMidiAssignmentManager* manager) noexcept
     {
-        mMidiAssignmentManager = manager;
+        mShared.mMidiAssignmentManager = manager;
     }
-    IMidiAssignmentManager* GetMidiAssignmentManager() const noexcept { return mMidiAssignmentManager; }
+    IMidiAssignmentManager* GetMidiAssignmentManager() const noexcept
+    {
+        return mShared.mMidiAssignmentManager;
+    }
     bool HasHostNksCallbacks() const noexcept { return mShared.mHostNksCallbacks; }
 
     // ---- Parameters ----
@@ -377,7 +381,6 @@ private:
     // them.
     std::unique_ptr<TooltipSet> mTooltips;
     std::string mMessageManagerParent;
-    IMidiAssignmentManager* mMidiAssignmentManager = nullptr;
     // Takes a component out of the table when it is destroyed, so no look-up
     // after the build reaches a dead widget. Declared last: it goes first.
     std::unique_ptr<RegistryWatcher> mRegistryWatcher;

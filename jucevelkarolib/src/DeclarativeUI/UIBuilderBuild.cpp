@@ -440,7 +440,8 @@ bool UIBuilder::CreateSliderComponent(std::unique_ptr<SmartComponent>& result, c
                                       const std::string& elementName, const std::string& name)
 {
     const ComponentFactoryRegistry::SliderFactory factory = mComponentFactories->GetSliderFactory();
-    return factory != nullptr && factory(result, node, elementName, name, mMidiAssignmentManager, mShared);
+    return factory != nullptr &&
+           factory(result, node, elementName, name, mShared.mMidiAssignmentManager, mShared);
 }
 
 std::unique_ptr<ISmartComponentListener> UIBuilder::CreateCustomListener(const Node&, const std::string&)

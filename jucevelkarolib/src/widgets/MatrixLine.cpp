@@ -79,6 +79,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> MatrixLine::Create(const Node* no
     else
         ThrowCException("matrixline " + name + " binds no parameter", {"MatrixLine::Create"});
     auto line = std::make_unique<MatrixLine>(name, shared.mGenerator, paramId, settings);
+    line->InitMidiAssignables(shared.mMidiAssignmentManager, line.get());
     if (shared.mParamTooltipManager != nullptr)
         ParamTooltipManager::Register(shared, *line, *line, parameters);
     return line;
@@ -135,6 +136,10 @@ void MatrixLine::Paint(juce::Graphics& g)
         const int w = x + mCellSize > getWidth() ? getWidth() - x : mCellSize;
         g.drawImage(*image, x, 0, w, mCellSize, 0, 0, image->getWidth(), image->getHeight());
     }
+    // While a learn display is on, the row shows whether its parameter can
+    // be or is assigned.
+    if (GetBindingCount() > 0 && GetBinding(0).midi.PaintLearnOverlay(g))
+        g.fillRect(getLocalBounds());
 }
 
 void MatrixLine::mouseDown(const juce::MouseEvent& event)

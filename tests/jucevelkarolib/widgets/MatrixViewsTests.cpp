@@ -93,6 +93,29 @@ TEST_F(MatrixViewsTest, AClickTogglesTheBitOfItsColumnInOneEdit)
     EXPECT_EQ(image.getPixelAt(110, 10).getAlpha(), 0) << "outside the mask";
 }
 
+TEST_F(MatrixViewsTest, ARowTakesPartInMidiLearn)
+{
+    mTable.parameters[90].midiAssignable = true;
+    ASSERT_NE(BuildMatrix(), nullptr);
+    auto* row = Widget<MatrixLine>("r0");
+    ASSERT_NE(row, nullptr);
+    auto& midi = *row->GetMidiAssignable(90);
+    EXPECT_EQ(midi.GetComponent(), row) << "the row's learn record is bound to it";
+    EXPECT_TRUE(midi.IsAssignable()) << "read from the parameter";
+
+    const auto paintedAlpha = [row]
+    {
+        juce::Image image(juce::Image::ARGB, 240, 20, true);
+        juce::Graphics g(image);
+        row->Paint(g);
+        return image.getPixelAt(110, 10).getAlpha();
+    };
+    EXPECT_EQ(paintedAlpha(), 0);
+    midi.SetLearnFrameVisible(true);
+    EXPECT_GT(paintedAlpha(), 0) << "the learn display marks the whole row";
+    midi.SetLearnFrameVisible(false);
+}
+
 TEST_F(MatrixViewsTest, TheHighlightFollowsThePointerOverItsRows)
 {
     MatrixHighlight* highlight = BuildMatrix();

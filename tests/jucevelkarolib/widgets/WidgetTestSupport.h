@@ -47,6 +47,7 @@ struct WidgetParam
     Velkaro::MappingTools::ParamMapping mapping;
     bool allowsDoubleClickReset = true;
     bool takesClicks = false;
+    bool midiAssignable = false;
 };
 
 class WidgetController : public IParameterController
@@ -106,6 +107,7 @@ public:
     Velkaro::MappingTools::ParamMapping GetMapping() override { return mParameter.mapping; }
     bool OnControlClicked(bool, bool) override { return mParameter.takesClicks; }
     bool AllowsDoubleClickReset() override { return mParameter.allowsDoubleClickReset; }
+    bool IsMidiAssignable() override { return mParameter.midiAssignable; }
 
 private:
     std::uint32_t mId;
