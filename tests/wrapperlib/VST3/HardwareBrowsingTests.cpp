@@ -44,10 +44,12 @@ constexpr uint32_t kActiveFilterPreset = 7;
 constexpr uint32_t kActiveFilterCategory = 8;
 constexpr uint32_t kSelectFilterSnapshot = 9;
 constexpr uint32_t kClearFilters = 10;
+constexpr uint32_t kOctPlus = 11;
 // Then the internal settings.
 constexpr uint32_t kTextToSpeech = 0x80000000u;
 constexpr uint32_t kFilterDisplay = 0x80000001u;
 constexpr uint32_t kLiveTab = 0x80000002u;
+constexpr uint32_t kPart1Octave = 0x80000005u;
 } // namespace BrowsingIds
 
 int32_t BrowsingInstrument()
@@ -61,7 +63,7 @@ int32_t BrowsingInstrument()
         for (const char* name :
              {"Browse Preset", "Browse Filter", "Next Preset", "Select Preset Timeout", "Validate Preset",
               "Validate Filter", "Select Multi Filter", "Active Filter Preset", "Active Filter Category",
-              "Select MyrvanMk2 Filter", "Clear Filters"})
+              "Select MyrvanMk2 Filter", "Clear Filters", "Oct Plus"})
         {
             ParamDescriptor d;
             d.mName = d.mDisplayName = name;
@@ -85,6 +87,7 @@ int32_t BrowsingInstrument()
         internal("Hardware MyrvanMk2 Filter Display", {"Bass", "Keys", "Pads", "Leads"});
         for (const char* name : {"ControllerTabSelect1", "ControllerTabSelect2", "ControllerTabSelect3"})
             internal(name, {});
+        internal("Slot1_TransposeOctave", {"-1", "0", "+1"});
         return static_cast<int32_t>(at);
     }();
     return index;
@@ -663,6 +666,28 @@ TEST_F(HardwareBrowsingTest, TabButtonsAndSteppedPresetsAreSpoken)
     EXPECT_FALSE(mBrowser->mLiveTabHeld);
     Turn(BrowsingIds::kNextPreset, 1.0f);
     EXPECT_EQ(mSpoken, (std::vector<std::string>{"Select Live", "Browsing Bass,  Deep"}));
+}
+
+TEST_F(HardwareBrowsingTest, OctaveButtonsMoveOnlyThePartWhoseTabIsHeld)
+{
+    struct Case
+    {
+        bool part1Held;
+        float octave;
+        std::vector<std::string> spoken;
+    };
+    const Case cases[] = {
+        {false, 0.0f, {}}, {true, 0.5f, {"Octave Part 1 0"}}, {true, 1.0f, {"Octave Part 1 +1"}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.octave);
+        mSpoken.clear();
+        mPlugin->GetParamMappingMgr().SetTabHeld(1, c.part1Held);
+        Turn(BrowsingIds::kOctPlus, 1.0f);
+        Turn(BrowsingIds::kOctPlus, 0.0f);
+        EXPECT_FLOAT_EQ(mPlugin->GetParamValue(BrowsingIds::kPart1Octave), c.octave);
+        EXPECT_EQ(mSpoken, c.spoken);
+    }
 }
 
 } // namespace

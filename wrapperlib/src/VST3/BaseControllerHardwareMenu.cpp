@@ -97,7 +97,8 @@ void BaseController::OnValidateButton(float value)
     // controller's first message, the other validate button) likes nothing.
     const bool longPress = mValidatePressTime && now - *mValidatePressTime > kLikeHoldTime;
     mValidatePressTime.reset();
-    if (longPress && mPresetManager != nullptr && !mPresetManager->GetPresetBrowserController().mFilterBrowsing)
+    if (longPress && mPresetManager != nullptr &&
+        !mPresetManager->GetPresetBrowserController().mFilterBrowsing)
     {
         const bool wasLiked = mPresetManager->IsCurrentPresetLiked();
         mPresetManager->SetCurrentPresetLiked(!wasLiked);
@@ -226,8 +227,9 @@ void BaseController::ReactToFilterSnapshot(float value)
         const auto count = static_cast<std::int32_t>(
             mDescProxy.GetDescriptor(static_cast<std::uint32_t>(display)).GetItemCount());
         if (count > 0)
-            item = std::clamp(static_cast<std::int32_t>(ReadReservedValue(display) * static_cast<float>(count)),
-                              0, count - 1);
+            item =
+                std::clamp(static_cast<std::int32_t>(ReadReservedValue(display) * static_cast<float>(count)),
+                           0, count - 1);
     }
     mPresetManager->GetPresetBrowserController().SelectHardwareFilter(item, snapshot);
 }
