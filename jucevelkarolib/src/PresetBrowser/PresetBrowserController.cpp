@@ -2,6 +2,8 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/TextToSpeechManager.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -17,6 +19,26 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, IPres
 PresetBrowserController::~PresetBrowserController() = default;
 
 void PresetBrowserController::Initialise() {}
+
+void PresetBrowserController::SetViewsAttached(bool attached)
+{
+    mViewsAttached = attached;
+    if (!attached)
+        SetBlockingPopups(nullptr, nullptr);
+}
+
+void PresetBrowserController::SetBlockingPopups(juce::Component* first, juce::Component* second)
+{
+    mBlockingPopups = {first, second};
+}
+
+bool PresetBrowserController::IsPopupShowing() const
+{
+    for (const auto& popup : mBlockingPopups)
+        if (popup != nullptr && popup->isVisible())
+            return true;
+    return false;
+}
 
 void PresetBrowserController::PopulateDatabase(bool, bool, bool)
 {
@@ -75,6 +97,39 @@ std::string PresetBrowserController::GetBrowseDisplayText(const HardwareDisplayN
 {
     const bool loaded = !name.empty() && name == mLoadedPresetName;
     return GetDisplayLabel(record) + ":\n" + (loaded ? "*" : " ") + name;
+}
+
+std::string PresetBrowserController::GetLoadedPresetDisplayText() const
+{
+    const std::string instrument =
+        mPresetManager != nullptr ? GetInstrumentName(mPresetManager->GetCurrentPreset().mId.mInstrumentId)
+                                  : std::string();
+    return instrument + "\n" + mLoadedPresetName;
+}
+
+std::string PresetBrowserController::GetPlaylistEntryLabel(bool)
+{
+    GetPlaylistController();
+    return std::string();
+}
+
+std::string PresetBrowserController::GetPlaylistEntrySection()
+{
+    GetPlaylistController();
+    return std::string();
+}
+
+void PresetBrowserController::GetBrowsingSummary(const HardwareDisplayName& record)
+{
+    const std::string prefix = "Browsing " + record.title + ", ";
+    if (prefix != mSpokenPrefix)
+    {
+        mSpokenPrefix = prefix;
+        mSpokenPrefixChanged = true;
+    }
+    ITextToSpeechManager& speech = GetTextToSpeechManager();
+    speech.SetPrefix(mSpokenPrefix);
+    speech.Speak(record.name);
 }
 
 void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -7,6 +8,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <boost/signals2/signal.hpp>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
@@ -49,7 +53,7 @@ public:
     bool IsInitialisingDatabase() const { return mInitialisingDatabase.load(std::memory_order_acquire); }
 
     // Switched off, every reference to browser views is dropped.
-    void SetViewsAttached(bool attached) { mViewsAttached = attached; }
+    void SetViewsAttached(bool attached);
     bool AreViewsAttached() const { return mViewsAttached; }
 
     // Logs and throws: no playlist controller exists yet.
@@ -75,6 +79,18 @@ public:
     virtual std::string GetBrowseDisplayText(const HardwareDisplayName& record,
                                              const std::string& name) const;
     virtual HardwareDisplayName GetHighlightedDisplayName() const { return {}; }
+    // The two display lines of the loaded preset: its instrument's name,
+    // then its own name.
+    virtual std::string GetLoadedPresetDisplayText() const;
+    // The playlist's current entry (numbered: its number, a blank, its
+    // name) and the section holding it; both throw while there is no
+    // playlist controller.
+    virtual std::string GetPlaylistEntryLabel(bool numbered);
+    virtual std::string GetPlaylistEntrySection();
+    // Announces a browse result: "Browsing " + title + ", " becomes the
+    // spoken prefix (marked changed when it differs), then the name is
+    // spoken.
+    virtual void GetBrowsingSummary(const HardwareDisplayName& record);
     virtual void UpdateSmartFilledControllers(bool refilter);
     void UpdateResults(bool rerunQuery, bool);
     // A saved preset file enters the database (time 0: the file's own
@@ -118,6 +134,16 @@ public:
     ITextToSpeechManager& GetTextToSpeechManager();
     void SetTextToSpeechManager(std::unique_ptr<ITextToSpeechManager> manager);
 
+    // The browser's dialogs that, while one shows, keep the controller
+    // keyboard from browsing (null: none). Forgotten with the views.
+    void SetBlockingPopups(juce::Component* first, juce::Component* second);
+    bool IsPopupShowing() const;
+
+    // The browser view shows and hides its speech settings menu on these;
+    // the keyboard's speech menu emits them.
+    boost::signals2::signal<void()> mOpenSpeechMenuSignal;
+    boost::signals2::signal<void()> mCloseSpeechMenuSignal;
+
     // Browsing state the plug-in object writes and reads.
     bool mValidateHeld = false;
     bool mPreviousHeld = false;
@@ -143,6 +169,7 @@ private:
     std::string mSearchText;
     std::string mLoadedPresetName;
     std::unique_ptr<ITextToSpeechManager> mTextToSpeech;
+    std::array<juce::Component::SafePointer<juce::Component>, 2> mBlockingPopups;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -7,6 +7,7 @@
 #include "wrapperlib/src/VST3/CenterText.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
+#include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "tests/support/TempRoot.h"
@@ -14,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -32,6 +36,20 @@ namespace BrowsingIds
 constexpr uint32_t kBrowsePreset = 0;
 constexpr uint32_t kBrowseFilter = 1;
 constexpr uint32_t kNextPreset = 2;
+constexpr uint32_t kSelectPresetTimeout = 3;
+constexpr uint32_t kValidatePreset = 4;
+constexpr uint32_t kValidateFilter = 5;
+constexpr uint32_t kSelectMultiFilter = 6;
+constexpr uint32_t kActiveFilterPreset = 7;
+constexpr uint32_t kActiveFilterCategory = 8;
+constexpr uint32_t kSelectFilterSnapshot = 9;
+constexpr uint32_t kClearFilters = 10;
+constexpr uint32_t kOctPlus = 11;
+// Then the internal settings.
+constexpr uint32_t kTextToSpeech = 0x80000000u;
+constexpr uint32_t kFilterDisplay = 0x80000001u;
+constexpr uint32_t kLiveTab = 0x80000002u;
+constexpr uint32_t kPart1Octave = 0x80000005u;
 } // namespace BrowsingIds
 
 int32_t BrowsingInstrument()
@@ -42,13 +60,34 @@ int32_t BrowsingInstrument()
         const std::size_t at = std::max<std::size_t>(array->GetCount(), 1);
         array->Resize(at + 1);
         auto& tables = array->GetAt(at);
-        for (const char* name : {"Browse Preset", "Browse Filter", "Next Preset"})
+        for (const char* name :
+             {"Browse Preset", "Browse Filter", "Next Preset", "Select Preset Timeout", "Validate Preset",
+              "Validate Filter", "Select Multi Filter", "Active Filter Preset", "Active Filter Category",
+              "Select MyrvanMk2 Filter", "Clear Filters", "Oct Plus"})
         {
             ParamDescriptor d;
             d.mName = d.mDisplayName = name;
             d.mDefaultValue = ParamValue(64.0f / 127.0f);
             tables.AddVstDescriptor(d, false);
         }
+        const auto internal = [&tables](const char* name, std::vector<std::string> items)
+        {
+            ParamDescriptor d;
+            d.mName = d.mDisplayName = name;
+            d.mDefaultValue = ParamValue(0.0f);
+            d.mSavedInState = d.mSavedInPreset = 0;
+            if (!items.empty())
+            {
+                d.mIsList = true;
+                d.CreateItemList(tables).mItemNames = std::move(items);
+            }
+            tables.AddInternalDescriptor(d);
+        };
+        internal("TextToSpeech", {});
+        internal("Hardware MyrvanMk2 Filter Display", {"Bass", "Keys", "Pads", "Leads"});
+        for (const char* name : {"ControllerTabSelect1", "ControllerTabSelect2", "ControllerTabSelect3"})
+            internal(name, {});
+        internal("Slot1_TransposeOctave", {"-1", "0", "+1"});
         return static_cast<int32_t>(at);
     }();
     return index;
@@ -56,11 +95,24 @@ int32_t BrowsingInstrument()
 
 class BrowsingController final : public Velkaro::WrapperLib::BaseController
 {
+public:
+    Velkaro::WrapperLib::HostKind GetHostKind() const override { return mHostKind; }
+    Velkaro::WrapperLib::HostKind mHostKind = Velkaro::WrapperLib::HostKind::Unknown;
+
 protected:
     bool LoadContents() override
     {
         return GetDescriptorProxy().SetInstrumentIndexForSlot(0, BrowsingInstrument());
     }
+};
+
+// Keeps what would have been spoken.
+class BrowsingSpeech final : public Velkaro::JuceVelkaroLib::ITextToSpeechManager
+{
+public:
+    explicit BrowsingSpeech(std::vector<std::string>& spoken) : mSpoken(spoken) {}
+    void SpeakText(const std::string& text) override { mSpoken.push_back(text); }
+    std::vector<std::string>& mSpoken;
 };
 
 // A browser with a fixed answer to every step, recording the steps.
@@ -87,9 +139,42 @@ public:
         return {};
     }
     HardwareDisplayName GetHighlightedDisplayName() const override { return {"Bass", "Deep"}; }
+    bool IsPlaylistModeActive() const override { return mPlaylist; }
+    void ValidateHighlighted() override { ++mValidated; }
+    HardwareDisplayName ValidateHighlightedFilter(bool) override
+    {
+        ++mValidated;
+        return {"Types", "Pads"};
+    }
+    HardwareDisplayName ActivateFilterPreset() override
+    {
+        ++mActivated;
+        PresetBrowserController::ActivateFilterPreset();
+        return {mActiveTitle, "Piano"};
+    }
+    HardwareDisplayName ActivateFilterCategory() override
+    {
+        ++mActivated;
+        PresetBrowserController::ActivateFilterCategory();
+        return {"Category", "Keys"};
+    }
+    std::string GetPlaylistEntryLabel(bool numbered) override { return numbered ? "3 Deep" : "Deep"; }
+    std::string GetPlaylistEntrySection() override { return "Set 1"; }
+    bool SelectHardwareFilter(int32_t filterIndex, int32_t snapshot) override
+    {
+        mSnapshots.emplace_back(filterIndex, snapshot);
+        return true;
+    }
+    void ClearAllFilters(bool) override { ++mCleared; }
 
     std::vector<int32_t> mSteps;
     int mNext = 0;
+    bool mPlaylist = false;
+    int mValidated = 0;
+    int mActivated = 0;
+    int mCleared = 0;
+    std::string mActiveTitle = "Keys";
+    std::vector<std::pair<int32_t, int32_t>> mSnapshots;
 };
 
 class HardwareBrowsingTest : public ::testing::Test
@@ -106,6 +191,8 @@ protected:
         auto browser = std::make_unique<CannedBrowser>(presets);
         mBrowser = browser.get();
         presets->SetPresetBrowserController(std::move(browser));
+        mBrowser->SetTextToSpeechManager(std::make_unique<BrowsingSpeech>(mSpoken));
+        mBrowser->mSpeechOn = true;
     }
     void TearDown() override
     {
@@ -118,10 +205,18 @@ protected:
         mPlugin->SetParamValue(Velkaro::WrapperLib::MidiControllerOrigin, id, v);
     }
     std::string Shown() const { return mPlugin->GetOutputHWDisplay().GetDisplayText(); }
+    void UseControllers(const std::string& xml)
+    {
+        const std::string path = mRoot.GetPath().string() + "/models.prefmidi.xml";
+        std::ofstream(path) << xml;
+        ASSERT_TRUE(
+            mPlugin->GetOutputMidiManager()->LoadControllersFile(path, mPlugin->GetFunParamNameToId(0)));
+    }
 
     Velkaro::Testing::TempRoot mRoot{"tavorin-browsing-files"};
     BrowsingController* mPlugin = nullptr;
     CannedBrowser* mBrowser = nullptr;
+    std::vector<std::string> mSpoken;
 };
 
 TEST_F(HardwareBrowsingTest, EncoderTurnsStepTheBrowserAndRestAgain)
@@ -223,6 +318,376 @@ TEST_F(HardwareBrowsingTest, NextButtonSelectsAndShowsTheHighlightedPreset)
     Turn(BrowsingIds::kNextPreset, 0.0f);
     EXPECT_EQ(mBrowser->mNext, 1);
     EXPECT_FALSE(mBrowser->mNextHeld);
+}
+
+std::string DisplayLines(const std::string& title, const std::string& name, bool bracketed)
+{
+    using Velkaro::WrapperLib::CenterText;
+    return (bracketed ? "<" + CenterText(title, 14) + ">" : CenterText(title, 16)) + "\n" +
+           CenterText(name, 16);
+}
+
+TEST_F(HardwareBrowsingTest, TimedSelectionStepsTheHighlightAndRests)
+{
+    const float centre = 64.0f / 127.0f;
+    struct Case
+    {
+        float value;
+        std::vector<int32_t> steps;
+    };
+    const Case cases[] = {{70.0f / 127.0f, {1}}, {10.0f / 127.0f, {-1}}, {centre, {}}, {0.0f, {}}};
+    for (const Case& c : cases)
+    {
+        mBrowser->mSteps.clear();
+        Turn(BrowsingIds::kSelectPresetTimeout, c.value);
+        EXPECT_EQ(mBrowser->mSteps, c.steps) << c.value;
+        EXPECT_FLOAT_EQ(mPlugin->GetParamValue(BrowsingIds::kSelectPresetTimeout),
+                        c.steps.empty() ? c.value : centre)
+            << c.value;
+    }
+}
+
+TEST_F(HardwareBrowsingTest, PlaylistBrowsingShowsTheEntryUnderItsSection)
+{
+    mBrowser->mPlaylist = true;
+    Turn(BrowsingIds::kBrowsePreset, 66.0f / 127.0f);
+    EXPECT_EQ(Shown(), DisplayLines("Bass", "Deep 1", false));
+}
+
+TEST_F(HardwareBrowsingTest, ValidateButtonsLoadOnPressAndTellOnRelease)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t id;
+        float value;
+        bool playlist;
+        int validated;
+        std::string shown;
+    };
+    const std::string loaded = mBrowser->GetLoadedPresetDisplayText();
+    const Case cases[] = {
+        {"preset press", BrowsingIds::kValidatePreset, 1.0f, false, 1, ""},
+        {"preset release", BrowsingIds::kValidatePreset, 0.0f, false, 0, loaded},
+        {"preset release in a playlist", BrowsingIds::kValidatePreset, 0.0f, true, 0,
+         DisplayLines("Set 1", "3 Deep", false)},
+        {"filter press", BrowsingIds::kValidateFilter, 1.0f, false, 1, DisplayLines("Types", "Pads", true)},
+        {"filter release", BrowsingIds::kValidateFilter, 0.0f, false, 0, DisplayLines("Bass", "Deep", true)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mBrowser->mValidated = 0;
+        mBrowser->mPlaylist = c.playlist;
+        mPlugin->GetOutputHWDisplay().SendDisplayText("");
+        Turn(c.id, c.value);
+        EXPECT_EQ(mBrowser->mValidated, c.validated);
+        EXPECT_EQ(Shown(), c.shown);
+        if (c.id == BrowsingIds::kValidatePreset)
+            EXPECT_EQ(mBrowser->mValidateHeld, c.value > 0.0f);
+    }
+    // A validated filter is announced with its title as the context.
+    EXPECT_EQ(mBrowser->mSpokenPrefix, "Browsing Types, ");
+    EXPECT_NE(std::find(mSpoken.begin(), mSpoken.end(), "Browsing Types,  Pads"), mSpoken.end());
+}
+
+TEST_F(HardwareBrowsingTest, HoldingAValidateButtonLikesOrUnlikesTheCurrentPreset)
+{
+    auto* presets = mPlugin->GetPresetManager();
+    presets->GetCurrentPresetRef().mId.mName = "Warm Pad";
+    struct Case
+    {
+        const char* what;
+        bool press;
+        std::chrono::milliseconds hold;
+        bool filterBrowsing;
+        bool liked;
+        std::vector<std::string> spoken;
+    };
+    const Case cases[] = {
+        {"short press", true, std::chrono::milliseconds(0), false, false, {}},
+        {"release without a press", false, std::chrono::milliseconds(0), false, false, {}},
+        {"long press", true, std::chrono::milliseconds(1050), false, true, {"Preset Warm Pad liked"}},
+        {"long press while browsing filters", true, std::chrono::milliseconds(1050), true, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mSpoken.clear();
+        mBrowser->mFilterBrowsing = c.filterBrowsing;
+        if (c.press)
+            Turn(BrowsingIds::kValidateFilter, 1.0f);
+        std::this_thread::sleep_for(c.hold);
+        Turn(BrowsingIds::kValidateFilter, 0.0f);
+        EXPECT_EQ(presets->IsCurrentPresetLiked(), c.liked);
+        std::vector<std::string> liking;
+        for (const std::string& text : mSpoken)
+            if (text.find("liked") != std::string::npos)
+                liking.push_back(text);
+        EXPECT_EQ(liking, c.spoken);
+    }
+}
+
+TEST_F(HardwareBrowsingTest, BothActiveFilterButtonsOpenTheSpeechMenu)
+{
+    int opened = 0;
+    int closed = 0;
+    mBrowser->mOpenSpeechMenuSignal.connect([&opened] { ++opened; });
+    mBrowser->mCloseSpeechMenuSignal.connect([&closed] { ++closed; });
+    const uint32_t preset = BrowsingIds::kActiveFilterPreset;
+    const uint32_t category = BrowsingIds::kActiveFilterCategory;
+    const uint32_t browse = BrowsingIds::kBrowsePreset;
+    const uint32_t validate = BrowsingIds::kValidatePreset;
+    const float up = 66.0f / 127.0f;
+    const float down = 60.0f / 127.0f;
+    struct Step
+    {
+        const char* what;
+        uint32_t id;
+        float value;
+        bool open;
+        bool armed;
+        float speech; // the "TextToSpeech" value after the step
+        std::string shown;
+    };
+    const Step steps[] = {
+        {"one button alone", preset, 1.0f, false, false, 0.0f, "Preset:\n Keys"},
+        {"the other one with it", category, 1.0f, true, false, 0.0f, "BS Settings\nSpeech"},
+        {"a turn while waiting", browse, up, true, false, 0.0f, "BS Settings\nSpeech"},
+        {"validate pressed", validate, 1.0f, true, false, 0.0f, "BS Settings\nSpeech"},
+        {"validate released: editing", validate, 0.0f, true, true, 0.0f, "BS Settings\nSpeech: Off"},
+        {"turned up", browse, up, true, true, 1.0f, "BS Settings\nSpeech: On"},
+        {"turned down", browse, down, true, true, 0.0f, "BS Settings\nSpeech: Off"},
+        {"validate pressed again", validate, 1.0f, true, true, 0.0f, "BS Settings\nSpeech: Off"},
+        {"validate released: closed", validate, 0.0f, false, false, 0.0f, "loaded"},
+        {"buttons released", preset, 0.0f, false, false, 0.0f, "loaded"},
+        {"", category, 0.0f, false, false, 0.0f, "loaded"},
+        {"category alone", category, 1.0f, false, false, 0.0f, DisplayLines("Category", "Keys", true)},
+        {"preset with it", preset, 1.0f, true, false, 0.0f, "BS Settings\nSpeech"},
+        {"preset released", preset, 0.0f, true, false, 0.0f, "BS Settings\nSpeech"},
+        {"a press closes it", preset, 1.0f, false, false, 0.0f, "BS Settings\nSpeech"},
+    };
+    int activated = 0;
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        const int before = mBrowser->mActivated;
+        Turn(s.id, s.value);
+        EXPECT_EQ(mPlugin->IsSpeechMenuOpen(), s.open);
+        EXPECT_EQ(mPlugin->IsSpeechMenuArmed(), s.armed);
+        EXPECT_FLOAT_EQ(mPlugin->GetParamValue(BrowsingIds::kTextToSpeech), s.speech);
+        EXPECT_EQ(Shown(), s.shown == "loaded" ? mBrowser->GetLoadedPresetDisplayText() : s.shown);
+        activated += mBrowser->mActivated - before;
+    }
+    // The menu's own turns never browse.
+    EXPECT_TRUE(mBrowser->mSteps.empty());
+    EXPECT_EQ(activated, 4);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(closed, 2);
+}
+
+TEST_F(HardwareBrowsingTest, ActivatingPresetsShowsTheLabelAndACutTitle)
+{
+    struct Case
+    {
+        std::string title;
+        bool playlist;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Keys", false, "Preset:\n Keys"},
+        {"Seventeen Letters", false, "Preset:\n Seventeen Lette"},
+        {"Keys", true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        mBrowser->mActiveTitle = c.title;
+        mBrowser->mPlaylist = c.playlist;
+        mPlugin->GetOutputHWDisplay().SendDisplayText("");
+        Turn(BrowsingIds::kActiveFilterPreset, 1.0f);
+        Turn(BrowsingIds::kActiveFilterPreset, 0.0f);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_FALSE(mBrowser->mFilterBrowsing);
+    }
+}
+
+TEST_F(HardwareBrowsingTest, SnapshotButtonsSelectTheFilterOfTheKeyboardDisplay)
+{
+    struct Case
+    {
+        float value;
+        float display;
+        std::vector<std::pair<int32_t, int32_t>> selected; // (filter item, snapshot)
+    };
+    const Case cases[] = {
+        {3.0f / 128.0f, 0.6f, {{2, 2}}},
+        {2.0f / 128.0f, 0.6f, {}},
+        {1.0f / 128.0f, 1.0f, {{3, 1}}},
+        {1.0f, 0.0f, {{0, 64}}},
+    };
+    for (const Case& c : cases)
+    {
+        mBrowser->mSnapshots.clear();
+        ParamValue display(c.display);
+        mPlugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, BrowsingIds::kFilterDisplay, display);
+        Turn(BrowsingIds::kSelectFilterSnapshot, c.value);
+        EXPECT_EQ(mBrowser->mSnapshots, c.selected) << c.value;
+    }
+}
+
+TEST_F(HardwareBrowsingTest, AMultiFilterSwitchTheBrowserRefusesSpringsBack)
+{
+    struct Case
+    {
+        float value;
+        float after;
+    };
+    for (const Case& c : {Case{1.0f, 0.0f}, Case{0.7f, 0.0f}, Case{0.3f, 0.3f}})
+    {
+        Turn(BrowsingIds::kSelectMultiFilter, c.value);
+        EXPECT_FLOAT_EQ(mPlugin->GetParamValue(BrowsingIds::kSelectMultiFilter), c.after) << c.value;
+    }
+}
+
+TEST_F(HardwareBrowsingTest, ABrowserDialogStopsBrowsingButNotTheOtherButtons)
+{
+    juce::Component dialog;
+    mBrowser->SetBlockingPopups(nullptr, &dialog);
+    struct Case
+    {
+        bool showing;
+        int browsed; // steps, validations and activations
+        int cleared;
+    };
+    for (const Case& c : {Case{true, 0, 1}, Case{false, 3, 1}})
+    {
+        SCOPED_TRACE(c.showing);
+        dialog.setVisible(c.showing);
+        mBrowser->mSteps.clear();
+        mBrowser->mValidated = mBrowser->mActivated = mBrowser->mCleared = 0;
+        Turn(BrowsingIds::kBrowsePreset, 66.0f / 127.0f);
+        Turn(BrowsingIds::kValidatePreset, 1.0f);
+        Turn(BrowsingIds::kValidatePreset, 0.0f);
+        Turn(BrowsingIds::kActiveFilterCategory, 1.0f);
+        Turn(BrowsingIds::kActiveFilterCategory, 0.0f);
+        Turn(BrowsingIds::kClearFilters, 1.0f);
+        Turn(BrowsingIds::kClearFilters, 0.0f);
+        EXPECT_EQ(static_cast<int>(mBrowser->mSteps.size()) + mBrowser->mValidated + mBrowser->mActivated,
+                  c.browsed);
+        EXPECT_EQ(mBrowser->mCleared, c.cleared);
+    }
+    // Views detached, the dialog is forgotten.
+    dialog.setVisible(true);
+    mBrowser->SetViewsAttached(false);
+    EXPECT_FALSE(mBrowser->IsPopupShowing());
+}
+
+TEST_F(HardwareBrowsingTest, SlowEncoderModelsNeedFiveStepsOneWay)
+{
+    UseControllers(R"(<rootnode><defaultcontroller name="Fast"/>
+        <controller name="Slow" midiname="Slow"><flags slow_browse_encoder="1"/></controller>
+        <controller name="Fast" midiname="Fast"/></rootnode>)");
+    struct Case
+    {
+        const char* controller;
+        std::vector<int32_t> deltas;
+        std::vector<int32_t> steps;
+    };
+    const Case cases[] = {
+        {"Slow", {1, 1, 1, 1, 1}, {0, 0, 0, 0, 1}},
+        {"Slow", {1, 1, -1, -1, -1, -1, -1}, {0, 0, 0, 0, 0, 0, -1}},
+        {"Slow", {-3, -1, -1, -1, -1, 5, 1, 1, 1, 1}, {0, 0, 0, 0, -1, 0, 0, 0, 0, 1}},
+        {"Fast", {1, -5, 0}, {1, -1, 0}},
+    };
+    auto& hardware = *mPlugin->GetOutputMidiManager();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.controller);
+        hardware.SetCurrentControllerByName(c.controller);
+        std::vector<int32_t> steps;
+        for (const int32_t delta : c.deltas)
+            steps.push_back(mPlugin->GetEncoderSteps(delta));
+        EXPECT_EQ(steps, c.steps);
+    }
+    // Through the encoder: only the fifth turn browses.
+    hardware.SetCurrentControllerByName("Slow");
+    mBrowser->mSteps.clear();
+    for (int turn = 0; turn < 5; ++turn)
+        Turn(BrowsingIds::kBrowsePreset, 65.0f / 127.0f);
+    EXPECT_EQ(mBrowser->mSteps, std::vector<int32_t>{1});
+}
+
+TEST_F(HardwareBrowsingTest, ToggleModelsUnderTheirHostTurnEveryMessageIntoAToggle)
+{
+    UseControllers(R"(<rootnode><defaultcontroller name="Plain"/>
+        <controller name="Toggle" midiname="Toggle"><flags emulate_toggle_buttons="1"/></controller>
+        <controller name="Plain" midiname="Plain"/></rootnode>)");
+    using Velkaro::WrapperLib::HostKind;
+    struct Case
+    {
+        const char* controller;
+        HostKind host;
+        uint32_t button; // a button of its own for each case: the states are the process's
+        std::vector<float> values;
+        std::vector<float> seen;
+    };
+    const Case cases[] = {
+        {"Toggle", HostKind::Bitwig, 9001, {1.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 1.0f, 0.0f}},
+        {"Toggle", HostKind::Unknown, 9002, {1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}},
+        {"Plain", HostKind::Bitwig, 9003, {1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}},
+    };
+    auto& hardware = *mPlugin->GetOutputMidiManager();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.controller);
+        hardware.SetCurrentControllerByName(c.controller);
+        mPlugin->mHostKind = c.host;
+        std::vector<float> seen;
+        for (const float value : c.values)
+            seen.push_back(mPlugin->EmulateToggleButton(c.button, value));
+        EXPECT_EQ(seen, c.seen);
+    }
+    // A validate button sending only presses: press, then release.
+    hardware.SetCurrentControllerByName("Toggle");
+    mPlugin->mHostKind = HostKind::Bitwig;
+    mBrowser->mValidated = 0;
+    Turn(BrowsingIds::kValidateFilter, 1.0f);
+    Turn(BrowsingIds::kValidateFilter, 1.0f);
+    EXPECT_EQ(mBrowser->mValidated, 1);
+    EXPECT_EQ(Shown(), DisplayLines("Bass", "Deep", true));
+}
+
+TEST_F(HardwareBrowsingTest, TabButtonsAndSteppedPresetsAreSpoken)
+{
+    Turn(BrowsingIds::kLiveTab, 1.0f);
+    EXPECT_TRUE(mBrowser->mLiveTabHeld);
+    Turn(BrowsingIds::kLiveTab, 0.0f);
+    EXPECT_FALSE(mBrowser->mLiveTabHeld);
+    Turn(BrowsingIds::kNextPreset, 1.0f);
+    EXPECT_EQ(mSpoken, (std::vector<std::string>{"Select Live", "Browsing Bass,  Deep"}));
+}
+
+TEST_F(HardwareBrowsingTest, OctaveButtonsMoveOnlyThePartWhoseTabIsHeld)
+{
+    struct Case
+    {
+        bool part1Held;
+        float octave;
+        std::vector<std::string> spoken;
+    };
+    const Case cases[] = {
+        {false, 0.0f, {}}, {true, 0.5f, {"Octave Part 1 0"}}, {true, 1.0f, {"Octave Part 1 +1"}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.octave);
+        mSpoken.clear();
+        mPlugin->GetParamMappingMgr().SetTabHeld(1, c.part1Held);
+        Turn(BrowsingIds::kOctPlus, 1.0f);
+        Turn(BrowsingIds::kOctPlus, 0.0f);
+        EXPECT_FLOAT_EQ(mPlugin->GetParamValue(BrowsingIds::kPart1Octave), c.octave);
+        EXPECT_EQ(mSpoken, c.spoken);
+    }
 }
 
 } // namespace

@@ -68,11 +68,12 @@ TEST_F(PresetManagerLoadTest, ALoadLeavesTheWaitStateIdleAndShowsThePresetOnTheD
     EXPECT_FALSE(mHandle->IsLoadingPreset());
     EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Preset:\n*Bright");
 
-    // While the hardware browses its filters the display is left to them.
+    // While the hardware browses its filters the load is shown in full.
     mManager->GetPresetBrowserController().mFilterBrowsing = true;
     JuceVelkaroLib::PresetData dark = Preset("Dark", 0.1f);
     ASSERT_TRUE(mManager->Load(dark, 0));
-    EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Preset:\n*Bright");
+    EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(),
+              WrapperLib::BaseController::FormatHardwareDisplayName({"Preset", "Dark"}, true, false));
     EXPECT_FLOAT_EQ(mHandle->GetParamValue(FixtureIds::kVolume), 0.1f);
 }
 
@@ -108,7 +109,7 @@ TEST_F(PresetManagerLoadTest, OnlyALoadTheKeyboardAskedForIsSpokenAndShownInFull
         {"next button", &Browser::mNextHeld, true, "Dark", {"Dark"}, "full"},
         {"previous button", &Browser::mPreviousHeld, true, "Warm", {"Warm"}, "full"},
         {"validated on the keyboard", &Browser::mValidateHeld, true, "Cold", {"Loaded Cold"}, "full"},
-        {"filter browsing keeps the display", &Browser::mFilterBrowsing, true, "Soft", {"Loaded Soft"}, ""},
+        {"filter browsing", &Browser::mFilterBrowsing, true, "Soft", {"Loaded Soft"}, "full"},
         {"speech switched off", &Browser::mNextHeld, false, "Hard", {}, "full"},
     };
     for (const Case& c : cases)

@@ -17,6 +17,12 @@ struct ControllerDescription
     static constexpr std::uint64_t kDisplayValues = 1;
     static constexpr std::uint64_t kCanSelectFilteringMode = 2;
     static constexpr std::uint64_t kFixBrowsingParams = 4;
+    // Models whose browse encoder sends many steps per detent: five steps
+    // make one.
+    static constexpr std::uint64_t kSlowBrowseEncoder = 8;
+    // Models whose buttons send only presses under some hosts: each press
+    // toggles the button's value.
+    static constexpr std::uint64_t kEmulateToggleButtons = 16;
 
     std::string mName;
     // Output port names, or parts of them when mSubstr is set.

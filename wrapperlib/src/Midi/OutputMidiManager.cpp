@@ -244,6 +244,17 @@ bool OutputMidiManager::HasFixBrowsingParams() const
     return (FindController(mCurrentControllerName).mFlags & ControllerDescription::kFixBrowsingParams) != 0;
 }
 
+bool OutputMidiManager::HasSlowBrowseEncoder() const
+{
+    return (FindController(mCurrentControllerName).mFlags & ControllerDescription::kSlowBrowseEncoder) != 0;
+}
+
+bool OutputMidiManager::EmulatesToggleButtons() const
+{
+    return (FindController(mCurrentControllerName).mFlags & ControllerDescription::kEmulateToggleButtons) !=
+           0;
+}
+
 // ---------------------------------------------------------------------------
 // Actions
 

@@ -105,6 +105,8 @@ public:
     bool HasDisplayValues() const;
     bool CanSelectFilteringMode() const;
     bool HasFixBrowsingParams() const;
+    bool HasSlowBrowseEncoder() const;
+    bool EmulatesToggleButtons() const;
     const std::list<ControllerDescription>& GetControllers() const { return mControllers; }
 
     // ---- Actions ----

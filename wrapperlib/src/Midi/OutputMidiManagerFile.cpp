@@ -308,7 +308,9 @@ void OutputMidiManager::ReadController(const XmlNode* node, const std::string& p
         const std::pair<const char*, std::uint64_t> bits[] = {
             {"display_values", ControllerDescription::kDisplayValues},
             {"can_select_filtering_mode", ControllerDescription::kCanSelectFilteringMode},
-            {"fix_browsing_params", ControllerDescription::kFixBrowsingParams}};
+            {"fix_browsing_params", ControllerDescription::kFixBrowsingParams},
+            {"slow_browse_encoder", ControllerDescription::kSlowBrowseEncoder},
+            {"emulate_toggle_buttons", ControllerDescription::kEmulateToggleButtons}};
         for (const auto& [attribute, bit] : bits)
             if (const XmlAttribute* flag = FileAttribute(flags, attribute))
             {

@@ -33,6 +33,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -281,6 +282,24 @@ public:
     // Moves a part's octave (1 or 2) by delta items of its transpose list and
     // shows the new one on the display.
     void ShiftPartOctave(std::int32_t part, std::int32_t delta);
+    // A validate button's press or release (v > 0.5 presses): a release
+    // after a hold of more than a second outside filter browsing inverts
+    // the current preset's liked mark; in the open speech menu a release
+    // first shows the setting, then closes the menu.
+    void OnValidateButton(float value);
+    // The keyboard's speech settings menu (only with "TextToSpeech").
+    void OpenSpeechMenu();
+    // In the menu's editing state a browse step switches speech off (< 0)
+    // or on (> 0).
+    void StepSpeechSetting(std::int32_t step);
+    bool IsSpeechMenuOpen() const { return mSpeechMenuOpen; }
+    bool IsSpeechMenuArmed() const { return mSpeechMenuArmed; }
+    // A button's value as the keyboard means it: models that send only
+    // presses under some hosts toggle between 1 and 0 on each message.
+    float EmulateToggleButton(std::uint32_t paramId, float value);
+    // A relative encoder's offset as a step of -1, 0 or +1; the slow models
+    // need five steps one way to make one.
+    std::int32_t GetEncoderSteps(std::int32_t delta);
 
     // --- state --------------------------------------------------------------
     // Applies preset data to slot 0 (values by name, identity, modified
@@ -315,6 +334,8 @@ public:
     const std::string& GetHostApplicationName() const { return mHostApplicationName; }
     // Asked anew at every call: behaviour keyed on the host reads it where it is needed.
     static HostKind DetectHostApplication();
+    // The host as behaviour keyed on it sees it: DetectHostApplication.
+    virtual HostKind GetHostKind() const { return DetectHostApplication(); }
     const std::string& GetResourcesVersion() const { return mResourcesVersion; }
     std::int32_t GetSetStateCount() const { return mSetStateCount; }
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
@@ -612,10 +633,25 @@ private:
     void ReactToReservedChange(std::uint32_t paramId, const ParamValue& value, std::int32_t origin);
     void ReactToKeyboardNote(std::uint32_t note, float value);
     void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
-    // A control of the keyboard (tabs, octave buttons, filter clearing);
-    // true when the id was one of them.
-    bool ReactToHardwareControl(std::uint32_t id, float value);
-    bool ReactToBrowsingControl(std::uint32_t id, float value);
+    // A control of the keyboard: not one (the change goes on), handled, or
+    // handled with nothing more to do (not even the key lights).
+    enum class HardwareReaction
+    {
+        kNotHandled,
+        kHandled,
+        kStop,
+    };
+    HardwareReaction ReactToHardwareControl(std::uint32_t id, float value);
+    HardwareReaction ReactToBrowsingControl(std::uint32_t row, std::uint32_t id, float value);
+    void ReactToValidateControl(bool filter, std::uint32_t id, float value);
+    void ReactToActiveFilterControl(bool category, float value);
+    void ReactToFilterSnapshot(float value);
+    // The highlighted entry after a previous or next step, announced and
+    // shown.
+    void ShowBrowserSelection();
+    void CloseSpeechMenu();
+    // Spoken through the browser; nothing without one.
+    void SpeakOnHardware(const std::string& text);
     // A controller with one encoder and one button for presets and filters
     // sends the preset ids or the filter ids for both: they act on whichever
     // the browser is browsing.
@@ -832,6 +868,16 @@ private:
     // Last values told to the host.
     float mLastMpeEnabledValue{0.0f};
     bool mLatencyUpdatedLatch{false};
+    // The controller keyboard: the last validate press not yet released,
+    // the active-filter buttons held, and the speech settings menu (closed;
+    // its next opening starts in editing).
+    std::optional<std::chrono::steady_clock::time_point> mValidatePressTime;
+    bool mFilterPresetHeld{false};
+    bool mFilterCategoryHeld{false};
+    bool mSpeechMenuOpen{false};
+    bool mSpeechMenuArmed{true};
+    // Steps of a slow browse encoder not yet made into one.
+    float mEncoderAccumulator{0.0f};
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;

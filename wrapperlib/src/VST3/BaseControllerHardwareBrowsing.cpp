@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -29,22 +30,6 @@ namespace
 // two of them for its brackets.
 constexpr std::size_t kDisplayWidth = 16;
 constexpr std::size_t kTitleWidth = 14;
-
-// Rows of the 21-entry host-visible table.
-constexpr std::size_t kBrowsePresetRow = 5;
-constexpr std::size_t kValidatePresetRow = 6;
-constexpr std::size_t kBrowseFilterRow = 7;
-constexpr std::size_t kValidateFilterRow = 8;
-constexpr std::size_t kClearFiltersRow = 10;
-constexpr std::size_t kBrowseBackRow = 13;
-constexpr std::size_t kSendValuesRow = 14;
-constexpr std::size_t kPreviousPresetRow = 15;
-constexpr std::size_t kNextPresetRow = 16;
-constexpr std::size_t kOctMinusRow = 17;
-constexpr std::size_t kOctPlusRow = 18;
-// Rows of the 47-entry internal table.
-constexpr std::size_t kSlot1TransposeOctaveRow = 33;
-constexpr std::size_t kSlot2TransposeOctaveRow = 38;
 
 constexpr std::array<const char*, 3> kTabLabels = {"Live", "Part 1", "Part 2"};
 
@@ -67,6 +52,22 @@ JuceVelkaroLib::PresetBrowserController& RequireBrowser(PresetManager& presets)
     return presets.GetPresetBrowserController();
 }
 
+// The controls that do nothing while one of the browser's dialogs shows.
+bool IsGatedBrowsingRow(std::size_t row)
+{
+    using namespace ReservedParamNames;
+    switch (row)
+    {
+    case kOctMinus:
+    case kOctPlus:
+    case kClearFilters:
+    case kSendValuesToMidiController:
+        return false;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 std::string BaseController::FormatHardwareDisplayName(const JuceVelkaroLib::HardwareDisplayName& record,
@@ -78,6 +79,24 @@ std::string BaseController::FormatHardwareDisplayName(const JuceVelkaroLib::Hard
                                   : CenterText(title, static_cast<std::int32_t>(kDisplayWidth));
     const std::string name = ((modified ? "*" : "") + record.name).substr(0, kDisplayWidth);
     return first + "\n" + CenterText(name, static_cast<std::int32_t>(kDisplayWidth));
+}
+
+std::int32_t BaseController::GetEncoderSteps(std::int32_t delta)
+{
+    const std::int32_t step = std::clamp(delta, -1, 1);
+    if (mOutputMidiManager == nullptr || !mOutputMidiManager->HasSlowBrowseEncoder())
+        return step;
+    // A turn back the other way starts the count again.
+    if ((delta < 0 && mEncoderAccumulator > 0.0f) || (delta > 0 && mEncoderAccumulator < 0.0f))
+        mEncoderAccumulator = 0.0f;
+    mEncoderAccumulator += 0.2f * static_cast<float>(step);
+    if (mEncoderAccumulator >= 1.0f || mEncoderAccumulator <= -1.0f)
+    {
+        const auto made = static_cast<std::int32_t>(std::lround(mEncoderAccumulator));
+        mEncoderAccumulator = 0.0f;
+        return made;
+    }
+    return 0;
 }
 
 std::int32_t BaseController::DecodeRelativeEncoder(std::uint32_t paramId, float value)
@@ -104,7 +123,7 @@ std::int32_t BaseController::DecodeRelativeEncoder(std::uint32_t paramId, float 
     // The encoder's parameter goes back to rest for the next turn.
     ParamValue centre(kEncoderCentre);
     SetParamValue(InternalOrigin, paramId, centre);
-    return std::clamp(static_cast<std::int32_t>(std::lround(value * 127.0f)) - 64, -1, 1);
+    return GetEncoderSteps(static_cast<std::int32_t>(std::lround(value * 127.0f)) - 64);
 }
 
 std::uint32_t BaseController::EffectiveBrowsingId(std::uint32_t id) const
@@ -115,8 +134,9 @@ std::uint32_t BaseController::EffectiveBrowsingId(std::uint32_t id) const
     const bool filterBrowsing = mPresetManager != nullptr && mPresetManager->HasPresetBrowserController() &&
                                 mPresetManager->GetPresetBrowserController().mFilterBrowsing;
     // (preset row, filter row): the pair of ids exchanged.
-    const std::pair<std::size_t, std::size_t> pairs[] = {{kBrowsePresetRow, kBrowseFilterRow},
-                                                         {kValidatePresetRow, kValidateFilterRow}};
+    const std::pair<std::size_t, std::size_t> pairs[] = {
+        {ReservedParamNames::kBrowsePreset, ReservedParamNames::kBrowseFilter},
+        {ReservedParamNames::kValidatePreset, ReservedParamNames::kValidateFilter}};
     for (const auto& [presetRow, filterRow] : pairs)
     {
         const std::int32_t preset = vst[presetRow];
@@ -131,42 +151,63 @@ std::uint32_t BaseController::EffectiveBrowsingId(std::uint32_t id) const
     return id;
 }
 
-bool BaseController::ReactToBrowsingControl(std::uint32_t id, float value)
+void BaseController::ShowBrowserSelection()
 {
-    const auto isVst = [&](std::size_t row)
-    {
-        const std::int32_t entry = mReservedVstParamIds[0][row];
-        return entry != -1 && id == static_cast<std::uint32_t>(entry);
-    };
-    const bool browsePreset = isVst(kBrowsePresetRow);
-    const bool browseFilter = isVst(kBrowseFilterRow);
-    const bool previous = isVst(kPreviousPresetRow);
-    const bool next = isVst(kNextPresetRow);
-    const bool back = isVst(kBrowseBackRow);
-    if (!browsePreset && !browseFilter && !previous && !next && !back)
-        return false;
-    if (mPresetManager == nullptr)
-        return true;
     auto& browser = RequireBrowser(*mPresetManager);
-    if (browsePreset || browseFilter)
+    // Bracketed unless a playlist plays outside filter browsing.
+    const bool bracketed = !browser.IsPlaylistModeActive() || browser.mFilterBrowsing;
+    const JuceVelkaroLib::HardwareDisplayName shown = browser.GetHighlightedDisplayName();
+    if (shown.name.empty())
+        return;
+    browser.GetBrowsingSummary(shown);
+    ShowHardwareDisplayText(FormatHardwareDisplayName(shown, false, bracketed));
+}
+
+BaseController::HardwareReaction BaseController::ReactToBrowsingControl(std::uint32_t row, std::uint32_t id,
+                                                                        float value)
+{
+    using namespace ReservedParamNames;
+    auto& browser = RequireBrowser(*mPresetManager);
+    switch (row)
+    {
+    case kSelectPresetTimeout:
+        if (value != kEncoderCentre && value != 0.0f)
+        {
+            const std::int32_t step =
+                std::clamp(static_cast<std::int32_t>(std::lround(value * 127.0f)) - 64, -1, 1);
+            browser.SelectPresetWithTimeout(step, false);
+            ParamValue centre(kEncoderCentre);
+            SetParamValue(InternalOrigin, id, centre);
+        }
+        return HardwareReaction::kHandled;
+    case kBrowsePreset:
+    case kBrowseFilter:
     {
         const std::int32_t step = DecodeRelativeEncoder(id, value);
+        if (mSpeechMenuOpen)
+        {
+            // The open menu takes the turns; while it waits they do nothing.
+            if (mSpeechMenuArmed)
+                StepSpeechSetting(step);
+            return HardwareReaction::kHandled;
+        }
         if (step == 0)
-            return true;
-        mPresetManager->IncrementUsageStatistic("HW", browsePreset ? "Browse Preset" : "Browse Filter");
-        if (browseFilter)
+            return HardwareReaction::kHandled;
+        const bool presets = row == kBrowsePreset;
+        mPresetManager->IncrementUsageStatistic("HW", presets ? "Browse Preset" : "Browse Filter");
+        if (!presets)
         {
             ShowHardwareDisplayText(
-                FormatHardwareDisplayName(browser.BrowseFilters(step, value), false, true));
-            return true;
+                FormatHardwareDisplayName(browser.BrowseFilters(step, 0.0f), false, true));
+            return HardwareReaction::kHandled;
         }
-        const JuceVelkaroLib::HardwareDisplayName found = browser.BrowsePresets(step, value);
+        const JuceVelkaroLib::HardwareDisplayName found = browser.BrowsePresets(step, 0.0f);
         if (found.title.empty() || found.name.empty())
-            return true;
+            return HardwareReaction::kHandled;
         if (browser.IsPlaylistModeActive())
         {
-            ShowHardwareDisplayText(FormatHardwareDisplayName({found.name, found.title}, false, false));
-            return true;
+            ShowHardwareDisplayText(FormatHardwareDisplayName(found, false, false));
+            return HardwareReaction::kHandled;
         }
         ShowHardwareDisplayText(browser.GetBrowseDisplayText(found, found.name));
         static constexpr const char* kPresetPrefix = "Browsing presets, ";
@@ -178,21 +219,45 @@ bool BaseController::ReactToBrowsingControl(std::uint32_t id, float value)
         auto& speech = browser.GetTextToSpeechManager();
         speech.SetPrefix(browser.mSpokenPrefix);
         speech.Speak(found.name);
-        return true;
+        return HardwareReaction::kHandled;
     }
-    if (back)
-    {
+    case kValidatePreset:
+    case kValidateFilter:
+        ReactToValidateControl(row == kValidateFilter, id, value);
+        return HardwareReaction::kHandled;
+    case kSelectMultiFilter:
+        // A switch the browser refuses springs back.
+        if (!browser.SelectMultiFilter(value >= 0.5f, value) && value >= 0.5f)
+        {
+            ParamValue zero(0.0f);
+            SetParamValue(InternalOrigin, id, zero);
+        }
+        return HardwareReaction::kHandled;
+    case kSelectMyrvanMk2Filter:
+        ReactToFilterSnapshot(value);
+        return HardwareReaction::kHandled;
+    case kActiveFilterPreset:
+    case kActiveFilterCategory:
+        ReactToActiveFilterControl(row == kActiveFilterCategory, value);
+        return HardwareReaction::kHandled;
+    case kBrowseBack:
         if (value >= 0.5f)
         {
             const JuceVelkaroLib::HardwareDisplayName found = browser.BrowseBack(value);
             if (!found.name.empty())
                 ShowHardwareDisplayText(FormatHardwareDisplayName(found, false, true));
         }
-        return true;
+        return HardwareReaction::kHandled;
+    case kPreviousPreset:
+    case kNextPreset:
+        break;
+    default:
+        return HardwareReaction::kNotHandled;
     }
+    const bool previous = row == kPreviousPreset;
     (previous ? browser.mPreviousHeld : browser.mNextHeld) = value > 0.0f;
     if (value == 0.0f)
-        return true;
+        return HardwareReaction::kStop;
     mPresetManager->IncrementUsageStatistic("HW", previous ? "Previous" : "Next");
     const bool selectsFilteringMode =
         mOutputMidiManager != nullptr && mOutputMidiManager->CanSelectFilteringMode();
@@ -209,67 +274,89 @@ bool BaseController::ReactToBrowsingControl(std::uint32_t id, float value)
         browser.SelectPreviousPreset(!selectsFilteringMode);
     else
         browser.SelectNextPreset(!selectsFilteringMode);
-    // The browser's highlighted entry, bracketed unless a playlist plays.
-    const JuceVelkaroLib::HardwareDisplayName shown = browser.GetHighlightedDisplayName();
-    if (!shown.name.empty())
-        ShowHardwareDisplayText(FormatHardwareDisplayName(
-            shown, false, !browser.IsPlaylistModeActive() || browser.mFilterBrowsing));
-    return true;
+    ShowBrowserSelection();
+    return HardwareReaction::kHandled;
 }
 
-bool BaseController::ReactToHardwareControl(std::uint32_t id, float value)
+BaseController::HardwareReaction BaseController::ReactToHardwareControl(std::uint32_t id, float value)
 {
-    if (ReactToBrowsingControl(id, value))
-        return true;
-    const auto isVst = [&](std::size_t row)
+    using namespace ReservedParamNames;
+    std::optional<std::size_t> vstRow;
+    for (std::size_t row = 0; row < kReservedVstCount && !vstRow; ++row)
     {
         const std::int32_t entry = mReservedVstParamIds[0][row];
-        return entry != -1 && id == static_cast<std::uint32_t>(entry);
-    };
-    const std::int32_t firstTab = mReservedParamIds[0][ReservedParamNames::kControllerTabSelect1];
+        if (entry != -1 && id == static_cast<std::uint32_t>(entry))
+            vstRow = row;
+    }
+    if (vstRow && IsGatedBrowsingRow(*vstRow))
+    {
+        if (*vstRow < kSelectPresetTimeout || *vstRow > kSelectMyrvanMk2Filter)
+            return HardwareReaction::kNotHandled;
+        if (mPresetManager == nullptr)
+            return HardwareReaction::kHandled;
+        // While a dialog of the browser shows, the keyboard does not browse
+        // behind it.
+        if (RequireBrowser(*mPresetManager).IsPopupShowing())
+            return HardwareReaction::kNotHandled;
+        return ReactToBrowsingControl(static_cast<std::uint32_t>(*vstRow), id, value);
+    }
+    const std::int32_t firstTab = mReservedParamIds[0][kControllerTabSelect1];
     if (firstTab != -1 && id >= static_cast<std::uint32_t>(firstTab) &&
         id - static_cast<std::uint32_t>(firstTab) < kTabLabels.size())
     {
         const std::size_t tab = id - static_cast<std::uint32_t>(firstTab);
         if (mPresetManager == nullptr)
-            return true;
-        if (value > 0.0f)
-            mPresetManager->IncrementUsageStatistic("HW", kTabLabels[tab]);
+            return HardwareReaction::kHandled;
         auto& browser = RequireBrowser(*mPresetManager);
+        if (value > 0.0f)
+        {
+            mPresetManager->IncrementUsageStatistic("HW", kTabLabels[tab]);
+            SpeakOnHardware(std::string("Select ") + kTabLabels[tab]);
+        }
         bool* held[] = {&browser.mLiveTabHeld, &browser.mPart1TabHeld, &browser.mPart2TabHeld};
         *held[tab] = value > 0.0f;
-        return true;
+        return HardwareReaction::kHandled;
     }
-    if (isVst(kOctMinusRow) || isVst(kOctPlusRow))
+    if (!vstRow)
+        return HardwareReaction::kNotHandled;
+    switch (*vstRow)
+    {
+    case kOctMinus:
+    case kOctPlus:
     {
         if (value <= 0.0f)
-            return true;
-        const bool up = isVst(kOctPlusRow);
+            return HardwareReaction::kHandled;
+        const bool up = *vstRow == kOctPlus;
         if (mPresetManager != nullptr)
             mPresetManager->IncrementUsageStatistic("HW", up ? "Oct Plus" : "Oct Minus");
         for (std::int32_t part = 1; part <= 2; ++part)
             if (mParamMappingMgr.IsTabHeld(static_cast<std::uint32_t>(part)))
                 ShiftPartOctave(part, up ? 1 : -1);
-        return true;
+        return HardwareReaction::kHandled;
     }
-    if (isVst(kSendValuesRow))
-    {
+    case kSendValuesToMidiController:
         // The controller's controls and lights take the present values;
         // the change then goes on like any other.
         if (value >= 0.5f && mOutputMidiManager)
             mOutputMidiManager->SendCurrentValues();
-        return false;
-    }
-    if (isVst(kClearFiltersRow))
-    {
+        return HardwareReaction::kNotHandled;
+    case kClearFilters:
         if (value >= 0.5f && mPresetManager != nullptr)
         {
             mPresetManager->IncrementUsageStatistic("HW", "Clear Filter");
             RequireBrowser(*mPresetManager).ClearAllFilters(true);
         }
-        return true;
+        return HardwareReaction::kHandled;
+    default:
+        return HardwareReaction::kNotHandled;
     }
-    return false;
+}
+
+void BaseController::SpeakOnHardware(const std::string& text)
+{
+    // Without a browser there is no voice: the text is only not spoken.
+    if (mPresetManager != nullptr && mPresetManager->HasPresetBrowserController())
+        mPresetManager->GetPresetBrowserController().GetTextToSpeechManager().Speak(text);
 }
 
 void BaseController::ShiftPartOctave(std::int32_t part, std::int32_t delta)
@@ -277,8 +364,8 @@ void BaseController::ShiftPartOctave(std::int32_t part, std::int32_t delta)
     // The octave button was part of a tab gesture: releasing the tab must not
     // switch the edited part.
     mParamMappingMgr.SetTabGestureConsumed(true);
-    const std::int32_t id =
-        mReservedParamIds[0][part == 1 ? kSlot1TransposeOctaveRow : kSlot2TransposeOctaveRow];
+    const std::int32_t id = mReservedParamIds[0][part == 1 ? ReservedParamNames::kSlot1TransposeOctave
+                                                           : ReservedParamNames::kSlot2TransposeOctave];
     if (id == -1)
         return;
     const auto& items = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(id)).GetItemNames();
@@ -289,8 +376,9 @@ void BaseController::ShiftPartOctave(std::int32_t part, std::int32_t delta)
     const std::int32_t item = std::clamp(current + delta, 0, count - 1);
     ParamValue value(count > 1 ? static_cast<float>(item) / static_cast<float>(count - 1) : 0.0f);
     SetParamValue(InternalOrigin, static_cast<std::uint32_t>(id), value);
-    ShowHardwareDisplayText("Part " + std::to_string(part) + " Oct:\n" +
-                            items[static_cast<std::size_t>(item)]);
+    const std::string& shown = items[static_cast<std::size_t>(item)];
+    ShowHardwareDisplayText("Part " + std::to_string(part) + " Oct:\n" + shown);
+    SpeakOnHardware("Octave Part " + std::to_string(part) + " " + shown);
 }
 
 } // namespace Velkaro::WrapperLib

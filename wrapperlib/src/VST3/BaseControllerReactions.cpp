@@ -115,6 +115,7 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
         return;
     }
     id = EffectiveBrowsingId(id);
+    HardwareReaction hardware = HardwareReaction::kNotHandled;
     if (isControllerParam)
         ReactToControllerSelection(value, origin);
     else if (is(ReservedParamNames::kGuiSize))
@@ -157,9 +158,12 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
             mViewComp->SetFrameRate(static_cast<unsigned>(std::max(item, 1)));
         }
     }
-    else if (origin == MidiControllerOrigin && ReactToHardwareControl(id, ReactionFloat(value)))
+    else if (origin == MidiControllerOrigin &&
+             (hardware = ReactToHardwareControl(id, ReactionFloat(value))) != HardwareReaction::kNotHandled)
     {
         // A keyboard control: done above.
+        if (hardware == HardwareReaction::kStop)
+            return;
     }
     else if (is(ReservedParamNames::kMidiTakeOverMode))
     {

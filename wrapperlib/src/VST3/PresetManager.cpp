@@ -277,31 +277,34 @@ void PresetManager::ShowLoadOnHardware(int slot)
     if (!mPresetBrowserController)
         return;
     JuceVelkaroLib::PresetBrowserController& browser = *mPresetBrowserController;
-    std::string name = mCurrentPreset.mId.mName;
-    const bool multi = JuceVelkaroLib::InstrumentIds::IsMultiHost(mCurrentPreset.mId.mInstrumentId);
+    std::string name = GetCurrentPartOrPresetName();
     if (slot != 0)
     {
         const std::size_t entry = static_cast<std::size_t>(slot);
         name = entry <= mCurrentPreset.mSlots.size() ? mCurrentPreset.mSlots[entry - 1].mName : std::string();
     }
-    else if (multi && mCurrentSlot > 0 &&
-             static_cast<std::size_t>(mCurrentSlot) <= mCurrentPreset.mSlots.size())
-    {
-        name = mCurrentPreset.mSlots[static_cast<std::size_t>(mCurrentSlot - 1)].mName;
-    }
     browser.SetLoadedPresetName(name);
     const JuceVelkaroLib::HardwareDisplayName lines{browser.GetDisplayLabel({}), name};
-    // While the hardware browses its filters the display belongs to them.
+    // The short text, unless the keyboard browses its filters.
     if (!browser.mFilterBrowsing)
         ShowOnHardwareDisplay(browser.GetBrowseDisplayText(lines, name));
-    // Only a load the controller keyboard asked for is spoken and shown in
-    // full: the user may not be looking at the screen.
+    // A load the controller keyboard asked for, or one made while it browses
+    // filters, is spoken and shown in full: the user may not be looking at
+    // the screen.
     const bool stepped = browser.mPreviousHeld || browser.mNextHeld;
     if (!browser.mFilterBrowsing && !stepped && !browser.mValidateHeld)
         return;
     browser.GetTextToSpeechManager().Speak(stepped ? name : "Loaded " + name);
-    if (!browser.mFilterBrowsing && !lines.title.empty() && !lines.name.empty())
+    if (!lines.title.empty() && !lines.name.empty())
         ShowOnHardwareDisplay(BaseController::FormatHardwareDisplayName(lines, true, false));
+}
+
+std::string PresetManager::GetCurrentPartOrPresetName() const
+{
+    const bool multi = JuceVelkaroLib::InstrumentIds::IsMultiHost(mCurrentPreset.mId.mInstrumentId);
+    if (multi && mCurrentSlot > 0 && static_cast<std::size_t>(mCurrentSlot) <= mCurrentPreset.mSlots.size())
+        return mCurrentPreset.mSlots[static_cast<std::size_t>(mCurrentSlot - 1)].mName;
+    return mCurrentPreset.mId.mName;
 }
 
 void PresetManager::ShowOnHardwareDisplay(const std::string& text)

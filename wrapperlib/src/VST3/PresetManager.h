@@ -49,6 +49,9 @@ public:
     bool GetTextPreference(const std::string& name, std::string& value) const override;
     void SetTextPreference(const std::string& name, const std::string& value, bool save) override;
     void IncrementUsageStatistic(const std::string& category, const std::string& key) override;
+    // The name the keyboard tells for the current preset: the selected
+    // part's in a multi preset, otherwise the preset's own.
+    std::string GetCurrentPartOrPresetName() const;
     // Sets "Hardware MyrvanMk2 Filter Mode" of slot 0 when it exists.
     void SetHardwareFilterMode(float value) override;
     std::string GetImportedFilesFolder() const override;

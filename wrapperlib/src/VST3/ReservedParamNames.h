@@ -55,8 +55,10 @@ enum Reserved : std::size_t
     kMidiMode = 28,
     kSlot1LowNote = 29,
     kSlot1HighNote = 30,
+    kSlot1TransposeOctave = 33,
     kSlot2LowNote = 34,
     kSlot2HighNote = 35,
+    kSlot2TransposeOctave = 38,
     kStartPage = 39,
     kMpeEnabled = 40,
     kLatencyUpdated = 45,
@@ -64,8 +66,22 @@ enum Reserved : std::size_t
 enum ReservedVst : std::size_t
 {
     kVstProgramChange0 = 3,
+    kSelectPresetTimeout = 4,
     kBrowsePreset = 5,
+    kValidatePreset = 6,
     kBrowseFilter = 7,
+    kValidateFilter = 8,
+    kSelectMultiFilter = 9,
+    kClearFilters = 10,
+    kActiveFilterPreset = 11,
+    kActiveFilterCategory = 12,
+    kBrowseBack = 13,
+    kSendValuesToMidiController = 14,
+    kPreviousPreset = 15,
+    kNextPreset = 16,
+    kOctMinus = 17,
+    kOctPlus = 18,
+    kSelectMyrvanMk2Filter = 19,
 };
 enum ReservedInternal : std::size_t
 {
@@ -76,6 +92,7 @@ enum ReservedInternal : std::size_t
     kCpu = 6,
     kMidiController = 7,
     kMidiControllerName = 8,
+    kHardwareMyrvanMk2FilterDisplay = 12,
     kGuiVisible = 13,
     kPluginHostType = 14,
 };
