@@ -474,13 +474,18 @@ double IGenerator::KeyboardFactor(ProcessBlock& block) noexcept
     double keyboard = 1.0;
     if (GetParameter(kKbTracking) > 0.5f)
     {
-        double exponent = static_cast<double>(amount) * 0.01 *
-                          std::log2(static_cast<double>(GetParamValue(kKbTrackingFreq) * kInverseMiddleC));
+        const float frequency = GetParamValue(kKbTrackingFreq);
+        KeyboardCache& cache = mKeyboardCache;
+        if (cache.valid && cache.amount == amount && cache.frequency == frequency && cache.synced == mSynced)
+            return cache.factor;
+        double exponent =
+            static_cast<double>(amount) * 0.01 * std::log2(static_cast<double>(frequency * kInverseMiddleC));
         if (mSynced)
             exponent = std::round(exponent);
         keyboard = std::exp2(exponent);
         if (!std::isfinite(keyboard))
             keyboard = 1.0;
+        cache = {amount, frequency, mSynced, true, keyboard};
     }
     return keyboard;
 }

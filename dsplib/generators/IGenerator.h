@@ -247,6 +247,17 @@ private:
     PhaseStepping mPhaseStepping = PhaseStepping::kFixedPoint;
     SkippedSteps mSkipped;
     PendingClock mPendingClock;
+    // The keyboard factor's last inputs and result: the factor takes a
+    // logarithm and a power, and its inputs rarely change between blocks.
+    struct KeyboardCache
+    {
+        float amount = 0.0f;
+        float frequency = 0.0f;
+        bool synced = false;
+        bool valid = false;
+        double factor = 1.0;
+    };
+    KeyboardCache mKeyboardCache;
 };
 
 } // namespace Velkaro::dsp
