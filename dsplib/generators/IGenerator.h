@@ -215,6 +215,7 @@ private:
     float* mPhaseBuffer = nullptr;
     float* mTriggerBuffer = nullptr;
     float* mCycleBuffer = nullptr;
+    bool mTriggersWritten = true; // the trigger buffer may hold a 1
     uint32_t mBlockSize = 0;
 
     double mBeatPosition = 0.0; // beats; the own clock while the host is stopped

@@ -730,8 +730,10 @@ bool Simpler<NumSlots, TimeStretch>::ProcessImpl(ProcessBlock& block) noexcept
         UpdateFilters(mFilterSmoother.Next());
 
     ComputeIncrements(block);
-    std::fill(left, left + frames, 0.0f);
-    std::fill(right, right + frames, 0.0f);
+    // Both renders write every frame of the sample's channels; only a
+    // channel the sample lacks starts silent.
+    for (uint32_t c = mChannelCount; c < 2; ++c)
+        std::fill_n(c == 0 ? left : right, frames, 0.0f);
     if (mLoopOn)
     {
         RenderLooped(left, right, frames);
