@@ -206,6 +206,6 @@ void BM_Lfo(benchmark::State& state)
 BENCHMARK(BM_DacStage)->Arg(44100)->Arg(48000)->Arg(96000);
 BENCHMARK(BM_Filter)->Arg(44100)->Arg(48000)->Arg(96000);
 BENCHMARK(BM_FilterKernel)->ArgsProduct({{44100, 48000, 96000}, {0, 1}});
-BENCHMARK(BM_FilterVoices)->ArgsProduct({{44100, 48000, 96000}, {1, 2, 4, 6, 8, 16}});
+BENCHMARK(BM_FilterVoices)->ArgsProduct({{44100, 48000, 96000}, {1, 2, 4, 6, 8, 16, 32}});
 BENCHMARK(BM_Amplifier)->Arg(44100)->Arg(48000)->Arg(96000);
 BENCHMARK(BM_Lfo)->Arg(44100)->Arg(48000)->Arg(96000);

@@ -4,6 +4,8 @@
 #include "dsplib/framework/FastMath.h"
 #include "dsplib/framework/ProcessBlock.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -32,6 +34,19 @@ constexpr float kFallbackSampleRate = 44100.0f;
 float Clamp01(float x) noexcept
 {
     return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+}
+
+// Clamp01 of a block, four values at a time: maxps against 0 takes the 0 for
+// NaN and for -0, then minps caps at 1, which is Clamp01 bit for bit.
+void ClampBlockAdsr01(const float* in, float* out, uint32_t count) noexcept
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(out + i, _mm_min_ps(_mm_max_ps(_mm_loadu_ps(in + i), zero), one));
+    for (; i < count; ++i)
+        out[i] = Clamp01(in[i]);
 }
 
 std::vector<ModuleParameter> MakeRecords()
@@ -272,15 +287,10 @@ bool ADSR::ProcessImpl(ProcessBlock& block) noexcept
     // of the smoothed level instead of through the stage switch per frame.
     if (mStage == kSustainStage && count > 0)
     {
-        float y = 0.0f;
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            y = Clamp01(mSustainBuffer[i]);
-            if (out != nullptr)
-                out[i] = y;
-        }
+        if (out != nullptr)
+            ClampBlockAdsr01(mSustainBuffer.data(), out, count);
         mLevel = sustain;
-        mLastOutput = y;
+        mLastOutput = Clamp01(mSustainBuffer[count - 1]);
         count = 0;
     }
 

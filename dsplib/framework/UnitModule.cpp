@@ -45,11 +45,6 @@ float UnitModule::GetParameter(uint32_t index) noexcept
     return index < mParameters.size() ? mParameters[index].GetNormalizedValue() : 0.0f;
 }
 
-float UnitModule::GetParamValue(uint32_t index) noexcept
-{
-    return index < mParameters.size() ? mParameters[index].GetPlainValue() : 0.0f;
-}
-
 std::string UnitModule::GetParameterName(uint32_t index) const
 {
     std::string name = GetName().empty() ? std::string() : GetName() + "_";

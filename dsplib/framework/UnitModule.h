@@ -53,7 +53,10 @@ public:
     }
 
     // Plain value of a parameter (computed when stale).
-    float GetParamValue(uint32_t index) noexcept;
+    float GetParamValue(uint32_t index) noexcept
+    {
+        return index < mParameters.size() ? mParameters[index].GetPlainValue() : 0.0f;
+    }
 
     // ResetImpl(full), first-block flag raised and, when full, every change
     // flag set so that the next Prepare re-applies every parameter.

@@ -251,6 +251,7 @@ void IGenerator::SetSampleRateImpl(float rate)
     mPhaseBuffer = mRateBuffer + mBlockSize;
     mTriggerBuffer = mPhaseBuffer + mBlockSize;
     mCycleBuffer = mTriggerBuffer + mBlockSize;
+    mTriggersWritten = true;
 }
 
 void IGenerator::ResetImpl(bool /*full*/) noexcept
@@ -375,7 +376,13 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
 
 void IGenerator::ClearStepOutputs(ProcessBlock& block, const BlockTiming& timing) noexcept
 {
-    std::fill_n(mTriggerBuffer, timing.frames, 0.0f);
+    // The trigger buffer holds a 1 only where a step triggered; a block that
+    // wrote none leaves it clear for the next.
+    if (mTriggersWritten)
+    {
+        std::fill_n(mTriggerBuffer, mBlockSize, 0.0f);
+        mTriggersWritten = false;
+    }
     for (uint32_t ch = 0; ch < block.mNumOutputs; ++ch)
         if (block.mOutputs != nullptr && block.mOutputs[ch] != nullptr)
             std::fill_n(block.mOutputs[ch], timing.steps, 0.0f);
@@ -474,13 +481,18 @@ double IGenerator::KeyboardFactor(ProcessBlock& block) noexcept
     double keyboard = 1.0;
     if (GetParameter(kKbTracking) > 0.5f)
     {
-        double exponent = static_cast<double>(amount) * 0.01 *
-                          std::log2(static_cast<double>(GetParamValue(kKbTrackingFreq) * kInverseMiddleC));
+        const float frequency = GetParamValue(kKbTrackingFreq);
+        KeyboardCache& cache = mKeyboardCache;
+        if (cache.valid && cache.amount == amount && cache.frequency == frequency && cache.synced == mSynced)
+            return cache.factor;
+        double exponent =
+            static_cast<double>(amount) * 0.01 * std::log2(static_cast<double>(frequency * kInverseMiddleC));
         if (mSynced)
             exponent = std::round(exponent);
         keyboard = std::exp2(exponent);
         if (!std::isfinite(keyboard))
             keyboard = 1.0;
+        cache = {amount, frequency, mSynced, true, keyboard};
     }
     return keyboard;
 }
@@ -549,6 +561,7 @@ bool IGenerator::StepOnFixedPointGrid(ProcessBlock& block, const BlockTiming& ti
     float* cycleOut = mCycleBuffer;
     float cycleCount = mCycleCount;
     bool done = mOneShotDone;
+    bool triggered = false;
     uint32_t first = 0;
 
     constexpr double kUnit = 1.0 / 4503599627370496.0; // 2^-52
@@ -579,6 +592,7 @@ bool IGenerator::StepOnFixedPointGrid(ProcessBlock& block, const BlockTiming& ti
         if (grid.Step(p))
         {
             triggerOut[first] = 1.0f;
+            triggered = true;
             cycleCount += 1.0f;
             if (cycleCount > 0.0f)
                 done = true;
@@ -589,6 +603,7 @@ bool IGenerator::StepOnFixedPointGrid(ProcessBlock& block, const BlockTiming& ti
     mFreePhase = static_cast<double>(p) * kUnit;
     mCycleCount = cycleCount;
     mOneShotDone = done;
+    mTriggersWritten = mTriggersWritten || triggered;
     // The clock advances as the double loop advances it, one addition per
     // step after the first; the additions wait until something reads the
     // clock, which a free-running phase under a playing host never does.
@@ -614,6 +629,7 @@ void IGenerator::StepInDoubles(const BlockTiming& timing) noexcept
     const float* rates = mRateBuffer;
     float* phaseOut = mPhaseBuffer;
     float* triggerOut = mTriggerBuffer;
+    mTriggersWritten = true;
     float* cycleOut = mCycleBuffer;
     double freePhase = mFreePhase;
     double syncedPhase = mSyncedPhase;

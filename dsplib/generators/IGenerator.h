@@ -215,6 +215,7 @@ private:
     float* mPhaseBuffer = nullptr;
     float* mTriggerBuffer = nullptr;
     float* mCycleBuffer = nullptr;
+    bool mTriggersWritten = true; // the trigger buffer may hold a 1
     uint32_t mBlockSize = 0;
 
     double mBeatPosition = 0.0; // beats; the own clock while the host is stopped
@@ -247,6 +248,17 @@ private:
     PhaseStepping mPhaseStepping = PhaseStepping::kFixedPoint;
     SkippedSteps mSkipped;
     PendingClock mPendingClock;
+    // The keyboard factor's last inputs and result: the factor takes a
+    // logarithm and a power, and its inputs rarely change between blocks.
+    struct KeyboardCache
+    {
+        float amount = 0.0f;
+        float frequency = 0.0f;
+        bool synced = false;
+        bool valid = false;
+        double factor = 1.0;
+    };
+    KeyboardCache mKeyboardCache;
 };
 
 } // namespace Velkaro::dsp

@@ -730,8 +730,10 @@ bool Simpler<NumSlots, TimeStretch>::ProcessImpl(ProcessBlock& block) noexcept
         UpdateFilters(mFilterSmoother.Next());
 
     ComputeIncrements(block);
-    std::fill(left, left + frames, 0.0f);
-    std::fill(right, right + frames, 0.0f);
+    // Both renders write every frame of the sample's channels; only a
+    // channel the sample lacks starts silent.
+    for (uint32_t c = mChannelCount; c < 2; ++c)
+        std::fill_n(c == 0 ? left : right, frames, 0.0f);
     if (mLoopOn)
     {
         RenderLooped(left, right, frames);
@@ -767,6 +769,13 @@ void Simpler<NumSlots, TimeStretch>::FinishBlock(float* left, float* right, uint
     for (uint32_t start = 0; start < frames; start += mBlockSize)
     {
         const uint32_t count = std::min(mBlockSize, frames - start);
+        if (mGainSmoother.IsSettled() && mPanSmoother.IsSettled() && mVolumeSmoother.IsSettled())
+        {
+            // A held voice: the three values are the same in every frame, so
+            // the frames take them from registers instead of three buffers.
+            ApplyHeldLevels(left + start, right + start, count);
+            continue;
+        }
         mGainSmoother.FillBlock(mGainBuffer, count);
         mPanSmoother.FillBlock(mPanBuffer, count);
         const float volumeAtStart = mVolumeSmoother.GetCurrent();
@@ -787,6 +796,27 @@ void Simpler<NumSlots, TimeStretch>::FinishBlock(float* left, float* right, uint
             l[i] = std::fabs(outLeft) <= kMaxOutput ? outLeft : 0.0f;
             r[i] = std::fabs(outRight) <= kMaxOutput ? outRight : 0.0f;
         }
+    }
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+void Simpler<NumSlots, TimeStretch>::ApplyHeldLevels(float* l, float* r, uint32_t count) noexcept
+{
+    const float gain = mGainSmoother.GetTarget();
+    const float p = mPanSmoother.GetTarget();
+    const float volumeTarget = mVolumeSmoother.GetTarget();
+    // At the minimum of "MainVolume" the voice is silent, not quiet.
+    const float volume = volumeTarget == mMinVolumeGain ? 0.0f : volumeTarget;
+    const float level = gain * volume;
+    const float panLeft = 2.0f * (1.0f - p);
+    const float panRight = 2.0f * p;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const float outLeft = l[i] * level * panLeft;
+        const float outRight = r[i] * level * panRight;
+        // NaN fails the comparison as well.
+        l[i] = std::fabs(outLeft) <= kMaxOutput ? outLeft : 0.0f;
+        r[i] = std::fabs(outRight) <= kMaxOutput ? outRight : 0.0f;
     }
 }
 

@@ -238,6 +238,8 @@ private:
     PlayerFilterLanes::Job FilterJob(float* data, uint32_t channel) noexcept;
     // After the filter: the stereo flag, the mono copy, gain, pan and volume.
     void FinishBlock(float* left, float* right, uint32_t frames) noexcept;
+    // FinishBlock's frames while gain, pan and volume are all settled.
+    void ApplyHeldLevels(float* l, float* r, uint32_t count) noexcept;
 
     // Sets the channel's motion after a seam so that it runs forward (true)
     // or backward.

@@ -9,6 +9,8 @@
 #include <immintrin.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -247,7 +249,14 @@ void ZamVCF::UpdateControls(const ProcessBlock& block) noexcept
         ClampFinite(GetParameterRecord(kResonance).GetModulatedValue(block, kResonanceModInput),
                     kResonanceMin, kResonanceMax);
     const float gainDb = ClampFinite(GetParamValue(kSampleGain), kGainMinDb, kGainMaxDb);
-    const float gain = std::pow(10.0f, 0.05f * gainDb);
+    const uint32_t gainDbKey = std::bit_cast<uint32_t>(gainDb);
+    if (!mGainFactorValid || gainDbKey != mGainDbKey)
+    {
+        mGainFactor = std::pow(10.0f, 0.05f * gainDb);
+        mGainDbKey = gainDbKey;
+        mGainFactorValid = true;
+    }
+    const float gain = mGainFactor;
 
     if (IsFirstBlock())
     {
@@ -266,7 +275,13 @@ void ZamVCF::UpdateControls(const ProcessBlock& block) noexcept
     mGain = mGainSmoother.Next();
 
     const float stepRate = static_cast<float>(mOversampling) * mSampleRate;
+    const uint32_t key[5] = {std::bit_cast<uint32_t>(mCutoff), std::bit_cast<uint32_t>(mResonance),
+                             std::bit_cast<uint32_t>(mGain), gainDbKey, std::bit_cast<uint32_t>(stepRate)};
+    if (mCoefficientsValid && std::equal(key, key + 5, mCoefficientKey))
+        return;
     mCoefficients = ComputeCoefficients(mCutoff, mResonance, mGain, gainDb, stepRate);
+    std::copy(key, key + 5, mCoefficientKey);
+    mCoefficientsValid = true;
 }
 
 bool ZamVCF::ProcessImpl(ProcessBlock& block) noexcept

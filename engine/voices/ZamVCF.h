@@ -232,6 +232,15 @@ private:
     float mResonance = 0.0f;
     float mGain = 0.0f;
     Coefficients mCoefficients;
+    // The bits of the last inputs of mCoefficients (smoothed cutoff,
+    // resonance and gain, gain in dB, step rate) and of the last gain in dB
+    // with its linear factor: a held voice's controls stay the same from
+    // block to block, and the same bits give the same values.
+    uint32_t mCoefficientKey[5] = {};
+    bool mCoefficientsValid = false;
+    uint32_t mGainDbKey = 0;
+    float mGainFactor = 0.0f;
+    bool mGainFactorValid = false;
     ChannelState mChannels[kNumOutputs];
     Batch* mBatch = nullptr;
     bool mDeferred = false; // a block of this filter waits in mBatch

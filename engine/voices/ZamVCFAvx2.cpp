@@ -106,11 +106,18 @@ void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
     const __m256 outGain = _mm256_set1_ps(kOutputGain);
     const __m256 average = _mm256_set1_ps(1.0f / static_cast<float>(oversampling));
 
+    // Only the two values the resonance loop feeds back (y1, q1) stay in
+    // registers from step to step; every step's outputs go to memory, where
+    // the next step reads its second history from and the frame's average
+    // is summed afterwards in step order. The loop's latency then carries no
+    // spill of the fed-back values.
+    __m256 ys[ZamVCF::kMaxOversampling][NV];
+    __m256 qs[ZamVCF::kMaxOversampling][NV];
+    const uint32_t steps = oversampling < ZamVCF::kMaxOversampling ? oversampling : ZamVCF::kMaxOversampling;
     for (uint32_t j = 0; j < frames; ++j)
     {
         __m256 u[NV];
         __m256 inputHistory[3][NV];
-        __m256 sum[NV];
         for (uint32_t n = 0; n < NV; ++n)
         {
             alignas(32) float lanes[kLanes];
@@ -125,38 +132,47 @@ void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
                 _mm256_add_ps(_mm256_mul_ps(k[B1][n], x1[n]), _mm256_mul_ps(k[B2][n], x2[n]));
             inputHistory[1][n] = _mm256_add_ps(_mm256_mul_ps(k[B1][n], u[n]), _mm256_mul_ps(k[B2][n], x1[n]));
             inputHistory[2][n] = _mm256_add_ps(_mm256_mul_ps(k[B1][n], u[n]), _mm256_mul_ps(k[B2][n], u[n]));
-            x2[n] = oversampling > 1 ? u[n] : x1[n];
+            x2[n] = steps > 1 ? u[n] : x1[n];
             x1[n] = u[n];
-            sum[n] = _mm256_setzero_ps();
         }
-        for (uint32_t m = 0; m < oversampling; ++m)
+        for (uint32_t m = 0; m < steps; ++m)
         {
             const uint32_t h = m < 2 ? m : 2;
             for (uint32_t n = 0; n < NV; ++n)
             {
+                const __m256 yPrev = m == 0 ? y2[n] : (m == 1 ? y1[n] : ys[m - 2][n]);
+                const __m256 qPrev = m == 0 ? q2[n] : (m == 1 ? q1[n] : qs[m - 2][n]);
+                const __m256 yLast = m == 0 ? y1[n] : ys[m - 1][n];
+                const __m256 qLast = m == 0 ? q1[n] : qs[m - 1][n];
                 const __m256 fb = _mm256_mul_ps(
-                    k[FB][n], _mm256_sub_ps(_mm256_mul_ps(w2, q1[n]), _mm256_mul_ps(w1, y1[n])));
+                    k[FB][n], _mm256_sub_ps(_mm256_mul_ps(w2, qLast), _mm256_mul_ps(w1, yLast)));
                 const __m256 history1 =
-                    _mm256_sub_ps(inputHistory[h][n], _mm256_add_ps(_mm256_mul_ps(k[A1][n], y1[n]),
-                                                                    _mm256_mul_ps(k[A2][n], y2[n])));
+                    _mm256_sub_ps(inputHistory[h][n], _mm256_add_ps(_mm256_mul_ps(k[A1][n], yLast),
+                                                                    _mm256_mul_ps(k[A2][n], yPrev)));
                 const __m256 history2 = _mm256_sub_ps(
-                    _mm256_add_ps(_mm256_mul_ps(k[C1][n], y1[n]), _mm256_mul_ps(k[C2][n], y2[n])),
-                    _mm256_add_ps(_mm256_mul_ps(k[D1][n], q1[n]), _mm256_mul_ps(k[D2][n], q2[n])));
+                    _mm256_add_ps(_mm256_mul_ps(k[C1][n], yLast), _mm256_mul_ps(k[C2][n], yPrev)),
+                    _mm256_add_ps(_mm256_mul_ps(k[D1][n], qLast), _mm256_mul_ps(k[D2][n], qPrev)));
                 const __m256 f = WideSaturate(fb);
                 const __m256 w = WideSaturate(_mm256_add_ps(_mm256_mul_ps(inject, f), u[n]));
                 const __m256 y = _mm256_add_ps(_mm256_mul_ps(k[B0][n], w), history1);
-                y2[n] = y1[n];
-                y1[n] = y;
-                const __m256 q = _mm256_add_ps(_mm256_mul_ps(k[C0][n], y), history2);
-                q2[n] = q1[n];
-                q1[n] = q;
-                sum[n] = _mm256_add_ps(sum[n], _mm256_mul_ps(outGain, q));
+                ys[m][n] = y;
+                qs[m][n] = _mm256_add_ps(_mm256_mul_ps(k[C0][n], y), history2);
             }
         }
         for (uint32_t n = 0; n < NV; ++n)
         {
+            __m256 sum = _mm256_setzero_ps();
+            for (uint32_t m = 0; m < steps; ++m)
+                sum = _mm256_add_ps(sum, _mm256_mul_ps(outGain, qs[m][n]));
+            if (steps > 0)
+            {
+                y2[n] = steps > 1 ? ys[steps - 2][n] : y1[n];
+                q2[n] = steps > 1 ? qs[steps - 2][n] : q1[n];
+                y1[n] = ys[steps - 1][n];
+                q1[n] = qs[steps - 1][n];
+            }
             alignas(32) float out[kLanes];
-            _mm256_store_ps(out, _mm256_mul_ps(average, sum[n]));
+            _mm256_store_ps(out, _mm256_mul_ps(average, sum));
             for (uint32_t i = 0; i < 4; ++i)
             {
                 const uint32_t v = 4 * n + i;
