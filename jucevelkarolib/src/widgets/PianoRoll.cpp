@@ -29,9 +29,9 @@ namespace
 const std::vector<std::string>& PianoRollRoleNames()
 {
     static const std::vector<std::string> names = {
-        "IsRunning",           "PositionPointerCurrentStep", "PositionPointerInStep",
-        "SequencerState",      "SequencerParam1State",       "SequencerParam2State",
-        "TrackLength",         "SequencerPolyrhythm",        "OnOff"};
+        "IsRunning",      "PositionPointerCurrentStep", "PositionPointerInStep",
+        "SequencerState", "SequencerParam1State",       "SequencerParam2State",
+        "TrackLength",    "SequencerPolyrhythm",        "OnOff"};
     return names;
 }
 
@@ -58,7 +58,8 @@ PianoRoll::PianoRoll(const std::string& name, DeclarativeUI::IParameterControlle
                      int rows, int steps, const SOptions& options)
     : SmartComponent(name),
       IViewControlledWithParamList(generator, this, kRoleCount, PianoRollRoleNames(), paramIds, boundNames),
-      mGenerator(generator), mRows(std::clamp(rows, 1, kMaxRows)), mSteps(std::clamp(steps, 1, kMaxSteps)), mEdit(options.edit)
+      mGenerator(generator), mRows(std::clamp(rows, 1, kMaxRows)), mSteps(std::clamp(steps, 1, kMaxSteps)),
+      mEdit(options.edit)
 {
     CheckBindings();
     mNotes = StepGrid(mRows, mSteps);
@@ -97,7 +98,8 @@ void PianoRoll::CheckBindings()
         DeclarativeUI::IParameterController* controller = RoleController(role);
         return controller != nullptr ? controller->GetDataSize() : 0u;
     };
-    const std::uint64_t gridBytes = static_cast<std::uint64_t>(mRows) * static_cast<std::uint64_t>(mSteps) * 4u;
+    const std::uint64_t gridBytes =
+        static_cast<std::uint64_t>(mRows) * static_cast<std::uint64_t>(mSteps) * 4u;
     for (const Role role : {kNoteGrid, kFirstValueGrid, kSecondValueGrid})
         if (IsBound(role) && dataSize(role) != gridBytes)
             ThrowCException("Piano Roll : Parameter " + PianoRollRoleNames()[role] + " expected size is " +
@@ -142,7 +144,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> PianoRoll::Create(const Node* nod
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
-    const auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const auto find = [&](const char* attribute)
+    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
     const int rows = PianoRollCountAttribute(find("rows-count"), 4, kMaxRows, name);
     const int steps = PianoRollCountAttribute(find("steps-count"), 32, kMaxSteps, name);
     SOptions options;
@@ -161,7 +164,8 @@ void PianoRoll::ReadAttributes(const Node* node, DeclarativeUI::SShared& shared)
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const std::string name = getName().toStdString();
-    const auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const auto find = [&](const char* attribute)
+    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
     const auto colour = [&](const char* attribute, juce::Colour& target)
     { target = VColour::GetColourAttribute(attribute, node, style, target, shared); };
     const auto flag = [&](const char* attribute, bool& target)
@@ -227,7 +231,8 @@ int PianoRoll::FindNoteStart(int row, int step) const
 
 PianoRoll::Cell PianoRoll::ReportedCell() const
 {
-    return {std::clamp(mEditedRow + mRowOffset, 0, mRows - 1), std::clamp(mEditedStep + mStartOffset, 0, mSteps - 1)};
+    return {std::clamp(mEditedRow + mRowOffset, 0, mRows - 1),
+            std::clamp(mEditedStep + mStartOffset, 0, mSteps - 1)};
 }
 
 void PianoRoll::UpdateEditedStepInfo()
@@ -313,8 +318,7 @@ void PianoRoll::SendStateToParameters()
     {
         // A track end dragged to 0 has no index of its own: the shortest
         // length the parameter holds is one step.
-        const float value =
-            mSteps == 1 ? 0.0f : (mTrackLengths[0] - 1.0f) / static_cast<float>(mSteps - 1);
+        const float value = mSteps == 1 ? 0.0f : (mTrackLengths[0] - 1.0f) / static_cast<float>(mSteps - 1);
         lengths->SetValue(false, std::clamp(value, 0.0f, 1.0f));
     }
     mWriting = wasWriting;
@@ -354,7 +358,8 @@ void PianoRoll::OnParamValueChanged(std::uint32_t paramId)
     {
         std::size_t size = 0;
         const std::uint8_t* data = controller->GetDataView(size);
-        return size == target.size() * sizeof(float) && (size == 0 || std::memcmp(data, target.data(), size) == 0);
+        return size == target.size() * sizeof(float) &&
+               (size == 0 || std::memcmp(data, target.data(), size) == 0);
     };
     const auto allEqual = [](const std::vector<float>& target, float v)
     { return std::all_of(target.begin(), target.end(), [v](float x) { return x == v; }); };
@@ -508,8 +513,7 @@ void PianoRoll::DrawNote(juce::Graphics& g, float x, float y, float length, floa
         g.setFont(GetFont());
         g.drawText(text,
                    juce::Rectangle<int>(ToInt(x + 0.1f * stepW), ToInt(y + 0.025f * rowH),
-                                        ToInt((length - 0.05f) * stepW * 0.8f),
-                                        ToInt(0.95f * rowH)),
+                                        ToInt((length - 0.05f) * stepW * 0.8f), ToInt(0.95f * rowH)),
                    justification, true);
     }
     g.setColour(mStepsColour);
@@ -558,7 +562,8 @@ void PianoRoll::Paint(juce::Graphics& g)
 
     g.setColour(mStepsColour);
     const bool withText = mShowParamInStep && IsBound(kFirstValueGrid);
-    DeclarativeUI::IParameterController* firstController = withText ? RoleController(kFirstValueGrid) : nullptr;
+    DeclarativeUI::IParameterController* firstController =
+        withText ? RoleController(kFirstValueGrid) : nullptr;
     const MappingTools::ParamMapping mapping =
         firstController != nullptr ? firstController->GetMapping() : MappingTools::ParamMapping{};
     for (int r = 0; r < mRows; ++r)
@@ -586,7 +591,8 @@ void PianoRoll::Paint(juce::Graphics& g)
             const int shown = ToInt(std::round(mapping.NormalizedToPlain(mFirstValues(r, s))));
             if (shown == 0)
                 continue;
-            DrawNote(g, x, y, length, stepW, rowH, opacity, std::to_string(shown), juce::Justification::centred);
+            DrawNote(g, x, y, length, stepW, rowH, opacity, std::to_string(shown),
+                     juce::Justification::centred);
         }
 
     if (mEnableStepEdit && mEditedLength > 0.0f)
@@ -613,7 +619,8 @@ void PianoRoll::Paint(juce::Graphics& g)
             g.fillRect(juce::Rectangle<float>(static_cast<float>(e), y, 1.0f, rowH));
         }
         g.setColour(mInactiveColour);
-        g.fillRect(juce::Rectangle<float>(static_cast<float>(e + 1), y, W - 1.0f - static_cast<float>(e), rowH));
+        g.fillRect(
+            juce::Rectangle<float>(static_cast<float>(e + 1), y, W - 1.0f - static_cast<float>(e), rowH));
         if (mRunning && rowH > 0.0f)
         {
             g.setColour(mPlaybackLineColour);

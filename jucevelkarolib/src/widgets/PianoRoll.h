@@ -71,7 +71,8 @@ public:
     {
     public:
         StepGrid() = default;
-        StepGrid(int rows, int steps) : mValues(static_cast<std::size_t>(rows * steps), 0.0f), mRows(rows), mSteps(steps)
+        StepGrid(int rows, int steps)
+            : mValues(static_cast<std::size_t>(rows * steps), 0.0f), mRows(rows), mSteps(steps)
         {
         }
 

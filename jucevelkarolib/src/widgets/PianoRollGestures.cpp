@@ -78,8 +78,8 @@ void PianoRoll::mouseMove(const juce::MouseEvent& event)
                 event.mods.isShiftDown() || juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown();
             const float trackEnd =
                 at.row >= 0 && at.row < mRows ? mTrackLengths[static_cast<std::size_t>(at.row)] : 0.0f;
-            if (IsBound(kTrackLength) && at.row >= 0 && at.row < mRows && (trackEnd - 1.0f / 3.0f) * stepW < x &&
-                x < (trackEnd + 1.0f / 3.0f) * stepW)
+            if (IsBound(kTrackLength) && at.row >= 0 && at.row < mRows &&
+                (trackEnd - 1.0f / 3.0f) * stepW < x && x < (trackEnd + 1.0f / 3.0f) * stepW)
                 mHoverMode = kHoverTrackEnd;
             else if (k < 0)
                 mHoverMode = kHoverNone;
@@ -96,7 +96,8 @@ void PianoRoll::mouseMove(const juce::MouseEvent& event)
                     // Over the top of a note whose only value grid is the
                     // second one, without Shift, no value drag applies: the
                     // note moves, as it does lower down.
-                    mHoverMode = second && shift ? kHoverSecondValue : (first ? kHoverFirstValue : kHoverMoveNote);
+                    mHoverMode =
+                        second && shift ? kHoverSecondValue : (first ? kHoverFirstValue : kHoverMoveNote);
                 else
                     mHoverMode = kHoverMoveNote;
             }
@@ -104,12 +105,9 @@ void PianoRoll::mouseMove(const juce::MouseEvent& event)
                 mHoverMode = second && shift ? kHoverSecondValue : (first ? kHoverFirstValue : kHoverNone);
 
             static constexpr juce::MouseCursor::StandardCursorType kCursors[] = {
-                juce::MouseCursor::NormalCursor,
-                juce::MouseCursor::LeftEdgeResizeCursor,
-                juce::MouseCursor::RightEdgeResizeCursor,
-                juce::MouseCursor::UpDownLeftRightResizeCursor,
-                juce::MouseCursor::LeftRightResizeCursor,
-                juce::MouseCursor::UpDownResizeCursor,
+                juce::MouseCursor::NormalCursor,          juce::MouseCursor::LeftEdgeResizeCursor,
+                juce::MouseCursor::RightEdgeResizeCursor, juce::MouseCursor::UpDownLeftRightResizeCursor,
+                juce::MouseCursor::LeftRightResizeCursor, juce::MouseCursor::UpDownResizeCursor,
                 juce::MouseCursor::UpDownResizeCursor};
             setMouseCursor(kCursors[mHoverMode]);
             if (mHoverMode != kHoverNone && mHovered != previous)
@@ -185,15 +183,19 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& event)
             }
             case kHoverNoteEnd:
             {
-                const int e = std::min(at.step + 1 - mEditedStep - pressLength, mSteps - 1 - mEditedStep);
+                // The end follows the pointer's step and stops at the row's
+                // last step, whatever the note's length at the press.
+                const int e =
+                    std::min(at.step + 1 - mEditedStep - pressLength, mSteps - mEditedStep - pressLength);
                 const float length = mLengthAtPress + static_cast<float>(e);
                 mEditedLength = length > 1.0f ? length : 1.0f;
                 break;
             }
             case kHoverMoveNote:
             {
-                const GridPosition down = PositionAt(static_cast<float>(std::lround(event.mouseDownPosition.x)),
-                                                     static_cast<float>(std::lround(event.mouseDownPosition.y)));
+                const GridPosition down =
+                    PositionAt(static_cast<float>(std::lround(event.mouseDownPosition.x)),
+                               static_cast<float>(std::lround(event.mouseDownPosition.y)));
                 const int upper = ToInt(static_cast<float>(mSteps - mEditedStep) - mLengthAtPress);
                 mStartOffset = std::max(-mEditedStep, std::min(at.step - down.step, upper));
                 mRowOffset = at.row - down.row;
@@ -289,7 +291,8 @@ bool PianoRoll::ApplyReleasedGesture(const juce::MouseEvent& event)
     {
         const int row = std::min(mEditedRow + mRowOffset, mRows - 1);
         const int start = mEditedStep + mStartOffset;
-        if (!editedInside || row < 0 || start < 0 || start >= mSteps || (mStartOffset == 0 && row == mEditedRow))
+        if (!editedInside || row < 0 || start < 0 || start >= mSteps ||
+            (mStartOffset == 0 && row == mEditedRow))
             return false;
         const int k = FindNoteStart(mEditedRow, mEditedStep);
         if (k < 0)
@@ -385,50 +388,50 @@ void PianoRoll::SendStateAsOneEdit(const std::string& gesture)
 void PianoRoll::mouseUp(const juce::MouseEvent& event)
 {
     SmartComponent::mouseUp(event);
-    GuardGuiCallback("mouseUp", this,
-                     [&]
-                     {
-                         const std::string gesture = GestureName(event);
-                         bool changed = ApplyReleasedGesture(event);
-                         if (event.mods.isLeftButtonDown())
-                         {
-                             if (mHoverMode == kHoverNone && mEnableStepEdit && IsInside(mEditedRow, mEditedStep))
-                             {
-                                 changed = true;
-                                 if (FindNoteStart(mEditedRow, mEditedStep) < 0)
-                                 {
-                                     mNotes(mEditedRow, mEditedStep) = 1.0f;
-                                     SetDefaults(mEditedRow, mEditedStep);
-                                     mLengthAtPress = 1.0f;
-                                     mEditedLength = 1.0f;
-                                 }
-                             }
-                             if (mEdit)
-                             {
-                                 const int k = mEditedRow >= 0 && mEditedStep >= 0
-                                                   ? FindNoteStart(mEditedRow, mEditedStep)
-                                                   : -1;
-                                 mSelected = k >= 0 ? Cell{mEditedRow, k} : Cell{};
-                                 changed = true;
-                             }
-                         }
-                         else if (event.mods.isPopupMenu() && mEnableStepEdit)
-                         {
-                             changed = EraseNoteAt(mEditedRow, mEditedStep);
-                             mSelected = {};
-                             ResetEditState();
-                         }
-                         if (!mShowSelectedStep)
-                             ResetEditState();
-                         mHovered = {};
-                         mFirstDragBase = -1.0f;
-                         mSecondDragBase = -1.0f;
-                         SendStateAsOneEdit(gesture);
-                         UpdateEditedStepInfo();
-                         if (changed || !mEnableStepEdit)
-                             repaint();
-                         mHoverMode = kHoverNone;
-                     });
+    GuardGuiCallback(
+        "mouseUp", this,
+        [&]
+        {
+            const std::string gesture = GestureName(event);
+            bool changed = ApplyReleasedGesture(event);
+            if (event.mods.isLeftButtonDown())
+            {
+                if (mHoverMode == kHoverNone && mEnableStepEdit && IsInside(mEditedRow, mEditedStep))
+                {
+                    changed = true;
+                    if (FindNoteStart(mEditedRow, mEditedStep) < 0)
+                    {
+                        mNotes(mEditedRow, mEditedStep) = 1.0f;
+                        SetDefaults(mEditedRow, mEditedStep);
+                        mLengthAtPress = 1.0f;
+                        mEditedLength = 1.0f;
+                    }
+                }
+                if (mEdit)
+                {
+                    const int k =
+                        mEditedRow >= 0 && mEditedStep >= 0 ? FindNoteStart(mEditedRow, mEditedStep) : -1;
+                    mSelected = k >= 0 ? Cell{mEditedRow, k} : Cell{};
+                    changed = true;
+                }
+            }
+            else if (event.mods.isPopupMenu() && mEnableStepEdit)
+            {
+                changed = EraseNoteAt(mEditedRow, mEditedStep);
+                mSelected = {};
+                ResetEditState();
+            }
+            if (!mShowSelectedStep)
+                ResetEditState();
+            mHovered = {};
+            mFirstDragBase = -1.0f;
+            mSecondDragBase = -1.0f;
+            SendStateAsOneEdit(gesture);
+            UpdateEditedStepInfo();
+            if (changed || !mEnableStepEdit)
+                repaint();
+            mHoverMode = kHoverNone;
+        });
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -54,15 +54,16 @@ bool SyncedTimeRuler::IsSupportedResolution(int resolution)
     return std::find(kResolutions.begin(), kResolutions.end(), resolution) != kResolutions.end();
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> SyncedTimeRuler::Create(const Node* node, const std::string& name,
-                                                                       DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+SyncedTimeRuler::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         ThrowCException("No element for syncedtimeruler " + name, {kSource});
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto& numbers = shared.mNumericConstants;
-    const auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const auto find = [&](const char* attribute)
+    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
     const auto evaluate = [&](const UIBuilderUtils::Attribute* attribute)
     { return UIBuilderUtils::EvaluateExpression(attribute->value(), numbers); };
     const auto* rulerHeight = find("ruler_height");
@@ -71,7 +72,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> SyncedTimeRuler::Create(const Nod
     const auto* length = find("length");
     if (length == nullptr)
         ThrowCException("Synced Time Ruler - undefined length", {kSource});
-    const bool bound = node->first_attribute("param") != nullptr || node->first_node("multiple_params") != nullptr;
+    const bool bound =
+        node->first_attribute("param") != nullptr || node->first_node("multiple_params") != nullptr;
     const auto* defaultZoom = find("default_zoom");
     const float zoom = defaultZoom != nullptr ? static_cast<float>(evaluate(defaultZoom)) : 1.0f;
     const auto* resolutionAttribute = find("resolution");
@@ -79,7 +81,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> SyncedTimeRuler::Create(const Nod
         ThrowCException("Synced Time Ruler - undefined resolution", {kSource});
     // A bound ruler without resolution graduates sixteenths rather than
     // dividing by zero.
-    const int resolution = resolutionAttribute != nullptr ? static_cast<int>(evaluate(resolutionAttribute)) : 16;
+    const int resolution =
+        resolutionAttribute != nullptr ? static_cast<int>(evaluate(resolutionAttribute)) : 16;
     const int height = static_cast<int>(evaluate(rulerHeight));
     const int steps = static_cast<int>(evaluate(length));
 
@@ -87,18 +90,21 @@ std::unique_ptr<DeclarativeUI::SmartComponent> SyncedTimeRuler::Create(const Nod
     if (!bound)
     {
         if (!IsSupportedResolution(resolution))
-            ThrowCException("Synced Time Ruler - unsupported resolution " + std::to_string(resolution), {kSource});
+            ThrowCException("Synced Time Ruler - unsupported resolution " + std::to_string(resolution),
+                            {kSource});
         ruler = std::make_unique<SyncedTimeRuler>(name, height, zoom, resolution, steps);
     }
     else
     {
-        const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
+        const auto parameters =
+            DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
         if (parameters.paramIds.empty())
         {
             if (parameters.currentParamId < 0)
                 ThrowCException("Synced Time Ruler - undefined parameter", {kSource});
             auto controlled = std::make_unique<SyncedTimeRulerControlled>(
-                name, height, zoom, steps, shared.mGenerator, static_cast<std::uint32_t>(parameters.currentParamId));
+                name, height, zoom, steps, shared.mGenerator,
+                static_cast<std::uint32_t>(parameters.currentParamId));
             controlled->OnParameterChanged(static_cast<std::uint32_t>(parameters.currentParamId));
             ruler = std::move(controlled);
         }
@@ -107,8 +113,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> SyncedTimeRuler::Create(const Nod
             if (!IsSupportedResolution(resolution))
                 ThrowCException("Synced Time Ruler - unsupported resolution " + std::to_string(resolution),
                                 {kSource});
-            ruler = std::make_unique<SyncableTimeRuler>(name, height, zoom, resolution, steps, shared.mGenerator,
-                                                        parameters.paramIds);
+            ruler = std::make_unique<SyncableTimeRuler>(name, height, zoom, resolution, steps,
+                                                        shared.mGenerator, parameters.paramIds);
         }
     }
     if (const auto* reset = find("zoom_reset"))
@@ -159,7 +165,8 @@ std::string SyncedTimeRuler::FormatStepLabel(int resolution, int step)
     default:
         break;
     }
-    const int beat = static_cast<int>(std::floor(static_cast<float>(m) / (static_cast<float>(r) * 0.25f))) + 1;
+    const int beat =
+        static_cast<int>(std::floor(static_cast<float>(m) / (static_cast<float>(r) * 0.25f))) + 1;
     const int s = m % (r / 4);
     std::string text = bar + "." + std::to_string(beat);
     if (s == 0)
@@ -216,7 +223,8 @@ void SyncedTimeRuler::UpdateTickLevels(int width)
         return;
     const int n = static_cast<int>(mMaxTime);
     const float room = 0.7f * static_cast<float>(width);
-    const auto fits = [room](int count) { return static_cast<float>(count * kSyncedRulerTickSpacing) <= room; };
+    const auto fits = [room](int count)
+    { return static_cast<float>(count * kSyncedRulerTickSpacing) <= room; };
     if (!fits(SyncedRulerBeats(n, r)))
         return;
     mTickLevels[1] = true;
@@ -267,7 +275,8 @@ void SyncedTimeRuler::PaintSynced(juce::Graphics& g)
     const auto drawLabel = [&](int step, int x)
     {
         g.setColour(foreground);
-        g.drawFittedText(FormatStepLabel(r, step), x, R, labelWidth, boxHeight, juce::Justification::centredLeft, 1);
+        g.drawFittedText(FormatStepLabel(r, step), x, R, labelWidth, boxHeight,
+                         juce::Justification::centredLeft, 1);
     };
     for (int i = 0; static_cast<float>(i) < mMaxTime; ++i)
     {
@@ -281,7 +290,8 @@ void SyncedTimeRuler::PaintSynced(juce::Graphics& g)
             g.setColour(foreground);
             if (Q >= 4)
                 g.fillRect(x, 0, 1, R);
-            g.setColour(foreground.withAlpha(static_cast<std::uint8_t>(kSyncedRulerLineOpacity[level] * 255.996f)));
+            g.setColour(
+                foreground.withAlpha(static_cast<std::uint8_t>(kSyncedRulerLineOpacity[level] * 255.996f)));
             if (static_cast<float>(Q) < H)
                 g.fillRect(x, Q, 1, static_cast<int>(H) - Q);
         }
@@ -293,8 +303,8 @@ void SyncedTimeRuler::PaintSynced(juce::Graphics& g)
 
 // ---------------------------------------------------------------- bound variants
 
-SyncedTimeRulerControlled::SyncedTimeRulerControlled(const std::string& name, int rulerHeight, float defaultZoom,
-                                                     int length,
+SyncedTimeRulerControlled::SyncedTimeRulerControlled(const std::string& name, int rulerHeight,
+                                                     float defaultZoom, int length,
                                                      DeclarativeUI::IParameterControllerGenerator* generator,
                                                      std::uint32_t paramId)
     : SyncedTimeRuler(name, rulerHeight, defaultZoom, 32, length), IViewControlled(generator, paramId, this)
@@ -306,8 +316,8 @@ void SyncedTimeRulerControlled::OnParameterChanged(std::uint32_t paramId)
     if (GetBindingCount() == 0 || GetBinding(0).paramId != paramId || GetBinding(0).controller == nullptr)
         return;
     // A parameter with more items than resolutions stops at the last one.
-    const int index = std::clamp(GetBinding(0).controller->GetItemIndex(), 0,
-                                 static_cast<int>(kResolutions.size()) - 1);
+    const int index =
+        std::clamp(GetBinding(0).controller->GetItemIndex(), 0, static_cast<int>(kResolutions.size()) - 1);
     mResolution = kResolutions[static_cast<std::size_t>(index)];
     mMaxZoom = 32;
     mMaxTime = static_cast<float>(mResolution * mLength / 32);
@@ -316,11 +326,12 @@ void SyncedTimeRulerControlled::OnParameterChanged(std::uint32_t paramId)
     repaint();
 }
 
-SyncableTimeRuler::SyncableTimeRuler(const std::string& name, int rulerHeight, float defaultZoom, int resolution,
-                                     int length, DeclarativeUI::IParameterControllerGenerator* generator,
+SyncableTimeRuler::SyncableTimeRuler(const std::string& name, int rulerHeight, float defaultZoom,
+                                     int resolution, int length,
+                                     DeclarativeUI::IParameterControllerGenerator* generator,
                                      const std::vector<std::uint32_t>& paramIds)
-    : SyncedTimeRuler(name, rulerHeight, defaultZoom, resolution, length), IViewControlled(generator, paramIds, this),
-      mParamIds(paramIds)
+    : SyncedTimeRuler(name, rulerHeight, defaultZoom, resolution, length),
+      IViewControlled(generator, paramIds, this), mParamIds(paramIds)
 {
 }
 
