@@ -60,7 +60,8 @@ protected:
     {
         std::string text;
         for (const auto& role : roles)
-            text += "<multiple_params param=\"" + std::to_string(role.first) + "\" title=\"" + role.second + "\"/>";
+            text += "<multiple_params param=\"" + std::to_string(role.first) + "\" title=\"" + role.second +
+                    "\"/>";
         return text;
     }
 
@@ -84,8 +85,8 @@ protected:
             size += R"(rows-count="4" )";
         if (attributes.find("steps-count") == std::string::npos)
             size += R"(steps-count="16" )";
-        const bool built = Build(R"(<pianoroll title="roll" x="0" y="0" w="320" h="80" )" + size + attributes +
-                                 ">" + params + "</pianoroll>");
+        const bool built = Build(R"(<pianoroll title="roll" x="0" y="0" w="320" h="80" )" + size +
+                                 attributes + ">" + params + "</pianoroll>");
         if (!built)
         {
             mLastError = mBuilder->GetLastError();
@@ -193,7 +194,8 @@ TEST_F(PianoRollTest, CreationChecksBindingsSizesAndCounts)
     // The grid size is rows x steps x 4 bytes: 8 x 16 takes 512, not 508.
     mTable.parameters[4].data.assign(508, 0);
     EXPECT_EQ(BuildRoll(R"(rows-count="8")"), nullptr);
-    EXPECT_NE(mLastError.find("Piano Roll : Parameter SequencerState expected size is 512"), std::string::npos)
+    EXPECT_NE(mLastError.find("Piano Roll : Parameter SequencerState expected size is 512"),
+              std::string::npos)
         << mLastError;
     mTable.parameters[4].data.assign(512, 0);
     PianoRoll* roll = BuildRoll(R"(rows-count="8")");
@@ -219,7 +221,7 @@ TEST_F(PianoRollTest, NotesCoverTheCellsOfTheirTruncatedLength)
         int step;
         int start;
     };
-    const Case cases[] = {{0, 2, 2},  {0, 4, 2},  {0, 5, -1}, {0, 1, -1}, {1, 2, 1},
+    const Case cases[] = {{0, 2, 2},  {0, 4, 2},  {0, 5, -1}, {0, 1, -1},  {1, 2, 1},
                           {1, 3, -1}, {2, 5, -1}, {2, 6, -1}, {0, 16, -1}, {4, 0, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(roll->FindNoteStart(c.row, c.step), c.start) << c.row << "," << c.step;
@@ -275,17 +277,18 @@ TEST_F(PianoRollTest, ValueFormsApplyToEveryRow)
 
 TEST_F(PianoRollTest, ClickOnAnEmptyCellAddsANoteAsOneUndoStep)
 {
-    PianoRoll* roll = BuildRoll(R"(param1-default-val="0.25" param2-default-val="0.5")",
-                                Mandatory() + Params({{5, "SequencerParam1State"}, {6, "SequencerParam2State"}}));
+    PianoRoll* roll =
+        BuildRoll(R"(param1-default-val="0.25" param2-default-val="0.5")",
+                  Mandatory() + Params({{5, "SequencerParam1State"}, {6, "SequencerParam2State"}}));
     ASSERT_NE(roll, nullptr) << mLastError;
     mInfos.clear();
     Drag(*roll, {150.0f, 50.0f}, {});
     EXPECT_EQ(NoteAt(2, 7), 1.0f);
     EXPECT_EQ(Written(5)[2 * kSteps + 7], 0.25f);
     EXPECT_EQ(Written(6)[2 * kSteps + 7], 0.5f);
-    const std::vector<std::string> expected = {"undo begin", "begin 4", "begin 5", "begin 6", "data 4",
-                                               "data 5",     "data 6",  "end 4",   "end 5",   "end 6",
-                                               "undo end"};
+    const std::vector<std::string> expected = {"undo begin", "begin 4", "begin 5", "begin 6",
+                                               "data 4",     "data 5",  "data 6",  "end 4",
+                                               "end 5",      "end 6",   "undo end"};
     EXPECT_EQ(GestureLines(), expected);
     ASSERT_FALSE(mInfos.empty());
     EXPECT_EQ(mInfos.back(), "[2,7]");
@@ -316,20 +319,30 @@ TEST_F(PianoRollTest, DraggingANoteMovesOrCopiesItWithinItsRow)
         float toY;
         std::vector<std::array<int, 3>> expected; // (row, step, value)
     };
-    const auto alt = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    const auto alt =
+        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
     const Case cases[] = {
         {"two steps right", juce::ModifierKeys::leftButtonModifier, 150.0f, 30.0f, {{1, 4, 0}, {1, 6, 4}}},
         {"copied with alt", alt, 150.0f, 30.0f, {{1, 4, 4}, {1, 6, 4}, {1, 7, 0}}},
         {"one row down", juce::ModifierKeys::leftButtonModifier, 110.0f, 50.0f, {{1, 4, 0}, {2, 4, 4}}},
-        {"stopped at the row's end", juce::ModifierKeys::leftButtonModifier, 300.0f, 30.0f, {{1, 4, 0}, {1, 12, 4}}},
-        {"below the grid: the last row", juce::ModifierKeys::leftButtonModifier, 110.0f, 200.0f, {{1, 4, 0}, {3, 4, 4}}},
+        {"stopped at the row's end",
+         juce::ModifierKeys::leftButtonModifier,
+         300.0f,
+         30.0f,
+         {{1, 4, 0}, {1, 12, 4}}},
+        {"below the grid: the last row",
+         juce::ModifierKeys::leftButtonModifier,
+         110.0f,
+         200.0f,
+         {{1, 4, 0}, {3, 4, 4}}},
     };
     for (const Case& c : cases)
     {
         SetNotes({{1, 4, 4}});
         Drag(*roll, {110.0f, 30.0f}, {{c.toX, c.toY}}, c.modifiers);
         for (const auto& cell : c.expected)
-            EXPECT_EQ(NoteAt(cell[0], cell[1]), static_cast<float>(cell[2])) << c.what << " " << cell[0] << "," << cell[1];
+            EXPECT_EQ(NoteAt(cell[0], cell[1]), static_cast<float>(cell[2]))
+                << c.what << " " << cell[0] << "," << cell[1];
     }
 }
 
@@ -386,9 +399,9 @@ TEST_F(PianoRollTest, RightButtonDragsEraseNotes)
 {
     for (const bool stepEdit : {true, false})
     {
-        PianoRoll* roll =
-            BuildRoll(stepEdit ? R"(param1-default-val="0.1")" : R"(param1-default-val="0.1" enable-step-edit="0")",
-                      Mandatory() + Params({{5, "SequencerParam1State"}}));
+        PianoRoll* roll = BuildRoll(stepEdit ? R"(param1-default-val="0.1")"
+                                             : R"(param1-default-val="0.1" enable-step-edit="0")",
+                                    Mandatory() + Params({{5, "SequencerParam1State"}}));
         ASSERT_NE(roll, nullptr) << mLastError;
         SetNotes({{2, 1, 2}, {2, 5, 2}, {2, 9, 2}});
         SetGrid(5, std::vector<float>(kRows * kSteps, 0.8f));
@@ -411,8 +424,8 @@ TEST_F(PianoRollTest, TheTrackEndSnapsToStepBoundaries)
     EXPECT_EQ(roll->GetHoverMode(), PianoRoll::kHoverTrackEnd);
     Drag(*roll, {318.0f, 10.0f}, {{205.0f, 10.0f}});
     EXPECT_EQ(roll->GetTrackLengths(), std::vector<float>(4, 10.0f)) << "without polyrhythm every row moves";
-    const std::vector<std::string> expected = {"undo begin", "begin 4", "begin 7", "data 4", "set 7 0.600",
-                                               "end 4",      "end 7",   "undo end"};
+    const std::vector<std::string> expected = {"undo begin",  "begin 4", "begin 7", "data 4",
+                                               "set 7 0.600", "end 4",   "end 7",   "undo end"};
     EXPECT_EQ(GestureLines(), expected) << "the length written once, at the release";
 
     Drag(*roll, {198.0f, 10.0f}, {{-3.0f, 10.0f}});
@@ -437,7 +450,8 @@ TEST_F(PianoRollTest, WithPolyrhythmOnlyTheDraggedRowMoves)
 
 TEST_F(PianoRollTest, VerticalDragsChangeTheFirstValueOfTheWholeNote)
 {
-    PianoRoll* roll = BuildRoll(R"(param2-sensitivity="0.01")", Mandatory() + Params({{5, "SequencerParam1State"}}));
+    PianoRoll* roll =
+        BuildRoll(R"(param2-sensitivity="0.01")", Mandatory() + Params({{5, "SequencerParam1State"}}));
     ASSERT_NE(roll, nullptr) << mLastError;
     EXPECT_FLOAT_EQ(roll->GetFirstSensitivity(), 0.004f);
     EXPECT_FLOAT_EQ(roll->GetSecondSensitivity(), 0.01f);
@@ -522,7 +536,10 @@ protected:
         roll.Paint(g);
         return image;
     }
-    static std::uint32_t At(const juce::Image& image, int x, int y) { return image.getPixelAt(x, y).getARGB(); }
+    static std::uint32_t At(const juce::Image& image, int x, int y)
+    {
+        return image.getPixelAt(x, y).getARGB();
+    }
 };
 
 TEST_F(PianoRollPaintTest, BeatsNotesTrackEndsAndPlayback)
@@ -574,7 +591,8 @@ TEST_F(PianoRollPaintTest, OffCoversEverythingAndFewStepsHaveNoBeats)
 TEST_F(PianoRollPaintTest, SecondValueSetsOpacityOnlyWithValuesShown)
 {
     mTable.parameters[5].mapping.mMax = 10.0f;
-    const std::string params = Mandatory() + Params({{5, "SequencerParam1State"}, {6, "SequencerParam2State"}});
+    const std::string params =
+        Mandatory() + Params({{5, "SequencerParam1State"}, {6, "SequencerParam2State"}});
     for (const bool shown : {false, true})
     {
         PianoRoll* roll = BuildRoll(std::string(R"(show-param2-as-velocity="1" )") +
@@ -587,10 +605,12 @@ TEST_F(PianoRollPaintTest, SecondValueSetsOpacityOnlyWithValuesShown)
         SetGrid(5, first);
         SetGrid(6, std::vector<float>(kRows * kSteps, 0.5f));
         const juce::Image image = Paint(*roll);
-        const juce::Colour expected = shown ? juce::Colour(0xFF545454u).overlaidWith(juce::Colour(0x7F202020u))
-                                            : juce::Colour(0xFF202020u);
+        const juce::Colour expected = shown
+                                          ? juce::Colour(0xFF545454u).overlaidWith(juce::Colour(0x7F202020u))
+                                          : juce::Colour(0xFF202020u);
         EXPECT_EQ(At(image, 84, 18), expected.getARGB()) << "shown " << shown;
-        EXPECT_EQ(At(image, 164, 18), shown ? 0xFF4C4C4Cu : 0xFF202020u) << "a value showing 0 hides its note";
+        EXPECT_EQ(At(image, 164, 18), shown ? 0xFF4C4C4Cu : 0xFF202020u)
+            << "a value showing 0 hides its note";
     }
 }
 
@@ -601,8 +621,8 @@ TEST(PianoRollNoteNames, MidiNamesFromTheFirstValue)
         float value;
         const char* name;
     };
-    const Case cases[] = {{0.0f, "C-2"},         {60.0f / 127.0f, "C3"}, {1.0f, "G8"},
-                          {61.4f / 127.0f, "C#3"}, {2.0f, "G8"},         {-1.0f, "C-2"}};
+    const Case cases[] = {{0.0f, "C-2"},           {60.0f / 127.0f, "C3"}, {1.0f, "G8"},
+                          {61.4f / 127.0f, "C#3"}, {2.0f, "G8"},           {-1.0f, "C-2"}};
     for (const Case& c : cases)
         EXPECT_EQ(PianoRoll::NoteName(c.value), c.name) << c.value;
 }
