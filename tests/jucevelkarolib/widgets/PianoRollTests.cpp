@@ -307,6 +307,52 @@ TEST_F(PianoRollTest, WithoutAnEditedNoteTheInfoReportsTheFirstCell)
     EXPECT_EQ(mInfos, std::vector<std::string>{"[0,0]"});
 }
 
+TEST_F(PianoRollTest, HoverChoosesTheGestureFromWhatLiesUnderThePointer)
+{
+    struct Case
+    {
+        const char* what;
+        const char* attributes;
+        const char* grids;
+        float x;
+        float y;
+        bool shift;
+        int mode;
+    };
+    // The note covers steps 4..7 of row 1 (x 80..160, y 20..40); the top
+    // quarter of the row ends at y 25.
+    const char* both = "both";
+    const Case cases[] = {
+        {"empty cell", "", both, 30.0f, 30.0f, false, PianoRoll::kHoverNone},
+        {"left third of the first cell", "", both, 83.0f, 30.0f, false, PianoRoll::kHoverNoteStart},
+        {"right third of the last cell", "", both, 157.0f, 30.0f, false, PianoRoll::kHoverNoteEnd},
+        {"middle of the note", "", both, 110.0f, 30.0f, false, PianoRoll::kHoverMoveNote},
+        {"top quarter", "", both, 110.0f, 22.0f, false, PianoRoll::kHoverFirstValue},
+        {"top quarter with shift", "", both, 110.0f, 22.0f, true, PianoRoll::kHoverSecondValue},
+        {"top quarter, second grid only", "", "second", 110.0f, 22.0f, false, PianoRoll::kHoverMoveNote},
+        {"top quarter, no value grid", "", "none", 110.0f, 22.0f, false, PianoRoll::kHoverMoveNote},
+        {"step edit off", R"(enable-step-edit="0")", both, 83.0f, 30.0f, false, PianoRoll::kHoverFirstValue},
+        {"step edit off with shift", R"(enable-step-edit="0")", both, 83.0f, 30.0f, true,
+         PianoRoll::kHoverSecondValue},
+        {"step edit off, no value grid", R"(enable-step-edit="0")", "none", 83.0f, 30.0f, false,
+         PianoRoll::kHoverNone},
+    };
+    for (const Case& c : cases)
+    {
+        std::string params = Mandatory();
+        if (std::string(c.grids) == both)
+            params += Params({{5, "SequencerParam1State"}, {6, "SequencerParam2State"}});
+        else if (std::string(c.grids) == "second")
+            params += Params({{6, "SequencerParam2State"}});
+        PianoRoll* roll = BuildRoll(c.attributes, params);
+        ASSERT_NE(roll, nullptr) << mLastError;
+        SetNotes({{1, 4, 4}});
+        roll->mouseMove(MouseAt(*roll, c.x, c.y, c.shift ? juce::ModifierKeys::shiftModifier : 0));
+        EXPECT_EQ(roll->GetHoverMode(), c.mode) << c.what;
+        EXPECT_EQ(roll->GetHoveredCell(), (PianoRoll::Cell{1, c.x < 80.0f ? 1 : 4})) << c.what;
+    }
+}
+
 TEST_F(PianoRollTest, DraggingANoteMovesOrCopiesItWithinItsRow)
 {
     PianoRoll* roll = BuildRoll();

@@ -83,12 +83,8 @@ TEST(SyncedTimeRulerGraduation, LevelsOfTheFirstStepsOfABar)
         std::vector<int> levels;
     };
     const Case cases[] = {
-        {16, {0, 3, 3, 3, 1, 3}},
-        {32, {0, 4, 3, 4, 3, 4, 3, 4, 1}},
-        {8, {0, 2, 1, 2, 1}},
-        {12, {0, 3, 3, 1, 3}},
-        {24, {0, 4, 3, 4, 3, 4, 1}},
-        {4, {0, 1, 1, 1, 0}},
+        {16, {0, 3, 3, 3, 1, 3}},   {32, {0, 4, 3, 4, 3, 4, 3, 4, 1}}, {8, {0, 2, 1, 2, 1}},
+        {12, {0, 3, 3, 1, 3}},      {24, {0, 4, 3, 4, 3, 4, 1}},       {4, {0, 1, 1, 1, 0}},
         {6, {0, 1, 1, 1, 1, 1, 0}},
     };
     for (const Case& c : cases)
@@ -106,10 +102,9 @@ TEST(SyncedTimeRulerGraduation, LabelsCountBarsBeatsAndSubdivisionsFromOne)
         const char* label;
     };
     const Case cases[] = {
-        {16, 0, "1"},      {16, 4, "1.2"},  {16, 5, "1.2.2"}, {16, 16, "2"}, {32, 10, "1.2.2"},
-        {32, 9, ""},       {32, 33, ""},    {8, 1, ""},       {8, 2, "1.2"}, {4, 1, "1.2"},
-        {4, 9, "3.2"},     {6, 3, ""},      {6, 6, "2"},      {12, 3, "1.2"}, {12, 4, "1.2.2"},
-        {24, 2, "1.1.2"},  {24, 1, ""},     {5, 3, ""},
+        {16, 0, "1"}, {16, 4, "1.2"}, {16, 5, "1.2.2"}, {16, 16, "2"},    {32, 10, "1.2.2"}, {32, 9, ""},
+        {32, 33, ""}, {8, 1, ""},     {8, 2, "1.2"},    {4, 1, "1.2"},    {4, 9, "3.2"},     {6, 3, ""},
+        {6, 6, "2"},  {12, 3, "1.2"}, {12, 4, "1.2.2"}, {24, 2, "1.1.2"}, {24, 1, ""},       {5, 3, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SyncedTimeRuler::FormatStepLabel(c.resolution, c.step), c.label)
@@ -139,7 +134,8 @@ TEST_F(SyncedTimeRulerTest, ZoomingInAddsFinerLevels)
 TEST_F(SyncedTimeRulerTest, EveryFourthBarKeepsItsNumberWhenBarNumbersDoNotFit)
 {
     // 16 bars of 4 steps, 25 pixels apart.
-    SyncedTimeRuler* ruler = BuildRuler(R"(ruler_height="20" length="64" resolution="4" fg-color="FFFFFFFF")");
+    SyncedTimeRuler* ruler =
+        BuildRuler(R"(ruler_height="20" length="64" resolution="4" fg-color="FFFFFFFF")");
     ASSERT_NE(ruler, nullptr) << mLastError;
     ASSERT_FALSE(ruler->IsLabelLevelOn(0));
     juce::Image image(juce::Image::ARGB, 400, 40, true);
@@ -162,8 +158,7 @@ TEST_F(SyncedTimeRulerTest, EveryFourthBarKeepsItsNumberWhenBarNumbersDoNotFit)
 
 TEST_F(SyncedTimeRulerTest, ResolutionParameterSetsTheStepsShown)
 {
-    SyncedTimeRuler* ruler =
-        BuildRuler(R"(ruler_height="20" length="32" param="30" max-synced-zoom="8")");
+    SyncedTimeRuler* ruler = BuildRuler(R"(ruler_height="20" length="32" param="30" max-synced-zoom="8")");
     auto* controlled = dynamic_cast<SyncedTimeRulerControlled*>(ruler);
     ASSERT_NE(controlled, nullptr) << mLastError;
     EXPECT_EQ(ruler->GetResolution(), 32);
@@ -175,7 +170,8 @@ TEST_F(SyncedTimeRulerTest, ResolutionParameterSetsTheStepsShown)
         int resolution;
         float steps;
     };
-    const Case cases[] = {{IndexValue(2, 7), 16, 16.0f}, {IndexValue(6, 7), 4, 4.0f}, {IndexValue(1, 7), 24, 24.0f}};
+    const Case cases[] = {
+        {IndexValue(2, 7), 16, 16.0f}, {IndexValue(6, 7), 4, 4.0f}, {IndexValue(1, 7), 24, 24.0f}};
     for (const Case& c : cases)
     {
         mBuilder->Change(30, c.value);
