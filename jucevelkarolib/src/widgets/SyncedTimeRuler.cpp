@@ -264,7 +264,7 @@ void SyncedTimeRuler::PaintSynced(juce::Graphics& g)
     const int textHeight = static_cast<int>(font.getHeight() * 1.5f);
     const auto [shortWidth, longWidth] = LabelWidths();
     const int labelWidth = std::max(shortWidth, longWidth);
-    if (mMaxTime <= 0.0f || !IsSupportedResolution(mResolution))
+    if (!(mMaxTime > 0.0f) || !IsSupportedResolution(mResolution))
         return;
     const int Q = static_cast<int>(B);
     const int R = Q / 4;
@@ -278,7 +278,15 @@ void SyncedTimeRuler::PaintSynced(juce::Graphics& g)
         g.drawFittedText(FormatStepLabel(r, step), x, R, labelWidth, boxHeight,
                          juce::Justification::centredLeft, 1);
     };
-    for (int i = 0; static_cast<float>(i) < mMaxTime; ++i)
+    // Only the steps whose tick or label reaches the clip are visited, so a
+    // long content costs what its visible part costs.
+    const juce::Rectangle<int> clip = g.getClipBounds();
+    const float first = std::floor(static_cast<float>(clip.getX() - labelWidth) / p);
+    const float last = std::ceil(static_cast<float>(clip.getRight()) / p);
+    const float top = std::min(std::ceil(mMaxTime), 1073741824.0f);
+    const int begin = static_cast<int>(std::clamp(first, 0.0f, top));
+    const int end = static_cast<int>(std::clamp(last + 1.0f, 0.0f, top));
+    for (int i = begin; i < end && static_cast<float>(i) < mMaxTime; ++i)
     {
         const int x = static_cast<int>(static_cast<float>(i) * p);
         const int v = GraduationLevel(r, i);
