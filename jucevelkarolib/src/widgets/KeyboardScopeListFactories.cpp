@@ -11,9 +11,11 @@
 #include "jucevelkarolib/src/widgets/HighlightOverlay.h"
 #include "jucevelkarolib/src/widgets/KeyboardSelector.h"
 #include "jucevelkarolib/src/widgets/LiveClock.h"
+#include "jucevelkarolib/src/widgets/PianoRoll.h"
 #include "jucevelkarolib/src/widgets/Shadower.h"
 #include "jucevelkarolib/src/widgets/StackableCableInput.h"
 #include "jucevelkarolib/src/widgets/StackableCableOutput.h"
+#include "jucevelkarolib/src/widgets/SyncedTimeRuler.h"
 #include "jucevelkarolib/src/widgets/VuMeterPeakDisplay.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -31,9 +33,11 @@ void RegisterKeyboardScopeListComponentFactories(DeclarativeUI::ComponentFactory
     registry.Add("highlightmenu", &HighlightMenu::Create);
     registry.Add("keyboardselector", &KeyboardSelector::Create);
     registry.Add("liveclock", &LiveClock::Create);
+    registry.Add("pianoroll", &PianoRoll::Create);
     registry.Add("shadower", &Shadower::Create);
     registry.Add("stackable_cableinput", &StackableCableInput::Create);
     registry.Add("stackable_cableoutput", &StackableCableOutput::Create);
+    registry.Add("syncedtimeruler", &SyncedTimeRuler::Create);
     registry.Add("vumeterpeak", &VuMeterPeakDisplay::Create);
 }
 
