@@ -1,7 +1,7 @@
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <cstdio>
 
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
@@ -15,7 +15,6 @@ namespace Velkaro::WrapperLib
 
 namespace
 {
-constexpr const char* kMappingFileName = "mapping.pref.xml";
 // Rows of the reserved internal table of slot 0 that publish map assignment.
 constexpr uint32_t kMapAssignModeOnRow = 13;
 constexpr uint32_t kCurrentMapAssignTargetRow = 16;
@@ -27,14 +26,9 @@ ParamMappingMgr::ParamMappingMgr(IParamManager* paramManager,
                                  InstrumentParamDescProxy* descriptors)
     : mParamManager(paramManager), mMidiAssignmentManager(midiAssignmentManager), mDescriptors(descriptors)
 {
-}
-
-void ParamMappingMgr::UpdateMacrosFromParameters(uint32_t slot)
-{
-    if (!mEnabled || mUpdateHold || slot >= kSlotCount)
-        return;
-    // No macro is defined before mapping families are read: nothing to
-    // refresh.
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+        mSlots[slot].mSlotIndex = slot;
+    mBaseValues.reserve(100);
 }
 
 void ParamMappingMgr::ResetSlot(uint32_t slot)
@@ -47,21 +41,52 @@ void ParamMappingMgr::ResetSlot(uint32_t slot)
         mMappingSource = kNoParam;
         mCurrentTargetId = kNoParam;
     }
-}
-
-bool ParamMappingMgr::LoadConfig(JuceVelkaroLib::IPresetManager* presetManager, uint32_t instrumentId,
-                                 const std::string& resourcesFolder)
-{
-    if (mConfigLoaded)
-        return true;
-    mPresetManager = presetManager;
-    mCurrentInstrumentId = instrumentId;
-    const std::filesystem::path path = std::filesystem::path(resourcesFolder) / kMappingFileName;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        LogInfo("macro", "No param mapping file : " + path.string());
-    mConfigLoaded = true;
-    return true;
+    const auto forgetBaseValue = [this](uint32_t target)
+    {
+        mBaseValues.erase(std::remove_if(mBaseValues.begin(), mBaseValues.end(),
+                                         [target](const BaseValue& entry)
+                                         { return entry.paramId == target; }),
+                          mBaseValues.end());
+    };
+    SlotMappingState& state = mSlots[slot];
+    for (const uint32_t target : state.mWatchedTargets)
+        forgetBaseValue(target);
+    state.mWatchedTargets.clear();
+    state.mFamilies.clear();
+    state.mMacroIds.clear();
+    state.mMacroNameIds.clear();
+    state.mMacroNames.clear();
+    // Rows of the other slots that point into this one lose their target:
+    // its parameters are about to be rebuilt.
+    for (SlotMappingState& other : mSlots)
+    {
+        for (auto& [name, rows] : other.mFamilies)
+        {
+            const MappingFamily* family = FindFamily(name);
+            int32_t destination = family != nullptr ? family->mDestinationSlot : MappingFamily::kAnySlot;
+            if (destination == MappingFamily::kCurrentSlot)
+                destination = static_cast<int32_t>(other.mSlotIndex);
+            for (const uint32_t mappingParam : rows.mMappingParams)
+            {
+                int32_t target = ReadStoredTarget(mappingParam);
+                if (target == kNoParam)
+                    continue;
+                if (destination != MappingFamily::kAnySlot)
+                    target += destination * static_cast<int32_t>(ParameterIds::kSlotStride);
+                if (ParameterIds::GetSlot(static_cast<uint32_t>(target)) == slot)
+                    WriteStoredTarget(mappingParam, kNoParam);
+            }
+        }
+        for (auto at = other.mWatchedTargets.begin(); at != other.mWatchedTargets.end();)
+            if (ParameterIds::GetSlot(*at) == slot)
+            {
+                forgetBaseValue(*at);
+                at = other.mWatchedTargets.erase(at);
+            }
+            else
+                ++at;
+    }
+    PublishTargets();
 }
 
 void ParamMappingMgr::SelectSlot(uint32_t slot, uint32_t instrumentId)
@@ -70,6 +95,8 @@ void ParamMappingMgr::SelectSlot(uint32_t slot, uint32_t instrumentId)
         return;
     mCurrentSlot = slot;
     mCurrentInstrumentId = (slot == 0 && instrumentId == 0) ? kThisInstrumentId : instrumentId;
+    // Rows of a mappable without a slot of its own follow the current slot.
+    PublishTargets();
 }
 
 void ParamMappingMgr::Shutdown()
@@ -121,16 +148,18 @@ bool ParamMappingMgr::AddTransferredId(uint32_t paramId)
     return false;
 }
 
-bool ParamMappingMgr::IsMacroMapped(uint32_t) const
+bool ParamMappingMgr::IsMacroMapped(uint32_t macroIndex) const
 {
-    return false;
+    if (mCurrentSlot >= kSlotCount)
+        return false;
+    char number[16];
+    std::snprintf(number, sizeof number, "%X", macroIndex + 1);
+    return mSlots[mCurrentSlot].mFamilies.count(std::string("Macro") + number + "_Mapped") != 0;
 }
 
 bool ParamMappingMgr::InitMacroNames(int32_t, uint32_t macroIndex, bool single)
 {
-    // The main slot's macros come from the mapping families; without them
-    // there are none.
-    constexpr uint32_t macroCount = 0;
+    const std::size_t macroCount = mSlots[0].mMacroIds.size();
     if (single && macroIndex != kNoMacro && macroIndex >= macroCount)
     {
         CSingleton<CLog>::GetInstance()->Log("common", CLog::Error, "Trying to generate macro at ",
@@ -138,40 +167,6 @@ bool ParamMappingMgr::InitMacroNames(int32_t, uint32_t macroIndex, bool single)
         return false;
     }
     return true;
-}
-
-void ParamMappingMgr::LoadCurrentSlot(int32_t, bool, bool, uint32_t, bool, std::optional<int32_t>, bool, bool,
-                                      bool)
-{
-    // What is re-applied are the slot's family states; without mapping
-    // families a slot has none, and nothing changes.
-}
-
-bool ParamMappingMgr::FindMappingFamily(uint32_t, uint32_t&) const
-{
-    return false;
-}
-
-bool ParamMappingMgr::FindMappingTarget(uint32_t, uint32_t&, uint32_t) const
-{
-    return false;
-}
-
-bool ParamMappingMgr::IsResolvedParamPlain(uint32_t) const
-{
-    return true;
-}
-
-bool ParamMappingMgr::IsResolvedParamStepped(uint32_t paramId) const
-{
-    uint32_t target = paramId;
-    uint32_t mapped = 0;
-    if (FindMappingFamily(paramId, mapped))
-        target = mapped;
-    const uint32_t slot = ParameterIds::GetSlot(target);
-    if (mDescriptors == nullptr || slot >= kSlotCount || !mDescriptors->IsSlotMapped(slot))
-        return false;
-    return mDescriptors->GetDescriptor(target).GetItemCount() > 1;
 }
 
 void ParamMappingMgr::ToggleMacroTarget(uint32_t paramId)
@@ -219,13 +214,6 @@ void ParamMappingMgr::CopyBaseValues(std::vector<BaseValue>&) const {}
 void ParamMappingMgr::ComputeMappedValues(uint32_t, float, std::vector<MappedValue>& out) const
 {
     out.clear();
-}
-
-std::vector<std::pair<uint32_t, float>>
-ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t paramId) const
-{
-    LogInfo("macro", "Can't find mapping family " + std::to_string(paramId));
-    return {};
 }
 
 void ParamMappingMgr::ResetForPresetLoad(int flag)

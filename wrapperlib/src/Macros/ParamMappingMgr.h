@@ -3,10 +3,24 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "wrapperlib/interfaces/ExpressionEvaluator.h"
+#include "wrapperlib/src/Macros/MacroDefault.h"
+#include "wrapperlib/src/Macros/MappableAmount.h"
+#include "wrapperlib/src/Macros/MappingFamily.h"
+#include "wrapperlib/src/Macros/ParamMappingInstrumentData.h"
+#include "wrapperlib/src/Macros/PublishedMappingTargets.h"
+#include "wrapperlib/src/Macros/SlotMappingState.h"
+
+namespace rapidxml
+{
+template <class Ch> class xml_node;
+} // namespace rapidxml
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -22,14 +36,21 @@ class InstrumentParamDescProxy;
 
 // Macros of a slot and the parameters mapped onto them (macro knobs and
 // hardware controls driving several parameters). The plug-in object embeds
-// one. Until mapping families are read from the resources' mapping file no
-// parameter is mapped: every query answers "not mapped" and a source fans
-// out to nothing.
+// one. The mapping file of the resources folder declares the families of
+// destinations; each slot's internal parameters hold the rows (target,
+// amount, range, envelope) that tie every mappable parameter to its
+// destinations. Runs on the message thread; only FindMappingTarget may be
+// called from the audio thread (it reads a published copy).
+//
+// Split by concern: ParamMappingMgrConfig.cpp reads the mapping file,
+// ParamMappingMgrSlots.cpp builds and re-applies the slot tables,
+// ParamMappingMgrQueries.cpp resolves mappables to their targets.
 class ParamMappingMgr
 {
 public:
     static constexpr uint32_t kSlotCount = 3;
     static constexpr uint32_t kThisInstrumentId = 53;
+    static constexpr uint32_t kInstrumentCount = 67;
     static constexpr int32_t kNoParam = -1;
 
     // A base value of a mapped parameter, as the host-to-engine path copies
@@ -66,15 +87,66 @@ public:
     // Re-reads the slot's macro parameters; nothing while disabled or held.
     void UpdateMacrosFromParameters(uint32_t slot);
 
-    // Clears the macro mapping state of a slot (out-of-range slots ignored).
+    // Clears the macro mapping state of a slot and every stored target of
+    // the other slots that points into it (out-of-range slots ignored).
     void ResetSlot(uint32_t slot);
 
     // The first call after construction or Shutdown reads "mapping.pref.xml"
     // from resourcesFolder; later calls answer true at once. A missing file
-    // is logged and still succeeds.
+    // is logged and still succeeds; a malformed one throws CException
+    // ("Error on opening mapping XML file : ", "Load mapped parameter failed
+    // on file : ").
     bool LoadConfig(JuceVelkaroLib::IPresetManager* presetManager, uint32_t instrumentId,
                     const std::string& resourcesFolder);
     bool IsConfigLoaded() const { return mConfigLoaded; }
+
+    // Rebuilds a slot's rows from its internal parameter descriptors; false
+    // for a slot above 2 or an inconsistent macro description of a part.
+    // Throws CException when amounts and envelopes do not pair up.
+    bool InitializeSlot(uint32_t slot, uint32_t instrumentId);
+    // Refills the slot's macro lists from its descriptors; false (logged)
+    // when they disagree with each other or with "Macro Edited".
+    bool CheckMacroCount(uint32_t slot);
+    // Steps of "Macro Edited", 0 without it.
+    uint32_t GetMacroCount() const;
+    // Refills the slot's table of mappable parameters.
+    void InitMappableParameters(uint32_t slot);
+    // A mappable of the given slot (negative entries: the current slot)
+    // whose descriptor name is name.
+    bool FindMappableByName(const std::string& name, uint32_t& id, int32_t slot) const;
+
+    // Writes a row's target, slot-local for a fixed destination slot;
+    // refused (logged) when the target lies in another part.
+    void SetDestinationTarget(uint32_t mappingParamId, int32_t slot, uint32_t targetId);
+    // The page a family of that kind reads: 0, the current slot's
+    // instrument, or the current slot. Throws std::out_of_range otherwise.
+    uint32_t GetCurrentMappingPage(int32_t kind) const;
+
+    // "Macro1_Mapped10" names the family "Macro1_Mapped" and row 10 (-1:
+    // no digits); a text of digits only stays whole.
+    static std::string StripTrailingDigits(const std::string& text, int64_t* number = nullptr);
+
+    // The destination name of the entry's variant whose conditions hold for
+    // the slot's current values (the entry's own name when none decides).
+    std::string ResolveFamilyVariant(const MappingEntry& entry, uint32_t slot) const;
+    // A formula of the mapping file over named values; the fallback when
+    // empty, -1 (logged) when it does not evaluate.
+    float EvaluateFormula(const std::string& formula, const ExpressionEvaluator::Constants& named,
+                          float fallback) const;
+
+    const std::deque<MappingFamily>& GetFamilies() const { return mFamilies; }
+    const MappingFamily* FindFamily(const std::string& name) const;
+    const SlotMappingState& GetSlotState(uint32_t slot) const { return mSlots.at(slot); }
+    const std::vector<MacroDefault>& GetMacroDefaults(uint32_t instrumentId) const
+    {
+        return mMacroDefaults.at(instrumentId);
+    }
+    const ParamMappingInstrumentData& GetInstrumentData(uint32_t instrumentId) const
+    {
+        return mInstrumentData.at(instrumentId);
+    }
+    uint32_t GetCurrentTab() const { return mCurrentTab; }
+    void SetCurrentTab(uint32_t tab) { mCurrentTab = tab < kSlotCount ? tab : kSlotCount - 1; }
 
     // Makes the slot current for an instrument (ids above 2 ignored).
     void SelectSlot(uint32_t slot, uint32_t instrumentId);
@@ -120,15 +192,21 @@ public:
     bool InitMacroNames(int32_t mode, uint32_t macroIndex, bool single);
     // Re-applies the stored mapping state of the current slot (of slot, when
     // a macro filter is given: only that macro's families then take their
-    // defaults). Without mapping families there is no stored state to
-    // re-apply.
+    // defaults from the mapping file).
     void LoadCurrentSlot(int32_t origin, bool resetMappings, bool applyMacroDefaults, uint32_t slot,
                          bool convertLegacyIds, std::optional<int32_t> macroFilter = std::nullopt,
                          bool remapOldMacroTargets = false, bool remapSlot1 = false, bool remapSlot2 = false);
-    // Finds the family whose id range holds the id; false: no family does.
+    // The target of a one-row mappable (a proxy); false, with -1 written,
+    // when its row is free; false for macros and unmapped ids.
     bool FindMappingFamily(uint32_t paramId, uint32_t& mappedId) const;
-    bool FindMappingTarget(uint32_t paramId, uint32_t& targetId, uint32_t mappingIndex) const;
-    // An id outside every family resolves to itself, a plain parameter.
+    // The target of row mappingIndex of a mappable, from the copy published
+    // for the audio thread: safe on any thread, allocates nothing.
+    bool FindMappingTarget(uint32_t paramId, uint32_t& targetId, uint32_t mappingIndex) const noexcept;
+    // The same resolution on the live tables (message thread).
+    bool ResolveMappingLine(uint32_t paramId, uint32_t& targetId, uint32_t mappingIndex) const;
+    // True for a mappable of its own slot whose row points at a parameter
+    // that is not mappable itself, or whose free row belongs to the main
+    // instrument's tab; false for every parameter that is not a mappable.
     bool IsResolvedParamPlain(uint32_t paramId) const;
 
     // Resolves the id through the mapping families to its target and tells
@@ -151,8 +229,10 @@ public:
     void CopyBaseValues(std::vector<BaseValue>& out) const;
     // Fills out with every parameter mapped to the source (cleared first).
     void ComputeMappedValues(uint32_t sourceId, float sourceValue, std::vector<MappedValue>& out) const;
-    // The (mappable, amount) entries mapped onto a parameter; logs when none.
-    std::vector<std::pair<uint32_t, float>> GetAllMappablesAndAmountsForMapped(uint32_t paramId) const;
+    // Every row, of all three slots in slot order, that points at the
+    // parameter (-1: the free rows); families missing from the mapping file
+    // are logged and skipped.
+    std::vector<MappableAmount> GetAllMappablesAndAmountsForMapped(uint32_t paramId) const;
 
     // When flag is 0 the current pair of macro state values becomes the
     // saved pair.
@@ -162,6 +242,28 @@ public:
     bool IsBuildingMappings() const { return mBuildingMappings; }
 
 private:
+    using Node = rapidxml::xml_node<char>;
+
+    // Mapping file readers.
+    bool LoadMappedParams(const Node* parent, const std::string& prefix, int32_t blockIndex);
+    bool LoadFamily(const Node* param, const std::string& fullName, int32_t blockIndex);
+    bool LoadDefaultParams(const Node* page, MappingPage& entries, ParamMappingInstrumentData& data);
+    bool LoadMacroDefaults(const Node* node, uint32_t instrumentId);
+    void AppendGeneratedMacroFamilies();
+    void AddMappableParameter(uint32_t slot, uint32_t paramId);
+
+    // Slot tables.
+    bool ResolveMappingTarget(uint32_t keyId, const MappableParamInfo& entry, uint32_t line,
+                              uint32_t& target) const;
+    const MappableParamInfo* FindMappableInSlots(uint32_t paramId) const;
+    int32_t ReadStoredTarget(uint32_t mappingParamId) const;
+    void WriteStoredTarget(uint32_t mappingParamId, int32_t value);
+    void ApplyMacroDefault(const MappingFamily& family, MappedFamilyState& state, std::size_t row,
+                           uint32_t slot, int32_t destinationSlot, int32_t& current);
+    void WatchTarget(int32_t target);
+    void SetBaseValue(uint32_t target, float value);
+    void PublishTargets();
+
     IParamManager* mParamManager;
     JuceVelkaroLib::IMidiAssignmentManager* mMidiAssignmentManager;
     InstrumentParamDescProxy* mDescriptors;
@@ -183,6 +285,16 @@ private:
     std::vector<uint32_t> mTransferredIds;
     std::pair<float, float> mMacroState{0.0f, 0.0f};
     std::pair<float, float> mSavedMacroState{0.0f, 0.0f};
+
+    // A deque: the mappables point into it and families are appended.
+    std::deque<MappingFamily> mFamilies;
+    std::array<SlotMappingState, kSlotCount> mSlots{};
+    std::array<std::vector<MacroDefault>, kInstrumentCount> mMacroDefaults{};
+    std::array<ParamMappingInstrumentData, kInstrumentCount> mInstrumentData{};
+    std::vector<BaseValue> mBaseValues;
+    uint32_t mCurrentTab = 0;
+    bool mMappingChanged = false;
+    PublishedMappingTargets mPublishedTargets;
 };
 
 } // namespace Velkaro::WrapperLib

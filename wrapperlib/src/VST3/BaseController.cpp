@@ -285,6 +285,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             PrimeEngine(2, Vst::kRealtime);
 
         CreatePresetSide();
+        // The main slot's parameters came before the preset manager.
+        LoadSlotMappings(0);
         RegisterReservedListeners(true);
         LoadMidiPreferenceFiles();
         LoadHardwareControllers();

@@ -163,6 +163,9 @@ public:
 
     // --- parameter set ----------------------------------------------------
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
+    // Once the preset manager exists: reads the mapping file (the first time)
+    // and builds the slot's macro rows; false when the file fails (logged).
+    bool LoadSlotMappings(std::uint32_t slot);
     // Links slot 0's host controller parameters (and its panic control) to
     // the same parameters of a part slot: the table is built on the first
     // call, then the slot's links are enabled for the parameters its

@@ -3,9 +3,11 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/Resources.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -124,7 +126,37 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
                                  false);
     }
     ResolveReservedRows(slot);
-    return true;
+    return LoadSlotMappings(slot);
+}
+
+bool BaseController::LoadSlotMappings(std::uint32_t slot)
+{
+    if (!mPresetManager)
+        return true;
+    const std::int32_t instrument = mSlots[slot].mInstrumentId;
+    const std::uint32_t id =
+        instrument > 0 && instrument < static_cast<std::int32_t>(ParamMappingMgr::kInstrumentCount)
+            ? static_cast<std::uint32_t>(instrument)
+            : 0;
+    // A malformed mapping file leaves the macros unmapped; it must not take
+    // the instrument down with it.
+    try
+    {
+        const bool loaded = mParamMappingMgr.LoadConfig(
+            mPresetManager.get(), static_cast<std::uint32_t>(mSlots[0].mInstrumentId),
+            CSingleton<Resources>::GetInstance()->GetResourcesFolder());
+        // An inconsistent macro description is logged by the manager; the
+        // slot still plays.
+        mParamMappingMgr.InitializeSlot(slot, slot == 0 ? 0 : id);
+        mParamMappingMgr.SelectSlot(slot, slot == 0 ? 0 : id);
+        return loaded;
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("parameters", CLog::Error, "Macro mappings of slot ", slot,
+                        " not loaded: ", error.what());
+        return false;
+    }
 }
 
 void BaseController::ResolveReservedRows(std::uint32_t slot)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "wrapperlib/src/Macros/MappingEntry.h"
+
+namespace Velkaro::WrapperLib
+{
+
+// One family of destinations that mappable parameters can drive, as the
+// mapping file declares it (or as generated for a macro).
+struct MappingFamily
+{
+    // How the pages are chosen.
+    static constexpr int32_t kSinglePage = 0;
+    static constexpr int32_t kPagePerInstrument = 1;
+    static constexpr int32_t kPagePerSlot = 2;
+    // Destination slots other than a fixed slot.
+    static constexpr int32_t kCurrentSlot = -1;
+    static constexpr int32_t kAnySlot = -2;
+
+    std::string mName;
+    int32_t mKind = kSinglePage;
+    std::vector<MappingPage> mPages;
+    bool mDefaultMapping = true;
+    std::array<std::string, 3> mSlotPrefixes;
+    int32_t mBlockIndex = -1;
+    int32_t mDestinationSlot = kCurrentSlot;
+};
+
+} // namespace Velkaro::WrapperLib

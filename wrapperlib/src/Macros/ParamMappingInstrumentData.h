@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velkaro::WrapperLib
+{
+
+// A rule that sets other parameters when a destination is chosen.
+struct MappingLink
+{
+    std::string mName;
+    std::string mLinkedParam;
+    float mLinkedValue = 1.0f;
+    float mLinkedIfValue = -1.0f;
+    std::string mLinkedParam2;
+    float mLinkedValue2 = 1.0f;
+    float mLinkedIfValue2 = -1.0f;
+};
+
+// Shows a parameter under another name, optionally only while a list
+// parameter is on one step.
+struct MappingDisplayRule
+{
+    std::string mParam;
+    std::string mDisplayName;
+    std::string mConditionParam;
+    int32_t mConditionStep = -1;
+};
+
+// The per-instrument lists read with the mapping entries.
+struct ParamMappingInstrumentData
+{
+    std::vector<MappingLink> mLinks;
+    // (name, parameter holding the display name)
+    std::vector<std::pair<std::string, std::string>> mNames;
+    std::vector<MappingDisplayRule> mDisplays;
+    std::vector<std::string> mBipolarNames;
+};
+
+} // namespace Velkaro::WrapperLib

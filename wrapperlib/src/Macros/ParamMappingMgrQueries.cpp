@@ -1,0 +1,172 @@
+// Resolving mappable parameters to the parameters their rows point at.
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
+
+#include "basictools/Log.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+
+namespace Velkaro::WrapperLib
+{
+
+const MappableParamInfo* ParamMappingMgr::FindMappableInSlots(uint32_t paramId) const
+{
+    for (const SlotMappingState& state : mSlots)
+    {
+        const auto at = state.mMappables.find(paramId);
+        if (at != state.mMappables.end())
+            return &at->second;
+    }
+    return nullptr;
+}
+
+bool ParamMappingMgr::ResolveMappingTarget(uint32_t keyId, const MappableParamInfo& entry, uint32_t line,
+                                           uint32_t& target) const
+{
+    if (entry.mFamily == nullptr || line >= entry.mNbMapping)
+        return false;
+    const int32_t slot = entry.mMappedSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : entry.mMappedSlot;
+    if (slot < 0 || slot >= static_cast<int32_t>(kSlotCount))
+        return false;
+    const auto family = mSlots[static_cast<std::size_t>(slot)].mFamilies.find(entry.mFamily->mName);
+    if (family == mSlots[static_cast<std::size_t>(slot)].mFamilies.end())
+        return false;
+    const MappedFamilyState& rows = family->second;
+    uint32_t seen = 0;
+    for (std::size_t k = 0; k < rows.mSources.size() && k < rows.mMappingParams.size(); ++k)
+    {
+        if (rows.mSources[k] != static_cast<int32_t>(keyId) || seen++ != line)
+            continue;
+        int32_t stored = ReadStoredTarget(rows.mMappingParams[k]);
+        const int32_t destination =
+            entry.mFamily->mDestinationSlot == MappingFamily::kCurrentSlot ? slot : entry.mFamily->mDestinationSlot;
+        if (destination != MappingFamily::kAnySlot && stored != kNoParam)
+            stored += destination * static_cast<int32_t>(ParameterIds::kSlotStride);
+        target = static_cast<uint32_t>(stored);
+        return stored != kNoParam;
+    }
+    return false;
+}
+
+bool ParamMappingMgr::FindMappingFamily(uint32_t paramId, uint32_t& mappedId) const
+{
+    if (mCurrentSlot >= kSlotCount)
+        return false;
+    for (const SlotMappingState& state : mSlots)
+    {
+        const auto at = state.mMappables.find(paramId);
+        if (at != state.mMappables.end() && at->second.mNbMapping < 2)
+            return ResolveMappingTarget(paramId, at->second, 0, mappedId);
+    }
+    return false;
+}
+
+bool ParamMappingMgr::ResolveMappingLine(uint32_t paramId, uint32_t& targetId, uint32_t mappingIndex) const
+{
+    if (mCurrentSlot >= kSlotCount)
+        return false;
+    const MappableParamInfo* entry = FindMappableInSlots(paramId);
+    return entry != nullptr && ResolveMappingTarget(paramId, *entry, mappingIndex, targetId);
+}
+
+bool ParamMappingMgr::FindMappingTarget(uint32_t paramId, uint32_t& targetId, uint32_t mappingIndex) const noexcept
+{
+    return mPublishedTargets.Find(paramId, mappingIndex, targetId);
+}
+
+void ParamMappingMgr::PublishTargets()
+{
+    std::vector<PublishedMappingTargets::Line> lines;
+    for (const SlotMappingState& state : mSlots)
+        for (const auto& [id, entry] : state.mMappables)
+        {
+            if (FindMappableInSlots(id) != &entry)
+                continue;
+            for (int64_t line = 0; line < entry.mNbMapping; ++line)
+            {
+                uint32_t target = 0;
+                if (ResolveMappingTarget(id, entry, static_cast<uint32_t>(line), target))
+                    lines.push_back({id, static_cast<uint32_t>(line), target});
+            }
+        }
+    mPublishedTargets.Publish(std::move(lines));
+}
+
+bool ParamMappingMgr::IsResolvedParamPlain(uint32_t paramId) const
+{
+    const uint32_t slot = ParameterIds::GetSlot(paramId);
+    if (slot >= kSlotCount || mSlots[slot].mMappables.count(paramId) == 0)
+        return false;
+    uint32_t target = 0;
+    if (!ResolveMappingLine(paramId, target, 0))
+        return mCurrentTab == 0;
+    const uint32_t targetSlot = ParameterIds::GetSlot(target);
+    if (mDescriptors == nullptr || targetSlot >= kSlotCount || !mDescriptors->IsSlotMapped(targetSlot))
+        return true;
+    return !mDescriptors->GetDescriptor(target).mMappable;
+}
+
+bool ParamMappingMgr::IsResolvedParamStepped(uint32_t paramId) const
+{
+    uint32_t target = paramId;
+    uint32_t mapped = 0;
+    if (FindMappingFamily(paramId, mapped))
+        target = mapped;
+    const uint32_t slot = ParameterIds::GetSlot(target);
+    if (mDescriptors == nullptr || slot >= kSlotCount || !mDescriptors->IsSlotMapped(slot))
+        return false;
+    return mDescriptors->GetDescriptor(target).GetItemCount() > 1;
+}
+
+std::vector<MappableAmount> ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t paramId) const
+{
+    std::vector<MappableAmount> out;
+    const auto idOrNone = [](const std::vector<uint32_t>& ids, std::size_t k)
+    { return k < ids.size() ? static_cast<int32_t>(ids[k]) : kNoParam; };
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+        for (const auto& [name, rows] : mSlots[slot].mFamilies)
+        {
+            const MappingFamily* family = FindFamily(name);
+            if (family == nullptr)
+            {
+                CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Debug, "ParamMappingMgr", ":", __LINE__,
+                                                     " [ ", "GetAllMappablesAndAmountsForMapped", " ] ",
+                                                     "Can't find mapping family ", name);
+                continue;
+            }
+            for (std::size_t k = 0; k < rows.mMappingParams.size(); ++k)
+            {
+                const int32_t source = k < rows.mSources.size() ? rows.mSources[k] : kNoParam;
+                if (family->mKind == MappingFamily::kPagePerSlot)
+                {
+                    // A per-part row counts only while its part is edited.
+                    const auto main = mSlots[0].mMappables.find(static_cast<uint32_t>(source));
+                    if (main == mSlots[0].mMappables.end())
+                        continue;
+                    const int32_t own = main->second.mMappedSlot < 0 ? static_cast<int32_t>(slot)
+                                                                     : main->second.mMappedSlot;
+                    if (own != static_cast<int32_t>(mCurrentTab))
+                        continue;
+                }
+                const int32_t destination = family->mDestinationSlot == MappingFamily::kCurrentSlot
+                                                ? static_cast<int32_t>(slot)
+                                                : family->mDestinationSlot;
+                int32_t target = ReadStoredTarget(rows.mMappingParams[k]);
+                if (destination != MappingFamily::kAnySlot && target != kNoParam)
+                    target += destination * static_cast<int32_t>(ParameterIds::kSlotStride);
+                if (target != static_cast<int32_t>(paramId))
+                    continue;
+                MappableAmount& amount = out.emplace_back();
+                amount.mSource = source;
+                amount.mBaseValue = idOrNone(rows.mBaseValues, k);
+                amount.mTotalValue = idOrNone(rows.mTotalValues, k);
+                amount.mMinValue = idOrNone(rows.mMinValues, k);
+                amount.mMaxValue = idOrNone(rows.mMaxValues, k);
+                amount.mAmount = k < rows.mAmounts.size() ? rows.mAmounts[k] : kNoParam;
+                if (k < rows.mEnvelopes.size())
+                    amount.mEnvelope = rows.mEnvelopes[k];
+            }
+        }
+    return out;
+}
+
+} // namespace Velkaro::WrapperLib
