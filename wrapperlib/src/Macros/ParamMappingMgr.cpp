@@ -209,11 +209,24 @@ void ParamMappingMgr::SetMappingEditParam(bool on)
     mParamManager->SetParamValue(kInternalOrigin, mode->GetId(), value);
 }
 
-void ParamMappingMgr::CopyBaseValues(std::vector<BaseValue>&) const {}
+void ParamMappingMgr::CopyBaseValues(std::vector<BaseValue>& out) const noexcept
+{
+    mPublished.CopyBaseValues(out);
+}
 
-void ParamMappingMgr::ComputeMappedValues(uint32_t, float, std::vector<MappedValue>& out) const
+void ParamMappingMgr::ComputeMappedValues(uint32_t sourceId, float sourceValue,
+                                          std::vector<MappedValue>& out) const noexcept
 {
     out.clear();
+    mPublished.ComputeMappedValues(sourceId, sourceValue, out);
+}
+
+bool ParamMappingMgr::IsWatchedTarget(uint32_t paramId) const
+{
+    for (const SlotMappingState& state : mSlots)
+        if (state.mWatchedTargets.count(paramId) != 0)
+            return true;
+    return false;
 }
 
 void ParamMappingMgr::ResetForPresetLoad(int flag)

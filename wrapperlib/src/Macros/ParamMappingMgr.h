@@ -14,7 +14,7 @@
 #include "wrapperlib/src/Macros/MappableAmount.h"
 #include "wrapperlib/src/Macros/MappingFamily.h"
 #include "wrapperlib/src/Macros/ParamMappingInstrumentData.h"
-#include "wrapperlib/src/Macros/PublishedMappingTargets.h"
+#include "wrapperlib/src/Macros/PublishedMappings.h"
 #include "wrapperlib/src/Macros/SlotMappingState.h"
 
 namespace rapidxml
@@ -52,22 +52,16 @@ public:
     static constexpr uint32_t kThisInstrumentId = 53;
     static constexpr uint32_t kInstrumentCount = 67;
     static constexpr int32_t kNoParam = -1;
+    // Room a caller of ComputeMappedValues reserves on the message thread.
+    static constexpr std::size_t kMappedValueCapacity = 4096;
 
     // A base value of a mapped parameter, as the host-to-engine path copies
     // them.
-    struct BaseValue
-    {
-        uint32_t paramId;
-        float value;
-    };
+    using BaseValue = PublishedMappings::BaseValue;
     static_assert(sizeof(BaseValue) == 8);
 
     // A (parameter, value) pair produced by a mapping source.
-    struct MappedValue
-    {
-        uint32_t paramId;
-        float value;
-    };
+    using MappedValue = PublishedMappings::Output;
 
     // None of the three is owned; all outlive the manager.
     ParamMappingMgr(IParamManager* paramManager,
@@ -225,10 +219,20 @@ public:
     void SetMappingTargetParam(int32_t paramId);
     void SetMappingEditParam(bool on);
 
-    // Appends the current base values (none without mapping families).
-    void CopyBaseValues(std::vector<BaseValue>& out) const;
-    // Fills out with every parameter mapped to the source (cleared first).
-    void ComputeMappedValues(uint32_t sourceId, float sourceValue, std::vector<MappedValue>& out) const;
+    // Audio-thread safe, from the published copy of the mappings; neither
+    // grows its list beyond the capacity the caller reserved.
+    // Appends the base values of the macro targets.
+    void CopyBaseValues(std::vector<BaseValue>& out) const noexcept;
+    // Fills out (cleared first) with every parameter the source's new value
+    // moves: its targets (base plus every row's contribution, within 0..1)
+    // and the proxies that mirror those targets.
+    void ComputeMappedValues(uint32_t sourceId, float sourceValue,
+                             std::vector<MappedValue>& out) const noexcept;
+    // Publishes the mapping tables and the values they read again (message
+    // thread, after one of them changed).
+    void RefreshPublished() { PublishTargets(); }
+    // A parameter the slot rows point at.
+    bool IsWatchedTarget(uint32_t paramId) const;
     // Every row, of all three slots in slot order, that points at the
     // parameter (-1: the free rows); families missing from the mapping file
     // are logged and skipped.
@@ -294,7 +298,7 @@ private:
     std::vector<BaseValue> mBaseValues;
     uint32_t mCurrentTab = 0;
     bool mMappingChanged = false;
-    PublishedMappingTargets mPublishedTargets;
+    PublishedMappings mPublished;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -34,7 +34,8 @@ CLog& MappingLog()
 
 bool IsElementNamed(const xml_tools::Node* node, std::string_view name)
 {
-    return node->type() == rapidxml::node_element && std::string_view(node->name(), node->name_size()) == name;
+    return node->type() == rapidxml::node_element &&
+           std::string_view(node->name(), node->name_size()) == name;
 }
 
 const xml_tools::Attribute* FindMappingAttribute(const xml_tools::Node* node, const std::string& name)
@@ -42,7 +43,8 @@ const xml_tools::Attribute* FindMappingAttribute(const xml_tools::Node* node, co
     return node->first_attribute(name.data(), name.size());
 }
 
-std::string MappingAttributeOr(const xml_tools::Node* node, const std::string& name, const std::string& fallback)
+std::string MappingAttributeOr(const xml_tools::Node* node, const std::string& name,
+                               const std::string& fallback)
 {
     const xml_tools::Attribute* attribute = FindMappingAttribute(node, name);
     return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : fallback;
@@ -192,7 +194,8 @@ MappingEntry ReadMappingEntry(const xml_tools::Node* dest)
     return entry;
 }
 
-void ReadMappingDisplay(const xml_tools::Node* node, const LoopIndexes& loop, ParamMappingInstrumentData& data)
+void ReadMappingDisplay(const xml_tools::Node* node, const LoopIndexes& loop,
+                        ParamMappingInstrumentData& data)
 {
     MappingDisplayRule rule;
     rule.mParam = LoopText(node, "param", loop);
@@ -205,7 +208,8 @@ void ReadMappingDisplay(const xml_tools::Node* node, const LoopIndexes& loop, Pa
 
 void ReadMappingLink(const xml_tools::Node* node, ParamMappingInstrumentData& data)
 {
-    if (FindMappingAttribute(node, "linked_param") == nullptr || FindMappingAttribute(node, "linked_value") == nullptr)
+    if (FindMappingAttribute(node, "linked_param") == nullptr ||
+        FindMappingAttribute(node, "linked_value") == nullptr)
         return;
     MappingLink link;
     link.mName = MappingAttributeOr(node, "name", "");
@@ -251,8 +255,8 @@ bool ParamMappingMgr::LoadConfig(JuceVelkaroLib::IPresetManager* presetManager, 
     const std::string path = (std::filesystem::path(resourcesFolder) / kMappingFileName).string();
     if (!std::ifstream(path).is_open())
     {
-        MappingLog().Log("parameters", CLog::Info, "ParamMappingMgr", ":", __LINE__, " [ ", "LoadConfig", " ] ",
-                         " No param mapping file : ", path);
+        MappingLog().Log("parameters", CLog::Info, "ParamMappingMgr", ":", __LINE__, " [ ", "LoadConfig",
+                         " ] ", " No param mapping file : ", path);
     }
     else
     {
@@ -260,8 +264,9 @@ bool ParamMappingMgr::LoadConfig(JuceVelkaroLib::IPresetManager* presetManager, 
         if (multi)
             for (uint32_t instrument = 0; instrument < kInstrumentCount; ++instrument)
             {
-                const std::string own = resourcesFolder + "/" + JuceVelkaroLib::GetInstrumentRowName(instrument) +
-                                        "/resources//" + kMappingFileName;
+                const std::string own = resourcesFolder + "/" +
+                                        JuceVelkaroLib::GetInstrumentRowName(instrument) + "/resources//" +
+                                        kMappingFileName;
                 if (!std::ifstream(own).is_open())
                     continue;
                 auto document = std::make_unique<xml_tools::Document>();
@@ -330,7 +335,8 @@ bool ParamMappingMgr::LoadMappedParams(const Node* parent, const std::string& pr
         }
         else if (IsElementNamed(child, "defaultmappingmacro"))
         {
-            if (!LoadMacroDefaults(child, mSlots[0].mInstrumentId < kInstrumentCount ? mSlots[0].mInstrumentId : 0))
+            if (!LoadMacroDefaults(child,
+                                   mSlots[0].mInstrumentId < kInstrumentCount ? mSlots[0].mInstrumentId : 0))
                 return false;
         }
     }
@@ -370,7 +376,8 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
     else if (slots)
     {
         family.mKind = MappingFamily::kPagePerSlot;
-        for (const Node* child = param->first_node("slot"); child != nullptr; child = child->next_sibling("slot"))
+        for (const Node* child = param->first_node("slot"); child != nullptr;
+             child = child->next_sibling("slot"))
         {
             const unsigned long page = std::stoul(xml_tools::GetAttributeValue(child, "id"));
             // A page number is a slot; far beyond any real one is a typo.
@@ -391,15 +398,16 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
         {
             const std::string name = xml_tools::GetAttributeValue(child, "name");
             uint32_t instrument = 0;
-            const bool numeric = !name.empty() && name.size() < 9 &&
-                                 name.find_first_not_of("0123456789") == std::string::npos;
+            const bool numeric =
+                !name.empty() && name.size() < 9 && name.find_first_not_of("0123456789") == std::string::npos;
             if (numeric)
                 instrument = static_cast<uint32_t>(std::stoul(name));
             else
                 instrument = JuceVelkaroLib::GetInstrumentIdFromTableName(name);
             if (instrument < 1 || instrument >= kInstrumentCount)
             {
-                MappingLog().Log("parameters", CLog::Error, "[XML] Mapping : bad instrument name found : ", name);
+                MappingLog().Log("parameters", CLog::Error,
+                                 "[XML] Mapping : bad instrument name found : ", name);
                 continue;
             }
             if (!LoadDefaultParams(child, family.mPages[instrument], mInstrumentData[instrument]))
@@ -423,7 +431,8 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
     return true;
 }
 
-bool ParamMappingMgr::LoadDefaultParams(const Node* page, MappingPage& entries, ParamMappingInstrumentData& data)
+bool ParamMappingMgr::LoadDefaultParams(const Node* page, MappingPage& entries,
+                                        ParamMappingInstrumentData& data)
 {
     data.mLinks.clear();
     bool continuousSeen = false;
@@ -474,7 +483,8 @@ bool ParamMappingMgr::LoadMacroDefaults(const Node* node, uint32_t instrumentId)
 {
     std::vector<MacroDefault>& defaults = mMacroDefaults.at(instrumentId);
     defaults.clear();
-    for (const Node* macro = node->first_node("macro"); macro != nullptr; macro = macro->next_sibling("macro"))
+    for (const Node* macro = node->first_node("macro"); macro != nullptr;
+         macro = macro->next_sibling("macro"))
     {
         MacroDefault entry;
         entry.mName = MappingAttributeOr(macro, "name", "");
@@ -558,10 +568,11 @@ bool ParamMappingMgr::CheckMacroCount(uint32_t slot)
     const std::size_t current = mSlots[mCurrentSlot].mMacroIds.size();
     if (steps != current)
     {
-        MappingLog().Log("parameters", CLog::Error, "The parameter ", "Macro Edited", " has ", steps,
-                         " macros, but there are actually ", current,
-                         " macro parameters defined in the XML.\n[LOG] ## (A macro is a param with mappable=\"1\" "
-                         "and nb_mapping=\"X\", X > 1)");
+        MappingLog().Log(
+            "parameters", CLog::Error, "The parameter ", "Macro Edited", " has ", steps,
+            " macros, but there are actually ", current,
+            " macro parameters defined in the XML.\n[LOG] ## (A macro is a param with mappable=\"1\" "
+            "and nb_mapping=\"X\", X > 1)");
         return false;
     }
     return result;
@@ -584,7 +595,8 @@ void ParamMappingMgr::InitMappableParameters(uint32_t slot)
                 AddMappableParameter(slot, ParameterIds::Make(slot, i, true));
     }
     if (state.mMappables.empty())
-        MappingLog().Log("parameters", CLog::Error, "InitMappableParameters : Couldn't find any mappable parameters.");
+        MappingLog().Log("parameters", CLog::Error,
+                         "InitMappableParameters : Couldn't find any mappable parameters.");
 }
 
 void ParamMappingMgr::AddMappableParameter(uint32_t slot, uint32_t paramId)

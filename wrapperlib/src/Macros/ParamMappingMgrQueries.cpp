@@ -1,7 +1,12 @@
 // Resolving mappable parameters to the parameters their rows point at.
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "basictools/Log.h"
+#include "wrapperlib/interfaces/IParamManager.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 
@@ -37,8 +42,9 @@ bool ParamMappingMgr::ResolveMappingTarget(uint32_t keyId, const MappableParamIn
         if (rows.mSources[k] != static_cast<int32_t>(keyId) || seen++ != line)
             continue;
         int32_t stored = ReadStoredTarget(rows.mMappingParams[k]);
-        const int32_t destination =
-            entry.mFamily->mDestinationSlot == MappingFamily::kCurrentSlot ? slot : entry.mFamily->mDestinationSlot;
+        const int32_t destination = entry.mFamily->mDestinationSlot == MappingFamily::kCurrentSlot
+                                        ? slot
+                                        : entry.mFamily->mDestinationSlot;
         if (destination != MappingFamily::kAnySlot && stored != kNoParam)
             stored += destination * static_cast<int32_t>(ParameterIds::kSlotStride);
         target = static_cast<uint32_t>(stored);
@@ -68,14 +74,37 @@ bool ParamMappingMgr::ResolveMappingLine(uint32_t paramId, uint32_t& targetId, u
     return entry != nullptr && ResolveMappingTarget(paramId, *entry, mappingIndex, targetId);
 }
 
-bool ParamMappingMgr::FindMappingTarget(uint32_t paramId, uint32_t& targetId, uint32_t mappingIndex) const noexcept
+bool ParamMappingMgr::FindMappingTarget(uint32_t paramId, uint32_t& targetId,
+                                        uint32_t mappingIndex) const noexcept
 {
-    return mPublishedTargets.Find(paramId, mappingIndex, targetId);
+    return mPublished.Find(paramId, mappingIndex, targetId);
 }
 
 void ParamMappingMgr::PublishTargets()
 {
-    std::vector<PublishedMappingTargets::Line> lines;
+    PublishedMappings::Table table;
+    const auto valueOf = [this](int32_t id) -> float
+    {
+        if (id < 0 || mParamManager == nullptr)
+            return 0.0f;
+        try
+        {
+            const ParamValue& value = mParamManager->GetParamInterface(static_cast<uint32_t>(id)).GetValue();
+            return value.IsFloat() ? value.GetFloat() : 0.0f;
+        }
+        catch (const std::exception&)
+        {
+            return 0.0f;
+        }
+    };
+    const auto describedAs = [this](uint32_t id) -> const ParamDescriptor*
+    {
+        const uint32_t slot = ParameterIds::GetSlot(id);
+        if (mDescriptors == nullptr || slot >= kSlotCount || !mDescriptors->IsSlotMapped(slot))
+            return nullptr;
+        return &mDescriptors->GetDescriptor(id);
+    };
+    std::vector<uint32_t> targets;
     for (const SlotMappingState& state : mSlots)
         for (const auto& [id, entry] : state.mMappables)
         {
@@ -84,11 +113,49 @@ void ParamMappingMgr::PublishTargets()
             for (int64_t line = 0; line < entry.mNbMapping; ++line)
             {
                 uint32_t target = 0;
-                if (ResolveMappingTarget(id, entry, static_cast<uint32_t>(line), target))
-                    lines.push_back({id, static_cast<uint32_t>(line), target});
+                if (!ResolveMappingTarget(id, entry, static_cast<uint32_t>(line), target))
+                    continue;
+                table.lines.push_back({id, static_cast<uint32_t>(line), target});
+                if (std::find(targets.begin(), targets.end(), target) == targets.end())
+                    targets.push_back(target);
             }
         }
-    mPublishedTargets.Publish(std::move(lines));
+    for (const uint32_t target : targets)
+    {
+        const ParamDescriptor* descriptor = describedAs(target);
+        table.targets.push_back(
+            {target, valueOf(static_cast<int32_t>(target)), descriptor != nullptr && descriptor->mMappable});
+        const bool switchTarget = descriptor != nullptr && descriptor->GetItemCount() == 2;
+        for (const MappableAmount& row : GetAllMappablesAndAmountsForMapped(target))
+        {
+            PublishedMappings::Contribution contribution{target,
+                                                         row.mSource,
+                                                         row.mAmount == kNoParam,
+                                                         valueOf(row.mAmount) * 2.0f - 1.0f,
+                                                         valueOf(row.mSource),
+                                                         switchTarget,
+                                                         0,
+                                                         0};
+            const std::size_t points = std::min(row.mEnvelope.mX.size(), row.mEnvelope.mY.size());
+            if (points > 0 && row.mEnvelope.mPointCount >= 0)
+            {
+                // Points 0..k are in use, k from the point-count value.
+                const auto k =
+                    static_cast<int64_t>(valueOf(row.mEnvelope.mPointCount) * static_cast<float>(points));
+                const std::size_t used = static_cast<std::size_t>(std::clamp<int64_t>(k, 0, points - 1)) + 1;
+                contribution.firstPoint = static_cast<uint32_t>(table.points.size() / 2);
+                contribution.pointCount = used > 1 ? static_cast<uint32_t>(used) : 0;
+                for (std::size_t i = 0; i < used; ++i)
+                {
+                    table.points.push_back(valueOf(static_cast<int32_t>(row.mEnvelope.mX[i])));
+                    table.points.push_back(valueOf(static_cast<int32_t>(row.mEnvelope.mY[i])));
+                }
+            }
+            table.contributions.push_back(contribution);
+        }
+    }
+    table.baseValues = mBaseValues;
+    mPublished.Publish(std::move(table));
 }
 
 bool ParamMappingMgr::IsResolvedParamPlain(uint32_t paramId) const
@@ -128,9 +195,9 @@ std::vector<MappableAmount> ParamMappingMgr::GetAllMappablesAndAmountsForMapped(
             const MappingFamily* family = FindFamily(name);
             if (family == nullptr)
             {
-                CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Debug, "ParamMappingMgr", ":", __LINE__,
-                                                     " [ ", "GetAllMappablesAndAmountsForMapped", " ] ",
-                                                     "Can't find mapping family ", name);
+                CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Debug, "ParamMappingMgr", ":",
+                                                     __LINE__, " [ ", "GetAllMappablesAndAmountsForMapped",
+                                                     " ] ", "Can't find mapping family ", name);
                 continue;
             }
             for (std::size_t k = 0; k < rows.mMappingParams.size(); ++k)
@@ -142,8 +209,8 @@ std::vector<MappableAmount> ParamMappingMgr::GetAllMappablesAndAmountsForMapped(
                     const auto main = mSlots[0].mMappables.find(static_cast<uint32_t>(source));
                     if (main == mSlots[0].mMappables.end())
                         continue;
-                    const int32_t own = main->second.mMappedSlot < 0 ? static_cast<int32_t>(slot)
-                                                                     : main->second.mMappedSlot;
+                    const int32_t own =
+                        main->second.mMappedSlot < 0 ? static_cast<int32_t>(slot) : main->second.mMappedSlot;
                     if (own != static_cast<int32_t>(mCurrentTab))
                         continue;
                 }

@@ -104,7 +104,8 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, uint32_t instrumentId)
             for (uint32_t s = 0; s < kSlotCount && source == kNoParam; ++s)
                 for (const auto& [mappableId, info] : mSlots[s].mMappables)
                 {
-                    const int32_t own = info.mMappedSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : info.mMappedSlot;
+                    const int32_t own =
+                        info.mMappedSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : info.mMappedSlot;
                     if (own != static_cast<int32_t>(slot) || info.mNbMapping < 2)
                         continue;
                     int64_t first = -1;
@@ -165,7 +166,8 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, uint32_t instrumentId)
     for (auto& [name, family] : state.mFamilies)
     {
         if (family.mAmounts.size() != family.mEnvelopes.size())
-            ThrowCException("Inconsistency between macro amount and envelopes size", ThrowSite{"InitializeSlot"});
+            ThrowCException("Inconsistency between macro amount and envelopes size",
+                            ThrowSite{"InitializeSlot"});
         family.mAmounts.resize(family.mMappingParams.size(), kNoParam);
         family.mEnvelopes.resize(family.mMappingParams.size());
     }
@@ -277,8 +279,9 @@ void ParamMappingMgr::SetBaseValue(uint32_t target, float value)
     mBaseValues.push_back({target, value});
 }
 
-void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamilyState& state, std::size_t row,
-                                        uint32_t slot, int32_t destinationSlot, int32_t& current)
+void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamilyState& state,
+                                        std::size_t row, uint32_t slot, int32_t destinationSlot,
+                                        int32_t& current)
 {
     // The instrument of the slot: the current preset's, or its part's.
     uint32_t instrument = mSlots[slot].mInstrumentId;
@@ -299,10 +302,12 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
     if (instrument >= kInstrumentCount)
         throw std::out_of_range("instrument id " + std::to_string(instrument));
     const std::vector<MacroDefault>& defaults = mMacroDefaults[instrument];
-    const MacroDefault* macro = family.mBlockIndex >= 0 && static_cast<std::size_t>(family.mBlockIndex) < defaults.size()
-                                    ? &defaults[static_cast<std::size_t>(family.mBlockIndex)]
-                                    : nullptr;
-    const MappingEntry* entry = macro != nullptr && row < macro->mEntries.size() ? &macro->mEntries[row] : nullptr;
+    const MacroDefault* macro =
+        family.mBlockIndex >= 0 && static_cast<std::size_t>(family.mBlockIndex) < defaults.size()
+            ? &defaults[static_cast<std::size_t>(family.mBlockIndex)]
+            : nullptr;
+    const MappingEntry* entry =
+        macro != nullptr && row < macro->mEntries.size() ? &macro->mEntries[row] : nullptr;
     const std::string name = entry != nullptr ? ResolveFamilyVariant(*entry, slot) : std::string();
     const uint32_t mappingParam = state.mMappingParams[row];
     SlotMappingState& slotState = mSlots[slot];
@@ -310,14 +315,16 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
     {
         WriteStoredTarget(mappingParam, kNoParam);
         if (row == 0 && family.mBlockIndex >= 0 &&
-            static_cast<std::size_t>(family.mBlockIndex) < slotState.mMacroIds.size() && mParamManager != nullptr)
+            static_cast<std::size_t>(family.mBlockIndex) < slotState.mMacroIds.size() &&
+            mParamManager != nullptr)
         {
             ParamValue zero(0.0f);
-            mParamManager->SetParamValue(kCompanionOrigin,
-                                         slotState.mMacroIds[static_cast<std::size_t>(family.mBlockIndex)], zero);
+            mParamManager->SetParamValue(
+                kCompanionOrigin, slotState.mMacroIds[static_cast<std::size_t>(family.mBlockIndex)], zero);
         }
     }
-    else if (uint32_t local = 0; mDescriptors != nullptr && mDescriptors->FindParamIdByName(slot, name, local))
+    else if (uint32_t local = 0;
+             mDescriptors != nullptr && mDescriptors->FindParamIdByName(slot, name, local))
     {
         const uint32_t target = ParameterIds::FromIdInSlot(slot, local);
         // A target belongs to one macro row at a time.
@@ -334,9 +341,10 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
                         stored + static_cast<int32_t>(other.mSlotIndex * ParameterIds::kSlotStride) !=
                             static_cast<int32_t>(target))
                         continue;
-                    SlotsLog().Log("macro", CLog::Error,
-                                   "Safety handling of parameters shared between multiple macros - should never "
-                                   "happen");
+                    SlotsLog().Log(
+                        "macro", CLog::Error,
+                        "Safety handling of parameters shared between multiple macros - should never "
+                        "happen");
                     WriteStoredTarget(macroState.mMappingParams[k], kNoParam);
                 }
             }
@@ -344,17 +352,20 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
         current = static_cast<int32_t>(target);
     }
     else
-        SlotsLog().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '", name, "' in slot ", slot);
+        SlotsLog().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '", name,
+                       "' in slot ", slot);
 
     if (macro != nullptr && family.mBlockIndex >= 0 &&
-        static_cast<std::size_t>(family.mBlockIndex) < slotState.mMacroNameIds.size() && mParamManager != nullptr)
+        static_cast<std::size_t>(family.mBlockIndex) < slotState.mMacroNameIds.size() &&
+        mParamManager != nullptr)
     {
         const int32_t nameId = slotState.mMacroNameIds[static_cast<std::size_t>(family.mBlockIndex)];
         if (nameId != kNoParam)
         {
             ParamValue text(macro->mName.data(), macro->mName.size());
-            if (uint32_t shown = 0; !macro->mDisplayParamName.empty() && mDescriptors != nullptr &&
-                                    mDescriptors->FindFullParamIdByName(slot, macro->mDisplayParamName, shown))
+            if (uint32_t shown = 0;
+                !macro->mDisplayParamName.empty() && mDescriptors != nullptr &&
+                mDescriptors->FindFullParamIdByName(slot, macro->mDisplayParamName, shown))
                 text = mParamManager->GetParamInterface(shown).GetValue();
             if (text.IsData())
                 mParamManager->SetParamValue(kMappingWriteOrigin, static_cast<uint32_t>(nameId), text);
@@ -366,8 +377,10 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
         // A fresh destination's range holds its present value.
         const float v = mParamManager->GetParamValue(static_cast<uint32_t>(current));
         const ExpressionEvaluator::Constants named{{"_CUR_", static_cast<double>(v)}};
-        const float lo = entry != nullptr ? EvaluateFormula(entry->mFormulas[MappingEntry::kMin], named, 0.0f) : 0.0f;
-        const float hi = entry != nullptr ? EvaluateFormula(entry->mFormulas[MappingEntry::kMax], named, 1.0f) : 1.0f;
+        const float lo =
+            entry != nullptr ? EvaluateFormula(entry->mFormulas[MappingEntry::kMin], named, 0.0f) : 0.0f;
+        const float hi =
+            entry != nullptr ? EvaluateFormula(entry->mFormulas[MappingEntry::kMax], named, 1.0f) : 1.0f;
         ParamValue minimum(lo >= hi ? std::max(lo, v) : std::min(lo, v));
         ParamValue maximum(lo >= hi ? std::min(hi, v) : std::max(hi, v));
         mParamManager->SetParamValue(kCompanionOrigin, state.mMinValues[row], minimum);
@@ -380,8 +393,9 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
     }
 }
 
-void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool applyMacroDefaults, uint32_t slot,
-                                      bool convertLegacyIds, std::optional<int32_t> macroFilter, bool, bool, bool)
+void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool applyMacroDefaults,
+                                      uint32_t slot, bool convertLegacyIds,
+                                      std::optional<int32_t> macroFilter, bool, bool, bool)
 {
     const uint32_t savedSlot = mCurrentSlot;
     if (macroFilter)
@@ -397,13 +411,13 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
         const MappingFamily* declared = FindFamily(familyName);
         if (declared == nullptr)
         {
-            SlotsLog().Log("parameters", CLog::Notice, "ParamMappingMgr", ":", __LINE__, " [ ", "LoadCurrentSlot",
-                           " ] ", "Can't find mapping family ", familyName);
+            SlotsLog().Log("parameters", CLog::Notice, "ParamMappingMgr", ":", __LINE__, " [ ",
+                           "LoadCurrentSlot", " ] ", "Can't find mapping family ", familyName);
             continue;
         }
-        const int32_t destination =
-            declared->mDestinationSlot == MappingFamily::kCurrentSlot ? static_cast<int32_t>(s)
-                                                                      : declared->mDestinationSlot;
+        const int32_t destination = declared->mDestinationSlot == MappingFamily::kCurrentSlot
+                                        ? static_cast<int32_t>(s)
+                                        : declared->mDestinationSlot;
         const uint32_t page = GetCurrentMappingPage(declared->mKind);
         if (page >= declared->mPages.size())
         {
@@ -412,8 +426,8 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
                 suffix = " in slot " + std::to_string(page);
             else if (declared->mKind == MappingFamily::kPagePerInstrument)
                 suffix = " in instrument " + JuceVelkaroLib::GetInstrumentRowName(page);
-            SlotsLog().Log("parameters", CLog::Error, "ParamMappingMgr", ":", __LINE__, " [ ", "LoadCurrentSlot",
-                           " ] ", "No mapping for param ", familyName, suffix);
+            SlotsLog().Log("parameters", CLog::Error, "ParamMappingMgr", ":", __LINE__, " [ ",
+                           "LoadCurrentSlot", " ] ", "No mapping for param ", familyName, suffix);
             continue;
         }
         const MappingPage& entries = declared->mPages[page];
@@ -426,7 +440,8 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
                 // Index r of slot n was once stored as n x 60000 + r.
                 const uint32_t raw = static_cast<uint32_t>(current);
                 const uint32_t index = raw & ~ParameterIds::kInternalBit;
-                const uint32_t converted = (index + (index / 60000u) * 940000u) | (raw & ParameterIds::kInternalBit);
+                const uint32_t converted =
+                    (index + (index / 60000u) * 940000u) | (raw & ParameterIds::kInternalBit);
                 if (converted != raw)
                 {
                     WriteStoredTarget(mappingParam, static_cast<int32_t>(converted));
@@ -460,8 +475,8 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
                         SetDestinationTarget(mappingParam, destination, static_cast<uint32_t>(current));
                     }
                     else if (!name.empty())
-                        SlotsLog().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '", name,
-                                       "' in slot ", s);
+                        SlotsLog().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '",
+                                       name, "' in slot ", s);
                     else if (direct)
                         WriteStoredTarget(mappingParam, kNoParam);
                 }
@@ -496,7 +511,8 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
                         continue;
                     target += static_cast<int32_t>(each.mSlotIndex * ParameterIds::kSlotStride);
                     if (k < rows.mBaseValues.size())
-                        SetBaseValue(static_cast<uint32_t>(target), mParamManager->GetParamValue(rows.mMinValues[k]));
+                        SetBaseValue(static_cast<uint32_t>(target),
+                                     mParamManager->GetParamValue(rows.mMinValues[k]));
                 }
             }
     }
@@ -547,14 +563,14 @@ void ParamMappingMgr::UpdateMacrosFromParameters(uint32_t slot)
             const auto value = preset.mParameterValues.find(prefix + "__Macro" + std::to_string(i));
             macros = value != preset.mParameterValues.end() && value->second > 0.0f;
             for (int d = 1; d <= 32 && !macros; ++d)
-                macros = StoredDataHoldsTarget(preset.mStringValues,
-                                               prefix + "Macro" + std::to_string(i) + "_Mapped" + std::to_string(d));
+                macros = StoredDataHoldsTarget(preset.mStringValues, prefix + "Macro" + std::to_string(i) +
+                                                                         "_Mapped" + std::to_string(d));
         }
         bool hardware = false;
         for (int d = 0; j != 0 && d < 20 && !hardware; ++d)
-            hardware = StoredDataHoldsTarget(preset.mStringValues, prefix + "__HW_Mapped__" + std::to_string(d));
-        const bool reset =
-            j == 0 || !hardware || (preset.mId.mIsFactory && preset.mId.mPlaylistPreset == 0);
+            hardware =
+                StoredDataHoldsTarget(preset.mStringValues, prefix + "__HW_Mapped__" + std::to_string(d));
+        const bool reset = j == 0 || !hardware || (preset.mId.mIsFactory && preset.mId.mPlaylistPreset == 0);
         const bool defaults = !macros;
         anyMacroData = anyMacroData || macros;
         LoadCurrentSlot(kPresetRestoreOrigin, reset, defaults, j, false);
@@ -607,8 +623,8 @@ std::string ParamMappingMgr::ResolveFamilyVariant(const MappingEntry& entry, uin
                 uint32_t other = 0;
                 if (!mDescriptors->FindFullParamIdByName(slot, param, other))
                 {
-                    SlotsLog().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '", param,
-                                   "' in slot ", slot);
+                    SlotsLog().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '",
+                                   param, "' in slot ", slot);
                     throw std::out_of_range(param);
                 }
                 const float w = mParamManager->GetParamValue(other);
@@ -630,9 +646,10 @@ std::string ParamMappingMgr::ResolveFamilyVariant(const MappingEntry& entry, uin
             try
             {
                 if (!variant.mAndIfParam.empty())
-                    holds = holds && further(variant.mAndIfParam, variant.mAndDiscreteValue,
-                                             variant.mAndNotDiscreteValue, variant.mAndValue, variant.mAndNotValue,
-                                             variant.mAndGreaterThan, variant.mAndLessThan);
+                    holds =
+                        holds && further(variant.mAndIfParam, variant.mAndDiscreteValue,
+                                         variant.mAndNotDiscreteValue, variant.mAndValue,
+                                         variant.mAndNotValue, variant.mAndGreaterThan, variant.mAndLessThan);
                 if (!variant.mAnd2IfParam.empty())
                     holds = holds && further(variant.mAnd2IfParam, variant.mAnd2DiscreteValue,
                                              variant.mAnd2NotDiscreteValue, variant.mAnd2Value,
@@ -651,8 +668,8 @@ std::string ParamMappingMgr::ResolveFamilyVariant(const MappingEntry& entry, uin
     return name;
 }
 
-float ParamMappingMgr::EvaluateFormula(const std::string& formula, const ExpressionEvaluator::Constants& named,
-                                       float fallback) const
+float ParamMappingMgr::EvaluateFormula(const std::string& formula,
+                                       const ExpressionEvaluator::Constants& named, float fallback) const
 {
     if (formula.empty())
         return fallback;

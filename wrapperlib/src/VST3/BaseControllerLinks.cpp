@@ -242,9 +242,17 @@ void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
     if (c == HostStateOrigin || c == PresetLoadOrigin || c == MidiTakeoverOrigin || c == MacroOrigin ||
         c == MacroTargetOrigin)
         return;
+    // What the audio thread reads of the mappings follows every change of a
+    // row's companion, a source or a target made here.
+    if (descriptor.mMappable || descriptor.mIsMappingParam || descriptor.mIsMappingAmountParam ||
+        descriptor.mIsMappingAmountEnvParam || descriptor.mIsMappingMinValueParam ||
+        descriptor.mIsMappingMaxValueParam || mParamMappingMgr.IsWatchedTarget(p))
+        mParamMappingMgr.RefreshPublished();
     if (descriptor.mMappable && v.IsFloat())
     {
+        // Room for every mapped parameter: the computation never grows it.
         std::vector<ParamMappingMgr::MappedValue> targets;
+        targets.reserve(ParamMappingMgr::kMappedValueCapacity);
         mParamMappingMgr.ComputeMappedValues(p, v.GetFloat(), targets);
         for (const auto& target : targets)
         {

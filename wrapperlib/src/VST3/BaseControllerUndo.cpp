@@ -71,6 +71,16 @@ void BaseController::ApplyParamChange(std::int32_t controllerId, std::uint32_t p
     const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(paramId);
     if (descriptor.mName.empty())
         return;
+    // A host move of a one-row mappable also moves its target: that echo is
+    // the host's doing, not an edit to undo.
+    if (controllerId == HostOrigin && mParamMappingMgr.IsResolvedParamPlain(paramId))
+    {
+        std::uint32_t target = 0;
+        if (mParamMappingMgr.FindMappingFamily(paramId, target))
+            mHostDrivenTargets.insert(target);
+    }
+    else if (mHostDrivenTargets.erase(paramId) != 0)
+        return;
     BaseParameter* parameter = GetParameterById(paramId);
     if (parameter == nullptr)
         return;

@@ -1,0 +1,158 @@
+#include "wrapperlib/src/Macros/PublishedMappings.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace Velkaro::WrapperLib
+{
+
+namespace
+{
+bool PublishedLineBefore(const PublishedMappings::Line& a, const PublishedMappings::Line& b)
+{
+    return std::tie(a.source, a.line) < std::tie(b.source, b.line);
+}
+
+// Chains of mappables that drive mappables are short; a cycle must not
+// recurse without end on the audio thread.
+constexpr int kMaxChainDepth = 4;
+
+// Counts the table's readers for the duration of a read.
+class PublishedReadScope
+{
+public:
+    explicit PublishedReadScope(std::atomic<int>& readers) noexcept : mReaders(readers)
+    {
+        mReaders.fetch_add(1);
+    }
+    ~PublishedReadScope() { mReaders.fetch_sub(1); }
+    PublishedReadScope(const PublishedReadScope&) = delete;
+    PublishedReadScope& operator=(const PublishedReadScope&) = delete;
+
+private:
+    std::atomic<int>& mReaders;
+};
+} // namespace
+
+PublishedMappings::PublishedMappings() : mOwned(std::make_unique<const Table>())
+{
+    mCurrent.store(mOwned.get());
+}
+
+PublishedMappings::~PublishedMappings() = default;
+
+void PublishedMappings::Publish(Table table)
+{
+    std::sort(table.lines.begin(), table.lines.end(), PublishedLineBefore);
+    std::stable_sort(table.contributions.begin(), table.contributions.end(),
+                     [](const Contribution& a, const Contribution& b) { return a.target < b.target; });
+    std::sort(table.targets.begin(), table.targets.end(),
+              [](const TargetInfo& a, const TargetInfo& b) { return a.target < b.target; });
+    auto fresh = std::make_unique<const Table>(std::move(table));
+    // Swap first, then look for readers: a reader that enters after the
+    // check loads the fresh table, so with none inside every older table
+    // can go.
+    mCurrent.store(fresh.get());
+    mRetired.push_back(std::move(mOwned));
+    mOwned = std::move(fresh);
+    if (mReaders.load() == 0)
+        mRetired.clear();
+}
+
+bool PublishedMappings::Find(uint32_t source, uint32_t line, uint32_t& target) const noexcept
+{
+    PublishedReadScope scope(mReaders);
+    const Table& table = *mCurrent.load();
+    const Line key{source, line, 0};
+    const auto at = std::lower_bound(table.lines.begin(), table.lines.end(), key, PublishedLineBefore);
+    const bool found = at != table.lines.end() && at->source == source && at->line == line;
+    if (found)
+        target = at->target;
+    return found;
+}
+
+void PublishedMappings::CopyBaseValues(std::vector<BaseValue>& out) const noexcept
+{
+    PublishedReadScope scope(mReaders);
+    const Table& table = *mCurrent.load();
+    for (const BaseValue& entry : table.baseValues)
+        if (out.size() < out.capacity())
+            out.push_back(entry);
+}
+
+void PublishedMappings::ComputeMappedValues(uint32_t source, float value,
+                                            std::vector<Output>& out) const noexcept
+{
+    PublishedReadScope scope(mReaders);
+    ComputeFrom(*mCurrent.load(), source, value, out, 0);
+}
+
+float PublishedMappings::Contribute(const Contribution& row, const float* points, float position) noexcept
+{
+    if (row.proxy || row.source < 0)
+        return 0.0f;
+    float shaped = position;
+    for (uint32_t i = 0; points != nullptr && i + 1 < row.pointCount; ++i)
+    {
+        const float x0 = points[2 * i];
+        const float y0 = points[2 * i + 1];
+        const float x1 = points[2 * i + 2];
+        const float y1 = points[2 * i + 3];
+        if (x0 == x1)
+            continue;
+        if (x0 <= position && position < x1)
+            shaped = row.switchTarget ? y0 : (position - x0) * (y1 - y0) / (x1 - x0) + y0;
+        else if (position == 1.0f && x1 == 1.0f)
+            // The end of the source's range takes the segment's end value.
+            shaped = y1;
+    }
+    return shaped * row.bipolarAmount;
+}
+
+void PublishedMappings::ComputeFrom(const Table& table, uint32_t source, float value,
+                                    std::vector<Output>& out, int depth) const noexcept
+{
+    if (depth >= kMaxChainDepth)
+        return;
+    const auto lines = std::equal_range(table.lines.begin(), table.lines.end(), Line{source, 0, 0},
+                                        [](const Line& a, const Line& b) { return a.source < b.source; });
+    for (auto line = lines.first; line != lines.second; ++line)
+    {
+        const uint32_t target = line->target;
+        const auto rows = std::equal_range(table.contributions.begin(), table.contributions.end(),
+                                           Contribution{target, 0, false, 0, 0, false, 0, 0},
+                                           [](const Contribution& a, const Contribution& b)
+                                           { return a.target < b.target; });
+        const auto info = std::lower_bound(table.targets.begin(), table.targets.end(), target,
+                                           [](const TargetInfo& a, uint32_t id) { return a.target < id; });
+        const bool known = info != table.targets.end() && info->target == target;
+        const auto own = std::find_if(rows.first, rows.second,
+                                      [source](const Contribution& row)
+                                      { return row.source == static_cast<int32_t>(source); });
+        float base = known ? info->value : 0.0f;
+        if (own != rows.second && own->proxy)
+            base = value;
+        else
+            for (const BaseValue& entry : table.baseValues)
+                if (entry.paramId == target)
+                    base = entry.value;
+        float sum = 0.0f;
+        for (auto row = rows.first; row != rows.second; ++row)
+        {
+            const float position = row->source == static_cast<int32_t>(source) ? value : row->sourceValue;
+            const float* points = row->pointCount > 0 ? table.points.data() + 2 * row->firstPoint : nullptr;
+            sum += Contribute(*row, points, position);
+        }
+        const float total = std::clamp(base + sum, 0.0f, 1.0f);
+        if (out.size() < out.capacity())
+            out.push_back({target, total});
+        for (auto row = rows.first; row != rows.second; ++row)
+            if (row->proxy && row->source >= 0 && row->source != static_cast<int32_t>(source) &&
+                out.size() < out.capacity())
+                out.push_back({static_cast<uint32_t>(row->source), base});
+        if (known && info->mappable)
+            ComputeFrom(table, target, total, out, depth + 1);
+    }
+}
+
+} // namespace Velkaro::WrapperLib

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Velkaro::WrapperLib
+{
+
+// The mappings as the audio thread reads them: the resolved target of every
+// row of every mappable parameter, and for every target the rows that drive
+// it with the amount, envelope and values they had when published. The
+// message thread rebuilds its own tables freely; when it is done it
+// publishes a fresh immutable table here. Readers never wait and never meet
+// a table being changed: a table replaced while a reader may still hold it
+// is kept until no reader is inside.
+class PublishedMappings
+{
+public:
+    struct Line
+    {
+        uint32_t source;
+        uint32_t line;
+        uint32_t target;
+    };
+    // One row pointing at a target. Without an amount it is a proxy row: its
+    // source mirrors the target's base value.
+    struct Contribution
+    {
+        uint32_t target;
+        int32_t source;
+        bool proxy;
+        float bipolarAmount;
+        float sourceValue;
+        bool switchTarget;
+        // Envelope points in use, (x, y) pairs from firstPoint in mPoints;
+        // fewer than two: the identity.
+        uint32_t firstPoint;
+        uint32_t pointCount;
+    };
+    struct TargetInfo
+    {
+        uint32_t target;
+        float value;
+        bool mappable;
+    };
+    struct BaseValue
+    {
+        uint32_t paramId;
+        float value;
+    };
+    struct Table
+    {
+        std::vector<Line> lines;
+        std::vector<Contribution> contributions;
+        std::vector<float> points;
+        std::vector<TargetInfo> targets;
+        std::vector<BaseValue> baseValues;
+    };
+    struct Output
+    {
+        uint32_t paramId;
+        float value;
+    };
+
+    PublishedMappings();
+    ~PublishedMappings();
+    PublishedMappings(const PublishedMappings&) = delete;
+    PublishedMappings& operator=(const PublishedMappings&) = delete;
+
+    // Message thread only; sorts the table's lists.
+    void Publish(Table table);
+
+    // Any thread, no allocation, no lock.
+    bool Find(uint32_t source, uint32_t line, uint32_t& target) const noexcept;
+    // Appends the published base values, as far as out has room.
+    void CopyBaseValues(std::vector<BaseValue>& out) const noexcept;
+    // Appends (parameter, value) for everything the source's new value
+    // moves: each target, each proxy of a target, and down chains of
+    // mappable targets (a few levels at most). Never grows out beyond its
+    // capacity.
+    void ComputeMappedValues(uint32_t source, float value, std::vector<Output>& out) const noexcept;
+
+    // The contribution of one row at a source position: amount times the
+    // envelope's value there.
+    static float Contribute(const Contribution& row, const float* points, float position) noexcept;
+
+private:
+    void ComputeFrom(const Table& table, uint32_t source, float value, std::vector<Output>& out,
+                     int depth) const noexcept;
+
+    std::atomic<const Table*> mCurrent{nullptr};
+    mutable std::atomic<int> mReaders{0};
+    std::vector<std::unique_ptr<const Table>> mRetired;
+    std::unique_ptr<const Table> mOwned;
+};
+
+} // namespace Velkaro::WrapperLib
