@@ -1,10 +1,13 @@
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "basictools/Exception.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
@@ -12,12 +15,22 @@
 namespace
 {
 
+using Velkaro::WrapperLib::MappingFamily;
 using Velkaro::WrapperLib::ParamMappingMgr;
 
-bool Logged(const Velkaro::Testing::LogCapture& log, const std::string& piece)
+const MappingFamily& FamilyNamed(const ParamMappingMgr& manager, const std::string& name)
+{
+    const MappingFamily* family = manager.FindFamily(name);
+    if (family == nullptr)
+        throw std::runtime_error("no family " + name);
+    return *family;
+}
+
+bool Logged(const Velkaro::Testing::LogCapture& log, const std::string& piece,
+            const std::string& category = "parameters")
 {
     for (const std::string& line : log.GetLines())
-        if (line.find("macro") != std::string::npos && line.find(piece) != std::string::npos)
+        if (line.find(category) != std::string::npos && line.find(piece) != std::string::npos)
             return true;
     return false;
 }
@@ -30,7 +43,8 @@ TEST(ParamMappingMgr, NothingIsMappedBeforeMappingFamiliesExist)
     EXPECT_FALSE(manager.FindMappingTarget(12, id, 0));
     EXPECT_EQ(id, 77u);
     EXPECT_FALSE(manager.IsMacroMapped(0));
-    EXPECT_TRUE(manager.IsResolvedParamPlain(12));
+    // Only a mappable resolves, to a plain target or to none.
+    EXPECT_FALSE(manager.IsResolvedParamPlain(12));
     std::vector<ParamMappingMgr::BaseValue> base{{1, 0.5f}};
     manager.CopyBaseValues(base);
     EXPECT_EQ(base.size(), 1u);
@@ -42,7 +56,7 @@ TEST(ParamMappingMgr, NothingIsMappedBeforeMappingFamiliesExist)
 TEST(ParamMappingMgr, ConfigIsReadOnceUntilShutdown)
 {
     Velkaro::Testing::TempRoot root;
-    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nmacro debug\n");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
     ParamMappingMgr manager(nullptr, nullptr, nullptr);
     EXPECT_TRUE(manager.LoadConfig(nullptr, 53, root.GetPath().string()));
     EXPECT_TRUE(Logged(log, "No param mapping file : "));
@@ -91,6 +105,186 @@ TEST(ParamMappingMgr, TransferredIdsAndTabGestures)
     EXPECT_TRUE(manager.IsTabHeld(2));
     manager.SetTabHeld(2, false);
     EXPECT_FALSE(manager.IsTabHeld(2));
+}
+
+TEST(ParamMappingMgr, MappingFileGivesFamiliesPagesEntriesAndDefaults)
+{
+    Velkaro::Testing::TempRoot root;
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
+    ParamMappingMgr manager(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(manager.LoadConfig(nullptr, 53, TAVORIN_MAPPING_FIXTURE_DIR));
+
+    const MappingFamily& direct = FamilyNamed(manager, "__Mapped__");
+    EXPECT_EQ(direct.mKind, MappingFamily::kSinglePage);
+    EXPECT_EQ(direct.mDestinationSlot, MappingFamily::kCurrentSlot);
+    EXPECT_EQ(direct.mBlockIndex, -1);
+    EXPECT_TRUE(direct.mDefaultMapping);
+    EXPECT_EQ(direct.mSlotPrefixes, (std::array<std::string, 3>{"Main ", "Part 1 ", ""}));
+    ASSERT_EQ(direct.mPages.size(), 1u);
+    ASSERT_EQ(direct.mPages[0].size(), 2u);
+    const auto& cutoff = direct.mPages[0][0];
+    EXPECT_EQ(cutoff.mName, "Cutoff");
+    EXPECT_TRUE(cutoff.mSelectable);
+    EXPECT_EQ(cutoff.mFormulas[0], "0.1");
+    EXPECT_EQ(cutoff.mFormulas[1], "0.9");
+    const auto& resonance = direct.mPages[0][1];
+    EXPECT_FALSE(resonance.mSelectable);
+    EXPECT_EQ(resonance.mDisplayName, "Reso");
+    // The plain condition, then one per loop index with IDX and IDX2
+    // replaced.
+    ASSERT_EQ(resonance.mConditions.size(), 3u);
+    EXPECT_EQ(resonance.mConditions[0].mIfParam, "Mode");
+    EXPECT_EQ(resonance.mConditions[0].mDiscreteValue, 1.0f);
+    EXPECT_EQ(resonance.mConditions[0].mValue, -1.0f);
+    EXPECT_EQ(resonance.mConditions[0].mElseParam, "Resonance");
+    EXPECT_EQ(resonance.mConditions[2].mIfParam, "Env2");
+    EXPECT_EQ(resonance.mConditions[2].mParam, "Level20");
+    EXPECT_EQ(resonance.mConditions[2].mGreaterThan, 0.5f);
+    EXPECT_EQ(resonance.mLayout, (std::vector<std::pair<std::string, std::string>>{{"Keys61", "Drive"}}));
+
+    const MappingFamily& hardware = FamilyNamed(manager, "__HW_Mapped__");
+    EXPECT_EQ(hardware.mKind, MappingFamily::kPagePerSlot);
+    EXPECT_EQ(hardware.mDestinationSlot, MappingFamily::kAnySlot);
+    EXPECT_FALSE(hardware.mDefaultMapping);
+    ASSERT_EQ(hardware.mPages.size(), 3u);
+    EXPECT_TRUE(hardware.mPages[1].empty());
+    EXPECT_EQ(hardware.mPages[0][0].mSteps, (std::vector<std::string>{"0", "0.5", "1"}));
+    EXPECT_EQ(hardware.mPages[2][0].mName, "Drive");
+
+    // Blocks repeat their children under numbered names; one repetition
+    // keeps the name, none defines nothing.
+    EXPECT_EQ(FamilyNamed(manager, "Macro1_Extra").mBlockIndex, 0);
+    EXPECT_EQ(FamilyNamed(manager, "Macro2_Extra").mBlockIndex, 1);
+    EXPECT_EQ(FamilyNamed(manager, "Macro2_Extra").mDestinationSlot, 0);
+    EXPECT_EQ(FamilyNamed(manager, "Single_Mapped").mBlockIndex, 0);
+    EXPECT_EQ(manager.FindFamily("Nothing_Mapped"), nullptr);
+    EXPECT_EQ(manager.FindFamily("ignored"), nullptr);
+    // No descriptor declares a macro: no family is generated for one.
+    EXPECT_EQ(manager.FindFamily("Macro1_Mapped"), nullptr);
+
+    const MappingFamily& parts = FamilyNamed(manager, "Parts");
+    EXPECT_EQ(parts.mKind, MappingFamily::kPagePerInstrument);
+    ASSERT_EQ(parts.mPages.size(), ParamMappingMgr::kInstrumentCount);
+    EXPECT_EQ(parts.mPages[53][0].mName, "Cutoff");
+    EXPECT_TRUE(parts.mPages[0].empty());
+    EXPECT_TRUE(Logged(log, "[XML] Mapping : bad instrument name found : 0"));
+    EXPECT_TRUE(Logged(log, "[XML] Mapping : bad instrument name found : 67"));
+
+    const auto& data = manager.GetInstrumentData(0);
+    EXPECT_EQ(data.mNames, (std::vector<std::pair<std::string, std::string>>{{"Cutoff", "CutoffName"}}));
+    ASSERT_EQ(data.mDisplays.size(), 2u);
+    EXPECT_EQ(data.mDisplays[1].mParam, "Env2");
+    EXPECT_EQ(data.mDisplays[1].mDisplayName, "Envelope 2");
+    EXPECT_EQ(data.mBipolarNames, (std::vector<std::string>{"Pan1", "Pan2"}));
+
+    const auto& macros = manager.GetMacroDefaults(53);
+    ASSERT_EQ(macros.size(), 1u);
+    EXPECT_EQ(macros[0].mName, "Tone");
+    ASSERT_EQ(macros[0].mEntries.size(), 2u);
+    EXPECT_EQ(macros[0].mEntries[1].mName, "Resonance");
+}
+
+TEST(ParamMappingMgr, LinksOfAPageNeedTheirParameterAndValue)
+{
+    Velkaro::Testing::TempRoot root;
+    std::ofstream(root.GetPath() / "mapping.pref.xml") << R"(<rootnode><param name="L" dest_slot="0">
+        <dest name="A"/><link name="A" linked_param="B" linked_value="0.25" linked_if_value="0.5"/>
+        <link name="A" linked_param="C"/><link name="A" linked_value="1"/></param></rootnode>)";
+    ParamMappingMgr manager(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(manager.LoadConfig(nullptr, 53, root.GetPath().string()));
+    const auto& links = manager.GetInstrumentData(0).mLinks;
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].mLinkedParam, "B");
+    EXPECT_EQ(links[0].mLinkedValue, 0.25f);
+    EXPECT_EQ(links[0].mLinkedIfValue, 0.5f);
+    EXPECT_EQ(links[0].mLinkedValue2, 1.0f);
+    EXPECT_EQ(links[0].mLinkedIfValue2, -1.0f);
+}
+
+TEST(ParamMappingMgr, MalformedMappingFilesFailLoudly)
+{
+    std::string steps;
+    for (int step = 1; step <= 32; ++step)
+        steps += " env_step" + std::to_string(step) + "=\"0\"";
+    struct Case
+    {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"<rootnode><param", "Error on opening mapping XML file : "},
+        {"<other/>", "Error on opening mapping XML file : "},
+        {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"/><slot id="0"/></param></rootnode>)",
+         "Load mapped parameter failed on file : "},
+        {R"(<rootnode><param name="P" dest_slot="0"/></rootnode>)",
+         "Load mapped parameter failed on file : "},
+        {"<rootnode><param name=\"P\" dest_slot=\"0\"><dest name=\"A\"" + steps + "/></param></rootnode>",
+         "Does not support more than 31 steps"},
+        {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"/><dest name="B" env_step1="1"/></param></rootnode>)",
+         "[Mapping] Cannot define a discrete parameter after a continuous parameter on mapping"},
+        {R"(<rootnode><param dest_slot="0"><dest name="A"/></param></rootnode>)",
+         "Attribute (name) required not defined"},
+        {R"(<rootnode><param name="P"><dest name="A"/></param></rootnode>)",
+         "Attribute (dest_slot) required not defined"},
+        {R"(<rootnode><param name="P" dest_slot="0" default_mapping="yes"><dest name="A"/></param></rootnode>)",
+         "Invalid argument for attribute "},
+    };
+    for (const Case& c : cases)
+    {
+        Velkaro::Testing::TempRoot root;
+        std::ofstream(root.GetPath() / "mapping.pref.xml") << c.text;
+        ParamMappingMgr manager(nullptr, nullptr, nullptr);
+        try
+        {
+            manager.LoadConfig(nullptr, 53, root.GetPath().string());
+            ADD_FAILURE() << "no exception for " << c.text;
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        // A failed file is not read again.
+        EXPECT_TRUE(manager.LoadConfig(nullptr, 53, root.GetPath().string()));
+    }
+    // A count that is not a number fails as the standard conversion does.
+    Velkaro::Testing::TempRoot root;
+    std::ofstream(root.GetPath() / "mapping.pref.xml")
+        << R"(<rootnode><block name="B" nbblock="two"><param name="P" dest_slot="0"><dest name="A"/></param></block></rootnode>)";
+    ParamMappingMgr manager(nullptr, nullptr, nullptr);
+    EXPECT_THROW(manager.LoadConfig(nullptr, 53, root.GetPath().string()), std::invalid_argument);
+}
+
+TEST(ParamMappingMgr, TrailingDigitsNameTheFamilyAndTheRow)
+{
+    struct Case
+    {
+        const char* text;
+        const char* family;
+        int64_t row;
+    };
+    const Case cases[] = {{"Macro12_Mapped", "Macro12_Mapped", -1},
+                          {"Macro1_Mapped10", "Macro1_Mapped", 10},
+                          {"__Mapped__3", "__Mapped__", 3},
+                          {"1234", "1234", 1234}};
+    for (const Case& c : cases)
+    {
+        int64_t row = 0;
+        EXPECT_EQ(ParamMappingMgr::StripTrailingDigits(c.text, &row), c.family) << c.text;
+        EXPECT_EQ(row, c.row) << c.text;
+    }
+}
+
+TEST(ParamMappingMgr, PageOfAFamilyKindAndFormulas)
+{
+    ParamMappingMgr manager(nullptr, nullptr, nullptr);
+    manager.SelectSlot(2, 7);
+    EXPECT_EQ(manager.GetCurrentMappingPage(MappingFamily::kSinglePage), 0u);
+    EXPECT_EQ(manager.GetCurrentMappingPage(MappingFamily::kPagePerSlot), 2u);
+    EXPECT_THROW(manager.GetCurrentMappingPage(3), std::out_of_range);
+    EXPECT_EQ(manager.EvaluateFormula("", {}, 0.5f), 0.5f);
+    EXPECT_EQ(manager.EvaluateFormula("0.25", {}, 0.5f), 0.25f);
+    EXPECT_EQ(manager.EvaluateFormula("abc", {}, 0.5f), -1.0f);
+    EXPECT_FLOAT_EQ(manager.EvaluateFormula("_CUR_*2", {{"_CUR_", 0.2}}, 0.0f), 0.4f);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/Paths.h"
+#include "basictools/Resources.h"
 
 #include "tests/support/TempRoot.h"
 
@@ -328,6 +329,222 @@ TEST_F(ParamEditFanOutTest, TakeoverDisplayValuesReachLinkedParametersUnapplied)
     EXPECT_EQ(part.calls, (Calls{{0.8f, static_cast<int32_t>(Velkaro::WrapperLib::MidiTakeoverOrigin)}}));
     EXPECT_EQ(Get(FanOutMainIds::kModWheel), 0.0f);
     EXPECT_EQ(Get(FanOutPartIds::kModWheel), 0.0f);
+}
+
+// An instrument with a proxy (one-row mappable) and a two-row macro, both
+// driving the filter through the rows of their internal parameters.
+namespace MacroIds
+{
+constexpr uint32_t kCutoff = 0;
+constexpr uint32_t kResonance = 1;
+constexpr uint32_t kProxy = 2;
+constexpr uint32_t kMacro = 3;
+constexpr uint32_t kInternal = 0x80000000u;
+constexpr uint32_t kProxyRow = kInternal | 0;
+constexpr uint32_t kMacroRow2 = kInternal | 2;
+constexpr uint32_t kAmount1 = kInternal | 3;
+constexpr uint32_t kAmount2 = kInternal | 4;
+} // namespace MacroIds
+
+int32_t MacroInstrument()
+{
+    static const int32_t index = []
+    {
+        auto* array = CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance();
+        const std::size_t at = std::max<std::size_t>(array->GetCount(), 1);
+        array->Resize(at + 1);
+        auto& tables = array->GetAt(at);
+        const auto visible = [&](const std::string& name, const std::string& mapping, int32_t rows)
+        {
+            ParamDescriptor d;
+            d.mName = d.mDisplayName = name;
+            d.mDefaultValue = ParamValue(0.0f);
+            d.mMappable = !mapping.empty();
+            d.mMappingParamName = mapping;
+            d.mNbMapping = rows;
+            tables.AddVstDescriptor(d, false);
+        };
+        visible("Cutoff", "", 1);
+        visible("Resonance", "", 1);
+        visible("Proxy1", "__Mapped__1", 1);
+        visible("Macro1", "Macro1_Mapped1", 2);
+        const auto internal = [&](const std::string& name, auto flag)
+        {
+            ParamDescriptor d;
+            d.mName = d.mDisplayName = name;
+            d.mMappableParamName = "Macro1";
+            flag(d);
+            tables.AddInternalDescriptor(d);
+        };
+        const int32_t none = -1;
+        const auto row = [&](ParamDescriptor& d)
+        {
+            d.mIsMappingParam = true;
+            d.mDefaultValue = ParamValue(&none, sizeof none);
+        };
+        internal("__Mapped__1", row);
+        internal("Macro1_Mapped1", row);
+        internal("Macro1_Mapped2", row);
+        for (const char* amount : {"Macro1_Amount1", "Macro1_Amount2"})
+            internal(amount,
+                     [](ParamDescriptor& d)
+                     {
+                         d.mIsMappingAmountParam = true;
+                         d.mDefaultValue = ParamValue(1.0f);
+                     });
+        // Envelopes of no points: the identity.
+        for (const char* envelope : {"Macro1_Env1", "Macro1_Env2"})
+            internal(envelope,
+                     [](ParamDescriptor& d)
+                     {
+                         d.mIsMappingAmountEnvParam = true;
+                         d.mDefaultValue = ParamValue(0.0f);
+                     });
+        return static_cast<int32_t>(at);
+    }();
+    return index;
+}
+
+class MacroController final : public BaseController
+{
+protected:
+    bool LoadContents() override
+    {
+        return GetDescriptorProxy().SetInstrumentIndexForSlot(0, MacroInstrument());
+    }
+};
+
+class MacroFanOutTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Velkaro::Testing::ProgramTempRoot("tavorin-macros"); }
+
+    void SetUp() override
+    {
+        auto* resources = CSingleton<Velkaro::Resources>::GetInstance();
+        mSavedResources = resources->GetResourcesFolder();
+        std::filesystem::copy_file(std::filesystem::path(TAVORIN_MAPPING_FIXTURE_DIR) / "mapping.pref.xml",
+                                   mRoot.GetPath() / "mapping.pref.xml");
+        resources->SetResourcesFolder(mRoot.GetPath().string());
+        mPlugin = new MacroController();
+        ASSERT_EQ(mPlugin->initialize(nullptr), Steinberg::kResultOk);
+    }
+    void TearDown() override
+    {
+        if (mPlugin->IsInitialized())
+            mPlugin->terminate();
+        mPlugin->release();
+        CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(mSavedResources);
+    }
+    void Set(uint32_t id, float value, uint32_t origin)
+    {
+        ParamValue number(value);
+        mPlugin->SetParamValue(origin, id, number);
+    }
+    float Get(uint32_t id) { return mPlugin->GetParamValue(id); }
+    uint32_t TargetOf(uint32_t mappable, uint32_t row)
+    {
+        uint32_t target = 0xFFFFFFFFu;
+        mPlugin->GetParamMappingMgr().FindMappingTarget(mappable, target, row);
+        return target;
+    }
+
+    Velkaro::Testing::TempRoot mRoot{"tavorin-macro-resources"};
+    std::string mSavedResources;
+    MacroController* mPlugin = nullptr;
+};
+
+constexpr uint32_t kGuiEdit = 12;
+
+TEST_F(MacroFanOutTest, MappingFileDefaultsGiveEveryRowItsTarget)
+{
+    auto& mapping = mPlugin->GetParamMappingMgr();
+    uint32_t target = 0;
+    ASSERT_TRUE(mapping.FindMappingFamily(MacroIds::kProxy, target));
+    EXPECT_EQ(target, MacroIds::kCutoff);
+    EXPECT_TRUE(mapping.IsResolvedParamPlain(MacroIds::kProxy));
+    // A macro is no proxy; its rows take the instrument's default macro.
+    EXPECT_FALSE(mapping.FindMappingFamily(MacroIds::kMacro, target));
+    EXPECT_FALSE(mapping.IsResolvedParamPlain(MacroIds::kCutoff));
+    EXPECT_EQ(TargetOf(MacroIds::kMacro, 0), MacroIds::kCutoff);
+    EXPECT_EQ(TargetOf(MacroIds::kMacro, 1), MacroIds::kResonance);
+    EXPECT_EQ(TargetOf(MacroIds::kProxy, 0), MacroIds::kCutoff);
+
+    const auto rows = mapping.GetAllMappablesAndAmountsForMapped(MacroIds::kCutoff);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].mSource, static_cast<int32_t>(MacroIds::kMacro));
+    EXPECT_NE(rows[0].mAmount, -1);
+    EXPECT_EQ(rows[1].mSource, static_cast<int32_t>(MacroIds::kProxy));
+    EXPECT_EQ(rows[1].mAmount, -1);
+}
+
+TEST_F(MacroFanOutTest, MacroAndProxyMovesReachTheirTargets)
+{
+    // Base 0 plus a full positive amount: the targets follow the macro.
+    for (const uint32_t amount : {MacroIds::kAmount1, MacroIds::kAmount2})
+        Set(amount, 1.0f, Velkaro::WrapperLib::InternalOrigin);
+    Set(MacroIds::kMacro, 0.3f, kGuiEdit);
+    EXPECT_FLOAT_EQ(Get(MacroIds::kCutoff), 0.3f);
+    EXPECT_FLOAT_EQ(Get(MacroIds::kResonance), 0.3f);
+    Set(MacroIds::kMacro, 0.0f, kGuiEdit);
+    EXPECT_FLOAT_EQ(Get(MacroIds::kCutoff), 0.0f);
+
+    // What the audio thread computes from its copy, for a macro and a proxy.
+    std::vector<Velkaro::WrapperLib::ParamMappingMgr::MappedValue> values;
+    values.reserve(16);
+    mPlugin->GetParamMappingMgr().ComputeMappedValues(MacroIds::kMacro, 0.7f, values);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].paramId, MacroIds::kCutoff);
+    EXPECT_FLOAT_EQ(values[0].value, 0.7f);
+    // The proxy mirrors the filter's base value.
+    EXPECT_EQ(values[1].paramId, MacroIds::kProxy);
+    EXPECT_FLOAT_EQ(values[1].value, 0.0f);
+    EXPECT_EQ(values[2].paramId, MacroIds::kResonance);
+    EXPECT_FLOAT_EQ(values[2].value, 0.7f);
+    // A negative amount pulls the target down, never below 0.
+    Set(MacroIds::kAmount2, 0.25f, Velkaro::WrapperLib::InternalOrigin);
+    Set(MacroIds::kMacro, 0.4f, kGuiEdit);
+    EXPECT_FLOAT_EQ(Get(MacroIds::kResonance), 0.0f);
+    EXPECT_FLOAT_EQ(Get(MacroIds::kCutoff), 0.4f);
+    Set(MacroIds::kMacro, 0.0f, kGuiEdit);
+    mPlugin->GetParamMappingMgr().ComputeMappedValues(MacroIds::kProxy, 0.4f, values);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].paramId, MacroIds::kCutoff);
+    EXPECT_FLOAT_EQ(values[0].value, 0.4f);
+    // A list without room is never grown.
+    std::vector<Velkaro::WrapperLib::ParamMappingMgr::MappedValue> none;
+    mPlugin->GetParamMappingMgr().ComputeMappedValues(MacroIds::kMacro, 0.7f, none);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(MacroFanOutTest, HostMoveOfAProxyKeepsTheTargetsEchoOutOfUndo)
+{
+    auto& undo = mPlugin->GetUndoSystem();
+    const uint32_t before = undo.GetTransactionCount();
+    Set(MacroIds::kProxy, 0.6f, Velkaro::WrapperLib::HostOrigin);
+    EXPECT_FLOAT_EQ(Get(MacroIds::kCutoff), 0.6f);
+    EXPECT_EQ(undo.GetTransactionCount(), before);
+    // The echo was the host's; the user's next edit is recorded.
+    Set(MacroIds::kCutoff, 0.2f, kGuiEdit);
+    EXPECT_EQ(undo.GetTransactionCount(), before + 1);
+}
+
+TEST_F(MacroFanOutTest, ClearedRowsStopDrivingAndARefreshGivesThemTheirDefaultAgain)
+{
+    const int32_t none = -1;
+    ParamValue cleared(&none, sizeof none);
+    mPlugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, MacroIds::kMacroRow2, cleared);
+    EXPECT_EQ(TargetOf(MacroIds::kMacro, 1), 0xFFFFFFFFu);
+    Set(MacroIds::kMacro, 0.5f, kGuiEdit);
+    EXPECT_FLOAT_EQ(Get(MacroIds::kResonance), 0.0f);
+
+    mPlugin->RefreshMacroMappings(0, 0, true);
+    EXPECT_EQ(TargetOf(MacroIds::kMacro, 1), MacroIds::kResonance);
+    // The proxy's family is no macro's: the refresh leaves it as it was.
+    ParamValue freed(&none, sizeof none);
+    mPlugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, MacroIds::kProxyRow, freed);
+    mPlugin->RefreshMacroMappings(0, 0, true);
+    EXPECT_EQ(TargetOf(MacroIds::kProxy, 0), 0xFFFFFFFFu);
 }
 
 } // namespace

@@ -85,7 +85,7 @@ void ParamMappingMgr::PublishTargets()
     PublishedMappings::Table table;
     const auto valueOf = [this](int32_t id) -> float
     {
-        if (id < 0 || mParamManager == nullptr)
+        if (id == kNoParam || mParamManager == nullptr)
             return 0.0f;
         try
         {
@@ -123,8 +123,7 @@ void ParamMappingMgr::PublishTargets()
     for (const uint32_t target : targets)
     {
         const ParamDescriptor* descriptor = describedAs(target);
-        table.targets.push_back(
-            {target, valueOf(static_cast<int32_t>(target)), descriptor != nullptr && descriptor->mMappable});
+        const std::size_t firstRow = table.contributions.size();
         const bool switchTarget = descriptor != nullptr && descriptor->GetItemCount() == 2;
         for (const MappableAmount& row : GetAllMappablesAndAmountsForMapped(target))
         {
@@ -137,7 +136,7 @@ void ParamMappingMgr::PublishTargets()
                                                          0,
                                                          0};
             const std::size_t points = std::min(row.mEnvelope.mX.size(), row.mEnvelope.mY.size());
-            if (points > 0 && row.mEnvelope.mPointCount >= 0)
+            if (points > 0 && row.mEnvelope.mPointCount != kNoParam)
             {
                 // Points 0..k are in use, k from the point-count value.
                 const auto k =
@@ -153,6 +152,17 @@ void ParamMappingMgr::PublishTargets()
             }
             table.contributions.push_back(contribution);
         }
+        // A target's value already holds what its rows add; without a
+        // stored base value, its base is the value without them.
+        float base = valueOf(static_cast<int32_t>(target));
+        for (std::size_t r = firstRow; r < table.contributions.size(); ++r)
+        {
+            const auto& row = table.contributions[r];
+            base -= PublishedMappings::Contribute(
+                row, row.pointCount > 0 ? table.points.data() + 2 * row.firstPoint : nullptr,
+                row.sourceValue);
+        }
+        table.targets.push_back({target, base, descriptor != nullptr && descriptor->mMappable});
     }
     table.baseValues = mBaseValues;
     mPublished.Publish(std::move(table));

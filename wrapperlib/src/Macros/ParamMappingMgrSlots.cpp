@@ -106,7 +106,9 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, uint32_t instrumentId)
                 {
                     const int32_t own =
                         info.mMappedSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : info.mMappedSlot;
-                    if (own != static_cast<int32_t>(slot) || info.mNbMapping < 2)
+                    // One-row mappables (proxies) drive their row as macros
+                    // drive theirs: without it they could never resolve.
+                    if (own != static_cast<int32_t>(slot) || info.mNbMapping < 1)
                         continue;
                     int64_t first = -1;
                     if (StripTrailingDigits(info.mMappingParam, &first) != familyName)
@@ -288,8 +290,9 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
     if (mPresetManager != nullptr)
     {
         const JuceVelkaroLib::PresetData& preset = mPresetManager->GetCurrentPreset();
+        // A preset that names no instrument is the main slot's own.
         if (slot == 0)
-            instrument = preset.mId.mInstrumentId;
+            instrument = preset.mId.mInstrumentId != 0 ? preset.mId.mInstrumentId : instrument;
         else if (preset.mSlots.size() < slot)
         {
             SlotsLog().Log("preset", CLog::Info, "Cannot get instrument on slot ", slot, " - only ",

@@ -89,7 +89,7 @@ void PublishedMappings::ComputeMappedValues(uint32_t source, float value,
 
 float PublishedMappings::Contribute(const Contribution& row, const float* points, float position) noexcept
 {
-    if (row.proxy || row.source < 0)
+    if (row.proxy || row.source == -1)
         return 0.0f;
     float shaped = position;
     for (uint32_t i = 0; points != nullptr && i + 1 < row.pointCount; ++i)
@@ -147,7 +147,7 @@ void PublishedMappings::ComputeFrom(const Table& table, uint32_t source, float v
         if (out.size() < out.capacity())
             out.push_back({target, total});
         for (auto row = rows.first; row != rows.second; ++row)
-            if (row->proxy && row->source >= 0 && row->source != static_cast<int32_t>(source) &&
+            if (row->proxy && row->source != -1 && row->source != static_cast<int32_t>(source) &&
                 out.size() < out.capacity())
                 out.push_back({static_cast<uint32_t>(row->source), base});
         if (known && info->mappable)

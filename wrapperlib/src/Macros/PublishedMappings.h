@@ -26,6 +26,7 @@ public:
     };
     // One row pointing at a target. Without an amount it is a proxy row: its
     // source mirrors the target's base value.
+    // Ids of internal parameters have bit 31 set: only -1 means "none".
     struct Contribution
     {
         uint32_t target;

@@ -242,12 +242,6 @@ void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
     if (c == HostStateOrigin || c == PresetLoadOrigin || c == MidiTakeoverOrigin || c == MacroOrigin ||
         c == MacroTargetOrigin)
         return;
-    // What the audio thread reads of the mappings follows every change of a
-    // row's companion, a source or a target made here.
-    if (descriptor.mMappable || descriptor.mIsMappingParam || descriptor.mIsMappingAmountParam ||
-        descriptor.mIsMappingAmountEnvParam || descriptor.mIsMappingMinValueParam ||
-        descriptor.mIsMappingMaxValueParam || mParamMappingMgr.IsWatchedTarget(p))
-        mParamMappingMgr.RefreshPublished();
     if (descriptor.mMappable && v.IsFloat())
     {
         // Room for every mapped parameter: the computation never grows it.
@@ -260,6 +254,13 @@ void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
             SetParamValue(MacroOrigin, target.paramId, value);
         }
     }
+    // What the audio thread reads of the mappings follows every change of a
+    // row's companion, a source or a target made here, once the targets
+    // have moved with it: a target's base is its value without the rows.
+    if (descriptor.mMappable || descriptor.mIsMappingParam || descriptor.mIsMappingAmountParam ||
+        descriptor.mIsMappingAmountEnvParam || descriptor.mIsMappingMinValueParam ||
+        descriptor.mIsMappingMaxValueParam || mParamMappingMgr.IsWatchedTarget(p))
+        mParamMappingMgr.RefreshPublished();
     if (descriptor.mIsMappingBaseValueParam || descriptor.mIsMappingTotalValueParam)
     {
         std::uint32_t mapped = 0;
