@@ -1,16 +1,23 @@
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "basictools/Exception.h"
+#include "basictools/Singleton.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Macros/PublishedMappings.h"
+#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 
 namespace
 {
@@ -112,7 +119,7 @@ TEST(ParamMappingMgr, MappingFileGivesFamiliesPagesEntriesAndDefaults)
     Velkaro::Testing::TempRoot root;
     Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
     ParamMappingMgr manager(nullptr, nullptr, nullptr);
-    ASSERT_TRUE(manager.LoadConfig(nullptr, 53, TAVORIN_MAPPING_FIXTURE_DIR));
+    ASSERT_TRUE(manager.LoadConfig(nullptr, 53, TAVORIN_TEST_DATA_DIR "/Macros/fixtures"));
 
     const MappingFamily& direct = FamilyNamed(manager, "__Mapped__");
     EXPECT_EQ(direct.mKind, MappingFamily::kSinglePage);
@@ -285,6 +292,208 @@ TEST(ParamMappingMgr, PageOfAFamilyKindAndFormulas)
     EXPECT_EQ(manager.EvaluateFormula("0.25", {}, 0.5f), 0.25f);
     EXPECT_EQ(manager.EvaluateFormula("abc", {}, 0.5f), -1.0f);
     EXPECT_FLOAT_EQ(manager.EvaluateFormula("_CUR_*2", {{"_CUR_", 0.2}}, 0.0f), 0.4f);
+}
+
+// A main instrument with one macro of three rows, built from the names
+// given: the macro's rows, then its companions.
+int32_t MacroRowsInstrument(const std::vector<std::pair<std::string, int>>& internals)
+{
+    using Velkaro::WrapperLib::ParamDescriptor;
+    auto* array = CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance();
+    const std::size_t at = std::max<std::size_t>(array->GetCount(), 1);
+    array->Resize(at + 1);
+    auto& tables = array->GetAt(at);
+    ParamDescriptor macro;
+    macro.mName = "Macro1";
+    macro.mMappable = true;
+    macro.mMappingParamName = "Macro1_Mapped1";
+    macro.mNbMapping = 3;
+    tables.AddVstDescriptor(macro, false);
+    for (const auto& [name, kind] : internals)
+    {
+        ParamDescriptor d;
+        d.mName = name;
+        d.mMappableParamName = "Macro1";
+        d.mIsMappingParam = kind == 0;
+        d.mIsMappingAmountParam = kind == 1;
+        d.mIsMappingAmountEnvParam = kind == 2;
+        tables.AddInternalDescriptor(d);
+    }
+    return static_cast<int32_t>(at);
+}
+
+TEST(ParamMappingMgr, SlotRowsPairAmountsWithEnvelopes)
+{
+    Velkaro::Testing::TempRoot root;
+    std::ofstream(root.GetPath() / "mapping.pref.xml") << "<rootnode/>";
+    const std::vector<std::pair<std::string, int>> rows = {
+        {"Macro1_Mapped1", 0}, {"Macro1_Mapped2", 0}, {"Macro1_Mapped3", 0}};
+    struct Case
+    {
+        const char* label;
+        std::vector<std::pair<std::string, int>> companions;
+        bool throws;
+    };
+    const Case cases[] = {
+        {"one amount with one envelope", {{"Macro1_Amount1", 1}, {"Macro1_Env1", 2}}, false},
+        {"an amount without an envelope", {{"Macro1_Amount1", 1}}, true},
+        {"no companions", {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::pair<std::string, int>> internals = rows;
+        internals.insert(internals.end(), c.companions.begin(), c.companions.end());
+        Velkaro::WrapperLib::InstrumentParamDescProxy proxy;
+        ASSERT_TRUE(proxy.SetInstrumentIndexForSlot(0, MacroRowsInstrument(internals)));
+        ParamMappingMgr manager(nullptr, nullptr, &proxy);
+        ASSERT_TRUE(manager.LoadConfig(nullptr, 53, root.GetPath().string()));
+        // The macro got its generated family and is a mappable of slot 0.
+        ASSERT_NE(manager.FindFamily("Macro1_Mapped"), nullptr) << c.label;
+        EXPECT_EQ(manager.GetSlotState(0).mMacroIds, std::vector<uint32_t>{0}) << c.label;
+        if (c.throws)
+        {
+            EXPECT_THROW(manager.InitializeSlot(0, 0), Velkaro::CException) << c.label;
+            continue;
+        }
+        EXPECT_TRUE(manager.InitializeSlot(0, 0)) << c.label;
+        EXPECT_EQ(manager.GetSlotState(0).mInstrumentId, 53u) << c.label;
+        const auto& family = manager.GetSlotState(0).mFamilies.at("Macro1_Mapped");
+        EXPECT_EQ(family.mMappingParams.size(), 3u) << c.label;
+        EXPECT_EQ(family.mSources, (std::vector<int32_t>{0, 0, 0})) << c.label;
+        // Every row has an amount entry and an envelope, -1 and empty when
+        // the contents give it none.
+        ASSERT_EQ(family.mAmounts.size(), 3u) << c.label;
+        EXPECT_EQ(family.mEnvelopes.size(), 3u) << c.label;
+        EXPECT_EQ(family.mAmounts[1], -1) << c.label;
+    }
+    ParamMappingMgr manager(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(manager.InitializeSlot(3, 0));
+}
+
+using Velkaro::WrapperLib::PublishedMappings;
+
+PublishedMappings::Contribution MacroRow(float amount, bool switchTarget, uint32_t points)
+{
+    return {7, 3, false, amount, 0.0f, switchTarget, 0, points};
+}
+
+TEST(PublishedMappings, ContributionIsTheAmountTimesTheEnvelopeAtThePosition)
+{
+    // (0, 0), (0.5, 1), (1, 1) as (x, y) pairs.
+    const float steps[] = {0.0f, 0.0f, 0.5f, 1.0f, 1.0f, 1.0f};
+    // (0, 0.2), (1, 0.6): a segment ending at the end of the source range.
+    const float ramp[] = {0.0f, 0.2f, 1.0f, 0.6f};
+    struct Case
+    {
+        const char* label;
+        PublishedMappings::Contribution row;
+        const float* points;
+        float position;
+        float expected;
+    };
+    const Case cases[] = {
+        {"identity, full positive amount", MacroRow(1.0f, false, 0), nullptr, 0.5f, 0.5f},
+        {"identity, negative amount", MacroRow(-1.0f, false, 0), nullptr, 0.3f, -0.3f},
+        {"a switch target steps, below the point", MacroRow(1.0f, true, 3), steps, 0.49f, 0.0f},
+        {"a switch target steps, at the point", MacroRow(1.0f, true, 3), steps, 0.5f, 1.0f},
+        {"a continuous target interpolates", MacroRow(1.0f, false, 3), steps, 0.25f, 0.5f},
+        {"the end of the range takes the end value", MacroRow(1.0f, false, 2), ramp, 1.0f, 0.6f},
+        {"inside the ramp", MacroRow(0.5f, false, 2), ramp, 0.5f, 0.2f},
+        {"a proxy row adds nothing", {7, 3, true, 1.0f, 0.0f, false, 0, 0}, nullptr, 0.8f, 0.0f},
+        {"a row without a source adds nothing", {7, -1, false, 1.0f, 0.0f, false, 0, 0}, nullptr, 0.8f, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(PublishedMappings::Contribute(c.row, c.points, c.position), c.expected) << c.label;
+}
+
+TEST(PublishedMappings, TargetsSumTheirRowsWithinRangeAndFollowChains)
+{
+    PublishedMappings published;
+    PublishedMappings::Table table;
+    // Macro 1 drives 10 and 11; 11 is itself a mappable driving 12; proxy 2
+    // mirrors 10.
+    table.lines = {{1, 0, 10}, {1, 1, 11}, {11, 0, 12}, {2, 0, 10}};
+    table.contributions = {{10, 1, false, 1.0f, 0.0f, false, 0, 0},
+                           {10, 2, true, 0.0f, 0.0f, false, 0, 0},
+                           {11, 1, false, 1.0f, 0.0f, false, 0, 0},
+                           {12, 11, false, -1.0f, 0.0f, false, 0, 0}};
+    table.targets = {{10, 0.2f, false}, {11, 0.0f, true}, {12, 0.9f, false}};
+    table.baseValues = {{12, 0.8f}};
+    published.Publish(table);
+
+    std::vector<PublishedMappings::Output> out;
+    out.reserve(8);
+    published.ComputeMappedValues(1, 0.5f, out);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0].paramId, 10u);
+    EXPECT_FLOAT_EQ(out[0].value, 0.7f);
+    EXPECT_EQ(out[1].paramId, 2u); // the proxy takes the base
+    EXPECT_FLOAT_EQ(out[1].value, 0.2f);
+    EXPECT_EQ(out[2].paramId, 11u);
+    EXPECT_FLOAT_EQ(out[2].value, 0.5f);
+    // The stored base wins over the published value; -0.5 takes it to 0.3.
+    EXPECT_EQ(out[3].paramId, 12u);
+    EXPECT_FLOAT_EQ(out[3].value, 0.3f);
+    out.clear();
+    published.ComputeMappedValues(1, 1.0f, out);
+    EXPECT_FLOAT_EQ(out[0].value, 1.0f) << "clamped to the range";
+
+    uint32_t target = 0;
+    EXPECT_TRUE(published.Find(1, 1, target));
+    EXPECT_EQ(target, 11u);
+    EXPECT_FALSE(published.Find(1, 2, target));
+    std::vector<PublishedMappings::BaseValue> bases;
+    published.CopyBaseValues(bases);
+    EXPECT_TRUE(bases.empty()) << "no room, nothing copied";
+    bases.reserve(4);
+    published.CopyBaseValues(bases);
+    ASSERT_EQ(bases.size(), 1u);
+    EXPECT_EQ(bases[0].paramId, 12u);
+}
+
+TEST(PublishedMappings, ACycleOfMappablesStopsAfterAFewLevels)
+{
+    PublishedMappings published;
+    PublishedMappings::Table table;
+    table.lines = {{1, 0, 2}, {2, 0, 1}};
+    table.targets = {{1, 0.0f, true}, {2, 0.0f, true}};
+    published.Publish(table);
+    std::vector<PublishedMappings::Output> out;
+    out.reserve(64);
+    published.ComputeMappedValues(1, 0.5f, out);
+    EXPECT_LE(out.size(), 8u);
+    EXPECT_FALSE(out.empty());
+}
+
+// Readers on another thread see one whole table or the next, never a table
+// being replaced or freed (run under the sanitizers).
+TEST(PublishedMappings, ReadersNeverMeetATableBeingReplaced)
+{
+    PublishedMappings published;
+    std::atomic<bool> stop{false};
+    std::thread reader(
+        [&]
+        {
+            std::vector<PublishedMappings::Output> out;
+            out.reserve(16);
+            while (!stop.load())
+            {
+                uint32_t target = 0;
+                if (published.Find(5, 0, target))
+                    EXPECT_EQ(target % 1000u, 5u);
+                out.clear();
+                published.ComputeMappedValues(5, 0.5f, out);
+            }
+        });
+    for (uint32_t round = 0; round < 2000; ++round)
+    {
+        PublishedMappings::Table table;
+        table.lines = {{5, 0, round * 1000u + 5u}};
+        table.targets = {{round * 1000u + 5u, 0.1f, false}};
+        published.Publish(table);
+    }
+    stop.store(true);
+    reader.join();
 }
 
 } // namespace

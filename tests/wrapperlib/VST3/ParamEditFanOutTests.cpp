@@ -423,7 +423,8 @@ protected:
     {
         auto* resources = CSingleton<Velkaro::Resources>::GetInstance();
         mSavedResources = resources->GetResourcesFolder();
-        std::filesystem::copy_file(std::filesystem::path(TAVORIN_MAPPING_FIXTURE_DIR) / "mapping.pref.xml",
+        std::filesystem::copy_file(std::filesystem::path(TAVORIN_TEST_DATA_DIR "/Macros/fixtures") /
+                                       "mapping.pref.xml",
                                    mRoot.GetPath() / "mapping.pref.xml");
         resources->SetResourcesFolder(mRoot.GetPath().string());
         mPlugin = new MacroController();
