@@ -548,4 +548,22 @@ TEST_F(MacroFanOutTest, ClearedRowsStopDrivingAndARefreshGivesThemTheirDefaultAg
     EXPECT_EQ(TargetOf(MacroIds::kProxy, 0), 0xFFFFFFFFu);
 }
 
+TEST_F(MacroFanOutTest, RebuildingAPartClearsOnlyTheRowsThatPointIntoIt)
+{
+    auto& mapping = mPlugin->GetParamMappingMgr();
+    // Building a slot makes it the current one; the main slot's rows are
+    // read while the main slot is.
+    ASSERT_TRUE(mPlugin->CreateAndAddAllParameters(1, FanOutPartInstrument()));
+    mapping.SelectSlot(0, 0);
+    const int32_t partLevel = static_cast<int32_t>(FanOutPartIds::kLevel);
+    ParamValue intoPart(&partLevel, sizeof partLevel);
+    mPlugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, MacroIds::kMacroRow2, intoPart);
+    EXPECT_EQ(TargetOf(MacroIds::kMacro, 1), FanOutPartIds::kLevel);
+
+    ASSERT_TRUE(mPlugin->CreateAndAddAllParameters(1, 0));
+    mapping.SelectSlot(0, 0);
+    EXPECT_EQ(TargetOf(MacroIds::kMacro, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(TargetOf(MacroIds::kMacro, 0), MacroIds::kCutoff);
+}
+
 } // namespace
