@@ -74,6 +74,14 @@ TEST(ParamMappingMgr, ConfigIsReadOnceUntilShutdown)
     EXPECT_FALSE(manager.IsConfigLoaded());
     EXPECT_TRUE(manager.LoadConfig(nullptr, 53, root.GetPath().string()));
     EXPECT_TRUE(Logged(log, "No param mapping file : "));
+
+    // Families read once stay; loading again declares none twice.
+    ParamMappingMgr reloaded(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(reloaded.LoadConfig(nullptr, 53, TAVORIN_TEST_DATA_DIR "/Macros/fixtures"));
+    const std::size_t families = reloaded.GetFamilies().size();
+    reloaded.Shutdown();
+    ASSERT_TRUE(reloaded.LoadConfig(nullptr, 53, TAVORIN_TEST_DATA_DIR "/Macros/fixtures"));
+    EXPECT_EQ(reloaded.GetFamilies().size(), families);
 }
 
 TEST(ParamMappingMgr, SlotSelectionAndEditFlags)

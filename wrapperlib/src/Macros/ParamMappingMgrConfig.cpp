@@ -253,12 +253,15 @@ bool ParamMappingMgr::LoadConfig(JuceVelkaroLib::IPresetManager* presetManager, 
     CheckMacroCount(0);
 
     const std::string path = (std::filesystem::path(resourcesFolder) / kMappingFileName).string();
-    if (!std::ifstream(path).is_open())
+    // The families stay for the manager's life: a load after Shutdown
+    // (terminate, then initialize again) must not declare them twice.
+    const bool unread = mFamilies.empty();
+    if (unread && !std::ifstream(path).is_open())
     {
         MappingLog().Log("parameters", CLog::Info, "ParamMappingMgr", ":", __LINE__, " [ ", "LoadConfig",
                          " ] ", " No param mapping file : ", path);
     }
-    else
+    else if (unread)
     {
         const bool multi = JuceVelkaroLib::InstrumentIds::IsMultiHost(instrumentId);
         if (multi)
