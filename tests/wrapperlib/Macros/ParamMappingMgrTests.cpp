@@ -243,6 +243,9 @@ TEST(ParamMappingMgr, MalformedMappingFilesFailLoudly)
          "Attribute (dest_slot) required not defined"},
         {R"(<rootnode><param name="P" dest_slot="0" default_mapping="yes"><dest name="A"/></param></rootnode>)",
          "Invalid argument for attribute "},
+        {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"><for from="1" to="1" idx2="IDX/0">
+            <condition if="X" param="Y"/></for></dest></param></rootnode>)",
+         "Invalid idx2 IDX/0"},
     };
     for (const Case& c : cases)
     {

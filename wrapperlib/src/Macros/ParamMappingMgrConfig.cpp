@@ -3,6 +3,7 @@
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -182,7 +183,11 @@ MappingEntry ReadMappingEntry(const xml_tools::Node* dest)
                 {
                     const ExpressionEvaluator::Constants named{{"IDX", static_cast<double>(index)}};
                     ExpressionEvaluator evaluator(idx2);
-                    loop.idx2 = std::to_string(static_cast<long long>(evaluator.evaluate(named)));
+                    const double second = evaluator.evaluate(named);
+                    // Only a finite index in range becomes an integer.
+                    if (!std::isfinite(second) || std::fabs(second) > 1e9)
+                        ThrowCException("Invalid idx2 " + idx2 + " in mapping file");
+                    loop.idx2 = std::to_string(static_cast<long long>(second));
                 }
                 for (const xml_tools::Node* condition = child->first_node(); condition != nullptr;
                      condition = condition->next_sibling())
