@@ -5,7 +5,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-EditableButton::EditableButton(const std::string& name, bool editable) : Button(name, false), mEditable(editable)
+EditableButton::EditableButton(const std::string& name, bool editable)
+    : Button(name, false), mEditable(editable)
 {
 }
 

@@ -43,7 +43,8 @@ SmartComponent* DynaListResolveInItem(SmartComponent& item, const std::string& n
 } // namespace
 
 DynaList::DynaList(const std::string& name, DynaListAttributes attributes)
-    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), DynaListAttributes(std::move(attributes))
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"),
+      DynaListAttributes(std::move(attributes))
 {
 }
 
@@ -59,8 +60,7 @@ DynaListAttributes DynaList::GetDynaListAttributes(const Node* node, const std::
     DynaListAttributes attributes;
     attributes.templateComponent =
         UIBuilderUtils::GetRequiredAttributeString("template-comp", node, style, shared.mTextConstants, name);
-    attributes.padding =
-        UIBuilderUtils::GetAttributeInt("padding", node, style, 0, shared.mNumericConstants);
+    attributes.padding = UIBuilderUtils::GetAttributeInt("padding", node, style, 0, shared.mNumericConstants);
     attributes.initialCount =
         UIBuilderUtils::GetAttributeUInt("initial-nb-elem", node, style, 0, shared.mNumericConstants);
     const std::string display =
@@ -134,8 +134,8 @@ void DynaList::UpdateAfterChildrenLoading()
     if (mTemplate == nullptr)
     {
         const std::string self = getName().toStdString();
-        ThrowCException(self + ": can't find template_comp '" + templateComponent + "'. Must be a direct child of " +
-                            self + ".",
+        ThrowCException(self + ": can't find template_comp '" + templateComponent +
+                            "'. Must be a direct child of " + self + ".",
                         {kSource});
     }
     mTemplate->SetResizeMode(SmartComponent::kResizeScale);
@@ -161,15 +161,16 @@ std::unique_ptr<SmartComponent> DynaList::MakeCopy(const SmartComponent& source,
     {
         // The shadower keeps its geometry as fractions of its height.
         const auto h = static_cast<float>(source.getHeight());
-        return std::make_unique<Shadower>(name, shadower->GetRelativeRadius() * h,
-                                          shadower->GetRelativeOffsetX() * h, shadower->GetRelativeOffsetY() * h,
-                                          shadower->GetAlpha(), false, shadower->GetToggleMode());
+        return std::make_unique<Shadower>(
+            name, shadower->GetRelativeRadius() * h, shadower->GetRelativeOffsetX() * h,
+            shadower->GetRelativeOffsetY() * h, shadower->GetAlpha(), false, shadower->GetToggleMode());
     }
     if (dynamic_cast<const ProgressBar*>(&source) != nullptr)
         return std::make_unique<ProgressBar>(name);
     if (const auto* spinner = dynamic_cast<const Spinner*>(&source))
         return std::make_unique<Spinner>(
-            name, static_cast<float>(kDynaListSpinnerStepFactor / (static_cast<double>(spinner->GetStep()) * 1000.0)));
+            name, static_cast<float>(kDynaListSpinnerStepFactor /
+                                     (static_cast<double>(spinner->GetStep()) * 1000.0)));
     if (dynamic_cast<const DeclarativeUI::SmartComponentMouseGroup*>(&source) != nullptr)
         return std::make_unique<DeclarativeUI::SmartComponentMouseGroup>(name);
     if (auto custom = CreateCustomItemComponent(source, name))
@@ -177,7 +178,8 @@ std::unique_ptr<SmartComponent> DynaList::MakeCopy(const SmartComponent& source,
     return std::make_unique<SmartComponent>(name);
 }
 
-std::unique_ptr<SmartComponent> DynaList::CloneComponent(const SmartComponent& source, const std::string& prefix)
+std::unique_ptr<SmartComponent> DynaList::CloneComponent(const SmartComponent& source,
+                                                         const std::string& prefix)
 {
     std::unique_ptr<SmartComponent> copy = MakeCopy(source, prefix + source.getName().toStdString());
     copy->setBounds(source.getBounds());
@@ -395,17 +397,19 @@ bool DynaList::RegisterSlotImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
     if (name == "Resize")
-        return RegisterSlot<void(int)>(name, e_void_int,
-                                       [this](int count)
-                                       {
-                                           // A negative count is an empty list, not a huge one.
-                                           RunSlot("Resize", [&]
-                                                   { Resize(static_cast<std::uint64_t>(std::max(count, 0))); });
-                                       });
+        return RegisterSlot<void(int)>(
+            name, e_void_int,
+            [this](int count)
+            {
+                // A negative count is an empty list, not a huge one.
+                RunSlot("Resize", [&] { Resize(static_cast<std::uint64_t>(std::max(count, 0))); });
+            });
     if (name == "EmplaceBack")
-        return RegisterSlot<void()>(name, e_void_void, [this] { RunSlot("EmplaceBack", [&] { EmplaceBack(); }); });
+        return RegisterSlot<void()>(name, e_void_void,
+                                    [this] { RunSlot("EmplaceBack", [&] { EmplaceBack(); }); });
     if (name == "DeleteBack")
-        return RegisterSlot<void()>(name, e_void_void, [this] { RunSlot("DeleteBack", [&] { DeleteBack(); }); });
+        return RegisterSlot<void()>(name, e_void_void,
+                                    [this] { RunSlot("DeleteBack", [&] { DeleteBack(); }); });
     return SmartComponent::RegisterSlotImpl(name);
 }
 

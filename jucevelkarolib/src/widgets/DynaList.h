@@ -97,7 +97,8 @@ protected:
     // A copy of a template whose type the list does not know; none makes a
     // plain SmartComponent. Derived lists copy their own widget types here.
     virtual std::unique_ptr<DeclarativeUI::SmartComponent>
-    CreateCustomItemComponent(const DeclarativeUI::SmartComponent& templateComponent, const std::string& name);
+    CreateCustomItemComponent(const DeclarativeUI::SmartComponent& templateComponent,
+                              const std::string& name);
 
     bool RegisterSlotImpl(const std::string& name) override;
 

@@ -67,13 +67,13 @@ void PlaylistViewBase::ReadPlaylistViewAttributes(const Node* node, DeclarativeU
         return;
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
-    mMinimumHeightName =
-        UIBuilderUtils::GetAttributeString("minimum-height-component", node, style, shared.mTextConstants, "");
+    mMinimumHeightName = UIBuilderUtils::GetAttributeString("minimum-height-component", node, style,
+                                                            shared.mTextConstants, "");
     PlaylistReadColour("item-hover-color", node, style, shared, mHoverColour);
     PlaylistReadColour("text-color-active", node, style, shared, mActiveTextColour);
     PlaylistReadColour("separator-color", node, style, shared, mSeparatorColour);
-    mChildrenOffsetX =
-        UIBuilderUtils::GetAttributeInt("children-offset-x", node, style, mChildrenOffsetX, shared.mNumericConstants);
+    mChildrenOffsetX = UIBuilderUtils::GetAttributeInt("children-offset-x", node, style, mChildrenOffsetX,
+                                                       shared.mNumericConstants);
     mRowIcon = GetIconAttribute(node, shared);
     mHasRowIcon = true;
 }
@@ -149,8 +149,8 @@ bool PlaylistViewBase::IsSelected(int rowIndex) const
 
 int PlaylistViewBase::GetSelectedPresetCount() const
 {
-    return static_cast<int>(std::count_if(mSelection.begin(), mSelection.end(),
-                                          [this](int index) { return !IsHeader(index); }));
+    return static_cast<int>(
+        std::count_if(mSelection.begin(), mSelection.end(), [this](int index) { return !IsHeader(index); }));
 }
 
 void PlaylistViewBase::RefreshItemColours()
@@ -211,7 +211,8 @@ void PlaylistViewBase::UpdateChildBounds()
         row.repaint();
         y += rowHeight;
     }
-    const int minimum = mMinimumHeightComponent != nullptr ? mMinimumHeightComponent->getHeight() : kEmptyHeight;
+    const int minimum =
+        mMinimumHeightComponent != nullptr ? mMinimumHeightComponent->getHeight() : kEmptyHeight;
     const int height = std::max(y, minimum);
     if (height != getHeight())
     {
@@ -351,7 +352,8 @@ void PlaylistViewBase::MouseDragged(SmartComponent* component, const juce::Mouse
     const juce::Image image = CreateDragImage(i, yBefore);
     const juce::Point<int> offset(-static_cast<int>(event.position.x),
                                   -(yBefore + static_cast<int>(event.position.y)));
-    container->startDragging(juce::String(GetDragDescription()), this, juce::ScaledImage(image), false, &offset);
+    container->startDragging(juce::String(GetDragDescription()), this, juce::ScaledImage(image), false,
+                             &offset);
 }
 
 void PlaylistViewBase::Clear()
