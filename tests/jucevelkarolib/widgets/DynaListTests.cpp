@@ -41,13 +41,14 @@ protected:
                         const std::string& signals = R"(<signals><connect src="Btn" signal="ToggleStatus" )"
                                                      R"(dest="Label" slot="OpenOrClose"/></signals>)")
     {
-        const std::string xml = R"(<dynalist title="list" template-comp="Row" x="10" y="0" w=")" + listWidth +
-                                R"(" h="100" )" + attributes + ">" + signals +
-                                R"(<smartcomponent title="Row" x="0" y="0" w="50" h="20" bg-color="FF102030" check-bounds="0">)"
-                                R"(<button title="Btn" x="0" y="0" w="10" h="10"/>)"
-                                R"(<smartcomponent title="Label" x="10" y="0" w="40" h="10" text="hi">)"
-                                R"(<graphics><line title="rule" x1="0" x2="40" y1="5" y2="5"/></graphics>)"
-                                R"(</smartcomponent></smartcomponent></dynalist>)";
+        const std::string xml =
+            R"(<dynalist title="list" template-comp="Row" x="10" y="0" w=")" + listWidth + R"(" h="100" )" +
+            attributes + ">" + signals +
+            R"(<smartcomponent title="Row" x="0" y="0" w="50" h="20" bg-color="FF102030" check-bounds="0">)"
+            R"(<button title="Btn" x="0" y="0" w="10" h="10"/>)"
+            R"(<smartcomponent title="Label" x="10" y="0" w="40" h="10" text="hi">)"
+            R"(<graphics><line title="rule" x1="0" x2="40" y1="5" y2="5"/></graphics>)"
+            R"(</smartcomponent></smartcomponent></dynalist>)";
         if (!Build(xml))
         {
             mError = mBuilder->GetLastError();
@@ -142,7 +143,8 @@ TEST_F(DynaListTest, VerticalLayoutStacksVisibleItemsWithPadding)
     std::vector<int> heights;
     UI::SignalSlotEntry entry;
     ASSERT_TRUE(list->GetSignal("HeightChanged", entry));
-    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)->connect([&](int h) { heights.push_back(h); });
+    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
+        ->connect([&](int h) { heights.push_back(h); });
     list->setSize(300, list->getHeight());
     for (std::size_t i = 0; i < list->GetItemCount(); ++i)
         EXPECT_EQ(list->GetItem(i)->getWidth(), 300) << i;
