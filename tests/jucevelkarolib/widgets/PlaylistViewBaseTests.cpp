@@ -26,7 +26,8 @@ class RecordingPlaylistView final : public PlaylistViewBase
 public:
     using PlaylistViewBase::PlaylistViewBase;
 
-    static std::unique_ptr<SmartComponent> Create(const Node* node, const std::string& name, UI::SShared& shared)
+    static std::unique_ptr<SmartComponent> Create(const Node* node, const std::string& name,
+                                                  UI::SShared& shared)
     {
         auto view = std::make_unique<RecordingPlaylistView>(name);
         view->ReadPlaylistViewAttributes(node, shared);
@@ -68,8 +69,8 @@ protected:
 
     RecordingPlaylistView* BuildView(const std::string& attributes = "", const std::string& siblings = "")
     {
-        if (!Build(R"(<recording-playlist title="pl" x="0" y="0" w="300" h="50" check-bounds="0" )" + attributes +
-                   "/>" + siblings))
+        if (!Build(R"(<recording-playlist title="pl" x="0" y="0" w="300" h="50" check-bounds="0" )" +
+                   attributes + "/>" + siblings))
         {
             mError = mBuilder->GetLastError();
             return nullptr;
@@ -82,8 +83,8 @@ protected:
     {
         view.Clear();
         int n = 0;
-        for (const auto& [header, rows] : std::vector<std::pair<bool, int>>{{true, 0}, {false, 0}, {false, 0},
-                                                                              {true, 0}, {false, 0}})
+        for (const auto& [header, rows] :
+             std::vector<std::pair<bool, int>>{{true, 0}, {false, 0}, {false, 0}, {true, 0}, {false, 0}})
         {
             (void)rows;
             view.AddItem(std::make_unique<EditableButton>("row" + std::to_string(n++), false), header);
@@ -193,7 +194,8 @@ TEST_F(PlaylistViewBaseTest, ClicksFollowTheSelectionRules)
     std::vector<int> announced;
     UI::SignalSlotEntry entry;
     ASSERT_TRUE(view->GetSignal("SelectionChanged", entry));
-    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)->connect([&](int n) { announced.push_back(n); });
+    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
+        ->connect([&](int n) { announced.push_back(n); });
 
     struct Step
     {
