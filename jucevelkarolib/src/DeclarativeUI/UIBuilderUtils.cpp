@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "basictools/Exception.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/graphics/DrawableImage.h"
+#include "jucevelkarolib/src/graphics/DrawableLine.h"
+#include "jucevelkarolib/src/graphics/VDrawable.h"
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
 
 using Velkaro::CException;
@@ -152,6 +156,23 @@ std::string GetConstStringAlias(const SShared& context, const std::string& name)
     if (found == context.mTextConstants.end())
         ThrowCException("String constant is missing : " + name, {"GetConstStringAlias"});
     return found->second;
+}
+
+std::unique_ptr<Velkaro::JuceVelkaroLib::IDrawable>
+CopyDrawable(const Velkaro::JuceVelkaroLib::IDrawable& drawable)
+{
+    using namespace Velkaro::JuceVelkaroLib;
+    // Exact types only: a copy of a derived drawable as its base would lose
+    // what the derived one draws.
+    const std::type_info& type = typeid(drawable);
+    if (type == typeid(DrawableImage))
+        return std::make_unique<DrawableImage>(static_cast<const DrawableImage&>(drawable));
+    if (type == typeid(VDrawable))
+        return std::make_unique<VDrawable>(static_cast<const VDrawable&>(drawable));
+    if (type == typeid(DrawableLine))
+        return std::make_unique<DrawableLine>(static_cast<const DrawableLine&>(drawable));
+    ThrowCException("Can't copy drawable " + drawable.GetTitle() + ": Unknown drawable type.",
+                    {kUIBuilderUtilsSource});
 }
 
 Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent* FindComponent(const SShared& context,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,11 @@ class SmartComponent;
 class ISmartComponentListener;
 class PredefinedStyleTable;
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+
+namespace Velkaro::JuceVelkaroLib
+{
+class IDrawable;
+}
 
 // The attribute readers and the preprocessing directives of the GUI XML,
 // shared by the builder, every widget and action factory and the drawables.
@@ -75,6 +81,14 @@ Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent* FindComponent(const SSha
                                                                       const std::string& name);
 Velkaro::JuceVelkaroLib::DeclarativeUI::ISmartComponentListener* FindAction(const SShared& context,
                                                                             const std::string& name);
+
+// ---- Drawables ----
+
+// A copy of an image drawable, a plain VDrawable or a line drawable, of its
+// dynamic type; any other type throws "Can't copy drawable " + title +
+// ": Unknown drawable type.".
+std::unique_ptr<Velkaro::JuceVelkaroLib::IDrawable>
+CopyDrawable(const Velkaro::JuceVelkaroLib::IDrawable& drawable);
 
 // ---- Attribute readers ----
 // Bounds: only a value above the maximum fails; callers wanting no bound pass

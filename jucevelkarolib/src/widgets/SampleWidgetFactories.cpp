@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/widgets/SampleWidgetFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/DynaList.h"
 #include "jucevelkarolib/src/widgets/MultiSampleMemory.h"
 #include "jucevelkarolib/src/widgets/SampleMarker.h"
 #include "jucevelkarolib/src/widgets/SampleViewer.h"
@@ -19,6 +20,7 @@ void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegis
     registry.Add("samplewaveformviewer", &SampleWaveformViewer::Create);
     registry.Add("sampleviewer", &SampleViewer::Create);
     registry.Add("zoomruler", &ZoomRuler::Create);
+    registry.Add("dynalist", &DynaList::Create);
     registry.Add("windowresizerbutton", &WindowResizerButton::Create);
     registry.Add("windowresizerbuttoncontrolled", &WindowResizerButtonControlled::Create);
 }

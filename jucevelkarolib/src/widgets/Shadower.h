@@ -39,6 +39,13 @@ public:
     void Paint(juce::Graphics& g) override;
 
     bool IsShown() const noexcept { return mShown; }
+    // The radius and offsets as fractions of the height once the children are
+    // loaded (pixels before), for copies of this shadower.
+    float GetRelativeRadius() const noexcept { return mRadius; }
+    float GetRelativeOffsetX() const noexcept { return mOffsetX; }
+    float GetRelativeOffsetY() const noexcept { return mOffsetY; }
+    float GetAlpha() const noexcept { return mAlpha; }
+    int GetToggleMode() const noexcept { return mToggleMode; }
     // The shadow as it is drawn at the current height.
     juce::DropShadow GetShadow() const;
 
