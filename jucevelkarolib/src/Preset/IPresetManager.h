@@ -192,6 +192,10 @@ public:
     // Hands the preset's values to the parameters. false, with nothing
     // changed, for a preset without name or pack.
     virtual bool Load(PresetData& preset, int slot);
+    // Reads the preset file the browser's database keeps for id and loads it
+    // into the slot as any load (Load). false, with nothing changed, without
+    // a browser, without a file or for a file that cannot be read.
+    bool LoadPresetFromBrowser(const PresetDataId& id, int slot);
     // Loads a snapshot of the whole preset taken earlier (undo and redo of a
     // preset load): a snapshot of an unnamed preset is loaded as well.
     bool LoadSnapshot(PresetData& preset);

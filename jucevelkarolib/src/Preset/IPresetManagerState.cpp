@@ -280,6 +280,23 @@ bool IPresetManager::LoadSnapshot(PresetData& preset)
     return Load(preset, 0);
 }
 
+bool IPresetManager::LoadPresetFromBrowser(const PresetDataId& id, int slot)
+{
+    const std::string path =
+        mPresetBrowserController ? mPresetBrowserController->GetPresetFilePath(id, true) : std::string();
+    if (path.empty())
+    {
+        GetLogger().Log("preset", CLog::Error, PresetManagerTag(__LINE__, "LoadPresetFromBrowser"),
+                        "no preset file for ", PresetDataId::ToString(id));
+        return false;
+    }
+    PresetData read;
+    // The reader has said why a file could not be read.
+    if (!ReadPresetFile(path, read, true, true))
+        return false;
+    return Load(read, slot);
+}
+
 PresetData IPresetManager::GetCurrentPresetData()
 {
     RequirePresetParamWrapper();

@@ -208,6 +208,9 @@ void BaseController::OnStateRestoredForPresets(const JuceVelkaroLib::PresetData&
         mPresetManager->SetModified(mPresetModified);
     }
     mUndoSystem.ClearHistory();
+    // An open editor shows the restored preset as it shows a loaded one.
+    if (mPresetManager)
+        mPresetManager->PostMessage(JuceVelkaroLib::IPresetManager::kCurrentPresetChanged);
 }
 
 } // namespace Velkaro::WrapperLib
