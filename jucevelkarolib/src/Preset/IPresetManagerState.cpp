@@ -72,7 +72,7 @@ void IPresetManager::PostNotification(const Notification& notification)
 
 void IPresetManager::Deliver(const Notification& notification)
 {
-    if (notification.mCode < kPresetSelected || notification.mCode > kPresetManagerChanged)
+    if (notification.mCode < kPresetSelected || notification.mCode > kCurrentPresetRestored)
         return;
     // A listener may remove itself, or another, while it is told.
     const std::set<IListener*> listeners = mListeners;
@@ -89,6 +89,9 @@ void IPresetManager::Deliver(const Notification& notification)
                 break;
             case kCurrentPresetChanged:
                 listener->CurrentPresetChanged();
+                break;
+            case kCurrentPresetRestored:
+                listener->CurrentPresetRestored();
                 break;
             default:
                 listener->PresetSelected(notification.mPresetId, notification.mSlot, notification.mIndex);

@@ -48,6 +48,7 @@ public:
 
     void PresetManagerChanged() override {}
     void CurrentPresetChanged() override;
+    void CurrentPresetRestored() override { CurrentPresetChanged(); }
     void PresetSelected(const PresetDataId& id, int slot, int index) override;
     void PresetManagerGone(IPresetManager& manager) override;
     // Appends the manager's modified mark to the shown name, once.

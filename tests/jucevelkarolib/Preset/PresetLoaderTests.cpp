@@ -67,16 +67,9 @@ public:
     }
     std::vector<PresetDataId> GetPresetsOfInstrument(int32_t, uint32_t) const override { return mPresets; }
     std::vector<PresetDataId> GetResultIds() const override { return mResults; }
-    std::string GetPresetFilePath(const PresetDataId& id, bool) const override
-    {
-        const auto found = mFiles.find(id.mName);
-        return found != mFiles.end() ? found->second : std::string();
-    }
 
     std::vector<PresetDataId> mPresets;
     std::vector<PresetDataId> mResults;
-    // Preset name -> its file.
-    std::map<std::string, std::string> mFiles;
 };
 
 class MenuPresetManager : public IPresetManager
@@ -307,6 +300,9 @@ TEST_F(PresetLoaderTest, AChoiceIsLoadedByALoaderOfItsOwnAndOnlyShownByAnOwnedOn
 {
     namespace fs = std::filesystem;
     Velkaro::Testing::TempRoot root("tavorin-loader-choice");
+    // Where a save puts a user preset of this product: the browser finds it
+    // there without a database.
+    mManager.mPresetsRootFolder = (fs::path(root.GetPath()) / "Presets").string();
     const fs::path path = fs::path(root.GetPath()) / "Presets" / "Tavorin" / "User" / "Factory" / "Bell";
     PresetData stored;
     stored.mId = MenuPreset("Bell", "Factory", false);
@@ -316,8 +312,10 @@ TEST_F(PresetLoaderTest, AChoiceIsLoadedByALoaderOfItsOwnAndOnlyShownByAnOwnedOn
     std::map<std::string, float> bank{{"Cutoff", 0.75f}};
     mManager.UseBank(bank);
     MenuBrowser& browser = mManager.Attach();
-    browser.mPresets = {MenuPreset("Bell", "Factory", false), MenuPreset("Ghost", "Factory", false)};
-    browser.mFiles = {{"Bell", path.string()}};
+    PresetDataId offered = stored.mId;
+    PresetDataId ghost = offered;
+    ghost.mName = "Ghost";
+    browser.mPresets = {offered, ghost};
     mManager.GetCurrentPresetRef().mId = MenuPreset("Init", "Factory");
 
     auto loader = MakeLoader("");

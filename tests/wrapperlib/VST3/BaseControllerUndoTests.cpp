@@ -241,8 +241,10 @@ struct UndoTestShownPresets : JuceVelkaroLib::IPresetManager::IListener
     ~UndoTestShownPresets() override { mManager.RemoveListener(this); }
     void PresetManagerChanged() override {}
     void CurrentPresetChanged() override { mShown.push_back(mManager.GetEditedPresetId().mName); }
+    void CurrentPresetRestored() override { mRestored.push_back(mManager.GetEditedPresetId().mName); }
     JuceVelkaroLib::IPresetManager& mManager;
     std::vector<std::string> mShown;
+    std::vector<std::string> mRestored;
 };
 
 TEST_F(ControllerUndoTest, APresetFromTheBrowserLoadsAsOneUndoableStepAndIsShown)
@@ -273,14 +275,17 @@ TEST_F(ControllerUndoTest, APresetFromTheBrowserLoadsAsOneUndoableStepAndIsShown
     EXPECT_FALSE(mHandle->IsLoadingPreset());
 }
 
-TEST_F(ControllerUndoTest, AStateRestoreIsShownAsALoadIs)
+TEST_F(ControllerUndoTest, AStateRestoreIsShownWithoutTellingTheFollowersOfALoad)
 {
     const std::string state = Testing::StateOf(*mHandle.controller);
     ASSERT_FALSE(state.empty());
     ControllerHandle other(true);
     UndoTestShownPresets shown(*other->GetPresetManager());
     ASSERT_EQ(Testing::SetStateFrom(*other.controller, state), Steinberg::kResultOk);
-    EXPECT_EQ(shown.mShown, std::vector<std::string>{"STATE"});
+    EXPECT_EQ(shown.mRestored, std::vector<std::string>{"STATE"});
+    // A load's notification would make the samples managers rewrite the
+    // restored slots.
+    EXPECT_TRUE(shown.mShown.empty());
 }
 
 TEST_F(ControllerUndoTest, AWalkPostedBeforeTheObjectIsGoneDoesNothingAfterwards)
