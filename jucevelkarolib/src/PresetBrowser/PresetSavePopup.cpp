@@ -33,14 +33,15 @@ PresetSavePopup::PresetSavePopup(const std::string& name)
 
 PresetSavePopup::~PresetSavePopup()
 {
-    for (SmartComponent* child : {static_cast<SmartComponent*>(mNameBox), static_cast<SmartComponent*>(mSaveButton),
-                                  static_cast<SmartComponent*>(mCancelButton)})
+    for (SmartComponent* child :
+         {static_cast<SmartComponent*>(mNameBox), static_cast<SmartComponent*>(mSaveButton),
+          static_cast<SmartComponent*>(mCancelButton)})
         if (child != nullptr)
             child->RemoveListener(this);
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> PresetSavePopup::Create(const Node* node, const std::string& name,
-                                                                       DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+PresetSavePopup::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     auto popup = std::make_unique<PresetSavePopup>(name);
     if (node != nullptr)
@@ -128,7 +129,8 @@ void PresetSavePopup::Hide(const std::string& reason)
         mListener->OnSavePopupHidden();
 }
 
-void PresetSavePopup::ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
+void PresetSavePopup::ComponentClicked(DeclarativeUI::SmartComponent* component,
+                                       const juce::MouseEvent& event)
 {
     DeclarativeUI::GuardGuiCallback("ComponentClicked", this,
                                     [&]

@@ -84,11 +84,29 @@ TEST_F(PresetSavePopupTest, SaveHandsTheTypedNameToTheListenerThenHides)
         std::string title;
         std::vector<std::string> heard;
     } cases[] = {
-        {"a whole preset", SavedVoice("Kit", "Pack", 13), 0, "Bell", "Save As", {"save Bell in Pack", "hidden"}},
-        {"a voice", SavedVoice("Kit", "Pack", 13), 2, "Bell", "Save As (Voice 2)", {"save Bell in Pack", "hidden"}},
-        {"an instrument without part names", SavedVoice("Kit", "Pack", 53), 1, "Bell", "Save As",
+        {"a whole preset",
+         SavedVoice("Kit", "Pack", 13),
+         0,
+         "Bell",
+         "Save As",
          {"save Bell in Pack", "hidden"}},
-        {"blanks around the name", SavedVoice("Kit", "Pack", 13), 0, "  Bell \t", "Save As",
+        {"a voice",
+         SavedVoice("Kit", "Pack", 13),
+         2,
+         "Bell",
+         "Save As (Voice 2)",
+         {"save Bell in Pack", "hidden"}},
+        {"an instrument without part names",
+         SavedVoice("Kit", "Pack", 53),
+         1,
+         "Bell",
+         "Save As",
+         {"save Bell in Pack", "hidden"}},
+        {"blanks around the name",
+         SavedVoice("Kit", "Pack", 13),
+         0,
+         "  Bell \t",
+         "Save As",
          {"save Bell in Pack", "hidden"}},
         {"the name kept", SavedVoice("Kit", "Pack", 13), 0, "", "Save As", {"save Kit in Pack", "hidden"}},
         {"no pack yet", SavedVoice("Kit", "", 13), 0, "Bell", "Save As", {"save Bell in User", "hidden"}},
@@ -148,7 +166,8 @@ TEST_F(PresetSavePopupTest, ADialogWithoutItsCancelButtonIsRefused)
 {
     WriteGui("save_gui.xml", SavePopupGui(false));
     EXPECT_FALSE(Build("save_gui.xml"));
-    EXPECT_NE(mBuilder->GetLastError().find("PresetSavePopup"), std::string::npos) << mBuilder->GetLastError();
+    EXPECT_NE(mBuilder->GetLastError().find("PresetSavePopup"), std::string::npos)
+        << mBuilder->GetLastError();
 }
 
 } // namespace

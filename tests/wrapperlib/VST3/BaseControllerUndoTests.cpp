@@ -275,6 +275,21 @@ TEST_F(ControllerUndoTest, APresetFromTheBrowserLoadsAsOneUndoableStepAndIsShown
     EXPECT_FALSE(mHandle->IsLoadingPreset());
 }
 
+TEST_F(ControllerUndoTest, APresetTheUserSavedLoadsFromTheBrowserWithoutADatabase)
+{
+    auto* manager = mHandle->GetPresetManager();
+    const JuceVelkaroLib::PresetData stored = Preset("Warm", 0.4f, 0.45f);
+    ASSERT_TRUE(manager->SaveToFileFromFullPath(stored, 0, true, false));
+    manager->SetPresetBrowserController(std::make_unique<JuceVelkaroLib::PresetBrowserController>(
+        "", manager, std::vector<std::string>{"Tavorin"}));
+
+    ASSERT_TRUE(manager->LoadPresetFromBrowser(stored.mId, 0));
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.4f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.45f);
+    EXPECT_EQ(manager->GetCurrentPreset().mId.mName, "Warm");
+    EXPECT_EQ(mHandle->GetUndoSystem().GetTransactionCount(), 1u);
+}
+
 TEST_F(ControllerUndoTest, AStateRestoreIsShownWithoutTellingTheFollowersOfALoad)
 {
     const std::string state = Testing::StateOf(*mHandle.controller);
