@@ -77,10 +77,7 @@ void PresetSavePopup::Prepare(const PresetDataId& id, SavePopupListener* listene
     if (mTitle != nullptr)
         mTitle->SetText(mTitleText);
     if (mNameBox != nullptr)
-    {
         mNameBox->SetText(id.mName);
-        mNameBox->SetEditMode(true);
-    }
 }
 
 void PresetSavePopup::ForgetListener(const SavePopupListener* listener)
@@ -119,13 +116,24 @@ bool PresetSavePopup::Save()
     return true;
 }
 
+void PresetSavePopup::Show(const std::string& reason)
+{
+    VTopLevelComponent::Show(reason);
+    // Once showing, the name box can take the keyboard focus.
+    if (mNameBox != nullptr)
+        mNameBox->SetEditMode(true);
+}
+
 void PresetSavePopup::Hide(const std::string& reason)
 {
     const juce::Component::SafePointer<PresetSavePopup> self(this);
-    if (mNameBox != nullptr && mNameBox->IsEditing())
-        mNameBox->EndEditing();
     VTopLevelComponent::Hide(reason);
-    if (self != nullptr && mListener != nullptr)
+    if (self == nullptr)
+        return;
+    // Hidden first: the box then hands the focus to nothing on the way out.
+    if (mNameBox != nullptr && mNameBox->IsEditing())
+        mNameBox->SetEditMode(false);
+    if (mListener != nullptr)
         mListener->OnSavePopupHidden();
 }
 

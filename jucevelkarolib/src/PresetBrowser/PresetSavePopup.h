@@ -60,6 +60,8 @@ public:
     // Hands the confirmed identity to the listener, then hides; false, and
     // the dialog left open, for a name of only blanks.
     bool Save();
+    // Shows the dialog with the name box being edited.
+    void Show(const std::string& reason) override;
     void Hide(const std::string& reason) override;
 
     void ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;

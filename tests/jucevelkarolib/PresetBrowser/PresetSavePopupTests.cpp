@@ -119,11 +119,13 @@ TEST_F(PresetSavePopupTest, SaveHandsTheTypedNameToTheListenerThenHides)
         popup->Show(std::string());
         EXPECT_EQ(popup->GetTitle(), c.title);
         EXPECT_EQ(popup->GetNameBox()->GetValue(), c.prepared.mName) << "the name to change is offered";
+        EXPECT_TRUE(popup->GetNameBox()->IsEditing()) << "ready to be typed";
         if (!c.typed.empty())
             popup->GetNameBox()->SetText(c.typed);
         Click(*popup, *popup->GetSaveButton());
         EXPECT_EQ(mJournal.mHeard, c.heard);
         EXPECT_FALSE(popup->isVisible());
+        EXPECT_FALSE(popup->GetNameBox()->IsEditing());
     }
 }
 
