@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/Preset/PresetMultiLoaderComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
 #include "jucevelkarolib/src/actions/TabbedGroup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
@@ -74,6 +75,9 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     // Presets (jucevelkarolib/src/Preset/).
     &Velkaro::JuceVelkaroLib::RegisterPresetLoaderFactory,
     &Velkaro::JuceVelkaroLib::RegisterPresetMultiLoaderFactory,
+
+    // Preset browser views (jucevelkarolib/src/PresetBrowser/).
+    &Velkaro::JuceVelkaroLib::RegisterPresetSavePopupFactory,
 });
 
 constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({

@@ -54,6 +54,10 @@ public:
         virtual ~IListener() = default;
         virtual void PresetManagerChanged() = 0;
         virtual void CurrentPresetChanged() = 0;
+        // The edited preset was replaced by a host state restore. Only what
+        // shows the preset follows it: the restored state is already whole,
+        // so nothing may react by changing parameters or slots.
+        virtual void CurrentPresetRestored() {}
         virtual void PresetLoadingEnded() {}
         // index -1: the slot's own preset, otherwise the entry of its list.
         virtual void PresetSelected(const PresetDataId& /*id*/, int /*slot*/, int /*index*/) {}
@@ -66,6 +70,7 @@ public:
         kPresetSelected = 0,
         kCurrentPresetChanged = 1,
         kPresetManagerChanged = 2,
+        kCurrentPresetRestored = 3,
     };
 
     // The announced record of a code-0 notification, carried by its message
@@ -192,6 +197,10 @@ public:
     // Hands the preset's values to the parameters. false, with nothing
     // changed, for a preset without name or pack.
     virtual bool Load(PresetData& preset, int slot);
+    // Reads the preset file the browser's database keeps for id and loads it
+    // into the slot as any load (Load). false, with nothing changed, without
+    // a browser, without a file or for a file that cannot be read.
+    bool LoadPresetFromBrowser(const PresetDataId& id, int slot);
     // Loads a snapshot of the whole preset taken earlier (undo and redo of a
     // preset load): a snapshot of an unnamed preset is loaded as well.
     bool LoadSnapshot(PresetData& preset);

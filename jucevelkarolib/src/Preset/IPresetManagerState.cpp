@@ -72,7 +72,7 @@ void IPresetManager::PostNotification(const Notification& notification)
 
 void IPresetManager::Deliver(const Notification& notification)
 {
-    if (notification.mCode < kPresetSelected || notification.mCode > kPresetManagerChanged)
+    if (notification.mCode < kPresetSelected || notification.mCode > kCurrentPresetRestored)
         return;
     // A listener may remove itself, or another, while it is told.
     const std::set<IListener*> listeners = mListeners;
@@ -89,6 +89,9 @@ void IPresetManager::Deliver(const Notification& notification)
                 break;
             case kCurrentPresetChanged:
                 listener->CurrentPresetChanged();
+                break;
+            case kCurrentPresetRestored:
+                listener->CurrentPresetRestored();
                 break;
             default:
                 listener->PresetSelected(notification.mPresetId, notification.mSlot, notification.mIndex);
@@ -278,6 +281,23 @@ bool IPresetManager::LoadSnapshot(PresetData& preset)
         ~SnapshotMark() { mFlag = false; }
     } mark(mLoadingSnapshot);
     return Load(preset, 0);
+}
+
+bool IPresetManager::LoadPresetFromBrowser(const PresetDataId& id, int slot)
+{
+    const std::string path =
+        mPresetBrowserController ? mPresetBrowserController->GetPresetFilePath(id, true) : std::string();
+    if (path.empty())
+    {
+        GetLogger().Log("preset", CLog::Error, PresetManagerTag(__LINE__, "LoadPresetFromBrowser"),
+                        "no preset file for ", PresetDataId::ToString(id));
+        return false;
+    }
+    PresetData read;
+    // The reader has said why a file could not be read.
+    if (!ReadPresetFile(path, read, true, true))
+        return false;
+    return Load(read, slot);
 }
 
 PresetData IPresetManager::GetCurrentPresetData()

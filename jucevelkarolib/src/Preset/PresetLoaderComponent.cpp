@@ -54,7 +54,7 @@ PresetLoaderComponent::PresetLoaderComponent(const std::string& name, IPresetMan
     RegisterSignal("CurrentPresetNameHovered", DeclarativeUI::e_void_string, &mHoveredSignal);
     SetClickedOnPress(true);
     // The menu outlives no loader: its answer only ever reaches this one.
-    mPopupMenu.SetChosenCallback([this](int32_t) { SetPreset(mPopupMenu.GetCurrentEntry().mId, true); });
+    mPopupMenu.SetChosenCallback([this](int32_t) { TakeChosenPreset(); });
 }
 
 PresetLoaderComponent::~PresetLoaderComponent()
@@ -117,6 +117,23 @@ void PresetLoaderComponent::ShowEditedPreset()
     if (mFollowedManager == nullptr)
         return;
     SetPreset(mFollowedManager->GetEditedPresetId(), false);
+    UpdateModifiedMark();
+}
+
+void PresetLoaderComponent::TakeChosenPreset()
+{
+    const PresetMenuEntry chosen = mPopupMenu.GetCurrentEntry();
+    if (!mFollowsCurrentPreset || mFollowedManager == nullptr)
+    {
+        SetPreset(chosen.mId, true);
+        return;
+    }
+    // The name shown is the edited preset's: the chosen one once it loaded,
+    // the one before when it could not be loaded.
+    const bool loaded = mFollowedManager->LoadPresetFromBrowser(chosen.mId, 0);
+    if (mFollowedManager == nullptr)
+        return;
+    SetPreset(mFollowedManager->GetEditedPresetId(), loaded);
     UpdateModifiedMark();
 }
 

@@ -15,8 +15,10 @@ class ComponentFactoryRegistry;
 }
 
 // Shows a preset's name and, when pressed, offers the presets of the edited
-// instrument in a menu. A choice is shown and announced ("ComponentChanged"
-// with the component's name), not loaded: whoever owns the loader loads it.
+// instrument in a menu. A loader that follows the preset manager loads the
+// choice through it (an undoable preset load) and shows what is then edited;
+// a loader shown by its owner only shows and announces the choice
+// ("ComponentChanged" with the component's name), its owner loads it.
 // Until told otherwise the loader follows the preset manager: it shows the
 // edited preset, from its creation and after every change of it (a load,
 // a save, an undo), with the modified mark once it is edited. Element
@@ -46,6 +48,7 @@ public:
 
     void PresetManagerChanged() override {}
     void CurrentPresetChanged() override;
+    void CurrentPresetRestored() override { CurrentPresetChanged(); }
     void PresetSelected(const PresetDataId& id, int slot, int index) override;
     void PresetManagerGone(IPresetManager& manager) override;
     // Appends the manager's modified mark to the shown name, once.
@@ -67,6 +70,8 @@ private:
 
     // Shows the edited preset, marked when modified.
     void ShowEditedPreset();
+    // Loads or shows the menu's current entry, as the loader's role says.
+    void TakeChosenPreset();
 
     IPresetManager* mFollowedManager;
     bool mFollowsCurrentPreset = true;

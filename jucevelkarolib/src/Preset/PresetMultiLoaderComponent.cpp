@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Preset/PresetChildParameters.h"
 #include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/Button.h"
 
@@ -129,6 +130,8 @@ void PresetMultiLoaderComponent::StopListening()
                  voice.mPrevious, voice.mNext, voice.mSave, voice.mReset, voice.mSingle, voice.mGroupLabel})
             if (watched != nullptr && GetWatchedComponents().count(watched) != 0)
                 watched->RemoveListener(this);
+    if (mSavePopup != nullptr)
+        mSavePopup->ForgetListener(this);
     if (mManager == nullptr)
         return;
     // Undo steps that reach this component go with it.
@@ -208,6 +211,13 @@ void PresetMultiLoaderComponent::UpdateAfterChildrenLoading()
 void PresetMultiLoaderComponent::InitAfterAllGUILoaded(juce::Component* rootView)
 {
     DeclarativeUI::SmartComponent::InitAfterAllGUILoaded(rootView);
+    auto* treeRoot = dynamic_cast<SmartComponent*>(rootView);
+    mSavePopup = treeRoot != nullptr
+                     ? dynamic_cast<PresetSavePopup*>(treeRoot->FindChild(PresetSavePopup::kName, true, 0))
+                     : nullptr;
+    if (mSavePopup == nullptr)
+        throw std::runtime_error(
+            "Mandatory component preset save popup not found in PresetMultiLoaderComponent");
     bool anyReset = false;
     for (const Voice& voice : mVoices)
         anyReset = anyReset || voice.mReset != nullptr;
@@ -436,10 +446,10 @@ void PresetMultiLoaderComponent::ComponentClicked(SmartComponent* component, con
 void PresetMultiLoaderComponent::OpenSavePopup(int32_t voice)
 {
     mSaveVoice = voice;
-    // The save dialog of the preset browser's views is not part of this
-    // GUI library yet: the voice is remembered for OnSaveValidated.
-    MultiLoaderLog(CLog::Warning, "PresetMultiLoaderComponent : no preset save popup to open for voice " +
-                                      std::to_string(voice + 1));
+    if (mSavePopup == nullptr || !IsVoice(voice))
+        return;
+    mSavePopup->Prepare(GetVoicePresetId(voice), this, voice + 1);
+    mSavePopup->Show(std::string());
 }
 
 void PresetMultiLoaderComponent::StepVoice(int32_t voice, int32_t direction)
@@ -490,6 +500,18 @@ void PresetMultiLoaderComponent::CopyLoaderPresetToGroup(const std::string& load
     const PresetMenuEntry entry = chosen->mLoader->GetPopupMenu().GetCurrentEntry();
     const PresetDataId identity = entry.mId;
     const int32_t group = chosen->mGroupId;
+    // A voice holds one single preset. Only a menu that lists multi presets
+    // as whole items can offer one whole; the parts of a multi preset, part
+    // 0 included, come from a single-mode menu's part items and load.
+    if (identity.mMode != 0 && chosen->mLoader->GetPopupMenu().GetListMode() != PresetPopupMenu::kSingle)
+    {
+        MultiLoaderLog(
+            CLog::Error,
+            "PresetMultiLoaderComponent : a whole multi preset cannot be loaded into one voice : " +
+                PresetDataId::ToString(identity));
+        chosen->mLoader->SetPreset(chosen->mIdentity, false);
+        return;
+    }
 
     WrapperLib::IUndoSystem* undo = mManager->GetUndoSystem();
     const bool opened = undo != nullptr && !undo->IsTransactionOpen();

@@ -19,6 +19,7 @@ namespace Velkaro::JuceVelkaroLib
 class Button;
 class MessagePopup;
 class PresetLoaderComponent;
+class PresetSavePopup;
 
 namespace DeclarativeUI
 {
@@ -94,6 +95,7 @@ public:
 
     void PresetManagerChanged() override;
     void CurrentPresetChanged() override;
+    void CurrentPresetRestored() override { CurrentPresetChanged(); }
     void PresetSelected(const PresetDataId& id, int slot, int index) override;
     void PresetManagerGone(IPresetManager& manager) override;
     void OnSaveValidated(const PresetDataId& id) override;
@@ -144,6 +146,9 @@ private:
 
     IPresetManager* mManager;
     MessagePopup* mMessagePopup = nullptr;
+    // Found once the whole GUI is built; told to forget this listener when
+    // this component goes first.
+    juce::Component::SafePointer<PresetSavePopup> mSavePopup;
     int32_t mSaveVoice = -1;
     uint32_t mSlot;
     std::vector<Voice> mVoices;

@@ -55,18 +55,8 @@ int32_t PresetPopupMenu::ShowPopupMenu(int32_t kind, bool show)
     menu.showMenuAsync(juce::PopupMenu::Options().withMousePosition(),
                        [this, alive](int result)
                        {
-                           if (alive.expired())
-                               return;
-                           try
-                           {
-                               const int32_t chosen = ChooseItem(result);
-                               if (chosen > 0 && mOnChosen)
-                                   mOnChosen(chosen);
-                           }
-                           catch (const std::exception& error)
-                           {
-                               PresetMenuLog(CLog::Error, error.what());
-                           }
+                           if (!alive.expired())
+                               AnswerMenu(result);
                        });
     return 0;
 }
@@ -194,6 +184,24 @@ void PresetPopupMenu::BuildPresetItems(const std::string& pack, int32_t factoryK
         }
         out.addSubMenu(preset.mName, parts, parts.containsAnyActiveItems(), nullptr,
                        preset.mName == mCurrentId.mName);
+    }
+}
+
+void PresetPopupMenu::AnswerMenu(int32_t itemId)
+{
+    try
+    {
+        const int32_t chosen = ChooseItem(itemId);
+        if (chosen > 0 && mOnChosen)
+            mOnChosen(chosen);
+    }
+    catch (const std::exception& error)
+    {
+        PresetMenuLog(CLog::Error, error.what());
+    }
+    catch (...)
+    {
+        PresetMenuLog(CLog::Error, "unknown error");
     }
 }
 

@@ -58,6 +58,9 @@ public:
     // Takes the item id the menu answered: the entry becomes the current
     // one. 0 for a dismissed menu or an id past the entries.
     int32_t ChooseItem(int32_t itemId);
+    // The menu's answer: a chosen entry becomes the current one and goes to
+    // the chosen callback. Nothing thrown reaches the caller (logged).
+    void AnswerMenu(int32_t itemId);
 
     void SetChosenCallback(std::function<void(int32_t)> callback) { mOnChosen = std::move(callback); }
     void SetShowFilterMenu(bool show) { mShowFilterMenu = show; }

@@ -1,5 +1,8 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
@@ -155,9 +158,21 @@ void PresetBrowserController::SetTextToSpeechManager(std::unique_ptr<ITextToSpee
     mTextToSpeech = std::move(manager);
 }
 
-std::string PresetBrowserController::GetPresetFilePath(const PresetDataId&, bool) const
+std::string PresetBrowserController::GetPresetFilePath(const PresetDataId& id, bool matchFactory) const
 {
-    // No database: no stored preset has a file yet.
+    // No database: a stored preset is found at the place a save gives it.
+    if (mPresetManager == nullptr || id.mPlaylistPreset != 0 || id.mName.empty() || id.mPackName.empty())
+        return std::string();
+    const std::string root = mPresetManager->mPresetsRootFolder + "/" + GetInstrumentName(id.mInstrumentId);
+    PresetDataId probe = id;
+    for (int attempt = 0; attempt < (matchFactory ? 1 : 2); ++attempt)
+    {
+        const std::string path = PresetDataId::GetFilePath(probe, root);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+            return path;
+        probe.mIsFactory = !probe.mIsFactory;
+    }
     return std::string();
 }
 

@@ -101,7 +101,9 @@ public:
     virtual void BeforePresetSave(PresetData& /*preset*/) {}
     // The file of the stored preset with the identity's name, instrument
     // and pack (with matchFactory, also its factory flag); empty when there
-    // is none and always for a playlist preset.
+    // is none and always for a playlist preset. Without a database the
+    // file is looked for where a save puts it: under the preset manager's
+    // presets folder, <instrument>/<"Factory"|"User">/<pack>/<name>.
     virtual std::string GetPresetFilePath(const PresetDataId& id, bool matchFactory) const;
     // The file of the playlist entry that is current; throws while there is
     // no playlist controller.

@@ -9,7 +9,10 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,9 @@
 #include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/Preset/PresetPopupMenu.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "tests/support/TempRoot.h"
+
+#include "BankParamWrapper.h"
 
 using namespace Velkaro::JuceVelkaroLib;
 
@@ -77,6 +83,11 @@ public:
         return kept;
     }
     void SetInstrument(uint32_t instrument) { mCurrentPreset.mId.mInstrumentId = instrument; }
+    // Loads then reach the bank.
+    void UseBank(std::map<std::string, float>& bank)
+    {
+        mPresetParamWrapper = std::make_unique<PresetTestSupport::BankWrapper>(bank, *this);
+    }
 };
 
 class PresetMenuTest : public ::testing::Test
@@ -283,6 +294,73 @@ TEST_F(PresetLoaderTest, ALoaderOfItsOwnFollowsTheEditedPresetThroughEveryChange
     loader->SetFollowsCurrentPreset(false);
     mManager.LoadPresetOnSlot(bass, 0);
     EXPECT_EQ(loader->GetShownText(), "Init*") << "a loader shown by its owner stays as it was set";
+}
+
+TEST_F(PresetLoaderTest, AChoiceIsLoadedByALoaderOfItsOwnAndOnlyShownByAnOwnedOne)
+{
+    namespace fs = std::filesystem;
+    Velkaro::Testing::TempRoot root("tavorin-loader-choice");
+    // Where a save puts a user preset of this product: the browser finds it
+    // there without a database.
+    mManager.mPresetsRootFolder = (fs::path(root.GetPath()) / "Presets").string();
+    const fs::path path = fs::path(root.GetPath()) / "Presets" / "Tavorin" / "User" / "Factory" / "Bell";
+    PresetData stored;
+    stored.mId = MenuPreset("Bell", "Factory", false);
+    stored.mId.mInstrumentId = 53;
+    stored.mParameterValues = {{"Cutoff", 0.25f}};
+    ASSERT_TRUE(IPresetManager::WritePresetFile(path.string(), stored));
+    std::map<std::string, float> bank{{"Cutoff", 0.75f}};
+    mManager.UseBank(bank);
+    MenuBrowser& browser = mManager.Attach();
+    PresetDataId offered = stored.mId;
+    PresetDataId ghost = offered;
+    ghost.mName = "Ghost";
+    browser.mPresets = {offered, ghost};
+    mManager.GetCurrentPresetRef().mId = MenuPreset("Init", "Factory");
+
+    auto loader = MakeLoader("");
+    ASSERT_TRUE(smartcomponent_test::Record(*loader, mSlots, "ComponentChanged"));
+    const auto choose = [&](const std::string& name)
+    {
+        PresetPopupMenu& menu = loader->GetPopupMenu();
+        menu.SetShowFilterMenu(false);
+        ASSERT_EQ(menu.ShowPopupMenu(PresetPopupMenu::kAllPacks, false), -1);
+        const std::vector<PresetMenuEntry>& entries = menu.GetEntries();
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            if (entries[k].mId.mName == name)
+                return menu.AnswerMenu(static_cast<int32_t>(k + 1));
+        FAIL() << name << " is not offered";
+    };
+    const struct
+    {
+        bool follows;
+        const char* chosen;
+        float cutoff;
+        const char* edited;
+        const char* shown;
+        bool announced;
+    } cases[] = {
+        {true, "Bell", 0.25f, "Bell", "Bell", true},
+        // A preset without a file loads nothing: the well keeps the edited one.
+        {true, "Ghost", 0.75f, "Init", "Init", false},
+        // A voice of a multi-part loader leaves the load to its owner.
+        {false, "Bell", 0.75f, "Init", "Bell", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.chosen) + (c.follows ? " own" : " owned"));
+        bank["Cutoff"] = 0.75f;
+        mManager.GetCurrentPresetRef().mId = MenuPreset("Init", "Factory");
+        loader->SetPreset(MenuPreset("Init", "Factory"), false);
+        loader->SetFollowsCurrentPreset(c.follows);
+        mJournal.clear();
+        choose(c.chosen);
+        EXPECT_FLOAT_EQ(bank.at("Cutoff"), c.cutoff);
+        EXPECT_EQ(mManager.GetEditedPresetId().mName, c.edited);
+        EXPECT_EQ(loader->GetShownText(), c.shown);
+        EXPECT_EQ(mJournal, c.announced ? smartcomponent_test::Journal{"slot:TextComponentChanged=Loader"}
+                                        : smartcomponent_test::Journal{});
+    }
 }
 
 TEST_F(PresetLoaderTest, ADisabledLoaderIgnoresAPressAndABadFlagRefusesTheElement)

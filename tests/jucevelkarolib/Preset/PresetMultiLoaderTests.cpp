@@ -17,7 +17,9 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/Preset/PresetMultiLoaderComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/widgets/Button.h"
+#include "jucevelkarolib/src/widgets/TextBox.h"
 
 #include "BankParamWrapper.h"
 #include "RecordingUndoSystem.h"
@@ -33,6 +35,7 @@ using Velkaro::JuceVelkaroLib::PresetData;
 using Velkaro::JuceVelkaroLib::PresetDataId;
 using Velkaro::JuceVelkaroLib::PresetLoaderComponent;
 using Velkaro::JuceVelkaroLib::PresetMultiLoaderComponent;
+using Velkaro::JuceVelkaroLib::PresetSavePopup;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_int;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_int_int;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_string;
@@ -99,13 +102,22 @@ protected:
         mBuilder->GetShared().mPresetManager = &mManager;
     }
 
-    // Builds a loader of the voices' rows and finds it.
-    PresetMultiLoaderComponent* BuildLoader(const std::string& rows, int count = 3)
+    // Builds a loader of the voices' rows, beside the save dialog it needs,
+    // and finds it.
+    PresetMultiLoaderComponent* BuildLoader(const std::string& rows, int count = 3, bool savePopup = true)
     {
+        const std::string popup =
+            savePopup ? "<preset-save-popup title='PresetSavePopup' x='50' y='50' w='300' h='140' hide='1'>"
+                        "<label title='PresetSavePopup Title' x='10' y='10' w='280' h='20'/>"
+                        "<textbox title='PresetSavePopup Name' x='10' y='40' w='280' h='24'/>"
+                        "<button title='PresetSavePopup Save' x='10' y='100' w='80' h='24'/>"
+                        "<button title='PresetSavePopup Cancel' x='100' y='100' w='80' h='24'/>"
+                        "</preset-save-popup>"
+                      : "";
         WriteGui("multi_gui.xml", "<rootnode><components x='0' y='0' w='400' h='300'>"
                                   "<presetmultiloader title='Voices' x='0' y='0' w='400' h='300' nb-child='" +
-                                      std::to_string(count) + "'>" + rows +
-                                      "</presetmultiloader></components></rootnode>");
+                                      std::to_string(count) + "'>" + rows + "</presetmultiloader>" + popup +
+                                      "</components></rootnode>");
         // A fresh tree and builder for every build.
         mBuilder.reset();
         mRoot = std::make_unique<SmartComponent>("root");
@@ -185,6 +197,9 @@ TEST_F(PresetMultiLoaderTest, TheBuilderMakesTheVoicesAndRefusesAVoiceWithoutLoa
     EXPECT_NE(mBuilder->GetLastError().find("PresetMultiLoader_Preset_Single2"), std::string::npos)
         << mBuilder->GetLastError();
     EXPECT_NE(BuildLoader("", 0), nullptr) << "no voices is allowed";
+    EXPECT_EQ(BuildLoader(LabelledRows(3), 3, false), nullptr);
+    EXPECT_NE(mBuilder->GetLastError().find("preset save popup"), std::string::npos)
+        << mBuilder->GetLastError();
 }
 
 TEST_F(PresetMultiLoaderTest, VoicesWithTheSamePresetFormAGroupOnlyInAMulti)
@@ -427,6 +442,71 @@ TEST_F(PresetMultiLoaderTest, ASavedVoiceIsWrittenAsASinglePresetOfChildZero)
     EXPECT_EQ(saved.mId.mMode, 0);
     EXPECT_TRUE(saved.mSlots.empty());
     EXPECT_EQ(mManager.GetCurrentPreset().mSlots[1].mName, "Saved") << "the voice now holds the saved preset";
+}
+
+TEST_F(PresetMultiLoaderTest, AVoicesSaveButtonOpensTheSaveDialogWhoseSaveWritesThatVoice)
+{
+    namespace fs = std::filesystem;
+    SetVoices({"A", "B", "A"});
+    const std::string rows = LabelledRows(1) + VoiceRow(2, true, false, false) +
+                             "<button title='PresetMultiLoader_Button_save2' x='0' y='0' w='9' h='9'/>" +
+                             VoiceRow(3, true, false, false);
+    PresetMultiLoaderComponent* loader = BuildLoader(rows);
+    ASSERT_NE(loader, nullptr) << mBuilder->GetLastError();
+    auto* popup = dynamic_cast<PresetSavePopup*>(Component(PresetSavePopup::kName));
+    ASSERT_NE(popup, nullptr);
+    const fs::path root = mResources / "Presets";
+    mManager.mPresetsRootFolder = root.string();
+
+    Button& save = *loader->GetVoices()[1].mSave;
+    loader->ComponentClicked(&save, smartcomponent_test::MakeMouseEvent(save, {1.0f, 1.0f}));
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitle(), "Save As (Voice 2)");
+    EXPECT_EQ(popup->GetNameBox()->GetValue(), "B");
+
+    popup->GetNameBox()->SetText("Saved");
+    popup->ComponentClicked(popup->GetSaveButton(),
+                            smartcomponent_test::MakeMouseEvent(*popup->GetSaveButton(), {1.0f, 1.0f}));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(fs::exists(root / "Velkaro Voices" / "User" / "Pack" / "Saved"));
+    EXPECT_EQ(mManager.GetCurrentPreset().mSlots[1].mName, "Saved");
+}
+
+TEST_F(PresetMultiLoaderTest, AWholeMultiPresetIsNeverLoadedIntoOneVoiceButItsPartsAre)
+{
+    const struct
+    {
+        const char* what;
+        const char* mode;
+        int32_t presetMode;
+        int32_t part;
+        bool loads;
+    } cases[] = {
+        {"part 0 from a single-mode menu", "single", 1, 0, true},
+        {"part 1 from a single-mode menu", "single", 1, 1, true},
+        {"a whole multi from a menu of whole presets", "all", 1, 0, false},
+        {"a multi from a multi-mode menu", "multi", 1, 0, false},
+        {"a single preset from a menu of whole presets", "all", 0, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetVoices({"A", "B", "C"});
+        std::string rows = LabelledRows(3);
+        const std::string single = "mode='single'";
+        rows.replace(rows.find(single), single.size(), std::string("mode='") + c.mode + "'");
+        PresetMultiLoaderComponent* loader = BuildLoader(rows);
+        ASSERT_NE(loader, nullptr) << mBuilder->GetLastError();
+        mManager.mUndo.mLog.clear();
+        PresetLoaderComponent& first = *loader->GetVoices()[0].mLoader;
+        PresetDataId chosen = Voice("Ensemble");
+        chosen.mMode = c.presetMode;
+        first.GetPopupMenu().SetCurrentPartIndex(c.part);
+        first.SetPreset(chosen, true);
+        EXPECT_EQ(mManager.GetCurrentPreset().mSlots[0].mName, c.loads ? "Ensemble" : "A");
+        EXPECT_EQ(first.GetShownText(), c.loads ? "Ensemble" : "A");
+        EXPECT_EQ(mManager.mUndo.mLog.empty(), !c.loads);
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 #include "wrapperlib/src/Params/ParameterUndoableChange.h"
@@ -217,6 +218,89 @@ TEST_F(ControllerUndoTest, AStateRestoreStartsTheHistoryAnew)
     ASSERT_EQ(undo.GetTransactionCount(), 1u);
     undo.Undo();
     EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.3f);
+}
+
+// A database of one preset file, and the notifications an open editor gets.
+class UndoTestOneFileBrowser : public JuceVelkaroLib::PresetBrowserController
+{
+public:
+    UndoTestOneFileBrowser(JuceVelkaroLib::IPresetManager* manager, std::string path)
+        : PresetBrowserController("", manager, {}), mPath(std::move(path))
+    {
+    }
+    std::string GetPresetFilePath(const JuceVelkaroLib::PresetDataId&, bool) const override { return mPath; }
+    std::string mPath;
+};
+
+struct UndoTestShownPresets : JuceVelkaroLib::IPresetManager::IListener
+{
+    explicit UndoTestShownPresets(JuceVelkaroLib::IPresetManager& manager) : mManager(manager)
+    {
+        mManager.AddListener(this);
+    }
+    ~UndoTestShownPresets() override { mManager.RemoveListener(this); }
+    void PresetManagerChanged() override {}
+    void CurrentPresetChanged() override { mShown.push_back(mManager.GetEditedPresetId().mName); }
+    void CurrentPresetRestored() override { mRestored.push_back(mManager.GetEditedPresetId().mName); }
+    JuceVelkaroLib::IPresetManager& mManager;
+    std::vector<std::string> mShown;
+    std::vector<std::string> mRestored;
+};
+
+TEST_F(ControllerUndoTest, APresetFromTheBrowserLoadsAsOneUndoableStepAndIsShown)
+{
+    auto* manager = mHandle->GetPresetManager();
+    const std::string path = mRoot.File("Presets/Tavorin/User/Tests/Bright");
+    JuceVelkaroLib::PresetData stored = Preset("Bright", 0.9f, 0.95f);
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::WritePresetFile(path, stored));
+    manager->SetPresetBrowserController(std::make_unique<UndoTestOneFileBrowser>(manager, path));
+    UndoTestShownPresets shown(*manager);
+
+    ASSERT_TRUE(manager->LoadPresetFromBrowser(Preset("Bright", 0.0f, 0.0f).mId, 0));
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.9f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.95f);
+    EXPECT_EQ(shown.mShown, std::vector<std::string>{"Bright"});
+    auto& undo = mHandle->GetUndoSystem();
+    ASSERT_EQ(undo.GetTransactionCount(), 1u);
+    EXPECT_EQ(undo.GetTransactionDescription(1), "Preset Load : Bright");
+    undo.Undo();
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.8f);
+    EXPECT_EQ(manager->GetCurrentPreset().mId.mName, "");
+
+    // A preset whose file is gone changes nothing and records nothing.
+    static_cast<UndoTestOneFileBrowser&>(manager->GetPresetBrowserController()).mPath = path + ".gone";
+    EXPECT_FALSE(manager->LoadPresetFromBrowser(Preset("Bright", 0.0f, 0.0f).mId, 0));
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.8f);
+    EXPECT_EQ(undo.GetTransactionCount(), 1u);
+    EXPECT_FALSE(mHandle->IsLoadingPreset());
+}
+
+TEST_F(ControllerUndoTest, APresetTheUserSavedLoadsFromTheBrowserWithoutADatabase)
+{
+    auto* manager = mHandle->GetPresetManager();
+    const JuceVelkaroLib::PresetData stored = Preset("Warm", 0.4f, 0.45f);
+    ASSERT_TRUE(manager->SaveToFileFromFullPath(stored, 0, true, false));
+    manager->SetPresetBrowserController(std::make_unique<JuceVelkaroLib::PresetBrowserController>(
+        "", manager, std::vector<std::string>{"Tavorin"}));
+
+    ASSERT_TRUE(manager->LoadPresetFromBrowser(stored.mId, 0));
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.4f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.45f);
+    EXPECT_EQ(manager->GetCurrentPreset().mId.mName, "Warm");
+    EXPECT_EQ(mHandle->GetUndoSystem().GetTransactionCount(), 1u);
+}
+
+TEST_F(ControllerUndoTest, AStateRestoreIsShownWithoutTellingTheFollowersOfALoad)
+{
+    const std::string state = Testing::StateOf(*mHandle.controller);
+    ASSERT_FALSE(state.empty());
+    ControllerHandle other(true);
+    UndoTestShownPresets shown(*other->GetPresetManager());
+    ASSERT_EQ(Testing::SetStateFrom(*other.controller, state), Steinberg::kResultOk);
+    EXPECT_EQ(shown.mRestored, std::vector<std::string>{"STATE"});
+    // A load's notification would make the samples managers rewrite the
+    // restored slots.
+    EXPECT_TRUE(shown.mShown.empty());
 }
 
 TEST_F(ControllerUndoTest, AWalkPostedBeforeTheObjectIsGoneDoesNothingAfterwards)

@@ -8,6 +8,7 @@
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 
 #include "platform/vst2/src/NKSHostNotifier.h"
@@ -61,6 +62,10 @@ TEST_F(ZamEditor, BuildsTheGuiOnTheFirstViewAndSharesItWithTheNextOnes)
     ASSERT_NE(gui, nullptr);
     EXPECT_EQ(builder->GetLastError(), "");
     EXPECT_NE(builder->FindComponent("PresetArea"), nullptr);
+    EXPECT_NE(dynamic_cast<JuceVelkaroLib::PresetSavePopup*>(
+                  builder->FindComponent(JuceVelkaroLib::PresetSavePopup::kName)),
+              nullptr)
+        << "the preset save dialog savers look for";
     first->release();
     EXPECT_EQ(mController->GetPlugView(), nullptr) << "a destroyed view is still known";
 

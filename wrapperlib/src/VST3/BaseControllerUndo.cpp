@@ -218,6 +218,11 @@ void BaseController::OnStateRestoredForPresets(const JuceVelkaroLib::PresetData&
         mPresetManager->SetModified(mPresetModified);
     }
     mUndoSystem.ClearHistory();
+    // An open editor shows the restored preset as it shows a loaded one; a
+    // notification of its own, since the followers of a load (the samples
+    // managers) would change the state just restored.
+    if (mPresetManager)
+        mPresetManager->PostMessage(JuceVelkaroLib::IPresetManager::kCurrentPresetRestored);
 }
 
 } // namespace Velkaro::WrapperLib
