@@ -63,10 +63,12 @@ protected:
             R"(<multi_sample_memory title="mem" memory-index="1"><multiple_params param="5" title="a"/>)"
             R"(</multi_sample_memory><components x="0" y="0" w="600" h="400">)"
             R"(<samplewaveformviewer title="waveform" param="5" )" +
-            size + R"( curve-color="FF00FF00" glow-color="FF2060FF"/>)"
-                   R"(<sampleviewer title="viewer" memory-index="1" listen-slot="0" )" +
-            size + R"( fg-color="FFFFC000"/>)"
-                   R"(<samplemarker title="markers" )" +
+            size +
+            R"( curve-color="FF00FF00" glow-color="FF2060FF"/>)"
+            R"(<sampleviewer title="viewer" memory-index="1" listen-slot="0" )" +
+            size +
+            R"( fg-color="FFFFC000"/>)"
+            R"(<samplemarker title="markers" )" +
             size + R"( loop-fill-color="404080FF">)" + markerParams +
             "</samplemarker></components><actions/></rootnode>";
         ToolkitTest::WriteFile(mResources / "snapshot_gui.xml", text);
@@ -126,7 +128,8 @@ protected:
         juce::Image image(juce::Image::ARGB, kSize, kSize, true);
         for (int row = 0; row < kSize; ++row)
             for (int x = 0; x < kSize; ++x)
-                image.setPixelAt(x, kSize - 1 - row, opengl_test::OpenGLHost::At(pixels, x, row).withAlpha(1.0f));
+                image.setPixelAt(x, kSize - 1 - row,
+                                 opengl_test::OpenGLHost::At(pixels, x, row).withAlpha(1.0f));
         return image;
     }
 
