@@ -176,8 +176,8 @@ bool LocalPresetDecodeBase64(const std::string& text, std::vector<std::uint8_t>&
         const int d = pad4 ? 0 : LocalPresetBase64Digit(text[i + 3]);
         if (a < 0 || b < 0 || c < 0 || d < 0)
             return false;
-        const std::uint32_t group = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) |
-                                    (std::uint32_t(c) << 6) | std::uint32_t(d);
+        const std::uint32_t group =
+            (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
         out.push_back(static_cast<std::uint8_t>(group >> 16));
         if (!pad3)
             out.push_back(static_cast<std::uint8_t>(group >> 8));
@@ -196,8 +196,8 @@ bool LocalPresetIsSingleFileName(const std::string& name)
     return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-bool LocalPresetReadBool(const Node& node, const Node* style, const char* attributeName, const std::string& name,
-                         const DeclarativeUI::SShared& context)
+bool LocalPresetReadBool(const Node& node, const Node* style, const char* attributeName,
+                         const std::string& name, const DeclarativeUI::SShared& context)
 {
     const Attribute* attribute = UIBuilderUtils::FindAttribute(attributeName, &node, style);
     if (attribute == nullptr)
@@ -205,10 +205,11 @@ bool LocalPresetReadBool(const Node& node, const Node* style, const char* attrib
     return xml_tools::GetBoolWithConstants(attribute, name, context.mNumericConstants);
 }
 
-std::uint32_t LocalPresetResolveParam(const Node& element, const Attribute* attribute, const std::string& name,
-                                      DeclarativeUI::SShared& context)
+std::uint32_t LocalPresetResolveParam(const Node& element, const Attribute* attribute,
+                                      const std::string& name, DeclarativeUI::SShared& context)
 {
-    const ParametersAttributes read = ParametersAttributes::ReadParamIdAttribute(element, name, attribute, context);
+    const ParametersAttributes read =
+        ParametersAttributes::ReadParamIdAttribute(element, name, attribute, context);
     if (read.currentParamId < 0)
         ThrowCException("Local Preset Manager : parameter " + read.paramText + " not found.",
                         {LocalPresetManager::kSource});
@@ -233,7 +234,8 @@ LocalPresetManager::TargetEntry LocalPresetComponentEntry(IViewControlled* contr
     return entry;
 }
 
-void LocalPresetAddComponentTree(juce::Component& component, std::vector<LocalPresetManager::TargetEntry>& target,
+void LocalPresetAddComponentTree(juce::Component& component,
+                                 std::vector<LocalPresetManager::TargetEntry>& target,
                                  std::vector<std::uint32_t>& ids)
 {
     if (auto* controlled = dynamic_cast<IViewControlled*>(&component))
@@ -287,7 +289,8 @@ LocalPresetManager::LocalPresetManager(const std::string& name,
                          [this]
                          {
                              const std::size_t count = GetPresetCount();
-                             const std::size_t index = mCurrentPresetIdx == 0 ? count - 1 : mCurrentPresetIdx - 1;
+                             const std::size_t index =
+                                 mCurrentPresetIdx == 0 ? count - 1 : mCurrentPresetIdx - 1;
                              LoadPreset(index, mCurrentTarget);
                          });
     RegisterSlot<void()>("LoadNext", DeclarativeUI::e_void_void,
@@ -333,8 +336,8 @@ LocalPresetManager::Create(const Node* node, const std::string& name, Declarativ
         {
             targets.emplace_back();
             std::vector<TargetEntry>& target = targets.back();
-            const std::string nameParam = UIBuilderUtils::GetAttributeString("preset-name-param", &block, nullptr,
-                                                                             context.mTextConstants, "");
+            const std::string nameParam = UIBuilderUtils::GetAttributeString(
+                "preset-name-param", &block, nullptr, context.mTextConstants, "");
             if (!nameParam.empty())
             {
                 const std::uint32_t id =
@@ -399,14 +402,15 @@ LocalPresetManager::Create(const Node* node, const std::string& name, Declarativ
     manager->mTargets = std::move(targets);
     manager->mPresetNameParamIds = std::move(nameParamIds);
 
-    manager->mExtension = UIBuilderUtils::GetRequiredAttributeString("extension", node, style,
-                                                                     context.mTextConstants, name);
+    manager->mExtension =
+        UIBuilderUtils::GetRequiredAttributeString("extension", node, style, context.mTextConstants, name);
     const std::string path =
         UIBuilderUtils::GetRequiredAttributeString("path", node, style, context.mTextConstants, name);
     if (path.empty())
         ThrowCException("Local Preset Manager : The preset path is empty.", {kSource});
     manager->mShowSubfolders = LocalPresetReadBool(*node, style, "show-subfolders", name, context);
-    manager->mSaveOnlyShownTargets = LocalPresetReadBool(*node, style, "save-only-shown-targets", name, context);
+    manager->mSaveOnlyShownTargets =
+        LocalPresetReadBool(*node, style, "save-only-shown-targets", name, context);
     manager->mSaveAllTargets = LocalPresetReadBool(*node, style, "save-all-targets", name, context);
     manager->mHistoryDescription =
         UIBuilderUtils::GetAttributeString("history-description", node, style, context.mTextConstants, "");
@@ -428,12 +432,14 @@ LocalPresetManager::Create(const Node* node, const std::string& name, Declarativ
             ThrowCException("Local Preset Manager : handler " + handlerName + " not found.", {kSource});
         auto* guiHandler = dynamic_cast<GuiHandler*>(found->second);
         if (guiHandler == nullptr)
-            ThrowCException("Local Preset Manager : handler " + handlerName + " not a GuiHandler.", {kSource});
+            ThrowCException("Local Preset Manager : handler " + handlerName + " not a GuiHandler.",
+                            {kSource});
         manager->AddHandler(guiHandler);
     }
 
     if (const Attribute* prioritary = node->first_attribute("prioritary-param"))
-        manager->mPrioritaryParam = static_cast<std::int32_t>(LocalPresetLeadingInteger(LocalPresetValueOf(*prioritary)));
+        manager->mPrioritaryParam =
+            static_cast<std::int32_t>(LocalPresetLeadingInteger(LocalPresetValueOf(*prioritary)));
     return manager;
 }
 
@@ -688,8 +694,8 @@ bool LocalPresetManager::LoadPreset(std::size_t index, std::size_t target)
         if (value == nullptr)
             return false; // nothing has been touched yet
         const Attribute* id = param->first_attribute("id");
-        records.push_back(
-            Record{id != nullptr ? LocalPresetLeadingInteger(LocalPresetValueOf(*id)) : ordinal, LocalPresetValueOf(*value)});
+        records.push_back(Record{id != nullptr ? LocalPresetLeadingInteger(LocalPresetValueOf(*id)) : ordinal,
+                                 LocalPresetValueOf(*value)});
     }
 
     WrapperLib::IUndoSystem* undo = nullptr;
@@ -701,8 +707,8 @@ bool LocalPresetManager::LoadPreset(std::size_t index, std::size_t target)
     if (undo != nullptr && undo->IsTransactionOpen())
         undo = nullptr;
     if (undo != nullptr)
-        undo->BeginTransaction((mHistoryDescription.empty() ? std::string("Load") : mHistoryDescription) + " " +
-                                   GetPresetNameFromIdx(index),
+        undo->BeginTransaction((mHistoryDescription.empty() ? std::string("Load") : mHistoryDescription) +
+                                   " " + GetPresetNameFromIdx(index),
                                mReverseUndo);
 
     std::vector<bool> written(mParamList.size(), false);
@@ -725,8 +731,8 @@ bool LocalPresetManager::LoadPreset(std::size_t index, std::size_t target)
         std::vector<std::uint8_t> bytes;
         if (!LocalPresetDecodeBase64(record.value, bytes))
             LogError(__LINE__, "LoadPreset",
-                     " Error while reading preset (bad data for param index " + std::to_string(r) + " - name " +
-                         controller->GetParamName() + ")");
+                     " Error while reading preset (bad data for param index " + std::to_string(r) +
+                         " - name " + controller->GetParamName() + ")");
         bytes.resize(static_cast<std::size_t>(controller->GetDataSize()), 0);
         SetParamData(id, bytes, true);
     }
@@ -770,7 +776,8 @@ bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target,
     fs::create_directories(userFolder, folderError);
     if (folderError)
     {
-        LogError(__LINE__, "SavePreset", " Failed to create folder " + userFolder + " : " + folderError.message());
+        LogError(__LINE__, "SavePreset",
+                 " Failed to create folder " + userFolder + " : " + folderError.message());
         mErrorCode = kCannotCreate;
         return false;
     }
@@ -884,7 +891,8 @@ std::string LocalPresetManager::GetPresetNameParam(std::size_t target)
 {
     if (target >= mPresetNameParamIds.size() || mPresetNameParamIds[target] == -1)
         return {};
-    IParameterController* controller = BoundController(static_cast<std::uint32_t>(mPresetNameParamIds[target]));
+    IParameterController* controller =
+        BoundController(static_cast<std::uint32_t>(mPresetNameParamIds[target]));
     return controller != nullptr ? controller->GetDataText() : std::string();
 }
 
@@ -892,8 +900,8 @@ void LocalPresetManager::OnParameterChanged(std::uint32_t paramId)
 {
     if (paramId == kNoParamId || mGuiHandlers.empty())
         return;
-    const auto found = std::find(mPresetNameParamIds.begin(), mPresetNameParamIds.end(),
-                                 static_cast<std::int32_t>(paramId));
+    const auto found =
+        std::find(mPresetNameParamIds.begin(), mPresetNameParamIds.end(), static_cast<std::int32_t>(paramId));
     if (found == mPresetNameParamIds.end())
         return;
     const auto block = static_cast<std::size_t>(found - mPresetNameParamIds.begin());

@@ -123,8 +123,8 @@ public:
 
 private:
     // Reads a preset's document; null (and a code) when it cannot.
-    const Node* OpenPreset(const std::string& path, const std::unique_ptr<rapidxml::xml_document<char>>& document,
-                           std::string& text);
+    const Node* OpenPreset(const std::string& path,
+                           const std::unique_ptr<rapidxml::xml_document<char>>& document, std::string& text);
     bool IsPresetValid(const Node& root);
     bool IsFactory(const Node& root);
     void AddTargetEntry(const TargetEntry& entry);

@@ -28,7 +28,8 @@ using Attribute = rapidxml::xml_attribute<char>;
 
 // Menu answers arrive from the toolkit's event dispatch: nothing may
 // escape into it.
-template <typename Body> void LocalPresetBrowserGuarded(const char* operation, const std::string& name, Body body)
+template <typename Body>
+void LocalPresetBrowserGuarded(const char* operation, const std::string& name, Body body)
 {
     try
     {
@@ -36,10 +37,10 @@ template <typename Body> void LocalPresetBrowserGuarded(const char* operation, c
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("GUI", CLog::Error,
-                                             DeclarativeUI::GuiLogLocation("LocalPresetComboboxBrowser",
-                                                                           __LINE__, operation),
-                                             name, " : ", error.what());
+        CSingleton<CLog>::GetInstance()->Log(
+            "GUI", CLog::Error,
+            DeclarativeUI::GuiLogLocation("LocalPresetComboboxBrowser", __LINE__, operation), name, " : ",
+            error.what());
     }
 }
 
@@ -89,9 +90,10 @@ LocalPresetComboboxBrowser::Create(const Node* node, const std::string& name, De
 
 void LocalPresetComboboxBrowser::ReadAttributes(const Node& node, DeclarativeUI::SShared& shared)
 {
-    const Node* style =
-        UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
-    const auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, &node, style); };
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    const auto find = [&](const char* attribute)
+    { return UIBuilderUtils::FindAttribute(attribute, &node, style); };
     const auto boolean = [&](const Attribute* attribute)
     { return xml_tools::GetBoolWithConstants(attribute, getName().toStdString(), shared.mNumericConstants); };
     const auto text = [&](const char* attribute, const std::string& fallback)
@@ -158,7 +160,8 @@ void LocalPresetComboboxBrowser::InitAfterAllGUILoaded(juce::Component* rootView
     if (mManager == nullptr)
         ThrowCException("Local Preset Combo Browser : no manager linked.", {kSource});
     auto* root = dynamic_cast<DeclarativeUI::SmartComponent*>(rootView);
-    DeclarativeUI::SmartComponent* popup = root != nullptr ? root->FindChild("LocalPresetSavePopup", true, -1) : nullptr;
+    DeclarativeUI::SmartComponent* popup =
+        root != nullptr ? root->FindChild("LocalPresetSavePopup", true, -1) : nullptr;
     if (popup == nullptr)
         ThrowCException("Mandatory component local preset save popup not found", {kSource});
     mSavePopup = popup;
@@ -179,8 +182,9 @@ void LocalPresetComboboxBrowser::RefreshDisplay(bool targetChanged)
 {
     if (mManager == nullptr)
         return;
-    std::string name = mTargetIndex >= 0 ? mManager->GetPresetNameParam(static_cast<std::size_t>(mTargetIndex))
-                                         : std::string();
+    std::string name = mTargetIndex >= 0
+                           ? mManager->GetPresetNameParam(static_cast<std::size_t>(mTargetIndex))
+                           : std::string();
     if (!targetChanged && name.empty() && mSelectedIndex != -1)
         name = mManager->GetPresetNameFromIdx(static_cast<std::size_t>(mSelectedIndex));
     mCurrentPresetName = name;
@@ -213,7 +217,8 @@ void LocalPresetComboboxBrowser::OnPresetChanged(std::size_t targetIndex, const 
         if (const auto found = std::find(factory.begin(), factory.end(), name); found != factory.end())
             mSelectedIndex = static_cast<std::int32_t>(found - factory.begin());
         else if (const auto inUser = std::find(user.begin(), user.end(), name); inUser != user.end())
-            mSelectedIndex = static_cast<std::int32_t>(factory.size()) + static_cast<std::int32_t>(inUser - user.begin());
+            mSelectedIndex =
+                static_cast<std::int32_t>(factory.size()) + static_cast<std::int32_t>(inUser - user.begin());
     }
     ShowPresetName(name);
 }
@@ -374,7 +379,8 @@ void LocalPresetComboboxBrowser::AskDeleteConfirmation(std::int32_t)
             return true;
         },
         true, true);
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     mMessagePopup->Show("");
 }
 
@@ -394,7 +400,8 @@ void LocalPresetComboboxBrowser::ShowError()
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Error");
     mMessagePopup->SetMessage(mManager->GetErrorMessage());
-    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        0, "Ok", [] { return true; }, true, true);
     mMessagePopup->Show("");
 }
 
@@ -416,7 +423,8 @@ void LocalPresetComboboxBrowser::SavePreset(const std::string& name, bool refuse
 
 // ---------------------------------------------------------------- save popup
 
-void LocalPresetComboboxBrowser::ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+void LocalPresetComboboxBrowser::ComponentClicked(DeclarativeUI::SmartComponent* component,
+                                                  const juce::MouseEvent&)
 {
     LocalPresetBrowserGuarded("OnSavePopupButton", getName().toStdString(),
                               [this, component]
@@ -461,8 +469,8 @@ void LocalPresetComboboxBrowser::Paint(juce::Graphics& g)
     g.setColour(mDropDownColour);
     g.setFont(mDropDownFont.withHeight(s));
     g.drawText(juce::String::fromUTF8(mDropDownIcon.c_str()),
-               juce::Rectangle<int>(getWidth() - size, 0, size, getHeight()), juce::Justification::centredLeft,
-               false);
+               juce::Rectangle<int>(getWidth() - size, 0, size, getHeight()),
+               juce::Justification::centredLeft, false);
 }
 
 void RegisterLocalPresetBrowserComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)

@@ -25,8 +25,9 @@ LocalPresetComboboxBrowserControlled::Create(const Node* node, const std::string
     if (node == nullptr)
         ThrowCException("Local Preset Combo Browser Controlled: no element for " + name, {kSource});
     const auto attributes = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const std::uint32_t id = !attributes.paramIds.empty() ? attributes.paramIds.front()
-                                                          : static_cast<std::uint32_t>(attributes.currentParamId);
+    const std::uint32_t id = !attributes.paramIds.empty()
+                                 ? attributes.paramIds.front()
+                                 : static_cast<std::uint32_t>(attributes.currentParamId);
     auto browser = std::make_unique<LocalPresetComboboxBrowserControlled>(name, shared.mGenerator, id);
     const auto& binding = browser->GetBinding(0);
     if (!binding.controller || !binding.controller->IsDiscrete())
@@ -41,8 +42,8 @@ void LocalPresetComboboxBrowserControlled::OnParameterChanged(std::uint32_t)
 {
     if (GetBindingCount() == 0 || !GetBinding(0).controller)
         return;
-    const std::int64_t target =
-        std::max<std::int64_t>(0, GetBinding(0).controller->GetItemIndex() - static_cast<std::int64_t>(mTargetIdOffset));
+    const std::int64_t target = std::max<std::int64_t>(0, GetBinding(0).controller->GetItemIndex() -
+                                                              static_cast<std::int64_t>(mTargetIdOffset));
     const bool changed = target != GetTargetIndex();
     SetTargetIndex(target);
     RefreshDisplay(changed);

@@ -31,8 +31,9 @@ LocalPresetPopupItem& LocalPresetPopupItem::AddToMenu(LocalPresetMenuRecord& rec
         item->SetBackgroundColour(juce::Colour::fromRGBA(lighten(base.getRed()), lighten(base.getGreen()),
                                                          lighten(base.getBlue()), base.getAlpha()));
     }
-    const int width = static_cast<int>(std::ceil(record.font.getStringWidthFloat(juce::String::fromUTF8(name.c_str()))) +
-                                       50.0f * item->GetScale());
+    const int width =
+        static_cast<int>(std::ceil(record.font.getStringWidthFloat(juce::String::fromUTF8(name.c_str()))) +
+                         50.0f * item->GetScale());
     item->setSize(width, record.entryHeight);
     record.menu.addCustomItem(id, *item, width, record.entryHeight, true);
     record.items.push_back(std::move(item));
@@ -64,8 +65,8 @@ void LocalPresetPopupItem::Paint(juce::Graphics& g)
     const int h2 = std::max(0, h - 2);
     const int left = std::min(5 * h2 / 4, w2);
     juce::Rectangle<int> text(left + 1, 1, w2 - left, h2);
-    const int glyphWidth = std::min(mDeletable ? static_cast<int>(static_cast<float>(w) * 0.12f) + 3 : 3,
-                                    text.getWidth());
+    const int glyphWidth =
+        std::min(mDeletable ? static_cast<int>(static_cast<float>(w) * 0.12f) + 3 : 3, text.getWidth());
     text.removeFromRight(glyphWidth);
     const juce::Rectangle<int> glyph(w2 + 1 - glyphWidth, 1, glyphWidth, h2);
 

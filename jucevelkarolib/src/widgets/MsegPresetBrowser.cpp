@@ -40,8 +40,9 @@ MsegPresetBrowser::Create(const Node* node, const std::string& name, Declarative
         // A negative step would scroll the other way round for ever.
         step = static_cast<std::size_t>(
             std::max(0, std::atoi(std::string(attribute->value(), attribute->value_size()).c_str())));
-    const std::uint32_t id = !attributes.paramIds.empty() ? attributes.paramIds.front()
-                                                          : static_cast<std::uint32_t>(attributes.currentParamId);
+    const std::uint32_t id = !attributes.paramIds.empty()
+                                 ? attributes.paramIds.front()
+                                 : static_cast<std::uint32_t>(attributes.currentParamId);
     return std::make_unique<MsegPresetBrowser>(name, shared.mGenerator, id, step);
 }
 
@@ -101,8 +102,9 @@ void MsegPresetBrowser::InitAfterAllGUILoaded(juce::Component* rootView)
     if (mManager->GetPresetCount() != mPresets.size())
         ThrowCException("Mseg Preset Browser : Number of buttons and presets don't match.", {kSource});
     auto* root = dynamic_cast<SmartComponent*>(rootView);
-    mMessagePopup =
-        root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, -1)) : nullptr;
+    mMessagePopup = root != nullptr
+                        ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, -1))
+                        : nullptr;
     if (mMessagePopup == nullptr)
         ThrowCException(std::string("Mandatory component ") + MessagePopup::kName + " not found", {kSource});
     Layout();
@@ -202,7 +204,8 @@ void MsegPresetBrowser::LoadPresetOfButton(std::size_t index)
         mMessagePopup->Reset();
         mMessagePopup->SetTitle("Error");
         mMessagePopup->SetMessage(mManager->GetErrorMessage());
-        mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+        mMessagePopup->SetButton(
+            0, "Ok", [] { return true; }, true, true);
         mMessagePopup->Show("");
     }
     if (grouping)

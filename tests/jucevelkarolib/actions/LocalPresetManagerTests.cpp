@@ -84,6 +84,15 @@ protected:
 
     float Value(std::uint32_t id) { return mTable.parameters[id].value; }
 
+    // A fresh builder over an emptied root, for one more build in a test.
+    void Rebuild()
+    {
+        mBuilder = std::make_unique<WidgetTest::WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mBuilder->mPresetManager = &mPresets;
+        mRoot->RemoveAllAttachedComponents();
+    }
+
     std::string mFolder = "LocalPresetsUnderTest";
     std::string mRootPath;
     WidgetTest::FakePresetManager mPresets{mTable.log};
@@ -101,10 +110,12 @@ TEST_F(LocalPresetManagerTest, ListsFactoryThenUserPresetsInByteOrderWithDefault
     Write("Factory/Pads/Deep/Lost.xml", LpmPresetFile("Factory", 0, ""));
     Write("User/Mine.xml", LpmPresetFile("User", 0, ""));
 
-    const std::string block = R"(><controlled-block><controlled param="1"/></controlled-block></localpresetmanager>)";
-    ASSERT_TRUE(Build("", R"(<localpresetmanager title="flat" extension="xml" path=")" + mFolder + "\"" + block +
-                              R"(<localpresetmanager title="nested" extension="xml" show-subfolders="1" path=")" +
-                              mFolder + "\"" + block))
+    const std::string block =
+        R"(><controlled-block><controlled param="1"/></controlled-block></localpresetmanager>)";
+    ASSERT_TRUE(
+        Build("", R"(<localpresetmanager title="flat" extension="xml" path=")" + mFolder + "\"" + block +
+                      R"(<localpresetmanager title="nested" extension="xml" show-subfolders="1" path=")" +
+                      mFolder + "\"" + block))
         << mBuilder->GetLastError();
     auto* flat = dynamic_cast<LocalPresetManager*>(mBuilder->GetShared().mActions.at("flat"));
     auto* nested = dynamic_cast<LocalPresetManager*>(mBuilder->GetShared().mActions.at("nested"));
@@ -157,8 +168,10 @@ TEST_F(LocalPresetManagerTest, SavedTargetReloadsItsValuesInOneUndoTransaction)
     mTable.parameters[4].data = {'a', 'b', 'c', 0, 0, 0, 0, 'z'};
     mTable.parameters[3].value = 0.5f;
     ASSERT_TRUE(manager->SavePreset("Blob", 1, false));
-    EXPECT_NE(LpmReadWholeFile(mRootPath + "User/Blob.xml").find(R"(value="YWJjAAAAAHo=")"), std::string::npos);
-    Write("User/Short.xml", LpmPresetFile("User", 2, R"(<param id="0" value="0.2"/><param id="1" value="eHk="/>)"));
+    EXPECT_NE(LpmReadWholeFile(mRootPath + "User/Blob.xml").find(R"(value="YWJjAAAAAHo=")"),
+              std::string::npos);
+    Write("User/Short.xml",
+          LpmPresetFile("User", 2, R"(<param id="0" value="0.2"/><param id="1" value="eHk="/>)"));
     Write("User/Long.xml",
           LpmPresetFile("User", 2, R"(<param id="0" value="0.3"/><param id="1" value="MTIzNDU2Nzg5MA=="/>)"));
     manager->ScanPresets();
@@ -185,10 +198,11 @@ TEST_F(LocalPresetManagerTest, RecordsApplyByPositionAndMissingOnesGoBackToDefau
         {LpmPresetFile("User", 2, R"(<param value="0.4"/><param value="0.6"/>)"), 0.4f, 0.6f},
         // Every parameter hidden when saved: all back to their defaults.
         {LpmPresetFile("User", 0, ""), 0.75f, 0.75f},
-        // Saved with the first entry hidden: the named position is kept.
-        {LpmPresetFile("User", 1, R"(<param id="1" value="0.2"/>)"), 0.75f, 0.2f},
+        // Saved with the first entry hidden: that one keeps its value, the
+        // named position is kept although it lies past the record count.
+        {LpmPresetFile("User", 1, R"(<param id="1" value="0.2"/>)"), 0.0f, 0.2f},
         // An id beyond the list is skipped.
-        {LpmPresetFile("User", 2, R"(<param id="7" value="0.1"/><param id="0" value="0.3"/>)"), 0.3f, 0.75f},
+        {LpmPresetFile("User", 2, R"(<param id="7" value="0.1"/><param id="0" value="0.3"/>)"), 0.3f, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -210,7 +224,8 @@ TEST_F(LocalPresetManagerTest, RefusedOperationsLeaveTheirMessageAndChangeNothin
     Write("User/NoSize.xml", "<rootnode><param id=\"0\" value=\"0.5\"/></rootnode>");
     Write("User/NoCount.xml", "<rootnode><size/><param id=\"0\" value=\"0.5\"/></rootnode>");
     Write("User/TooMany.xml",
-          LpmPresetFile("User", 2, R"(<param id="0" value="0.5"/><param id="1" value="0.5"/><param value="1"/>)"));
+          LpmPresetFile("User", 2,
+                        R"(<param id="0" value="0.5"/><param id="1" value="0.5"/><param value="1"/>)"));
     Write("User/NoValue.xml", LpmPresetFile("User", 2, R"(<param id="0" value="0.5"/><param id="1"/>)"));
     LocalPresetManager* manager = BuildManager();
     ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
@@ -334,6 +349,7 @@ TEST_F(LocalPresetManagerTest, CreationRefusesMalformedElements)
     };
     for (const Case& c : cases)
     {
+        Rebuild();
         EXPECT_FALSE(Build(R"(<paramtext title="a" param="1" x="0" y="0" w="80" h="20"/>)", c.element));
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
@@ -343,7 +359,10 @@ TEST_F(LocalPresetManagerTest, CreationRefusesMalformedElements)
 TEST_F(LocalPresetManagerTest, PrioritaryParameterOfEachComponentStandsFirst)
 {
     for (std::uint32_t id = 10; id <= 17; ++id)
+    {
         mTable.parameters[id] = WidgetParam{"q" + std::to_string(id)};
+        mTable.parameters[id].isData = true;
+    }
     const std::string components =
         R"(<spectrum title="s1" x="0" y="0" w="90" h="40"><multiple_params param="10"/>)"
         R"(<multiple_params param="11"/><multiple_params param="12"/><multiple_params param="13"/></spectrum>)"

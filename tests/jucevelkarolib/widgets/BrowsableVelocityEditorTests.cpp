@@ -59,7 +59,8 @@ protected:
         editor += "</velocitycurveeditor>";
         const std::string element =
             R"(<browsablevelocityeditor title="vel" x="0" y="0" w="300" h="200" browser-hover-color="FF336699">)" +
-            editor + R"(<button title="vel List Button" x="250" y="0" w="40" h="20"/></browsablevelocityeditor>)";
+            editor +
+            R"(<button title="vel List Button" x="250" y="0" w="40" h="20"/></browsablevelocityeditor>)";
         mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable, 1);
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
         const std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
@@ -67,12 +68,16 @@ protected:
                                  element + "\n</components>\n<actions></actions>\n</rootnode>\n";
         ToolkitTest::WriteFile(mResources / "velocity_gui.xml", text);
         // The main resources folder stays the one the test cleans.
-        if (!mBuilder->BuildUI((mResources / "velocity_gui.xml").string(), UIBuilder::kLegacyInstrumentName, false))
+        if (!mBuilder->BuildUI((mResources / "velocity_gui.xml").string(), UIBuilder::kLegacyInstrumentName,
+                               false))
             return nullptr;
         return Widget<BrowsableVelocityEditor>("vel");
     }
 
-    void Write(const std::string& relative, const std::string& text) { ToolkitTest::WriteFile(mFolder / relative, text); }
+    void Write(const std::string& relative, const std::string& text)
+    {
+        ToolkitTest::WriteFile(mFolder / relative, text);
+    }
 
     static std::vector<std::string> Rows(VelocityCurveMenuContext& context)
     {
@@ -84,7 +89,11 @@ protected:
                 rows.push_back("---");
             else if (item.isSectionHeader)
                 rows.push_back("header " + item.text.toStdString());
-            else if (auto* row = dynamic_cast<VelocityCurvePopupItem*>(item.customComponent.get()))
+            else if (auto* row =
+                         item.customComponent != nullptr && item.customComponent->getNumChildComponents() > 0
+                             ? dynamic_cast<VelocityCurvePopupItem*>(
+                                   item.customComponent->getChildComponent(0))
+                             : nullptr)
                 rows.push_back(std::to_string(item.itemID) + " " + row->getName().toStdString() +
                                (row->IsDeletable() ? " x" : "") + (row->IsCurrent() ? " *" : ""));
             else
@@ -127,8 +136,9 @@ TEST_F(BrowsableVelocityEditorTest, MenuListsFactoryThenUserCurvesAndSaveAs)
     Write("Factory/Linear.vel", VelocityCurveFile({{"0", "0"}, {"1", "1"}}));
     Write("Factory/readme.txt", "x");
     browser->ScanCurves();
-    EXPECT_EQ(Rows(browser->BuildMenu()), (std::vector<std::string>{"header Velocity Curve Presets", "1 Linear",
-                                                                     "2 Soft", "3 Soft x", "---", "4 Save As"}));
+    EXPECT_EQ(Rows(browser->BuildMenu()),
+              (std::vector<std::string>{"header Velocity Curve Presets", "1 Linear", "2 Soft", "3 Soft x",
+                                        "---", "4 Save As"}));
     browser->OnMenuResult(2);
     EXPECT_EQ(browser->GetCurrentName(), "Soft");
     EXPECT_EQ(Rows(browser->BuildMenu())[2], "2 Soft *");
@@ -166,9 +176,12 @@ TEST_F(BrowsableVelocityEditorTest, LoadedCurveReachesThePointsAndParametersAndS
 
 TEST_F(BrowsableVelocityEditorTest, BadFilesLeaveTheEditorAsItWas)
 {
-    Write("Factory/A Many.vel", VelocityCurveFile({{"0", "0"}, {"0.2", "0"}, {"0.4", "0"}, {"0.6", "0"}, {"1", "1"}}));
+    Write("Factory/A Many.vel",
+          VelocityCurveFile({{"0", "0"}, {"0.2", "0"}, {"0.4", "0"}, {"0.6", "0"}, {"1", "1"}}));
     Write("Factory/B Word.vel", VelocityCurveFile({{"0", "zero"}}));
-    Write("Factory/C Half.vel", VelocityCurveFile({{"0", "0"}}) + "<velocity-curve-point x=\"1\"/>");
+    Write("Factory/C Half.vel",
+          "<rootnode><velocity-curve-point x=\"0\" y=\"0\"/><velocity-curve-point x=\"1\"/>"
+          "</rootnode>");
     Write("Factory/D Broken.vel", "<rootnode><velocity-curve-point x=");
     Write("Factory/E Good.vel", VelocityCurveFile({{"0", "1"}, {"1", "0"}}));
     BrowsableVelocityEditor* browser = BuildEditor();

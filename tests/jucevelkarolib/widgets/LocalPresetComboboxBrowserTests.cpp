@@ -47,8 +47,8 @@ constexpr const char* kBrowserSavePopup =
 
 std::string BrowserPresetFile(const std::string& flag, const std::string& value)
 {
-    return "<rootnode><protection flag=\"" + flag + "\"/><size nb-params=\"1\"/><param id=\"0\" value=\"" + value +
-           "\"/></rootnode>";
+    return "<rootnode><protection flag=\"" + flag + "\"/><size nb-params=\"1\"/><param id=\"0\" value=\"" +
+           value + "\"/></rootnode>";
 }
 
 // Parameter 1 is the target's value, 9 its 16-byte preset name and 5 a
@@ -82,12 +82,20 @@ protected:
         ToolkitTest::WriteFile(fs::path(mRootPath) / relative, text);
     }
 
+    // A fresh builder over an emptied root, for one more build in a test.
+    void Rebuild()
+    {
+        mBuilder = std::make_unique<WidgetTest::WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mRoot->RemoveAllAttachedComponents();
+    }
+
     bool BuildBrowser(const std::string& browserAttributes, bool withPopups = true,
                       const std::string& element = "localpresetcombobrowser", bool linked = true)
     {
-        const std::string components = std::string(withPopups ? kBrowserMessagePopup : "") +
-                                       (withPopups ? kBrowserSavePopup : "") + "<" + element +
-                                       R"( title="browser" x="0" y="0" w="120" h="20" )" + browserAttributes + "/>";
+        const std::string components =
+            std::string(withPopups ? kBrowserMessagePopup : "") + (withPopups ? kBrowserSavePopup : "") +
+            "<" + element + R"( title="browser" x="0" y="0" w="120" h="20" )" + browserAttributes + "/>";
         const std::string actions =
             std::string(R"(<localpresetmanager title="lpm" extension="xml" path="BrowserPresets" )") +
             (linked ? R"(handler="browser")" : "") +
@@ -117,8 +125,10 @@ protected:
             else
             {
                 std::string text = item.text.toStdString();
-                if (auto* custom = dynamic_cast<LocalPresetPopupItem*>(item.customComponent.get()))
-                    text = custom->getName().toStdString();
+                if (item.customComponent != nullptr && item.customComponent->getNumChildComponents() > 0)
+                    if (auto* custom =
+                            dynamic_cast<LocalPresetPopupItem*>(item.customComponent->getChildComponent(0)))
+                        text = custom->getName().toStdString();
                 rows.push_back(std::to_string(item.itemID) + " " + text + (item.isEnabled ? "" : " (off)"));
             }
         }
@@ -147,8 +157,8 @@ TEST_F(LocalPresetBrowserTest, MenuListsFactoryThenUserPresetsAndChoosingOneLoad
     EXPECT_EQ(browser->GetText(), "None");
 
     EXPECT_EQ(Rows(browser->BuildMenu()),
-              (std::vector<std::string>{"header Presets", "1 A", "2 B", "3 C", "---", "4 Mine", "5 Yours", "---",
-                                        "6 Save (off)", "7 Save As"}));
+              (std::vector<std::string>{"header Presets", "1 A", "2 B", "3 C", "---", "4 Mine", "5 Yours",
+                                        "---", "6 Save (off)", "7 Save As"}));
     browser->OnMenuResult(5);
     EXPECT_FLOAT_EQ(mTable.parameters[1].value, 0.5f);
     EXPECT_EQ(browser->GetSelectedIndex(), 4);
@@ -172,9 +182,8 @@ TEST_F(LocalPresetBrowserTest, SubFolderPresetsShowUnderOneSectionHeader)
     Write("Factory/Bass/Deep.xml", BrowserPresetFile("Factory", "0.1"));
     Write("Factory/Bass/Round.xml", BrowserPresetFile("Factory", "0.2"));
     Write("Factory/Lead.xml", BrowserPresetFile("Factory", "0.3"));
-    const std::string components =
-        std::string(kBrowserMessagePopup) + kBrowserSavePopup +
-        R"(<localpresetcombobrowser title="browser" x="0" y="0" w="120" h="20"/>)";
+    const std::string components = std::string(kBrowserMessagePopup) + kBrowserSavePopup +
+                                   R"(<localpresetcombobrowser title="browser" x="0" y="0" w="120" h="20"/>)";
     ASSERT_TRUE(Build(components, R"(<localpresetmanager title="lpm" extension="xml" path="BrowserPresets" )"
                                   R"(show-subfolders="1" handler="browser"><controlled-block>)"
                                   R"(<controlled param="1"/></controlled-block></localpresetmanager>)"))
@@ -325,13 +334,16 @@ TEST_F(LocalPresetBrowserTest, TheGuiMustLinkAManagerAndHoldBothPopups)
     };
     for (const Case& c : cases)
     {
+        Rebuild();
         EXPECT_FALSE(BuildBrowser("", c.popups, c.element, c.linked)) << c.message;
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
-    EXPECT_FALSE(Build(std::string(kBrowserSavePopup) +
-                           R"(<localpresetcombobrowser title="browser" x="0" y="0" w="120" h="20"/>)",
-                       R"(<localpresetmanager title="lpm" extension="xml" path="BrowserPresets" handler="browser">)"
-                       R"(<controlled-block><controlled param="1"/></controlled-block></localpresetmanager>)"));
+    Rebuild();
+    EXPECT_FALSE(
+        Build(std::string(kBrowserSavePopup) +
+                  R"(<localpresetcombobrowser title="browser" x="0" y="0" w="120" h="20"/>)",
+              R"(<localpresetmanager title="lpm" extension="xml" path="BrowserPresets" handler="browser">)"
+              R"(<controlled-block><controlled param="1"/></controlled-block></localpresetmanager>)"));
     EXPECT_NE(mBuilder->GetLastError().find("Mandatory component MessagePopup not found"), std::string::npos)
         << mBuilder->GetLastError();
 }
@@ -339,8 +351,7 @@ TEST_F(LocalPresetBrowserTest, TheGuiMustLinkAManagerAndHoldBothPopups)
 TEST_F(LocalPresetBrowserTest, ControlledBrowserServesTheTargetItsParameterSelects)
 {
     Write("User/Mine.xml", BrowserPresetFile("User", "0.4"));
-    ASSERT_TRUE(BuildBrowser(R"(param="5" target-id-offset="1")", true,
-                             "localpresetcombobrowser_controlled"))
+    ASSERT_TRUE(BuildBrowser(R"(param="5" target-id-offset="1")", true, "localpresetcombobrowser_controlled"))
         << mBuilder->GetLastError();
     auto* browser = Widget<LocalPresetComboboxBrowserControlled>("browser");
     ASSERT_NE(browser, nullptr);

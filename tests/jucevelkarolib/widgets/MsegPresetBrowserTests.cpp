@@ -130,11 +130,13 @@ protected:
                 inner += R"(<smartcomponent title="strip_Slot)" + std::to_string(i) + R"(" x=")" +
                          std::to_string(10 + 40 * (i - 1)) + R"(" y="0" w="40" h="20"/>)";
             for (int i = 1; i <= presets; ++i)
-                inner += R"(<button title="strip_Preset)" + std::to_string(i) + R"(" x="0" y="30" w="20" h="20"/>)";
+                inner += R"(<button title="strip_Preset)" + std::to_string(i) +
+                         R"(" x="0" y="30" w="20" h="20"/>)";
         }
-        const std::string components = std::string(kStripMessagePopup) +
-                                       R"(<msegpresetbrowser title="strip" param="7" x="0" y="0" w="300" h="60" )" +
-                                       attributes + ">" + inner + "</msegpresetbrowser>";
+        const std::string components =
+            std::string(kStripMessagePopup) +
+            R"(<msegpresetbrowser title="strip" param="7" x="0" y="0" w="300" h="60" )" + attributes + ">" +
+            inner + "</msegpresetbrowser>";
         const std::string actions =
             R"(<localpresetmanager title="lpm" extension="xml" path="StripPresets" handler="strip">)"
             R"(<controlled-block><controlled param="1"/></controlled-block>)"
@@ -192,7 +194,7 @@ TEST_F(MsegPresetBrowserTest, ScrollButtonsMoveTheVisibleWindowByTheirStep)
         bool rightEnabled;
     };
     const Step steps[] = {
-        {true, 2, true, true}, {true, 4, true, true},  {true, 5, true, false}, {true, 5, true, false},
+        {true, 2, true, true},  {true, 4, true, true},  {true, 5, true, false},  {true, 5, true, false},
         {false, 3, true, true}, {false, 1, true, true}, {false, 0, false, true},
     };
     for (const Step& s : steps)
@@ -243,8 +245,8 @@ TEST_F(MsegPresetBrowserTest, PresetClickLoadsIntoTheSelectedEnvelopeAsOneUndoSt
     Click(*strip, strip->GetPresetButtons()[3]);
     EXPECT_NEAR(mTable.parameters[2].value, 0.3f, 1e-6f);
     EXPECT_FLOAT_EQ(mTable.parameters[1].value, 0.0f);
-    EXPECT_EQ(mTable.log, (WidgetTest::GestureLog{"undo begin MSEG Envelope : Preset Load", "set 2 0.300",
-                                                  "undo end"}));
+    EXPECT_EQ(mTable.log,
+              (WidgetTest::GestureLog{"undo begin MSEG Envelope : Preset Load", "set 2 0.300", "undo end"}));
     EXPECT_EQ(mLoads, 1);
 
     // Undo and redo announce the load again, until the strip is gone.
@@ -301,6 +303,9 @@ TEST_F(MsegPresetBrowserTest, MissingPartsOfTheStripFailTheBuild)
     for (const Case& c : cases)
     {
         fs::remove_all(mRootPath);
+        mBuilder = std::make_unique<WidgetTest::WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mRoot->RemoveAllAttachedComponents();
         EXPECT_EQ(BuildStrip(2, 2, "", c.children, c.files), nullptr);
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }

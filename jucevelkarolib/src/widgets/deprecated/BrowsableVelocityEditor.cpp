@@ -29,7 +29,8 @@ using Attribute = rapidxml::xml_attribute<char>;
 
 constexpr const char* kVelocityCurveField = "velcurve";
 
-void VelocityCurveScanFolder(const std::string& folder, bool user, std::vector<BrowsableVelocityEditor::Curve>& out)
+void VelocityCurveScanFolder(const std::string& folder, bool user,
+                             std::vector<BrowsableVelocityEditor::Curve>& out)
 {
     std::vector<std::string> names;
     std::error_code error;
@@ -77,8 +78,8 @@ BrowsableVelocityEditor::Create(const Node* node, const std::string& name, Decla
 
 void BrowsableVelocityEditor::ReadColours(const Node& node, DeclarativeUI::SShared& shared)
 {
-    const Node* style =
-        UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     if (const Attribute* a = UIBuilderUtils::FindAttribute("browser-text-color", &node, style))
         mCurrentTextColour = VColour::GetColourFromAttribute(a, shared);
     if (const Attribute* a = UIBuilderUtils::FindAttribute("browser-hover-color", &node, style))
@@ -102,7 +103,8 @@ void BrowsableVelocityEditor::UpdateAfterChildrenLoading()
     if (mEditor == nullptr)
         ThrowCException("Browsable velocity editor " + name + " : no child " + name + " Editor", {kSource});
     if (mListButton == nullptr)
-        ThrowCException("Browsable velocity editor " + name + " : no child " + name + " List Button", {kSource});
+        ThrowCException("Browsable velocity editor " + name + " : no child " + name + " List Button",
+                        {kSource});
     mListButton->AddListener(this);
     ScanCurves();
     mCurrentName.clear();
@@ -162,7 +164,8 @@ void BrowsableVelocityEditor::ShowMenu()
                                });
 }
 
-void BrowsableVelocityEditor::ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+void BrowsableVelocityEditor::ComponentClicked(DeclarativeUI::SmartComponent* component,
+                                               const juce::MouseEvent&)
 {
     if (component == nullptr || component != mListButton)
         return;
@@ -190,7 +193,8 @@ void BrowsableVelocityEditor::OnMenuResult(int result)
             // The file the menu listed, and no other.
             std::error_code error;
             fs::remove(GetCurveFolder() + "User/" + curve.name + "." + kExtension, error);
-            if (curve.name == mCurrentName && mCurrentIndex >= 0 && mCurves[static_cast<std::size_t>(mCurrentIndex)].user)
+            if (curve.name == mCurrentName && mCurrentIndex >= 0 &&
+                mCurves[static_cast<std::size_t>(mCurrentIndex)].user)
             {
                 mCurrentName.clear();
                 mCurrentIndex = -1;
@@ -286,7 +290,8 @@ void BrowsableVelocityEditor::OpenNamingDialog()
         "Ok", "Cancel", false, OkCancelDialog::Callback(), "");
     mNamingDialog->SetTitle("Save current velocity curve");
     mNamingDialog->SetMessage("Please choose a new name \nfor this velocity curve", 50);
-    mNamingDialog->AddTextEditor(kVelocityCurveField, "", mCurrentName, 25, 32, OkCancelDialog::Callback(), false);
+    mNamingDialog->AddTextEditor(kVelocityCurveField, "", mCurrentName, 25, 32, OkCancelDialog::Callback(),
+                                 false);
     mNamingDialog->Show("");
 }
 
@@ -329,12 +334,13 @@ bool BrowsableVelocityEditor::SaveVelocityCurveFile(VelkaroDialog& dialog)
             // An editor no larger than its points has no span to measure in.
             const float x = spanX > 0.0f ? static_cast<float>(point.getX()) / spanX : 0.0f;
             const float y = spanY > 0.0f ? 1.0f - static_cast<float>(point.getY()) / spanY : 0.0f;
-            xml_tools::CreateAttribute(document.get(), "velocity-curve-point", root, "x", std::to_string(x), "y",
-                                       std::to_string(y));
+            xml_tools::CreateAttribute(document.get(), "velocity-curve-point", root, "x", std::to_string(x),
+                                       "y", std::to_string(y));
         }
         if (!xml_tools::SaveFile(path, document))
         {
-            LogError("midi", __LINE__, "SaveVelocityCurveFile", " Failed to save midi config pref on file " + path);
+            LogError("midi", __LINE__, "SaveVelocityCurveFile",
+                     " Failed to save midi config pref on file " + path);
             return false;
         }
         mConfirmedReplace.clear();
@@ -351,9 +357,9 @@ bool BrowsableVelocityEditor::SaveVelocityCurveFile(VelkaroDialog& dialog)
 void BrowsableVelocityEditor::LogError(const char* category, int line, const char* operation,
                                        const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log(category, CLog::Error,
-                                         DeclarativeUI::GuiLogLocation("BrowsableVelocityEditor", line, operation),
-                                         message);
+    CSingleton<CLog>::GetInstance()->Log(
+        category, CLog::Error, DeclarativeUI::GuiLogLocation("BrowsableVelocityEditor", line, operation),
+        message);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -27,7 +27,8 @@ class VelkaroDialog;
 // "velocity-curve-point" elements with "x" (0 left, 1 right) and "y"
 // (0 bottom, 1 top). The menu and the naming dialog are asynchronous. GUI
 // message thread only.
-class BrowsableVelocityEditor : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+class BrowsableVelocityEditor : public DeclarativeUI::SmartComponent,
+                                public DeclarativeUI::ISmartComponentListener
 {
 public:
     static constexpr const char* kSource = "jucevelkarolib/src/widgets/deprecated/BrowsableVelocityEditor";
