@@ -39,7 +39,8 @@ protected:
                                  "<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">\n" +
                                  element + "\n</components>\n<actions></actions>\n</rootnode>\n";
         ToolkitTest::WriteFile(mResources / "eq_gui.xml", text);
-        mBuilt = mBuilder->BuildUI((mResources / "eq_gui.xml").string(), UIBuilder::kLegacyInstrumentName, false);
+        mBuilt =
+            mBuilder->BuildUI((mResources / "eq_gui.xml").string(), UIBuilder::kLegacyInstrumentName, false);
         mTable.log.clear();
         return mBuilt ? Widget<DeprecatedParamEQ>("eq") : nullptr;
     }
@@ -53,13 +54,15 @@ TEST_F(DeprecatedParamEQTest, MalformedElementsAreRefused)
 {
     ASSERT_NE(BuildEq(), nullptr) << mBuilder->GetLastError();
     for (const std::string& attributes :
-         {std::string(R"(min-freq="20")"), std::string(R"(pin-image="nowhere.png")"), std::string(R"(min-freq="20000" max-freq="20000")")})
+         {std::string(R"(min-freq="20")"), std::string(R"(pin-image="nowhere.png")"),
+          std::string(R"(min-freq="20000" max-freq="20000")")})
     {
         EXPECT_EQ(BuildEq(attributes), nullptr) << attributes;
         EXPECT_NE(mBuilder->GetLastError().find("param-eq"), std::string::npos) << mBuilder->GetLastError();
     }
     EXPECT_EQ(BuildEq("", 13), nullptr) << "every band reads fixed positions";
-    EXPECT_NE(mBuilder->GetLastError().find("needs 14 parameters"), std::string::npos) << mBuilder->GetLastError();
+    EXPECT_NE(mBuilder->GetLastError().find("needs 14 parameters"), std::string::npos)
+        << mBuilder->GetLastError();
 }
 
 TEST_F(DeprecatedParamEQTest, ValuesMapToFrequencyGainAndQThroughTheirTables)
@@ -72,9 +75,9 @@ TEST_F(DeprecatedParamEQTest, ValuesMapToFrequencyGainAndQThroughTheirTables)
         float hz;
     };
     // Defaults 12..20000 Hz: the table entries above 12 Hz, ten intervals.
-    for (const FrequencyCase c : {FrequencyCase{0.0f, 20.0f}, FrequencyCase{0.1f, 130.105f},
-                                  FrequencyCase{0.5f, 2018.0f}, FrequencyCase{0.95f, 16380.513f},
-                                  FrequencyCase{1.0f, 20000.0f}, FrequencyCase{-0.5f, 20.0f}})
+    for (const FrequencyCase c :
+         {FrequencyCase{0.0f, 20.0f}, FrequencyCase{0.1f, 130.105f}, FrequencyCase{0.5f, 2018.0f},
+          FrequencyCase{0.95f, 16380.513f}, FrequencyCase{1.0f, 20000.0f}, FrequencyCase{-0.5f, 20.0f}})
         EXPECT_NEAR(eq->BandFrequency(0, c.value), c.hz, 1e-2f) << c.value;
     // The mouse's inverse lands back on the value.
     for (float value : {0.1f, 0.35f, 0.62f, 0.9f})

@@ -23,11 +23,12 @@ namespace
 using Attribute = rapidxml::xml_attribute<char>;
 
 // The band frequencies run piecewise linearly through these entries.
-constexpr std::array<float, 11> kDeprecatedEqTable = {20.0f,     130.105f,  319.81f,   661.677f,
-                                                      1204.197f, 2018.0f,   3242.058f, 5129.896f,
+constexpr std::array<float, 11> kDeprecatedEqTable = {20.0f,     130.105f,   319.81f,   661.677f,
+                                                      1204.197f, 2018.0f,    3242.058f, 5129.896f,
                                                       8095.801f, 12761.026f, 20000.0f};
-constexpr std::array<float, 19> kDeprecatedEqFactors = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f,
-                                                        2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f};
+constexpr std::array<float, 19> kDeprecatedEqFactors = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f,
+                                                        0.8f, 0.9f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f,
+                                                        6.0f, 7.0f, 8.0f, 9.0f, 10.0f};
 constexpr std::array<float, 6> kDeprecatedEqQs = {1.0f, 2.0f, 4.0f, 8.0f, 16.0f, 20.0f};
 constexpr std::array<std::size_t, 4> kDeprecatedEqFreqAt = {0, 3, 7, 11};
 constexpr std::array<std::size_t, 4> kDeprecatedEqGainAt = {1, 4, 8, 12};
@@ -60,7 +61,8 @@ int DeprecatedEqInt(const Attribute* attribute, int fallback)
 
 } // namespace
 
-DeprecatedParamEQ::DeprecatedParamEQ(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+DeprecatedParamEQ::DeprecatedParamEQ(const std::string& name,
+                                     DeclarativeUI::IParameterControllerGenerator* generator,
                                      const std::vector<std::uint32_t>& ids, const Settings& settings)
     : SmartComponent(name), IViewControlled(generator, ids, this), mIds(ids), mSettings(settings)
 {
@@ -89,8 +91,8 @@ DeprecatedParamEQ::Create(const Node* node, const std::string& name, Declarative
         ThrowCException("param-eq " + name + " : needs " + std::to_string(kParamCount) + " parameters, has " +
                             std::to_string(ids.size()),
                         {kSource});
-    const Node* style =
-        UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const auto find = [&](const char* key) { return UIBuilderUtils::FindAttribute(key, node, style); };
 
     Settings settings;
@@ -106,8 +108,8 @@ DeprecatedParamEQ::Create(const Node* node, const std::string& name, Declarative
     // The axis is logarithmic over maxFreq div minFreq: it needs a ratio of
     // at least 2 to have a width.
     if (settings.minFreq <= 0 || settings.maxFreq / settings.minFreq < 2)
-        ThrowCException("param-eq " + name + " : the frequency range " + std::to_string(settings.minFreq) + ".." +
-                            std::to_string(settings.maxFreq) + " has no width",
+        ThrowCException("param-eq " + name + " : the frequency range " + std::to_string(settings.minFreq) +
+                            ".." + std::to_string(settings.maxFreq) + " has no width",
                         {kSource});
     settings.dbLines = DeprecatedEqInt(find("dB-lines"), 2);
     settings.freqLines = DeprecatedEqInt(find("freq-lines"), 11);
@@ -120,14 +122,17 @@ DeprecatedParamEQ::Create(const Node* node, const std::string& name, Declarative
         settings.pinImage =
             UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()), shared.mTextConstants);
         std::string path;
-        if (!settings.pinImage.empty() &&
-            !CSingleton<VelkaroImageManager>::GetInstance()->FindImageFile(settings.pinImage, path, false, false))
-            ThrowCException("Can't find image " + settings.pinImage + " for param-eq ", {"GetParamEQAttribute", 1107});
+        if (!settings.pinImage.empty() && !CSingleton<VelkaroImageManager>::GetInstance()->FindImageFile(
+                                              settings.pinImage, path, false, false))
+            ThrowCException("Can't find image " + settings.pinImage + " for param-eq ",
+                            {"GetParamEQAttribute", 1107});
     }
     for (int b = 0; b < kBandCount; ++b)
     {
-        settings.rangeMin[static_cast<std::size_t>(b)] = DeprecatedEqInt(find(("min" + std::to_string(b + 1)).c_str()), -1);
-        settings.rangeMax[static_cast<std::size_t>(b)] = DeprecatedEqInt(find(("max" + std::to_string(b + 1)).c_str()), -1);
+        settings.rangeMin[static_cast<std::size_t>(b)] =
+            DeprecatedEqInt(find(("min" + std::to_string(b + 1)).c_str()), -1);
+        settings.rangeMax[static_cast<std::size_t>(b)] =
+            DeprecatedEqInt(find(("max" + std::to_string(b + 1)).c_str()), -1);
     }
     return std::make_unique<DeprecatedParamEQ>(name, shared.mGenerator, ids, settings);
 }
@@ -205,7 +210,8 @@ float DeprecatedParamEQ::GainDb(float value)
         const float t = 18.0f * value;
         const auto i = static_cast<std::size_t>(t);
         const float u = t - static_cast<float>(i);
-        factor = (1.0f - u) * kDeprecatedEqFactors[i] + u * kDeprecatedEqFactors[std::min<std::size_t>(i + 1, 18)];
+        factor =
+            (1.0f - u) * kDeprecatedEqFactors[i] + u * kDeprecatedEqFactors[std::min<std::size_t>(i + 1, 18)];
     }
     return 20.0f * std::log10(factor);
 }
@@ -224,7 +230,8 @@ float DeprecatedParamEQ::QOf(float value)
 
 double DeprecatedParamEQ::Level(double frequency) const
 {
-    const std::complex<double> z1 = std::polar(1.0, -2.0 * juce::MathConstants<double>::pi * frequency / kDeprecatedEqRate);
+    const std::complex<double> z1 =
+        std::polar(1.0, -2.0 * juce::MathConstants<double>::pi * frequency / kDeprecatedEqRate);
     const std::complex<double> z2 = z1 * z1;
     double level = 0.0;
     for (int b = 0; b < kBandCount; ++b)
@@ -329,8 +336,8 @@ void DeprecatedParamEQ::Refresh()
     mCurvePath.startNewSubPath(static_cast<float>(mLeft), y(Level(mSettings.minFreq)));
     mFillPath.startNewSubPath(0.0f, static_cast<float>(plot / 2.0));
 
-    const double xMax =
-        std::floor(mLeft + width * std::log(static_cast<double>(mSettings.maxFreq) / mSettings.minFreq) / std::log(rho));
+    const double xMax = std::floor(
+        mLeft + width * std::log(static_cast<double>(mSettings.maxFreq) / mSettings.minFreq) / std::log(rho));
     const double span = xMax - mLeft - 0.5;
     bool flat = mGain[0] == 0.5f;
     for (int b = 1; b < kBandCount; ++b)
@@ -394,16 +401,18 @@ void DeprecatedParamEQ::Paint(juce::Graphics& g)
     const int plot = PlotHeight();
     const double width = static_cast<double>(w - mLeft - mRight);
     const double rho = Rho();
-    const double xMax =
-        std::floor(mLeft + width * std::log(static_cast<double>(mSettings.maxFreq) / mSettings.minFreq) / std::log(rho));
+    const double xMax = std::floor(
+        mLeft + width * std::log(static_cast<double>(mSettings.maxFreq) / mSettings.minFreq) / std::log(rho));
     if (mSettings.drawGrid && width > 0.0)
     {
         g.setFont(8.0f);
         const int hl = (mLeft - 2) / 2;
         for (int i = 0; i <= mSettings.freqLines; ++i)
         {
-            const double f = mSettings.minFreq * std::pow(10.0, i * (width / mSettings.freqLines) * std::log10(rho) / width);
-            const int x = static_cast<int>(std::floor(mLeft + width * std::log(f / mSettings.minFreq) / std::log(rho)));
+            const double f = mSettings.minFreq *
+                             std::pow(10.0, i * (width / mSettings.freqLines) * std::log10(rho) / width);
+            const int x =
+                static_cast<int>(std::floor(mLeft + width * std::log(f / mSettings.minFreq) / std::log(rho)));
             g.setColour(mSettings.lineColour);
             if (i == 0)
                 g.drawText(FormatLabel(mSettings.minFreq) + "Hz", x - hl, h - 8, mLeft - 2, 8,
@@ -414,7 +423,8 @@ void DeprecatedParamEQ::Paint(juce::Graphics& g)
                 g.drawLine(static_cast<float>(x), static_cast<float>(mTop), static_cast<float>(x),
                            static_cast<float>(h - mBottom));
                 g.setColour(mSettings.lineColour);
-                g.drawText(FormatLabel(f), x - 3 - hl, h - 8, mLeft - 2, 8, juce::Justification::centred, false);
+                g.drawText(FormatLabel(f), x - 3 - hl, h - 8, mLeft - 2, 8, juce::Justification::centred,
+                           false);
             }
             else
                 g.drawText(FormatLabel(mSettings.maxFreq), x - 12 - hl, h - 8, mRight + mLeft - 2, 8,
@@ -431,24 +441,28 @@ void DeprecatedParamEQ::Paint(juce::Graphics& g)
                            static_cast<float>(yk));
             }
             g.setColour(mSettings.lineColour);
-            const float label = (static_cast<float>(kDbRange) / static_cast<float>(mSettings.dbLines)) * static_cast<float>(k);
-            g.drawText(FormatLabel(label) + " db", 0, yk - 4, mLeft - 4, 8, juce::Justification::centred, false);
+            const float label = (static_cast<float>(kDbRange) / static_cast<float>(mSettings.dbLines)) *
+                                static_cast<float>(k);
+            g.drawText(FormatLabel(label) + " db", 0, yk - 4, mLeft - 4, 8, juce::Justification::centred,
+                       false);
         }
     }
     g.setColour(mSettings.lineColour);
     if (mSettings.drawGrid)
         g.drawRoundedRectangle(static_cast<float>(mLeft), static_cast<float>(mTop),
-                               static_cast<float>(xMax - mLeft - 1.5), static_cast<float>(plot - 1), 4.0f, 2.0f);
-    const float scale = mReferenceHeight > 0 ? static_cast<float>(h) / static_cast<float>(mReferenceHeight) : 1.0f;
+                               static_cast<float>(xMax - mLeft - 1.5), static_cast<float>(plot - 1), 4.0f,
+                               2.0f);
+    const float scale =
+        mReferenceHeight > 0 ? static_cast<float>(h) / static_cast<float>(mReferenceHeight) : 1.0f;
     if (mSettings.drawGlow)
-        CSingleton<VLookAndFeel>::GetInstance()->DrawGlowingPath(g, mCurvePath, mSettings.lineColour, 3.0f * scale,
-                                                                 30.0f * scale);
+        CSingleton<VLookAndFeel>::GetInstance()->DrawGlowingPath(g, mCurvePath, mSettings.lineColour,
+                                                                 3.0f * scale, 30.0f * scale);
     else
         g.strokePath(mCurvePath, juce::PathStrokeType(3.0f * scale));
     const juce::Colour fg = GetForegroundColour();
     const auto halfAlpha = static_cast<juce::uint8>(std::min(255, juce::roundToInt(fg.getAlpha() / 2.0f)));
-    juce::ColourGradient gradient(fg.withAlpha(halfAlpha), 0.0f, 0.75f * static_cast<float>(h), fg.withAlpha(halfAlpha),
-                                  0.0f, 0.25f * static_cast<float>(h), false);
+    juce::ColourGradient gradient(fg.withAlpha(halfAlpha), 0.0f, 0.75f * static_cast<float>(h),
+                                  fg.withAlpha(halfAlpha), 0.0f, 0.25f * static_cast<float>(h), false);
     gradient.addColour(0.5, fg.withAlpha(static_cast<juce::uint8>(0)));
     g.setGradientFill(gradient);
     g.fillPath(mFillPath);
@@ -460,7 +474,8 @@ void DeprecatedParamEQ::Paint(juce::Graphics& g)
         if (mOn[static_cast<std::size_t>(b)] == 0)
             continue;
         const int x = static_cast<int>(FrequencyToX(b, mFrequency[static_cast<std::size_t>(b)]));
-        const int y = static_cast<int>((1.0f - mGain[static_cast<std::size_t>(b)]) * static_cast<float>(plot)) + mTop;
+        const int y =
+            static_cast<int>((1.0f - mGain[static_cast<std::size_t>(b)]) * static_cast<float>(plot)) + mTop;
         if (image != nullptr && mReferenceHeight > 0)
         {
             const int s = h * mPinImageHeight / mReferenceHeight;
@@ -493,15 +508,17 @@ void DeprecatedParamEQ::ApplyPosition(const juce::MouseEvent& event, bool press)
     const float frequency = static_cast<float>(std::clamp(XToValue(band, event.x), 0.0, 1.0));
     if (event.mods.isCtrlDown() || event.mods.isRightButtonDown())
     {
-        const float distance = press ? 0.0f : std::nearbyint(static_cast<float>(event.getDistanceFromDragStartY()));
+        const float distance =
+            press ? 0.0f : std::nearbyint(static_cast<float>(event.getDistanceFromDragStartY()));
         const float vertical = plot > 0.0f ? std::clamp(distance / plot, -1.0f, 1.0f) : 0.0f;
         if (band == 1 || band == 2)
             SetParamValue(mIds[kDeprecatedEqQAt[k - 1]], true, std::clamp(mQAtPress - vertical, 0.0f, 1.0f));
         return;
     }
     const float vertical =
-        plot > 0.0f ? std::clamp(1.0f - (static_cast<float>(event.y) - static_cast<float>(mTop)) / plot, 0.0f, 1.0f)
-                    : 0.0f;
+        plot > 0.0f
+            ? std::clamp(1.0f - (static_cast<float>(event.y) - static_cast<float>(mTop)) / plot, 0.0f, 1.0f)
+            : 0.0f;
     SetParamValue(mIds[kDeprecatedEqFreqAt[k]], true, frequency);
     SetParamValue(mIds[kDeprecatedEqGainAt[k]], true, vertical);
 }
@@ -518,8 +535,10 @@ void DeprecatedParamEQ::mouseDown(const juce::MouseEvent& event)
     {
         if (mOn[static_cast<std::size_t>(b)] == 0)
             continue;
-        const auto dx = static_cast<float>(FrequencyToX(b, mFrequency[static_cast<std::size_t>(b)])) - static_cast<float>(event.x);
-        const float dy = static_cast<float>(mTop) + (1.0f - mGain[static_cast<std::size_t>(b)]) * plot - static_cast<float>(event.y);
+        const auto dx = static_cast<float>(FrequencyToX(b, mFrequency[static_cast<std::size_t>(b)])) -
+                        static_cast<float>(event.x);
+        const float dy = static_cast<float>(mTop) + (1.0f - mGain[static_cast<std::size_t>(b)]) * plot -
+                         static_cast<float>(event.y);
         const float d2 = dx * dx + dy * dy;
         if (d2 < best)
         {
