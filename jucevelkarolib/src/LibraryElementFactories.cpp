@@ -17,6 +17,7 @@
 #include "jucevelkarolib/src/Preset/PresetMultiLoaderComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
+#include "jucevelkarolib/src/actions/LocalPresetManager.h"
 #include "jucevelkarolib/src/actions/TabbedGroup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
@@ -83,6 +84,8 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
 constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     // Grouping actions (jucevelkarolib/src/actions/).
     &RegisterTabbedGroupActionFactories,
+    // Local presets.
+    &Velkaro::JuceVelkaroLib::RegisterLocalPresetActionFactories,
 });
 
 } // namespace

@@ -107,6 +107,8 @@ public:
     virtual bool AllowsDoubleClickReset() { return true; }
     // The descriptor's "resetable" flag: a reset gesture may set the default.
     virtual bool IsResetable() { return true; }
+    // The parameter belongs in a saved group of values (local presets).
+    virtual bool IsSavable() { return true; }
 
 protected:
     static const std::string& EmptyText()

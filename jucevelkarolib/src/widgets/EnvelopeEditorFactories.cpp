@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/widgets/EightPositionsKeyboard.h"
 #include "jucevelkarolib/src/widgets/Histogram.h"
 #include "jucevelkarolib/src/widgets/HoverableSlider.h"
+#include "jucevelkarolib/src/widgets/LocalPresetComboboxBrowser.h"
 #include "jucevelkarolib/src/widgets/LoopableMultipointEnvelopEditor.h"
 #include "jucevelkarolib/src/widgets/MultiBandEQ.h"
 #include "jucevelkarolib/src/widgets/ParamLabel.h"
@@ -45,6 +46,7 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("vocalfilter", &VocalFilterComponentXY::Create);
     registry.Add("xyparameterpin", &XYParameterPin::Create);
     registry.Add("step-sequencer", &StepSequencer::Create);
+    RegisterLocalPresetBrowserComponentFactories(registry);
     registry.Add("filterscreen_comb", &CombFilterScreen::Create);
     registry.Add("filterscreen_multimode", &MultiModeBiquadScreen::Create);
     registry.Add(std::string(DeclarativeUI::UIBuilder::kLegacyElementPrefix) + "velocitycurveeditor",

@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/widgets/KeyboardScopeListFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/ConfirmationButton.h"
 #include "jucevelkarolib/src/widgets/CopyIcon.h"
 #include "jucevelkarolib/src/widgets/FeedbackTracer.h"
@@ -11,12 +12,15 @@
 #include "jucevelkarolib/src/widgets/HighlightOverlay.h"
 #include "jucevelkarolib/src/widgets/KeyboardSelector.h"
 #include "jucevelkarolib/src/widgets/LiveClock.h"
+#include "jucevelkarolib/src/widgets/MsegPresetBrowser.h"
 #include "jucevelkarolib/src/widgets/PianoRoll.h"
 #include "jucevelkarolib/src/widgets/Shadower.h"
 #include "jucevelkarolib/src/widgets/StackableCableInput.h"
 #include "jucevelkarolib/src/widgets/StackableCableOutput.h"
 #include "jucevelkarolib/src/widgets/SyncedTimeRuler.h"
 #include "jucevelkarolib/src/widgets/VuMeterPeakDisplay.h"
+#include "jucevelkarolib/src/widgets/deprecated/BrowsableVelocityEditor.h"
+#include "jucevelkarolib/src/widgets/deprecated/DeprecatedParamEQ.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -34,6 +38,10 @@ void RegisterKeyboardScopeListComponentFactories(DeclarativeUI::ComponentFactory
     registry.Add("keyboardselector", &KeyboardSelector::Create);
     registry.Add("liveclock", &LiveClock::Create);
     registry.Add("pianoroll", &PianoRoll::Create);
+    registry.Add("msegpresetbrowser", &MsegPresetBrowser::Create);
+    registry.Add("browsablevelocityeditor", &BrowsableVelocityEditor::Create);
+    registry.Add(std::string(DeclarativeUI::UIBuilder::kLegacyElementPrefix) + "param-eq",
+                 &DeprecatedParamEQ::Create);
     registry.Add("shadower", &Shadower::Create);
     registry.Add("stackable_cableinput", &StackableCableInput::Create);
     registry.Add("stackable_cableoutput", &StackableCableOutput::Create);

@@ -197,4 +197,72 @@ TEST_F(DeprecatedVelocityEditorTest, IndicatorMarkersFadeOverTwentyTicks)
     EXPECT_EQ(image.getPixelAt(121, 139).getAlpha(), 0);
 }
 
+TEST_F(DeprecatedVelocityEditorTest, AMouseDragMovesThePointByTheDragDistance)
+{
+    DeprecatedVelocityCurveEditor* editor = BuildLegacy();
+    ASSERT_NE(editor, nullptr) << mLastError;
+    editor->mouseDown(MouseAt(*editor, 120.0f, 70.0f));
+    auto& point = editor->GetPoint(1);
+    ASSERT_EQ(point.getPosition(), juce::Point<int>(100, 50));
+    point.mouseDown(MouseAt(point, 5.0f, 5.0f));
+    EXPECT_TRUE(point.IsPressed());
+    // Dragged 30 right and 20 up from the press.
+    point.mouseDrag(MouseAt(point, 35.0f, -15.0f, juce::ModifierKeys::leftButtonModifier, 1, {5.0f, 5.0f}));
+    EXPECT_EQ(point.getPosition(), juce::Point<int>(130, 30));
+    EXPECT_FLOAT_EQ(mTable.parameters[1131].value, 0.65f);
+    EXPECT_FLOAT_EQ(mTable.parameters[1132].value, 0.7f);
+    // Far beyond its neighbour it stops at the neighbour's x.
+    point.mouseDrag(MouseAt(point, 500.0f, 5.0f, juce::ModifierKeys::leftButtonModifier, 1, {5.0f, 5.0f}));
+    EXPECT_EQ(point.getPosition().x, 200);
+    point.mouseUp(MouseAt(point, 500.0f, 5.0f));
+    EXPECT_FALSE(point.IsPressed());
+}
+
+TEST_F(DeprecatedVelocityEditorTest, GapsStopEachSegmentShortOfThePoints)
+{
+    DeprecatedVelocityCurveEditor* editor = BuildLegacy(R"(gap-size="5")");
+    ASSERT_NE(editor, nullptr) << mLastError;
+    // Centres (20, 120) and (220, 20), 223.6 apart: 5 pixels in from each.
+    std::vector<juce::Point<float>> ends;
+    int subPaths = 0;
+    for (juce::Path::Iterator it(editor->GetCurvePath()); it.next();)
+    {
+        if (it.elementType == juce::Path::Iterator::startNewSubPath)
+            ++subPaths;
+        ends.emplace_back(it.x1, it.y1);
+    }
+    EXPECT_EQ(subPaths, 1);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0], juce::Point<float>(24.0f, 117.0f));
+    EXPECT_EQ(ends[1], juce::Point<float>(215.0f, 22.0f));
+
+    editor->mouseDown(MouseAt(*editor, 120.0f, 70.0f));
+    subPaths = 0;
+    for (juce::Path::Iterator it(editor->GetCurvePath()); it.next();)
+        subPaths += it.elementType == juce::Path::Iterator::startNewSubPath ? 1 : 0;
+    EXPECT_EQ(subPaths, 2) << "one segment per pair of neighbours";
+}
+
+TEST_F(DeprecatedVelocityEditorTest, ThePointImageWidthSetsThePointSize)
+{
+    juce::Image dot(juce::Image::ARGB, 20, 20, true);
+    dot.clear(dot.getBounds(), juce::Colour(0xFF00FF00));
+    const juce::File file((mResources / "gui" / "dot.png").string());
+    file.getParentDirectory().createDirectory();
+    {
+        juce::FileOutputStream stream(file);
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(dot, stream));
+    }
+    // The legacy build searches the instrument's own folders: the image is
+    // named by its whole path.
+    DeprecatedVelocityCurveEditor* editor =
+        BuildLegacy("bg-image=\"" + file.getFullPathName().toStdString() + "\"");
+    ASSERT_NE(editor, nullptr) << mLastError;
+    EXPECT_EQ(editor->PointSize(), 20);
+    EXPECT_EQ(editor->GetPoint(1).getBounds(), juce::Rectangle<int>(220, 0, 20, 20));
+    editor->setSize(480, 280);
+    EXPECT_EQ(editor->PointSize(), 40) << "the points grow with the editor";
+    EXPECT_EQ(editor->GetPoint(1).getWidth(), 40);
+}
+
 } // namespace

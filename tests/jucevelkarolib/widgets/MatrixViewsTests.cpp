@@ -143,6 +143,18 @@ TEST_F(MatrixViewsTest, TheHighlightFollowsThePointerOverItsRows)
     EXPECT_FALSE(highlight->IsMouseInside());
 }
 
+TEST_F(MatrixViewsTest, ARowIsHoveredOnlyByThePointerItself)
+{
+    ASSERT_NE(BuildMatrix(), nullptr);
+    auto* row = Widget<MatrixLine>("r0");
+    ASSERT_NE(row, nullptr);
+    row->SetForcedHover(true);
+    EXPECT_FALSE(row->IsHovered()) << "a row ignores the forced hover of other widgets";
+    SmartComponent plain("plain");
+    plain.SetForcedHover(true);
+    EXPECT_TRUE(plain.IsHovered());
+}
+
 TEST_F(MatrixViewsTest, TooFewColumnsOrAMissingPictureAreRefused)
 {
     struct Case

@@ -255,8 +255,24 @@ void DeprecatedBasicCurveEditor::mouseDown(const juce::MouseEvent& event)
         return;
     AddPoint((static_cast<float>(event.x) - w0 * 0.5f) / spanX,
              (static_cast<float>(event.y) - w0 * 0.5f) / spanY);
+    mModified = true;
     ConstrainAllPoints();
     RebuildPaths();
+}
+
+void DeprecatedBasicCurveEditor::RemoveAllPoints()
+{
+    while (!mPoints.empty())
+    {
+        removeChildComponent(mPoints.back().get());
+        mPoints.pop_back();
+    }
+}
+
+void DeprecatedBasicCurveEditor::CurveChanged()
+{
+    RebuildPaths();
+    repaint();
 }
 
 void DeprecatedBasicCurveEditor::PointPressed(int index, const juce::MouseEvent& event)

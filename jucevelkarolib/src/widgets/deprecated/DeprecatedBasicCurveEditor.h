@@ -63,6 +63,15 @@ public:
     const juce::Path& GetCurvePath() const noexcept { return mCurvePath; }
     const juce::Path& GetFillPath() const noexcept { return mFillPath; }
     int GetMaxPointCount() const noexcept { return mMaxPointCount; }
+    // Set when the user adds a point with the mouse; a browser that loaded
+    // a stored curve clears it.
+    bool IsModified() const noexcept { return mModified; }
+    void SetModified(bool modified) noexcept { mModified = modified; }
+    // Removes every point component, leaving the curve empty until points
+    // are added again.
+    void RemoveAllPoints();
+    // The curve through the points' centres again, repainted.
+    virtual void CurveChanged();
 
 protected:
     void ConstrainAllPoints();
@@ -79,6 +88,7 @@ private:
     int mGapSize;
     std::deque<std::unique_ptr<DeprecatedBasicPoint>> mPoints;
     int mMaxPointCount = 32;
+    bool mModified = false;
 };
 
 } // namespace Velkaro::JuceVelkaroLib
