@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/Preset/PresetMultiLoaderComponent.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
+#include "jucevelkarolib/src/actions/ComponentFlasher.h"
 #include "jucevelkarolib/src/actions/TabbedGroup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
@@ -79,6 +80,8 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
 constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     // Grouping actions (jucevelkarolib/src/actions/).
     &RegisterTabbedGroupActionFactories,
+    // View behaviour (jucevelkarolib/src/actions/).
+    &Velkaro::JuceVelkaroLib::RegisterComponentFlasherActionFactory,
 });
 
 } // namespace
