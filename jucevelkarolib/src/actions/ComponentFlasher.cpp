@@ -50,7 +50,8 @@ ComponentFlasher::ComponentFlasher(const std::string& name, const ComponentFlash
 {
     RegisterSlot<void()>("FinishFlash", DeclarativeUI::e_void_void, [this] { FinishFlash(); });
     RegisterSlot<void()>("FlashComponents", DeclarativeUI::e_void_void, [this] { FlashComponents(); });
-    RegisterSlot<void(int)>("FlashComponentsInt", DeclarativeUI::e_void_int, [this](int) { FlashComponents(); });
+    RegisterSlot<void(int)>("FlashComponentsInt", DeclarativeUI::e_void_int,
+                            [this](int) { FlashComponents(); });
 }
 
 ComponentFlasher::~ComponentFlasher()
@@ -250,8 +251,9 @@ void ComponentFlasher::timerCallback()
             entry.mActive = false;
             continue;
         }
-        entry.mCurrentColour = FlasherBlend(entry.mOriginalColour, entry.mColour,
-                                            entry.mAlpha * (1.0f / static_cast<float>(n)) * static_cast<float>(mStep));
+        entry.mCurrentColour =
+            FlasherBlend(entry.mOriginalColour, entry.mColour,
+                         entry.mAlpha * (1.0f / static_cast<float>(n)) * static_cast<float>(mStep));
         SetColourOf(*component, entry.mType, entry.mCurrentColour);
         if (!mFadingIn && mStep == 0)
             entry.mActive = false;

@@ -76,8 +76,8 @@ public:
     ComponentFlasher(const std::string& name, const ComponentFlasherAttributes& attributes);
     ~ComponentFlasher() override;
 
-    static std::unique_ptr<DeclarativeUI::ISmartComponentListener> Create(const Node* node, const std::string& name,
-                                                                          DeclarativeUI::SShared& shared);
+    static std::unique_ptr<DeclarativeUI::ISmartComponentListener>
+    Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared);
 
     // Transparent white stands for no colour of the component's own: the
     // flasher's default colour and strength are used.
@@ -91,7 +91,10 @@ public:
     void ComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
     void timerCallback() override;
 
-    const std::map<DeclarativeUI::SmartComponent*, FlashEntry>& GetEntries() const noexcept { return mEntries; }
+    const std::map<DeclarativeUI::SmartComponent*, FlashEntry>& GetEntries() const noexcept
+    {
+        return mEntries;
+    }
     static juce::Colour ColourOf(const DeclarativeUI::SmartComponent& component, FlashType type);
 
 private:

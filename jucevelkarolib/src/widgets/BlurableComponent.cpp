@@ -41,10 +41,10 @@ void BlurableComponent::SetBlur(int mode, float size)
     if (mode != kOff && mMode == kOff)
     {
         mTextureLoaded = false;
-        mSavedAcceptsClicks = getInterceptsMouseClicks();
-        bool children = true;
         bool self = true;
+        bool children = true;
         getInterceptsMouseClicks(self, children);
+        mSavedAcceptsClicks = self;
         mSavedChildrenClickable = children;
         setInterceptsMouseClicks(false, false);
         mSnapshotPending = true;
@@ -119,8 +119,7 @@ void BlurableComponent::DrawOpenGL()
         SetBlurUniforms(*context, "width", static_cast<float>(w), 0.5f * mSize + 1.0f);
         const int pass = OpenGLGraphicalUtility::RenderToFrameBuffer(
             mPass.get(), juce::Colour(0u),
-            [&] { OpenGLGraphicalUtility::DrawTexturedQuad(source, area, false, false); },
-            area.toFloat());
+            [&] { OpenGLGraphicalUtility::DrawTexturedQuad(source, area, false, false); }, area.toFloat());
         if (mPass != nullptr && mPass->isValid())
             mPass->releaseAsRenderingTarget();
         if (!context->viewportStack.empty())
@@ -133,7 +132,8 @@ void BlurableComponent::DrawOpenGL()
     }
     const bool vertical = mMode == kVertical || mMode == kBoth;
     context->UseShader(vertical ? kBlurY : kBlurX);
-    SetBlurUniforms(*context, vertical ? "height" : "width", static_cast<float>(vertical ? h : w), mSize + 1.0f);
+    SetBlurUniforms(*context, vertical ? "height" : "width", static_cast<float>(vertical ? h : w),
+                    mSize + 1.0f);
     OpenGLGraphicalUtility::DrawTexturedQuad(source, area, false, false);
     context->UseShader(0);
 }

@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/widgets/ModulableButton.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "basictools/Exception.h"
@@ -18,8 +19,8 @@ namespace
 void LogModulableButtonFailure(const char* where, const std::string& name, const std::exception& error)
 {
     CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, where), name, " : ",
-                                         error.what());
+                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, where), name,
+                                         " : ", error.what());
 }
 
 } // namespace
@@ -46,16 +47,16 @@ ModulableButton::Create(const Node* node, const std::string& name, DeclarativeUI
                         {kSource});
     const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
     auto button = std::make_unique<ModulableButton>(name, toggle.mIsToggle, shared.mGenerator, ids);
-    const auto discreteWith = [&](std::uint32_t id, int count)
+    const auto discreteWith = [&](std::size_t index, int count)
     {
-        DeclarativeUI::IParameterController* controller = button->GetParameterController(id);
+        DeclarativeUI::IParameterController* controller = button->BoundController(index);
         return controller != nullptr && controller->IsDiscrete() && controller->GetItemCount() == count;
     };
-    if (!discreteWith(ids[1], 2))
+    if (!discreteWith(1, 2))
         ThrowCException("ModulableButton: Mod Amount must be a On/Off parameter.", {kSource});
     if (ids.size() >= 3)
     {
-        if (!discreteWith(ids[2], 4))
+        if (!discreteWith(2, 4))
             ThrowCException("ModulableButton: Feedback param must have 4 discrete values: Off, Not Assigned "
                             "Off, Note Assigned On, and On.",
                             {kSource});
@@ -64,11 +65,12 @@ ModulableButton::Create(const Node* node, const std::string& name, DeclarativeUI
     button->Init(node, name, shared, toggle, parameters);
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
-    button->mModulationColour = VColour::GetColourAttribute("mod-color", node, style,
-                                                            juce::Colour(kDefaultModulationArgb), shared);
+    button->mModulationColour =
+        VColour::GetColourAttribute("mod-color", node, style, juce::Colour(kDefaultModulationArgb), shared);
     for (const char* image : {"img-assigned-on", "img-assigned-off"})
     {
-        const std::string path = UIBuilderUtils::GetAttributeString(image, node, style, shared.mTextConstants, "");
+        const std::string path =
+            UIBuilderUtils::GetAttributeString(image, node, style, shared.mTextConstants, "");
         if (!path.empty())
             button->AddImage(image, path, true);
     }
@@ -77,9 +79,15 @@ ModulableButton::Create(const Node* node, const std::string& name, DeclarativeUI
     return button;
 }
 
+DeclarativeUI::IParameterController* ModulableButton::BoundController(std::size_t index) const
+{
+    return index < GetBindingCount() ? GetBinding(index).controller.get() : nullptr;
+}
+
 bool ModulableButton::ModulationOn()
 {
-    return GetParamValue(ModulationId()) > 0.0f;
+    DeclarativeUI::IParameterController* controller = BoundController(1);
+    return controller != nullptr && controller->GetValue() > 0.0f;
 }
 
 void ModulableButton::ApplyEnabledRule()
@@ -119,7 +127,7 @@ void ModulableButton::OnParamValueChanged(std::uint32_t paramId)
         }
         if (mHasFeedback && GetBindingCount() >= 3 && paramId == GetParamIdFromIdx(2))
         {
-            const int state = GetParameterController(paramId)->GetItemIndex();
+            const int state = BoundController(2)->GetItemIndex();
             if (state == mFeedbackState)
                 return;
             mFeedbackState = state;
@@ -137,7 +145,21 @@ void ModulableButton::OnParamValueChanged(std::uint32_t paramId)
 
 void ModulableButton::ToggleModulation()
 {
-    SetParamValue(ModulationId(), true, ModulationOn() ? 0.0f : 1.0f);
+    if (DeclarativeUI::IParameterController* controller = BoundController(1))
+        controller->SetValue(true, ModulationOn() ? 0.0f : 1.0f);
+}
+
+void ModulableButton::UpdateParameterFromState()
+{
+    DeclarativeUI::IParameterController* controller = BoundController(0);
+    if (controller == nullptr || IsMidiOnly())
+        return;
+    const float target = (GetToggleState() != IsInverted()) ? GetOnValue() : GetOffValue();
+    if (ClampedValue() == target)
+        return;
+    controller->BeginEdit();
+    controller->SetValue(true, target);
+    controller->EndEdit();
 }
 
 void ModulableButton::mouseDown(const juce::MouseEvent& event)
@@ -238,7 +260,7 @@ void ModulableButton::CollectParamSnapshot(std::vector<ParamTooltipEntry>& entri
     {
         ParamTooltipEntry entry;
         entry.paramId = ModulationId();
-        entry.title = GetParamDisplayName(entry.paramId);
+        entry.title = BoundController(1)->GetDisplayName();
         entry.kind = DefaultTooltipKind.load();
         entry.text = ModulationOn() ? "On" : "Off";
         entries.push_back(std::move(entry));

@@ -25,7 +25,8 @@ public:
     static constexpr const char* kSource = "jucevelkarolib/src/widgets/ModulableButton";
     static constexpr std::uint32_t kDefaultModulationArgb = 0xFFE88723u;
 
-    ModulableButton(const std::string& name, bool toggle, DeclarativeUI::IParameterControllerGenerator* generator,
+    ModulableButton(const std::string& name, bool toggle,
+                    DeclarativeUI::IParameterControllerGenerator* generator,
                     const std::vector<std::uint32_t>& paramIds);
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
@@ -40,6 +41,9 @@ public:
     void SetModulationAssigned(bool on) override { SetModulationState(on ? 1 : 0); }
 
     void SetModulationState(int state);
+    // Only the on/off parameter follows the state; the others belong to the
+    // modulation and to the engine.
+    void UpdateParameterFromState() override;
     void OnParameterChanged(std::uint32_t paramId) override;
     virtual void OnParamValueChanged(std::uint32_t paramId);
     void mouseDown(const juce::MouseEvent& event) override;
@@ -53,6 +57,9 @@ public:
     juce::Colour GetModulationColour() const noexcept { return mModulationColour; }
 
 private:
+    // The controller of a binding by position (the plain look-up by id
+    // answers the current binding's).
+    DeclarativeUI::IParameterController* BoundController(std::size_t index) const;
     std::uint32_t ModulationId() const { return GetParamIdFromIdx(1); }
     bool ModulationOn();
     void ToggleModulation();

@@ -129,7 +129,8 @@ std::vector<OpenGLSlider::Ring> OpenGLSlider::BuildRings(bool& outline)
     };
     const auto valueArc = [&](float from, float to)
     {
-        rings.push_back({c, 0.29296875f * w, 0.3203125f * w, from, to, 40, body, accent.interpolatedWith(body, 0.7f)});
+        rings.push_back(
+            {c, 0.29296875f * w, 0.3203125f * w, from, to, 40, body, accent.interpolatedWith(body, 0.7f)});
         rings.push_back({c, 0.3203125f * w, 0.3671875f * w, from, to, 40, accent, accent});
     };
     if (!mBipolar)
@@ -146,8 +147,9 @@ std::vector<OpenGLSlider::Ring> OpenGLSlider::BuildRings(bool& outline)
     rings.push_back({c, 0.25390625f * w, 0.3671875f * w, theta - kKnobPointerHalfWidth * v,
                      theta + kKnobPointerHalfWidth * (1.0f - v), 2, accent, accent});
     // A ring whose start is not before its end draws nothing.
-    rings.erase(std::remove_if(rings.begin(), rings.end(), [](const Ring& r) { return r.startAngle >= r.endAngle; }),
-                rings.end());
+    rings.erase(
+        std::remove_if(rings.begin(), rings.end(), [](const Ring& r) { return r.startAngle >= r.endAngle; }),
+        rings.end());
     return rings;
 }
 

@@ -43,7 +43,8 @@ public:
     };
 
     OpenGLSlider(const std::string& name, const ISliderAttribute& attributes,
-                 DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& paramIds);
+                 DeclarativeUI::IParameterControllerGenerator* generator,
+                 const std::vector<std::uint32_t>& paramIds);
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
                                                                  DeclarativeUI::SShared& shared);

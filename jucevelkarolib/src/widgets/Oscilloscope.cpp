@@ -65,8 +65,7 @@ std::vector<std::uint32_t> ReadScopeIds(const rapidxml::xml_node<char>* node, co
     if (ids.empty() && parameters.currentParamId >= 0)
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
     if (ids.size() < 2)
-        ThrowCException("[Oscilloscope] " + name +
-                            ": needs a stream parameter and a frequencies parameter.",
+        ThrowCException("[Oscilloscope] " + name + ": needs a stream parameter and a frequencies parameter.",
                         {Oscilloscope::kSource});
     return ids;
 }
@@ -82,7 +81,8 @@ Oscilloscope::Oscilloscope(const std::string& name, DeclarativeUI::IParameterCon
     if (GetDisabledTextColour().getARGB() == kUnsetColourArgb)
         SetDisabledTextColour(juce::Colour(0xFFAAAAAAu));
     SetTextColour(GetEnabledTextColour());
-    DeclarativeUI::IParameterController* frequencies = GetParameterController(mFrequenciesId);
+    DeclarativeUI::IParameterController* frequencies =
+        GetBindingCount() > 1 ? GetBinding(1).controller.get() : nullptr;
     if (frequencies == nullptr || !frequencies->IsData())
         ThrowCException("[Oscilloscope] Paremeter used for frequencies data is not a data.", {kSource});
     mFrequencies.assign(frequencies->GetData().size() / sizeof(float), 0.0f);
@@ -170,10 +170,10 @@ void Oscilloscope::ApplyDisplayPeriod()
 {
     float period = mDisplayPeriod;
     if (ComputeDisplayPeriod(mFrequencies, period))
-    {
         mDisplayPeriod = period;
-        mPeriodSamples = static_cast<int>(std::floor(period * mSampleRate));
-    }
+    // Also without notes: a new rate keeps the period in seconds, not in
+    // samples, so the period shown is the period drawn.
+    mPeriodSamples = static_cast<int>(std::floor(mDisplayPeriod * mSampleRate));
     mMaxHistory = 2 * mPeriodSamples + 4;
     mSearchStart = 0;
 }
@@ -185,7 +185,10 @@ void Oscilloscope::OnParamValueChanged(std::uint32_t paramId)
         if (paramId == mStreamId)
         {
             stopTimer();
-            const auto data = GetParameterController(paramId)->GetData();
+            DeclarativeUI::IParameterController* controller = GetBinding(0).controller.get();
+            if (controller == nullptr)
+                return;
+            const auto data = controller->GetData();
             WrapperLib::IFeedbackStream* stream = nullptr;
             if (data.size() >= sizeof stream)
                 std::memcpy(&stream, data.data(), sizeof stream);
@@ -205,7 +208,7 @@ void Oscilloscope::OnParamValueChanged(std::uint32_t paramId)
         }
         else if (paramId == mFrequenciesId)
         {
-            const auto data = GetParameterController(paramId)->GetData();
+            const auto data = GetBinding(1).controller->GetData();
             const std::size_t n = std::min(mFrequencies.size(), data.size() / sizeof(float));
             if (n > 0)
                 std::memcpy(mFrequencies.data(), data.data(), n * sizeof(float));
@@ -270,10 +273,9 @@ bool Oscilloscope::FindTrigger()
             break;
         }
     }
-    mTriggerPosition =
-        crossing ? static_cast<float>(found) +
-                       std::fabs(level - mHistory[found]) / (mHistory[found + 1] - mHistory[found])
-                 : 0.0f;
+    mTriggerPosition = crossing ? static_cast<float>(found) + std::fabs(level - mHistory[found]) /
+                                                                  (mHistory[found + 1] - mHistory[found])
+                                : 0.0f;
     return static_cast<double>(mTriggerPosition) + mPeriodSamples <= static_cast<double>(size);
 }
 
@@ -304,7 +306,8 @@ void Oscilloscope::Tick()
         {
             mLastRead = now;
             const double owed = std::trunc(static_cast<double>(elapsed) * 1e-9 * mSampleRate);
-            mNewSamples = static_cast<int>(std::min(owed, static_cast<double>(std::numeric_limits<int>::max())));
+            mNewSamples =
+                static_cast<int>(std::min(owed, static_cast<double>(std::numeric_limits<int>::max())));
         }
         if (mNewSamples >= 0)
         {
@@ -334,8 +337,8 @@ void Oscilloscope::Tick()
     {
         const auto fresh = static_cast<std::uint64_t>(mNewSamples);
         const std::uint64_t whole = ((fresh + period - 1) / period) * period;
-        mSearchStart = static_cast<std::uint64_t>(
-                           std::floor(static_cast<double>(whole) + mTriggerPosition - static_cast<double>(fresh))) %
+        mSearchStart = static_cast<std::uint64_t>(std::floor(static_cast<double>(whole) + mTriggerPosition -
+                                                             static_cast<double>(fresh))) %
                        period;
     }
     else
@@ -403,7 +406,8 @@ OpenGLOscilloscope::OpenGLOscilloscope(const std::string& name,
 std::unique_ptr<DeclarativeUI::SmartComponent>
 OpenGLOscilloscope::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
-    auto scope = std::make_unique<OpenGLOscilloscope>(name, shared.mGenerator, ReadScopeIds(node, name, shared));
+    auto scope =
+        std::make_unique<OpenGLOscilloscope>(name, shared.mGenerator, ReadScopeIds(node, name, shared));
     ReadScopeZoom(node, *scope);
     return scope;
 }
@@ -441,8 +445,8 @@ std::vector<OpenGLOscilloscope::Strip> OpenGLOscilloscope::BuildStrips(float sca
         centre.emplace_back(x, y);
         haloUp.emplace_back(x, y + 0.1f * half);
         haloDown.emplace_back(x, y - 0.1f * half);
-        const float a = (display[static_cast<std::size_t>(i + 1)] - display[static_cast<std::size_t>(i)]) *
-                        zoom * half;
+        const float a =
+            (display[static_cast<std::size_t>(i + 1)] - display[static_cast<std::size_t>(i)]) * zoom * half;
         const float b = g / std::sqrt(1.0f + a * a);
         edgeUp.emplace_back(x - a * b, y + b);
         edgeDown.emplace_back(x + a * b, y - b);
@@ -469,9 +473,9 @@ std::vector<OpenGLOscilloscope::Strip> OpenGLOscilloscope::BuildStrips(float sca
         middle.emplace_back(x, (mn + mx) / 2.0f);
     }
     std::vector<Strip> strips{
-        {upper, middle, 0x0046FFC6u, 0x1446FFC6u},     {lower, middle, 0x0046FFC6u, 0x1446FFC6u},
-        {haloUp, centre, 0x0046FFC6u, 0x3346FFC6u},    {haloDown, centre, 0x0046FFC6u, 0x3346FFC6u},
-        {edgeUp, centre, 0x0C46FFC6u, 0xFF46FFC6u},    {edgeDown, centre, 0x0C46FFC6u, 0xFF46FFC6u},
+        {upper, middle, 0x0046FFC6u, 0x1446FFC6u},  {lower, middle, 0x0046FFC6u, 0x1446FFC6u},
+        {haloUp, centre, 0x0046FFC6u, 0x3346FFC6u}, {haloDown, centre, 0x0046FFC6u, 0x3346FFC6u},
+        {edgeUp, centre, 0x0C46FFC6u, 0xFF46FFC6u}, {edgeDown, centre, 0x0C46FFC6u, 0xFF46FFC6u},
     };
     strips.erase(std::remove_if(strips.begin(), strips.end(),
                                 [](const Strip& s) { return s.a.size() != s.b.size() || s.a.size() < 2; }),

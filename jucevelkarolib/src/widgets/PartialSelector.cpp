@@ -31,14 +31,16 @@ constexpr std::uint32_t kPartialUnsetArgb = 0x00FFFFFFu;
 
 } // namespace
 
-PartialSelector::PartialSelector(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+PartialSelector::PartialSelector(const std::string& name,
+                                 DeclarativeUI::IParameterControllerGenerator* generator,
                                  const std::vector<std::uint32_t>& paramIds, int partials, bool usesAlphas)
-    : SCList(name, false), IViewControlled(generator, paramIds, this), mIds(paramIds), mUsesAlphas(usesAlphas),
-      mPartials(partials), mGroupB(static_cast<std::size_t>(partials) + 1),
+    : SCList(name, false), IViewControlled(generator, paramIds, this), mIds(paramIds),
+      mUsesAlphas(usesAlphas), mPartials(partials), mGroupB(static_cast<std::size_t>(partials) + 1),
       mGroupC(2 * static_cast<std::size_t>(partials) + 1)
 {
     RegisterSlot<void(const std::string&, int)>("PartialSelect_LastActive", DeclarativeUI::e_void_string_int,
-                                         [this](const std::string&, int index) { SetActivePartial(index); });
+                                                [this](const std::string&, int index)
+                                                { SetActivePartial(index); });
     RegisterSlot<void(int, int)>("PartialSelect_UpdateItemStatus", DeclarativeUI::e_void_int_int,
                                  [this](int index, int) { UpdateItemStatus(index); });
     RegisterSlot<void()>("PartialSelect_SendAllStatus", DeclarativeUI::e_void_void,
@@ -47,7 +49,8 @@ PartialSelector::PartialSelector(const std::string& name, DeclarativeUI::IParame
                              for (int i = 0; i < mPartials; ++i)
                                  UpdateItemStatus(i);
                          });
-    RegisterSlot<void(int)>("PartialSelect_Blink", DeclarativeUI::e_void_int, [this](int index) { Blink(index); });
+    RegisterSlot<void(int)>("PartialSelect_Blink", DeclarativeUI::e_void_int,
+                            [this](int index) { Blink(index); });
     RegisterSlot<void()>("PartialSelect_BlinkActive", DeclarativeUI::e_void_void, [this] { BlinkActive(); });
     RegisterSignal("PartialSelect_ItemStatus", DeclarativeUI::e_void_int_int, &mItemStatusSignal);
     RegisterSignal("PartialSelect_LastActiveSignal", DeclarativeUI::e_void_int, &mLastActiveSignal);
@@ -77,7 +80,8 @@ std::unique_ptr<SmartComponent> PartialSelector::Create(const Node* node, const 
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const std::string element(node->name(), node->name_size());
-    const auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const auto find = [&](const char* attribute)
+    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
     const bool images = find("partial-img-path") != nullptr;
     int partials = kMaxPartials;
     if (const auto* a = find("nb-partial"))
@@ -173,16 +177,20 @@ void PartialSelector::InitAfterAllGUILoaded(juce::Component* rootView)
         UpdateItemStatus(i);
 }
 
+DeclarativeUI::IParameterController* PartialSelector::BoundController(std::size_t position) const
+{
+    return position < GetBindingCount() ? GetBinding(position).controller.get() : nullptr;
+}
+
 float PartialSelector::ValueAt(std::size_t position)
 {
-    if (position >= mIds.size())
-        return 0.0f;
-    return GetParamValue(mIds[position]);
+    DeclarativeUI::IParameterController* controller = BoundController(position);
+    return controller == nullptr ? 0.0f : controller->GetValue();
 }
 
 int PartialSelector::ActiveIndex()
 {
-    DeclarativeUI::IParameterController* controller = GetParameterController(mIds.front());
+    DeclarativeUI::IParameterController* controller = BoundController(0);
     return controller == nullptr ? 0 : controller->GetItemIndex();
 }
 
@@ -226,7 +234,7 @@ void PartialSelector::SetActivePartial(int index)
     if (index < 0 || index >= mPartials)
         return;
     mLastActiveSignal(index);
-    DeclarativeUI::IParameterController* active = GetParameterController(mIds.front());
+    DeclarativeUI::IParameterController* active = BoundController(0);
     if (active == nullptr)
         return;
     const int values = active->GetItemCount();
@@ -235,16 +243,17 @@ void PartialSelector::SetActivePartial(int index)
     std::vector<DeclarativeUI::IParameterController*> edited{active};
     const int selections = std::min(mPartials, static_cast<int>(mIds.size()) - 1);
     for (int i = 0; i < selections; ++i)
-        if (auto* controller = GetParameterController(mIds[static_cast<std::size_t>(i) + 1]))
+        if (auto* controller = BoundController(static_cast<std::size_t>(i) + 1))
             edited.push_back(controller);
     for (auto* controller : edited)
         controller->BeginEdit();
-    SetParamValue(mIds.front(), true,
-                  values <= 1 ? 0.0f : static_cast<float>(index + 1) / static_cast<float>(values - 1));
+    active->SetValue(true,
+                     values <= 1 ? 0.0f : static_cast<float>(index + 1) / static_cast<float>(values - 1));
     const auto& selected = GetSelectedIndices();
     for (int i = 0; i < selections; ++i)
-        SetParamValue(mIds[static_cast<std::size_t>(i) + 1], true,
-                      std::find(selected.begin(), selected.end(), i) != selected.end() ? 1.0f : 0.0f);
+        if (auto* controller = BoundController(static_cast<std::size_t>(i) + 1))
+            controller->SetValue(
+                true, std::find(selected.begin(), selected.end(), i) != selected.end() ? 1.0f : 0.0f);
     for (auto* controller : edited)
         controller->EndEdit();
 }
@@ -371,7 +380,8 @@ void PartialSelector::timerCallback()
                 mFlasher->FlashComponent(item);
             if (mUsesImages)
                 item->AddImage("bg-image",
-                               ImagePath(i, counter % (2 * period) != 0 ? mActiveSuffix : mDisabledSuffix), true);
+                               ImagePath(i, counter % (2 * period) != 0 ? mActiveSuffix : mDisabledSuffix),
+                               true);
             item->repaint();
         }
         counter -= period;

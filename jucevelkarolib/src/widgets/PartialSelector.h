@@ -68,6 +68,9 @@ public:
     std::string ImagePath(int index, const std::string& suffix) const;
 
 private:
+    // The controller of a binding by position (the plain look-up by id
+    // answers the current binding's).
+    DeclarativeUI::IParameterController* BoundController(std::size_t position) const;
     float ValueAt(std::size_t position);
     int ActiveIndex();
     int ItemIndexOf(const DeclarativeUI::SmartComponent* component) const;

@@ -52,10 +52,16 @@ TEST_F(ComponentFlasherTest, BadElementsAreRefused)
          "[ComponentFlasher] Unknown component nobody"},
         {R"(<component-flasher title="f"><smartcomponent title="box" flash-type="border"/></component-flasher>)",
          "Unknown flash-type in component-flasher f: border"},
-        {R"(<component-flasher title="f"><smartcomponent flash-type="bg-color"/></component-flasher>)", "title"},
+        {R"(<component-flasher title="f"><smartcomponent flash-type="bg-color"/></component-flasher>)",
+         "title"},
     };
     for (const auto& c : cases)
     {
+        // A fresh tree each time: the components' names are taken otherwise.
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
         EXPECT_EQ(BuildFlasher(c.element), nullptr) << c.element;
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }

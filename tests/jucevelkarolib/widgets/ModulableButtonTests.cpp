@@ -30,8 +30,8 @@ protected:
     {
         std::string text = R"(<modbutton title="mb" x="0" y="0" w="40" h="20" )" + extra + ">";
         for (int id : params)
-            text += R"(<multiple_params param=")" + std::to_string(id) + R"(" title="p)" + std::to_string(id) +
-                    R"("/>)";
+            text += R"(<multiple_params param=")" + std::to_string(id) + R"(" title="p)" +
+                    std::to_string(id) + R"("/>)";
         return text + "</modbutton>";
     }
 
@@ -66,8 +66,9 @@ TEST_F(ModulableButtonTest, BindingsAreChecked)
     const Case cases[] = {
         {{1}, "ModulableButton need a param for the on/off value and a param for the modulation."},
         {{1, 4}, "ModulableButton: Mod Amount must be a On/Off parameter."},
-        {{1, 2, 2}, "ModulableButton: Feedback param must have 4 discrete values: Off, Not Assigned Off, Note "
-                    "Assigned On, and On."},
+        {{1, 2, 2},
+         "ModulableButton: Feedback param must have 4 discrete values: Off, Not Assigned Off, Note "
+         "Assigned On, and On."},
     };
     for (const Case& c : cases)
     {

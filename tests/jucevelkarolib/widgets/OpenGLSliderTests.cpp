@@ -24,11 +24,12 @@ protected:
         mTable.parameters[1] = WidgetParam{"Cutoff"};
     }
 
-    OpenGLSlider* BuildKnob(const std::string& attributes)
+    OpenGLSlider* BuildKnob(const std::string& attributes, const std::string& title = "k")
     {
-        if (!Build(R"(<opengl_knob title="k" x="0" y="0" w="128" h="100" param="1" )" + attributes + "/>"))
+        if (!Build(R"(<opengl_knob title=")" + title + R"(" x="0" y="0" w="128" h="100" param="1" )" +
+                   attributes + "/>"))
             return nullptr;
-        return Widget<OpenGLSlider>("k");
+        return Widget<OpenGLSlider>(title);
     }
 };
 
@@ -51,11 +52,13 @@ TEST_F(OpenGLSliderTest, TheValueArcRunsFromTheStartOrFromTheTop)
         {R"(bipolar="2 - 1")", 0.2f, 8, 0.2f * 5.0f * kPi / 3.0f + 2.0f * kPi / 3.0f, 1.5f * kPi},
         {R"(bipolar="1")", 0.8f, 8, 1.5f * kPi, 0.8f * 5.0f * kPi / 3.0f + 2.0f * kPi / 3.0f},
     };
+    int built = 0;
     for (const Case& c : cases)
     {
         mTable.parameters[1].value = c.value;
-        OpenGLSlider* knob = BuildKnob(std::string(c.attributes) + R"( disc_color="FFFF0000")");
-        ASSERT_NE(knob, nullptr) << mBuilder->GetLastError();
+        OpenGLSlider* knob =
+            BuildKnob(std::string(c.attributes) + R"( disc_color="FFFF0000")", "k" + std::to_string(built++));
+        ASSERT_NE(knob, nullptr) << c.attributes << ": " << mBuilder->GetLastError();
         EXPECT_TRUE(knob->IsOpenGLRendered());
         EXPECT_EQ(knob->mDiscColour.getARGB(), 0xFFFF0000u);
         bool outline = true;

@@ -33,8 +33,8 @@ TEST(OscilloscopePeriodTest, NotesGiveThePeriodThatRepeatsThemAll)
     };
     const Case cases[] = {
         {{440.0f}, 1.0 / 440.0},
-        {{10.0f}, 0.08},                   // capped
-        {{440.0f, 220.0f}, 1.0 / 220.0},   // an octave: the longer period alone
+        {{10.0f}, 0.08},                 // capped
+        {{440.0f, 220.0f}, 1.0 / 220.0}, // an octave: the longer period alone
         {{0.0f, 880.0f, -3.0f}, 1.0 / 880.0},
         // 1/100 misfits 1/130 by 3/1300 > 0.05 x 1/100: five more periods of
         // 1/130 bring it within the tolerance, 1/100 + 5/130 = 63/1300.
@@ -54,7 +54,8 @@ TEST(OscilloscopePeriodTest, NotesGiveThePeriodThatRepeatsThemAll)
 
 TEST(OscilloscopeInterpolationTest, PassesThroughItsInnerSamples)
 {
-    const float rows[][4] = {{0.0f, 0.0f, 0.0f, 0.0f}, {-1.0f, 0.5f, 0.25f, 2.0f}, {3.0f, -2.0f, 7.0f, -5.0f}};
+    const float rows[][4] = {
+        {0.0f, 0.0f, 0.0f, 0.0f}, {-1.0f, 0.5f, 0.25f, 2.0f}, {3.0f, -2.0f, 7.0f, -5.0f}};
     for (const auto& y : rows)
     {
         EXPECT_EQ(Oscilloscope::Interpolate(y[0], y[1], y[2], y[3], 0.0f), y[1]);
@@ -81,9 +82,9 @@ protected:
     }
 
     static std::string Element(const std::string& element = "oscilloscope", const std::string& extra = "",
-                               int second = 2)
+                               int second = 2, const std::string& title = "scope")
     {
-        return "<" + element + R"( title="scope" x="0" y="0" w="200" h="100" )" + extra +
+        return "<" + element + R"( title=")" + title + R"(" x="0" y="0" w="200" h="100" )" + extra +
                R"(><multiple_params param="1" title="s"/><multiple_params param=")" + std::to_string(second) +
                R"(" title="f"/></)" + element + ">";
     }
@@ -124,7 +125,7 @@ TEST_F(OscilloscopeTest, ElementsAreCheckedAndReadTheirZoom)
         EXPECT_FALSE(Build(c.element)) << c.element;
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
-    ASSERT_TRUE(Build(Element("oscilloscope", R"(zoom="2.5")") + Element("opengl_oscilloscope")))
+    ASSERT_TRUE(Build(Element("oscilloscope", R"(zoom="2.5")") + Element("opengl_oscilloscope", "", 2, "gl")))
         << mBuilder->GetLastError();
     auto* scope = Widget<Oscilloscope>("scope");
     ASSERT_NE(scope, nullptr);
@@ -134,6 +135,7 @@ TEST_F(OscilloscopeTest, ElementsAreCheckedAndReadTheirZoom)
     EXPECT_EQ(scope->GetDisplay().size(), 200u);
     EXPECT_EQ(scope->GetTextColour().getARGB(), 0xFFAAAAAAu);
     EXPECT_TRUE(scope->IsInitTimerRunning()) << "it polls for its stream";
+    EXPECT_NE(Widget<OpenGLOscilloscope>("gl"), nullptr);
 }
 
 TEST_F(OscilloscopeTest, ANoteStandsStillFromItsTriggerCrossing)
@@ -228,8 +230,8 @@ TEST_F(OscilloscopeTest, TheGlowStripsLeaveOutTheBandOfANarrowScope)
     EXPECT_EQ(wide.front().a.size(), 1u + 15u + 1u) << "one point per block of 13 pixels, then the end";
     EXPECT_EQ(wide.back().argbB, 0xFF46FFC6u);
     // The line edges are g = max(3.4 s, 1.5) away from the flat centre line.
-    EXPECT_FLOAT_EQ(wide[4].a[5].y - wide[4].b[5].y, 3.4f);
-    EXPECT_FLOAT_EQ(scope->BuildStrips(0.1f)[4].a[5].y - 50.0f, 1.5f);
+    EXPECT_NEAR(wide[4].a[5].y - wide[4].b[5].y, 3.4f, 1e-5f);
+    EXPECT_NEAR(scope->BuildStrips(0.1f)[4].a[5].y - 50.0f, 1.5f, 1e-5f);
 
     scope->setSize(10, 100);
     const auto narrow = scope->BuildStrips(1.0f);

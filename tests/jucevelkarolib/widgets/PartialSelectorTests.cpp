@@ -34,13 +34,13 @@ protected:
             mTable.parameters[id] = WidgetParam{"P" + std::to_string(id)};
     }
 
-    static std::string Element(const std::string& attributes, int lastParam = 10)
+    static std::string Element(const std::string& attributes, int lastParam = 10, int partials = 3)
     {
-        std::string text = R"(<partialselector title="ps" x="0" y="0" w="90" h="30" nb-partial="3" )" +
-                           attributes + ">";
+        std::string text = R"(<partialselector title="ps" x="0" y="0" w="90" h="30" nb-partial=")" +
+                           std::to_string(partials) + R"(" )" + attributes + ">";
         for (int id = 1; id <= lastParam; ++id)
-            text += R"(<multiple_params param=")" + std::to_string(id) + R"(" title="p)" + std::to_string(id) +
-                    R"("/>)";
+            text += R"(<multiple_params param=")" + std::to_string(id) + R"(" title="p)" +
+                    std::to_string(id) + R"("/>)";
         for (int i = 1; i <= 3; ++i)
             text += R"(<smartcomponent title="ps_Item_)" + std::to_string(i) + R"(" x=")" +
                     std::to_string(30 * (i - 1)) + R"(" y="0" w="30" h="30"/>)";
@@ -77,7 +77,8 @@ TEST_F(PartialSelectorTest, BadElementsAreRefused)
 {
     const std::pair<std::string, const char*> cases[] = {
         {Element(R"(partial-img-path="img")"), "Partial Editor - Missing default image suffix"},
-        {Element(R"(nb-partial="13")"), "nb-partial must be between 1 and 12"},
+        {Element("", 10, 13), "nb-partial must be between 1 and 12"},
+        {Element("", 10, 0), "nb-partial must be between 1 and 12"},
     };
     for (const auto& [element, message] : cases)
     {
@@ -96,8 +97,9 @@ TEST_F(PartialSelectorTest, TheActivePartialAndTheSelectionAreWrittenInOneGestur
     EXPECT_FLOAT_EQ(mTable.parameters[3].value, 1.0f);
     EXPECT_FLOAT_EQ(mTable.parameters[2].value, 0.0f);
     ExpectBalancedGestures(mTable.log);
-    const GestureLog expected{"begin 1", "begin 2", "begin 3", "begin 4", "set 1 0.667", "set 2 0.000",
-                              "set 3 1.000", "set 4 0.000", "end 1",   "end 2",   "end 3",   "end 4"};
+    const GestureLog expected{"begin 1",     "begin 2",     "begin 3",     "begin 4",
+                              "set 1 0.667", "set 2 0.000", "set 3 1.000", "set 4 0.000",
+                              "end 1",       "end 2",       "end 3",       "end 4"};
     EXPECT_EQ(mTable.log, expected);
     EXPECT_EQ(Colour(*selector, 1), kActive);
     EXPECT_EQ(Colour(*selector, 0), kDefault);
