@@ -63,6 +63,7 @@ ModulableButton::Create(const Node* node, const std::string& name, DeclarativeUI
         button->mHasFeedback = true;
     }
     button->Init(node, name, shared, toggle, parameters);
+    button->InitMidiAssignables(shared.mMidiAssignmentManager, button.get());
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     button->mModulationColour =

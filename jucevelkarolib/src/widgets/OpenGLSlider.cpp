@@ -47,7 +47,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> OpenGLSlider::Create(const Node* 
         ThrowCException("No element for opengl_knob " + name, {kSource});
     // The plain slider's creation; its view hook reads the knob's own
     // attributes.
-    return CreateComposedSlider(&ConstructOpenGLSlider, true, *node, name, nullptr, shared);
+    return CreateComposedSlider(&ConstructOpenGLSlider, true, *node, name, shared.mMidiAssignmentManager,
+                                shared);
 }
 
 void OpenGLSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
