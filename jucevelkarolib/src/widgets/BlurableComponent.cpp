@@ -9,6 +9,17 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 
+// The quad helper multiplies its projection onto the current one.
+void ResetBlurMatrices()
+{
+    using namespace juce::gl;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+}
+
 void SetBlurUniforms(DeclarativeUI::RenderContext& context, const char* sizeName, float size, float blurSize)
 {
     if (juce::OpenGLShaderProgram* program = context.GetCurrentProgram())
@@ -119,7 +130,12 @@ void BlurableComponent::DrawOpenGL()
         SetBlurUniforms(*context, "width", static_cast<float>(w), 0.5f * mSize + 1.0f);
         const int pass = OpenGLGraphicalUtility::RenderToFrameBuffer(
             mPass.get(), juce::Colour(0u),
-            [&] { OpenGLGraphicalUtility::DrawTexturedQuad(source, area, false, false); }, area.toFloat());
+            [&]
+            {
+                ResetBlurMatrices();
+                OpenGLGraphicalUtility::DrawTexturedQuad(source, area, false, false);
+            },
+            area.toFloat());
         if (mPass != nullptr && mPass->isValid())
             mPass->releaseAsRenderingTarget();
         if (!context->viewportStack.empty())
