@@ -22,11 +22,7 @@
 namespace
 {
 
-using namespace Velkaro::JuceVelkaroLib;
-using DeclarativeUI::IParameterController;
-using DeclarativeUI::IParameterControllerGenerator;
-using DeclarativeUI::IViewControlled;
-using DeclarativeUI::SmartComponent;
+namespace ScopeUI = Velkaro::JuceVelkaroLib::DeclarativeUI;
 
 // An endless 440 Hz sine at 48 kHz, copied from one second of samples.
 class ScopeBenchStream : public Velkaro::WrapperLib::IFeedbackStream
@@ -51,7 +47,7 @@ private:
     std::size_t mPhase = 0;
 };
 
-class ScopeBenchController : public IParameterController
+class ScopeBenchController : public ScopeUI::IParameterController
 {
 public:
     explicit ScopeBenchController(std::vector<std::uint8_t> data) : mData(std::move(data)) {}
@@ -71,12 +67,12 @@ private:
     std::string mName = "bench";
 };
 
-class ScopeBenchGenerator : public IParameterControllerGenerator
+class ScopeBenchGenerator : public ScopeUI::IParameterControllerGenerator
 {
 public:
     explicit ScopeBenchGenerator(Velkaro::WrapperLib::IFeedbackStream* stream) : mStream(stream) {}
-    std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t id, SmartComponent*,
-                                                                    IViewControlled*) override
+    std::unique_ptr<ScopeUI::IParameterController>
+    CreateParameterController(std::uint32_t id, ScopeUI::SmartComponent*, ScopeUI::IViewControlled*) override
     {
         std::vector<std::uint8_t> data(sizeof(float));
         if (id == 1)
@@ -120,7 +116,7 @@ void BM_OscilloscopeTickAt1200Pixels(benchmark::State& state)
     }
     ScopeBenchStream stream;
     ScopeBenchGenerator generator(&stream);
-    Oscilloscope scope("scope", &generator, {1, 2});
+    Velkaro::JuceVelkaroLib::Oscilloscope scope("scope", &generator, {1, 2});
     scope.setBounds(0, 0, 1200, 300);
     scope.UpdateAfterChildrenLoading();
     scope.addToDesktop(0);
