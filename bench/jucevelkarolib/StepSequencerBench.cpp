@@ -18,6 +18,11 @@ namespace
 {
 
 using namespace Velkaro::JuceVelkaroLib;
+using DeclarativeUI::IParameterController;
+using DeclarativeUI::IParameterControllerGenerator;
+using DeclarativeUI::IViewControlled;
+using DeclarativeUI::SmartComponent;
+using DeclarativeUI::SShared;
 
 class SequencerBenchController : public IParameterController
 {

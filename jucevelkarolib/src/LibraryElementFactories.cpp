@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
 #include "jucevelkarolib/src/actions/LocalPresetManager.h"
+#include "jucevelkarolib/src/actions/ComponentFlasher.h"
 #include "jucevelkarolib/src/actions/TabbedGroup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
@@ -86,6 +87,8 @@ constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     &RegisterTabbedGroupActionFactories,
     // Local presets.
     &Velkaro::JuceVelkaroLib::RegisterLocalPresetActionFactories,
+    // View behaviour (jucevelkarolib/src/actions/).
+    &Velkaro::JuceVelkaroLib::RegisterComponentFlasherActionFactory,
 });
 
 } // namespace

@@ -56,7 +56,8 @@ public:
     void SetButtonControlledAttributes(const Node* node, const std::string& name,
                                        DeclarativeUI::SShared& shared);
 
-    void UpdateParameterFromState();
+    // Writes the state's value into every bound parameter, in one gesture.
+    virtual void UpdateParameterFromState();
     void OnParameterChanged(std::uint32_t paramId) override;
     void SetToggleState(bool state) override;
     // The plain button state change, which does not write the parameter.

@@ -2,6 +2,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/widgets/BlurableComponent.h"
 #include "jucevelkarolib/src/widgets/ConfirmationButton.h"
 #include "jucevelkarolib/src/widgets/CopyIcon.h"
 #include "jucevelkarolib/src/widgets/FeedbackTracer.h"
@@ -13,6 +14,10 @@
 #include "jucevelkarolib/src/widgets/KeyboardSelector.h"
 #include "jucevelkarolib/src/widgets/LiveClock.h"
 #include "jucevelkarolib/src/widgets/MsegPresetBrowser.h"
+#include "jucevelkarolib/src/widgets/ModulableButton.h"
+#include "jucevelkarolib/src/widgets/OpenGLSlider.h"
+#include "jucevelkarolib/src/widgets/Oscilloscope.h"
+#include "jucevelkarolib/src/widgets/PartialSelector.h"
 #include "jucevelkarolib/src/widgets/PianoRoll.h"
 #include "jucevelkarolib/src/widgets/Shadower.h"
 #include "jucevelkarolib/src/widgets/StackableCableInput.h"
@@ -27,6 +32,7 @@ namespace Velkaro::JuceVelkaroLib
 
 void RegisterKeyboardScopeListComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
+    registry.Add("blurable-component", &BlurableComponent::Create);
     registry.Add("confirmationbutton", &ConfirmationButton::Create);
     registry.Add("copyicon", &CopyIcon::Create);
     registry.Add("feedbacktracer", &FeedbackTracer::Create);
@@ -37,6 +43,11 @@ void RegisterKeyboardScopeListComponentFactories(DeclarativeUI::ComponentFactory
     registry.Add("highlightmenu", &HighlightMenu::Create);
     registry.Add("keyboardselector", &KeyboardSelector::Create);
     registry.Add("liveclock", &LiveClock::Create);
+    registry.Add("modbutton", &ModulableButton::Create);
+    registry.Add("opengl_knob", &OpenGLSlider::Create);
+    registry.Add("opengl_oscilloscope", &OpenGLOscilloscope::Create);
+    registry.Add("oscilloscope", &Oscilloscope::Create);
+    registry.Add("partialselector", &PartialSelector::Create);
     registry.Add("pianoroll", &PianoRoll::Create);
     registry.Add("msegpresetbrowser", &MsegPresetBrowser::Create);
     registry.Add("browsablevelocityeditor", &BrowsableVelocityEditor::Create);

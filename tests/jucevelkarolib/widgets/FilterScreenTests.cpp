@@ -360,4 +360,60 @@ TEST(FilterScreenOpenGLTest, TheZeroDecibelLineIsDrawnAfterTheGlowPasses)
     host.root.RemoveAllAttachedComponents();
 }
 
+// The glow is the stroke blurred by the context's Gaussian programs: rows
+// above the curve, where neither the 4-pixel stroke nor the tint under the
+// curve reaches, are lit, and less so the farther they are.
+TEST(FilterScreenOpenGLTest, TheGlowSpreadsTheCurveByABlur)
+{
+    juce::ScopedJuceInitialiser_GUI toolkit;
+    SmartComponent scratch("scratch");
+    ParameterTable table;
+    table.parameters[500] = WidgetParam{"cutoff"};
+    table.parameters[500].value = 1.0f;
+    WidgetBuilder generator(&scratch, table);
+    opengl_test::OpenGLHost host;
+    if (!host.Start())
+        GTEST_SKIP() << "no OpenGL context here";
+    auto screen = std::make_unique<MultiModeBiquadScreen>("fs", &generator, std::vector<std::uint32_t>{500},
+                                                          std::vector<std::string>{"Cutoff"}, false);
+    screen->setBounds(0, 0, 64, 64);
+    screen->SetForegroundColour(juce::Colour(0xFF00FF00u));
+    screen->SetBackgroundColour(juce::Colour(0xFF0000FFu));
+    MultiModeBiquadScreen* view = screen.get();
+    host.root.addAndMakeVisible(view);
+    host.root.AttachComponent(std::move(screen));
+    view->InheritRenderContext();
+    view->UpdateChildBounds();
+    ASSERT_TRUE(view->GetDrawGlow());
+    std::vector<juce::uint8> pixels;
+    ASSERT_TRUE(host.RenderFrame(
+        [&]
+        {
+            using namespace juce::gl;
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SmartComponent::RenderOpenGLFrame(host.root);
+            pixels = opengl_test::OpenGLHost::ReadPixels();
+        }));
+    const auto green = [&](int x, int row) { return opengl_test::OpenGLHost::At(pixels, x, row).getGreen(); };
+    int tested = 0;
+    for (int x = 16; x < 48; x += 4)
+    {
+        int curve = 0;
+        for (int row = 1; row < 64; ++row)
+            if (green(x, row) > green(x, curve))
+                curve = row;
+        if (curve + 12 >= 64 || green(x, curve) == 0)
+            continue;
+        ++tested;
+        // The stroke is 4 pixels thick: 5 rows up only the blur reaches.
+        EXPECT_GT(green(x, curve + 5), 0) << "column " << x << ", curve row " << curve;
+        EXPECT_GE(green(x, curve + 2), green(x, curve + 10)) << x;
+    }
+    EXPECT_GT(tested, 0) << "no column with room above its curve";
+    host.RunOnGL([&] { view->OpenGLContextClosing(); });
+    host.root.RemoveAllAttachedComponents();
+}
+
 } // namespace

@@ -14,10 +14,23 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-// Draws a texture, untinted, over the w x h area at the origin.
-static void DrawFilterScreenTexture(GLuint texture, float w, float h)
+// Draws a texture, untinted, over the w x h area at the origin through one
+// of the context's Gaussian blur programs (kind 4 along x, 5 along y), the
+// glow's spread being 8 render-scale pixels; without a program the texture
+// is copied as it is.
+static void DrawFilterScreenTexture(DeclarativeUI::RenderContext& context, int blurKind, const char* sizeName,
+                                    float size, GLuint texture, float w, float h)
 {
     using namespace juce::gl;
+    context.UseShader(blurKind);
+    if (juce::OpenGLShaderProgram* program = context.GetCurrentProgram())
+    {
+        program->setUniform(sizeName, size);
+        program->setUniform("sourceTexture", 0);
+        program->setUniform("sigma", 8.0f * context.scale);
+        program->setUniform("glowMultiplier", 1.0f);
+    }
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -33,6 +46,7 @@ static void DrawFilterScreenTexture(GLuint texture, float w, float h)
     glEnd();
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
+    context.UseShader(0);
 }
 
 namespace
@@ -259,15 +273,15 @@ void IFilterScreen::DrawGlowPasses(float w2, float h)
         mWideGlow = std::make_unique<juce::OpenGLFrameBuffer>();
         mWideGlow->initialise(*context->glContext, 2 * w, height);
     }
-    OpenGLGraphicalUtility::RenderToFrameBuffer(mWideGlow.get(), clear,
-                                                [&]
-                                                {
-                                                    if (narrow <= 0)
-                                                        return;
-                                                    DrawFilterScreenTexture(static_cast<GLuint>(narrow), w2,
-                                                                            h);
-                                                },
-                                                {0.0f, 0.0f, w2, h});
+    OpenGLGraphicalUtility::RenderToFrameBuffer(
+        mWideGlow.get(), clear,
+        [&]
+        {
+            if (narrow <= 0)
+                return;
+            DrawFilterScreenTexture(*context, 5, "height", h, static_cast<GLuint>(narrow), w2, h);
+        },
+        {0.0f, 0.0f, w2, h});
     // Back to the parent's frame buffer, viewport and scissor.
     if (mWideGlow != nullptr && mWideGlow->isValid())
         mWideGlow->releaseAsRenderingTarget();
@@ -339,7 +353,7 @@ void IFilterScreen::DrawOpenGL()
 
     if (mDrawGlow && mWideGlow != nullptr && mWideGlow->isValid())
     {
-        DrawFilterScreenTexture(mWideGlow->getTextureID(), w2, h);
+        DrawFilterScreenTexture(*GetRenderContext(), 4, "width", w2, mWideGlow->getTextureID(), w2, h);
     }
 
     OpenGLGraphicalUtility::SetColour(colour);
