@@ -285,6 +285,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             PrimeEngine(2, Vst::kRealtime);
 
         CreatePresetSide();
+        CreatePresetBrowser();
         // The main slot's parameters came before the preset manager.
         LoadSlotMappings(0);
         RegisterReservedListeners(true);

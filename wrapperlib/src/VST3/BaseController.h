@@ -513,6 +513,10 @@ public:
     // Returns the previous flag of slot 0.
     virtual bool SetGuiVisible(bool visible);
     virtual void CreateViewComp();
+    // Installs a new preset browser controller in the preset manager (the
+    // previous one goes), initialises it and starts filling its database.
+    virtual void CreatePresetBrowserController(const std::string& databasePath,
+                                               std::vector<std::string> instrumentNames);
     // The UI builder of a slot, replacing (and destroying) the previous one.
     // The product's controller makes its own builder.
     virtual void CreateUIBuilder(std::uint32_t slot, const std::string& instrumentName,
@@ -692,6 +696,9 @@ private:
     // The preset manager and the preference stores: made by initialize once
     // the parameters exist, saved and released by terminate.
     void CreatePresetSide();
+    // The preset browser of the GUI XML's "database" element; without a
+    // readable GUI XML there is none and the instance goes on without it.
+    void CreatePresetBrowser();
     void ReleasePresetSide();
     // The parameters of a slot kept in the preference file, in and out.
     void ApplyPreferenceParameters(std::uint32_t slot);

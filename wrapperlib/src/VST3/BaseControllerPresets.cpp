@@ -3,9 +3,16 @@
 // per-slot preference stores in the user's configuration folder.
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include <filesystem>
+#include <stdexcept>
+
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
+#include "basictools/Resources.h"
+#include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParameterUndoableChange.h"
 #include "wrapperlib/src/Params/Preferences.h"
@@ -155,6 +162,89 @@ void BaseController::CreatePresetSide()
             base + (slot == 0 ? std::string() : "Slot" + std::to_string(slot) + "/") + "resources");
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
         LoadSlotPreferences(slot);
+}
+
+void BaseController::CreatePresetBrowserController(const std::string& databasePath,
+                                                   std::vector<std::string> instrumentNames)
+{
+    mPresetManager->SetPresetBrowserController(
+        mPresetManager->CreatePresetBrowserController(databasePath, std::move(instrumentNames)));
+    JuceVelkaroLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
+    browser.Initialise();
+    // The test programs of the framework and the GUI library do not check
+    // the preset files against the database.
+    const Resources& resources = *CSingleton<Resources>::GetInstance();
+    browser.PopulateDatabase(true, !(resources.IsWrapperTestHost() || resources.IsGuiLibraryTestHost()),
+                             false);
+}
+
+void BaseController::CreatePresetBrowser()
+{
+    auto document = std::make_unique<xml_tools::Document>();
+    std::string text;
+    xml_tools::Node* root = nullptr;
+    try
+    {
+        if (!mGUIXML.empty())
+            root = xml_tools::LoadRootNode(mGUIXML, document, text, true);
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("init", CLog::Error, "Error when parsing xml file: ", error.what());
+        root = nullptr;
+    }
+    if (root == nullptr)
+    {
+        GetLogger().Log("init", CLog::Error, "GUI XML file not found for database initialization ", mGUIXML);
+        return;
+    }
+
+    std::string databasePath = mPresetManager->mPresetsRootFolder;
+    if (!databasePath.empty() && databasePath.back() != '/')
+        databasePath += '/';
+    databasePath += "db.db3";
+    const std::string ownName =
+        JuceVelkaroLib::GetInstrumentRowName(static_cast<std::uint32_t>(kThisInstrumentId));
+    std::vector<std::string> names;
+    if (const xml_tools::Node* database = root->first_node("database"))
+    {
+        if (const xml_tools::Attribute* listed = database->first_attribute("instruments"))
+        {
+            std::string list(listed->value(), listed->value_size());
+            std::size_t start = 0;
+            while (true)
+            {
+                const std::size_t comma = list.find(',', start);
+                const std::string name =
+                    list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (JuceVelkaroLib::GetInstrumentIdFromTableName(name) == 0 &&
+                    JuceVelkaroLib::GetInstrumentIdFromName(name) == 0)
+                    ThrowCException("Error: Unknown instrument name '" + name + "' in gui xml. ");
+                names.push_back(name);
+                if (comma == std::string::npos)
+                    break;
+                start = comma + 1;
+            }
+        }
+        else
+        {
+            if (JuceVelkaroLib::GetInstrumentIdFromTableName(ownName) == 0)
+                ThrowCException("Error: Unknown default instrument name '" + ownName +
+                                "' for browser config. ");
+            names.push_back(ownName);
+        }
+    }
+    else if (!ownName.empty())
+        names.push_back(ownName);
+    else
+        databasePath.clear();
+
+    std::error_code status;
+    const bool existed = !databasePath.empty() && std::filesystem::exists(databasePath, status);
+    CreatePresetBrowserController(databasePath, std::move(names));
+    if (!mPresetManager->HasPresetBrowserController())
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    mPresetManager->GetPresetBrowserController().SetDatabaseExisted(existed);
 }
 
 bool BaseController::LoadSlotPreferences(std::uint32_t slot)
