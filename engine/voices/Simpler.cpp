@@ -51,6 +51,24 @@ inline float ReadFrames(const float* x, uint32_t last, double position) noexcept
     return x[i] + (x[i + 1] - x[i]) * t;
 }
 
+// Reads frames from i on while position stays within [lo, hi] (inside
+// 0..last, so no clamping), stepping it as the full loop does; returns the
+// first frame not read.
+inline uint32_t ReadInside(const float* x, float* out, uint32_t i, uint32_t frames, double& position,
+                           float step, double lo, double hi) noexcept
+{
+    double p = position;
+    for (; i < frames && p >= lo && p <= hi; ++i)
+    {
+        const auto k = static_cast<uint32_t>(p);
+        const float t = static_cast<float>(p - k);
+        out[i] = x[k] + (x[k + 1] - x[k]) * t;
+        p += step;
+    }
+    position = p;
+    return i;
+}
+
 // Asks for the frames the next block will read (about frames x step on from
 // position, as far as the sample goes) to be brought into the cache while
 // the other voices run: hundreds of voices, each reading its own stretch,
@@ -613,6 +631,24 @@ void Simpler<NumSlots, TimeStretch>::RenderLooped(float* left, float* right, uin
         float step = mDirection[c] == 1 ? -increment : increment;
         for (uint32_t i = 0; i < frames; ++i)
         {
+            // Most frames lie well inside the loop, away from its seam and
+            // its cross-fade: they take the plain read alone, with the same
+            // operations as below. A frame of margin keeps the rounding of
+            // the bounds on the safe side.
+            if (forward)
+            {
+                const double hi = loopEnd - std::max(0.0, static_cast<double>(crossFade)) - step - 1.0;
+                if (position > 0.0 && hi < last)
+                    i = ReadInside(x, out, i, frames, position, step, position, hi);
+            }
+            else
+            {
+                const double lo = loopStart + std::max(0.0, static_cast<double>(crossFade)) - step + 1.0;
+                if (position < last && lo > 0.0)
+                    i = ReadInside(x, out, i, frames, position, step, lo, position);
+            }
+            if (i == frames)
+                break;
             const double distance = forward ? loopEnd - position : position - loopStart;
             float value = ReadFrames(x, last, position);
             if (distance > 0.0 && crossFade != 0.0f && distance < crossFade)

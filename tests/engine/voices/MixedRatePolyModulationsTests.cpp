@@ -277,6 +277,63 @@ TEST(KeyboardZoneModsTest, MixedRoutingMatchesTheReferenceForEveryDestination)
     }
 }
 
+// The sums skip entries whose effective amount is 0; an entry switched off,
+// set to 0 or brought back between blocks must leave or rejoin its sums at
+// once, on both rates.
+TEST(KeyboardZoneModsTest, EntriesSwitchedOffZeroedOrRestoredLeaveAndRejoinTheSums)
+{
+    ZoneMods mods;
+    const uint32_t voice = 5;
+    mods.StartVoice(voice);
+    std::vector<MixedRatePolyModulationsRoute> routes = {
+        {AudioDst(1), AudioSrc(2), 0.5f},      {AudioDst(1), ControlSrc(1), -0.75f},
+        {AudioDst(1), ControlSrc(9), 0.25f},   {ControlDst(2), AudioSrc(1), 1.0f},
+        {ControlDst(2), ControlSrc(6), -0.5f}, {ControlDst(2), ControlSrc(11), 0.125f},
+    };
+    Apply(mods, routes);
+    std::vector<const float*> x(kMixedRatePolyModulationsS);
+    for (uint32_t s = 0; s < kMixedRatePolyModulationsS; ++s)
+    {
+        FillRow(mods.GetVoiceSourceRow(voice, s), 44, 0.07f * static_cast<float>(s) - 0.4f, 0.011f);
+        x[s] = mods.GetVoiceSourceRow(voice, s);
+    }
+    struct Step
+    {
+        const char* what;
+        size_t route;
+        bool activated;
+        float amount;
+    };
+    const Step steps[] = {
+        {"all on", 0, true, 0.5f},
+        {"audio source switched off", 0, false, 0.5f},
+        {"control source set to 0", 2, true, 0.0f},
+        {"audio source back on", 0, true, 0.5f},
+        {"control destination's middle source switched off", 4, false, -0.5f},
+        {"control source back with a new amount", 2, true, -1.0f},
+        {"control destination's source back on", 4, true, -0.5f},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        MixedRatePolyModulationsRoute& r = routes[step.route];
+        const uint32_t e = MixedRatePolyModulationsEntry(r.destination, r.source);
+        mods.SetAmount(e, step.amount);
+        mods.SetActivated(e, step.activated);
+        r.amount = step.activated ? step.amount : 0.0f; // what the reference sums
+        mods.MarkSourcesChanged(ZoneMods::kAllSources);
+        RunBlock(mods);
+        for (uint32_t d : {AudioDst(1), ControlDst(2)})
+        {
+            const float* row = mods.GetVoiceDestination(voice, d);
+            const uint32_t count = d < kAudioDestinations ? 44 : 1;
+            for (uint32_t i = 0; i < count; ++i)
+                ASSERT_NEAR(row[i], Reference(routes, d, i, x.data()), 1e-6)
+                    << "destination " << d << " sample " << i;
+        }
+    }
+}
+
 TEST(KeyboardZoneModsTest, AudioRateSideChainIsTakenOncePerBlock)
 {
     ZoneMods mods;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -410,6 +411,51 @@ TEST_F(SimplerLoopTest, CrossFadeWeightsFollowTheEqualPowerCurve)
         EXPECT_NEAR(a, std::sin(t * kHalfPi), 0.025f) << "t " << t;
         EXPECT_NEAR(a * a + b * b, 0.97f, 0.03f) << "t " << t;
         EXPECT_NEAR(Player::CrossFadeCurve(std::numbers::pi_v<float> - t * kHalfPi), a, 1e-5f) << "t " << t;
+    }
+}
+
+// The looped read takes a plain path for the frames well inside the loop and
+// the full one near its seams; together they must give the bits the full
+// path alone gave. The hashes were taken from the full path alone, over
+// every loop type and direction, with and without a cross-fade, at speeds
+// from 1/8 to 64 frames per step (the fastest overshoots the fade).
+TEST_F(SimplerLoopTest, LoopedReadKeepsItsBitsThroughSeamsAndCrossFades)
+{
+    struct Case
+    {
+        float crossFade;
+        float loopType;
+        bool reverse;
+        float transpose;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, false, 0.0f, 0x66bfa2dababda7a1ull},
+        {0.3f, 0.0f, false, 0.0f, 0x729d27eb1c61ea5cull},
+        {0.3f, 0.0f, true, 0.0f, 0xe0393c05fb84ac03ull},
+        {0.0f, 1.0f, true, 0.0f, 0x39bf469fd8668a6full},
+        {0.3f, 1.0f, false, 0.0f, 0x8915eac29341e388ull},
+        {0.3f, 1.0f, true, 7.0f, 0x018dedc034d9a97bull},
+        {0.05f, 0.0f, false, -36.0f, 0x89f311ea36567ff8ull},
+        {0.3f, 1.0f, false, 36.0f, 0xbb738100b4c376b1ull},
+        {1.0f, 0.0f, true, 72.0f, 0xf7788ef21190ee5dull},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "crossfade " << c.crossFade << " type " << c.loopType
+                                          << " reverse " << c.reverse << " transpose " << c.transpose);
+        SetSlot(Player::kSlotTranspose, c.transpose);
+        SetUpLoop(c.crossFade, c.loopType, c.reverse);
+        const std::vector<float> y = Render(48000);
+        uint64_t hash = 14695981039346656037ull; // FNV-1a over the output's bits
+        for (float v : y)
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            for (int b = 0; b < 4; ++b)
+                hash = (hash ^ ((bits >> (8 * b)) & 0xffu)) * 1099511628211ull;
+        }
+        EXPECT_EQ(hash, c.hash) << std::hex << "0x" << hash;
     }
 }
 
