@@ -44,7 +44,10 @@ TEST(PresetBrowserSetup, TheGuiXmlsDatabaseElementNamesTheBrowsersInstruments)
          true,
          true,
          {tableName, displayName}},
-        {"an unknown name", std::string("<rootnode><database instruments=\"Nobody\"/></rootnode>"), false, false,
+        {"an unknown name",
+         std::string("<rootnode><database instruments=\"Nobody\"/></rootnode>"),
+         false,
+         false,
          {}},
     };
     for (const Case& c : cases)
