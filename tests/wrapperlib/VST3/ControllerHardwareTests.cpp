@@ -164,9 +164,12 @@ TEST_F(ControllerHardwareTest, CurrentValuesOfBoundParametersAreSentToTheControl
 }
 
 // A controller whose description asks for it shows the parameters its
-// controls move; others do not.
+// controls move. A new object's speech settings switch is armed, and while
+// it is every controller shows them (what happens once the switch is off is
+// tested with the keyboard's speech menu).
 TEST_F(ControllerHardwareTest, ControllersThatShowValuesGetTheMovedParameterOnTheirDisplay)
 {
+    ASSERT_TRUE(mPlugin->IsSpeechMenuArmed());
     for (const bool shows : {false, true})
     {
         const std::string path = mRoot.GetPath().string() + "/display.prefmidi.xml";
@@ -181,7 +184,7 @@ TEST_F(ControllerHardwareTest, ControllersThatShowValuesGetTheMovedParameterOnTh
         mPlugin->GetOutputHWDisplay().SendDisplayText("");
         mPlugin->setParamNormalized(FixtureIds::kFirstHelper + 7, 0.25);
         const std::string shown = mPlugin->GetOutputHWDisplay().GetDisplayText();
-        EXPECT_EQ(shown.rfind("Volume:\n", 0) == 0, shows) << shown;
+        EXPECT_EQ(shown.rfind("Volume:\n", 0), 0u) << shows << ": " << shown;
     }
 }
 

@@ -45,6 +45,9 @@ constexpr uint32_t kActiveFilterCategory = 8;
 constexpr uint32_t kSelectFilterSnapshot = 9;
 constexpr uint32_t kClearFilters = 10;
 constexpr uint32_t kOctPlus = 11;
+// A plain control and the MIDI CC helpers a keyboard's controllers move.
+constexpr uint32_t kVolume = 12;
+constexpr uint32_t kFirstHelper = 13;
 // Then the internal settings.
 constexpr uint32_t kTextToSpeech = 0x80000000u;
 constexpr uint32_t kFilterDisplay = 0x80000001u;
@@ -69,6 +72,20 @@ int32_t BrowsingInstrument()
             d.mName = d.mDisplayName = name;
             d.mDefaultValue = ParamValue(64.0f / 127.0f);
             tables.AddVstDescriptor(d, false);
+        }
+        {
+            ParamDescriptor d;
+            d.mName = d.mDisplayName = "Volume";
+            d.mDefaultValue = ParamValue(0.8f);
+            tables.AddVstDescriptor(d, false);
+        }
+        for (int i = 0; i < 2080; ++i)
+        {
+            ParamDescriptor d;
+            d.mName = d.mDisplayName = "MIDI CC helper " + std::to_string(i);
+            d.mDefaultValue = ParamValue(0.0f);
+            d.mSavedInState = 0;
+            tables.AddVstDescriptor(d, true);
         }
         const auto internal = [&tables](const char* name, std::vector<std::string> items)
         {
@@ -581,6 +598,42 @@ TEST_F(HardwareBrowsingTest, ABrowserDialogStopsBrowsingButNotTheOtherButtons)
     dialog.setVisible(true);
     mBrowser->SetViewsAttached(false);
     EXPECT_FALSE(mBrowser->IsPopupShowing());
+}
+
+// Until the speech menu first closes its switch stays armed, and every
+// controller shows the parameters it moves; afterwards only one whose
+// description asks for it.
+TEST_F(HardwareBrowsingTest, MovedParametersShowWhileTheSpeechSwitchIsArmedOrTheControllerAsks)
+{
+    struct Case
+    {
+        bool displayValues;
+        bool closeSpeechMenu; // press one active-filter button alone first
+        bool shown;
+    };
+    const Case cases[] = {
+        {false, false, true},
+        {false, true, false},
+        {true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.displayValues << c.closeSpeechMenu);
+        UseControllers(std::string("<rootnode><defaultcontroller name=\"KB\"/><controller name=\"KB\" "
+                                   "midiname=\"KB out\"><flags display_values=\"") +
+                       (c.displayValues ? "1" : "0") + "\"/></controller></rootnode>");
+        mPlugin->GetOutputMidiManager()->SetCurrentControllerByName("KB");
+        if (c.closeSpeechMenu)
+        {
+            Turn(BrowsingIds::kActiveFilterCategory, 1.0f);
+            Turn(BrowsingIds::kActiveFilterCategory, 0.0f);
+        }
+        EXPECT_EQ(mPlugin->IsSpeechMenuArmed(), !c.closeSpeechMenu);
+        ASSERT_TRUE(mPlugin->SetMIDICCAssigned(BrowsingIds::kVolume, 7, 0, false, true));
+        mPlugin->GetOutputHWDisplay().SendDisplayText("");
+        mPlugin->setParamNormalized(BrowsingIds::kFirstHelper + 7, 0.25);
+        EXPECT_EQ(Shown().rfind("Volume:\n", 0) == 0, c.shown) << Shown();
+    }
 }
 
 TEST_F(HardwareBrowsingTest, SlowEncoderModelsNeedFiveStepsOneWay)

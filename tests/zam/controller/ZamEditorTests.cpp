@@ -6,6 +6,9 @@
 
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
@@ -81,6 +84,46 @@ TEST_F(ZamEditor, BuildsTheGuiOnTheFirstViewAndSharesItWithTheNextOnes)
         EXPECT_EQ(size.getHeight(), gui->getHeight());
         next->release();
     }
+}
+
+// While the save dialog or the message box shows, the keyboard's browsing
+// must not load presets behind it: the editor's GUI hands both to the
+// browser controller.
+TEST_F(ZamEditor, TheSaveDialogAndTheMessageBoxHoldTheKeyboardsBrowsingWhileTheyShow)
+{
+    auto* presets = mController->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    ASSERT_TRUE(presets->HasPresetBrowserController());
+    auto& browser = presets->GetPresetBrowserController();
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    for (const char* name : {JuceVelkaroLib::PresetSavePopup::kName, JuceVelkaroLib::MessagePopup::kName})
+    {
+        SCOPED_TRACE(name);
+        auto* dialog = mController->GetUIBuilder(0)->FindComponent(name);
+        ASSERT_NE(dialog, nullptr);
+        struct Case
+        {
+            bool visible;
+            bool blocks;
+        };
+        for (const Case& c : {Case{false, false}, Case{true, true}, Case{false, false}})
+        {
+            OnMessageThread([&] { dialog->setVisible(c.visible); });
+            EXPECT_EQ(browser.IsPopupShowing(), c.blocks) << c.visible;
+        }
+    }
+    // A dialog left showing stops blocking once its GUI is gone.
+    OnMessageThread(
+        [&] {
+            mController->GetUIBuilder(0)
+                ->FindComponent(JuceVelkaroLib::MessagePopup::kName)
+                ->setVisible(true);
+        });
+    ASSERT_TRUE(browser.IsPopupShowing());
+    view->release();
+    OnMessageThread([&] { mController->ReleaseGui(); });
+    EXPECT_FALSE(browser.IsPopupShowing());
 }
 
 TEST_F(ZamEditor, ViewsAcceptOnlyTheX11EmbeddingAndRefuseANullParent)

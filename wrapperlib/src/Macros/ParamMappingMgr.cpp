@@ -1,6 +1,7 @@
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "wrapperlib/interfaces/IParamManager.h"
@@ -19,6 +20,14 @@ namespace
 constexpr uint32_t kMapAssignModeOnRow = 13;
 constexpr uint32_t kCurrentMapAssignTargetRow = 16;
 constexpr int32_t kInternalOrigin = 2;
+// "Macro Edited" and the origin a macro selection is written with.
+constexpr uint32_t kMacroEditedParamRow = 15;
+constexpr int32_t kMacroSelectOrigin = 10;
+constexpr int32_t kMacroNameOrigin = kInternalOrigin;
+// Only the first four macros get generated names and mappings.
+constexpr std::size_t kGeneratedMacroCount = 4;
+constexpr std::array<const char*, kGeneratedMacroCount> kDefaultMacroNames = {"Brightness", "Timbre", "Time",
+                                                                              "Movement"};
 } // namespace
 
 ParamMappingMgr::ParamMappingMgr(IParamManager* paramManager,
@@ -157,16 +166,132 @@ bool ParamMappingMgr::IsMacroMapped(uint32_t macroIndex) const
     return mSlots[mCurrentSlot].mFamilies.count(std::string("Macro") + number + "_Mapped") != 0;
 }
 
-bool ParamMappingMgr::InitMacroNames(int32_t, uint32_t macroIndex, bool single)
+bool ParamMappingMgr::InitMacroNames(int32_t mode, uint32_t macroIndex, bool single)
 {
-    const std::size_t macroCount = mSlots[0].mMacroIds.size();
-    if (single && macroIndex != kNoMacro && macroIndex >= macroCount)
+    // Generation works on the main slot; the tab and slot the GUI had come
+    // back on every path out.
+    struct CurrentRestore
     {
-        CSingleton<CLog>::GetInstance()->Log("common", CLog::Error, "Trying to generate macro at ",
-                                             macroIndex);
-        return false;
+        ParamMappingMgr& mManager;
+        uint32_t mTab;
+        uint32_t mSlot;
+        ~CurrentRestore()
+        {
+            mManager.mCurrentTab = mTab;
+            mManager.mCurrentSlot = mSlot;
+        }
+    } restore{*this, mCurrentTab, mCurrentSlot};
+    mCurrentTab = 0;
+    mCurrentSlot = 0;
+
+    const std::size_t macroCount = mSlots[0].mMacroIds.size();
+    std::size_t first = 0;
+    std::size_t last = macroCount;
+    if (single)
+    {
+        if (macroIndex == kNoMacro)
+            return true;
+        if (macroIndex >= macroCount)
+        {
+            CSingleton<CLog>::GetInstance()->Log("common", CLog::Error, "Trying to generate macro at ",
+                                                 macroIndex);
+            return false;
+        }
+        first = macroIndex;
+        last = static_cast<std::size_t>(macroIndex) + 1;
+    }
+    last = std::min(last, kGeneratedMacroCount);
+    for (std::size_t i = first; i < last; ++i)
+    {
+        const std::string familyName = "Macro" + std::to_string(i + 1) + "_Mapped";
+        if (mSlots[0].mFamilies.count(familyName) == 0)
+            continue;
+        SelectEditedMacro(i);
+        if (mode == 0 || mode == 1)
+        {
+            AssignParamToEditedMacro(i, FindPartHardwareTarget(1, i));
+            WriteMacroName(i, kDefaultMacroNames[i]);
+        }
+        if (mode == 0 || mode == 2)
+            AssignParamToEditedMacro(i, FindPartHardwareTarget(2, i));
     }
     return true;
+}
+
+void ParamMappingMgr::SelectEditedMacro(std::size_t macroIndex)
+{
+    if (mParamManager == nullptr)
+        return;
+    BaseParameter* edited = mParamManager->GetReservedParamInterface(kMacroEditedParamRow, 0);
+    if (edited == nullptr)
+        return;
+    const uint32_t steps = GetMacroCount();
+    ParamValue value(steps > 1 ? static_cast<float>(macroIndex) / static_cast<float>(steps - 1) : 0.0f);
+    mParamManager->SetParamValue(kMacroSelectOrigin, edited->GetId(), value);
+}
+
+int32_t ParamMappingMgr::FindPartHardwareTarget(uint32_t part, std::size_t macroIndex)
+{
+    // The part's hardware controls at these places drive what the main
+    // macros take over.
+    static constexpr std::array<std::size_t, kGeneratedMacroCount> kHardwarePositions = {1, 3, 5, 7};
+    const auto family = mSlots[part].mFamilies.find("__HW_Mapped__");
+    if (family == mSlots[part].mFamilies.end() || macroIndex >= kHardwarePositions.size() ||
+        kHardwarePositions[macroIndex] >= family->second.mSources.size())
+        return kNoParam;
+    const int32_t source = family->second.mSources[kHardwarePositions[macroIndex]];
+    if (source == kNoParam)
+        return kNoParam;
+    const uint32_t savedSlot = mCurrentSlot;
+    mCurrentSlot = part;
+    uint32_t control = 0;
+    uint32_t target = 0;
+    const bool found =
+        FindMappingFamily(static_cast<uint32_t>(source), control) && FindMappingFamily(control, target);
+    mCurrentSlot = savedSlot;
+    return found ? static_cast<int32_t>(target) : kNoParam;
+}
+
+void ParamMappingMgr::AssignParamToEditedMacro(std::size_t macroIndex, int32_t paramId)
+{
+    if (paramId == kNoParam || macroIndex >= mSlots[0].mMacroIds.size())
+        return;
+    const uint32_t macroId = mSlots[0].mMacroIds[macroIndex];
+    const auto mappable = mSlots[0].mMappables.find(macroId);
+    const MappingFamily* declared =
+        mappable != mSlots[0].mMappables.end() ? mappable->second.mFamily : nullptr;
+    const auto family = mSlots[0].mFamilies.find("Macro" + std::to_string(macroIndex + 1) + "_Mapped");
+    if (family == mSlots[0].mFamilies.end())
+        return;
+    int32_t destination = declared != nullptr ? declared->mDestinationSlot : MappingFamily::kAnySlot;
+    if (destination == MappingFamily::kCurrentSlot)
+        destination = 0;
+    const MappedFamilyState& rows = family->second;
+    for (std::size_t row = 0; row < rows.mMappingParams.size(); ++row)
+    {
+        if (ReadStoredTarget(rows.mMappingParams[row]) == paramId)
+            return;
+    }
+    for (std::size_t row = 0; row < rows.mMappingParams.size(); ++row)
+        if (ReadStoredTarget(rows.mMappingParams[row]) == kNoParam)
+        {
+            SetDestinationTarget(rows.mMappingParams[row], destination, static_cast<uint32_t>(paramId));
+            PublishTargets();
+            return;
+        }
+    LogInfo("macro", "Macro " + std::to_string(macroIndex + 1) + " has no free destination for parameter " +
+                         std::to_string(paramId));
+}
+
+void ParamMappingMgr::WriteMacroName(std::size_t macroIndex, const std::string& name)
+{
+    if (mParamManager == nullptr || macroIndex >= mSlots[0].mMacroNameIds.size())
+        return;
+    const int32_t nameId = mSlots[0].mMacroNameIds[macroIndex];
+    if (nameId == kNoParam)
+        return;
+    ParamValue data(name.data(), name.size());
+    mParamManager->SetParamValue(kMacroNameOrigin, static_cast<uint32_t>(nameId), data);
 }
 
 void ParamMappingMgr::ToggleMacroTarget(uint32_t paramId)

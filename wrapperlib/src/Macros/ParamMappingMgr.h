@@ -177,11 +177,13 @@ public:
     void ClearTransferredIds() { mTransferredIds.clear(); }
 
     bool IsMacroMapped(uint32_t macroIndex) const;
-    // The macros of the main slot that get default names and the parts'
-    // mappings (mode 0: from both parts, 1: part 1, 2: part 2 without
-    // names); with single only macroIndex (kNoMacro: none). An index beyond
-    // the main slot's macros is logged and answered false. Without mapping
-    // families the main slot has no macro to generate.
+    // Generates the first four macros of the main slot that have a mapping
+    // family: each takes over what the parts' hardware controls 1, 3, 5 and
+    // 7 drive (mode 0: both parts, 1: part 1, 2: part 2) and, in modes 0 and
+    // 1, its default name ("Brightness", "Timbre", "Time", "Movement").
+    // With single only macroIndex (kNoMacro: none); an index beyond the main
+    // slot's macros is logged and answered false. The current tab and slot
+    // are kept.
     static constexpr uint32_t kNoMacro = 0xFFFFFFFFu;
     bool InitMacroNames(int32_t mode, uint32_t macroIndex, bool single);
     // Re-applies the stored mapping state of the current slot (of slot, when
@@ -254,6 +256,14 @@ private:
     bool LoadDefaultParams(const Node* page, MappingPage& entries, ParamMappingInstrumentData& data);
     bool LoadMacroDefaults(const Node* node, uint32_t instrumentId);
     void AppendGeneratedMacroFamilies();
+
+    // Macro generation: "Macro Edited" on the macro; the parameter a part's
+    // hardware control for the macro resolves to (-1: none); that parameter
+    // on the macro's first free destination; the macro's name parameter.
+    void SelectEditedMacro(std::size_t macroIndex);
+    int32_t FindPartHardwareTarget(uint32_t part, std::size_t macroIndex);
+    void AssignParamToEditedMacro(std::size_t macroIndex, int32_t paramId);
+    void WriteMacroName(std::size_t macroIndex, const std::string& name);
     void AddMappableParameter(uint32_t slot, uint32_t paramId);
 
     // Slot tables.

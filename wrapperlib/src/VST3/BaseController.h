@@ -699,6 +699,9 @@ private:
     // The preset browser of the GUI XML's "database" element; without a
     // readable GUI XML there is none and the instance goes on without it.
     void CreatePresetBrowser();
+    // Hands the browser controller the dialogs of the builder's GUI that
+    // stop the keyboard's browsing (null builder: none).
+    void SetBrowserBlockingPopups(const JuceVelkaroLib::DeclarativeUI::UIBuilder* builder);
     void ReleasePresetSide();
     // The parameters of a slot kept in the preference file, in and out.
     void ApplyPreferenceParameters(std::uint32_t slot);

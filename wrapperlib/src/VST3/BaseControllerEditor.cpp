@@ -13,7 +13,10 @@
 #include "wrapperlib/src/VST3/NKSColorUpdaterTimer.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 
 #include "platform/vst2/src/NKSHostNotifier.h"
 
@@ -143,6 +146,7 @@ void BaseController::CreateViewComp()
         if (mUIBuilders[part] != nullptr || IsGuiVisible(part))
             CloseSlotGui(part);
     mSlotViewBack = nullptr;
+    SetBrowserBlockingPopups(nullptr);
     mViewComp.reset();
     auto view = std::make_unique<JucedViewComp>();
     JucedViewComp::Hooks hooks;
@@ -173,6 +177,7 @@ void BaseController::ReleaseGui()
         if (auto* content = mPlugView->GetContent(); content != nullptr && mViewComp != nullptr)
             content->removeChildComponent(mViewComp.get());
     mNKSColorUpdaterTimer.reset();
+    SetBrowserBlockingPopups(nullptr);
     mViewComp.reset();
     for (std::uint32_t s = kSlotCount; s-- > 0;)
         mUIBuilders[s].reset();
@@ -307,7 +312,26 @@ bool BaseController::LoadGui(bool check)
     if (mViewComp != nullptr)
         mViewComp->EmitGuiLoaded();
     RegisterSamplesManagersWithGui();
+    SetBrowserBlockingPopups(builder);
     return ok;
+}
+
+void BaseController::SetBrowserBlockingPopups(const JuceVelkaroLib::DeclarativeUI::UIBuilder* builder)
+{
+    if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowserController())
+        return;
+    // The save dialog and the message box are modal over the browser: while
+    // either shows, the keyboard must not load presets behind it.
+    juce::Component* saveDialog = nullptr;
+    juce::Component* messageBox = nullptr;
+    if (builder != nullptr)
+    {
+        saveDialog = dynamic_cast<JuceVelkaroLib::PresetSavePopup*>(
+            builder->FindComponent(JuceVelkaroLib::PresetSavePopup::kName));
+        messageBox = dynamic_cast<JuceVelkaroLib::MessagePopup*>(
+            builder->FindComponent(JuceVelkaroLib::MessagePopup::kName));
+    }
+    mPresetManager->GetPresetBrowserController().SetBlockingPopups(saveDialog, messageBox);
 }
 
 bool BaseController::ReloadGui()

@@ -192,8 +192,10 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
     }
     ParamValue number(apply);
     SetParamValue(MidiControllerOrigin, id, number);
-    // A controller that shows values gets the parameter on its display.
-    if (mOutputMidiManager && mOutputMidiManager->HasDisplayValues())
+    // A controller that shows values gets the parameter on its display; so
+    // does any controller while the speech settings switch is armed (from
+    // construction until the keyboard's speech menu first closes).
+    if ((mOutputMidiManager && mOutputMidiManager->HasDisplayValues()) || mSpeechMenuArmed)
         mOutputHWDisplay.FormatParameterDisplay(id, apply);
     return kResultOk;
 }
