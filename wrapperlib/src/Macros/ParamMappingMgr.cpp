@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
@@ -281,6 +282,49 @@ void ParamMappingMgr::AssignParamToEditedMacro(std::size_t macroIndex, int32_t p
         }
     LogInfo("macro", "Macro " + std::to_string(macroIndex + 1) + " has no free destination for parameter " +
                          std::to_string(paramId));
+}
+
+void ParamMappingMgr::OnMacroNameParamChanged(uint32_t paramId)
+{
+    // While the editor is built the names are picked up afterwards.
+    const uint32_t slot = ParameterIds::GetSlot(paramId);
+    if (mBuildingMappings || mParamManager == nullptr || slot >= kSlotCount)
+        return;
+    SlotMappingState& state = mSlots[slot];
+    const auto at =
+        std::find(state.mMacroNameIds.begin(), state.mMacroNameIds.end(), static_cast<int32_t>(paramId));
+    if (at == state.mMacroNameIds.end())
+        return;
+    const auto position = static_cast<std::size_t>(at - state.mMacroNameIds.begin());
+    if (position >= state.mMacroNames.size())
+        return;
+    mMappingChanged = true;
+    std::string name;
+    try
+    {
+        const ParamValue& value = mParamManager->GetParamInterface(paramId).GetValue();
+        if (!value.IsFloat() && value.GetSize() > 0)
+        {
+            const char* bytes = reinterpret_cast<const char*>(value.GetData());
+            name.assign(bytes, strnlen(bytes, value.GetSize()));
+        }
+    }
+    catch (const std::exception&)
+    {
+        return;
+    }
+    state.mMacroNames[position] = std::move(name);
+}
+
+void ParamMappingMgr::ApplyModeToAllMappings(bool building)
+{
+    mBuildingMappings = building;
+    if (building || mCurrentTab >= kSlotCount)
+        return;
+    const std::vector<int32_t> names = mSlots[mCurrentTab].mMacroNameIds;
+    for (const int32_t id : names)
+        if (id != kNoParam)
+            OnMacroNameParamChanged(static_cast<uint32_t>(id));
 }
 
 void ParamMappingMgr::WriteMacroName(std::size_t macroIndex, const std::string& name)

@@ -244,7 +244,14 @@ public:
     // saved pair.
     void ResetForPresetLoad(int flag);
 
-    void ApplyModeToAllMappings(bool building) { mBuildingMappings = building; }
+    // A macro's name parameter changed: the slot's name list takes its text
+    // (cut at the first zero byte). Nothing while the editor is built, nor
+    // for a parameter that names no macro. The mappings stay as they are.
+    void OnMacroNameParamChanged(uint32_t paramId);
+
+    // Set while the editor is built; clearing it takes the current tab's
+    // macro names again.
+    void ApplyModeToAllMappings(bool building);
     bool IsBuildingMappings() const { return mBuildingMappings; }
 
 private:

@@ -272,8 +272,9 @@ void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
             SetParamValue(c, mapped, copy);
         }
     }
+    // A renamed macro keeps its mappings: only the names are refreshed.
     if (descriptor.mIsMacroNameParam)
-        mParamMappingMgr.UpdateMacrosFromParameters(ParameterIds::GetSlot(p));
+        mParamMappingMgr.OnMacroNameParamChanged(p);
 }
 
 void BaseController::StoreParamInPreferences(std::uint32_t slot, const ParamDescriptor& descriptor,
