@@ -1386,9 +1386,13 @@ void KeyboardZoneT<TZoneFX>::MixAndFinish(dsp::ProcessBlock& block, bool silent)
             }
         }
     }
-    // A NaN or infinity from any stage stops here rather than in the host.
-    KeyboardZoneDetail::ZeroNonFinite(outLeft, frames);
-    KeyboardZoneDetail::ZeroNonFinite(outRight, frames);
+    // A NaN or infinity from any stage stops here rather than in the host
+    // (a silent zone's outputs were just zeroed).
+    if (!silent)
+    {
+        KeyboardZoneDetail::ZeroNonFinite(outLeft, frames);
+        KeyboardZoneDetail::ZeroNonFinite(outRight, frames);
+    }
     this->GetOwnParameterRecord(kPlayheadPosition).SetNormalizedValue(playhead);
 
     dsp::ProcessBlock meter = block;
