@@ -6,6 +6,7 @@
 #include "dsplib/generators/PlainIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -28,10 +29,12 @@ std::vector<std::string> VuMeterParameterNames()
 
 bool IsSilentBlock(const float* in, uint32_t frames) noexcept
 {
-    bool sounding = false;
+    // The bits without the sign, so that -0 counts as silence too and the
+    // scan needs no float compare.
+    uint32_t bits = 0;
     for (uint32_t i = 0; i < frames; ++i)
-        sounding |= in[i] != 0.0f;
-    return !sounding;
+        bits |= std::bit_cast<uint32_t>(in[i]) << 1;
+    return bits == 0;
 }
 
 } // namespace
