@@ -229,6 +229,7 @@ BENCHMARK(BM_FullVoiceLoad)
     ->Args({48000, 8, 1, 0})
     ->Args({96000, 8, 1, 0})
     ->Args({48000, 1, 1, 0})
+    ->Args({48000, 0, 0, 0})
     ->Unit(benchmark::kMicrosecond);
 
 // The system's sample-playback synthesizer through its C interface.

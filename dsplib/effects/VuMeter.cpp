@@ -6,6 +6,7 @@
 #include "dsplib/generators/PlainIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -26,11 +27,21 @@ std::vector<std::string> VuMeterParameterNames()
     return {"Calibration", "Output"};
 }
 
+bool IsSilentBlock(const float* in, uint32_t frames) noexcept
+{
+    // The bits without the sign, so that -0 counts as silence too and the
+    // scan needs no float compare.
+    uint32_t bits = 0;
+    for (uint32_t i = 0; i < frames; ++i)
+        bits |= std::bit_cast<uint32_t>(in[i]) << 1;
+    return bits == 0;
+}
+
 } // namespace
 
 VuMeter::VuMeter(std::vector<float> calibrationTable)
     : UnitModule("VuMeter", 1, 0, VuMeterParameterNames()), mCalibration(std::move(calibrationTable)),
-      mReference(kDefaultReference)
+      mReference(kDefaultReference), mFloorDb(10.0f * std::log10(kMeanSquareFloor))
 {
     const uint32_t entries = mCalibration.empty() ? 1u : static_cast<uint32_t>(mCalibration.size());
     SetParameterDiscrete(kCalibration, entries, 0.0f, 1.0f);
@@ -70,7 +81,9 @@ bool VuMeter::ProcessImpl(ProcessBlock& block) noexcept
 {
     const float* in = block.mInputs != nullptr && block.mNumInputs > 0 ? block.mInputs[0] : nullptr;
     float y = 0.0f;
-    if (in != nullptr)
+    // A resting meter fed silence stays at rest (the integrator holds 0 and
+    // so does the reading): silent zones skip the serial loop.
+    if (in != nullptr && !(mState == 0.0f && IsSilentBlock(in, block.mNumFrames)))
     {
         for (uint32_t i = 0; i < block.mNumFrames; ++i)
         {
@@ -86,7 +99,8 @@ bool VuMeter::ProcessImpl(ProcessBlock& block) noexcept
             y = 0.0f;
         }
     }
-    const float db = 10.0f * std::log10(std::max(y, kMeanSquareFloor)) + kSineOffsetDb - mReference;
+    const float power = y > kMeanSquareFloor ? 10.0f * std::log10(y) : mFloorDb;
+    const float db = power + kSineOffsetDb - mReference;
     GetParameterRecord(kOutput).SetPlainValue(ClampPlain(db, kLowestReading, kHighestReading));
     return true;
 }

@@ -46,6 +46,7 @@ protected:
 private:
     std::vector<float> mCalibration;
     float mReference = -18.0f;
+    float mFloorDb = 0.0f; // the floor's reading, so that a silent meter takes no log
     float mB0 = 0.0f;
     float mB1 = 0.0f;
     float mA1 = 0.0f;

@@ -153,6 +153,14 @@ inline void ZeroNonFinite(float* data, uint32_t frames) noexcept
             data[i] = 0.0f;
 }
 
+// The mix and a voice's output never share a buffer, which lets the sum
+// run on whole vectors (each frame still adds the voices in order).
+inline void AddVoiceOutput(float* __restrict mix, const float* __restrict voice, uint32_t frames) noexcept
+{
+    for (uint32_t f = 0; f < frames; ++f)
+        mix[f] += voice[f];
+}
+
 } // namespace KeyboardZoneDetail
 
 template <class TZoneFX>
@@ -1336,19 +1344,8 @@ void KeyboardZoneT<TZoneFX>::MixAndFinish(dsp::ProcessBlock& block, bool silent)
         ZeroBlock(mixRight, frames);
         for (uint32_t i = 0; i < mSoundingCount; ++i)
         {
-            const float* left = Buffer(192 + mSounding[i]);
-            const float* right = Buffer(224 + mSounding[i]);
-            for (uint32_t f = 0; f < frames; f += 4)
-            {
-                mixLeft[f] += left[f];
-                mixLeft[f + 1] += left[f + 1];
-                mixLeft[f + 2] += left[f + 2];
-                mixLeft[f + 3] += left[f + 3];
-                mixRight[f] += right[f];
-                mixRight[f + 1] += right[f + 1];
-                mixRight[f + 2] += right[f + 2];
-                mixRight[f + 3] += right[f + 3];
-            }
+            KeyboardZoneDetail::AddVoiceOutput(mixLeft, Buffer(192 + mSounding[i]), frames);
+            KeyboardZoneDetail::AddVoiceOutput(mixRight, Buffer(224 + mSounding[i]), frames);
         }
 
         mEffectOutputs[0] = outLeft;
@@ -1386,9 +1383,13 @@ void KeyboardZoneT<TZoneFX>::MixAndFinish(dsp::ProcessBlock& block, bool silent)
             }
         }
     }
-    // A NaN or infinity from any stage stops here rather than in the host.
-    KeyboardZoneDetail::ZeroNonFinite(outLeft, frames);
-    KeyboardZoneDetail::ZeroNonFinite(outRight, frames);
+    // A NaN or infinity from any stage stops here rather than in the host
+    // (a silent zone's outputs were just zeroed).
+    if (!silent)
+    {
+        KeyboardZoneDetail::ZeroNonFinite(outLeft, frames);
+        KeyboardZoneDetail::ZeroNonFinite(outRight, frames);
+    }
     this->GetOwnParameterRecord(kPlayheadPosition).SetNormalizedValue(playhead);
 
     dsp::ProcessBlock meter = block;

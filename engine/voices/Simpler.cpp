@@ -162,6 +162,22 @@ std::vector<std::string> MakeNames(uint32_t slots)
     return names;
 }
 
+// A held voice's fixed levels on two distinct channels: with no aliasing
+// the frames run on whole vectors, each frame computed as the aliasing loop
+// computes it.
+void ScaleHeldChannels(float* __restrict l, float* __restrict r, uint32_t count, float level, float panLeft,
+                       float panRight) noexcept
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const float outLeft = l[i] * level * panLeft;
+        const float outRight = r[i] * level * panRight;
+        // NaN fails the comparison as well.
+        l[i] = std::fabs(outLeft) <= kMaxOutput ? outLeft : 0.0f;
+        r[i] = std::fabs(outRight) <= kMaxOutput ? outRight : 0.0f;
+    }
+}
+
 } // namespace
 
 template <uint32_t NumSlots, bool TimeStretch>
@@ -846,6 +862,11 @@ void Simpler<NumSlots, TimeStretch>::ApplyHeldLevels(float* l, float* r, uint32_
     const float level = gain * volume;
     const float panLeft = 2.0f * (1.0f - p);
     const float panRight = 2.0f * p;
+    if (l != r)
+    {
+        ScaleHeldChannels(l, r, count, level, panLeft, panRight);
+        return;
+    }
     for (uint32_t i = 0; i < count; ++i)
     {
         const float outLeft = l[i] * level * panLeft;

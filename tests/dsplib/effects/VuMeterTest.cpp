@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -189,6 +190,31 @@ TEST(VuMeterState, RecoversFromNonFiniteInput)
         const std::vector<float> readings = rig.Run(meter, DbToPeak(-18.0), 2000);
         EXPECT_NEAR(readings.back(), 0.0, 0.05) << bad;
     }
+}
+
+// A meter at rest that is fed silence stays at the floor, but a single
+// sample anywhere in a block (first or last frame, either sign) must reach
+// the integrator: one full-scale sample reads about -17 dB at 48 kHz.
+TEST(VuMeterState, RestingMeterHearsALoneSampleAnywhereInTheBlock)
+{
+    MeterRig rig(48000.0f);
+    AudioBuffer in(1, rig.Frames());
+    ProcessBlock block;
+    block.mInputs = in.GetChannels();
+    block.mNumInputs = 1;
+    block.mNumFrames = rig.Frames();
+    for (const uint32_t position : {0u, rig.Frames() - 1})
+        for (const float value : {1.0f, -1.0f})
+        {
+            VuMeter meter(kZoneCalibration);
+            meter.SetSampleRate(48000.0f);
+            rig.Feed(meter, -0.0f);
+            EXPECT_FLOAT_EQ(meter.GetLevel(), -20.0f);
+            std::fill_n(in.GetChannel(0), rig.Frames(), 0.0f);
+            in.GetChannel(0)[position] = value;
+            meter.Process(block);
+            EXPECT_GT(meter.GetLevel(), -18.0f) << position << " " << value;
+        }
 }
 
 // A meter built without a table keeps its construction reference.
