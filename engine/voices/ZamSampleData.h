@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "dsplib/framework/SampleData.h"
-#include "engine/voices/MachineSampleCodec.h"
+#include "sndfile/MachineSampleCodec.h"
 
 namespace Velkaro::engine
 {

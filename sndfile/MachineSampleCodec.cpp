@@ -1,4 +1,4 @@
-#include "engine/voices/MachineSampleCodec.h"
+#include "sndfile/MachineSampleCodec.h"
 
 #include <libresample.h>
 
