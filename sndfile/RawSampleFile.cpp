@@ -18,7 +18,8 @@ struct RawSampleFileCloser
 
 } // namespace
 
-bool RawSampleFile::ReadPayload(const std::string& path, std::vector<std::uint8_t>& payload, std::string& error)
+bool RawSampleFile::ReadPayload(const std::string& path, std::vector<std::uint8_t>& payload,
+                                std::string& error)
 {
     namespace fs = std::filesystem;
     std::error_code failure;
@@ -69,14 +70,14 @@ bool RawSampleFile::ReadPayload(const std::string& path, std::vector<std::uint8_
     // the reader reserve gigabytes of zeros.
     if (length > kMaxPayloadBytes)
     {
-        error = "the header gives a payload length of " + std::to_string(length) + " bytes, above the limit of " +
-                std::to_string(kMaxPayloadBytes);
+        error = "the header gives a payload length of " + std::to_string(length) +
+                " bytes, above the limit of " + std::to_string(kMaxPayloadBytes);
         return false;
     }
     if (length > size - kHeaderBytes)
     {
-        error = "the header gives a payload length of " + std::to_string(length) + " bytes but the file holds " +
-                std::to_string(size - kHeaderBytes);
+        error = "the header gives a payload length of " + std::to_string(length) +
+                " bytes but the file holds " + std::to_string(size - kHeaderBytes);
         return false;
     }
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/voices/MachineSampleCodec.h"
 #include "engine/voices/ZamRawSampleManager.h"
+#include "sndfile/MachineSampleCodec.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/SampleLoading.h"
 

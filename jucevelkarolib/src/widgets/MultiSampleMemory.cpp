@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
@@ -40,8 +41,8 @@ MultiSampleMemory::~MultiSampleMemory()
     mFile.Close();
 }
 
-std::unique_ptr<DeclarativeUI::BuilderObject> MultiSampleMemory::Create(const rapidxml::xml_node<char>& node,
-                                                                        DeclarativeUI::SShared& shared)
+MultiSampleMemory::Settings MultiSampleMemory::ReadSettings(const rapidxml::xml_node<char>& node,
+                                                            DeclarativeUI::SShared& shared)
 {
     const std::string element(node.name(), node.name_size());
     const std::string title =
@@ -50,11 +51,21 @@ std::unique_ptr<DeclarativeUI::BuilderObject> MultiSampleMemory::Create(const ra
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
-    const int index = UIBuilderUtils::GetRequiredAttributeInt("memory-index", &node, nullptr,
-                                                              shared.mNumericConstants, 2147483647, title);
-    const std::uint64_t maxDuration = UIBuilderUtils::GetAttributeUInt(
+    Settings settings;
+    settings.paramIds = std::move(ids);
+    settings.memoryIndex = UIBuilderUtils::GetRequiredAttributeInt(
+        "memory-index", &node, nullptr, shared.mNumericConstants, 2147483647, title);
+    settings.maxDurationMs = UIBuilderUtils::GetAttributeUInt(
         "max-duration", &node, nullptr, kDefaultMaxDurationMs, shared.mNumericConstants);
-    return std::make_unique<MultiSampleMemory>(shared.mGenerator, ids, index, maxDuration, shared.mRootView);
+    return settings;
+}
+
+std::unique_ptr<DeclarativeUI::BuilderObject> MultiSampleMemory::Create(const rapidxml::xml_node<char>& node,
+                                                                        DeclarativeUI::SShared& shared)
+{
+    const Settings settings = ReadSettings(node, shared);
+    return std::make_unique<MultiSampleMemory>(shared.mGenerator, settings.paramIds, settings.memoryIndex,
+                                               settings.maxDurationMs, shared.mRootView);
 }
 
 void MultiSampleMemory::AddListener(Listener* listener, std::uint64_t slot)

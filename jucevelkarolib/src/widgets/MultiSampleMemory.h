@@ -67,9 +67,19 @@ public:
                       std::uint64_t maxDurationMs, DeclarativeUI::SmartComponent* rootComponent);
     ~MultiSampleMemory() override;
 
-    // The factory of the element "multi_sample_memory": "title" (required),
-    // "param", "memory-index" (required, at most 2147483647) and
-    // "max-duration" (milliseconds, 0 for no limit, 6000 by default).
+    // What a memory's element says: "title" (required), "param",
+    // "memory-index" (required, at most 2147483647) and "max-duration"
+    // (milliseconds, 0 for no limit, 6000 by default). Throws CException on
+    // a missing or bad attribute.
+    struct Settings
+    {
+        std::vector<std::uint32_t> paramIds;
+        std::int64_t memoryIndex = 0;
+        std::uint64_t maxDurationMs = kDefaultMaxDurationMs;
+    };
+    static Settings ReadSettings(const rapidxml::xml_node<char>& node, DeclarativeUI::SShared& shared);
+
+    // The factory of the element "multi_sample_memory" (ReadSettings).
     static std::unique_ptr<DeclarativeUI::BuilderObject> Create(const rapidxml::xml_node<char>& node,
                                                                 DeclarativeUI::SShared& shared);
 

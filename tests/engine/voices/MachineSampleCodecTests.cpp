@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/voices/MachineSampleCodec.h"
 #include "engine/voices/ZamSampleData.h"
+#include "sndfile/MachineSampleCodec.h"
 
 namespace
 {
