@@ -10,6 +10,7 @@
 
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
@@ -65,6 +66,10 @@ TEST_F(ZamEditor, BuildsTheGuiOnTheFirstViewAndSharesItWithTheNextOnes)
     ASSERT_NE(gui, nullptr);
     EXPECT_EQ(builder->GetLastError(), "");
     EXPECT_NE(builder->FindComponent("PresetArea"), nullptr);
+    EXPECT_NE(JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry::Global().FindTopLevel(
+                  "zam_multi_sample_memory"),
+              nullptr)
+        << "the product's builder knows the product's sample memory";
     EXPECT_NE(dynamic_cast<JuceVelkaroLib::PresetSavePopup*>(
                   builder->FindComponent(JuceVelkaroLib::PresetSavePopup::kName)),
               nullptr)

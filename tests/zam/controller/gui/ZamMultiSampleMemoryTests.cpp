@@ -130,10 +130,8 @@ TEST_F(ZamMultiSampleMemoryTest, RawFilesDecodeToTheOutputRateAndOtherFilesLoadA
         float rate;
     };
     const Case cases[] = {
-        {"second.joxwav", "0", 1.0, 1, 48000.0f},
-        {"second.joxwav", "6000", 1.0, 1, 48000.0f},
-        {"second.joxwav", "500", 0.5, 1, 48000.0f},
-        {"LOUD.JOXWAV", "6000", 0.1, 1, 48000.0f},
+        {"second.joxwav", "0", 1.0, 1, 48000.0f},   {"second.joxwav", "6000", 1.0, 1, 48000.0f},
+        {"second.joxwav", "500", 0.5, 1, 48000.0f}, {"LOUD.JOXWAV", "6000", 0.1, 1, 48000.0f},
         {"plain.wav", "6000", 0.1, 2, 44100.0f},
     };
     for (const Case& c : cases)

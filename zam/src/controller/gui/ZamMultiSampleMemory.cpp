@@ -27,7 +27,8 @@ bool ZamMemoryIsRawFile(const std::string& path)
 ZamMultiSampleMemory::~ZamMultiSampleMemory() = default;
 
 std::unique_ptr<JuceVelkaroLib::DeclarativeUI::BuilderObject>
-ZamMultiSampleMemory::Create(const rapidxml::xml_node<char>& node, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+ZamMultiSampleMemory::Create(const rapidxml::xml_node<char>& node,
+                             JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     const Settings settings = ReadSettings(node, shared);
     return std::make_unique<ZamMultiSampleMemory>(shared.mGenerator, settings.paramIds, settings.memoryIndex,
@@ -61,9 +62,10 @@ bool ZamMultiSampleMemory::LoadSample(const std::string& path, JuceVelkaroLib::M
         }
         // The decoder's output for count bytes, with a margin for the
         // resampler's rounding.
-        const auto capacity = static_cast<std::int32_t>(
-            std::ceil(static_cast<double>(count) * MachineSampleCodec::kOutputRate / MachineSampleCodec::kMachineRate) +
-            8.0);
+        const auto capacity =
+            static_cast<std::int32_t>(std::ceil(static_cast<double>(count) * MachineSampleCodec::kOutputRate /
+                                                MachineSampleCodec::kMachineRate) +
+                                      8.0);
         simd::AlignedFloatVector left(static_cast<std::size_t>(capacity), 0.0f);
         // Decoding draws no dither: the seed only keeps the clock unread.
         MachineSampleCodec codec(1);
