@@ -174,15 +174,22 @@ bool MultiSampleMemory::LoadSample(const std::string& path, MemorySampleData& sa
     }
     catch (const std::exception& exception)
     {
-        error =
-            "The following error occured when trying to load the sample " + path + ": " + exception.what();
+        error = DescribeLoadFailure(path, &exception);
     }
     catch (...)
     {
-        error = "An unknown error occured when trying to load the sample " + path +
-                ". It is possible that you are trying to load a file too heavy for your system.";
+        error = DescribeLoadFailure(path, nullptr);
     }
     return false;
+}
+
+std::string MultiSampleMemory::DescribeLoadFailure(const std::string& path, const std::exception* exception)
+{
+    if (exception != nullptr)
+        return "The following error occured when trying to load the sample " + path + ": " +
+               exception->what();
+    return "An unknown error occured when trying to load the sample " + path +
+           ". It is possible that you are trying to load a file too heavy for your system.";
 }
 
 void MultiSampleMemory::ShowError(const std::string& error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <set>
 #include <string>
@@ -100,6 +101,10 @@ public:
     virtual bool LoadSample(const std::string& path, MemorySampleData& sample, std::string& error);
 
 protected:
+    // The error a load shows when reading the file threw; null for an
+    // exception of unknown type.
+    static std::string DescribeLoadFailure(const std::string& path, const std::exception* exception);
+
     SndFile mFile;
     std::uint64_t mMaxDurationMs;
     std::uint64_t mMinDurationMs = 1;

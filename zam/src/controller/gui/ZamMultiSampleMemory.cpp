@@ -96,13 +96,11 @@ bool ZamMultiSampleMemory::LoadSample(const std::string& path, JuceVelkaroLib::M
     }
     catch (const std::exception& exception)
     {
-        error =
-            "The following error occured when trying to load the sample " + path + ": " + exception.what();
+        error = DescribeLoadFailure(path, &exception);
     }
     catch (...)
     {
-        error = "An unknown error occured when trying to load the sample " + path +
-                ". It is possible that you are trying to load a file too heavy for your system.";
+        error = DescribeLoadFailure(path, nullptr);
     }
     return false;
 }
