@@ -13,16 +13,6 @@ using namespace WidgetTest;
 using Velkaro::JuceVelkaroLib::ConfirmationButton;
 using Velkaro::JuceVelkaroLib::MessagePopup;
 
-const char* const kConfirmationPopup =
-    R"(<message-popup title="MessagePopup" x="100" y="100" w="300" h="150">)"
-    R"(<button title="MessagePopup Title" x="0" y="0" w="300" h="20"/>)"
-    R"(<smartcomponent title="MessagePopup Message" x="0" y="30" w="300" h="60"/>)"
-    R"(<smartcomponent title="MessagePopup Separator" x="0" y="25" w="300" h="2"/>)"
-    R"(<button title="MessagePopup Buttons 1" x="0" y="100" w="90" h="20"/>)"
-    R"(<button title="MessagePopup Buttons 2" x="100" y="100" w="90" h="20"/>)"
-    R"(<button title="MessagePopup Buttons 3" x="200" y="100" w="90" h="20"/>)"
-    R"(</message-popup>)";
-
 class ConfirmationButtonTest : public WidgetFixture
 {
 protected:
@@ -31,7 +21,7 @@ protected:
         mTable.parameters[7] = WidgetParam{"reset", {}, 0.0f};
         const std::string button = R"(<confirmationbutton title="reset" x="0" y="0" w="40" h="20" param="7" )"
                                    R"(info-text="Reset every setting?"/>)";
-        mBuilt = Build((withPopup ? std::string(kConfirmationPopup) : std::string()) + button);
+        mBuilt = Build((withPopup ? std::string(WidgetTest::kMessagePopupXml) : std::string()) + button);
         if (!mBuilt)
             return nullptr;
         return Widget<ConfirmationButton>("reset");

@@ -311,6 +311,39 @@ TEST_F(FilterScreenTest, WithoutARenderContextNothingIsDrawn)
     EXPECT_TRUE(screen->IsCurveDirty()) << "the curve waits for a drawing with a context";
 }
 
+// A multi-mode screen over parameter 500, green on blue, placed in the host's
+// root with the host's render context.
+MultiModeBiquadScreen* PlaceGreenOnBlueScreen(opengl_test::OpenGLHost& host, WidgetBuilder& generator,
+                                              juce::Rectangle<int> bounds)
+{
+    auto screen = std::make_unique<MultiModeBiquadScreen>("fs", &generator, std::vector<std::uint32_t>{500},
+                                                          std::vector<std::string>{"Cutoff"}, false);
+    screen->setBounds(bounds);
+    screen->SetForegroundColour(juce::Colour(0xFF00FF00u));
+    screen->SetBackgroundColour(juce::Colour(0xFF0000FFu));
+    MultiModeBiquadScreen* view = screen.get();
+    host.root.addAndMakeVisible(view);
+    host.root.AttachComponent(std::move(screen));
+    view->InheritRenderContext();
+    view->UpdateChildBounds();
+    return view;
+}
+
+// One frame of the host's root on black, read back whole.
+bool RenderRootFrame(opengl_test::OpenGLHost& host, std::vector<juce::uint8>& pixels)
+{
+    return host.RenderFrame(
+        [&]
+        {
+            using namespace juce::gl;
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SmartComponent::RenderOpenGLFrame(host.root);
+            pixels = opengl_test::OpenGLHost::ReadPixels();
+        });
+}
+
 // Under a real context: the glow passes render into their own frame
 // buffers and hand the parent's viewport back, so the 0 dB line lands where
 // the axis puts it, over the screen's whole width and nowhere else.
@@ -325,27 +358,9 @@ TEST(FilterScreenOpenGLTest, TheZeroDecibelLineIsDrawnAfterTheGlowPasses)
     opengl_test::OpenGLHost host;
     if (!host.Start())
         GTEST_SKIP() << "no OpenGL context here";
-    auto screen = std::make_unique<MultiModeBiquadScreen>("fs", &generator, std::vector<std::uint32_t>{500},
-                                                          std::vector<std::string>{"Cutoff"}, false);
-    screen->setBounds(8, 8, 40, 28);
-    screen->SetForegroundColour(juce::Colour(0xFF00FF00u));
-    screen->SetBackgroundColour(juce::Colour(0xFF0000FFu));
-    MultiModeBiquadScreen* view = screen.get();
-    host.root.addAndMakeVisible(view);
-    host.root.AttachComponent(std::move(screen));
-    view->InheritRenderContext();
-    view->UpdateChildBounds();
+    MultiModeBiquadScreen* view = PlaceGreenOnBlueScreen(host, generator, {8, 8, 40, 28});
     std::vector<juce::uint8> pixels;
-    ASSERT_TRUE(host.RenderFrame(
-        [&]
-        {
-            using namespace juce::gl;
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            SmartComponent::RenderOpenGLFrame(host.root);
-            pixels = opengl_test::OpenGLHost::ReadPixels();
-        }));
+    ASSERT_TRUE(RenderRootFrame(host, pixels));
     EXPECT_FALSE(view->IsCurveDirty());
     // The screen spans x 8..47 and, from the bottom, rows 28..55; 0 dB sits
     // 16 of its 28 rows up (-80 .. 60 dB), so the line fills row 28 + 15.
@@ -374,28 +389,10 @@ TEST(FilterScreenOpenGLTest, TheGlowSpreadsTheCurveByABlur)
     opengl_test::OpenGLHost host;
     if (!host.Start())
         GTEST_SKIP() << "no OpenGL context here";
-    auto screen = std::make_unique<MultiModeBiquadScreen>("fs", &generator, std::vector<std::uint32_t>{500},
-                                                          std::vector<std::string>{"Cutoff"}, false);
-    screen->setBounds(0, 0, 64, 64);
-    screen->SetForegroundColour(juce::Colour(0xFF00FF00u));
-    screen->SetBackgroundColour(juce::Colour(0xFF0000FFu));
-    MultiModeBiquadScreen* view = screen.get();
-    host.root.addAndMakeVisible(view);
-    host.root.AttachComponent(std::move(screen));
-    view->InheritRenderContext();
-    view->UpdateChildBounds();
+    MultiModeBiquadScreen* view = PlaceGreenOnBlueScreen(host, generator, {0, 0, 64, 64});
     ASSERT_TRUE(view->GetDrawGlow());
     std::vector<juce::uint8> pixels;
-    ASSERT_TRUE(host.RenderFrame(
-        [&]
-        {
-            using namespace juce::gl;
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            SmartComponent::RenderOpenGLFrame(host.root);
-            pixels = opengl_test::OpenGLHost::ReadPixels();
-        }));
+    ASSERT_TRUE(RenderRootFrame(host, pixels));
     const auto green = [&](int x, int row) { return opengl_test::OpenGLHost::At(pixels, x, row).getGreen(); };
     int tested = 0;
     for (int x = 16; x < 48; x += 4)

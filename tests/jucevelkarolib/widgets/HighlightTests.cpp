@@ -22,16 +22,6 @@ using Velkaro::JuceVelkaroLib::HighlightOverlay;
 using Velkaro::JuceVelkaroLib::MessagePopup;
 namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
 
-const char* const kTipsPopup =
-    R"(<message-popup title="MessagePopup" x="100" y="100" w="300" h="150">)"
-    R"(<button title="MessagePopup Title" x="0" y="0" w="300" h="20"/>)"
-    R"(<smartcomponent title="MessagePopup Message" x="0" y="30" w="300" h="60"/>)"
-    R"(<smartcomponent title="MessagePopup Separator" x="0" y="25" w="300" h="2"/>)"
-    R"(<button title="MessagePopup Buttons 1" x="0" y="100" w="90" h="20"/>)"
-    R"(<button title="MessagePopup Buttons 2" x="100" y="100" w="90" h="20"/>)"
-    R"(<button title="MessagePopup Buttons 3" x="200" y="100" w="90" h="20"/>)"
-    R"(</message-popup>)";
-
 const char* const kTipsParams = R"(<multiple_params param="40" title="highlight-on"/>)"
                                 R"(<multiple_params param="41" title="highlight-edit"/>)"
                                 R"(<multiple_params param="42" title="highlight-hover"/>)";
@@ -257,8 +247,9 @@ class HighlightMenuTest : public HighlightTest
 protected:
     HighlightMenu* BuildMenu(const std::string& watched = R"(button="Tips")")
     {
-        if (!Build(std::string(kTipsPopup) + R"(<highlightmenu title="Tips" x="0" y="0" w="30" h="30" )" +
-                   watched + ">" + kTipsParams + "</highlightmenu>"))
+        if (!Build(std::string(WidgetTest::kMessagePopupXml) +
+                   R"(<highlightmenu title="Tips" x="0" y="0" w="30" h="30" )" + watched + ">" + kTipsParams +
+                   "</highlightmenu>"))
             return nullptr;
         return Widget<HighlightMenu>("Tips");
     }

@@ -28,16 +28,6 @@ using WidgetTest::MouseAt;
 using WidgetTest::SmartComponent;
 using WidgetTest::WidgetParam;
 
-constexpr const char* kBrowserMessagePopup =
-    R"(<message-popup title="MessagePopup" x="100" y="100" w="300" h="150">)"
-    R"(<button title="MessagePopup Title" x="0" y="0" w="300" h="20"/>)"
-    R"(<smartcomponent title="MessagePopup Message" x="0" y="30" w="300" h="60"/>)"
-    R"(<smartcomponent title="MessagePopup Separator" x="0" y="25" w="300" h="2"/>)"
-    R"(<button title="MessagePopup Buttons 1" x="0" y="100" w="90" h="20"/>)"
-    R"(<button title="MessagePopup Buttons 2" x="100" y="100" w="90" h="20"/>)"
-    R"(<button title="MessagePopup Buttons 3" x="200" y="100" w="90" h="20"/>)"
-    R"(</message-popup>)";
-
 constexpr const char* kBrowserSavePopup =
     R"(<smartcomponent title="LocalPresetSavePopup" x="0" y="200" w="300" h="100">)"
     R"(<textbox title="Save LocalPreset Name Editor" x="0" y="0" w="200" h="20"/>)"
@@ -93,9 +83,10 @@ protected:
     bool BuildBrowser(const std::string& browserAttributes, bool withPopups = true,
                       const std::string& element = "localpresetcombobrowser", bool linked = true)
     {
-        const std::string components =
-            std::string(withPopups ? kBrowserMessagePopup : "") + (withPopups ? kBrowserSavePopup : "") +
-            "<" + element + R"( title="browser" x="0" y="0" w="120" h="20" )" + browserAttributes + "/>";
+        const std::string components = std::string(withPopups ? WidgetTest::kMessagePopupXml : "") +
+                                       (withPopups ? kBrowserSavePopup : "") + "<" + element +
+                                       R"( title="browser" x="0" y="0" w="120" h="20" )" + browserAttributes +
+                                       "/>";
         const std::string actions =
             std::string(R"(<localpresetmanager title="lpm" extension="xml" path="BrowserPresets" )") +
             (linked ? R"(handler="browser")" : "") +
@@ -182,7 +173,7 @@ TEST_F(LocalPresetBrowserTest, SubFolderPresetsShowUnderOneSectionHeader)
     Write("Factory/Bass/Deep.xml", BrowserPresetFile("Factory", "0.1"));
     Write("Factory/Bass/Round.xml", BrowserPresetFile("Factory", "0.2"));
     Write("Factory/Lead.xml", BrowserPresetFile("Factory", "0.3"));
-    const std::string components = std::string(kBrowserMessagePopup) + kBrowserSavePopup +
+    const std::string components = std::string(WidgetTest::kMessagePopupXml) + kBrowserSavePopup +
                                    R"(<localpresetcombobrowser title="browser" x="0" y="0" w="120" h="20"/>)";
     ASSERT_TRUE(Build(components, R"(<localpresetmanager title="lpm" extension="xml" path="BrowserPresets" )"
                                   R"(show-subfolders="1" handler="browser"><controlled-block>)"

@@ -19,16 +19,6 @@ using WidgetTest::MouseAt;
 using WidgetTest::SmartComponent;
 using WidgetTest::WidgetParam;
 
-constexpr const char* kStripMessagePopup =
-    R"(<message-popup title="MessagePopup" x="100" y="100" w="300" h="150">)"
-    R"(<button title="MessagePopup Title" x="0" y="0" w="300" h="20"/>)"
-    R"(<smartcomponent title="MessagePopup Message" x="0" y="30" w="300" h="60"/>)"
-    R"(<smartcomponent title="MessagePopup Separator" x="0" y="25" w="300" h="2"/>)"
-    R"(<button title="MessagePopup Buttons 1" x="0" y="100" w="90" h="20"/>)"
-    R"(<button title="MessagePopup Buttons 2" x="100" y="100" w="90" h="20"/>)"
-    R"(<button title="MessagePopup Buttons 3" x="200" y="100" w="90" h="20"/>)"
-    R"(</message-popup>)";
-
 // The history keeps the recorded functions of each step so a test can
 // undo and redo them.
 class StripUndo final : public Velkaro::WrapperLib::IUndoSystem
@@ -134,7 +124,7 @@ protected:
                          R"(" x="0" y="30" w="20" h="20"/>)";
         }
         const std::string components =
-            std::string(kStripMessagePopup) +
+            std::string(WidgetTest::kMessagePopupXml) +
             R"(<msegpresetbrowser title="strip" param="7" x="0" y="0" w="300" h="60" )" + attributes + ">" +
             inner + "</msegpresetbrowser>";
         const std::string actions =

@@ -300,6 +300,18 @@ protected:
     std::unique_ptr<WidgetBuilder> mBuilder;
 };
 
+// The GUI's "MessagePopup" with its title, message, separator and three
+// buttons, for widgets that report to the user through it.
+inline constexpr const char* kMessagePopupXml =
+    R"(<message-popup title="MessagePopup" x="100" y="100" w="300" h="150">)"
+    R"(<button title="MessagePopup Title" x="0" y="0" w="300" h="20"/>)"
+    R"(<smartcomponent title="MessagePopup Message" x="0" y="30" w="300" h="60"/>)"
+    R"(<smartcomponent title="MessagePopup Separator" x="0" y="25" w="300" h="2"/>)"
+    R"(<button title="MessagePopup Buttons 1" x="0" y="100" w="90" h="20"/>)"
+    R"(<button title="MessagePopup Buttons 2" x="100" y="100" w="90" h="20"/>)"
+    R"(<button title="MessagePopup Buttons 3" x="200" y="100" w="90" h="20"/>)"
+    R"(</message-popup>)";
+
 // A mouse event on component at (x, y) with the given modifiers.
 inline juce::MouseEvent MouseAt(juce::Component& component, float x, float y,
                                 juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier,
