@@ -1,8 +1,5 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
@@ -19,7 +16,11 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, IPres
 {
 }
 
-PresetBrowserController::~PresetBrowserController() = default;
+PresetBrowserController::~PresetBrowserController()
+{
+    // The worker reads into this object: it is stopped before anything goes.
+    StopScan();
+}
 
 void PresetBrowserController::Initialise() {}
 
@@ -41,11 +42,6 @@ bool PresetBrowserController::IsPopupShowing() const
         if (popup != nullptr && popup->isVisible())
             return true;
     return false;
-}
-
-void PresetBrowserController::PopulateDatabase(bool, bool, bool)
-{
-    LogInfo("preset", "Preset database not built yet: the browser has no presets");
 }
 
 PlaylistController& PresetBrowserController::GetPlaylistController()
@@ -140,11 +136,6 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
     LogInfo("preset", refilter ? "UpdateSmartFilledControllers + Refilter" : "UpdateSmartFilledControllers");
 }
 
-void PresetBrowserController::RecordPresetFile(const PresetDataId&, const std::string& path, uint64_t, bool)
-{
-    LogInfo("preset", "Preset database not built yet: not recording " + path);
-}
-
 ITextToSpeechManager& PresetBrowserController::GetTextToSpeechManager()
 {
     if (!mTextToSpeech)
@@ -156,24 +147,6 @@ ITextToSpeechManager& PresetBrowserController::GetTextToSpeechManager()
 void PresetBrowserController::SetTextToSpeechManager(std::unique_ptr<ITextToSpeechManager> manager)
 {
     mTextToSpeech = std::move(manager);
-}
-
-std::string PresetBrowserController::GetPresetFilePath(const PresetDataId& id, bool matchFactory) const
-{
-    // No database: a stored preset is found at the place a save gives it.
-    if (mPresetManager == nullptr || id.mPlaylistPreset != 0 || id.mName.empty() || id.mPackName.empty())
-        return std::string();
-    const std::string root = mPresetManager->mPresetsRootFolder + "/" + GetInstrumentName(id.mInstrumentId);
-    PresetDataId probe = id;
-    for (int attempt = 0; attempt < (matchFactory ? 1 : 2); ++attempt)
-    {
-        const std::string path = PresetDataId::GetFilePath(probe, root);
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error))
-            return path;
-        probe.mIsFactory = !probe.mIsFactory;
-    }
-    return std::string();
 }
 
 std::string PresetBrowserController::GetCurrentPlaylistPresetPath()
@@ -195,44 +168,6 @@ void PresetBrowserController::SelectPresetWithTimeout(int32_t step, bool)
 {
     mBrowseAccumulator = 0.0f;
     BrowsePresets(step, 0.0f);
-}
-
-bool PresetBrowserController::PresetNameExists(const std::string&) const
-{
-    return false;
-}
-
-bool PresetBrowserController::PackExists(const std::string&) const
-{
-    return false;
-}
-
-std::vector<std::string> PresetBrowserController::GetPackNamesOfInstrument(int32_t, int32_t, uint32_t) const
-{
-    return {};
-}
-
-std::vector<std::string> PresetBrowserController::GetTypesOfPack(int32_t, const std::string&, int32_t,
-                                                                 uint32_t) const
-{
-    return {};
-}
-
-// Without a database there is nothing to list.
-std::vector<PresetDataId> PresetBrowserController::QueryPresetsOfPack(int32_t, const std::string&, int32_t,
-                                                                      const std::string&, uint32_t) const
-{
-    return {};
-}
-
-std::vector<PresetDataId> PresetBrowserController::GetPresetsOfInstrument(int32_t, uint32_t) const
-{
-    return {};
-}
-
-std::vector<PresetDataId> PresetBrowserController::GetResultIds() const
-{
-    return {};
 }
 
 std::set<std::string> PresetBrowserController::GetSelectedTypes() const

@@ -2,10 +2,14 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,10 +27,13 @@ class ITextToSpeechManager;
 class PlaylistController;
 class PresetData;
 
-// The preset manager's browser controller: the preset database, the filters
-// and the hardware browsing over them. Until the database is built it holds
-// no preset: every query answers "no results", browsing steps show nothing
-// and loading a highlighted entry loads nothing.
+// The preset manager's browser controller: the preset index, the filters and
+// the hardware browsing over them. The index lives in memory: it is filled
+// from the preset folders by a worker thread (each file's identity only)
+// and then published whole, so the queries on the message thread never see
+// a half-built index; every save adds its file. There is no search or
+// filter yet: browsing steps show nothing and loading a highlighted entry
+// loads nothing.
 class PresetBrowserController
 {
 public:
@@ -39,8 +46,13 @@ public:
     // Called once, right after the preset manager has taken ownership.
     virtual void Initialise();
 
-    // Starts filling the database from the preset folders.
+    // Starts filling the index from the preset folders:
+    // <presets root>/<instrument>/"Factory"|"User"/<pack>/<file> for each of
+    // the browser's instruments. A scan still running is cancelled first;
+    // an in-memory index is always built anew, so the flags change nothing.
     void PopulateDatabase(bool rescan, bool checkFiles, bool force);
+    // Waits until no scan runs; false when the timeout passed first.
+    bool WaitForDatabase(std::chrono::milliseconds timeout) const;
 
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
@@ -49,7 +61,7 @@ public:
     // Whether the database file was there before this controller opened it.
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
     bool DidDatabaseExist() const { return mDatabaseExisted; }
-    // Set while the database is being filled asynchronously.
+    // Set while the index is being filled asynchronously.
     bool IsInitialisingDatabase() const { return mInitialisingDatabase.load(std::memory_order_acquire); }
 
     // Switched off, every reference to browser views is dropped.
@@ -93,26 +105,28 @@ public:
     virtual void GetBrowsingSummary(const HardwareDisplayName& record);
     virtual void UpdateSmartFilledControllers(bool refilter);
     void UpdateResults(bool rerunQuery, bool);
-    // A saved preset file enters the database (time 0: the file's own
-    // last-write time).
+    // A saved preset file enters the index or replaces its row (same file
+    // or same name, instrument, pack and factory flag). The index keeps no
+    // times, so time and transaction change nothing.
     virtual void RecordPresetFile(const PresetDataId& id, const std::string& path, uint64_t time,
                                   bool transaction);
     // Called with every preset about to be saved under a chosen identity.
     virtual void BeforePresetSave(PresetData& /*preset*/) {}
-    // The file of the stored preset with the identity's name, instrument
-    // and pack (with matchFactory, also its factory flag); empty when there
-    // is none and always for a playlist preset. Without a database the
-    // file is looked for where a save puts it: under the preset manager's
-    // presets folder, <instrument>/<"Factory"|"User">/<pack>/<name>.
+    // The file of the indexed preset with the identity's name, instrument
+    // and pack (with matchFactory, also its factory flag); empty always for
+    // a playlist preset. A preset not in the index is looked for where a
+    // save puts it: under the preset manager's presets folder,
+    // <instrument>/<"Factory"|"User">/<pack>/<name>.
     virtual std::string GetPresetFilePath(const PresetDataId& id, bool matchFactory) const;
     // The file of the playlist entry that is current; throws while there is
     // no playlist controller.
     virtual std::string GetCurrentPlaylistPresetPath();
     void SelectPresetWithTimeout(int32_t step, bool fast);
 
-    // Database queries. factoryKind: 0 factory, 1 user, other any; mode: 2
-    // any, else that preset mode; instrument 67: any. Names and presets are
-    // ordered by lower-case name.
+    // Index queries. factoryKind: 0 factory, 1 user, other any; mode: 2
+    // any, else that preset mode; instrument 67: any; an empty pack or type:
+    // any. Names are distinct; names and presets are ordered by lower-case
+    // name.
     bool PresetNameExists(const std::string& name) const;
     bool PackExists(const std::string& name) const;
     virtual std::vector<std::string> GetPackNamesOfInstrument(int32_t factoryKind, int32_t mode,
@@ -123,7 +137,8 @@ public:
                                                          int32_t factoryKind, const std::string& type,
                                                          uint32_t instrument) const;
     virtual std::vector<PresetDataId> GetPresetsOfInstrument(int32_t mode, uint32_t instrument) const;
-    // The rows of the present search and the selected type names.
+    // The rows of the present search (with no search yet: every preset of
+    // the browser's instruments) and the selected type names.
     virtual std::vector<PresetDataId> GetResultIds() const;
     virtual std::set<std::string> GetSelectedTypes() const;
 
@@ -160,6 +175,26 @@ public:
     bool mSpokenPrefixChanged = false;
 
 private:
+    // One preset file of the index.
+    struct IndexedPreset
+    {
+        PresetDataId mId;
+        std::string mPath;
+    };
+    using Index = std::vector<IndexedPreset>;
+
+    // The published index; queries hold their copy of the pointer.
+    std::shared_ptr<const Index> GetIndex() const;
+    // Runs on the worker: reads the folders, then publishes.
+    void ScanPresetFolders(std::string presetsRoot, std::vector<uint32_t> instruments);
+    // Called with mIndexMutex held.
+    static void PutRow(Index& index, IndexedPreset row);
+    void StopScan();
+    // The rows the filters of a query pass, ordered by lower-case name.
+    Index SelectRows(int32_t factoryKind, int32_t mode, uint32_t instrument, const std::string& pack,
+                     const std::string& type) const;
+    std::vector<uint32_t> GetInstrumentIds() const;
+
     std::string mDatabasePath;
     IPresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;
@@ -172,6 +207,16 @@ private:
     std::string mLoadedPresetName;
     std::unique_ptr<ITextToSpeechManager> mTextToSpeech;
     std::array<juce::Component::SafePointer<juce::Component>, 2> mBlockingPopups;
+
+    mutable std::mutex mIndexMutex;
+    mutable std::condition_variable mScanEnded;
+    std::shared_ptr<const Index> mIndex = std::make_shared<const Index>();
+    // Saves made while a scan runs, put into the scan's index when it is
+    // published (the scan may have read the folder before the file came).
+    Index mRecordedDuringScan;
+    bool mScanRunning = false;
+    std::atomic<bool> mCancelScan{false};
+    std::thread mScanThread;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,193 @@
+// The header's preset well through the real plug-in object and its editor:
+// the menu lists the shipped factory presets by pack, a pick loads one, and
+// a preset saved through the save dialog is offered at once.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
+#include "jucevelkarolib/src/Preset/PresetPopupMenu.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
+#include "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"
+#include "jucevelkarolib/src/widgets/TextBox.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Velkaro::ZamTests
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using JuceVelkaroLib::PresetLoaderComponent;
+using JuceVelkaroLib::PresetPopupMenu;
+
+// Every item of a menu as its path of titles ("Basics>All Types>Init"),
+// with its id; separators and submenus themselves are not listed.
+void CollectPresetMenuItems(const juce::PopupMenu& menu, const std::string& prefix,
+                            std::vector<std::pair<std::string, int>>& out)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        const std::string title = prefix + item.text.toStdString();
+        if (item.subMenu != nullptr)
+            CollectPresetMenuItems(*item.subMenu, title + ">", out);
+        else if (!item.isSeparator)
+            out.emplace_back(title, item.itemID);
+    }
+}
+
+std::vector<std::string> TopLevelTitles(const juce::PopupMenu& menu)
+{
+    std::vector<std::string> titles;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        titles.push_back(it.getItem().isSeparator ? std::string("-") : it.getItem().text.toStdString());
+    return titles;
+}
+
+// What the editor's owner does with a confirmed name: save the edited
+// preset under it and make it current.
+class SaveAsCurrent : public JuceVelkaroLib::SavePopupListener
+{
+public:
+    explicit SaveAsCurrent(JuceVelkaroLib::IPresetManager& manager) : mManager(manager) {}
+    void OnSaveValidated(const JuceVelkaroLib::PresetDataId& id) override
+    {
+        JuceVelkaroLib::PresetData target = mManager.GetCurrentPreset();
+        target.mId = id;
+        mSaved = mManager.SavePresetAs(target, 0, true);
+    }
+    bool mSaved = false;
+
+private:
+    JuceVelkaroLib::IPresetManager& mManager;
+};
+
+class ZamPresetMenu : public ZamControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ZamControllerFixture::SetUp();
+        // The product's presets folder holds a copy of the shipped presets,
+        // so that saves stay inside the test's folder.
+        fs::copy(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "Presets", mPresets, fs::copy_options::recursive);
+        mPresetManager = mController->GetPresetManager();
+        ASSERT_NE(mPresetManager, nullptr);
+        mPresetManager->mPresetsRootFolder = mPresets.string();
+        auto& browser = mPresetManager->GetPresetBrowserController();
+        browser.PopulateDatabase(true, true, false);
+        ASSERT_TRUE(browser.WaitForDatabase(std::chrono::seconds(20)));
+        mView = mController->createView("editor");
+        ASSERT_NE(mView, nullptr);
+        mLoader = dynamic_cast<PresetLoaderComponent*>(mController->GetUIBuilder(0)->FindComponent("PresetArea_Loader"));
+        ASSERT_NE(mLoader, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (mView != nullptr)
+            mView->release();
+        ZamControllerFixture::TearDown();
+    }
+
+    // Builds the well's menu by pack, as a click opens it.
+    std::vector<std::pair<std::string, int>> BuildMenu(std::vector<std::string>* topLevel = nullptr)
+    {
+        std::vector<std::pair<std::string, int>> items;
+        OnMessageThread(
+            [&]
+            {
+                juce::PopupMenu menu;
+                ASSERT_TRUE(mLoader->GetPopupMenu().BuildMenu(PresetPopupMenu::kByPack, menu));
+                CollectPresetMenuItems(menu, "", items);
+                if (topLevel != nullptr)
+                    *topLevel = TopLevelTitles(menu);
+            });
+        return items;
+    }
+
+    static int IdOfItem(const std::vector<std::pair<std::string, int>>& items, const std::string& path)
+    {
+        for (const auto& [title, id] : items)
+            if (title == path)
+                return id;
+        ADD_FAILURE() << "no menu item " << path;
+        return 0;
+    }
+
+    fs::path mPresets = mRoot.GetPath() / "Presets";
+    WrapperLib::PresetManager* mPresetManager = nullptr;
+    Steinberg::IPlugView* mView = nullptr;
+    PresetLoaderComponent* mLoader = nullptr;
+};
+
+TEST_F(ZamPresetMenu, TheWellListsTheFactoryPacksAndAPickLoadsThePreset)
+{
+    std::vector<std::string> topLevel;
+    const auto items = BuildMenu(&topLevel);
+    EXPECT_EQ(topLevel, (std::vector<std::string>{"All Packs", "-", "Arpeggios", "Basics", "Effects", "-"}))
+        << "the factory packs, and no user pack yet";
+    for (const char* path : {"Basics>All Types>Init", "Basics>All Types>Layered Organ",
+                             "Basics>All Types>Split Bass Lead", "Effects>All Types>Chorus Strings",
+                             "Arpeggios>All Types>Arp Pulse", "All Packs>All Types>Arp Pulse"})
+        EXPECT_GT(IdOfItem(items, path), 0) << path;
+
+    const int pick = IdOfItem(items, "Basics>All Types>Split Bass Lead");
+    OnMessageThread([&] { mLoader->GetPopupMenu().AnswerMenu(pick); });
+    const auto& loaded = mPresetManager->GetCurrentPreset().mId;
+    EXPECT_EQ(loaded.mName, "Split Bass Lead");
+    EXPECT_EQ(loaded.mPackName, "Basics");
+    EXPECT_TRUE(loaded.mIsFactory);
+    EXPECT_EQ(mLoader->GetShownText(), "Split Bass Lead");
+}
+
+TEST_F(ZamPresetMenu, APresetSavedThroughTheDialogIsOfferedWithoutARestart)
+{
+    auto* dialog = dynamic_cast<JuceVelkaroLib::PresetSavePopup*>(
+        mController->GetUIBuilder(0)->FindComponent(JuceVelkaroLib::PresetSavePopup::kName));
+    ASSERT_NE(dialog, nullptr);
+    SaveAsCurrent listener(*mPresetManager);
+    OnMessageThread(
+        [&]
+        {
+            JuceVelkaroLib::PresetDataId id = mPresetManager->GetCurrentPreset().mId;
+            id.mPackName = "My Sounds";
+            id.mIsFactory = false;
+            dialog->Prepare(id, &listener, 0);
+            dialog->Show("save");
+            dialog->GetNameBox()->SetText("Fresh Lead");
+            EXPECT_TRUE(dialog->Save());
+            dialog->ForgetListener(&listener);
+        });
+    ASSERT_TRUE(listener.mSaved);
+    EXPECT_TRUE(fs::is_regular_file(mPresets / "Tavorin" / "User" / "My Sounds" / "Fresh Lead"));
+
+    std::vector<std::string> topLevel;
+    const auto items = BuildMenu(&topLevel);
+    EXPECT_EQ(topLevel,
+              (std::vector<std::string>{"All Packs", "-", "Arpeggios", "Basics", "Effects", "-", "My Sounds"}));
+    EXPECT_GT(IdOfItem(items, "My Sounds>All Types>Fresh Lead"), 0);
+    // The saved preset loads back from its file like any other.
+    OnMessageThread([&] { mLoader->GetPopupMenu().AnswerMenu(IdOfItem(items, "Basics>All Types>Init")); });
+    ASSERT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "Init");
+    const int pick = IdOfItem(BuildMenu(), "My Sounds>All Types>Fresh Lead");
+    OnMessageThread([&] { mLoader->GetPopupMenu().AnswerMenu(pick); });
+    EXPECT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "Fresh Lead");
+    EXPECT_FALSE(mPresetManager->GetCurrentPreset().mId.mIsFactory);
+}
+
+} // namespace
+} // namespace Velkaro::ZamTests
