@@ -72,7 +72,8 @@ std::vector<fs::directory_entry> ListIndexFolder(const fs::path& folder)
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         entries.push_back(*it);
     if (error)
-        LogWarning(kPresetIndexLogCategory, "Preset folder not read: " + folder.string() + ": " + error.message());
+        LogWarning(kPresetIndexLogCategory,
+                   "Preset folder not read: " + folder.string() + ": " + error.message());
     std::sort(entries.begin(), entries.end(),
               [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
     return entries;
@@ -168,13 +169,14 @@ void PresetBrowserController::ScanPresetFolders(std::string presetsRoot, std::ve
             const uint32_t instrument = instruments[i];
             for (const bool factory : {true, false})
             {
-                const fs::path kindFolder = root / GetInstrumentName(instrument) / (factory ? "Factory" : "User");
+                const fs::path kindFolder =
+                    root / GetInstrumentName(instrument) / (factory ? "Factory" : "User");
                 if (!IsIndexFolder(kindFolder))
                     continue;
                 if (!IsInsidePresetsRoot(root, kindFolder))
                 {
-                    LogWarning(kPresetIndexLogCategory, "Not followed out of the presets folder: " +
-                                                            kindFolder.string());
+                    LogWarning(kPresetIndexLogCategory,
+                               "Not followed out of the presets folder: " + kindFolder.string());
                     continue;
                 }
                 for (const fs::directory_entry& pack : ListIndexFolder(kindFolder))
@@ -183,8 +185,8 @@ void PresetBrowserController::ScanPresetFolders(std::string presetsRoot, std::ve
                         continue;
                     if (!IsInsidePresetsRoot(root, pack.path()))
                     {
-                        LogWarning(kPresetIndexLogCategory, "Not followed out of the presets folder: " +
-                                                                pack.path().string());
+                        LogWarning(kPresetIndexLogCategory,
+                                   "Not followed out of the presets folder: " + pack.path().string());
                         continue;
                     }
                     for (const fs::directory_entry& file : ListIndexFolder(pack.path()))
@@ -198,8 +200,8 @@ void PresetBrowserController::ScanPresetFolders(std::string presetsRoot, std::ve
                             continue;
                         if (!IsInsidePresetsRoot(root, file.path()))
                         {
-                            LogWarning(kPresetIndexLogCategory, "Not followed out of the presets folder: " +
-                                                                    file.path().string());
+                            LogWarning(kPresetIndexLogCategory,
+                                       "Not followed out of the presets folder: " + file.path().string());
                             continue;
                         }
                         // Name and pack come from the file's place; a
@@ -208,7 +210,10 @@ void PresetBrowserController::ScanPresetFolders(std::string presetsRoot, std::ve
                         if (!IPresetManager::ReadPresetId(file.path().string(), id))
                             continue;
                         id.mIsFactory = factory;
-                        id.mInstrumentId = instrument;
+                        // Two generations may share one folder name: the
+                        // file's own id stands when it names this folder.
+                        if (GetInstrumentName(id.mInstrumentId) != GetInstrumentName(instrument))
+                            id.mInstrumentId = instrument;
                         found.push_back({std::move(id), file.path().string()});
                     }
                     if (cancelled)
@@ -254,7 +259,8 @@ void PresetBrowserController::PutRow(Index& index, IndexedPreset row)
     index.push_back(std::move(row));
 }
 
-void PresetBrowserController::RecordPresetFile(const PresetDataId& id, const std::string& path, uint64_t, bool)
+void PresetBrowserController::RecordPresetFile(const PresetDataId& id, const std::string& path, uint64_t,
+                                               bool)
 {
     IndexedPreset row{id, path};
     std::lock_guard<std::mutex> lock(mIndexMutex);
@@ -272,7 +278,8 @@ std::shared_ptr<const PresetBrowserController::Index> PresetBrowserController::G
 }
 
 PresetBrowserController::Index PresetBrowserController::SelectRows(int32_t factoryKind, int32_t mode,
-                                                                   uint32_t instrument, const std::string& pack,
+                                                                   uint32_t instrument,
+                                                                   const std::string& pack,
                                                                    const std::string& type) const
 {
     const std::shared_ptr<const Index> index = GetIndex();
@@ -290,7 +297,8 @@ PresetBrowserController::Index PresetBrowserController::SelectRows(int32_t facto
             continue;
         rows.push_back(row);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const IndexedPreset& a, const IndexedPreset& b)
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const IndexedPreset& a, const IndexedPreset& b)
                      { return IndexNameBefore(a.mId.mName, b.mId.mName); });
     return rows;
 }
@@ -319,7 +327,8 @@ std::vector<std::string> PresetBrowserController::GetPackNamesOfInstrument(int32
 }
 
 std::vector<std::string> PresetBrowserController::GetTypesOfPack(int32_t mode, const std::string& pack,
-                                                                 int32_t factoryKind, uint32_t instrument) const
+                                                                 int32_t factoryKind,
+                                                                 uint32_t instrument) const
 {
     // A preset without a type is listed under all types only: an empty
     // name would make a menu of no title.
@@ -331,7 +340,8 @@ std::vector<std::string> PresetBrowserController::GetTypesOfPack(int32_t mode, c
 }
 
 std::vector<PresetDataId> PresetBrowserController::QueryPresetsOfPack(int32_t mode, const std::string& pack,
-                                                                      int32_t factoryKind, const std::string& type,
+                                                                      int32_t factoryKind,
+                                                                      const std::string& type,
                                                                       uint32_t instrument) const
 {
     std::vector<PresetDataId> ids;
@@ -340,17 +350,23 @@ std::vector<PresetDataId> PresetBrowserController::QueryPresetsOfPack(int32_t mo
     return ids;
 }
 
-std::vector<PresetDataId> PresetBrowserController::GetPresetsOfInstrument(int32_t mode, uint32_t instrument) const
+std::vector<PresetDataId> PresetBrowserController::GetPresetsOfInstrument(int32_t mode,
+                                                                          uint32_t instrument) const
 {
     return QueryPresetsOfPack(mode, {}, 2, {}, instrument);
 }
 
 std::vector<PresetDataId> PresetBrowserController::GetResultIds() const
 {
-    const std::vector<uint32_t> instruments = GetInstrumentIds();
+    // By folder name: the generations that share a folder are offered
+    // together.
+    std::vector<std::string> folders;
+    for (const uint32_t instrument : GetInstrumentIds())
+        folders.push_back(GetInstrumentName(instrument));
     std::vector<PresetDataId> ids;
     for (IndexedPreset& row : SelectRows(2, 2, InstrumentIds::kCount, {}, {}))
-        if (std::find(instruments.begin(), instruments.end(), row.mId.mInstrumentId) != instruments.end())
+        if (std::find(folders.begin(), folders.end(), GetInstrumentName(row.mId.mInstrumentId)) !=
+            folders.end())
             ids.push_back(std::move(row.mId));
     return ids;
 }

@@ -27,8 +27,8 @@ using Velkaro::JuceVelkaroLib::PresetData;
 using Velkaro::JuceVelkaroLib::PresetDataId;
 
 constexpr uint32_t kOwnInstrument = 53;
-constexpr uint32_t kOtherInstrument = 60;
-constexpr uint32_t kUnlistedInstrument = 4;
+constexpr uint32_t kOtherInstrument = 4;
+constexpr uint32_t kUnlistedInstrument = 14;
 constexpr uint32_t kAny = 67;
 constexpr auto kScanWait = std::chrono::seconds(20);
 
@@ -137,9 +137,15 @@ TEST_F(PresetIndexTree, EveryQueryAnswersFromTheScannedFolders)
         {"no pack of an instrument not offered",
          [&] { return b.GetPackNamesOfInstrument(2, 2, kUnlistedInstrument); },
          {}},
-        {"types of one pack", [&] { return b.GetTypesOfPack(2, "Basics", 0, kOwnInstrument); }, {"Bass", "Keys"}},
-        {"types of every pack", [&] { return b.GetTypesOfPack(2, "", 2, kAny); }, {"Bass", "Keys", "Organ", "Pad"}},
-        {"types of user presets", [&] { return b.GetTypesOfPack(2, "", 1, kOwnInstrument); }, {"Bass", "Keys"}},
+        {"types of one pack",
+         [&] { return b.GetTypesOfPack(2, "Basics", 0, kOwnInstrument); },
+         {"Bass", "Keys"}},
+        {"types of every pack",
+         [&] { return b.GetTypesOfPack(2, "", 2, kAny); },
+         {"Bass", "Keys", "Organ", "Pad"}},
+        {"types of user presets",
+         [&] { return b.GetTypesOfPack(2, "", 1, kOwnInstrument); },
+         {"Bass", "Keys"}},
         {"presets of a pack in lower-case order",
          [&] { return PackAndName(b.QueryPresetsOfPack(2, "Basics", 0, "", kOwnInstrument)); },
          {"Basics/bass lead", "Basics/Init"}},
@@ -157,7 +163,8 @@ TEST_F(PresetIndexTree, EveryQueryAnswersFromTheScannedFolders)
          {}},
         {"every single preset of the instrument",
          [&] { return PackAndName(b.GetPresetsOfInstrument(0, kOwnInstrument)); },
-         {"Mine/Alpha", "Basics/bass lead", "Effects/Chorus Strings", "Mirror/Chorus Strings", "Basics/Init"}},
+         {"Mine/Alpha", "Basics/bass lead", "Effects/Chorus Strings", "Mirror/Chorus Strings",
+          "Basics/Init"}},
         {"the multi presets", [&] { return PackAndName(b.GetPresetsOfInstrument(1, kAny)); }, {"Mine/Zeta"}},
         {"the results: every preset of the offered instruments",
          [&] { return PackAndName(b.GetResultIds()); },
@@ -218,7 +225,8 @@ TEST_F(PresetIndexTree, APresetsFileIsTheIndexedOneThenWhereASavePutsIt)
         {"a name in no pack", id("Effects", "Init", true, kOwnInstrument), false, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(fs::path(browser->GetPresetFilePath(c.asked, c.matchFactory)), fs::path(c.expected)) << c.what;
+        EXPECT_EQ(fs::path(browser->GetPresetFilePath(c.asked, c.matchFactory)), fs::path(c.expected))
+            << c.what;
 }
 
 TEST_F(PresetIndexTree, ASaveEntersTheIndexAndARescanDropsRemovedFiles)
@@ -241,13 +249,36 @@ TEST_F(PresetIndexTree, ASaveEntersTheIndexAndARescanDropsRemovedFiles)
     browser->RecordPresetFile(saved, file.string(), 0, true);
     EXPECT_EQ(PackAndName(browser->QueryPresetsOfPack(2, "Mine", 1, "", kOwnInstrument)),
               (std::vector<std::string>{"Mine/Alpha", "Mine/New Bell", "Mine/Zeta"}));
-    EXPECT_EQ(browser->GetTypesOfPack(2, "Mine", 1, kOwnInstrument), (std::vector<std::string>{"Bass", "Keys"}));
+    EXPECT_EQ(browser->GetTypesOfPack(2, "Mine", 1, kOwnInstrument),
+              (std::vector<std::string>{"Bass", "Keys"}));
 
     fs::remove(FileOf(kOwnInstrument, false, "Mine", "Alpha"));
     browser->PopulateDatabase(true, true, false);
     ASSERT_TRUE(browser->WaitForDatabase(kScanWait));
     EXPECT_EQ(PackAndName(browser->QueryPresetsOfPack(2, "Mine", 1, "", kOwnInstrument)),
               (std::vector<std::string>{"Mine/New Bell", "Mine/Zeta"}));
+}
+
+// Two generations of one instrument share a folder: a file keeps its own
+// instrument when it names that folder, any other takes the folder's.
+TEST_F(PresetIndexTree, AFileBelongsToTheInstrumentOfItsFolder)
+{
+    constexpr uint32_t kFirst = 1;
+    constexpr uint32_t kSecond = 60;
+    ASSERT_EQ(GetInstrumentName(kFirst), GetInstrumentName(kSecond));
+    const fs::path pack = mPresets / GetInstrumentName(kFirst) / "Factory" / "Gen";
+    WriteAt(pack / "First", kFirst, "First", "Keys");
+    WriteAt(pack / "Second", kSecond, "Second", "Keys");
+    WriteAt(pack / "Stray", kUnlistedInstrument, "Stray", "Keys");
+    PresetBrowserController browser("", &mManager, {GetInstrumentName(kSecond)});
+    browser.PopulateDatabase(true, true, false);
+    ASSERT_TRUE(browser.WaitForDatabase(kScanWait));
+    EXPECT_EQ(PackAndName(browser.GetPresetsOfInstrument(2, kFirst)),
+              (std::vector<std::string>{"Gen/First", "Gen/Stray"}));
+    EXPECT_EQ(PackAndName(browser.GetPresetsOfInstrument(2, kSecond)),
+              (std::vector<std::string>{"Gen/Second"}));
+    EXPECT_EQ(PackAndName(browser.GetResultIds()),
+              (std::vector<std::string>{"Gen/First", "Gen/Second", "Gen/Stray"}));
 }
 
 // A save that lands while a scan runs is kept when the scan's index

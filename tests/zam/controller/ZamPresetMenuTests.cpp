@@ -83,7 +83,8 @@ protected:
         ZamControllerFixture::SetUp();
         // The product's presets folder holds a copy of the shipped presets,
         // so that saves stay inside the test's folder.
-        fs::copy(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "Presets", mPresets, fs::copy_options::recursive);
+        fs::copy(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "Presets", mPresets,
+                 fs::copy_options::recursive);
         mPresetManager = mController->GetPresetManager();
         ASSERT_NE(mPresetManager, nullptr);
         mPresetManager->mPresetsRootFolder = mPresets.string();
@@ -92,7 +93,8 @@ protected:
         ASSERT_TRUE(browser.WaitForDatabase(std::chrono::seconds(20)));
         mView = mController->createView("editor");
         ASSERT_NE(mView, nullptr);
-        mLoader = dynamic_cast<PresetLoaderComponent*>(mController->GetUIBuilder(0)->FindComponent("PresetArea_Loader"));
+        mLoader = dynamic_cast<PresetLoaderComponent*>(
+            mController->GetUIBuilder(0)->FindComponent("PresetArea_Loader"));
         ASSERT_NE(mLoader, nullptr);
     }
 
@@ -177,8 +179,8 @@ TEST_F(ZamPresetMenu, APresetSavedThroughTheDialogIsOfferedWithoutARestart)
 
     std::vector<std::string> topLevel;
     const auto items = BuildMenu(&topLevel);
-    EXPECT_EQ(topLevel,
-              (std::vector<std::string>{"All Packs", "-", "Arpeggios", "Basics", "Effects", "-", "My Sounds"}));
+    EXPECT_EQ(topLevel, (std::vector<std::string>{"All Packs", "-", "Arpeggios", "Basics", "Effects", "-",
+                                                  "My Sounds"}));
     EXPECT_GT(IdOfItem(items, "My Sounds>All Types>Fresh Lead"), 0);
     // The saved preset loads back from its file like any other.
     OnMessageThread([&] { mLoader->GetPopupMenu().AnswerMenu(IdOfItem(items, "Basics>All Types>Init")); });
