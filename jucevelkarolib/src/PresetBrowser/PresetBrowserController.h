@@ -187,7 +187,7 @@ private:
     std::shared_ptr<const Index> GetIndex() const;
     // Runs on the worker: reads the folders, then publishes.
     void ScanPresetFolders(std::string presetsRoot, std::vector<uint32_t> instruments);
-    // Called with mIndexMutex held.
+    // Adds row in place of the rows of the same file or identity.
     static void PutRow(Index& index, IndexedPreset row);
     void StopScan();
     // The rows the filters of a query pass, ordered by lower-case name.
