@@ -51,6 +51,10 @@ public:
     // the browser's instruments. A scan still running is cancelled first;
     // an in-memory index is always built anew, so the flags change nothing.
     void PopulateDatabase(bool rescan, bool checkFiles, bool force);
+    // The presets a product ships read-only (its resources' "Presets"
+    // folder, laid out as the presets folder): the next scans index its
+    // factory presets too. Empty: none.
+    void SetShippedPresetsFolder(std::string folder) { mShippedPresetsFolder = std::move(folder); }
     // Waits until no scan runs; false when the timeout passed first.
     bool WaitForDatabase(std::chrono::milliseconds timeout) const;
 
@@ -186,7 +190,12 @@ private:
     // The published index; queries hold their copy of the pointer.
     std::shared_ptr<const Index> GetIndex() const;
     // Runs on the worker: reads the folders, then publishes.
-    void ScanPresetFolders(std::string presetsRoot, std::vector<uint32_t> instruments);
+    void ScanPresetFolders(std::string presetsRoot, std::string shippedRoot,
+                           std::vector<uint32_t> instruments);
+    // Indexes one instrument's folder under a canonical root (its user
+    // presets when asked); true when the scan was cancelled meanwhile.
+    bool ScanInstrumentFolder(const std::string& root, uint32_t instrument, bool userPresets,
+                              Index& found) const;
     // Adds row in place of the rows of the same file or identity.
     static void PutRow(Index& index, IndexedPreset row);
     void StopScan();
@@ -196,6 +205,7 @@ private:
     std::vector<uint32_t> GetInstrumentIds() const;
 
     std::string mDatabasePath;
+    std::string mShippedPresetsFolder;
     IPresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;
     bool mDatabaseExisted = false;

@@ -96,7 +96,8 @@ bool IsIndexFile(const fs::path& path)
 void PresetBrowserController::PopulateDatabase(bool, bool, bool)
 {
     StopScan();
-    if (mPresetManager == nullptr || mPresetManager->mPresetsRootFolder.empty())
+    if (mPresetManager == nullptr ||
+        (mPresetManager->mPresetsRootFolder.empty() && mShippedPresetsFolder.empty()))
     {
         LogInfo(kPresetIndexLogCategory, "No presets folder: the preset index stays empty");
         return;
@@ -108,8 +109,9 @@ void PresetBrowserController::PopulateDatabase(bool, bool, bool)
     }
     try
     {
-        mScanThread = std::thread(&PresetBrowserController::ScanPresetFolders, this,
-                                  mPresetManager->mPresetsRootFolder, GetInstrumentIds());
+        mScanThread =
+            std::thread(&PresetBrowserController::ScanPresetFolders, this, mPresetManager->mPresetsRootFolder,
+                        mShippedPresetsFolder, GetInstrumentIds());
     }
     catch (const std::system_error& error)
     {
@@ -154,75 +156,36 @@ std::vector<uint32_t> PresetBrowserController::GetInstrumentIds() const
     return ids;
 }
 
-void PresetBrowserController::ScanPresetFolders(std::string presetsRoot, std::vector<uint32_t> instruments)
+void PresetBrowserController::ScanPresetFolders(std::string presetsRoot, std::string shippedRoot,
+                                                std::vector<uint32_t> instruments)
 {
     Index found;
     bool cancelled = false;
     try
     {
+        struct ScanRoot
+        {
+            fs::path mFolder;
+            bool mUserPresets;
+        };
+        std::vector<ScanRoot> roots;
         std::error_code error;
         const fs::path root = fs::canonical(presetsRoot, error);
         if (error)
             LogWarning(kPresetIndexLogCategory, "No presets folder " + presetsRoot + ": " + error.message());
-        for (std::size_t i = 0; !error && i < instruments.size() && !cancelled; ++i)
+        else
+            roots.push_back({root, true});
+        // Shipped presets are factory presets only, and never twice.
+        if (!shippedRoot.empty())
         {
-            const uint32_t instrument = instruments[i];
-            for (const bool factory : {true, false})
-            {
-                const fs::path kindFolder =
-                    root / GetInstrumentName(instrument) / (factory ? "Factory" : "User");
-                if (!IsIndexFolder(kindFolder))
-                    continue;
-                if (!IsInsidePresetsRoot(root, kindFolder))
-                {
-                    LogWarning(kPresetIndexLogCategory,
-                               "Not followed out of the presets folder: " + kindFolder.string());
-                    continue;
-                }
-                for (const fs::directory_entry& pack : ListIndexFolder(kindFolder))
-                {
-                    if (!IsIndexFolder(pack.path()))
-                        continue;
-                    if (!IsInsidePresetsRoot(root, pack.path()))
-                    {
-                        LogWarning(kPresetIndexLogCategory,
-                                   "Not followed out of the presets folder: " + pack.path().string());
-                        continue;
-                    }
-                    for (const fs::directory_entry& file : ListIndexFolder(pack.path()))
-                    {
-                        if (mCancelScan.load(std::memory_order_acquire))
-                        {
-                            cancelled = true;
-                            break;
-                        }
-                        if (!IsIndexFile(file.path()))
-                            continue;
-                        if (!IsInsidePresetsRoot(root, file.path()))
-                        {
-                            LogWarning(kPresetIndexLogCategory,
-                                       "Not followed out of the presets folder: " + file.path().string());
-                            continue;
-                        }
-                        // Name and pack come from the file's place; a
-                        // file that does not read is logged there.
-                        PresetDataId id;
-                        if (!IPresetManager::ReadPresetId(file.path().string(), id))
-                            continue;
-                        id.mIsFactory = factory;
-                        // Two generations may share one folder name: the
-                        // file's own id stands when it names this folder.
-                        if (GetInstrumentName(id.mInstrumentId) != GetInstrumentName(instrument))
-                            id.mInstrumentId = instrument;
-                        found.push_back({std::move(id), file.path().string()});
-                    }
-                    if (cancelled)
-                        break;
-                }
-                if (cancelled)
-                    break;
-            }
+            const fs::path shipped = fs::canonical(shippedRoot, error);
+            if (!error && (roots.empty() || shipped != roots.front().mFolder))
+                roots.push_back({shipped, false});
         }
+        for (const ScanRoot& scanRoot : roots)
+            for (std::size_t i = 0; i < instruments.size() && !cancelled; ++i)
+                cancelled = ScanInstrumentFolder(scanRoot.mFolder.string(), instruments[i],
+                                                 scanRoot.mUserPresets, found);
     }
     catch (const std::exception& error)
     {
@@ -242,6 +205,62 @@ void PresetBrowserController::ScanPresetFolders(std::string presetsRoot, std::ve
         mInitialisingDatabase.store(false, std::memory_order_release);
     }
     mScanEnded.notify_all();
+}
+
+bool PresetBrowserController::ScanInstrumentFolder(const std::string& rootFolder, uint32_t instrument,
+                                                   bool userPresets, Index& found) const
+{
+    const fs::path root(rootFolder);
+    for (const bool factory : {true, false})
+    {
+        if (!factory && !userPresets)
+            continue;
+        const fs::path kindFolder = root / GetInstrumentName(instrument) / (factory ? "Factory" : "User");
+        if (!IsIndexFolder(kindFolder))
+            continue;
+        if (!IsInsidePresetsRoot(root, kindFolder))
+        {
+            LogWarning(kPresetIndexLogCategory,
+                       "Not followed out of the presets folder: " + kindFolder.string());
+            continue;
+        }
+        for (const fs::directory_entry& pack : ListIndexFolder(kindFolder))
+        {
+            if (!IsIndexFolder(pack.path()))
+                continue;
+            if (!IsInsidePresetsRoot(root, pack.path()))
+            {
+                LogWarning(kPresetIndexLogCategory,
+                           "Not followed out of the presets folder: " + pack.path().string());
+                continue;
+            }
+            for (const fs::directory_entry& file : ListIndexFolder(pack.path()))
+            {
+                if (mCancelScan.load(std::memory_order_acquire))
+                    return true;
+                if (!IsIndexFile(file.path()))
+                    continue;
+                if (!IsInsidePresetsRoot(root, file.path()))
+                {
+                    LogWarning(kPresetIndexLogCategory,
+                               "Not followed out of the presets folder: " + file.path().string());
+                    continue;
+                }
+                // Name and pack come from the file's place; a file that does
+                // not read is logged there.
+                PresetDataId id;
+                if (!IPresetManager::ReadPresetId(file.path().string(), id))
+                    continue;
+                id.mIsFactory = factory;
+                // Two generations may share one folder name: the file's own
+                // id stands when it names this folder.
+                if (GetInstrumentName(id.mInstrumentId) != GetInstrumentName(instrument))
+                    id.mInstrumentId = instrument;
+                found.push_back({std::move(id), file.path().string()});
+            }
+        }
+    }
+    return false;
 }
 
 void PresetBrowserController::PutRow(Index& index, IndexedPreset row)

@@ -259,6 +259,38 @@ TEST_F(PresetIndexTree, ASaveEntersTheIndexAndARescanDropsRemovedFiles)
               (std::vector<std::string>{"Mine/New Bell", "Mine/Zeta"}));
 }
 
+// A product's shipped presets are read-only factory presets: their user
+// folders are not read, and a shipped folder that is the presets folder
+// itself lists nothing twice.
+TEST_F(PresetIndexTree, ShippedFactoryPresetsJoinTheIndexWithoutTheirUserFolders)
+{
+    const fs::path shipped = mRoot.GetPath() / "Shipped" / "Presets";
+    const fs::path gift = shipped / GetInstrumentName(kOwnInstrument) / "Factory" / "Gifts" / "Gift";
+    WriteAt(gift, kOwnInstrument, "Gift", "Keys");
+    WriteAt(shipped / GetInstrumentName(kOwnInstrument) / "User" / "Nope" / "Stowaway", kOwnInstrument,
+            "Stowaway", "Keys");
+    const auto browser = MakeBrowser();
+    const std::vector<std::string> ownOnly = PackAndName(browser->GetPresetsOfInstrument(2, kOwnInstrument));
+
+    browser->SetShippedPresetsFolder(shipped.string());
+    browser->PopulateDatabase(true, true, false);
+    ASSERT_TRUE(browser->WaitForDatabase(kScanWait));
+    EXPECT_EQ(PackAndName(browser->QueryPresetsOfPack(2, "Gifts", 0, "", kOwnInstrument)),
+              (std::vector<std::string>{"Gifts/Gift"}));
+    EXPECT_FALSE(browser->PresetNameExists("Stowaway"));
+    PresetDataId id;
+    id.mName = "Gift";
+    id.mPackName = "Gifts";
+    id.mIsFactory = true;
+    id.mInstrumentId = kOwnInstrument;
+    EXPECT_EQ(fs::path(browser->GetPresetFilePath(id, true)), gift);
+
+    browser->SetShippedPresetsFolder(mPresets.string());
+    browser->PopulateDatabase(true, true, false);
+    ASSERT_TRUE(browser->WaitForDatabase(kScanWait));
+    EXPECT_EQ(PackAndName(browser->GetPresetsOfInstrument(2, kOwnInstrument)), ownOnly);
+}
+
 // Two generations of one instrument share a folder: a file keeps its own
 // instrument when it names that folder, any other takes the folder's.
 TEST_F(PresetIndexTree, AFileBelongsToTheInstrumentOfItsFolder)

@@ -81,10 +81,9 @@ protected:
     void SetUp() override
     {
         ZamControllerFixture::SetUp();
-        // The product's presets folder holds a copy of the shipped presets,
-        // so that saves stay inside the test's folder.
-        fs::copy(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "Presets", mPresets,
-                 fs::copy_options::recursive);
+        // The factory presets come from the product's resources; the user's
+        // presets folder is the test's own, so that saves stay in it.
+        fs::create_directories(mPresets);
         mPresetManager = mController->GetPresetManager();
         ASSERT_NE(mPresetManager, nullptr);
         mPresetManager->mPresetsRootFolder = mPresets.string();

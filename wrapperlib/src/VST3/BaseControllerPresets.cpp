@@ -171,6 +171,11 @@ void BaseController::CreatePresetBrowserController(const std::string& databasePa
         mPresetManager->CreatePresetBrowserController(databasePath, std::move(instrumentNames)));
     JuceVelkaroLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
     browser.Initialise();
+    // The factory presets the product ships stay in its resources; the
+    // presets folder holds the user's own.
+    const std::string shipped = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+    if (!shipped.empty())
+        browser.SetShippedPresetsFolder(shipped + "Presets");
     // The test programs of the framework and the GUI library do not check
     // the preset files against the database.
     const Resources& resources = *CSingleton<Resources>::GetInstance();
