@@ -32,7 +32,8 @@ juce::MouseEvent ZoneSampleMouseAt(juce::Component& component)
     const juce::Point<float> at(4.0f, 4.0f);
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
                             juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
+                            &component, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1,
+                            false);
 }
 
 void ZoneSampleClick(juce::Component& component)
@@ -45,8 +46,7 @@ void ZoneSampleClick(juce::Component& component)
 class ZamZoneSample : public ZamControllerFixture
 {
 protected:
-    template <typename T>
-    T* Find(const std::string& name)
+    template <typename T> T* Find(const std::string& name)
     {
         auto* found = dynamic_cast<T*>(mController->GetUIBuilder(0)->FindComponent(name));
         EXPECT_NE(found, nullptr) << name;
@@ -71,9 +71,10 @@ TEST_F(ZamZoneSample, APickedZoneTakesTheFactorySampleChosenInTheBrowser)
     Steinberg::IPlugView* view = mController->createView("editor");
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(mController->GetUIBuilder(0)->GetLastError(), "");
-    const std::string sine = std::filesystem::weakly_canonical(std::string(TAVORIN_SOURCE_DIR) +
-                                                               "/resources/Samples/Factory/Waveforms/Sine.wav")
-                                 .string();
+    const std::string sine =
+        std::filesystem::weakly_canonical(std::string(TAVORIN_SOURCE_DIR) +
+                                          "/resources/Samples/Factory/Waveforms/Sine.wav")
+            .string();
 
     OnMessageThread(
         [&]
