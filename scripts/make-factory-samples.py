@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Synthesises the factory sample set into resources/Samples/Factory/.
+"""Synthesises the factory sample set into resources/Samples/Factory/Waveforms/.
 
 Each sample is one second of a band-limited waveform at 440 Hz (A4, MIDI
 note 69) at 44100 Hz, 16-bit mono: exactly 440 cycles, so the whole sample
@@ -60,7 +60,7 @@ def wav_bytes(samples):
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    folder = os.path.join(root, "resources", "Samples", "Factory")
+    folder = os.path.join(root, "resources", "Samples", "Factory", "Waveforms")
     os.makedirs(folder, exist_ok=True)
     for kind in ("Saw", "Square", "Triangle", "Sine"):
         path = os.path.join(folder, kind + ".wav")

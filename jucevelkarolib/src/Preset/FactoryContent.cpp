@@ -22,6 +22,11 @@ bool FactoryEndsWithSamplePath(const std::string& name)
     return name.size() >= suffix.size() &&
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
+bool FactoryIsOnePathElement(const std::string& text)
+{
+    return !text.empty() && text != "." && text != ".." && text.find('/') == std::string::npos &&
+           text.find('\\') == std::string::npos;
+}
 } // namespace
 
 PresetData FactoryContent::MakeInitPreset()
@@ -81,7 +86,8 @@ void FactoryZone(PresetData& preset, int zone, int low, int high, const std::str
     preset.mParameterValues[prefix + "Polyphony"] = FactoryStep(10, 11);
     preset.mParameterValues[prefix + "RootNote"] = FactoryStep(69, 128);
     preset.mParameterValues[prefix + "Loop"] = FactoryStep(1, 2);
-    preset.mStringValues[prefix + "SamplePath"] = std::string(FactoryContent::kFactorySamplesFolder) + sample;
+    preset.mStringValues[prefix + "SamplePath"] =
+        std::string(FactoryContent::kFactorySamplesFolder) + FactoryContent::kWaveformsBank + "/" + sample;
 }
 
 } // namespace
@@ -144,13 +150,18 @@ void FactoryContent::ResolveFactorySamplePaths(PresetData& preset)
     {
         if (!FactoryEndsWithSamplePath(name) || value.compare(0, folder.size(), folder) != 0)
             continue;
-        // Only plain file names inside the factory folder: nothing stored in a
-        // preset may reach outside the resources.
-        const std::string file = value.substr(folder.size());
-        if (file.empty() || file.find('/') != std::string::npos || file == "." || file == "..")
+        // Only a bank and a file, or a file alone, each one path element:
+        // nothing stored in a preset may reach outside the resources.
+        const std::string rest = value.substr(folder.size());
+        const std::size_t slash = rest.find('/');
+        const std::string bank = slash == std::string::npos ? std::string() : rest.substr(0, slash);
+        const std::string file = slash == std::string::npos ? rest : rest.substr(slash + 1);
+        if (!FactoryIsOnePathElement(file) || (slash != std::string::npos && !FactoryIsOnePathElement(bank)))
             continue;
+        const std::string resource =
+            slash == std::string::npos ? folder + kWaveformsBank + "/" + file : value;
         std::string found;
-        if (CSingleton<Resources>::GetInstance()->FindFile(value, found, true))
+        if (CSingleton<Resources>::GetInstance()->FindFile(resource, found, true))
             value = found;
     }
 }

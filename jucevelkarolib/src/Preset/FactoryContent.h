@@ -14,18 +14,22 @@ namespace Velkaro::JuceVelkaroLib
 // keyboard and velocity range. Every parameter the preset does not name
 // takes its default from the processor contents file when it is applied.
 //
-// Layout inside the resources folder:
-//   Samples/Factory/Saw.wav, Square.wav, Triangle.wav, Sine.wav
+// Layout inside the resources folder (Samples is the sample browser's root,
+// Factory its factory family, one folder per bank):
+//   Samples/Factory/Waveforms/Saw.wav, Square.wav, Triangle.wav, Sine.wav
 //   Presets/Tavorin/Factory/Basics/Init
 // Sample paths inside factory presets are relative to the resources folder
-// ("Samples/Factory/Saw.wav"); ResolveFactorySamplePaths makes them absolute
-// before a preset reaches the engine, which opens paths as given.
+// ("Samples/Factory/Waveforms/Saw.wav"); ResolveFactorySamplePaths makes them
+// absolute before a preset reaches the engine, which opens paths as given.
+// Presets saved before the waveforms had their bank name the file directly
+// in the family folder ("Samples/Factory/Saw.wav"); those still resolve.
 class FactoryContent
 {
 public:
     static constexpr char kInitPresetResource[] = "Presets/Tavorin/Factory/Basics/Init";
     static constexpr char kFactorySamplesFolder[] = "Samples/Factory/";
-    static constexpr char kInitSampleResource[] = "Samples/Factory/Saw.wav";
+    static constexpr char kWaveformsBank[] = "Waveforms";
+    static constexpr char kInitSampleResource[] = "Samples/Factory/Waveforms/Saw.wav";
     static constexpr char kZone1SamplePathParameter[] = "KeyboardZone1_SamplePath";
 
     static constexpr char kShowcaseBundleResource[] = "Bundles/Showcase.bundle";
@@ -43,9 +47,11 @@ public:
     // sample paths; false, with out untouched, when it is missing or damaged.
     static bool LoadInitPreset(PresetData& out);
 
-    // Replaces every "..._SamplePath" text value that names a file of the
-    // factory sample folder by its absolute path in the resources folder,
-    // when the file is there. Other values are left as they are.
+    // Replaces every "..._SamplePath" text value that names a file of a
+    // factory bank ("Samples/Factory/<bank>/<file>") by its absolute path in
+    // the resources folder, when the file is there; a file named directly in
+    // the family folder is looked for in the waveforms bank. Other values
+    // are left as they are.
     static void ResolveFactorySamplePaths(PresetData& preset);
 };
 

@@ -227,6 +227,21 @@ void ButtonControlled::SetButtonControlledAttributes(const Node* node, const std
         mMidiOnly = xml_tools::GetBool(a, element);
 }
 
+bool ButtonControlled::MeansOn(float v)
+{
+    IParameterController* controller = GetParameterController(kNoParamId);
+    if (controller->IsDiscrete())
+    {
+        const int n = controller->GetItemCount();
+        return DiscreteIndexOf(mOnValue, n) == DiscreteIndexOf(v, n);
+    }
+    // The state whose value is nearer; a tie shows the on state unless the
+    // value is the off value itself.
+    const float toOn = std::fabs(v - mOnValue);
+    const float toOff = std::fabs(v - mOffValue);
+    return toOn < toOff || (toOn == toOff && v != mOffValue);
+}
+
 int ButtonControlled::SetOnDiscreteIndex(int index)
 {
     const int n = GetParameterController(kNoParamId)->GetItemCount();
@@ -248,8 +263,17 @@ bool ButtonControlled::IsLearnDisplayActive()
 void ButtonControlled::UpdateParameterFromState()
 {
     const float target = (GetToggleState() != mInvert) ? mOnValue : mOffValue;
-    if (ClampedValue() == target)
+    const float current = ClampedValue();
+    if (current == target)
+    {
+        // Nothing to write, but the state must still mean the value: a button
+        // whose two states write one value (one of several buttons choosing
+        // a discrete item) clicked off stays on.
+        const bool shownOn = MeansOn(current) != mInvert;
+        if (shownOn != GetToggleState())
+            Button::SetToggleState(shownOn);
         return;
+    }
     if (!mMidiOnly)
         WriteAllInOneGesture(*this, target);
     if (auto* signal = GetValueChangedWithIdSignal())
@@ -268,23 +292,8 @@ void ButtonControlled::OnParameterChanged(std::uint32_t)
     {
         if (GetBindingCount() == 0 || !GetBinding(0).controller)
             return;
-        IParameterController* controller = GetParameterController(kNoParamId);
         const float v = ClampedValue();
-        bool on = false;
-        if (controller->IsDiscrete())
-        {
-            const int n = controller->GetItemCount();
-            on = DiscreteIndexOf(mOnValue, n) == DiscreteIndexOf(v, n);
-        }
-        else
-        {
-            // The state whose value is nearer; a tie shows the on state
-            // unless the value is the off value itself.
-            const float toOn = std::fabs(v - mOnValue);
-            const float toOff = std::fabs(v - mOffValue);
-            on = toOn < toOff || (toOn == toOff && v != mOffValue);
-        }
-        const bool shownOn = on != mInvert;
+        const bool shownOn = MeansOn(v) != mInvert;
         if (shownOn != GetToggleState())
             if (auto* signal = GetValueChangedSignal())
                 (*signal)(static_cast<double>(v));

@@ -82,6 +82,8 @@ protected:
     // The MIDI-learn display takes this widget's clicks.
     bool IsLearnDisplayActive();
     float ClampedValue();
+    // Whether a parameter value means the on state (before any inversion).
+    bool MeansOn(float v);
 
 private:
     friend class ButtonTimerReset;

@@ -90,7 +90,7 @@ TEST(FactoryContent, InitPresetFileIsTheArchiveOfTheInitPreset)
     EXPECT_EQ(read.mId.mName, "Init");
     EXPECT_EQ(read.mId.mInstrumentId, 53u);
     EXPECT_TRUE(read.mId.mIsFactory);
-    EXPECT_EQ(read.mStringValues.at("KeyboardZone1_SamplePath"), "Samples/Factory/Saw.wav");
+    EXPECT_EQ(read.mStringValues.at("KeyboardZone1_SamplePath"), "Samples/Factory/Waveforms/Saw.wav");
     // The file sits where its identity says, under the presets layout.
     EXPECT_EQ(PresetDataId::GetFilePath(read.mId, "Presets/Tavorin"), FactoryContent::kInitPresetResource);
 }
@@ -145,7 +145,7 @@ TEST(FactoryContent, InitPresetLoadsFromTheResourcesWithAnAbsoluteSamplePath)
     PresetData init;
     ASSERT_TRUE(FactoryContent::LoadInitPreset(init));
     const std::string sample = init.mStringValues.at("KeyboardZone1_SamplePath");
-    EXPECT_EQ(sample, (kFactoryResources / "Samples/Factory/Saw.wav").string());
+    EXPECT_EQ(sample, (kFactoryResources / "Samples/Factory/Waveforms/Saw.wav").string());
     EXPECT_TRUE(fs::is_regular_file(sample));
 
     struct Case
@@ -155,10 +155,17 @@ TEST(FactoryContent, InitPresetLoadsFromTheResourcesWithAnAbsoluteSamplePath)
         std::string expected;
     };
     const Case cases[] = {
-        {"KeyboardZone2_SamplePath", "Samples/Factory/Sine.wav",
-         (kFactoryResources / "Samples/Factory/Sine.wav").string()},
+        {"KeyboardZone2_SamplePath", "Samples/Factory/Waveforms/Sine.wav",
+         (kFactoryResources / "Samples/Factory/Waveforms/Sine.wav").string()},
+        // Saved before the waveforms had their bank.
+        {"KeyboardZone6_SamplePath", "Samples/Factory/Square.wav",
+         (kFactoryResources / "Samples/Factory/Waveforms/Square.wav").string()},
         {"KeyboardZone3_SamplePath", "Samples/Factory/../../../etc/passwd",
          "Samples/Factory/../../../etc/passwd"},
+        {"KeyboardZone7_SamplePath", "Samples/Factory/../Factory/Waveforms/Saw.wav",
+         "Samples/Factory/../Factory/Waveforms/Saw.wav"},
+        {"KeyboardZone8_SamplePath", "Samples/Factory/Waveforms/Missing.wav",
+         "Samples/Factory/Waveforms/Missing.wav"},
         {"KeyboardZone4_SamplePath", "Samples/Factory/Missing.wav", "Samples/Factory/Missing.wav"},
         {"KeyboardZone5_SamplePath", "/home/user/own.wav", "/home/user/own.wav"},
         {"Comment", "Samples/Factory/Sine.wav", "Samples/Factory/Sine.wav"},
@@ -193,7 +200,7 @@ TEST(FactoryContent, FactorySamplesAreLoopableA4Waveforms)
     {
         SCOPED_TRACE(name);
         const std::string wav =
-            ReadFactoryFile(kFactoryResources / "Samples/Factory" / (std::string(name) + ".wav"));
+            ReadFactoryFile(kFactoryResources / "Samples/Factory/Waveforms" / (std::string(name) + ".wav"));
         ASSERT_GT(wav.size(), 44u);
         ASSERT_EQ(wav.substr(0, 4), "RIFF");
         ASSERT_EQ(wav.substr(8, 4), "WAVE");

@@ -287,6 +287,39 @@ TEST_F(ButtonControlledTest, DiscreteOnValueAndItsErrors)
     }
 }
 
+// Several buttons whose two states write one item of the same parameter
+// choose among its items: a click on the chosen one leaves it chosen.
+TEST_F(ButtonControlledTest, ButtonsChoosingAnItemStayOnWhenTheChosenOneIsClickedAgain)
+{
+    mTable.parameters[4] = WidgetParam{"Zone", {"0", "1", "2", "3"}};
+    ASSERT_TRUE(Build(R"(<buttoncontrolled title="one" param="4" state-on-discrete-value="1"
+                           state-off-discrete-value="1" x="0" y="0" w="20" h="20"/>
+                         <buttoncontrolled title="two" param="4" state-on-discrete-value="2"
+                           state-off-discrete-value="2" x="30" y="0" w="20" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* one = Widget<ButtonControlled>("one");
+    auto* two = Widget<ButtonControlled>("two");
+    struct Step
+    {
+        ButtonControlled* clicked;
+        float value;
+        bool oneOn;
+        bool twoOn;
+    };
+    for (const Step& step : {Step{two, 2.0f / 3.0f, false, true}, Step{two, 2.0f / 3.0f, false, true},
+                             Step{one, 1.0f / 3.0f, true, false}, Step{one, 1.0f / 3.0f, true, false}})
+    {
+        step.clicked->mouseEnter(MouseAt(*step.clicked, 5, 5));
+        step.clicked->mouseDown(MouseAt(*step.clicked, 5, 5));
+        step.clicked->mouseUp(MouseAt(*step.clicked, 5, 5));
+        mBuilder->Change(4, mTable.parameters[4].value); // the host's echo of the write
+        EXPECT_FLOAT_EQ(mTable.parameters[4].value, step.value);
+        EXPECT_EQ(one->GetToggleState(), step.oneOn) << step.clicked->getName();
+        EXPECT_EQ(two->GetToggleState(), step.twoOn) << step.clicked->getName();
+    }
+    ExpectBalancedGestures(mTable.log);
+}
+
 TEST_F(ButtonControlledTest, MomentaryButtonIsReleasedAlsoWhenDisabledWhileHeld)
 {
     mTable.parameters[3] = WidgetParam{"Hold"};

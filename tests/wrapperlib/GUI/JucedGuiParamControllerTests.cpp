@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Velkaro::Testing
 {
@@ -57,6 +59,22 @@ TEST(JucedGuiParamController, ListValuesShowTheirItemUpToTheTopOfTheRange)
         EXPECT_EQ(wave.GetValueText(), c.item) << c.value;
     }
     EXPECT_EQ(wave.GetItemCount(), 4);
+}
+
+// Widgets that keep a path or a record in a parameter (the sample browser,
+// the sample memory) read it through the controller as data.
+TEST(JucedGuiParamController, DataParametersAnswerAsDataWithTheirBytes)
+{
+    ControllerHandle plugin(true);
+    JucedGuiParamController data(*plugin.controller, FixtureIds::kFixedData, nullptr, nullptr,
+                                 plugin->GetParamMappingMgr());
+    JucedGuiParamController volume(*plugin.controller, FixtureIds::kVolume, nullptr, nullptr,
+                                   plugin->GetParamMappingMgr());
+    EXPECT_TRUE(data.IsData());
+    EXPECT_EQ(data.GetData(), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd'}));
+    EXPECT_EQ(data.GetDataText(), "abcd");
+    EXPECT_FALSE(volume.IsData());
+    EXPECT_TRUE(volume.GetData().empty());
 }
 
 } // namespace

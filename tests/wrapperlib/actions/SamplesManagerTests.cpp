@@ -160,6 +160,24 @@ TEST_F(SamplesManagerTest, StoresSamplesRelativeToTheSamplesFolderOrAbsolute)
     fs::remove(mSamplesFolder + "/pad.aif");
 }
 
+// The sample browser's banks: those the resources ship, else the
+// instrument's samples folder.
+TEST_F(SamplesManagerTest, TheSamplesRootIsTheResourcesSamplesFolder)
+{
+    ASSERT_EQ(BuildSlot1(kManagerElement), "");
+    ASSERT_NE(Manager(), nullptr);
+    auto* resources = CSingleton<Velkaro::Resources>::GetInstance();
+    const std::string before = resources->GetResourcesFolder();
+    const std::string shipped = fs::path(Scratch("resources/Samples/Factory/Waveforms/Saw.wav"))
+                                    .parent_path()
+                                    .parent_path()
+                                    .parent_path()
+                                    .string();
+    resources->SetResourcesFolder(fs::path(shipped).parent_path().string());
+    EXPECT_EQ(fs::canonical(Manager()->GetSamplesRoot()).string(), shipped);
+    resources->SetResourcesFolder(before);
+}
+
 TEST_F(SamplesManagerTest, ReportsMissingFilesAndTooLongPathsHonestly)
 {
     ASSERT_EQ(BuildSlot1(kManagerElement), "");

@@ -173,6 +173,15 @@ float JucedGuiParamController::GetValue()
     return value.GetFloat();
 }
 
+std::vector<std::uint8_t> JucedGuiParamController::GetData()
+{
+    BaseParameter* param = mController.GetParameterById(mParamId);
+    if (param == nullptr || !param->GetValue().IsData() || param->GetValue().GetSize() == 0)
+        return {};
+    const std::uint8_t* bytes = param->GetValue().GetData();
+    return std::vector<std::uint8_t>(bytes, bytes + param->GetValue().GetSize());
+}
+
 std::string JucedGuiParamController::GetDataAsString()
 {
     BaseParameter* param = mController.GetParameterById(mParamId);

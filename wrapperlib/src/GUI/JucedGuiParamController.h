@@ -80,6 +80,10 @@ public:
     void EndEdit() override;
     bool SelectForAssignment(bool unselect, bool flag) override;
     void SetData(const std::vector<std::uint8_t>& data, bool notify) override;
+    // A parameter described with data (a sample path, a record) answers as
+    // one, with its current bytes.
+    bool IsData() override { return IsDataParameter(); }
+    std::vector<std::uint8_t> GetData() override;
 
     // IParamListener
     void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;

@@ -7,6 +7,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/Resources.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 
 #include <algorithm>
@@ -462,6 +463,15 @@ void SamplesManager::RegisterUserSamplesFolder(const std::string& contentFolder)
         FilePathIndexer::AddPath(mTables, 0, folder, mUserFolderEntry, -1);
     else
         FilePathIndexer::SetPath(mTables, 0, mUserFolderEntry, folder, -1);
+}
+
+std::string SamplesManager::GetSamplesRoot()
+{
+    std::string found;
+    std::error_code error;
+    if (CSingleton<Resources>::GetInstance()->FindFile("Samples", found) && fs::is_directory(found, error))
+        return found;
+    return GetDefaultSamplesFolder();
 }
 
 void SamplesManager::NotifySampleStatus()

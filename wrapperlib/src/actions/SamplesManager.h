@@ -54,6 +54,10 @@ public:
                           bool setProcessorPath) override;
     int SetPathParameter(const std::string& path, unsigned int paramId) override;
     std::string GetDefaultSamplesFolder() override { return mDefaultFolder; }
+    // The resources' "Samples" folder, where the banks the product ships lie
+    // in their family folders; the instrument's samples folder when the
+    // resources hold none.
+    std::string GetSamplesRoot() override;
     AudioSample GetAudioSample(unsigned int sampleParamId) override;
     const std::vector<unsigned int>& GetSampleParamIds() const override { return mSampleParamIds; }
     const std::vector<std::string>& GetSampleExtensions() const override { return mExtensions; }
