@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucevelkarolib/src/widgets/GuiTooltips.h"
 #include "jucevelkarolib/src/widgets/MessageManager.h"
 #include "jucevelkarolib/src/widgets/MessageManagerControlled.h"
 #include "jucevelkarolib/src/widgets/ParamTextDisplay.h"
@@ -303,6 +304,50 @@ TEST_F(TooltipTest, BubbleHidesAfterTheMouseLeftUnlessItWasClicked)
     Pump(250);
     EXPECT_FALSE(bubble->isVisible());
     mRoot->removeFromDesktop();
+}
+
+// When something else takes over showing values (a controller keyboard's
+// display), the GUI drops what it shows: the bubble goes, and the overlay
+// forgets the hovered parameter so its next answer cannot bring it back.
+TEST_F(TooltipTest, HidingAGuisTooltipsTakesTheBubbleAwayWhileTheMouseStays)
+{
+    namespace GuiTooltips = Velkaro::JuceVelkaroLib::GuiTooltips;
+    ASSERT_TRUE(Build(R"(<text_tooltip/>
+        <smartcomponent title="tipped" x="0" y="0" w="50" h="50" tooltip="Loop start"/>)"))
+        << mBuilder->GetLastError();
+    auto* bubble = dynamic_cast<Tooltip*>(mBuilder->GetShared().mTextTooltipManager->GetDisplay());
+    ASSERT_NE(bubble, nullptr);
+    mRoot->addToDesktop(0);
+    Component("tipped")->mouseEnter(MouseAt(*Component("tipped"), 5, 5));
+    ASSERT_TRUE(bubble->isVisible());
+    GuiTooltips::Hide(*mBuilder, GuiTooltips::kHideDelayMs);
+    GuiTooltips::ReleaseOverlayParameter(*mBuilder); // no overlay: nothing to do
+    Pump(250);
+    EXPECT_FALSE(bubble->isVisible()) << "no refresh brings it back while the mouse stays";
+    mRoot->removeFromDesktop();
+}
+
+TEST_F(TooltipTest, HidingAGuisTooltipsMakesTheOverlayForgetTheHoveredParameter)
+{
+    namespace GuiTooltips = Velkaro::JuceVelkaroLib::GuiTooltips;
+    mBuilder->mParameters[1] = WidgetParam{"Request"};
+    mBuilder->mParameters[2] = WidgetParam{"Answer"};
+    mBuilder->mParameters[9] = WidgetParam{"Drive", {}, 0.25f, 0.0f, "25 %"};
+    ASSERT_TRUE(Build(R"(
+        <messagemanager x="0" y="380" w="600" h="20" fontsize="12" popup-active="0">
+          <multiple_params param="1"/><multiple_params param="2"/>
+        </messagemanager>
+        <paramtext title="drive" param="9" x="0" y="0" w="80" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* overlay = Widget<MessageManagerControlled>("Message Manager");
+    ASSERT_NE(overlay, nullptr);
+    Component("drive")->mouseEnter(MouseAt(*Component("drive"), 3, 3));
+    ASSERT_EQ(overlay->GetHoveredParamId(), 9);
+    GuiTooltips::Hide(*mBuilder, GuiTooltips::kHideDelayMs);
+    GuiTooltips::ReleaseOverlayParameter(*mBuilder);
+    EXPECT_EQ(overlay->GetHoveredParamId(), -1);
+    Pump(120);
+    EXPECT_FALSE(overlay->GetNotificationLine().isVisible());
 }
 
 } // namespace

@@ -164,6 +164,25 @@ TEST_F(ZamEditor, GuiVisibleFlagFollowsTheCallsAndReturnsThePreviousOne)
     EXPECT_FALSE(mController->IsGuiVisible(0));
 }
 
+// The view checks its window on a timer: one the host never shows tells the
+// plug-in object at its first check, so "GUI Visible" does not stay on.
+TEST_F(ZamEditor, AViewTheHostNeverShowsReportsItselfInvisibleAtItsFirstCheck)
+{
+    mController->SetGuiVisible(true);
+    IPlugView* view = mController->createView("editor");
+    auto* base = dynamic_cast<Velkaro::WrapperLib::JucedBaseView*>(view);
+    ASSERT_NE(base, nullptr);
+    EXPECT_TRUE(base->IsGuiVisible());
+    OnMessageThread([&] { base->CheckWindowState(); });
+    EXPECT_FALSE(base->IsGuiVisible());
+    EXPECT_FALSE(mController->IsGuiVisible(0));
+    // Nothing changed since: the next check tells nothing again.
+    mController->SetGuiVisible(true);
+    OnMessageThread([&] { base->CheckWindowState(); });
+    EXPECT_TRUE(mController->IsGuiVisible(0));
+    view->release();
+}
+
 TEST_F(ZamEditor, TheChosenGuiSizeStaysForReopenedEditorsAndTheNextSession)
 {
     IPlugView* view = mController->createView("editor");

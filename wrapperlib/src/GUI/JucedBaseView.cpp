@@ -1,5 +1,6 @@
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 
+#include "jucevelkarolib/src/widgets/GuiTooltips.h"
 #include "wrapperlib/src/GUI/JucedEditorContent.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -28,10 +29,12 @@ using namespace Steinberg;
 JucedBaseView::JucedBaseView(BaseController& controller, int width, int height, bool built)
     : JuceEditorView(width, height), mController(&controller), mBuilt(built)
 {
+    Vst3::MessageThreadScope::runWithMessageLock([this] { mWindowStateTimer.startTimer(100); });
 }
 
 JucedBaseView::~JucedBaseView()
 {
+    Vst3::MessageThreadScope::runWithMessageLock([this] { mWindowStateTimer.stopTimer(); });
     Vst3::MessageThreadScope::runWithMessageLock([this] { ReleaseViewComponent(); });
     mController->EditorViewDestroyed(this);
 }
@@ -99,6 +102,7 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
                 viewComp->RequestFitHeight();
             }
         });
+    mWindowVisible = true;
     mController->SetGuiVisible(true);
     GetLogger().Log("gui", CLog::Notice, "Out : JucedBaseView::attached");
     return kResultOk;
@@ -107,8 +111,37 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
 tresult PLUGIN_API JucedBaseView::removed()
 {
     Vst3::MessageThreadScope::runWithMessageLock([this] { ReleaseViewComponent(); });
+    mWindowVisible = false;
     mController->SetGuiVisible(false);
     return JuceEditorView::removed();
+}
+
+void JucedBaseView::CheckWindowState()
+{
+    try
+    {
+        // An embedded X11 window answers no occlusion query: showing is
+        // what counts.
+        const auto* content = GetContent();
+        const bool visible = content != nullptr && content->isShowing();
+        if (visible != mWindowVisible.load())
+        {
+            mWindowVisible = visible;
+            mController->SetGuiVisible(visible);
+        }
+        const bool key = content != nullptr && content->hasKeyboardFocus(true);
+        if (key != mWindowKey.load())
+        {
+            mWindowKey = key;
+            if (!key)
+                if (auto* builder = mController->GetUIBuilder(0))
+                    JuceVelkaroLib::GuiTooltips::Hide(*builder, JuceVelkaroLib::GuiTooltips::kHideDelayMs);
+        }
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("gui", CLog::Error, "JucedBaseView window check failed: ", error.what());
+    }
 }
 
 void JucedBaseView::ReleaseViewComponent()

@@ -4,6 +4,9 @@
 
 #include "pluginterfaces/base/smartpointer.h"
 
+#include <juce_events/juce_events.h>
+
+#include <atomic>
 #include <memory>
 
 namespace Velkaro::WrapperLib
@@ -18,7 +21,10 @@ class JucedEditorContent;
 // places it in a fresh editor content, removing takes it out again, so the
 // next view shows the same built GUI. The view keeps the host window the
 // size of the content and tells the plug-in object whether the editor is
-// visible. Host UI thread (the toolkit's message thread) only.
+// visible. Every 100 ms, from construction to destruction, the view checks
+// whether its content is showing (the plug-in object hears of every change)
+// and whether it holds the keyboard focus (losing it hides the GUI's
+// tooltip). Host UI thread (the toolkit's message thread) only.
 class JucedBaseView : public Vst3::JuceEditorView
 {
 public:
@@ -45,6 +51,10 @@ public:
     // After a new GUI was built: the open editor shows the new view
     // component and takes the new builder.
     void ReattachViewComponent();
+    // The visibility last told to the plug-in object.
+    bool IsGuiVisible() const { return mWindowVisible.load(); }
+    // One round of the view's timer.
+    void CheckWindowState();
 
 protected:
     std::unique_ptr<juce::Component> createComponent() override;
@@ -55,9 +65,24 @@ private:
     void ReleaseViewComponent();
     bool ContentSize(int& width, int& height) const;
 
+    class WindowStateTimer : public juce::Timer
+    {
+    public:
+        explicit WindowStateTimer(JucedBaseView& owner) : mOwner(owner) {}
+        void timerCallback() override { mOwner.CheckWindowState(); }
+
+    private:
+        JucedBaseView& mOwner;
+    };
+
     Steinberg::IPtr<BaseController> mController;
     bool mBuilt;
     bool mInResize{false};
+    // Both start true: a view that never shows reports itself invisible at
+    // its first tick.
+    std::atomic<bool> mWindowVisible{true};
+    std::atomic<bool> mWindowKey{true};
+    WindowStateTimer mWindowStateTimer{*this};
 };
 
 } // namespace Velkaro::WrapperLib

@@ -2,6 +2,7 @@
 // controllers arriving as their helper parameters.
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include "jucevelkarolib/src/widgets/GuiTooltips.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 
 #include "basictools/Log.h"
@@ -195,8 +196,18 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
     // A controller that shows values gets the parameter on its display; so
     // does any controller while the speech settings switch is armed (from
     // construction until the keyboard's speech menu first closes).
+    // The controller's display takes over from the editor's tooltips and
+    // parameter overlay, which would otherwise show a stale value.
     if ((mOutputMidiManager && mOutputMidiManager->HasDisplayValues()) || mSpeechMenuArmed)
+    {
+        for (const auto& builder : mUIBuilders)
+            if (builder != nullptr)
+            {
+                JuceVelkaroLib::GuiTooltips::Hide(*builder, JuceVelkaroLib::GuiTooltips::kHideDelayMs);
+                JuceVelkaroLib::GuiTooltips::ReleaseOverlayParameter(*builder);
+            }
         mOutputHWDisplay.FormatParameterDisplay(id, apply);
+    }
     return kResultOk;
 }
 
