@@ -1,7 +1,11 @@
 #include "jucevelkarolib/src/Preset/FactoryContent.h"
 
+#include <utility>
+#include <vector>
+
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "jucevelkarolib/src/ISamplesManager.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 
@@ -16,9 +20,12 @@ float FactoryStep(int step, int steps)
     return static_cast<float>(step) / static_cast<float>(steps - 1);
 }
 
+constexpr std::size_t kSamplePathSuffixLength = 11; // "_SamplePath"
+
 bool FactoryEndsWithSamplePath(const std::string& name)
 {
     static const std::string suffix = "_SamplePath";
+    static_assert(kSamplePathSuffixLength == 11);
     return name.size() >= suffix.size() &&
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -136,9 +143,9 @@ bool FactoryContent::LoadInitPreset(PresetData& out)
         return false;
     }
     PresetData read;
+    // The reader resolves the factory sample paths.
     if (!IPresetManager::ReadPresetFile(path, read, false, true))
         return false;
-    ResolveFactorySamplePaths(read);
     out = std::move(read);
     return true;
 }
@@ -146,6 +153,7 @@ bool FactoryContent::LoadInitPreset(PresetData& out)
 void FactoryContent::ResolveFactorySamplePaths(PresetData& preset)
 {
     static const std::string folder = kFactorySamplesFolder;
+    std::vector<std::pair<std::string, std::string>> recordsToAdd;
     for (auto& [name, value] : preset.mStringValues)
     {
         if (!FactoryEndsWithSamplePath(name) || value.compare(0, folder.size(), folder) != 0)
@@ -161,9 +169,18 @@ void FactoryContent::ResolveFactorySamplePaths(PresetData& preset)
         const std::string resource =
             slash == std::string::npos ? folder + kWaveformsBank + "/" + file : value;
         std::string found;
-        if (CSingleton<Resources>::GetInstance()->FindFile(resource, found, true))
-            value = found;
+        if (!CSingleton<Resources>::GetInstance()->FindFile(resource, found, true))
+            continue;
+        value = found;
+        // The samples manager plays what a zone's sample record names and
+        // clears a path that no record backs, so a factory preset that
+        // names only the path gets the record of the file it now names.
+        const std::string record = name.substr(0, name.size() - kSamplePathSuffixLength) + "_UserSample";
+        if (preset.mStringValues.count(record) == 0)
+            recordsToAdd.emplace_back(record, ISamplesManager::AudioSample(found, 0, -1).Serialize());
     }
+    for (auto& [record, stored] : recordsToAdd)
+        preset.mStringValues.emplace(std::move(record), std::move(stored));
 }
 
 } // namespace Velkaro::JuceVelkaroLib

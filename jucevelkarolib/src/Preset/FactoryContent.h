@@ -50,8 +50,9 @@ public:
     // Replaces every "..._SamplePath" text value that names a file of a
     // factory bank ("Samples/Factory/<bank>/<file>") by its absolute path in
     // the resources folder, when the file is there; a file named directly in
-    // the family folder is looked for in the waveforms bank. Other values
-    // are left as they are.
+    // the family folder is looked for in the waveforms bank. A resolved
+    // path without its "..._UserSample" record gets one that names the file
+    // (absolute, no table). Other values are left as they are.
     static void ResolveFactorySamplePaths(PresetData& preset);
 };
 

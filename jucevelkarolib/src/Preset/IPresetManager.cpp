@@ -1,4 +1,5 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/Preset/FactoryContent.h"
 
 #include <cerrno>
 #include <cmath>
@@ -232,7 +233,12 @@ bool IPresetManager::ReadPresetFile(const std::string& path, PresetData& out, bo
             read.mId.mInstrumentPart2 == 0)
             read.RefreshPartInstruments();
         if (migrate)
+        {
             read.NormaliseAndMigrate();
+            // Factory presets name their samples inside the resources; the
+            // engine opens paths as given.
+            FactoryContent::ResolveFactorySamplePaths(read);
+        }
         PresetLog(CLog::Info,
                   "+ preset " + read.mId.mName + " in bank " + read.mId.mPackName + " from file " + path);
         out = std::move(read);

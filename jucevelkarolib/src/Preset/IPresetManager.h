@@ -299,7 +299,8 @@ public:
     // Reads a whole preset. On failure out is left as it was. With
     // checkAgainstFileSystem the identity takes its name and pack from the
     // file's place on disk (the file itself is never rewritten by a read);
-    // with migrate the preset is normalised and migrated.
+    // with migrate the preset is normalised and migrated, and the factory
+    // samples it names get their full paths (FactoryContent).
     static bool ReadPresetFile(const std::string& path, PresetData& out, bool checkAgainstFileSystem,
                                bool migrate = false);
 

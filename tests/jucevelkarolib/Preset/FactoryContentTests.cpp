@@ -16,6 +16,7 @@
 
 #include "BoostPresetReader.h"
 #include "basictools/Resources.h"
+#include "jucevelkarolib/src/ISamplesManager.h"
 #include "jucevelkarolib/src/Preset/FactoryContent.h"
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
 #include "jucevelkarolib/src/Preset/PresetBundle.h"
@@ -173,9 +174,23 @@ TEST(FactoryContent, InitPresetLoadsFromTheResourcesWithAnAbsoluteSamplePath)
     PresetData preset;
     for (const Case& c : cases)
         preset.mStringValues[c.name] = c.value;
+    // A record the preset already has is its own.
+    const std::string ownRecord = ISamplesManager::AudioSample("own.wav", 1, 0).Serialize();
+    preset.mStringValues["KeyboardZone6_UserSample"] = ownRecord;
     FactoryContent::ResolveFactorySamplePaths(preset);
     for (const Case& c : cases)
         EXPECT_EQ(preset.mStringValues.at(c.name), c.expected) << c.name;
+    // A resolved path gets the record that names its file, so the samples
+    // manager keeps it; unresolved paths get none.
+    ASSERT_EQ(preset.mStringValues.count("KeyboardZone2_UserSample"), 1u);
+    const ISamplesManager::AudioSample record(preset.mStringValues.at("KeyboardZone2_UserSample"));
+    EXPECT_EQ(record.GetPath(), (kFactoryResources / "Samples/Factory/Waveforms/Sine.wav").string());
+    EXPECT_EQ(record.mEntryIndex, -1);
+    EXPECT_EQ(preset.mStringValues.at("KeyboardZone6_UserSample"), ownRecord);
+    for (const char* unresolved :
+         {"KeyboardZone3_UserSample", "KeyboardZone4_UserSample", "KeyboardZone5_UserSample",
+          "KeyboardZone7_UserSample", "KeyboardZone8_UserSample"})
+        EXPECT_EQ(preset.mStringValues.count(unresolved), 0u) << unresolved;
 
     // Without the preset in the resources nothing is loaded.
     const fs::path empty = Velkaro::Testing::ProgramTempRoot() / "empty-resources";

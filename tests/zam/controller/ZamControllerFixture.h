@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -45,6 +46,19 @@ protected:
         std::uint32_t id = 0;
         EXPECT_TRUE(mController->GetDescriptorProxy().FindParamIdByName(0, name, id)) << name;
         return id;
+    }
+
+    // The sample file a zone plays, as its path parameter holds it.
+    std::string SamplePathOf(int zone) const
+    {
+        const std::uint32_t id = IdOf("KeyboardZone" + std::to_string(zone) + "_SamplePath");
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        mController->GetParamData(id, &size, &data);
+        if (data == nullptr)
+            return {};
+        const auto* bytes = static_cast<const char*>(data);
+        return std::string(bytes, strnlen(bytes, size));
     }
 
     Testing::TempRoot mRoot{"tavorin-zam"};

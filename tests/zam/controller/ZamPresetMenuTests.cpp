@@ -153,6 +153,10 @@ TEST_F(ZamPresetMenu, TheWellListsTheFactoryPacksAndAPickLoadsThePreset)
     EXPECT_EQ(loaded.mPackName, "Basics");
     EXPECT_TRUE(loaded.mIsFactory);
     EXPECT_EQ(mLoader->GetShownText(), "Split Bass Lead");
+    // Factory presets name their samples inside the resources; loaded from
+    // the menu, both zones play files that are there.
+    for (int zone : {1, 2})
+        EXPECT_TRUE(fs::is_regular_file(SamplePathOf(zone))) << zone << ": " << SamplePathOf(zone);
 }
 
 TEST_F(ZamPresetMenu, APresetSavedThroughTheDialogIsOfferedWithoutARestart)
@@ -184,6 +188,7 @@ TEST_F(ZamPresetMenu, APresetSavedThroughTheDialogIsOfferedWithoutARestart)
     // The saved preset loads back from its file like any other.
     OnMessageThread([&] { mLoader->GetPopupMenu().AnswerMenu(IdOfItem(items, "Basics>All Types>Init")); });
     ASSERT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "Init");
+    EXPECT_TRUE(fs::is_regular_file(SamplePathOf(1))) << "Init keeps its sample";
     const int pick = IdOfItem(BuildMenu(), "My Sounds>All Types>Fresh Lead");
     OnMessageThread([&] { mLoader->GetPopupMenu().AnswerMenu(pick); });
     EXPECT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "Fresh Lead");

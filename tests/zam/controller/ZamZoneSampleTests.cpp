@@ -52,18 +52,6 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-
-    std::string SamplePathOf(int zone)
-    {
-        const std::uint32_t id = IdOf("KeyboardZone" + std::to_string(zone) + "_SamplePath");
-        std::uint32_t size = 0;
-        const void* data = nullptr;
-        mController->GetParamData(id, &size, &data);
-        if (data == nullptr)
-            return {};
-        const auto* bytes = static_cast<const char*>(data);
-        return std::string(bytes, strnlen(bytes, size));
-    }
 };
 
 TEST_F(ZamZoneSample, APickedZoneTakesTheFactorySampleChosenInTheBrowser)
