@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "basictools/StringUtils.h"
@@ -238,4 +239,17 @@ std::string GetTempFolder()
     if (root.empty())
         return "/tmp/";
     return WithTrailingSlash(root) + "tmp/";
+}
+
+bool PathIsWithin(const std::filesystem::path& root, const std::filesystem::path& path, bool strictly)
+{
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p)
+    {
+        if (r->empty() && std::next(r) == root.end())
+            break;
+        if (p == path.end() || *p != *r)
+            return false;
+    }
+    return !strictly || p != path.end();
 }

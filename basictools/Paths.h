@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 // Where this module's own binary and the host program lie, path cutting and
@@ -72,3 +73,9 @@ std::string GetUserConfigFolder();
 // The folder for temporary files, ending with "/": "/tmp/", or
 // TAVORIN_ROOT + "/tmp/" when set.
 std::string GetTempFolder();
+
+// True when path is root or lies below it, comparing whole elements ("/s/rootX"
+// is not below "/s/root"); with strictly, path must lie below root. Both must
+// already be in the same normal form (canonical, or lexically normal): nothing
+// is resolved here. A trailing separator of root does not count.
+bool PathIsWithin(const std::filesystem::path& root, const std::filesystem::path& path, bool strictly);

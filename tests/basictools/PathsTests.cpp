@@ -171,3 +171,24 @@ TEST(Paths, OwnModuleAndHostAreThisTestProgram)
     const std::string host = GetHostFullPath();
     EXPECT_EQ(GetFileName(host), "basictools_tests");
 }
+
+TEST(Paths, WithinComparesWholeElements)
+{
+    struct Case
+    {
+        const char* root;
+        const char* path;
+        bool strictly;
+        bool within;
+    };
+    const Case cases[] = {
+        {"/s/root", "/s/root/a.wav", true, true},   {"/s/root", "/s/root", false, true},
+        {"/s/root", "/s/root", true, false},        {"/s/root/", "/s/root", true, false},
+        {"/s/root/", "/s/root/User/x", true, true}, {"/s/root", "/s/rootX", false, false},
+        {"/s/root", "/s/rootX/a", false, false},    {"/s/root", "/s", false, false},
+        {"/s/root", "/t/root/a", false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PathIsWithin(c.root, c.path, c.strictly), c.within)
+            << c.root << " " << c.path << " " << c.strictly;
+}

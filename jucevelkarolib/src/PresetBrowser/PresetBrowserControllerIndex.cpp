@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
+#include "basictools/Paths.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -54,14 +55,7 @@ bool IsInsidePresetsRoot(const fs::path& root, const fs::path& path)
     const fs::path real = fs::canonical(path, error);
     if (error)
         return false;
-    auto element = real.begin();
-    for (const fs::path& rootElement : root)
-    {
-        if (element == real.end() || *element != rootElement)
-            return false;
-        ++element;
-    }
-    return true;
+    return PathIsWithin(root, real, false);
 }
 
 // The entries of a folder, by name; empty when it cannot be read.

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
+#include "basictools/Paths.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -35,16 +36,6 @@ fs::path ResolveParentOnly(const fs::path& path)
     return resolved / name;
 }
 
-bool HasPrefix(const fs::path& root, const fs::path& path, bool strictly)
-{
-    auto r = root.begin();
-    auto p = path.begin();
-    for (; r != root.end(); ++r, ++p)
-        if (p == path.end() || *r != *p)
-            return false;
-    return !strictly || p != path.end();
-}
-
 void LogSampleError(const std::string& what, const fs::path& path)
 {
     CSingleton<CLog>::GetInstance()->Log("sample", CLog::Error, what, path);
@@ -61,7 +52,7 @@ bool SampleFiles::IsInside(const fs::path& root, const fs::path& path, bool stri
     if (error)
         return false;
     const fs::path resolved = ResolveParentOnly(path);
-    return !resolved.empty() && HasPrefix(resolvedRoot, resolved, strictly);
+    return !resolved.empty() && PathIsWithin(resolvedRoot, resolved, strictly);
 }
 
 fs::path SampleFiles::RelativeInside(const fs::path& root, const fs::path& path)
@@ -73,7 +64,7 @@ fs::path SampleFiles::RelativeInside(const fs::path& root, const fs::path& path)
     if (error)
         return {};
     const fs::path resolved = fs::weakly_canonical(path, error);
-    if (error || !HasPrefix(resolvedRoot, resolved, true))
+    if (error || !PathIsWithin(resolvedRoot, resolved, true))
         return {};
     return resolved.lexically_relative(resolvedRoot);
 }

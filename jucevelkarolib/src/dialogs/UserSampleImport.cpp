@@ -24,20 +24,6 @@ UserSampleImport::Result Refuse(const std::string& why)
     return {false, {}, why};
 }
 
-// True when path is root or lies below it (both already normal forms).
-bool IsInside(const fs::path& path, const fs::path& root)
-{
-    auto p = path.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++p)
-    {
-        if (r->empty() && std::next(r) == root.end())
-            break; // a trailing separator of the root
-        if (p == path.end() || *p != *r)
-            return false;
-    }
-    return true;
-}
-
 bool CreatePrivateFolder(const fs::path& folder, std::string& error)
 {
     std::error_code code;
@@ -83,7 +69,7 @@ UserSampleImport::Result UserSampleImport::ResolveFolder(const std::string& samp
     if (expected.is_absolute())
     {
         const fs::path normal = expected.lexically_normal();
-        if (!IsInside(normal, root))
+        if (!PathIsWithin(root, normal, false))
             return Refuse("the sample path " + expectedPath + " lies outside the user-samples folder " +
                           root.string());
         relative = normal.lexically_relative(root);
@@ -117,7 +103,7 @@ UserSampleImport::Result UserSampleImport::ResolveFolder(const std::string& samp
         if (fs::is_symlink(fs::symlink_status(next, code)) || fs::exists(next, code))
         {
             const fs::path real = fs::canonical(next, code);
-            if (code || !IsInside(real, realRoot))
+            if (code || !PathIsWithin(realRoot, real, false))
                 return Refuse("the sample path " + expectedPath + " leads out of the user-samples folder");
             if (!fs::is_directory(real))
                 return Refuse("the sample folder " + next.string() + " is not a folder");

@@ -61,6 +61,22 @@ class TooltipTest : public WidgetFixture
 {
 protected:
     MessageManager* Manager() { return Widget<MessageManager>("Message Manager"); }
+
+    // A message manager bound to a request and an answer parameter, over a
+    // "drive" text bound to parameter 9; null when the build failed.
+    MessageManagerControlled* BuildBoundOverlayOverDrive()
+    {
+        mBuilder->mParameters[1] = WidgetParam{"Request"};
+        mBuilder->mParameters[2] = WidgetParam{"Answer"};
+        mBuilder->mParameters[9] = WidgetParam{"Drive", {}, 0.25f, 0.0f, "25 %"};
+        EXPECT_TRUE(Build(R"(
+            <messagemanager x="0" y="380" w="600" h="20" fontsize="12" popup-active="0">
+              <multiple_params param="1"/><multiple_params param="2"/>
+            </messagemanager>
+            <paramtext title="drive" param="9" x="0" y="0" w="80" h="20"/>)"))
+            << mBuilder->GetLastError();
+        return Widget<MessageManagerControlled>("Message Manager");
+    }
 };
 
 TEST_F(TooltipTest, ParameterTextFollowsTheDescriptionModeAndThePopup)
@@ -249,16 +265,7 @@ TEST_F(TooltipTest, PopupsAreOffWhenBothPopupFlagsAre)
 
 TEST_F(TooltipTest, BoundManagerAsksForTheHoveredParameterAndCompletesAnAnswerEndingWithAt)
 {
-    mBuilder->mParameters[1] = WidgetParam{"Request"};
-    mBuilder->mParameters[2] = WidgetParam{"Answer"};
-    mBuilder->mParameters[9] = WidgetParam{"Drive", {}, 0.25f, 0.0f, "25 %"};
-    ASSERT_TRUE(Build(R"(
-        <messagemanager x="0" y="380" w="600" h="20" fontsize="12" popup-active="0">
-          <multiple_params param="1"/><multiple_params param="2"/>
-        </messagemanager>
-        <paramtext title="drive" param="9" x="0" y="0" w="80" h="20"/>)"))
-        << mBuilder->GetLastError();
-    auto* manager = Widget<MessageManagerControlled>("Message Manager");
+    auto* manager = BuildBoundOverlayOverDrive();
     ASSERT_NE(manager, nullptr);
     Component("drive")->mouseEnter(MouseAt(*Component("drive"), 3, 3));
     EXPECT_EQ(manager->GetHoveredParamId(), 9);
@@ -330,16 +337,7 @@ TEST_F(TooltipTest, HidingAGuisTooltipsTakesTheBubbleAwayWhileTheMouseStays)
 TEST_F(TooltipTest, HidingAGuisTooltipsMakesTheOverlayForgetTheHoveredParameter)
 {
     namespace GuiTooltips = Velkaro::JuceVelkaroLib::GuiTooltips;
-    mBuilder->mParameters[1] = WidgetParam{"Request"};
-    mBuilder->mParameters[2] = WidgetParam{"Answer"};
-    mBuilder->mParameters[9] = WidgetParam{"Drive", {}, 0.25f, 0.0f, "25 %"};
-    ASSERT_TRUE(Build(R"(
-        <messagemanager x="0" y="380" w="600" h="20" fontsize="12" popup-active="0">
-          <multiple_params param="1"/><multiple_params param="2"/>
-        </messagemanager>
-        <paramtext title="drive" param="9" x="0" y="0" w="80" h="20"/>)"))
-        << mBuilder->GetLastError();
-    auto* overlay = Widget<MessageManagerControlled>("Message Manager");
+    auto* overlay = BuildBoundOverlayOverDrive();
     ASSERT_NE(overlay, nullptr);
     Component("drive")->mouseEnter(MouseAt(*Component("drive"), 3, 3));
     ASSERT_EQ(overlay->GetHoveredParamId(), 9);
