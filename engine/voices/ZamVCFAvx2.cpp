@@ -8,6 +8,7 @@
 // for bit.
 #include "engine/voices/ZamVCF.h"
 
+#include "engine/voices/LaneTranspose.h"
 #include "engine/voices/ZamVCFLoop.h"
 
 #include <immintrin.h>
@@ -134,20 +135,38 @@ void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
     __m256 qs[ZamVCF::kMaxOversampling][NV];
     const uint32_t steps =
         S > 0 ? S : (oversampling < ZamVCF::kMaxOversampling ? oversampling : ZamVCF::kMaxOversampling);
+    // Inputs and outputs move eight frames of a vector's eight channels at a
+    // time through a register transpose; the frames after the last run of
+    // eight one value at a time.
+    const float* inputs[NV][kLanes] = {};
+    float* outputs[NV][kLanes] = {};
+    uint32_t channels[NV] = {};
+    for (uint32_t n = 0; n < NV; ++n)
+        for (uint32_t i = 0; i < 4 && 4 * n + i < count; ++i)
+        {
+            const ZamVCF::VoiceJob& job = jobs[4 * n + i];
+            inputs[n][2 * i] = job.inLeft;
+            inputs[n][2 * i + 1] = job.inRight;
+            outputs[n][2 * i] = job.outLeft;
+            outputs[n][2 * i + 1] = job.outRight;
+            channels[n] = 2 * i + 2;
+        }
+    const uint32_t wholeRuns = frames - frames % kLanes;
+    __m256 runIn[NV][kLanes];
+    __m256 runOut[NV][kLanes];
     for (uint32_t j = 0; j < frames; ++j)
     {
+        const uint32_t f = j % kLanes;
+        const bool inRun = j < wholeRuns;
+        if (inRun && f == 0)
+            for (uint32_t n = 0; n < NV; ++n)
+                lanes::LoadFrames(inputs[n], channels[n], j, runIn[n]);
         __m256 u[NV];
         __m256 inputHistory[3][NV];
         for (uint32_t n = 0; n < NV; ++n)
         {
-            alignas(32) float lanes[kLanes];
-            for (uint32_t i = 0; i < 4; ++i)
-            {
-                const uint32_t v = 4 * n + i;
-                lanes[2 * i] = v < count ? jobs[v].inLeft[j] : 0.0f;
-                lanes[2 * i + 1] = v < count ? jobs[v].inRight[j] : 0.0f;
-            }
-            u[n] = _mm256_mul_ps(_mm256_load_ps(lanes), k[V][n]);
+            const __m256 input = inRun ? runIn[n][f] : lanes::GatherFrame(inputs[n], channels[n], j);
+            u[n] = _mm256_mul_ps(input, k[V][n]);
             inputHistory[0][n] =
                 _mm256_add_ps(_mm256_mul_ps(k[B1][n], x1[n]), _mm256_mul_ps(k[B2][n], x2[n]));
             inputHistory[1][n] = _mm256_add_ps(_mm256_mul_ps(k[B1][n], u[n]), _mm256_mul_ps(k[B2][n], x1[n]));
@@ -209,18 +228,15 @@ void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
                 y1[n] = ys[steps - 1][n];
                 q1[n] = qs[steps - 1][n];
             }
-            alignas(32) float out[kLanes];
-            _mm256_store_ps(out, _mm256_mul_ps(average, sum));
-            for (uint32_t i = 0; i < 4; ++i)
-            {
-                const uint32_t v = 4 * n + i;
-                if (v < count)
-                {
-                    jobs[v].outLeft[j] = out[2 * i];
-                    jobs[v].outRight[j] = out[2 * i + 1];
-                }
-            }
+            const __m256 output = _mm256_mul_ps(average, sum);
+            if (inRun)
+                runOut[n][f] = output;
+            else
+                lanes::ScatterFrame(outputs[n], channels[n], j, output);
         }
+        if (inRun && f == kLanes - 1)
+            for (uint32_t n = 0; n < NV; ++n)
+                lanes::StoreFrames(outputs[n], channels[n], j + 1 - kLanes, runOut[n]);
     }
 
     for (uint32_t n = 0; n < NV; ++n)
