@@ -126,11 +126,9 @@ void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
     const __m256 outGain = _mm256_set1_ps(kOutputGain);
     const __m256 average = _mm256_set1_ps(1.0f / static_cast<float>(oversampling));
 
-    // Only the two values the resonance loop feeds back (y1, q1) stay in
-    // registers from step to step; every step's outputs go to memory, where
-    // the next step reads its second history from and the frame's average
-    // is summed afterwards in step order. The loop's latency then carries no
-    // spill of the fed-back values.
+    // Every step's outputs are kept apart: the next step reads its second
+    // history from them, and the frame's average is summed afterwards in
+    // step order.
     __m256 ys[ZamVCF::kMaxOversampling][NV];
     __m256 qs[ZamVCF::kMaxOversampling][NV];
     const uint32_t steps =
