@@ -4,6 +4,7 @@
 #include "dsplib/framework/AudioBuffer.h"
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/ProcessBlock.h"
+#include "engine/voices/BiquadLanes.h"
 #include "engine/voices/ZamDACEQ.h"
 #include "engine/voices/ZamLFO.h"
 #include "engine/voices/ZamVCA.h"
@@ -69,6 +70,37 @@ void BM_DacStage(benchmark::State& state)
         benchmark::DoNotOptimize(channels.out.GetChannel(0)[0]);
     }
     Report(state, frames);
+}
+
+// The DAC shelves of many voices in one call, as a zone's batch runs them:
+// state.range(1) channels (two a voice), each its own section.
+void BM_DacShelfLanes(benchmark::State& state)
+{
+    using Velkaro::dsp::BiquadLanes;
+    const uint32_t frames = Velkaro::dsp::GetEngineBlockSize(RateOf(state));
+    const auto count = static_cast<uint32_t>(state.range(1));
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<std::vector<float>> signal(count, std::vector<float>(frames));
+    std::vector<float> memory(2 * count, 0.0f);
+    std::vector<BiquadLanes::Job> jobs(count);
+    for (uint32_t c = 0; c < count; ++c)
+    {
+        for (float& x : signal[c])
+            x = noise(random);
+        const float tilt = 0.01f * static_cast<float>(c % 7);
+        jobs[c] = {
+            0.6f + tilt,      -0.4f,           0.1f, -0.5f + tilt, 0.2f, &memory[2 * c], &memory[2 * c + 1],
+            signal[c].data(), signal[c].data()};
+    }
+    for (auto _ : state)
+    {
+        BiquadLanes::Filter(jobs.data(), count, frames);
+        benchmark::DoNotOptimize(signal[0][0]);
+    }
+    state.counters["per_channel_sample"] =
+        benchmark::Counter(static_cast<double>(frames) * count,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Filter(benchmark::State& state)
@@ -204,6 +236,7 @@ void BM_Lfo(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DacStage)->Arg(44100)->Arg(48000)->Arg(96000);
+BENCHMARK(BM_DacShelfLanes)->ArgsProduct({{44100, 48000}, {8, 64}});
 BENCHMARK(BM_Filter)->Arg(44100)->Arg(48000)->Arg(96000);
 BENCHMARK(BM_FilterKernel)->ArgsProduct({{44100, 48000, 96000}, {0, 1}});
 BENCHMARK(BM_FilterVoices)->ArgsProduct({{44100, 48000, 96000}, {1, 2, 4, 6, 8, 16, 32}});

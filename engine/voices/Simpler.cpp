@@ -58,6 +58,24 @@ inline uint32_t ReadInside(const float* x, float* out, uint32_t i, uint32_t fram
                            float step, double lo, double hi) noexcept
 {
     double p = position;
+    // The frames that stay inside by a whole step's margin need no bound
+    // check: the roundings of the additions are far below a step. A NaN
+    // anywhere leaves the count at 0 and every frame to the checked loop.
+    const double s = static_cast<double>(step);
+    const double room = s > 0.0 ? (hi - p) / s : (s < 0.0 ? (p - lo) / -s : 0.0);
+    if (p >= lo && p <= hi && room > 2.0)
+    {
+        const uint32_t left = frames - i;
+        const uint32_t sure =
+            room - 2.0 >= static_cast<double>(left) ? left : static_cast<uint32_t>(room - 2.0);
+        for (const uint32_t end = i + sure; i < end; ++i)
+        {
+            const auto k = static_cast<uint32_t>(p);
+            const float t = static_cast<float>(p - k);
+            out[i] = x[k] + (x[k + 1] - x[k]) * t;
+            p += step;
+        }
+    }
     for (; i < frames && p >= lo && p <= hi; ++i)
     {
         const auto k = static_cast<uint32_t>(p);

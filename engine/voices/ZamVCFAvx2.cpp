@@ -8,6 +8,7 @@
 // for bit.
 #include "engine/voices/ZamVCF.h"
 
+#include "engine/voices/LaneTranspose.h"
 #include "engine/voices/ZamVCFLoop.h"
 
 #include <immintrin.h>
@@ -20,17 +21,36 @@ using namespace zam_vcf_loop;
 namespace
 {
 
-inline __m256 WideSaturate(__m256 x) noexcept
+// The saturator on NV vectors in place, each operation for all of them in
+// turn.
+template <uint32_t NV> inline void WideSaturate(__m256* x) noexcept
 {
-    x = _mm256_min_ps(_mm256_max_ps(x, _mm256_set1_ps(-kSaturatorReach)), _mm256_set1_ps(kSaturatorReach));
-    const __m256 x2 = _mm256_mul_ps(x, x);
-    const __m256 num = _mm256_mul_ps(x, _mm256_add_ps(_mm256_set1_ps(27.0f), x2));
-    const __m256 den = _mm256_add_ps(_mm256_set1_ps(27.0f), _mm256_mul_ps(_mm256_set1_ps(9.0f), x2));
-    const __m256 s = _mm256_div_ps(num, den);
-    return _mm256_min_ps(_mm256_max_ps(s, _mm256_set1_ps(-1.0f)), _mm256_set1_ps(1.0f));
+    const __m256 reach = _mm256_set1_ps(kSaturatorReach);
+    const __m256 low = _mm256_set1_ps(-kSaturatorReach);
+    const __m256 c27 = _mm256_set1_ps(27.0f);
+    const __m256 c9 = _mm256_set1_ps(9.0f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 minusOne = _mm256_set1_ps(-1.0f);
+    __m256 x2[NV];
+    __m256 num[NV];
+    __m256 den[NV];
+    for (uint32_t n = 0; n < NV; ++n)
+        x[n] = _mm256_min_ps(_mm256_max_ps(x[n], low), reach);
+    for (uint32_t n = 0; n < NV; ++n)
+        x2[n] = _mm256_mul_ps(x[n], x[n]);
+    for (uint32_t n = 0; n < NV; ++n)
+        num[n] = _mm256_mul_ps(x[n], _mm256_add_ps(c27, x2[n]));
+    for (uint32_t n = 0; n < NV; ++n)
+        den[n] = _mm256_add_ps(c27, _mm256_mul_ps(c9, x2[n]));
+    for (uint32_t n = 0; n < NV; ++n)
+        x[n] = _mm256_div_ps(num[n], den[n]);
+    for (uint32_t n = 0; n < NV; ++n)
+        x[n] = _mm256_min_ps(_mm256_max_ps(x[n], minusOne), one);
 }
 
-template <uint32_t NV>
+// S > 0: the pass for exactly S steps a frame, its step loop unrolled;
+// S = 0: any number of steps.
+template <uint32_t NV, uint32_t S>
 void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t frames,
                           uint32_t oversampling) noexcept
 {
@@ -106,28 +126,45 @@ void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
     const __m256 outGain = _mm256_set1_ps(kOutputGain);
     const __m256 average = _mm256_set1_ps(1.0f / static_cast<float>(oversampling));
 
-    // Only the two values the resonance loop feeds back (y1, q1) stay in
-    // registers from step to step; every step's outputs go to memory, where
-    // the next step reads its second history from and the frame's average
-    // is summed afterwards in step order. The loop's latency then carries no
-    // spill of the fed-back values.
+    // Every step's outputs are kept apart: the next step reads its second
+    // history from them, and the frame's average is summed afterwards in
+    // step order.
     __m256 ys[ZamVCF::kMaxOversampling][NV];
     __m256 qs[ZamVCF::kMaxOversampling][NV];
-    const uint32_t steps = oversampling < ZamVCF::kMaxOversampling ? oversampling : ZamVCF::kMaxOversampling;
+    const uint32_t steps =
+        S > 0 ? S : (oversampling < ZamVCF::kMaxOversampling ? oversampling : ZamVCF::kMaxOversampling);
+    // Inputs and outputs move eight frames of a vector's eight channels at a
+    // time through a register transpose; the frames after the last run of
+    // eight one value at a time.
+    const float* inputs[NV][kLanes] = {};
+    float* outputs[NV][kLanes] = {};
+    uint32_t channels[NV] = {};
+    for (uint32_t n = 0; n < NV; ++n)
+        for (uint32_t i = 0; i < 4 && 4 * n + i < count; ++i)
+        {
+            const ZamVCF::VoiceJob& job = jobs[4 * n + i];
+            inputs[n][2 * i] = job.inLeft;
+            inputs[n][2 * i + 1] = job.inRight;
+            outputs[n][2 * i] = job.outLeft;
+            outputs[n][2 * i + 1] = job.outRight;
+            channels[n] = 2 * i + 2;
+        }
+    const uint32_t wholeRuns = frames - frames % kLanes;
+    __m256 runIn[NV][kLanes];
+    __m256 runOut[NV][kLanes];
     for (uint32_t j = 0; j < frames; ++j)
     {
+        const uint32_t f = j % kLanes;
+        const bool inRun = j < wholeRuns;
+        if (inRun && f == 0)
+            for (uint32_t n = 0; n < NV; ++n)
+                lanes::LoadFrames(inputs[n], channels[n], j, runIn[n]);
         __m256 u[NV];
         __m256 inputHistory[3][NV];
         for (uint32_t n = 0; n < NV; ++n)
         {
-            alignas(32) float lanes[kLanes];
-            for (uint32_t i = 0; i < 4; ++i)
-            {
-                const uint32_t v = 4 * n + i;
-                lanes[2 * i] = v < count ? jobs[v].inLeft[j] : 0.0f;
-                lanes[2 * i + 1] = v < count ? jobs[v].inRight[j] : 0.0f;
-            }
-            u[n] = _mm256_mul_ps(_mm256_load_ps(lanes), k[V][n]);
+            const __m256 input = inRun ? runIn[n][f] : lanes::GatherFrame(inputs[n], channels[n], j);
+            u[n] = _mm256_mul_ps(input, k[V][n]);
             inputHistory[0][n] =
                 _mm256_add_ps(_mm256_mul_ps(k[B1][n], x1[n]), _mm256_mul_ps(k[B2][n], x2[n]));
             inputHistory[1][n] = _mm256_add_ps(_mm256_mul_ps(k[B1][n], u[n]), _mm256_mul_ps(k[B2][n], x1[n]));
@@ -135,28 +172,46 @@ void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
             x2[n] = steps > 1 ? u[n] : x1[n];
             x1[n] = u[n];
         }
+#pragma GCC unroll 4
         for (uint32_t m = 0; m < steps; ++m)
         {
             const uint32_t h = m < 2 ? m : 2;
+            // Each operation for every vector before the next one: the
+            // vectors' step chains are independent, and issuing them side by
+            // side lets them overlap within the processor's window instead
+            // of one chain's long run of dependent operations after another.
+            __m256 yPrev[NV];
+            __m256 qPrev[NV];
+            __m256 yLast[NV];
+            __m256 qLast[NV];
             for (uint32_t n = 0; n < NV; ++n)
             {
-                const __m256 yPrev = m == 0 ? y2[n] : (m == 1 ? y1[n] : ys[m - 2][n]);
-                const __m256 qPrev = m == 0 ? q2[n] : (m == 1 ? q1[n] : qs[m - 2][n]);
-                const __m256 yLast = m == 0 ? y1[n] : ys[m - 1][n];
-                const __m256 qLast = m == 0 ? q1[n] : qs[m - 1][n];
-                const __m256 fb = _mm256_mul_ps(
-                    k[FB][n], _mm256_sub_ps(_mm256_mul_ps(w2, qLast), _mm256_mul_ps(w1, yLast)));
+                yPrev[n] = m == 0 ? y2[n] : (m == 1 ? y1[n] : ys[m - 2][n]);
+                qPrev[n] = m == 0 ? q2[n] : (m == 1 ? q1[n] : qs[m - 2][n]);
+                yLast[n] = m == 0 ? y1[n] : ys[m - 1][n];
+                qLast[n] = m == 0 ? q1[n] : qs[m - 1][n];
+            }
+            __m256 x[NV];
+            for (uint32_t n = 0; n < NV; ++n)
+                x[n] = _mm256_mul_ps(k[FB][n],
+                                     _mm256_sub_ps(_mm256_mul_ps(w2, qLast[n]), _mm256_mul_ps(w1, yLast[n])));
+            WideSaturate<NV>(x);
+            for (uint32_t n = 0; n < NV; ++n)
+                x[n] = _mm256_add_ps(_mm256_mul_ps(inject, x[n]), u[n]);
+            WideSaturate<NV>(x);
+            for (uint32_t n = 0; n < NV; ++n)
+            {
                 const __m256 history1 =
-                    _mm256_sub_ps(inputHistory[h][n], _mm256_add_ps(_mm256_mul_ps(k[A1][n], yLast),
-                                                                    _mm256_mul_ps(k[A2][n], yPrev)));
+                    _mm256_sub_ps(inputHistory[h][n], _mm256_add_ps(_mm256_mul_ps(k[A1][n], yLast[n]),
+                                                                    _mm256_mul_ps(k[A2][n], yPrev[n])));
+                ys[m][n] = _mm256_add_ps(_mm256_mul_ps(k[B0][n], x[n]), history1);
+            }
+            for (uint32_t n = 0; n < NV; ++n)
+            {
                 const __m256 history2 = _mm256_sub_ps(
-                    _mm256_add_ps(_mm256_mul_ps(k[C1][n], yLast), _mm256_mul_ps(k[C2][n], yPrev)),
-                    _mm256_add_ps(_mm256_mul_ps(k[D1][n], qLast), _mm256_mul_ps(k[D2][n], qPrev)));
-                const __m256 f = WideSaturate(fb);
-                const __m256 w = WideSaturate(_mm256_add_ps(_mm256_mul_ps(inject, f), u[n]));
-                const __m256 y = _mm256_add_ps(_mm256_mul_ps(k[B0][n], w), history1);
-                ys[m][n] = y;
-                qs[m][n] = _mm256_add_ps(_mm256_mul_ps(k[C0][n], y), history2);
+                    _mm256_add_ps(_mm256_mul_ps(k[C1][n], yLast[n]), _mm256_mul_ps(k[C2][n], yPrev[n])),
+                    _mm256_add_ps(_mm256_mul_ps(k[D1][n], qLast[n]), _mm256_mul_ps(k[D2][n], qPrev[n])));
+                qs[m][n] = _mm256_add_ps(_mm256_mul_ps(k[C0][n], ys[m][n]), history2);
             }
         }
         for (uint32_t n = 0; n < NV; ++n)
@@ -171,18 +226,15 @@ void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
                 y1[n] = ys[steps - 1][n];
                 q1[n] = qs[steps - 1][n];
             }
-            alignas(32) float out[kLanes];
-            _mm256_store_ps(out, _mm256_mul_ps(average, sum));
-            for (uint32_t i = 0; i < 4; ++i)
-            {
-                const uint32_t v = 4 * n + i;
-                if (v < count)
-                {
-                    jobs[v].outLeft[j] = out[2 * i];
-                    jobs[v].outRight[j] = out[2 * i + 1];
-                }
-            }
+            const __m256 output = _mm256_mul_ps(average, sum);
+            if (inRun)
+                runOut[n][f] = output;
+            else
+                lanes::ScatterFrame(outputs[n], channels[n], j, output);
         }
+        if (inRun && f == kLanes - 1)
+            for (uint32_t n = 0; n < NV; ++n)
+                lanes::StoreFrames(outputs[n], channels[n], j + 1 - kLanes, runOut[n]);
     }
 
     for (uint32_t n = 0; n < NV; ++n)
@@ -208,6 +260,20 @@ void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
     }
 }
 
+template <uint32_t NV>
+void FilterVoiceLanesPass(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t frames,
+                          uint32_t oversampling) noexcept
+{
+    // The steps of the common rates (4 at 44.1 / 48 kHz, 2 at 88.2 / 96 kHz)
+    // with their loop unrolled.
+    if (oversampling == 4)
+        FilterVoiceLanesWide<NV, 4>(jobs, count, frames, oversampling);
+    else if (oversampling == 2)
+        FilterVoiceLanesWide<NV, 2>(jobs, count, frames, oversampling);
+    else
+        FilterVoiceLanesWide<NV, 0>(jobs, count, frames, oversampling);
+}
+
 } // namespace
 
 void ZamVCF::FilterVoicesAvx2(const VoiceJob* jobs, uint32_t count, uint32_t frames,
@@ -220,16 +286,16 @@ void ZamVCF::FilterVoicesAvx2(const VoiceJob* jobs, uint32_t count, uint32_t fra
         switch ((pass + 3) / 4)
         {
         case 1:
-            FilterVoiceLanesWide<1>(jobs, pass, frames, oversampling);
+            FilterVoiceLanesPass<1>(jobs, pass, frames, oversampling);
             break;
         case 2:
-            FilterVoiceLanesWide<2>(jobs, pass, frames, oversampling);
+            FilterVoiceLanesPass<2>(jobs, pass, frames, oversampling);
             break;
         case 3:
-            FilterVoiceLanesWide<3>(jobs, pass, frames, oversampling);
+            FilterVoiceLanesPass<3>(jobs, pass, frames, oversampling);
             break;
         default:
-            FilterVoiceLanesWide<4>(jobs, pass, frames, oversampling);
+            FilterVoiceLanesPass<4>(jobs, pass, frames, oversampling);
             break;
         }
         jobs += pass;

@@ -65,7 +65,8 @@ TEST(BiquadLanes, WidePassEqualsTheScalarTwinBitForBit)
         float rate;
     };
     const Case cases[] = {{1, 64, false, 48000.0f}, {5, 60, true, 44100.0f},   {8, 128, false, 96000.0f},
-                          {16, 64, true, 48000.0f}, {33, 32, false, 48000.0f}, {64, 512, true, 44100.0f}};
+                          {16, 64, true, 48000.0f}, {33, 32, false, 48000.0f}, {64, 512, true, 44100.0f},
+                          {20, 44, true, 44100.0f}};
     BiquadChannels probe(1, 4, false, 48000.0f);
     if (!BiquadLanes::FilterWide(probe.jobs.data(), 1, 4))
         GTEST_SKIP() << "this processor has no AVX2";

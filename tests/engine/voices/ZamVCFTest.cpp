@@ -557,7 +557,9 @@ TEST(ZamVCFKernels, MultiVoicePassMatchesTheScalarTwinBitForBitInEveryLane)
                           {16, 1, 64000.0f}, {13, 4, 192000.0f}, {31, 2, 176400.0f}, {32, 4, 192000.0f}};
     std::mt19937 random(11);
     std::uniform_real_distribution<float> noise(-3.0f, 3.0f);
-    constexpr uint32_t kFrames = 96;
+    // Not a whole number of eight-frame runs: the frames after the last run
+    // move one at a time.
+    constexpr uint32_t kFrames = 100;
     // Both passes: the baseline one, and the wide one where the processor
     // has it (the dispatching FilterVoices takes one of them).
     enum class Path
