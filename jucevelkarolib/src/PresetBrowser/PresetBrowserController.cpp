@@ -20,6 +20,7 @@ PresetBrowserController::~PresetBrowserController()
 {
     // The worker reads into this object: it is stopped before anything goes.
     StopScan();
+    stopTimer(kSelectionTimer);
 }
 
 void PresetBrowserController::Initialise() {}
@@ -50,40 +51,15 @@ PlaylistController& PresetBrowserController::GetPlaylistController()
     ThrowCException("The playlist controller is notinitialized yet.");
 }
 
-HardwareDisplayName PresetBrowserController::BrowsePresets(int32_t, float fraction)
-{
-    mBrowseAccumulator += fraction;
-    if (mBrowseAccumulator >= 0.55f || mBrowseAccumulator <= -0.55f)
-        mBrowseAccumulator = 0.0f;
-    return {};
-}
-
 HardwareDisplayName PresetBrowserController::BrowseFilters(int32_t step, float fraction)
 {
     return BrowsePresets(step, fraction);
-}
-
-HardwareDisplayName PresetBrowserController::ActivateFilterPreset()
-{
-    mBrowseAccumulator = 0.0f;
-    mFilterBrowsing = false;
-    return {};
 }
 
 HardwareDisplayName PresetBrowserController::ActivateFilterCategory()
 {
     mFilterBrowsing = true;
     return {};
-}
-
-std::pair<HardwareDisplayName, bool> PresetBrowserController::SelectPreviousPreset(bool)
-{
-    return {HardwareDisplayName{}, false};
-}
-
-std::pair<HardwareDisplayName, bool> PresetBrowserController::SelectNextPreset(bool)
-{
-    return {HardwareDisplayName{}, false};
 }
 
 bool PresetBrowserController::SelectHardwareFilter(int32_t, int32_t)
@@ -162,12 +138,6 @@ void PresetBrowserController::UpdateResults(bool, bool)
     mUpdatingResults = true;
     // No database: the result list stays empty.
     mUpdatingResults = false;
-}
-
-void PresetBrowserController::SelectPresetWithTimeout(int32_t step, bool)
-{
-    mBrowseAccumulator = 0.0f;
-    BrowsePresets(step, 0.0f);
 }
 
 std::set<std::string> PresetBrowserController::GetSelectedTypes() const

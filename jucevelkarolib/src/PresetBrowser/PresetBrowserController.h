@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -32,14 +33,16 @@ class PresetData;
 // from the preset folders by a worker thread (each file's identity only)
 // and then published whole, so the queries on the message thread never see
 // a half-built index; every save adds its file. There is no search or
-// filter yet: browsing steps show nothing and loading a highlighted entry
-// loads nothing.
-class PresetBrowserController
+// filter yet: the controller keyboard browses the whole result list, one
+// highlighted entry that follows the loaded preset, and loads from it.
+// Timer 1 is the timed selection: when it fires, the highlighted preset is
+// loaded.
+class PresetBrowserController : public juce::MultiTimer
 {
 public:
     PresetBrowserController(std::string databasePath, IPresetManager* presetManager,
                             std::vector<std::string> instrumentNames);
-    virtual ~PresetBrowserController();
+    ~PresetBrowserController() override;
     PresetBrowserController(const PresetBrowserController&) = delete;
     PresetBrowserController& operator=(const PresetBrowserController&) = delete;
 
@@ -76,13 +79,26 @@ public:
     PlaylistController& GetPlaylistController();
 
     virtual bool IsPlaylistModeActive() const { return false; }
+    // Moves the highlighted entry of the result list by step, plus one
+    // whole step each time the summed fractions pass 0.55 either way; it
+    // stops at the first and the last entry. Without a highlight the move
+    // starts from the loaded preset, or from before the first entry (after
+    // the last one going back). Speaks the entry and returns {pack, name}
+    // of it, nothing while the result list is empty.
     virtual HardwareDisplayName BrowsePresets(int32_t step, float fraction);
     virtual HardwareDisplayName BrowseFilters(int32_t step, float fraction);
-    virtual void ValidateHighlighted() {}
+    // Loads the highlighted preset into the main slot, as a pick from the
+    // preset menu does (one undoable step).
+    virtual void ValidateHighlighted();
     virtual HardwareDisplayName ValidateHighlightedFilter(bool) { return {}; }
     virtual HardwareDisplayName ActivateFilterPreset();
     virtual HardwareDisplayName ActivateFilterCategory();
     virtual HardwareDisplayName BrowseBack(float) { return {}; }
+    // Load the result before or after the loaded preset (the last or the
+    // first one when the loaded preset is not a result), which becomes the
+    // highlight; past an end of the list they go round to the other end
+    // when wrapInFilters is set and load nothing otherwise. The pair: the
+    // record of the entry now highlighted, and whether a preset was loaded.
     virtual std::pair<HardwareDisplayName, bool> SelectPreviousPreset(bool wrapInFilters);
     virtual std::pair<HardwareDisplayName, bool> SelectNextPreset(bool wrapInFilters);
     virtual bool SelectMultiFilter(bool, float) { return false; }
@@ -94,7 +110,8 @@ public:
     // then the name.
     virtual std::string GetBrowseDisplayText(const HardwareDisplayName& record,
                                              const std::string& name) const;
-    virtual HardwareDisplayName GetHighlightedDisplayName() const { return {}; }
+    // {pack, name} of the highlighted entry; empty when none is.
+    virtual HardwareDisplayName GetHighlightedDisplayName() const;
     // The two display lines of the loaded preset: its instrument's name,
     // then its own name.
     virtual std::string GetLoadedPresetDisplayText() const;
@@ -125,7 +142,16 @@ public:
     // The file of the playlist entry that is current; throws while there is
     // no playlist controller.
     virtual std::string GetCurrentPlaylistPresetPath();
+    // Moves the highlight by step (the fractions summed so far are
+    // dropped) and, unless it already runs, starts the selection timer: the
+    // highlighted preset is loaded 10 ms (fast) or 1000 ms later.
     void SelectPresetWithTimeout(int32_t step, bool fast);
+    static constexpr int kSelectionTimer = 1;
+    void timerCallback(int timerId) override;
+    // After a preset load into the slot (0: the main slot, 1 and 2: the
+    // part slots): the loaded preset becomes the current and the
+    // highlighted entry.
+    void SlotReloaded(int slot);
 
     // Index queries. factoryKind: 0 factory, 1 user, other any; mode: 2
     // any, else that preset mode; instrument 67: any; an empty pack or type:
@@ -203,6 +229,13 @@ private:
     Index SelectRows(int32_t factoryKind, int32_t mode, uint32_t instrument, const std::string& pack,
                      const std::string& type) const;
     std::vector<uint32_t> GetInstrumentIds() const;
+    // Where the highlighted and the loaded preset stand in results; -1
+    // when they are none of them.
+    int32_t HighlightedPosition(const std::vector<PresetDataId>& results) const;
+    int32_t CurrentPosition(const std::vector<PresetDataId>& results) const;
+    std::pair<HardwareDisplayName, bool> StepLoadedPreset(int32_t step, bool wrap);
+    // Loads through the preset manager; false (logged) when it could not.
+    bool LoadBrowsedPreset(const PresetDataId& id);
 
     std::string mDatabasePath;
     std::string mShippedPresetsFolder;
@@ -215,6 +248,8 @@ private:
     float mBrowseAccumulator = 0.0f;
     std::string mSearchText;
     std::string mLoadedPresetName;
+    std::optional<PresetDataId> mHighlightedPreset;
+    std::optional<PresetDataId> mCurrentPreset;
     std::unique_ptr<ITextToSpeechManager> mTextToSpeech;
     std::array<juce::Component::SafePointer<juce::Component>, 2> mBlockingPopups;
 

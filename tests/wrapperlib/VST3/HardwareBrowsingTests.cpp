@@ -8,6 +8,7 @@
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "jucevelkarolib/src/ITextToSpeechManager.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "tests/support/TempRoot.h"
@@ -741,6 +742,54 @@ TEST_F(HardwareBrowsingTest, OctaveButtonsMoveOnlyThePartWhoseTabIsHeld)
         EXPECT_FLOAT_EQ(mPlugin->GetParamValue(BrowsingIds::kPart1Octave), c.octave);
         EXPECT_EQ(mSpoken, c.spoken);
     }
+}
+
+// The plug-in object's own browser over presets on disk: the keyboard
+// browses, loads what it validates, steps to the next preset, and a load
+// into a part slot stops its timed selection.
+TEST_F(HardwareBrowsingTest, TheKeyboardBrowsesAndLoadsThePresetsOnDisk)
+{
+    using namespace Velkaro::JuceVelkaroLib;
+    auto* presets = mPlugin->GetPresetManager();
+    const std::string instrument = GetInstrumentName(53);
+    for (const auto& [name, volume] : {std::pair{"Amber", 0.2f}, std::pair{"Birch", 0.6f}})
+    {
+        PresetData preset;
+        preset.mId.mName = name;
+        preset.mId.mInstrumentId = 53;
+        preset.mParameterValues = {{"Volume", volume}};
+        ASSERT_TRUE(IPresetManager::WritePresetFile(
+            presets->mPresetsRootFolder + "/" + instrument + "/User/Tests/" + name, preset));
+    }
+    presets->SetPresetBrowserController(
+        std::make_unique<PresetBrowserController>("", presets, std::vector<std::string>{instrument}));
+    mBrowser = nullptr;
+    auto& browser = presets->GetPresetBrowserController();
+    ASSERT_TRUE(browser.WaitForDatabase(std::chrono::seconds(20)));
+    ASSERT_EQ(browser.GetResultIds().size(), 2u);
+
+    Turn(BrowsingIds::kBrowsePreset, 66.0f / 127.0f);
+    EXPECT_EQ(Shown(), "Preset:\n Amber");
+    Turn(BrowsingIds::kValidatePreset, 1.0f);
+    EXPECT_EQ(presets->GetCurrentPreset().mId.mName, "Amber");
+    EXPECT_FLOAT_EQ(mPlugin->GetParamValue(BrowsingIds::kVolume), 0.2f);
+    Turn(BrowsingIds::kValidatePreset, 0.0f);
+    EXPECT_EQ(Shown(), instrument + "\nAmber");
+
+    Turn(BrowsingIds::kNextPreset, 1.0f);
+    Turn(BrowsingIds::kNextPreset, 0.0f);
+    EXPECT_EQ(presets->GetCurrentPreset().mId.mName, "Birch");
+    EXPECT_FLOAT_EQ(mPlugin->GetParamValue(BrowsingIds::kVolume), 0.6f);
+    EXPECT_EQ(Shown(), DisplayLines("Tests", "Birch", true));
+
+    Turn(BrowsingIds::kSelectPresetTimeout, 10.0f / 127.0f);
+    EXPECT_EQ(browser.GetHighlightedDisplayName().name, "Amber");
+    EXPECT_TRUE(browser.isTimerRunning(PresetBrowserController::kSelectionTimer));
+    presets->SetCurrentSlot(1);
+    mPlugin->NotifySlotChanged(Velkaro::WrapperLib::PresetLoadOrigin, 1);
+    presets->SetCurrentSlot(0);
+    EXPECT_FALSE(browser.isTimerRunning(PresetBrowserController::kSelectionTimer));
+    EXPECT_EQ(presets->GetCurrentPreset().mId.mName, "Birch");
 }
 
 } // namespace

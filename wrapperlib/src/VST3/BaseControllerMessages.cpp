@@ -8,8 +8,10 @@
 #include "wrapperlib/src/Params/VstParam.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ControllerMessage.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 
 #include "basictools/Log.h"
@@ -120,6 +122,15 @@ void BaseController::HandleSlotChanged(std::int32_t reason, std::int32_t slot)
         ResetTakeoverState();
         ResetSplitLearn();
     }
+    // Without a browser there is no highlight to bring up to date.
+    if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowserController())
+        return;
+    auto& browser = mPresetManager->GetPresetBrowserController();
+    // While a part is edited, a timed selection from the keyboard must not
+    // load over the preset just loaded.
+    if (mPresetManager->GetCurrentSlot() != 0)
+        browser.stopTimer(JuceVelkaroLib::PresetBrowserController::kSelectionTimer);
+    browser.SlotReloaded(slot);
 }
 
 void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reason)

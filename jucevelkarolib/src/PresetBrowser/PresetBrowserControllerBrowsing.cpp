@@ -1,0 +1,227 @@
+// The browser controller's walk over its result list for the controller
+// keyboard: the highlighted entry, the timed selection, and the loads that
+// validate, previous and next make. Message thread only; nothing here may
+// throw into the host or into the toolkit's timer dispatch.
+
+#include <algorithm>
+#include <exception>
+
+#include "basictools/Log.h"
+#include "jucevelkarolib/src/ITextToSpeechManager.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+
+constexpr const char* kBrowsingLogCategory = "preset";
+// What a browse step is announced with.
+constexpr const char* kBrowsingPresetsPrefix = "Browsing presets, ";
+// A fraction summed past this either way makes a whole extra step.
+constexpr float kWholeStepFraction = 0.55f;
+constexpr int kFastSelectionMilliseconds = 10;
+constexpr int kSelectionMilliseconds = 1000;
+
+// The identity the index gives a preset file.
+bool IsSameBrowsedPreset(const PresetDataId& a, const PresetDataId& b)
+{
+    return a.mName == b.mName && a.mInstrumentId == b.mInstrumentId && a.mPackName == b.mPackName &&
+           a.mIsFactory == b.mIsFactory;
+}
+
+int32_t PositionOfBrowsedPreset(const std::vector<PresetDataId>& results, const std::optional<PresetDataId>& id)
+{
+    if (!id)
+        return -1;
+    const auto found = std::find_if(results.begin(), results.end(),
+                                    [&id](const PresetDataId& row) { return IsSameBrowsedPreset(row, *id); });
+    return found == results.end() ? -1 : static_cast<int32_t>(found - results.begin());
+}
+
+HardwareDisplayName BrowsedPresetRecord(const PresetDataId& id)
+{
+    return {id.mPackName, id.mName};
+}
+
+} // namespace
+
+int32_t PresetBrowserController::HighlightedPosition(const std::vector<PresetDataId>& results) const
+{
+    return PositionOfBrowsedPreset(results, mHighlightedPreset);
+}
+
+int32_t PresetBrowserController::CurrentPosition(const std::vector<PresetDataId>& results) const
+{
+    if (mCurrentPreset)
+        return PositionOfBrowsedPreset(results, mCurrentPreset);
+    // Nothing loaded through the browser yet: the preset manager's own.
+    if (mPresetManager == nullptr)
+        return -1;
+    return PositionOfBrowsedPreset(results, mPresetManager->GetCurrentPreset().mId);
+}
+
+HardwareDisplayName PresetBrowserController::BrowsePresets(int32_t step, float fraction)
+{
+    mBrowseAccumulator += fraction;
+    int32_t move = step;
+    if (mBrowseAccumulator >= kWholeStepFraction)
+    {
+        ++move;
+        mBrowseAccumulator = 0.0f;
+    }
+    else if (mBrowseAccumulator <= -kWholeStepFraction)
+    {
+        --move;
+        mBrowseAccumulator = 0.0f;
+    }
+    const std::vector<PresetDataId> results = GetResultIds();
+    if (results.empty())
+        return {};
+    const auto count = static_cast<int32_t>(results.size());
+    int32_t from = HighlightedPosition(results);
+    if (from < 0)
+        from = CurrentPosition(results);
+    if (from < 0 && move == 0)
+        return {};
+    // Without a place to start from, forward starts before the first entry
+    // and back after the last one.
+    const int64_t to = from >= 0 ? int64_t{from} + move : (move > 0 ? int64_t{move} - 1 : int64_t{count} + move);
+    const PresetDataId& highlighted = results[static_cast<std::size_t>(std::clamp<int64_t>(to, 0, count - 1))];
+    mHighlightedPreset = highlighted;
+    const HardwareDisplayName record = BrowsedPresetRecord(highlighted);
+    if (mSpokenPrefix != kBrowsingPresetsPrefix)
+    {
+        mSpokenPrefix = kBrowsingPresetsPrefix;
+        mSpokenPrefixChanged = true;
+    }
+    ITextToSpeechManager& speech = GetTextToSpeechManager();
+    speech.SetPrefix(mSpokenPrefix);
+    speech.Speak(record.name);
+    return record;
+}
+
+HardwareDisplayName PresetBrowserController::GetHighlightedDisplayName() const
+{
+    const std::vector<PresetDataId> results = GetResultIds();
+    const int32_t position = HighlightedPosition(results);
+    if (position < 0)
+        return {};
+    return BrowsedPresetRecord(results[static_cast<std::size_t>(position)]);
+}
+
+HardwareDisplayName PresetBrowserController::ActivateFilterPreset()
+{
+    mBrowseAccumulator = 0.0f;
+    mFilterBrowsing = false;
+    return GetHighlightedDisplayName();
+}
+
+bool PresetBrowserController::LoadBrowsedPreset(const PresetDataId& id)
+{
+    if (mPresetManager == nullptr)
+        return false;
+    try
+    {
+        if (!mPresetManager->LoadPresetFromBrowser(id, 0))
+            return false;
+        mCurrentPreset = id;
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        LogError(kBrowsingLogCategory, "Loading the browsed preset " + id.mName + " failed: " + error.what());
+    }
+    catch (...)
+    {
+        LogError(kBrowsingLogCategory, "Loading the browsed preset " + id.mName + " failed");
+    }
+    return false;
+}
+
+void PresetBrowserController::ValidateHighlighted()
+{
+    const std::vector<PresetDataId> results = GetResultIds();
+    const int32_t position = HighlightedPosition(results);
+    if (position < 0)
+        return;
+    LoadBrowsedPreset(results[static_cast<std::size_t>(position)]);
+}
+
+std::pair<HardwareDisplayName, bool> PresetBrowserController::StepLoadedPreset(int32_t step, bool wrap)
+{
+    const std::vector<PresetDataId> results = GetResultIds();
+    if (results.empty())
+        return {HardwareDisplayName{}, false};
+    const auto count = static_cast<int32_t>(results.size());
+    const int32_t from = CurrentPosition(results);
+    int32_t to = from < 0 ? (step > 0 ? 0 : count - 1) : from + step;
+    if (to < 0 || to >= count)
+    {
+        if (!wrap)
+        {
+            mHighlightedPreset = results[static_cast<std::size_t>(from)];
+            return {BrowsedPresetRecord(results[static_cast<std::size_t>(from)]), false};
+        }
+        to = (to % count + count) % count;
+    }
+    const PresetDataId target = results[static_cast<std::size_t>(to)];
+    mHighlightedPreset = target;
+    const bool loaded = LoadBrowsedPreset(target);
+    return {BrowsedPresetRecord(target), loaded};
+}
+
+std::pair<HardwareDisplayName, bool> PresetBrowserController::SelectPreviousPreset(bool wrapInFilters)
+{
+    return StepLoadedPreset(-1, wrapInFilters);
+}
+
+std::pair<HardwareDisplayName, bool> PresetBrowserController::SelectNextPreset(bool wrapInFilters)
+{
+    return StepLoadedPreset(1, wrapInFilters);
+}
+
+void PresetBrowserController::SelectPresetWithTimeout(int32_t step, bool fast)
+{
+    mBrowseAccumulator = 0.0f;
+    BrowsePresets(step, 0.0f);
+    if (!isTimerRunning(kSelectionTimer))
+        startTimer(kSelectionTimer, fast ? kFastSelectionMilliseconds : kSelectionMilliseconds);
+}
+
+void PresetBrowserController::timerCallback(int timerId)
+{
+    if (timerId != kSelectionTimer)
+        return;
+    stopTimer(kSelectionTimer);
+    try
+    {
+        ValidateHighlighted();
+    }
+    catch (const std::exception& error)
+    {
+        LogError(kBrowsingLogCategory, std::string("The timed preset selection failed: ") + error.what());
+    }
+    catch (...)
+    {
+        LogError(kBrowsingLogCategory, "The timed preset selection failed");
+    }
+}
+
+void PresetBrowserController::SlotReloaded(int slot)
+{
+    if (mPresetManager == nullptr || slot < 0)
+        return;
+    const PresetData& current = mPresetManager->GetCurrentPreset();
+    if (slot == 0)
+        mCurrentPreset = current.mId;
+    else if (static_cast<std::size_t>(slot) <= current.mSlots.size())
+        mCurrentPreset = current.mSlots[static_cast<std::size_t>(slot) - 1];
+    else
+        return;
+    mHighlightedPreset = mCurrentPreset;
+}
+
+} // namespace Velkaro::JuceVelkaroLib
