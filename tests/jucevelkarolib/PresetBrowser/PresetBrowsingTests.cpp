@@ -71,8 +71,8 @@ protected:
             preset.mId.mName = name;
             preset.mId.mInstrumentId = kBrowsedInstrument;
             preset.mParameterValues = {{"Volume", 0.5f}};
-            const fs::path file =
-                fs::path(mManager.mPresetsRootFolder) / GetInstrumentName(kBrowsedInstrument) / "User" / pack / name;
+            const fs::path file = fs::path(mManager.mPresetsRootFolder) /
+                                  GetInstrumentName(kBrowsedInstrument) / "User" / pack / name;
             ASSERT_TRUE(IPresetManager::WritePresetFile(file.string(), preset)) << file;
         }
         MakeBrowser();
@@ -134,16 +134,22 @@ TEST_F(PresetBrowsingTree, BrowseStepsMoveTheHighlightAndStopAtTheEnds)
         std::vector<Step> steps;
         std::vector<std::string> highlighted; // after each step; "" none
     } cases[] = {
-        {"forward from nothing starts at the first", "", {{1, 0}, {1, 0}, {-1, 0}, {-1, 0}},
+        {"forward from nothing starts at the first",
+         "",
+         {{1, 0}, {1, 0}, {-1, 0}, {-1, 0}},
          {"Alpha", "Bravo", "Alpha", "Alpha"}},
         {"back from nothing starts at the last", "", {{-1, 0}, {-1, 0}}, {"Delta", "Charlie"}},
         {"a longer step from nothing", "", {{3, 0}}, {"Charlie"}},
         {"no step from nothing highlights nothing", "", {{0, 0}}, {""}},
         {"the loaded preset is the start", "Charlie", {{1, 0}, {1, 0}, {0, 0}}, {"Delta", "Delta", "Delta"}},
-        {"fractions add up to a whole step at 0.55", "Bravo",
+        {"fractions add up to a whole step at 0.55",
+         "Bravo",
          {{0, 0.3f}, {0, 0.3f}, {1, 0}, {0, -0.3f}, {0, -0.3f}, {0, 0.5f}},
          {"Bravo", "Charlie", "Delta", "Delta", "Charlie", "Charlie"}},
-        {"a fraction adds to the step it comes with", "Alpha", {{1, 0.6f}, {-1, -0.6f}}, {"Charlie", "Alpha"}},
+        {"a fraction adds to the step it comes with",
+         "Alpha",
+         {{1, 0.6f}, {-1, -0.6f}},
+         {"Charlie", "Alpha"}},
     };
     for (const auto& c : cases)
     {
@@ -215,8 +221,8 @@ TEST_F(PresetBrowsingTree, PreviousAndNextLoadTheNeighboursOfTheLoadedPreset)
         Loaded(c.loaded);
         mManager.mLoads.clear();
         mManager.mRefused = c.refused;
-        const auto [record, loaded] = c.next ? mBrowser->SelectNextPreset(c.wrap)
-                                             : mBrowser->SelectPreviousPreset(c.wrap);
+        const auto [record, loaded] =
+            c.next ? mBrowser->SelectNextPreset(c.wrap) : mBrowser->SelectPreviousPreset(c.wrap);
         EXPECT_EQ(mManager.mLoads, c.loads);
         EXPECT_EQ(record.name, c.highlighted);
         EXPECT_EQ(mBrowser->GetHighlightedDisplayName().name, c.highlighted);

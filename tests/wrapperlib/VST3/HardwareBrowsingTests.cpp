@@ -750,6 +750,8 @@ TEST_F(HardwareBrowsingTest, OctaveButtonsMoveOnlyThePartWhoseTabIsHeld)
 TEST_F(HardwareBrowsingTest, TheKeyboardBrowsesAndLoadsThePresetsOnDisk)
 {
     using namespace Velkaro::JuceVelkaroLib;
+    // The slot notifications are handled at once on the message thread.
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     auto* presets = mPlugin->GetPresetManager();
     const std::string instrument = GetInstrumentName(53);
     for (const auto& [name, volume] : {std::pair{"Amber", 0.2f}, std::pair{"Birch", 0.6f}})
