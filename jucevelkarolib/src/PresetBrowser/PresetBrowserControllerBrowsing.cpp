@@ -32,7 +32,8 @@ bool IsSameBrowsedPreset(const PresetDataId& a, const PresetDataId& b)
            a.mIsFactory == b.mIsFactory;
 }
 
-int32_t PositionOfBrowsedPreset(const std::vector<PresetDataId>& results, const std::optional<PresetDataId>& id)
+int32_t PositionOfBrowsedPreset(const std::vector<PresetDataId>& results,
+                                const std::optional<PresetDataId>& id)
 {
     if (!id)
         return -1;
@@ -88,8 +89,10 @@ HardwareDisplayName PresetBrowserController::BrowsePresets(int32_t step, float f
         return {};
     // Without a place to start from, forward starts before the first entry
     // and back after the last one.
-    const int64_t to = from >= 0 ? int64_t{from} + move : (move > 0 ? int64_t{move} - 1 : int64_t{count} + move);
-    const PresetDataId& highlighted = results[static_cast<std::size_t>(std::clamp<int64_t>(to, 0, count - 1))];
+    const int64_t to =
+        from >= 0 ? int64_t{from} + move : (move > 0 ? int64_t{move} - 1 : int64_t{count} + move);
+    const PresetDataId& highlighted =
+        results[static_cast<std::size_t>(std::clamp<int64_t>(to, 0, count - 1))];
     mHighlightedPreset = highlighted;
     const HardwareDisplayName record = BrowsedPresetRecord(highlighted);
     if (mSpokenPrefix != kBrowsingPresetsPrefix)
