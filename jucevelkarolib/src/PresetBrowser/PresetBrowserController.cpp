@@ -96,7 +96,11 @@ std::string PresetBrowserController::GetPlaylistEntrySection()
 
 void PresetBrowserController::GetBrowsingSummary(const HardwareDisplayName& record)
 {
-    const std::string prefix = "Browsing " + record.title + ", ";
+    Announce("Browsing " + record.title + ", ", record.name);
+}
+
+void PresetBrowserController::Announce(const std::string& prefix, const std::string& name)
+{
     if (prefix != mSpokenPrefix)
     {
         mSpokenPrefix = prefix;
@@ -104,7 +108,7 @@ void PresetBrowserController::GetBrowsingSummary(const HardwareDisplayName& reco
     }
     ITextToSpeechManager& speech = GetTextToSpeechManager();
     speech.SetPrefix(mSpokenPrefix);
-    speech.Speak(record.name);
+    speech.Speak(name);
 }
 
 void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)

@@ -205,6 +205,9 @@ public:
     bool mSpokenPrefixChanged = false;
 
 private:
+    // The spoken prefix becomes prefix (marked changed when it differs),
+    // then name is spoken.
+    void Announce(const std::string& prefix, const std::string& name);
     // One preset file of the index.
     struct IndexedPreset
     {

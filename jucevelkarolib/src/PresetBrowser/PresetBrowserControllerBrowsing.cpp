@@ -7,7 +7,6 @@
 #include <exception>
 
 #include "basictools/Log.h"
-#include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -95,14 +94,7 @@ HardwareDisplayName PresetBrowserController::BrowsePresets(int32_t step, float f
         results[static_cast<std::size_t>(std::clamp<int64_t>(to, 0, count - 1))];
     mHighlightedPreset = highlighted;
     const HardwareDisplayName record = BrowsedPresetRecord(highlighted);
-    if (mSpokenPrefix != kBrowsingPresetsPrefix)
-    {
-        mSpokenPrefix = kBrowsingPresetsPrefix;
-        mSpokenPrefixChanged = true;
-    }
-    ITextToSpeechManager& speech = GetTextToSpeechManager();
-    speech.SetPrefix(mSpokenPrefix);
-    speech.Speak(record.name);
+    Announce(kBrowsingPresetsPrefix, record.name);
     return record;
 }
 
