@@ -5,7 +5,6 @@
 // 8820 noisy samples added to a feedback tracer.
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 #include "jucevelkarolib/src/widgets/HighlightOverlay.h"
 #include "jucevelkarolib/src/widgets/KeyboardSelector.h"
 #include "jucevelkarolib/src/widgets/ResultList.h"
+#include "tests/support/IgnoreXErrors.h"
 
 namespace
 {
@@ -161,24 +161,10 @@ void BM_KeyboardSelectorPaint128Keys(benchmark::State& state)
 }
 BENCHMARK(BM_KeyboardSelectorPaint128Keys)->Unit(benchmark::kMillisecond);
 
-// A bare X server without a window manager lacks atoms the toolkit sets on
-// desktop windows; the overlay needs its containers on the desktop to count
-// them as showing.
-void IgnoreBenchXErrors()
-{
-    void* library = ::dlopen("libX11.so.6", RTLD_LAZY);
-    if (library == nullptr)
-        return;
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(::dlsym(library, "XSetErrorHandler")))
-        set(+[](void*, void*) { return 0; });
-}
-
 void BM_HighlightOverlayOver300Containers(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    IgnoreBenchXErrors();
+    Velkaro::Testing::IgnoreXErrors();
     ListBenchGenerator generator;
     SmartComponent root("bench root");
     root.setBounds(0, 0, 1500, 1000);

@@ -4,7 +4,6 @@
 // buffer, in bench/wrapperlib.)
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cmath>
@@ -17,6 +16,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/widgets/Oscilloscope.h"
+#include "tests/support/IgnoreXErrors.h"
 #include "wrapperlib/interfaces/IFeedbackStream.h"
 
 namespace
@@ -92,23 +92,10 @@ private:
     Velkaro::WrapperLib::IFeedbackStream* mStream;
 };
 
-// A bare X server without a window manager lacks atoms the toolkit sets on
-// desktop windows; the scope must be on the desktop to count as showing.
-void IgnoreScopeBenchXErrors()
-{
-    void* library = ::dlopen("libX11.so.6", RTLD_LAZY);
-    if (library == nullptr)
-        return;
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(::dlsym(library, "XSetErrorHandler")))
-        set(+[](void*, void*) { return 0; });
-}
-
 void BM_OscilloscopeTickAt1200Pixels(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    IgnoreScopeBenchXErrors();
+    Velkaro::Testing::IgnoreXErrors();
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
         state.SkipWithError("no display: the scope draws only while showing");

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +12,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "tests/support/IgnoreXErrors.h"
 
 namespace juce
 {
@@ -27,24 +26,7 @@ namespace opengl_test
 
 using namespace Velkaro::JuceVelkaroLib::DeclarativeUI;
 
-// A plug-in leaves X error handling to its host, so the toolkit installs no
-// handler here and Xlib's default one would end the test program on the
-// first harmless error (a window-manager atom Xvfb lacks). The test program
-// plays host and ignores them.
-inline void IgnoreXErrors()
-{
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    void* library = ::dlopen("libX11.so.6", RTLD_LAZY);
-    if (library == nullptr)
-        return;
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(::dlsym(library, "XSetErrorHandler")))
-        set(+[](void*, void*) { return 0; });
-}
+using Velkaro::Testing::IgnoreXErrors;
 
 // A root view on the desktop with an OpenGL context attached, rendering
 // through a renderer whose frame body the test chooses. Start() is false when
