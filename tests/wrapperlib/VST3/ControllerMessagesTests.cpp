@@ -6,6 +6,9 @@
 
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"
 
@@ -15,7 +18,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace Velkaro::Testing
 {
@@ -123,6 +129,43 @@ TEST_F(ControllerMessages, APresetLoadRefreshesOnlyWhatPresetsCarry)
     descriptor.mSavedInPreset = saved;
     EXPECT_EQ(mListener.mCalls.load(), 1) << "a parameter presets do not carry was refreshed by the load";
     EXPECT_EQ(mListener.mLastSource.load(), static_cast<int>(WrapperLib::InternalOrigin));
+}
+
+// After a load into a multi while a part is selected, the selection moves to
+// the one part that holds an instrument; with both, neither or a short list
+// of parts it stays where it was.
+TEST_F(ControllerMessages, ALoadIntoAMultiSelectsThePartThatHoldsAnInstrument)
+{
+    struct Case
+    {
+        std::vector<std::uint32_t> partInstruments;
+        int selected;
+        int expected;
+    };
+    const Case cases[] = {
+        {{0, 53}, 1, 2}, {{53, 0}, 2, 1}, {{53, 53}, 2, 2}, {{0, 0}, 1, 1}, {{53}, 2, 2}, {{}, 1, 1},
+    };
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    auto* presets = mPlugin->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    presets->SetPresetBrowserController(
+        std::make_unique<JuceVelkaroLib::PresetBrowserController>("", presets, std::vector<std::string>{}));
+    for (const auto& c : cases)
+    {
+        auto& parts = presets->GetCurrentPresetRef().mSlots;
+        parts.clear();
+        for (const auto instrument : c.partInstruments)
+        {
+            JuceVelkaroLib::PresetDataId part;
+            part.mInstrumentId = instrument;
+            parts.push_back(part);
+        }
+        presets->SetCurrentSlot(c.selected);
+        mPlugin->NotifySlotChanged(WrapperLib::PresetLoadOrigin, static_cast<std::uint32_t>(c.selected));
+        EXPECT_EQ(presets->GetCurrentSlot(), c.expected)
+            << c.partInstruments.size() << " parts, part " << c.selected << " selected";
+    }
+    presets->SetCurrentSlot(0);
 }
 
 } // namespace

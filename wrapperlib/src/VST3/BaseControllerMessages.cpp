@@ -129,8 +129,32 @@ void BaseController::HandleSlotChanged(std::int32_t reason, std::int32_t slot)
     // While a part is edited, a timed selection from the keyboard must not
     // load over the preset just loaded.
     if (mPresetManager->GetCurrentSlot() != 0)
+    {
         browser.stopTimer(JuceVelkaroLib::PresetBrowserController::kSelectionTimer);
+        FollowLoadedParts();
+    }
     browser.SlotReloaded(slot);
+}
+
+void BaseController::FollowLoadedParts()
+{
+    // A multi whose load left only one part with an instrument selects that
+    // part; with both or neither, the selected part stays.
+    const auto& parts = mPresetManager->GetCurrentPreset().mSlots;
+    if (parts.size() < 2)
+    {
+        GetLogger().Log("preset", CLog::Warning, "The loaded multi has ", parts.size(),
+                        " part identities; the selected part stays");
+        return;
+    }
+    int part = mPresetManager->GetCurrentSlot();
+    const bool firstHasInstrument = parts[0].mInstrumentId != 0;
+    const bool secondHasInstrument = parts[1].mInstrumentId != 0;
+    if (!firstHasInstrument && secondHasInstrument)
+        part = 2;
+    else if (firstHasInstrument && !secondHasInstrument)
+        part = 1;
+    mPresetManager->SetCurrentSlot(part);
 }
 
 void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reason)
