@@ -135,7 +135,8 @@ HardwareDisplayName PresetBrowserController::BrowseFilters(int32_t step, float f
         const int32_t to = StepWithinList(from, move, static_cast<int32_t>(entries.size()));
         if (to >= 0)
             mFilterHighlight = entries[static_cast<std::size_t>(to)];
-        record = {GetFilterTitle(), IsFilterEntry(entries, mFilterHighlight) ? mFilterHighlight : std::string()};
+        record = {GetFilterTitle(),
+                  IsFilterEntry(entries, mFilterHighlight) ? mFilterHighlight : std::string()};
     }
     if (!record.name.empty())
         GetBrowsingSummary(record);
