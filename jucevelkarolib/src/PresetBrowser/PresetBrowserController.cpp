@@ -51,22 +51,6 @@ PlaylistController& PresetBrowserController::GetPlaylistController()
     ThrowCException("The playlist controller is notinitialized yet.");
 }
 
-HardwareDisplayName PresetBrowserController::BrowseFilters(int32_t step, float fraction)
-{
-    return BrowsePresets(step, fraction);
-}
-
-HardwareDisplayName PresetBrowserController::ActivateFilterCategory()
-{
-    mFilterBrowsing = true;
-    return {};
-}
-
-bool PresetBrowserController::SelectHardwareFilter(int32_t, int32_t)
-{
-    return false;
-}
-
 std::string PresetBrowserController::GetBrowseDisplayText(const HardwareDisplayName& record,
                                                           const std::string& name) const
 {
@@ -92,11 +76,6 @@ std::string PresetBrowserController::GetPlaylistEntrySection()
 {
     GetPlaylistController();
     return std::string();
-}
-
-void PresetBrowserController::GetBrowsingSummary(const HardwareDisplayName& record)
-{
-    Announce("Browsing " + record.title + ", ", record.name);
 }
 
 void PresetBrowserController::Announce(const std::string& prefix, const std::string& name)
@@ -140,13 +119,9 @@ void PresetBrowserController::UpdateResults(bool, bool)
     if (mUpdatingResults)
         return;
     mUpdatingResults = true;
-    // No database: the result list stays empty.
+    // The results are worked out from the index on every query: there is
+    // nothing to re-run.
     mUpdatingResults = false;
-}
-
-std::set<std::string> PresetBrowserController::GetSelectedTypes() const
-{
-    return {};
 }
 
 } // namespace Velkaro::JuceVelkaroLib

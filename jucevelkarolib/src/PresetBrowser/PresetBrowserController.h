@@ -32,11 +32,12 @@ class PresetData;
 // the hardware browsing over them. The index lives in memory: it is filled
 // from the preset folders by a worker thread (each file's identity only)
 // and then published whole, so the queries on the message thread never see
-// a half-built index; every save adds its file. There is no search or
-// filter yet: the controller keyboard browses the whole result list, one
-// highlighted entry that follows the loaded preset, and loads from it.
-// Timer 1 is the timed selection: when it fires, the highlighted preset is
-// loaded.
+// a half-built index; every save adds its file. The results are the
+// presets of the browser's instruments, narrowed by the type and subtype
+// filter that the controller keyboard's filter buttons apply; the keyboard
+// browses them with one highlighted entry that follows the loaded preset,
+// and loads from it. Timer 1 is the timed selection: when it fires, the
+// highlighted preset is loaded.
 class PresetBrowserController : public juce::MultiTimer
 {
 public:
@@ -86,14 +87,38 @@ public:
     // the last one going back). Speaks the entry and returns {pack, name}
     // of it, nothing while the result list is empty.
     virtual HardwareDisplayName BrowsePresets(int32_t step, float fraction);
-    virtual HardwareDisplayName BrowseFilters(int32_t step, float fraction);
     // Loads the highlighted preset into the main slot, as a pick from the
     // preset menu does (one undoable step).
     virtual void ValidateHighlighted();
-    virtual HardwareDisplayName ValidateHighlightedFilter(bool) { return {}; }
-    virtual HardwareDisplayName ActivateFilterPreset();
+
+    // Filter browsing, the keyboard's second encoder and its buttons. The
+    // views, top down: "Types" lists the types of the offered presets;
+    // validating one filters the results by it and goes on to its subtypes
+    // (titled with the type; skipped when the type has fewer than two),
+    // where validating one filters by it too; the last view is the
+    // filtered presets themselves, titled with the type or subtype applied,
+    // where the encoder walks the presets and validate loads one. Every
+    // record is {view title, highlighted entry}.
+    //
+    // Enters filter browsing on "Types", the applied type (else the first)
+    // highlighted.
     virtual HardwareDisplayName ActivateFilterCategory();
-    virtual HardwareDisplayName BrowseBack(float) { return {}; }
+    // Moves the highlight of the present view as BrowsePresets moves its
+    // own (fractions, ends) and announces the record; before any view is
+    // entered the move starts on "Types".
+    virtual HardwareDisplayName BrowseFilters(int32_t step, float fraction);
+    // Applies the highlighted entry and answers the record of the next
+    // view's highlight. The highlighted preset moves into the narrowed
+    // results (the loaded preset when it is one of them, else the first).
+    // Outside filter browsing nothing changes: the highlighted preset.
+    virtual HardwareDisplayName ValidateHighlightedFilter(bool);
+    // One view up, dropping the filter that led here; on "Types" every
+    // filter is cleared. Outside filter browsing it starts from the preset
+    // view of the applied filter, or does nothing when there is none.
+    virtual HardwareDisplayName BrowseBack(float);
+    // Leaves filter browsing (the filter stays applied) and answers the
+    // highlighted preset.
+    virtual HardwareDisplayName ActivateFilterPreset();
     // Load the result before or after the loaded preset (the last or the
     // first one when the loaded preset is not a result), which becomes the
     // highlight; past an end of the list they go round to the other end
@@ -103,14 +128,17 @@ public:
     virtual std::pair<HardwareDisplayName, bool> SelectNextPreset(bool wrapInFilters);
     virtual bool SelectMultiFilter(bool, float) { return false; }
     virtual bool SelectHardwareFilter(int32_t filterIndex, int32_t snapshot);
-    virtual void ClearAllFilters(bool) { mSearchText.clear(); }
+    // Empties the filter and the search text; a view below "Types" goes
+    // back to it. refresh: the results are refreshed too.
+    virtual void ClearAllFilters(bool refresh);
     virtual void SetStartPage(int32_t) {}
     virtual std::string GetDisplayLabel(const HardwareDisplayName&) const { return "Preset"; }
     // Label, ":\n", "*" when the name is the loaded preset's (else a blank),
     // then the name.
     virtual std::string GetBrowseDisplayText(const HardwareDisplayName& record,
                                              const std::string& name) const;
-    // {pack, name} of the highlighted entry; empty when none is.
+    // {pack, name} of the highlighted preset, or while filter browsing the
+    // record of the present view's highlight; empty when none is.
     virtual HardwareDisplayName GetHighlightedDisplayName() const;
     // The two display lines of the loaded preset: its instrument's name,
     // then its own name.
@@ -122,7 +150,8 @@ public:
     virtual std::string GetPlaylistEntrySection();
     // Announces a browse result: "Browsing " + title + ", " becomes the
     // spoken prefix (marked changed when it differs), then the name is
-    // spoken.
+    // spoken. On the filtered presets' view the prefix goes on with their
+    // count directly followed by "presets, ".
     virtual void GetBrowsingSummary(const HardwareDisplayName& record);
     virtual void UpdateSmartFilledControllers(bool refilter);
     void UpdateResults(bool rerunQuery, bool);
@@ -167,8 +196,9 @@ public:
                                                          int32_t factoryKind, const std::string& type,
                                                          uint32_t instrument) const;
     virtual std::vector<PresetDataId> GetPresetsOfInstrument(int32_t mode, uint32_t instrument) const;
-    // The rows of the present search (with no search yet: every preset of
-    // the browser's instruments) and the selected type names.
+    // The rows of the present search: the presets of the browser's
+    // instruments that the applied filter passes; and the applied type (none
+    // or one).
     virtual std::vector<PresetDataId> GetResultIds() const;
     virtual std::set<std::string> GetSelectedTypes() const;
 
@@ -205,9 +235,46 @@ public:
     bool mSpokenPrefixChanged = false;
 
 private:
+    // The views of filter browsing; kNone while the keyboard browses presets.
+    enum class FilterView
+    {
+        kNone,
+        kTypes,
+        kSubtypes,
+        kPresets
+    };
+
     // The spoken prefix becomes prefix (marked changed when it differs),
     // then name is spoken.
     void Announce(const std::string& prefix, const std::string& name);
+    // The whole steps of a browse move: step, plus one each time the summed
+    // fractions pass 0.55 either way.
+    int32_t TakeBrowseSteps(int32_t step, float fraction);
+    // Where a move from from (-1: no place) lands in a list of count
+    // entries: clamped to the ends; without a place forward starts before
+    // the first entry and back after the last one. -1 for no move from no
+    // place or an empty list.
+    static int32_t StepWithinList(int32_t from, int32_t move, int32_t count);
+    // Distinct names in the index's order of names (lower-case first).
+    static std::vector<std::string> SortedDistinctNames(std::vector<std::string> names);
+    // Moves the highlighted preset of results by move (see BrowsePresets);
+    // false when nothing is highlighted afterwards.
+    bool MoveHighlightedPreset(const std::vector<PresetDataId>& results, int32_t move);
+    // Every preset of the browser's instruments, unfiltered.
+    std::vector<PresetDataId> GetOfferedPresets() const;
+    // The view filter browsing stands on (kNone once mFilterBrowsing was
+    // cleared from outside).
+    FilterView GetFilterView() const;
+    // The entries of the types view or the subtypes of type, ordered as
+    // the index orders names.
+    std::vector<std::string> GetFilterTypes() const;
+    std::vector<std::string> GetFilterSubtypes(const std::string& type) const;
+    std::vector<std::string> GetFilterEntries() const;
+    std::string GetFilterTitle() const;
+    // Enters view with highlight (kept when it is an entry, else the first).
+    HardwareDisplayName EnterFilterView(FilterView view, const std::string& highlight);
+    // After the filter narrowed: the highlighted preset is one of the results.
+    void KeepHighlightInResults();
     // One preset file of the index.
     struct IndexedPreset
     {
@@ -250,6 +317,11 @@ private:
     bool mUpdatingResults = false;
     float mBrowseAccumulator = 0.0f;
     std::string mSearchText;
+    FilterView mFilterView = FilterView::kNone;
+    // The highlighted entry of the types or subtypes view.
+    std::string mFilterHighlight;
+    std::string mAppliedType;
+    std::string mAppliedSubtype;
     std::string mLoadedPresetName;
     std::optional<PresetDataId> mHighlightedPreset;
     std::optional<PresetDataId> mCurrentPreset;

@@ -63,55 +63,70 @@ int32_t PresetBrowserController::CurrentPosition(const std::vector<PresetDataId>
     return PositionOfBrowsedPreset(results, mPresetManager->GetCurrentPreset().mId);
 }
 
-HardwareDisplayName PresetBrowserController::BrowsePresets(int32_t step, float fraction)
+int32_t PresetBrowserController::TakeBrowseSteps(int32_t step, float fraction)
 {
     mBrowseAccumulator += fraction;
-    int32_t move = step;
     if (mBrowseAccumulator >= kWholeStepFraction)
     {
-        ++move;
         mBrowseAccumulator = 0.0f;
+        return step + 1;
     }
-    else if (mBrowseAccumulator <= -kWholeStepFraction)
+    if (mBrowseAccumulator <= -kWholeStepFraction)
     {
-        --move;
         mBrowseAccumulator = 0.0f;
+        return step - 1;
     }
-    const std::vector<PresetDataId> results = GetResultIds();
-    if (results.empty())
-        return {};
-    const auto count = static_cast<int32_t>(results.size());
+    return step;
+}
+
+int32_t PresetBrowserController::StepWithinList(int32_t from, int32_t move, int32_t count)
+{
+    if (count <= 0 || (from < 0 && move == 0))
+        return -1;
+    const int64_t to =
+        from >= 0 ? int64_t{from} + move : (move > 0 ? int64_t{move} - 1 : int64_t{count} + move);
+    return static_cast<int32_t>(std::clamp<int64_t>(to, 0, count - 1));
+}
+
+bool PresetBrowserController::MoveHighlightedPreset(const std::vector<PresetDataId>& results, int32_t move)
+{
     int32_t from = HighlightedPosition(results);
     if (from < 0)
         from = CurrentPosition(results);
-    if (from < 0 && move == 0)
+    const int32_t to = StepWithinList(from, move, static_cast<int32_t>(results.size()));
+    if (to < 0)
+        return false;
+    mHighlightedPreset = results[static_cast<std::size_t>(to)];
+    return true;
+}
+
+HardwareDisplayName PresetBrowserController::BrowsePresets(int32_t step, float fraction)
+{
+    const int32_t move = TakeBrowseSteps(step, fraction);
+    if (!MoveHighlightedPreset(GetResultIds(), move))
         return {};
-    // Without a place to start from, forward starts before the first entry
-    // and back after the last one.
-    const int64_t to =
-        from >= 0 ? int64_t{from} + move : (move > 0 ? int64_t{move} - 1 : int64_t{count} + move);
-    const PresetDataId& highlighted =
-        results[static_cast<std::size_t>(std::clamp<int64_t>(to, 0, count - 1))];
-    mHighlightedPreset = highlighted;
-    const HardwareDisplayName record = BrowsedPresetRecord(highlighted);
+    const HardwareDisplayName record = BrowsedPresetRecord(*mHighlightedPreset);
     Announce(kBrowsingPresetsPrefix, record.name);
     return record;
 }
 
 HardwareDisplayName PresetBrowserController::GetHighlightedDisplayName() const
 {
+    const FilterView view = GetFilterView();
+    if (view == FilterView::kTypes || view == FilterView::kSubtypes)
+    {
+        const std::vector<std::string> entries = GetFilterEntries();
+        const bool listed = std::find(entries.begin(), entries.end(), mFilterHighlight) != entries.end();
+        return {GetFilterTitle(), listed ? mFilterHighlight : std::string()};
+    }
     const std::vector<PresetDataId> results = GetResultIds();
     const int32_t position = HighlightedPosition(results);
     if (position < 0)
         return {};
-    return BrowsedPresetRecord(results[static_cast<std::size_t>(position)]);
-}
-
-HardwareDisplayName PresetBrowserController::ActivateFilterPreset()
-{
-    mBrowseAccumulator = 0.0f;
-    mFilterBrowsing = false;
-    return GetHighlightedDisplayName();
+    const PresetDataId& highlighted = results[static_cast<std::size_t>(position)];
+    if (view == FilterView::kPresets)
+        return {GetFilterTitle(), highlighted.mName};
+    return BrowsedPresetRecord(highlighted);
 }
 
 bool PresetBrowserController::LoadBrowsedPreset(const PresetDataId& id)

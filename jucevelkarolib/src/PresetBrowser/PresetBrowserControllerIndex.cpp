@@ -316,6 +316,11 @@ PresetBrowserController::Index PresetBrowserController::SelectRows(int32_t facto
     return rows;
 }
 
+std::vector<std::string> PresetBrowserController::SortedDistinctNames(std::vector<std::string> names)
+{
+    return SortedDistinctIndexNames(std::move(names));
+}
+
 bool PresetBrowserController::PresetNameExists(const std::string& name) const
 {
     const std::shared_ptr<const Index> index = GetIndex();
@@ -370,6 +375,20 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsOfInstrument(int32_
 }
 
 std::vector<PresetDataId> PresetBrowserController::GetResultIds() const
+{
+    std::vector<PresetDataId> ids = GetOfferedPresets();
+    if (mAppliedType.empty())
+        return ids;
+    ids.erase(std::remove_if(ids.begin(), ids.end(),
+                             [this](const PresetDataId& id) {
+                                 return id.mType != mAppliedType ||
+                                        (!mAppliedSubtype.empty() && id.mSubtype != mAppliedSubtype);
+                             }),
+              ids.end());
+    return ids;
+}
+
+std::vector<PresetDataId> PresetBrowserController::GetOfferedPresets() const
 {
     // By folder name: the generations that share a folder are offered
     // together.

@@ -1,6 +1,7 @@
 // Browsing the result list from a controller keyboard: the highlighted
-// entry and its steps, validate, previous and next, and the timed
-// selection, over a small presets tree written by the preset writer.
+// entry and its steps, validate, previous and next, the timed selection,
+// and the filter views that narrow the results, over a small presets tree
+// written by the preset writer.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,7 +58,8 @@ public:
     std::vector<std::string>& mSpoken;
 };
 
-// Four user presets in two packs; the results are ordered by name.
+// Four user presets in two packs; the results are ordered by name. Their
+// types: Bass (subtypes Hard Bass and Sub Bass) and Pad (one subtype).
 class PresetBrowsingTree : public ::testing::Test
 {
 protected:
@@ -64,12 +67,23 @@ protected:
     {
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         mManager.mPresetsRootFolder = (mRoot.GetPath() / "Presets").string();
-        for (const auto& [pack, name] : std::vector<std::pair<std::string, std::string>>{
-                 {"Keys", "Alpha"}, {"Pads", "Bravo"}, {"Keys", "Charlie"}, {"Pads", "Delta"}})
+        const struct
+        {
+            const char* pack;
+            const char* name;
+            const char* type;
+            const char* subtype;
+        } presets[] = {{"Keys", "Alpha", "Bass", "Sub Bass"},
+                       {"Pads", "Bravo", "Pad", "Bright Pad"},
+                       {"Keys", "Charlie", "Bass", "Hard Bass"},
+                       {"Pads", "Delta", "Bass", "Sub Bass"}};
+        for (const auto& [pack, name, type, subtype] : presets)
         {
             PresetData preset;
             preset.mId.mName = name;
             preset.mId.mInstrumentId = kBrowsedInstrument;
+            preset.mId.mType = preset.mId.mLegacyType = type;
+            preset.mId.mSubtype = subtype;
             preset.mParameterValues = {{"Volume", 0.5f}};
             const fs::path file = fs::path(mManager.mPresetsRootFolder) /
                                   GetInstrumentName(kBrowsedInstrument) / "User" / pack / name;
@@ -274,6 +288,262 @@ TEST_F(PresetBrowsingTree, AReloadedSlotBringsTheHighlightToItsPreset)
     mManager.mLoads.clear();
     mBrowser->SelectPreviousPreset(false);
     EXPECT_EQ(mManager.mLoads, std::vector<std::string>{"Bravo@0"});
+}
+
+// The keyboard's filter controls, as the plug-in object calls them.
+enum class FilterKey
+{
+    kCategory, // "Active Filter Category"
+    kTurn,     // "Browse Filter"
+    kValidate, // "Validate Filter"
+    kBack,     // "Browse Back"
+    kPresets,  // "Active Filter Preset"
+    kClear,    // "Clear Filters": answers the highlight afterwards
+};
+
+struct FilterPress
+{
+    FilterKey key;
+    int32_t step = 0;
+    float fraction = 0.0f;
+};
+
+HardwareDisplayName PressFilterKey(PresetBrowserController& browser, const FilterPress& press)
+{
+    switch (press.key)
+    {
+    case FilterKey::kCategory:
+        return browser.ActivateFilterCategory();
+    case FilterKey::kTurn:
+        return browser.BrowseFilters(press.step, press.fraction);
+    case FilterKey::kValidate:
+        return browser.ValidateHighlightedFilter(true);
+    case FilterKey::kBack:
+        return browser.BrowseBack(1.0f);
+    case FilterKey::kPresets:
+        return browser.ActivateFilterPreset();
+    case FilterKey::kClear:
+        browser.ClearAllFilters(true);
+        return browser.GetHighlightedDisplayName();
+    }
+    return {};
+}
+
+std::vector<std::string> ResultNames(const PresetBrowserController& browser)
+{
+    std::vector<std::string> names;
+    for (const PresetDataId& id : browser.GetResultIds())
+        names.push_back(id.mName);
+    return names;
+}
+
+TEST_F(PresetBrowsingTree, FilterControlsWalkTheViewsAndNarrowTheResults)
+{
+    using K = FilterKey;
+    struct Step
+    {
+        FilterPress press;
+        HardwareDisplayName shown;
+    };
+    const std::vector<std::string> all{"Alpha", "Bravo", "Charlie", "Delta"};
+    const struct
+    {
+        const char* what;
+        std::string loaded;
+        std::vector<Step> steps;
+        bool filterBrowsing; // at the end
+        std::vector<std::string> results;
+    } cases[] = {
+        {"the types, stopping at both ends",
+         "",
+         {{{K::kCategory}, {"Types", "Bass"}},
+          {{K::kTurn, 1}, {"Types", "Pad"}},
+          {{K::kTurn, 1}, {"Types", "Pad"}},
+          {{K::kTurn, -1}, {"Types", "Bass"}},
+          {{K::kTurn, -1}, {"Types", "Bass"}}},
+         true,
+         all},
+        {"fractions add up to a whole step",
+         "",
+         {{{K::kCategory}, {"Types", "Bass"}},
+          {{K::kTurn, 0, 0.3f}, {"Types", "Bass"}},
+          {{K::kTurn, 0, 0.3f}, {"Types", "Pad"}},
+          {{K::kTurn, 0, -0.3f}, {"Types", "Pad"}}},
+         true,
+         all},
+        {"the first turn enters the types",
+         "",
+         {{{K::kTurn, 1}, {"Types", "Bass"}}, {{K::kTurn, 1}, {"Types", "Pad"}}},
+         true,
+         all},
+        {"a type goes on to its subtypes, a subtype to its presets",
+         "",
+         {{{K::kCategory}, {"Types", "Bass"}},
+          {{K::kValidate}, {"Bass", "Hard Bass"}},
+          {{K::kTurn, 1}, {"Bass", "Sub Bass"}},
+          {{K::kValidate}, {"Sub Bass", "Alpha"}},
+          {{K::kTurn, 1}, {"Sub Bass", "Delta"}},
+          {{K::kTurn, 1}, {"Sub Bass", "Delta"}},
+          {{K::kTurn, -1}, {"Sub Bass", "Alpha"}}},
+         true,
+         {"Alpha", "Delta"}},
+        {"a type with one subtype shows its presets at once",
+         "",
+         {{{K::kCategory}, {"Types", "Bass"}},
+          {{K::kTurn, 1}, {"Types", "Pad"}},
+          {{K::kValidate}, {"Pad", "Bravo"}}},
+         true,
+         {"Bravo"}},
+        {"the loaded preset stays highlighted when it passes the filter",
+         "Delta",
+         {{{K::kCategory}, {"Types", "Bass"}},
+          {{K::kValidate}, {"Bass", "Hard Bass"}},
+          {{K::kTurn, 1}, {"Bass", "Sub Bass"}},
+          {{K::kValidate}, {"Sub Bass", "Delta"}}},
+         true,
+         {"Alpha", "Delta"}},
+        {"a highlight the filter drops moves into the results",
+         "Bravo",
+         {{{K::kCategory}, {"Types", "Bass"}},
+          {{K::kValidate}, {"Bass", "Hard Bass"}},
+          {{K::kValidate}, {"Hard Bass", "Charlie"}}},
+         true,
+         {"Charlie"}},
+        {"back goes up one view, dropping its filter, and clears at the top",
+         "",
+         {{{K::kCategory}, {"Types", "Bass"}},
+          {{K::kValidate}, {"Bass", "Hard Bass"}},
+          {{K::kTurn, 1}, {"Bass", "Sub Bass"}},
+          {{K::kValidate}, {"Sub Bass", "Alpha"}},
+          {{K::kBack}, {"Bass", "Sub Bass"}},
+          {{K::kBack}, {"Types", "Bass"}},
+          {{K::kBack}, {"Types", "Bass"}}},
+         true,
+         all},
+        {"back from the presets keeps the type",
+         "",
+         {{{K::kCategory}, {"Types", "Bass"}},
+          {{K::kValidate}, {"Bass", "Hard Bass"}},
+          {{K::kValidate}, {"Hard Bass", "Charlie"}},
+          {{K::kBack}, {"Bass", "Hard Bass"}}},
+         true,
+         {"Alpha", "Charlie", "Delta"}},
+        {"leaving keeps the filter, entering again highlights it",
+         "",
+         {{{K::kCategory}, {"Types", "Bass"}},
+          {{K::kTurn, 1}, {"Types", "Pad"}},
+          {{K::kValidate}, {"Pad", "Bravo"}},
+          {{K::kPresets}, {"Pads", "Bravo"}},
+          {{K::kCategory}, {"Types", "Pad"}}},
+         true,
+         {"Bravo"}},
+        {"outside filter browsing validate answers the highlighted preset",
+         "",
+         {{{K::kCategory}, {"Types", "Bass"}},
+          {{K::kValidate}, {"Bass", "Hard Bass"}},
+          {{K::kValidate}, {"Hard Bass", "Charlie"}},
+          {{K::kPresets}, {"Keys", "Charlie"}},
+          {{K::kValidate}, {"Keys", "Charlie"}}},
+         false,
+         {"Charlie"}},
+        {"outside filter browsing back starts from the filter's presets",
+         "",
+         {{{K::kCategory}, {"Types", "Bass"}},
+          {{K::kValidate}, {"Bass", "Hard Bass"}},
+          {{K::kValidate}, {"Hard Bass", "Charlie"}},
+          {{K::kPresets}, {"Keys", "Charlie"}},
+          {{K::kBack}, {"Bass", "Hard Bass"}}},
+         true,
+         {"Alpha", "Charlie", "Delta"}},
+        {"with no filter and no highlight back and validate do nothing",
+         "",
+         {{{K::kBack}, {}}, {{K::kValidate}, {}}},
+         false,
+         all},
+        {"clearing below the types goes back to them",
+         "",
+         {{{K::kCategory}, {"Types", "Bass"}},
+          {{K::kValidate}, {"Bass", "Hard Bass"}},
+          {{K::kTurn, 1}, {"Bass", "Sub Bass"}},
+          {{K::kValidate}, {"Sub Bass", "Alpha"}},
+          {{K::kClear}, {"Types", "Bass"}}},
+         true,
+         all},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MakeBrowser();
+        Loaded(c.loaded);
+        std::size_t at = 0;
+        for (const Step& s : c.steps)
+        {
+            SCOPED_TRACE(at++);
+            const HardwareDisplayName shown = PressFilterKey(*mBrowser, s.press);
+            EXPECT_EQ(shown, s.shown);
+            EXPECT_EQ(mBrowser->GetHighlightedDisplayName(), shown);
+        }
+        EXPECT_EQ(mBrowser->mFilterBrowsing, c.filterBrowsing);
+        EXPECT_EQ(ResultNames(*mBrowser), c.results);
+    }
+    EXPECT_TRUE(mManager.mLoads.empty()) << "filters load nothing before the presets' view";
+}
+
+TEST_F(PresetBrowsingTree, TheFilterNarrowsWhatPresetStepsAndLoadsWalk)
+{
+    for (const FilterPress press : {FilterPress{FilterKey::kCategory}, FilterPress{FilterKey::kValidate},
+                                    FilterPress{FilterKey::kTurn, 1}, FilterPress{FilterKey::kValidate}})
+        PressFilterKey(*mBrowser, press);
+    ASSERT_EQ(ResultNames(*mBrowser), (std::vector<std::string>{"Alpha", "Delta"}));
+    EXPECT_EQ(mBrowser->GetSelectedTypes(), std::set<std::string>{"Bass"});
+
+    // Validate on the presets' view loads the highlighted one.
+    EXPECT_EQ(mBrowser->BrowsePresets(5, 0.0f), (HardwareDisplayName{"Pads", "Delta"}));
+    EXPECT_EQ(mBrowser->ValidateHighlightedFilter(true), (HardwareDisplayName{"Sub Bass", "Delta"}));
+    EXPECT_EQ(mManager.mLoads, std::vector<std::string>{"Delta@0"});
+    // Next and previous go round, or stop, inside the narrowed results.
+    EXPECT_EQ(mBrowser->SelectNextPreset(true), std::make_pair(HardwareDisplayName{"Keys", "Alpha"}, true));
+    EXPECT_EQ(mBrowser->SelectPreviousPreset(false),
+              std::make_pair(HardwareDisplayName{"Keys", "Alpha"}, false));
+    EXPECT_EQ(mManager.mLoads, (std::vector<std::string>{"Delta@0", "Alpha@0"}));
+
+    mBrowser->ActivateFilterPreset();
+    EXPECT_EQ(ResultNames(*mBrowser), (std::vector<std::string>{"Alpha", "Delta"})) << "the filter stays";
+    mBrowser->ClearAllFilters(true);
+    EXPECT_EQ(ResultNames(*mBrowser).size(), 4u);
+    EXPECT_TRUE(mBrowser->GetSelectedTypes().empty());
+    EXPECT_FALSE(mBrowser->mFilterBrowsing);
+    EXPECT_EQ(mBrowser->SelectNextPreset(false).first.name, "Bravo");
+}
+
+TEST_F(PresetBrowsingTree, TheSummaryCountsThePresetsOfThePresetsViewOnly)
+{
+    const struct
+    {
+        FilterPress press;
+        std::string prefix; // the summary of the answer
+    } steps[] = {
+        {{FilterKey::kCategory}, "Browsing Types, "},
+        {{FilterKey::kValidate}, "Browsing Bass, "},
+        {{FilterKey::kValidate}, "Browsing Hard Bass, 1presets, "},
+        {{FilterKey::kBack}, "Browsing Bass, "},
+        {{FilterKey::kTurn, 1}, "Browsing Bass, "},
+        {{FilterKey::kValidate}, "Browsing Sub Bass, 2presets, "},
+        {{FilterKey::kTurn, 1}, "Browsing Sub Bass, 2presets, "},
+        {{FilterKey::kPresets}, "Browsing Pads, "},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.prefix);
+        mBrowser->GetBrowsingSummary(PressFilterKey(*mBrowser, s.press));
+        EXPECT_EQ(mBrowser->mSpokenPrefix, s.prefix);
+    }
+    // A filter turn announces itself; a prefix is spoken once, before the
+    // next text, and a text just spoken is not repeated.
+    EXPECT_EQ(mSpoken,
+              (std::vector<std::string>{"Browsing Types,  Bass", "Browsing Bass,  Hard Bass",
+                                        "Browsing Hard Bass, 1presets,  Charlie", "Browsing Bass,  Hard Bass",
+                                        "Sub Bass", "Browsing Sub Bass, 2presets,  Alpha", "Delta"}));
 }
 
 } // namespace

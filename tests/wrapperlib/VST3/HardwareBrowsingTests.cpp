@@ -46,9 +46,10 @@ constexpr uint32_t kActiveFilterCategory = 8;
 constexpr uint32_t kSelectFilterSnapshot = 9;
 constexpr uint32_t kClearFilters = 10;
 constexpr uint32_t kOctPlus = 11;
+constexpr uint32_t kBrowseBack = 12;
 // A plain control and the MIDI CC helpers a keyboard's controllers move.
-constexpr uint32_t kVolume = 12;
-constexpr uint32_t kFirstHelper = 13;
+constexpr uint32_t kVolume = 13;
+constexpr uint32_t kFirstHelper = 14;
 // Then the internal settings.
 constexpr uint32_t kTextToSpeech = 0x80000000u;
 constexpr uint32_t kFilterDisplay = 0x80000001u;
@@ -67,7 +68,7 @@ int32_t BrowsingInstrument()
         for (const char* name :
              {"Browse Preset", "Browse Filter", "Next Preset", "Select Preset Timeout", "Validate Preset",
               "Validate Filter", "Select Multi Filter", "Active Filter Preset", "Active Filter Category",
-              "Select MyrvanMk2 Filter", "Clear Filters", "Oct Plus"})
+              "Select MyrvanMk2 Filter", "Clear Filters", "Oct Plus", "Browse Back"})
         {
             ParamDescriptor d;
             d.mName = d.mDisplayName = name;
@@ -792,6 +793,80 @@ TEST_F(HardwareBrowsingTest, TheKeyboardBrowsesAndLoadsThePresetsOnDisk)
     presets->SetCurrentSlot(0);
     EXPECT_FALSE(browser.isTimerRunning(PresetBrowserController::kSelectionTimer));
     EXPECT_EQ(presets->GetCurrentPreset().mId.mName, "Birch");
+}
+
+// The plug-in object's own browser filtering presets on disk by type: the
+// keyboard's filter controls walk the types and subtypes, the display
+// shows each view's title and entry, and back climbs out again.
+TEST_F(HardwareBrowsingTest, TheFilterControlsNarrowThePresetsOnDiskByType)
+{
+    using namespace Velkaro::JuceVelkaroLib;
+    auto* presets = mPlugin->GetPresetManager();
+    const std::string instrument = GetInstrumentName(53);
+    const struct
+    {
+        const char* name;
+        const char* type;
+        const char* subtype;
+    } files[] = {{"Amber", "Bass", "Sub Bass"}, {"Birch", "Pad", ""}, {"Cedar", "Bass", "Hard Bass"}};
+    for (const auto& f : files)
+    {
+        PresetData preset;
+        preset.mId.mName = f.name;
+        preset.mId.mInstrumentId = 53;
+        preset.mId.mType = preset.mId.mLegacyType = f.type;
+        preset.mId.mSubtype = f.subtype;
+        preset.mParameterValues = {{"Volume", 0.5f}};
+        ASSERT_TRUE(IPresetManager::WritePresetFile(
+            presets->mPresetsRootFolder + "/" + instrument + "/User/Tests/" + f.name, preset));
+    }
+    presets->SetPresetBrowserController(
+        std::make_unique<PresetBrowserController>("", presets, std::vector<std::string>{instrument}));
+    mBrowser = nullptr;
+    auto& browser = presets->GetPresetBrowserController();
+    ASSERT_TRUE(browser.WaitForDatabase(std::chrono::seconds(20)));
+    browser.SetTextToSpeechManager(std::make_unique<BrowsingSpeech>(mSpoken));
+    browser.mSpeechOn = true;
+
+    const float up = 66.0f / 127.0f;
+    const float down = 60.0f / 127.0f;
+    struct Step
+    {
+        const char* what;
+        uint32_t id;
+        float value;
+        std::string shown;
+        std::size_t results;
+    };
+    const Step steps[] = {
+        {"category pressed", BrowsingIds::kActiveFilterCategory, 1.0f, DisplayLines("Types", "Bass", true),
+         3},
+        {"category released", BrowsingIds::kActiveFilterCategory, 0.0f, DisplayLines("Types", "Bass", true),
+         3},
+        {"turned up", BrowsingIds::kBrowseFilter, up, DisplayLines("Types", "Pad", true), 3},
+        {"turned down", BrowsingIds::kBrowseFilter, down, DisplayLines("Types", "Bass", true), 3},
+        {"type validated", BrowsingIds::kValidateFilter, 1.0f, DisplayLines("Bass", "Hard Bass", true), 2},
+        {"validate released", BrowsingIds::kValidateFilter, 0.0f, DisplayLines("Bass", "Hard Bass", true), 2},
+        {"subtype validated", BrowsingIds::kValidateFilter, 1.0f, DisplayLines("Hard Bass", "Cedar", true),
+         1},
+        {"", BrowsingIds::kValidateFilter, 0.0f, DisplayLines("Hard Bass", "Cedar", true), 1},
+        {"back to the subtypes", BrowsingIds::kBrowseBack, 1.0f, DisplayLines("Bass", "Hard Bass", true), 2},
+        {"back released", BrowsingIds::kBrowseBack, 0.0f, DisplayLines("Bass", "Hard Bass", true), 2},
+        {"back to the types", BrowsingIds::kBrowseBack, 1.0f, DisplayLines("Types", "Bass", true), 3},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        Turn(s.id, s.value);
+        EXPECT_EQ(Shown(), s.shown);
+        EXPECT_EQ(browser.GetResultIds().size(), s.results);
+    }
+    // The presets' view counts them in its spoken context.
+    EXPECT_NE(std::find(mSpoken.begin(), mSpoken.end(), "Browsing Hard Bass, 1presets,  Cedar"),
+              mSpoken.end());
+    EXPECT_TRUE(browser.mFilterBrowsing);
+    Turn(BrowsingIds::kActiveFilterPreset, 1.0f);
+    EXPECT_FALSE(browser.mFilterBrowsing);
 }
 
 } // namespace
