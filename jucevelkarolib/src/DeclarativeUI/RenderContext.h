@@ -6,6 +6,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "jucevelkarolib/src/DeclarativeUI/OpenGLWidgetAreas.h"
+
 namespace juce
 {
 class Component;
@@ -59,6 +61,9 @@ struct RenderContext
     // Component pixels to OpenGL pixels.
     float glScale = 1.0f;
     bool usesOpenGL = false;
+    // What the tree's painting leaves open for the OpenGL pass while the
+    // painting goes into glContext's component image.
+    OpenGLWidgetAreas openGLAreas;
 
 private:
     // kShaderKinds, itself no kind, until one was selected.

@@ -799,9 +799,10 @@ void SmartComponent::OpenURL(const std::string& url)
 
 // ---------------------------------------------------------------- painting
 
-void SmartComponent::BeginExcludedRegion(juce::Graphics& g) const
+void SmartComponent::BeginExcludedRegion(juce::Graphics& g, bool overChildren) const
 {
     g.saveState();
+    LeaveOpenGLAreasOpen(g, overChildren);
     if (mExcludedRegion.w > 0.0f && mExcludedRegion.h > 0.0f)
     {
         const float W = static_cast<float>(getWidth());
@@ -817,7 +818,7 @@ void SmartComponent::paint(juce::Graphics& g)
     GuardGuiCallback("paint", this,
                      [&]
                      {
-                         BeginExcludedRegion(g);
+                         BeginExcludedRegion(g, false);
                          try
                          {
                              Paint(g);
@@ -836,7 +837,7 @@ void SmartComponent::paintOverChildren(juce::Graphics& g)
     GuardGuiCallback("paintOverChildren", this,
                      [&]
                      {
-                         BeginExcludedRegion(g);
+                         BeginExcludedRegion(g, true);
                          try
                          {
                              PaintDebugFrame(g);

@@ -353,7 +353,11 @@ private:
     void LogMouseEvent(const char* word, const juce::MouseEvent& event) const;
     void ApplyEnablementToTextColour();
     std::vector<juce::Component::SafePointer<SmartComponent>> ChildSnapshot() const;
-    void BeginExcludedRegion(juce::Graphics& g) const;
+    void BeginExcludedRegion(juce::Graphics& g, bool overChildren) const;
+    // While the painting goes into the component image of the render
+    // context's OpenGL context: the OpenGL-drawn widgets this painting lies
+    // beneath stay out of g's clip.
+    void LeaveOpenGLAreasOpen(juce::Graphics& g, bool overChildren) const;
     std::vector<AttachedComponentEntry>::iterator FindEntry(const SmartComponent* child);
     void SetEntryBounds(AttachedComponentEntry& entry, const juce::Rectangle<float>& bounds) const;
 

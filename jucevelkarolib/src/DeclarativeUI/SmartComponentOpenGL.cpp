@@ -229,6 +229,17 @@ bool SmartComponent::RenderOpenGLFrame(SmartComponent& root) noexcept
     return false;
 }
 
+void SmartComponent::LeaveOpenGLAreasOpen(juce::Graphics& g, bool overChildren) const
+{
+    RenderContext* context = mRenderContext;
+    // Snapshots and software painting run where no context of the tree is
+    // current: they paint everything, the snapshot pass adds the OpenGL part.
+    if (context == nullptr || context->root == nullptr || context->glContext == nullptr ||
+        !context->usesOpenGL || juce::OpenGLContext::getCurrentContext() != context->glContext)
+        return;
+    context->openGLAreas.ExcludeBeneath(*context->root, *this, g, overChildren);
+}
+
 // ---------------------------------------------------------------- snapshots
 
 juce::Image SmartComponent::CreateSnapshotImage(SmartComponent& component)

@@ -141,22 +141,50 @@ void ViewComp::InheritRenderContext()
     if (mErrorPopup != nullptr)
         mErrorPopup->UpdateChildBounds();
     mRenderContext->glContext = mOpenGLContext.get();
+    // The native context comes to life on the render thread once the view
+    // shows; its version is checked there, with the first frame.
+    ++mContextGeneration;
+    mContextFresh.store(true);
+}
 
-    const bool active = mOpenGLContext->makeActive();
-    const char* version =
-        active ? reinterpret_cast<const char*>(juce::gl::glGetString(juce::gl::GL_VERSION)) : nullptr;
-    juce::OpenGLContext::deactivateCurrentContext();
-    if (version == nullptr)
+void ViewComp::CheckOpenGLVersion()
+{
+    const auto* text = reinterpret_cast<const char*>(juce::gl::glGetString(juce::gl::GL_VERSION));
+    std::string version = text != nullptr ? std::string(text) : std::string();
+    mContextUsable = !version.empty() && version[0] > '1';
+    // The context can only be let go on the message thread. The message
+    // manager is locked here, so the guard may be taken on this thread.
+    juce::MessageManager::callAsync(
+        [view = juce::Component::SafePointer<ViewComp>(this), generation = mContextGeneration,
+         version = std::move(version)]
+        {
+            if (view != nullptr)
+                view->AcceptOpenGLVersion(generation, version);
+        });
+}
+
+void ViewComp::AcceptOpenGLVersion(unsigned generation, const std::string& version)
+{
+    // A context created since then checks its own version.
+    if (generation != mContextGeneration || mOpenGLContext == nullptr)
+        return;
+    if (version.empty())
     {
         GetLogger().Log("gui", CLog::Warning, "glGetString returned nullptr");
         ReleaseOpenGLContext();
+        if (mBaseView != nullptr)
+            mBaseView->repaint();
         return;
     }
-    mBaseView->SetOpenGLVersion(version);
-    const char major = version[0];
-    if (major <= '1')
+    if (mBaseView != nullptr)
+        mBaseView->SetOpenGLVersion(version);
+    if (version[0] <= '1')
+    {
         ReleaseOpenGLContext();
-    GetLogger().Log("gui", CLog::Notice, "Found OpenGl version : ", std::string(1, major));
+        if (mBaseView != nullptr)
+            mBaseView->repaint();
+    }
+    GetLogger().Log("gui", CLog::Notice, "Found OpenGl version : ", version.substr(0, 1));
     GetLogger().Log("timing", CLog::Notice, "[Images] Total Loading time : ",
                     CSingleton<VelkaroImageManager>::GetInstance()->GetLoadingTime(), " ms.");
 }
@@ -239,7 +267,9 @@ void ViewComp::FitBaseView()
 
 void ViewComp::newOpenGLContextCreated()
 {
-    LoggingFailures("newOpenGLContextCreated", [this] { OpenGLContextCreated(); });
+    // The toolkit calls this without locking the message manager: the tree
+    // hears of the context with the first frame, which does lock it.
+    mContextFresh.store(true);
 }
 
 void ViewComp::renderOpenGL()
@@ -247,13 +277,31 @@ void ViewComp::renderOpenGL()
     LoggingFailures("renderOpenGL",
                     [this]
                     {
-                        if (!mRenderingEnabled.load() || mRenderContext == nullptr || !isVisible())
+                        // The toolkit locks the message manager around every
+                        // frame (each comes with a component pass): the tree
+                        // holds still.
+                        if (mContextFresh.exchange(false))
+                        {
+                            CheckOpenGLVersion();
+                            if (mContextUsable)
+                                OpenGLContextCreated();
+                        }
+                        if (mRenderContext == nullptr)
                             return;
+                        mRenderContext->openGLAreas.MarkStale();
+                        // The painted image goes over this frame, open where
+                        // OpenGL-drawn widgets show: nothing of an earlier
+                        // frame may show there.
+                        juce::gl::glDisable(juce::gl::GL_SCISSOR_TEST);
+                        juce::gl::glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                        juce::gl::glClear(juce::gl::GL_COLOR_BUFFER_BIT | juce::gl::GL_DEPTH_BUFFER_BIT);
+                        if (!mContextUsable || !mRenderingEnabled.load() || !isVisible())
+                            return;
+                        PaintBeneathOpenGLWidgets();
                         if (const auto* display = DisplayFor(getScreenBounds().getCentre());
                             display != nullptr && display->scale > 0.0 &&
                             static_cast<float>(display->scale) != mRenderContext->desktopScale)
                             mRenderContext->desktopScale = static_cast<float>(display->scale);
-                        juce::gl::glClear(juce::gl::GL_DEPTH_BUFFER_BIT);
                         juce::Rectangle<int> bounds = getLocalBounds();
                         BeginOpenGLClip(*mRenderContext, bounds);
                         RenderOpenGL({0, 0});
@@ -262,9 +310,61 @@ void ViewComp::renderOpenGL()
                     });
 }
 
+void ViewComp::PaintBeneathOpenGLWidgets()
+{
+    using namespace juce::gl;
+    const std::vector<juce::Rectangle<int>>& areas = mRenderContext->openGLAreas.GetAreas(*this);
+    juce::Component* target = mOpenGLContext != nullptr ? mOpenGLContext->getTargetComponent() : nullptr;
+    if (areas.empty() || target == nullptr)
+        return;
+    const auto scale = static_cast<float>(mOpenGLContext->getRenderingScale());
+    const int width = juce::roundToInt(static_cast<float>(target->getWidth()) * scale);
+    const int height = juce::roundToInt(static_cast<float>(target->getHeight()) * scale);
+    if (width <= 0 || height <= 0)
+        return;
+    {
+        const std::unique_ptr<juce::LowLevelGraphicsContext> context(
+            juce::createOpenGLGraphicsContext(*mOpenGLContext, width, height));
+        juce::Graphics g(*context);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        g.setOrigin(target->getLocalPoint(this, juce::Point<int>()));
+        juce::RectangleList<int> clip;
+        for (const juce::Rectangle<int>& area : areas)
+            clip.addWithoutMerging(area);
+        if (g.reduceClipRegion(clip))
+        {
+            mRenderContext->openGLAreas.SetBeneathPass(true);
+            try
+            {
+                paintEntireComponent(g, false);
+            }
+            catch (...)
+            {
+                mRenderContext->openGLAreas.SetBeneathPass(false);
+                throw;
+            }
+            mRenderContext->openGLAreas.SetBeneathPass(false);
+        }
+    }
+    // The toolkit's renderer leaves its program, buffers and texture bound;
+    // the widgets draw through the fixed pipeline.
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    for (GLuint attribute = 0; attribute < 4; ++attribute)
+        glDisableVertexAttribArray(attribute);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+}
+
 void ViewComp::openGLContextClosing()
 {
-    LoggingFailures("openGLContextClosing", [this] { OpenGLContextClosing(); });
+    // The tree heard of the context only when it was usable.
+    if (mContextUsable)
+        LoggingFailures("openGLContextClosing", [this] { OpenGLContextClosing(); });
+    mContextUsable = false;
     if (mRenderContext != nullptr)
         mRenderContext->ReleasePrograms();
     mRenderedOnce.store(false);

@@ -74,6 +74,14 @@ public:
 
 private:
     void ShowBuildError();
+    // Render thread, first frame of a context: a context without a version,
+    // or of version 1, is let go on the message thread.
+    void CheckOpenGLVersion();
+    void AcceptOpenGLVersion(unsigned generation, const std::string& version);
+    // Render thread, message manager locked: the toolkit's image is open
+    // where OpenGL-drawn widgets show, so what lies beneath them is painted
+    // into the frame first, inside their areas only.
+    void PaintBeneathOpenGLWidgets();
 
     std::unique_ptr<RenderContext> mRenderContext;
     std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
@@ -86,6 +94,15 @@ private:
     float mReferenceWidth = 0.0f;
     int mRequestedHeight = 0;
     SmartComponent* mErrorPopup = nullptr;
+    // Counts the contexts made, so a late version check of one let go since
+    // changes nothing. Message thread; read by frames (message manager
+    // locked).
+    unsigned mContextGeneration = 0;
+    // Set for a new native context; the next frame checks its version and
+    // tells the tree.
+    std::atomic<bool> mContextFresh{false};
+    // Render thread: the current context is of OpenGL 2 or newer.
+    bool mContextUsable = false;
 };
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

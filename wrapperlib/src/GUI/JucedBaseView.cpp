@@ -98,6 +98,8 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
         {
             if (auto* viewComp = mController->GetViewComp())
             {
+                // The GUI draws through an OpenGL context on its new window.
+                viewComp->InheritRenderContext();
                 viewComp->setVisible(true);
                 viewComp->RequestFitHeight();
             }
@@ -167,6 +169,8 @@ void JucedBaseView::ReattachViewComponent()
         return;
     content->SetBuilder(mController->GetUIBuilder(0));
     viewComp->SetBaseView(content);
+    // A rebuilt GUI draws through a context of its own.
+    viewComp->InheritRenderContext();
     mController->RefreshSlotParameters(0, InternalOrigin);
     content->setBounds(0, 0, content->getWidth(), content->getHeight());
     ResizeHostView(true);
