@@ -16,7 +16,8 @@ void OpenGLWidgetAreas::ExcludeBeneath(const juce::Component& root, const juce::
     if (found == mEntries.end())
         return;
     const Entry& entry = found->second;
-    const juce::Rectangle<int> own(entry.offset.x, entry.offset.y, component.getWidth(), component.getHeight());
+    const juce::Rectangle<int> own(entry.offset.x, entry.offset.y, component.getWidth(),
+                                   component.getHeight());
     for (const Area& area : mAreas)
     {
         // Later subtrees paint above; a descendant lies above its ancestor's
