@@ -289,6 +289,10 @@ void ViewComp::renderOpenGL()
                         if (mRenderContext == nullptr)
                             return;
                         mRenderContext->openGLAreas.MarkStale();
+                        // Clips are in the window's pixels, which follow the
+                        // display's scale as the toolkit's painting does.
+                        if (mOpenGLContext != nullptr)
+                            mRenderContext->glScale = static_cast<float>(mOpenGLContext->getRenderingScale());
                         // The painted image goes over this frame, open where
                         // OpenGL-drawn widgets show: nothing of an earlier
                         // frame may show there.
