@@ -52,6 +52,25 @@ void ExpectMatchesStoredPicture(const std::filesystem::path& actual, const std::
     EXPECT_LT(difference, kPictureTolerance) << "the editor no longer looks like " << golden;
 }
 
+// Whether the pixel ImageMagick reads is within a few steps of r, g, b per
+// channel (blending may round differently between OpenGL drivers).
+bool PixelNear(const std::filesystem::path& picture, int x, int y, int r, int g, int b)
+{
+    int code = 0;
+    const std::string point = std::to_string(x) + "," + std::to_string(y);
+    const std::string output = RunCommand("convert '" + picture.string() + "' -format '%[fx:int(255*p{" +
+                                              point + "}.r)] %[fx:int(255*p{" + point +
+                                              "}.g)] %[fx:int(255*p{" + point + "}.b)]' info: 2>&1",
+                                          code);
+    std::istringstream values(output);
+    int red = -1000;
+    int green = -1000;
+    int blue = -1000;
+    values >> red >> green >> blue;
+    constexpr int kSteps = 8;
+    return std::abs(red - r) <= kSteps && std::abs(green - g) <= kSteps && std::abs(blue - b) <= kSteps;
+}
+
 class ProductEditorSnapshot : public testing::Test
 {
 protected:
@@ -79,6 +98,29 @@ TEST_F(ProductEditorSnapshot, ShowsTheProductGuiAtItsDesignSize)
     EXPECT_EQ(ValueAfter(run.mStdout, "snapshot ", "height"), std::to_string(kEditorHeight)) << run.mStdout;
     ExpectMatchesStoredPicture(mScratch / "editor.png", "ProductEditor.png");
 }
+TEST_F(ProductEditorSnapshot, TheSelectedZoneTileShowsItsWaveformDrawnThroughOpenGL)
+{
+    // Zone 1 plays the factory saw; its waveform viewer draws through the
+    // editor's OpenGL context, under the tile's painted background.
+    const SHostRun run = Snapshot({"--out", "editor.png"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    struct Case
+    {
+        int x;
+        int y;
+        int r;
+        int g;
+        int b;
+    };
+    const Case cases[] = {
+        {70, 203, 235, 132, 52},  // the waveform, in the accent colour
+        {100, 205, 235, 132, 52}, //
+        {70, 195, 29, 22, 19},    // the selected tile around it
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(PixelNear(mScratch / "editor.png", c.x, c.y, c.r, c.g, c.b)) << c.x << "," << c.y;
+}
+
 TEST_F(ProductEditorSnapshot, ReopenedAndSideBySideEditorsAllShowTheSameGui)
 {
     // The first instance's editor is opened and closed five times; then three

@@ -187,8 +187,8 @@ TEST_F(ViewCompOpenGLTest, AnOpenGLWidgetShowsThroughItsOpaqueParentAndUnderWhat
         GTEST_SKIP() << "no display here";
     mView->InheritRenderContext();
     ASSERT_TRUE(mView->HasOpenGLContext());
-    const bool checked = PumpMessagesUntil([this]
-                                           { return !mBase->GetOpenGLVersion().empty() || !mView->HasOpenGLContext(); });
+    const bool checked = PumpMessagesUntil(
+        [this] { return !mBase->GetOpenGLVersion().empty() || !mView->HasOpenGLContext(); });
     if (!checked || !mView->HasOpenGLContext())
         GTEST_SKIP() << "no OpenGL 2 context here";
     ASSERT_TRUE(PumpMessagesUntil([this] { return mWidget->draws.load() > 0; }));
