@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/LoggingFailures.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "platform/display/OpenGLDisplayProbe.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -131,7 +132,14 @@ void ViewComp::InheritRenderContext()
 {
     if (mBaseView == nullptr)
         return;
-    mOpenGLContext.reset();
+    ReleaseOpenGLContext();
+    // The toolkit's context would bring the render thread down on a display
+    // that cannot give one: the GUI then paints in software straight away.
+    if (!Platform::OpenGLDisplayProbe::DisplayOffersOpenGL())
+    {
+        GetLogger().Log("gui", CLog::Warning, "glGetString returned nullptr");
+        return;
+    }
     mOpenGLContext = std::make_unique<juce::OpenGLContext>();
     mOpenGLContext->setContinuousRepainting(false);
     mOpenGLContext->setImageCacheSize(kImageCacheBytes);
