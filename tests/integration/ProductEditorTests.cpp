@@ -121,6 +121,24 @@ TEST_F(ProductEditorSnapshot, TheSelectedZoneTileShowsItsWaveformDrawnThroughOpe
         EXPECT_TRUE(PixelNear(mScratch / "editor.png", c.x, c.y, c.r, c.g, c.b)) << c.x << "," << c.y;
 }
 
+TEST_F(ProductEditorSnapshot, OnADisplayWithoutOpenGLTheEditorPaintsInSoftware)
+{
+    // An X server of its own without the GLX extension: the editor must not
+    // attach an OpenGL context there (the toolkit's render thread would not
+    // survive it) and shows the same GUI, the waveform left blank.
+    int code = 0;
+    const std::string output = RunCommand(
+        "TAVORIN_ROOT='" + mScratch.GetPath().string() +
+            "' TAVORIN_TEST=1 xvfb-run -a -s '-extension GLX -screen 0 1920x1080x24' '" TAVORIN_TESTHOST_PATH
+            "' snapshot '" TAVORIN_PRODUCT_BUNDLE_PATH "' --wait-ms 1500 --out '" +
+            (mScratch / "editor.png").string() + "' 2>&1",
+        code);
+    ASSERT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("snapshot width 1300 height 800"), std::string::npos) << output;
+    EXPECT_TRUE(PixelNear(mScratch / "editor.png", 70, 203, 29, 21, 18)) << "the tile, without its waveform";
+    EXPECT_TRUE(PixelNear(mScratch / "editor.png", 200, 203, 12, 13, 16));
+}
+
 TEST_F(ProductEditorSnapshot, ReopenedAndSideBySideEditorsAllShowTheSameGui)
 {
     // The first instance's editor is opened and closed five times; then three
