@@ -46,9 +46,10 @@ bool OpenGLDisplayProbe::DisplayOffersOpenGL()
     const auto query = reinterpret_cast<QueryExtension>(::dlsym(x11, "XQueryExtension"));
     const auto screenOf = reinterpret_cast<DefaultScreen>(::dlsym(x11, "XDefaultScreen"));
     const auto release = reinterpret_cast<Free>(::dlsym(x11, "XFree"));
-    const auto choose = gl != nullptr ? reinterpret_cast<ChooseFBConfig>(::dlsym(gl, "glXChooseFBConfig")) : nullptr;
-    if (open != nullptr && close != nullptr && query != nullptr && screenOf != nullptr && release != nullptr &&
-        choose != nullptr)
+    const auto choose =
+        gl != nullptr ? reinterpret_cast<ChooseFBConfig>(::dlsym(gl, "glXChooseFBConfig")) : nullptr;
+    if (open != nullptr && close != nullptr && query != nullptr && screenOf != nullptr &&
+        release != nullptr && choose != nullptr)
         if (void* display = open(nullptr))
         {
             int opcode = 0;
@@ -56,9 +57,9 @@ bool OpenGLDisplayProbe::DisplayOffersOpenGL()
             int error = 0;
             if (query(display, "GLX", &opcode, &event, &error) != 0)
             {
-                const int attributes[] = {kGlxRenderType, kGlxRgbaBit, kGlxDoubleBuffer, 1,  kGlxRedSize,   8,
-                                          kGlxGreenSize,  8,           kGlxBlueSize,     8,  kGlxAlphaSize, 8,
-                                          kGlxDepthSize,  16,          kNone};
+                const int attributes[] = {
+                    kGlxRenderType, kGlxRgbaBit, kGlxDoubleBuffer, 1, kGlxRedSize,   8,  kGlxGreenSize, 8,
+                    kGlxBlueSize,   8,           kGlxAlphaSize,    8, kGlxDepthSize, 16, kNone};
                 int count = 0;
                 if (void* configs = choose(display, screenOf(display), attributes, &count))
                 {
