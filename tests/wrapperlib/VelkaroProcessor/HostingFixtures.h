@@ -238,12 +238,14 @@ public:
     JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() override { return &mMidi; }
     IParametersModifier* GetParametersModifier() override { return this; }
     bool HasProcessingStarted() const override { return mStarted; }
+    bool IsReadyForEngineOutput() const override { return mReady; }
 
     std::map<uint32_t, float> mValues;
     std::map<uint32_t, std::vector<uint8_t>> mData;
     std::map<uint32_t, bool> mChanged;
     bool mDisplayActive = false;
     bool mStarted = true;
+    bool mReady = true;
     int mTimerTicks = 0;
     std::vector<std::pair<uint32_t, float>> mFromEngine;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> mDataFromEngine;

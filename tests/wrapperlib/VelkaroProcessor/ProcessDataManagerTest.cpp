@@ -327,6 +327,28 @@ TEST(ProcessDataManager, FullOutputQueueDropsUntilTheTimerDrainsIt)
     EXPECT_EQ(q.store.mTimerTicks, 2);
 }
 
+// While its owner is still being set up, the engine's output waits in the
+// queues; the first tick after that delivers all of it, in order.
+TEST(ProcessDataManager, EngineOutputWaitsUntilTheOwnerIsReady)
+{
+    Queues q;
+    q.store.mReady = false;
+    std::vector<ParamValueChange> changes{{0, 0, 0.25f}, {0, 0, 0.75f}};
+    HostAudio audio(64);
+    q.Block(audio);
+    q.record.mOutputParamChanges = changes.data();
+    q.record.mOutputParamChangeCount = static_cast<uint32_t>(changes.size());
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    q.processData.timerCallback();
+    EXPECT_TRUE(q.store.mFromEngine.empty());
+    EXPECT_EQ(q.store.mTimerTicks, 0);
+    q.store.mReady = true;
+    q.processData.timerCallback();
+    ASSERT_EQ(q.store.mFromEngine.size(), 2u);
+    EXPECT_FLOAT_EQ(q.store.mFromEngine[0].second, 0.25f);
+    EXPECT_FLOAT_EQ(q.store.mFromEngine[1].second, 0.75f);
+}
+
 // Host automation of a parameter reaches the parameters linked to it at
 // their slots' next set-up, every point in order; not while a mapping is
 // being edited.

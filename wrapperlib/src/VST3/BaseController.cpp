@@ -302,6 +302,9 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         // A fresh instance plays its initial preset unmodified; setting up
         // the slots is not an edit.
         mPresetModified = false;
+        // The host may initialise off the message thread, whose timer hands
+        // over the engine's output: it does so only from here on.
+        mEngineOutputOpen.store(true, std::memory_order_release);
         GetLogger().Log("init", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "initialize",
                         " ] ");
         return kResultOk;
@@ -326,6 +329,7 @@ tresult PLUGIN_API BaseController::terminate()
         GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate",
                         " ] ");
         mTerminated.store(true, std::memory_order_release);
+        mEngineOutputOpen.store(false, std::memory_order_release);
         // Work still queued for the object is dropped from here on.
         ReleaseMessageListener();
         mOutputHWDisplay.SendDisplayText(std::string());

@@ -246,6 +246,7 @@ public:
     JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() override { return this; }
     IParametersModifier* GetParametersModifier() override { return this; }
     bool HasProcessingStarted() const override { return IsProcessStarted(); }
+    bool IsReadyForEngineOutput() const override { return mEngineOutputOpen.load(std::memory_order_acquire); }
     bool IsKnownParamName(const std::string& name) const override;
     bool IsSavedInStateParam(const std::string& name, float* defaultValue) const override;
     bool IsSavedInPresetParam(const std::string& name, float* defaultValue) const override;
@@ -792,6 +793,9 @@ private:
     std::atomic<bool> mSampleRateSupported{true};
     std::atomic<bool> mMultiCoreEnabled{false};
     std::array<std::atomic<bool>, kSlotCount> mGuiVisible{};
+    // Written by the host's initialising thread, read by the message
+    // thread's engine-output timer.
+    std::atomic<bool> mEngineOutputOpen{false};
 
     std::uint32_t mNextParamListenerId{kFirstListenerId};
     // Source parameter of slot 0 -> its links to the part slots. Edited and

@@ -41,6 +41,10 @@ public:
     // before that, values reach the engine directly instead of through the
     // queues.
     virtual bool HasProcessingStarted() const = 0;
+    // Message thread: false while the owner is still being set up, which
+    // may happen on another thread; the engine's output then waits in its
+    // queues and is delivered once this turns true.
+    virtual bool IsReadyForEngineOutput() const { return true; }
 };
 
 } // namespace Velkaro::WrapperLib

@@ -1155,7 +1155,7 @@ void ProcessDataManager::timerCallback()
     CLog& log = GetLogger();
     if (!IsSetUp())
         log.Log("message", CLog::Error, "you need to call setup first");
-    if (mOwner == nullptr)
+    if (mOwner == nullptr || !mOwner->IsReadyForEngineOutput())
         return;
     for (uint32_t slot = 0; slot < kProcessorSlotCount; ++slot)
     {
