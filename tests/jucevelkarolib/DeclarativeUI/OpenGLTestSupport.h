@@ -26,6 +26,21 @@ namespace opengl_test
 
 using namespace Velkaro::JuceVelkaroLib::DeclarativeUI;
 
+// Dispatches the toolkit's messages on this thread until done() holds, at
+// most 5 s; false on time-out.
+template <typename Done> bool PumpMessagesUntil(Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 using Velkaro::Testing::IgnoreXErrors;
 
 // A root view on the desktop with an OpenGL context attached, rendering
@@ -70,7 +85,7 @@ public:
         gl.setContinuousRepainting(false);
         gl.attachTo(root);
         attached = true;
-        return PumpUntil([this] { return frames.load() > 0; });
+        return PumpMessagesUntil([this] { return frames.load() > 0; });
     }
 
     // Runs body in exactly one rendered frame and waits for it. The body
@@ -85,7 +100,7 @@ public:
             bodyDone = false;
         }
         gl.triggerRepaint();
-        const bool done = PumpUntil(
+        const bool done = PumpMessagesUntil(
             [this]
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -125,19 +140,6 @@ public:
     juce::OpenGLContext gl;
 
 private:
-    template <typename Done> static bool PumpUntil(Done done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            if (!juce::dispatchNextMessageOnSystemQueue(true))
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
     void newOpenGLContextCreated() override {}
     void openGLContextClosing() override {}
     void renderOpenGL() override
