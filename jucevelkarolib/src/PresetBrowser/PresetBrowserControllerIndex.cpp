@@ -49,13 +49,16 @@ std::vector<std::string> SortedDistinctIndexNames(std::vector<std::string> names
 // Whether the real place of path (links resolved) lies inside root, which
 // is already canonical; compared element by element, so "/a/bc" is not
 // inside "/a/b".
+// A path whose real place lies outside the presets folder (a link leading
+// out, or one that does not resolve) is logged and not followed.
 bool IsInsidePresetsRoot(const fs::path& root, const fs::path& path)
 {
     std::error_code error;
     const fs::path real = fs::canonical(path, error);
-    if (error)
-        return false;
-    return PathIsWithin(root, real, false);
+    if (!error && PathIsWithin(root, real, false))
+        return true;
+    LogWarning(kPresetIndexLogCategory, "Not followed out of the presets folder: " + path.string());
+    return false;
 }
 
 // The entries of a folder, by name; empty when it cannot be read.
@@ -213,21 +216,13 @@ bool PresetBrowserController::ScanInstrumentFolder(const std::string& rootFolder
         if (!IsIndexFolder(kindFolder))
             continue;
         if (!IsInsidePresetsRoot(root, kindFolder))
-        {
-            LogWarning(kPresetIndexLogCategory,
-                       "Not followed out of the presets folder: " + kindFolder.string());
             continue;
-        }
         for (const fs::directory_entry& pack : ListIndexFolder(kindFolder))
         {
             if (!IsIndexFolder(pack.path()))
                 continue;
             if (!IsInsidePresetsRoot(root, pack.path()))
-            {
-                LogWarning(kPresetIndexLogCategory,
-                           "Not followed out of the presets folder: " + pack.path().string());
                 continue;
-            }
             for (const fs::directory_entry& file : ListIndexFolder(pack.path()))
             {
                 if (mCancelScan.load(std::memory_order_acquire))
@@ -235,11 +230,7 @@ bool PresetBrowserController::ScanInstrumentFolder(const std::string& rootFolder
                 if (!IsIndexFile(file.path()))
                     continue;
                 if (!IsInsidePresetsRoot(root, file.path()))
-                {
-                    LogWarning(kPresetIndexLogCategory,
-                               "Not followed out of the presets folder: " + file.path().string());
                     continue;
-                }
                 // Name and pack come from the file's place; a file that does
                 // not read is logged there.
                 PresetDataId id;
