@@ -9,4 +9,9 @@ void ParamMappingMgr::RefreshSelectorsFor(uint32_t, int32_t, int32_t) {}
 
 void ParamMappingMgr::RefreshMacroPanel() {}
 
+bool ParamMappingMgr::HasMacroPanel() const
+{
+    return false;
+}
+
 } // namespace Velkaro::WrapperLib
