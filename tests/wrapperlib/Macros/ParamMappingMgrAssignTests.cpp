@@ -285,6 +285,18 @@ TEST_F(MacroAssignTest, MacroNumbersAndDisplayTextsFollowProxies)
     EXPECT_FALSE(Mapping().GetMacroNumber(IdOf("Proxy"), number));
     EXPECT_FALSE(Mapping().GetMacroNumber(IdOf("Cutoff"), number));
     EXPECT_FALSE(Mapping().IsResolvedParamMacro(IdOf("Proxy")));
+    // Under assignment: nothing and macros count as macros, a plain proxy not.
+    const struct
+    {
+        const char* source;
+        bool macro;
+    } underAssignment[] = {{nullptr, true}, {"Macro1", true}, {"Proxy", false}};
+    for (const auto& c : underAssignment)
+    {
+        Mapping().SetMappingSource(c.source != nullptr ? static_cast<int32_t>(IdOf(c.source)) : -1);
+        EXPECT_EQ(Mapping().IsCurrentMappedParamMacro(), c.macro)
+            << (c.source != nullptr ? c.source : "none");
+    }
 
     EXPECT_EQ(Mapping().GetParamDisplayText(-1, true), "");
     EXPECT_EQ(Mapping().GetParamDisplayText(static_cast<int32_t>(IdOf("Cutoff")), true), "Filter Cutoff");
@@ -299,6 +311,7 @@ TEST_F(MacroAssignTest, MacroNumbersAndDisplayTextsFollowProxies)
     // shows its descriptor's display name.
     StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Macro2")));
     EXPECT_TRUE(Mapping().IsResolvedParamMacro(IdOf("Proxy")));
+    EXPECT_TRUE(Mapping().IsCurrentMappedParamMacro());
     EXPECT_TRUE(Mapping().GetMacroNumber(IdOf("Proxy"), number));
     EXPECT_EQ(number, 2u);
     EXPECT_EQ(Mapping().GetParamDisplayText(static_cast<int32_t>(IdOf("Proxy")), true), "Main Macro Knob 2");

@@ -272,8 +272,6 @@ private:
     void AddMappableParameter(uint32_t slot, uint32_t paramId);
 
     // Slot tables.
-    bool ResolveMappingTarget(uint32_t keyId, const MappableParamInfo& entry, uint32_t line,
-                              uint32_t& target) const;
     const MappableParamInfo* FindMappableInSlots(uint32_t paramId) const;
     int32_t ReadStoredTarget(uint32_t mappingParamId) const;
     void WriteStoredTarget(uint32_t mappingParamId, int32_t value);
@@ -341,6 +339,13 @@ public:
     std::string GetParamDisplayText(int32_t paramId, bool withPrefix) const;
     // A mappable whose first line points at a macro.
     bool IsResolvedParamMacro(uint32_t paramId) const;
+    // True without a parameter under assignment, or when it is a macro or
+    // leads to one.
+    bool IsCurrentMappedParamMacro() const;
+    // The target of line `line` of a mappable entry keyed by keyId; false
+    // for a free line or one the entry does not have.
+    bool ResolveMappingTarget(uint32_t keyId, const MappableParamInfo& entry, uint32_t line,
+                              uint32_t& target) const;
     // A copy of the lines of the macro "Macro Edited" selects, in the
     // edited part's slot; nothing without them.
     std::optional<MappedFamilyState> GetEditedMacroState() const;

@@ -273,6 +273,18 @@ bool ParamMappingMgr::IsResolvedParamMacro(uint32_t paramId) const
     return mDescriptors->GetDescriptor(target).mNbMapping > 1;
 }
 
+bool ParamMappingMgr::IsCurrentMappedParamMacro() const
+{
+    if (mMappingSource == kNoParam)
+        return true;
+    const auto source = static_cast<uint32_t>(mMappingSource);
+    const uint32_t slot = ParameterIds::GetSlot(source);
+    if (mDescriptors != nullptr && slot < kSlotCount && mDescriptors->IsSlotMapped(slot) &&
+        mDescriptors->GetDescriptor(source).mNbMapping >= 2)
+        return true;
+    return IsResolvedParamMacro(source);
+}
+
 int32_t ParamMappingMgr::GetEditedMacroIndex() const
 {
     if (mParamManager == nullptr)
