@@ -322,24 +322,6 @@ void ParamMappingMgr::WriteMacroName(std::size_t macroIndex, const std::string& 
     mParamManager->SetParamValue(kMacroNameOrigin, static_cast<uint32_t>(nameId), data);
 }
 
-void ParamMappingMgr::ToggleMacroTarget(uint32_t paramId)
-{
-    if (mCurrentSlot != 0 && ParameterIds::GetSlot(paramId) == 0)
-    {
-        CSingleton<CLog>::GetInstance()->Log("macro", CLog::Warning,
-                                             "Cannot assign main parameter on a macro of a part.");
-        return;
-    }
-    // The macros and their targets come from the mapping families; until
-    // they are read no macro exists to take the parameter.
-    LogInfo("macro", "No macro to map parameter " + std::to_string(paramId) + " onto");
-}
-
-void ParamMappingMgr::LinkSourceToTarget(uint32_t, uint32_t targetId, bool)
-{
-    mCurrentTargetId = static_cast<int32_t>(targetId);
-}
-
 void ParamMappingMgr::SetMappingEditParam(bool on)
 {
     if (mParamManager == nullptr)

@@ -209,13 +209,6 @@ public:
     // Resolves the id through the mapping families to its target and tells
     // whether that target moves in steps (a list of more than one item).
     bool IsResolvedParamStepped(uint32_t paramId) const;
-    // Adds the parameter to the edited macro's targets or removes it. A
-    // parameter of the main instrument is refused while a part's macro is
-    // edited. Without mapping families there is no macro to edit.
-    void ToggleMacroTarget(uint32_t paramId);
-    // Maps the current source control onto the target: the target becomes
-    // the one map assignment works on.
-    void LinkSourceToTarget(uint32_t sourceId, uint32_t targetId, bool fromUser);
     // Switches map-assign mode through "MapAssignModeOn"; nothing when the
     // parameter does not exist.
     void SetMappingEditParam(bool on);

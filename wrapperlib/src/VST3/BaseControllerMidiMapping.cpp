@@ -271,13 +271,12 @@ void BaseController::SetLastSelectedParameterId(std::uint32_t paramId, bool remo
                 mDescProxy.GetDescriptor(static_cast<std::uint32_t>(source)).mNbMapping > 1 ||
                 mParamMappingMgr.IsResolvedParamStepped(static_cast<std::uint32_t>(source));
             if (toggles)
-                mParamMappingMgr.ToggleMacroTarget(paramId);
+                mParamMappingMgr.AssignParamToEditedMacro(static_cast<std::int32_t>(paramId));
             else
             {
                 // One control maps onto one parameter: the touch completes
                 // the assignment and leaves map-assign mode.
-                mParamMappingMgr.LinkSourceToTarget(static_cast<std::uint32_t>(source), paramId, true);
-                mParamMappingMgr.SetCurrentMapAssignTarget(static_cast<std::int32_t>(paramId));
+                mParamMappingMgr.AssignToCurrentMapped(static_cast<std::int32_t>(paramId));
                 mParamMappingMgr.SetMappingEditParam(false);
             }
         }
