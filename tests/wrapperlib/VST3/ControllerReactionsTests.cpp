@@ -370,7 +370,8 @@ TEST_F(ControllerReactions, TouchingAParameterInMapAssignModeCompletesTheAssignm
     Set("MapAssignModeOn", 1.0f, WrapperLib::InternalOrigin);
     Set("CurrentMapAssignTargetParamId", -1.0f, WrapperLib::InternalOrigin);
 
-    // A stepped source toggles macro targets instead: no assignment.
+    // A stepped source goes to the edited macro instead: none is edited
+    // here, so nothing is assigned.
     mapping.SetMappingSource(static_cast<std::int32_t>(FixtureIds::kWave));
     mHandle->SetLastSelectedParameterId(FixtureIds::kCutoff, false, false);
     EXPECT_FLOAT_EQ(Get("CurrentMapAssignTargetParamId"), -1.0f);

@@ -157,8 +157,8 @@ public:
     void SetMappingMode(bool on) { mMappingMode = on; }
     int32_t GetMappingSource() const { return mMappingSource; }
     void SetMappingSource(int32_t paramId) { mMappingSource = paramId; }
+    // The map-assign target last published (-1: none).
     int32_t GetCurrentTargetId() const { return mCurrentTargetId; }
-    void SetCurrentTargetId(int32_t paramId) { mCurrentTargetId = paramId; }
     bool IsMacroChanged() const { return mMacroChanged; }
     void SetMacroChanged(bool changed) { mMacroChanged = changed; }
 

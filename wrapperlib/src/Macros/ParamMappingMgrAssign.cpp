@@ -66,6 +66,9 @@ std::size_t AssignSegmentsInUse(float pointCountValue, std::size_t points)
 
 void ParamMappingMgr::SetCurrentMapAssignTarget(int32_t paramId)
 {
+    // The manager keeps what it published: the GUI asks it which parameter
+    // map assignment works on.
+    mCurrentTargetId = paramId;
     if (mParamManager == nullptr)
         return;
     BaseParameter* target = mParamManager->GetReservedParamInterface(kAssignTargetRow, 0);
