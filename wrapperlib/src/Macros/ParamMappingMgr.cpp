@@ -9,6 +9,7 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Macros/MacroContentPanel.h"
 
 #include "basictools/Log.h"
 
@@ -314,6 +315,15 @@ void ParamMappingMgr::OnMacroNameParamChanged(uint32_t paramId)
         return;
     }
     state.mMacroNames[position] = std::move(name);
+    if (position >= state.mMacroIds.size())
+        return;
+    // What shows the macro's name follows it: its own selectors and those
+    // of every mappable that drives it.
+    const uint32_t macro = state.mMacroIds[position];
+    RefreshSelectors(macro, kNoParam, kNoParam);
+    for (const MappableAmount& line : GetAllMappablesAndAmountsForMapped(macro))
+        if (line.mSource != kNoParam)
+            RefreshSelectors(static_cast<uint32_t>(line.mSource), static_cast<int32_t>(macro), kNoParam);
 }
 
 void ParamMappingMgr::ApplyModeToAllMappings(bool building)
@@ -376,6 +386,9 @@ void ParamMappingMgr::SetMappingEditParam(bool on)
         return;
     ParamValue value(on ? 1.0f : 0.0f);
     mParamManager->SetParamValue(kInternalOrigin, mode->GetId(), value);
+    mMappingMode = on;
+    if (mMacroPanel != nullptr)
+        mMacroPanel->RepaintAddDestinationButton();
 }
 
 void ParamMappingMgr::CopyBaseValues(std::vector<BaseValue>& out) const noexcept
