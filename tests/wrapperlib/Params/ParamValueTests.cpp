@@ -13,7 +13,7 @@ namespace
 
 using Velkaro::WrapperLib::ParamValue;
 
-std::vector<unsigned char> Bytes(std::size_t count, unsigned char seed)
+std::vector<unsigned char> SeededBytes(std::size_t count, unsigned char seed)
 {
     std::vector<unsigned char> bytes(count);
     for (std::size_t i = 0; i < count; ++i)
@@ -47,7 +47,7 @@ TEST(ParamValue, HeapBlockIsReusedOnlyWithinTwiceTheLength)
     ParamValue value;
     for (const Step& step : steps)
     {
-        const auto bytes = Bytes(step.length, static_cast<unsigned char>(step.length));
+        const auto bytes = SeededBytes(step.length, static_cast<unsigned char>(step.length));
         EXPECT_EQ(value.SetData(bytes.data(), bytes.size()), step.onHeap) << step.length;
         EXPECT_EQ(value.GetKind(), step.onHeap ? ParamValue::kHeapData : ParamValue::kInlineData)
             << step.length;
@@ -73,7 +73,7 @@ TEST(ParamValue, MissingSourceGivesZeroBytes)
 
 TEST(ParamValue, CopiesAreIndependentAndMovesLeaveTheFloatZero)
 {
-    const auto bytes = Bytes(24, 3);
+    const auto bytes = SeededBytes(24, 3);
     ParamValue original(bytes.data(), bytes.size());
     ParamValue copy(original);
     original.SetFloat(0.25f);
@@ -92,14 +92,14 @@ TEST(ParamValue, CopiesAreIndependentAndMovesLeaveTheFloatZero)
 
 TEST(ParamValue, DataReadAsFloatYieldsZero)
 {
-    const auto bytes = Bytes(4, 1);
+    const auto bytes = SeededBytes(4, 1);
     ParamValue value(bytes.data(), bytes.size());
     EXPECT_EQ(value.GetFloat(), 0.0f);
 }
 
 TEST(ParamValue, CopyToWritesAtMostTheCapacity)
 {
-    const auto bytes = Bytes(10, 7);
+    const auto bytes = SeededBytes(10, 7);
     ParamValue value(bytes.data(), bytes.size());
     unsigned char buffer[6] = {};
     EXPECT_EQ(value.CopyTo(buffer, sizeof buffer), 6u);
@@ -115,8 +115,8 @@ TEST(ParamValue, CopyToWritesAtMostTheCapacity)
 TEST(ParamValue, Equality)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const auto a = Bytes(5, 1);
-    const auto b = Bytes(5, 2);
+    const auto a = SeededBytes(5, 1);
+    const auto b = SeededBytes(5, 2);
     struct Case
     {
         ParamValue left;

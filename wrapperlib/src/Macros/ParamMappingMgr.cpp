@@ -20,11 +20,7 @@ namespace
 {
 // Rows of the reserved internal table of slot 0 that publish map assignment.
 constexpr uint32_t kMapAssignModeOnRow = 13;
-constexpr uint32_t kCurrentMapAssignTargetRow = 16;
 constexpr int32_t kInternalOrigin = 2;
-// "Macro Edited" and the origin a macro selection is written with.
-constexpr uint32_t kMacroEditedParamRow = 15;
-constexpr int32_t kMacroSelectOrigin = 10;
 constexpr int32_t kMacroNameOrigin = kInternalOrigin;
 // Only the first four macros get generated names and mappings.
 constexpr std::size_t kGeneratedMacroCount = 4;
@@ -208,7 +204,7 @@ bool ParamMappingMgr::InitMacroNames(int32_t mode, uint32_t macroIndex, bool sin
         const std::string familyName = "Macro" + std::to_string(i + 1) + "_Mapped";
         if (mSlots[0].mFamilies.count(familyName) == 0)
             continue;
-        SelectEditedMacro(i);
+        SelectEditedMacro(static_cast<int32_t>(i));
         if (mode == 0 || mode == 1)
         {
             AssignParamToEditedMacro(i, FindPartHardwareTarget(1, i));
@@ -218,18 +214,6 @@ bool ParamMappingMgr::InitMacroNames(int32_t mode, uint32_t macroIndex, bool sin
             AssignParamToEditedMacro(i, FindPartHardwareTarget(2, i));
     }
     return true;
-}
-
-void ParamMappingMgr::SelectEditedMacro(std::size_t macroIndex)
-{
-    if (mParamManager == nullptr)
-        return;
-    BaseParameter* edited = mParamManager->GetReservedParamInterface(kMacroEditedParamRow, 0);
-    if (edited == nullptr)
-        return;
-    const uint32_t steps = GetMacroCount();
-    ParamValue value(steps > 1 ? static_cast<float>(macroIndex) / static_cast<float>(steps - 1) : 0.0f);
-    mParamManager->SetParamValue(kMacroSelectOrigin, edited->GetId(), value);
 }
 
 int32_t ParamMappingMgr::FindPartHardwareTarget(uint32_t part, std::size_t macroIndex)
@@ -364,17 +348,6 @@ void ParamMappingMgr::ToggleMacroTarget(uint32_t paramId)
 void ParamMappingMgr::LinkSourceToTarget(uint32_t, uint32_t targetId, bool)
 {
     mCurrentTargetId = static_cast<int32_t>(targetId);
-}
-
-void ParamMappingMgr::SetMappingTargetParam(int32_t paramId)
-{
-    if (mParamManager == nullptr)
-        return;
-    BaseParameter* target = mParamManager->GetReservedParamInterface(kCurrentMapAssignTargetRow, 0);
-    if (target == nullptr)
-        return;
-    ParamValue value(paramId == kNoParam ? -1.0f : static_cast<float>(paramId));
-    mParamManager->SetParamValue(kInternalOrigin, target->GetId(), value);
 }
 
 void ParamMappingMgr::SetMappingEditParam(bool on)

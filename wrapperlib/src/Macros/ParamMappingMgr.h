@@ -218,10 +218,8 @@ public:
     // Maps the current source control onto the target: the target becomes
     // the one map assignment works on.
     void LinkSourceToTarget(uint32_t sourceId, uint32_t targetId, bool fromUser);
-    // Publishes the map-assign target in "CurrentMapAssignTargetParamId"
-    // (-1.0 for none) and switches map-assign mode through "MapAssignModeOn";
-    // nothing when the parameter does not exist.
-    void SetMappingTargetParam(int32_t paramId);
+    // Switches map-assign mode through "MapAssignModeOn"; nothing when the
+    // parameter does not exist.
     void SetMappingEditParam(bool on);
 
     // Audio-thread safe, from the published copy of the mappings; neither
@@ -309,7 +307,6 @@ private:
     // Macro generation: "Macro Edited" on the macro; the parameter a part's
     // hardware control for the macro resolves to (-1: none); that parameter
     // on the macro's first free destination; the macro's name parameter.
-    void SelectEditedMacro(std::size_t macroIndex);
     int32_t FindPartHardwareTarget(uint32_t part, std::size_t macroIndex);
     void AssignParamToEditedMacro(std::size_t macroIndex, int32_t paramId);
     void WriteMacroName(std::size_t macroIndex, const std::string& name);
@@ -358,6 +355,55 @@ private:
     uint32_t mCurrentTab = 0;
     bool mMappingChanged = false;
     PublishedMappings mPublished;
+    // ===== Assignment: pointing mapping lines at parameters =====
+    // The GUI (parameter selectors, macro panel) and the plug-in object
+    // call these on the message thread. The parameter under assignment is
+    // GetMappingSource/SetMappingSource, the edited part GetCurrentTab, the
+    // mirror of "MapAssignModeOn" IsMappingMode.
+public:
+    // Publishes the map-assign target in "CurrentMapAssignTargetParamId"
+    // (-1.0 for none); nothing when the parameter does not exist.
+    void SetCurrentMapAssignTarget(int32_t paramId);
+    // Tells the GUI through "MacroAssignedParamIdChanged" that a parameter
+    // became (flag set) or stopped being a macro's target.
+    void SetMacroAssignedParamIdChanged(int32_t paramId, bool flag);
+    // Makes a map-assignable one-line mappable the parameter under
+    // assignment (anything else clears it); answers its current target, -1
+    // for none.
+    int32_t BeginAssign(uint32_t paramId);
+    // The 1-based number of a macro, or of the macro a proxy leads to.
+    bool GetMacroNumber(uint32_t paramId, uint32_t& number) const;
+    // The name the GUI shows for a parameter; a proxy shows its target's
+    // name behind the slot prefixes of the families it passes (prefix
+    // grows outermost first). Throws std::out_of_range for a slot whose
+    // instrument id is beyond the instrument table.
+    void GetParamDisplayName(uint32_t paramId, std::string& name, std::string& prefix) const;
+    // The same as one text (prefix in front when asked); empty for -1.
+    std::string GetParamDisplayText(int32_t paramId, bool withPrefix) const;
+    // A mappable whose first line points at a macro.
+    bool IsResolvedParamMacro(uint32_t paramId) const;
+    // A copy of the lines of the macro "Macro Edited" selects, in the
+    // edited part's slot; nothing without them.
+    std::optional<MappedFamilyState> GetEditedMacroState() const;
+    // Writes "Macro Edited" so that it selects the macro.
+    void SelectEditedMacro(int32_t macroIndex);
+    // Set once a macro was chosen after a single preset became a multi.
+    bool IsMacroChosenSinceMulti() const { return mMacroChosenSinceMulti; }
+    void SetMacroChosenSinceMulti(bool chosen) { mMacroChosenSinceMulti = chosen; }
+    const std::map<uint32_t, MappableParamInfo>& GetMappables(uint32_t slot) const
+    {
+        return mSlots.at(slot).mMappables;
+    }
+
+private:
+    // The macro "Macro Edited" selects, 0-based; -1 without the parameter.
+    int32_t GetEditedMacroIndex() const;
+    // A line's stored target as a full id (-1: free), for a family state
+    // of the given slot.
+    int32_t GetLineTarget(const std::string& familyName, uint32_t slot, uint32_t mappingParamId) const;
+
+    bool mMacroChosenSinceMulti = false;
+    // ===== end of assignment =====
 };
 
 } // namespace Velkaro::WrapperLib

@@ -277,7 +277,7 @@ void BaseController::SetLastSelectedParameterId(std::uint32_t paramId, bool remo
                 // One control maps onto one parameter: the touch completes
                 // the assignment and leaves map-assign mode.
                 mParamMappingMgr.LinkSourceToTarget(static_cast<std::uint32_t>(source), paramId, true);
-                mParamMappingMgr.SetMappingTargetParam(static_cast<std::int32_t>(paramId));
+                mParamMappingMgr.SetCurrentMapAssignTarget(static_cast<std::int32_t>(paramId));
                 mParamMappingMgr.SetMappingEditParam(false);
             }
         }

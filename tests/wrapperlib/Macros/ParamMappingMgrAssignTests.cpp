@@ -1,0 +1,322 @@
+// Pointing macro and proxy lines at parameters through the plug-in object:
+// the published assignment state, the look-ups the macro GUI makes, the
+// fitting of a freshly assigned macro line and its undo.
+
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "basictools/Resources.h"
+#include "basictools/Singleton.h"
+
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Velkaro::WrapperLib::MappedFamilyState;
+using Velkaro::WrapperLib::ParamDescriptor;
+using Velkaro::WrapperLib::ParamMappingMgr;
+using Velkaro::WrapperLib::ParamValue;
+
+// Two macros of three lines each (amount, base, total, min, max and a
+// three-point envelope per line), continuous and two-state targets, a list
+// of three items, a map-assignable proxy, a second proxy that is not
+// assignable, and the reserved parameters of the assignment.
+constexpr int kAssignMacroCount = 2;
+constexpr int kAssignLineCount = 3;
+constexpr int kAssignEnvelopePoints = 3;
+
+int32_t AssignInstrument()
+{
+    static const int32_t index = []
+    {
+        auto* array = CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance();
+        const std::size_t at = std::max<std::size_t>(array->GetCount(), 1);
+        array->Resize(at + 1);
+        auto& tables = array->GetAt(at);
+        const auto make = [](const std::string& name, const std::string& mappable, float value)
+        {
+            ParamDescriptor d;
+            d.mName = d.mDisplayName = name;
+            d.mMappableParamName = mappable;
+            d.mDefaultValue = ParamValue(value);
+            return d;
+        };
+        for (int n = 1; n <= kAssignMacroCount; ++n)
+        {
+            ParamDescriptor macro = make("Macro" + std::to_string(n), "", 0.0f);
+            macro.mDisplayName = "Macro Knob " + std::to_string(n);
+            macro.mMappable = true;
+            macro.mMappingParamName = "Macro" + std::to_string(n) + "_Mapped1";
+            macro.mNbMapping = kAssignLineCount;
+            tables.AddVstDescriptor(macro, false);
+        }
+        ParamDescriptor cutoff = make("Cutoff", "", 0.3f);
+        cutoff.mDisplayName = "Filter Cutoff";
+        tables.AddVstDescriptor(cutoff, false);
+        tables.AddVstDescriptor(make("Drive", "", 0.8f), false);
+        tables.AddVstDescriptor(make("Reso", "", 0.5f), false);
+        for (const std::string name : {"SwitchA", "SwitchB", "Mode"})
+        {
+            ParamDescriptor d = make(name, "", 0.0f);
+            d.mIsList = true;
+            auto& items = d.CreateItemList(tables).mItemNames;
+            items = {"Off", "On"};
+            if (name == "Mode")
+                items.push_back("Both");
+            tables.AddVstDescriptor(d, false);
+        }
+        for (const std::string name : {"Proxy", "Fixed Proxy"})
+        {
+            ParamDescriptor proxy = make(name, "", 0.0f);
+            proxy.mMappable = true;
+            proxy.mMapAssignable = name == "Proxy";
+            proxy.mMappingParamName = std::string("__Mapped__") + (proxy.mMapAssignable ? "1" : "2");
+            tables.AddVstDescriptor(proxy, false);
+        }
+
+        const int32_t none = -1;
+        for (int n = 1; n <= kAssignMacroCount; ++n)
+        {
+            const std::string macro = "Macro" + std::to_string(n);
+            for (int row = 1; row <= kAssignLineCount; ++row)
+            {
+                const std::string line = std::to_string(row);
+                ParamDescriptor target = make(macro + "_Mapped" + line, macro, 0.0f);
+                target.mIsMappingParam = true;
+                target.mDefaultValue = ParamValue(&none, sizeof none);
+                tables.AddInternalDescriptor(target);
+                ParamDescriptor d = make(macro + " Amount" + line, macro, 0.0f);
+                d.mIsMappingAmountParam = true;
+                tables.AddInternalDescriptor(d);
+                d = make(macro + " Base" + line, macro, 0.0f);
+                d.mIsMappingBaseValueParam = true;
+                tables.AddInternalDescriptor(d);
+                d = make(macro + " Total" + line, macro, 0.0f);
+                d.mIsMappingTotalValueParam = true;
+                tables.AddInternalDescriptor(d);
+                d = make(macro + " Min" + line, macro, 0.0f);
+                d.mIsMappingMinValueParam = true;
+                tables.AddInternalDescriptor(d);
+                d = make(macro + " Max" + line, macro, 1.0f);
+                d.mIsMappingMaxValueParam = true;
+                tables.AddInternalDescriptor(d);
+                ParamDescriptor count = make(macro + " Points" + line, macro, 0.0f);
+                count.mIsMappingAmountEnvParam = true;
+                auto& items = count.CreateItemList(tables).mItemNames;
+                for (int p = 0; p < kAssignEnvelopePoints; ++p)
+                    items.push_back(std::to_string(p + 1));
+                tables.AddInternalDescriptor(count);
+                for (const char* axis : {"X", "Y"})
+                    for (int p = 0; p < kAssignEnvelopePoints; ++p)
+                    {
+                        d = make(macro + " " + axis + std::to_string(p) + "_" + line, macro, 0.0f);
+                        d.mIsMappingAmountEnvParam = true;
+                        tables.AddInternalDescriptor(d);
+                    }
+            }
+        }
+        for (const char* row : {"__Mapped__1", "__Mapped__2"})
+        {
+            ParamDescriptor d = make(row, "", 0.0f);
+            d.mIsMappingParam = true;
+            d.mDefaultValue = ParamValue(&none, sizeof none);
+            tables.AddInternalDescriptor(d);
+        }
+        tables.AddInternalDescriptor(make("MapAssignModeOn", "", 0.0f));
+        ParamDescriptor edited = make("Macro Edited", "", 0.0f);
+        edited.mIsList = true;
+        auto& items = edited.CreateItemList(tables).mItemNames;
+        for (int n = 1; n <= kAssignMacroCount; ++n)
+            items.push_back(std::to_string(n));
+        tables.AddInternalDescriptor(edited);
+        tables.AddInternalDescriptor(make("CurrentMapAssignTargetParamId", "", -1.0f));
+        ParamDescriptor changed = make("MacroAssignedParamIdChanged", "", 0.0f);
+        changed.mVariableSize = 1;
+        const uint8_t empty[8] = {0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0};
+        changed.mDefaultValue = ParamValue(empty, sizeof empty);
+        tables.AddInternalDescriptor(changed);
+        return static_cast<int32_t>(at);
+    }();
+    return index;
+}
+
+class AssignController final : public Velkaro::WrapperLib::BaseController
+{
+protected:
+    bool LoadContents() override { return GetDescriptorProxy().SetInstrumentIndexForSlot(0, AssignInstrument()); }
+};
+
+class MacroAssignTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Velkaro::Testing::ProgramTempRoot("tavorin-assign"); }
+
+    void SetUp() override
+    {
+        auto* resources = CSingleton<Velkaro::Resources>::GetInstance();
+        mPreviousResources = resources->GetResourcesFolder();
+        std::ofstream(mRoot.GetPath() / "mapping.pref.xml")
+            << R"(<rootnode><param name="__Mapped__" dest_slot="current" default_mapping="0"
+                 prefix_slot0="Main "><dest name="Cutoff"/></param></rootnode>)";
+        resources->SetResourcesFolder(mRoot.GetPath().string());
+        mPlugin = new AssignController();
+        ASSERT_EQ(mPlugin->initialize(nullptr), Steinberg::kResultOk);
+    }
+    void TearDown() override
+    {
+        mPlugin->terminate();
+        mPlugin->release();
+        CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(mPreviousResources);
+    }
+
+    ParamMappingMgr& Mapping() { return mPlugin->GetParamMappingMgr(); }
+    uint32_t IdOf(const std::string& name) const
+    {
+        uint32_t id = 0;
+        EXPECT_TRUE(mPlugin->GetDescriptorProxy().FindFullParamIdByName(0, name, id)) << name;
+        return id;
+    }
+    float ValueOf(const std::string& name) { return mPlugin->GetParamValue(IdOf(name)); }
+    void Set(const std::string& name, float value)
+    {
+        ParamValue v(value);
+        mPlugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, IdOf(name), v);
+    }
+    std::vector<uint8_t> DataOf(const std::string& name)
+    {
+        const ParamValue& value = mPlugin->GetParamInterface(IdOf(name)).GetValue();
+        const auto* bytes = static_cast<const uint8_t*>(value.GetData());
+        return value.IsData() ? std::vector<uint8_t>(bytes, bytes + value.GetSize()) : std::vector<uint8_t>();
+    }
+    int32_t StoredTarget(const std::string& row)
+    {
+        const std::vector<uint8_t> bytes = DataOf(row);
+        int32_t target = -2;
+        if (bytes.size() >= 4)
+            std::memcpy(&target, bytes.data(), 4);
+        return target;
+    }
+    void StoreTarget(const std::string& row, int32_t target)
+    {
+        ParamValue data(&target, sizeof target);
+        mPlugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, IdOf(row), data);
+    }
+
+    Velkaro::Testing::TempRoot mRoot{"tavorin-assign-files"};
+    std::string mPreviousResources;
+    AssignController* mPlugin = nullptr;
+};
+
+TEST_F(MacroAssignTest, PublishedAssignmentStateReachesTheReservedParameters)
+{
+    Mapping().SetCurrentMapAssignTarget(static_cast<int32_t>(IdOf("Drive")));
+    EXPECT_FLOAT_EQ(ValueOf("CurrentMapAssignTargetParamId"), static_cast<float>(IdOf("Drive")));
+    Mapping().SetCurrentMapAssignTarget(ParamMappingMgr::kNoParam);
+    EXPECT_FLOAT_EQ(ValueOf("CurrentMapAssignTargetParamId"), -1.0f);
+
+    const int32_t cutoff = static_cast<int32_t>(IdOf("Cutoff"));
+    Mapping().SetMacroAssignedParamIdChanged(cutoff, true);
+    std::vector<uint8_t> expected(8, 0);
+    std::memcpy(expected.data(), &cutoff, 4);
+    expected[4] = 1;
+    EXPECT_EQ(DataOf("MacroAssignedParamIdChanged"), expected);
+    Mapping().SetMacroAssignedParamIdChanged(-1, false);
+    EXPECT_EQ(DataOf("MacroAssignedParamIdChanged"), (std::vector<uint8_t>{0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0}));
+}
+
+TEST_F(MacroAssignTest, OnlyAnAssignableProxyBecomesTheParameterUnderAssignment)
+{
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Reso")));
+    struct Case
+    {
+        const char* param;
+        int32_t answered; // -1, or the id of the named target
+        const char* target;
+        bool underAssignment;
+    };
+    const Case cases[] = {
+        {"Proxy", 0, "Reso", true},
+        {"Fixed Proxy", -1, nullptr, false},
+        {"Macro1", -1, nullptr, false},
+        {"Cutoff", -1, nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        Mapping().SetMappingSource(static_cast<int32_t>(IdOf("Drive")));
+        const int32_t answer = Mapping().BeginAssign(IdOf(c.param));
+        EXPECT_EQ(answer, c.target != nullptr ? static_cast<int32_t>(IdOf(c.target)) : -1) << c.param;
+        EXPECT_EQ(Mapping().GetMappingSource(), c.underAssignment ? static_cast<int32_t>(IdOf(c.param)) : -1)
+            << c.param;
+    }
+    // A free proxy becomes the parameter under assignment and has no target.
+    StoreTarget("__Mapped__1", -1);
+    EXPECT_EQ(Mapping().BeginAssign(IdOf("Proxy")), -1);
+    EXPECT_EQ(Mapping().GetMappingSource(), static_cast<int32_t>(IdOf("Proxy")));
+}
+
+TEST_F(MacroAssignTest, MacroNumbersAndDisplayTextsFollowProxies)
+{
+    uint32_t number = 0;
+    EXPECT_TRUE(Mapping().GetMacroNumber(IdOf("Macro2"), number));
+    EXPECT_EQ(number, 2u);
+    number = 0;
+    EXPECT_FALSE(Mapping().GetMacroNumber(IdOf("Proxy"), number));
+    EXPECT_FALSE(Mapping().GetMacroNumber(IdOf("Cutoff"), number));
+    EXPECT_FALSE(Mapping().IsResolvedParamMacro(IdOf("Proxy")));
+
+    EXPECT_EQ(Mapping().GetParamDisplayText(-1, true), "");
+    EXPECT_EQ(Mapping().GetParamDisplayText(static_cast<int32_t>(IdOf("Cutoff")), true), "Filter Cutoff");
+    // A free proxy shows nothing; an assigned one its target behind the
+    // family's prefix for the target's slot.
+    EXPECT_EQ(Mapping().GetParamDisplayText(static_cast<int32_t>(IdOf("Proxy")), true), "");
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Cutoff")));
+    EXPECT_EQ(Mapping().GetParamDisplayText(static_cast<int32_t>(IdOf("Proxy")), true), "Main Filter Cutoff");
+    EXPECT_EQ(Mapping().GetParamDisplayText(static_cast<int32_t>(IdOf("Proxy")), false), "Filter Cutoff");
+
+    // A proxy of a macro gives the macro's number; a macro without a name
+    // shows its descriptor's display name.
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Macro2")));
+    EXPECT_TRUE(Mapping().IsResolvedParamMacro(IdOf("Proxy")));
+    EXPECT_TRUE(Mapping().GetMacroNumber(IdOf("Proxy"), number));
+    EXPECT_EQ(number, 2u);
+    EXPECT_EQ(Mapping().GetParamDisplayText(static_cast<int32_t>(IdOf("Proxy")), true), "Main Macro Knob 2");
+
+    // Two proxies pointing at each other end without an answer.
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Fixed Proxy")));
+    StoreTarget("__Mapped__2", static_cast<int32_t>(IdOf("Proxy")));
+    EXPECT_FALSE(Mapping().GetMacroNumber(IdOf("Proxy"), number));
+    EXPECT_EQ(Mapping().GetParamDisplayText(static_cast<int32_t>(IdOf("Proxy")), true), "");
+}
+
+TEST_F(MacroAssignTest, TheEditedMacroFollowsMacroEdited)
+{
+    Mapping().SelectEditedMacro(1);
+    EXPECT_FLOAT_EQ(ValueOf("Macro Edited"), 1.0f);
+    std::optional<MappedFamilyState> state = Mapping().GetEditedMacroState();
+    ASSERT_TRUE(state.has_value());
+    ASSERT_EQ(state->mSources.size(), static_cast<std::size_t>(kAssignLineCount));
+    EXPECT_EQ(state->mSources[0], static_cast<int32_t>(IdOf("Macro2")));
+    EXPECT_EQ(state->mMappingParams[2], IdOf("Macro2_Mapped3"));
+
+    Mapping().SelectEditedMacro(0);
+    EXPECT_FLOAT_EQ(ValueOf("Macro Edited"), 0.0f);
+    state = Mapping().GetEditedMacroState();
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->mSources[0], static_cast<int32_t>(IdOf("Macro1")));
+}
+
+} // namespace
