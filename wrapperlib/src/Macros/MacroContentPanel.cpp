@@ -29,7 +29,8 @@ using JuceVelkaroLib::Button;
 using JuceVelkaroLib::ISlider;
 using JuceVelkaroLib::TextBoxControlled;
 
-template <typename T> T* PanelChildAs(const PanelUI::SmartComponent& parent, const std::string& name, bool recursive)
+template <typename T>
+T* PanelChildAs(const PanelUI::SmartComponent& parent, const std::string& name, bool recursive)
 {
     return dynamic_cast<T*>(parent.FindChild(name, recursive, 0));
 }
@@ -97,12 +98,14 @@ void MacroContentPanel::InitAfterAllGUILoaded(juce::Component* rootView)
         DestinationRow row;
         row.container = RequiredPanelChild<Button>(*this, "Macro Container " + n, false, "mButton");
         row.container->AddListener(this);
-        row.minKnob = RequiredPanelChild<ISlider>(*row.container, "Macro Min " + n + " Knob", false, "mMinSlider");
-        row.maxKnob = RequiredPanelChild<ISlider>(*row.container, "Macro Max " + n + " Knob", false, "mMaxSlider");
-        row.macroView =
-            RequiredPanelChild<ISlider>(*this, "Macro Envelope " + n + " Macro View", true, "mMacroViewSlider");
-        row.envelopeEditor =
-            RequiredPanelChild<BasicMultiPointEnvelopEditor>(*this, "Macro Envelope " + n + " Editor", true, "mMacroEnv");
+        row.minKnob =
+            RequiredPanelChild<ISlider>(*row.container, "Macro Min " + n + " Knob", false, "mMinSlider");
+        row.maxKnob =
+            RequiredPanelChild<ISlider>(*row.container, "Macro Max " + n + " Knob", false, "mMaxSlider");
+        row.macroView = RequiredPanelChild<ISlider>(*this, "Macro Envelope " + n + " Macro View", true,
+                                                    "mMacroViewSlider");
+        row.envelopeEditor = RequiredPanelChild<BasicMultiPointEnvelopEditor>(
+            *this, "Macro Envelope " + n + " Editor", true, "mMacroEnv");
         mRows.push_back(row);
     }
     auto* root = dynamic_cast<PanelUI::SmartComponent*>(rootView);
@@ -173,8 +176,8 @@ void MacroContentPanel::DeleteLine(std::size_t line)
         return;
     mManager.SetCurrentMapAssignTarget(ParamMappingMgr::kNoParam);
     if (state->mSources[line] != ParamMappingMgr::kNoParam)
-        mManager.SetMappedParameterModel(static_cast<uint32_t>(state->mSources[line]), ParamMappingMgr::kNoParam,
-                                         static_cast<int32_t>(line));
+        mManager.SetMappedParameterModel(static_cast<uint32_t>(state->mSources[line]),
+                                         ParamMappingMgr::kNoParam, static_cast<int32_t>(line));
     if (JuceVelkaroLib::IPresetManager* presets = mManager.GetPresetManager())
         presets->SelectPresetInSlot(0, -1);
     RefreshContent();
@@ -213,22 +216,21 @@ void MacroContentPanel::ComponentClicked(PanelUI::SmartComponent* component, con
         juce::PopupMenu menu;
         menu.addItem(kDeleteItem, "Delete");
         juce::Component::SafePointer<MacroContentPanel> self(this);
-        menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(component).withMinimumWidth(
-                               component->getWidth()),
-                           [self, row](int result)
-                           {
-                               MacroContentPanel* panel = self.getComponent();
-                               if (panel == nullptr || result != kDeleteItem)
-                                   return;
-                               PanelUI::GuardGuiCallback("menu", panel,
-                                                         [&]
-                                                         {
-                                                             GetLogger().Log("gui", CLog::Info,
-                                                                             "Right-Click - Delete Mapping ",
-                                                                             row + 1);
-                                                             panel->DeleteLine(static_cast<std::size_t>(row));
-                                                         });
-                           });
+        menu.showMenuAsync(
+            juce::PopupMenu::Options().withTargetComponent(component).withMinimumWidth(component->getWidth()),
+            [self, row](int result)
+            {
+                MacroContentPanel* panel = self.getComponent();
+                if (panel == nullptr || result != kDeleteItem)
+                    return;
+                PanelUI::GuardGuiCallback("menu", panel,
+                                          [&]
+                                          {
+                                              GetLogger().Log("gui", CLog::Info,
+                                                              "Right-Click - Delete Mapping ", row + 1);
+                                              panel->DeleteLine(static_cast<std::size_t>(row));
+                                          });
+            });
         return;
     }
     for (std::size_t k = 0; k < mRows.size(); ++k)
@@ -327,13 +329,14 @@ void MacroContentPanel::RefreshContent()
                 RebindPanelView(row.envelopeEditor, static_cast<long long>(2 * i + 1),
                                 static_cast<int32_t>(envelope.mY[i]));
             }
-            RebindPanelView(row.envelopeEditor, row.envelopeEditor->GetPointCountRole(), envelope.mPointCount);
+            RebindPanelView(row.envelopeEditor, row.envelopeEditor->GetPointCountRole(),
+                            envelope.mPointCount);
         }
 
         uint32_t target = 0;
-        const bool resolved = source != ParamMappingMgr::kNoParam &&
-                              mManager.ResolveMappingLine(static_cast<uint32_t>(source), target,
-                                                          static_cast<uint32_t>(k));
+        const bool resolved =
+            source != ParamMappingMgr::kNoParam &&
+            mManager.ResolveMappingLine(static_cast<uint32_t>(source), target, static_cast<uint32_t>(k));
         std::string text;
         if (resolved)
         {

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "wrapperlib/interfaces/IParamManager.h"
+#include "wrapperlib/src/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
-#include "wrapperlib/src/Macros/MacroContentPanel.h"
 
 #include "basictools/Log.h"
 

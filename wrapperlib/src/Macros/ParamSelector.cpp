@@ -67,9 +67,8 @@ std::unique_ptr<DUI::SmartComponent> ParamSelector::Create(const Node* node, con
     attributes.mappingIndex = expression("mapping-index");
     if (UIBuilderUtils::FindAttribute("indirection", node, style) != nullptr)
         attributes.indirection = expression("indirection");
-    attributes.arrowColour =
-        JuceVelkaroLib::VColour::GetColourAttribute("arrow-color", node, style, juce::Colour(kTransparentWhite),
-                                                    shared);
+    attributes.arrowColour = JuceVelkaroLib::VColour::GetColourAttribute(
+        "arrow-color", node, style, juce::Colour(kTransparentWhite), shared);
     return std::make_unique<ParamSelector>(name, manager, paramName, attributes);
 }
 
@@ -125,8 +124,9 @@ void ParamSelector::UpdateAfterChildrenLoading()
 bool ParamSelector::EndPendingAssign()
 {
     IParamManager* params = mManager.GetParamManager();
-    BaseParameter* mode =
-        params != nullptr ? params->GetReservedParamInterface(ReservedParamNames::kMapAssignModeOn, 0) : nullptr;
+    BaseParameter* mode = params != nullptr
+                              ? params->GetReservedParamInterface(ReservedParamNames::kMapAssignModeOn, 0)
+                              : nullptr;
     if (mode == nullptr)
         return true;
     const ParamValue& value = mode->GetValue();
@@ -137,7 +137,7 @@ bool ParamSelector::EndPendingAssign()
     }
     if (value.GetFloat() <= 0.0f)
         return true;
-    const int32_t assigned = mManager.GetParamUnderAssignment();
+    const int32_t assigned = mManager.GetMappingSource();
     if (assigned != ParamMappingMgr::kNoParam && mManager.GetDescriptors() != nullptr &&
         mManager.GetDescriptors()->GetDescriptor(static_cast<uint32_t>(assigned)).mNbMapping < 2 &&
         !mManager.IsResolvedParamMacro(static_cast<uint32_t>(assigned)))
@@ -169,7 +169,7 @@ void ParamSelector::mouseDown(const juce::MouseEvent& event)
                     panel->EmitOpenEditViewPanel(static_cast<int32_t>(mManager.GetCurrentTab()));
                     panel->EmitOpenMacroPanel();
                 }
-                mManager.SelectEditedMacro(number - 1);
+                mManager.SelectEditedMacro(static_cast<int32_t>(number) - 1);
                 if (const JuceVelkaroLib::IPresetManager* presets = mManager.GetPresetManager();
                     presets != nullptr && presets->GetCurrentPreset().mId.mMadeFromSingle)
                     mManager.SetMacroChosenSinceMulti(true);
@@ -181,34 +181,34 @@ void ParamSelector::mouseDown(const juce::MouseEvent& event)
         SmartComponent::mouseDown(event);
         return;
     }
-    DUI::GuardGuiCallback(
-        "mouseDown", this,
-        [&]
-        {
-            if (!EndPendingAssign())
-                return;
-            if (!mAttributes.showPopup)
-            {
-                GetLogger().Log("gui", CLog::Notice, "[param selector] do not show popup");
-                return;
-            }
-            std::vector<Entry> entries = BuildEntries();
-            if (entries.empty())
-                return;
-            juce::PopupMenu menu = BuildMenu(entries, shownText);
-            // The choice arrives after the menu closed: the selector may be
-            // gone by then (the manager outlives every GUI).
-            juce::Component::SafePointer<ParamSelector> self(this);
-            menu.setLookAndFeel(&getLookAndFeel());
-            menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this),
-                               [self, entries = std::move(entries), shownText](int result)
-                               {
-                                   if (ParamSelector* selector = self.getComponent())
-                                       DUI::GuardGuiCallback(
-                                           "menu", selector,
-                                           [&] { selector->OnMenuResult(result, entries, shownText); });
-                               });
-        });
+    DUI::GuardGuiCallback("mouseDown", this,
+                          [&]
+                          {
+                              if (!EndPendingAssign())
+                                  return;
+                              if (!mAttributes.showPopup)
+                              {
+                                  GetLogger().Log("gui", CLog::Notice, "[param selector] do not show popup");
+                                  return;
+                              }
+                              std::vector<Entry> entries = BuildEntries();
+                              if (entries.empty())
+                                  return;
+                              juce::PopupMenu menu = BuildMenu(entries, shownText);
+                              // The choice arrives after the menu closed: the selector may be
+                              // gone by then (the manager outlives every GUI).
+                              juce::Component::SafePointer<ParamSelector> self(this);
+                              menu.setLookAndFeel(&getLookAndFeel());
+                              menu.showMenuAsync(
+                                  juce::PopupMenu::Options().withTargetComponent(this),
+                                  [self, entries = std::move(entries), shownText](int result)
+                                  {
+                                      if (ParamSelector* selector = self.getComponent())
+                                          DUI::GuardGuiCallback(
+                                              "menu", selector,
+                                              [&] { selector->OnMenuResult(result, entries, shownText); });
+                                  });
+                          });
 }
 
 std::vector<ParamSelector::Entry> ParamSelector::BuildEntries() const
@@ -267,11 +267,10 @@ std::vector<ParamSelector::Entry> ParamSelector::BuildEntries() const
         uint32_t target = 0;
         if (!descriptors->FindFullParamIdByName(static_cast<uint32_t>(targetSlot), candidate.name, target))
             continue;
-        const std::string text =
-            mAttributes.showPrefix
-                ? family.mSlotPrefixes[static_cast<std::size_t>(targetSlot)] +
-                      mManager.GetParamDisplayText(static_cast<int32_t>(target), true)
-                : mManager.GetParamDisplayText(static_cast<int32_t>(target), false);
+        const std::string text = mAttributes.showPrefix
+                                     ? family.mSlotPrefixes[static_cast<std::size_t>(targetSlot)] +
+                                           mManager.GetParamDisplayText(static_cast<int32_t>(target), true)
+                                     : mManager.GetParamDisplayText(static_cast<int32_t>(target), false);
         if (text.empty())
             continue;
         const ParamDescriptor& described = descriptors->GetDescriptor(target);
@@ -280,7 +279,8 @@ std::vector<ParamSelector::Entry> ParamSelector::BuildEntries() const
     return entries;
 }
 
-juce::PopupMenu ParamSelector::BuildMenu(const std::vector<Entry>& entries, const std::string& shownText) const
+juce::PopupMenu ParamSelector::BuildMenu(const std::vector<Entry>& entries,
+                                         const std::string& shownText) const
 {
     const int32_t part = static_cast<int32_t>(mManager.GetCurrentTab());
     std::array<juce::PopupMenu, 3> groups;
@@ -358,7 +358,7 @@ void ParamSelector::StartAssign(const std::string& shownText)
     int32_t target = mManager.BeginAssign(id);
     if (mManager.IsResolvedParamMacro(id))
     {
-        mManager.SetParamUnderAssignment(ParamMappingMgr::kNoParam);
+        mManager.SetMappingSource(ParamMappingMgr::kNoParam);
         return;
     }
     if (mManager.IsResolvedParamPlain(id) && mManager.GetCurrentSlot() < ParamMappingMgr::kSlotCount)
@@ -366,7 +366,7 @@ void ParamSelector::StartAssign(const std::string& shownText)
         uint32_t resolved = 0;
         if (mManager.ResolveMappingLine(id, resolved, 0))
         {
-            mManager.SetParamUnderAssignment(static_cast<int32_t>(id));
+            mManager.SetMappingSource(static_cast<int32_t>(id));
             target = static_cast<int32_t>(resolved);
             mManager.SetCurrentMapAssignTarget(target);
         }

@@ -121,7 +121,8 @@ private:
     // A pending assignment ends with the press; false when the press ends too.
     bool EndPendingAssign();
 
-    std::vector<std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_int>>>
+    std::vector<
+        std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_int>>>
         mSignals;
     ParamMappingMgr& mManager;
     std::string mParamName;
