@@ -55,13 +55,15 @@ TEST_F(MacroGuiTest, AMissingOrMisplacedChildNamesTheMemberItWasFilling)
         const char* message;
     } cases[] = {
         {"no second container", {.container2 = false}, "Error in MacroContentPanel mButton"},
-        {"row 2's minimum outside its container", {.min2InContainer = false},
+        {"row 2's minimum outside its container",
+         {.min2InContainer = false},
          "Error in MacroContentPanel mMinSlider"},
         {"no maximum in row 1", {.max1 = false}, "Error in MacroContentPanel mMaxSlider"},
         {"no macro view for row 2", {.macroView2 = false}, "Error in MacroContentPanel mMacroViewSlider"},
         {"no envelope editor for row 1", {.editor1 = false}, "Error in MacroContentPanel mMacroEnv"},
         {"no macroPanel", {.macroPanel = false}, "Error in MacroContentPanel parent"},
-        {"an add-destination that is no button", {.addDestinationIsButton = false},
+        {"an add-destination that is no button",
+         {.addDestinationIsButton = false},
          "Error in MacroContentPanel mAddDestination"},
     };
     for (const auto& c : cases)
@@ -70,7 +72,8 @@ TEST_F(MacroGuiTest, AMissingOrMisplacedChildNamesTheMemberItWasFilling)
             {
                 EXPECT_FALSE(BuildGui(PanelGui(c.layout))) << c.what;
                 EXPECT_NE(mError.find(c.message), std::string::npos) << c.what << ": " << mError;
-                EXPECT_NE(mError.find(MacroContentPanel::kSource), std::string::npos) << c.what << ": " << mError;
+                EXPECT_NE(mError.find(MacroContentPanel::kSource), std::string::npos)
+                    << c.what << ": " << mError;
             });
 }
 
@@ -86,7 +89,8 @@ TEST_F(MacroGuiTest, TheAddDestinationButtonTogglesTheAssignMode)
             JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
             ASSERT_TRUE(panel->GetSignal("OpenEditViewPanel", entry));
             boost::signals2::scoped_connection edit =
-                boost::any_cast<JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_int>*>(
+                boost::any_cast<
+                    JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_int>*>(
                     entry.value)
                     ->connect([&](int part) { parts.push_back(part); });
             auto* add = panel->GetAddDestinationButton();

@@ -134,7 +134,8 @@ inline int32_t Instrument()
                      d.CreateItemList(tables).mItemNames = {"1", "2"};
                  });
         internal("MapAssignModeOn", [](ParamDescriptor&) {});
-        internal("CurrentMapAssignTargetParamId", [](ParamDescriptor& d) { d.mDefaultValue = ParamValue(-1.0f); });
+        internal("CurrentMapAssignTargetParamId",
+                 [](ParamDescriptor& d) { d.mDefaultValue = ParamValue(-1.0f); });
         internal("MacroAssignedParamIdChanged",
                  [&](ParamDescriptor& d)
                  {
@@ -223,8 +224,8 @@ inline std::string PanelGui(const PanelLayout& layout = {}, const std::string& s
         if (n == 2 || layout.editor1)
             rows += EnvelopeEditor("Macro Envelope " + k + " Editor");
     }
-    const std::string panel = "<macro-content-panel title='MacroContent' x='0' y='0' w='400' h='300'>" + rows +
-                              "</macro-content-panel>";
+    const std::string panel = "<macro-content-panel title='MacroContent' x='0' y='0' w='400' h='300'>" +
+                              rows + "</macro-content-panel>";
     const std::string addDestination =
         layout.addDestinationIsButton
             ? "<button title='Panel Macro Add Destination' x='0' y='350' w='40' h='20'/>"
@@ -232,10 +233,11 @@ inline std::string PanelGui(const PanelLayout& layout = {}, const std::string& s
     const std::string body = panel + slider("Macro 1 Knob", "Macro1") +
                              "<textbox title='Macro 2 Name' x='0' y='320' w='50' h='20'/>" + addDestination;
     const std::string outer =
-        layout.macroPanel ? "<smartcomponent title='macroPanel' x='0' y='0' w='600' h='400'>" + body +
-                                "</smartcomponent>"
-                          : body;
-    return "<rootnode><components x='0' y='0' w='800' h='600'>" + outer + selectors + "</components></rootnode>";
+        layout.macroPanel
+            ? "<smartcomponent title='macroPanel' x='0' y='0' w='600' h='400'>" + body + "</smartcomponent>"
+            : body;
+    return "<rootnode><components x='0' y='0' w='800' h='600'>" + outer + selectors +
+           "</components></rootnode>";
 }
 
 inline std::string Selector(const std::string& title, const std::string& param, const std::string& extra = "")
@@ -249,9 +251,9 @@ inline juce::MouseEvent MouseAt(juce::Component& component, float x, float y,
                                 juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier)
 {
     const juce::Point<float> position(x, y);
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, modifiers, 0.0f, 0.0f,
-                            0.0f, 0.0f, 0.0f, &component, &component, juce::Time::getCurrentTime(), position,
-                            juce::Time::getCurrentTime(), 1, false);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, modifiers, 0.0f,
+                            0.0f, 0.0f, 0.0f, 0.0f, &component, &component, juce::Time::getCurrentTime(),
+                            position, juce::Time::getCurrentTime(), 1, false);
 }
 
 class MacroGuiTest : public ::testing::Test

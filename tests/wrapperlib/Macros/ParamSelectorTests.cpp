@@ -44,9 +44,8 @@ struct SignalLog
     {
         JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
         EXPECT_TRUE(selector.GetSignal(name, entry)) << name;
-        auto* signal =
-            boost::any_cast<JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_int>*>(
-                entry.value);
+        auto* signal = boost::any_cast<
+            JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_int>*>(entry.value);
         mConnection = signal->connect([this](int value) { mValues.push_back(value); });
     }
     std::vector<int> mValues;
@@ -97,7 +96,8 @@ TEST_F(MacroGuiTest, SelectorNeedsThePluginsRootView)
             }
             catch (const CException& error)
             {
-                EXPECT_EQ(std::string(error.what()).rfind("[ParamSelector] RootComponent should be a JucedViewComp", 0),
+                EXPECT_EQ(std::string(error.what())
+                              .rfind("[ParamSelector] RootComponent should be a JucedViewComp", 0),
                           0u)
                     << error.what();
             }
@@ -119,8 +119,8 @@ TEST_F(MacroGuiTest, TheMenuGroupsTheCandidatesByTheEditedPart)
                 listed.push_back(std::to_string(entry.group) + " " + entry.text);
             // Disabled, "-" and unknown candidates are left out; the odd
             // part number stays in the list and is refused by the menu.
-            EXPECT_EQ(listed, (std::vector<std::string>{"0 Cutoff", "0 Drive", "1 Part1 Macro", "2 Part2 Macro",
-                                                        "5 Odd Macro"}));
+            EXPECT_EQ(listed, (std::vector<std::string>{"0 Cutoff", "0 Drive", "1 Part1 Macro",
+                                                        "2 Part2 Macro", "5 Odd Macro"}));
             const struct
             {
                 uint32_t part;
@@ -193,12 +193,14 @@ TEST_F(MacroGuiTest, AMacroWithoutALineOpensTheMacroPanelInsteadOfAMenu)
             JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
             ASSERT_TRUE(panel->GetSignal("OpenMacroPanel", entry));
             boost::signals2::scoped_connection open =
-                boost::any_cast<JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_void>*>(
+                boost::any_cast<
+                    JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_void>*>(
                     entry.value)
                     ->connect([&] { ++opened; });
             ASSERT_TRUE(panel->GetSignal("OpenEditViewPanel", entry));
             boost::signals2::scoped_connection edit =
-                boost::any_cast<JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_int>*>(
+                boost::any_cast<
+                    JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_int>*>(
                     entry.value)
                     ->connect([&](int part) { parts.push_back(part); });
             Set("MapAssignModeOn", 1.0f);
@@ -240,7 +242,8 @@ TEST_F(MacroGuiTest, OnlyAVisibleArrowColourNarrowsTheTextAndDrawsTheArrow)
         OnGui(
             [&]
             {
-                ASSERT_TRUE(BuildGui(PanelGui({}, Selector("Arrow Selector", "Proxy1", c.attribute)))) << mError;
+                ASSERT_TRUE(BuildGui(PanelGui({}, Selector("Arrow Selector", "Proxy1", c.attribute))))
+                    << mError;
                 auto* selector = Find<ParamSelector>("Arrow Selector");
                 ASSERT_NE(selector, nullptr);
                 selector->setSize(200, 24);

@@ -319,6 +319,8 @@ void ParamMappingMgr::ApplyModeToAllMappings(bool building)
     for (const int32_t id : names)
         if (id != kNoParam)
             OnMacroNameParamChanged(static_cast<uint32_t>(id));
+    // The selectors of a GUI built meanwhile show every line again.
+    UpdateAllSelectors();
 }
 
 void ParamMappingMgr::WriteMacroName(std::size_t macroIndex, const std::string& name)

@@ -62,7 +62,8 @@ std::unique_ptr<DUI::SmartComponent> ParamSelector::Create(const Node* node, con
     {
         const auto [found, value] =
             UIBuilderUtils::GetOptionalAttributeDouble(attribute, node, style, shared.mNumericConstants);
-        return found ? static_cast<int32_t>(value) : -1;
+        // Truncated toward zero; a number beyond 32 bits keeps the nearest end.
+        return found ? static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0)) : -1;
     };
     attributes.mappingIndex = expression("mapping-index");
     if (UIBuilderUtils::FindAttribute("indirection", node, style) != nullptr)
