@@ -157,7 +157,10 @@ int32_t AssignInstrument()
 class AssignController final : public Velkaro::WrapperLib::BaseController
 {
 protected:
-    bool LoadContents() override { return GetDescriptorProxy().SetInstrumentIndexForSlot(0, AssignInstrument()); }
+    bool LoadContents() override
+    {
+        return GetDescriptorProxy().SetInstrumentIndexForSlot(0, AssignInstrument());
+    }
 };
 
 class MacroAssignTest : public ::testing::Test
@@ -235,7 +238,8 @@ TEST_F(MacroAssignTest, PublishedAssignmentStateReachesTheReservedParameters)
     expected[4] = 1;
     EXPECT_EQ(DataOf("MacroAssignedParamIdChanged"), expected);
     Mapping().SetMacroAssignedParamIdChanged(-1, false);
-    EXPECT_EQ(DataOf("MacroAssignedParamIdChanged"), (std::vector<uint8_t>{0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0}));
+    EXPECT_EQ(DataOf("MacroAssignedParamIdChanged"),
+              (std::vector<uint8_t>{0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0}));
 }
 
 TEST_F(MacroAssignTest, OnlyAnAssignableProxyBecomesTheParameterUnderAssignment)
@@ -317,6 +321,192 @@ TEST_F(MacroAssignTest, TheEditedMacroFollowsMacroEdited)
     state = Mapping().GetEditedMacroState();
     ASSERT_TRUE(state.has_value());
     EXPECT_EQ(state->mSources[0], static_cast<int32_t>(IdOf("Macro1")));
+}
+
+// The values the published fan-out gives the targets of a mappable at a
+// knob position.
+std::vector<ParamMappingMgr::MappedValue> FanOut(ParamMappingMgr& mapping, uint32_t source, float value)
+{
+    std::vector<ParamMappingMgr::MappedValue> out;
+    out.reserve(ParamMappingMgr::kMappedValueCapacity);
+    mapping.ComputeMappedValues(source, value, out);
+    return out;
+}
+
+float FannedValue(const std::vector<ParamMappingMgr::MappedValue>& values, uint32_t target)
+{
+    for (const auto& value : values)
+        if (value.paramId == target)
+            return value.value;
+    return -1.0f;
+}
+
+TEST_F(MacroAssignTest, ContinuousTargetsKeepTheirValues)
+{
+    struct Case
+    {
+        const char* name;
+        float macroBeforeSecond; // -1: where the first assignment left it
+        float knob;              // the macro afterwards
+        float point1X, point1Y, point2X, point2Y;
+        float pointCount;
+    };
+    const Case cases[] = {
+        // The envelope bends through (0.3, 0.8); its old end moves on.
+        {"second line bends", -1.0f, 0.3f, 0.3f, 0.8f, 1.0f, 1.0f, 2.0f / 3.0f},
+        // At the knob's end the line becomes (0, 0) to (1, 0.8).
+        {"knob at its end", 1.0f, 1.0f, 1.0f, 0.8f, 1.0f, 1.0f, 1.0f / 3.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const char* row : {"Macro1_Mapped1", "Macro1_Mapped2"})
+            StoreTarget(row, -1);
+        Set("Cutoff", 0.3f);
+        Set("Drive", 0.8f);
+        Mapping().SetMappedParameterModel(IdOf("Macro1"), static_cast<int32_t>(IdOf("Cutoff")), 0);
+        // The first target moves the knob to its value at full amount.
+        EXPECT_EQ(StoredTarget("Macro1_Mapped1"), static_cast<int32_t>(IdOf("Cutoff")));
+        EXPECT_FLOAT_EQ(ValueOf("Macro1 Amount1"), 1.0f);
+        EXPECT_NEAR(ValueOf("Macro1"), 0.3f, 1e-6f);
+        EXPECT_NEAR(ValueOf("Cutoff"), 0.3f, 1e-6f);
+
+        if (c.macroBeforeSecond >= 0.0f)
+        {
+            ParamValue at(c.macroBeforeSecond);
+            mPlugin->SetParamValue(Velkaro::WrapperLib::MacroOrigin, IdOf("Macro1"), at);
+        }
+        Mapping().SetMappedParameterModel(IdOf("Macro1"), static_cast<int32_t>(IdOf("Drive")), 1);
+        EXPECT_NEAR(ValueOf("Macro1"), c.knob, 1e-6f);
+        EXPECT_NEAR(ValueOf("Drive"), 0.8f, 1e-6f);
+        EXPECT_FLOAT_EQ(ValueOf("Macro1 Amount2"), 1.0f);
+        EXPECT_NEAR(ValueOf("Macro1 X1_2"), c.point1X, 1e-6f);
+        EXPECT_NEAR(ValueOf("Macro1 Y1_2"), c.point1Y, 1e-6f);
+        EXPECT_NEAR(ValueOf("Macro1 X2_2"), c.point2X, 1e-6f);
+        EXPECT_NEAR(ValueOf("Macro1 Y2_2"), c.point2Y, 1e-6f);
+        EXPECT_NEAR(ValueOf("Macro1 Points2"), c.pointCount, 1e-6f);
+        // Turning the knob from where it is gives both targets their values.
+        const auto fanned = FanOut(Mapping(), IdOf("Macro1"), c.knob);
+        EXPECT_NEAR(FannedValue(fanned, IdOf("Drive")), 0.8f, 1e-5f);
+    }
+}
+
+TEST_F(MacroAssignTest, SwitchTargetsKeepTheirStatesWhereTheyCan)
+{
+    struct Envelope
+    {
+        float y0, x1, y1, y2;
+        float pointCount;
+    };
+    struct Case
+    {
+        const char* name;
+        Envelope lineA, lineB;
+        float knob;
+        float lastPointA, lastPointB; // -1: unchanged
+    };
+    const Envelope stepUp{0.0f, 0.5f, 1.0f, 1.0f, 2.0f / 3.0f};
+    const Envelope stepDown{1.0f, 0.5f, 0.0f, 0.0f, 2.0f / 3.0f};
+    const Envelope identity{0.0f, 1.0f, 1.0f, 1.0f, 1.0f / 3.0f};
+    const Case cases[] = {
+        // A (on) holds from 0.5 up, B (off) too: the knob goes to 0.5.
+        {"steps in opposite directions", stepUp, stepDown, 0.5f, -1.0f, -1.0f},
+        // A on never holds on an identity line: the knob goes to its end and
+        // each line ends on its switch's state.
+        {"states that cannot be kept", identity, identity, 1.0f, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Set("SwitchA", 1.0f);
+        Set("SwitchB", 0.0f);
+        StoreTarget("Macro1_Mapped1", static_cast<int32_t>(IdOf("SwitchA")));
+        StoreTarget("Macro1_Mapped2", static_cast<int32_t>(IdOf("SwitchB")));
+        for (const auto& [line, envelope] : {std::pair{"1", c.lineA}, std::pair{"2", c.lineB}})
+        {
+            const std::string l = line;
+            Set("Macro1 X0_" + l, 0.0f);
+            Set("Macro1 Y0_" + l, envelope.y0);
+            Set("Macro1 X1_" + l, envelope.x1);
+            Set("Macro1 Y1_" + l, envelope.y1);
+            Set("Macro1 X2_" + l, 1.0f);
+            Set("Macro1 Y2_" + l, envelope.y2);
+            Set("Macro1 Points" + l, envelope.pointCount);
+        }
+        const float y1A = ValueOf("Macro1 Y1_1");
+        Mapping().FitMacroLineToTarget(0, 1);
+        EXPECT_NEAR(ValueOf("Macro1"), c.knob, 1e-6f);
+        EXPECT_FLOAT_EQ(ValueOf("Macro1 Min2"), 0.0f);
+        EXPECT_FLOAT_EQ(ValueOf("Macro1 Max2"), 1.0f);
+        EXPECT_FLOAT_EQ(ValueOf("Macro1 Amount2"), 1.0f);
+        EXPECT_FLOAT_EQ(ValueOf("Macro1 Y1_1"), c.lastPointA < 0.0f ? y1A : c.lastPointA);
+        if (c.lastPointB >= 0.0f)
+            EXPECT_FLOAT_EQ(ValueOf("Macro1 Y1_2"), c.lastPointB);
+        EXPECT_FLOAT_EQ(ValueOf("SwitchA"), 1.0f);
+        EXPECT_FLOAT_EQ(ValueOf("SwitchB"), 0.0f);
+    }
+}
+
+TEST_F(MacroAssignTest, AMacroTakesATargetFromAnyOtherMacroLine)
+{
+    Mapping().SetMappedParameterModel(IdOf("Macro2"), static_cast<int32_t>(IdOf("Cutoff")), 0);
+    ASSERT_EQ(StoredTarget("Macro2_Mapped1"), static_cast<int32_t>(IdOf("Cutoff")));
+    Mapping().SetMappedParameterModel(IdOf("Macro1"), static_cast<int32_t>(IdOf("Cutoff")), 2);
+    EXPECT_EQ(StoredTarget("Macro2_Mapped1"), -1);
+    EXPECT_EQ(StoredTarget("Macro1_Mapped3"), static_cast<int32_t>(IdOf("Cutoff")));
+    // The freed line is back at its defaults.
+    EXPECT_FLOAT_EQ(ValueOf("Macro2 Amount1"), 1.0f);
+    EXPECT_FLOAT_EQ(ValueOf("Macro2 Points1"), 1.0f / 3.0f);
+}
+
+TEST_F(MacroAssignTest, LinesOutsideAMappableAreRefused)
+{
+    struct Case
+    {
+        const char* mappable;
+        int32_t line;
+        const char* changedRow; // nullptr: nothing changes
+    };
+    const Case cases[] = {
+        {"Macro1", 3, nullptr}, {"Macro1", -1, nullptr},      {"Proxy", 1, nullptr},
+        {"Cutoff", 0, nullptr}, {"Proxy", -1, "__Mapped__1"}, {"Macro1", 2, "Macro1_Mapped3"},
+    };
+    const std::vector<const char*> rows = {"Macro1_Mapped1", "Macro1_Mapped2", "Macro1_Mapped3",
+                                           "__Mapped__1"};
+    for (const Case& c : cases)
+    {
+        for (const char* row : rows)
+            StoreTarget(row, -1);
+        Mapping().SetMappedParameterModel(IdOf(c.mappable), static_cast<int32_t>(IdOf("Reso")), c.line);
+        for (const char* row : rows)
+        {
+            const bool changed = c.changedRow != nullptr && std::string(row) == c.changedRow;
+            EXPECT_EQ(StoredTarget(row), changed ? static_cast<int32_t>(IdOf("Reso")) : -1)
+                << c.mappable << " line " << c.line << " row " << row;
+        }
+    }
+}
+
+TEST_F(MacroAssignTest, AssignmentsAreUndoneAndRedoneThroughTheUndoSystem)
+{
+    auto& undo = mPlugin->GetUndoSystem();
+    undo.SetEnabled(true);
+    const uint32_t before = undo.GetTransactionCount();
+    Mapping().SetMappedParameterModel(IdOf("Proxy"), static_cast<int32_t>(IdOf("Cutoff")), -1);
+    ASSERT_EQ(undo.GetTransactionCount(), before + 1);
+    EXPECT_EQ(undo.GetTransactionDescription(before + 1), "Proxy :  --> Filter Cutoff");
+    // The same target again is no change.
+    Mapping().SetMappedParameterModel(IdOf("Proxy"), static_cast<int32_t>(IdOf("Cutoff")), 0);
+    EXPECT_EQ(undo.GetTransactionCount(), before + 1);
+
+    Mapping().SetMappingSource(ParamMappingMgr::kNoParam);
+    undo.Undo();
+    EXPECT_EQ(StoredTarget("__Mapped__1"), -1);
+    EXPECT_EQ(Mapping().GetMappingSource(), static_cast<int32_t>(IdOf("Proxy")));
+    undo.Redo();
+    EXPECT_EQ(StoredTarget("__Mapped__1"), static_cast<int32_t>(IdOf("Cutoff")));
+    // Replaying records nothing.
+    EXPECT_EQ(undo.GetTransactionCount(), before + 1);
 }
 
 } // namespace

@@ -395,12 +395,50 @@ public:
         return mSlots.at(slot).mMappables;
     }
 
+    // Points line `line` of a mappable at a target (-1 frees the line; line
+    // -1 stands for a proxy's only line), recorded for undo. The old target
+    // keeps its value; a macro's new target keeps its value too: the line
+    // is fitted to it, and the target is taken from any other macro line.
+    void SetMappedParameterModel(uint32_t mappableId, int32_t targetId, int32_t line);
+    // Writes a macro line's defaults: full amount, range 0..1 and the
+    // identity envelope (one segment). Nothing for a line without amount.
+    void ResetMappingLine(const MappableAmount& line);
+    // Fits a line of a macro (-1: the edited macro) to the target just
+    // assigned: switches keep their states, a first continuous target moves
+    // the knob, a further one bends the line's envelope.
+    void FitMacroLineToTarget(int32_t macroIndex, int32_t line);
+    // Makes the envelope pass through (position, value); false when a
+    // segment in use already does.
+    bool FitEnvelopeThroughPoint(float position, float value, const EnvelopeParams& envelope);
+    // The parameter under assignment takes the target.
+    void AssignToCurrentMapped(int32_t paramId);
+    // Rebuilds the current slot's lines from its parameters and applies them.
+    void ReloadMappingForCurrentSlot();
+    // The parameters of line `line` of a mappable, and its target row.
+    bool GetMappingLineInfo(uint32_t mappableId, uint32_t line, uint32_t& mappingParamId,
+                            MappableAmount& info) const;
+
 private:
     // The macro "Macro Edited" selects, 0-based; -1 without the parameter.
     int32_t GetEditedMacroIndex() const;
     // A line's stored target as a full id (-1: free), for a family state
     // of the given slot.
     int32_t GetLineTarget(const std::string& familyName, uint32_t slot, uint32_t mappingParamId) const;
+    // The GUI's selectors of a mappable and the macro panel show the
+    // assignment again.
+    void RefreshSelectorsFor(uint32_t mappableId, int32_t targetId, int32_t line);
+    void RefreshMacroPanel();
+    float ReadValue(int32_t paramId) const;
+    void WriteValue(int32_t paramId, float value);
+    // The base-list entry of a target, its current value appended when none.
+    float BaseValueOf(uint32_t target);
+    bool IsTwoStateTarget(int32_t target) const;
+    // A macro line's share of its target's value.
+    float GetMappingLineContribution(const MappableAmount& line, uint32_t target) const;
+    // The target's value from a base and every line that drives it.
+    void RecomputeMappedTarget(uint32_t target, float base);
+    // Frees every other macro line of the three slots that drives the target.
+    void ReleaseTargetFromOtherMacros(uint32_t target, uint32_t keepMappingParamId);
 
     bool mMacroChosenSinceMulti = false;
     // ===== end of assignment =====

@@ -9,7 +9,9 @@
 #include <stdexcept>
 
 #include "basictools/Log.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "wrapperlib/interfaces/IParamManager.h"
+#include "wrapperlib/interfaces/IUndoSystem.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
@@ -27,6 +29,10 @@ constexpr uint32_t kAssignTargetRow = 16;
 constexpr uint32_t kAssignedParamChangedRow = 17;
 constexpr int32_t kAssignPublishOrigin = 2;
 constexpr int32_t kAssignMacroSelectOrigin = 10;
+// Writes to line parameters, macros and targets.
+constexpr int32_t kAssignLineOrigin = 8;
+// Envelope positions closer than this count as the same.
+constexpr float kAssignEpsilon = 1e-6f;
 // A chain of proxies is followed this far at most: a chain that loops back
 // on itself must not recurse without end.
 constexpr int kAssignMaxProxyDepth = 16;
@@ -44,6 +50,16 @@ int32_t AssignItemOf(float value, std::size_t items)
         return 0;
     const auto item = static_cast<int64_t>(value * static_cast<float>(items));
     return static_cast<int32_t>(std::clamp<int64_t>(item, 0, static_cast<int64_t>(items) - 1));
+}
+
+// Points 0..k of an envelope of n points are in use, k from its point-count
+// value.
+std::size_t AssignSegmentsInUse(float pointCountValue, std::size_t points)
+{
+    if (points == 0)
+        return 0;
+    const auto k = static_cast<int64_t>(pointCountValue * static_cast<float>(points));
+    return static_cast<std::size_t>(std::clamp<int64_t>(k, 0, static_cast<int64_t>(points) - 1));
 }
 
 } // namespace
@@ -305,6 +321,539 @@ int32_t ParamMappingMgr::GetLineTarget(const std::string& familyName, uint32_t s
     if (destination == MappingFamily::kAnySlot)
         return stored;
     return stored + destination * static_cast<int32_t>(ParameterIds::kSlotStride);
+}
+
+float ParamMappingMgr::ReadValue(int32_t paramId) const
+{
+    if (paramId == kNoParam || mParamManager == nullptr)
+        return 0.0f;
+    try
+    {
+        const ParamValue& value = mParamManager->GetParamInterface(static_cast<uint32_t>(paramId)).GetValue();
+        if (value.IsFloat())
+            return value.GetFloat();
+        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
+                                             "GetFloat called on a ParamValue containing data.");
+    }
+    catch (const std::exception&)
+    {
+    }
+    return 0.0f;
+}
+
+void ParamMappingMgr::WriteValue(int32_t paramId, float value)
+{
+    if (paramId == kNoParam || mParamManager == nullptr)
+        return;
+    ParamValue written(value);
+    mParamManager->SetParamValue(kAssignLineOrigin, static_cast<uint32_t>(paramId), written);
+}
+
+float ParamMappingMgr::BaseValueOf(uint32_t target)
+{
+    for (const BaseValue& entry : mBaseValues)
+        if (entry.paramId == target)
+            return entry.value;
+    const float value = ReadValue(static_cast<int32_t>(target));
+    mBaseValues.push_back({target, value});
+    return value;
+}
+
+bool ParamMappingMgr::IsTwoStateTarget(int32_t target) const
+{
+    if (target == kNoParam || mParamManager == nullptr)
+        return false;
+    try
+    {
+        const BaseParameter& param = mParamManager->GetParamInterface(static_cast<uint32_t>(target));
+        return param.IsList() && param.GetItemCount() == 2;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool ParamMappingMgr::GetMappingLineInfo(uint32_t mappableId, uint32_t line, uint32_t& mappingParamId,
+                                         MappableAmount& info) const
+{
+    const uint32_t slot = ParameterIds::GetSlot(mappableId);
+    if (mCurrentSlot >= kSlotCount || slot >= kSlotCount)
+        return false;
+    const auto own = mSlots[slot].mMappables.find(mappableId);
+    if (own == mSlots[slot].mMappables.end() || own->second.mFamily == nullptr ||
+        static_cast<int64_t>(line) >= own->second.mNbMapping)
+        return false;
+    // The rows live in the slot the entry drives.
+    const int32_t rowsSlot =
+        own->second.mMappedSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : own->second.mMappedSlot;
+    if (rowsSlot >= static_cast<int32_t>(kSlotCount))
+        return false;
+    const auto& families = mSlots[static_cast<std::size_t>(rowsSlot)].mFamilies;
+    const auto family = families.find(own->second.mFamily->mName);
+    if (family == families.end())
+        return false;
+    const MappedFamilyState& rows = family->second;
+    const auto idOrNone = [](const std::vector<uint32_t>& ids, std::size_t k)
+    { return k < ids.size() ? static_cast<int32_t>(ids[k]) : kNoParam; };
+    uint32_t seen = 0;
+    for (std::size_t k = 0; k < rows.mSources.size() && k < rows.mMappingParams.size(); ++k)
+    {
+        if (rows.mSources[k] != static_cast<int32_t>(mappableId) || seen++ != line)
+            continue;
+        mappingParamId = rows.mMappingParams[k];
+        info.mSource = static_cast<int32_t>(mappableId);
+        if (k >= rows.mAmounts.size() || rows.mAmounts[k] == kNoParam)
+        {
+            info.mAmount = kNoParam;
+            return true;
+        }
+        info.mBaseValue = idOrNone(rows.mBaseValues, k);
+        info.mTotalValue = idOrNone(rows.mTotalValues, k);
+        info.mMinValue = idOrNone(rows.mMinValues, k);
+        info.mMaxValue = idOrNone(rows.mMaxValues, k);
+        info.mAmount = rows.mAmounts[k];
+        info.mEnvelope = k < rows.mEnvelopes.size() ? rows.mEnvelopes[k] : EnvelopeParams{};
+        return true;
+    }
+    return false;
+}
+
+void ParamMappingMgr::ResetMappingLine(const MappableAmount& line)
+{
+    if (line.mAmount == kNoParam)
+        return;
+    WriteValue(line.mAmount, 1.0f);
+    WriteValue(line.mBaseValue, 0.0f);
+    WriteValue(line.mTotalValue, 0.0f);
+    WriteValue(line.mMinValue, 0.0f);
+    WriteValue(line.mMaxValue, 1.0f);
+    const EnvelopeParams& envelope = line.mEnvelope;
+    const std::size_t points = std::min(envelope.mX.size(), envelope.mY.size());
+    for (std::size_t i = 0; i < points; ++i)
+    {
+        WriteValue(static_cast<int32_t>(envelope.mX[i]), i == 0 ? 0.0f : 1.0f);
+        WriteValue(static_cast<int32_t>(envelope.mY[i]), i == 0 ? 0.0f : 1.0f);
+    }
+    if (points > 0)
+        WriteValue(envelope.mPointCount, 1.0f / static_cast<float>(points));
+}
+
+float ParamMappingMgr::GetMappingLineContribution(const MappableAmount& line, uint32_t target) const
+{
+    if (line.mSource == kNoParam || line.mAmount == kNoParam)
+        return 0.0f;
+    const float amount = 2.0f * ReadValue(line.mAmount) - 1.0f;
+    const float e = line.mPosition == -1.0f ? ReadValue(line.mSource) : line.mPosition;
+    const EnvelopeParams& envelope = line.mEnvelope;
+    const std::size_t points = std::min(envelope.mX.size(), envelope.mY.size());
+    const std::size_t k = AssignSegmentsInUse(ReadValue(envelope.mPointCount), points);
+    if (points == 0 || k == 0)
+        return e * amount;
+    const bool switchTarget = IsTwoStateTarget(static_cast<int32_t>(target));
+    const auto x = [&](std::size_t i) { return ReadValue(static_cast<int32_t>(envelope.mX[i])); };
+    const auto y = [&](std::size_t i) { return ReadValue(static_cast<int32_t>(envelope.mY[i])); };
+    float shaped = e == 1.0f ? 1.0f : e;
+    for (std::size_t i = 0; i < k; ++i)
+    {
+        const float x0 = x(i);
+        const float x1 = x(i + 1);
+        if (x0 == x1)
+            continue;
+        if (x0 <= e && e < x1)
+            shaped = switchTarget ? y(i) : (e - x0) * (y(i + 1) - y(i)) / (x1 - x0) + y(i);
+        else if (e == 1.0f && x1 == 1.0f)
+            // The end of the source's range takes the segment's end value.
+            shaped = y(i + 1);
+    }
+    return shaped * amount;
+}
+
+void ParamMappingMgr::RecomputeMappedTarget(uint32_t target, float base)
+{
+    if (static_cast<int32_t>(target) == kNoParam)
+        return;
+    mMappingChanged = true;
+    const std::vector<MappableAmount> lines = GetAllMappablesAndAmountsForMapped(target);
+    float sum = 0.0f;
+    for (const MappableAmount& line : lines)
+        sum += GetMappingLineContribution(line, target);
+    const float total = std::clamp(base + sum, 0.0f, 1.0f);
+    SetBaseValue(target, base);
+    // Proxies show their target's base; the macro lines keep their shown
+    // values and a range that starts at the base.
+    for (const MappableAmount& line : lines)
+        if (line.mSource != kNoParam && line.mAmount == kNoParam)
+            WriteValue(line.mSource, base);
+    WriteValue(static_cast<int32_t>(target), total);
+    for (const MappableAmount& line : lines)
+    {
+        if (line.mSource == kNoParam || line.mAmount == kNoParam)
+            continue;
+        WriteValue(line.mBaseValue, base);
+        WriteValue(line.mTotalValue, total);
+        WriteValue(line.mMinValue, base);
+        WriteValue(line.mMaxValue, base + (2.0f * ReadValue(line.mAmount) - 1.0f));
+    }
+}
+
+bool ParamMappingMgr::FitEnvelopeThroughPoint(float position, float value, const EnvelopeParams& envelope)
+{
+    const std::size_t points = std::min(envelope.mX.size(), envelope.mY.size());
+    if (points < 2)
+        return false;
+    const std::size_t k = AssignSegmentsInUse(ReadValue(envelope.mPointCount), points);
+    const auto x = [&](std::size_t i) { return ReadValue(static_cast<int32_t>(envelope.mX[i])); };
+    const auto y = [&](std::size_t i) { return ReadValue(static_cast<int32_t>(envelope.mY[i])); };
+    for (std::size_t v = 0; v < k; ++v)
+    {
+        const float x0 = x(v);
+        const float x1 = x(v + 1);
+        const float y0 = y(v);
+        const float y1 = y(v + 1);
+        if (position < std::min(x0, x1) || position > std::max(x0, x1))
+            continue;
+        if (y0 == y1)
+        {
+            if (std::fabs(y0 - value) <= kAssignEpsilon)
+                return false;
+            continue;
+        }
+        const float through = x0 + (value - y0) * (x1 - x0) / (y1 - y0);
+        if (std::fabs(through - position) <= kAssignEpsilon)
+            return false;
+    }
+    const float x1 = x(1);
+    if (k == 1 && x1 != position && points >= 3)
+    {
+        WriteValue(static_cast<int32_t>(envelope.mX[2]), x1);
+        WriteValue(static_cast<int32_t>(envelope.mY[2]), y(1));
+        WriteValue(envelope.mPointCount, 2.0f / static_cast<float>(points));
+    }
+    WriteValue(static_cast<int32_t>(envelope.mX[1]), position);
+    WriteValue(static_cast<int32_t>(envelope.mY[1]), value);
+    return true;
+}
+
+void ParamMappingMgr::FitMacroLineToTarget(int32_t macroIndex, int32_t line)
+{
+    if (macroIndex == -1)
+        macroIndex = GetEditedMacroIndex();
+    if (line < 0 || macroIndex < 0 || mCurrentSlot >= kSlotCount)
+        return;
+    const std::string familyName = AssignMacroFamilyName(macroIndex);
+    const auto found = mSlots[mCurrentSlot].mFamilies.find(familyName);
+    if (found == mSlots[mCurrentSlot].mFamilies.end())
+        return;
+    // A copy: the writes below reach the parameters, never the lists.
+    const MappedFamilyState rows = found->second;
+    const auto n = static_cast<std::size_t>(line);
+    if (n >= rows.mMappingParams.size() || n >= rows.mSources.size())
+        return;
+    const auto targetOf = [&](std::size_t k)
+    {
+        return k < rows.mMappingParams.size()
+                   ? GetLineTarget(familyName, mCurrentSlot, rows.mMappingParams[k])
+                   : -1;
+    };
+    const int32_t target = targetOf(n);
+    if (target == kNoParam)
+        return;
+    const auto roleOf = [](const std::vector<uint32_t>& ids, std::size_t k)
+    { return k < ids.size() ? static_cast<int32_t>(ids[k]) : kNoParam; };
+    const int32_t amount = n < rows.mAmounts.size() ? rows.mAmounts[n] : kNoParam;
+    const int32_t macro = rows.mSources[n];
+    const std::size_t lineCount = rows.mTotalValues.size();
+
+    bool allSwitches = true;
+    for (std::size_t k = 0; k < lineCount; ++k)
+    {
+        const int32_t other = targetOf(k);
+        if (other != kNoParam && !IsTwoStateTarget(other))
+            allSwitches = false;
+    }
+    const auto pointOf = [&](const EnvelopeParams& envelope, std::size_t i, bool value)
+    { return ReadValue(static_cast<int32_t>(value ? envelope.mY[i] : envelope.mX[i])); };
+    const auto pointsOf = [](const EnvelopeParams& envelope)
+    { return std::min(envelope.mX.size(), envelope.mY.size()); };
+
+    if (allSwitches)
+    {
+        WriteValue(roleOf(rows.mMinValues, n), 0.0f);
+        WriteValue(roleOf(rows.mMaxValues, n), 1.0f);
+        WriteValue(amount, 1.0f);
+        // The macro positions where every switch keeps its state: the
+        // segments whose start holds the state, intersected line by line.
+        std::vector<std::pair<float, float>> ranges{{0.0f, 1.0f}};
+        for (std::size_t k = 0; k < lineCount && k < rows.mEnvelopes.size(); ++k)
+        {
+            const int32_t other = targetOf(k);
+            if (!IsTwoStateTarget(other))
+                continue;
+            const EnvelopeParams& envelope = rows.mEnvelopes[k];
+            const std::size_t points = pointsOf(envelope);
+            const std::size_t used = AssignSegmentsInUse(ReadValue(envelope.mPointCount), points);
+            const float state = ReadValue(other);
+            std::vector<std::pair<float, float>> holding;
+            for (std::size_t v = 0; v < used; ++v)
+                if (pointOf(envelope, v, true) == state)
+                    holding.emplace_back(pointOf(envelope, v, false), pointOf(envelope, v + 1, false));
+            std::vector<std::pair<float, float>> kept;
+            for (const auto& a : ranges)
+                for (const auto& b : holding)
+                {
+                    const float lo = std::max(a.first, b.first);
+                    const float hi = std::min(a.second, b.second);
+                    if (lo < hi)
+                        kept.emplace_back(lo, hi);
+                }
+            ranges = std::move(kept);
+        }
+        if (!ranges.empty())
+        {
+            WriteValue(macro, ranges.front().first);
+            return;
+        }
+        // No position keeps them all: at the knob's end each switch line
+        // ends on its target's state.
+        WriteValue(macro, 1.0f);
+        for (std::size_t k = 0; k <= n && k < rows.mEnvelopes.size(); ++k)
+        {
+            const int32_t other = targetOf(k);
+            if (!IsTwoStateTarget(other))
+                continue;
+            const EnvelopeParams& envelope = rows.mEnvelopes[k];
+            const std::size_t points = pointsOf(envelope);
+            if (points == 0)
+                continue;
+            const std::size_t used = AssignSegmentsInUse(ReadValue(envelope.mPointCount), points);
+            WriteValue(static_cast<int32_t>(envelope.mY[used]), ReadValue(other));
+        }
+        return;
+    }
+
+    const float minimum = ReadValue(roleOf(rows.mMinValues, n));
+    const float maximum = ReadValue(roleOf(rows.mMaxValues, n));
+    const float total = ReadValue(roleOf(rows.mTotalValues, n));
+    WriteValue(amount, (maximum - minimum) * 0.5f + 0.5f);
+    const float p = maximum == minimum ? 1.0f : (total - minimum) / (maximum - minimum);
+    const EnvelopeParams envelope = n < rows.mEnvelopes.size() ? rows.mEnvelopes[n] : EnvelopeParams{};
+    const std::size_t points = pointsOf(envelope);
+    bool first = true;
+    for (std::size_t k = 0; k < n; ++k)
+        first = first && targetOf(k) == kNoParam;
+    if (first)
+    {
+        // The knob moves to where the line's envelope gives the target's
+        // value; without such a place it stays.
+        const std::size_t used = AssignSegmentsInUse(ReadValue(envelope.mPointCount), points);
+        std::optional<float> position;
+        if (used == 0)
+            position = p;
+        for (std::size_t v = 0; v < used && !position; ++v)
+        {
+            const float x0 = pointOf(envelope, v, false);
+            const float x1 = pointOf(envelope, v + 1, false);
+            const float y0 = pointOf(envelope, v, true);
+            const float y1 = pointOf(envelope, v + 1, true);
+            if (y0 == p && y1 == p)
+                position = x0;
+            else if (std::min(y0, y1) <= p && p <= std::max(y0, y1))
+                position = (p - y0) * (x1 - x0) / (y1 - y0) + x0;
+        }
+        if (position)
+            WriteValue(macro, *position);
+    }
+    else if (points >= 2)
+    {
+        // The knob stays: the envelope bends through its position.
+        const float q = ReadValue(macro);
+        const float y0 = pointOf(envelope, 0, true);
+        const float y1 = pointOf(envelope, 1, true);
+        if (q == 1.0f)
+        {
+            WriteValue(envelope.mPointCount, 1.0f / static_cast<float>(points));
+            WriteValue(static_cast<int32_t>(envelope.mY[1]), p);
+            WriteValue(static_cast<int32_t>(envelope.mX[1]), 1.0f);
+        }
+        else if (FitEnvelopeThroughPoint(q, p, envelope) && y0 == y1)
+        {
+            WriteValue(static_cast<int32_t>(envelope.mY[0]), p);
+            WriteValue(static_cast<int32_t>(envelope.mX[1]), std::max(q, 0.5f));
+        }
+    }
+    RecomputeMappedTarget(static_cast<uint32_t>(target), minimum);
+}
+
+void ParamMappingMgr::ReleaseTargetFromOtherMacros(uint32_t target, uint32_t keepMappingParamId)
+{
+    // Collected first: freeing a line rewrites the parameters being read.
+    std::vector<std::pair<int32_t, int32_t>> freed;
+    for (const SlotMappingState& state : mSlots)
+        for (uint32_t n = 1; n <= GetMacroCount(); ++n)
+        {
+            const std::string name = AssignMacroFamilyName(static_cast<int32_t>(n) - 1);
+            const auto family = state.mFamilies.find(name);
+            if (family == state.mFamilies.end())
+                continue;
+            const MappedFamilyState& rows = family->second;
+            for (std::size_t k = 0; k < rows.mMappingParams.size() && k < rows.mSources.size(); ++k)
+            {
+                if (rows.mMappingParams[k] == keepMappingParamId ||
+                    GetLineTarget(name, state.mSlotIndex, rows.mMappingParams[k]) !=
+                        static_cast<int32_t>(target))
+                    continue;
+                const auto line =
+                    std::count(rows.mSources.begin(), rows.mSources.begin() + static_cast<std::ptrdiff_t>(k),
+                               rows.mSources[k]);
+                freed.emplace_back(rows.mSources[k], static_cast<int32_t>(line));
+            }
+        }
+    for (const auto& [source, line] : freed)
+        if (source != kNoParam)
+            SetMappedParameterModel(static_cast<uint32_t>(source), kNoParam, line);
+}
+
+void ParamMappingMgr::SetMappedParameterModel(uint32_t mappableId, int32_t targetId, int32_t line)
+{
+    const uint32_t slot = ParameterIds::GetSlot(mappableId);
+    if (slot >= kSlotCount)
+        return;
+    const auto own = mSlots[slot].mMappables.find(mappableId);
+    if (own == mSlots[slot].mMappables.end() || own->second.mFamily == nullptr)
+        return;
+    const int64_t lineCount = own->second.mNbMapping;
+    const bool macroLine = lineCount >= 2;
+    if (line == -1)
+    {
+        if (macroLine)
+            return;
+        line = 0;
+    }
+    if (line < 0 || line >= lineCount)
+        return;
+    uint32_t mappingParam = 0;
+    MappableAmount info;
+    if (!GetMappingLineInfo(mappableId, static_cast<uint32_t>(line), mappingParam, info))
+        return;
+    if (targetId != kNoParam && mParamManager != nullptr)
+    {
+        try
+        {
+            mParamManager->GetParamInterface(static_cast<uint32_t>(targetId));
+        }
+        catch (const std::exception&)
+        {
+            CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "Can't map ", mappableId,
+                                                 " onto unknown parameter ", targetId);
+            return;
+        }
+    }
+    mMappingChanged = true;
+    const int32_t rowsSlot =
+        own->second.mMappedSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : own->second.mMappedSlot;
+    const MappingFamily& family = *own->second.mFamily;
+    const int32_t destination =
+        family.mDestinationSlot == MappingFamily::kCurrentSlot ? rowsSlot : family.mDestinationSlot;
+    const int32_t old = GetLineTarget(family.mName, static_cast<uint32_t>(rowsSlot), mappingParam);
+
+    SetDestinationTarget(mappingParam, destination, static_cast<uint32_t>(targetId));
+    // A target outside the line's slot is refused (and logged): nothing
+    // changed, so nothing is recorded or re-applied.
+    if (GetLineTarget(family.mName, static_cast<uint32_t>(rowsSlot), mappingParam) != targetId)
+        return;
+
+    IUndoSystem* undo = mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
+    if (undo != nullptr && !undo->IsApplying() && old != targetId)
+    {
+        const std::string name = mDescriptors != nullptr && mDescriptors->IsSlotMapped(slot)
+                                     ? mDescriptors->GetDescriptor(mappableId).mDisplayName
+                                     : std::string();
+        const std::string description =
+            name + " : " + GetParamDisplayText(old, true) + " --> " + GetParamDisplayText(targetId, true);
+        const auto assign = [this, mappableId, line](int32_t target)
+        {
+            return [this, mappableId, target, line]
+            {
+                SetMappedParameterModel(mappableId, target, line);
+                BeginAssign(mappableId);
+                return true;
+            };
+        };
+        undo->RecordFunctionChange(assign(targetId), assign(old), description);
+    }
+
+    if (old != kNoParam && old != targetId)
+    {
+        if (macroLine)
+        {
+            // The old target keeps its value as its base.
+            const float kept = ReadValue(old);
+            ResetMappingLine(info);
+            RecomputeMappedTarget(static_cast<uint32_t>(old), kept);
+        }
+        else
+            RecomputeMappedTarget(static_cast<uint32_t>(old), BaseValueOf(static_cast<uint32_t>(old)));
+    }
+    if (targetId != kNoParam)
+    {
+        try
+        {
+            WatchTarget(targetId);
+        }
+        catch (const std::exception&)
+        {
+        }
+        if (!macroLine)
+            RecomputeMappedTarget(static_cast<uint32_t>(targetId),
+                                  BaseValueOf(static_cast<uint32_t>(targetId)));
+        else
+        {
+            ReleaseTargetFromOtherMacros(static_cast<uint32_t>(targetId), mappingParam);
+            ResetMappingLine(info);
+            WriteValue(info.mTotalValue, ReadValue(targetId));
+            WriteValue(info.mAmount, 1.0f);
+            WriteValue(info.mBaseValue, 0.0f);
+            WriteValue(info.mMinValue, 0.0f);
+            WriteValue(info.mMaxValue, 1.0f);
+            SetBaseValue(static_cast<uint32_t>(targetId), 0.0f);
+            // The macro's own lines, whichever macro is edited.
+            const std::vector<uint32_t>& macros = mSlots[slot].mMacroIds;
+            const auto at = std::find(macros.begin(), macros.end(), mappableId);
+            if (at != macros.end())
+                FitMacroLineToTarget(static_cast<int32_t>(at - macros.begin()), line);
+        }
+    }
+    PublishTargets();
+    RefreshSelectorsFor(mappableId, targetId, line);
+    // A proxy that shows this mappable shows its new target too.
+    for (const MappableAmount& shown : GetAllMappablesAndAmountsForMapped(mappableId))
+        if (shown.mSource != kNoParam && shown.mAmount == kNoParam)
+        {
+            RefreshSelectorsFor(static_cast<uint32_t>(shown.mSource), static_cast<int32_t>(mappableId), line);
+            break;
+        }
+    RefreshMacroPanel();
+}
+
+void ParamMappingMgr::AssignToCurrentMapped(int32_t paramId)
+{
+    if (mMappingSource != kNoParam)
+        SetMappedParameterModel(static_cast<uint32_t>(mMappingSource), paramId, 0);
+    SetCurrentMapAssignTarget(paramId);
+}
+
+void ParamMappingMgr::ReloadMappingForCurrentSlot()
+{
+    const uint32_t slot = mCurrentSlot;
+    if (slot >= kSlotCount)
+        return;
+    // The lines as the parameters hold them now; nothing is reset to the
+    // mapping file's defaults.
+    if (slot == 0)
+        CheckMacroCount(slot);
+    InitializeSlot(slot, mSlots[slot].mInstrumentId);
+    LoadCurrentSlot(kAssignPublishOrigin, false, false, slot, false);
 }
 
 } // namespace Velkaro::WrapperLib
