@@ -154,12 +154,16 @@ int32_t AssignInstrument()
     return index;
 }
 
+// Set by fixtures whose plug-in also plays the instrument as part 1.
+bool gAssignWithPart = false;
+
 class AssignController final : public Velkaro::WrapperLib::BaseController
 {
 protected:
     bool LoadContents() override
     {
-        return GetDescriptorProxy().SetInstrumentIndexForSlot(0, AssignInstrument());
+        return GetDescriptorProxy().SetInstrumentIndexForSlot(0, AssignInstrument()) &&
+               (!gAssignWithPart || GetDescriptorProxy().SetInstrumentIndexForSlot(1, AssignInstrument()));
     }
 };
 
@@ -281,6 +285,18 @@ TEST_F(MacroAssignTest, MacroNumbersAndDisplayTextsFollowProxies)
     EXPECT_FALSE(Mapping().GetMacroNumber(IdOf("Proxy"), number));
     EXPECT_FALSE(Mapping().GetMacroNumber(IdOf("Cutoff"), number));
     EXPECT_FALSE(Mapping().IsResolvedParamMacro(IdOf("Proxy")));
+    // Under assignment: nothing and macros count as macros, a plain proxy not.
+    const struct
+    {
+        const char* source;
+        bool macro;
+    } underAssignment[] = {{nullptr, true}, {"Macro1", true}, {"Proxy", false}};
+    for (const auto& c : underAssignment)
+    {
+        Mapping().SetMappingSource(c.source != nullptr ? static_cast<int32_t>(IdOf(c.source)) : -1);
+        EXPECT_EQ(Mapping().IsCurrentMappedParamMacro(), c.macro)
+            << (c.source != nullptr ? c.source : "none");
+    }
 
     EXPECT_EQ(Mapping().GetParamDisplayText(-1, true), "");
     EXPECT_EQ(Mapping().GetParamDisplayText(static_cast<int32_t>(IdOf("Cutoff")), true), "Filter Cutoff");
@@ -295,6 +311,7 @@ TEST_F(MacroAssignTest, MacroNumbersAndDisplayTextsFollowProxies)
     // shows its descriptor's display name.
     StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Macro2")));
     EXPECT_TRUE(Mapping().IsResolvedParamMacro(IdOf("Proxy")));
+    EXPECT_TRUE(Mapping().IsCurrentMappedParamMacro());
     EXPECT_TRUE(Mapping().GetMacroNumber(IdOf("Proxy"), number));
     EXPECT_EQ(number, 2u);
     EXPECT_EQ(Mapping().GetParamDisplayText(static_cast<int32_t>(IdOf("Proxy")), true), "Main Macro Knob 2");
@@ -507,6 +524,122 @@ TEST_F(MacroAssignTest, AssignmentsAreUndoneAndRedoneThroughTheUndoSystem)
     EXPECT_EQ(StoredTarget("__Mapped__1"), static_cast<int32_t>(IdOf("Cutoff")));
     // Replaying records nothing.
     EXPECT_EQ(undo.GetTransactionCount(), before + 1);
+}
+
+TEST_F(MacroAssignTest, TheSelectorAssignsByName)
+{
+    struct Case
+    {
+        const char* mappable;
+        const char* target;
+        int32_t line;
+        int32_t depth;
+        const char* fixedProxyTarget; // what "Fixed Proxy" points at, nullptr: nothing
+        bool result;
+        const char* row;    // the row that is checked
+        const char* stored; // the parameter it holds afterwards, nullptr: -1
+    };
+    const Case cases[] = {
+        {"Proxy", "Drive", -1, 0, nullptr, true, "__Mapped__1", "Drive"},
+        {"Proxy", "-", -1, 0, nullptr, false, "__Mapped__1", nullptr},
+        {"Proxy", "Empty", 0, 0, nullptr, false, "__Mapped__1", nullptr},
+        {"Nobody", "Drive", -1, 0, nullptr, false, "__Mapped__1", "Cutoff"},
+        {"Cutoff", "Drive", -1, 0, nullptr, false, "__Mapped__1", "Cutoff"},
+        // Through proxies as far as the depth says.
+        {"Proxy", "Fixed Proxy", -1, 0, "Reso", true, "__Mapped__1", "Fixed Proxy"},
+        {"Proxy", "Fixed Proxy", -1, 1, "Reso", true, "__Mapped__1", "Reso"},
+        {"Proxy", "Fixed Proxy", -1, 3, "Reso", true, "__Mapped__1", "Reso"},
+        {"Proxy", "Fixed Proxy", -1, 1, nullptr, true, "__Mapped__1", nullptr},
+        {"Macro1", "Drive", 1, 0, nullptr, true, "Macro1_Mapped2", "Drive"},
+        {"Macro1", "Drive", -1, 0, nullptr, true, "Macro1_Mapped2", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mappable) + " -> " + c.target + " depth " + std::to_string(c.depth));
+        StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Cutoff")));
+        StoreTarget("__Mapped__2",
+                    c.fixedProxyTarget != nullptr ? static_cast<int32_t>(IdOf(c.fixedProxyTarget)) : -1);
+        StoreTarget("Macro1_Mapped2", -1);
+        Set("MapAssignModeOn", 1.0f);
+        EXPECT_EQ(Mapping().AssignMappingByName(c.mappable, c.target, c.line, c.depth), c.result);
+        EXPECT_EQ(StoredTarget(c.row), c.stored != nullptr ? static_cast<int32_t>(IdOf(c.stored)) : -1);
+        EXPECT_FLOAT_EQ(ValueOf("MapAssignModeOn"), 0.0f);
+    }
+}
+
+TEST_F(MacroAssignTest, AClickFillsTheEditedMacrosTrailingFreeLines)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> before; // the three lines, nullptr: free
+        const char* clicked;
+        std::vector<const char*> after;
+        const char* published; // "CurrentMapAssignTargetParamId", nullptr: -1
+    };
+    const Case cases[] = {
+        {"first free line", {"Cutoff", nullptr, nullptr}, "Drive", {"Cutoff", "Drive", nullptr}, "Drive"},
+        {"empty macro", {nullptr, nullptr, nullptr}, "Drive", {"Drive", nullptr, nullptr}, "Drive"},
+        {"already a destination",
+         {nullptr, "Cutoff", nullptr},
+         "Cutoff",
+         {nullptr, "Cutoff", nullptr},
+         "Cutoff"},
+        {"last line used", {nullptr, nullptr, "Reso"}, "Drive", {nullptr, nullptr, "Reso"}, nullptr},
+    };
+    Mapping().SelectEditedMacro(1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < kAssignLineCount; ++k)
+            StoreTarget("Macro2_Mapped" + std::to_string(k + 1),
+                        c.before[k] != nullptr ? static_cast<int32_t>(IdOf(c.before[k])) : -1);
+        Mapping().SetCurrentMapAssignTarget(-1);
+        Mapping().AssignParamToEditedMacro(static_cast<int32_t>(IdOf(c.clicked)));
+        for (int k = 0; k < kAssignLineCount; ++k)
+            EXPECT_EQ(StoredTarget("Macro2_Mapped" + std::to_string(k + 1)),
+                      c.after[k] != nullptr ? static_cast<int32_t>(IdOf(c.after[k])) : -1)
+                << "line " << k;
+        EXPECT_FLOAT_EQ(ValueOf("CurrentMapAssignTargetParamId"),
+                        c.published != nullptr ? static_cast<float>(IdOf(c.published)) : -1.0f);
+    }
+    EXPECT_EQ(Mapping().GetMappingSource(), static_cast<int32_t>(IdOf("Macro2")));
+}
+
+class MacroAssignPartTest : public MacroAssignTest
+{
+protected:
+    void SetUp() override
+    {
+        gAssignWithPart = true;
+        MacroAssignTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MacroAssignTest::TearDown();
+        gAssignWithPart = false;
+    }
+};
+
+TEST_F(MacroAssignPartTest, APartsMacroRefusesMainParameters)
+{
+    Velkaro::Testing::TempRoot root;
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nmacro debug\n");
+    Mapping().InitializeSlot(1, 53);
+    Mapping().SetCurrentTab(1);
+    Mapping().SelectEditedMacro(0);
+    const std::optional<MappedFamilyState> page = Mapping().GetEditedMacroState();
+    ASSERT_TRUE(page.has_value());
+    ASSERT_FALSE(page->mMappingParams.empty());
+    // Nothing is assigned, nothing published.
+    Mapping().AssignParamToEditedMacro(static_cast<int32_t>(IdOf("Cutoff")));
+    EXPECT_EQ(StoredTarget("Macro1_Mapped1"), -1);
+    EXPECT_FLOAT_EQ(ValueOf("CurrentMapAssignTargetParamId"), -1.0f);
+    bool logged = false;
+    for (const std::string& line : log.GetLines())
+        logged =
+            logged || line.find("Cannot assign main parameter on a macro of a part.") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 } // namespace

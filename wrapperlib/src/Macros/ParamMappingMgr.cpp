@@ -207,11 +207,11 @@ bool ParamMappingMgr::InitMacroNames(int32_t mode, uint32_t macroIndex, bool sin
         SelectEditedMacro(static_cast<int32_t>(i));
         if (mode == 0 || mode == 1)
         {
-            AssignParamToEditedMacro(i, FindPartHardwareTarget(1, i));
+            MapOntoFreeMacroLine(i, FindPartHardwareTarget(1, i));
             WriteMacroName(i, kDefaultMacroNames[i]);
         }
         if (mode == 0 || mode == 2)
-            AssignParamToEditedMacro(i, FindPartHardwareTarget(2, i));
+            MapOntoFreeMacroLine(i, FindPartHardwareTarget(2, i));
     }
     return true;
 }
@@ -238,7 +238,7 @@ int32_t ParamMappingMgr::FindPartHardwareTarget(uint32_t part, std::size_t macro
     return found ? static_cast<int32_t>(target) : kNoParam;
 }
 
-void ParamMappingMgr::AssignParamToEditedMacro(std::size_t macroIndex, int32_t paramId)
+void ParamMappingMgr::MapOntoFreeMacroLine(std::size_t macroIndex, int32_t paramId)
 {
     if (paramId == kNoParam || macroIndex >= mSlots[0].mMacroIds.size())
         return;

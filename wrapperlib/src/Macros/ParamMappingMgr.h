@@ -308,13 +308,11 @@ private:
     // hardware control for the macro resolves to (-1: none); that parameter
     // on the macro's first free destination; the macro's name parameter.
     int32_t FindPartHardwareTarget(uint32_t part, std::size_t macroIndex);
-    void AssignParamToEditedMacro(std::size_t macroIndex, int32_t paramId);
+    void MapOntoFreeMacroLine(std::size_t macroIndex, int32_t paramId);
     void WriteMacroName(std::size_t macroIndex, const std::string& name);
     void AddMappableParameter(uint32_t slot, uint32_t paramId);
 
     // Slot tables.
-    bool ResolveMappingTarget(uint32_t keyId, const MappableParamInfo& entry, uint32_t line,
-                              uint32_t& target) const;
     const MappableParamInfo* FindMappableInSlots(uint32_t paramId) const;
     int32_t ReadStoredTarget(uint32_t mappingParamId) const;
     void WriteStoredTarget(uint32_t mappingParamId, int32_t value);
@@ -382,6 +380,13 @@ public:
     std::string GetParamDisplayText(int32_t paramId, bool withPrefix) const;
     // A mappable whose first line points at a macro.
     bool IsResolvedParamMacro(uint32_t paramId) const;
+    // True without a parameter under assignment, or when it is a macro or
+    // leads to one.
+    bool IsCurrentMappedParamMacro() const;
+    // The target of line `line` of a mappable entry keyed by keyId; false
+    // for a free line or one the entry does not have.
+    bool ResolveMappingTarget(uint32_t keyId, const MappableParamInfo& entry, uint32_t line,
+                              uint32_t& target) const;
     // A copy of the lines of the macro "Macro Edited" selects, in the
     // edited part's slot; nothing without them.
     std::optional<MappedFamilyState> GetEditedMacroState() const;
@@ -412,6 +417,17 @@ public:
     bool FitEnvelopeThroughPoint(float position, float value, const EnvelopeParams& envelope);
     // The parameter under assignment takes the target.
     void AssignToCurrentMapped(int32_t paramId);
+    // A parameter clicked in assign mode becomes a target of the edited
+    // macro: on the first line of its trailing free lines (none free at the
+    // end: refused), only selected when the macro already drives it. A
+    // main parameter is refused (logged) on a part's macro.
+    void AssignParamToEditedMacro(int32_t paramId);
+    // The selector's choice: the target named in the mappable's slot,
+    // followed through up to depth proxies; a name no parameter has ("-",
+    // "Empty") frees the line and answers false, as does an unknown
+    // mappable.
+    bool AssignMappingByName(const std::string& mappableName, const std::string& targetName, int32_t line,
+                             int32_t depth);
     // Rebuilds the current slot's lines from its parameters and applies them.
     void ReloadMappingForCurrentSlot();
     // The parameters of line `line` of a mappable, and its target row.
@@ -428,6 +444,7 @@ private:
     // assignment again.
     void RefreshSelectorsFor(uint32_t mappableId, int32_t targetId, int32_t line);
     void RefreshMacroPanel();
+    bool HasMacroPanel() const;
     float ReadValue(int32_t paramId) const;
     void WriteValue(int32_t paramId, float value);
     // The base-list entry of a target, its current value appended when none.

@@ -273,6 +273,18 @@ bool ParamMappingMgr::IsResolvedParamMacro(uint32_t paramId) const
     return mDescriptors->GetDescriptor(target).mNbMapping > 1;
 }
 
+bool ParamMappingMgr::IsCurrentMappedParamMacro() const
+{
+    if (mMappingSource == kNoParam)
+        return true;
+    const auto source = static_cast<uint32_t>(mMappingSource);
+    const uint32_t slot = ParameterIds::GetSlot(source);
+    if (mDescriptors != nullptr && slot < kSlotCount && mDescriptors->IsSlotMapped(slot) &&
+        mDescriptors->GetDescriptor(source).mNbMapping >= 2)
+        return true;
+    return IsResolvedParamMacro(source);
+}
+
 int32_t ParamMappingMgr::GetEditedMacroIndex() const
 {
     if (mParamManager == nullptr)
@@ -854,6 +866,97 @@ void ParamMappingMgr::ReloadMappingForCurrentSlot()
         CheckMacroCount(slot);
     InitializeSlot(slot, mSlots[slot].mInstrumentId);
     LoadCurrentSlot(kAssignPublishOrigin, false, false, slot, false);
+}
+
+void ParamMappingMgr::AssignParamToEditedMacro(int32_t paramId)
+{
+    if (paramId == kNoParam)
+        return;
+    const std::optional<MappedFamilyState> page = GetEditedMacroState();
+    if (!page)
+        return;
+    if (ParameterIds::GetSlot(static_cast<uint32_t>(paramId)) == 0 && mCurrentTab != 0)
+    {
+        CSingleton<CLog>::GetInstance()->Log("macro", CLog::Warning,
+                                             "Cannot assign main parameter on a macro of a part.");
+        return;
+    }
+    const std::vector<uint32_t>& rows = page->mMappingParams;
+    if (rows.empty() || page->mSources.empty())
+        return;
+    const std::string familyName = AssignMacroFamilyName(std::max(GetEditedMacroIndex(), 0));
+    std::vector<int32_t> targets;
+    for (const uint32_t row : rows)
+        targets.push_back(GetLineTarget(familyName, mCurrentTab, row));
+    if (std::find(targets.begin(), targets.end(), paramId) != targets.end())
+    {
+        SetCurrentMapAssignTarget(paramId);
+        RefreshMacroPanel();
+        return;
+    }
+    // Lines fill up in order: a free line before a used one stays free.
+    std::size_t receiving = targets.size();
+    while (receiving > 0 && targets[receiving - 1] == kNoParam)
+        --receiving;
+    if (receiving == targets.size())
+        return;
+    const int32_t macro = page->mSources.front();
+    mMappingSource = macro;
+    if (macro != kNoParam)
+        SetMappedParameterModel(static_cast<uint32_t>(macro), paramId, static_cast<int32_t>(receiving));
+    SetCurrentMapAssignTarget(paramId);
+    if (HasMacroPanel())
+    {
+        SetMappingEditParam(false);
+        SetCurrentMapAssignTarget(kNoParam);
+        SetMacroAssignedParamIdChanged(kNoParam, false);
+        RefreshMacroPanel();
+    }
+}
+
+bool ParamMappingMgr::AssignMappingByName(const std::string& mappableName, const std::string& targetName,
+                                          int32_t line, int32_t depth)
+{
+    SetMappingEditParam(false);
+    uint32_t mappable = 0;
+    if (mDescriptors == nullptr || !mDescriptors->FindFullParamIdByName(0, mappableName, mappable))
+        return false;
+    const uint32_t slot = ParameterIds::GetSlot(mappable);
+    if (slot >= kSlotCount)
+        return false;
+    const auto own = mSlots[slot].mMappables.find(mappable);
+    if (own == mSlots[slot].mMappables.end())
+        return false;
+    int32_t targetSlot =
+        own->second.mMappedSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : own->second.mMappedSlot;
+    if (own->second.mFamily != nullptr &&
+        own->second.mFamily->mDestinationSlot != MappingFamily::kCurrentSlot &&
+        own->second.mFamily->mDestinationSlot != MappingFamily::kAnySlot)
+        targetSlot = own->second.mFamily->mDestinationSlot;
+    int32_t target = kNoParam;
+    bool found = false;
+    uint32_t local = 0;
+    if (targetSlot >= 0 && targetSlot < static_cast<int32_t>(kSlotCount) &&
+        mDescriptors->IsSlotMapped(static_cast<uint32_t>(targetSlot)) &&
+        mDescriptors->FindParamIdByName(static_cast<uint32_t>(targetSlot), targetName, local))
+    {
+        found = true;
+        target = static_cast<int32_t>(ParameterIds::FromIdInSlot(static_cast<uint32_t>(targetSlot), local));
+        for (int32_t step = 0; step < depth && target != kNoParam; ++step)
+        {
+            const uint32_t at = static_cast<uint32_t>(target);
+            const uint32_t atSlot = ParameterIds::GetSlot(at);
+            if (atSlot >= kSlotCount || !mDescriptors->IsSlotMapped(atSlot) ||
+                !mDescriptors->GetDescriptor(at).mMappable)
+                break;
+            uint32_t next = 0;
+            target = FindMappingFamily(at, next) ? static_cast<int32_t>(next) : kNoParam;
+        }
+    }
+    SetMappedParameterModel(mappable, target, line);
+    if (mPresetManager != nullptr)
+        mPresetManager->SelectPresetInSlot(0, -1);
+    return found;
 }
 
 } // namespace Velkaro::WrapperLib

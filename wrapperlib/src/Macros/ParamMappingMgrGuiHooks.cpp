@@ -17,4 +17,9 @@ void ParamMappingMgr::RefreshMacroPanel()
         mMacroPanel->RefreshContent();
 }
 
+bool ParamMappingMgr::HasMacroPanel() const
+{
+    return mMacroPanel != nullptr;
+}
+
 } // namespace Velkaro::WrapperLib
