@@ -512,6 +512,8 @@ TEST_F(MacroAssignTest, AssignmentsAreUndoneAndRedoneThroughTheUndoSystem)
     Mapping().SetMappedParameterModel(IdOf("Proxy"), static_cast<int32_t>(IdOf("Cutoff")), -1);
     ASSERT_EQ(undo.GetTransactionCount(), before + 1);
     EXPECT_EQ(undo.GetTransactionDescription(before + 1), "Proxy :  --> Filter Cutoff");
+    // The host sees the proxy under its target's name.
+    EXPECT_EQ(mPlugin->GetParamInterface(IdOf("Proxy")).GetName(), "Main Filter Cutoff");
     // The same target again is no change.
     Mapping().SetMappedParameterModel(IdOf("Proxy"), static_cast<int32_t>(IdOf("Cutoff")), 0);
     EXPECT_EQ(undo.GetTransactionCount(), before + 1);
@@ -519,6 +521,7 @@ TEST_F(MacroAssignTest, AssignmentsAreUndoneAndRedoneThroughTheUndoSystem)
     Mapping().SetMappingSource(ParamMappingMgr::kNoParam);
     undo.Undo();
     EXPECT_EQ(StoredTarget("__Mapped__1"), -1);
+    EXPECT_EQ(mPlugin->GetParamInterface(IdOf("Proxy")).GetName(), "Proxy");
     EXPECT_EQ(Mapping().GetMappingSource(), static_cast<int32_t>(IdOf("Proxy")));
     undo.Redo();
     EXPECT_EQ(StoredTarget("__Mapped__1"), static_cast<int32_t>(IdOf("Cutoff")));

@@ -378,6 +378,10 @@ public:
     void GetParamDisplayName(uint32_t paramId, std::string& name, std::string& prefix) const;
     // The same as one text (prefix in front when asked); empty for -1.
     std::string GetParamDisplayText(int32_t paramId, bool withPrefix) const;
+    // The host's title of a parameter becomes its display text (its own
+    // display name while that is empty), and so do the titles of the
+    // proxies that show it.
+    void RefreshParamTitle(int32_t paramId);
     // A mappable whose first line points at a macro.
     bool IsResolvedParamMacro(uint32_t paramId) const;
     // True without a parameter under assignment, or when it is a macro or

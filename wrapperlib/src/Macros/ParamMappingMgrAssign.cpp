@@ -259,6 +259,30 @@ std::string ParamMappingMgr::GetParamDisplayText(int32_t paramId, bool withPrefi
     return name.empty() ? std::string() : prefix + name;
 }
 
+void ParamMappingMgr::RefreshParamTitle(int32_t paramId)
+{
+    // Proxies of proxies, each once: a chain that loops ends.
+    std::vector<int32_t> pending{paramId};
+    std::vector<int32_t> done;
+    while (!pending.empty() && done.size() < static_cast<std::size_t>(kAssignMaxProxyDepth))
+    {
+        const int32_t id = pending.back();
+        pending.pop_back();
+        if (id == kNoParam || mParamManager == nullptr ||
+            std::find(done.begin(), done.end(), id) != done.end())
+            continue;
+        done.push_back(id);
+        std::string title = GetParamDisplayText(id, true);
+        const uint32_t slot = ParameterIds::GetSlot(static_cast<uint32_t>(id));
+        if (title.empty() && mDescriptors != nullptr && slot < kSlotCount && mDescriptors->IsSlotMapped(slot))
+            title = mDescriptors->GetDescriptor(static_cast<uint32_t>(id)).mDisplayName;
+        mParamManager->SetParamName(static_cast<uint32_t>(id), title);
+        for (const MappableAmount& line : GetAllMappablesAndAmountsForMapped(static_cast<uint32_t>(id)))
+            if (line.mSource != kNoParam && line.mAmount == kNoParam)
+                pending.push_back(line.mSource);
+    }
+}
+
 bool ParamMappingMgr::IsResolvedParamMacro(uint32_t paramId) const
 {
     const uint32_t slot = ParameterIds::GetSlot(paramId);
@@ -837,6 +861,7 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t mappableId, int32_t targe
         }
     }
     PublishTargets();
+    RefreshParamTitle(static_cast<int32_t>(mappableId));
     RefreshSelectorsFor(mappableId, targetId, line);
     // A proxy that shows this mappable shows its new target too.
     for (const MappableAmount& shown : GetAllMappablesAndAmountsForMapped(mappableId))
