@@ -609,6 +609,54 @@ TEST_F(MacroAssignTest, AClickFillsTheEditedMacrosTrailingFreeLines)
     EXPECT_EQ(Mapping().GetMappingSource(), static_cast<int32_t>(IdOf("Macro2")));
 }
 
+TEST_F(MacroAssignTest, AResetLineIsTheIdentityAtFullAmount)
+{
+    uint32_t row = 0;
+    Velkaro::WrapperLib::MappableAmount line;
+    ASSERT_TRUE(Mapping().GetMappingLineInfo(IdOf("Macro2"), 1, row, line));
+    EXPECT_EQ(row, IdOf("Macro2_Mapped2"));
+    EXPECT_EQ(line.mAmount, static_cast<int32_t>(IdOf("Macro2 Amount2")));
+    EXPECT_EQ(line.mMaxValue, static_cast<int32_t>(IdOf("Macro2 Max2")));
+    ASSERT_EQ(line.mEnvelope.mY.size(), static_cast<std::size_t>(kAssignEnvelopePoints));
+    EXPECT_FALSE(Mapping().GetMappingLineInfo(IdOf("Macro2"), kAssignLineCount, row, line));
+
+    for (const char* name :
+         {"Macro2 Amount2", "Macro2 Base2", "Macro2 Total2", "Macro2 Min2", "Macro2 Max2", "Macro2 X0_2",
+          "Macro2 Y0_2", "Macro2 X1_2", "Macro2 Y1_2", "Macro2 X2_2", "Macro2 Y2_2", "Macro2 Points2"})
+        Set(name, 0.4f);
+    Mapping().ResetMappingLine(line);
+    const std::pair<const char*, float> expected[] = {
+        {"Macro2 Amount2", 1.0f}, {"Macro2 Base2", 0.0f}, {"Macro2 Total2", 0.0f},
+        {"Macro2 Min2", 0.0f},    {"Macro2 Max2", 1.0f},  {"Macro2 X0_2", 0.0f},
+        {"Macro2 Y0_2", 0.0f},    {"Macro2 X1_2", 1.0f},  {"Macro2 Y1_2", 1.0f},
+        {"Macro2 X2_2", 1.0f},    {"Macro2 Y2_2", 1.0f},  {"Macro2 Points2", 1.0f / 3.0f},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_FLOAT_EQ(ValueOf(name), value) << name;
+
+    // A proxy's line has no amount: nothing to reset.
+    Velkaro::WrapperLib::MappableAmount proxy;
+    ASSERT_TRUE(Mapping().GetMappingLineInfo(IdOf("Proxy"), 0, row, proxy));
+    EXPECT_EQ(row, IdOf("__Mapped__1"));
+    EXPECT_EQ(proxy.mAmount, -1);
+}
+
+TEST_F(MacroAssignTest, ReloadingTheSlotKeepsTheAssignedLines)
+{
+    Mapping().SetMappedParameterModel(IdOf("Macro1"), static_cast<int32_t>(IdOf("Cutoff")), 0);
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Drive")));
+    Mapping().ReloadMappingForCurrentSlot();
+    EXPECT_EQ(StoredTarget("Macro1_Mapped1"), static_cast<int32_t>(IdOf("Cutoff")));
+    uint32_t target = 0;
+    ASSERT_TRUE(Mapping().FindMappingFamily(IdOf("Proxy"), target));
+    EXPECT_EQ(target, IdOf("Drive"));
+    Mapping().SelectEditedMacro(0);
+    const std::optional<MappedFamilyState> page = Mapping().GetEditedMacroState();
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->mMappingParams.size(), static_cast<std::size_t>(kAssignLineCount));
+    EXPECT_EQ(Mapping().GetSlotState(0).mMacroIds.size(), static_cast<std::size_t>(kAssignMacroCount));
+}
+
 class MacroAssignPartTest : public MacroAssignTest
 {
 protected:

@@ -139,10 +139,11 @@ void ParamMappingMgr::GetParamDisplayName(uint32_t paramId, std::string& name, s
     for (int depth = 0; depth < kAssignMaxProxyDepth; ++depth)
     {
         const uint32_t slot = ParameterIds::GetSlot(paramId);
-        if (mDescriptors == nullptr || slot >= kSlotCount || !mDescriptors->IsSlotMapped(slot))
-        {
+        if (slot >= kSlotCount)
             CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error, "GetSlotIdFromParamId",
                                                  " out of range slot id ", slot);
+        if (mDescriptors == nullptr || slot >= kSlotCount || !mDescriptors->IsSlotMapped(slot))
+        {
             name.clear();
             return;
         }
