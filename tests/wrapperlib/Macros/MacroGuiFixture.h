@@ -182,7 +182,7 @@ inline constexpr const char* kMappingFile = R"(<rootnode>
 inline std::string EnvelopeEditor(const std::string& title)
 {
     return "<multisegment title='" + title +
-           "' x='0' y='0' w='100' h='40' max-points='2'>"
+           "' x='0' y='0' w='100' h='40' max-points='2' segment-color='ffff8000'>"
            "<multiple_params param='Env X1' title='x1'/><multiple_params param='Env Y1' title='y1'/>"
            "<multiple_params param='Env X2' title='x2'/><multiple_params param='Env Y2' title='y2'/>"
            "<multiple_params param='Env Count' title='EnvelopLastActivePointIndex'/></multisegment>";
