@@ -336,6 +336,9 @@ void ParamSelector::Reset()
     GetLogger().Log("gui", CLog::Notice, "[param selector] reset");
     ShowText("-");
     mManager.AssignMappingByName(mParamName, "-", mAttributes.mappingIndex, mAttributes.indirection);
+    // The manager's refresh of the freed line shows it empty; a reset line
+    // reads "-" until it gets a target again.
+    ShowText("-");
 }
 
 void ParamSelector::StartAssign(const std::string& shownText)
