@@ -66,7 +66,15 @@ inline int32_t Instrument()
             tables.AddVstDescriptor(d, false);
         };
         visible("Cutoff", "", 1, -1, false);
-        visible("Drive", "", 1, -1, false);
+        {
+            // A two-state target.
+            ParamDescriptor d;
+            d.mName = d.mDisplayName = "Drive";
+            d.mIsList = true;
+            d.CreateItemList(tables).mItemNames = {"Off", "On"};
+            d.mDefaultValue = ParamValue(0.0f);
+            tables.AddVstDescriptor(d, false);
+        }
         visible("Volume", "", 1, -1, false);
         visible("Macro1", "Macro1_Mapped1", 2, 0, true);
         visible("Macro2", "Macro2_Mapped1", 2, 0, true);

@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 
 #include "basictools/Exception.h"
+#include "tests/support/IgnoreXErrors.h"
 
 namespace Velkaro::Testing::MacroGui
 {
@@ -228,6 +229,68 @@ TEST_F(MacroGuiTest, WithoutPopupAPressLogsAndStillEndsTheAssignMode)
             EXPECT_TRUE(mLog.Contains("gui", "notice", "[param selector] do not show popup"));
             EXPECT_FLOAT_EQ(Value("MapAssignModeOn"), 0.0f);
             EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+        });
+}
+
+// A press while a one-line mappable waits for its target only ends the
+// assign mode; any other pending assignment ends too, and the menu opens.
+TEST_F(MacroGuiTest, APressEndsAPendingAssignmentAndOpensTheMenuUnlessAProxyWaits)
+{
+    const struct
+    {
+        const char* waiting;
+        bool menu;
+    } cases[] = {{"Proxy1", false}, {"", true}};
+    IgnoreXErrors();
+    for (const auto& c : cases)
+        OnGui(
+            [&]
+            {
+                ASSERT_TRUE(BuildGui(PanelGui({}, Selector("Proxy Selector", "Proxy1")))) << mError;
+                auto* selector = Find<ParamSelector>("Proxy Selector");
+                ASSERT_NE(selector, nullptr);
+                mView->setSize(800, 600);
+                mView->addToDesktop(0);
+                mView->setVisible(true);
+                Set("MapAssignModeOn", 1.0f);
+                Mapping().SetMappingSource(*c.waiting != 0 ? static_cast<int32_t>(IdOf(c.waiting))
+                                                           : ParamMappingMgr::kNoParam);
+                selector->mouseDown(MouseAt(*selector, 5.0f, 5.0f));
+                EXPECT_FLOAT_EQ(Value("MapAssignModeOn"), 0.0f) << c.waiting;
+                EXPECT_EQ(juce::PopupMenu::dismissAllActiveMenus(), c.menu) << c.waiting;
+                // The dismissed menu's answer reaches the message thread
+                // later, after the selector is gone.
+                ReleaseGui();
+            });
+    juce::Thread::sleep(100);
+}
+
+TEST_F(MacroGuiTest, AReloadRewritesTheSelectorsAndTheirDecorations)
+{
+    OnGui(
+        [this]
+        {
+            ASSERT_TRUE(BuildGui(PanelGui({}, Selector("Proxy Selector", "Proxy1")))) << mError;
+            auto* selector = Find<ParamSelector>("Proxy Selector");
+            ASSERT_NE(selector, nullptr);
+            SignalLog steps(*selector, "SetNbDiscretizationSteps");
+            SignalLog clicks(*selector, "EnableClick");
+            SignalLog defined(*selector, "SetParamDefined");
+            const auto drive = static_cast<int32_t>(IdOf("Drive"));
+            ParamValue stored(&drive, sizeof drive);
+            mPlugin->SetParamValue(2, IdOf("__Mapped__1"), stored);
+
+            Mapping().ReloadMappingForCurrentSlot();
+            EXPECT_EQ(selector->GetText(), "Drive");
+            EXPECT_TRUE(selector->IsParamDefined());
+            ASSERT_FALSE(defined.mValues.empty());
+            EXPECT_EQ(defined.mValues.back(), 1);
+            ASSERT_GE(steps.mValues.size(), 2u);
+            EXPECT_EQ(std::vector<int>(steps.mValues.end() - 2, steps.mValues.end()),
+                      (std::vector<int>{0, 2}))
+                << "reset, then the two states of the target";
+            ASSERT_FALSE(clicks.mValues.empty());
+            EXPECT_EQ(clicks.mValues.back(), 1);
         });
 }
 
