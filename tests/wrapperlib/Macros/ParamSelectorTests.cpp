@@ -179,6 +179,43 @@ TEST_F(MacroGuiTest, AChoiceAssignsTheLineAndAFailureOrTheDashResetsIt)
         });
 }
 
+// "Assign" starts the assign mode for the selector's mappable; MIDI learn
+// then applies to the line's target when it has one.
+TEST_F(MacroGuiTest, AssignStartsTheAssignModeOnTheLinesTarget)
+{
+    const struct
+    {
+        const char* target;
+        const char* shown;
+        const char* textAfter;
+    } cases[] = {{"", "", ""}, {"Cutoff", "Cutoff", "Cutoff"}};
+    for (const auto& c : cases)
+        OnGui(
+            [&]
+            {
+                ASSERT_TRUE(BuildGui(PanelGui({}, Selector("Proxy Selector", "Proxy1")))) << mError;
+                auto* selector = Find<ParamSelector>("Proxy Selector");
+                ASSERT_NE(selector, nullptr);
+                const bool targeted = *c.target != 0;
+                if (targeted)
+                    ASSERT_TRUE(Mapping().AssignMappingByName("Proxy1", c.target, -1, 0));
+                selector->ShowText(c.shown);
+
+                selector->OnMenuResult(ParamSelector::kAssignItem, {}, c.shown);
+                EXPECT_EQ(selector->GetText(), c.textAfter) << c.target;
+                EXPECT_FLOAT_EQ(Value("MapAssignModeOn"), 1.0f) << c.target;
+                const float expected = targeted ? static_cast<float>(IdOf(c.target)) : -1.0f;
+                EXPECT_FLOAT_EQ(Value("CurrentParamIdSelectedForMidiCCAssignment"), expected) << c.target;
+                EXPECT_EQ(StoredTarget("__Mapped__1"), targeted ? static_cast<int32_t>(IdOf(c.target)) : -1);
+                if (targeted)
+                {
+                    EXPECT_EQ(Mapping().GetMappingSource(), static_cast<int32_t>(IdOf("Proxy1")));
+                    EXPECT_FLOAT_EQ(Value("CurrentMapAssignTargetParamId"), expected);
+                }
+                Mapping().SetMappingEditParam(false);
+            });
+}
+
 TEST_F(MacroGuiTest, AMacroWithoutALineOpensTheMacroPanelInsteadOfAMenu)
 {
     OnGui(

@@ -104,8 +104,9 @@ private:
     void LeaveAssignMode();
 
     ParamMappingMgr& mManager;
-    JuceVelkaroLib::IMidiAssignmentManager* mMidiAssignmentManager;
-    JuceVelkaroLib::DeclarativeUI::SShared& mShared;
+    // Kept for the panel's owner; the panel's own behaviour needs neither.
+    [[maybe_unused]] JuceVelkaroLib::IMidiAssignmentManager* mMidiAssignmentManager;
+    [[maybe_unused]] JuceVelkaroLib::DeclarativeUI::SShared& mShared;
     bool mLoaded = false;
     JuceVelkaroLib::Button* mAddDestinationButton = nullptr;
     std::vector<DestinationRow> mRows;
