@@ -236,6 +236,12 @@ TEST_F(MacroAssignTest, PublishedAssignmentStateReachesTheReservedParameters)
     EXPECT_FLOAT_EQ(ValueOf("CurrentMapAssignTargetParamId"), -1.0f);
 
     const int32_t cutoff = static_cast<int32_t>(IdOf("Cutoff"));
+    // The manager mirrors the map-assign mode however it is switched.
+    Set("MapAssignModeOn", 1.0f);
+    EXPECT_TRUE(Mapping().IsMappingMode());
+    Mapping().SetMappingEditParam(false);
+    EXPECT_FALSE(Mapping().IsMappingMode());
+
     Mapping().SetMacroAssignedParamIdChanged(cutoff, true);
     std::vector<uint8_t> expected(8, 0);
     std::memcpy(expected.data(), &cutoff, 4);

@@ -101,6 +101,9 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
     const auto& reserved = mReservedParamIds[0];
     const auto is = [&](std::size_t index)
     { return reserved[index] != -1 && id == static_cast<std::uint32_t>(reserved[index]); };
+    // The mapping manager mirrors the map-assign mode, whatever else reacts.
+    if (is(ReservedParamNames::kMapAssignModeOn))
+        mParamMappingMgr.SetMappingMode(ReactionFloat(value) > 0.0f);
     const std::int32_t controllerParam = mReservedInternalParamIds[0][ReservedParamNames::kMidiController];
     const bool isControllerParam = controllerParam != -1 && id == static_cast<std::uint32_t>(controllerParam);
     // While learning, the next touched control is the learn target: only
