@@ -118,6 +118,8 @@ public:
     float GetMagnetism() const noexcept { return mMagnetism; }
     int GetPhasePoint() const noexcept { return mPhasePoint; }
     float GetVerticalZoom() const noexcept { return mYZoom; }
+    // Index of the bound point-count parameter; kNoRole before the build.
+    int GetPointCountRole() const noexcept { return mPointCountRole; }
 
 protected:
     // The id of a parameter index; kNoParamId for kNoRole or outside the list.

@@ -2,6 +2,8 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
+#include "wrapperlib/src/Macros/MacroContentPanel.h"
+#include "wrapperlib/src/Macros/ParamSelector.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
@@ -74,6 +76,12 @@ void JucedUIBuilder::UpdateParameterController(
 std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
 JucedUIBuilder::CreateCustomComponent(const Node& node, const std::string& name)
 {
+    const std::string element(node.name(), node.name_size());
+    if (element == "param-selector")
+        return ParamSelector::Create(&node, name, mMappingManager, GetShared());
+    if (element == "macro-content-panel")
+        return std::make_unique<MacroContentPanel>(name, mMappingManager, GetShared().mMidiAssignmentManager,
+                                                   GetShared());
     return UIBuilder::CreateCustomComponent(node, name);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "wrapperlib/interfaces/IParamManager.h"
+#include "wrapperlib/src/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
@@ -298,6 +299,15 @@ void ParamMappingMgr::OnMacroNameParamChanged(uint32_t paramId)
         return;
     }
     state.mMacroNames[position] = std::move(name);
+    if (position >= state.mMacroIds.size())
+        return;
+    // What shows the macro's name follows it: its own selectors and those
+    // of every mappable that drives it.
+    const uint32_t macro = state.mMacroIds[position];
+    RefreshSelectors(macro, kNoParam, kNoParam);
+    for (const MappableAmount& line : GetAllMappablesAndAmountsForMapped(macro))
+        if (line.mSource != kNoParam)
+            RefreshSelectors(static_cast<uint32_t>(line.mSource), static_cast<int32_t>(macro), kNoParam);
 }
 
 void ParamMappingMgr::ApplyModeToAllMappings(bool building)
@@ -309,6 +319,8 @@ void ParamMappingMgr::ApplyModeToAllMappings(bool building)
     for (const int32_t id : names)
         if (id != kNoParam)
             OnMacroNameParamChanged(static_cast<uint32_t>(id));
+    // The selectors of a GUI built meanwhile show every line again.
+    UpdateAllSelectors();
 }
 
 void ParamMappingMgr::WriteMacroName(std::size_t macroIndex, const std::string& name)
@@ -331,6 +343,9 @@ void ParamMappingMgr::SetMappingEditParam(bool on)
         return;
     ParamValue value(on ? 1.0f : 0.0f);
     mParamManager->SetParamValue(kInternalOrigin, mode->GetId(), value);
+    mMappingMode = on;
+    if (mMacroPanel != nullptr)
+        mMacroPanel->RepaintAddDestinationButton();
 }
 
 void ParamMappingMgr::CopyBaseValues(std::vector<BaseValue>& out) const noexcept

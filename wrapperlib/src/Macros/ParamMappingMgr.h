@@ -34,6 +34,8 @@ namespace Velkaro::WrapperLib
 
 class IParamManager;
 class InstrumentParamDescProxy;
+class MacroContentPanel;
+class ParamSelector;
 
 // Macros of a slot and the parameters mapped onto them (macro knobs and
 // hardware controls driving several parameters). The plug-in object embeds
@@ -245,6 +247,45 @@ public:
     // macro names again.
     void ApplyModeToAllMappings(bool building);
     bool IsBuildingMappings() const { return mBuildingMappings; }
+
+    // ===== Macro GUI: the parameter selectors and the macro panel =====
+    // GUI message thread only. A selector stands for one mappable; its
+    // mappable's entry exists once the mappable was found in its slot, and
+    // stays when the selector leaves.
+    // Appends the selector to the entry of the mappable; false (left
+    // unregistered) when there is no entry.
+    bool RegisterSelector(uint32_t mappableId, ParamSelector* selector);
+    // Removes every occurrence of the selector from the mappable's list.
+    void UnregisterSelector(uint32_t mappableId, const ParamSelector* selector);
+    // The selectors of a mappable; null without an entry.
+    const std::vector<ParamSelector*>* FindSelectors(uint32_t mappableId) const;
+    // The panel registers itself; a later panel replaces the reference.
+    void SetMacroPanel(MacroContentPanel* panel) { mMacroPanel = panel; }
+    // Forgets the panel when it is still the registered one.
+    void ForgetMacroPanel(const MacroContentPanel* panel);
+    MacroContentPanel* GetMacroPanel() const { return mMacroPanel; }
+    // Rewrites the selectors of one mappable for one of its lines (-1: any)
+    // now pointing at targetId (-1: none), and tells them whether the macro
+    // they lead to has targets.
+    void RefreshSelectors(uint32_t mappableId, int32_t targetId, int32_t line);
+    // Rewrites every registered selector from the current tables (text,
+    // target flag, discretisation, bipolarity, clickability).
+    void UpdateAllSelectors();
+    IParamManager* GetParamManager() const { return mParamManager; }
+    InstrumentParamDescProxy* GetDescriptors() const { return mDescriptors; }
+    JuceVelkaroLib::IPresetManager* GetPresetManager() const { return mPresetManager; }
+
+private:
+    // The text a selector shows for its line, with the line's target (-1:
+    // none, also for a macro selector showing its macro's name).
+    std::string SelectorText(uint32_t mappableId, const ParamSelector& selector, int32_t& target) const;
+    // Whether the macro of that id has at least one line with a target.
+    bool MacroHasTargets(uint32_t macroId) const;
+    bool IsMapAssignParamOn() const;
+
+    std::map<uint32_t, std::vector<ParamSelector*>> mSelectors;
+    MacroContentPanel* mMacroPanel = nullptr;
+    // ===== end of macro GUI =====
 
 private:
     using Node = rapidxml::xml_node<char>;

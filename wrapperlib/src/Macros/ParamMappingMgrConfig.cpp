@@ -627,6 +627,8 @@ void ParamMappingMgr::AddMappableParameter(uint32_t slot, uint32_t paramId)
     info.mNbMapping = descriptor.mNbMapping;
     info.mMappedSlot = slot != 0 ? static_cast<int32_t>(slot) : descriptor.mMappedSlot;
     mSlots[slot].mMappables[paramId] = std::move(info);
+    // The GUI's selectors of this mappable join its (kept) entry.
+    mSelectors.try_emplace(paramId);
 }
 
 const MappingFamily* ParamMappingMgr::FindFamily(const std::string& name) const

@@ -522,6 +522,7 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
     if (macroFilter)
         mCurrentSlot = savedSlot;
     PublishTargets();
+    UpdateAllSelectors();
 }
 
 void ParamMappingMgr::UpdateMacrosFromParameters(uint32_t slot)
