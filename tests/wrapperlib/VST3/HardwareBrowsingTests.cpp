@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -224,6 +225,16 @@ protected:
         mPlugin->SetParamValue(Velkaro::WrapperLib::MidiControllerOrigin, id, v);
     }
     std::string Shown() const { return mPlugin->GetOutputHWDisplay().GetDisplayText(); }
+    // The user folder the tests write their presets into, emptied first: the
+    // presets folder lives as long as the test program, so a folder another
+    // case filled would add to this case's results.
+    std::string FreshUserPresetFolder(const std::string& instrument) const
+    {
+        const std::string folder =
+            mPlugin->GetPresetManager()->mPresetsRootFolder + "/" + instrument + "/User/Tests";
+        std::filesystem::remove_all(folder);
+        return folder;
+    }
     void UseControllers(const std::string& xml)
     {
         const std::string path = mRoot.GetPath().string() + "/models.prefmidi.xml";
@@ -755,14 +766,14 @@ TEST_F(HardwareBrowsingTest, TheKeyboardBrowsesAndLoadsThePresetsOnDisk)
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     auto* presets = mPlugin->GetPresetManager();
     const std::string instrument = GetInstrumentName(53);
+    const std::string folder = FreshUserPresetFolder(instrument);
     for (const auto& [name, volume] : {std::pair{"Amber", 0.2f}, std::pair{"Birch", 0.6f}})
     {
         PresetData preset;
         preset.mId.mName = name;
         preset.mId.mInstrumentId = 53;
         preset.mParameterValues = {{"Volume", volume}};
-        ASSERT_TRUE(IPresetManager::WritePresetFile(
-            presets->mPresetsRootFolder + "/" + instrument + "/User/Tests/" + name, preset));
+        ASSERT_TRUE(IPresetManager::WritePresetFile(folder + "/" + name, preset));
     }
     presets->SetPresetBrowserController(
         std::make_unique<PresetBrowserController>("", presets, std::vector<std::string>{instrument}));
@@ -809,6 +820,7 @@ TEST_F(HardwareBrowsingTest, TheFilterControlsNarrowThePresetsOnDiskByType)
         const char* type;
         const char* subtype;
     } files[] = {{"Amber", "Bass", "Sub Bass"}, {"Birch", "Pad", ""}, {"Cedar", "Bass", "Hard Bass"}};
+    const std::string folder = FreshUserPresetFolder(instrument);
     for (const auto& f : files)
     {
         PresetData preset;
@@ -817,8 +829,7 @@ TEST_F(HardwareBrowsingTest, TheFilterControlsNarrowThePresetsOnDiskByType)
         preset.mId.mType = preset.mId.mLegacyType = f.type;
         preset.mId.mSubtype = f.subtype;
         preset.mParameterValues = {{"Volume", 0.5f}};
-        ASSERT_TRUE(IPresetManager::WritePresetFile(
-            presets->mPresetsRootFolder + "/" + instrument + "/User/Tests/" + f.name, preset));
+        ASSERT_TRUE(IPresetManager::WritePresetFile(folder + "/" + f.name, preset));
     }
     presets->SetPresetBrowserController(
         std::make_unique<PresetBrowserController>("", presets, std::vector<std::string>{instrument}));
