@@ -437,11 +437,8 @@ private:
     // A line's stored target as a full id (-1: free), for a family state
     // of the given slot.
     int32_t GetLineTarget(const std::string& familyName, uint32_t slot, uint32_t mappingParamId) const;
-    // The GUI's selectors of a mappable and the macro panel show the
-    // assignment again.
-    void RefreshSelectorsFor(uint32_t mappableId, int32_t targetId, int32_t line);
+    // The macro panel, when one is registered, shows the assignments again.
     void RefreshMacroPanel();
-    bool HasMacroPanel() const;
     float ReadValue(int32_t paramId) const;
     void WriteValue(int32_t paramId, float value);
     // The base-list entry of a target, its current value appended when none.

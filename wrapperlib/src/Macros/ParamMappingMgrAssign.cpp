@@ -866,12 +866,12 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t mappableId, int32_t targe
     }
     PublishTargets();
     RefreshParamTitle(static_cast<int32_t>(mappableId));
-    RefreshSelectorsFor(mappableId, targetId, line);
+    RefreshSelectors(mappableId, targetId, line);
     // A proxy that shows this mappable shows its new target too.
     for (const MappableAmount& shown : GetAllMappablesAndAmountsForMapped(mappableId))
         if (shown.mSource != kNoParam && shown.mAmount == kNoParam)
         {
-            RefreshSelectorsFor(static_cast<uint32_t>(shown.mSource), static_cast<int32_t>(mappableId), line);
+            RefreshSelectors(static_cast<uint32_t>(shown.mSource), static_cast<int32_t>(mappableId), line);
             break;
         }
     RefreshMacroPanel();
@@ -934,7 +934,7 @@ void ParamMappingMgr::AssignParamToEditedMacro(int32_t paramId)
     if (macro != kNoParam)
         SetMappedParameterModel(static_cast<uint32_t>(macro), paramId, static_cast<int32_t>(receiving));
     SetCurrentMapAssignTarget(paramId);
-    if (HasMacroPanel())
+    if (mMacroPanel != nullptr)
     {
         SetMappingEditParam(false);
         SetCurrentMapAssignTarget(kNoParam);

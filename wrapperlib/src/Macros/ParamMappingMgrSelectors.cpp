@@ -204,4 +204,10 @@ void ParamMappingMgr::UpdateAllSelectors()
     }
 }
 
+void ParamMappingMgr::RefreshMacroPanel()
+{
+    if (mMacroPanel != nullptr)
+        mMacroPanel->RefreshContent();
+}
+
 } // namespace Velkaro::WrapperLib
