@@ -262,17 +262,25 @@ bool MacroContentPanel::keyPressed(const juce::KeyPress& key)
 {
     if (key.getKeyCode() != juce::KeyPress::deleteKey)
         return false;
-    const std::optional<MappedFamilyState> state = mManager.GetEditedMacroState();
-    if (!state)
-        return false;
-    const std::size_t lines = std::min(mRows.size(), state->mMappingParams.size());
-    for (std::size_t k = 0; k < lines; ++k)
-        if (mRows[k].container != nullptr && mRows[k].container->GetToggleState())
+    bool used = false;
+    // The toolkit dispatches key presses: a failed deletion is logged there.
+    PanelUI::GuardGuiCallback(
+        "keyPressed", this,
+        [&]
         {
-            DeleteLine(k);
-            return true;
-        }
-    return false;
+            const std::optional<MappedFamilyState> state = mManager.GetEditedMacroState();
+            if (!state)
+                return;
+            const std::size_t lines = std::min(mRows.size(), state->mMappingParams.size());
+            for (std::size_t k = 0; k < lines; ++k)
+                if (mRows[k].container != nullptr && mRows[k].container->GetToggleState())
+                {
+                    used = true;
+                    DeleteLine(k);
+                    return;
+                }
+        });
+    return used;
 }
 
 void MacroContentPanel::RepaintAddDestinationButton()
