@@ -29,6 +29,9 @@ struct MappingFamily
     std::array<std::string, 3> mSlotPrefixes;
     int32_t mBlockIndex = -1;
     int32_t mDestinationSlot = kCurrentSlot;
+
+    // The family of macro `number` (1-based) in a slot's families.
+    static std::string MacroName(std::size_t number) { return "Macro" + std::to_string(number) + "_Mapped"; }
 };
 
 } // namespace Velkaro::WrapperLib

@@ -10,6 +10,7 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 #include "basictools/Log.h"
 
@@ -18,8 +19,6 @@ namespace Velkaro::WrapperLib
 
 namespace
 {
-// Rows of the reserved internal table of slot 0 that publish map assignment.
-constexpr uint32_t kMapAssignModeOnRow = 13;
 constexpr int32_t kInternalOrigin = 2;
 constexpr int32_t kMacroNameOrigin = kInternalOrigin;
 // Only the first four macros get generated names and mappings.
@@ -201,17 +200,17 @@ bool ParamMappingMgr::InitMacroNames(int32_t mode, uint32_t macroIndex, bool sin
     last = std::min(last, kGeneratedMacroCount);
     for (std::size_t i = first; i < last; ++i)
     {
-        const std::string familyName = "Macro" + std::to_string(i + 1) + "_Mapped";
+        const std::string familyName = MappingFamily::MacroName(i + 1);
         if (mSlots[0].mFamilies.count(familyName) == 0)
             continue;
         SelectEditedMacro(static_cast<int32_t>(i));
         if (mode == 0 || mode == 1)
         {
-            MapOntoFreeMacroLine(i, FindPartHardwareTarget(1, i));
+            AssignParamToEditedMacro(FindPartHardwareTarget(1, i));
             WriteMacroName(i, kDefaultMacroNames[i]);
         }
         if (mode == 0 || mode == 2)
-            MapOntoFreeMacroLine(i, FindPartHardwareTarget(2, i));
+            AssignParamToEditedMacro(FindPartHardwareTarget(2, i));
     }
     return true;
 }
@@ -236,37 +235,6 @@ int32_t ParamMappingMgr::FindPartHardwareTarget(uint32_t part, std::size_t macro
         FindMappingFamily(static_cast<uint32_t>(source), control) && FindMappingFamily(control, target);
     mCurrentSlot = savedSlot;
     return found ? static_cast<int32_t>(target) : kNoParam;
-}
-
-void ParamMappingMgr::MapOntoFreeMacroLine(std::size_t macroIndex, int32_t paramId)
-{
-    if (paramId == kNoParam || macroIndex >= mSlots[0].mMacroIds.size())
-        return;
-    const uint32_t macroId = mSlots[0].mMacroIds[macroIndex];
-    const auto mappable = mSlots[0].mMappables.find(macroId);
-    const MappingFamily* declared =
-        mappable != mSlots[0].mMappables.end() ? mappable->second.mFamily : nullptr;
-    const auto family = mSlots[0].mFamilies.find("Macro" + std::to_string(macroIndex + 1) + "_Mapped");
-    if (family == mSlots[0].mFamilies.end())
-        return;
-    int32_t destination = declared != nullptr ? declared->mDestinationSlot : MappingFamily::kAnySlot;
-    if (destination == MappingFamily::kCurrentSlot)
-        destination = 0;
-    const MappedFamilyState& rows = family->second;
-    for (std::size_t row = 0; row < rows.mMappingParams.size(); ++row)
-    {
-        if (ReadStoredTarget(rows.mMappingParams[row]) == paramId)
-            return;
-    }
-    for (std::size_t row = 0; row < rows.mMappingParams.size(); ++row)
-        if (ReadStoredTarget(rows.mMappingParams[row]) == kNoParam)
-        {
-            SetDestinationTarget(rows.mMappingParams[row], destination, static_cast<uint32_t>(paramId));
-            PublishTargets();
-            return;
-        }
-    LogInfo("macro", "Macro " + std::to_string(macroIndex + 1) + " has no free destination for parameter " +
-                         std::to_string(paramId));
 }
 
 void ParamMappingMgr::OnMacroNameParamChanged(uint32_t paramId)
@@ -338,7 +306,7 @@ void ParamMappingMgr::SetMappingEditParam(bool on)
 {
     if (mParamManager == nullptr)
         return;
-    BaseParameter* mode = mParamManager->GetReservedParamInterface(kMapAssignModeOnRow, 0);
+    BaseParameter* mode = mParamManager->GetReservedParamInterface(ReservedParamNames::kMapAssignModeOn, 0);
     if (mode == nullptr)
         return;
     ParamValue value(on ? 1.0f : 0.0f);

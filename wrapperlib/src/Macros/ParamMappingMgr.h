@@ -248,7 +248,7 @@ public:
     void ApplyModeToAllMappings(bool building);
     bool IsBuildingMappings() const { return mBuildingMappings; }
 
-    // ===== Macro GUI: the parameter selectors and the macro panel =====
+    // The macro GUI: the parameter selectors and the macro panel.
     // GUI message thread only. A selector stands for one mappable; its
     // mappable's entry exists once the mappable was found in its slot, and
     // stays when the selector leaves.
@@ -275,83 +275,11 @@ public:
     InstrumentParamDescProxy* GetDescriptors() const { return mDescriptors; }
     JuceVelkaroLib::IPresetManager* GetPresetManager() const { return mPresetManager; }
 
-private:
-    // The text a selector shows for its line, with the line's target (-1:
-    // none, also for a macro selector showing its macro's name).
-    std::string SelectorText(uint32_t mappableId, const ParamSelector& selector, int32_t& target) const;
-    // Whether the macro of that id has at least one line with a target.
-    bool MacroHasTargets(uint32_t macroId) const;
-    bool IsMapAssignParamOn() const;
-
-    std::map<uint32_t, std::vector<ParamSelector*>> mSelectors;
-    MacroContentPanel* mMacroPanel = nullptr;
-    // ===== end of macro GUI =====
-
-private:
-    using Node = rapidxml::xml_node<char>;
-
-    // Mapping file readers.
-    bool LoadMappedParams(const Node* parent, const std::string& prefix, int32_t blockIndex);
-    bool LoadFamily(const Node* param, const std::string& fullName, int32_t blockIndex);
-    bool LoadDefaultParams(const Node* page, MappingPage& entries, ParamMappingInstrumentData& data);
-    bool LoadMacroDefaults(const Node* node, uint32_t instrumentId);
-    void AppendGeneratedMacroFamilies();
-
-    // Macro generation: "Macro Edited" on the macro; the parameter a part's
-    // hardware control for the macro resolves to (-1: none); that parameter
-    // on the macro's first free destination; the macro's name parameter.
-    int32_t FindPartHardwareTarget(uint32_t part, std::size_t macroIndex);
-    void MapOntoFreeMacroLine(std::size_t macroIndex, int32_t paramId);
-    void WriteMacroName(std::size_t macroIndex, const std::string& name);
-    void AddMappableParameter(uint32_t slot, uint32_t paramId);
-
-    // Slot tables.
-    const MappableParamInfo* FindMappableInSlots(uint32_t paramId) const;
-    int32_t ReadStoredTarget(uint32_t mappingParamId) const;
-    void WriteStoredTarget(uint32_t mappingParamId, int32_t value);
-    void ApplyMacroDefault(const MappingFamily& family, MappedFamilyState& state, std::size_t row,
-                           uint32_t slot, int32_t destinationSlot, int32_t& current);
-    void WatchTarget(int32_t target);
-    void SetBaseValue(uint32_t target, float value);
-    void PublishTargets();
-
-    IParamManager* mParamManager;
-    JuceVelkaroLib::IMidiAssignmentManager* mMidiAssignmentManager;
-    InstrumentParamDescProxy* mDescriptors;
-    JuceVelkaroLib::IPresetManager* mPresetManager = nullptr;
-
-    bool mEnabled = false;
-    bool mUpdateHold = false;
-    bool mConfigLoaded = false;
-    uint32_t mCurrentSlot = 0;
-    uint32_t mCurrentInstrumentId = kThisInstrumentId;
-    bool mMappingMode = false;
-    int32_t mMappingSource = kNoParam;
-    int32_t mCurrentTargetId = kNoParam;
-    bool mMacroChanged = false;
-    bool mBuildingMappings = false;
-    std::array<std::atomic<uint8_t>, kSlotCount> mMappingEdit{};
-    std::array<bool, kSlotCount> mTabHeld{};
-    bool mTabGestureConsumed = false;
-    std::vector<uint32_t> mTransferredIds;
-    std::pair<float, float> mMacroState{0.0f, 0.0f};
-    std::pair<float, float> mSavedMacroState{0.0f, 0.0f};
-
-    // A deque: the mappables point into it and families are appended.
-    std::deque<MappingFamily> mFamilies;
-    std::array<SlotMappingState, kSlotCount> mSlots{};
-    std::array<std::vector<MacroDefault>, kInstrumentCount> mMacroDefaults{};
-    std::array<ParamMappingInstrumentData, kInstrumentCount> mInstrumentData{};
-    std::vector<BaseValue> mBaseValues;
-    uint32_t mCurrentTab = 0;
-    bool mMappingChanged = false;
-    PublishedMappings mPublished;
-    // ===== Assignment: pointing mapping lines at parameters =====
+    // Assignment: pointing mapping lines at parameters.
     // The GUI (parameter selectors, macro panel) and the plug-in object
     // call these on the message thread. The parameter under assignment is
     // GetMappingSource/SetMappingSource, the edited part GetCurrentTab, the
     // mirror of "MapAssignModeOn" IsMappingMode.
-public:
     // Publishes the map-assign target in "CurrentMapAssignTargetParamId"
     // (-1.0 for none); nothing when the parameter does not exist.
     void SetCurrentMapAssignTarget(int32_t paramId);
@@ -432,6 +360,17 @@ public:
                             MappableAmount& info) const;
 
 private:
+    using Node = rapidxml::xml_node<char>;
+
+    // Macro GUI.
+    // The text a selector shows for its line, with the line's target (-1:
+    // none, also for a macro selector showing its macro's name).
+    std::string SelectorText(uint32_t mappableId, const ParamSelector& selector, int32_t& target) const;
+    // Whether the macro of that id has at least one line with a target.
+    bool MacroHasTargets(uint32_t macroId) const;
+    bool IsMapAssignParamOn() const;
+
+    // Assignment.
     // The macro "Macro Edited" selects, 0-based; -1 without the parameter.
     int32_t GetEditedMacroIndex() const;
     // A line's stored target as a full id (-1: free), for a family state
@@ -451,8 +390,63 @@ private:
     // Frees every other macro line of the three slots that drives the target.
     void ReleaseTargetFromOtherMacros(uint32_t target, uint32_t keepMappingParamId);
 
+    // Mapping file readers.
+    bool LoadMappedParams(const Node* parent, const std::string& prefix, int32_t blockIndex);
+    bool LoadFamily(const Node* param, const std::string& fullName, int32_t blockIndex);
+    bool LoadDefaultParams(const Node* page, MappingPage& entries, ParamMappingInstrumentData& data);
+    bool LoadMacroDefaults(const Node* node, uint32_t instrumentId);
+    void AppendGeneratedMacroFamilies();
+
+    // Macro generation: the parameter a part's hardware control for the
+    // macro resolves to (-1: none); the macro's name parameter.
+    int32_t FindPartHardwareTarget(uint32_t part, std::size_t macroIndex);
+    void WriteMacroName(std::size_t macroIndex, const std::string& name);
+    void AddMappableParameter(uint32_t slot, uint32_t paramId);
+
+    // Slot tables.
+    const MappableParamInfo* FindMappableInSlots(uint32_t paramId) const;
+    int32_t ReadStoredTarget(uint32_t mappingParamId) const;
+    void WriteStoredTarget(uint32_t mappingParamId, int32_t value);
+    void ApplyMacroDefault(const MappingFamily& family, MappedFamilyState& state, std::size_t row,
+                           uint32_t slot, int32_t destinationSlot, int32_t& current);
+    void WatchTarget(int32_t target);
+    void SetBaseValue(uint32_t target, float value);
+    void PublishTargets();
+
+    IParamManager* mParamManager;
+    JuceVelkaroLib::IMidiAssignmentManager* mMidiAssignmentManager;
+    InstrumentParamDescProxy* mDescriptors;
+    JuceVelkaroLib::IPresetManager* mPresetManager = nullptr;
+
+    bool mEnabled = false;
+    bool mUpdateHold = false;
+    bool mConfigLoaded = false;
+    uint32_t mCurrentSlot = 0;
+    uint32_t mCurrentInstrumentId = kThisInstrumentId;
+    bool mMappingMode = false;
+    int32_t mMappingSource = kNoParam;
+    int32_t mCurrentTargetId = kNoParam;
+    bool mMacroChanged = false;
+    bool mBuildingMappings = false;
+    std::array<std::atomic<uint8_t>, kSlotCount> mMappingEdit{};
+    std::array<bool, kSlotCount> mTabHeld{};
+    bool mTabGestureConsumed = false;
+    std::vector<uint32_t> mTransferredIds;
+    std::pair<float, float> mMacroState{0.0f, 0.0f};
+    std::pair<float, float> mSavedMacroState{0.0f, 0.0f};
+
+    // A deque: the mappables point into it and families are appended.
+    std::deque<MappingFamily> mFamilies;
+    std::array<SlotMappingState, kSlotCount> mSlots{};
+    std::array<std::vector<MacroDefault>, kInstrumentCount> mMacroDefaults{};
+    std::array<ParamMappingInstrumentData, kInstrumentCount> mInstrumentData{};
+    std::vector<BaseValue> mBaseValues;
+    uint32_t mCurrentTab = 0;
+    bool mMappingChanged = false;
+    PublishedMappings mPublished;
+    std::map<uint32_t, std::vector<ParamSelector*>> mSelectors;
+    MacroContentPanel* mMacroPanel = nullptr;
     bool mMacroChosenSinceMulti = false;
-    // ===== end of assignment =====
 };
 
 } // namespace Velkaro::WrapperLib

@@ -15,6 +15,7 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -22,11 +23,6 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
-// Rows of the reserved internal table of slot 0 that the assignment reads
-// and publishes.
-constexpr uint32_t kAssignMacroEditedRow = 15;
-constexpr uint32_t kAssignTargetRow = 16;
-constexpr uint32_t kAssignedParamChangedRow = 17;
 constexpr int32_t kAssignPublishOrigin = 2;
 constexpr int32_t kAssignMacroSelectOrigin = 10;
 // Writes to line parameters, macros and targets.
@@ -36,11 +32,6 @@ constexpr float kAssignEpsilon = 1e-6f;
 // A chain of proxies is followed this far at most: a chain that loops back
 // on itself must not recurse without end.
 constexpr int kAssignMaxProxyDepth = 16;
-
-std::string AssignMacroFamilyName(int32_t macroIndex)
-{
-    return "Macro" + std::to_string(macroIndex + 1) + "_Mapped";
-}
 
 // The item of a list parameter's value: int(v x n) limited to 0..n-1, 0
 // without items.
@@ -71,7 +62,8 @@ void ParamMappingMgr::SetCurrentMapAssignTarget(int32_t paramId)
     mCurrentTargetId = paramId;
     if (mParamManager == nullptr)
         return;
-    BaseParameter* target = mParamManager->GetReservedParamInterface(kAssignTargetRow, 0);
+    BaseParameter* target =
+        mParamManager->GetReservedParamInterface(ReservedParamNames::kCurrentMapAssignTargetParamId, 0);
     if (target == nullptr)
         return;
     ParamValue value(paramId == kNoParam ? -1.0f : static_cast<float>(paramId));
@@ -82,7 +74,8 @@ void ParamMappingMgr::SetMacroAssignedParamIdChanged(int32_t paramId, bool flag)
 {
     if (mParamManager == nullptr)
         return;
-    BaseParameter* changed = mParamManager->GetReservedParamInterface(kAssignedParamChangedRow, 0);
+    BaseParameter* changed =
+        mParamManager->GetReservedParamInterface(ReservedParamNames::kMacroAssignedParamIdChanged, 0);
     if (changed == nullptr)
         return;
     // The id, then the flag byte and three zero bytes.
@@ -317,7 +310,7 @@ int32_t ParamMappingMgr::GetEditedMacroIndex() const
 {
     if (mParamManager == nullptr)
         return -1;
-    BaseParameter* edited = mParamManager->GetReservedParamInterface(kAssignMacroEditedRow, 0);
+    BaseParameter* edited = mParamManager->GetReservedParamInterface(ReservedParamNames::kMacroEdited, 0);
     if (edited == nullptr)
         return -1;
     const ParamValue& value = edited->GetValue();
@@ -330,7 +323,7 @@ std::optional<MappedFamilyState> ParamMappingMgr::GetEditedMacroState() const
         return std::nullopt;
     const int32_t macro = std::max(GetEditedMacroIndex(), 0);
     const auto& families = mSlots[mCurrentTab].mFamilies;
-    const auto family = families.find(AssignMacroFamilyName(macro));
+    const auto family = families.find(MappingFamily::MacroName(static_cast<std::size_t>(macro) + 1));
     if (family == families.end())
         return std::nullopt;
     return family->second;
@@ -340,7 +333,7 @@ void ParamMappingMgr::SelectEditedMacro(int32_t macroIndex)
 {
     if (mParamManager == nullptr)
         return;
-    BaseParameter* edited = mParamManager->GetReservedParamInterface(kAssignMacroEditedRow, 0);
+    BaseParameter* edited = mParamManager->GetReservedParamInterface(ReservedParamNames::kMacroEdited, 0);
     if (edited == nullptr)
         return;
     const uint32_t items = edited->GetItemCount();
@@ -581,7 +574,7 @@ void ParamMappingMgr::FitMacroLineToTarget(int32_t macroIndex, int32_t line)
         macroIndex = GetEditedMacroIndex();
     if (line < 0 || macroIndex < 0 || mCurrentSlot >= kSlotCount)
         return;
-    const std::string familyName = AssignMacroFamilyName(macroIndex);
+    const std::string familyName = MappingFamily::MacroName(static_cast<std::size_t>(macroIndex) + 1);
     const auto found = mSlots[mCurrentSlot].mFamilies.find(familyName);
     if (found == mSlots[mCurrentSlot].mFamilies.end())
         return;
@@ -732,7 +725,7 @@ void ParamMappingMgr::ReleaseTargetFromOtherMacros(uint32_t target, uint32_t kee
     for (const SlotMappingState& state : mSlots)
         for (uint32_t n = 1; n <= GetMacroCount(); ++n)
         {
-            const std::string name = AssignMacroFamilyName(static_cast<int32_t>(n) - 1);
+            const std::string name = MappingFamily::MacroName(n);
             const auto family = state.mFamilies.find(name);
             if (family == state.mFamilies.end())
                 continue;
@@ -913,7 +906,8 @@ void ParamMappingMgr::AssignParamToEditedMacro(int32_t paramId)
     const std::vector<uint32_t>& rows = page->mMappingParams;
     if (rows.empty() || page->mSources.empty())
         return;
-    const std::string familyName = AssignMacroFamilyName(std::max(GetEditedMacroIndex(), 0));
+    const std::string familyName =
+        MappingFamily::MacroName(static_cast<std::size_t>(std::max(GetEditedMacroIndex(), 0)) + 1);
     std::vector<int32_t> targets;
     for (const uint32_t row : rows)
         targets.push_back(GetLineTarget(familyName, mCurrentTab, row));

@@ -18,6 +18,7 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -26,7 +27,6 @@ namespace
 {
 
 constexpr const char* kMappingFileName = "mapping.pref.xml";
-constexpr uint32_t kMacroEditedRow = 15;
 
 CLog& MappingLog()
 {
@@ -514,7 +514,7 @@ void ParamMappingMgr::AppendGeneratedMacroFamilies()
     for (std::size_t n = 1; n <= macros; ++n)
     {
         MappingFamily family;
-        family.mName = "Macro" + std::to_string(n) + "_Mapped";
+        family.mName = MappingFamily::MacroName(n);
         family.mKind = MappingFamily::kSinglePage;
         family.mDestinationSlot = MappingFamily::kAnySlot;
         family.mDefaultMapping = false;
@@ -528,7 +528,8 @@ uint32_t ParamMappingMgr::GetMacroCount() const
 {
     if (mParamManager == nullptr)
         return 0;
-    const BaseParameter* edited = mParamManager->GetReservedParamInterface(kMacroEditedRow, 0);
+    const BaseParameter* edited =
+        mParamManager->GetReservedParamInterface(ReservedParamNames::kMacroEdited, 0);
     return edited != nullptr ? static_cast<uint32_t>(edited->GetItemCount()) : 0;
 }
 

@@ -334,7 +334,7 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
         for (SlotMappingState& other : mSlots)
             for (uint32_t n = 1; n <= GetMacroCount(); ++n)
             {
-                MappedFamilyState& macroState = other.mFamilies["Macro" + std::to_string(n) + "_Mapped"];
+                MappedFamilyState& macroState = other.mFamilies[MappingFamily::MacroName(n)];
                 for (std::size_t k = 0; k < macroState.mMappingParams.size(); ++k)
                 {
                     if (&macroState == &state && k == row)
@@ -503,7 +503,7 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
         for (const SlotMappingState& each : mSlots)
             for (std::size_t n = 1; n <= each.mMacroIds.size(); ++n)
             {
-                const auto macro = each.mFamilies.find("Macro" + std::to_string(n) + "_Mapped");
+                const auto macro = each.mFamilies.find(MappingFamily::MacroName(n));
                 if (macro == each.mFamilies.end())
                     continue;
                 const MappedFamilyState& rows = macro->second;
