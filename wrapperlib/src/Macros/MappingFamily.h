@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "wrapperlib/src/Macros/MappingEntry.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -30,6 +31,14 @@ struct MappingFamily
     int32_t mBlockIndex = -1;
     int32_t mDestinationSlot = kCurrentSlot;
 
+    // A stored target, relative to a destination slot, as a full id: "any"
+    // keeps full ids, -1 stays -1.
+    static int32_t AbsoluteTarget(int32_t stored, int32_t destinationSlot)
+    {
+        if (stored == -1 || destinationSlot == kAnySlot)
+            return stored;
+        return stored + destinationSlot * static_cast<int32_t>(ParameterIds::kSlotStride);
+    }
     // The family of macro `number` (1-based) in a slot's families.
     static std::string MacroName(std::size_t number) { return "Macro" + std::to_string(number) + "_Mapped"; }
 };

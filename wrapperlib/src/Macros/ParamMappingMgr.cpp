@@ -74,11 +74,10 @@ void ParamMappingMgr::ResetSlot(uint32_t slot)
                 destination = static_cast<int32_t>(other.mSlotIndex);
             for (const uint32_t mappingParam : rows.mMappingParams)
             {
-                int32_t target = ReadStoredTarget(mappingParam);
+                const int32_t target =
+                    MappingFamily::AbsoluteTarget(ReadStoredTarget(mappingParam), destination);
                 if (target == kNoParam)
                     continue;
-                if (destination != MappingFamily::kAnySlot)
-                    target += destination * static_cast<int32_t>(ParameterIds::kSlotStride);
                 if (ParameterIds::GetSlot(static_cast<uint32_t>(target)) == slot)
                     WriteStoredTarget(mappingParam, kNoParam);
             }

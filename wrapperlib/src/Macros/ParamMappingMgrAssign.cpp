@@ -344,16 +344,11 @@ void ParamMappingMgr::SelectEditedMacro(int32_t macroIndex)
 int32_t ParamMappingMgr::GetLineTarget(const std::string& familyName, uint32_t slot,
                                        uint32_t mappingParamId) const
 {
-    const int32_t stored = ReadStoredTarget(mappingParamId);
-    if (stored == kNoParam)
-        return kNoParam;
     const MappingFamily* family = FindFamily(familyName);
     int32_t destination = family != nullptr ? family->mDestinationSlot : MappingFamily::kCurrentSlot;
     if (destination == MappingFamily::kCurrentSlot)
         destination = static_cast<int32_t>(slot);
-    if (destination == MappingFamily::kAnySlot)
-        return stored;
-    return stored + destination * static_cast<int32_t>(ParameterIds::kSlotStride);
+    return MappingFamily::AbsoluteTarget(ReadStoredTarget(mappingParamId), destination);
 }
 
 float ParamMappingMgr::ReadValue(int32_t paramId) const

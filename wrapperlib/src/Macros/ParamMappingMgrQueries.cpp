@@ -41,12 +41,11 @@ bool ParamMappingMgr::ResolveMappingTarget(uint32_t keyId, const MappableParamIn
     {
         if (rows.mSources[k] != static_cast<int32_t>(keyId) || seen++ != line)
             continue;
-        int32_t stored = ReadStoredTarget(rows.mMappingParams[k]);
         const int32_t destination = entry.mFamily->mDestinationSlot == MappingFamily::kCurrentSlot
                                         ? slot
                                         : entry.mFamily->mDestinationSlot;
-        if (destination != MappingFamily::kAnySlot && stored != kNoParam)
-            stored += destination * static_cast<int32_t>(ParameterIds::kSlotStride);
+        const int32_t stored =
+            MappingFamily::AbsoluteTarget(ReadStoredTarget(rows.mMappingParams[k]), destination);
         target = static_cast<uint32_t>(stored);
         return stored != kNoParam;
     }
@@ -227,9 +226,8 @@ std::vector<MappableAmount> ParamMappingMgr::GetAllMappablesAndAmountsForMapped(
                 const int32_t destination = family->mDestinationSlot == MappingFamily::kCurrentSlot
                                                 ? static_cast<int32_t>(slot)
                                                 : family->mDestinationSlot;
-                int32_t target = ReadStoredTarget(rows.mMappingParams[k]);
-                if (destination != MappingFamily::kAnySlot && target != kNoParam)
-                    target += destination * static_cast<int32_t>(ParameterIds::kSlotStride);
+                const int32_t target =
+                    MappingFamily::AbsoluteTarget(ReadStoredTarget(rows.mMappingParams[k]), destination);
                 if (target != static_cast<int32_t>(paramId))
                     continue;
                 MappableAmount& amount = out.emplace_back();

@@ -33,15 +33,6 @@ CLog& SlotsLog()
     return *CSingleton<CLog>::GetInstance();
 }
 
-// A stored target made absolute with a destination slot: "any" keeps full
-// ids, -1 stays -1.
-int32_t AbsoluteTarget(int32_t stored, int32_t destinationSlot)
-{
-    if (stored == -1 || destinationSlot == MappingFamily::kAnySlot)
-        return stored;
-    return stored + destinationSlot * static_cast<int32_t>(ParameterIds::kSlotStride);
-}
-
 // The step of a list parameter's value: floor(v x n) limited to 0..n-1.
 int32_t ListStepOf(float value, std::size_t items)
 {
@@ -437,7 +428,7 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
         for (std::size_t k = 0; k < family.mMappingParams.size(); ++k)
         {
             const uint32_t mappingParam = family.mMappingParams[k];
-            int32_t current = AbsoluteTarget(ReadStoredTarget(mappingParam), destination);
+            int32_t current = MappingFamily::AbsoluteTarget(ReadStoredTarget(mappingParam), destination);
             if (convertLegacyIds && destination == 0 && current != kNoParam)
             {
                 // Index r of slot n was once stored as n x 60000 + r.
