@@ -131,6 +131,39 @@ TEST_F(ControllerMessages, APresetLoadRefreshesOnlyWhatPresetsCarry)
     EXPECT_EQ(mListener.mLastSource.load(), static_cast<int>(WrapperLib::InternalOrigin));
 }
 
+// Both events queue before the message thread reaches either: the load's
+// refresh, which leaves out what presets do not carry, must not take the
+// ordinary event's refresh with it.
+TEST_F(ControllerMessages, AQueuedEventIsNotSwallowedByALoadQueuedBeforeIt)
+{
+    auto& descriptor = mPlugin->GetDescriptorProxy().GetDescriptor(Ids::kCutoff);
+    const auto saved = descriptor.mSavedInPreset;
+    descriptor.mSavedInPreset = 0;
+    bool posted = false;
+    // Holding the message lock keeps the message thread from dispatching.
+    std::thread poster(
+        [&]
+        {
+            Vst3::MessageThreadScope::runWithMessageLock(
+                [&]
+                {
+                    const auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+                    if (manager == nullptr || manager->isThisTheMessageThread())
+                        return;
+                    mPlugin->NotifySlotChanged(WrapperLib::PresetLoadOrigin, 0);
+                    mPlugin->NotifySlotChanged(WrapperLib::InternalOrigin, 0);
+                    posted = true;
+                });
+        });
+    poster.join();
+    if (!posted)
+        GTEST_SKIP() << "no separate message thread to hold";
+    const bool arrived = WaitFor([this] { return mListener.mCalls.load() >= 1; });
+    descriptor.mSavedInPreset = saved;
+    ASSERT_TRUE(arrived) << "the ordinary event's refresh was lost";
+    EXPECT_EQ(mListener.mLastSource.load(), static_cast<int>(WrapperLib::InternalOrigin));
+}
+
 // After a load into a multi while a part is selected, the selection moves to
 // the one part that holds an instrument; with both, neither or a short list
 // of parts it stays where it was.

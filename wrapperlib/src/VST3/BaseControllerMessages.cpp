@@ -68,10 +68,16 @@ bool BaseController::NotifySlotChanged(std::int32_t reason, std::uint32_t slot)
 {
     if (slot >= kSlotCount)
         return false;
-    mSlots[slot].mStateChanged = true;
+    const auto mark = [this, reason](std::uint32_t s)
+    {
+        if (reason != PresetLoadOrigin)
+            mSlots[s].mStateChangedBeyondPresets = true;
+        mSlots[s].mStateChanged = true;
+    };
+    mark(slot);
     if (slot == 0)
         for (std::uint32_t s = 1; s < kSlotCount; ++s)
-            mSlots[s].mStateChanged = true;
+            mark(s);
     return DeliverControllerMessage(eSlotChanged, reason, static_cast<std::int32_t>(slot), ParamValue(0.0f));
 }
 
@@ -106,13 +112,18 @@ void BaseController::HandleSlotChanged(std::int32_t reason, std::int32_t slot)
     if (slot < 0 || slot >= static_cast<std::int32_t>(kSlotCount))
         return;
     const auto which = static_cast<std::uint32_t>(slot);
+    const auto pending = [this, reason](std::uint32_t s)
+    {
+        return mSlots[s].mStateChanged.load() ||
+               (reason != PresetLoadOrigin && mSlots[s].mStateChangedBeyondPresets.load());
+    };
     if (which == 0)
     {
         for (std::uint32_t s = 0; s < kSlotCount; ++s)
-            if (mSlots[s].mStateChanged && (s == 0 || mSlots[s].mInstrumentId != 0))
+            if (pending(s) && (s == 0 || mSlots[s].mInstrumentId != 0))
                 RefreshSlotParameters(s, reason);
     }
-    else if (mSlots[which].mStateChanged)
+    else if (pending(which))
         RefreshSlotParameters(which, reason);
     if (reason != PresetLoadOrigin)
         return;
@@ -162,6 +173,8 @@ void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reas
     if (slot >= kSlotCount)
         return;
     mSlots[slot].mStateChanged = false;
+    if (reason != PresetLoadOrigin)
+        mSlots[slot].mStateChangedBeyondPresets = false;
     if (!mDescProxy.IsSlotMapped(slot))
         return;
     const auto wanted =

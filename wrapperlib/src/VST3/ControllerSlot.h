@@ -24,7 +24,13 @@ struct ControllerSlot
     // Host-visible objects of slots 1 and 2 (slot 0's live in the SDK
     // container, where the host sees them).
     std::vector<Steinberg::IPtr<VstParam>> mVstParameters;
-    bool mStateChanged{false};
+    // Set by slot events from any thread, cleared by the refresh on the
+    // message thread. A refresh for a preset load covers only what presets
+    // carry, so an event for anything else stays pending beside it until a
+    // refresh of its own: two events the message thread has not reached yet
+    // share one flag, and the first refresh must not swallow the second's.
+    std::atomic<bool> mStateChanged{false};
+    std::atomic<bool> mStateChangedBeyondPresets{false};
     bool mBuildingGui{false};
     // The instrument whose GUI is built into the main GUI's slot view (part
     // slots only); empty when none is.
