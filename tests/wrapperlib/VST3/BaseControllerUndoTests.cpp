@@ -6,6 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -303,15 +304,56 @@ TEST_F(ControllerUndoTest, AStateRestoreIsShownWithoutTellingTheFollowersOfALoad
     EXPECT_TRUE(shown.mShown.empty());
 }
 
+// The plug-in layer's own message thread, while it runs, becomes the message
+// thread again, as for a host that gives no run loop and calls from a thread
+// of its own. False when there is no such thread.
+bool HandTheMessageThreadToThePrivateOne()
+{
+    if (!Vst3::MessageThreadScope::isPrivateThreadRunning())
+        return false;
+    juce::WaitableEvent handed;
+    juce::MessageManager::callAsync(
+        [&handed]
+        {
+            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+            handed.signal();
+        });
+    return handed.wait(5000);
+}
+
 TEST_F(ControllerUndoTest, AWalkPostedBeforeTheObjectIsGoneDoesNothingAfterwards)
 {
+    const bool privateThread = HandTheMessageThreadToThePrivateOne();
     auto* handle = new ControllerHandle(true);
-    int calls = 0;
+    std::atomic<int> calls{0};
+    std::atomic<bool> resumed{false};
     auto& undo = (*handle)->GetUndoSystem();
-    undo.RecordFunctionChange([] { return true; }, [&calls] { return ++calls > 1000000; }, "Waits");
+    // Every resumed attempt lingers, so that on the private message thread
+    // the object is released while a walk step runs there.
+    undo.RecordFunctionChange(
+        [] { return true; },
+        [&calls, &resumed]
+        {
+            if (++calls >= 2)
+            {
+                resumed = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return calls.load() > 1000000;
+        },
+        "Waits");
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    undo.Undo();
-    ASSERT_TRUE(undo.IsApplying());
+    bool applying = false;
+    Vst3::MessageThreadScope::runWithMessageLock(
+        [&]
+        {
+            undo.Undo();
+            applying = undo.IsApplying();
+        });
+    ASSERT_TRUE(applying);
+    if (privateThread)
+        for (int waited = 0; !resumed && waited < 5000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     delete handle;
     const int before = calls;
     EXPECT_NO_THROW(PumpControllerMessages(30));

@@ -45,7 +45,7 @@ UndoSystem::UndoSystem(Clock clock, Poster poster) : mClock(std::move(clock)), m
 
 UndoSystem::~UndoSystem()
 {
-    *mAlive = false;
+    mAlive->store(false);
     // Newest first, like a clear.
     while (!mTransactions.empty())
         mTransactions.pop_back();
@@ -132,6 +132,12 @@ void UndoSystem::ClearHistory()
     mClearTime = mClock();
     mApplying = false;
     NotifyListeners();
+}
+
+void UndoSystem::Close()
+{
+    mAlive->store(false);
+    ClearHistory();
 }
 
 void UndoSystem::SetCurrentTransactionNumber(uint32_t number)
@@ -436,13 +442,13 @@ void UndoSystem::SuspendWalk()
         EndWalk();
         return;
     }
-    std::weak_ptr<bool> alive = mAlive;
+    std::weak_ptr<std::atomic<bool>> alive = mAlive;
     const uint64_t generation = mWalkGeneration;
     mPoster(
         [this, alive, generation]
         {
             const auto token = alive.lock();
-            if (!token || !*token || !mApplying || generation != mWalkGeneration)
+            if (!token || !token->load() || !mApplying || generation != mWalkGeneration)
                 return;
             // Nothing may escape into the toolkit's event dispatch.
             try

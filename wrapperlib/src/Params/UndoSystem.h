@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +62,10 @@ public:
     bool CanRedo() const override { return mCurrent < static_cast<int32_t>(mTransactions.size()); }
     bool IsApplying() const override { return mApplying; }
     void ClearHistory() override;
+    // Clears the history for good: a walk still queued never touches this
+    // object again. Called on the message thread (or holding its lock)
+    // before the owner goes, so a walk running there cannot overlap it.
+    void Close();
     void SetCurrentTransactionNumber(uint32_t number) override;
     void BeginTransaction(const std::string& name, bool reverseUndo) override;
     void EndTransaction(bool allowMerge) override;
@@ -108,8 +113,8 @@ private:
     Clock mClock;
     Poster mPoster;
     // Lets a walk posted to the message thread notice that its undo system
-    // is gone.
-    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    // is closed or gone.
+    std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
 
     std::vector<std::unique_ptr<UndoTransaction>> mTransactions;
     int32_t mCurrent = 0;

@@ -150,6 +150,9 @@ BaseController::~BaseController()
 {
     GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "~BaseController",
                     " ] ", static_cast<const void*>(this));
+    // No walk resumed on the message thread may run while, or after, the
+    // members it works on go.
+    RunOnMessageThread([this] { mUndoSystem.Close(); });
     // A host that never called terminate still gets its engine stopped
     // before the parameters it reads go away, and the mixer before the
     // managers it was built over.

@@ -265,14 +265,15 @@ bool BaseController::LoadSlotPreferences(std::uint32_t slot)
 
 void BaseController::ReleasePresetSide()
 {
+    // The history's preset changes refer to the manager. A walk resumed on
+    // the message thread may be running one of them: the clear waits for it.
+    RunOnMessageThread([this] { mUndoSystem.ClearHistory(); });
     for (SlotActions& actions : mSlotActions)
         if (actions.mSamplesManager)
             actions.mSamplesManager->SetPresetManager(nullptr);
     if (mPresetManager)
     {
         mPresetManager->WriteUsageStatistics();
-        // The history's preset changes refer to the manager.
-        mUndoSystem.ClearHistory();
         for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
             if (mDescProxy.IsSlotMapped(slot))
                 SavePreferences(slot);
