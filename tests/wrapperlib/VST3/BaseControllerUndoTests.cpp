@@ -330,18 +330,17 @@ TEST_F(ControllerUndoTest, AWalkPostedBeforeTheObjectIsGoneDoesNothingAfterwards
     auto& undo = (*handle)->GetUndoSystem();
     // Every resumed attempt lingers, so that on the private message thread
     // the object is released while a walk step runs there.
-    undo.RecordFunctionChange(
-        [] { return true; },
-        [&calls, &resumed]
-        {
-            if (++calls >= 2)
-            {
-                resumed = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            return calls.load() > 1000000;
-        },
-        "Waits");
+    undo.RecordFunctionChange([] { return true; },
+                              [&calls, &resumed]
+                              {
+                                  if (++calls >= 2)
+                                  {
+                                      resumed = true;
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                  }
+                                  return calls.load() > 1000000;
+                              },
+                              "Waits");
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     bool applying = false;
     Vst3::MessageThreadScope::runWithMessageLock(
