@@ -172,7 +172,8 @@ TEST_F(ZamEditor, AViewTheHostNeverShowsReportsItselfInvisibleAtItsFirstCheck)
     IPlugView* view = mController->createView("editor");
     auto* base = dynamic_cast<Velkaro::WrapperLib::JucedBaseView*>(view);
     ASSERT_NE(base, nullptr);
-    EXPECT_TRUE(base->IsGuiVisible());
+    // Its own timer may check before this call does: either way the first
+    // check tells, and later ones find nothing changed.
     OnMessageThread([&] { base->CheckWindowState(); });
     EXPECT_FALSE(base->IsGuiVisible());
     EXPECT_FALSE(mController->IsGuiVisible(0));
