@@ -113,7 +113,7 @@ TEST_F(UtilityWidgetsTest, CpuMeterShowsWholePercentagesOnlyWhenTheyChange)
     ASSERT_NE(meter, nullptr);
     ASSERT_EQ(meter->GetBindingCount(), 1u);
     int textChanges = 0;
-    GetSignal<e_void_void>(*meter, "TextChangedVoid")->connect([&] { ++textChanges; });
+    NamedSignal<e_void_void>(*meter, "TextChangedVoid")->connect([&] { ++textChanges; });
     int expectedChanges = 0;
     std::string previous;
     for (const Step& step : steps)
@@ -216,7 +216,7 @@ TEST_F(ColorSelectorTest, EditingTheColourRewritesTheFileBeforeSignalling)
     EXPECT_EQ(selector.getWidth(), ColorSelector::kWidth);
 
     std::vector<std::string> seen;
-    GetSignal<e_void_void>(selector, "ColorChanged")
+    NamedSignal<e_void_void>(selector, "ColorChanged")
         ->connect(
             [&]
             {

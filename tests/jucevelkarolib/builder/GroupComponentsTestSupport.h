@@ -11,28 +11,18 @@
 #include "jucevelkarolib/src/DeclarativeUI/Signals.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
+#include "tests/support/NamedSignal.h"
 
 namespace group_test
 {
 
-using Velkaro::JuceVelkaroLib::DeclarativeUI::FunctionType;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::MouseEnterGroup;
-using Velkaro::JuceVelkaroLib::DeclarativeUI::SignalOf;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::Signals;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
+using Velkaro::Testing::NamedSignal;
 
 using Journal = std::vector<std::string>;
-
-// The named signal of a registry, created on request as a connection would;
-// null when the registry refuses the name or it has another type.
-template <FunctionType Type> SignalOf<Type>* GetSignal(Signals& registry, const std::string& name)
-{
-    SignalSlotEntry entry;
-    if (!registry.GetSignal(name, entry) || entry.type != Type)
-        return nullptr;
-    return boost::any_cast<SignalOf<Type>*>(entry.value);
-}
 
 inline juce::MouseEvent MakeEvent(juce::Component& component, juce::Point<float> position = {1.0f, 1.0f})
 {

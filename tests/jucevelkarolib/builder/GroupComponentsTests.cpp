@@ -52,9 +52,9 @@ protected:
 
     void Listen()
     {
-        GetSignal<e_void_void>(*mGroup, "MouseEnterVoid")->connect([this] { mJournal.push_back("enter"); });
-        GetSignal<e_void_void>(*mGroup, "MouseExitVoid")->connect([this] { mJournal.push_back("exit"); });
-        GetSignal<e_void_int>(*mGroup, "MouseIsOverGroup")
+        NamedSignal<e_void_void>(*mGroup, "MouseEnterVoid")->connect([this] { mJournal.push_back("enter"); });
+        NamedSignal<e_void_void>(*mGroup, "MouseExitVoid")->connect([this] { mJournal.push_back("exit"); });
+        NamedSignal<e_void_int>(*mGroup, "MouseIsOverGroup")
             ->connect([this](int value) { mJournal.push_back("over:" + std::to_string(value)); });
     }
 
@@ -149,7 +149,7 @@ TEST_F(GroupComponentsMouseTest, ClicksOnChildrenReachTheirOwnSignalsNotTheGroup
 {
     SmartComponent& a = Part("a");
     int presses = 0;
-    GetSignal<e_void_void>(a, "MouseDownVoid")->connect([&] { ++presses; });
+    NamedSignal<e_void_void>(a, "MouseDownVoid")->connect([&] { ++presses; });
     a.mouseDown(MakeEvent(a));
     a.mouseUp(MakeEvent(a));
     Pump();
@@ -159,7 +159,7 @@ TEST_F(GroupComponentsMouseTest, ClicksOnChildrenReachTheirOwnSignalsNotTheGroup
 
 TEST_F(GroupComponentsMouseTest, ASlotThatThrowsNeverReachesTheMessageLoop)
 {
-    GetSignal<e_void_void>(*mGroup, "MouseEnterVoid")
+    NamedSignal<e_void_void>(*mGroup, "MouseEnterVoid")
         ->connect([] { throw std::runtime_error("slot failed"); });
     Deliver(Part("a"), true);
     EXPECT_NO_THROW(Pump());
@@ -208,9 +208,9 @@ TEST_P(GroupComponentsDragTest, SignalsADragEnteringAndReallyLeaving)
     DropComponentMouseGroup drop("drop");
     SmartComponent source("source");
     Journal journal;
-    GetSignal<e_void_void>(drop, "ItemDragEnterVoid")->connect([&] { journal.push_back("enter"); });
-    GetSignal<e_void_void>(drop, "ItemDragExitVoid")->connect([&] { journal.push_back("exit"); });
-    GetSignal<e_void_int>(drop, "ItemDragIsOverGroup")
+    NamedSignal<e_void_void>(drop, "ItemDragEnterVoid")->connect([&] { journal.push_back("enter"); });
+    NamedSignal<e_void_void>(drop, "ItemDragExitVoid")->connect([&] { journal.push_back("exit"); });
+    NamedSignal<e_void_int>(drop, "ItemDragIsOverGroup")
         ->connect([&](int value) { journal.push_back("over:" + std::to_string(value)); });
 
     for (const std::string& step : c.steps)
@@ -253,7 +253,7 @@ TEST_F(GroupComponentsDropBuildTest, TellsAfterTheBuildThatNoDragIsOver)
 {
     DropComponentMouseGroup drop("drop");
     Journal journal;
-    GetSignal<e_void_int>(drop, "ItemDragIsOverGroup")
+    NamedSignal<e_void_int>(drop, "ItemDragIsOverGroup")
         ->connect([&](int value) { journal.push_back("over:" + std::to_string(value)); });
     drop.InitAfterAllGUILoaded(nullptr);
     EXPECT_EQ(journal, Journal({"over:0"}));

@@ -8,6 +8,8 @@
 #include "jucevelkarolib/src/widgets/Button.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 
+#include "tests/support/NamedSignal.h"
+
 namespace Velkaro::Testing::MacroGui
 {
 namespace
@@ -86,13 +88,11 @@ TEST_F(MacroGuiTest, TheAddDestinationButtonTogglesTheAssignMode)
             auto* panel = Find<MacroContentPanel>("MacroContent");
             ASSERT_NE(panel, nullptr);
             std::vector<int> parts;
-            JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
-            ASSERT_TRUE(panel->GetSignal("OpenEditViewPanel", entry));
+            auto* openEditView =
+                NamedSignal<JuceVelkaroLib::DeclarativeUI::e_void_int>(*panel, "OpenEditViewPanel");
+            ASSERT_NE(openEditView, nullptr);
             boost::signals2::scoped_connection edit =
-                boost::any_cast<
-                    JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_int>*>(
-                    entry.value)
-                    ->connect([&](int part) { parts.push_back(part); });
+                openEditView->connect([&](int part) { parts.push_back(part); });
             auto* add = panel->GetAddDestinationButton();
             ASSERT_NE(add, nullptr);
             Set("CurrentMapAssignTargetParamId", static_cast<float>(IdOf("Cutoff")));

@@ -305,6 +305,21 @@ protected:
         mError = mBuilder->GetLastError();
         return built;
     }
+    // Builds the macro panel GUI with one selector; the selector, or null
+    // with the failure reported.
+    WrapperLib::ParamSelector* BuildSelector(const std::string& title, const std::string& param,
+                                             const std::string& extra = "")
+    {
+        if (!BuildGui(PanelGui({}, Selector(title, param, extra))))
+        {
+            ADD_FAILURE() << mError;
+            return nullptr;
+        }
+        auto* selector = Find<WrapperLib::ParamSelector>(title);
+        if (selector == nullptr)
+            ADD_FAILURE() << title << " was not built";
+        return selector;
+    }
     void ReleaseGui()
     {
         mView.reset();

@@ -99,21 +99,24 @@ int32_t AssignInstrument()
                 target.mIsMappingParam = true;
                 target.mDefaultValue = ParamValue(&none, sizeof none);
                 tables.AddInternalDescriptor(target);
-                ParamDescriptor d = make(macro + " Amount" + line, macro, 0.0f);
-                d.mIsMappingAmountParam = true;
-                tables.AddInternalDescriptor(d);
-                d = make(macro + " Base" + line, macro, 0.0f);
-                d.mIsMappingBaseValueParam = true;
-                tables.AddInternalDescriptor(d);
-                d = make(macro + " Total" + line, macro, 0.0f);
-                d.mIsMappingTotalValueParam = true;
-                tables.AddInternalDescriptor(d);
-                d = make(macro + " Min" + line, macro, 0.0f);
-                d.mIsMappingMinValueParam = true;
-                tables.AddInternalDescriptor(d);
-                d = make(macro + " Max" + line, macro, 1.0f);
-                d.mIsMappingMaxValueParam = true;
-                tables.AddInternalDescriptor(d);
+                const struct
+                {
+                    const char* name;
+                    bool ParamDescriptor::*role;
+                    float value;
+                } roles[] = {
+                    {" Amount", &ParamDescriptor::mIsMappingAmountParam, 0.0f},
+                    {" Base", &ParamDescriptor::mIsMappingBaseValueParam, 0.0f},
+                    {" Total", &ParamDescriptor::mIsMappingTotalValueParam, 0.0f},
+                    {" Min", &ParamDescriptor::mIsMappingMinValueParam, 0.0f},
+                    {" Max", &ParamDescriptor::mIsMappingMaxValueParam, 1.0f},
+                };
+                for (const auto& role : roles)
+                {
+                    ParamDescriptor d = make(macro + role.name + line, macro, role.value);
+                    d.*role.role = true;
+                    tables.AddInternalDescriptor(d);
+                }
                 ParamDescriptor count = make(macro + " Points" + line, macro, 0.0f);
                 count.mIsMappingAmountEnvParam = true;
                 auto& items = count.CreateItemList(tables).mItemNames;
@@ -123,7 +126,8 @@ int32_t AssignInstrument()
                 for (const char* axis : {"X", "Y"})
                     for (int p = 0; p < kAssignEnvelopePoints; ++p)
                     {
-                        d = make(macro + " " + axis + std::to_string(p) + "_" + line, macro, 0.0f);
+                        ParamDescriptor d =
+                            make(macro + " " + axis + std::to_string(p) + "_" + line, macro, 0.0f);
                         d.mIsMappingAmountEnvParam = true;
                         tables.AddInternalDescriptor(d);
                     }

@@ -8,6 +8,7 @@
 
 #include "basictools/Exception.h"
 #include "tests/support/IgnoreXErrors.h"
+#include "tests/support/NamedSignal.h"
 
 namespace Velkaro::Testing::MacroGui
 {
@@ -43,11 +44,10 @@ struct SignalLog
 {
     SignalLog(ParamSelector& selector, const std::string& name)
     {
-        JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
-        EXPECT_TRUE(selector.GetSignal(name, entry)) << name;
-        auto* signal = boost::any_cast<
-            JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_int>*>(entry.value);
-        mConnection = signal->connect([this](int value) { mValues.push_back(value); });
+        auto* signal = NamedSignal<JuceVelkaroLib::DeclarativeUI::e_void_int>(selector, name);
+        EXPECT_NE(signal, nullptr) << name;
+        if (signal != nullptr)
+            mConnection = signal->connect([this](int value) { mValues.push_back(value); });
     }
     std::vector<int> mValues;
     boost::signals2::scoped_connection mConnection;
@@ -111,8 +111,7 @@ TEST_F(MacroGuiTest, TheMenuGroupsTheCandidatesByTheEditedPart)
     OnGui(
         [this]
         {
-            ASSERT_TRUE(BuildGui(PanelGui({}, Selector("Proxy Selector", "Proxy1")))) << mError;
-            auto* selector = Find<ParamSelector>("Proxy Selector");
+            auto* selector = BuildSelector("Proxy Selector", "Proxy1");
             ASSERT_NE(selector, nullptr);
             const std::vector<ParamSelector::Entry> entries = selector->BuildEntries();
             std::vector<std::string> listed;
@@ -151,8 +150,7 @@ TEST_F(MacroGuiTest, AChoiceAssignsTheLineAndAFailureOrTheDashResetsIt)
     OnGui(
         [this]
         {
-            ASSERT_TRUE(BuildGui(PanelGui({}, Selector("Proxy Selector", "Proxy1")))) << mError;
-            auto* selector = Find<ParamSelector>("Proxy Selector");
+            auto* selector = BuildSelector("Proxy Selector", "Proxy1");
             ASSERT_NE(selector, nullptr);
             const std::vector<ParamSelector::Entry> entries = selector->BuildEntries();
             ASSERT_GE(entries.size(), 2u);
@@ -193,8 +191,7 @@ TEST_F(MacroGuiTest, AssignStartsTheAssignModeOnTheLinesTarget)
         OnGui(
             [&]
             {
-                ASSERT_TRUE(BuildGui(PanelGui({}, Selector("Proxy Selector", "Proxy1")))) << mError;
-                auto* selector = Find<ParamSelector>("Proxy Selector");
+                auto* selector = BuildSelector("Proxy Selector", "Proxy1");
                 ASSERT_NE(selector, nullptr);
                 const bool targeted = *c.target != 0;
                 if (targeted)
@@ -221,26 +218,21 @@ TEST_F(MacroGuiTest, AMacroWithoutALineOpensTheMacroPanelInsteadOfAMenu)
     OnGui(
         [this]
         {
-            ASSERT_TRUE(BuildGui(PanelGui({}, Selector("Macro Selector", "Macro2")))) << mError;
-            auto* selector = Find<ParamSelector>("Macro Selector");
+            auto* selector = BuildSelector("Macro Selector", "Macro2");
             auto* panel = Find<MacroContentPanel>("MacroContent");
             ASSERT_NE(selector, nullptr);
             ASSERT_NE(panel, nullptr);
             int opened = 0;
             std::vector<int> parts;
-            JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
-            ASSERT_TRUE(panel->GetSignal("OpenMacroPanel", entry));
-            boost::signals2::scoped_connection open =
-                boost::any_cast<
-                    JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_void>*>(
-                    entry.value)
-                    ->connect([&] { ++opened; });
-            ASSERT_TRUE(panel->GetSignal("OpenEditViewPanel", entry));
+            auto* openMacroPanel =
+                NamedSignal<JuceVelkaroLib::DeclarativeUI::e_void_void>(*panel, "OpenMacroPanel");
+            auto* openEditView =
+                NamedSignal<JuceVelkaroLib::DeclarativeUI::e_void_int>(*panel, "OpenEditViewPanel");
+            ASSERT_NE(openMacroPanel, nullptr);
+            ASSERT_NE(openEditView, nullptr);
+            boost::signals2::scoped_connection open = openMacroPanel->connect([&] { ++opened; });
             boost::signals2::scoped_connection edit =
-                boost::any_cast<
-                    JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_int>*>(
-                    entry.value)
-                    ->connect([&](int part) { parts.push_back(part); });
+                openEditView->connect([&](int part) { parts.push_back(part); });
             Set("MapAssignModeOn", 1.0f);
 
             selector->mouseDown(MouseAt(*selector, 5.0f, 5.0f));
@@ -257,9 +249,7 @@ TEST_F(MacroGuiTest, WithoutPopupAPressLogsAndStillEndsTheAssignMode)
     OnGui(
         [this]
         {
-            ASSERT_TRUE(BuildGui(PanelGui({}, Selector("Quiet Selector", "Proxy1", "show-popup='0'"))))
-                << mError;
-            auto* selector = Find<ParamSelector>("Quiet Selector");
+            auto* selector = BuildSelector("Quiet Selector", "Proxy1", "show-popup='0'");
             ASSERT_NE(selector, nullptr);
             Set("MapAssignModeOn", 1.0f);
             selector->mouseDown(MouseAt(*selector, 5.0f, 5.0f));
@@ -283,8 +273,7 @@ TEST_F(MacroGuiTest, APressEndsAPendingAssignmentAndOpensTheMenuUnlessAProxyWait
         OnGui(
             [&]
             {
-                ASSERT_TRUE(BuildGui(PanelGui({}, Selector("Proxy Selector", "Proxy1")))) << mError;
-                auto* selector = Find<ParamSelector>("Proxy Selector");
+                auto* selector = BuildSelector("Proxy Selector", "Proxy1");
                 ASSERT_NE(selector, nullptr);
                 mView->setSize(800, 600);
                 mView->addToDesktop(0);
@@ -307,8 +296,7 @@ TEST_F(MacroGuiTest, AReloadRewritesTheSelectorsAndTheirDecorations)
     OnGui(
         [this]
         {
-            ASSERT_TRUE(BuildGui(PanelGui({}, Selector("Proxy Selector", "Proxy1")))) << mError;
-            auto* selector = Find<ParamSelector>("Proxy Selector");
+            auto* selector = BuildSelector("Proxy Selector", "Proxy1");
             ASSERT_NE(selector, nullptr);
             SignalLog steps(*selector, "SetNbDiscretizationSteps");
             SignalLog clicks(*selector, "EnableClick");
@@ -342,9 +330,7 @@ TEST_F(MacroGuiTest, OnlyAVisibleArrowColourNarrowsTheTextAndDrawsTheArrow)
         OnGui(
             [&]
             {
-                ASSERT_TRUE(BuildGui(PanelGui({}, Selector("Arrow Selector", "Proxy1", c.attribute))))
-                    << mError;
-                auto* selector = Find<ParamSelector>("Arrow Selector");
+                auto* selector = BuildSelector("Arrow Selector", "Proxy1", c.attribute);
                 ASSERT_NE(selector, nullptr);
                 selector->setSize(200, 24);
                 selector->UpdateChildBounds();

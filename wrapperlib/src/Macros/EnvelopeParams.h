@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +14,9 @@ struct EnvelopeParams
     int32_t mPointCount = -1;
     std::vector<uint32_t> mX;
     std::vector<uint32_t> mY;
+
+    // The points whose two coordinates are both known.
+    std::size_t CompletePoints() const { return std::min(mX.size(), mY.size()); }
 };
 
 } // namespace Velkaro::WrapperLib

@@ -329,7 +329,7 @@ void MacroContentPanel::RefreshContent()
         if (k < state->mEnvelopes.size() && row.envelopeEditor != nullptr)
         {
             const EnvelopeParams& envelope = state->mEnvelopes[k];
-            const std::size_t points = std::min(envelope.mX.size(), envelope.mY.size());
+            const std::size_t points = envelope.CompletePoints();
             for (std::size_t i = 0; i < points; ++i)
             {
                 RebindPanelView(row.envelopeEditor, static_cast<long long>(2 * i),

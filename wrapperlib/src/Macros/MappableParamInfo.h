@@ -19,6 +19,12 @@ struct MappableParamInfo
     int64_t mNbMapping = 1;
     // The slot whose rows it drives; negative: the slot being processed.
     int32_t mMappedSlot = -1;
+
+    // The slot whose rows it drives while slot current is being processed.
+    int32_t RowsSlot(uint32_t current) const
+    {
+        return mMappedSlot < 0 ? static_cast<int32_t>(current) : mMappedSlot;
+    }
 };
 
 } // namespace Velkaro::WrapperLib

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -27,6 +28,12 @@ struct MappedFamilyState
     std::vector<EnvelopeParams> mEnvelopes;
     // Targets the rows point to that are none of the family's defaults.
     std::multimap<std::string, std::string> mUserTargets;
+
+    // Row k's parameter of one role, kNone past the role's rows.
+    static int32_t IdAt(const std::vector<uint32_t>& ids, std::size_t k)
+    {
+        return k < ids.size() ? static_cast<int32_t>(ids[k]) : kNone;
+    }
 };
 
 } // namespace Velkaro::WrapperLib

@@ -14,6 +14,7 @@
 #include "wrapperlib/interfaces/IUndoSystem.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ItemList.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 
@@ -32,16 +33,6 @@ constexpr float kAssignEpsilon = 1e-6f;
 // A chain of proxies is followed this far at most: a chain that loops back
 // on itself must not recurse without end.
 constexpr int kAssignMaxProxyDepth = 16;
-
-// The item of a list parameter's value: int(v x n) limited to 0..n-1, 0
-// without items.
-int32_t AssignItemOf(float value, std::size_t items)
-{
-    if (items == 0)
-        return 0;
-    const auto item = static_cast<int64_t>(value * static_cast<float>(items));
-    return static_cast<int32_t>(std::clamp<int64_t>(item, 0, static_cast<int64_t>(items) - 1));
-}
 
 // Points 0..k of an envelope of n points are in use, k from its point-count
 // value.
@@ -166,7 +157,7 @@ void ParamMappingMgr::GetParamDisplayName(uint32_t paramId, std::string& name, s
                 if (!conditionDescriptor.mIsList || mParamManager == nullptr)
                     continue;
                 const int32_t item =
-                    AssignItemOf(mParamManager->GetParamValue(condition), conditionDescriptor.GetItemCount());
+                    ItemIndexOf(mParamManager->GetParamValue(condition), conditionDescriptor.GetItemCount());
                 if (item != rule.mConditionStep)
                     continue;
             }
@@ -314,7 +305,7 @@ int32_t ParamMappingMgr::GetEditedMacroIndex() const
     if (edited == nullptr)
         return -1;
     const ParamValue& value = edited->GetValue();
-    return AssignItemOf(value.IsFloat() ? value.GetFloat() : 0.0f, edited->GetItemCount());
+    return ItemIndexOf(value.IsFloat() ? value.GetFloat() : 0.0f, edited->GetItemCount());
 }
 
 std::optional<MappedFamilyState> ParamMappingMgr::GetEditedMacroState() const
@@ -413,8 +404,7 @@ bool ParamMappingMgr::GetMappingLineInfo(uint32_t mappableId, uint32_t line, uin
         static_cast<int64_t>(line) >= own->second.mNbMapping)
         return false;
     // The rows live in the slot the entry drives.
-    const int32_t rowsSlot =
-        own->second.mMappedSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : own->second.mMappedSlot;
+    const int32_t rowsSlot = own->second.RowsSlot(mCurrentSlot);
     if (rowsSlot >= static_cast<int32_t>(kSlotCount))
         return false;
     const auto& families = mSlots[static_cast<std::size_t>(rowsSlot)].mFamilies;
@@ -422,8 +412,6 @@ bool ParamMappingMgr::GetMappingLineInfo(uint32_t mappableId, uint32_t line, uin
     if (family == families.end())
         return false;
     const MappedFamilyState& rows = family->second;
-    const auto idOrNone = [](const std::vector<uint32_t>& ids, std::size_t k)
-    { return k < ids.size() ? static_cast<int32_t>(ids[k]) : kNoParam; };
     uint32_t seen = 0;
     for (std::size_t k = 0; k < rows.mSources.size() && k < rows.mMappingParams.size(); ++k)
     {
@@ -436,10 +424,10 @@ bool ParamMappingMgr::GetMappingLineInfo(uint32_t mappableId, uint32_t line, uin
             info.mAmount = kNoParam;
             return true;
         }
-        info.mBaseValue = idOrNone(rows.mBaseValues, k);
-        info.mTotalValue = idOrNone(rows.mTotalValues, k);
-        info.mMinValue = idOrNone(rows.mMinValues, k);
-        info.mMaxValue = idOrNone(rows.mMaxValues, k);
+        info.mBaseValue = MappedFamilyState::IdAt(rows.mBaseValues, k);
+        info.mTotalValue = MappedFamilyState::IdAt(rows.mTotalValues, k);
+        info.mMinValue = MappedFamilyState::IdAt(rows.mMinValues, k);
+        info.mMaxValue = MappedFamilyState::IdAt(rows.mMaxValues, k);
         info.mAmount = rows.mAmounts[k];
         info.mEnvelope = k < rows.mEnvelopes.size() ? rows.mEnvelopes[k] : EnvelopeParams{};
         return true;
@@ -457,7 +445,7 @@ void ParamMappingMgr::ResetMappingLine(const MappableAmount& line)
     WriteValue(line.mMinValue, 0.0f);
     WriteValue(line.mMaxValue, 1.0f);
     const EnvelopeParams& envelope = line.mEnvelope;
-    const std::size_t points = std::min(envelope.mX.size(), envelope.mY.size());
+    const std::size_t points = envelope.CompletePoints();
     for (std::size_t i = 0; i < points; ++i)
     {
         WriteValue(static_cast<int32_t>(envelope.mX[i]), i == 0 ? 0.0f : 1.0f);
@@ -474,7 +462,7 @@ float ParamMappingMgr::GetMappingLineContribution(const MappableAmount& line, ui
     const float amount = 2.0f * ReadValue(line.mAmount) - 1.0f;
     const float e = line.mPosition == -1.0f ? ReadValue(line.mSource) : line.mPosition;
     const EnvelopeParams& envelope = line.mEnvelope;
-    const std::size_t points = std::min(envelope.mX.size(), envelope.mY.size());
+    const std::size_t points = envelope.CompletePoints();
     const std::size_t k = AssignSegmentsInUse(ReadValue(envelope.mPointCount), points);
     if (points == 0 || k == 0)
         return e * amount;
@@ -527,7 +515,7 @@ void ParamMappingMgr::RecomputeMappedTarget(uint32_t target, float base)
 
 bool ParamMappingMgr::FitEnvelopeThroughPoint(float position, float value, const EnvelopeParams& envelope)
 {
-    const std::size_t points = std::min(envelope.mX.size(), envelope.mY.size());
+    const std::size_t points = envelope.CompletePoints();
     if (points < 2)
         return false;
     const std::size_t k = AssignSegmentsInUse(ReadValue(envelope.mPointCount), points);
@@ -587,8 +575,6 @@ void ParamMappingMgr::FitMacroLineToTarget(int32_t macroIndex, int32_t line)
     const int32_t target = targetOf(n);
     if (target == kNoParam)
         return;
-    const auto roleOf = [](const std::vector<uint32_t>& ids, std::size_t k)
-    { return k < ids.size() ? static_cast<int32_t>(ids[k]) : kNoParam; };
     const int32_t amount = n < rows.mAmounts.size() ? rows.mAmounts[n] : kNoParam;
     const int32_t macro = rows.mSources[n];
     const std::size_t lineCount = rows.mTotalValues.size();
@@ -602,13 +588,11 @@ void ParamMappingMgr::FitMacroLineToTarget(int32_t macroIndex, int32_t line)
     }
     const auto pointOf = [&](const EnvelopeParams& envelope, std::size_t i, bool value)
     { return ReadValue(static_cast<int32_t>(value ? envelope.mY[i] : envelope.mX[i])); };
-    const auto pointsOf = [](const EnvelopeParams& envelope)
-    { return std::min(envelope.mX.size(), envelope.mY.size()); };
 
     if (allSwitches)
     {
-        WriteValue(roleOf(rows.mMinValues, n), 0.0f);
-        WriteValue(roleOf(rows.mMaxValues, n), 1.0f);
+        WriteValue(MappedFamilyState::IdAt(rows.mMinValues, n), 0.0f);
+        WriteValue(MappedFamilyState::IdAt(rows.mMaxValues, n), 1.0f);
         WriteValue(amount, 1.0f);
         // The macro positions where every switch keeps its state: the
         // segments whose start holds the state, intersected line by line.
@@ -619,7 +603,7 @@ void ParamMappingMgr::FitMacroLineToTarget(int32_t macroIndex, int32_t line)
             if (!IsTwoStateTarget(other))
                 continue;
             const EnvelopeParams& envelope = rows.mEnvelopes[k];
-            const std::size_t points = pointsOf(envelope);
+            const std::size_t points = envelope.CompletePoints();
             const std::size_t used = AssignSegmentsInUse(ReadValue(envelope.mPointCount), points);
             const float state = ReadValue(other);
             std::vector<std::pair<float, float>> holding;
@@ -651,7 +635,7 @@ void ParamMappingMgr::FitMacroLineToTarget(int32_t macroIndex, int32_t line)
             if (!IsTwoStateTarget(other))
                 continue;
             const EnvelopeParams& envelope = rows.mEnvelopes[k];
-            const std::size_t points = pointsOf(envelope);
+            const std::size_t points = envelope.CompletePoints();
             if (points == 0)
                 continue;
             const std::size_t used = AssignSegmentsInUse(ReadValue(envelope.mPointCount), points);
@@ -660,13 +644,13 @@ void ParamMappingMgr::FitMacroLineToTarget(int32_t macroIndex, int32_t line)
         return;
     }
 
-    const float minimum = ReadValue(roleOf(rows.mMinValues, n));
-    const float maximum = ReadValue(roleOf(rows.mMaxValues, n));
-    const float total = ReadValue(roleOf(rows.mTotalValues, n));
+    const float minimum = ReadValue(MappedFamilyState::IdAt(rows.mMinValues, n));
+    const float maximum = ReadValue(MappedFamilyState::IdAt(rows.mMaxValues, n));
+    const float total = ReadValue(MappedFamilyState::IdAt(rows.mTotalValues, n));
     WriteValue(amount, (maximum - minimum) * 0.5f + 0.5f);
     const float p = maximum == minimum ? 1.0f : (total - minimum) / (maximum - minimum);
     const EnvelopeParams envelope = n < rows.mEnvelopes.size() ? rows.mEnvelopes[n] : EnvelopeParams{};
-    const std::size_t points = pointsOf(envelope);
+    const std::size_t points = envelope.CompletePoints();
     bool first = true;
     for (std::size_t k = 0; k < n; ++k)
         first = first && targetOf(k) == kNoParam;
@@ -778,8 +762,7 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t mappableId, int32_t targe
         }
     }
     mMappingChanged = true;
-    const int32_t rowsSlot =
-        own->second.mMappedSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : own->second.mMappedSlot;
+    const int32_t rowsSlot = own->second.RowsSlot(mCurrentSlot);
     const MappingFamily& family = *own->second.mFamily;
     const int32_t destination =
         family.mDestinationSlot == MappingFamily::kCurrentSlot ? rowsSlot : family.mDestinationSlot;
@@ -945,8 +928,7 @@ bool ParamMappingMgr::AssignMappingByName(const std::string& mappableName, const
     const auto own = mSlots[slot].mMappables.find(mappable);
     if (own == mSlots[slot].mMappables.end())
         return false;
-    int32_t targetSlot =
-        own->second.mMappedSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : own->second.mMappedSlot;
+    int32_t targetSlot = own->second.RowsSlot(mCurrentSlot);
     if (own->second.mFamily != nullptr &&
         own->second.mFamily->mDestinationSlot != MappingFamily::kCurrentSlot &&
         own->second.mFamily->mDestinationSlot != MappingFamily::kAnySlot)

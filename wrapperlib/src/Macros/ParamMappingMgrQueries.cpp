@@ -29,7 +29,7 @@ bool ParamMappingMgr::ResolveMappingTarget(uint32_t keyId, const MappableParamIn
 {
     if (entry.mFamily == nullptr || line >= entry.mNbMapping)
         return false;
-    const int32_t slot = entry.mMappedSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : entry.mMappedSlot;
+    const int32_t slot = entry.RowsSlot(mCurrentSlot);
     if (slot < 0 || slot >= static_cast<int32_t>(kSlotCount))
         return false;
     const auto family = mSlots[static_cast<std::size_t>(slot)].mFamilies.find(entry.mFamily->mName);
@@ -134,7 +134,7 @@ void ParamMappingMgr::PublishTargets()
                                                          switchTarget,
                                                          0,
                                                          0};
-            const std::size_t points = std::min(row.mEnvelope.mX.size(), row.mEnvelope.mY.size());
+            const std::size_t points = row.mEnvelope.CompletePoints();
             if (points > 0 && row.mEnvelope.mPointCount != kNoParam)
             {
                 // Points 0..k are in use, k from the point-count value.
@@ -196,8 +196,6 @@ bool ParamMappingMgr::IsResolvedParamStepped(uint32_t paramId) const
 std::vector<MappableAmount> ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t paramId) const
 {
     std::vector<MappableAmount> out;
-    const auto idOrNone = [](const std::vector<uint32_t>& ids, std::size_t k)
-    { return k < ids.size() ? static_cast<int32_t>(ids[k]) : kNoParam; };
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
         for (const auto& [name, rows] : mSlots[slot].mFamilies)
         {
@@ -218,8 +216,7 @@ std::vector<MappableAmount> ParamMappingMgr::GetAllMappablesAndAmountsForMapped(
                     const auto main = mSlots[0].mMappables.find(static_cast<uint32_t>(source));
                     if (main == mSlots[0].mMappables.end())
                         continue;
-                    const int32_t own =
-                        main->second.mMappedSlot < 0 ? static_cast<int32_t>(slot) : main->second.mMappedSlot;
+                    const int32_t own = main->second.RowsSlot(slot);
                     if (own != static_cast<int32_t>(mCurrentTab))
                         continue;
                 }
@@ -232,10 +229,10 @@ std::vector<MappableAmount> ParamMappingMgr::GetAllMappablesAndAmountsForMapped(
                     continue;
                 MappableAmount& amount = out.emplace_back();
                 amount.mSource = source;
-                amount.mBaseValue = idOrNone(rows.mBaseValues, k);
-                amount.mTotalValue = idOrNone(rows.mTotalValues, k);
-                amount.mMinValue = idOrNone(rows.mMinValues, k);
-                amount.mMaxValue = idOrNone(rows.mMaxValues, k);
+                amount.mBaseValue = MappedFamilyState::IdAt(rows.mBaseValues, k);
+                amount.mTotalValue = MappedFamilyState::IdAt(rows.mTotalValues, k);
+                amount.mMinValue = MappedFamilyState::IdAt(rows.mMinValues, k);
+                amount.mMaxValue = MappedFamilyState::IdAt(rows.mMaxValues, k);
                 amount.mAmount = k < rows.mAmounts.size() ? rows.mAmounts[k] : kNoParam;
                 if (k < rows.mEnvelopes.size())
                     amount.mEnvelope = rows.mEnvelopes[k];

@@ -14,6 +14,7 @@
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ItemList.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 
 namespace Velkaro::WrapperLib
@@ -31,15 +32,6 @@ constexpr const char* kDirectFamily = "__Mapped__";
 CLog& SlotsLog()
 {
     return *CSingleton<CLog>::GetInstance();
-}
-
-// The step of a list parameter's value: floor(v x n) limited to 0..n-1.
-int32_t ListStepOf(float value, std::size_t items)
-{
-    if (items < 1)
-        return 0;
-    const auto step = static_cast<int64_t>(std::floor(value * static_cast<float>(items)));
-    return static_cast<int32_t>(std::clamp<int64_t>(step, 0, static_cast<int64_t>(items) - 1));
 }
 
 bool StoredDataHoldsTarget(const std::map<std::string, std::string>& data, const std::string& name)
@@ -95,8 +87,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, uint32_t instrumentId)
             for (uint32_t s = 0; s < kSlotCount && source == kNoParam; ++s)
                 for (const auto& [mappableId, info] : mSlots[s].mMappables)
                 {
-                    const int32_t own =
-                        info.mMappedSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : info.mMappedSlot;
+                    const int32_t own = info.RowsSlot(mCurrentSlot);
                     // One-row mappables (proxies) drive their row as macros
                     // drive theirs: without it they could never resolve.
                     if (own != static_cast<int32_t>(slot) || info.mNbMapping < 1)
@@ -173,7 +164,7 @@ bool ParamMappingMgr::FindMappableByName(const std::string& name, uint32_t& id, 
     for (const SlotMappingState& state : mSlots)
         for (const auto& [mappableId, info] : state.mMappables)
         {
-            const int32_t own = info.mMappedSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : info.mMappedSlot;
+            const int32_t own = info.RowsSlot(mCurrentSlot);
             if (own == slot && info.mName == name)
             {
                 id = mappableId;
@@ -582,7 +573,7 @@ std::string ParamMappingMgr::ResolveFamilyVariant(const MappingEntry& entry, uin
 {
     std::string name = entry.mName;
     const auto stepOf = [&](uint32_t id, float value)
-    { return ListStepOf(value, mDescriptors->GetDescriptor(id).GetItemCount()); };
+    { return ItemIndexOf(value, mDescriptors->GetDescriptor(id).GetItemCount()); };
     for (const MappingCondition& variant : entry.mConditions)
     {
         bool holds = true;

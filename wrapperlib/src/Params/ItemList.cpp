@@ -2,6 +2,8 @@
 
 #include "basictools/Exception.h"
 
+#include <cmath>
+
 namespace Velkaro::WrapperLib
 {
 
@@ -16,6 +18,19 @@ void ItemList::Append(const ItemList& other)
     mItemNames.insert(mItemNames.end(), names.begin(), names.end());
     for (const int32_t value : values)
         mProcessorValues.push_back(static_cast<int32_t>(base + value));
+}
+
+int ItemIndexOf(float value, std::size_t itemCount) noexcept
+{
+    if (itemCount < 1)
+        return 0;
+    const float scaled = value * static_cast<float>(itemCount);
+    if (!std::isfinite(scaled) || scaled >= 2147483648.0f || scaled <= -2147483648.0f)
+        return 0;
+    const long long k = static_cast<long long>(scaled);
+    if (k < 0)
+        return 0;
+    return k >= static_cast<long long>(itemCount) ? static_cast<int>(itemCount - 1) : static_cast<int>(k);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,5 +24,9 @@ struct ItemList
     // before anything changes.
     void Append(const ItemList& other);
 };
+
+// clamp(int(v x n), 0, n - 1): the item a list parameter's normalised value
+// stands for (0 for n < 1, NaN or a product no int holds).
+int ItemIndexOf(float value, std::size_t itemCount) noexcept;
 
 } // namespace Velkaro::WrapperLib

@@ -54,19 +54,6 @@ float ReadFloat(const ParamValue& value)
     return value.GetFloat();
 }
 
-int ItemIndexOf(float value, std::size_t itemCount) noexcept
-{
-    if (itemCount < 1)
-        return 0;
-    const float scaled = value * static_cast<float>(itemCount);
-    if (!std::isfinite(scaled) || scaled >= 2147483648.0f || scaled <= -2147483648.0f)
-        return 0;
-    const long long k = static_cast<long long>(scaled);
-    if (k < 0)
-        return 0;
-    return k >= static_cast<long long>(itemCount) ? static_cast<int>(itemCount - 1) : static_cast<int>(k);
-}
-
 void RemoveListenerQuietly(BaseController* controller, std::uint32_t paramId,
                            IParamListener* listener) noexcept
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wrapperlib/interfaces/ParamValue.h"
+#include "wrapperlib/src/Params/ItemList.h"
 #include "wrapperlib/src/actions/IParamAction.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -36,9 +37,7 @@ long long ParseLeadingInteger(const std::string& text) noexcept;
 // A float value's float; a data value logs "GetFloat called on a ParamValue
 // containing data." and counts as 0.
 float ReadFloat(const ParamValue& value);
-// clamp(int(v x n), 0, n - 1): the item a normalised value stands for (0
-// for n < 1, NaN or a product no int holds).
-int ItemIndexOf(float value, std::size_t itemCount) noexcept;
+using WrapperLib::ItemIndexOf;
 // Destructors must not throw: a parameter that is gone already is skipped.
 void RemoveListenerQuietly(BaseController* controller, std::uint32_t paramId,
                            IParamListener* listener) noexcept;
