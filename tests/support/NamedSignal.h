@@ -17,7 +17,7 @@ namespace Velkaro::Testing
 // null when the registry refuses the name or it has another type.
 template <JuceVelkaroLib::DeclarativeUI::FunctionType Type>
 JuceVelkaroLib::DeclarativeUI::SignalOf<Type>* NamedSignal(JuceVelkaroLib::DeclarativeUI::Signals& registry,
-                                                          const std::string& name)
+                                                           const std::string& name)
 {
     JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
     if (!registry.GetSignal(name, entry) || entry.type != Type)
