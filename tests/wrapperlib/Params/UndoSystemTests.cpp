@@ -208,6 +208,22 @@ TEST_F(UndoSystemTest, OnlyEchoesRightAfterAnUndoStepAreDroppedLaterChangesCutTh
     EXPECT_EQ(mUndo.GetTransactionDescription(2), "p3 : 0.300000");
 }
 
+TEST_F(UndoSystemTest, AFunctionChangeRightAfterAnUndoStepIsDroppedALaterOneCutsTheRedoTail)
+{
+    Change(1, 0.0f, 0.1f, 200);
+    Change(2, 0.0f, 0.2f, 200);
+    mUndo.Undo();
+    Advance(50);
+    const auto nothing = [] { return true; };
+    mUndo.RecordFunctionChange(nothing, nothing, "late reaction", nullptr);
+    EXPECT_EQ(mUndo.GetTransactionCount(), 2u);
+    EXPECT_TRUE(mUndo.CanRedo());
+    Advance(200);
+    mUndo.RecordFunctionChange(nothing, nothing, "edit", nullptr);
+    EXPECT_EQ(mUndo.GetTransactionCount(), 2u);
+    EXPECT_FALSE(mUndo.CanRedo());
+}
+
 TEST_F(UndoSystemTest, NothingIsRecordedForThreeSecondsAfterAClearOrWhileDisabled)
 {
     Change(1, 0.0f, 0.1f, 200);

@@ -96,6 +96,10 @@ const FailureCase kFailureCases[] = {
      "<item_list name=\"L\"><item text=\"a\" processorvalue=\"2.5\"/></item_list>" +
          ContentLoaderErrorVst(""),
      "L uses a non int discrete value, the items should be mapped to int values for the processor"},
+    {"processor value single precision cannot hold",
+     "<item_list name=\"L\"><item text=\"a\" processorvalue=\"16777217\"/></item_list>" +
+         ContentLoaderErrorVst(""),
+     "L uses a non int discrete value, the items should be mapped to int values for the processor"},
     {"range with to and nb",
      "<item_list name=\"L\"><item from=\"1\" to=\"3\" nb=\"2\"/></item_list>" + ContentLoaderErrorVst(""),
      "L: 'to' and 'nb' are mutually exclusive."},
@@ -332,10 +336,6 @@ const FailureCase kFailureCases[] = {
      ContentLoaderErrorVst(
          "<block name=\"Osc\" nbblock=\"2\"><param name=\"L\" display_name=\"IDX_Env\"/></block>"),
      "Couldn't find idx in block Env for parameter Osc1_L"},
-    {"block name only inside a component",
-     ContentLoaderErrorVst(
-         "<block name=\"LFOsc\" nbblock=\"2\"><param name=\"L\" display_name=\"IDX_Osc\"/></block>"),
-     "Couldn't find idx in block Osc for parameter LFOsc1_L"},
     // Included files.
     {"included file missing", ContentLoaderErrorVst("<xmlfile_parameters filename=\"nowhere.xml\"/>"),
      "xml file 'nowhere.xml' not found."},

@@ -94,6 +94,12 @@ const BlockCase kBlockCases[] = {
      {"Osc1_Env1_Level", "Osc1_Env2_Level", "Osc2_Env1_Level", "Osc2_Env2_Level"},
      {"Osc1 Env1 Level"},
      {}},
+    {"indices inside a block without separator",
+     "<block name=\"Osc\" nbblock=\"2\" underscore=\"0\"><block name=\"Env\" nbblock=\"2\"><param "
+     "name=\"Level\" display_name=\"Env IDX_Env of IDX_Osc\"/></block></block>",
+     {"Osc1Env1_Level", "Osc1Env2_Level", "Osc2Env1_Level", "Osc2Env2_Level"},
+     {"Osc1Env1 Env 1 of 1", "Osc1Env2 Env 2 of 1", "Osc2Env1 Env 1 of 2", "Osc2Env2 Env 2 of 2"},
+     {}},
     {"own instance name wins over the list",
      "<block name=\"Osc\" nbblock=\"3\" name_list=\"Waves\" block2_name=\"Mod\"><param name=\"L\"/></block>",
      {"Sine_L", "Mod_L", "Pulse_L"},
@@ -157,7 +163,7 @@ const BlockCase kBlockCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ContentLoaderBlocks, ::testing::ValuesIn(kBlockCases));
 
-TEST(ContentLoaderBlockIndices, SubstituteWholePrefixComponents)
+TEST(ContentLoaderBlockIndices, SubstituteTheFirstOccurrenceFollowedByDigits)
 {
     struct Case
     {
@@ -168,7 +174,8 @@ TEST(ContentLoaderBlockIndices, SubstituteWholePrefixComponents)
     };
     for (const Case c : {Case{"Cutoff IDX_Filter of IDX_Osc", "Osc2_Filter1", 0, "Cutoff 1 of 2"},
                          Case{"IDX_Osc", "Osc12_Level", 0, "12"}, Case{"IDX_Osc", "OscA_Osc3", 0, "3"},
-                         Case{"IDX_Osc", "Osc5", -1, "4"}, Case{"IDX_Osc", "LFOsc2_Osc7_L", 0, "7"},
+                         Case{"IDX_Osc", "Osc5", -1, "4"}, Case{"IDX_Osc", "LFOsc2_Osc7_L", 0, "2"},
+                         Case{"IDX_Env", "Osc1Env2_Level", 0, "2"}, Case{"IDX_Osc", "Osc1Env2_Level", 0, "1"},
                          Case{"abc", "Osc1", 0, "abc"}, Case{"IDX", "Osc1", 0, "IDX"},
                          Case{"IDX_OscIDX_Osc", "Osc3", 0, "33"}})
         EXPECT_EQ(ContentLoader::ResolveBlockIndices(c.text, c.context, c.offset), c.expected)
@@ -361,25 +368,54 @@ TEST(ContentLoaderMappings, TagsShareTheirCurve)
     EXPECT_FLOAT_EQ(fixture.Param("F").mMapping.NormalizedToPlain(0.0f), 10.0f);
 }
 
-TEST(ContentLoaderIncludes, DeclarationsOfAnIncludedFileEnterOncePerRead)
+TEST(ContentLoaderIncludes, EveryInclusionReadsTheFilesDeclarations)
 {
-    ContentFixture fixture;
-    fixture.Write("IncludedDeclarations.xml",
-                  "<rootnode><constants><double name=\"INCLUDED\" value=\"4\"/></constants>"
-                  "<item_list name=\"IncludedList\"><item text=\"a\"/></item_list>"
-                  "<mapping-table name=\"IncludedTableOnce\" values=\"1 2 3\"/></rootnode>");
-    fixture.Write("IncludedParams.xml", "<rootnode><param name=\"Inc\" datasize=\"INCLUDED\"/><block "
-                                        "name=\"B\" nbblock=\"2\"><param name=\"X\"/></block></rootnode>");
-    ASSERT_EQ(fixture.Load("<vst><xmlfile_parameters filename=\"IncludedDeclarations.xml\"/>"
-                           "<param name=\"P\"><item_list name=\"IncludedList\" version=\"1.0.0\"/></param>"
-                           "<xmlfile_parameters filename=\"IncludedDeclarations.xml\"/></vst>"
-                           "<internal><xmlfile_parameters filename=\"IncludedParams.xml\"/><param "
-                           "name=\"After\"/></internal>"),
+    ContentFixture once;
+    once.Write("IncludedDeclarations.xml",
+               "<rootnode><constants><double name=\"INCLUDED\" value=\"4\" ignore-if-exists=\"1\"/>"
+               "</constants><item_list name=\"IncludedList\"><item text=\"a\"/></item_list>"
+               "<mapping-table name=\"IncludedTableOnce\" values=\"1 2 3\"/></rootnode>");
+    once.Write("IncludedParams.xml", "<rootnode><param name=\"Inc\" datasize=\"INCLUDED\"/><block "
+                                     "name=\"B\" nbblock=\"2\"><param name=\"X\"/></block></rootnode>");
+    ASSERT_EQ(once.Load("<vst><xmlfile_parameters filename=\"IncludedDeclarations.xml\"/>"
+                        "<param name=\"P\"><item_list name=\"IncludedList\" version=\"1.0.0\"/></param></vst>"
+                        "<internal><xmlfile_parameters filename=\"IncludedParams.xml\"/><param "
+                        "name=\"After\"/></internal>"),
               MultiThreadLoader::kRead);
-    EXPECT_EQ(fixture.Param("Inc").mDefaultValue.GetSize(), 4u);
-    EXPECT_EQ(fixture.Param("P").GetItemNames(), std::vector<std::string>{"a"});
-    EXPECT_EQ(fixture.Tables().GetIdByName("B2_X"), 0x80000002u);
-    EXPECT_EQ(fixture.Tables().GetIdByName("After"), 0x80000003u);
+    EXPECT_EQ(once.Param("Inc").mDefaultValue.GetSize(), 4u);
+    EXPECT_EQ(once.Param("P").GetItemNames(), std::vector<std::string>{"a"});
+    EXPECT_EQ(once.Tables().GetIdByName("B2_X"), 0x80000002u);
+    EXPECT_EQ(once.Tables().GetIdByName("After"), 0x80000003u);
+}
+
+TEST(ContentLoaderIncludes, DeclarationsIncludedTwiceFailAtTheSecondInclusion)
+{
+    struct Case
+    {
+        const char* file;
+        const char* declarations;
+        const char* message;
+    };
+    for (const Case c : {
+             Case{"TwiceList.xml", "<item_list name=\"TwiceList\"><item text=\"a\"/></item_list>",
+                  "Duplicated Item List name TwiceList"},
+             Case{"TwiceTable.xml", "<mapping-table name=\"TwiceTable\" values=\"1 2\"/>",
+                  "TablePotardMapping 'TwiceTable' already exists."},
+             // Without ignore-if-exists the count's reading and the walk's
+             // reading of the same constant collide.
+             Case{"OnceConstant.xml", "<constants><double name=\"ONCEONLY\" value=\"1\"/></constants>",
+                  "Conflict in constant names (one is a substring of the other): ONCEONLY vs ONCEONLY "},
+         })
+    {
+        ContentFixture fixture;
+        fixture.Write(c.file, std::string("<rootnode>") + c.declarations + "</rootnode>");
+        const std::string include = std::string("<xmlfile_parameters filename=\"") + c.file + "\"/>";
+        const bool constantOnly = std::string(c.file) == "OnceConstant.xml";
+        EXPECT_EQ(fixture.Load("<vst>" + include + (constantOnly ? "" : include) + "</vst><internal/>"),
+                  MultiThreadLoader::kFailed)
+            << c.file;
+        EXPECT_TRUE(fixture.Logged(c.message)) << c.file;
+    }
 }
 
 TEST(ContentLoaderIncludes, FilesWithoutRootOrUnreadableFail)

@@ -4,10 +4,13 @@
 #include "actions/ActionsFixture.h"
 #include "actions/PartSlotInstrument.h"
 
+#include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/actions/ModMatrixManager.h"
 #include "wrapperlib/src/actions/ParamLinked.h"
 #include "wrapperlib/src/actions/ParamSplitter.h"
 #include "wrapperlib/src/actions/PresetParametersLock.h"
+
+#include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +274,47 @@ TEST_F(ActionFamiliesTest, PresetLockKeepsEditsAndWritesThemBackWhenLocked)
     Controller().SetParamValue(4, FixtureIds::kVolume, preset);
     Controller().RestoreLockedPresetValues(0);
     EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.4f);
+}
+
+// A load whose preset brings another value for a locked parameter leaves
+// the preset modified: the locked value is what plays, not the preset's.
+TEST_F(ActionFamiliesTest, ALockedLoadThatBroughtAnotherValueLeavesThePresetModified)
+{
+    struct Case
+    {
+        const char* what;
+        float lockSwitch;
+        float presetVolume;
+        bool modified;
+        float volumeAfter;
+    };
+    const Case cases[] = {
+        {"locked, another value", 0.9f, 0.1f, true, 0.4f},
+        {"locked, the same value", 0.9f, 0.4f, false, 0.4f},
+        {"unlocked", 0.2f, 0.1f, false, 0.1f},
+    };
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ActionsFixture fixture;
+        fixture.Build(
+            R"(<rootnode><preset_parameters_lock lock="Cutoff"><param name="Volume"/></preset_parameters_lock></rootnode>)");
+        fixture.Set(FixtureIds::kVolume, 0.4f);
+        fixture.Set(FixtureIds::kCutoff, c.lockSwitch);
+        Velkaro::WrapperLib::PresetManager* presets = fixture.Controller().GetPresetManager();
+        ASSERT_NE(presets, nullptr);
+        presets->SetWaitForAudio(false);
+        Velkaro::JuceVelkaroLib::PresetData preset;
+        preset.mId.mName = "Locked";
+        preset.mId.mPackName = "Tests";
+        preset.mId.mInstrumentId = 53;
+        preset.mParameterValues = {{"Volume", c.presetVolume}, {"Cutoff", c.lockSwitch}, {"Wave", 0.0f}};
+        ASSERT_TRUE(presets->Load(preset, 0));
+        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kVolume), c.volumeAfter);
+        EXPECT_EQ(presets->IsModified(), c.modified);
+        EXPECT_EQ(fixture.Controller().IsPresetModified(), c.modified);
+    }
 }
 
 TEST_F(ActionFamiliesTest, PresetLockRefusesBadElements)

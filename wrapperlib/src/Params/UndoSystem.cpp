@@ -196,9 +196,12 @@ bool UndoSystem::IsEchoOfWalk(const UndoableChange& change, int64_t now) const
 {
     if (mLastApplyTime == 0 || !UndoWithin(now, mLastApplyTime, kUndoMergeWindowNs))
         return false;
+    // A change without a parameter (a GUI reaction to the walk, say) cannot
+    // be told apart from the walk's own echo, so it is dropped: kept, it
+    // would cut the redo tail the walk just made.
     const auto id = change.GetParamId();
     if (!id)
-        return false;
+        return true;
     return mWalkTouchedAll || mWalkTouched.count(*id) != 0;
 }
 

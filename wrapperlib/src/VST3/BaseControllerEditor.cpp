@@ -353,6 +353,21 @@ bool BaseController::SetGuiVisible(bool visible)
         ParamValue value(visible ? 1.0f : 0.0f);
         SetParamValue(InternalOrigin, static_cast<std::uint32_t>(id), value);
     }
+    // The part slot being edited shows inside the main GUI: it follows the
+    // editor, so its read-outs stop flowing when the editor closes.
+    const std::int32_t part = mPresetManager ? mPresetManager->GetCurrentSlot() : 0;
+    if (part <= 0 || part >= static_cast<std::int32_t>(kSlotCount) ||
+        GetUIBuilder(static_cast<std::uint32_t>(part)) == nullptr)
+        return previous;
+    const auto slot = static_cast<std::uint32_t>(part);
+    mGuiVisible[slot].exchange(visible);
+    std::int32_t partId = -1;
+    if (GetReservedInternalParamId(ReservedParamNames::kGuiVisible, &partId, slot) && partId != -1 &&
+        FindParameter(static_cast<std::uint32_t>(partId)) != nullptr)
+    {
+        ParamValue value(visible ? 1.0f : 0.0f);
+        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(partId), value);
+    }
     return previous;
 }
 

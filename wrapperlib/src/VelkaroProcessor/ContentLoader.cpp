@@ -372,22 +372,15 @@ const xml_tools::Node& ContentLoader::GetIncludedDocument(const xml_tools::Node&
     return *root;
 }
 
-void ContentLoader::ReadIncludedDeclarations(const xml_tools::Node& root)
+void ContentLoader::ReadIncludedDeclarations(const xml_tools::Node& root, bool constantsOnly)
 {
-    // Each included file's declarations enter the tables once per read,
-    // however often it is counted, walked or included: a second reading would
-    // redeclare its constants, lists and tables and fail on them.
-    for (auto& [key, entry] : mIncludedDocuments)
-    {
-        if (entry.mHolder != nullptr && entry.mHolder->mFirstNode == &root)
-        {
-            if (entry.mDeclarationsRead)
-                return;
-            entry.mDeclarationsRead = true;
-            break;
-        }
-    }
+    // The count reads an included file's constants, and every inclusion the
+    // walk visits reads them again with its item lists and mapping tables:
+    // an included file declares its constants with ignore-if-exists="1", and
+    // a file whose lists or tables are included twice fails on the second.
     ParseConstants(root.first_node());
+    if (constantsOnly)
+        return;
     ReadItemLists(&root, false);
     ReadMappingTables(root.first_node());
 }

@@ -168,15 +168,13 @@ private:
     struct IncludedDocument
     {
         std::unique_ptr<xml_tools::XmlDocumentHolder> mHolder;
-        // Its constants, item lists and mapping tables were read in this read.
-        bool mDeclarationsRead = false;
     };
 
     void ReadProcessorDescriptors(const xml_tools::Node& root);
     void ChooseMainProcessorName(const xml_tools::Node& root, std::size_t firstCandidate);
     void AddReservedVstParameters(ParametersParsingHelper& helper);
     bool CheckVelkaroMandatoryParameterDescriptors();
-    void ReadIncludedDeclarations(const xml_tools::Node& root);
+    void ReadIncludedDeclarations(const xml_tools::Node& root, bool constantsOnly);
     void ReadParamTagItems(ParamDescriptor& descriptor, const xml_tools::Node& element);
     void ReadParamTagData(ParamDescriptor& descriptor, const xml_tools::Node& element, bool hostVisible);
     void ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_tools::Node& element, bool hostVisible);

@@ -56,17 +56,17 @@ std::string ContentLoader::ResolveBlockIndices(const std::string& text, const st
         if (blockName.empty())
             ThrowCException("Empty block name in '" + text + "' for parameter " + context);
 
-        // The block name must be a whole component of the prefix: at the
-        // start or right after a "_", and followed by the instance digits,
-        // so "Osc" never matches inside "LFOsc2".
+        // The first occurrence followed by a digit: a block with
+        // underscore="0" joins its instances without a separator
+        // ("Osc1Env2_Level"), so the name is not required to start a
+        // component.
         std::size_t found = context.find(blockName);
         while (found != std::string::npos)
         {
-            const bool startsComponent = found == 0 || context[found - 1] == '_';
             const std::size_t after = found + blockName.size();
-            if (startsComponent && after < context.size() && IsBlockDigit(context[after]))
+            if (after < context.size() && IsBlockDigit(context[after]))
                 break;
-            found = context.find(blockName, found + 1);
+            found = context.find(blockName, after);
         }
         if (found == std::string::npos)
             ThrowCException("Couldn't find idx in block " + blockName + " for parameter " + context);
@@ -138,7 +138,7 @@ uint64_t ContentLoader::CountParamsTags(const xml_tools::Node& element, Paramete
     for (xml_tools::XmlNodeIterator include(&element, "xmlfile_parameters"); include; ++include)
     {
         const xml_tools::Node& root = GetIncludedDocument(*include);
-        ReadIncludedDeclarations(root);
+        ReadIncludedDeclarations(root, true);
         total += CountParamsTags(root, helper);
     }
     helper.mPreCounts[&element] = total;
@@ -263,7 +263,7 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
         else if (childName == "xmlfile_parameters")
         {
             const xml_tools::Node& root = GetIncludedDocument(*child);
-            ReadIncludedDeclarations(root);
+            ReadIncludedDeclarations(root, false);
             // The including list's running id is kept: the ids of the
             // included parameters are their own list's.
             uint32_t includedId = runningId;

@@ -182,8 +182,12 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
             {
                 list.mImplicitProcessorValues = false;
                 const double number = ContentValues::LeadingDouble(DeclarationText(valueAttribute));
-                const bool whole = std::isfinite(number) && number >= -2147483648.0 &&
-                                   number <= 2147483647.0 && std::trunc(number) == number;
+                // The value crosses to the processor as a single-precision
+                // float: 16777217 would arrive as 16777216.
+                const bool inRange =
+                    std::isfinite(number) && number >= -2147483648.0 && number <= 2147483647.0;
+                const bool whole = inRange && static_cast<double>(
+                                                  static_cast<float>(static_cast<int32_t>(number))) == number;
                 if (!whole)
                 {
                     const std::string message = " uses a non int discrete value, the items should be mapped "

@@ -1,12 +1,14 @@
 #include "wrapperlib/src/actions/PresetParametersLock.h"
 
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -94,9 +96,12 @@ void PresetParametersLock::ParamChanged(std::uint32_t paramId, const ParamValue&
     if (IsLocked() && mController->IsLoadingPreset())
     {
         const bool differs = !std::isnan(v) && !std::isnan(found->second) && v != found->second;
-        // The slot's preset no longer matches what will be restored.
-        if (differs)
-            mController->SetPresetModified(true);
+        // The slot's preset will no longer match what is restored. The load
+        // clears the modified mark when it takes the preset on, so the mark
+        // is set when the values come back.
+        if (differs && std::find(mDifferedDuringLoad.begin(), mDifferedDuringLoad.end(), paramId) ==
+                           mDifferedDuringLoad.end())
+            mDifferedDuringLoad.push_back(paramId);
         return;
     }
     found->second = v;
@@ -104,6 +109,8 @@ void PresetParametersLock::ParamChanged(std::uint32_t paramId, const ParamValue&
 
 void PresetParametersLock::RestoreLockedValues()
 {
+    std::vector<std::uint32_t> differed;
+    differed.swap(mDifferedDuringLoad);
     if (!IsLocked())
         return;
     const auto saved = mSaved;
@@ -112,6 +119,19 @@ void PresetParametersLock::RestoreLockedValues()
         ParamValue restored(value);
         mController->SetParamValue(ActionOrigin::kRefresh, id, restored);
     }
+    PresetManager* presets = mController->GetPresetManager();
+    if (presets == nullptr)
+        return;
+    for (const std::uint32_t id : differed)
+    {
+        std::uint32_t slot = 0;
+        if (!mController->GetDescriptorProxy().GetSlotIdFromParamId(id, slot))
+            slot = 0;
+        presets->SelectPresetInSlot(static_cast<int>(slot),
+                                    mController->GetDescriptorProxy().GetDescriptor(id).mSingleId);
+    }
+    if (!differed.empty())
+        mController->SetPresetModified(true);
 }
 
 } // namespace Velkaro::WrapperLib

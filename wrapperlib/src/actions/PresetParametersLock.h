@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -44,6 +45,9 @@ private:
     BaseController* mController{nullptr};
     std::uint32_t mLockSwitch{kUnknownParamId};
     std::unordered_map<std::uint32_t, float> mSaved;
+    // Locked parameters whose preset value differed during the load under
+    // way; the preset is marked modified once the load has set its own mark.
+    std::vector<std::uint32_t> mDifferedDuringLoad;
 };
 
 } // namespace Velkaro::WrapperLib
