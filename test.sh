@@ -2,10 +2,10 @@
 # Installs what is missing, builds, and runs every test.
 #   ./test.sh             Release build in build/, all tests
 #   ./test.sh --sanitize  ASan+UBSan build in build-asan/, all tests
-#   ./test.sh --tsan      ThreadSanitizer build of the engine in build-tsan/,
-#                         the tests labelled "tsan": those that run threads
-#                         (basic tools, loaders, command ring, convolution
-#                         worker, feedback streams)
+#   ./test.sh --tsan      ThreadSanitizer build in build-tsan/ of every test
+#                         suite with a file labelled "tsan" (a test file that
+#                         runs threads says "// ctest-labels: tsan"), and
+#                         those files' tests
 #   ./test.sh --fuzz SECONDS
 #                         clang build of the fuzzers in build-fuzz/, each run
 #                         for SECONDS (tests/fuzz/run-fuzzers.sh); the normal
@@ -13,7 +13,9 @@
 #                         builds the GUI and plug-in libraries instrumented,
 #                         for the fuzzers of GUI files, contents files and the
 #                         plug-in state
-# Under CI (CI=true) all three run, the normal one first.
+# Under CI (CI=true) all three run, the normal one first, and one fuzz
+# harness is compiled with clang as the fuzz build compiles it, so that
+# build cannot break unseen.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -71,26 +73,41 @@ done
 # Tests never touch the real home folders.
 export TAVORIN_TEST=1
 
-if [ -n "$fuzz_seconds" ]; then
-  # Every target instrumented for coverage and the sanitizers; only the
-  # harnesses link the fuzzing engine.
-  fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# The fuzz build in build-fuzz/: every target instrumented for coverage and
+# the sanitizers, compiled with clang; only the harnesses link the fuzzing
+# engine.
+configure_fuzz() {
+  local fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     "-DCMAKE_C_FLAGS=$fuzz_flags" "-DCMAKE_CXX_FLAGS=$fuzz_flags" \
     -DTAVORIN_FUZZ=ON "-DTAVORIN_BUILD_GUI=$([ "${FUZZ_GUI:-0}" = 1 ] && echo ON || echo OFF)" \
     -DTAVORIN_BUILD_BENCH=OFF
+}
+
+# One harness and what it needs (the basic tools) rather than every fuzzer:
+# a compile check of the fuzz build that takes about a minute.
+check_fuzz_build() {
+  configure_fuzz >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target fuzz_xml
+}
+
+if [ -n "$fuzz_seconds" ]; then
+  configure_fuzz
   cmake --build build-fuzz -j "$jobs" --target tavorin_fuzzers
   exec tests/fuzz/run-fuzzers.sh build-fuzz "$fuzz_seconds"
 fi
 
 if [ $tsan -eq 1 ]; then
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+  # With the GUI libraries: the plug-in's threads (mixer, process data,
+  # message thread) are tested in GUI suites.
   timed "tsan: configure" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORIN_SANITIZE_THREAD=ON \
-    -DTAVORIN_BUILD_GUI=OFF -DTAVORIN_BUILD_BENCH=OFF
-  timed "tsan: build" cmake --build build-tsan -j "$jobs" --target basictools_tests engine_tests dsplib_tests feedback_stream_tests zamProcessor
-  # Each test file that runs threads declares the label ("// ctest-labels: tsan").
-  timed "tsan: tests" ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L tsan
+    -DTAVORIN_BUILD_BENCH=OFF
+  # Every suite that holds a test file labelled "tsan" (tests/CMakeLists.txt
+  # collects them into this target).
+  timed "tsan: build" cmake --build build-tsan -j "$jobs" --target tavorin_tsan_tests
+  timed "tsan: tests" run_ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L tsan
   exit 0
 fi
 
@@ -108,7 +125,8 @@ timed "format check" scripts/check-format.sh
 timed "release pass" run_suite release build -DCMAKE_BUILD_TYPE=Release
 
 if [ "${CI:-}" = "true" ]; then
+  timed "fuzz build check (clang, one harness)" check_fuzz_build
   timed "asan pass (ASan+UBSan build)" "$0" --sanitize
-  timed "tsan pass (thread sanitizer, engine threads)" "$0" --tsan
+  timed "tsan pass (thread sanitizer, suites that run threads)" "$0" --tsan
   echo "== [$(date -u +%H:%M:%S)] all three passes: done in $SECONDS s"
 fi

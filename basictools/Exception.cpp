@@ -10,11 +10,10 @@ CException::CException(const std::string& message, const char* file, int line)
 
 CException::~CException() = default;
 
-void ThrowCException(const std::string& message, ThrowSite site, std::source_location here)
+void ThrowCException(const std::string& message, ThrowSite site, const char* file, int line)
 {
-    const char* source = site.source != nullptr ? site.source : here.file_name();
-    const int line = site.line != ThrowSite::kOwnLine ? site.line : static_cast<int>(here.line());
-    throw CException(message, source, line);
+    const char* source = site.source != nullptr ? site.source : file;
+    throw CException(message, source, site.line != ThrowSite::kOwnLine ? site.line : line);
 }
 
 const char* CException::what() const noexcept

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <exception>
-#include <source_location>
 #include <string>
 
 namespace Velkaro
@@ -34,8 +33,9 @@ struct ThrowSite
 };
 
 // The one way to throw a CException: the message followed by the site's
-// "(source:line)".
+// "(source:line)". The caller's place comes from the compiler's builtins
+// rather than std::source_location, which the fuzzing build's clang lacks.
 [[noreturn]] void ThrowCException(const std::string& message, ThrowSite site = {},
-                                  std::source_location here = std::source_location::current());
+                                  const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 } // namespace Velkaro

@@ -228,17 +228,17 @@ function(tavorin_test_suite name)
       DISCOVERY_TIMEOUT 60
       PROPERTIES ${props} ENVIRONMENT "TAVORIN_TEST=1")
   endif()
-  if(TAVORIN_SANITIZE_THREAD)
-    tavorin_labelled_test_files(${name} ${sources})
-  endif()
+  tavorin_labelled_test_files(${name} ${sources})
 endfunction()
 
 # tavorin_labelled_test_files(<suite> <source>...)
 # A test file that runs threads declares it in a line of its own,
 #     // ctest-labels: tsan
-# and gets one CTest entry of that label over the test suites it defines, so
-# the ThreadSanitizer pass selects its tests by label (ctest -L tsan) rather
-# than by a list of names kept elsewhere.
+# and the ThreadSanitizer pass finds it by that line rather than by a list of
+# names kept elsewhere: the suites holding such a file are collected in the
+# global property TAVORIN_TSAN_SUITES (the target tavorin_tsan_tests builds
+# them all), and in the ThreadSanitizer build each file gets one CTest entry
+# of its labels over the test suites it defines (ctest -L tsan runs them).
 function(tavorin_labelled_test_files suite)
   foreach(source IN LISTS ARGN)
     file(STRINGS "${source}" declared REGEX "^// ctest-labels:")
@@ -248,10 +248,17 @@ function(tavorin_labelled_test_files suite)
     list(GET declared 0 declared)
     string(REGEX REPLACE "^// ctest-labels:[ ]*" "" labels "${declared}")
     string(REGEX REPLACE "[ ]+" ";" labels "${labels}")
-    file(STRINGS "${source}" heads REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ ]*[A-Za-z0-9_]+")
+    if("tsan" IN_LIST labels)
+      set_property(GLOBAL APPEND PROPERTY TAVORIN_TSAN_SUITES ${suite})
+    endif()
+    if(NOT TAVORIN_SANITIZE_THREAD)
+      continue()
+    endif()
+    # "TEST(Suite, ...)", or "TEST (Suite, ...)" in the SDK-style folders.
+    file(STRINGS "${source}" heads REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ ]*\\([ ]*[A-Za-z0-9_]+")
     set(patterns)
     foreach(head IN LISTS heads)
-      string(REGEX REPLACE "^[A-Z_]+\\([ ]*([A-Za-z0-9_]+).*" "\\1" name "${head}")
+      string(REGEX REPLACE "^[A-Z_]+[ ]*\\([ ]*([A-Za-z0-9_]+).*" "\\1" name "${head}")
       # Plain and fixture tests, parameterised ones (Prefix/Suite.Case/N) and
       # typed ones (Suite/N.Case).
       list(APPEND patterns "${name}.*" "*/${name}.*" "${name}/*")

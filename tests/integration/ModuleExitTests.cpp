@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "HostRunner.h"
+#include "tests/support/WaitUntil.h"
 
 namespace
 {
@@ -89,7 +90,7 @@ TEST_P(ModuleExit, HostWithOpenInstancesExitsPromptlyAndCleanly)
 {
     const SExitCase& c = GetParam();
     Velkaro::IntegrationTests::CScratchFolder scratch;
-    const SProbeResult result = RunExitProbe(scratch, c, std::chrono::seconds(20));
+    const SProbeResult result = RunExitProbe(scratch, c, Velkaro::Testing::kWaitBound);
     ASSERT_TRUE(result.mFinished) << c.mLabel << ": the host process hung on exit";
     EXPECT_EQ(result.mSignal, 0) << c.mLabel;
     EXPECT_EQ(result.mExitCode, 0) << c.mLabel;

@@ -15,6 +15,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "tests/support/WaitUntil.h"
 
 #include <chrono>
 #include <cmath>
@@ -191,7 +192,7 @@ TEST_F(PluginProcess, FreshInstanceSoundsOnANoteWithAndWithoutContext)
         // activation gives a head start; on a busy machine it may still be
         // on its way, so the note is struck again until it is heard.
         float peak = 0.0f;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + Velkaro::Testing::kWaitBound;
         for (int block = 0; peak <= 0.01f && std::chrono::steady_clock::now() < deadline; ++block)
         {
             if (block % 40 == 0)

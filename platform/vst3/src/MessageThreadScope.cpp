@@ -1,5 +1,7 @@
 #include "platform/vst3/src/MessageThreadScope.h"
 
+#include "platform/toolkit/ToolkitScope.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
@@ -194,9 +196,11 @@ public:
 			return;
 		}
 		// Counted with every other user of the toolkit in the module (the
-		// plug-in's own parts hold scoped initialisers too): the toolkit is
-		// shut down by whoever leaves last, never under a running thread.
-		mToolkit = std::make_unique<juce::ScopedJuceInitialiser_GUI> ();
+		// plug-in's own parts hold toolkit scopes too): the toolkit is shut
+		// down by whoever leaves last, never under a running thread, and
+		// its last scope ends running fades and takes the windows off the
+		// desktop before the display closes.
+		mToolkit = std::make_unique<Platform::ToolkitScope> ();
 		mHandler = new HostLoopHandler ();
 		juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
 		startPrivateThread ();
@@ -350,7 +354,7 @@ private:
 	// started again until one of them is used.
 	bool mModuleShutDown {false};
 	HostLoopHandler* mHandler {nullptr};
-	std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mToolkit;
+	std::unique_ptr<Platform::ToolkitScope> mToolkit;
 	std::unique_ptr<PrivateMessageThread> mPrivateThread;
 	std::vector<IRunLoop*> mLoops;
 	IRunLoop* mRegisteredLoop {nullptr};

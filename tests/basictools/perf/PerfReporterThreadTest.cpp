@@ -8,6 +8,7 @@
 #include "basictools/BasicToolsTestSupport.h"
 #include "basictools/Resources.h"
 #include "basictools/perf/PerfLogger.h"
+#include "tests/support/WaitUntil.h"
 
 namespace
 {
@@ -109,7 +110,7 @@ TEST(PerfReporterOwnLogger, PrintsEachPeriodThatHadSamples)
         // period of the first switch has been printed.
         int switches = 0;
         int32_t seen = logger.GetActiveBuffer();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + Velkaro::Testing::kWaitBound;
         while (switches < 2 && std::chrono::steady_clock::now() < deadline)
         {
             counter->AddSample(0, 1000);

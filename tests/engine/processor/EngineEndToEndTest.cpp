@@ -7,6 +7,7 @@
 #include "EngineSession.h"
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -82,20 +83,20 @@ void SetUpZoneOne(EngineSession& session, float dacMode)
     session.Block();
 }
 
-// Hands the sample to zone 1 and waits (at most 5 s) until a probe note
-// sounds. A voice started before the sample arrived plays nothing, so the
-// probe is struck again every 50 ms; blocks keep running meanwhile.
+// Hands the sample to zone 1 and waits until a probe note sounds. A voice
+// started before the sample arrived plays nothing, so the probe is struck
+// again every 50 ms; blocks keep running meanwhile.
 bool LoadSample(EngineSession& session, const std::string& path)
 {
     if (!session.SetSamplePath(1, path))
         return false;
-    bool sounding = false;
-    for (int attempt = 0; attempt < 100 && !sounding; ++attempt)
-    {
-        session.NoteOff(kRootNote);
-        session.NoteOn(kRootNote);
-        sounding = session.RenderUntilSound(1e-3f, std::chrono::milliseconds(50));
-    }
+    const bool sounding = Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            session.NoteOff(kRootNote);
+            session.NoteOn(kRootNote);
+            return session.RenderUntilSound(1e-3f, std::chrono::milliseconds(50));
+        });
     session.NoteOff(kRootNote);
     session.Render(0.2);
     return sounding;

@@ -18,6 +18,7 @@
 #include "engine/voices/KeyboardZoneTables.h"
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -238,7 +239,7 @@ private:
     // script (and the state they leave) is the same in every run.
     bool WaitForSamples()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + Velkaro::Testing::kWaitBound;
         while (std::chrono::steady_clock::now() < deadline)
         {
             bool loading = false;

@@ -10,6 +10,7 @@
 #include "dsplib/framework/Command.h"
 #include "dsplib/framework/CommandQueue.h"
 #include "dsplib/framework/ResourceManager.h"
+#include "tests/support/WaitUntil.h"
 
 namespace
 {
@@ -149,10 +150,7 @@ TEST(ResourceManager, WorkerFreesRecordsOnlyTheListHolds)
     resources.AddResource(kept);
     resources.AddResource(dropped);
     dropped.reset();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!watch.expired() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil([&] { return watch.expired(); }));
     EXPECT_EQ(resources.GetResourceCount(), 1u);
     EXPECT_EQ(kept.use_count(), 2);
 }
@@ -195,9 +193,7 @@ TEST(ResourceManager, ThrowingCommandDoesNotEndTheWorker)
     ResourceManager<64, 10> resources;
     ASSERT_TRUE(resources.PushToWorker(Command<Thrower, int>(&thrower, &Thrower::Fail, 0)));
     ASSERT_TRUE(resources.PushToWorker(Command<Gate, int>(&gate, &Gate::Wait, 0)));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (gate.runs == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil([&] { return gate.runs != 0; }));
     EXPECT_EQ(gate.runs, 1);
 }
 

@@ -64,7 +64,7 @@ public:
         voices_test::SendSamplePath(*mZone, path);
     }
 
-    // Blocks until the zone has taken its sample (at most 5 s).
+    // Blocks until the zone has taken its sample.
     bool WaitForSample()
     {
         return voices_test::WaitUntilSampleTaken(*mZone, [this] { Block(); });

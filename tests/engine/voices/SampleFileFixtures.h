@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/TempRoot.h"
+#include "tests/support/WaitUntil.h"
 
 namespace voices_test
 {
@@ -257,18 +258,15 @@ template <class TZone> bool SendSamplePath(TZone& zone, const std::string& path)
 }
 
 // Runs block() until the zone has taken its sample (it is no longer
-// silent), for at most 5 s: the loader threads work meanwhile.
+// silent): the loader threads work meanwhile.
 template <class TZone, class Block> bool WaitUntilSampleTaken(TZone& zone, Block&& block)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        block();
-        if (!zone.IsSilent())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            block();
+            return !zone.IsSilent();
+        });
 }
 
 } // namespace voices_test

@@ -14,6 +14,7 @@
 #include "engine/voices/SampleManager.h"
 #include "engine/voices/ZamSampleData.h"
 #include "sndfile/SndFileLibrary.h"
+#include "tests/support/WaitUntil.h"
 
 namespace
 {
@@ -89,16 +90,9 @@ std::vector<char> Bytes(const std::string& text)
     return {text.begin(), text.end()};
 }
 
-bool WaitFor(const std::function<bool()>& condition, int ms = 3000)
+bool WaitFor(const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return Velkaro::Testing::WaitUntil(condition);
 }
 
 // One block of the owner: hand-overs, take the record, service the request.

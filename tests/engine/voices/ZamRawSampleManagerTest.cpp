@@ -3,6 +3,7 @@
 
 #include "basictools/Log.h"
 #include "tests/engine/voices/SampleFileFixtures.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -91,16 +92,9 @@ private:
     std::streambuf* mSavedConsole = nullptr;
 };
 
-bool WaitFor(const std::function<bool()>& condition, int ms = 5000)
+bool WaitFor(const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return Velkaro::Testing::WaitUntil(condition);
 }
 
 class ZamRawSampleManagerTest : public ::testing::Test

@@ -13,6 +13,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "tests/support/IgnoreXErrors.h"
+#include "tests/support/WaitUntil.h"
 
 namespace juce
 {
@@ -26,11 +27,11 @@ namespace opengl_test
 
 using namespace Velkaro::JuceVelkaroLib::DeclarativeUI;
 
-// Dispatches the toolkit's messages on this thread until done() holds, at
-// most 5 s; false on time-out.
+// Dispatches the toolkit's messages on this thread until done() holds;
+// false on time-out.
 template <typename Done> bool PumpMessagesUntil(Done done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + Velkaro::Testing::kWaitBound;
     while (!done())
     {
         if (std::chrono::steady_clock::now() > end)

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 
 #include <gtest/gtest.h>

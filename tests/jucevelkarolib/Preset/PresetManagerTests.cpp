@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The preset manager's own state: notifications and who hears them, which
 // preset a slot announces, the single/multi conversions of part slots and
 // loading through the parameter bridge.

@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/WaitUntil.h"
 
 namespace
 {
@@ -30,7 +31,7 @@ constexpr uint32_t kOwnInstrument = 53;
 constexpr uint32_t kOtherInstrument = 4;
 constexpr uint32_t kUnlistedInstrument = 14;
 constexpr uint32_t kAny = 67;
-constexpr auto kScanWait = std::chrono::seconds(20);
+constexpr auto kScanWait = Velkaro::Testing::kWaitBound;
 
 std::vector<std::string> PackAndName(const std::vector<PresetDataId>& ids)
 {

@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/WaitUntil.h"
 
 namespace
 {
@@ -99,7 +100,7 @@ protected:
         mManager.SetPresetBrowserController(std::make_unique<PresetBrowserController>(
             "", &mManager, std::vector<std::string>{GetInstrumentName(kBrowsedInstrument)}));
         mBrowser = &mManager.GetPresetBrowserController();
-        ASSERT_TRUE(mBrowser->WaitForDatabase(std::chrono::seconds(20)));
+        ASSERT_TRUE(mBrowser->WaitForDatabase(Velkaro::Testing::kWaitBound));
         ASSERT_EQ(mBrowser->GetResultIds().size(), 4u);
         mBrowser->SetTextToSpeechManager(std::make_unique<BrowsingSpeechRecorder>(mSpoken));
         mBrowser->mSpeechOn = true;
@@ -119,10 +120,10 @@ protected:
         ASSERT_EQ(id.mName, name);
     }
 
-    // Delivers messages until done says so or two seconds have passed.
+    // Delivers messages until done says so.
     static bool PumpUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + Velkaro::Testing::kWaitBound;
         while (!done() && std::chrono::steady_clock::now() < end)
             dialog_test::PumpMessages(5);
         return done();

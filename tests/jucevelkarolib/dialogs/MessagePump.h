@@ -26,4 +26,23 @@ inline void PumpMessages(int milliseconds)
     } while (juce::Time::getMillisecondCounter() < end);
 }
 
+// Delivers queued messages until done() holds; false when it still does not
+// after timeoutMs. The bound only ends a failing run: a loaded machine
+// delays timers, so a test waits for what it expects rather than for a
+// fixed time.
+template <typename Done> bool PumpUntil(Done&& done, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        juce::Thread::sleep(1);
+    }
+    return true;
+}
+
 } // namespace dialog_test

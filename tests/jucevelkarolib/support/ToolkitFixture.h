@@ -13,6 +13,7 @@
 #include "jucevelkarolib/src/VFont.h"
 #include "jucevelkarolib/src/VLookAndFeel.h"
 #include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "platform/toolkit/ToolkitScope.h"
 #include "tests/support/TempRoot.h"
 
 namespace ToolkitTest
@@ -47,8 +48,9 @@ struct Xml
 };
 
 // The toolkit is up for the test; every appearance singleton is destroyed
-// before it shuts down (they hold typefaces and images of the toolkit), and
-// each test gets a fresh resources folder of its own.
+// before it shuts down (they hold typefaces and images of the toolkit), a
+// fade still running and any window left on the desktop end before the
+// display closes, and each test gets a fresh resources folder of its own.
 class Fixture : public ::testing::Test
 {
 protected:
@@ -68,7 +70,7 @@ protected:
         CSingleton<Velkaro::JuceVelkaroLib::VelkaroImageManager>::DestroyInstance();
     }
 
-    juce::ScopedJuceInitialiser_GUI mJuce;
+    Velkaro::Platform::ToolkitScope mJuce;
     fs::path mResources;
 };
 

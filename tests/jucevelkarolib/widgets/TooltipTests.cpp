@@ -18,6 +18,7 @@ namespace
 {
 
 using namespace WidgetTest;
+using dialog_test::PumpUntil;
 using Velkaro::JuceVelkaroLib::MessageManager;
 using Velkaro::JuceVelkaroLib::MessageManagerControlled;
 using Velkaro::JuceVelkaroLib::ParamMessage;
@@ -168,8 +169,8 @@ TEST_F(TooltipTest, BoundWidgetShowsLabelAndValueAndADeletedWidgetLeavesNoEntry)
 
     // The 50 ms refresh picks up a new value while the mouse stays.
     mBuilder->mParameters[5].valueText = "2.4 kHz";
-    Pump(120);
-    EXPECT_EQ(Manager()->GetNotificationLine().GetText(), "Cutoff: 2.4 kHz");
+    EXPECT_TRUE(PumpUntil([&] { return Manager()->GetNotificationLine().GetText() == "Cutoff: 2.4 kHz"; }))
+        << Manager()->GetNotificationLine().GetText();
 
     const std::size_t before = tips->GetEntryCount();
     std::unique_ptr<SmartComponent> gone = mRoot->DetachComponent("cutoff");
@@ -187,8 +188,7 @@ TEST_F(TooltipTest, TimedNotificationOutlivesOrdinaryTextsUntilItsInterval)
     manager->ShowTimedNotification("Preset saved", 60);
     manager->ShowNotificationText("Volume: 3 dB");
     EXPECT_EQ(manager->GetNotificationLine().GetText(), "Preset saved");
-    Pump(150);
-    EXPECT_FALSE(manager->GetNotificationLine().isVisible());
+    EXPECT_TRUE(PumpUntil([&] { return !manager->GetNotificationLine().isVisible(); }));
     EXPECT_EQ(manager->GetNotificationLine().GetText(), "");
 }
 
@@ -270,8 +270,9 @@ TEST_F(TooltipTest, BoundManagerAsksForTheHoveredParameterAndCompletesAnAnswerEn
     Component("drive")->mouseEnter(MouseAt(*Component("drive"), 3, 3));
     EXPECT_EQ(manager->GetHoveredParamId(), 9);
     EXPECT_EQ(manager->GetHoveredDescription(), "waitingforengine");
-    Pump(120);
-    EXPECT_FLOAT_EQ(mBuilder->mParameters[1].value, 9.0f) << "the request carries the hovered id";
+    EXPECT_TRUE(PumpUntil([&] { return mBuilder->mParameters[1].value == 9.0f; }))
+        << "the request carries the hovered id";
+    Pump(120); // more refresh ticks
     EXPECT_EQ(std::count(mBuilder->mLog.begin(), mBuilder->mLog.end(), "set 1 9.000"), 1)
         << "written once, not at every tick";
 
@@ -308,8 +309,9 @@ TEST_F(TooltipTest, BubbleHidesAfterTheMouseLeftUnlessItWasClicked)
 
     tipped->mouseEnter(MouseAt(*tipped, 5, 5));
     tipped->mouseExit(MouseAt(*tipped, 5, 5));
-    Pump(250);
-    EXPECT_FALSE(bubble->isVisible());
+    EXPECT_TRUE(PumpUntil([&] { return !bubble->isVisible(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !juce::Desktop::getInstance().getAnimator().isAnimating(bubble); }))
+        << "the fade ends";
     mRoot->removeFromDesktop();
 }
 
@@ -329,8 +331,11 @@ TEST_F(TooltipTest, HidingAGuisTooltipsTakesTheBubbleAwayWhileTheMouseStays)
     ASSERT_TRUE(bubble->isVisible());
     GuiTooltips::Hide(*mBuilder, GuiTooltips::kHideDelayMs);
     GuiTooltips::ReleaseOverlayParameter(*mBuilder); // no overlay: nothing to do
-    Pump(250);
+    ASSERT_TRUE(PumpUntil([&] { return !bubble->isVisible(); }));
+    mBuilder->GetShared().mTextTooltipManager->timerCallback(); // a refresh tick
     EXPECT_FALSE(bubble->isVisible()) << "no refresh brings it back while the mouse stays";
+    EXPECT_TRUE(PumpUntil([&] { return !juce::Desktop::getInstance().getAnimator().isAnimating(bubble); }))
+        << "the fade ends";
     mRoot->removeFromDesktop();
 }
 

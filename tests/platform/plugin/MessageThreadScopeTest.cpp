@@ -1,6 +1,8 @@
+// ctest-labels: tsan
 // The private message thread of the plug-in layer around a module exit:
 // stopped even while objects are open, brought back when one is used again.
 #include "platform/vst3/src/MessageThreadScope.h"
+#include "tests/support/WaitUntil.h"
 
 #include <juce_events/juce_events.h>
 
@@ -16,12 +18,12 @@ namespace {
 
 using Velkaro::Vst3::MessageThreadScope;
 
-// Posts work to the message thread and waits up to 5 s for it to run.
+// Posts work to the message thread and waits for it to run.
 bool messageThreadRuns ()
 {
 	auto ran = std::make_shared<std::atomic<bool>> (false);
 	juce::MessageManager::callAsync ([ran] { ran->store (true); });
-	const auto deadline = std::chrono::steady_clock::now () + std::chrono::seconds (5);
+	const auto deadline = std::chrono::steady_clock::now () + Velkaro::Testing::kWaitBound;
 	while (! ran->load () && std::chrono::steady_clock::now () < deadline)
 		std::this_thread::sleep_for (std::chrono::milliseconds (2));
 	return ran->load ();
@@ -100,7 +102,7 @@ TEST (MessageThreadScope, HoldsFromAnotherThreadRunWhileNoMessageRunsAndAllRetur
 	EXPECT_EQ (holds.get (), kHolds);
 	EXPECT_FALSE (messageRanDuringHold.load ());
 	// The queued messages all run once the holds are over.
-	const auto deadline = std::chrono::steady_clock::now () + std::chrono::seconds (10);
+	const auto deadline = std::chrono::steady_clock::now () + Velkaro::Testing::kWaitBound;
 	while (messagesRun.load () < messagesQueued.load () && std::chrono::steady_clock::now () < deadline)
 		std::this_thread::sleep_for (std::chrono::milliseconds (2));
 	EXPECT_EQ (messagesRun.load (), messagesQueued.load ());

@@ -75,8 +75,10 @@ struct ParentWindow
 	unsigned long window {0};
 	ParentWindow ();
 	~ParentWindow ();
-	// Waits up to timeoutMs for the window's child count to become `count`.
-	bool waitForChildren (unsigned count, int timeoutMs = 3000);
+	// Waits for the window's child count to become `count`, for at most
+	// timeoutMs: the bound of a failing run, which a loaded machine never
+	// comes near.
+	bool waitForChildren (unsigned count, int timeoutMs = 60000);
 };
 
 } // namespace PluginTestHost

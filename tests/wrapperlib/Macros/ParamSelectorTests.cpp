@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The parameter selector of the macro screens: built from the GUI XML,
 // registered with the mapping manager, its menu per edited part, what a
 // choice does, the macro shortcut and its arrow.

@@ -9,6 +9,7 @@
 #include "wrapperlib/src/Params/Preferences.h"
 
 #include "basictools/Exception.h"
+#include "tests/support/WaitUntil.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -325,13 +326,10 @@ TEST_F(OutputMidiManagerTest, EngineFeedbackQueueHoldsAtMostItsCapacity)
     EXPECT_EQ(mManager.TakeDroppedFeedbackCount(), 1u);
     // The worker drains the queue once woken.
     mManager.WakeUpIfPending();
-    bool drained = false;
-    for (int i = 0; i < 200 && !drained; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        drained = mManager.AddParameterPacketOnAudioMidiOutputQueue({kCutoff, 0, 0.5f});
-    }
-    EXPECT_TRUE(drained);
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&] {
+            return mManager.AddParameterPacketOnAudioMidiOutputQueue({kCutoff, 0, 0.5f});
+        }));
 }
 
 TEST(ActionSenderTableTest, ControlValuesFollowTheActionRules)

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // Undo through the real plug-in object: which edits enter the history, preset
 // loads as one step, a state restore starting the history anew, and walks
 // that outlive the object.

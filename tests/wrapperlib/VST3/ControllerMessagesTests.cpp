@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // Work the plug-in object carries to the message thread: slot events posted
 // from other threads, handled there one at a time, and dropped once the
 // object is terminated.
@@ -11,6 +12,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"
+#include "tests/support/WaitUntil.h"
 
 #include <juce_events/juce_events.h>
 
@@ -50,14 +52,7 @@ public:
 
 bool WaitFor(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return Velkaro::Testing::WaitUntil(done);
 }
 
 class ControllerMessages : public testing::Test

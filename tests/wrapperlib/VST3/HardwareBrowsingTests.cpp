@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "tests/support/TempRoot.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -779,7 +780,7 @@ TEST_F(HardwareBrowsingTest, TheKeyboardBrowsesAndLoadsThePresetsOnDisk)
         std::make_unique<PresetBrowserController>("", presets, std::vector<std::string>{instrument}));
     mBrowser = nullptr;
     auto& browser = presets->GetPresetBrowserController();
-    ASSERT_TRUE(browser.WaitForDatabase(std::chrono::seconds(20)));
+    ASSERT_TRUE(browser.WaitForDatabase(Velkaro::Testing::kWaitBound));
     ASSERT_EQ(browser.GetResultIds().size(), 2u);
 
     Turn(BrowsingIds::kBrowsePreset, 66.0f / 127.0f);
@@ -835,7 +836,7 @@ TEST_F(HardwareBrowsingTest, TheFilterControlsNarrowThePresetsOnDiskByType)
         std::make_unique<PresetBrowserController>("", presets, std::vector<std::string>{instrument}));
     mBrowser = nullptr;
     auto& browser = presets->GetPresetBrowserController();
-    ASSERT_TRUE(browser.WaitForDatabase(std::chrono::seconds(20)));
+    ASSERT_TRUE(browser.WaitForDatabase(Velkaro::Testing::kWaitBound));
     browser.SetTextToSpeechManager(std::make_unique<BrowsingSpeech>(mSpoken));
     browser.mSpeechOn = true;
 

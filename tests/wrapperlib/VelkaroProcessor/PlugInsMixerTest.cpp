@@ -1,8 +1,10 @@
+// ctest-labels: tsan
 #include "HostingFixtures.h"
 
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/WaitUntil.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
@@ -244,7 +246,7 @@ TEST(PlugInsMixer, BuiltEngineLibraryPlaysANote)
 
     double peak = 0.0;
     bool finite = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + Velkaro::Testing::kWaitBound;
     for (int block = 0; peak < 1e-3 && std::chrono::steady_clock::now() < deadline; ++block)
     {
         HostAudio audio(512);

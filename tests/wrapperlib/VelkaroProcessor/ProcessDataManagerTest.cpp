@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include "HostingFixtures.h"
 
 #include "wrapperlib/src/Midi/OutputMidiManager.h"

@@ -19,6 +19,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/WaitUntil.h"
 
 #include <juce_events/juce_events.h>
 
@@ -149,7 +150,7 @@ protected:
     {
         std::promise<void> done;
         juce::MessageManager::callAsync([&done] { done.set_value(); });
-        ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        ASSERT_EQ(done.get_future().wait_for(Velkaro::Testing::kWaitBound), std::future_status::ready);
     }
     SmartComponent* Main(const std::string& name) const
     {

@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/widgets/TextBox.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -89,7 +90,7 @@ protected:
         mPresetManager->mPresetsRootFolder = mPresets.string();
         auto& browser = mPresetManager->GetPresetBrowserController();
         browser.PopulateDatabase(true, true, false);
-        ASSERT_TRUE(browser.WaitForDatabase(std::chrono::seconds(20)));
+        ASSERT_TRUE(browser.WaitForDatabase(Velkaro::Testing::kWaitBound));
         mView = mController->createView("editor");
         ASSERT_NE(mView, nullptr);
         mLoader = dynamic_cast<PresetLoaderComponent*>(

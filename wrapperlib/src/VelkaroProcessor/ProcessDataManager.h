@@ -13,6 +13,7 @@
 // by the timer. Each has exactly one producer and one consumer thread.
 
 #include "engine/processor/ProcessorRecords.h"
+#include "platform/toolkit/ToolkitScope.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/PayloadRing.h"
@@ -56,7 +57,7 @@ struct OutputMessage
 // timer live; a base so it is there before the timer and gone after it.
 struct ProcessDataToolkitUser
 {
-    juce::ScopedJuceInitialiser_GUI mToolkit;
+    Platform::ToolkitScope mToolkit;
 };
 
 class ProcessDataManager : private ProcessDataToolkitUser, public juce::Timer

@@ -2,6 +2,7 @@
 #include "dsplib/effects/convolution/ConvolutionEngine.h"
 
 #include "ConvolutionReference.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ struct Result
 // time passing between blocks).
 void LetWorkersFinish(ConvolutionEngine& engine)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + Velkaro::Testing::kWaitBound;
     while (engine.HasWorkInFlight() && std::chrono::steady_clock::now() < deadline)
     {
         engine.WakeWorkers();

@@ -4,6 +4,7 @@
 #include "ConvolutionReference.h"
 #include "dsplib/framework/AudioBuffer.h"
 #include "dsplib/framework/EngineBlockSize.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ private:
 };
 
 template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::seconds limit = std::chrono::seconds(10))
+bool WaitFor(Condition condition, std::chrono::seconds limit = Velkaro::Testing::kWaitBound)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition())

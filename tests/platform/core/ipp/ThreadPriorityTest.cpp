@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include "platform/ipp/ThreadPriority.h"
 
 #include <gtest/gtest.h>
