@@ -6,6 +6,7 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
+#include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -122,6 +123,13 @@ protected:
         mView = mController->createView("editor");
         ASSERT_NE(mView, nullptr);
         ASSERT_NE(Main("Slot 1 View"), nullptr) << "the test's main GUI was not built";
+        // The view's own timer reports the never-shown window hidden at its
+        // first check; made here, the check cannot land in the middle of a
+        // test and hide the part it opened. Then the host shows the editor.
+        auto* base = dynamic_cast<Velkaro::WrapperLib::JucedBaseView*>(mView);
+        ASSERT_NE(base, nullptr);
+        OnMessageThread([&] { base->CheckWindowState(); });
+        OnMessageThread([&] { mController->SetGuiVisible(true); });
     }
     void TearDown() override
     {
@@ -210,6 +218,19 @@ TEST_F(ZamPartSlotGui, APartsToolbarsAndSettingsMoveIntoTheMainGuiAndComeBackOnC
     EXPECT_EQ(Main("Slot 1 View")->GetAttachedComponentCount(), 0u);
     EXPECT_EQ(connections(), before);
     EXPECT_EQ(mController->GetSlotViewOffset(1), 500) << "the last placement is kept";
+}
+
+TEST_F(ZamPartSlotGui, TheEditedPartIsShownExactlyWhileTheEditorIs)
+{
+    HoldParts(kFitting, 0);
+    EditPart(1);
+    ASSERT_TRUE(mController->IsGuiVisible(1));
+    OnMessageThread([&] { mController->SetGuiVisible(false); });
+    EXPECT_FALSE(mController->IsGuiVisible(0));
+    EXPECT_FALSE(mController->IsGuiVisible(1)) << "a hidden editor's part kept its read-outs flowing";
+    OnMessageThread([&] { mController->SetGuiVisible(true); });
+    EXPECT_TRUE(mController->IsGuiVisible(1));
+    EXPECT_FALSE(mController->IsGuiVisible(2)) << "a part nobody edits stays hidden";
 }
 
 TEST_F(ZamPartSlotGui, TheSameInstrumentAgainIsOnlyPlacedNotRebuilt)
