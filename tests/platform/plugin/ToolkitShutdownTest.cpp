@@ -3,6 +3,7 @@
 // window off the desktop while the X display is still open.
 #include "platform/toolkit/ToolkitScope.h"
 #include "platform/vst3/src/MessageThreadScope.h"
+#include "tests/support/IgnoreXErrors.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,6 +22,7 @@ using Velkaro::Vst3::MessageThreadScope;
 // holds an image of the display.
 void startFadeOfADeletedWindow ()
 {
+	Velkaro::Testing::IgnoreXErrors ();
 	auto window = std::make_unique<juce::Component> ();
 	window->setBounds (10, 10, 120, 40);
 	window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
