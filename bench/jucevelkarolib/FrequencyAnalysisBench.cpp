@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "jucevelkarolib/src/widgets/FrequencyAnalysis.h"
+#include "jucevelkarolib/src/widgets/signals/FrequencyAnalysis.h"
 
 namespace
 {

@@ -13,11 +13,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/widgets/FeedbackTracer.h"
-#include "jucevelkarolib/src/widgets/HighlightContainer.h"
-#include "jucevelkarolib/src/widgets/HighlightOverlay.h"
-#include "jucevelkarolib/src/widgets/KeyboardSelector.h"
-#include "jucevelkarolib/src/widgets/ResultList.h"
+#include "jucevelkarolib/src/widgets/info/ResultList.h"
+#include "jucevelkarolib/src/widgets/keyboard/FeedbackTracer.h"
+#include "jucevelkarolib/src/widgets/keyboard/HighlightContainer.h"
+#include "jucevelkarolib/src/widgets/keyboard/HighlightOverlay.h"
+#include "jucevelkarolib/src/widgets/keyboard/KeyboardSelector.h"
 #include "tests/support/IgnoreXErrors.h"
 
 namespace

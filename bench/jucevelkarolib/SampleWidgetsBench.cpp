@@ -15,7 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/SampleBrowser/SampleList.h"
-#include "jucevelkarolib/src/widgets/SampleWaveformViewer.h"
+#include "jucevelkarolib/src/widgets/samples/SampleWaveformViewer.h"
 
 namespace
 {

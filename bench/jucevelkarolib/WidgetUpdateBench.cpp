@@ -13,8 +13,8 @@
 
 #include "bench/jucevelkarolib/BenchValueController.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/widgets/Button.h"
-#include "jucevelkarolib/src/widgets/VuMeter.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/info/VuMeter.h"
 
 namespace
 {

@@ -35,7 +35,28 @@ LAYERS = [
     ("gui-core", "jucevelkarolib/src/graphics/"),
     ("gui-core", "jucevelkarolib/src/Midi/"),
     ("gui-core", re.compile(r"^jucevelkarolib/src/[^/]+$")),
-    # Widgets, dialogs, actions, presets, browsers...: everything above the core.
+    # The families above the core, one entry each, lowest first (GUI_FAMILIES
+    # below gives their order). Widget families live in widgets/<family>/.
+    ("gui-tooltips", "jucevelkarolib/src/widgets/tooltips/"),
+    ("gui-sliders", "jucevelkarolib/src/widgets/sliders/"),
+    ("gui-controls", "jucevelkarolib/src/widgets/controls/"),
+    ("gui-dialogs", "jucevelkarolib/src/dialogs/"),
+    ("gui-presets", "jucevelkarolib/src/Preset/"),
+    ("gui-preset-browser", "jucevelkarolib/src/PresetBrowser/"),
+    ("gui-actions", "jucevelkarolib/src/actions/"),
+    ("gui-debug", "jucevelkarolib/src/widgets/debug/"),
+    ("gui-info", "jucevelkarolib/src/widgets/info/"),
+    ("gui-cables", "jucevelkarolib/src/widgets/cables/"),
+    ("gui-curves", "jucevelkarolib/src/widgets/curves/"),
+    ("gui-filter-screens", "jucevelkarolib/src/widgets/filterScreen/"),
+    ("gui-deprecated", "jucevelkarolib/src/widgets/deprecated/"),
+    ("gui-envelopes", "jucevelkarolib/src/widgets/envelopes/"),
+    ("gui-signals", "jucevelkarolib/src/widgets/signals/"),
+    ("gui-keyboard", "jucevelkarolib/src/widgets/keyboard/"),
+    ("gui-samples", "jucevelkarolib/src/widgets/samples/"),
+    ("gui-sample-browser", "jucevelkarolib/src/SampleBrowser/"),
+    # Folders of the library still without a family entry (those whose code
+    # has not arrived yet): above every family.
     ("gui-families", "jucevelkarolib/src/"),
     ("plugin", "wrapperlib/src/"),
     ("product", "zam/"),
@@ -45,6 +66,15 @@ _LOW = {"basictools"}
 _PLATFORM = _LOW | {"platform"}
 _DSP = _PLATFORM | {"sndfile", "dsplib"}
 _GUI_BASE = _PLATFORM | {"ziptool", "sndfile", "plugin-interfaces"}
+
+# The GUI families in layer order: each may use those before it. An include
+# against this order is a cycle between two families; the ones the tree has
+# today are listed in CYCLES.
+GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "gui-presets",
+                "gui-preset-browser", "gui-actions", "gui-debug", "gui-info", "gui-cables", "gui-curves",
+                "gui-filter-screens", "gui-deprecated", "gui-envelopes", "gui-signals", "gui-keyboard",
+                "gui-samples", "gui-sample-browser", "gui-families"]
+_GUI_LIBRARY = {"gui-core", "gui-composition"} | set(GUI_FAMILIES)
 
 ALLOWED = {
     "basictools": set(),
@@ -58,10 +88,10 @@ ALLOWED = {
     "ipc": _LOW,
     "plugin-interfaces": _LOW,
     "gui-core": _GUI_BASE,
-    "gui-families": _GUI_BASE | {"gui-core"},
-    "gui-composition": _GUI_BASE | {"gui-core", "gui-families"},
-    "plugin": _GUI_BASE | {"ipc", "engine-processor", "gui-core", "gui-families", "gui-composition"},
-    "product": _GUI_BASE | {"ipc", "engine-processor", "gui-core", "gui-families", "gui-composition", "plugin"},
+    **{family: _GUI_BASE | {"gui-core"} | set(GUI_FAMILIES[:rank]) for rank, family in enumerate(GUI_FAMILIES)},
+    "gui-composition": _GUI_BASE | {"gui-core"} | set(GUI_FAMILIES),
+    "plugin": _GUI_BASE | {"ipc", "engine-processor"} | _GUI_LIBRARY,
+    "product": _GUI_BASE | {"ipc", "engine-processor", "plugin"} | _GUI_LIBRARY,
 }
 
 # Single headers a layer may include against the table, each with its reason.
@@ -72,6 +102,31 @@ EXCEPTIONS = {
     ("engine-voices", "engine/processor/ParameterDisplayText.h"):
         "a zone answers the tooltip queries the processor boundary defines for its"
         " own parameters",
+}
+
+# Includes that close a cycle between two GUI families, each with the cycle
+# it closes. They pass so the tree builds as it is; each is a fault to mend,
+# and a new one fails the check.
+CYCLES = {
+    ("gui-sliders", "jucevelkarolib/src/actions/ModulationManagerDest.h"):
+        "sliders -> actions -> controls -> sliders: a slider that shows modulation is a"
+        " destination of the modulation manager, whose interface lives with the actions",
+    ("gui-controls", "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"):
+        "controls <-> info: the top-level component is an OpenGL-rendered view, which the info"
+        " family registers",
+    ("gui-presets", "jucevelkarolib/src/PresetBrowser/PresetTaxonomy.h"):
+        "presets <-> preset browser: presets are brought into the browser's type taxonomy",
+    ("gui-presets", "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"):
+        "presets <-> preset browser: the preset manager tells the browser of loads and saves",
+    ("gui-presets", "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"):
+        "presets <-> preset browser: the multi-part loader opens the browser's save dialog",
+    ("gui-presets", "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"):
+        "presets <-> preset browser: the multi-part loader hears the save dialog",
+    ("gui-actions", "jucevelkarolib/src/widgets/debug/DebugToolbarComponent.h"):
+        "actions <-> debug: the component mover and parameter tool are the debug toolbar's"
+        " tools, which the toolbar makes",
+    ("gui-actions", "jucevelkarolib/src/widgets/debug/ComponentAttributeEditor.h"):
+        "actions <-> debug: the component mover and parameter tool edit through the attribute editor",
 }
 
 # Folders whose includes are judged, and the first path parts that name a
@@ -113,7 +168,7 @@ def check_file(relative, text):
             continue
         if target_layer is not None and target_layer in ALLOWED[source_layer]:
             continue
-        if (source_layer, header) in EXCEPTIONS:
+        if (source_layer, header) in EXCEPTIONS or (source_layer, header) in CYCLES:
             continue
         problems.append(f"{relative}:{number}: includes {header}: layer {source_layer} may not use "
                         f"{target_layer or top}")

@@ -33,6 +33,12 @@ CASES = [
      {"jucevelkarolib/src/widgets/Knob.cpp":
           '#include "wrapperlib/interfaces/IParamManager.h"\n#include "wrapperlib/src/VST3/BaseController.h"\n'},
      [("jucevelkarolib/src/widgets/Knob.cpp:2", "wrapperlib/src/VST3/BaseController.h")]),
+    ("a widget family uses only the families below it, and the listed cycles",
+     {"jucevelkarolib/src/widgets/controls/Button.cpp":
+          '#include "jucevelkarolib/src/widgets/tooltips/Tooltip.h"\n'
+          '#include "jucevelkarolib/src/widgets/keyboard/Glower.h"\n'
+          '#include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"\n'},
+     [("jucevelkarolib/src/widgets/controls/Button.cpp:2", "jucevelkarolib/src/widgets/keyboard/Glower.h")]),
     ("the listed processor headers are the voices' only way up",
      {"engine/voices/Zone.h":
           '#include "engine/processor/VoiceParams.h"\n#include "engine/processor/Synth.h"\n'},

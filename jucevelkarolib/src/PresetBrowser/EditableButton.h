@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "jucevelkarolib/src/widgets/Button.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

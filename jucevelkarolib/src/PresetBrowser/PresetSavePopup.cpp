@@ -6,8 +6,8 @@
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/Preset/PresetPopupMenu.h"
 #include "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"
-#include "jucevelkarolib/src/widgets/Button.h"
-#include "jucevelkarolib/src/widgets/TextBox.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/controls/TextBox.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

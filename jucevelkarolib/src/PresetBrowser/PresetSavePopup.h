@@ -5,7 +5,7 @@
 #include <string>
 
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
-#include "jucevelkarolib/src/widgets/VTopLevelComponent.h"
+#include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -10,7 +10,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBankList.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleList.h"
-#include "jucevelkarolib/src/widgets/VTopLevelComponent.h"
+#include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "jucevelkarolib/src/VFont.h"
-#include "jucevelkarolib/src/widgets/Button.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

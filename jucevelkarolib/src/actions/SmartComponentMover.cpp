@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "jucevelkarolib/src/widgets/ComponentAttributeEditor.h"
+#include "jucevelkarolib/src/widgets/debug/ComponentAttributeEditor.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

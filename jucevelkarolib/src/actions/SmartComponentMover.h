@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "jucevelkarolib/src/widgets/DebugToolbarComponent.h"
+#include "jucevelkarolib/src/widgets/debug/DebugToolbarComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -11,7 +11,7 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/widgets/ComponentAttributeEditor.h"
+#include "jucevelkarolib/src/widgets/debug/ComponentAttributeEditor.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

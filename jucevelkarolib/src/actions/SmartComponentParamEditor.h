@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "jucevelkarolib/src/widgets/DebugToolbarComponent.h"
+#include "jucevelkarolib/src/widgets/debug/DebugToolbarComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

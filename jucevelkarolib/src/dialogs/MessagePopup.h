@@ -9,8 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/widgets/Button.h"
-#include "jucevelkarolib/src/widgets/VTopLevelComponent.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

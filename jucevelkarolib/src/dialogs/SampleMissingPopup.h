@@ -10,9 +10,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/ISamplesManager.h"
-#include "jucevelkarolib/src/widgets/Button.h"
-#include "jucevelkarolib/src/widgets/TextBox.h"
-#include "jucevelkarolib/src/widgets/VTopLevelComponent.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/controls/TextBox.h"
+#include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

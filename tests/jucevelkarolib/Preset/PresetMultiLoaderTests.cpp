@@ -18,8 +18,8 @@
 #include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/Preset/PresetMultiLoaderComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
-#include "jucevelkarolib/src/widgets/Button.h"
-#include "jucevelkarolib/src/widgets/TextBox.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/controls/TextBox.h"
 
 #include "BankParamWrapper.h"
 #include "RecordingUndoSystem.h"

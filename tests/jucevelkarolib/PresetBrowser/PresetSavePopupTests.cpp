@@ -10,8 +10,8 @@
 
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"
-#include "jucevelkarolib/src/widgets/Button.h"
-#include "jucevelkarolib/src/widgets/TextBox.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/controls/TextBox.h"
 
 namespace BuilderTest
 {

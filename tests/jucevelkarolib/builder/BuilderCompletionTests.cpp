@@ -10,7 +10,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/Slots.h"
 #include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
-#include "jucevelkarolib/src/widgets/Button.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace BuilderTest
 {

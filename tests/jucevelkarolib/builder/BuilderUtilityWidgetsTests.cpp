@@ -14,7 +14,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/DropComponentMouseGroup.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponentMouseGroup.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponentOver.h"
-#include "jucevelkarolib/src/widgets/AboutPanel.h"
+#include "jucevelkarolib/src/widgets/info/AboutPanel.h"
 #include "tests/jucevelkarolib/builder/GroupComponentsTestSupport.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 

@@ -6,8 +6,8 @@
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
-#include "jucevelkarolib/src/widgets/Button.h"
-#include "jucevelkarolib/src/widgets/DebugToolbar.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/debug/DebugToolbar.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 

@@ -3,7 +3,7 @@
 // single toggle and the refusals.
 
 #include "jucevelkarolib/src/actions/TabbedGroup.h"
-#include "jucevelkarolib/src/widgets/Button.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 
 namespace BuilderTest

@@ -4,8 +4,8 @@
 
 #include "tests/wrapperlib/Macros/MacroGuiFixture.h"
 
-#include "jucevelkarolib/src/widgets/BasicMultiPointEnvelopEditor.h"
-#include "jucevelkarolib/src/widgets/Button.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 
 #include "tests/support/NamedSignal.h"

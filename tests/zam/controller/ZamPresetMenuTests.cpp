@@ -12,7 +12,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"
-#include "jucevelkarolib/src/widgets/TextBox.h"
+#include "jucevelkarolib/src/widgets/controls/TextBox.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "tests/support/WaitUntil.h"

@@ -9,9 +9,9 @@
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowser.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserItem.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleList.h"
-#include "jucevelkarolib/src/widgets/ButtonControlled.h"
-#include "jucevelkarolib/src/widgets/MultiSampleMemory.h"
-#include "jucevelkarolib/src/widgets/SampleViewer.h"
+#include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
+#include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
+#include "jucevelkarolib/src/widgets/samples/SampleViewer.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

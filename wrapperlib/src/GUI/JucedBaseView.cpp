@@ -1,6 +1,6 @@
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 
-#include "jucevelkarolib/src/widgets/GuiTooltips.h"
+#include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
 #include "wrapperlib/src/GUI/JucedEditorContent.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/VST3/BaseController.h"

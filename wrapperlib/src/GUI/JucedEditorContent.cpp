@@ -7,8 +7,8 @@
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
-#include "jucevelkarolib/src/widgets/AboutPanel.h"
-#include "jucevelkarolib/src/widgets/DebugToolbar.h"
+#include "jucevelkarolib/src/widgets/debug/DebugToolbar.h"
+#include "jucevelkarolib/src/widgets/info/AboutPanel.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"

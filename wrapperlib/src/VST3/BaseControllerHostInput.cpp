@@ -2,7 +2,7 @@
 // controllers arriving as their helper parameters.
 #include "wrapperlib/src/VST3/BaseController.h"
 
-#include "jucevelkarolib/src/widgets/GuiTooltips.h"
+#include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 
 #include "basictools/Log.h"

@@ -12,8 +12,8 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/VelkaroImageManager.h"
-#include "jucevelkarolib/src/widgets/BaseViewOpenGLAdapter.h"
-#include "jucevelkarolib/src/widgets/Button.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/info/BaseViewOpenGLAdapter.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"

@@ -15,7 +15,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/VColour.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
-#include "jucevelkarolib/src/widgets/Button.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/deprecated/DeprecatedVelocityCurveEditor.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -7,7 +7,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
-#include "jucevelkarolib/src/widgets/MultiSampleMemory.h"
+#include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
 
 namespace Velkaro::Zam
 {

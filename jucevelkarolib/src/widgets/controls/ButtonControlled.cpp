@@ -1,0 +1,504 @@
+#include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+using DeclarativeUI::IParameterController;
+using DeclarativeUI::SmartComponent;
+
+namespace
+{
+
+void LogBoundButtonFailure(const char* operation, const std::string& name, const std::exception& error)
+{
+    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
+                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), name,
+                                         " : ", error.what());
+}
+
+int DiscreteIndexOf(float value, int count)
+{
+    if (count < 1)
+        return 0;
+    return std::clamp(static_cast<int>(value * static_cast<float>(count)), 0, count - 1);
+}
+
+float ValueOfIndex(int index, int count)
+{
+    return count > 1 ? static_cast<float>(index) / static_cast<float>(count - 1) : 0.0f;
+}
+
+// Every bound parameter takes the value inside one edit gesture of the
+// controller the widget edits.
+void WriteAllInOneGesture(DeclarativeUI::IViewControlled& view, float value)
+{
+    IParameterController* controller =
+        view.GetParameterController(DeclarativeUI::IViewControlled::kNoParamId);
+    controller->BeginEdit();
+    try
+    {
+        for (std::size_t i = 0; i < view.GetBindingCount(); ++i)
+            if (view.GetBinding(i).controller)
+                view.GetBinding(i).controller->SetValue(true, value);
+    }
+    catch (...)
+    {
+        controller->EndEdit();
+        throw;
+    }
+    controller->EndEdit();
+}
+
+std::vector<std::uint32_t> IdsOf(const DeclarativeUI::ParametersAttributes& attributes)
+{
+    std::vector<std::uint32_t> ids = attributes.paramIds;
+    if (ids.empty() && attributes.currentParamId != -1)
+        ids.push_back(static_cast<std::uint32_t>(attributes.currentParamId));
+    if (ids.empty())
+        ids.push_back(DeclarativeUI::IViewControlled::kNoParamId);
+    return ids;
+}
+
+// The MIDI-learn display of the current binding takes the widget's clicks.
+bool BoundLearnDisplayActive(const DeclarativeUI::IViewControlled& view)
+{
+    const std::size_t index = static_cast<std::size_t>(std::max(0, view.GetCurrentParamIndex()));
+    return index < view.GetBindingCount() && view.GetBinding(index).midi.IsInLearnDisplay();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- reset timer
+
+void ButtonTimerReset::timerCallback()
+{
+    if (mButton == nullptr)
+        return;
+    stopTimer();
+    const int s = mRemainingSteps;
+    const float total = std::ceil(static_cast<float>(mResetMs) * 0.1f);
+    const float level = total > 0.0f ? static_cast<float>(s - 1) * mStartLevel / total : 0.0f;
+    mButton->setAlpha(std::clamp(level, 0.0f, 1.0f));
+    if (s >= 2)
+    {
+        startTimer(std::max(1, std::min(mResetMs - 10 * s, 10)));
+        --mRemainingSteps;
+    }
+    if (level < 0.5f)
+    {
+        try
+        {
+            mButton->SetShownState(false);
+        }
+        catch (const std::exception& error)
+        {
+            LogBoundButtonFailure("timerCallback", mButton->getName().toStdString(), error);
+        }
+        mButton->setAlpha(1.0f);
+    }
+}
+
+// ---------------------------------------------------------------- ButtonControlled
+
+ButtonControlled::ButtonControlled(const std::string& name, bool toggle,
+                                   DeclarativeUI::IParameterControllerGenerator* generator,
+                                   std::uint32_t paramId)
+    : Button(name, toggle), IViewControlled(generator, paramId, this), mResetTimer(*this)
+{
+}
+
+ButtonControlled::ButtonControlled(const std::string& name, bool toggle,
+                                   DeclarativeUI::IParameterControllerGenerator* generator,
+                                   const std::vector<std::uint32_t>& paramIds)
+    : Button(name, toggle), IViewControlled(generator, paramIds, this), mResetTimer(*this)
+{
+}
+
+ButtonControlled::~ButtonControlled()
+{
+    mResetTimer.stopTimer();
+}
+
+std::unique_ptr<SmartComponent> ButtonControlled::Create(const Node* node, const std::string& name,
+                                                         DeclarativeUI::SShared& shared)
+{
+    if (node == nullptr)
+        ThrowCException("No element for buttoncontrolled " + name, {kSource});
+    const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
+    const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
+    auto button =
+        std::make_unique<ButtonControlled>(name, toggle.mIsToggle, shared.mGenerator, IdsOf(parameters));
+    button->Init(node, name, shared, toggle, parameters);
+    return button;
+}
+
+void ButtonControlled::Init(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
+                            const ButtonToggleAttributes& toggle,
+                            const DeclarativeUI::ParametersAttributes& parameters)
+{
+    SetToggleAttributes(toggle);
+    const std::string element(node->name(), node->name_size());
+    bool icon = element == "icon-buttoncontrolled";
+    if (!icon)
+        if (const auto* isIcon = node->first_attribute("is-icon"))
+            icon = xml_tools::GetBoolWithConstants(isIcon, element, shared.mNumericConstants);
+    if (icon)
+        SetIconAttributes(GetIconAttribute(node, shared));
+    SetButtonControlledAttributes(node, name, shared);
+    DeclarativeUI::ParametersAttributes::InitViewControlled(*node, name, shared, parameters, *this, false,
+                                                            mExtras);
+    ParamTooltipManager::Register(shared, *this, *this, parameters);
+}
+
+void ButtonControlled::SetButtonControlledAttributes(const Node* node, const std::string& name,
+                                                     DeclarativeUI::SShared& shared)
+{
+    static constexpr const char* kWhere = "SetButtonControlledAttributes";
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    const std::string element(node->name(), node->name_size());
+    auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    if (const auto* a = find("invert"))
+    {
+        mInvert = xml_tools::GetBool(a, element);
+        OnParameterChanged(kNoParamId);
+    }
+    if (const auto* a = find("automatic-reset-ms"))
+    {
+        mResetTimer.mResetMs = std::stoi(std::string(a->value(), a->value_size()));
+        if (shared.mRecordUsedComponents)
+            shared.mUsedComponents.insert(element + "_automatic-reset-ms");
+    }
+
+    struct StateValue
+    {
+        const char* plain;
+        const char* discrete;
+        float* target;
+        const char* nonDiscreteTail;
+    };
+    const StateValue states[] = {
+        {"state-on-value", "state-on-discrete-value", &mOnValue, " with non-discrete parameter."},
+        {"state-off-value", "state-off-discrete-value", &mOffValue, " with non-discrete parameter "},
+    };
+    for (const StateValue& state : states)
+    {
+        const auto* plain = find(state.plain);
+        const auto* discrete = find(state.discrete);
+        if (plain != nullptr && discrete != nullptr)
+            ThrowCException("buttoncontrolled " + name + ": " + state.plain + " and " + state.discrete +
+                                " are exclusive.",
+                            {kWhere});
+        if (plain != nullptr)
+            *state.target =
+                UIBuilderUtils::GetAttributeFloat(state.plain, node, style, 0.0f, shared.mNumericConstants);
+        if (discrete != nullptr)
+        {
+            IParameterController* controller = GetParameterController(kNoParamId);
+            if (!controller->IsDiscrete())
+                ThrowCException("buttoncontrolled " + name + ": can't use " + state.discrete +
+                                    state.nonDiscreteTail + controller->GetParamName(),
+                                {kWhere});
+            const int n = controller->GetItemCount();
+            const int index = static_cast<int>(UIBuilderUtils::GetAttributeDouble(
+                state.discrete, node, style, shared.mNumericConstants, 0.0, 1e9));
+            if (index < 0 || index >= n)
+                ThrowCException("buttoncontrolled " + name + ": using " + state.discrete + "=\"" +
+                                    std::to_string(index) + "\" but param has " + std::to_string(n) +
+                                    " discrete values.",
+                                {kWhere});
+            *state.target = ValueOfIndex(index, n);
+        }
+    }
+    if (const auto* a = find("midi-only"))
+        mMidiOnly = xml_tools::GetBool(a, element);
+}
+
+bool ButtonControlled::MeansOn(float v)
+{
+    IParameterController* controller = GetParameterController(kNoParamId);
+    if (controller->IsDiscrete())
+    {
+        const int n = controller->GetItemCount();
+        return DiscreteIndexOf(mOnValue, n) == DiscreteIndexOf(v, n);
+    }
+    // The state whose value is nearer; a tie shows the on state unless the
+    // value is the off value itself.
+    const float toOn = std::fabs(v - mOnValue);
+    const float toOff = std::fabs(v - mOffValue);
+    return toOn < toOff || (toOn == toOff && v != mOffValue);
+}
+
+int ButtonControlled::SetOnDiscreteIndex(int index)
+{
+    const int n = GetParameterController(kNoParamId)->GetItemCount();
+    mOnValue = ValueOfIndex(index, n);
+    return n - 1;
+}
+
+float ButtonControlled::ClampedValue()
+{
+    const float v = GetParameterController(kNoParamId)->GetValue();
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+
+bool ButtonControlled::IsLearnDisplayActive()
+{
+    return BoundLearnDisplayActive(*this);
+}
+
+void ButtonControlled::UpdateParameterFromState()
+{
+    const float target = (GetToggleState() != mInvert) ? mOnValue : mOffValue;
+    const float current = ClampedValue();
+    if (current == target)
+    {
+        // Nothing to write, but the state must still mean the value: a button
+        // whose two states write one value (one of several buttons choosing
+        // a discrete item) clicked off stays on.
+        const bool shownOn = MeansOn(current) != mInvert;
+        if (shownOn != GetToggleState())
+            Button::SetToggleState(shownOn);
+        return;
+    }
+    if (!mMidiOnly)
+        WriteAllInOneGesture(*this, target);
+    if (auto* signal = GetValueChangedWithIdSignal())
+        (*signal)(static_cast<int>(GetParamIdFromIdx(std::max(0, GetCurrentParamIndex()))), target);
+}
+
+void ButtonControlled::SetToggleState(bool state)
+{
+    Button::SetToggleState(state);
+    UpdateParameterFromState();
+}
+
+void ButtonControlled::OnParameterChanged(std::uint32_t)
+{
+    try
+    {
+        if (GetBindingCount() == 0 || !GetBinding(0).controller)
+            return;
+        const float v = ClampedValue();
+        const bool shownOn = MeansOn(v) != mInvert;
+        if (shownOn != GetToggleState())
+            if (auto* signal = GetValueChangedSignal())
+                (*signal)(static_cast<double>(v));
+        if (shownOn)
+        {
+            mResetTimer.stopTimer();
+            Button::SetToggleState(true);
+            return;
+        }
+        mResetTimer.stopTimer();
+        mResetTimer.mRemainingSteps =
+            static_cast<std::int32_t>(std::ceil(static_cast<float>(mResetTimer.mResetMs) * 0.1f));
+        mResetTimer.mStartLevel = GetToggleState() ? 1.0f : 0.0f;
+        if (mResetTimer.mResetMs <= 0 || !GetToggleState())
+        {
+            Button::SetToggleState(false);
+            return;
+        }
+        if (getAlpha() != 1.0f)
+            setAlpha(1.0f);
+        mResetTimer.startTimer(std::min(mResetTimer.mResetMs, 10));
+    }
+    catch (const std::exception& error)
+    {
+        LogBoundButtonFailure("OnParamValueChanged", getName().toStdString(), error);
+    }
+}
+
+void ButtonControlled::mouseDown(const juce::MouseEvent& event)
+{
+    if (IsDisabledInTree())
+        return;
+    try
+    {
+        GetParameterController(kNoParamId)->OnControlClicked(IsPopupClick(event), false);
+        if (IsLearnDisplayActive())
+            return;
+        Button::mouseDown(event);
+        if (GetClickedOnPress())
+            UpdateParameterFromState();
+    }
+    catch (const std::exception& error)
+    {
+        LogBoundButtonFailure("mouseDown", getName().toStdString(), error);
+    }
+}
+
+void ButtonControlled::mouseUp(const juce::MouseEvent& event)
+{
+    try
+    {
+        if (IsDisabledInTree())
+        {
+            // A momentary button disabled while held is released all the
+            // same: its on value must not stay written.
+            if (!IsToggle() && GetToggleState())
+                SetToggleState(false);
+            return;
+        }
+        if (IsLearnDisplayActive())
+            return;
+        Button::mouseUp(event);
+        if (!(GetClickedOnPress() && IsToggle()))
+            UpdateParameterFromState();
+    }
+    catch (const std::exception& error)
+    {
+        LogBoundButtonFailure("mouseUp", getName().toStdString(), error);
+    }
+}
+
+void ButtonControlled::UpdateAfterChildrenLoading()
+{
+    Button::UpdateAfterChildrenLoading();
+    OnParameterChanged(kNoParamId);
+}
+
+void ButtonControlled::Paint(juce::Graphics& g)
+{
+    const auto image = GetStateImage(GetToggleState());
+    const juce::Image* raw = image != nullptr && image->isValid() ? image.get() : nullptr;
+    PaintImage(g, raw);
+    const std::size_t index = static_cast<std::size_t>(std::max(0, GetCurrentParamIndex()));
+    if (index >= GetBindingCount())
+        return;
+    // The overlay leaves its colour set: the image's shape takes it too.
+    if (GetBinding(index).midi.PaintLearnOverlay(g))
+    {
+        if (raw == nullptr || VelkaroImageManager::IsImageTransparent(*raw))
+            g.fillRect(getLocalBounds());
+        else
+            g.drawImage(*raw, 0, 0, getWidth(), getHeight(), 0, 0, raw->getWidth(), raw->getHeight(), true);
+    }
+}
+
+const DeclarativeUI::AttributesMap& ButtonControlled::GetAttributesMap() const
+{
+    static const DeclarativeUI::AttributesMap table("buttoncontrolled", Button::GetAttributesMap());
+    return table;
+}
+
+// ---------------------------------------------------------------- CircularButton
+
+CircularButton::CircularButton(const std::string& name,
+                               DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId,
+                               int step, bool wrap)
+    : Button(name, false), IViewControlled(generator, paramId, this), mStep(step), mWrap(wrap)
+{
+}
+
+std::unique_ptr<SmartComponent> CircularButton::Create(const Node* node, const std::string& name,
+                                                       DeclarativeUI::SShared& shared)
+{
+    if (node == nullptr)
+        ThrowCException("No element for circularbutton " + name, {kSource});
+    const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
+    const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    const int step = UIBuilderUtils::GetAttributeInt("step", node, style, 1, shared.mNumericConstants);
+    bool wrap = true;
+    if (const auto* a = UIBuilderUtils::FindAttribute("wrap", node, style))
+        wrap = xml_tools::GetBoolWithConstants(a, std::string(node->name(), node->name_size()),
+                                               shared.mNumericConstants);
+    auto button =
+        std::make_unique<CircularButton>(name, shared.mGenerator, IdsOf(parameters).front(), step, wrap);
+    button->SetToggleAttributes(toggle);
+    DeclarativeUI::ParametersAttributes::InitViewControlled(*node, name, shared, parameters, *button, false,
+                                                            button->mExtras);
+    ParamTooltipManager::Register(shared, *button, *button, parameters);
+    return button;
+}
+
+void CircularButton::Step()
+{
+    IParameterController* controller = GetParameterController(kNoParamId);
+    const int n = controller->GetItemCount();
+    if (n < 1)
+    {
+        CSingleton<CLog>::GetInstance()->Log("param", CLog::Error,
+                                             "Parameter is not discrete for circular button");
+        return;
+    }
+    const float v = std::clamp(controller->GetValue(), 0.0f, 1.0f);
+    long long i = static_cast<long long>(DiscreteIndexOf(v, n)) + mStep;
+    if (mWrap)
+    {
+        i %= n;
+        if (i < 0)
+            i += n;
+    }
+    else
+        i = std::clamp<long long>(i, 0, n - 1);
+    const float value = ValueOfIndex(static_cast<int>(i), n);
+    WriteAllInOneGesture(*this, value);
+    if (auto* signal = GetValueChangedWithIdSignal())
+        (*signal)(static_cast<int>(GetParamIdFromIdx(std::max(0, GetCurrentParamIndex()))), value);
+}
+
+void CircularButton::mouseDown(const juce::MouseEvent& event)
+{
+    if (IsDisabledInTree())
+        return;
+    try
+    {
+        GetParameterController(kNoParamId)->OnControlClicked(IsPopupClick(event), false);
+        if (BoundLearnDisplayActive(*this))
+            return;
+        Button::SetToggleState(true);
+        if (GetClickedOnPress())
+            Step();
+    }
+    catch (const std::exception& error)
+    {
+        LogBoundButtonFailure("mouseDown", getName().toStdString(), error);
+    }
+    SmartComponent::mouseDown(event);
+}
+
+void CircularButton::mouseUp(const juce::MouseEvent& event)
+{
+    if (IsDisabledInTree())
+    {
+        Button::SetToggleState(false);
+        return;
+    }
+    try
+    {
+        if (BoundLearnDisplayActive(*this))
+            return;
+        Button::SetToggleState(false);
+        if (!GetClickedOnPress())
+            Step();
+    }
+    catch (const std::exception& error)
+    {
+        LogBoundButtonFailure("mouseUp", getName().toStdString(), error);
+    }
+    SmartComponent::mouseUp(event);
+}
+
+void CircularButton::Paint(juce::Graphics& g)
+{
+    const auto image = GetStateImage(GetToggleState());
+    PaintImage(g, image != nullptr && image->isValid() ? image.get() : nullptr);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <juce_events/juce_events.h>
+
+#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+class ButtonControlled;
+
+// Switches a button off some time after its parameter went back to the off
+// value: it fades in steps of about 10 ms and goes off at half transparency.
+class ButtonTimerReset : public juce::Timer
+{
+public:
+    explicit ButtonTimerReset(ButtonControlled& button) : mButton(&button) {}
+    ~ButtonTimerReset() override { stopTimer(); }
+
+    void timerCallback() override;
+
+    std::int32_t mResetMs = 0;
+    std::int32_t mRemainingSteps = 0;
+    float mStartLevel = 0.0f;
+
+private:
+    ButtonControlled* mButton;
+};
+
+// A button bound to one parameter: each state writes its normalised value
+// (inside one edit gesture) and the button follows the parameter. The state
+// shown is the one whose value lies nearer the parameter's.
+class ButtonControlled : public Button, public DeclarativeUI::IViewControlled
+{
+public:
+    ButtonControlled(const std::string& name, bool toggle,
+                     DeclarativeUI::IParameterControllerGenerator* generator, std::uint32_t paramId);
+    ButtonControlled(const std::string& name, bool toggle,
+                     DeclarativeUI::IParameterControllerGenerator* generator,
+                     const std::vector<std::uint32_t>& paramIds);
+    ~ButtonControlled() override;
+
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
+                                                                 DeclarativeUI::SShared& shared);
+
+    // The configuration shared with widgets derived from this one.
+    void Init(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
+              const ButtonToggleAttributes& toggle, const DeclarativeUI::ParametersAttributes& parameters);
+    void SetButtonControlledAttributes(const Node* node, const std::string& name,
+                                       DeclarativeUI::SShared& shared);
+
+    // Writes the state's value into every bound parameter, in one gesture.
+    virtual void UpdateParameterFromState();
+    void OnParameterChanged(std::uint32_t paramId) override;
+    void SetToggleState(bool state) override;
+    // The plain button state change, which does not write the parameter.
+    void SetShownState(bool state) { Button::SetToggleState(state); }
+    int SetOnDiscreteIndex(int index);
+
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void UpdateAfterChildrenLoading() override;
+    void Paint(juce::Graphics& g) override;
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
+
+    float GetOnValue() const noexcept { return mOnValue; }
+    float GetOffValue() const noexcept { return mOffValue; }
+    void SetOnValue(float value) noexcept { mOnValue = value; }
+    void SetOffValue(float value) noexcept { mOffValue = value; }
+    bool IsInverted() const noexcept { return mInvert; }
+    bool IsMidiOnly() const noexcept { return mMidiOnly; }
+    ButtonTimerReset& GetResetTimer() noexcept { return mResetTimer; }
+
+protected:
+    // The MIDI-learn display takes this widget's clicks.
+    bool IsLearnDisplayActive();
+    float ClampedValue();
+    // Whether a parameter value means the on state (before any inversion).
+    bool MeansOn(float v);
+
+private:
+    friend class ButtonTimerReset;
+
+    bool mInvert = false;
+    float mOnValue = 1.0f;
+    float mOffValue = 0.0f;
+    bool mMidiOnly = false;
+    ButtonTimerReset mResetTimer;
+    DeclarativeUI::ViewControlledExtras mExtras;
+};
+
+// Steps a discrete parameter through its items, one click at a time,
+// wrapping at the ends or stopping there. The button shows the press only.
+class CircularButton : public Button, public DeclarativeUI::IViewControlled
+{
+public:
+    CircularButton(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                   std::uint32_t paramId, int step, bool wrap);
+
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
+                                                                 DeclarativeUI::SShared& shared);
+
+    void Step();
+    void OnParameterChanged(std::uint32_t) override {}
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void Paint(juce::Graphics& g) override;
+
+private:
+    int mStep;
+    bool mWrap;
+    DeclarativeUI::ViewControlledExtras mExtras;
+};
+
+} // namespace Velkaro::JuceVelkaroLib

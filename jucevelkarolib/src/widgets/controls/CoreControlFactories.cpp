@@ -1,0 +1,57 @@
+#include "jucevelkarolib/src/widgets/controls/CoreControlFactories.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
+#include "jucevelkarolib/src/widgets/controls/Combobox.h"
+#include "jucevelkarolib/src/widgets/controls/ComboboxCustom.h"
+#include "jucevelkarolib/src/widgets/controls/DoubleSlider.h"
+#include "jucevelkarolib/src/widgets/controls/FileNavigator.h"
+#include "jucevelkarolib/src/widgets/controls/Keyboard.h"
+#include "jucevelkarolib/src/widgets/controls/LoggerOutputView.h"
+#include "jucevelkarolib/src/widgets/controls/Slider.h"
+#include "jucevelkarolib/src/widgets/controls/SoftKeyboard.h"
+#include "jucevelkarolib/src/widgets/controls/TextBox.h"
+#include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
+#include "jucevelkarolib/src/widgets/controls/VWindow.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
+{
+    registry.Add("button", &Button::Create);
+    registry.Add("icon-button", &Button::Create);
+    registry.Add("buttoncontrolled", &ButtonControlled::Create);
+    registry.Add("icon-buttoncontrolled", &ButtonControlled::Create);
+    registry.Add("circularbutton", &CircularButton::Create);
+    // The combo box reads its own "submenu" children.
+    registry.Add("combobox", &Combobox::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("combobox-custom", &ComboboxCustom::Create);
+    registry.Add("textbox", &TextBox::Create);
+    registry.Add("data_message_textbox", &TextBox::Create);
+    registry.Add("toplevel",
+                 [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
+                    DeclarativeUI::SShared& shared) -> std::unique_ptr<DeclarativeUI::SmartComponent>
+                 {
+                     auto popup =
+                         std::make_unique<VTopLevelComponent>(name, VTopLevelComponent::kCentreOnOpening);
+                     if (node != nullptr)
+                         popup->SetSpecificAttributes(node, shared);
+                     return popup;
+                 });
+    registry.Add("window", &VWindow::Create);
+    registry.Add("soft-keyboard", &SoftKeyboard::Create);
+    registry.Add("keyboard", &Keyboard::Create);
+    registry.Add("logger_output", &LoggerOutputView::Create);
+    registry.Add("file_navigator", &FileNavigator::Create);
+    // The sliders draw everything themselves; their children are not built.
+    registry.Add("knob", &Slider::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("fader", &Slider::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("double_knob", &DoubleSlider::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("double_fader", &DoubleSlider::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

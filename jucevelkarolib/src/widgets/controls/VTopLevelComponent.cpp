@@ -1,0 +1,144 @@
+#include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/VColour.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+using DeclarativeUI::SmartComponent;
+
+VTopLevelComponent::VTopLevelComponent(const std::string& name, std::uint32_t flags)
+    : OpenGLRenderedSmartComponent(name), ISmartComponentListener(name), mFlags(flags),
+      mPanel(std::make_unique<SmartComponent>(name + "_TransparentPanel"))
+{
+    mPanel->AddListener(this);
+    ApplyDarkening();
+    setWantsKeyboardFocus(true);
+}
+
+VTopLevelComponent::~VTopLevelComponent()
+{
+    if (mPanelParent != nullptr)
+    {
+        mPanelParent->RemoveListener(this);
+        mPanelParent->removeChildComponent(mPanel.get());
+    }
+    mPanel->RemoveListener(this);
+}
+
+void VTopLevelComponent::SetFlags(std::uint32_t flags)
+{
+    mFlags = flags;
+    ApplyDarkening();
+}
+
+void VTopLevelComponent::ApplyDarkening()
+{
+    mPanel->SetBackgroundColour((mFlags & kDarkenParent) != 0 ? mDarkening : juce::Colour(0x00000000u));
+    mPanel->repaint();
+}
+
+void VTopLevelComponent::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
+{
+    const auto flag = [&](const char* attribute, std::uint32_t bit)
+    {
+        if (const auto* found = node->first_attribute(attribute))
+        {
+            if (xml_tools::GetBoolWithConstants(found, getName().toStdString(), shared.mNumericConstants))
+                mFlags |= bit;
+            else
+                mFlags &= ~bit;
+        }
+    };
+    flag("close-on-click", kCloseOnClick);
+    flag("close-on-escape", kCloseOnEscape);
+    flag("darkening-parent", kDarkenParent);
+    flag("center-on-opening", kCentreOnOpening);
+    if ((mFlags & kDarkenParent) != 0)
+        if (const auto* colour = node->first_attribute("darkening-color"))
+            mDarkening = VColour::GetColourFromAttribute(colour, shared);
+    ApplyDarkening();
+}
+
+void VTopLevelComponent::UpdateAfterChildrenLoading()
+{
+    OpenGLRenderedSmartComponent::UpdateAfterChildrenLoading();
+    auto* parent = dynamic_cast<SmartComponent*>(getParentComponent());
+    if (parent == nullptr)
+        ThrowCException("The parent component of toplevel " + getName().toStdString() +
+                        " should be a smartcomponent");
+    mPanelParent = parent;
+    parent->addChildComponent(mPanel.get());
+    parent->AddListener(this);
+    mPanel->setVisible(false);
+}
+
+void VTopLevelComponent::CoverParent()
+{
+    if (mPanelParent == nullptr)
+        return;
+    mPanel->setBounds(mPanelParent->getLocalBounds());
+    if ((mFlags & kCentreOnOpening) != 0)
+        setCentrePosition(mPanelParent->getLocalBounds().getCentre());
+}
+
+void VTopLevelComponent::Recentre()
+{
+    if (mPanelParent != nullptr && (mFlags & kCentreOnOpening) != 0)
+        setCentrePosition(mPanelParent->getLocalBounds().getCentre());
+}
+
+void VTopLevelComponent::Show(const std::string& reason)
+{
+    if (mPanelParent != nullptr)
+    {
+        CoverParent();
+        mPanel->setVisible(true);
+        mPanel->toFront(false);
+    }
+    OpenGLRenderedSmartComponent::Show(reason);
+    toFront(true);
+}
+
+void VTopLevelComponent::Hide(const std::string& reason)
+{
+    mPanel->setVisible(false);
+    OpenGLRenderedSmartComponent::Hide(reason);
+}
+
+bool VTopLevelComponent::keyPressed(const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && key.getModifiers().isAnyModifierKeyDown() == false &&
+        (mFlags & kCloseOnEscape) != 0)
+    {
+        Hide({});
+        return true;
+    }
+    return OpenGLRenderedSmartComponent::keyPressed(key);
+}
+
+void VTopLevelComponent::ComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    if (component == mPanel.get())
+        OnTransparentPanelClicked(component);
+}
+
+void VTopLevelComponent::ComponentResized(SmartComponent* component)
+{
+    if (component == mPanelParent.getComponent() && isVisible())
+        CoverParent();
+}
+
+void VTopLevelComponent::OnTransparentPanelClicked(SmartComponent*)
+{
+    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Click on transparent panel ", getName());
+    if ((mFlags & kCloseOnClick) != 0)
+        Hide({});
+}
+
+} // namespace Velkaro::JuceVelkaroLib

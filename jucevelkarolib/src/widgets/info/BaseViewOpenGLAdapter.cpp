@@ -1,0 +1,23 @@
+#include "jucevelkarolib/src/widgets/info/BaseViewOpenGLAdapter.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+BaseViewOpenGLAdapter::BaseViewOpenGLAdapter(const std::string& name) : SmartComponent(name)
+{
+    SetOpenGLRendered(true);
+}
+
+void BaseViewOpenGLAdapter::DrawOpenGL()
+{
+    if (!mContextCreatedSeen)
+        OpenGLContextCreated();
+}
+
+void BaseViewOpenGLAdapter::OpenGLContextCreated()
+{
+    mContextCreatedSeen = true;
+    SmartComponent::OpenGLContextCreated();
+}
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,41 @@
+#include "jucevelkarolib/src/widgets/info/InformationViewFactories.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/info/CorvaneWaveDrawer.h"
+#include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"
+#include "jucevelkarolib/src/widgets/info/ParamTextDisplay.h"
+#include "jucevelkarolib/src/widgets/info/Ribbon.h"
+#include "jucevelkarolib/src/widgets/info/SCList.h"
+#include "jucevelkarolib/src/widgets/info/StatusBar.h"
+#include "jucevelkarolib/src/widgets/info/UndoSystemDisplay.h"
+#include "jucevelkarolib/src/widgets/info/UndoSystemDisplayList.h"
+#include "jucevelkarolib/src/widgets/info/VuMeter.h"
+#include "jucevelkarolib/src/widgets/info/WebBrowser.h"
+#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
+{
+    registry.Add("paramtext", &ParamTextDisplay::Create);
+    registry.Add("statusbar", &StatusBar::Create);
+    registry.Add("progressbar", &ProgressBar::Create);
+    registry.Add("circularstatusbar", &CircularStatusBar::Create);
+    registry.Add("vumeter", &VuMeter::Create);
+    registry.Add("led", &Led::Create);
+    registry.Add("ribbon", &Ribbon::Create);
+    registry.Add("resizablecornercomponent", &ResizableCornerComponent::Create);
+    registry.Add("zoomablecomponent", &ZoomableComponent::Create);
+    registry.Add("sclist", &SCList::Create);
+    registry.Add("corvane-wavedrawer", &CorvaneWaveDrawer::Create);
+    registry.Add("webbrowser", &WebBrowser::Create);
+    registry.Add("opengl-smartcomponent",
+                 [](const DeclarativeUI::SmartComponent::Node*, const std::string& name,
+                    DeclarativeUI::SShared&) -> std::unique_ptr<DeclarativeUI::SmartComponent>
+                 { return std::make_unique<OpenGLRenderedSmartComponent>(name); });
+    registry.Add("undosystemdisplay", &UndoSystemDisplay::Create);
+    registry.Add("undosystemdisplaylist", &UndoSystemDisplayList::Create);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

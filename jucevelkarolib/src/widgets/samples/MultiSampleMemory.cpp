@@ -1,0 +1,207 @@
+#include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
+
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include "basictools/Exception.h"
+#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+using DeclarativeUI::SmartComponent;
+
+MultiSampleMemory::MultiSampleMemory(DeclarativeUI::IParameterControllerGenerator* generator,
+                                     const std::vector<std::uint32_t>& paramIds, std::int64_t memoryIndex,
+                                     std::uint64_t maxDurationMs, SmartComponent* rootComponent)
+    : IViewControlled(generator, paramIds, nullptr), mMaxDurationMs(maxDurationMs), mMemoryIndex(memoryIndex),
+      mSlotCount(paramIds.size()), mRootComponent(rootComponent)
+{
+    for (std::size_t i = 0; i < GetBindingCount(); ++i)
+        if (GetBinding(i).controller == nullptr || !GetBinding(i).controller->IsData())
+            ThrowCException("MultiSampleMemory : each sample path param must be a data.", {kSource});
+    mListeners.resize(mSlotCount);
+    mSamples.resize(mSlotCount);
+    mPaths.resize(mSlotCount);
+}
+
+MultiSampleMemory::~MultiSampleMemory()
+{
+    for (auto& listeners : mListeners)
+        for (Listener* listener : std::set<Listener*>(listeners))
+        {
+            listener->OnMemoryDeleted();
+            listener->mMemory = nullptr;
+        }
+    mFile.Close();
+}
+
+MultiSampleMemory::Settings MultiSampleMemory::ReadSettings(const rapidxml::xml_node<char>& node,
+                                                            DeclarativeUI::SShared& shared)
+{
+    const std::string element(node.name(), node.name_size());
+    const std::string title =
+        UIBuilderUtils::GetRequiredAttributeString("title", &node, nullptr, shared.mTextConstants, element);
+    const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(node, title, shared);
+    std::vector<std::uint32_t> ids = parameters.paramIds;
+    if (ids.empty() && parameters.currentParamId != -1)
+        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    Settings settings;
+    settings.paramIds = std::move(ids);
+    settings.memoryIndex = UIBuilderUtils::GetRequiredAttributeInt(
+        "memory-index", &node, nullptr, shared.mNumericConstants, 2147483647, title);
+    settings.maxDurationMs = UIBuilderUtils::GetAttributeUInt(
+        "max-duration", &node, nullptr, kDefaultMaxDurationMs, shared.mNumericConstants);
+    return settings;
+}
+
+std::unique_ptr<DeclarativeUI::BuilderObject> MultiSampleMemory::Create(const rapidxml::xml_node<char>& node,
+                                                                        DeclarativeUI::SShared& shared)
+{
+    const Settings settings = ReadSettings(node, shared);
+    return std::make_unique<MultiSampleMemory>(shared.mGenerator, settings.paramIds, settings.memoryIndex,
+                                               settings.maxDurationMs, shared.mRootView);
+}
+
+void MultiSampleMemory::AddListener(Listener* listener, std::uint64_t slot)
+{
+    if (listener == nullptr)
+        return;
+    if (slot == kAllSlots)
+        for (auto& listeners : mListeners)
+            listeners.insert(listener);
+    else if (slot < mSlotCount)
+        mListeners[slot].insert(listener);
+}
+
+void MultiSampleMemory::RemoveListener(Listener* listener, std::uint64_t slot)
+{
+    if (slot == kAllSlots)
+        for (auto& listeners : mListeners)
+            listeners.erase(listener);
+    else if (slot < mSlotCount)
+        mListeners[slot].erase(listener);
+}
+
+void MultiSampleMemory::TellListeners(std::uint64_t slot)
+{
+    // A listener may leave from inside its call.
+    for (Listener* listener : std::set<Listener*>(mListeners[slot]))
+        if (mListeners[slot].count(listener) != 0 &&
+            (listener->mSlot == slot || listener->mSlot == kAllSlots))
+            listener->OnSampleChanged(slot);
+}
+
+void MultiSampleMemory::OnParameterChanged(std::uint32_t paramId)
+{
+    std::uint64_t slot = 0;
+    while (slot < mSlotCount && GetBinding(slot).paramId != paramId)
+        ++slot;
+    if (slot == mSlotCount)
+        return;
+    const std::vector<std::uint8_t> data = GetBinding(slot).controller->GetData();
+    // Read by the data's size; padding after a terminator is not the path.
+    std::string path(data.begin(), data.end());
+    if (const std::size_t nul = path.find('\0'); nul != std::string::npos)
+        path.resize(nul);
+    if (path.empty())
+    {
+        if (mPaths[slot].empty())
+            return;
+        mPaths[slot].clear();
+        mSamples[slot] = MemorySampleData();
+        TellListeners(slot);
+        return;
+    }
+    mPaths[slot] = path;
+    std::string error;
+    if (!LoadSample(path, mSamples[slot], error))
+    {
+        if (!error.empty())
+            ShowError(error);
+        // The slot no longer holds the sample its parameter names.
+        mSamples[slot] = MemorySampleData();
+    }
+    TellListeners(slot);
+}
+
+bool MultiSampleMemory::LoadSample(const std::string& path, MemorySampleData& sample, std::string& error)
+{
+    struct Closer
+    {
+        SndFile& file;
+        ~Closer() { file.Close(); }
+    } closer{mFile};
+    try
+    {
+        if (!mFile.Open(path, SFM_READ, nullptr) || mFile.GetFrames() < 1)
+            return false;
+        const int channels = mFile.GetChannels();
+        if (channels != 1 && channels != 2)
+        {
+            error = path + " has " + std::to_string(channels) +
+                    " channels: only mono and stereo samples can be loaded.";
+            return false;
+        }
+        const auto rate = static_cast<float>(mFile.GetSampleRate());
+        simd::AlignedFloatVector left;
+        simd::AlignedFloatVector right;
+        // A short read keeps what was delivered; a refused one has nothing.
+        if (!mFile.ReadAll(left, right, mMaxDurationMs) && left.empty())
+        {
+            error = "The following error occured when trying to load the sample " + path + ": " +
+                    mFile.GetReadError();
+            return false;
+        }
+        const auto frames = static_cast<std::uint64_t>(left.size());
+        const float lengthMs = static_cast<float>(frames) / (rate * 0.001f);
+        if (lengthMs < static_cast<float>(mMinDurationMs))
+        {
+            error = path + " length is less than " + std::to_string(mMinDurationMs) + "ms.";
+            return false;
+        }
+        sample.mChannels = channels;
+        sample.mSampleRate = rate;
+        sample.mFrames = frames;
+        sample.mLeft = std::move(left);
+        sample.mRight = channels == 2 ? std::move(right) : simd::AlignedFloatVector();
+        return true;
+    }
+    catch (const std::exception& exception)
+    {
+        error = DescribeLoadFailure(path, &exception);
+    }
+    catch (...)
+    {
+        error = DescribeLoadFailure(path, nullptr);
+    }
+    return false;
+}
+
+std::string MultiSampleMemory::DescribeLoadFailure(const std::string& path, const std::exception* exception)
+{
+    if (exception != nullptr)
+        return "The following error occured when trying to load the sample " + path + ": " +
+               exception->what();
+    return "An unknown error occured when trying to load the sample " + path +
+           ". It is possible that you are trying to load a file too heavy for your system.";
+}
+
+void MultiSampleMemory::ShowError(const std::string& error)
+{
+    if (mMessagePopup == nullptr && mRootComponent != nullptr)
+        mMessagePopup = dynamic_cast<MessagePopup*>(mRootComponent->FindChild(MessagePopup::kName, true, 0));
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Error");
+    mMessagePopup->SetMessage(error);
+    mMessagePopup->Show("sample error");
+}
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,27 @@
+#include "jucevelkarolib/src/widgets/signals/SignalViewFactories.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/signals/AnalyserView.h"
+#include "jucevelkarolib/src/widgets/signals/CircularBandsViewer.h"
+#include "jucevelkarolib/src/widgets/signals/CustomShapedComponent.h"
+#include "jucevelkarolib/src/widgets/signals/StreamFeedbackTracer.h"
+#include "jucevelkarolib/src/widgets/signals/VuMeterViews.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+void RegisterSignalViewComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
+{
+    registry.Add("softvumeter", &SoftVuMeter::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("spectrum", &Spectrum::Create);
+    registry.Add("circular-bands-view", &CircularBandsViewer::Create);
+    registry.Add("custom-shaped-component", &CustomShapedComponent::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("streamfeedbacktracer", &StreamFeedbackTracer::Create);
+    registry.Add("vumeterclip", &VuMeterClip::Create);
+    registry.Add("imagevumeter", &ImageVuMeter::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,337 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/cables/CableInput.h"
+#include "jucevelkarolib/src/widgets/cables/CableManager.h"
+#include "jucevelkarolib/src/widgets/cables/CableOutput.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::CableInput;
+using Velkaro::JuceVelkaroLib::CableManager;
+
+// Two inputs (300, 301) over the items none, LFO, Env; outputs for LFO
+// (red) and Env (green); 302 is the preset-loading parameter.
+class CableManagerTest : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        for (const std::uint32_t id : {300u, 301u})
+            mTable.parameters[id] = WidgetParam{"In" + std::to_string(id), {"none", "LFO", "Env"}};
+        mTable.parameters[302] = WidgetParam{"PresetLoading"};
+        mUndo = std::make_unique<FakePresetManager>(mTable.log);
+        mBuilder->mPresetManager = mUndo.get();
+    }
+
+    CableManager* BuildManager(bool presetLoading = false, const std::string& extra = "",
+                               bool mustBuild = true)
+    {
+        const std::string params =
+            std::string(R"(<multiple_params param="300" title="a"/>)") +
+            R"(<multiple_params param="301" title="b"/>)" +
+            (presetLoading ? R"(<multiple_params param="302" title="PresetLoading"/>)" : "");
+        const bool built = Build(R"(<cablemanager title="cm" x="0" y="0" w="400" h="300" nb-inputs="2" )"
+                                 R"(nb-outputs="2" none-index="0">)" +
+                                 params +
+                                 R"(<cableinput title="cm In 1" param="300" x="10" y="10" w="20" h="20"/>
+                                    <cableinput title="cm In 2" param="301" x="10" y="100" w="20" h="20"/>
+                                    <smartcomponent title="box" x="300" y="0" w="100" h="300">
+                                      <cableoutput title="cm Out 1" out-target="LFO" cable-color="ffff0000"
+                                                   x="0" y="10" w="20" h="20"/>
+                                    </smartcomponent>
+                                    <cableoutput title="cm Out 2" out-target="Env" cable-color="ff00ff00"
+                                                 x="300" y="200" w="20" h="20"/>)" +
+                                 extra + "</cablemanager>");
+        if (mustBuild)
+            EXPECT_TRUE(built) << mBuilder->GetLastError();
+        if (!built)
+            return nullptr;
+        CableManager* manager = Widget<CableManager>("cm");
+        manager->SetMouseReader([this](const CableManager&) { return mMouse; });
+        return manager;
+    }
+
+    // A drag from a jack to a point of the manager, then the release there.
+    void DragFrom(const std::string& jack, juce::Point<int> to, bool ctrl = false)
+    {
+        SmartComponent& component = *Component(jack);
+        const juce::Point<int> start =
+            Widget<CableManager>("cm")->getLocalPoint(&component, juce::Point<int>(10, 10));
+        const juce::Point<float> at = (to - start + juce::Point<int>(10, 10)).toFloat();
+        const auto mods = ctrl ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier |
+                                                    juce::ModifierKeys::ctrlModifier)
+                               : juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+        mMouse = {to, true};
+        component.mouseDown(MouseAt(component, 10, 10, mods));
+        component.mouseDrag(MouseAt(component, at.x, at.y, mods, 1, {10, 10}));
+        component.mouseDrag(MouseAt(component, at.x, at.y, mods, 1, {10, 10}));
+        component.mouseUp(MouseAt(component, at.x, at.y, mods, 1, {10, 10}));
+        mMouse.buttonDown = false;
+    }
+
+    std::unique_ptr<FakePresetManager> mUndo;
+    CableManager::MouseSample mMouse;
+};
+
+TEST_F(CableManagerTest, ConnectedInputsShowCablesInTheirOutputsColour)
+{
+    CableManager* manager = BuildManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(manager->GetInputCable(0)->GetStyle().isVisible());
+    mBuilder->Change(300, 0.5f); // item 1: LFO
+    EXPECT_TRUE(manager->GetInputCable(0)->GetStyle().isVisible());
+    EXPECT_EQ(manager->ConnectedOutput(0), 1);
+    const auto& particles = manager->GetInputCable(0)->GetParticles();
+    EXPECT_EQ(juce::Point<double>(particles.front().GetPosition().x, particles.front().GetPosition().y),
+              juce::Point<double>(20, 20));
+    EXPECT_EQ(juce::Point<double>(particles.back().GetPosition().x, particles.back().GetPosition().y),
+              juce::Point<double>(310, 20));
+    mBuilder->Change(300, 0.0f);
+    EXPECT_FALSE(manager->GetInputCable(0)->GetStyle().isVisible());
+}
+
+TEST_F(CableManagerTest, DragsConnectInOneUndoStepAndADropOnNothingDisconnects)
+{
+    CableManager* manager = BuildManager();
+    ASSERT_NE(manager, nullptr);
+    struct Case
+    {
+        const char* name;
+        const char* from;
+        juce::Point<int> to;
+        float before;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"input to output",
+         "cm In 1",
+         {310, 210},
+         0.0f,
+         {"undo begin", "set 300 0.000", "set 300 1.000", "undo end"}},
+        {"connected input to empty space",
+         "cm In 1",
+         {150, 150},
+         0.5f,
+         {"undo begin", "set 300 0.000", "undo end"}},
+        {"connected input to the other input",
+         "cm In 1",
+         {20, 110},
+         1.0f,
+         {"undo begin", "set 300 0.000", "set 301 1.000", "undo end"}},
+        {"output to input, no undo step of its own", "cm Out 1", {20, 110}, 0.0f, {"set 301 0.500"}},
+    };
+    for (const Case& c : cases)
+    {
+        mTable.parameters[300].value = c.before;
+        mTable.parameters[301].value = 0.0f;
+        mBuilder->Notify(300);
+        mBuilder->Notify(301);
+        mTable.log.clear();
+        DragFrom(c.from, c.to);
+        EXPECT_EQ(mTable.log, c.log) << c.name;
+        EXPECT_EQ(manager->GetDragState(), 0) << c.name;
+        EXPECT_FALSE(manager->GetCurrentCable().GetStyle().isVisible()) << c.name;
+    }
+    mTable.log.clear();
+    DragFrom("cm In 2", {310, 210}, true);
+    EXPECT_TRUE(mTable.log.empty()) << "a ctrl drag moves no cable";
+}
+
+TEST_F(CableManagerTest, HiddenJacksDisconnectUnlessAPresetLoads)
+{
+    CableManager* manager = BuildManager(true);
+    ASSERT_NE(manager, nullptr);
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    mBuilder->Change(300, 0.5f);
+    mBuilder->Change(301, 0.5f);
+    mTable.parameters[302].value = 1.0f;
+    Component("box")->setVisible(false);
+    EXPECT_FLOAT_EQ(mTable.parameters[300].value, 0.5f) << "loading a preset: nothing disconnected";
+    Component("box")->setVisible(true);
+    mTable.parameters[302].value = 0.0f;
+    Component("box")->setVisible(false);
+    EXPECT_FLOAT_EQ(mTable.parameters[300].value, 0.0f);
+    EXPECT_FLOAT_EQ(mTable.parameters[301].value, 0.0f);
+    mRoot->removeFromDesktop();
+}
+
+TEST_F(CableManagerTest, UnknownItemsAndBadElementsAreRefusedOrShowNothing)
+{
+    CableManager* manager = BuildManager();
+    ASSERT_NE(manager, nullptr);
+    mTable.parameters[300].items.push_back("Bypass");
+    mBuilder->Change(300, 1.0f); // item 3 has no output jack
+    EXPECT_EQ(manager->ConnectedOutput(0), -1);
+    EXPECT_FALSE(manager->GetInputCable(0)->GetStyle().isVisible());
+    mTable.log.clear();
+    DragFrom("cm In 1", {150, 150});
+    EXPECT_EQ(mTable.log.front(), "undo begin");
+
+    struct Case
+    {
+        const char* attributes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(nb-inputs="3" nb-outputs="0" none-index="0")", "does not match the number of parameters"},
+        {R"(nb-outputs="0" none-index="0")", "Attribute (nb-inputs) required"},
+        {R"(nb-inputs="2" nb-outputs="0" none-index="0" gravity="heavy")", "not a number"},
+    };
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(
+            Build(R"(<cablemanager title="bad)" + std::to_string(++round) +
+                  R"(" x="0" y="0" w="10" h="10" )" + c.attributes +
+                  R"(><multiple_params param="300"/><multiple_params param="301"/></cablemanager>)"));
+        EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+// A menu as lines: "# header", "> sub-menu", "  id text", "--" for a
+// separator; "(off)" marks a disabled entry, "(x)" a ticked one.
+std::vector<std::string> DescribeMenu(const juce::PopupMenu& menu, const std::string& indent = "")
+{
+    std::vector<std::string> lines;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        std::string line = indent;
+        if (item.isSectionHeader)
+            line += "# " + item.text.toStdString();
+        else if (item.isSeparator)
+            line += "--";
+        else if (item.subMenu != nullptr)
+            line += "> " + item.text.toStdString();
+        else
+            line += std::to_string(item.itemID) + " " + item.text.toStdString();
+        if (!item.isSeparator && !item.isSectionHeader && !item.isEnabled)
+            line += " (off)";
+        if (item.isTicked)
+            line += " (x)";
+        lines.push_back(line);
+        if (item.subMenu != nullptr)
+            for (const std::string& inner : DescribeMenu(*item.subMenu, indent + "  "))
+                lines.push_back(inner);
+    }
+    return lines;
+}
+
+constexpr const char* kMenus = R"(<input-submenu title="Inputs" display-order="1_0"/>
+                                  <input-submenu display-order="0"/>
+                                  <output-submenu title="Sources" display-order="1_2"/>)";
+
+TEST_F(CableManagerTest, ConnectionMenusListTheirChoicesAndActOnThem)
+{
+    CableManager* manager = BuildManager(false, kMenus);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->GetInputSubMenus().size(), 1u) << "a sub-menu without a title is skipped";
+    mBuilder->Change(300, 0.5f); // input 1 on LFO
+
+    EXPECT_EQ(DescribeMenu(manager->BuildOutputMenu(1)),
+              (std::vector<std::string>{"# LFO", "> Inputs", "  11 In301", "  10 In300", "--",
+                                        "2 Remove Connections"}));
+    EXPECT_EQ(DescribeMenu(manager->BuildOutputMenu(2)),
+              (std::vector<std::string>{"# Env", "> Inputs", "  11 In301", "  10 In300"}))
+        << "nothing plugged into Env: nothing to remove";
+    EXPECT_EQ(DescribeMenu(manager->BuildInputMenu(0)),
+              (std::vector<std::string>{"# In300", "> Sources (x)", "  11 LFO (x)", "  12 Env", "--",
+                                        "2 Remove Connection"}));
+
+    mTable.log.clear();
+    manager->OnOutputMenuResult(2, 11);
+    EXPECT_EQ(mTable.log, (GestureLog{"set 301 1.000"})) << "input 2 to Env";
+    mTable.log.clear();
+    manager->OnOutputMenuResult(1, CableManager::kRemoveItem);
+    EXPECT_EQ(mTable.log, (GestureLog{"set 300 0.000"}));
+    mTable.log.clear();
+    manager->OnInputMenuResult(0, 12);
+    manager->OnInputMenuResult(0, CableManager::kRemoveItem);
+    manager->OnInputMenuResult(0, 0);
+    EXPECT_EQ(mTable.log, (GestureLog{"set 300 1.000", "set 300 0.000"}));
+}
+
+TEST_F(CableManagerTest, TheGuiSwitchesMenuChoicesAndSubMenus)
+{
+    CableManager* manager = BuildManager(false, R"(<input-submenu title="A" display-order="0_1"/>
+                                                   <input-submenu title="B" display-order="1_0"/>)");
+    ASSERT_NE(manager, nullptr);
+    auto call = [manager](const std::string& slot, int index, int enabled)
+    {
+        Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
+        ASSERT_TRUE(manager->GetSlot(slot, entry)) << slot;
+        boost::any_cast<std::function<void(int, int)>>(entry.value)(index, enabled);
+    };
+    call("SetInputMenuItemEnabled", 3, 0);
+    call("SetInputMenuItemEnabled", 4, 0);
+    call("SetInputMenuItemEnabled", -1, 0);
+    call("SetInputSubMenuEnabled", 0, 0);
+    call("SetInputSubMenuEnabled", 2, 0);
+    EXPECT_EQ(DescribeMenu(manager->BuildOutputMenu(1)),
+              (std::vector<std::string>{"# LFO", "> A (off)", "  10 In300", "  11 In301", "> B", "  11 In301",
+                                        "  10 In300 (off)"}))
+        << "the fourth choice counted across the sub-menus";
+}
+
+TEST_F(CableManagerTest, AnUnconnectedInputWithABypassOffersIt)
+{
+    mBuilder.reset();
+    mRoot = std::make_unique<SmartComponent>("root");
+    mRoot->setBounds(0, 0, 600, 400);
+    mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+    mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+    ASSERT_TRUE(
+        Build(R"(<cablemanager title="by" x="0" y="0" w="400" h="300" nb-inputs="1" nb-outputs="1")"
+              R"( none-index="0"><multiple_params param="300"/>)"
+              R"(<cableinput title="by In 1" param="300" bypass-index="2" x="10" y="10" w="20" h="20"/>)"
+              R"(<cableoutput title="by Out 1" out-target="LFO" x="300" y="10" w="20" h="20"/>)"
+              "</cablemanager>"))
+        << mBuilder->GetLastError();
+    auto* manager = Widget<CableManager>("by");
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(DescribeMenu(manager->BuildInputMenu(0)),
+              (std::vector<std::string>{"# In300", "--", "1 Bypass Default Connection"}))
+        << "unplugged: nothing to remove";
+    mTable.log.clear();
+    manager->OnInputMenuResult(0, CableManager::kBypassItem);
+    EXPECT_EQ(mTable.log, (GestureLog{"set 300 1.000"}));
+}
+
+TEST_F(CableManagerTest, MalformedDisplayOrdersStopTheBuild)
+{
+    struct Case
+    {
+        const char* menu;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<input-submenu title="t" display-order="0_1_0_1"/>)",
+         "display-order 0_1_0_1 attribute on component cm not well formed (idxVstX_idxVstY_...)"},
+        {R"(<input-submenu title="t" display-order="0_2"/>)",
+         "display-order 0_2 attribute on component cm out of order for indexParam 2"},
+        {R"(<input-submenu title="t" display-order="-1"/>)", "out of order for indexParam 4294967295"},
+        {R"(<output-submenu title="t" display-order="0_3"/>)", "out of order for indexParam 3"},
+        {R"(<output-submenu title="t" display-order="0_1_2"/>)", "not well formed"},
+    };
+    for (const Case& c : cases)
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mRoot->setBounds(0, 0, 600, 400);
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        EXPECT_EQ(BuildManager(false, c.menu, false), nullptr) << c.menu;
+        EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+} // namespace

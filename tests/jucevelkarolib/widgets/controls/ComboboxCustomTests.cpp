@@ -1,0 +1,193 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/controls/ComboboxCustom.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::Button;
+using Velkaro::JuceVelkaroLib::ComboboxCustom;
+namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
+
+class ComboboxCustomTest : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        mTable.parameters[20] = WidgetParam{"Shape", {"Saw", "Square", "Triangle"}};
+    }
+
+    // A 100 x 60 panel with three item buttons and a close button, then the
+    // combo box at (200, 200), 80 x 20.
+    ComboboxCustom* BuildCustom(const std::string& attributes, int buttons = 3)
+    {
+        std::string items;
+        for (int m = 1; m <= buttons; ++m)
+            items += R"(<button title="panel_Item)" + std::to_string(m) + R"(" x=")" +
+                     std::to_string(30 * (m - 1)) + R"(" y="0" w="20" h="20"/>)";
+        const std::string xml = R"(<smartcomponent title="panel" x="0" y="0" w="100" h="60" hide="1">)" +
+                                items +
+                                R"(<button title="panel_Close" x="80" y="40" w="20" h="20"/></smartcomponent>
+              <combobox-custom title="c" param="20" custom-comp="panel" x="200" y="200" w="80" h="20" )" +
+                                attributes + "/>";
+        if (!Build(xml))
+        {
+            mLastError = mBuilder->GetLastError();
+            return nullptr;
+        }
+        return Widget<ComboboxCustom>("c");
+    }
+
+    void Open(ComboboxCustom& combo) { combo.mouseDown(MouseAt(combo, 5, 5)); }
+
+    std::string mLastError;
+};
+
+TEST_F(ComboboxCustomTest, PlacementCodes)
+{
+    struct Case
+    {
+        const char* text;
+        std::int32_t code;
+    };
+    for (const Case& c : {Case{"0", ComboboxCustom::kNoPlacement}, Case{"C", 0}, Case{"BO", 3},
+                          Case{"BORI", 27}, Case{"TILO", 10}, Case{"CRO", 32}})
+        EXPECT_EQ(ComboboxCustom::ParsePlacement(c.text), c.code) << c.text;
+    for (const char* bad : {"", "X", "XO", "BOR"})
+        EXPECT_THROW(ComboboxCustom::ParsePlacement(bad), Velkaro::CException) << bad;
+
+    // Below (BO) and left edges aligned (RI), 4 pixels of padding.
+    const juce::Point<float> at = ComboboxCustom::PlacementPosition(27, 4, {200, 200}, {80, 20}, {100, 60});
+    EXPECT_EQ(at, juce::Point<float>(196, 216));
+    const juce::Point<float> centred =
+        ComboboxCustom::PlacementPosition(0, 0, {200, 200}, {80, 20}, {100, 60});
+    EXPECT_EQ(centred, juce::Point<float>(190, 180));
+}
+
+TEST_F(ComboboxCustomTest, OpensWhereItsAttributesSay)
+{
+    struct Case
+    {
+        std::string attributes;
+        juce::Point<int> topLeft;
+    };
+    for (const Case& c :
+         {Case{"", {200, 140}}, Case{R"(custom-comp-x-rel="0" custom-comp-y-rel="20")", {200, 220}},
+          Case{R"(custom-comp-placement="BORI" padding-around-comp="4")", {196, 216}},
+          Case{R"(custom-comp-x="10" custom-comp-y="30")", {10, 30}}})
+    {
+        mRoot->RemoveAllAttachedComponents();
+        ComboboxCustom* combo = BuildCustom(c.attributes);
+        ASSERT_NE(combo, nullptr) << c.attributes << " : " << mLastError;
+        Open(*combo);
+        EXPECT_TRUE(combo->GetCustomComp()->isVisible()) << c.attributes;
+        EXPECT_EQ(combo->GetCustomComp()->getPosition(), c.topLeft) << c.attributes;
+    }
+}
+
+TEST_F(ComboboxCustomTest, BuildErrorsNameTheProblem)
+{
+    struct Case
+    {
+        std::string attributes;
+        int buttons;
+        std::string error;
+    };
+    for (const Case& c :
+         {Case{R"(custom-comp-x="10")", 3, "Custom Component not well positionned - y:-1.000000"},
+          Case{R"(custom-comp-placement="BO" custom-comp-x="10")", 3, "is not compatible with"},
+          Case{R"(custom-comp-placement="XO")", 3, "bad placement for custom comp: \"XO\""},
+          Case{"", 2, "The item has not been defined panel_Item3 for component c"},
+          Case{R"(exclude-elements="Triangle")", 2, ""}})
+    {
+        mRoot->RemoveAllAttachedComponents();
+        ComboboxCustom* combo = BuildCustom(c.attributes, c.buttons);
+        if (c.error.empty())
+        {
+            EXPECT_NE(combo, nullptr) << "an excluded item needs no button: " << mLastError;
+            continue;
+        }
+        EXPECT_EQ(combo, nullptr) << c.attributes;
+        EXPECT_NE(mLastError.find(c.error), std::string::npos) << mLastError;
+    }
+}
+
+TEST_F(ComboboxCustomTest, ItemClickWritesInAGestureAndClosesLater)
+{
+    ComboboxCustom* combo = BuildCustom("");
+    ASSERT_NE(combo, nullptr) << mLastError;
+    std::vector<int> clicked;
+    UI::SignalSlotEntry entry;
+    ASSERT_TRUE(combo->GetSignal("ClickOnItem", entry));
+    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
+        ->connect([&clicked](int k) { clicked.push_back(k); });
+    Open(*combo);
+    auto* item = Widget<Button>("panel_Item3");
+    ASSERT_NE(item, nullptr);
+    combo->ComponentClicked(item, MouseAt(*item, 5, 5));
+    EXPECT_FLOAT_EQ(mTable.parameters[20].value, 1.0f);
+    EXPECT_EQ(clicked, std::vector<int>{2});
+    EXPECT_FALSE(combo->IsOpen());
+    EXPECT_TRUE(combo->GetCustomComp()->isVisible()) << "it closes after the delay";
+    Pump(500);
+    EXPECT_FALSE(combo->GetCustomComp()->isVisible());
+    ExpectBalancedGestures(mTable.log);
+
+    Open(*combo);
+    EXPECT_TRUE(item->GetToggleState()) << "the current item is marked";
+    EXPECT_FALSE(Widget<Button>("panel_Item1")->GetToggleState());
+    combo->ComponentClicked(Widget<Button>("panel_Close"), MouseAt(*combo, 1, 1));
+    EXPECT_FALSE(combo->GetCustomComp()->isVisible());
+}
+
+TEST_F(ComboboxCustomTest, ExcludedItemsHideAndDeletedButtonsAreForgotten)
+{
+    ComboboxCustom* combo = BuildCustom(R"(exclude-elements="Square")");
+    ASSERT_NE(combo, nullptr) << mLastError;
+    Open(*combo);
+    EXPECT_FALSE(Widget<Button>("panel_Item2")->isVisible());
+    EXPECT_TRUE(Widget<Button>("panel_Item1")->isVisible());
+    // A destroyed item button leaves the others working.
+    auto* panel = combo->GetCustomComp();
+    auto* second = Widget<Button>("panel_Item1");
+    panel->RemoveAttachedComponent(second);
+    combo->ComponentClicked(Widget<Button>("panel_Item3"), MouseAt(*combo, 1, 1));
+    EXPECT_FLOAT_EQ(mTable.parameters[20].value, 1.0f);
+}
+
+TEST_F(ComboboxCustomTest, OpenDropDownShowsTheMenuAndItsAnswerWritesInAGesture)
+{
+    ComboboxCustom* combo = BuildCustom("");
+    ASSERT_NE(combo, nullptr) << mLastError;
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    UI::SignalSlotEntry entry;
+    ASSERT_TRUE(combo->GetSlot("OpenDropDown", entry));
+    const auto openDropDown = boost::any_cast<UI::SlotFunctionOf<UI::e_void_void>>(entry.value);
+
+    openDropDown();
+    // The menu opens asynchronously: a loaded machine may take a while.
+    for (int waited = 0;
+         waited < 5000 && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+         waited += 10)
+        Pump(10);
+    EXPECT_FALSE(combo->GetCustomComp()->isVisible()) << "the slot opens the list menu, not the panel";
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "a menu is showing";
+    Pump(30);
+    EXPECT_TRUE(mTable.log.empty()) << "a dismissed menu writes nothing";
+
+    combo->OnMenuResult(2);
+    EXPECT_EQ(mTable.log, (GestureLog{"begin 20", "set 20 0.500", "end 20"}));
+    mTable.log.clear();
+
+    mRoot->removeFromDesktop();
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/controls/Combobox.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::Combobox;
+namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
+
+const std::vector<std::string> kWaves = {"Saw", "Square", "Triangle", "Sine", "Noise"};
+
+class ComboboxTest : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        mTable.parameters[6] = WidgetParam{"Wave", kWaves};
+    }
+
+    Combobox* BuildOne(const std::string& attributes, const std::string& children = "")
+    {
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mRoot->RemoveAllAttachedComponents();
+        const bool built = Build("<combobox title=\"wave\" param=\"6\" x=\"0\" y=\"0\" w=\"100\" h=\"20\" " +
+                                 attributes + ">" + children + "</combobox>");
+        mLastError = mBuilder->GetLastError();
+        return built ? Widget<Combobox>("wave") : nullptr;
+    }
+
+    static std::vector<std::string> MenuRows(Combobox& combobox)
+    {
+        bool changed = false;
+        juce::PopupMenu menu = combobox.BuildMenu(changed);
+        std::vector<std::string> rows;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.isSectionHeader)
+                continue;
+            rows.push_back(std::to_string(item.itemID) + ":" + item.text.toStdString() +
+                           (item.isTicked ? "*" : "") + (item.isEnabled ? "" : "-"));
+        }
+        return rows;
+    }
+
+    std::string mLastError;
+};
+
+TEST_F(ComboboxTest, DisplayOrderExclusionsAndRenamedItemsShapeMenuAndText)
+{
+    struct Case
+    {
+        const char* attributes;
+        float value;
+        std::vector<std::string> rows;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", 0.0f, {"1:Saw*", "2:Square", "3:Triangle", "4:Sine", "5:Noise"}, "Saw"},
+        {R"(display-order="2_0")", 0.0f, {"1:Triangle", "2:Saw*"}, "Saw"},
+        {R"(display-order="2_0")", 0.25f, {"1:Triangle", "2:Saw"}, "Square"},
+        {R"(exclude-elements="Noise,Saw")", 0.5f, {"1:Square", "2:Triangle*", "3:Sine"}, "Triangle"},
+        {R"(disable-elements="Sine,Saw")",
+         0.0f,
+         {"1:Saw*", "2:Square", "3:Triangle", "4:Sine-", "5:Noise"},
+         "Saw"},
+        {R"(renamed-elements="Saw,Ramp;Sine,Pure")",
+         0.0f,
+         {"1:Saw*", "2:Square", "3:Triangle", "4:Sine", "5:Noise"},
+         "Ramp"},
+        {R"(nb-char-max="3")", 0.5f, {"1:Saw", "2:Square", "3:Triangle*", "4:Sine", "5:Noise"}, "Tri"},
+        {R"(default-text="Pick")", 0.5f, {"1:Saw", "2:Square", "3:Triangle*", "4:Sine", "5:Noise"}, "Pick"},
+    };
+    for (const Case& c : cases)
+    {
+        mTable.parameters[6].value = c.value;
+        Combobox* combobox = BuildOne(c.attributes);
+        ASSERT_NE(combobox, nullptr) << c.attributes << ": " << mLastError;
+        EXPECT_EQ(MenuRows(*combobox), c.rows) << c.attributes;
+        EXPECT_EQ(combobox->GetText(), c.shown) << c.attributes;
+    }
+}
+
+TEST_F(ComboboxTest, ItemOutsideTheOrderShowsNoEntryAndNextSelectsTheFirst)
+{
+    mTable.parameters[6].value = 0.25f; // Square
+    Combobox* combobox = BuildOne(R"(display-order="2_0")");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    EXPECT_EQ(combobox->GetDisplayValue(), -1);
+    EXPECT_EQ(combobox->GetParamIdxDisplayed(), -1);
+    combobox->SelectNext();
+    EXPECT_FLOAT_EQ(mTable.parameters[6].value, 0.5f) << "display index 0 is Triangle";
+    combobox->SelectPrevious();
+    EXPECT_FLOAT_EQ(mTable.parameters[6].value, 0.0f);
+    ExpectBalancedGestures(mTable.log);
+}
+
+TEST_F(ComboboxTest, EmptyMainListStepsNowhere)
+{
+    Combobox* combobox = BuildOne(R"(exclude-elements="Saw,Square,Triangle,Sine,Noise")");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    EXPECT_TRUE(MenuRows(*combobox).empty());
+    combobox->SelectNext();
+    combobox->SelectPrevious();
+    EXPECT_TRUE(mTable.log.empty());
+}
+
+TEST_F(ComboboxTest, SubMenusNeedRoomAndTakeTheNextIds)
+{
+    Combobox* combobox = BuildOne(R"(display-order="0_1")", R"(<submenu title="More" display-order="3_4"/>)");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    ASSERT_EQ(combobox->GetSubMenus().size(), 1u);
+    EXPECT_EQ(combobox->GetSubMenus()[0].displayIndices, (std::vector<std::uint32_t>{2, 3}));
+    MenuRows(*combobox); // the menu opens
+    combobox->OnMenuResult(4);
+    EXPECT_FLOAT_EQ(mTable.parameters[6].value, 1.0f) << "id 4 is display index 3: Noise";
+
+    EXPECT_EQ(BuildOne("", R"(<submenu title="More" display-order="3"/>)"), nullptr);
+    EXPECT_NE(mLastError.find("out of order for indexParam 5"), std::string::npos) << mLastError;
+}
+
+TEST_F(ComboboxTest, AttributeErrorsNameTheComponent)
+{
+    struct Case
+    {
+        const char* attributes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(display-order="0" exclude-elements="Saw")",
+         "wave: display-order and exclude-elements are not compatible"},
+        {R"(exclude-elements="Pulse")", "wave: exclude-elements: 'Pulse' not found in text array."},
+        {R"(renamed-elements="Saw")", "wave: renamed-elements badly formatted"},
+        {R"(display-order="0_1_2_3_4_0")", "not well formed (idxVstX_idxVstY_...)"},
+        {R"(display-order="7")", "wave out of order for indexParam 7"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(BuildOne(c.attributes), nullptr) << c.attributes;
+        EXPECT_NE(mLastError.find(c.message), std::string::npos) << mLastError;
+    }
+    mTable.parameters[6].items.clear();
+    EXPECT_EQ(BuildOne(""), nullptr) << "a parameter without items cannot be chosen from";
+}
+
+TEST_F(ComboboxTest, ChoosingWritesInOneGestureAndReChoosingWritesNothing)
+{
+    Combobox* combobox = BuildOne("");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    int clicked = -1;
+    UI::SignalSlotEntry entry;
+    ASSERT_TRUE(combobox->GetSignal("ClickOnItem", entry));
+    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)->connect([&](int d) { clicked = d; });
+    MenuRows(*combobox);
+    combobox->OnMenuResult(3);
+    EXPECT_EQ(mTable.log, (GestureLog{"begin 6", "set 6 0.500", "end 6"}));
+    EXPECT_EQ(combobox->GetText(), "Triangle");
+    mTable.log.clear();
+    clicked = -1;
+    MenuRows(*combobox);
+    combobox->OnMenuResult(3);
+    EXPECT_EQ(mTable.log, (GestureLog{"begin 6", "end 6"}));
+    EXPECT_EQ(clicked, 2);
+    mTable.log.clear();
+    combobox->OnMenuResult(0);
+    EXPECT_TRUE(mTable.log.empty()) << "a dismissed menu changes nothing";
+}
+
+TEST_F(ComboboxTest, MenuAnsweringAfterItsComboboxDiedOrItsListChangedDoesNothing)
+{
+    Combobox* combobox = BuildOne("");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    combobox->ShowPopupMenu();
+    Pump(30);
+    // The item list shrinks while the menu is open: id 5 names nothing now.
+    mTable.parameters[6].items = {"Saw", "Square"};
+    combobox->UpdateViewFromModel();
+    combobox->OnMenuResult(5);
+    EXPECT_TRUE(mTable.log.empty());
+
+    combobox->ShowPopupMenu();
+    Pump(30);
+    std::unique_ptr<SmartComponent> gone = mRoot->DetachComponent("wave");
+    gone.reset();
+    juce::PopupMenu::dismissAllActiveMenus();
+    Pump(50);
+    EXPECT_TRUE(mTable.log.empty());
+    mRoot->removeFromDesktop();
+}
+
+TEST_F(ComboboxTest, DisabledAncestorKeepsTheMenuClosed)
+{
+    ASSERT_TRUE(Build(R"(<smartcomponent title="panel" x="0" y="0" w="200" h="50">
+                           <combobox title="wave" param="6" x="0" y="0" w="100" h="20"/>
+                         </smartcomponent>)"))
+        << mBuilder->GetLastError();
+    Component("panel")->setEnabled(false);
+    auto* combobox = Widget<Combobox>("wave");
+    combobox->mouseDown(MouseAt(*combobox, 5, 5));
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "no menu opened";
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/controls/TextBox.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::TextBox;
+using Velkaro::JuceVelkaroLib::TextBoxControlled;
+
+// What the C library makes of a number text, as the box stores it.
+std::string ReferenceNumber(const std::string& text, bool hex)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long value = std::strtoull(begin, &end, hex ? 16 : 10);
+    if (end == begin)
+        return "";
+    if (errno == ERANGE || value > 4294967295ull)
+        value = 4294967295ull;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, hex ? "0x%llx" : "%llu", value);
+    return buffer;
+}
+
+class TextBoxTest : public WidgetFixture
+{
+};
+
+TEST_F(TextBoxTest, NumbersAreReadAsTheCLibraryReadsThemAndNegativesBecomeZero)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="dec" data-type="dec" x="0" y="0" w="100" h="20"/>
+                         <textbox title="hex" data-type="hex" x="0" y="30" w="100" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* dec = Widget<TextBox>("dec");
+    auto* hex = Widget<TextBox>("hex");
+    const char* texts[] = {
+        "0012", "12abc", "abc",  "99999999999", "4294967295", "4294967296", " 7", "18446744073709551616",
+        "FF",   "0XFF",  "0x1f", "zz",          "+5"};
+    for (const char* text : texts)
+    {
+        dec->SetText("");
+        dec->SetText(text);
+        EXPECT_EQ(dec->GetValue(), ReferenceNumber(text, false)) << text;
+        hex->SetText("");
+        hex->SetText(text);
+        EXPECT_EQ(hex->GetValue(), ReferenceNumber(text, true)) << text;
+    }
+    for (const char* negative : {"-1", "-0x10", "-99"})
+    {
+        dec->SetText(negative);
+        EXPECT_EQ(dec->GetValue(), "0") << negative;
+        hex->SetText(negative);
+        EXPECT_EQ(hex->GetValue(), "0x0") << negative;
+    }
+}
+
+TEST_F(TextBoxTest, DataTypesFilterProgrammaticTextsToo)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="file" data-type="filename" x="0" y="0" w="100" h="20"/>
+                         <textbox title="limited" data-type="limited-string" x="0" y="30" w="100" h="20"/>
+                         <textbox title="short" max-length="5" x="0" y="60" w="100" h="20"/>)"))
+        << mBuilder->GetLastError();
+    Widget<TextBox>("file")->SetText("a/b\\c:d*e?f\"g<h>i|j");
+    EXPECT_EQ(Widget<TextBox>("file")->GetValue(), "abcdefghij");
+    Widget<TextBox>("limited")->SetText("Pad #1 (warm) é");
+    EXPECT_EQ(Widget<TextBox>("limited")->GetValue(), "Pad 1 (warm) ");
+    Widget<TextBox>("short")->SetText("abcdefgh");
+    EXPECT_EQ(Widget<TextBox>("short")->GetValue(), "abcde");
+}
+
+TEST_F(TextBoxTest, BadAttributesFailTheBuild)
+{
+    struct Case
+    {
+        const char* attributes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(data-type="int")", "textbox: unknown data type 'int'"},
+        {R"(password-char="ab")", "textbox: password-char: must be only one unicode character."},
+        {R"(focused-border-color="00FFFFFF")",
+         "Cannot use transparentwhite colour for attribute focused-border-color on component textbox as it "
+         "is the default value"},
+    };
+    for (const Case& c : cases)
+    {
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mRoot->RemoveAllAttachedComponents();
+        EXPECT_FALSE(Build(std::string("<textbox title=\"t\" x=\"0\" y=\"0\" w=\"9\" h=\"9\" ") +
+                           c.attributes + "/>"));
+        EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+TEST_F(TextBoxTest, EllipsisCutsWholeCharactersAndNeverReachesTheValue)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="t" ellipsize="1" x="0" y="0" w="60" h="20" fontsize="14"/>)"))
+        << mBuilder->GetLastError();
+    auto* box = Widget<TextBox>("t");
+    const std::string text = "ééééééééééééééééééééééééé";
+    box->SetText(text);
+    EXPECT_EQ(box->GetValue(), text);
+    EXPECT_TRUE(box->IsEllipsized());
+    const std::string shown = box->GetEditor().getText().toStdString();
+    EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(shown.c_str(), static_cast<int>(shown.size())))
+        << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+}
+
+TEST_F(TextBoxTest, ReturnValidatesAndEscapeDoesNot)
+{
+    ASSERT_TRUE(
+        Build(R"(<textbox title="t" editable="1" immediate-text-update="0" x="0" y="0" w="100" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* box = Widget<TextBox>("t");
+    std::vector<std::string> validated;
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
+    ASSERT_TRUE(box->GetSignal("TextValidatedSuccessfully", entry));
+    boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SignalOf<
+        Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_string>*>(entry.value)
+        ->connect([&](const std::string& t) { validated.push_back(t); });
+    box->SetText("kept");
+    box->GetEditor().setText("typed", false);
+    box->textEditorEscapeKeyPressed(box->GetEditor());
+    EXPECT_EQ(box->GetValue(), "kept");
+    EXPECT_TRUE(validated.empty());
+    box->GetEditor().setText("typed", false);
+    box->textEditorReturnKeyPressed(box->GetEditor());
+    EXPECT_EQ(box->GetValue(), "typed");
+    EXPECT_EQ(validated, (std::vector<std::string>{"typed"}));
+}
+
+// ---------------------------------------------------------------- parameter-bound
+
+class TextBoxControlledTest : public WidgetFixture
+{
+};
+
+TEST_F(TextBoxControlledTest, DiscreteValuesShowWithTheirOffsetAndClampedEntriesAreWrittenBack)
+{
+    WidgetParam octave{"Octave", {"1", "2", "3", "4", "5", "6", "7", "8"}};
+    mTable.parameters[8] = octave;
+    ASSERT_TRUE(Build(
+        R"(<textbox title="oct" param="8" data-type="dec" discrete-offset="1" editable="1" x="0" y="0" w="60" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* box = Widget<TextBoxControlled>("oct");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetValue(), "1");
+    mBuilder->Change(8, 1.0f);
+    EXPECT_EQ(box->GetValue(), "8");
+
+    struct Step
+    {
+        const char* typed;
+        float value;
+        const char* shown;
+    };
+    for (const Step& step : {Step{"3", 2.0f / 7.0f, "3"}, Step{"9", 1.0f, "8"}, Step{"0", 0.0f, "1"}})
+    {
+        box->GetEditor().setText(step.typed, false);
+        box->CommitText();
+        EXPECT_FLOAT_EQ(mTable.parameters[8].value, step.value) << step.typed;
+        EXPECT_EQ(box->GetValue(), step.shown) << step.typed;
+    }
+    box->textEditorReturnKeyPressed(box->GetEditor());
+    EXPECT_FALSE(box->IsEditGestureOpen());
+    ExpectBalancedGestures(mTable.log);
+}
+
+TEST_F(TextBoxControlledTest, NumbersInDataAreTheFourStoredBytes)
+{
+    WidgetParam data{"Serial"};
+    data.isData = true;
+    data.data = {0x00, 0x01, 0x00, 0x00}; // 256: its first byte is zero
+    mTable.parameters[9] = data;
+    WidgetParam name{"Name"};
+    name.isData = true;
+    name.data.assign(8, 0);
+    mTable.parameters[10] = name;
+    ASSERT_TRUE(
+        Build(R"(<textbox title="num" param="9" data-type="dec" editable="1" x="0" y="0" w="60" h="20"/>
+                         <textbox title="name" param="10" editable="1" x="0" y="30" w="60" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* number = Widget<TextBoxControlled>("num");
+    EXPECT_EQ(number->GetValue(), "256");
+    number->GetEditor().setText("258", false);
+    number->CommitText();
+    EXPECT_EQ(mTable.parameters[9].data, (std::vector<std::uint8_t>{0x02, 0x01, 0x00, 0x00}));
+    number->textEditorEscapeKeyPressed(number->GetEditor());
+    EXPECT_EQ(mTable.parameters[9].data, (std::vector<std::uint8_t>{0x02, 0x01, 0x00, 0x00}))
+        << "Escape writes the kept value, never 0";
+
+    auto* text = Widget<TextBoxControlled>("name");
+    text->GetEditor().setText("abc", false);
+    text->CommitText();
+    EXPECT_EQ(mTable.parameters[10].data, (std::vector<std::uint8_t>{'a', 'b', 'c', 0, 0, 0, 0, 0}));
+    text->textEditorReturnKeyPressed(text->GetEditor());
+    ExpectBalancedGestures(mTable.log);
+}
+
+TEST_F(TextBoxControlledTest, UnsuitableParametersFailTheBuildAndAnOpenEditClosesOnDestruction)
+{
+    mTable.parameters[4] = WidgetParam{"Cutoff"};
+    EXPECT_FALSE(Build(R"(<textbox title="t" param="4" data-type="dec" x="0" y="0" w="60" h="20"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("t: TextBox parameter must be data or discrete."),
+              std::string::npos);
+
+    mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+    mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+    mRoot->RemoveAllAttachedComponents();
+    mTable.parameters[5] = WidgetParam{"Mode", {"a", "b"}};
+    EXPECT_FALSE(Build(R"(<textbox title="t" param="5" x="0" y="0" w="60" h="20"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("must have data-type=\"dec\" or data-type=\"hex\"."),
+              std::string::npos);
+
+    mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+    mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+    mRoot->RemoveAllAttachedComponents();
+    ASSERT_TRUE(
+        Build(R"(<textbox title="t" param="5" data-type="dec" editable="1" x="0" y="0" w="60" h="20"/>)"));
+    auto* box = Widget<TextBoxControlled>("t");
+    box->GetEditor().setText("1", false);
+    box->CommitText();
+    EXPECT_TRUE(box->IsEditGestureOpen());
+    mRoot->RemoveAllAttachedComponents();
+    ExpectBalancedGestures(mTable.log);
+}
+
+} // namespace

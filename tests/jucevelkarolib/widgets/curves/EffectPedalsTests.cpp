@@ -1,0 +1,119 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/curves/EffectPedals.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::EffectPedals;
+using Names = std::vector<std::string>;
+
+// Output mode 140, pedal 141 (none, a, b, c, d), four slots 142 .. 145
+// (none, e1, e2, e3): positions 0 (the pedal) to 4. Three pedal and four
+// effect pictures; every cable picture exists.
+class EffectPedalsTest : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        mTable.parameters[140] = WidgetParam{"mode", {"direct", "normal"}, 1.0f};
+        mTable.parameters[141] = WidgetParam{"pedal", {"none", "a", "b", "c", "d"}, 0.0f};
+        for (std::uint32_t id = 142; id < 146; ++id)
+            mTable.parameters[id] =
+                WidgetParam{"slot" + std::to_string(id), {"none", "e1", "e2", "e3"}, 0.0f};
+        std::vector<std::string> files = {"in1", "nostomp", "nostompd"};
+        for (int i = 1; i <= 5; ++i)
+            for (const char* stem : {"out", "dout", "link"})
+                files.push_back(stem + std::to_string(i));
+        juce::Image picture(juce::Image::ARGB, 12, 6, true);
+        picture.clear(picture.getBounds(), juce::Colours::orange);
+        for (const std::string& file : files)
+        {
+            const auto path = mResources / "gui" / (file + ".png");
+            ToolkitTest::WriteFile(path, "");
+            juce::File out(path.string());
+            out.deleteFile();
+            juce::FileOutputStream stream(out);
+            juce::PNGImageFormat().writeImageToStream(picture, stream);
+        }
+    }
+
+    EffectPedals* BuildBoard()
+    {
+        std::string children;
+        for (std::uint32_t id = 140; id < 146; ++id)
+            children += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
+        for (int i = 0; i < 3; ++i)
+            children +=
+                R"(<smartcomponent title="Pedal )" + std::to_string(i) + R"(" x="10" y="60" w="40" h="40"/>)";
+        for (int i = 0; i < 4; ++i)
+            children +=
+                R"(<smartcomponent title="Effect )" + std::to_string(i) + R"(" x="0" y="60" w="40" h="40"/>)";
+        const bool built = Build(
+            R"(<effect-pedals title="board" x="0" y="0" w="500" h="120" nb-slots="5" slot-width="100")"
+            R"( cable-in-img-path="gui/in" cable-out-img-path="gui/out" cable-direct-out-img-path="gui/dout")"
+            R"( cable-link-img-path="gui/link" cable-nostomp-img-path="gui/nostomp")"
+            R"( cable-nostomp-direct-img-path="gui/nostompd">)" +
+            children + "</effect-pedals>");
+        EXPECT_TRUE(built) << mBuilder->GetLastError();
+        return built ? Widget<EffectPedals>("board") : nullptr;
+    }
+};
+
+TEST_F(EffectPedalsTest, CablesJoinTheActivePositionsFromInputToOutput)
+{
+    EffectPedals* board = BuildBoard();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->VisibleCables(), (Names{"No Stomp Cable"})) << "nothing on the board";
+    EXPECT_EQ(board->getIndexOfChildComponent(board->FindCable("No Stomp Cable")), 0) << "behind everything";
+
+    mBuilder->Change(141, 0.5f); // pedal b
+    mBuilder->Change(143, 0.9f); // slot 2: e3
+    mBuilder->Change(145, 0.3f); // slot 4: e1
+    mBuilder->Change(140, 0.0f); // direct output
+    EXPECT_EQ(board->GetActivePositions(), (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(board->VisibleCables(),
+              (Names{"In Cable 0", "Out Cable 4 (direct)", "Link Cable 0 to 2", "Link Cable 2 to 4"}));
+    EXPECT_TRUE(Component("Pedal 2")->isVisible());
+    EXPECT_FALSE(Component("Pedal 1")->isVisible());
+    EXPECT_TRUE(Component("Effect 3")->isVisible());
+    EXPECT_EQ(Component("Effect 3")->getX(), 2 * 100 + 10) << "slot 2 at twice the slot width";
+
+    mTable.log.clear();
+    mBuilder->Change(142, 0.9f); // e3 into slot 1 as well
+    EXPECT_EQ(mTable.log, (GestureLog{"set 143 0.000"})) << "an effect stands in one slot";
+
+    board->setSize(1000, 120);
+    EXPECT_EQ(Component("Effect 3")->getX(), 200 + 10) << "slot 1 at the slot width, which is a fraction";
+}
+
+TEST_F(EffectPedalsTest, IndexesThatNameNoPictureShowNone)
+{
+    EffectPedals* board = BuildBoard();
+    ASSERT_NE(board, nullptr);
+    mBuilder->Change(141, 1.0f); // pedal d: no fourth picture
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(Component("Pedal " + std::to_string(i))->isVisible());
+    EXPECT_EQ(board->GetActivePositions(), (std::vector<int>{0}));
+    EXPECT_EQ(board->VisibleCables(), (Names{"In Cable 0", "Out Cable 0"}));
+}
+
+TEST_F(EffectPedalsTest, RequiredAttributesAndParameters)
+{
+    EXPECT_FALSE(Build(R"(<effect-pedals title="a" x="0" y="0" w="50" h="50" slot-width="10">)"
+                       R"(<multiple_params param="140"/><multiple_params param="141"/></effect-pedals>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("Attribute (nb-slots) required not defined"), std::string::npos)
+        << mBuilder->GetLastError();
+    EXPECT_FALSE(Build(R"(<effect-pedals title="b" x="0" y="0" w="50" h="50" nb-slots="1" slot-width="10")"
+                       R"( param="140"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("needs an output mode and a pedal parameter"), std::string::npos)
+        << mBuilder->GetLastError();
+}
+
+} // namespace

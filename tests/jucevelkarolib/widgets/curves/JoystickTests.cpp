@@ -1,0 +1,101 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/curves/Joystick.h"
+#include "tests/jucevelkarolib/appearance/AppearanceFixture.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::Joystick;
+
+class JoystickTest : public WidgetFixture
+{
+protected:
+    Joystick* BuildPad(const std::string& attributes)
+    {
+        mTable.parameters[90] = WidgetParam{"x", {}, 0.5f};
+        mTable.parameters[91] = WidgetParam{"y", {}, 0.5f};
+        AppearanceTest::WritePng(mResources / "pad_9.png", juce::Colours::white, 30, 270);
+        const bool built = Build(R"(<joystick title="pad" x="0" y="0" w="100" h="100" )" + attributes +
+                                 R"(><multiple_params param="90"/><multiple_params param="91"/></joystick>)");
+        EXPECT_TRUE(built) << mBuilder->GetLastError();
+        return built ? Widget<Joystick>("pad") : nullptr;
+    }
+};
+
+TEST_F(JoystickTest, FrameCountsComeFromTheFileName)
+{
+    struct Case
+    {
+        const char* path;
+        int count;
+    };
+    for (const Case& c : {Case{"pad_25.png", 25}, Case{"skins/a_b/pad_10.png", 10}, Case{"x_3", 3}})
+        EXPECT_EQ(Joystick::FrameCountOfPath(c.path), c.count) << c.path;
+    EXPECT_THROW(Joystick::FrameCountOfPath("pad_big.png"), Velkaro::CException);
+}
+
+TEST_F(JoystickTest, FramesFollowBothValuesPlainAndRotated)
+{
+    Joystick* pad = BuildPad(R"(image="pad_9.png")");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->GetImageNb(), 9);
+    EXPECT_EQ(pad->GetCurrentFrame(), 5) << "centred";
+    EXPECT_EQ(pad->ComputeFrameIndex(0.0f, 1.0f), 1) << "top left";
+    EXPECT_EQ(pad->ComputeFrameIndex(1.0f, 0.0f), 9);
+
+    Joystick* rotated = nullptr;
+    ASSERT_TRUE(Build(R"(<joystick title="turned" x="0" y="0" w="100" h="100" image="pad_9.png" rotate="1">)"
+                      R"(<multiple_params param="90"/><multiple_params param="91"/></joystick>)"));
+    rotated = Widget<Joystick>("turned");
+    ASSERT_NE(rotated, nullptr);
+    EXPECT_EQ(rotated->ComputeFrameIndex(1.0f, 0.0f), 2) << "top middle";
+    EXPECT_EQ(rotated->ComputeFrameIndex(1.0f, 1.0f), 6) << "right middle";
+}
+
+TEST_F(JoystickTest, DragsMoveBothValuesInOneGestureAndADoubleClickCentres)
+{
+    Joystick* pad = BuildPad(R"(mapping-min="-1" mapping-max="1")");
+    ASSERT_NE(pad, nullptr);
+    mTable.log.clear();
+    pad->mouseDown(MouseAt(*pad, 50, 50));
+    pad->mouseDrag(MouseAt(*pad, 50, 50, juce::ModifierKeys::leftButtonModifier, 1, {50, 50}));
+    EXPECT_FLOAT_EQ(mTable.parameters[90].value, 0.5f) << "no movement, no change";
+    EXPECT_FLOAT_EQ(mTable.parameters[91].value, 0.5f);
+    pad->mouseDrag(MouseAt(*pad, 75, 25, juce::ModifierKeys::leftButtonModifier, 1, {50, 50}));
+    EXPECT_FLOAT_EQ(mTable.parameters[90].value, 0.6f);
+    EXPECT_FLOAT_EQ(mTable.parameters[91].value, 0.6f) << "up is more";
+    pad->mouseDrag(MouseAt(*pad, 5000, 50, juce::ModifierKeys::leftButtonModifier, 1, {50, 50}));
+    EXPECT_FLOAT_EQ(mTable.parameters[90].value, 1.0f);
+    pad->mouseUp(MouseAt(*pad, 5000, 50));
+    EXPECT_EQ(mTable.log.front(), "begin 90");
+    EXPECT_EQ(mTable.log.back(), "end 91");
+    ExpectBalancedGestures(mTable.log);
+
+    mBuilder->Change(90, 0.5f);
+    mBuilder->Change(91, 0.5f);
+    pad->mouseDown(MouseAt(*pad, 50, 50, juce::ModifierKeys::rightButtonModifier));
+    pad->mouseDrag(MouseAt(*pad, 450, 50, juce::ModifierKeys::rightButtonModifier, 1, {50, 50}));
+    pad->mouseUp(MouseAt(*pad, 450, 50));
+    EXPECT_FLOAT_EQ(mTable.parameters[91].value, 0.5f);
+    EXPECT_NEAR(mTable.parameters[90].value, 0.5f + 400.0f / 4000.0f, 1e-6f) << "fine: 4000 px per unit";
+
+    mBuilder->Change(90, 0.9f);
+    pad->setEnabled(false);
+    pad->mouseDoubleClick(MouseAt(*pad, 50, 50));
+    EXPECT_FLOAT_EQ(mTable.parameters[90].value, 0.5f) << "a double click works even disabled";
+    std::vector<Velkaro::JuceVelkaroLib::ParamTooltipEntry> entries;
+    pad->CollectParamSnapshot(entries);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().text, "X:0.000, Y:0.000");
+
+    EXPECT_FALSE(Build(R"(<joystick title="one" x="0" y="0" w="10" h="10" param="90"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("needs 2 parameters"), std::string::npos);
+}
+
+} // namespace

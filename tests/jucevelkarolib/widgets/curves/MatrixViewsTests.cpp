@@ -1,0 +1,183 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/curves/MatrixHighlight.h"
+#include "jucevelkarolib/src/widgets/curves/MatrixLine.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::MatrixHighlight;
+using Velkaro::JuceVelkaroLib::MatrixLine;
+
+// A 240 x 50 matrix of 12 columns: two 20-pixel rows at y 0 and 30, cells
+// 20 pixels apart, each row bound to one bit-set parameter (ids 90, 91).
+class MatrixViewsTest : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        mTable.parameters[90] = WidgetParam{"row0", {}, 5.0f};
+        mTable.parameters[91] = WidgetParam{"row1", {}, 0.0f};
+        juce::Image cell(juce::Image::ARGB, 4, 4, true);
+        for (const char* state : {"On", "Off"})
+        {
+            cell.clear(cell.getBounds(),
+                       std::string(state) == "On" ? juce::Colours::lime : juce::Colours::red);
+            const auto path = mResources / "gui" / (std::string("cell") + state + ".png");
+            ToolkitTest::WriteFile(path, "");
+            juce::File file(path.string());
+            file.deleteFile();
+            juce::FileOutputStream stream(file);
+            juce::PNGImageFormat().writeImageToStream(cell, stream);
+        }
+    }
+
+    MatrixHighlight* BuildMatrix(const std::string& mask = "0x7")
+    {
+        const std::string row =
+            R"( x="0" w="240" h="20" nb-column="12" img-path="gui/cell" mask=")" + mask + "\"";
+        const bool built =
+            Build(R"(<matrixhighlight title="hl" x="0" y="0" w="240" h="50" columns="12" color="ff808080" )"
+                  R"(hl-color="ffffffff"><matrixline title="r0" y="0" param="90")" +
+                  row + R"(/><matrixline title="r1" y="30" param="91")" + row + "/></matrixhighlight>");
+        EXPECT_TRUE(built) << mBuilder->GetLastError();
+        return built ? Widget<MatrixHighlight>("hl") : nullptr;
+    }
+};
+
+TEST_F(MatrixViewsTest, TheMaskKeepsTheRowsColumns)
+{
+    struct Case
+    {
+        const char* text;
+        int columns;
+        std::int32_t mask;
+    };
+    const Case cases[] = {
+        {"0x1FF", 8, 0xFF}, {"0x1FFFFFF", 24, 0xFFFFFF}, {"010", 24, 8}, {"255", 24, 255}, {"0", 24, 0},
+        {"many", 24, 0},    {"0xFFFFFFFF", 30, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MatrixLine::MaskOf(c.text, c.columns), c.mask) << c.text << " over " << c.columns;
+}
+
+TEST_F(MatrixViewsTest, AClickTogglesTheBitOfItsColumnInOneEdit)
+{
+    ASSERT_NE(BuildMatrix(), nullptr);
+    auto* row = Widget<MatrixLine>("r0");
+    ASSERT_NE(row, nullptr);
+    EXPECT_FLOAT_EQ(row->GetColumnSpacing(), 20.0f);
+    mTable.log.clear();
+    row->mouseDown(MouseAt(*row, 25, 10));
+    EXPECT_EQ(mTable.log, (GestureLog{"begin 90", "set 90 7.000", "end 90"}));
+    row->mouseDown(MouseAt(*row, 25, 10));
+    EXPECT_FLOAT_EQ(mTable.parameters[90].value, 5.0f) << "a second click clears it again";
+    mTable.log.clear();
+    row->mouseDown(MouseAt(*row, 105, 10));
+    EXPECT_TRUE(mTable.log.empty()) << "column 5 is not in the mask";
+
+    // Cells in the mask show the on or off picture; the others nothing.
+    juce::Image image(juce::Image::ARGB, 240, 20, true);
+    {
+        juce::Graphics g(image);
+        row->Paint(g);
+    }
+    EXPECT_EQ(image.getPixelAt(10, 10).getARGB(), juce::Colours::lime.getARGB()) << "bit 0 set";
+    EXPECT_EQ(image.getPixelAt(30, 10).getARGB(), juce::Colours::red.getARGB()) << "bit 1 clear";
+    EXPECT_EQ(image.getPixelAt(110, 10).getAlpha(), 0) << "outside the mask";
+}
+
+TEST_F(MatrixViewsTest, ARowTakesPartInMidiLearn)
+{
+    mTable.parameters[90].midiAssignable = true;
+    ASSERT_NE(BuildMatrix(), nullptr);
+    auto* row = Widget<MatrixLine>("r0");
+    ASSERT_NE(row, nullptr);
+    auto& midi = *row->GetMidiAssignable(90);
+    EXPECT_EQ(midi.GetComponent(), row) << "the row's learn record is bound to it";
+    EXPECT_TRUE(midi.IsAssignable()) << "read from the parameter";
+
+    const auto paintedAlpha = [row]
+    {
+        juce::Image image(juce::Image::ARGB, 240, 20, true);
+        juce::Graphics g(image);
+        row->Paint(g);
+        return image.getPixelAt(110, 10).getAlpha();
+    };
+    EXPECT_EQ(paintedAlpha(), 0);
+    midi.SetLearnFrameVisible(true);
+    EXPECT_GT(paintedAlpha(), 0) << "the learn display marks the whole row";
+    midi.SetLearnFrameVisible(false);
+}
+
+TEST_F(MatrixViewsTest, TheHighlightFollowsThePointerOverItsRows)
+{
+    MatrixHighlight* highlight = BuildMatrix();
+    ASSERT_NE(highlight, nullptr);
+    EXPECT_EQ(highlight->GetRowCount(), 2);
+    ASSERT_EQ(highlight->GetColumnX().size(), 12u);
+    EXPECT_EQ(highlight->GetColumnX()[0], 10);
+    EXPECT_EQ(highlight->GetColumnX()[3], 70);
+    auto* row = Widget<MatrixLine>("r1");
+    ASSERT_NE(row, nullptr);
+    const auto& listeners = row->GetListeners();
+    EXPECT_NE(listeners.find(highlight), listeners.end()) << "a row hands its mouse to its parent";
+
+    row->mouseEnter(MouseAt(*row, 72, 10));
+    EXPECT_TRUE(highlight->IsMouseInside());
+    row->mouseMove(MouseAt(*row, 72, 10));
+    EXPECT_EQ(highlight->GetHoveredColumn(), 3);
+    EXPECT_EQ(highlight->GetHoveredRowY(), 30);
+    const int repaints = highlight->GetHoverRepaints();
+    row->mouseMove(MouseAt(*row, 75, 12));
+    EXPECT_EQ(highlight->GetHoverRepaints(), repaints) << "same cell: no repaint";
+    row->mouseMove(MouseAt(*row, 245, 12));
+    EXPECT_EQ(highlight->GetHoveredColumn(), -1) << "past the last column";
+    row->mouseExit(MouseAt(*row, 300, 12));
+    EXPECT_FALSE(highlight->IsMouseInside());
+}
+
+TEST_F(MatrixViewsTest, ARowIsHoveredOnlyByThePointerItself)
+{
+    ASSERT_NE(BuildMatrix(), nullptr);
+    auto* row = Widget<MatrixLine>("r0");
+    ASSERT_NE(row, nullptr);
+    row->SetForcedHover(true);
+    EXPECT_FALSE(row->IsHovered()) << "a row ignores the forced hover of other widgets";
+    SmartComponent plain("plain");
+    plain.SetForcedHover(true);
+    EXPECT_TRUE(plain.IsHovered());
+}
+
+TEST_F(MatrixViewsTest, TooFewColumnsOrAMissingPictureAreRefused)
+{
+    struct Case
+    {
+        std::string element;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<matrixline title="a" x="0" y="0" w="40" h="10" param="90" nb-column="1"/>)",
+         "nb-column must be"},
+        {R"(<matrixhighlight title="b" x="0" y="0" w="40" h="10" columns="1"/>)", "columns must be"},
+        {R"(<matrixline title="c" x="0" y="0" w="40" h="10" param="90" img-path="gui/none"/>)",
+         "Can't find image gui/noneOn.png for matrixline c"},
+    };
+    for (const Case& c : cases)
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        EXPECT_FALSE(Build(c.element)) << c.element;
+        EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::ADSREnvelope;
+using Velkaro::JuceVelkaroLib::DraggablePoint;
+
+// 300 x 100 without delay (three stages of 100 px, handles 64 px): attack,
+// decay and release at 0.5 put handles 2, 3 and 4 at x 50, 100 and 150.
+class AdsrTest : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        const std::vector<std::pair<std::uint32_t, std::string>> params = {{50, "attack"},
+                                                                           {51, "decay"},
+                                                                           {52, "sustain"},
+                                                                           {53, "release"},
+                                                                           {54, "delay"},
+                                                                           {58, "peak"},
+                                                                           {60, "releaseLevel"},
+                                                                           {61, "feedback_current_phase"},
+                                                                           {62, "feedback_phase_position"},
+                                                                           {63, "edited_point"}};
+        for (const auto& [id, name] : params)
+            mTable.parameters[id] = WidgetParam{name, {}, 0.5f};
+        mTable.parameters[61].items = {"attack", "decay", "sustain", "release"};
+        mTable.parameters[61].value = 0.0f;
+        mTable.parameters[60].value = 0.0f;
+    }
+
+    ADSREnvelope* BuildAdsr(const std::string& attributes = "",
+                            const std::vector<std::uint32_t>& ids = {50, 51, 52, 53, 58, 60})
+    {
+        std::string children;
+        for (const std::uint32_t id : ids)
+            children += R"(<multiple_params param=")" + std::to_string(id) + R"(" title=")" +
+                        mTable.parameters[id].name + R"("/>)";
+        const bool built =
+            Build(R"(<adsrenvelope title="adsr" x="0" y="0" w="300" h="100" linear-time="0" )" + attributes +
+                  ">" + children + "</adsrenvelope>");
+        EXPECT_TRUE(built) << mBuilder->GetLastError();
+        return built ? Widget<ADSREnvelope>("adsr") : nullptr;
+    }
+
+    static void Drag(DraggablePoint& point, int dx, int dy,
+                     juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        const float c = static_cast<float>(point.getWidth() / 2);
+        point.mouseDown(MouseAt(point, c, c, mods));
+        point.mouseDrag(MouseAt(point, c + dx, c + dy, mods, 1, {c, c}));
+        point.mouseUp(MouseAt(point, c + dx, c + dy, mods, 1, {c, c}));
+    }
+
+    static std::vector<int> CentresX(const ADSREnvelope& adsr)
+    {
+        std::vector<int> xs;
+        for (int i = 1; i < 5; ++i)
+            xs.push_back(adsr.GetHandle(i)->GetCentre().x);
+        return xs;
+    }
+};
+
+TEST_F(AdsrTest, HandlesSitWhereTheParametersPutThem)
+{
+    ADSREnvelope* adsr = BuildAdsr();
+    ASSERT_NE(adsr, nullptr);
+    EXPECT_EQ(CentresX(*adsr), (std::vector<int>{0, 50, 100, 150}));
+    EXPECT_EQ(adsr->GetHandle(2)->getWidth(), 64);
+    EXPECT_EQ(adsr->GetHandle(3)->GetCentre().y, 66) << "sustain 0.5 of 100 - 32";
+    EXPECT_FALSE(adsr->GetHandle(1)->isVisible()) << "no delay";
+    EXPECT_FALSE(adsr->GetHandle(0)->isVisible());
+
+    // Taller than at loading the handles stop growing but follow the size.
+    adsr->setSize(600, 200);
+    EXPECT_EQ(adsr->GetHandle(2)->getWidth(), 64);
+    EXPECT_EQ(CentresX(*adsr), (std::vector<int>{0, 100, 200, 300}));
+}
+
+TEST_F(AdsrTest, ADragIsOneGestureAndCascadesUnlessShifted)
+{
+    ADSREnvelope* adsr = BuildAdsr(R"(shift-drag-enable="1")");
+    ASSERT_NE(adsr, nullptr);
+    mTable.log.clear();
+    Drag(*adsr->GetHandle(2), 30, 0);
+    EXPECT_EQ(CentresX(*adsr), (std::vector<int>{0, 80, 130, 180})) << "decay and release keep their lengths";
+    EXPECT_EQ(mTable.log.front(), "begin 50");
+    EXPECT_EQ(mTable.log[2], "begin 58");
+    EXPECT_NE(std::find(mTable.log.begin(), mTable.log.end(), "set 50 0.800"), mTable.log.end());
+    ExpectBalancedGestures(mTable.log);
+
+    // Shift keeps handle 3: attack and decay change in opposite directions.
+    mTable.log.clear();
+    Drag(*adsr->GetHandle(2), -30, 0,
+         juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ(CentresX(*adsr), (std::vector<int>{0, 50, 130, 180}));
+    EXPECT_NE(std::find(mTable.log.begin(), mTable.log.end(), "set 51 0.800"), mTable.log.end());
+    EXPECT_NE(std::find(mTable.log.begin(), mTable.log.end(), "set 50 0.500"), mTable.log.end());
+    ExpectBalancedGestures(mTable.log);
+
+    // Dragged left of the previous handle the time stops at 0; rightwards
+    // beyond the width a stage is at most 1.
+    Drag(*adsr->GetHandle(2), -400, 0);
+    EXPECT_FLOAT_EQ(mTable.parameters[50].value, 0.0f);
+    Drag(*adsr->GetHandle(4), 400, 0);
+    EXPECT_FLOAT_EQ(mTable.parameters[53].value, 1.0f);
+}
+
+TEST_F(AdsrTest, RatesPlateauAndTheEditedPoint)
+{
+    ADSREnvelope* adsr = BuildAdsr(R"(using-rates="1" shift-drag-enable="1" sustain-style="line")",
+                                   {50, 51, 52, 53, 58, 60, 61, 62, 63});
+    ASSERT_NE(adsr, nullptr);
+    EXPECT_FLOAT_EQ(adsr->GetSustainWidth(), 100.0f) << "one stage wide without a size";
+    mTable.log.clear();
+    DraggablePoint& three = *adsr->GetHandle(3);
+    three.mouseDown(MouseAt(three, 32, 32));
+    EXPECT_EQ(mTable.log.front(), "set 63 0.667");
+    three.mouseUp(MouseAt(three, 32, 32));
+
+    // Rates: further right is a smaller value.
+    const float before = mTable.parameters[50].value;
+    Drag(*adsr->GetHandle(2), 20, 0);
+    EXPECT_LT(mTable.parameters[50].value, before);
+
+    // A shifted handle 3 reads the release without the plateau.
+    const int plateauEnd = adsr->GetHandle(3)->GetCentre().x + 100;
+    const int releaseEnd = adsr->GetHandle(4)->GetCentre().x;
+    Drag(three, 0, 0,
+         juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_NEAR(mTable.parameters[53].value,
+                1.0f - static_cast<float>(releaseEnd - plateauEnd) * 3.0f / 200.0f, 1e-5f);
+}
+
+TEST_F(AdsrTest, StatusesDecideWhoTakesClicks)
+{
+    ADSREnvelope* adsr = BuildAdsr(R"(index="2")");
+    ASSERT_NE(adsr, nullptr);
+    const juce::Point<int> handle = adsr->GetHandle(3)->GetCentre();
+    EXPECT_TRUE(adsr->hitTest(handle.x, handle.y));
+    EXPECT_FALSE(adsr->hitTest(handle.x + 60, 1)) << "only handles are hit";
+
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry slot;
+    ASSERT_TRUE(adsr->GetSlot("adsrenvelope_status", slot));
+    auto call = [&slot](int target, int value)
+    { boost::any_cast<std::function<void(int, int)>>(slot.value)(target, value); };
+    call(2, ADSREnvelope::Dimmed);
+    EXPECT_EQ(adsr->GetStatus(), ADSREnvelope::Editable) << "addressed to another editor";
+    call(1, ADSREnvelope::Dimmed);
+    EXPECT_EQ(adsr->GetStatus(), ADSREnvelope::Dimmed);
+    EXPECT_FALSE(adsr->hitTest(handle.x, handle.y));
+    EXPECT_FALSE(adsr->GetHandle(3)->isVisible());
+
+    EXPECT_FALSE(Build(R"(<adsrenvelope title="bare" x="0" y="0" w="30" h="10">)"
+                       R"(<multiple_params param="50" title="attack"/></adsrenvelope>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("Missing required parameter"), std::string::npos);
+}
+
+} // namespace

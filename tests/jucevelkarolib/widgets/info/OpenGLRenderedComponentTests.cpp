@@ -1,0 +1,148 @@
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/VCachedComponentImage.h"
+#include "jucevelkarolib/src/widgets/info/BaseViewOpenGLAdapter.h"
+#include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"
+#include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
+#include "tests/jucevelkarolib/support/ToolkitFixture.h"
+
+namespace
+{
+
+using Velkaro::JuceVelkaroLib::BaseViewOpenGLAdapter;
+using Velkaro::JuceVelkaroLib::OpenGLRenderedSmartComponent;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
+
+class OpenGLRenderedTest : public ToolkitTest::Fixture
+{
+};
+
+// Counts the context-created broadcasts it hears.
+class BroadcastCounter : public SmartComponent
+{
+public:
+    BroadcastCounter() : SmartComponent("counter") {}
+    void OpenGLContextCreated() override
+    {
+        ++created;
+        SmartComponent::OpenGLContextCreated();
+    }
+    int created = 0;
+};
+
+TEST_F(OpenGLRenderedTest, TextureIsUploadedOnlyWhenTheImageChanged)
+{
+    opengl_test::OpenGLHost host;
+    if (!host.Start())
+        GTEST_SKIP() << "no OpenGL context here";
+    auto component = std::make_unique<OpenGLRenderedSmartComponent>("overlay");
+    component->setBounds(0, 0, 32, 32);
+    component->SetBackgroundColour(juce::Colours::red);
+    host.root.addAndMakeVisible(component.get());
+    component->SetRenderContext(&host.context);
+
+    host.RunOnGL([&] { component->DrawOpenGL(); });
+    EXPECT_EQ(component->GetUploadCount(), 0) << "nothing before the context-created broadcast";
+
+    component->OpenGLContextCreated();
+    ASSERT_NE(component->GetCachedImage(), nullptr);
+    host.RunOnGL([&] { component->DrawOpenGL(); });
+    EXPECT_EQ(component->GetUploadCount(), 1);
+    host.RunOnGL([&] { component->DrawOpenGL(); });
+    EXPECT_EQ(component->GetUploadCount(), 1) << "an unchanged image uploads nothing";
+
+    component->setSize(40, 40);
+    host.RunOnGL([&] { component->DrawOpenGL(); });
+    EXPECT_EQ(component->GetUploadCount(), 2) << "a resize renders and uploads again";
+
+    host.RunOnGL([&] { component->OpenGLContextClosing(); });
+    EXPECT_EQ(component->GetCachedImage(), nullptr);
+    EXPECT_FALSE(component->HasTexture());
+    component->OpenGLContextCreated();
+    host.RunOnGL([&] { component->DrawOpenGL(); });
+    EXPECT_EQ(component->GetUploadCount(), 3) << "a reopened context gets a new image and texture";
+    host.RunOnGL([&] { component.reset(); });
+}
+
+// The snapshot reaches the screen through the texture shader, whatever the
+// current colour, and the fixed pipeline is selected again afterwards.
+TEST_F(OpenGLRenderedTest, FrameDrawsTheSnapshotThroughTheTextureShader)
+{
+    opengl_test::OpenGLHost host;
+    if (!host.Start())
+        GTEST_SKIP() << "no OpenGL context here";
+    auto component = std::make_unique<OpenGLRenderedSmartComponent>("overlay");
+    component->setBounds(8, 8, 16, 16);
+    component->SetBackgroundColour(juce::Colours::red);
+    host.root.addAndMakeVisible(component.get());
+    component->SetRenderContext(&host.context);
+    component->OpenGLContextCreated();
+
+    std::vector<juce::uint8> pixels;
+    int kindAfter = -1;
+    bool textureProgram = false;
+    ASSERT_TRUE(host.RenderFrame(
+        [&]
+        {
+            using namespace juce::gl;
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SmartComponent::RenderOpenGLFrame(host.root);
+            pixels = opengl_test::OpenGLHost::ReadPixels();
+            kindAfter = host.context.GetCurrentShaderKind();
+            host.context.UseShader(OpenGLRenderedSmartComponent::kTextureShader);
+            textureProgram = host.context.GetCurrentProgram() != nullptr;
+            host.context.UseShader(0);
+        }));
+    EXPECT_EQ(component->GetUploadCount(), 1);
+    EXPECT_EQ(kindAfter, 0);
+    EXPECT_TRUE(textureProgram) << "compiled once, kept for the next frames";
+    // The component spans x 8..23 and, counted from the bottom, rows 40..55.
+    EXPECT_EQ(opengl_test::OpenGLHost::At(pixels, 15, 47), juce::Colour(0xFFFF0000u));
+    EXPECT_EQ(opengl_test::OpenGLHost::At(pixels, 40, 10), juce::Colour(0xFF000000u));
+    host.RunOnGL(
+        [&]
+        {
+            component.reset();
+            host.context.ReleasePrograms();
+        });
+}
+
+// Kinds outside the shader table change nothing; 0 is the fixed pipeline.
+TEST_F(OpenGLRenderedTest, ShaderKindsOutsideTheTableAreIgnored)
+{
+    opengl_test::OpenGLHost host;
+    if (!host.Start())
+        GTEST_SKIP() << "no OpenGL context here";
+    std::vector<int> kinds;
+    host.RunOnGL(
+        [&]
+        {
+            for (int kind : {3, 6, 0, 9})
+            {
+                host.context.UseShader(kind);
+                kinds.push_back(host.context.GetCurrentShaderKind());
+            }
+            host.context.ReleasePrograms();
+        });
+    EXPECT_EQ(kinds, (std::vector<int>{3, 3, 0, 0}));
+}
+
+TEST_F(OpenGLRenderedTest, AdapterForwardsTheContextOnceAtItsFirstPaint)
+{
+    BaseViewOpenGLAdapter adapter("Slot 0 View Comp");
+    auto* counter = new BroadcastCounter();
+    adapter.addAndMakeVisible(counter);
+    adapter.DrawOpenGL();
+    adapter.DrawOpenGL();
+    EXPECT_TRUE(adapter.HasSeenContext());
+    EXPECT_EQ(counter->created, 1);
+    adapter.removeChildComponent(counter);
+    delete counter;
+}
+
+} // namespace

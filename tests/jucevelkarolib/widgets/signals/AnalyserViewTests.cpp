@@ -1,0 +1,205 @@
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <boost/any.hpp>
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/signals/AnalyserView.h"
+#include "tests/jucevelkarolib/widgets/QueuedFeedbackStream.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::Spectrum;
+namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
+
+// A stream whose samples are a sine, made on demand.
+class SineStream : public Velkaro::WrapperLib::IFeedbackStream
+{
+public:
+    explicit SineStream(float rate) : mRate(rate) {}
+    float GetSampleRate() const noexcept override { return mRate; }
+    std::size_t Pop(float* out, std::size_t maxCount) noexcept override
+    {
+        const std::size_t n = std::min(maxCount, mWaiting);
+        for (std::size_t i = 0; i < n; ++i, ++mPhase)
+            out[i] = 0.5f *
+                     static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(mPhase) / mRate));
+        mWaiting -= n;
+        return n;
+    }
+    std::size_t GetReadyCount() const noexcept override { return mWaiting; }
+    std::size_t mWaiting = 0;
+
+private:
+    float mRate;
+    std::size_t mPhase = 0;
+};
+
+class SpectrumTest : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        for (std::uint32_t id : {2u, 3u, 4u})
+        {
+            WidgetParam stream{"Stream " + std::to_string(id)};
+            stream.isData = true;
+            mTable.parameters[id] = stream;
+        }
+        mTable.parameters[9] = WidgetParam{"Gain"};
+    }
+
+    Spectrum* BuildSpectrum(const std::string& attributes)
+    {
+        if (!Build(R"(<spectrum title="s" param="2" x="0" y="0" w="200" h="100" )" + attributes + "/>"))
+        {
+            ADD_FAILURE() << mBuilder->GetLastError();
+            return nullptr;
+        }
+        return Widget<Spectrum>("s");
+    }
+
+    template <class F> static F SlotOf(SmartComponent& component, const char* name)
+    {
+        UI::SignalSlotEntry entry;
+        EXPECT_TRUE(component.GetSlot(name, entry)) << name;
+        return boost::any_cast<F>(entry.value);
+    }
+};
+
+TEST_F(SpectrumTest, BadElementsFailWithTheirReason)
+{
+    struct Case
+    {
+        const char* element;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<spectrum title="s" x="0" y="0" w="9" h="9"/>)", "s: Stream parameter ID is mandatory."},
+        {R"(<spectrum title="s" param="2" alpha-mapping-order="0" w="9" h="9"/>)",
+         "s: Exponential mapping can't have 0 order (not defined)"},
+        {R"(<spectrum title="s" param="9" w="9" h="9"/>)", "Spectrum : Gain param must be a stream data."},
+        {R"(<spectrum title="s" param="2" window-size-samples="1000" w="9" h="9"/>)",
+         "s: Parameter window-size-samples must be a power of two."},
+        {R"(<spectrum title="s" param="2" frequency-axis="mel" w="9" h="9"/>)",
+         "s: Parameter frequency-axis has unknown value: mel. Can only be log or lin"},
+        {R"(<spectrum title="s" param="2" hop-size-ms="5" overlap-factor="2" w="9" h="9"/>)",
+         "s: hop-size and overlap-factor are exclusive."},
+        {R"(<spectrum title="s" param="2" display-mode="bars" w="9" h="9"/>)",
+         "s: Parameter display-mode has unknown value: bars. Can only be curve, curve-gradient or gradient"},
+        {R"(<spectrum title="s" param="2" db-lines-interval="0" w="9" h="9"/>)",
+         "s: Attribute db-lines-interval has value: 0. Should be > 0 "},
+        {R"(<spectrum title="s" param="2" min-db="0" max-db="-10" w="9" h="9"/>)",
+         "s: Attribute min-db must be below max-db"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(Build(c.element)) << c.element;
+        EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+TEST_F(SpectrumTest, StreamColoursAreNumberedFromTwoStreamsOn)
+{
+    ASSERT_TRUE(Build(R"(<spectrum title="one" param="2" spectrum-color="FF112233" x="0" y="0" w="9" h="9"/>
+        <spectrum title="three" spectrum-color-1="FF000001" spectrum-color-3="FF000003" x="0" y="0" w="9" h="9">
+          <multiple_params param="2"/><multiple_params param="3"/><multiple_params param="4"/></spectrum>)"))
+        << mBuilder->GetLastError();
+    EXPECT_EQ(Widget<Spectrum>("one")->GetStreamColour(0).getARGB(), 0xFF112233u);
+    auto* three = Widget<Spectrum>("three");
+    ASSERT_EQ(three->GetStreamCount(), 3u);
+    EXPECT_EQ(three->GetStreamColour(0).getARGB(), 0xFF000001u);
+    EXPECT_EQ(three->GetStreamColour(1).getARGB(), 0xFFFFE4C4u);
+    EXPECT_EQ(three->GetStreamColour(2).getARGB(), 0xFF000003u);
+
+    using SetColour = UI::SlotFunctionOf<UI::e_void_string>;
+    SlotOf<SetColour>(*three, "SetSpectrumColor")("ff00ff00");
+    EXPECT_EQ(three->GetStreamColour(1).getARGB(), 0xFF00FF00u);
+    SlotOf<SetColour>(*three, "SetSpectrumColor")("zz");
+    EXPECT_EQ(three->GetStreamColour(2).getARGB(), 0x00FFFFFFu);
+}
+
+TEST_F(SpectrumTest, StreamsBindFromTheirDataAndAnotherRateIsRefused)
+{
+    ASSERT_TRUE(Build(R"(<spectrum title="s" x="0" y="0" w="200" h="100">
+          <multiple_params param="2"/><multiple_params param="3"/></spectrum>)"))
+        << mBuilder->GetLastError();
+    auto* spectrum = Widget<Spectrum>("s");
+    EXPECT_FLOAT_EQ(spectrum->GetAnalysis().GetSampleRate(), 0.0f) << "no stream address yet";
+    SineStream first(48000.0f);
+    SineStream other(44100.0f);
+    mTable.parameters[2].data = StreamAddress(&first);
+    mBuilder->Notify(2);
+    EXPECT_TRUE(spectrum->isTimerRunning());
+    EXPECT_FLOAT_EQ(spectrum->GetAnalysis().GetSampleRate(), 48000.0f);
+    EXPECT_EQ(spectrum->GetAnalysis().GetColumns(), 200);
+    mTable.parameters[3].data = StreamAddress(&other);
+    mBuilder->Notify(3);
+    EXPECT_EQ(spectrum->GetAnalysis().GetStream(1), nullptr) << "one analysis, one rate";
+    EXPECT_FLOAT_EQ(spectrum->GetAnalysis().GetSampleRate(), 48000.0f);
+    mTable.parameters[2].data = StreamAddress(nullptr);
+    mBuilder->Notify(2);
+    EXPECT_FALSE(spectrum->isTimerRunning()) << "a null address stops the pulling";
+}
+
+TEST_F(SpectrumTest, DbLinesStepFromTheTopOfTheRange)
+{
+    auto* spectrum = BuildSpectrum("");
+    ASSERT_NE(spectrum, nullptr);
+    std::vector<int> expected;
+    for (int l = 0; l > -160; l -= 12)
+        expected.push_back(l);
+    EXPECT_EQ(spectrum->DbLineLevels(), expected) << "0 lies on the top edge and is dropped when drawn";
+    using SetScale = UI::SlotFunctionOf<UI::e_void_int_int>;
+    SlotOf<SetScale>(*spectrum, "SetdBScale")(-90, 6);
+    EXPECT_EQ(spectrum->DbLineLevels().front(), 0);
+    EXPECT_EQ(spectrum->DbLineLevels().back(), -84);
+}
+
+TEST_F(SpectrumTest, CurveOfASineAndAutoScaleThatAPressEmpties)
+{
+    auto* spectrum =
+        BuildSpectrum(R"(db-auto-scale="1" display-mode="curve-gradient" window-size-samples="1024")");
+    ASSERT_NE(spectrum, nullptr);
+    SineStream stream(48000.0f);
+    mTable.parameters[2].data = StreamAddress(&stream);
+    mBuilder->Notify(2);
+    stream.mWaiting = 4096;
+    ASSERT_TRUE(spectrum->GetAnalysis().ProcessStreams());
+    spectrum->BuildCurve(0);
+    EXPECT_LE(spectrum->GetMaxDb(), 36.0f);
+    EXPECT_GE(spectrum->GetMinDb(), -280.0f);
+    EXPECT_LT(spectrum->GetMinDb(), spectrum->GetMaxDb());
+    float highest = 0.0f;
+    float brightest = 0.0f;
+    for (std::size_t j = 0; j < 200; ++j)
+    {
+        const float y = spectrum->GetCurvePoints(0)[j].y;
+        EXPECT_GE(y, 0.0f);
+        EXPECT_LE(y, 100.0f);
+        highest = std::max(highest, y);
+        brightest = std::max(brightest, spectrum->GetGradientPoints(0)[j].y);
+    }
+    EXPECT_FLOAT_EQ(highest, 100.0f) << "the loudest column reaches the top of the widened range";
+    EXPECT_FLOAT_EQ(brightest, 1.0f);
+
+    using Display = UI::SlotFunctionOf<UI::e_void_int_int>;
+    SlotOf<Display>(*spectrum, "DisplaySpectrum")(1, 0);
+    EXPECT_FALSE(spectrum->GetAnalysis().IsEnabled(0));
+    SlotOf<Display>(*spectrum, "DisplaySpectrum")(5, 1); // no such stream
+    SlotOf<Display>(*spectrum, "DisplaySpectrum")(1, 1);
+    EXPECT_TRUE(spectrum->GetAnalysis().IsEnabled(0));
+
+    spectrum->mouseDown(MouseAt(*spectrum, 5.0f, 5.0f));
+    EXPECT_EQ(spectrum->GetMinDb(), Spectrum::kEmptyMin);
+    EXPECT_EQ(spectrum->DbLineLevels().front(), -180) << "an empty range draws its grid at -220..-180";
+}
+
+} // namespace

@@ -1,0 +1,385 @@
+// The value rules of the slider base, the views and the features.
+#include "basictools/math/mapping/NamedPotardMapping.h"
+#include "jucevelkarolib/src/widgets/sliders/SliderTypes.h"
+#include "jucevelkarolib/src/widgets/sliders/SliderViews.h"
+#include "tests/jucevelkarolib/widgets/sliders/SliderTestSupport.h"
+
+namespace SliderTest
+{
+namespace
+{
+
+using namespace Velkaro::JuceVelkaroLib;
+
+class SliderBehaviourTest : public SliderFixture
+{
+};
+
+TEST_F(SliderBehaviourTest, AnElementWithoutAttributesGetsTheDefaults)
+{
+    ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1'/>");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->mDragDirection, ISliderAttribute::Vertical);
+    EXPECT_FALSE(slider->mReverse);
+    EXPECT_TRUE(slider->mFineTune);
+    EXPECT_FLOAT_EQ(slider->mSensitivity, 0.004f);
+    EXPECT_FLOAT_EQ(slider->mFineSensitivity, 0.00025f);
+    EXPECT_TRUE(slider->mUnboundedDrag);
+    EXPECT_EQ(slider->mDragReleasePos, ISliderAttribute::Click);
+    EXPECT_TRUE(slider->mSliderTooltip);
+    EXPECT_FALSE(slider->mUseWheel);
+    EXPECT_EQ(slider->mAutomaticResetMs, -1);
+    EXPECT_FALSE(slider->mUseOwnMapping);
+}
+
+TEST_F(SliderBehaviourTest, SliderAttributesAreReadFromTheElementThenItsStyle)
+{
+    struct Case
+    {
+        std::string attributes;
+        std::string message; // empty: builds
+    };
+    const Case cases[] = {
+        {"sensitivity='0.01'", ""},
+        {"mapping-max='3'", "Attribute (mapping-min) required not defined"},
+        {"mapping='Exp(2)'", "Attribute (mapping-min) required not defined"},
+        {"drag-release-pos='Middle'", "softbar: unknown drag-release-pos : 'Middle'"},
+        {"mapping='LINEAR' mapping-min='0' mapping-max='1'", "Potard Mapping not found LINEAR"},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        const std::string xml =
+            "<softbar title='s' x='0' y='0' w='20' h='100' param='1' " + c.attributes + "/>";
+        if (c.message.empty())
+        {
+            ISlider* slider = Build(xml);
+            ASSERT_NE(slider, nullptr);
+            EXPECT_FLOAT_EQ(slider->mFineSensitivity, 0.000625f);
+            continue;
+        }
+        try
+        {
+            Build(xml);
+            ADD_FAILURE() << c.attributes;
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST_F(SliderBehaviourTest, RoundingAddsTheFineTuneRemainderToNormalDecimals)
+{
+    mTable.params[1].mapping.mMin = 0.0f;
+    mTable.params[1].mapping.mMax = 10.0f;
+    ISlider* slider =
+        Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' mapping-precision='2' "
+              "mapping-precision-finetune='3' mapping='linear' mapping-min='0' mapping-max='10'/>");
+    ASSERT_NE(slider, nullptr);
+    slider->mFineTuneOffset = 0.004f;
+    slider->SetNormalizedValue(1, slider->mMapping, false, 0.12349f);
+    EXPECT_NEAR(mTable.params[1].value, 0.1234f, 1e-5f);
+    slider->SetNormalizedValue(1, slider->mMapping, true, 0.12349f);
+    EXPECT_NEAR(mTable.params[1].value, 0.1235f, 1e-5f);
+}
+
+TEST_F(SliderBehaviourTest, DiscreteValuesAndTheirTextsFollowTheParameterNotTheView)
+{
+    mTable.params[1].items = {"a", "b", "c", "d", "e"};
+    mTable.params[1].value = 0.999f;
+    ISlider* slider =
+        Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' discrete-value-offset='1' "
+              "reverse='1'/>");
+    ASSERT_NE(slider, nullptr);
+    // A reversed slider shows the same item: the text is the parameter's.
+    EXPECT_EQ(slider->GetValueText(1), "5");
+    mTable.params[1].items = {"only"};
+    slider->SetNormalizedValue(1, slider->mMapping, false, 0.7f);
+    EXPECT_EQ(mTable.params[1].value, 0.0f);
+}
+
+TEST_F(SliderBehaviourTest, MoveInParentPlacesTheDrawnPosition)
+{
+    struct Case
+    {
+        bool reverse;
+        float parameter;
+        int y;
+    };
+    for (const Case c : {Case{false, 1.0f, 0}, Case{true, 0.0f, 0}, Case{true, 1.0f, 80}})
+    {
+        ResetTree(100);
+        mTable.params[1].value = 0.5f;
+        ISlider* slider = Build(std::string("<softbar title='s' x='0' y='40' w='20' h='20' param='1' "
+                                            "move-in-parent='1' reverse='") +
+                                (c.reverse ? "1" : "0") + "'/>");
+        ASSERT_NE(slider, nullptr);
+        slider->SetNormalizedValue(1, slider->mMapping, false, slider->ToView(c.parameter));
+        EXPECT_EQ(slider->getY(), c.y) << c.reverse << " " << c.parameter;
+    }
+}
+
+TEST_F(SliderBehaviourTest, DiscretizationSnapsToAGridFromTheRangeBottom)
+{
+    // Plain range 1..3 in 3 steps: 1, 2, 3 (not multiples of a grid from 0).
+    mTable.params[1].mapping.mMin = 1.0f;
+    mTable.params[1].mapping.mMax = 3.0f;
+    ISlider* slider =
+        Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' type='discretized' steps='3'/>");
+    ASSERT_NE(slider, nullptr);
+    struct Case
+    {
+        float start;
+        float delta;
+        float expected;
+        bool reanchor;
+    };
+    const Case cases[] = {
+        {0.0f, 0.2f, 0.0f, false}, {0.0f, 0.3f, 0.5f, true}, {0.5f, 0.0f, 0.5f, false},
+        {0.4f, 0.0f, 0.4f, false}, {0.5f, 0.4f, 1.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        const DragValue value = slider->ComputeDragValue(1, c.start, c.delta);
+        EXPECT_NEAR(value.value, c.expected, 1e-5f) << c.start << "+" << c.delta;
+        EXPECT_EQ(value.reanchor, c.reanchor) << c.start << "+" << c.delta;
+    }
+    // The same grid with the range mirrored.
+    mTable.params[1].mapping.mInverted = true;
+    EXPECT_NEAR(slider->ComputeDragValue(1, 0.0f, 0.3f).value, 0.5f, 1e-5f);
+}
+
+TEST_F(SliderBehaviourTest, FeedbackStatisticsOfAHistory)
+{
+    struct Case
+    {
+        std::vector<float> history;
+        std::size_t size;
+        std::uint32_t window;
+        FeedbackStats expected;
+    };
+    const Case cases[] = {
+        {{0.5f}, 1, 0, {0.5f, 0.5f, 0.5f, 1.0f, 1.0f}},
+        {{0.2f, 0.8f, 0.2f}, 4, 0, {0.2f, 0.8f, 0.4f, 1.0f, 0.75f}},
+        {{0.2f, 0.8f, 0.2f}, 4, 2, {0.2f, 0.8f, 0.5f, 1.0f, 0.75f}},
+        {{0.2f, 0.4f}, 2, 5, {0.2f, 0.4f, 0.3f, 0.5f, 1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        const FeedbackStats stats = WithFeedback::ComputeStats(c.history, c.size, c.window, false);
+        EXPECT_NEAR(stats.min, c.expected.min, 1e-6f);
+        EXPECT_NEAR(stats.max, c.expected.max, 1e-6f);
+        EXPECT_NEAR(stats.average, c.expected.average, 1e-6f);
+        EXPECT_NEAR(stats.minPosition, c.expected.minPosition, 1e-6f);
+        EXPECT_NEAR(stats.maxPosition, c.expected.maxPosition, 1e-6f);
+    }
+}
+
+TEST_F(SliderBehaviourTest, PushedFeedbackKeepsTheStatisticsOfAFullWalk)
+{
+    mTable.params[4].data = true;
+    mTable.params[4].bytes.assign(7, 0);
+    ISlider* slider =
+        Build("<softknob title='s' x='0' y='0' w='48' h='48' param='1' type='feedback' "
+              "feedback-data-type='byte' feedback-history-size='50' feedback-smooth-window='9'>"
+              "<multiple_params param='1'/><multiple_params param='4' title='feedback'/></softknob>");
+    auto* feedback = dynamic_cast<WithFeedback*>(slider);
+    ASSERT_NE(feedback, nullptr);
+    juce::Random random(17);
+    for (int push = 0; push < 400; ++push)
+    {
+        // Few distinct levels, so equal extremes are common.
+        for (auto& byte : mTable.params[4].bytes)
+            byte = static_cast<std::uint8_t>(random.nextInt(6) * 51);
+        slider->OnParameterChanged(4);
+        const FeedbackStats full =
+            WithFeedback::ComputeStats(feedback->mHistory.data(), feedback->mHistory.size(),
+                                       feedback->mHistoryStart, feedback->GetHistoryCount(), 50, 9, false);
+        const FeedbackStats& kept = feedback->mFeedbackStats;
+        ASSERT_EQ(kept.min, full.min) << push;
+        ASSERT_EQ(kept.max, full.max) << push;
+        ASSERT_EQ(kept.minPosition, full.minPosition) << push;
+        ASSERT_EQ(kept.maxPosition, full.maxPosition) << push;
+        ASSERT_NEAR(kept.average, full.average, 1e-5f) << push;
+    }
+}
+
+TEST_F(SliderBehaviourTest, FeedbackWindowsAreCheckedAtBuildAndAMisfitDrawsNothing)
+{
+    mTable.params[4].data = true;
+    mTable.params[4].bytes.assign(10, 0);
+    const std::string base = "<softknob title='s' x='0' y='0' w='48' h='48' param='1' type='feedback' ";
+    try
+    {
+        Build(base + "feedback-data-offset='4' feedback-data-size='8' feedback-data-type='byte'>"
+                     "<multiple_params param='1'/><multiple_params param='4' title='feedback'/></softknob>");
+        ADD_FAILURE() << "a window past the data was accepted";
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("(total: 12)."), std::string::npos) << error.what();
+    }
+    ResetTree();
+    mTable.params[4].bytes.assign(16, 255);
+    ISlider* slider =
+        Build(base + "feedback-data-offset='4' feedback-data-type='byte'>"
+                     "<multiple_params param='1'/><multiple_params param='4' title='feedback'/></softknob>");
+    ASSERT_NE(slider, nullptr);
+    auto* feedback = dynamic_cast<WithFeedback*>(slider);
+    ASSERT_NE(feedback, nullptr);
+    EXPECT_EQ(feedback->mHistorySize, 12u);
+    mTable.params[4].bytes.assign(16, 255);
+    slider->OnParameterChanged(4);
+    EXPECT_EQ(feedback->GetHistoryCount(), 12u);
+    EXPECT_FLOAT_EQ(feedback->mFeedbackStats.max, 1.0f);
+    // The data shrank under the window: nothing is appended or drawn.
+    mTable.params[4].bytes.assign(6, 0);
+    slider->OnParameterChanged(4);
+    EXPECT_EQ(feedback->GetHistoryCount(), 12u);
+    feedback->ClearHistory();
+    const juce::Image image = Render(*slider);
+    bool drawn = false;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            drawn = drawn || image.getPixelAt(x, y).getRed() > 200;
+    EXPECT_FALSE(drawn);
+}
+
+TEST_F(SliderBehaviourTest, ColourSlotsNeverThrowOnBadText)
+{
+    ISlider* slider =
+        Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' type='fader' fader-size='5' "
+              "fader-color='ff00ff00'/>");
+    ASSERT_NE(slider, nullptr);
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
+    for (const char* name : {"SetFaderColor", "SetBorderHoverColor", "SetCenterColor"})
+    {
+        ASSERT_TRUE(slider->GetSlot(name, entry)) << name;
+        auto slot = boost::any_cast<std::function<void(const std::string&)>>(entry.value);
+        EXPECT_NO_THROW(slot("zz")) << name;
+        EXPECT_NO_THROW(slot("")) << name;
+    }
+    auto* fader = dynamic_cast<WithFader*>(slider);
+    ASSERT_NE(fader, nullptr);
+    EXPECT_EQ(fader->mColour.getARGB(), 0xff00ff00u);
+    auto* bar = dynamic_cast<SoftBar*>(slider);
+    EXPECT_EQ(bar->mBorderHoverColor.getARGB(), 0x00FFFFFFu);
+}
+
+TEST_F(SliderBehaviourTest, MagnetZonesMapTravelOntoValues)
+{
+    ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' type='magnetic'>"
+                            "<zone from='0.45' to='0.55' val='0.5'/></softbar>");
+    ASSERT_NE(slider, nullptr);
+    struct Case
+    {
+        float start;
+        float delta;
+        float expected;
+    };
+    for (const Case c :
+         {Case{0.5f, 0.04f, 0.5f}, Case{0.5f, 0.1f, 0.6f}, Case{0.2f, 0.1f, 0.3f}, Case{0.2f, 0.27f, 0.5f}})
+        EXPECT_NEAR(slider->ComputeDragValue(1, c.start, c.delta).value, c.expected, 1e-5f)
+            << c.start << "+" << c.delta;
+    auto* magnet = dynamic_cast<WithMagnetism*>(slider);
+    std::map<std::string, double> constants{{"nval", 0.3}, {"zval", 0.5}, {"mval", 3}};
+    EXPECT_EQ(WithMagnetism::ExpandTooltip("{nval*100:0} %", constants), "30 %");
+    EXPECT_EQ(WithMagnetism::ExpandTooltip("{zval:1}", constants), "0.5");
+    EXPECT_EQ(WithMagnetism::ExpandTooltip("open {zval", constants), "open {zval");
+    EXPECT_NE(magnet, nullptr);
+}
+
+TEST_F(SliderBehaviourTest, HighlightSwitchesAreReadAsTheParametersHoldThem)
+{
+    mTable.params[6].data = true;
+    mTable.params[6].bytes.assign(8, 0);
+    const float region[2] = {0.3f, 0.6f};
+    std::memcpy(mTable.params[6].bytes.data(), region, 8);
+    mTable.params[7].value = 0.0f;
+    ISlider* slider =
+        Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' type='highlight' reverse='1'>"
+              "<multiple_params param='1'/><multiple_params param='6' title='highlighted-region'/>"
+              "<multiple_params param='7' title='highlight-on'/></softbar>");
+    ASSERT_NE(slider, nullptr);
+    auto* highlight = dynamic_cast<WithHighlightedRegion*>(slider);
+    ASSERT_NE(highlight, nullptr);
+    // Off is off, whichever way the slider runs.
+    EXPECT_FALSE(highlight->IsShown());
+    mTable.params[7].value = 1.0f;
+    EXPECT_TRUE(highlight->IsShown());
+}
+
+TEST_F(SliderBehaviourTest, MouseModifierListsAndKnobMappings)
+{
+    EXPECT_EQ(ParseMouseModifiers("shift+alt"), 5);
+    EXPECT_EQ(ParseMouseModifiers("ctrl+any+right"), 32);
+    EXPECT_EQ(ParseMouseModifiers("cmd"), 8);
+    EXPECT_THROW(ParseMouseModifiers("shift+hyper"), Velkaro::CException);
+    const auto a = PotardMappingUtils::MapValue("linear", -1, 20.0f, 20000.0f);
+    const auto b = PotardMappingUtils::MapValue("linear", -1, 0.0f, 1.0f);
+    EXPECT_EQ(a.mMapping, b.mMapping);
+    EXPECT_EQ(a.mSteps, -1);
+    EXPECT_FLOAT_EQ(a.mMax, 20000.0f);
+    EXPECT_THROW(PotardMappingUtils::MapValue("Linear", -1, 0, 1), Velkaro::CException);
+    for (const char* name : {"slider", "softbar", "softknob", "textslider", "slidingknob", "imageslider",
+                             "softimageknob", "imagetextslider"})
+        EXPECT_TRUE(IsSliderViewName(name)) << name;
+    for (const char* name : {"Slider", "softbars", "softkno", ""})
+        EXPECT_FALSE(IsSliderViewName(name)) << name;
+}
+
+TEST_F(SliderBehaviourTest, ImageStripFramesFollowTheValue)
+{
+    for (int frame = 1; frame <= 101; ++frame)
+        WritePng("knob_101" + std::to_string(frame) + ".png", 4, 4, juce::Colours::green);
+    ISlider* slider =
+        Build("<imageslider title='s' x='0' y='0' w='4' h='4' param='1' image='knob_101.png'/>");
+    auto* strip = dynamic_cast<ImageSlider*>(slider);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->mImageNb, 101);
+    for (const auto& [value, frame] : std::vector<std::pair<float, int>>{{0.0f, 1}, {1.0f, 101}, {0.5f, 51}})
+    {
+        mTable.params[1].value = value;
+        EXPECT_EQ(strip->GetCurrentParamValue(), frame) << value;
+    }
+    EXPECT_EQ(ImageSlider::FrameCountFromPath("a/fader_64.png"), 64);
+    EXPECT_EQ(ImageSlider::FrameCountFromPath("a_3/fader.png"), -1);
+}
+
+TEST_F(SliderBehaviourTest, DigitStripsChooseSignMiddleAndLastDigit)
+{
+    struct Case
+    {
+        const char* text;
+        int a, b, c;
+    };
+    const Case cases[] = {{"-7", 10, 0, 7},  {"-12", 10, 1, 2},  {"5", 11, 0, 5},  {"12", 11, 1, 2},
+                          {"0", 11, 10, 11}, {"05", 11, 10, 11}, {"123", 11, 1, 2}};
+    for (const Case& c : cases)
+    {
+        int a = 0, b = 0, d = 0;
+        ImageTextSlider::ChooseFrames(c.text, a, b, d);
+        EXPECT_EQ(a, c.a) << c.text;
+        EXPECT_EQ(b, c.b) << c.text;
+        EXPECT_EQ(d, c.c) << c.text;
+    }
+}
+
+TEST_F(SliderBehaviourTest, EveryViewRecordsItsReferenceHeight)
+{
+    WritePng("digits1.png", 6, 10, juce::Colours::white);
+    for (const char* xml :
+         {"<textslider title='s' x='0' y='0' w='40' h='20' param='1'/>",
+          "<imagetextslider title='s' x='0' y='0' w='40' h='20' param='1' image='digits.png'/>"})
+    {
+        ResetTree();
+        ISlider* slider = Build(xml);
+        ASSERT_NE(slider, nullptr) << xml;
+        EXPECT_EQ(slider->mLoadedHeight, 20) << xml;
+    }
+}
+
+} // namespace
+} // namespace SliderTest

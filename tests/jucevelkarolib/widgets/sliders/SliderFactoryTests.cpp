@@ -1,0 +1,215 @@
+// Every view with every slider type, built from GUI XML through the real
+// builder: the class chosen, its "type", the recorded names, the errors.
+#include <set>
+
+#include "jucevelkarolib/src/widgets/sliders/SliderTypes.h"
+#include "jucevelkarolib/src/widgets/sliders/Sliders.h"
+#include "tests/jucevelkarolib/widgets/sliders/SliderTestSupport.h"
+
+namespace SliderTest
+{
+namespace
+{
+
+using Velkaro::JuceVelkaroLib::kSliderTypeNames;
+
+struct ViewCase
+{
+    const char* element;
+    const char* viewAttributes;
+};
+
+// What each view needs of its element; the images are written by the test.
+const ViewCase kViewCases[] = {
+    {"slider", ""},      {"softbar", ""},
+    {"softknob", ""},    {"softimageknob", "center-image='centre.png'"},
+    {"slidingknob", ""}, {"imageslider", "image='strip_3.png'"},
+    {"textslider", ""},  {"imagetextslider", "image='digits.png'"},
+};
+
+// One element that satisfies every feature: the titled parameters, a fader
+// size and a magnet zone.
+std::string FullElement(const std::string& element, const std::string& viewAttributes,
+                        const std::string& type)
+{
+    return "<" + element + " title='s' x='0' y='0' w='96' h='96' param='1' type='" + type + "' " +
+           viewAttributes +
+           " fader-size='10'>"
+           "<multiple_params param='1' title='main'/>"
+           "<multiple_params param='2' title='secondary'/>"
+           "<multiple_params param='3' title='mod-amount'/>"
+           "<multiple_params param='4' title='feedback'/>"
+           "<multiple_params param='5' title='Switch'/>"
+           "<multiple_params param='6' title='highlighted-region'/>"
+           "<multiple_params param='7' title='constrain-upper'/>"
+           "<zone from='0.4' to='0.6' val='0.5'/>"
+           "</" +
+           element + ">";
+}
+
+class SliderFactoryTest : public SliderFixture
+{
+protected:
+    void SetUp() override
+    {
+        SliderFixture::SetUp();
+        for (int frame = 1; frame <= 3; ++frame)
+            WritePng("strip_3" + std::to_string(frame) + ".png", 8, 8, juce::Colours::red);
+        for (int frame = 0; frame <= 11; ++frame)
+            WritePng("digits" + std::to_string(frame) + ".png", 6, 10, juce::Colours::white);
+        WritePng("centre.png", 20, 20, juce::Colours::blue);
+        mTable.params[6].data = true;
+        mTable.params[6].bytes.assign(8, 0);
+        const float none = -1.0f;
+        std::memcpy(mTable.params[6].bytes.data(), &none, 4);
+        std::memcpy(mTable.params[6].bytes.data() + 4, &none, 4);
+    }
+};
+
+TEST_F(SliderFactoryTest, EveryViewBuildsEveryTypeWithItsOwnClassAndType)
+{
+    mBuilder->GetShared().mRecordUsedComponents = true;
+    std::set<const Velkaro::JuceVelkaroLib::DeclarativeUI::AttributesMap*> maps;
+    int built = 0;
+    for (const ViewCase& view : kViewCases)
+        for (std::size_t t = 0; t < kSliderTypeNames.size(); ++t)
+        {
+            const std::string type(kSliderTypeNames[t]);
+            SCOPED_TRACE(std::string(view.element) + " / '" + type + "'");
+            ResetTree();
+            mBuilder->GetShared().mRecordUsedComponents = true;
+            ISlider* slider = nullptr;
+            ASSERT_NO_THROW(slider = Build(FullElement(view.element, view.viewAttributes, type)));
+            ASSERT_NE(slider, nullptr);
+            const auto& map = slider->GetAttributesMap();
+            EXPECT_EQ(map.GetElementName(), view.element);
+            EXPECT_EQ(map.Get("type").getter(*slider).ToString(), type);
+            maps.insert(&map);
+            const auto& used = mBuilder->GetShared().mUsedComponents;
+            EXPECT_EQ(used.count("ISlider"), 1u);
+            EXPECT_EQ(used.count(type.empty() ? std::string(view.element) : type + "_" + view.element), 1u);
+            ++built;
+        }
+    EXPECT_EQ(built, 240);
+    // One attribute table per composed class.
+    EXPECT_EQ(maps.size(), 240u);
+}
+
+TEST_F(SliderFactoryTest, FeatureAttributesJoinTheTableInFeatureOrderAfterTheView)
+{
+    ISlider* slider = Build(FullElement("softbar", "", "doublemodfader"));
+    ASSERT_NE(slider, nullptr);
+    const auto& map = slider->GetAttributesMap();
+    for (const char* name : {"bipolar", "inner-width", "feedback-color", "mod-color", "fader-size",
+                             "secondary-color", "horizontal"})
+        EXPECT_NE(map.Find(name), nullptr) << name;
+    EXPECT_EQ(map.Find("ghost-color"), nullptr);
+}
+
+TEST_F(SliderFactoryTest, ViewComesFromTheElementNameOrTheViewOfASliderElement)
+{
+    struct Case
+    {
+        const char* xml;
+        const char* map;
+    };
+    const Case cases[] = {
+        {"<slider title='s' x='0' y='0' w='20' h='20' param='1'/>", "slider"},
+        {"<slider title='s' x='0' y='0' w='20' h='20' param='1' view='softknob'/>", "softknob"},
+        {"<softbar title='s' x='0' y='0' w='20' h='20' param='1' view='softknob'/>", "softbar"},
+        {"<softknob title='s' x='0' y='0' w='20' h='20' param='1' view='imageslider' type='fader' "
+         "fader-size='4'/>",
+         "softknob"},
+        {"<slider title='s' x='0' y='0' w='20' h='20' param='1' type='slider'/>", "slider"},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        ISlider* slider = Build(c.xml);
+        ASSERT_NE(slider, nullptr) << c.xml;
+        EXPECT_EQ(slider->GetAttributesMap().GetElementName(), c.map) << c.xml;
+    }
+}
+
+TEST_F(SliderFactoryTest, UnknownViewsAndTypesAreRefusedWithTheirTexts)
+{
+    struct Case
+    {
+        const char* xml;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"<slider title='s' param='1' view='knob'/>", "ISlider: view unknown:'knob'"},
+        {"<slider title='s' param='1' view='knob' type='fader'/>",
+         "ISlider: slider unknown. view:'knob', type='fader'"},
+        {"<softbar title='s' param='1' type='Fader'/>",
+         "ISlider: slider unknown. view:'softbar', type='Fader'"},
+        {"<softbar title='s' param='1' type='softbar'/>",
+         "ISlider: slider unknown. view:'softbar', type='softbar'"},
+        {"<softbar title='s' param='1' type='mappedsensitivity'/>",
+         "ISlider: slider unknown. view:'softbar', type='mappedsensitivity'"},
+        {"<softbar title='s' param='1' type='modulationfader'/>",
+         "ISlider: slider unknown. view:'softbar', type='modulationfader'"},
+    };
+    for (const Case& c : cases)
+    {
+        ToolkitTest::Xml xml(c.xml);
+        try
+        {
+            Velkaro::JuceVelkaroLib::CreateSlider(*xml.Root(), "s", nullptr, mBuilder->GetShared());
+            ADD_FAILURE() << "no exception for " << c.xml;
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
+}
+
+TEST_F(SliderFactoryTest, FeatureRequirementsAreRefusedAndLeaveNothingInTheTree)
+{
+    struct Case
+    {
+        const char* type;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"double", "(s) WithSecondaryParam requires a multiple-param with title \"secondary\" "},
+        {"modulation", "(s) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" "},
+        {"switch", "Can't find switch parameter for component s"},
+        {"highlight", "WithHighlightedRegion: Can't find highlighted-region parameter for component s"},
+        {"magnetic", "(s) WithMagnetism: need at least one <zone>."},
+        {"mouseupnotifier", "(s) WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" "},
+        {"fader", "Fader s needs a fader-image or a fader-size"},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        ToolkitTest::Xml xml(std::string("<components><softknob title='s' param='1' type='") + c.type +
+                             "'/></components>");
+        try
+        {
+            mBuilder->BuildComponentsNode(*xml.Root(), *mRoot, 0);
+            ADD_FAILURE() << "no exception for " << c.type;
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(mBuilder->FindComponent("s"), nullptr) << c.type;
+        EXPECT_EQ(mRoot->getNumChildComponents(), 0) << c.type;
+    }
+}
+
+TEST_F(SliderFactoryTest, TheMainParameterComesFirstWithAnEmptyTitle)
+{
+    ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='20' param='3' type='double'>"
+                            "<multiple_params param='2' title='secondary'/></softbar>");
+    ASSERT_NE(slider, nullptr);
+    ASSERT_EQ(slider->GetBindingCount(), 2u);
+    EXPECT_EQ(slider->GetBinding(0).paramId, 3u);
+    EXPECT_EQ(slider->GetBinding(1).paramId, 2u);
+}
+
+} // namespace
+} // namespace SliderTest

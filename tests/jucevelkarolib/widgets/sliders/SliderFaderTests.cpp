@@ -1,0 +1,135 @@
+// The fader cap: how its element sets it up, what a press on or beside it
+// does, and its colour slot.
+#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
+#include "jucevelkarolib/src/widgets/sliders/WithFader.h"
+#include "tests/jucevelkarolib/widgets/sliders/SliderTestSupport.h"
+
+namespace SliderTest
+{
+namespace
+{
+
+using Velkaro::JuceVelkaroLib::WithFader;
+
+class SliderFaderTest : public SliderFixture
+{
+protected:
+    ISlider* Fader(const std::string& extra)
+    {
+        return Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' unbounded-drag='0' "
+                     "type='fader' " +
+                     extra + "/>");
+    }
+    std::string BuildError(const std::string& extra)
+    {
+        ResetTree();
+        ToolkitTest::Xml xml(
+            "<components><softbar title='s' x='0' y='0' w='20' h='100' param='1' type='fader' " + extra +
+            "/></components>");
+        try
+        {
+            mBuilder->BuildComponentsNode(*xml.Root(), *mRoot, 0);
+        }
+        catch (const Velkaro::CException& error)
+        {
+            return error.what();
+        }
+        return {};
+    }
+};
+
+TEST_F(SliderFaderTest, TheElementSetsTheCapSizeAndGlow)
+{
+    WritePng("cap.png", 8, 6, juce::Colours::white);
+    struct Case
+    {
+        const char* label;
+        std::string extra;
+        float size;
+        bool glow;
+        float glowSize;
+    };
+    const Case cases[] = {
+        {"size only", "fader-size='10'", 10.0f, false, 17.0f},
+        {"glow size switches the glow on", "fader-size='10' fader-glow-size='5'", 10.0f, true, 5.0f},
+        {"glow off wins", "fader-size='10' fader-glow-size='5' fader-glow='0'", 10.0f, false, 5.0f},
+        {"glow alone", "fader-size='10' fader-glow='1'", 10.0f, true, 17.0f},
+        {"glow with a zero shadow", "fader-size='10' fader-glow='1' fader-inner-shadow-radius='0'", 10.0f,
+         true, 17.0f},
+        {"image height on a vertical fader", "fader-image='cap.png'", 6.0f, false, 17.0f},
+        {"image width on a horizontal fader", "fader-image='cap.png' horizontal='1'", 8.0f, false, 17.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        auto* fader = dynamic_cast<WithFader*>(Fader(c.extra));
+        ASSERT_NE(fader, nullptr);
+        EXPECT_FLOAT_EQ(fader->mFaderSize, c.size);
+        EXPECT_EQ(fader->mGlow, c.glow);
+        EXPECT_FLOAT_EQ(fader->mGlowSize, c.glowSize);
+    }
+}
+
+TEST_F(SliderFaderTest, RefusesElementsThatCannotMakeACap)
+{
+    struct Case
+    {
+        std::string extra;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"fader-size='10' fader-glow='1' fader-inner-shadow-radius='2'",
+         "s: fader-glow and fader-inner-shadow-radius are exclusive."},
+        {"fader-size='10' fader-shape='hexagon'", "s: Fader shape hexagon doesn't exists."},
+        {"fader-image='missing.png'", "Fader image missing.png doesn't exists."},
+        {"", "Fader s needs a fader-image or a fader-size"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = BuildError(c.extra);
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.extra << "\n gave: " << error;
+        EXPECT_EQ(mBuilder->FindComponent("s"), nullptr) << c.extra;
+    }
+}
+
+TEST_F(SliderFaderTest, APressOnTheCapKeepsTheValueAndBesideItJumps)
+{
+    struct Case
+    {
+        const char* label;
+        float y;
+        float expected;
+    };
+    // The cap of 10 pixels at 0.5 covers 45..55.
+    const Case cases[] = {{"on the cap", 50.0f, 0.5f}, {"below it", 80.0f, 0.2f}, {"above it", 10.0f, 0.9f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        mTable.params[1].value = 0.5f;
+        ISlider* slider = Fader("fader-size='10'");
+        ASSERT_NE(slider, nullptr);
+        slider->mouseDown(MouseAt(*slider, 10, c.y, juce::ModifierKeys::leftButtonModifier));
+        slider->mouseUp(MouseAt(*slider, 10, c.y));
+        EXPECT_NEAR(mTable.params[1].value, c.expected, 1e-5f);
+        EXPECT_TRUE(mTable.Balanced());
+    }
+}
+
+TEST_F(SliderFaderTest, AnUnsetColourDrawsNoCapUntilTheSlotGivesOne)
+{
+    mTable.params[1].value = 0.5f;
+    ISlider* slider = Fader("fader-size='10' bg-color='00000000'");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_NE(Render(*slider).getPixelAt(10, 50), juce::Colour(0xff00ff00u));
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry slot;
+    ASSERT_TRUE(slider->GetSlot("SetFaderColor", slot));
+    using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_string;
+    boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SlotFunctionOf<e_void_string>>(slot.value)(
+        "FF00FF00");
+    EXPECT_EQ(Render(*slider).getPixelAt(10, 50), juce::Colour(0xff00ff00u));
+}
+
+} // namespace
+} // namespace SliderTest

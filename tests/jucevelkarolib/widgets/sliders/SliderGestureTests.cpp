@@ -1,0 +1,278 @@
+// Simulated mouse and keys on built sliders, checked by value and by each
+// parameter's begin / set / end sequence at the host.
+#include "jucevelkarolib/src/widgets/sliders/TextSlider.h"
+#include "tests/jucevelkarolib/widgets/sliders/SliderTestSupport.h"
+
+namespace SliderTest
+{
+namespace
+{
+
+class SliderGestureTest : public SliderFixture
+{
+protected:
+    ISlider* Knob(const std::string& extra = "", const std::string& type = "")
+    {
+        return Build("<softknob title='s' x='0' y='0' w='100' h='100' param='1' unbounded-drag='0' type='" +
+                     type + "' " + extra + "/>");
+    }
+    void Drag(ISlider& slider, float fromY, float toY, int mods = 0)
+    {
+        slider.mouseDown(MouseAt(slider, 50, fromY, mods | juce::ModifierKeys::leftButtonModifier));
+        slider.mouseDrag(
+            MouseAt(slider, 50, toY, mods | juce::ModifierKeys::leftButtonModifier, 50, fromY, true));
+        slider.mouseUp(MouseAt(slider, 50, toY, mods, 50, fromY, true));
+    }
+};
+
+TEST_F(SliderGestureTest, DragsMoveByTheStepPerPixelInsideOneGesture)
+{
+    struct Case
+    {
+        const char* name;
+        std::string extra;
+        int mods;
+        float pixels;
+        float expected;
+    };
+    const Case cases[] = {
+        {"default", "", 0, 50.0f, 0.2f},
+        {"fine with ctrl", "", juce::ModifierKeys::ctrlModifier, 50.0f, 0.0125f},
+        {"sensitivity", "sensitivity='0.01'", 0, 10.0f, 0.1f},
+        {"past the top stops at 1", "", 0, 400.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        mTable.params[1].value = 0.0f;
+        ISlider* slider = Knob(c.extra);
+        ASSERT_NE(slider, nullptr) << c.name;
+        Drag(*slider, 60.0f, 60.0f - c.pixels, c.mods);
+        EXPECT_NEAR(mTable.params[1].value, c.expected, 1e-5f) << c.name;
+        EXPECT_TRUE(mTable.Balanced()) << c.name;
+        EXPECT_EQ(mTable.Brackets(), (std::vector<std::string>{"B 1", "E 1"})) << c.name;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(SliderGestureTest, ADiscreteParameterStepsByItsItemSpacing)
+{
+    mTable.params[1].items = {"a", "b", "c"};
+    ISlider* slider = Knob();
+    ASSERT_NE(slider, nullptr);
+    const juce::MouseEvent event = MouseAt(*slider, 50, 50);
+    EXPECT_FLOAT_EQ(slider->GetDragStep(event, 1), 0.01f);
+    mTable.params[1].items.assign(30, "x");
+    EXPECT_FLOAT_EQ(slider->GetDragStep(event, 1), 0.06666667f / 29.0f);
+}
+
+TEST_F(SliderGestureTest, ADisabledSliderStillEndsTheGestureItBegan)
+{
+    ISlider* slider = Knob();
+    ASSERT_NE(slider, nullptr);
+    slider->mouseDown(MouseAt(*slider, 50, 60, juce::ModifierKeys::leftButtonModifier));
+    slider->mouseDrag(MouseAt(*slider, 50, 40, juce::ModifierKeys::leftButtonModifier, 50, 60, true));
+    slider->setEnabled(false);
+    slider->mouseUp(MouseAt(*slider, 50, 40, 0, 50, 60, true));
+    EXPECT_TRUE(mTable.Balanced());
+    EXPECT_EQ(mTable.Brackets(), (std::vector<std::string>{"B 1", "E 1"}));
+}
+
+TEST_F(SliderGestureTest, WheelDoubleClickAndResetGlideWriteInsideGestures)
+{
+    mTable.params[1].value = 0.8f;
+    mTable.params[1].items = {};
+    ISlider* slider = Knob("use-wheel='1' automatic-reset-ms='100'");
+    ASSERT_NE(slider, nullptr);
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = 1.0f;
+    slider->mouseEnter(MouseAt(*slider, 50, 50));
+    slider->mouseWheelMove(MouseAt(*slider, 50, 50), wheel);
+    slider->mouseWheelMove(MouseAt(*slider, 50, 50), wheel);
+    // The first step after entering only starts the segment; the second
+    // moves by 20 pixels' worth.
+    EXPECT_NEAR(mTable.params[1].value, 0.88f, 1e-5f);
+    slider->mouseDoubleClick(MouseAt(*slider, 50, 50));
+    EXPECT_FLOAT_EQ(mTable.params[1].value, 0.5f);
+    // A press and release starts the glide: every tick is a gesture.
+    mTable.params[1].value = 0.8f;
+    slider->mouseDown(MouseAt(*slider, 50, 50, juce::ModifierKeys::leftButtonModifier));
+    slider->mouseUp(MouseAt(*slider, 50, 50));
+    for (int tick = 0; tick < 10; ++tick)
+        slider->mResetTimer.timerCallback();
+    EXPECT_FLOAT_EQ(mTable.params[1].value, 0.5f);
+    EXPECT_TRUE(mTable.Balanced());
+}
+
+TEST_F(SliderGestureTest, AFaderJumpIsTheFirstWriteOfThePressGesture)
+{
+    mTable.params[1].value = 0.0f;
+    ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' unbounded-drag='0' "
+                            "type='fader' fader-size='10'/>");
+    ASSERT_NE(slider, nullptr);
+    slider->mouseDown(MouseAt(*slider, 10, 25, juce::ModifierKeys::leftButtonModifier));
+    slider->mouseUp(MouseAt(*slider, 10, 25));
+    EXPECT_NEAR(mTable.params[1].value, 0.75f, 1e-5f);
+    ASSERT_GE(mTable.log.size(), 3u);
+    EXPECT_EQ(mTable.log.front(), "B 1");
+    EXPECT_EQ(mTable.log.back(), "E 1");
+    EXPECT_TRUE(mTable.Balanced());
+}
+
+TEST_F(SliderGestureTest, TheGestureTargetIsFixedAtThePress)
+{
+    // A shift press edits the secondary parameter; releasing shift first
+    // must still end that gesture, not one on the main parameter.
+    ISlider* slider = Build("<softknob title='s' x='0' y='0' w='100' h='100' param='1' unbounded-drag='0' "
+                            "type='double'><multiple_params param='2' title='secondary'/></softknob>");
+    ASSERT_NE(slider, nullptr);
+    const int shift = juce::ModifierKeys::shiftModifier;
+    slider->mouseDown(MouseAt(*slider, 50, 60, shift | juce::ModifierKeys::leftButtonModifier));
+    slider->mouseDrag(MouseAt(*slider, 50, 40, shift | juce::ModifierKeys::leftButtonModifier, 50, 60, true));
+    slider->mouseUp(MouseAt(*slider, 50, 40, 0, 50, 60, true));
+    EXPECT_EQ(mTable.Brackets(), (std::vector<std::string>{"B 2", "E 2"}));
+    EXPECT_TRUE(mTable.Balanced());
+    EXPECT_GT(mTable.params[2].value, 0.0f);
+    EXPECT_EQ(mTable.params[1].value, 0.0f);
+}
+
+TEST_F(SliderGestureTest, AReleaseNotifierCopiesTheValueAndEndsOnce)
+{
+    ISlider* slider =
+        Build("<softknob title='s' x='0' y='0' w='100' h='100' param='1' unbounded-drag='0' "
+              "type='mouseupnotifier'><multiple_params param='2' title='secondary'/></softknob>");
+    ASSERT_NE(slider, nullptr);
+    Drag(*slider, 60, 35);
+    EXPECT_NEAR(mTable.params[2].value, mTable.params[1].value, 1e-6f);
+    EXPECT_NEAR(mTable.params[1].value, 0.1f, 1e-5f);
+    EXPECT_TRUE(mTable.Balanced());
+}
+
+TEST_F(SliderGestureTest, ReleaseThrowsThePointerBackWhereAsked)
+{
+    struct Case
+    {
+        const char* pos;
+        juce::Point<float> expected;
+    };
+    for (const Case& c : {Case{"click", {50, 60}}, Case{"middle", {50, 50}}})
+    {
+        mWarp.positions.clear();
+        ResetTree();
+        ISlider* slider = Build(std::string("<softknob title='s' x='0' y='0' w='100' h='100' param='1' "
+                                            "drag-release-pos='") +
+                                c.pos + "'/>");
+        ASSERT_NE(slider, nullptr);
+        Drag(*slider, 60, 40);
+        if (!juce::Desktop::getInstance().getMainMouseSource().canDoUnboundedMovement())
+            continue;
+        ASSERT_EQ(mWarp.positions.size(), 1u) << c.pos;
+        EXPECT_EQ(mWarp.positions[0], c.expected) << c.pos;
+    }
+}
+
+TEST_F(SliderGestureTest, TypedNumbersCommitThroughTheMappingAndItems)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> items;
+        std::string typed;
+        bool reverse;
+        float expected;
+    };
+    const Case cases[] = {
+        {"linear 0..10", {}, "7", false, 0.7f},
+        {"clamped", {}, "12", false, 1.0f},
+        {"reversed slider", {}, "7", true, 0.7f},
+        {"ascending items", {"1", "2", "4", "8"}, "3", false, 2.0f / 3.0f},
+        {"descending items", {"8", "4", "2", "1"}, "3", false, 2.0f / 3.0f},
+        {"plain items", {"a", "b", "c", "d", "e"}, "2", false, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        mTable.params[1].items = c.items;
+        mTable.params[1].mapping.mMin = 0.0f;
+        mTable.params[1].mapping.mMax = 10.0f;
+        auto* slider = dynamic_cast<Velkaro::JuceVelkaroLib::TextSlider*>(
+            Build(std::string("<textslider title='s' x='0' y='0' w='60' h='20' param='1' reverse='") +
+                  (c.reverse ? "1" : "0") + "'/>"));
+        ASSERT_NE(slider, nullptr) << c.name;
+        slider->AnalyseItemList();
+        slider->mTextEditor->setText(c.typed, false);
+        EXPECT_TRUE(slider->Commit()) << c.name;
+        EXPECT_NEAR(mTable.params[1].value, c.expected, 1e-5f) << c.name;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(SliderGestureTest, AnUnorderedItemListCommitsOnlyAnExactItem)
+{
+    mTable.params[1].items = {"2", "8", "4"};
+    auto* slider = dynamic_cast<Velkaro::JuceVelkaroLib::TextSlider*>(
+        Build("<textslider title='s' x='0' y='0' w='60' h='20' param='1'/>"));
+    ASSERT_NE(slider, nullptr);
+    slider->AnalyseItemList();
+    EXPECT_EQ(slider->mItemOrder, 0);
+    slider->mTextEditor->setText("5", false);
+    EXPECT_FALSE(slider->Commit());
+    slider->mTextEditor->setText("4", false);
+    EXPECT_TRUE(slider->Commit());
+    EXPECT_FLOAT_EQ(mTable.params[1].value, 1.0f);
+}
+
+// Ctrl double-clicks write the current value again (dropping a fine-tuned
+// remainder) instead of the default, here on the secondary parameter.
+TEST_F(SliderGestureTest, ModifiedDoubleClicksActOnTheSecondaryParameterAndTheWheelOnTheMain)
+{
+    struct Case
+    {
+        const char* name;
+        int mods;
+        std::uint32_t acted;
+        float value;
+    };
+    const Case cases[] = {
+        {"plain", 0, 1, 0.5f},
+        {"shift", juce::ModifierKeys::shiftModifier, 2, 0.5f},
+        {"ctrl", juce::ModifierKeys::ctrlModifier, 2, 0.9f},
+        {"right button", juce::ModifierKeys::rightButtonModifier, 2, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        mTable.params[1].value = 0.9f;
+        mTable.params[2].value = 0.9f;
+        ISlider* slider = Build("<softknob title='s' x='0' y='0' w='100' h='100' param='1' use-wheel='1' "
+                                "type='double'><multiple_params param='2' title='secondary'/></softknob>");
+        ASSERT_NE(slider, nullptr) << c.name;
+        slider->mouseDoubleClick(MouseAt(*slider, 50, 50, c.mods));
+        EXPECT_NEAR(mTable.params[c.acted].value, c.value, 1e-5f) << c.name;
+        std::vector<std::string> written;
+        for (const auto& line : mTable.log)
+            if (line[0] == 'S')
+                written.push_back(line.substr(0, 3));
+        EXPECT_EQ(written, std::vector<std::string>{"S " + std::to_string(c.acted)}) << c.name;
+        EXPECT_TRUE(mTable.Balanced()) << c.name;
+    }
+
+    mTable.log.clear();
+    ISlider* slider = Build("<softknob title='w' x='0' y='0' w='100' h='100' param='1' use-wheel='1' "
+                            "type='double'><multiple_params param='2' title='secondary'/></softknob>",
+                            "w");
+    ASSERT_NE(slider, nullptr);
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = 1.0f;
+    slider->mouseEnter(MouseAt(*slider, 50, 50));
+    slider->mouseWheelMove(MouseAt(*slider, 50, 50), wheel);
+    slider->mouseWheelMove(MouseAt(*slider, 50, 50), wheel);
+    for (const auto& line : mTable.log)
+        EXPECT_EQ(line.substr(0, 3).back(), '1') << "the wheel edits the main parameter: " << line;
+    EXPECT_FALSE(mTable.log.empty());
+}
+
+} // namespace
+} // namespace SliderTest

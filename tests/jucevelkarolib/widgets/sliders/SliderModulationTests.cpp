@@ -1,0 +1,70 @@
+// The modulation amount of a slider: its drag stops at the centre and where
+// the modulated end meets the range, and its colour follows its slot.
+#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
+#include "jucevelkarolib/src/widgets/sliders/WithModulationDisplay.h"
+#include "tests/jucevelkarolib/widgets/sliders/SliderTestSupport.h"
+
+namespace SliderTest
+{
+namespace
+{
+
+constexpr std::uint32_t kAmountParam = 2;
+
+class SliderModulationTest : public SliderFixture
+{
+protected:
+    ISlider* Knob(float base)
+    {
+        mTable.params[1].value = base;
+        return Build("<softknob title='s' x='0' y='0' w='96' h='96' param='1' type='modulation'>"
+                     "<multiple_params param='2' title='mod-amount'/></softknob>");
+    }
+};
+
+TEST_F(SliderModulationTest, AmountDragsHoldAtTheCentreAndAtTheRangesEnd)
+{
+    struct Case
+    {
+        const char* label;
+        float base;
+        float start;
+        float delta;
+        float expected;
+        bool reanchor;
+    };
+    const Case cases[] = {
+        {"inside the dead zone", 0.5f, 0.6f, -0.12f, 0.5f, false},
+        {"past the dead zone", 0.5f, 0.6f, -0.2f, 0.475f, true},
+        {"the end meets the top", 0.9f, 0.5f, 0.06f, 0.55f, true},
+        {"held at the top", 0.9f, 0.55f, 0.05f, 0.55f, false},
+        {"past the hold", 0.9f, 0.55f, 0.1f, 0.575f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        ISlider* slider = Knob(c.base);
+        ASSERT_NE(slider, nullptr);
+        const auto value = slider->ComputeDragValue(kAmountParam, c.start, c.delta);
+        EXPECT_NEAR(value.value, c.expected, 1e-5f);
+        EXPECT_EQ(value.reanchor, c.reanchor);
+    }
+}
+
+TEST_F(SliderModulationTest, TheColourSlotTakesHexadecimalText)
+{
+    ISlider* slider = Knob(0.5f);
+    ASSERT_NE(slider, nullptr);
+    auto* feature = dynamic_cast<Velkaro::JuceVelkaroLib::WithModulationDisplay*>(slider);
+    ASSERT_NE(feature, nullptr);
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry slot;
+    ASSERT_TRUE(slider->GetSlot("SetModColor", slot));
+    using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_string;
+    boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SlotFunctionOf<e_void_string>>(slot.value)(
+        "FF00FF00");
+    EXPECT_EQ(feature->mModColour, juce::Colour(0xff00ff00u));
+}
+
+} // namespace
+} // namespace SliderTest

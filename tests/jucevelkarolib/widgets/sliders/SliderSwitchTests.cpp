@@ -1,0 +1,162 @@
+// A switch at one end of a slider's travel, driven by drags, clicks and the
+// switch parameter itself.
+#include "jucevelkarolib/src/DeclarativeUI/ParamTooltipEntry.h"
+#include "tests/jucevelkarolib/widgets/sliders/SliderTestSupport.h"
+
+namespace SliderTest
+{
+namespace
+{
+
+constexpr std::uint32_t kSwitchParam = 9;
+
+class SliderSwitchTest : public SliderFixture
+{
+protected:
+    ISlider* Switch(const std::string& extra = "")
+    {
+        return Build("<softknob title='s' x='0' y='0' w='100' h='100' param='1' unbounded-drag='0' "
+                     "type='switch' " +
+                     extra + "><multiple_params param='9' title='Switch'/></softknob>");
+    }
+    void Press(ISlider& slider, float y)
+    {
+        mPressY = y;
+        slider.mouseDown(MouseAt(slider, 50, y, juce::ModifierKeys::leftButtonModifier));
+    }
+    void DragTo(ISlider& slider, float y)
+    {
+        slider.mouseDrag(MouseAt(slider, 50, y, juce::ModifierKeys::leftButtonModifier, 50, mPressY, true));
+    }
+    void Release(ISlider& slider, float y, bool dragged)
+    {
+        slider.mouseUp(MouseAt(slider, 50, y, 0, 50, mPressY, dragged));
+    }
+    void SetSwitchParam(ISlider& slider, float value)
+    {
+        mTable.params[kSwitchParam].value = value;
+        slider.OnParameterChanged(kSwitchParam);
+    }
+    float Value(std::uint32_t id) { return mTable.params[id].value; }
+
+    float mPressY = 0.0f;
+};
+
+TEST_F(SliderSwitchTest, PushingPastTheOnEndTurnsItOnAndPullingBackTurnsItOff)
+{
+    mTable.params[1].value = 0.0f;
+    ISlider* slider = Switch();
+    ASSERT_NE(slider, nullptr);
+    Press(*slider, 100);
+    DragTo(*slider, 130); // 0.12 of travel past the end
+    EXPECT_FLOAT_EQ(Value(kSwitchParam), 0.0f) << "a small overshoot changes nothing";
+    DragTo(*slider, 145); // 0.18, measured from the press
+    EXPECT_FLOAT_EQ(Value(kSwitchParam), 1.0f);
+    EXPECT_EQ(slider->mDisplayMode, 1);
+    EXPECT_FLOAT_EQ(Value(1), 0.0f);
+    DragTo(*slider, 100); // back by 0.18
+    EXPECT_FLOAT_EQ(Value(kSwitchParam), 0.0f);
+    EXPECT_EQ(slider->mDisplayMode, 0);
+    EXPECT_FLOAT_EQ(Value(1), 0.0f) << "the step that turns it off moves nothing";
+    DragTo(*slider, 90);
+    EXPECT_NEAR(Value(1), 0.04f, 1e-5f) << "then the value moves from the end at once";
+    Release(*slider, 90, true);
+    EXPECT_TRUE(mTable.Balanced());
+}
+
+TEST_F(SliderSwitchTest, AClickOrDoubleClickTurnsAnOnSwitchOff)
+{
+    struct Case
+    {
+        const char* label;
+        bool doubleClick;
+        float valueAfter;
+    };
+    const Case cases[] = {{"click", false, 0.0f}, {"double-click resets as the view does", true, 0.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        mTable.params[1].value = 0.0f;
+        mTable.params[1].defaultValue = 0.5f;
+        mTable.params[kSwitchParam].value = 0.0f;
+        ISlider* slider = Switch();
+        ASSERT_NE(slider, nullptr);
+        SetSwitchParam(*slider, 1.0f);
+        EXPECT_EQ(slider->mDisplayMode, 1);
+        mTable.log.clear();
+        if (c.doubleClick)
+            slider->mouseDoubleClick(MouseAt(*slider, 50, 50));
+        else
+        {
+            Press(*slider, 50);
+            Release(*slider, 50, false);
+        }
+        EXPECT_FLOAT_EQ(Value(kSwitchParam), 0.0f);
+        EXPECT_FLOAT_EQ(Value(1), c.valueAfter);
+        EXPECT_TRUE(mTable.Balanced());
+    }
+}
+
+TEST_F(SliderSwitchTest, TheSwitchParameterTurnedOnElsewhereMovesTheSliderToItsEnd)
+{
+    mTable.params[1].value = 0.4f;
+    ISlider* slider = Switch("switch-on-max='1'");
+    ASSERT_NE(slider, nullptr);
+    SetSwitchParam(*slider, 1.0f);
+    EXPECT_FLOAT_EQ(Value(1), 1.0f);
+    EXPECT_EQ(slider->mDisplayMode, 1);
+    SetSwitchParam(*slider, 0.0f);
+    EXPECT_EQ(slider->mDisplayMode, 0);
+}
+
+TEST_F(SliderSwitchTest, AnOnStateOfZeroShowsOnAtZeroWhileTooltipsFollowTheRawValue)
+{
+    ISlider* slider = Switch("switch-on-state='0' tooltip-on='Switch on' tooltip-off='Switch off'");
+    ASSERT_NE(slider, nullptr);
+    SetSwitchParam(*slider, 0.0f);
+    EXPECT_EQ(slider->mDisplayMode, 1);
+    std::vector<Velkaro::JuceVelkaroLib::ParamTooltipEntry> entries;
+    slider->CollectParamSnapshot(entries);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().paramId, kSwitchParam);
+    EXPECT_EQ(entries.back().text, "Switch off");
+}
+
+TEST_F(SliderSwitchTest, RefusesAnElementWithoutItsSwitchOrWithBothEnds)
+{
+    struct Case
+    {
+        std::string xml;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"<softknob title='s' param='1' type='switch'><multiple_params param='9' title='switch'/></softknob>",
+         "Can't find switch parameter for component s"},
+        {"<softknob title='s' param='1' type='switch' switch-on-min='1' switch-on-max='1'>"
+         "<multiple_params param='9' title='Switch'/></softknob>",
+         "Can't have both switch-on-min & switch-on-max in Switch Slider s"},
+        {"<softknob title='s' param='1' type='switch' switch-img='nothing-here.png'>"
+         "<multiple_params param='9' title='Switch'/></softknob>",
+         "Can't find switch image nothing-here.png for component s"},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        ToolkitTest::Xml xml("<components>" + c.xml + "</components>");
+        std::string error;
+        try
+        {
+            mBuilder->BuildComponentsNode(*xml.Root(), *mRoot, 0);
+        }
+        catch (const Velkaro::CException& e)
+        {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.xml << "\n gave: " << error;
+        EXPECT_EQ(mBuilder->FindComponent("s"), nullptr);
+    }
+}
+
+} // namespace
+} // namespace SliderTest

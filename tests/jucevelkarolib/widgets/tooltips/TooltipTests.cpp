@@ -1,0 +1,356 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/info/ParamTextDisplay.h"
+#include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
+#include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
+#include "jucevelkarolib/src/widgets/tooltips/MessageManagerControlled.h"
+#include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
+#include "jucevelkarolib/src/widgets/tooltips/TextTooltipManager.h"
+#include "jucevelkarolib/src/widgets/tooltips/Tooltip.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using dialog_test::PumpUntil;
+using Velkaro::JuceVelkaroLib::MessageManager;
+using Velkaro::JuceVelkaroLib::MessageManagerControlled;
+using Velkaro::JuceVelkaroLib::ParamMessage;
+using Velkaro::JuceVelkaroLib::ParamTextDisplay;
+using Velkaro::JuceVelkaroLib::ParamTooltipManager;
+using Velkaro::JuceVelkaroLib::TextTooltipManager;
+using Velkaro::JuceVelkaroLib::Tooltip;
+
+// A bound control whose tooltip records are given by the test.
+class TwoRecordControl : public SmartComponent, public IViewControlled
+{
+public:
+    explicit TwoRecordControl(
+        Velkaro::JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator)
+        : SmartComponent("two"), IViewControlled(generator, std::vector<std::uint32_t>{0}, this)
+    {
+    }
+    void OnParameterChanged(std::uint32_t) override {}
+    void CollectParamSnapshot(std::vector<ParamMessage>& entries) override
+    {
+        entries.push_back(Record("A", "1"));
+        entries.push_back(Record("B", ""));
+    }
+    void CollectParamTextSnapshot(std::vector<ParamMessage>& entries) override
+    {
+        entries.push_back(Record("A", "x"));
+        entries.push_back(Record("B", "y"));
+    }
+
+private:
+    static ParamMessage Record(const char* label, const char* text)
+    {
+        ParamMessage message;
+        message.title = label;
+        message.text = text;
+        return message;
+    }
+};
+
+class TooltipTest : public WidgetFixture
+{
+protected:
+    MessageManager* Manager() { return Widget<MessageManager>("Message Manager"); }
+
+    // A message manager bound to a request and an answer parameter, over a
+    // "drive" text bound to parameter 9; null when the build failed.
+    MessageManagerControlled* BuildBoundOverlayOverDrive()
+    {
+        mBuilder->mParameters[1] = WidgetParam{"Request"};
+        mBuilder->mParameters[2] = WidgetParam{"Answer"};
+        mBuilder->mParameters[9] = WidgetParam{"Drive", {}, 0.25f, 0.0f, "25 %"};
+        EXPECT_TRUE(Build(R"(
+            <messagemanager x="0" y="380" w="600" h="20" fontsize="12" popup-active="0">
+              <multiple_params param="1"/><multiple_params param="2"/>
+            </messagemanager>
+            <paramtext title="drive" param="9" x="0" y="0" w="80" h="20"/>)"))
+            << mBuilder->GetLastError();
+        return Widget<MessageManagerControlled>("Message Manager");
+    }
+};
+
+TEST_F(TooltipTest, ParameterTextFollowsTheDescriptionModeAndThePopup)
+{
+    struct Case
+    {
+        int mode;
+        bool popup;
+        bool controlled;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, false, false, "A: 1, B"},        {0, true, false, "A, B"}, {1, false, false, "A: x, B: y"},
+        {2, false, false, "A: 1, B [x, y]"}, {2, false, true, "x, y"},
+    };
+    mBuilder->mParameters[0] = WidgetParam{"any"};
+    TwoRecordControl control(mBuilder.get());
+    std::vector<ParamMessage> scratch;
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<MessageManager> manager =
+            c.controlled ? std::make_unique<MessageManagerControlled>("m", mBuilder.get(),
+                                                                      std::vector<std::uint32_t>{0})
+                         : std::make_unique<MessageManager>("m");
+        manager->SetDescriptionMode(c.mode);
+        manager->SetPopupActive(c.popup);
+        EXPECT_EQ(ParamTooltipManager::BuildText(control, *manager, scratch), c.expected)
+            << "mode " << c.mode << " popup " << c.popup << " controlled " << c.controlled;
+    }
+}
+
+TEST_F(TooltipTest, MessageManagerAfterATextTooltipIsRefused)
+{
+    EXPECT_FALSE(Build(R"(<text_tooltip/><messagemanager x="0" y="380" w="600" h="20"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("Can't have both \"text_tooltip\" and \"messagemanager\"."),
+              std::string::npos)
+        << mBuilder->GetLastError();
+}
+
+TEST_F(TooltipTest, MessageManagerWithAnUnknownParentIsRefused)
+{
+    EXPECT_FALSE(Build(R"(<messagemanager parent="nowhere" x="0" y="0" w="100" h="20"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("Couldn't find component nowhere (parent of messagemanager)"),
+              std::string::npos)
+        << mBuilder->GetLastError();
+}
+
+TEST_F(TooltipTest, OnlyComponentsWithATooltipTextAreRegisteredAndHoverShowsTheirText)
+{
+    ASSERT_TRUE(Build(R"(
+        <messagemanager x="0" y="380" w="600" h="20" fontsize="12"/>
+        <smartcomponent title="tipped" x="0" y="0" w="50" h="50" tooltip="Opens the sample browser"/>
+        <smartcomponent title="plain" x="60" y="0" w="50" h="50"/>)"))
+        << mBuilder->GetLastError();
+    auto& shared = mBuilder->GetShared();
+    ASSERT_NE(shared.mTextTooltipManager, nullptr);
+    ASSERT_NE(shared.mParamTooltipManager, nullptr);
+    EXPECT_TRUE(shared.mTextTooltipManager->HasEntry(Component("tipped")));
+    EXPECT_FALSE(shared.mTextTooltipManager->HasEntry(Component("plain")));
+
+    MessageManager* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetAnchor(), mRoot.get());
+    Component("tipped")->mouseEnter(MouseAt(*Component("tipped"), 5, 5));
+    EXPECT_TRUE(manager->GetNotificationLine().isVisible());
+    EXPECT_EQ(manager->GetNotificationLine().GetText(), "Opens the sample browser");
+    Component("tipped")->mouseExit(MouseAt(*Component("tipped"), 5, 5));
+    EXPECT_FALSE(manager->GetNotificationLine().isVisible());
+    EXPECT_EQ(manager->GetNotificationLine().GetText(), "");
+}
+
+TEST_F(TooltipTest, BoundWidgetShowsLabelAndValueAndADeletedWidgetLeavesNoEntry)
+{
+    mBuilder->mParameters[5] = WidgetParam{"Cutoff", {}, 0.5f, 0.0f, "1.2 kHz"};
+    ASSERT_TRUE(Build(R"(
+        <messagemanager x="0" y="380" w="600" h="20" fontsize="12" popup-active="0"/>
+        <paramtext title="cutoff" param="5" x="0" y="0" w="80" h="20"/>
+        <paramtext title="silent" param="5" param-tooltip="0" x="0" y="30" w="80" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* display = Widget<ParamTextDisplay>("cutoff");
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetText(), "1.2 kHz");
+    ParamTooltipManager* tips = mBuilder->GetShared().mParamTooltipManager;
+    EXPECT_TRUE(tips->HasEntry(display));
+    EXPECT_FALSE(tips->HasEntry(Component("silent")));
+
+    display->mouseEnter(MouseAt(*display, 3, 3));
+    EXPECT_EQ(Manager()->GetNotificationLine().GetText(), "Cutoff: 1.2 kHz");
+
+    // The 50 ms refresh picks up a new value while the mouse stays.
+    mBuilder->mParameters[5].valueText = "2.4 kHz";
+    EXPECT_TRUE(PumpUntil([&] { return Manager()->GetNotificationLine().GetText() == "Cutoff: 2.4 kHz"; }))
+        << Manager()->GetNotificationLine().GetText();
+
+    const std::size_t before = tips->GetEntryCount();
+    std::unique_ptr<SmartComponent> gone = mRoot->DetachComponent("cutoff");
+    gone.reset();
+    EXPECT_EQ(tips->GetEntryCount(), before - 1);
+    EXPECT_EQ(tips->GetCurrent(), nullptr);
+    Pump(120); // the refresh timer must not reach the dead widget
+}
+
+TEST_F(TooltipTest, TimedNotificationOutlivesOrdinaryTextsUntilItsInterval)
+{
+    ASSERT_TRUE(Build(R"(<messagemanager x="0" y="380" w="600" h="20" fontsize="12"/>)"))
+        << mBuilder->GetLastError();
+    MessageManager* manager = Manager();
+    manager->ShowTimedNotification("Preset saved", 60);
+    manager->ShowNotificationText("Volume: 3 dB");
+    EXPECT_EQ(manager->GetNotificationLine().GetText(), "Preset saved");
+    EXPECT_TRUE(PumpUntil([&] { return !manager->GetNotificationLine().isVisible(); }));
+    EXPECT_EQ(manager->GetNotificationLine().GetText(), "");
+}
+
+TEST_F(TooltipTest, NotificationLineScalesWithTheAnchorWidthOnlyForANewText)
+{
+    ASSERT_TRUE(Build(R"(<messagemanager x="10" y="300" w="200" h="20" fontsize="12"/>)"))
+        << mBuilder->GetLastError();
+    MessageManager* manager = Manager();
+    manager->ShowNotificationText("first");
+    const juce::Rectangle<int> first = manager->GetNotificationLine().getBounds();
+    const float firstHeight = manager->GetNotificationLine().GetFont().getHeight();
+    mRoot->setSize(1200, 400);
+    manager->ShowNotificationText("first");
+    EXPECT_EQ(manager->GetNotificationLine().getBounds(), first);
+    manager->ShowNotificationText("second");
+    EXPECT_NEAR(manager->GetNotificationLine().GetFont().getHeight(), 2.0f * firstHeight, 0.01f);
+    EXPECT_NEAR(manager->GetNotificationLine().getWidth(), 2 * first.getWidth(), 1);
+}
+
+TEST_F(TooltipTest, PopupShowsThePrimaryMessageWithItsColourAndSizesToTheText)
+{
+    ASSERT_TRUE(
+        Build(R"(<messagemanager x="0" y="380" w="600" h="20" fontsize="12" popup-text-color="FF00FF00"/>)"))
+        << mBuilder->GetLastError();
+    MessageManager* manager = Manager();
+    manager->SetShowParamDetails(false);
+    std::vector<ParamMessage> messages(2);
+    messages[0].text = "first";
+    messages[1].text = "second";
+    messages[1].spare = 1;
+    messages[1].kind = static_cast<std::int32_t>(0xFFFF0000u);
+
+    manager->ShowPopupMessages(messages);
+    EXPECT_EQ(manager->GetPopup().GetText(), "") << "no target: nothing shown";
+
+    manager->SetPopupTargetSet(true);
+    manager->ShowPopupMessages(messages);
+    auto& popup = manager->GetPopup();
+    EXPECT_EQ(popup.GetText(), "second");
+    EXPECT_EQ(popup.GetTextColour(), juce::Colour(0xFFFF0000u));
+    const float h = static_cast<float>(popup.getHeight());
+    const float textWidth = std::ceil(popup.GetScaledFont().getStringWidthFloat("second"));
+    EXPECT_EQ(popup.getWidth(), static_cast<int>(std::max(2.0f * h, 0.7f * h + textWidth) + h / 3.0f));
+    EXPECT_FLOAT_EQ(popup.GetArrowLength(), h / 3.0f);
+
+    // Transparent white: the popup's own colour; without primaries the first.
+    messages[1].spare = 0;
+    messages[0].kind = static_cast<std::int32_t>(MessageManager::kUnsetMessageColour);
+    manager->ShowPopupMessages(messages);
+    EXPECT_EQ(popup.GetText(), "first");
+    EXPECT_EQ(popup.GetTextColour(), juce::Colour(0xFF00FF00u));
+
+    manager->SetShowParamDetails(true);
+    messages[0].value = "0.500000";
+    messages[0].displayName = "Cutoff";
+    manager->ShowPopupMessages(messages);
+    EXPECT_EQ(popup.GetText(), "first [Cutoff:0.500000]");
+    manager->HideDisplays();
+}
+
+TEST_F(TooltipTest, PopupsAreOffWhenBothPopupFlagsAre)
+{
+    ASSERT_TRUE(
+        Build(R"(<messagemanager x="0" y="380" w="600" h="20" popup-active="0" text-popup-active="0"/>)"))
+        << mBuilder->GetLastError();
+    MessageManager* manager = Manager();
+    manager->SetPopupTargetSet(true);
+    std::vector<ParamMessage> messages(1);
+    messages[0].text = "hello";
+    manager->ShowPopupMessages(messages);
+    EXPECT_FALSE(manager->GetPopup().isOnDesktop());
+    EXPECT_EQ(manager->GetPopup().GetText(), "");
+}
+
+TEST_F(TooltipTest, BoundManagerAsksForTheHoveredParameterAndCompletesAnAnswerEndingWithAt)
+{
+    auto* manager = BuildBoundOverlayOverDrive();
+    ASSERT_NE(manager, nullptr);
+    Component("drive")->mouseEnter(MouseAt(*Component("drive"), 3, 3));
+    EXPECT_EQ(manager->GetHoveredParamId(), 9);
+    EXPECT_EQ(manager->GetHoveredDescription(), "waitingforengine");
+    EXPECT_TRUE(PumpUntil([&] { return mBuilder->mParameters[1].value == 9.0f; }))
+        << "the request carries the hovered id";
+    Pump(120); // more refresh ticks
+    EXPECT_EQ(std::count(mBuilder->mLog.begin(), mBuilder->mLog.end(), "set 1 9.000"), 1)
+        << "written once, not at every tick";
+
+    mBuilder->mParameters[2].valueText = "Adds harmonics@";
+    mBuilder->Notify(2);
+    EXPECT_EQ(manager->GetHoveredDescription(), "Adds harmonics@");
+    manager->ShowNotificationText("25 %");
+    EXPECT_EQ(manager->GetHoveredDescription(), "Adds harmonics, 25 %");
+    EXPECT_EQ(manager->GetNotificationLine().GetText(), "Adds harmonics, 25 %");
+
+    Component("drive")->mouseExit(MouseAt(*Component("drive"), 3, 3));
+    EXPECT_EQ(manager->GetHoveredParamId(), -1);
+    EXPECT_FALSE(manager->GetNotificationLine().isVisible());
+}
+
+TEST_F(TooltipTest, BubbleHidesAfterTheMouseLeftUnlessItWasClicked)
+{
+    ASSERT_TRUE(Build(R"(<text_tooltip/>
+        <smartcomponent title="tipped" x="0" y="0" w="50" h="50" tooltip="Loop start"/>)"))
+        << mBuilder->GetLastError();
+    auto* manager = mBuilder->GetShared().mTextTooltipManager;
+    auto* bubble = dynamic_cast<Tooltip*>(manager->GetDisplay());
+    ASSERT_NE(bubble, nullptr);
+    SmartComponent* tipped = Component("tipped");
+    mRoot->addToDesktop(0);
+    tipped->mouseEnter(MouseAt(*tipped, 5, 5));
+    EXPECT_TRUE(bubble->isVisible());
+    EXPECT_GT(bubble->GetLayout().getWidth(), 0.0f);
+
+    tipped->mouseExit(MouseAt(*tipped, 5, 5));
+    bubble->mouseDown(MouseAt(*bubble, 1, 1));
+    Pump(250);
+    EXPECT_TRUE(bubble->isVisible()) << "a click on the bubble keeps it";
+
+    tipped->mouseEnter(MouseAt(*tipped, 5, 5));
+    tipped->mouseExit(MouseAt(*tipped, 5, 5));
+    EXPECT_TRUE(PumpUntil([&] { return !bubble->isVisible(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !juce::Desktop::getInstance().getAnimator().isAnimating(bubble); }))
+        << "the fade ends";
+    mRoot->removeFromDesktop();
+}
+
+// When something else takes over showing values (a controller keyboard's
+// display), the GUI drops what it shows: the bubble goes, and the overlay
+// forgets the hovered parameter so its next answer cannot bring it back.
+TEST_F(TooltipTest, HidingAGuisTooltipsTakesTheBubbleAwayWhileTheMouseStays)
+{
+    namespace GuiTooltips = Velkaro::JuceVelkaroLib::GuiTooltips;
+    ASSERT_TRUE(Build(R"(<text_tooltip/>
+        <smartcomponent title="tipped" x="0" y="0" w="50" h="50" tooltip="Loop start"/>)"))
+        << mBuilder->GetLastError();
+    auto* bubble = dynamic_cast<Tooltip*>(mBuilder->GetShared().mTextTooltipManager->GetDisplay());
+    ASSERT_NE(bubble, nullptr);
+    mRoot->addToDesktop(0);
+    Component("tipped")->mouseEnter(MouseAt(*Component("tipped"), 5, 5));
+    ASSERT_TRUE(bubble->isVisible());
+    GuiTooltips::Hide(*mBuilder, GuiTooltips::kHideDelayMs);
+    GuiTooltips::ReleaseOverlayParameter(*mBuilder); // no overlay: nothing to do
+    ASSERT_TRUE(PumpUntil([&] { return !bubble->isVisible(); }));
+    mBuilder->GetShared().mTextTooltipManager->timerCallback(); // a refresh tick
+    EXPECT_FALSE(bubble->isVisible()) << "no refresh brings it back while the mouse stays";
+    EXPECT_TRUE(PumpUntil([&] { return !juce::Desktop::getInstance().getAnimator().isAnimating(bubble); }))
+        << "the fade ends";
+    mRoot->removeFromDesktop();
+}
+
+TEST_F(TooltipTest, HidingAGuisTooltipsMakesTheOverlayForgetTheHoveredParameter)
+{
+    namespace GuiTooltips = Velkaro::JuceVelkaroLib::GuiTooltips;
+    auto* overlay = BuildBoundOverlayOverDrive();
+    ASSERT_NE(overlay, nullptr);
+    Component("drive")->mouseEnter(MouseAt(*Component("drive"), 3, 3));
+    ASSERT_EQ(overlay->GetHoveredParamId(), 9);
+    GuiTooltips::Hide(*mBuilder, GuiTooltips::kHideDelayMs);
+    GuiTooltips::ReleaseOverlayParameter(*mBuilder);
+    EXPECT_EQ(overlay->GetHoveredParamId(), -1);
+    Pump(120);
+    EXPECT_FALSE(overlay->GetNotificationLine().isVisible());
+}
+
+} // namespace
