@@ -4,9 +4,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace Steinberg::Vst
+{
+class IEditController;
+}
+
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace Velkaro::TestHost
 {
@@ -31,6 +37,18 @@ public:
     void LoadState(const std::string& path);
     void SaveState(const std::string& path);
 
+    // The state as the host stores it in a session, and its restore.
+    juce::MemoryBlock GetState();
+    void SetState(const juce::MemoryBlock& data);
+
+    // Every parameter's value as the plug-in reports it, in host order, as a
+    // host keeps them in a session.
+    std::vector<double> GetReportedValues() const;
+    // Sets every parameter to a value kept by GetReportedValues, as a host
+    // that restores its saved parameter values does: the plug-in's
+    // controller side learns them now, its processor with the next block.
+    void WriteBackValues(const std::vector<double>& values);
+
     // Throws CHostError when no parameter matches the key.
     void SetParameter(const SParameterSetting& setting);
     juce::AudioProcessorParameter& ResolveParameter(const std::string& key) const;
@@ -41,6 +59,8 @@ public:
     void DeliverParameterChanges();
 
 private:
+    // The plug-in's edit controller, null when the toolkit offers none.
+    Steinberg::Vst::IEditController* GetEditController() const;
     juce::AudioProcessorParameter* FindParameter(const std::string& key) const;
 
     juce::AudioPluginFormatManager mFormats;

@@ -1,0 +1,108 @@
+// A real DAW session: Ardour, headless on its dummy backend, builds a session
+// with the bundle's plug-in playing A4, exports it, saves it, and a new
+// Ardour process reopens and exports it again. Both exports must sound alike.
+// Skipped where Ardour's Lua session tool is not installed.
+
+#include "HostRunner.h"
+#include "WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace Velkaro::IntegrationTests
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLuaSession = "/usr/bin/ardour7-lua";
+constexpr const char* kLibraryFolder = "/usr/lib/ardour7";
+constexpr const char* kScanner = "/usr/lib/ardour7/ardour-vst3-scanner";
+
+// Ardour under the scratch folder as its home, the plug-in too.
+std::string InHome(const CScratchFolder& home, const std::string& command)
+{
+    const std::string root = home.GetPath().string();
+    return "cd '" + root + "' && env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME='" + root +
+           "' TAVORIN_TEST=1 TAVORIN_ROOT='" + root + "' timeout 240 " + command + " 2>&1";
+}
+
+std::string Run(const CScratchFolder& home, const std::string& command, int& exitCode)
+{
+    return RunCommand(InHome(home, command), exitCode);
+}
+
+// The user's Ardour set-up: the dummy backend shown, the note generator among
+// the user's scripts, the bundle in the user's VST3 folder and in Ardour's
+// plug-in cache (the session tool itself does not scan).
+void PrepareHome(const CScratchFolder& home)
+{
+    const fs::path config = home / ".config/ardour7";
+    fs::create_directories(config / "scripts");
+    WriteWholeFile(config / "config", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n"
+                                      "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n  </Config>\n"
+                                      "</Ardour>\n");
+    fs::copy_file(fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour/TestNote.lua",
+                  config / "scripts/tavorin_test_note.lua");
+    fs::create_directories(home / ".vst3");
+    fs::copy(TAVORIN_PRODUCT_BUNDLE_PATH, home / ".vst3/Tavorin.vst3", fs::copy_options::recursive);
+}
+
+struct SHeard
+{
+    double mDecibels = -300.0;
+    double mFrequency = 0.0;
+};
+
+// The generator holds A4 from 0.5 s to 2 s.
+SHeard Listen(const fs::path& file)
+{
+    const SWavFile wav = ReadWavFile(file);
+    const auto from = static_cast<size_t>(0.8 * wav.mSampleRate);
+    const auto to = static_cast<size_t>(1.8 * wav.mSampleRate);
+    return {RmsDecibels(wav.mSamples.at(0), from, to),
+            PeriodicFrequency(wav.mSamples.at(0), from, to, wav.mSampleRate)};
+}
+
+TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
+{
+    if (!fs::exists(kLuaSession) || !fs::exists(kScanner))
+        GTEST_SKIP() << "Ardour 7 is not installed (" << kLuaSession << ", " << kScanner
+                     << "): apt-get install ardour";
+    CScratchFolder home;
+    PrepareHome(home);
+    int code = -1;
+    std::string output = Run(home,
+                             "env LD_LIBRARY_PATH=" + std::string(kLibraryFolder) + " " + kScanner + " -q '" +
+                                 (home / ".vst3/Tavorin.vst3").string() + "'",
+                             code);
+    ASSERT_EQ(code, 0) << "Ardour's scanner refused the bundle:\n" << output;
+
+    const fs::path session = home / "session";
+    const std::string scripts = (fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour").string();
+    output = Run(home,
+                 std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" + session.string() +
+                     "' session before",
+                 code);
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find("session built"), std::string::npos) << output;
+    output = Run(home,
+                 std::string(kLuaSession) + " '" + scripts + "/ReopenSession.lua' '" + session.string() +
+                     "' session after",
+                 code);
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find("session exported"), std::string::npos) << output;
+
+    const SHeard before = Listen(session / "before.wav");
+    ASSERT_GT(before.mDecibels, -40.0) << "the session built plays nothing";
+    ASSERT_NEAR(before.mFrequency, 440.0, 440.0 * 0.005) << "the session built is out of tune";
+    const SHeard after = Listen(session / "after.wav");
+    EXPECT_NEAR(after.mDecibels, before.mDecibels, 0.5) << "the reopened session's level";
+    EXPECT_NEAR(after.mFrequency, before.mFrequency, before.mFrequency * 0.005) << "the reopened session's pitch";
+}
+
+} // namespace
+} // namespace Velkaro::IntegrationTests
