@@ -30,7 +30,7 @@ std::string InHome(const CScratchFolder& home, const std::string& command)
            "' TAVORIN_TEST=1 TAVORIN_ROOT='" + root + "' timeout 240 " + command + " 2>&1";
 }
 
-std::string Run(const CScratchFolder& home, const std::string& command, int& exitCode)
+std::string RunInHome(const CScratchFolder& home, const std::string& command, int& exitCode)
 {
     return RunCommand(InHome(home, command), exitCode);
 }
@@ -75,24 +75,24 @@ TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
     CScratchFolder home;
     PrepareHome(home);
     int code = -1;
-    std::string output = Run(home,
-                             "env LD_LIBRARY_PATH=" + std::string(kLibraryFolder) + " " + kScanner + " -q '" +
-                                 (home / ".vst3/Tavorin.vst3").string() + "'",
-                             code);
+    std::string output = RunInHome(home,
+                                   "env LD_LIBRARY_PATH=" + std::string(kLibraryFolder) + " " + kScanner +
+                                       " -q '" + (home / ".vst3/Tavorin.vst3").string() + "'",
+                                   code);
     ASSERT_EQ(code, 0) << "Ardour's scanner refused the bundle:\n" << output;
 
     const fs::path session = home / "session";
     const std::string scripts = (fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour").string();
-    output = Run(home,
-                 std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" + session.string() +
-                     "' session before",
-                 code);
+    output = RunInHome(home,
+                       std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" + session.string() +
+                           "' session before",
+                       code);
     ASSERT_EQ(code, 0) << output;
     ASSERT_NE(output.find("session built"), std::string::npos) << output;
-    output = Run(home,
-                 std::string(kLuaSession) + " '" + scripts + "/ReopenSession.lua' '" + session.string() +
-                     "' session after",
-                 code);
+    output = RunInHome(home,
+                       std::string(kLuaSession) + " '" + scripts + "/ReopenSession.lua' '" +
+                           session.string() + "' session after",
+                       code);
     ASSERT_EQ(code, 0) << output;
     ASSERT_NE(output.find("session exported"), std::string::npos) << output;
 
@@ -101,7 +101,8 @@ TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
     ASSERT_NEAR(before.mFrequency, 440.0, 440.0 * 0.005) << "the session built is out of tune";
     const SHeard after = Listen(session / "after.wav");
     EXPECT_NEAR(after.mDecibels, before.mDecibels, 0.5) << "the reopened session's level";
-    EXPECT_NEAR(after.mFrequency, before.mFrequency, before.mFrequency * 0.005) << "the reopened session's pitch";
+    EXPECT_NEAR(after.mFrequency, before.mFrequency, before.mFrequency * 0.005)
+        << "the reopened session's pitch";
 }
 
 } // namespace

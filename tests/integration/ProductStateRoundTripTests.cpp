@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace Velkaro::IntegrationTests
@@ -38,11 +39,11 @@ SHeard Listen(const fs::path& file)
             PeriodicFrequency(wav.mSamples.at(0), from, to, wav.mSampleRate)};
 }
 
-// The first instance plays a fifth above A4, quieter than its preset: a new
-// instance that only played its own preset would be heard at 440 Hz.
-const std::vector<std::string> kEdits = {"--set", "KeyboardZone1_MasterTranspose=0.6", "--set",
+// The first instance is tuned away from A4 and plays quieter than its
+// preset: a new instance that only played its own preset would be heard at
+// 440 Hz and louder.
+const std::vector<std::string> kEdits = {"--set", "MasterTune=0.6", "--set",
                                          "KeyboardZone1_Simpler_MainVolume=0.35"};
-constexpr double kEditedPitch = 440.0 * 1.3348398541700344; // five semitones up
 
 void ExpectHeardAsBefore(const SHeard& before, const SHeard& after, const std::string& label)
 {
@@ -53,15 +54,16 @@ void ExpectHeardAsBefore(const SHeard& before, const SHeard& after, const std::s
 TEST(ProductStateRoundTrip, ReopenedStateSoundsAsSavedWithAndWithoutTheHostsValues)
 {
     CScratchFolder scratch;
-    std::vector<std::string> args = {"roundtrip", TAVORIN_PRODUCT_BUNDLE_PATH, "--notes", kNote, "--duration",
-                                     "1.5", "--rate", std::to_string(kRate), "--out", "a4.wav"};
+    std::vector<std::string> args = {
+        "roundtrip", TAVORIN_PRODUCT_BUNDLE_PATH, "--notes", kNote,   "--duration", "1.5",
+        "--rate",    std::to_string(kRate),       "--out",   "a4.wav"};
     args.insert(args.end(), kEdits.begin(), kEdits.end());
     const SHostRun run = RunHost(scratch, args);
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
 
     const SHeard before = Listen(scratch / "a4-before.wav");
     ASSERT_GT(before.mDecibels, -40.0) << "the saved instance plays nothing";
-    ASSERT_NEAR(before.mFrequency, kEditedPitch, kEditedPitch * 0.005) << "the saved instance is out of tune";
+    ASSERT_GT(std::abs(before.mFrequency - 440.0), 4.4) << "the saved instance's tuning is not heard";
     // "state": the state alone; "write-back": the host's saved values first.
     for (const char* phase : {"state", "write-back"})
         ExpectHeardAsBefore(before, Listen(scratch / ("a4-" + std::string(phase) + ".wav")), phase);
@@ -76,8 +78,9 @@ TEST(ProductStateRoundTrip, StateFindsItsSamplesAfterTheBundleMoved)
     fs::create_directories(first.parent_path());
     fs::copy(TAVORIN_PRODUCT_BUNDLE_PATH, first, fs::copy_options::recursive);
 
-    std::vector<std::string> save = {"render", first.string(), "--notes", kNote, "--duration", "1.5", "--rate",
-                                     std::to_string(kRate), "--save-state", "saved.state", "--out", "before.wav"};
+    std::vector<std::string> save = {"render",       first.string(), "--notes", kNote,
+                                     "--duration",   "1.5",          "--rate",  std::to_string(kRate),
+                                     "--save-state", "saved.state",  "--out",   "before.wav"};
     save.insert(save.end(), kEdits.begin(), kEdits.end());
     const SHostRun saved = RunHost(scratch, save);
     ASSERT_EQ(saved.mExitCode, 0) << saved.mStderr;

@@ -26,7 +26,8 @@ struct SProbeRun
 SProbeRun OpenThroughVst2(const CScratchFolder& home, const fs::path& binary)
 {
     const std::string command = "TAVORIN_TEST=1 TAVORIN_ROOT='" + home.GetPath().string() + "' timeout 60 '" +
-                                std::string(TAVORIN_EXIT_PROBE_PATH) + "' '" + binary.string() + "' vst2 1 2>&1";
+                                std::string(TAVORIN_EXIT_PROBE_PATH) + "' '" + binary.string() +
+                                "' vst2 1 2>&1";
     SProbeRun run;
     run.mOutput = RunCommand(command, run.mExitCode);
     return run;
@@ -91,7 +92,7 @@ TEST(Vst2Folder, ALoneCopyOfTheBinaryRefusesToLoadAndSaysWhatToDo)
         const SProbeRun run = OpenThroughVst2(home, copy);
         EXPECT_EQ(run.mExitCode, 3) << c.mLabel << ": the host must get no effect\n" << run.mOutput;
         EXPECT_NE(run.mOutput.find("lies outside its bundle"), std::string::npos) << c.mLabel << "\n"
-                                                                                 << run.mOutput;
+                                                                                  << run.mOutput;
         EXPECT_NE(run.mOutput.find(c.mAdvice), std::string::npos) << c.mLabel << "\n" << run.mOutput;
         EXPECT_NE(run.mOutput.find(copy.string()), std::string::npos)
             << c.mLabel << ": the message names the binary\n"
