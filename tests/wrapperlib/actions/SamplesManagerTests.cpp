@@ -361,6 +361,34 @@ TEST_F(SampleRootsTest, AnUnresolvableSampleIsLoggedAndTheListenersAreTold)
     Manager()->RemoveListener(&listener);
 }
 
+// Old states name the engine's path alone, absolutely: a path that names no
+// file is found under this machine's roots, or is reported missing.
+TEST_F(SampleRootsTest, AnEnginePathOfAnotherPlaceIsFoundHereOrReported)
+{
+    BuildWithRoots();
+    RecordingListener listener;
+    Manager()->AddListener(&listener);
+    SetData(kPath1, "/old/Tavorin.vst3/Contents/Resources/Samples/Factory/Waveforms/Saw.wav");
+    EXPECT_EQ(fs::canonical(Data(kPath1)).string(), mFactorySaw);
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_EQ(listener.calls[0].status, 0);
+
+    listener.calls.clear();
+    SetData(kPath2, "/old/Tavorin.vst3/Contents/Resources/Samples/Factory/Waveforms/Gone.wav");
+    EXPECT_EQ(Data(kPath2), "");
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_EQ(listener.calls[0].id, kRecord2);
+    EXPECT_NE(listener.calls[0].status, 0);
+    EXPECT_TRUE(Logged("samples", "error", "Gone.wav"));
+
+    // A path that names a file here stays as it is, and nobody is told.
+    listener.calls.clear();
+    SetData(kPath2, mUserHat);
+    EXPECT_EQ(Data(kPath2), mUserHat);
+    EXPECT_TRUE(listener.calls.empty());
+    Manager()->RemoveListener(&listener);
+}
+
 TEST_F(SamplesManagerTest, ReloadedTablesNameThisMachinesFolderAndSurviveDamage)
 {
     ASSERT_EQ(BuildSlot1(kManagerElement), "");

@@ -493,7 +493,18 @@ void SamplesManager::ParamChanged(std::uint32_t paramId, const ParamValue&, std:
             const AudioSample record = GetAudioSample(sample);
             if (ResolveAudioSample(record, resolved) != kFound ||
                 FilePathIndexer::CanonicalPath(resolved) != FilePathIndexer::CanonicalPath(path))
+            {
                 SetSampleFromPath(path, sample, relative);
+                // A path that names no file (an old state's, from a moved
+                // bundle or another machine) is looked for under this
+                // machine's roots, or reported missing: never left silent.
+                if (!path.empty() && !SamplePathIsRegularFile(path))
+                {
+                    std::string found;
+                    const int status = ApplyAudioSample(GetAudioSample(sample), sample, false, found);
+                    NotifyListeners(sample, status, found);
+                }
+            }
             else if (relative && path.size() <= kMaxProcessorPathLength)
             {
                 const std::string terminated = path + '\0';
