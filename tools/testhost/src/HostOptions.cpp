@@ -207,9 +207,9 @@ Commands:
               write a PNG image of its window
   roundtrip   render as render does, save the state, then render the same
               notes from two new instances: one only given the state
-              ("state"), one that first gets every parameter value the first
-              instance reported, as a host writes back its saved values, and
-              then the state ("write-back")
+              ("state"), one given the state and then every parameter value
+              the first instance reported, as a host restores its own saved
+              controls after the plug-in's state ("write-back")
 
 Options for every command, applied in this order after loading:
   --load-state <file>     restore the plug-in state from a file written by --save-state

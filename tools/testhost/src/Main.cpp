@@ -139,9 +139,13 @@ void RoundTrip(const CHostOptions& options, CPluginSession& first, const CNoteSe
         render(restored, "state");
     }
     {
+        // As a host restores its own controls of the plug-in's parameters
+        // after the plug-in's state: the values reach the engine after the
+        // state has.
         CPluginSession restored(options.mBundlePath, options.mSampleRate, options.mBlockSize);
-        restored.WriteBackValues(reported);
         restored.SetState(state);
+        restored.DeliverParameterChanges();
+        restored.WriteBackValues(reported);
         settle();
         render(restored, "write-back");
     }

@@ -198,9 +198,14 @@ void CPluginSession::WriteBackValues(const std::vector<double>& values)
     {
         double value = values[static_cast<size_t>(i)];
         Steinberg::Vst::ParameterInfo info{};
-        if (controller != nullptr && controller->getParameterInfo(i, info) == Steinberg::kResultOk &&
-            info.stepCount > 0)
+        const bool described =
+            controller != nullptr && controller->getParameterInfo(i, info) == Steinberg::kResultOk;
+        if (described && info.stepCount > 0)
             value /= info.stepCount;
+        // The plug-in's controller side hears of the value at once, its
+        // processor with the next block, as from a host's own controls.
+        if (described)
+            controller->setParamNormalized(info.id, value);
         parameters[i]->setValue(static_cast<float>(value));
     }
     // The toolkit hands values to the plug-in's controller side from the
