@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 
 namespace Velkaro::IntegrationTests
 {
@@ -51,6 +54,29 @@ void PrepareHome(const CScratchFolder& home)
     fs::copy(TAVORIN_PRODUCT_BUNDLE_PATH, home / ".vst3/Tavorin.vst3", fs::copy_options::recursive);
 }
 
+// The saved session as if the host kept no values of the plug-in's
+// parameters (no ports, controls or automation lists of the plug-in): only
+// the plug-in's own state restores it.
+void DropTheHostsParameterValues(const fs::path& file)
+{
+    std::istringstream in(ReadWholeFile(file));
+    std::string kept;
+    bool inPlugin = false;
+    for (std::string line; std::getline(in, line);)
+    {
+        const std::string trimmed = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        if (trimmed.rfind("<Processor ", 0) == 0 && trimmed.find("type=\"vst3\"") != std::string::npos)
+            inPlugin = true;
+        else if (trimmed.rfind("</Processor>", 0) == 0)
+            inPlugin = false;
+        if (inPlugin && (trimmed.rfind("<Port ", 0) == 0 || trimmed.rfind("<Controllable ", 0) == 0 ||
+                         trimmed.rfind("<AutomationList ", 0) == 0))
+            continue;
+        kept += line + "\n";
+    }
+    WriteWholeFile(file, kept);
+}
+
 struct SHeard
 {
     double mDecibels = -300.0;
@@ -89,20 +115,31 @@ TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
                        code);
     ASSERT_EQ(code, 0) << output;
     ASSERT_NE(output.find("session built"), std::string::npos) << output;
-    output = RunInHome(home,
-                       std::string(kLuaSession) + " '" + scripts + "/ReopenSession.lua' '" +
-                           session.string() + "' session after",
-                       code);
-    ASSERT_EQ(code, 0) << output;
-    ASSERT_NE(output.find("session exported"), std::string::npos) << output;
+    const fs::path stateOnly = home / "state-only";
+    fs::copy(session, stateOnly, fs::copy_options::recursive);
+    DropTheHostsParameterValues(stateOnly / "session.ardour");
+    for (const fs::path& folder : {session, stateOnly})
+    {
+        output = RunInHome(home,
+                           std::string(kLuaSession) + " '" + scripts + "/ReopenSession.lua' '" +
+                               folder.string() + "' session after",
+                           code);
+        ASSERT_EQ(code, 0) << output;
+        ASSERT_NE(output.find("session exported"), std::string::npos) << output;
+    }
 
     const SHeard before = Listen(session / "before.wav");
     ASSERT_GT(before.mDecibels, -40.0) << "the session built plays nothing";
     ASSERT_NEAR(before.mFrequency, 440.0, 440.0 * 0.005) << "the session built is out of tune";
-    const SHeard after = Listen(session / "after.wav");
-    EXPECT_NEAR(after.mDecibels, before.mDecibels, 0.5) << "the reopened session's level";
-    EXPECT_NEAR(after.mFrequency, before.mFrequency, before.mFrequency * 0.005)
-        << "the reopened session's pitch";
+    // The whole session, then the plug-in's state alone: which of the two
+    // restores fails shows where a fault lies.
+    for (const auto& [folder, label] :
+         {std::pair{session, "the reopened session"}, std::pair{stateOnly, "the plug-in's state alone"}})
+    {
+        const SHeard after = Listen(folder / "after.wav");
+        EXPECT_NEAR(after.mDecibels, before.mDecibels, 0.5) << label << ": level";
+        EXPECT_NEAR(after.mFrequency, before.mFrequency, before.mFrequency * 0.005) << label << ": pitch";
+    }
 }
 
 } // namespace
