@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -50,8 +51,16 @@ void PrepareHome(const CScratchFolder& home)
                                       "</Ardour>\n");
     fs::copy_file(fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour/TestNote.lua",
                   config / "scripts/tavorin_test_note.lua");
-    fs::create_directories(home / ".vst3");
-    fs::copy(TAVORIN_PRODUCT_BUNDLE_PATH, home / ".vst3/Tavorin.vst3", fs::copy_options::recursive);
+    const fs::path bundle = home / ".vst3/Tavorin.vst3";
+    fs::create_directories(bundle.parent_path());
+    fs::copy(TAVORIN_PRODUCT_BUNDLE_PATH, bundle, fs::copy_options::recursive);
+    // Ardour trusts its cache of a plug-in only when it is newer than the
+    // plug-in's files: a copy made in the same second as the scan would be
+    // passed over.
+    const auto past = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    fs::last_write_time(bundle, past);
+    for (const auto& entry : fs::recursive_directory_iterator(bundle))
+        fs::last_write_time(entry.path(), past);
 }
 
 // The saved session as if the host kept no values of the plug-in's
