@@ -117,11 +117,13 @@ void PrintPhase(const std::string& phase, const std::string& path, const SRender
 void RoundTrip(const CHostOptions& options, CPluginSession& first, const CNoteSequence& notes,
                double duration)
 {
-    const auto render = [&](CPluginSession& session, const std::string& phase)
+    const auto render =
+        [&](CPluginSession& session, const std::string& phase, std::vector<SScheduledChange> changes = {})
     {
         const std::string path = PhasePathOf(options.mOutputPath, phase);
         COfflineRenderer renderer(session.GetInstance(), options.mSampleRate, options.mBlockSize);
-        PrintPhase(phase, path, renderer.Render(notes, duration, path, options.mWavFormat));
+        PrintPhase(phase, path,
+                   renderer.Render(notes, duration, path, options.mWavFormat, std::move(changes)));
     };
     const auto settle = [&]
     {
@@ -140,14 +142,12 @@ void RoundTrip(const CHostOptions& options, CPluginSession& first, const CNoteSe
     }
     {
         // As a host restores its own controls of the plug-in's parameters
-        // after the plug-in's state: the values reach the engine after the
-        // state has.
+        // after the plug-in's state: the values reach the engine while it
+        // plays, after the state has.
         CPluginSession restored(options.mBundlePath, options.mSampleRate, options.mBlockSize);
         restored.SetState(state);
-        restored.DeliverParameterChanges();
-        restored.WriteBackValues(reported);
         settle();
-        render(restored, "write-back");
+        render(restored, "write-back", restored.WriteBackValues(reported));
     }
 }
 

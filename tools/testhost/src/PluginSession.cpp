@@ -7,12 +7,6 @@
 
 #include <cmath>
 
-namespace juce
-{
-// The toolkit's own step of its dispatch loop (see EditorSnapshot.cpp).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace Velkaro::TestHost
 {
 namespace
@@ -187,13 +181,14 @@ std::vector<double> CPluginSession::GetReportedValues() const
     return values;
 }
 
-void CPluginSession::WriteBackValues(const std::vector<double>& values)
+std::vector<SScheduledChange> CPluginSession::WriteBackValues(const std::vector<double>& values)
 {
     const auto& parameters = mInstance->getParameters();
     if (static_cast<size_t>(parameters.size()) != values.size())
         throw CHostError("the new instance has " + std::to_string(parameters.size()) +
                          " parameters, the saved one had " + std::to_string(values.size()));
     auto* controller = GetEditController();
+    std::vector<SScheduledChange> changes;
     for (int i = 0; i < parameters.size(); ++i)
     {
         double value = values[static_cast<size_t>(i)];
@@ -202,18 +197,11 @@ void CPluginSession::WriteBackValues(const std::vector<double>& values)
             controller != nullptr && controller->getParameterInfo(i, info) == Steinberg::kResultOk;
         if (described && info.stepCount > 0)
             value /= info.stepCount;
-        // The plug-in's controller side hears of the value at once, its
-        // processor with the next block, as from a host's own controls.
         if (described)
             controller->setParamNormalized(info.id, value);
-        parameters[i]->setValue(static_cast<float>(value));
+        changes.push_back({parameters[i], static_cast<float>(value), 0.0});
     }
-    // The toolkit hands values to the plug-in's controller side from the
-    // message loop: let it run, so they arrive before anything that follows.
-    const auto until = juce::Time::getMillisecondCounter() + 200;
-    while (juce::Time::getMillisecondCounter() < until)
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
+    return changes;
 }
 
 void CPluginSession::SetParameter(const SParameterSetting& setting)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/testhost/src/HostOptions.h"
+#include "tools/testhost/src/OfflineRenderer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,10 +45,11 @@ public:
     // Every parameter's value as the plug-in reports it, in host order, as a
     // host keeps them in a session.
     std::vector<double> GetReportedValues() const;
-    // Sets every parameter to a value kept by GetReportedValues, as a host
-    // that restores its saved parameter values does: the plug-in's
-    // controller side learns them now, its processor with the next block.
-    void WriteBackValues(const std::vector<double>& values);
+    // Gives every parameter a value kept by GetReportedValues, as a host that
+    // restores its own controls of the plug-in does: the plug-in's controller
+    // side learns them now; the changes returned carry them to its processor
+    // in the first block the host plays.
+    std::vector<SScheduledChange> WriteBackValues(const std::vector<double>& values);
 
     // Throws CHostError when no parameter matches the key.
     void SetParameter(const SParameterSetting& setting);
