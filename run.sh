@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Tavorin, installs the plug-in for the current user and plays a short
+# Builds Tavorin, installs the plug-in for the current user (the bundle in
+# ~/.vst3, a link to its binary in ~/.lxvst for VST2 hosts) and plays a short
 # demo phrase through the installed copy into demo.wav.
 #   ./run.sh
 # Non-interactive and idempotent: a second run rebuilds what changed, replaces
@@ -32,6 +33,16 @@ if [ -e "$installed" ] || [ -L "$installed" ]; then
   mv -T "$installed" "$staging/previous"
 fi
 mv -T "$staging/Tavorin.vst3" "$installed"
+
+# VST2 hosts scan ~/.lxvst for binaries: a link there to the installed
+# bundle's binary, through which the plug-in finds its bundle (a copy could
+# not). Swapped in by rename, like the bundle.
+vst2_dir="$HOME/.lxvst"
+vst2_entry="$vst2_dir/Tavorin.so"
+echo "== Linking the VST2 entry $vst2_entry"
+mkdir -p "$vst2_dir"
+ln -sfn "$installed/Contents/x86_64-linux/Tavorin.so" "$vst2_dir/.Tavorin.so.new"
+mv -Tf "$vst2_dir/.Tavorin.so.new" "$vst2_entry"
 
 echo "== Playing the demo phrase through the installed plug-in"
 phrase="60:0.0:0.4:100,64:0.4:0.4:100,67:0.8:0.4:100,72:1.2:0.8:110"

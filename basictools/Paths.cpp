@@ -100,13 +100,13 @@ std::string GetDyLibFullPath()
         std::fputs("dladdr failed\n", stderr);
         return std::string();
     }
+    // The loader names the image by the path it was opened with; a host that
+    // loads a link to the binary (a VST2 folder linking into the bundle)
+    // would otherwise find the bundle's resources beside the link.
     std::string path = info.dli_fname;
-    if (path.empty() || path[0] != '/')
-    {
-        char resolved[PATH_MAX];
-        if (::realpath(info.dli_fname, resolved) != nullptr)
-            path = resolved;
-    }
+    char resolved[PATH_MAX];
+    if (::realpath(info.dli_fname, resolved) != nullptr)
+        path = resolved;
     return ReplaceAll(path, "/./", "/");
 }
 

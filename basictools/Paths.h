@@ -22,7 +22,9 @@ enum class SpecialFolder : unsigned
 };
 
 // Absolute path of the binary that contains this code (the plug-in binary or
-// the engine library, the test program for a static build). Empty, with
+// the engine library, the test program for a static build), with symbolic
+// links resolved: a binary loaded through a link names the file it links to.
+// The loader's name unchanged when it cannot be resolved; empty, with
 // "dladdr failed" on standard error, when the loader cannot name it.
 std::string GetDyLibFullPath();
 

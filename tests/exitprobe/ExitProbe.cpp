@@ -4,6 +4,8 @@
 // waits for its own threads at that point hangs the host's exit.
 //
 // Usage: tavorin-exit-probe <binary.so> <vst3-module-exit|vst3-no-exit|vst2> <instances>
+// It prints "opened <instances>" (the VST2 mode adds "params <count>" of its
+// effects) before it leaves.
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -96,15 +98,17 @@ int openVst2 (void* handle, int instances)
 	auto main = reinterpret_cast<MainProc> (dlsym (handle, "VSTPluginMain"));
 	if (main == nullptr)
 		return 2;
+	int params = 0;
 	for (int i = 0; i < instances; ++i)
 	{
 		AEffect* effect = main (probeHostCallback);
 		if (effect == nullptr)
 			return 3;
 		effect->dispatcher (effect, effOpen, 0, 0, nullptr, 0.0f);
+		params = effect->numParams;
 		// Deliberately never closed.
 	}
-	std::printf ("opened %d\n", instances);
+	std::printf ("opened %d params %d\n", instances, params);
 	std::fflush (stdout);
 	return 0;
 }

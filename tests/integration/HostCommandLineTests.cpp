@@ -112,6 +112,14 @@ const SRefusalCase kRefusals[] = {
      {"info", "x.vst3", "--automate", "Gain=0.5@1"},
      kUsage,
      "--automate belongs to the render command"},
+    {"AutomationInRoundTrip",
+     {"roundtrip", "x.vst3", "--notes", "60:0:1:100", "--automate", "Gain=0.5@1", "--out", "a.wav"},
+     kUsage,
+     "--automate belongs to the render command"},
+    {"RoundTripWithoutOutput",
+     {"roundtrip", "x.vst3", "--notes", "60:0:1:100"},
+     kUsage,
+     "the roundtrip command needs --out <file>"},
     {"BundleMissing", {"info", "Missing.vst3"}, kFailure, "bundle not found: Missing.vst3"},
     {"NoPluginInBundle", {"info", "Broken.vst3"}, kFailure, "no VST3 plug-in found in Broken.vst3"},
     {"BundleWithoutItsBinary",
@@ -132,8 +140,8 @@ TEST(HostHelp, DescribesEveryCommandAndExitsZero)
     CScratchFolder scratch;
     const SHostRun run = RunHost(scratch, {"--help"});
     EXPECT_EQ(run.mExitCode, 0);
-    for (const char* word : {"info", "render", "snapshot", "--notes", "--midi", "--set", "--save-state",
-                             "--load-state", "--rate", "--block", "--format", "Exit codes"})
+    for (const char* word : {"info", "render", "snapshot", "roundtrip", "--notes", "--midi", "--set",
+                             "--save-state", "--load-state", "--rate", "--block", "--format", "Exit codes"})
         EXPECT_NE(run.mStdout.find(word), std::string::npos) << word;
 }
 

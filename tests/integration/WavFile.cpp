@@ -137,4 +137,51 @@ double ZeroCrossingFrequency(const std::vector<double>& samples, size_t begin, s
         return 0.0;
     return (crossings - 1) * static_cast<double>(sampleRate) / (last - first);
 }
+
+double PeriodicFrequency(const std::vector<double>& samples, size_t begin, size_t end, int sampleRate)
+{
+    end = std::min(end, samples.size());
+    const size_t minLag = static_cast<size_t>(sampleRate / 4000);
+    const size_t maxLag = static_cast<size_t>(sampleRate / 40);
+    if (end <= begin || end - begin <= 2 * maxLag || minLag < 1)
+        return 0.0;
+    const size_t count = end - begin - maxLag;
+    std::vector<double> correlation(maxLag + 2, 0.0);
+    for (size_t lag = minLag; lag <= maxLag + 1; ++lag)
+    {
+        double product = 0.0;
+        double first = 0.0;
+        double second = 0.0;
+        for (size_t i = begin; i < begin + count; ++i)
+        {
+            product += samples[i] * samples[i + lag];
+            first += samples[i] * samples[i];
+            second += samples[i + lag] * samples[i + lag];
+        }
+        correlation[lag] = first > 0.0 && second > 0.0 ? product / std::sqrt(first * second) : 0.0;
+    }
+    const double best = *std::max_element(correlation.begin() + static_cast<std::ptrdiff_t>(minLag),
+                                          correlation.begin() + static_cast<std::ptrdiff_t>(maxLag) + 1);
+    if (best <= 0.5)
+        return 0.0;
+    for (size_t lag = minLag + 1; lag <= maxLag; ++lag)
+    {
+        const double here = correlation[lag];
+        if (here < 0.95 * best || here < correlation[lag - 1] || here < correlation[lag + 1])
+            continue;
+        // Parabolic interpolation of the peak.
+        const double left = correlation[lag - 1];
+        const double right = correlation[lag + 1];
+        const double curve = left - 2.0 * here + right;
+        const double offset = curve != 0.0 ? 0.5 * (left - right) / curve : 0.0;
+        return static_cast<double>(sampleRate) / (static_cast<double>(lag) + offset);
+    }
+    return 0.0;
+}
+
+double RmsDecibels(const std::vector<double>& samples, size_t begin, size_t end)
+{
+    const double rms = Rms(samples, begin, end);
+    return rms > 0.0 ? 20.0 * std::log10(rms) : -300.0;
+}
 } // namespace Velkaro::IntegrationTests

@@ -27,4 +27,13 @@ double Rms(const std::vector<double>& samples, size_t begin, size_t end);
 
 // Frequency from the rate of upward zero crossings between begin and end.
 double ZeroCrossingFrequency(const std::vector<double>& samples, size_t begin, size_t end, int sampleRate);
+
+// The fundamental between begin and end from the normalised autocorrelation
+// (the shortest period of 40 Hz to 4 kHz that repeats nearly as well as the
+// best one, so harmonics and octave errors do not pass for the pitch); 0 for
+// silence.
+double PeriodicFrequency(const std::vector<double>& samples, size_t begin, size_t end, int sampleRate);
+
+// 20 log10 of the RMS between begin and end; -300 for digital silence.
+double RmsDecibels(const std::vector<double>& samples, size_t begin, size_t end);
 } // namespace Velkaro::IntegrationTests

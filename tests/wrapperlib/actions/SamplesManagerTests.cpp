@@ -243,6 +243,152 @@ TEST_F(SamplesManagerTest, FindsAMissingSampleInTheUserFolder)
     EXPECT_EQ(out, content + "/Samples/Tavorin/hat.wav");
 }
 
+// This machine's three roots: the resources' factory samples, the user
+// samples folder, the default samples folder.
+class SampleRootsTest : public SamplesManagerTest
+{
+protected:
+    SampleRootsTest()
+    {
+        auto* resources = CSingleton<Velkaro::Resources>::GetInstance();
+        mResourcesBefore = resources->GetResourcesFolder();
+        mFactorySaw = Scratch("resources/Samples/Factory/Waveforms/Saw.wav");
+        resources->SetResourcesFolder(
+            fs::path(mFactorySaw).parent_path().parent_path().parent_path().parent_path());
+        mUserHat = Scratch("content/Samples/Tavorin/hat.wav");
+    }
+    ~SampleRootsTest() override
+    {
+        CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(mResourcesBefore);
+    }
+
+    // The manager registers the factory root when it is built, the plug-in
+    // object the user folder right after.
+    void BuildWithRoots()
+    {
+        ASSERT_EQ(BuildSlot1(kManagerElement), "");
+        Manager()->RegisterUserSamplesFolder(
+            fs::path(mUserHat).parent_path().parent_path().parent_path().string());
+    }
+
+    std::string mResourcesBefore;
+    std::string mFactorySaw;
+    std::string mUserHat;
+};
+
+TEST_F(SampleRootsTest, AStateNamesEachSampleRelativeToItsRoot)
+{
+    BuildWithRoots();
+    struct Case
+    {
+        std::string file;
+        std::string stored; // the record's path in the state; the file itself when absolute
+    };
+    const std::string outside = Scratch("elsewhere/snare.wav");
+    const Case cases[] = {
+        {mFactorySaw, "Factory/Waveforms/Saw.wav"},
+        {mUserHat, "hat.wav"},
+        {mSamplesFolder + "/kick.wav", "kick.wav"},
+        {outside, outside},
+    };
+    for (const Case& c : cases)
+    {
+        // Factory presets name their files absolutely, with no table.
+        std::string value = AudioSample(c.file, 0, -1).Serialize();
+        EXPECT_TRUE(Manager()->MakePortableStateValue(kRecord1, value)) << c.file;
+        const AudioSample stored(value);
+        EXPECT_EQ(stored.GetPath(), c.stored) << c.file;
+        EXPECT_EQ(stored.mEntryIndex == -1, c.stored == c.file) << c.file;
+        std::string found;
+        EXPECT_EQ(Manager()->ResolveAudioSample(stored, found), 0) << c.file;
+        EXPECT_EQ(fs::canonical(found).string(), c.file);
+    }
+
+    // The engine path is rebuilt from the record on load: a state leaves it
+    // out while a record backs it, and keeps it when none does.
+    ASSERT_EQ(Manager()->SetSampleFromPath(mFactorySaw, kRecord1, true), 0);
+    std::string path = Data(kPath1);
+    EXPECT_FALSE(Manager()->MakePortableStateValue(kPath1, path));
+    path = Data(kPath2);
+    EXPECT_TRUE(Manager()->MakePortableStateValue(kPath2, path));
+    std::string other = "unchanged";
+    EXPECT_TRUE(Manager()->MakePortableStateValue(kIndexer, other));
+    EXPECT_EQ(other, "unchanged");
+}
+
+TEST_F(SampleRootsTest, ASampleWhoseRecordedPlaceIsGoneIsFoundUnderThisMachinesRoots)
+{
+    BuildWithRoots();
+    struct Case
+    {
+        AudioSample record;
+        int status;
+        std::string found; // empty: the recorded path itself is reported
+    };
+    const Case cases[] = {
+        // Named relative to a root this machine's table no longer has.
+        {AudioSample("Factory/Waveforms/Saw.wav", 0, 9), 0, mFactorySaw},
+        {AudioSample("hat.wav", 0, 9), 0, mUserHat},
+        // Absolute paths of states saved elsewhere: the moved bundle, another
+        // user's folder.
+        {AudioSample("/old/Tavorin.vst3/Contents/Resources/Samples/Factory/Waveforms/Saw.wav", 0, -1), 0,
+         mFactorySaw},
+        {AudioSample("/home/other/Documents/Velkaro/Samples/Tavorin/hat.wav", 0, -1), 0, mUserHat},
+        // Nothing of the kind here, or a name reaching out of its root.
+        {AudioSample("/old/Samples/Factory/Waveforms/Gone.wav", 0, -1), 3, ""},
+        {AudioSample("/old/Samples/Factory/../Factory/Waveforms/Saw.wav", 0, -1), 3, ""},
+        {AudioSample("Factory/../Factory/Waveforms/Saw.wav", 0, 9), 3, ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::string found;
+        EXPECT_EQ(Manager()->ResolveAudioSample(c.record, found), c.status) << c.record.GetPath();
+        if (c.status == 0)
+            EXPECT_EQ(fs::canonical(found).string(), c.found) << c.record.GetPath();
+    }
+}
+
+TEST_F(SampleRootsTest, AnUnresolvableSampleIsLoggedAndTheListenersAreTold)
+{
+    BuildWithRoots();
+    RecordingListener listener;
+    Manager()->AddListener(&listener);
+    SetData(kRecord1, AudioSample("/old/machine/Samples/Tavorin/gone.wav", 0, -1).Serialize());
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_NE(listener.calls[0].status, 0);
+    EXPECT_EQ(Data(kPath1), "") << "the engine gets no path";
+    EXPECT_TRUE(Logged("samples", "error", "/old/machine/Samples/Tavorin/gone.wav"));
+    Manager()->RemoveListener(&listener);
+}
+
+// Old states name the engine's path alone, absolutely: a path that names no
+// file is found under this machine's roots, or is reported missing.
+TEST_F(SampleRootsTest, AnEnginePathOfAnotherPlaceIsFoundHereOrReported)
+{
+    BuildWithRoots();
+    RecordingListener listener;
+    Manager()->AddListener(&listener);
+    SetData(kPath1, "/old/Tavorin.vst3/Contents/Resources/Samples/Factory/Waveforms/Saw.wav");
+    EXPECT_EQ(fs::canonical(Data(kPath1)).string(), mFactorySaw);
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_EQ(listener.calls[0].status, 0);
+
+    listener.calls.clear();
+    SetData(kPath2, "/old/Tavorin.vst3/Contents/Resources/Samples/Factory/Waveforms/Gone.wav");
+    EXPECT_EQ(Data(kPath2), "");
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_EQ(listener.calls[0].id, kRecord2);
+    EXPECT_NE(listener.calls[0].status, 0);
+    EXPECT_TRUE(Logged("samples", "error", "Gone.wav"));
+
+    // A path that names a file here stays as it is, and nobody is told.
+    listener.calls.clear();
+    SetData(kPath2, mUserHat);
+    EXPECT_EQ(Data(kPath2), mUserHat);
+    EXPECT_TRUE(listener.calls.empty());
+    Manager()->RemoveListener(&listener);
+}
+
 TEST_F(SamplesManagerTest, ReloadedTablesNameThisMachinesFolderAndSurviveDamage)
 {
     ASSERT_EQ(BuildSlot1(kManagerElement), "");

@@ -169,14 +169,16 @@ CHostOptions ParseHostOptions(const std::vector<std::string>& args)
         options.mCommand = ECommand::Render;
     else if (command == "snapshot")
         options.mCommand = ECommand::Snapshot;
+    else if (command == "roundtrip")
+        options.mCommand = ECommand::RoundTrip;
     else
         UsageError("unknown command \"" + command + "\"");
     options.mBundlePath = positional[1];
 
-    const bool renders = options.mCommand == ECommand::Render;
+    const bool renders = options.mCommand == ECommand::Render || options.mCommand == ECommand::RoundTrip;
     if (!renders && (options.mNoteList || options.mMidiFilePath || options.mDurationSeconds))
         UsageError("--notes, --midi and --duration belong to the render command");
-    if (!renders && !options.mAutomation.empty())
+    if (options.mCommand != ECommand::Render && !options.mAutomation.empty())
         UsageError("--automate belongs to the render command");
     if (options.mNoteList && options.mMidiFilePath)
         UsageError("give either --notes or --midi, not both");
@@ -203,6 +205,11 @@ Commands:
               prints peak and RMS of every output channel
   snapshot    open the plug-in's editor (needs an X server, e.g. xvfb-run) and
               write a PNG image of its window
+  roundtrip   render as render does, save the state, then render the same
+              notes from two new instances: one only given the state
+              ("state"), one given the state and then every parameter value
+              the first instance reported, as a host restores its own saved
+              controls after the plug-in's state ("write-back")
 
 Options for every command, applied in this order after loading:
   --load-state <file>     restore the plug-in state from a file written by --save-state
@@ -228,6 +235,9 @@ Options for render:
   --out <file.wav>        output file (required)
   --format float|pcm24    sample format (default float: 32-bit float)
 
+Options for roundtrip: those of render but --automate; the files written are
+  <out stem>-before<ext>, <out stem>-state<ext> and <out stem>-write-back<ext>.
+
 Options for snapshot:
   --out <file.png>        output file (required)
   --wait-ms <ms>          how long the message loop runs before the image is taken
@@ -243,6 +253,8 @@ Output lines (stdout):
   render seconds <s> rate <Hz> block <n> channels <n> file "<path>"
   channel <index> peak <linear> rms <linear>
   snapshot width <w> height <h> file "<path>"
+  roundtrip <phase> file "<path>"      (phase: before, state, write-back), then
+  roundtrip <phase> channel <index> peak <linear> rms <linear>
 
 Exit codes: 0 success, 1 failure (bundle missing, no plug-in found, unwritable
 output, unreadable state or MIDI file, ...), 2 bad command line or note list.

@@ -10,7 +10,8 @@ enum class ECommand
 {
     Info,
     Render,
-    Snapshot
+    Snapshot,
+    RoundTrip
 };
 
 enum class EWavFormat

@@ -7,9 +7,6 @@
 #include "tools/testhost/src/HostOptions.h"
 #include "tools/testhost/src/NoteSequence.h"
 #include "tools/testhost/src/OfflineRenderer.h"
-
-#include <chrono>
-#include <thread>
 #include "tools/testhost/src/PluginSession.h"
 
 #include <juce_events/juce_events.h>
@@ -93,6 +90,67 @@ void TakeSnapshots(const CHostOptions& options, CPluginSession& first)
     open.clear();
 }
 
+// "<stem>-<phase><extension>".
+std::string PhasePathOf(const std::string& path, const std::string& phase)
+{
+    const auto dot = path.rfind('.');
+    const auto slash = path.rfind('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? path.substr(0, dot) : path;
+    const std::string extension = hasExtension ? path.substr(dot) : std::string();
+    return stem + "-" + phase + extension;
+}
+
+void PrintPhase(const std::string& phase, const std::string& path, const SRenderResult& result)
+{
+    std::cout << "roundtrip " << phase << " file " << Quoted(path) << "\n";
+    for (size_t c = 0; c < result.mChannels.size(); ++c)
+        std::cout << "roundtrip " << phase << " channel " << c << " peak "
+                  << juce::String(result.mChannels[c].mPeak, 6) << " rms "
+                  << juce::String(result.mChannels[c].mRms, 6) << "\n";
+    std::cout.flush();
+}
+
+// Renders the first instance, keeps its state and the values it reports, as
+// a host saves a session; then restores into new instances, as a host
+// reopens it, and renders the same notes from each.
+void RoundTrip(const CHostOptions& options, CPluginSession& first, const CNoteSequence& notes,
+               double duration)
+{
+    const auto render =
+        [&](CPluginSession& session, const std::string& phase, std::vector<SScheduledChange> changes = {})
+    {
+        const std::string path = PhasePathOf(options.mOutputPath, phase);
+        COfflineRenderer renderer(session.GetInstance(), options.mSampleRate, options.mBlockSize);
+        PrintPhase(phase, path,
+                   renderer.Render(notes, duration, path, options.mWavFormat, std::move(changes)));
+    };
+    const auto settle = [&]
+    {
+        if (options.mSettleSeconds > 0.0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(options.mSettleSeconds));
+    };
+    render(first, "before");
+    const juce::MemoryBlock state = first.GetState();
+    const std::vector<double> reported = first.GetReportedValues();
+
+    {
+        CPluginSession restored(options.mBundlePath, options.mSampleRate, options.mBlockSize);
+        restored.SetState(state);
+        settle();
+        render(restored, "state");
+    }
+    {
+        // As a host restores its own controls of the plug-in's parameters
+        // after the plug-in's state: the values reach the engine while it
+        // plays, after the state has.
+        CPluginSession restored(options.mBundlePath, options.mSampleRate, options.mBlockSize);
+        restored.SetState(state);
+        settle();
+        render(restored, "write-back", restored.WriteBackValues(reported));
+    }
+}
+
 void Run(const CHostOptions& options)
 {
     // Events and MIDI are read before the plug-in loads: a bad list costs nothing.
@@ -114,6 +172,9 @@ void Run(const CHostOptions& options)
         session.SaveState(options.mSaveStatePath);
 
     session.Report(std::cout);
+    const double duration = options.mDurationSeconds.value_or(
+        notes.GetEvents().getNumEvents() > 0 ? notes.GetEndSeconds() + kDefaultTailSeconds
+                                             : kDefaultSilentSeconds);
     if (options.mSettleSeconds > 0.0)
         std::this_thread::sleep_for(std::chrono::duration<double>(options.mSettleSeconds));
 
@@ -121,11 +182,11 @@ void Run(const CHostOptions& options)
     {
     case ECommand::Info:
         break;
+    case ECommand::RoundTrip:
+        RoundTrip(options, session, notes, duration);
+        break;
     case ECommand::Render:
     {
-        const double duration = options.mDurationSeconds.value_or(
-            notes.GetEvents().getNumEvents() > 0 ? notes.GetEndSeconds() + kDefaultTailSeconds
-                                                 : kDefaultSilentSeconds);
         std::vector<SScheduledChange> changes;
         for (const auto& automation : options.mAutomation)
             changes.push_back({&session.ResolveParameter(automation.mKey),

@@ -3,6 +3,10 @@
 #include "tools/testhost/src/HostError.h"
 #include "tools/testhost/src/OutputFile.h"
 
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
+#include <cmath>
+
 namespace Velkaro::TestHost
 {
 namespace
@@ -115,16 +119,89 @@ void CPluginSession::LoadState(const std::string& path)
     // file is never reported as restored.
     if (juce::AudioProcessor::getXmlFromBinary(data.getData(), static_cast<int>(data.getSize())) == nullptr)
         throw CHostError("not a plug-in state file: " + path);
-    mInstance->setStateInformation(data.getData(), static_cast<int>(data.getSize()));
+    SetState(data);
 }
 
 void CPluginSession::SaveState(const std::string& path)
+{
+    const juce::MemoryBlock data = GetState();
+    WriteFileAtomically(path, data.getData(), data.getSize());
+}
+
+juce::MemoryBlock CPluginSession::GetState()
 {
     juce::MemoryBlock data;
     mInstance->getStateInformation(data);
     if (data.getSize() == 0)
         throw CHostError("the plug-in returned an empty state");
-    WriteFileAtomically(path, data.getData(), data.getSize());
+    return data;
+}
+
+void CPluginSession::SetState(const juce::MemoryBlock& data)
+{
+    mInstance->setStateInformation(data.getData(), static_cast<int>(data.getSize()));
+}
+
+Steinberg::Vst::IEditController* CPluginSession::GetEditController() const
+{
+    // The toolkit hands out the plug-in's component; a single-component
+    // plug-in is its own edit controller.
+    struct CComponentVisitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { mComponent = client.getIComponentPtr(); }
+        void* mComponent = nullptr;
+    } visitor;
+    mInstance->getExtensions(visitor);
+    auto* component = static_cast<Steinberg::FUnknown*>(visitor.mComponent);
+    Steinberg::Vst::IEditController* controller = nullptr;
+    if (component == nullptr ||
+        component->queryInterface(Steinberg::Vst::IEditController::iid,
+                                  reinterpret_cast<void**>(&controller)) != Steinberg::kResultOk)
+        return nullptr;
+    controller->release(); // the component keeps it alive
+    return controller;
+}
+
+std::vector<double> CPluginSession::GetReportedValues() const
+{
+    // A session keeps a stepped parameter as its step (a VST3 stepped value
+    // is step / step count), any other as its normalised value.
+    auto* controller = GetEditController();
+    const auto& parameters = mInstance->getParameters();
+    std::vector<double> values;
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        double value = parameters[i]->getValue();
+        Steinberg::Vst::ParameterInfo info{};
+        if (controller != nullptr && controller->getParameterInfo(i, info) == Steinberg::kResultOk &&
+            info.stepCount > 0)
+            value = std::round(value * info.stepCount);
+        values.push_back(value);
+    }
+    return values;
+}
+
+std::vector<SScheduledChange> CPluginSession::WriteBackValues(const std::vector<double>& values)
+{
+    const auto& parameters = mInstance->getParameters();
+    if (static_cast<size_t>(parameters.size()) != values.size())
+        throw CHostError("the new instance has " + std::to_string(parameters.size()) +
+                         " parameters, the saved one had " + std::to_string(values.size()));
+    auto* controller = GetEditController();
+    std::vector<SScheduledChange> changes;
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        double value = values[static_cast<size_t>(i)];
+        Steinberg::Vst::ParameterInfo info{};
+        const bool described =
+            controller != nullptr && controller->getParameterInfo(i, info) == Steinberg::kResultOk;
+        if (described && info.stepCount > 0)
+            value /= info.stepCount;
+        if (described)
+            controller->setParamNormalized(info.id, value);
+        changes.push_back({parameters[i], static_cast<float>(value), 0.0});
+    }
+    return changes;
 }
 
 void CPluginSession::SetParameter(const SParameterSetting& setting)

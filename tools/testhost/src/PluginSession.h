@@ -1,12 +1,19 @@
 #pragma once
 
 #include "tools/testhost/src/HostOptions.h"
+#include "tools/testhost/src/OfflineRenderer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+namespace Steinberg::Vst
+{
+class IEditController;
+}
 
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace Velkaro::TestHost
 {
@@ -31,6 +38,19 @@ public:
     void LoadState(const std::string& path);
     void SaveState(const std::string& path);
 
+    // The state as the host stores it in a session, and its restore.
+    juce::MemoryBlock GetState();
+    void SetState(const juce::MemoryBlock& data);
+
+    // Every parameter's value as the plug-in reports it, in host order, as a
+    // host keeps them in a session.
+    std::vector<double> GetReportedValues() const;
+    // Gives every parameter a value kept by GetReportedValues, as a host that
+    // restores its own controls of the plug-in does: the plug-in's controller
+    // side learns them now; the changes returned carry them to its processor
+    // in the first block the host plays.
+    std::vector<SScheduledChange> WriteBackValues(const std::vector<double>& values);
+
     // Throws CHostError when no parameter matches the key.
     void SetParameter(const SParameterSetting& setting);
     juce::AudioProcessorParameter& ResolveParameter(const std::string& key) const;
@@ -41,6 +61,8 @@ public:
     void DeliverParameterChanges();
 
 private:
+    // The plug-in's edit controller, null when the toolkit offers none.
+    Steinberg::Vst::IEditController* GetEditController() const;
     juce::AudioProcessorParameter* FindParameter(const std::string& key) const;
 
     juce::AudioPluginFormatManager mFormats;

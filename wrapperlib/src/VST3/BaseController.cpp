@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +60,39 @@ std::string BaseNameOfDescription(const std::string& name)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return name;
     return name.substr(0, dot);
+}
+
+// Why a binary found no contents file, and what to do about it. The binary
+// finds its resources and its engine inside its bundle only
+// (<name>.vst3/Contents/x86_64-linux/<name>.so); a host folder outside the
+// bundle takes a link to that binary, never a copy.
+std::string MissingContentsReason(const std::string& binary)
+{
+    const std::string product = RemoveFileExtension(StripLibPrefix(GetFileName(binary)));
+    const std::string bundleFolder = "/Contents/x86_64-linux";
+    const std::string folder = GetParentFolder(binary);
+    const bool inBundle =
+        folder.size() > bundleFolder.size() &&
+        folder.compare(folder.size() - bundleFolder.size(), bundleFolder.size(), bundleFolder) == 0;
+    std::string reason = product + ": the contents file " + product +
+                         ".xml was not found for the plug-in binary " + binary +
+                         ", so the plug-in refuses to load. ";
+    if (inBundle)
+        return reason + "The bundle " + GetParentFolder(GetParentFolder(folder)) +
+               " is incomplete: install the whole bundle again.";
+    std::string home;
+    GetSpecialFolder(SpecialFolder::Home, home);
+    const std::string installed =
+        home + ".vst3/" + product + ".vst3/Contents/x86_64-linux/" + product + ".so";
+    reason +=
+        "The binary lies outside its bundle, where its resources and its engine are; a copy of it cannot "
+        "find them. ";
+    struct stat info;
+    if (::stat(installed.c_str(), &info) == 0)
+        return reason + "Replace the copy by a link to the installed bundle's binary: ln -sf " + installed +
+               " " + binary;
+    return reason + "Install the whole bundle (" + product +
+           ".vst3) and link to its binary instead of copying it.";
 }
 
 bool FileCanBeOpened(const std::string& path)
@@ -439,10 +473,13 @@ bool BaseController::LoadContents()
 {
     if (mParamXML.empty())
     {
-        // Without its contents file the instrument has no parameters and no
-        // engine: it still loads, and plays silence.
-        GetLogger().Log("init", CLog::Error, "No processor contents file: the instrument stays empty");
-        return true;
+        // Without its contents file the instrument would have no parameters
+        // and no engine and play silence: it refuses to load instead, and
+        // says why where the user can read it.
+        const std::string reason = MissingContentsReason(GetDyLibFullPath());
+        GetLogger().Log("init", CLog::Error, reason);
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        return false;
     }
     std::vector<std::string> controllers;
     if (!mControllersMidiXML.empty())

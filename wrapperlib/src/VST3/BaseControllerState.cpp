@@ -3,6 +3,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/actions/SamplesManager.h"
 
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
 
@@ -63,16 +64,25 @@ JuceVelkaroLib::PresetData BaseController::MakeStatePresetData()
                 data.mParameterValues[visibles[j].mName] = static_cast<float>(param->getNormalized());
         }
         const auto& internals = tables.GetInternalDescriptors();
+        SamplesManager* samples = mSlotActions[0].mSamplesManager.get();
         for (std::size_t i = 0; i < internals.size() && i < mSlots[0].mInternalParameters.size(); ++i)
         {
             if (!internals[i].mSavedInState || internals[i].mName.empty())
                 continue;
             const ParamValue& value = mSlots[0].mInternalParameters[i]->GetValue();
             if (value.IsFloat())
+            {
                 data.mParameterValues[internals[i].mName] = value.GetFloat();
-            else
-                data.mStringValues[internals[i].mName] =
-                    std::string(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
+                continue;
+            }
+            std::string text(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
+            // Samples are named relative to their roots, never by where they
+            // lie on this machine.
+            std::uint32_t id = 0;
+            if (samples != nullptr && mDescProxy.FindFullParamIdByName(0, internals[i].mName, id) &&
+                !samples->MakePortableStateValue(id, text))
+                continue;
+            data.mStringValues[internals[i].mName] = std::move(text);
         }
     }
     data.mId = mCurrentPresetId;

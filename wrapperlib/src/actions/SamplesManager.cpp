@@ -7,6 +7,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 
@@ -117,6 +118,17 @@ SamplesManager* SamplesManager::Create(const void* nodePointer, const std::strin
     }
     std::int32_t index = -1;
     FilePathIndexer::AddPath(manager->mTables, 0, manager->mDefaultFolder, index, -1);
+    // The factory samples are stored relative to their root, as user samples
+    // are relative to theirs.
+    std::string factory;
+    std::error_code error;
+    if (CSingleton<Resources>::GetInstance()->FindFile("Samples", factory) &&
+        fs::is_directory(factory, error))
+    {
+        manager->mFactoryRoot = FilePathIndexer::CanonicalPath(factory);
+        if (manager->mFactoryRoot != manager->mDefaultFolder)
+            FilePathIndexer::AddPath(manager->mTables, 0, manager->mFactoryRoot, index, -1);
+    }
 
     for (const std::uint32_t id : manager->mSampleParamIds)
         controller->GetParamInterface(id).AddListener(manager.get());
@@ -224,6 +236,95 @@ bool SamplesManager::SplitPath(const std::string& path, std::string& outRoot, st
 
 int SamplesManager::ResolveAudioSample(const AudioSample& sample, std::string& outPath)
 {
+    const int status = ResolveRecordedPlace(sample, outPath);
+    switch (status)
+    {
+    case kNoTable:
+    case kBadEntry:
+    case kNoRootFolder:
+    case kRootIsFile:
+    case kNoFile:
+    case kNoParentTable:
+        break;
+    default:
+        return status;
+    }
+    // The recorded place is gone (another machine, a moved bundle, a state
+    // saved with absolute paths): the same sample under this machine's roots.
+    const std::string found = FindOnThisMachine(sample);
+    if (found.empty())
+        return status;
+    outPath = found;
+    return CheckSampleFile(found);
+}
+
+std::vector<std::string> SamplesManager::LocalRoots() const
+{
+    std::vector<std::string> roots;
+    for (const std::string* root : {&mFactoryRoot, &mUserFolder, &mDefaultFolder})
+        if (!root->empty() && std::find(roots.begin(), roots.end(), *root) == roots.end())
+            roots.push_back(*root);
+    return roots;
+}
+
+std::string SamplesManager::FindOnThisMachine(const AudioSample& sample) const
+{
+    const std::string name = sample.GetPath();
+    if (name.empty())
+        return {};
+    std::vector<std::string> candidates;
+    if (name.front() != '/')
+    {
+        for (const std::string& root : LocalRoots())
+            candidates.push_back(FilePathIndexer::JoinPaths(root, name));
+    }
+    else
+    {
+        // The part below the last "Samples" folder first: a factory sample
+        // keeps its family and bank folders there, a user sample the
+        // instrument's folder.
+        static const std::string samples = "/Samples/";
+        const std::string instrument =
+            JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(mInstrumentId)) + "/";
+        for (std::size_t at = name.rfind(samples); at != std::string::npos;
+             at = at == 0 ? std::string::npos : name.rfind(samples, at - 1))
+        {
+            const std::string tail = name.substr(at + samples.size());
+            if (!mFactoryRoot.empty())
+                candidates.push_back(FilePathIndexer::JoinPaths(mFactoryRoot, tail));
+            if (tail.compare(0, instrument.size(), instrument) == 0)
+                for (const std::string* root : {&mUserFolder, &mDefaultFolder})
+                    if (!root->empty())
+                        candidates.push_back(
+                            FilePathIndexer::JoinPaths(*root, tail.substr(instrument.size())));
+        }
+    }
+    for (const std::string& candidate : candidates)
+    {
+        // A stored name never reaches outside the root it is looked for in.
+        const fs::path path(candidate);
+        if (std::find(path.begin(), path.end(), fs::path("..")) != path.end())
+            continue;
+        if (SamplePathIsRegularFile(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+int SamplesManager::CheckSampleFile(const std::string& full) const
+{
+    if (!SamplePathExists(full))
+        return kNoFile;
+    if (!SamplePathIsRegularFile(full))
+        return kNotAcceptedFile;
+    const std::string extension = SampleExtensionOf(full);
+    return std::find(mExtensions.begin(), mExtensions.end(), extension) != mExtensions.end()
+               ? kFound
+               : kNotAcceptedFile;
+}
+
+int SamplesManager::ResolveRecordedPlace(const AudioSample& sample, std::string& outPath)
+{
     const std::string name = sample.GetPath();
     outPath = name;
     if (name.empty())
@@ -252,14 +353,7 @@ int SamplesManager::ResolveAudioSample(const AudioSample& sample, std::string& o
             outPath = full;
         }
     }
-    if (!SamplePathExists(full))
-        return kNoFile;
-    if (!SamplePathIsRegularFile(full))
-        return kNotAcceptedFile;
-    const std::string extension = SampleExtensionOf(full);
-    return std::find(mExtensions.begin(), mExtensions.end(), extension) != mExtensions.end()
-               ? kFound
-               : kNotAcceptedFile;
+    return CheckSampleFile(full);
 }
 
 int SamplesManager::ApplyAudioSample(const AudioSample& sample, unsigned int sampleParamId, bool storeSample,
@@ -273,6 +367,10 @@ int SamplesManager::ApplyAudioSample(const AudioSample& sample, unsigned int sam
     const std::uint32_t processor = mProcessorParamIds[static_cast<std::size_t>(k)];
     if (status != kFound)
     {
+        if (status != kNoSample)
+            GetLogger().Log("samples", CLog::Error, "[SAMPLES MANAGER] sample ", k + 1,
+                            " not found: ", outPath.empty() ? sample.GetPath() : outPath, " (status ", status,
+                            "); it stays silent until it is located");
         WriteData(processor, nullptr, 0);
         return status;
     }
@@ -395,7 +493,18 @@ void SamplesManager::ParamChanged(std::uint32_t paramId, const ParamValue&, std:
             const AudioSample record = GetAudioSample(sample);
             if (ResolveAudioSample(record, resolved) != kFound ||
                 FilePathIndexer::CanonicalPath(resolved) != FilePathIndexer::CanonicalPath(path))
+            {
                 SetSampleFromPath(path, sample, relative);
+                // A path that names no file (an old state's, from a moved
+                // bundle or another machine) is looked for under this
+                // machine's roots, or reported missing: never left silent.
+                if (!path.empty() && !SamplePathIsRegularFile(path))
+                {
+                    std::string found;
+                    const int status = ApplyAudioSample(GetAudioSample(sample), sample, false, found);
+                    NotifyListeners(sample, status, found);
+                }
+            }
             else if (relative && path.size() <= kMaxProcessorPathLength)
             {
                 const std::string terminated = path + '\0';
@@ -447,6 +556,11 @@ void SamplesManager::OnPresetSlotsChanged()
     }
     if (!saved.empty())
         FilePathIndexer::AddPath(mTables, 0, saved, mUserFolderEntry, -1);
+    if (!mFactoryRoot.empty() && mFactoryRoot != mDefaultFolder)
+    {
+        std::int32_t index = -1;
+        FilePathIndexer::AddPath(mTables, 0, mFactoryRoot, index, -1);
+    }
     for (const unsigned int sample : mSampleParamIds)
     {
         std::string path;
@@ -459,10 +573,48 @@ void SamplesManager::RegisterUserSamplesFolder(const std::string& contentFolder)
 {
     const std::string folder = contentFolder + "/Samples/" +
                                JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(mInstrumentId));
+    mUserFolder = folder;
     if (mUserFolderEntry == -1)
         FilePathIndexer::AddPath(mTables, 0, folder, mUserFolderEntry, -1);
     else
         FilePathIndexer::SetPath(mTables, 0, mUserFolderEntry, folder, -1);
+}
+
+bool SamplesManager::MakePortableStateValue(std::uint32_t paramId, std::string& value)
+{
+    if (const int k = ProcessorIndexOf(paramId); k >= 0)
+    {
+        std::int32_t size = 0;
+        const void* data = nullptr;
+        mController->GetParamData(mSampleParamIds[static_cast<std::size_t>(k)], size, data);
+        return size <= 0 || data == nullptr ||
+               AudioSample(data, static_cast<std::size_t>(size)).GetPath().empty();
+    }
+    if (SampleIndexOf(paramId) < 0 || value.empty())
+        return true;
+    const AudioSample record(value.data(), value.size());
+    std::string file;
+    if (record.GetPath().empty() || ResolveAudioSample(record, file) != kFound)
+        return true;
+    const FilePathIndexer* table = FilePathIndexer::FindTable(mTables, 0);
+    if (table == nullptr)
+        return true;
+    const std::string canonical = FilePathIndexer::CanonicalPath(file);
+    for (const std::string& root : LocalRoots())
+    {
+        const std::string base = FilePathIndexer::CanonicalPath(root);
+        if (!PathIsWithin(fs::path(base), fs::path(canonical), true))
+            continue;
+        const std::int32_t entry = FilePathIndexer::FindEntry(*table, FilePathIndexer::NormalisePath(root));
+        if (entry < 0)
+            continue;
+        std::string relative = canonical.substr(base.size());
+        while (!relative.empty() && relative.front() == '/')
+            relative.erase(0, 1);
+        value = AudioSample(relative, 0, entry).Serialize();
+        return true;
+    }
+    return true;
 }
 
 std::string SamplesManager::GetSamplesRoot()

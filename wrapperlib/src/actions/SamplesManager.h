@@ -83,6 +83,15 @@ public:
     // Tells the listeners every sample's status; writes nothing.
     void NotifySampleStatus();
 
+    // What a saved state holds for one of the manager's parameters, so that
+    // the state finds its samples again on another machine or after the
+    // bundle moved: a sample record is made relative to the root its file
+    // lies in (the factory samples root, the user samples folder or the
+    // default samples folder); a processor path whose sample has a record
+    // is left out (false), since the record alone rebuilds it on load. Any
+    // other parameter keeps its value (true).
+    bool MakePortableStateValue(std::uint32_t paramId, std::string& value);
+
     // --- samples travelling with presets -----------------------------------
     static ParamActionSpec BuildExportInfo(const SamplesManager& manager);
     // Adds the preset's sample files to files (every destination unique in
@@ -121,6 +130,18 @@ private:
     bool WriteData(std::uint32_t paramId, const void* bytes, std::size_t count);
     bool WriteIndexerChain(std::int32_t indexerId);
     std::string ReadPathBytes(std::uint32_t paramId);
+    // This machine's sample roots, in the order a name is looked for in them:
+    // the factory samples root, the user samples folder, the default samples
+    // folder (those that are known).
+    std::vector<std::string> LocalRoots() const;
+    // Where a sample whose recorded place is gone lies on this machine: a
+    // relative name under each local root; an absolute path by its part
+    // below a "Samples" folder (factory) or below the instrument's samples
+    // folder (user, default). Empty when none exists.
+    std::string FindOnThisMachine(const AudioSample& sample) const;
+    int CheckSampleFile(const std::string& full) const;
+    // The record's file at the place its table entry names.
+    int ResolveRecordedPlace(const AudioSample& sample, std::string& outPath);
 
     BaseController* mController{nullptr};
     std::int32_t mOwnOrigin{0};
@@ -134,6 +155,10 @@ private:
     std::vector<std::string> mIgnoredExportFolders;
     bool mFullInAppExport{false};
     std::string mDefaultFolder;
+    // The resources' factory samples root, a root of table 0 beside the
+    // default and user folders; empty when the resources hold none.
+    std::string mFactoryRoot;
+    std::string mUserFolder;
     std::int32_t mUserFolderEntry{-1};
     std::int32_t mInstrumentId{0};
     bool mKeepsDefaultFolder{true};

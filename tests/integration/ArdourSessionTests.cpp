@@ -1,0 +1,155 @@
+// A real DAW session: Ardour, headless on its dummy backend, builds a session
+// with the bundle's plug-in playing A4, exports it, saves it, and a new
+// Ardour process reopens and exports it again. Both exports must sound alike.
+// Skipped where Ardour's Lua session tool is not installed.
+
+#include "HostRunner.h"
+#include "WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace Velkaro::IntegrationTests
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLuaSession = "/usr/bin/ardour7-lua";
+constexpr const char* kLibraryFolder = "/usr/lib/ardour7";
+constexpr const char* kScanner = "/usr/lib/ardour7/ardour-vst3-scanner";
+
+// Ardour under the scratch folder as its home, the plug-in too.
+std::string InHome(const CScratchFolder& home, const std::string& command)
+{
+    const std::string root = home.GetPath().string();
+    return "cd '" + root + "' && env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME='" + root +
+           "' TAVORIN_TEST=1 TAVORIN_ROOT='" + root + "' timeout 240 " + command + " 2>&1";
+}
+
+std::string RunInHome(const CScratchFolder& home, const std::string& command, int& exitCode)
+{
+    return RunCommand(InHome(home, command), exitCode);
+}
+
+// The user's Ardour set-up: the dummy backend shown, the note generator among
+// the user's scripts, the bundle in the user's VST3 folder and in Ardour's
+// plug-in cache (the session tool itself does not scan).
+void PrepareHome(const CScratchFolder& home)
+{
+    const fs::path config = home / ".config/ardour7";
+    fs::create_directories(config / "scripts");
+    WriteWholeFile(config / "config", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n"
+                                      "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n  </Config>\n"
+                                      "</Ardour>\n");
+    fs::copy_file(fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour/TestNote.lua",
+                  config / "scripts/tavorin_test_note.lua");
+    const fs::path bundle = home / ".vst3/Tavorin.vst3";
+    fs::create_directories(bundle.parent_path());
+    fs::copy(TAVORIN_PRODUCT_BUNDLE_PATH, bundle, fs::copy_options::recursive);
+    // Ardour trusts its cache of a plug-in only when it is newer than the
+    // plug-in's files: a copy made in the same second as the scan would be
+    // passed over.
+    const auto past = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    fs::last_write_time(bundle, past);
+    for (const auto& entry : fs::recursive_directory_iterator(bundle))
+        fs::last_write_time(entry.path(), past);
+}
+
+// The saved session as if the host kept no values of the plug-in's
+// parameters (no ports, controls or automation lists of the plug-in): only
+// the plug-in's own state restores it.
+void DropTheHostsParameterValues(const fs::path& file)
+{
+    std::istringstream in(ReadWholeFile(file));
+    std::string kept;
+    bool inPlugin = false;
+    for (std::string line; std::getline(in, line);)
+    {
+        const std::string trimmed = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        if (trimmed.rfind("<Processor ", 0) == 0 && trimmed.find("type=\"vst3\"") != std::string::npos)
+            inPlugin = true;
+        else if (trimmed.rfind("</Processor>", 0) == 0)
+            inPlugin = false;
+        if (inPlugin && (trimmed.rfind("<Port ", 0) == 0 || trimmed.rfind("<Controllable ", 0) == 0 ||
+                         trimmed.rfind("<AutomationList ", 0) == 0))
+            continue;
+        kept += line + "\n";
+    }
+    WriteWholeFile(file, kept);
+}
+
+struct SHeard
+{
+    double mDecibels = -300.0;
+    double mFrequency = 0.0;
+};
+
+// The generator holds A4 from 0.5 s to 2 s.
+SHeard Listen(const fs::path& file)
+{
+    const SWavFile wav = ReadWavFile(file);
+    const auto from = static_cast<size_t>(0.8 * wav.mSampleRate);
+    const auto to = static_cast<size_t>(1.8 * wav.mSampleRate);
+    return {RmsDecibels(wav.mSamples.at(0), from, to),
+            PeriodicFrequency(wav.mSamples.at(0), from, to, wav.mSampleRate)};
+}
+
+TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
+{
+    if (!fs::exists(kLuaSession) || !fs::exists(kScanner))
+        GTEST_SKIP() << "Ardour 7 is not installed (" << kLuaSession << ", " << kScanner
+                     << "): apt-get install ardour";
+    CScratchFolder home;
+    PrepareHome(home);
+    int code = -1;
+    std::string output = RunInHome(home,
+                                   "env LD_LIBRARY_PATH=" + std::string(kLibraryFolder) + " " + kScanner +
+                                       " -q '" + (home / ".vst3/Tavorin.vst3").string() + "'",
+                                   code);
+    ASSERT_EQ(code, 0) << "Ardour's scanner refused the bundle:\n" << output;
+
+    const fs::path session = home / "session";
+    const std::string scripts = (fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour").string();
+    output = RunInHome(home,
+                       std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" + session.string() +
+                           "' session before",
+                       code);
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find("session built"), std::string::npos) << output;
+    const fs::path stateOnly = home / "state-only";
+    fs::copy(session, stateOnly, fs::copy_options::recursive);
+    DropTheHostsParameterValues(stateOnly / "session.ardour");
+    for (const fs::path& folder : {session, stateOnly})
+    {
+        output = RunInHome(home,
+                           std::string(kLuaSession) + " '" + scripts + "/ReopenSession.lua' '" +
+                               folder.string() + "' session after",
+                           code);
+        ASSERT_EQ(code, 0) << output;
+        ASSERT_NE(output.find("session exported"), std::string::npos) << output;
+    }
+
+    const SHeard before = Listen(session / "before.wav");
+    ASSERT_GT(before.mDecibels, -40.0) << "the session built plays nothing";
+    ASSERT_NEAR(before.mFrequency, 440.0, 440.0 * 0.005) << "the session built is out of tune";
+    // The whole session, then the plug-in's state alone: which of the two
+    // restores fails shows where a fault lies.
+    for (const auto& [folder, label] :
+         {std::pair{session, "the reopened session"}, std::pair{stateOnly, "the plug-in's state alone"}})
+    {
+        const SHeard after = Listen(folder / "after.wav");
+        EXPECT_NEAR(after.mDecibels, before.mDecibels, 0.5) << label << ": level";
+        EXPECT_NEAR(after.mFrequency, before.mFrequency, before.mFrequency * 0.005) << label << ": pitch";
+    }
+}
+
+} // namespace
+} // namespace Velkaro::IntegrationTests

@@ -1,0 +1,28 @@
+-- ardour7-lua BuildSession.lua <session folder> <session name> <export name>
+-- Builds a session on the dummy backend: one MIDI track whose note
+-- generator plays A4 into the Tavorin plug-in. Exports the session's first
+-- three seconds as <export name>.wav into the session folder, then saves it.
+local folder, name, export = arg[1], arg[2], arg[3]
+assert(AudioEngine:set_backend("None (Dummy)", "", ""), "the dummy backend is not available")
+assert(create_session(folder, name, 48000), "cannot create the session")
+
+local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+	ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, ARDOUR.PluginInfo(), nil, nil, 1, "Tavorin",
+	ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+local track = tracks:front()
+local note = ARDOUR.LuaAPI.new_luaproc(Session, "Tavorin Test Note")
+assert(not note:isnil(), "the note generator script was not found")
+assert(track:add_processor_by_index(note, 0, nil, true) == 0, "cannot add the note generator")
+local synth = ARDOUR.LuaAPI.new_plugin(Session, "Tavorin", ARDOUR.PluginType.VST3, "")
+assert(not synth:isnil(), "the VST3 plug-in Tavorin was not found")
+assert(track:add_processor_by_index(synth, 1, nil, true) == 0, "cannot add the plug-in")
+
+local e = Session:simple_export()
+e:set_folder(folder)
+e:set_name(export)
+e:set_range(0, 3 * 48000)
+assert(e:set_preset("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV export preset")
+assert(e:run_export(), "the export failed")
+assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save the session")
+close_session()
+print("session built")
