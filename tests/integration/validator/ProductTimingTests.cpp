@@ -1,8 +1,9 @@
 // When the instrument sounds, in-process through its VST3 and VST2 entries: a
-// note struck where the host starts playing sounds exactly the reported
-// latency later however long the host ran before, in every instance; the
-// same automation renders the same bytes twice and is heard from the frame
-// it was sent for; the host learns of a latency that changes with the rate.
+// note struck where the host starts playing sounds at the same frame however
+// long the host ran before and whatever its block size, in every instance;
+// the same automation renders the same bytes twice and is heard from the
+// frame it was sent for; the host learns of a latency that changes with the
+// rate; the last of several states set before a block is the one that plays.
 #include "BundleHost.h"
 
 #include <gtest/gtest.h>
