@@ -21,6 +21,8 @@ namespace {
 // The VST2 host opcode that asks for a display refresh (the open headers
 // leave it unnumbered).
 constexpr int kHostUpdateDisplay = 42;
+// The one that tells the host the effect's latency (initialDelay) changed.
+constexpr int kHostIOChanged = 13;
 
 // VST2 hosts never call ModuleExit: the last close of an effect stands for it.
 std::atomic<int> gVst2OpenEffectCount {0};
@@ -208,6 +210,7 @@ bool Vst2Adapter::open ()
 		return false;
 	}
 	mController->setComponentHandler (this);
+	mEffect.initialDelay = static_cast<int> (mProcessor->getLatencySamples ());
 	mMidiMapping = FUnknownPtr<Vst::IMidiMapping> (mComponent);
 
 	auto collectBuses = [this] (Vst::BusDirection dir, std::vector<int>& channels) {
@@ -403,6 +406,7 @@ void Vst2Adapter::setMains (bool on)
 			mScratchPointers[c] = mScratch[c].data ();
 		mComponent->setActive (true);
 		mProcessor->setProcessing (true);
+		mEffect.initialDelay = static_cast<int> (mProcessor->getLatencySamples ());
 		mActive = true;
 	}
 	else
@@ -869,14 +873,25 @@ tresult PLUGIN_API Vst2Adapter::endEdit (Vst::ParamID id)
 
 tresult PLUGIN_API Vst2Adapter::restartComponent (int32 flags)
 {
-	// VST2 has no way to renegotiate buses or latency after creation. New
-	// values or titles are shown by a display refresh; they are never
-	// announced through automation: a host that records would write a spike
-	// on a parameter nobody moved.
-	if ((flags & (Vst::kParamValuesChanged | Vst::kParamTitlesChanged)) == 0)
-		return kNotImplemented;
-	hostCall (kHostUpdateDisplay, 0, 0, nullptr, 0.0f);
-	return kResultOk;
+	// A new latency is the effect's initialDelay, which the host reads again
+	// when told the effect's set-up changed.
+	bool handled = false;
+	if ((flags & Vst::kLatencyChanged) != 0 && mProcessor != nullptr)
+	{
+		mEffect.initialDelay = static_cast<int> (mProcessor->getLatencySamples ());
+		hostCall (kHostIOChanged, 0, 0, nullptr, 0.0f);
+		handled = true;
+	}
+	// VST2 has no way to renegotiate buses after creation. New values or
+	// titles are shown by a display refresh; they are never announced
+	// through automation: a host that records would write a spike on a
+	// parameter nobody moved.
+	if ((flags & (Vst::kParamValuesChanged | Vst::kParamTitlesChanged)) != 0)
+	{
+		hostCall (kHostUpdateDisplay, 0, 0, nullptr, 0.0f);
+		handled = true;
+	}
+	return handled ? kResultOk : kNotImplemented;
 }
 
 tresult PLUGIN_API Vst2Adapter::resizeView (IPlugView* view, ViewRect* newSize)

@@ -77,15 +77,48 @@ TEST(ProcessDataManager, QueuedValuesReachTheEngineInOrderBeforeTheBlock)
         const float value = i + 1 == kParamInputQueueCapacity ? 0.75f : 0.25f;
         ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots)) << i;
     }
-    const float extra = 0.5f;
-    EXPECT_FALSE(q.processData.PushParamDataFromProcessorNotify(q.gain, &extra, 4, q.slots));
     HostAudio audio(64);
     q.Block(audio);
     EXPECT_EQ(q.record.mParamChangeCount, 0u);
     float engine = 0.0f;
     ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
     EXPECT_EQ(engine, 0.75f);
-    EXPECT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &extra, 4, q.slots));
+}
+
+// The host has not processed for so long that the queue is full (it set
+// several states in a row, say): the value that does not fit still reaches
+// the engine, after every value queued before it, so the engine holds the
+// last value set and no older one is left to overwrite it.
+TEST(ProcessDataManager, ValueThatFindsTheQueueFullReachesTheEngineAfterTheQueuedOnes)
+{
+    Queues q;
+    for (uint32_t i = 0; i < kParamInputQueueCapacity; ++i)
+    {
+        const float value = i + 1 == kParamInputQueueCapacity ? 0.75f : 0.25f;
+        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots)) << i;
+    }
+    const float last = 0.5f;
+    EXPECT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &last, 4, q.slots));
+    float engine = 0.0f;
+    ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
+    EXPECT_EQ(engine, 0.5f);
+    HostAudio audio(64);
+    q.Block(audio);
+    ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
+    EXPECT_EQ(engine, 0.5f);
+    EXPECT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &last, 4, q.slots));
+
+    // Data values likewise.
+    const char older[] = "older";
+    for (uint32_t i = 0; i < kMessageInputQueueCapacity; ++i)
+        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.textId, older, sizeof(older), q.slots))
+            << i;
+    const char newest[] = "newest";
+    EXPECT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.textId, newest, sizeof(newest), q.slots));
+    char back[64] = {};
+    uint32_t size = sizeof(back);
+    ASSERT_TRUE(q.slots.GetHandler(0)->GetParameterData(2, back, size));
+    EXPECT_STREQ(back, "newest");
 }
 
 TEST(ProcessDataManager, BeforeTheHostProcessesValuesGoStraightToTheEngine)

@@ -206,6 +206,64 @@ TEST(Rebufferizer, ResetSilencesThePendingBlock)
         ASSERT_EQ(sample, 0.0f);
 }
 
+// Where the host starts playing, the engine's block grid starts again: the
+// partial block runs at once, with the note it holds, and the note struck at
+// the first frame of the next host block opens an engine block. The output
+// stays the input exactly one engine block later throughout.
+TEST(Rebufferizer, AlignedGridStartsAtTheNextHostBlockAndKeepsTheDelay)
+{
+    constexpr uint32_t kEngineBlock = 44;
+    for (uint32_t hostSize : {30u, 64u, 100u})
+    {
+        SCOPED_TRACE(hostSize);
+        Rebufferizer rebufferizer;
+        ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(kEngineBlock)));
+        EchoEngine engine;
+        std::vector<float> produced;
+        VelkaroMIDIPacket pending{{0x90, 60, 100}, 0, static_cast<int32_t>(hostSize - 1), 3, 0};
+        VelkaroMIDIPacket struck{{0x90, 64, 100}, 0, 0, 3, 0};
+        size_t blocksBeforeAlignment = 0;
+        uint32_t done = 0;
+        for (int call = 0; call < 8; ++call)
+        {
+            HostBlock host(hostSize);
+            for (uint32_t i = 0; i < hostSize; ++i)
+                host.left[i] = host.right[i] = static_cast<float>(done + i + 1);
+            if (call == 1)
+            {
+                host.data.mEvents = &pending;
+                host.data.mEventCount = 1;
+            }
+            if (call == 2)
+            {
+                ASSERT_NE(rebufferizer.GetFillPosition(), 0u);
+                rebufferizer.AlignNextBlock();
+                blocksBeforeAlignment = engine.mBlocks.size();
+                host.data.mEvents = &struck;
+                host.data.mEventCount = 1;
+            }
+            ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+            produced.insert(produced.end(), host.outLeft.begin(), host.outLeft.end());
+            done += hostSize;
+        }
+        for (uint32_t i = 0; i < done; ++i)
+        {
+            const float expected = i < kEngineBlock ? 0.0f : static_cast<float>(i - kEngineBlock + 1);
+            ASSERT_EQ(produced[i], expected) << "frame " << i;
+        }
+        // The partial block ran first in the aligned call, with its note.
+        ASSERT_GT(engine.mBlocks.size(), blocksBeforeAlignment + 1);
+        const EchoEngine::Block& partial = engine.mBlocks[blocksBeforeAlignment];
+        ASSERT_EQ(partial.midi.size(), 1u);
+        EXPECT_EQ(partial.midi[0].mData[1], 60);
+        // The next block starts at the aligned call's first frame.
+        const EchoEngine::Block& opened = engine.mBlocks[blocksBeforeAlignment + 1];
+        ASSERT_EQ(opened.midi.size(), 1u);
+        EXPECT_EQ(opened.midi[0].mData[1], 64);
+        EXPECT_EQ(opened.midi[0].mSampleOffset, 0);
+    }
+}
+
 TEST(Rebufferizer, AutomationReachesTheEngineAtEngineBlockStarts)
 {
     // A ramp on parameter 5 from 0 at frame 0 to 1 at frame 88 over a
@@ -245,6 +303,41 @@ TEST(Rebufferizer, ChangeInTheLastFramesOfAHostBlockReachesTheNextEngineBlock)
     EXPECT_EQ(engine.mBlocks[1].values[0].mId, 9u);
     EXPECT_FLOAT_EQ(engine.mBlocks[1].values[0].mValue, 0.75f);
     EXPECT_EQ(engine.mBlocks[1].values[0].mSampleOffset, 0);
+}
+
+// The engine takes a block's values at the block's start, so a step inside
+// a block reaches the block after it, never the one it falls in, however
+// the host's blocks cut the engine's.
+TEST(Rebufferizer, StepInsideAnEngineBlockReachesTheNextBlockWhateverTheHostBlocks)
+{
+    constexpr uint32_t kEngineBlock = 44;
+    constexpr int32_t kStep = 51; // inside the second engine block, 44..87
+    for (uint32_t hostSize : {10u, 30u, 64u, 100u, 200u})
+    {
+        SCOPED_TRACE(hostSize);
+        Rebufferizer rebufferizer;
+        ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(kEngineBlock)));
+        EchoEngine engine;
+        for (uint32_t done = 0; done < 4 * kEngineBlock; done += hostSize)
+        {
+            HostBlock host(hostSize);
+            const auto at = [done](int32_t frame) { return frame - static_cast<int32_t>(done); };
+            ParamValueChange step[] = {{9, at(kStep - 1), 0.0f}, {9, at(kStep), 0.75f}};
+            if (at(kStep - 1) >= 0 && at(kStep) < static_cast<int32_t>(hostSize))
+            {
+                host.data.mParamChanges = step;
+                host.data.mParamChangeCount = 2;
+            }
+            ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+        }
+        ASSERT_GE(engine.mBlocks.size(), 3u);
+        for (size_t b = 0; b < 2; ++b)
+            for (const ParamValueChange& value : engine.mBlocks[b].values)
+                EXPECT_NE(value.mValue, 0.75f) << "block " << b << " starts before the step";
+        ASSERT_FALSE(engine.mBlocks[2].values.empty()) << "the step is lost";
+        EXPECT_EQ(engine.mBlocks[2].values.back().mId, 9u);
+        EXPECT_FLOAT_EQ(engine.mBlocks[2].values.back().mValue, 0.75f);
+    }
 }
 
 TEST(Rebufferizer, SeveralPointsAtTheFirstFrameAllReachTheEngineInOrder)

@@ -56,8 +56,14 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
         // way (waiting a bounded time for its loaders), so the host's first
         // note sounds whether it renders offline or in real time. The host
         // does not process during setActive.
+        // The priming block is no part of the host's stream: the stream, and
+        // the engines' block grid with it, starts with the host's first
+        // block, so its notes sound at the same frames in every instance.
         if (state != 0)
+        {
             PrimeEngine(1, Vst::kOffline);
+            mPlugInsMixer->RestartStream();
+        }
     }
     return kResultOk;
 }
@@ -111,7 +117,12 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
     else
         processSetup = setup;
     mSampleRateSupported.store(setup.sampleRate <= 96000.0, std::memory_order_relaxed);
+    // The latency is the engine block, which follows the rate: a host that
+    // knew another one is told to ask again.
+    const uint32 latencyBefore = getLatencySamples();
     SetUpEngineRate(setup.sampleRate);
+    if (getLatencySamples() != latencyBefore && componentHandler != nullptr && IsInitialized())
+        componentHandler->restartComponent(Vst::kLatencyChanged);
     return result;
 }
 

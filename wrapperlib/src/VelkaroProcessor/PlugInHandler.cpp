@@ -126,6 +126,11 @@ void PlugInHandler::ClearBuffers() noexcept
     mRebufferizer.Reset();
 }
 
+void PlugInHandler::AlignNextBlock() noexcept
+{
+    mRebufferizer.AlignNextBlock();
+}
+
 bool PlugInHandler::Initialize(void*, bool firstFormInfo)
 {
     if (mProcessor == nullptr)
@@ -552,6 +557,12 @@ void MultiPlugInHandler::ClearBuffers() noexcept
 {
     mRebufferizer.Reset();
     mPreRebufferizer.Reset();
+}
+
+void MultiPlugInHandler::AlignNextBlock() noexcept
+{
+    mRebufferizer.AlignNextBlock();
+    mPreRebufferizer.AlignNextBlock();
 }
 
 bool MultiPlugInHandler::Initialize(void*, bool firstFormInfo)

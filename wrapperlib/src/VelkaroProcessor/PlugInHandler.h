@@ -50,6 +50,9 @@ public:
     void DumpData(const void* data, uint32_t size) override;
 
     virtual void ClearBuffers() noexcept;
+    // The next block starts the engine's block grid at its first frame
+    // (Rebufferizer::AlignNextBlock).
+    virtual void AlignNextBlock() noexcept;
     virtual bool Process(Processor::VelkaroProcessData* data) noexcept;
     virtual bool ProcessPreProcessor(Processor::VelkaroProcessData* data) noexcept;
     virtual bool SetUpProcessing(const Processor::ProcessSetup& setup);
@@ -138,6 +141,7 @@ public:
     ~MultiPlugInHandler() override;
 
     void ClearBuffers() noexcept override;
+    void AlignNextBlock() noexcept override;
     bool Process(Processor::VelkaroProcessData* data) noexcept override;
     bool ProcessPreProcessor(Processor::VelkaroProcessData* data) noexcept override;
     bool SetUpProcessing(const Processor::ProcessSetup& setup) override;

@@ -122,6 +122,9 @@ public:
     // they take the slot's lock unless the caller already holds it.
     bool SetEngineParameter(uint32_t slot, uint32_t key, float value);
     bool SetEngineParameterData(uint32_t slot, uint32_t key, const void* data, uint32_t size);
+    // Runs `set` on the slot's handler under the same lock; false without a
+    // handler.
+    bool SetEngineValueDirect(uint32_t slot, const std::function<bool(PlugInHandler&)>& set);
 
     // The set-up record every handler is set up with; the mixer writes the
     // sample rate.
@@ -147,7 +150,6 @@ public:
 private:
     bool FindLibrary(const std::string& file, std::string& path) const;
     void EmptySlot(uint32_t slot);
-    bool SetEngineValueDirect(uint32_t slot, const std::function<bool(PlugInHandler&)>& set);
     bool SendBoundValue(PlugInHandler& handler, const HostingParamInfo& info, uint32_t paramId,
                         bool honourOptimize);
     void AppendReadout(uint32_t slot, const HostingParamInfo& info, uint32_t withinSlotId, uint32_t key,

@@ -145,6 +145,15 @@ void PlugInsMixer::SetProcessing(bool on)
     mProcessing = on;
 }
 
+void PlugInsMixer::RestartStream() noexcept
+{
+    for (uint32_t slot = 0; slot < mSlots.GetSlotCount(); ++slot)
+        if (PlugInHandler* handler = mSlots.GetHandler(slot))
+            handler->ClearBuffers();
+    mRunning = false;
+    mAlignPending = false;
+}
+
 uint32_t PlugInsMixer::GetLatencySamples() const noexcept
 {
     const PlugInHandler* handler = mSlots.GetHandler(0);
@@ -245,6 +254,11 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
         return false;
     const uint32_t frames = static_cast<uint32_t>(host.numSamples);
     const bool offline = host.processMode == Steinberg::Vst::kOffline;
+    const bool playing = host.processContext != nullptr &&
+                         (host.processContext->state & Steinberg::Vst::ProcessContext::kPlaying) != 0;
+    if ((offline || playing) && !mRunning)
+        mAlignPending = true;
+    mRunning = offline || playing;
 
     if (const Steinberg::Vst::ProcessContext* transport = host.processContext)
     {
@@ -302,6 +316,14 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
                 {
                     flags.ReleaseFromAudio();
                 }
+            }
+            if (mAlignPending)
+            {
+                mAlignPending = false;
+                handler0->AlignNextBlock();
+                for (uint32_t slot = 1; slot < slotCount; ++slot)
+                    if (joined[slot])
+                        mContexts[slot].mHandler->AlignNextBlock();
             }
             PrepareSlot(0, host);
 

@@ -49,6 +49,10 @@ public:
     // One host block with audio; false when nothing was rendered (the
     // caller then clears the outputs).
     bool Process(Steinberg::Vst::ProcessData& host, bool multiCore) noexcept;
+    // The host's stream starts with the next block (activation): every
+    // slot's pending output is dropped and its engine blocks start with that
+    // block, whatever was processed before.
+    void RestartStream() noexcept;
     // Parameter changes of a host call without audio.
     void ProcessParameterChanges(Steinberg::Vst::IParameterChanges* changes) noexcept;
     // Keeps the audio thread away from a slot (lock) and lets it back.
@@ -103,6 +107,11 @@ private:
     std::array<uint8_t, kProcessorSlotCount> mReadoutDue{};
     bool mProcessing = false;
     bool mTakeoverResetDone = false;
+    // The host plays (or renders offline); when that starts, the engines'
+    // block grids start again there, so a note placed at the same frame
+    // after the start always sounds at the same frame.
+    bool mRunning = false;
+    bool mAlignPending = false;
     std::array<std::atomic<uint8_t>, kProcessorSlotCount> mStop{};
     std::array<std::thread, kProcessorSlotCount> mWorkers;
     std::array<SlotContext, kProcessorSlotCount> mContexts;

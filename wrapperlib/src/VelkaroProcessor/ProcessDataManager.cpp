@@ -347,7 +347,11 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
         if (!started)
             return slots.SetEngineParameter(slot, packet.mId, packet.mValue);
         log.Log("message", CLog::Debug, " Push on param queue ", info.name, " = ", value);
-        if (!mStorage[slot].mParamInputQueue->push(packet))
+        if (mStorage[slot].mParamInputQueue->push(packet))
+            return true;
+        if (!DeliverQueuedValues(slot, slots,
+                                 [&packet](PlugInHandler& engine)
+                                 { return engine.SetParameter(packet.mId, packet.mValue); }))
         {
             log.Log("message", CLog::Error,
                     "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ", info.name);
@@ -368,14 +372,50 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
     if (size > 0 && data != nullptr)
         std::memcpy(copy, data, size);
     log.Log("message", CLog::Debug, " Push on message queue ", info.name, " : data ");
-    if (!mStorage[slot].mMessageInputQueue->push(ParamDataChange{info.engine.engineKey, 0, size, copy}))
+    if (mStorage[slot].mMessageInputQueue->push(ParamDataChange{info.engine.engineKey, 0, size, copy}))
+        return true;
+    const uint32_t key = info.engine.engineKey;
+    const bool delivered = DeliverQueuedValues(slot, slots,
+                                               [key, copy, size](PlugInHandler& engine)
+                                               {
+                                                   uint32_t bytes = size;
+                                                   return engine.SetParameterData(key, copy, bytes);
+                                               });
+    ProcessDataFreePayload(copy);
+    if (!delivered)
     {
         log.Log("message", CLog::Error,
                 "PushParamDataFromProcessorNotify Push failed in mMessageInputQueue for param ", info.name);
-        ProcessDataFreePayload(copy);
         return false;
     }
     return true;
+}
+
+// A queue towards the engine is full: the host has not processed for a while
+// (it restores states before it plays, say). This thread then does the audio
+// thread's part under the slot's lock: everything queued reaches the engine
+// in the order it was queued, values before data as in a block, and the
+// value that did not fit comes last, so the engine holds the last value set
+// and nothing earlier is left to overwrite it.
+bool ProcessDataManager::DeliverQueuedValues(uint32_t slot, PlugInsManager& slots,
+                                             const std::function<bool(PlugInHandler&)>& last)
+{
+    SlotStorage& storage = mStorage[slot];
+    return slots.SetEngineValueDirect(slot,
+                                      [&](PlugInHandler& engine)
+                                      {
+                                          ParamValueChange value{};
+                                          while (storage.mParamInputQueue->pop(value))
+                                              engine.SetParameter(value.mId, value.mValue);
+                                          ParamDataChange data{};
+                                          while (storage.mMessageInputQueue->pop(data))
+                                          {
+                                              uint32_t size = static_cast<uint32_t>(data.mSize);
+                                              engine.SetParameterData(data.mId, data.mData, size);
+                                              ProcessDataFreePayload(data.mData);
+                                          }
+                                          return last(engine);
+                                      });
 }
 
 void ProcessDataManager::SendAllNotesOff(uint32_t slot, PlugInsManager& slots)

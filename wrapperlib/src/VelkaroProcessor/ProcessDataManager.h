@@ -28,6 +28,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,7 @@ namespace Velkaro::WrapperLib
 
 class IProcessDataOwner;
 class OutputMidiManager;
+class PlugInHandler;
 class PlugInsManager;
 
 // An engine notification on its way to the message thread.
@@ -177,6 +179,8 @@ private:
         std::vector<float> mInternalMirror;
     };
 
+    bool DeliverQueuedValues(uint32_t slot, PlugInsManager& slots,
+                             const std::function<bool(PlugInHandler&)>& last);
     bool AddParameterPacketOnAudioEngineQueue(Processor::VelkaroProcessData& record, PlugInsManager& slots,
                                               uint32_t id, int32_t offset, bool toLinkedQueue,
                                               float value) noexcept;

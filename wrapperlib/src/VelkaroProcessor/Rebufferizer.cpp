@@ -80,6 +80,8 @@ bool Rebufferizer::Init(const Processor::ProcessorInfo& info)
     sizeStore(mInputStore, info.mInputChannels);
     sizeStore(mSideChainStore, info.mAuxInputChannels);
     sizeStore(mFeedbackStore, info.mAuxOutputChannels);
+    sizeStore(mDueOutputs, info.mOutputChannels);
+    sizeStore(mDueFeedbacks, info.mAuxOutputChannels);
 
     const auto pointAt = [](std::vector<float*>& list, ChannelStore& store)
     {
@@ -99,6 +101,8 @@ bool Rebufferizer::Init(const Processor::ProcessorInfo& info)
     mBlockData.assign(kEngineBlockListCapacity, ParamDataChange{kNoParamId, 0, 0, nullptr});
     mCarried.mEntries.assign(kEngineBlockListCapacity, ParamValueChange{kNoParamId, 0, 0.0f});
     mCarried.mCount = 0;
+    mDeferred.mEntries.assign(kEngineBlockListCapacity, ParamValueChange{kNoParamId, 0, 0.0f});
+    mDeferred.mCount = 0;
 
     mBlock = VelkaroProcessData{};
     RebufferSetTransportDefaults(mBlock);
@@ -108,6 +112,7 @@ bool Rebufferizer::Init(const Processor::ProcessorInfo& info)
 
     mFill = 0;
     mSnapshot = Transport{};
+    mAlignPending = false;
     mInitialised = true;
     return true;
 }
@@ -147,6 +152,7 @@ bool Rebufferizer::Terminate()
     mBlockValues = ValueList{};
     mBlockData = {};
     mCarried = ValueList{};
+    mDeferred = ValueList{};
     mBlock = VelkaroProcessData{};
     RebufferSetTransportDefaults(mBlock);
     mFill = 0;
@@ -290,6 +296,91 @@ void Rebufferizer::RetimeMidi(const VelkaroProcessData& host, int64_t start, int
     }
 }
 
+void Rebufferizer::OpenBlock() noexcept
+{
+    for (uint32_t i = 0; i < mDeferred.mCount; ++i)
+    {
+        const ParamValueChange& value = mDeferred.mEntries[i];
+        mBlockValues.Append(value.mId, 0, value.mValue);
+    }
+    mDeferred.mCount = 0;
+}
+
+void Rebufferizer::RunBlock(VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
+                            uint32_t outputEventCapacity) noexcept
+{
+    mBlock.mOutputs = mCarryOutputs.empty() ? nullptr : mCarryOutputs.data();
+    mBlock.mAuxOutputs = mCarryFeedbacks.empty() ? nullptr : mCarryFeedbacks.data();
+    mBlock.mLegacyTempo = mSnapshot.mTempo;
+    mBlock.mLegacyPlaying = mSnapshot.mPlaying;
+    if (mInfo.mVersion >= 3)
+    {
+        mBlock.mTempo = mSnapshot.mTempo;
+        mBlock.mSongPosition = mSnapshot.mPosition;
+        mBlock.mPlaying = mSnapshot.mPlaying;
+    }
+    mBlock.mEventCount = mBlockMidiCount;
+    mBlock.mEvents = mBlockMidi.data();
+    mBlock.mParamChangeCount = mBlockValues.mCount;
+    mBlock.mParamChanges = mBlockValues.mEntries.data();
+    mBlock.mDataChangeCount = 0;
+    mBlock.mDataChanges = mBlockData.data();
+    mBlock.mOutputEventCount = 0;
+    mBlock.mOutputEvents = nullptr;
+
+    engine.RunEngineBlock(mBlock);
+
+    if (host.mOutputEvents != nullptr && mBlock.mOutputEvents != nullptr)
+    {
+        for (uint32_t k = 0; k < mBlock.mOutputEventCount && host.mOutputEventCount < outputEventCapacity;
+             ++k)
+        {
+            VelkaroMIDIPacket packet = mBlock.mOutputEvents[k];
+            packet.mSampleOffset += static_cast<int32_t>(hostFrame);
+            host.mOutputEvents[host.mOutputEventCount++] = packet;
+        }
+    }
+
+    mBlockValues.mCount = 0;
+    mBlockMidiCount = 0;
+}
+
+// The partial block becomes a whole one of silence after its gathered
+// frames. Of its output only those frames are kept: they follow the frames
+// of the previous block that are still due, and the next block starts now.
+void Rebufferizer::RunPartialBlock(VelkaroProcessData& host, Engine& engine,
+                                   uint32_t outputEventCapacity) noexcept
+{
+    const uint32_t fill = mFill;
+    const uint32_t due = mBlockSize - fill;
+    const auto keepDue = [fill, due](ChannelStore& store, ChannelStore& keep)
+    {
+        for (std::size_t ch = 0; ch < store.size(); ++ch)
+            std::memcpy(keep[ch].data(), store[ch].data() + fill, due * sizeof(float));
+    };
+    const auto splice = [fill, due](ChannelStore& store, const ChannelStore& keep)
+    {
+        for (std::size_t ch = 0; ch < store.size(); ++ch)
+        {
+            float* buffer = store[ch].data();
+            std::memmove(buffer + due, buffer, fill * sizeof(float));
+            std::memcpy(buffer, keep[ch].data(), due * sizeof(float));
+        }
+    };
+    keepDue(mOutputStore, mDueOutputs);
+    keepDue(mFeedbackStore, mDueFeedbacks);
+    for (std::vector<float>& buffer : mInputStore)
+        std::fill(buffer.begin() + fill, buffer.begin() + mBlockSize, 0.0f);
+    for (std::vector<float>& buffer : mSideChainStore)
+        std::fill(buffer.begin() + fill, buffer.begin() + mBlockSize, 0.0f);
+
+    RunBlock(host, engine, 0, outputEventCapacity);
+
+    splice(mOutputStore, mDueOutputs);
+    splice(mFeedbackStore, mDueFeedbacks);
+    mFill = 0;
+}
+
 bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t outputEventCapacity) noexcept
 {
     if (!mInitialised || mBlockSize == 0)
@@ -360,14 +451,28 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
     const double quartersPerFrame =
         (version >= 3 && rate > 0.0f) ? static_cast<double>(tempo) / (rate * 60.0) : 0.0;
 
+    if (mAlignPending)
+    {
+        mAlignPending = false;
+        if (mFill != 0)
+            RunPartialBlock(host, engine, outputEventCapacity);
+    }
+
+    // Values carried from the last frames of the previous host block reach
+    // the block that opens now, or, while a block that opened before them
+    // is still being gathered, the one after it: the engine takes a block's
+    // values at its start, and a value is never taken before its frame.
+    if (mFill == 0)
+        OpenBlock();
+    ValueList& carryTarget = mFill == 0 ? mBlockValues : mDeferred;
     for (uint32_t i = 0; i < mCarried.mCount; ++i)
     {
         const ParamValueChange& carried = mCarried.mEntries[i];
         if (RebufferHostHasParam(host, carried.mId))
             continue;
-        mBlockValues.Append(carried.mId,
-                            carried.mSampleOffset == kRebufferCarriedOffset ? 0 : carried.mSampleOffset,
-                            carried.mValue);
+        carryTarget.Append(carried.mId,
+                           carried.mSampleOffset == kRebufferCarriedOffset ? 0 : carried.mSampleOffset,
+                           carried.mValue);
     }
 
     const uint32_t frames = host.mFrameCount;
@@ -390,46 +495,19 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
             break;
 
         GatherInputs(host, hostFrame, space);
-        if (mFill == 0 || shortHostBlock)
-            SampleParameters(host, hostFrame, space, static_cast<int32_t>(mFill), mBlockValues, mCarried,
-                             engine);
+        if (mFill == 0)
+        {
+            OpenBlock();
+            SampleParameters(host, hostFrame, space, 0, mBlockValues, mCarried, engine);
+        }
+        else if (shortHostBlock)
+        {
+            SampleParameters(host, hostFrame, space, 0, mDeferred, mCarried, engine);
+        }
         RetimeMidi(host, hostFrame, space, static_cast<int32_t>(mFill));
         DeliverOutputs(host, hostFrame, space);
 
-        mBlock.mOutputs = mCarryOutputs.empty() ? nullptr : mCarryOutputs.data();
-        mBlock.mAuxOutputs = mCarryFeedbacks.empty() ? nullptr : mCarryFeedbacks.data();
-        mBlock.mLegacyTempo = mSnapshot.mTempo;
-        mBlock.mLegacyPlaying = mSnapshot.mPlaying;
-        if (version >= 3)
-        {
-            mBlock.mTempo = mSnapshot.mTempo;
-            mBlock.mSongPosition = mSnapshot.mPosition;
-            mBlock.mPlaying = mSnapshot.mPlaying;
-        }
-        mBlock.mEventCount = mBlockMidiCount;
-        mBlock.mEvents = mBlockMidi.data();
-        mBlock.mParamChangeCount = mBlockValues.mCount;
-        mBlock.mParamChanges = mBlockValues.mEntries.data();
-        mBlock.mDataChangeCount = 0;
-        mBlock.mDataChanges = mBlockData.data();
-        mBlock.mOutputEventCount = 0;
-        mBlock.mOutputEvents = nullptr;
-
-        engine.RunEngineBlock(mBlock);
-
-        if (host.mOutputEvents != nullptr && mBlock.mOutputEvents != nullptr)
-        {
-            for (uint32_t k = 0; k < mBlock.mOutputEventCount && host.mOutputEventCount < outputEventCapacity;
-                 ++k)
-            {
-                VelkaroMIDIPacket packet = mBlock.mOutputEvents[k];
-                packet.mSampleOffset += static_cast<int32_t>(hostFrame);
-                host.mOutputEvents[host.mOutputEventCount++] = packet;
-            }
-        }
-
-        mBlockValues.mCount = 0;
-        mBlockMidiCount = 0;
+        RunBlock(host, engine, hostFrame, outputEventCapacity);
         mFill = 0;
         hostFrame += space;
         remaining -= space;
@@ -445,9 +523,17 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
     {
         const uint32_t space = mBlockSize - mFill;
         GatherInputs(host, hostFrame, remaining);
-        if (mBlockValues.mCount == 0)
-            SampleParameters(host, hostFrame, space, static_cast<int32_t>(mFill), mBlockValues, mCarried,
-                             engine);
+        if (mFill == 0)
+        {
+            const bool sampled = mBlockValues.mCount != 0;
+            OpenBlock();
+            if (!sampled)
+                SampleParameters(host, hostFrame, space, 0, mBlockValues, mCarried, engine);
+        }
+        else
+        {
+            SampleParameters(host, hostFrame, space, 0, mDeferred, mCarried, engine);
+        }
         RetimeMidi(host, hostFrame, remaining, static_cast<int32_t>(mFill));
         DeliverOutputs(host, hostFrame, remaining);
         mFill += remaining;

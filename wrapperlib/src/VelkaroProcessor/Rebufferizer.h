@@ -6,8 +6,15 @@
 // engine blocks, transport positions follow each engine block, and feedback
 // streams and side-chain inputs travel like audio.
 //
+// The engine takes a block's notes and values at the block's start, so where
+// the engine blocks fall decides when a note sounds. That grid starts where
+// the host's stream starts (Init, SetBlockSize, Reset) and again wherever
+// AlignNextBlock asks for it, never where earlier processing happened to
+// leave it.
+//
 // Init, SetBlockSize and Terminate run while the slot is locked against
-// processing; Process and Reset run on the audio thread and never allocate.
+// processing; Process, Reset and AlignNextBlock run on the audio thread and
+// never allocate.
 
 #include "engine/processor/ProcessorRecords.h"
 
@@ -58,6 +65,12 @@ public:
     bool SetBlockSize(uint32_t frames);
     // Silences the pending output and drops the partial block.
     void Reset() noexcept;
+    // The next host block starts an engine block at its first frame. The
+    // partial block gathered so far runs at the start of that call, padded
+    // with silence to a whole block, with the notes and values it holds; its
+    // frames follow what is still due of the block before, so the output
+    // keeps its delay of exactly one engine block and loses nothing.
+    void AlignNextBlock() noexcept { mAlignPending = true; }
     bool Terminate();
 
     // One host block. `outputEventCapacity` bounds how many engine MIDI
@@ -100,6 +113,14 @@ private:
     void GatherInputs(const Processor::VelkaroProcessData& host, uint32_t hostFrame,
                       uint32_t frames) noexcept;
     void DeliverOutputs(Processor::VelkaroProcessData& host, uint32_t hostFrame, uint32_t frames) noexcept;
+    // Runs the engine on the block record as it stands; its MIDI output goes
+    // to the host list at `hostFrame`.
+    // A block opens: the values deferred for it come first in its list.
+    void OpenBlock() noexcept;
+    void RunBlock(Processor::VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
+                  uint32_t outputEventCapacity) noexcept;
+    void RunPartialBlock(Processor::VelkaroProcessData& host, Engine& engine,
+                         uint32_t outputEventCapacity) noexcept;
 
     using ChannelStore = std::vector<std::vector<float>>;
 
@@ -113,6 +134,10 @@ private:
     ChannelStore mInputStore;
     ChannelStore mSideChainStore;
     ChannelStore mFeedbackStore;
+    // What is still due of the previous block while a partial block runs.
+    ChannelStore mDueOutputs;
+    ChannelStore mDueFeedbacks;
+    bool mAlignPending = false;
 
     std::vector<float*> mBlockInputs;
     std::vector<float*> mBlockSideChains;
@@ -126,6 +151,9 @@ private:
     std::vector<Processor::ParamDataChange> mBlockData;
     // Parameter values that cross from one host block to the next.
     ValueList mCarried;
+    // Values that came after the start of the block being gathered: they
+    // open the block after it.
+    ValueList mDeferred;
 
     std::atomic<Rejection> mLastRejection{Rejection::None};
     std::atomic<uint64_t> mRejections{0};
