@@ -340,8 +340,8 @@ def item_texts(row):
     if name in ("ArpSeq_Pattern", "ArpSeq_ArpMode") and steps == len(ARP_PATTERNS):
         return ARP_PATTERNS
     if name in ("ArpSeq_OctaveRange", "ArpSeq_OctaveRepeat") and steps == 5:
-        first = int(low)
-        return ["%d Octave%s" % (first + k, "" if first + k == 1 else "s") for k in range(steps)]
+        # The repeat count plays that many octaves and one more.
+        return ["%d Octave%s" % (k + 1, "" if k == 0 else "s") for k in range(steps)]
     if name == "PitchWheelAmount" or rest == "PitchWheelAmount":
         return ["%d st" % k for k in range(steps)]
     if name == "SelectedZone" and steps == 9:

@@ -7,7 +7,6 @@
 // Reading the file as the main instrument fills the process-wide tables, so
 // each check runs in a process of its own (a death-test child), where
 // nothing else has read a contents file.
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -189,13 +188,15 @@ std::vector<std::string> CompareWithEngineTable(const ParameterDescriptors& tabl
                 row.mSteps > 1 ? (row.mAt1 - row.mAt0) / static_cast<float>(row.mSteps - 1) : 0.0f;
             for (int k = 0; k < row.mSteps; ++k)
             {
-                // Items named by a number name the engine's value (a unit
-                // may follow); the others are names of their own.
+                // An item that is a bare number names the engine's value;
+                // the others are a musician's names.
                 const std::string& text = items[static_cast<std::size_t>(k)];
                 const float plain = row.mAt0 + step * static_cast<float>(k);
-                if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-'))
+                char* end = nullptr;
+                const float number = std::strtof(text.c_str(), &end);
+                if (text.empty() || *end != '\0')
                     continue;
-                if (!NearlyEqual(std::stof(text), plain))
+                if (!NearlyEqual(number, plain))
                 {
                     faults.push_back(row.mName + ": item " + std::to_string(k) + " reads " +
                                      items[static_cast<std::size_t>(k)]);

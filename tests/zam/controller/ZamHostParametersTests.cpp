@@ -13,6 +13,7 @@
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 
 #include "jucevelkarolib/src/Preset/FactoryContent.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 
 #include "platform/vst3/src/EventList.h"
@@ -20,9 +21,13 @@
 
 #include "public.sdk/source/common/memorystream.h"
 
+#include "basictools/Resources.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -58,14 +63,14 @@ protected:
         mPointers[1] = mRight.data();
         mBus.numChannels = 2;
         mBus.channelBuffers32 = mPointers;
-        mData.processMode = Vst::kOffline;
+        mData.processMode = Vst::kRealtime;
         mData.symbolicSampleSize = Vst::kSample32;
         mData.numSamples = kBlock;
         mData.numOutputs = 1;
         mData.outputs = &mBus;
         mData.inputEvents = &mEvents;
         mData.inputParameterChanges = &mChanges;
-        Vst::ProcessSetup setup{Vst::kOffline, Vst::kSample32, kBlock, 48000.0};
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
         ASSERT_EQ(mController->setupProcessing(setup), kResultOk);
         ASSERT_EQ(mController->setActive(true), kResultOk);
         ASSERT_EQ(mController->setProcessing(true), kResultOk);
@@ -215,7 +220,19 @@ TEST_F(ZamHostParameters, EveryValueTheHostReadsIsTheOneTheEnginePlays)
         {"after a part slot change",
          [this]
          {
-             OnMessageThread([this] { mController->PreloadEngine(1, 53); });
+             // A part instrument of its own in slot 1, then none.
+             const auto folder = mRoot.GetPath() / "parts";
+             std::filesystem::create_directories(folder);
+             std::ofstream(folder / (JuceVelkaroLib::GetInstrumentName(26) + ".xml"))
+                 << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"1.0.0\"><vst>"
+                    "<param name=\"Level\" defaultvalnorm=\"0.5\" processor_instance=\"Zam\" "
+                    "transmittedtoprocessor=\"0\"/></vst><internal/></rootnode>\n";
+             auto* resources = CSingleton<Resources>::GetInstance();
+             const std::string main = resources->GetResourcesFolder();
+             resources->AddNewResourcesPath(folder.string());
+             resources->AddNewResourcesPath(main);
+             OnMessageThread([this] { mController->PreloadEngine(1, 26); });
+             Render(8);
              OnMessageThread([this] { mController->PreloadEngine(1, 0); });
          }},
     };
@@ -245,7 +262,11 @@ TEST_F(ZamHostParameters, WritingBackEveryReportedValueLeavesTheRenderUnchanged)
             {
                 Vst::ParameterInfo info{};
                 mController->getParameterInfo(i, info);
-                if ((info.flags & Vst::ParameterInfo::kIsHidden) == 0)
+                // What a host keeps in its session: the values it may
+                // write (a program change is a preset choice, not a value).
+                const int32 kept = Vst::ParameterInfo::kIsHidden | Vst::ParameterInfo::kIsReadOnly |
+                                   Vst::ParameterInfo::kIsProgramChange;
+                if ((info.flags & kept) == 0)
                     values.emplace_back(info.id, mController->getParamNormalized(info.id));
             }
             for (const auto& [id, value] : values)
@@ -306,8 +327,9 @@ TEST_F(ZamHostParameters, EveryAdvertisedDefaultIsTheFreshInstancesValue)
             continue;
         const double value = mController->getParamNormalized(info.id);
         if (std::fabs(value - info.defaultNormalizedValue) > 1e-6)
-            faults.push_back(Utf8(info.title) + ": advertises " + std::to_string(info.defaultNormalizedValue) +
-                             ", starts at " + std::to_string(value));
+            faults.push_back(Utf8(info.title) + ": advertises " +
+                             std::to_string(info.defaultNormalizedValue) + ", starts at " +
+                             std::to_string(value));
     }
     ExpectNone(faults, "a fresh instance");
 }
@@ -342,7 +364,8 @@ TEST_F(ZamHostParameters, HostsSeeAMusiciansTitlesUnitsTextsAndFlags)
         {"ArpSeq_ArpMode", "Arp Pattern", "", true, true, false, 0.0, "Up"},
         {"ArpSeq_OctaveRepeat", "Arp Octaves", "", true, true, false, 0.0, "1 Octave"},
         {"KeyboardZone1_LFO_RateSynced", "Zone 1 LFO Rate Synced", "", true, false, true, 0.0, "4 bars"},
-        {"KeyboardZone1_VCA_ADSR_Sustain", "Zone 1 Voice Amp Env Sustain", "", false, false, true, 1.0, "1.00"},
+        {"KeyboardZone1_VCA_ADSR_Sustain", "Zone 1 Voice Amp Env Sustain", "", false, false, true, 1.0,
+         "1.00"},
         {"KeyboardZone1_Simpler_", "Zone 1 Sample Spare", "", false, false, false, 0.0, "0.000"},
     };
     for (const Shown& row : table)
