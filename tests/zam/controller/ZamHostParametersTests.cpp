@@ -223,15 +223,17 @@ TEST_F(ZamHostParameters, EveryValueTheHostReadsIsTheOneTheEnginePlays)
              // A part instrument of its own in slot 1, then none.
              const auto folder = mRoot.GetPath() / "parts";
              std::filesystem::create_directories(folder);
-             std::ofstream(folder / (JuceVelkaroLib::GetInstrumentName(26) + ".xml"))
+             std::ofstream(folder / (JuceVelkaroLib::GetInstrumentName(25) + ".xml"))
                  << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"1.0.0\"><vst>"
+                    "<param name=\"VST3_PitchBend\" defaultvalnorm=\"0.5\" processor_instance=\"Zam\" "
+                    "transmittedtoprocessor=\"0\"/>"
                     "<param name=\"Level\" defaultvalnorm=\"0.5\" processor_instance=\"Zam\" "
                     "transmittedtoprocessor=\"0\"/></vst><internal/></rootnode>\n";
              auto* resources = CSingleton<Resources>::GetInstance();
              const std::string main = resources->GetResourcesFolder();
              resources->AddNewResourcesPath(folder.string());
              resources->AddNewResourcesPath(main);
-             OnMessageThread([this] { mController->PreloadEngine(1, 26); });
+             OnMessageThread([this] { mController->PreloadEngine(1, 25); });
              Render(8);
              OnMessageThread([this] { mController->PreloadEngine(1, 0); });
          }},
