@@ -247,6 +247,8 @@ def display_name(name):
     zone, rest = zone_of(name)
     if zone:
         head = "Zone %d " % zone
+        if rest == "FX_Phaser_LFOWaveform":
+            return head + "FX Phaser LFO Shape"
         if rest.startswith("Owned_"):
             return head + VOICE_BY_NAME[rest[6:]][0]
         if rest.startswith("Offsets_"):
@@ -263,10 +265,16 @@ def display_name(name):
             return head + "Root Key"
         if rest == "Simpler_MainVolume":
             return head + "Sample Volume"
+        if rest == "Simpler_Fine":
+            return head + "Sample Fine Tune"
+        if rest == "Simpler_Slot1_Fine":
+            return head + "Sample Slot Fine"
         return head + words_of(rest)
     if name.startswith("GlobalParams_"):
         return "Global " + VOICE_BY_NAME[name[13:]][0]
     slot, rest = fx_slot_of(name)
+    if slot and rest == "Phaser_LFOWaveform":
+        return "FX%d Phaser LFO Shape" % slot
     if slot:
         return "FX%d %s" % (slot, words_of(rest))
     special = {"MasterVolume": "Master Volume", "MasterTune": "Master Tune",
@@ -278,6 +286,8 @@ def display_name(name):
                "VST3_CtrlAllNotesOff": "All Notes Off", "VST3_AfterTouch": "Aftertouch"}
     if name in special:
         return special[name]
+    if name in DERIVED_SYNTH:
+        return "Arp Playing " + words_of(name[7:])
     return words_of(name)
 
 def unit_of(row):

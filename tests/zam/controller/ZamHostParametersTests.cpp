@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -418,6 +419,15 @@ TEST_F(ZamHostParameters, WhatAMusicianAutomatesComesFirst)
             firstIds.push_back(info.id);
     }
     EXPECT_LT(automatable, count / 2) << "most engine values are not a musician's controls";
+    // A host names a parameter by its title: no two shown ones share one.
+    std::map<std::string, int32> titles;
+    for (int32 i = 0; i < count; ++i)
+    {
+        Vst::ParameterInfo info{};
+        mController->getParameterInfo(i, info);
+        if ((info.flags & Vst::ParameterInfo::kIsHidden) == 0)
+            EXPECT_EQ(titles.emplace(Utf8(info.title), i).second, true) << Utf8(info.title) << " twice";
+    }
     for (const std::string name :
          {"MasterVolume", "MasterTune", "MasterTranspose", "GlobalParams_FilterFreq", "ArpSeq_ArpMode",
           "KeyboardZone1_Owned_FilterFreq", "KeyboardZone8_Owned_VCAEnvR", "KeyboardZone8_Mute",

@@ -620,8 +620,16 @@ void BaseController::OnProcessDataTimer()
     const ReadoutLists& lists = mPlugInsManager->SwapReadoutLists();
     for (std::uint32_t slot = 0; slot < lists.size() && slot < kSlotCount; ++slot)
         for (const ReadoutRecord& record : lists[slot].mFirst)
-            if (record.mForm == ReadoutRecord::kFloat && !ParameterIds::IsInternal(record.mDescriptorId))
-                SetParamValueFromEngine(ParameterIds::Make(slot, record.mDescriptorId, false), record.mValue);
+        {
+            if (record.mForm != ReadoutRecord::kFloat || ParameterIds::IsInternal(record.mDescriptorId))
+                continue;
+            // Most values stand still: those cost one look.
+            const std::uint32_t index = record.mDescriptorId;
+            if (slot == 0 && index < mHostParamsById.size() && mHostParamsById[index] != nullptr &&
+                mHostParamsById[index]->GetPublishedNormalized() == static_cast<double>(record.mValue))
+                continue;
+            SetParamValueFromEngine(ParameterIds::Make(slot, index, false), record.mValue);
+        }
 }
 
 float BaseController::GetParamValue(std::uint32_t paramId)
