@@ -64,14 +64,15 @@ protected:
         mPointers[1] = mRight.data();
         mBus.numChannels = 2;
         mBus.channelBuffers32 = mPointers;
-        mData.processMode = Vst::kRealtime;
+        mData.processMode = Vst::kOffline;
         mData.symbolicSampleSize = Vst::kSample32;
         mData.numSamples = kBlock;
         mData.numOutputs = 1;
         mData.outputs = &mBus;
         mData.inputEvents = &mEvents;
         mData.inputParameterChanges = &mChanges;
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
+        // An offline render, as a host bounces a session.
+        Vst::ProcessSetup setup{Vst::kOffline, Vst::kSample32, kBlock, 48000.0};
         ASSERT_EQ(mController->setupProcessing(setup), kResultOk);
         ASSERT_EQ(mController->setActive(true), kResultOk);
         ASSERT_EQ(mController->setProcessing(true), kResultOk);
