@@ -44,16 +44,21 @@ INTERNAL = {"PresetLoading", "ToolTipUpdate", "ToolTipText"}
 # engine's panic switch.
 RENAMED = {"Panic": "VST3_CtrlAllSoundsOff"}
 
-# A fresh instance plays: zone 1 over the whole keyboard and every velocity,
+# A fresh instance plays the initial preset ("Init", applied at start-up)
+# over these starts: zone 1 over the whole keyboard and every velocity, its
+# waveform looped and rooted at A4 (the factory waveforms are 440 Hz cycles),
 # 32 voices, an open filter, full sustain, a short release, in tune at 440 Hz,
 # at full master level. Other zones keep the engine's start and stay silent.
+# The advertised default of each parameter is the value a fresh instance
+# plays, so a host's "reset to default" keeps the sound.
 PLAY_DEFAULTS = {
     "MasterVolume": 1.0,
     "MasterTune": 0.5,
     "MasterTranspose": 0.5,
     "KeyboardZone1_HighNote": 1.0,
     "KeyboardZone1_HighVel": 1.0,
-    "KeyboardZone1_RootNote": 60.0 / 127.0,
+    "KeyboardZone1_RootNote": 69.0 / 127.0,
+    "KeyboardZone1_Loop": 1.0,
     "KeyboardZone1_Polyphony": 1.0,
     "KeyboardZone1_Owned_FilterFreq": 1.0,
     "KeyboardZone1_Owned_FilterEnvS": 1.0,
@@ -63,13 +68,302 @@ PLAY_DEFAULTS = {
     "KeyboardZone1_VCA_Pan": 0.5,
 }
 
-UNITS = {"MasterVolume": "dB"}
-def unit_of(name):
-    if name in UNITS:
-        return UNITS[name]
-    if name.startswith("KeyboardZone") and name.endswith("_MasterTune"):
+ZONES = ["KeyboardZone%d_" % n for n in range(1, 9)]
+
+def zone_of(name):
+    for n, prefix in enumerate(ZONES, 1):
+        if name.startswith(prefix):
+            return n, name[len(prefix):]
+    return 0, name
+
+def fx_slot_of(name):
+    for n in (1, 2, 3):
+        prefix = "FX%d_" % n
+        if name.startswith(prefix):
+            return n, name[len(prefix):]
+    return 0, name
+
+# The twenty voice settings, by their record names: what a musician reads
+# on the machine's panel, and the unit of the value shown.
+VOICE = [
+    ("FilterFreq", "Filter Cutoff", "Hz"),
+    ("FilterRes", "Filter Resonance", ""),
+    ("FilterEnvA", "Filter Env Attack", "s-ms"),
+    ("FilterEnvD", "Filter Env Decay", "s-ms"),
+    ("FilterEnvS", "Filter Env Sustain", ""),
+    ("FilterEnvR", "Filter Env Release", "s-ms"),
+    ("VCAEnvA", "Amp Env Attack", "s-ms"),
+    ("VCAEnvD", "Amp Env Decay", "s-ms"),
+    ("VCAEnvS", "Amp Env Sustain", ""),
+    ("VCAEnvR", "Amp Env Release", "s-ms"),
+    ("LFORate", "LFO Rate", "Hz"),
+    ("LFODelay", "LFO Delay", "s-ms"),
+    ("FXDryWet", "FX Dry/Wet", "%"),
+    ("LFOVCAAmt", "LFO to Amp", ""),
+    ("VelVCAAmt", "Velocity to Amp", ""),
+    ("Vibrato", "Vibrato", ""),
+    ("FilterEnvAmt", "Filter Env Amount", ""),
+    ("KeyboardFilterAmt", "Keyboard to Filter", ""),
+    ("LFOFilterAmt", "LFO to Filter", ""),
+    ("VelFilterAmt", "Velocity to Filter", ""),
+]
+VOICE_BY_NAME = {record: (title, unit) for record, title, unit in VOICE}
+
+# What the engine sets itself from other parameters (a zone's voice chain
+# from its own or the shared voice settings, its copies of the synth's
+# tuning and controllers, the arpeggiator's working values, the effects'
+# mix from their slot's dry/wet, the modulation cells from the control
+# routings). A host may read them, never write them: they are read-only,
+# neither loaded nor saved, and show what the engine plays.
+DERIVED_ZONE = {
+    "Simpler_Slot1_RootNote", "Simpler_Slot1_LoopType", "Simpler_Slot1_Reverse", "Simpler_Slot1_RepeatOnce",
+    "Filter_ADSR_Attack", "Filter_ADSR_Decay", "Filter_ADSR_Sustain", "Filter_ADSR_Release",
+    "VCF_Cutoff", "VCF_Resonance", "VCF_SampleGain",
+    "VCA_ADSR_Attack", "VCA_ADSR_Decay", "VCA_ADSR_Sustain", "VCA_ADSR_Release", "VCA_VCAMinMod",
+    "VCA_VCAMaxMod", "LFO_RateSynced", "LFO_URateZAM", "LFO_Delay",
+    "FX_Chorus_DryWet", "FX_Phaser_Gain", "FX_TS808_DryWet", "FX_BitCrusher_Wet", "FX_Dattorro_Wet",
+    "FX_Delay_Wet", "FX_Dry_Wet", "FX_",
+    "MasterTune", "MasterTranspose", "PitchBend", "ModWheel", "Aftertouch", "PitchWheelAmount",
+    "VelocityControlAmount", "KeyboardContolAmount", "AftertouchControlAmount", "PitchwheelControlAmount",
+    "ModwheelControlAmount", "VelocityControlDest", "KeyboardControlDest", "AftertouchControlDest",
+    "PitchWheelControlDest", "ModWheelControlDest", "MTS_ContinuousUpdate",
+}
+DERIVED_FX = {
+    "Dattorro_Wet", "Delay_Wet", "Chorus_DryWet", "Flanger_Chorus_DryWet", "Phaser_Gain", "TS808_DryWet",
+    "Compressor_Wet", "BitCrusher_Wet", "MultiModeFilter_Wet", "ParamEq_Scale", "DryWet",
+    "Compressor_OutGainReduction",
+}
+DERIVED_SYNTH = {"ArpSeq_OffOn", "ArpSeq_Pattern", "ArpSeq_OctaveRange", "ArpSeq_OctaveRangeStart"}
+
+def is_derived(name):
+    zone, rest = zone_of(name)
+    if zone:
+        return rest in DERIVED_ZONE or rest.startswith("Modulations_")
+    slot, rest = fx_slot_of(name)
+    if slot:
+        return rest in DERIVED_FX
+    return name in DERIVED_SYNTH or name.startswith("Modulations_")
+
+# The zone's own voice-chain targets follow its voice settings: a fresh
+# instance's targets start where those settings start (the zones start
+# unlinked).
+LINK_TARGETS = {
+    "VCF_Cutoff": "FilterFreq", "VCF_Resonance": "FilterRes", "Filter_ADSR_Attack": "FilterEnvA",
+    "Filter_ADSR_Decay": "FilterEnvD", "Filter_ADSR_Sustain": "FilterEnvS", "Filter_ADSR_Release": "FilterEnvR",
+    "VCA_ADSR_Attack": "VCAEnvA", "VCA_ADSR_Decay": "VCAEnvD", "VCA_ADSR_Sustain": "VCAEnvS",
+    "VCA_ADSR_Release": "VCAEnvR", "LFO_URateZAM": "LFORate", "LFO_Delay": "LFODelay",
+}
+
+# What a musician automates, in the order a host lists it: the master
+# controls, the shared voice settings and the arpeggiator, then each zone's
+# playing controls, then the finer zone controls, the global effects, and
+# each zone's effect. Hosts that automate only the first few hundred
+# parameters reach every zone's playing controls.
+ZONE_PLAYING = {
+    "Link", "LowNote", "HighNote", "LowVel", "HighVel", "RootNote", "Loop", "LoopInRelease", "Solo", "Mute",
+    "Polyphony", "SampleBalance", "Simpler_Start", "Simpler_Coarse", "Simpler_Fine", "Simpler_Slot1_Gain",
+    "Simpler_Slot1_Pan", "Simpler_MainVolume", "VCA_Amp", "VCA_Pan", "LFO_Mode", "LFO_MidiSync",
+}
+ZONE_FINER = {
+    "LowFadeNote", "HighFadeNote", "LowFadeVel", "HighFadeVel", "DACMode", "PlayDirection", "VelFilterQAmt",
+    "VelFilterEnvAttackAmt", "AlternateVCAPanAmt", "VelVCAEnvAttackAmt", "Simpler_Slot1_Transpose",
+    "Simpler_Slot1_Fine", "Simpler_Slot1_TrimStart", "Simpler_Slot1_TrimStop", "Simpler_Slot1_LoopStart",
+    "Simpler_Slot1_LoopStop", "LFO_Variation",
+}
+SYNTH_PLAYING = {
+    "ArpSeq_ArpSeqMode", "ArpSeq_ArpMode", "ArpSeq_OctaveRepeat", "ArpSeq_Hold", "ArpSeq_MidiSync",
+    "ArpSeq_RateUnSynced", "ArpSeq_RateSynced", "ArpSeq_RateSyncedType", "ArpSeq_Swing",
+    "ArpSeq_AllowDuplicatedNotes", "PitchWheelAmount", "VelocityControlAmount", "KeyboardControlAmount",
+    "AfterTouchControlAmount", "PitchWheelControlAmount", "ModWheelControlAmount", "VelocityControlDest",
+    "KeyboardControlDest", "AfterTouchControlDest", "PitchWheelControlDest", "ModWheelControlDest",
+}
+# The engine's controller inputs: automatable so that a host can play them,
+# listed after the sound's controls.
+CONTROLLERS = {"VST3_PitchBend", "VST3_CtrlModWheel", "VST3_CtrlSustainOnOff", "VST3_CtrlAllNotesOff",
+               "VST3_AfterTouch", "Panic"}
+
+def host_order(name):
+    """The rank in the host's list of an automatable parameter, None when a
+    musician does not automate it."""
+    if is_derived(name):
+        return None
+    if name in ("MasterVolume", "MasterTune", "MasterTranspose"):
+        return 1
+    if name.startswith("GlobalParams_") or name in SYNTH_PLAYING:
+        return 2
+    zone, rest = zone_of(name)
+    if zone:
+        if rest.startswith("Owned_") or rest in ZONE_PLAYING:
+            return 10 + zone
+        if rest in ZONE_FINER:
+            return 20 + zone
+        if rest.startswith("Offsets_"):
+            return 30 + zone
+        if rest.startswith("FX_") and rest != "FX_BypassUselessParam":
+            return 50 + zone
+        return None
+    slot, rest = fx_slot_of(name)
+    if slot or name in ("FX_Routing", "FX_Enable") or "ControlEnableZone" in name:
+        return 40
+    if name in CONTROLLERS:
+        return 60
+    return None
+
+# Words of the engine's names as a musician reads them.
+WORDS = {
+    "Simpler": "Sample", "VCF": "Filter", "VCA": "Amp", "ADSR": "Env", "Res": "Resonance", "Amt": "Amount",
+    "Freq": "Frequency", "Vel": "Velocity", "Kb": "Key", "Fc": "Cutoff", "fc": "Cutoff", "LPF": "Low-Pass",
+    "HPF": "High-Pass", "FB": "Feedback", "Dattorro": "Plate Reverb", "TS808": "Overdrive",
+    "MultiModeFilter": "Filter", "ParamEq": "EQ", "StereoPan": "Stereo Panner", "BitCrusher": "Bit Crusher",
+    "UnSynced": "Free", "Synced": "Synced", "URateZAM": "Rate", "OffOn": "On/Off", "ArpSeq": "Arp",
+    "Contol": "Control", "Pitchwheel": "Pitch Wheel", "Modwheel": "Mod Wheel", "Aftertouch": "Aftertouch",
+    "DryWet": "Dry/Wet", "Dry_Wet": "Dry/Wet", "Slot1": "", "Owned": "", "DACMode": "DAC Mode",
+    "MTS": "MTS", "MPE": "MPE", "VST3": "", "Ctrl": "", "Vu": "VU", "SnH": "S&H", "LFOSimple": "LFO",
+}
+
+def words_of(text):
+    out = []
+    for part in text.split("_"):
+        if part in WORDS:
+            if WORDS[part]:
+                out.append(WORDS[part])
+            continue
+        word = ""
+        previous = ""
+        for i, char in enumerate(part):
+            following = part[i + 1] if i + 1 < len(part) else ""
+            boundary = char.isupper() and previous and (previous.islower() or previous.isdigit()
+                                                        or (following.islower() and previous.isupper()))
+            if boundary:
+                out.append(WORDS.get(word, word))
+                word = ""
+            word += char
+            previous = char
+        if word:
+            out.append(WORDS.get(word, word))
+    return " ".join(w for w in out if w)
+
+def display_name(name):
+    zone, rest = zone_of(name)
+    if zone:
+        head = "Zone %d " % zone
+        if rest == "FX_Phaser_LFOWaveform":
+            return head + "FX Phaser LFO Shape"
+        if rest.startswith("Owned_"):
+            return head + VOICE_BY_NAME[rest[6:]][0]
+        if rest.startswith("Offsets_"):
+            return head + VOICE_BY_NAME[rest[8:]][0] + " Offset"
+        if rest == "Simpler_":
+            return head + "Sample Spare"
+        if rest == "FX_":
+            return head + "FX Spare"
+        if rest.startswith("FX_"):
+            return head + "FX " + words_of(rest[3:])
+        if rest in LINK_TARGETS or rest in ("VCF_SampleGain",):
+            return head + "Voice " + words_of(rest)
+        if rest == "RootNote":
+            return head + "Root Key"
+        if rest == "Simpler_MainVolume":
+            return head + "Sample Volume"
+        if rest == "Simpler_Fine":
+            return head + "Sample Fine Tune"
+        if rest == "Simpler_Slot1_Fine":
+            return head + "Sample Slot Fine"
+        return head + words_of(rest)
+    if name.startswith("GlobalParams_"):
+        return "Global " + VOICE_BY_NAME[name[13:]][0]
+    slot, rest = fx_slot_of(name)
+    if slot and rest == "Phaser_LFOWaveform":
+        return "FX%d Phaser LFO Shape" % slot
+    if slot:
+        return "FX%d %s" % (slot, words_of(rest))
+    special = {"MasterVolume": "Master Volume", "MasterTune": "Master Tune",
+               "MasterTranspose": "Master Transpose", "Panic": "All Sounds Off", "FX_Routing": "FX Routing",
+               "FX_Enable": "FX On", "Open Mode": "Open Mode", "SelectedZone": "Selected Zone",
+               "ArpSeq_ArpSeqMode": "Arp On/Off", "ArpSeq_ArpMode": "Arp Pattern",
+               "ArpSeq_OctaveRepeat": "Arp Octaves", "VST3_PitchBend": "Pitch Bend",
+               "VST3_CtrlModWheel": "Mod Wheel", "VST3_CtrlSustainOnOff": "Sustain Pedal",
+               "VST3_CtrlAllNotesOff": "All Notes Off", "VST3_AfterTouch": "Aftertouch"}
+    if name in special:
+        return special[name]
+    if name in DERIVED_SYNTH:
+        return "Arp Playing " + words_of(name[7:])
+    return words_of(name)
+
+def unit_of(row):
+    name = row["name"]
+    zone, rest = zone_of(name)
+    if rest.startswith("Owned_") or rest.startswith("GlobalParams_") or name.startswith("GlobalParams_"):
+        return VOICE_BY_NAME[rest.split("_", 1)[1]][1]
+    if rest in LINK_TARGETS:
+        return VOICE_BY_NAME[LINK_TARGETS[rest]][1]
+    if rest.startswith("Offsets_"):
+        return ""
+    if name == "MasterVolume":
+        return "dB"
+    low, high = row.get("at0", 0.0), row.get("at1", 1.0)
+    last = rest.split("_")[-1]
+    if last in ("Gain", "Amp", "MainVolume", "SampleGain", "Volume", "Fade") and min(low, high) < 0:
+        return "dB"
+    if last in ("Attack", "Decay", "Release", "Delay") and row.get("kind") == 4:
+        return "s-ms"
+    if last in ("Coarse", "Transpose"):
+        return "st"
+    if "PhaseInit" in rest or "StereoSpread" in rest:
+        return "deg"
+    if (last.endswith("Freq") or last.endswith("fc") or last.endswith("Cutoff") or last.endswith("Crossover")
+            or last in ("RateUnSynced", "URateZAM", "Rate")) and max(low, high) > 1:
         return "Hz"
+    if (last.endswith("DryWet") or last.endswith("Wet")) and max(low, high) == 100:
+        return "%"
     return ""
+
+NOTE_NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
+def note_name(note):
+    return "%s%d" % (NOTE_NAMES[note % 12], note // 12 - 1)
+
+BAR_DIVISIONS = ["4 bars", "3 bars", "2 bars", "1 bar", "1/2 bar", "1/3 bar", "1/4 bar", "1/6 bar", "1/8 bar",
+                 "1/12 bar", "1/16 bar", "1/24 bar", "1/32 bar"]
+ARP_PATTERNS = ["Up", "Down", "As Played", "Reverse Played", "Up & Down (Ends Twice)", "Up & Down", "Random"]
+POLYPHONY = ["Mono", "Mono Legato", "2 Voices", "3 Voices", "4 Voices", "5 Voices", "6 Voices", "7 Voices",
+             "8 Voices", "16 Voices", "32 Voices"]
+PLAY_DIRECTIONS = ["Forward", "Backward", "Forward-Backward", "Backward-Forward"]
+
+def item_texts(row):
+    """The texts of a choice's items, or None where numbers say it best."""
+    name = row["name"]
+    steps = row["steps"]
+    low, high = row["at0"], row["at1"]
+    zone, rest = zone_of(name)
+    if rest in ("LowNote", "HighNote", "LowFadeNote", "HighFadeNote", "RootNote") and steps == 128:
+        return [note_name(k) for k in range(128)]
+    if rest == "MasterTune" and zone:
+        return ["%d Hz" % (400 + k) for k in range(steps)]
+    if rest == "MasterTranspose" and zone:
+        return ["%+d st" % (k - 24) if k != 24 else "0 st" for k in range(steps)]
+    if rest == "Polyphony" and steps == len(POLYPHONY):
+        return POLYPHONY
+    if rest == "PlayDirection" and steps == 4:
+        return PLAY_DIRECTIONS
+    if rest.endswith("LFO_RateSynced") and steps == len(BAR_DIVISIONS):
+        return BAR_DIVISIONS
+    if name in ("ArpSeq_Pattern", "ArpSeq_ArpMode") and steps == len(ARP_PATTERNS):
+        return ARP_PATTERNS
+    if name in ("ArpSeq_OctaveRange", "ArpSeq_OctaveRepeat") and steps == 5:
+        # The repeat count plays that many octaves and one more.
+        return ["%d Octave%s" % (k + 1, "" if k == 0 else "s") for k in range(steps)]
+    if name == "PitchWheelAmount" or rest == "PitchWheelAmount":
+        return ["%d st" % k for k in range(steps)]
+    if name == "SelectedZone" and steps == 9:
+        return ["None"] + ["Zone %d" % k for k in range(1, 9)]
+    if steps == 2 and low == 0 and high == 1:
+        return ["Off", "On"]
+    return None
+
+# The host may set the synth's master tune and transpose only to what every
+# zone can play: 81 tunings of A from 400 to 480 Hz and 49 transpositions.
+MASTER_LISTS = {"MasterTune": ["%d Hz" % (400 + k) for k in range(81)],
+                "MasterTranspose": ["%+d st" % (k - 24) if k != 24 else "0 st" for k in range(49)]}
 
 CURVE_TAGS = {1: "linear", 2: "X", 3: "InvX", 4: "Exp", 5: "BipolarExp", 6: "BipolarX", 13: "reverse"}
 
@@ -100,49 +394,92 @@ def read_table():
                 at0, at1 = fields[9].split(" .. ")
                 row["at0"] = float(at0)
                 row["at1"] = float(at1)
-                if len(fields) > 10:
-                    row["steps"] = int(fields[10].split()[0])
+                for extra in fields[10:]:
+                    words = extra.split()
+                    if words[0] == "shape":
+                        row["shape"] = float(words[1])
+                    elif len(words) > 1 and words[1] == "steps":
+                        row["steps"] = int(words[0])
             rows.append(row)
     return rows
 
-def param_element(row):
+def start_of(name, row, rows_by_name):
+    """The normalised value a fresh instance plays."""
+    if name in PLAY_DEFAULTS:
+        return PLAY_DEFAULTS[name]
+    zone, rest = zone_of(name)
+    if zone and rest in LINK_TARGETS:
+        source = "%sOwned_%s" % (ZONES[zone - 1], LINK_TARGETS[rest])
+        return PLAY_DEFAULTS.get(source, rows_by_name[source]["initial"])
+    return row["initial"]
+
+def item_elements(texts):
+    return "".join("<item text=%s/>" % quoteattr(text) for text in texts)
+
+def param_element(row, rows_by_name, host_visible):
     name = row["name"]
     attributes = [("name", RENAMED.get(name, name))]
     if name in RENAMED:
         attributes.append(("processor_paramname", name))
-    initial = PLAY_DEFAULTS.get(name, row["initial"])
+    if host_visible:
+        attributes.append(("display_name", display_name(name)))
+    initial = start_of(name, row, rows_by_name)
     children = ""
+    unit = ""
     if not row["value"]:
         attributes.append(("datasize", str(row["bytes"])))
         attributes.append(("notsetmodified", "1"))
     elif name.endswith("_SamplePath"):
         # The zone's sample arrives as the text of its path.
         attributes.append(("datainittype", "string"))
+    elif name in MASTER_LISTS:
+        texts = MASTER_LISTS[name]
+        attributes.append(("default_item", str(min(int(initial * len(texts)), len(texts) - 1))))
+        children = item_elements(texts)
     elif row["kind"] == 17:
         steps = row["steps"]
         low, high = row["at0"], row["at1"]
         item = min(int(initial * steps), steps - 1)
         attributes.append(("default_item", str(item)))
-        step = (high - low) / (steps - 1) if steps > 1 else 1.0
-        children = '<item from="%s" nb="%d" step="%s"/>' % (number(low), steps, number(step))
+        texts = item_texts(row)
+        if texts is not None:
+            children = item_elements(texts)
+        else:
+            step = (high - low) / (steps - 1) if steps > 1 else 1.0
+            children = '<item from="%s" nb="%d" step="%s"/>' % (number(low), steps, number(step))
     elif row["kind"] in CURVE_TAGS:
         kind = row["kind"]
         low, high = (row["at1"], row["at0"]) if kind == 13 else (row["at0"], row["at1"])
         if kind != 1:
-            attributes.append(("mapping", CURVE_TAGS[kind]))
+            tag = CURVE_TAGS[kind]
+            if "shape" in row:
+                tag += "(%s)" % number(row["shape"])
+            attributes.append(("mapping", tag))
         attributes.append(("mapping-min", number(low)))
         attributes.append(("mapping-max", number(high)))
         if row.get("inverted"):
             attributes.append(("mapping-flipped", "1"))
         attributes.append(("defaultvalnorm", number(initial)))
+        unit = unit_of(row)
     else:
         attributes.append(("defaultvalnorm", number(initial)))
-    unit = unit_of(name)
+        unit = unit_of(row)
     if unit:
         attributes.append(("unit", unit))
     if is_meter(name):
         attributes.append(("notsetmodified", "1"))
         attributes.append(("enginelistener", "1"))
+    elif host_visible and is_derived(name):
+        attributes.append(("automatable", "0"))
+        attributes.append(("enginelistener", "1"))
+        attributes.append(("ignoreonload", "1"))
+        attributes.append(("notsetmodified", "1"))
+    elif host_visible:
+        order = host_order(name)
+        if order is None:
+            attributes.append(("vstnoflag", "1"))
+        else:
+            attributes.append(("hostorder", str(order)))
     text = "<param " + " ".join("%s=%s" % (key, quoteattr(value)) for key, value in attributes)
     return text + (">" + children + "</param>" if children else "/>")
 
@@ -166,6 +503,7 @@ def editor_params():
 
 def main():
     rows = read_table()
+    rows_by_name = {row["name"]: row for row in rows}
     host, internal = [], []
     seen = set()
     for row in rows:
@@ -175,11 +513,10 @@ def main():
         if added_by_loader(name) or name in seen:
             continue
         seen.add(name)
-        element = param_element(row)
-        if name in INTERNAL or is_meter(name) or not row["value"] or name.endswith("_SamplePath"):
-            internal.append(element)
-        else:
-            host.append(element)
+        internal_param = (name in INTERNAL or is_meter(name) or not row["value"]
+                          or name.endswith("_SamplePath"))
+        element = param_element(row, rows_by_name, not internal_param)
+        (internal if internal_param else host).append(element)
     internal += samples_manager_params()
     internal += editor_params()
     lines = [

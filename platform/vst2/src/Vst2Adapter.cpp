@@ -238,11 +238,18 @@ bool Vst2Adapter::open ()
 	mScratch.resize (static_cast<size_t> (mEffect.numOutputs));
 
 	const int32 paramCount = mController->getParameterCount ();
+	std::vector<std::pair<Vst::ParamID, int32>> listed;
 	for (int32 i = 0; i < paramCount; ++i)
 	{
 		Vst::ParameterInfo info {};
 		if (mController->getParameterInfo (i, info) == kResultOk)
-			mParamIds.push_back (info.id);
+			listed.emplace_back (info.id, i);
+	}
+	std::sort (listed.begin (), listed.end ());
+	for (const auto& [id, place] : listed)
+	{
+		mParamIds.push_back (id);
+		mParamInfoIndex.push_back (place);
 	}
 	mEffect.numParams = static_cast<int32> (mParamIds.size ());
 	mPendingValues = std::make_unique<std::atomic<double>[]> (mParamIds.size () + 1);
@@ -333,7 +340,7 @@ VstIntPtr Vst2Adapter::dispatch (int opcode, int index, VstIntPtr value, void* p
 			Vst::ParameterInfo info {};
 			if (index < 0 || index >= static_cast<int> (mParamIds.size ()))
 				return 0;
-			mController->getParameterInfo (index, info);
+			mController->getParameterInfo (mParamInfoIndex[static_cast<size_t> (index)], info);
 			return (info.flags & Vst::ParameterInfo::kCanAutomate) != 0 ? 1 : 0;
 		}
 		case effGetChunk:
@@ -456,7 +463,7 @@ void Vst2Adapter::writeParamString (int index, char* text, int kind)
 	if (index < 0 || index >= static_cast<int> (mParamIds.size ()))
 		return;
 	Vst::ParameterInfo info {};
-	if (mController->getParameterInfo (index, info) != kResultOk)
+	if (mController->getParameterInfo (mParamInfoIndex[static_cast<size_t> (index)], info) != kResultOk)
 		return;
 	// The VST2 ABI gives these strings 8 bytes; writing more overruns
 	// hosts that allocate exactly that.

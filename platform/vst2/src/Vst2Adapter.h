@@ -105,8 +105,12 @@ private:
 	Steinberg::IPtr<Steinberg::Vst::IMidiMapping> mMidiMapping;
 	Steinberg::IPtr<Steinberg::IPlugView> mView;
 
-	// Parameter index (VST2) to id (VST3), fixed at creation.
+	// Parameter index (VST2) to id (VST3), fixed at creation: in id order,
+	// so that a VST2 host's stored index keeps naming the same parameter
+	// whatever order the VST3 list takes; mParamInfoIndex gives each one's
+	// place in that list.
 	std::vector<Steinberg::Vst::ParamID> mParamIds;
+	std::vector<Steinberg::int32> mParamInfoIndex;
 	// Values set from any thread, handed to the next block.
 	std::unique_ptr<std::atomic<double>[]> mPendingValues;
 	std::unique_ptr<std::atomic<bool>[]> mPendingDirty;

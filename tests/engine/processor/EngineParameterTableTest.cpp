@@ -7,6 +7,9 @@
 // in the environment: it then rewrites the golden file instead of comparing,
 // and the new file is reviewed like any other change.
 #include "LoadedEngine.h"
+#include "basictools/math/mapping/BipolarPolynomialPotardMapping.h"
+#include "basictools/math/mapping/ExponentialPotardMapping.h"
+#include "basictools/math/mapping/PolynomialPotardMapping.h"
 #include "dsplib/framework/ModuleParameter.h"
 #include "engine/processor/Zam.h"
 
@@ -50,6 +53,13 @@ ParameterInfo PluginPreset()
     return info;
 }
 
+std::string Shape(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.6g", static_cast<double>(value));
+    return text;
+}
+
 // The synth's record behind an index: its kind, the plain values at
 // normalised 0 and 1 and its step count (discrete records), or "-" where the
 // owner keeps no record (the modulation cells, the pseudo-parameters). The
@@ -66,6 +76,17 @@ std::string DescribeRecord(const Zam& synth, uint32_t index)
                   static_cast<double>(record->NormalizedToPlain(0.0f)),
                   static_cast<double>(record->NormalizedToPlain(1.0f)));
     std::string description = text;
+    // The curve's shape, which the plug-in's own mapping must repeat for the
+    // host to show the value the engine plays.
+    if (const auto* exponential = dynamic_cast<const Velkaro::MappingTools::ExponentialPotardMapping*>(
+            record->GetMapping().mMapping))
+        description += " | shape " + Shape(exponential->GetCurve());
+    else if (const auto* power = dynamic_cast<const Velkaro::MappingTools::PolynomialPotardMapping*>(
+                 record->GetMapping().mMapping))
+        description += " | shape " + Shape(power->GetExponent());
+    else if (const auto* bipolar = dynamic_cast<const Velkaro::MappingTools::BipolarPolynomialPotardMapping*>(
+                 record->GetMapping().mMapping))
+        description += " | shape " + Shape(bipolar->GetExponent());
     if (record->GetKind() == Velkaro::dsp::ModuleParameter::kDiscrete)
         description += " | " + std::to_string(static_cast<int>(record->GetStepCount())) + " steps";
     return description;

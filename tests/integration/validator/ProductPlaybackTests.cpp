@@ -161,7 +161,7 @@ TEST_F(ProductPlayback, PhraseNotesSoundAtTheirPitchAndLevel)
 
 TEST_F(ProductPlayback, AutomatedMasterVolumeIsHeardWhereItChanges)
 {
-    const std::string volume = ParameterNamed("MasterVolume");
+    const std::string volume = ParameterNamed("Master Volume");
     ASSERT_FALSE(volume.empty()) << "no master volume parameter";
     constexpr int kRate = 48000;
     constexpr int kBlock = 256;
@@ -249,12 +249,12 @@ TEST(ProductState, RestoredStateRendersTheSameBitsInANewInstance)
         // The arpeggiator on with its random pattern; each note starting
         // at a random point of the sample, with a randomly spread LFO rate
         // on the amplifier.
-        if (title == "ArpSeq_ArpSeqMode" || title == "ArpSeq_ArpMode" ||
-            title == "KeyboardZone1_Simpler_PhaseRetrigMode" || title == "KeyboardZone1_LFO_Variation")
+        if (title == "Arp On/Off" || title == "Arp Pattern" || title == "Zone 1 Sample Phase Retrig Mode" ||
+            title == "Zone 1 LFO Variation")
             edits.push_back({info.id, 0, 1.0});
-        else if (title == "KeyboardZone1_Owned_LFOVCAAmt")
+        else if (title == "Zone 1 LFO to Amp")
             edits.push_back({info.id, 0, 0.8});
-        else if (title == "MasterTune")
+        else if (title == "Master Tune")
             edits.push_back({info.id, 0, 0.55});
     }
     ASSERT_EQ(edits.size(), 6u) << "a parameter of the random sources or the tuning is missing";

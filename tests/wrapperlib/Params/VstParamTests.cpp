@@ -72,6 +72,14 @@ TEST(VstParam, ListConversions)
     EXPECT_FALSE(FromText(*param, "7", value));
     EXPECT_FALSE(FromText(*param, "-1", value));
     EXPECT_FALSE(FromText(*param, "", value));
+    // Typed by hand: any case, or the number of an item without its unit.
+    EXPECT_TRUE(FromText(*param, " noise ", value));
+    EXPECT_EQ(value, 1.0);
+    EXPECT_NE(param->getInfo().flags & Steinberg::Vst::ParameterInfo::kIsList, 0);
+    auto tunings = MakeParam({"400 Hz", "440 Hz", "480 Hz"});
+    EXPECT_TRUE(FromText(*tunings, "440", value));
+    EXPECT_EQ(value, 0.5);
+    EXPECT_FALSE(FromText(*tunings, "44", value));
 }
 
 TEST(VstParam, SingleItemListIsAlwaysZero)
@@ -82,19 +90,35 @@ TEST(VstParam, SingleItemListIsAlwaysZero)
     EXPECT_EQ(param->toNormalized(5), 0.0);
 }
 
-TEST(VstParam, ContinuousTextUsesDecimalsByMagnitude)
+TEST(VstParam, ContinuousTextUsesDecimalsByMagnitudeAndItsUnit)
 {
     ParamMapping range;
     range.mMin = 0.0f;
     range.mMax = 200.0f;
-    auto param = MakeParam({}, 0.0f, "Hz", range);
     struct Case
     {
+        const char* units;
         double plain;
         const char* text;
     };
-    for (const Case& c : {Case{0.5, "0.500"}, Case{12.34, "12.3"}, Case{150, "150"}, Case{5, "5.00"}})
-        EXPECT_EQ(ToText(*param, c.plain / 200.0), c.text) << c.plain;
+    for (const Case& c :
+         {Case{"Hz", 0.5, "0.500 Hz"}, Case{"Hz", 12.34, "12.3 Hz"}, Case{"Hz", 150, "150 Hz"},
+          Case{"Hz", 5, "5.00 Hz"}, Case{"", 5, "5.00"}, Case{"dB", 150, "150.0 dB"},
+          Case{"s-ms", 0.5, "500.0 ms"}, Case{"s-ms", 12.34, "12.34 s"}, Case{"deg", 90, "90.0 \u00b0"}})
+    {
+        auto shown = MakeParam({}, 0.0f, c.units, range);
+        EXPECT_EQ(ToText(*shown, c.plain / 200.0), c.text) << c.units << " " << c.plain;
+    }
+
+    // A time shown in milliseconds is read back from them.
+    auto time = MakeParam({}, 0.0f, "s-ms", range);
+    double ms = -1;
+    EXPECT_TRUE(FromText(*time, "500.0 ms", ms));
+    EXPECT_FLOAT_EQ(ms, 0.0025f);
+    EXPECT_TRUE(FromText(*time, "20 s", ms));
+    EXPECT_FLOAT_EQ(ms, 0.1f);
+
+    auto param = MakeParam({}, 0.0f, "Hz", range);
 
     double value = -1;
     EXPECT_TRUE(FromText(*param, "100,0", value));

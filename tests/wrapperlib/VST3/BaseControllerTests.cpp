@@ -72,6 +72,44 @@ TEST_F(BaseControllerTest, ParametersFollowTheDescriptorTablesAndTheIdLayout)
     EXPECT_EQ(DataOf(*plugin.controller, Ids::kSamplePath), "init.wav");
 }
 
+// The host's list: automatable parameters first, by rank, then the others,
+// each run in the table's order; the ids are the table's positions.
+TEST_F(BaseControllerTest, HostOrderPutsAutomatableParametersFirstByRank)
+{
+    using Velkaro::WrapperLib::ParamDescriptor;
+    struct Row
+    {
+        int32_t flags;
+        int32_t rank;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Row> rows;
+        std::vector<uint32_t> order;
+    };
+    const int32_t automates = ParamDescriptor::kVstCanAutomate;
+    const Case cases[] = {
+        {"table order", {{automates, 0}, {automates, 0}, {0, 0}}, {0, 1, 2}},
+        {"fixed ones move behind",
+         {{0, 0}, {automates, 0}, {ParamDescriptor::kVstIsReadOnly, 0}, {automates, 0}},
+         {1, 3, 0, 2}},
+        {"lower rank first", {{automates, 3}, {automates, 1}, {automates, 3}, {automates, 2}}, {1, 3, 0, 2}},
+        {"a fixed one's rank does not count", {{0, 1}, {0, 0}, {automates, 5}}, {2, 0, 1}},
+        {"empty", {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<ParamDescriptor> table(c.rows.size());
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+        {
+            table[i].mVstFlags = c.rows[i].flags;
+            table[i].mHostOrder = c.rows[i].rank;
+        }
+        EXPECT_EQ(BaseController::HostOrderOf(table), c.order) << c.what;
+    }
+}
+
 TEST_F(BaseControllerTest, ReservedParametersAreFoundByNameAndMissingOnesStayUnset)
 {
     ControllerHandle plugin(true);

@@ -483,6 +483,20 @@ TEST(ContentLoaderParamIds, InternalListMayTurnAutomationOffAndOn)
         MultiThreadLoader::kRead);
 }
 
+TEST(ContentLoaderParamIds, AHostListMayMixAutomatableAndNotAndKeepsItsIdsAndRanks)
+{
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.Load(ContentLoaderParamVst("<param name=\"A\" vstnoflag=\"1\"/>"
+                                                 "<param name=\"B\" hostorder=\"3\"/>"
+                                                 "<param name=\"C\" automatable=\"0\"/><param name=\"D\"/>")),
+              MultiThreadLoader::kRead);
+    EXPECT_EQ(fixture.Tables().GetIdByName("B"), 1u);
+    EXPECT_EQ(fixture.Tables().GetIdByName("D"), 3u);
+    EXPECT_EQ(fixture.Param("B").mHostOrder, 3);
+    EXPECT_EQ(fixture.Param("D").mHostOrder, 0);
+    EXPECT_EQ(fixture.Param("D").mVstFlags, ParamDescriptor::kVstCanAutomate);
+}
+
 TEST(ContentLoaderLog, DeprecatedParametersAreReadWithAWarning)
 {
     ContentFixture fixture;

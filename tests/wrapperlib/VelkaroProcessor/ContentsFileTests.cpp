@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Log.h"
+#include "basictools/math/mapping/PotardMappingUtils.h"
 #include "tests/wrapperlib/VelkaroProcessor/ContentFixture.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessorDescriptors.h"
@@ -45,6 +46,8 @@ struct EngineRow
     float mAt0 = 0.0f;
     float mAt1 = 0.0f;
     int mSteps = 0;
+    bool mShaped = false;
+    float mShape = 1.0f;
 };
 
 std::vector<std::string> SplitColumns(const std::string& line)
@@ -80,8 +83,18 @@ std::vector<EngineRow> ReadEngineTable()
             const std::size_t dots = columns.at(9).find(" .. ");
             row.mAt0 = std::stof(columns.at(9).substr(0, dots));
             row.mAt1 = std::stof(columns.at(9).substr(dots + 4));
-            if (columns.size() > 10)
-                row.mSteps = std::stoi(columns.at(10));
+            for (std::size_t extra = 10; extra < columns.size(); ++extra)
+            {
+                if (columns[extra].rfind("shape ", 0) == 0)
+                {
+                    row.mShaped = true;
+                    row.mShape = std::stof(columns[extra].substr(6));
+                }
+                else
+                {
+                    row.mSteps = std::stoi(columns[extra]);
+                }
+            }
         }
         rows.push_back(row);
     }
@@ -89,14 +102,16 @@ std::vector<EngineRow> ReadEngineTable()
 }
 
 // The plug-in's start where it differs from the engine's, so that a fresh
-// instance plays: zone 1 over the whole keyboard and every velocity, 32
-// voices, open filter, full sustain, at 440 Hz and full master level.
+// instance plays: zone 1 over the whole keyboard and every velocity, its
+// waveform looped at its own root (A4), 32 voices, open filter, full
+// sustain, at 440 Hz and full master level.
 const std::map<std::string, float> kPlayDefaults = {
     {"MasterVolume", 1.0f},
     {"MasterTune", 0.5f},
     {"KeyboardZone1_HighNote", 1.0f},
     {"KeyboardZone1_HighVel", 1.0f},
-    {"KeyboardZone1_RootNote", 60.0f / 127.0f},
+    {"KeyboardZone1_RootNote", 69.0f / 127.0f},
+    {"KeyboardZone1_Loop", 1.0f},
     {"KeyboardZone1_Polyphony", 1.0f},
     {"KeyboardZone1_Owned_FilterFreq", 1.0f},
     {"KeyboardZone1_Owned_FilterEnvS", 1.0f},
@@ -173,8 +188,15 @@ std::vector<std::string> CompareWithEngineTable(const ParameterDescriptors& tabl
                 row.mSteps > 1 ? (row.mAt1 - row.mAt0) / static_cast<float>(row.mSteps - 1) : 0.0f;
             for (int k = 0; k < row.mSteps; ++k)
             {
+                // An item that is a bare number names the engine's value;
+                // the others are a musician's names.
+                const std::string& text = items[static_cast<std::size_t>(k)];
                 const float plain = row.mAt0 + step * static_cast<float>(k);
-                if (!NearlyEqual(std::stof(items[static_cast<std::size_t>(k)]), plain))
+                char* end = nullptr;
+                const float number = std::strtof(text.c_str(), &end);
+                if (text.empty() || *end != '\0')
+                    continue;
+                if (!NearlyEqual(number, plain))
                 {
                     faults.push_back(row.mName + ": item " + std::to_string(k) + " reads " +
                                      items[static_cast<std::size_t>(k)]);
@@ -187,7 +209,9 @@ std::vector<std::string> CompareWithEngineTable(const ParameterDescriptors& tabl
                                  std::to_string(EngineStep(start, row.mSteps)));
             continue;
         }
-        if (!NearlyEqual(start0, start))
+        // A value the engine sets itself starts where the engine puts it.
+        const bool engineSet = (descriptor.mVstFlags & ParamDescriptor::kVstIsReadOnly) != 0;
+        if (!engineSet && !NearlyEqual(start0, start))
             faults.push_back(row.mName + ": starts at " + std::to_string(start0) + " instead of " +
                              std::to_string(start));
         if (row.mKind > 0)
@@ -197,6 +221,19 @@ std::vector<std::string> CompareWithEngineTable(const ParameterDescriptors& tabl
             if (!NearlyEqual(at0, row.mAt0) || !NearlyEqual(at1, row.mAt1))
                 faults.push_back(row.mName + ": plain range " + std::to_string(at0) + " .. " +
                                  std::to_string(at1));
+            // The curve in between: the host shows what the engine plays.
+            Velkaro::MappingTools::ParamMapping engine;
+            Velkaro::MappingTools::PotardMappingUtils::SetupMapping(
+                engine, static_cast<uint32_t>(row.mKind), -1, row.mKind == 13 ? row.mAt1 : row.mAt0,
+                row.mKind == 13 ? row.mAt0 : row.mAt1, row.mShaped ? row.mShape : 1.0f, 0.5f);
+            for (const float n : {0.25f, 0.5f, 0.75f})
+                if (!NearlyEqual(descriptor.mMapping.NormalizedToPlain(n), engine.NormalizedToPlain(n)))
+                {
+                    faults.push_back(row.mName + ": plays " + std::to_string(engine.NormalizedToPlain(n)) +
+                                     " at " + std::to_string(n) + ", shows " +
+                                     std::to_string(descriptor.mMapping.NormalizedToPlain(n)));
+                    break;
+                }
         }
     }
     // The framework's voice limit is offered to every engine; this one keeps

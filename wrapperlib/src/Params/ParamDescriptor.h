@@ -118,6 +118,10 @@ public:
     MappingTools::ParamMapping mMapping;
     int32_t mSingleId = -1;
     int32_t mVstUnitId = 0;
+    // Rank of an automatable parameter in the host's list ("hostorder"):
+    // lower ranks come first, equal ranks keep the table's order. The id
+    // stays the position in the table whatever the rank.
+    int32_t mHostOrder = 0;
 
     uint64_t mSavedInState : 1;
     uint64_t mSavedInPreset : 1;

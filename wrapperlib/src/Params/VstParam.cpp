@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace Velkaro::WrapperLib
@@ -35,14 +36,48 @@ std::u16string FromTChar(const TChar* text)
     return out;
 }
 
-// "s-ms" and "ms-s" are two-unit time displays; the host shows their first unit.
+// "s-ms" and "ms-s" are two-unit time displays; the host shows their first
+// unit. "deg" is an angle.
 std::string HostUnitText(const std::string& units)
 {
     if (units.compare(0, 4, "s-ms") == 0)
         return "s";
     if (units.compare(0, 4, "ms-s") == 0)
         return "ms";
+    if (units == "deg")
+        return "\u00b0";
     return units;
+}
+
+bool IsTimeInSeconds(const std::string& units)
+{
+    return units.compare(0, 4, "s-ms") == 0;
+}
+
+char16_t Lower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+bool SameIgnoringCase(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+std::u16string Trimmed(const std::u16string& text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && text[first] == u' ')
+        ++first;
+    while (last > first && text[last - 1] == u' ')
+        --last;
+    return text.substr(first, last - first);
 }
 
 int DecimalsForMagnitude(double plain)
@@ -70,11 +105,15 @@ VstParam::VstParam(std::uint32_t id, bool isList, const std::string& displayName
     CopyToString128(ConvertUtf8ToUtf16(displayName), info.shortTitle);
     CopyToString128(ConvertUtf8ToUtf16(HostUnitText(units)), info.units);
     info.stepCount = items.empty() ? 0 : static_cast<Steinberg::int32>(items.size()) - 1;
+    info.flags = vstFlags;
+    // A choice is a list for the host: it shows the item texts and offers
+    // them in a menu.
+    if (isList && items.size() > 1)
+        info.flags |= Steinberg::Vst::ParameterInfo::kIsList;
     // The host treats the default as a normalised value: one outside 0..1
     // would be restored by a host "reset" as an impossible value.
     info.defaultNormalizedValue = ClampNormalized(defaultValue);
     info.unitId = unitId;
-    info.flags = vstFlags;
     mValue.SetFloat(defaultValue);
     valueNormalized = ClampNormalized(defaultValue);
     Publish(valueNormalized);
@@ -187,8 +226,19 @@ void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, String128 st
         CopyToString128(index < items.size() ? ConvertUtf8ToUtf16(items[index]) : std::u16string(), string);
         return;
     }
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.*lf", DecimalsForMagnitude(plain), plain);
+    const std::string& units = GetUnits();
+    char text[96];
+    if (IsTimeInSeconds(units) && std::fabs(plain) < 1.0)
+        std::snprintf(text, sizeof(text), "%.1lf ms", plain * 1000.0);
+    else if (IsTimeInSeconds(units))
+        std::snprintf(text, sizeof(text), "%.2lf s", plain);
+    else if (units == "dB")
+        std::snprintf(text, sizeof(text), "%.1lf dB", plain);
+    else if (units.empty())
+        std::snprintf(text, sizeof(text), "%.*lf", DecimalsForMagnitude(plain), plain);
+    else
+        std::snprintf(text, sizeof(text), "%.*lf %s", DecimalsForMagnitude(plain), plain,
+                      HostUnitText(units).c_str());
     CopyToString128(ConvertUtf8ToUtf16(text), string);
 }
 
@@ -208,6 +258,20 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
                 valueNormalized = toNormalized(static_cast<double>(i));
                 return true;
             }
+        // Typed by hand: any case, and a number without its unit ("440" for
+        // "440 Hz").
+        const std::u16string typed = Trimmed(text);
+        for (std::size_t i = 0; i < items.size(); ++i)
+        {
+            const std::u16string item = ConvertUtf8ToUtf16(items[i]);
+            if (SameIgnoringCase(item, typed) ||
+                (!typed.empty() && item.size() > typed.size() && item.compare(0, typed.size(), typed) == 0 &&
+                 item[typed.size()] == u' '))
+            {
+                valueNormalized = toNormalized(static_cast<double>(i));
+                return true;
+            }
+        }
         const std::string narrow = ConvertUtf16ToUtf8(text);
         const long number = std::strtol(narrow.c_str(), nullptr, 10);
         if (number < 0 || number > info.stepCount)
@@ -224,9 +288,12 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
     {
         const char* begin = narrow.c_str() + start;
         char* end = nullptr;
-        const double plain = std::strtod(begin, &end);
+        double plain = std::strtod(begin, &end);
         if (end != begin && std::isfinite(plain))
         {
+            // A time shown in milliseconds may come back in them.
+            if (IsTimeInSeconds(GetUnits()) && std::strstr(end, "ms") != nullptr)
+                plain /= 1000.0;
             valueNormalized = toNormalized(plain);
             return true;
         }

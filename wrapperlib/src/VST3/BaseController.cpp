@@ -392,6 +392,7 @@ tresult PLUGIN_API BaseController::terminate()
                 slot.mVstParameters.pop_back();
             slot.mInstrumentName.clear();
         }
+        mHostParamsById.clear();
         parameters.removeAll();
         mHelperUnassigned.clear();
         mFirstMidiHelper = kNoHelpers;

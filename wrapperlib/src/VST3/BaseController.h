@@ -163,6 +163,8 @@ public:
 
     // --- parameter set ----------------------------------------------------
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
+    // The host's order of a host-visible table: indices into it.
+    static std::vector<std::uint32_t> HostOrderOf(const std::vector<ParamDescriptor>& descriptors);
     // Once the preset manager exists: reads the mapping file (the first time)
     // and builds the slot's macro rows; false when the file fails (logged).
     bool LoadSlotMappings(std::uint32_t slot);
@@ -902,6 +904,9 @@ private:
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 
+    // Slot 0's host-visible parameters by id (the SDK container holds them
+    // in the host's order); owned by the container.
+    std::vector<VstParam*> mHostParamsById;
     // Id of the first MIDI CC helper of slot 0; kNoHelpers without helpers.
     static constexpr std::uint32_t kNoHelpers = 0xFFFFFFFFu;
     std::uint32_t mFirstMidiHelper{kNoHelpers};

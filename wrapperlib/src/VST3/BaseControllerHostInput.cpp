@@ -87,6 +87,10 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
     auto* param = dynamic_cast<VstParam*>(parameters.getParameter(tag));
     if (param == nullptr)
         return kResultFalse;
+    // A read-only value shows what the engine set: a host writing it back
+    // changes nothing.
+    if ((param->getInfo().flags & Vst::ParameterInfo::kIsReadOnly) != 0)
+        return kResultFalse;
     if (param->GetPublishedNormalized() != value)
     {
         ParamValue number(static_cast<float>(value));

@@ -41,6 +41,8 @@ bool BaseController::Describe(std::uint32_t id, HostingParamInfo& info) const no
     info.transmittedToProcessor = d.mShouldBeSentToEngine;
     info.stream = d.mHasStream;
     info.engineListener = d.mEngineListener;
+    info.shownOnly = !ParameterIds::IsInternal(id) && d.mEngineListener &&
+                     (d.mVstFlags & ParamDescriptor::kVstIsReadOnly) != 0;
     const std::uint64_t word = d.GetFlagsWord();
     info.flags = static_cast<std::uint32_t>(
         word &

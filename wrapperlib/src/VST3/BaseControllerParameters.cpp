@@ -4,11 +4,13 @@
 
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Resources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -43,6 +45,27 @@ void ResolveRow(const InstrumentParamDescProxy& proxy, std::uint32_t slot,
 }
 
 } // namespace
+
+std::vector<std::uint32_t> BaseController::HostOrderOf(const std::vector<ParamDescriptor>& descriptors)
+{
+    std::vector<std::uint32_t> order(descriptors.size());
+    for (std::size_t j = 0; j < order.size(); ++j)
+        order[j] = static_cast<std::uint32_t>(j);
+    // Every automatable parameter before the first one that is not; among
+    // the automatable ones the lower rank first; the table's order otherwise.
+    std::stable_sort(order.begin(), order.end(),
+                     [&descriptors](std::uint32_t a, std::uint32_t b)
+                     {
+                         const ParamDescriptor& x = descriptors[a];
+                         const ParamDescriptor& y = descriptors[b];
+                         const bool xAutomates = (x.mVstFlags & ParamDescriptor::kVstCanAutomate) != 0;
+                         const bool yAutomates = (y.mVstFlags & ParamDescriptor::kVstCanAutomate) != 0;
+                         if (xAutomates != yAutomates)
+                             return xAutomates;
+                         return xAutomates && x.mHostOrder < y.mHostOrder;
+                     });
+    return order;
+}
 
 bool BaseController::AcceptsAnyDataLength(const ParamDescriptor& descriptor)
 {
@@ -91,7 +114,10 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     }
 
     if (slot == 0)
+    {
+        mHostParamsById.clear();
         parameters.removeAll();
+    }
     else
         while (!record.mVstParameters.empty())
             record.mVstParameters.pop_back();
@@ -101,6 +127,8 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         const auto& visibles = tables.GetVstDescriptors();
         if (slot != 0)
             record.mVstParameters.reserve(visibles.size());
+        else
+            mHostParamsById.reserve(visibles.size());
         for (std::size_t j = 0; j < visibles.size(); ++j)
         {
             const ParamDescriptor& descriptor = visibles[j];
@@ -110,11 +138,17 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
             auto* param = new VstParam(id, descriptor.mIsList, descriptor.mDisplayName, descriptor.mUnit,
                                        descriptor.mVstFlags, DefaultFloatOf(descriptor),
                                        descriptor.GetItemNames(), descriptor.mVstUnitId, descriptor.mMapping);
-            // The SDK container takes over the creation reference.
             if (slot == 0)
-                parameters.addParameter(param);
+                mHostParamsById.push_back(param);
             else
                 record.mVstParameters.push_back(owned(param));
+        }
+        if (slot == 0)
+        {
+            // The SDK container takes over the creation references in the
+            // host's order: what a musician automates first, by rank.
+            for (const std::uint32_t j : HostOrderOf(visibles))
+                parameters.addParameter(mHostParamsById[j]);
         }
     }
     if (slot == 0)
@@ -198,15 +232,8 @@ BaseParameter* BaseController::GetParameterById(std::uint32_t id)
         }
         else if (slot == 0)
         {
-            // Slot 0's host parameters were added in index order: the index
-            // finds the parameter without the container's id look-up.
-            if (index < static_cast<std::uint32_t>(parameters.getParameterCount()))
-                if (auto* byIndex =
-                        dynamic_cast<VstParam*>(parameters.getParameterByIndex(static_cast<int32>(index))))
-                    if (byIndex->getInfo().id == id)
-                        return byIndex;
-            if (auto* found = dynamic_cast<VstParam*>(parameters.getParameter(id)))
-                return found;
+            if (index < mHostParamsById.size() && mHostParamsById[index] != nullptr)
+                return mHostParamsById[index];
         }
         else
         {
@@ -583,7 +610,27 @@ bool BaseController::SetParamDataFromEngine(std::uint32_t id, const void* data, 
     return SetParamValue(ProcessorOrigin, id, bytes);
 }
 
-void BaseController::OnProcessDataTimer() {}
+void BaseController::OnProcessDataTimer()
+{
+    if (!mPlugInsManager)
+        return;
+    // The values the engine sets itself and the host reads (its voice chain
+    // as the zone settings drive it, its effects' mix...), as the audio
+    // thread last read them back.
+    const ReadoutLists& lists = mPlugInsManager->SwapReadoutLists();
+    for (std::uint32_t slot = 0; slot < lists.size() && slot < kSlotCount; ++slot)
+        for (const ReadoutRecord& record : lists[slot].mFirst)
+        {
+            if (record.mForm != ReadoutRecord::kFloat || ParameterIds::IsInternal(record.mDescriptorId))
+                continue;
+            // Most values stand still: those cost one look.
+            const std::uint32_t index = record.mDescriptorId;
+            if (slot == 0 && index < mHostParamsById.size() && mHostParamsById[index] != nullptr &&
+                mHostParamsById[index]->GetPublishedNormalized() == static_cast<double>(record.mValue))
+                continue;
+            SetParamValueFromEngine(ParameterIds::Make(slot, index, false), record.mValue);
+        }
+}
 
 float BaseController::GetParamValue(std::uint32_t paramId)
 {

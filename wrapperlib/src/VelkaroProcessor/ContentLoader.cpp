@@ -64,12 +64,9 @@ uint32_t ContentLoader::ParametersParsingHelper::AddDescriptor(ParamDescriptor&&
     if (!mHostVisible)
         return mTarget.AddInternalDescriptor(std::move(descriptor));
 
-    const bool automatable = (descriptor.mVstFlags & ParamDescriptor::kVstCanAutomate) != 0;
-    if (!mPreviousAutomatable && automatable)
-        ThrowCException("Parameter " + descriptor.mName +
-                        " can't be automatable because the previous parameter  is non automatable.");
-    if (!automatable)
-        mPreviousAutomatable = false;
+    // The host's list puts every automatable parameter before the first
+    // non-automatable one (the plug-in orders it by flag and rank when it
+    // creates the parameters); a file that declares them mixed keeps its ids.
     return mTarget.AddVstDescriptor(std::move(descriptor), firstMidiHelper);
 }
 
@@ -231,7 +228,7 @@ int ContentLoader::ReadContent(const std::string& context)
             for (std::size_t i = 0; i < descriptors.size(); ++i)
             {
                 if ((descriptors[i].mVstFlags & ParamDescriptor::kVstCanAutomate) == 0)
-                    break;
+                    continue;
                 listing += std::to_string(i) + ": " + descriptors[i].mDisplayName + "\n";
             }
             log->Write("parameters", CLog::Info, listing);
@@ -240,7 +237,6 @@ int ContentLoader::ReadContent(const std::string& context)
         AddReservedVstParameters(*helper);
 
         helper->mHostVisible = false;
-        helper->mPreviousAutomatable = true;
         runningId = 0xFFFFFFFFu;
         ReadAndInsertParamsTags(*internal, *helper, runningId, ParamTagContext{});
         AddAutomaticInternalParameters(*helper);

@@ -58,9 +58,8 @@ public:
         // Called after each parameter element; does nothing here.
         virtual void OnParameterRead(const ParamDescriptor& descriptor, const xml_tools::Node& element);
 
-        // Gives an empty display name the name, enforces that every automatable
-        // host-visible parameter comes before the first non-automatable one,
-        // and appends the descriptor to the list of the current mode.
+        // Gives an empty display name the name and appends the descriptor to
+        // the list of the current mode.
         uint32_t AddDescriptor(const ParamDescriptor& descriptor, bool firstMidiHelper);
         uint32_t AddDescriptor(ParamDescriptor&& descriptor, bool firstMidiHelper);
 
@@ -68,7 +67,6 @@ public:
 
         bool mHostVisible;
         bool mFirstInstrument;
-        bool mPreviousAutomatable = true;
         bool mAllowAssignableInternalParam;
         bool mMidiAssignableByDefault;
         std::string mMainProcessorName;

@@ -295,6 +295,12 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
     }
     if (programChange != nullptr && xml_tools::GetBool(programChange, name))
         descriptor.mVstFlags = ParamDescriptor::kVstIsProgramChange;
+    if (const xml_tools::Attribute* order = element.first_attribute("hostorder"))
+    {
+        if (!hostVisible)
+            ThrowCException("Internal parameter " + name + " can't have a host order.");
+        descriptor.mHostOrder = ContentValues::LeadingInt(ParamTagText(order));
+    }
 }
 
 void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::Node& element,

@@ -26,6 +26,9 @@ struct HostingParamInfo
     bool transmittedToProcessor = false;
     bool stream = false;
     bool engineListener = false;
+    // A value the engine sets itself and the plug-in only shows: nothing
+    // from the plug-in or the host is sent to the engine for it.
+    bool shownOnly = false;
     uint32_t flags = 0;     // kSavedInState, kSavedInPreset, kFlag4, kIgnoreOnLoad, kOptimizeLoad
     bool floatValue = true; // else a data parameter
     float defaultValue = 0.0f;

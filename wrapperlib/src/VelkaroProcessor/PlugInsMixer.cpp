@@ -274,15 +274,14 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
         }
     }
 
-    if (!offline)
+    // The engine's values are read back offline too: a host rendering
+    // offline reads the parameters as well. Reading changes no sound.
+    mReadoutCounter += frames;
+    if (mReadoutCounter > mReadoutPeriod)
     {
-        mReadoutCounter += frames;
-        if (mReadoutCounter > mReadoutPeriod)
-        {
-            mReadoutDue.fill(1);
-            while (mReadoutCounter > mReadoutPeriod)
-                mReadoutCounter -= mReadoutPeriod;
-        }
+        mReadoutDue.fill(1);
+        while (mReadoutCounter > mReadoutPeriod)
+            mReadoutCounter -= mReadoutPeriod;
     }
 
     const uint32_t slotCount = mSlots.GetSlotCount();

@@ -297,6 +297,8 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
                 "message could not be delivered because descriptor does not exist for param ", id);
         return false;
     }
+    if (info.shownOnly)
+        return true;
     if (!info.transmittedToProcessor)
     {
         const int64_t firstKey = mParams->GetReservedParamId(slot, kReservedKeyboardNote1);
@@ -460,6 +462,8 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData
         if (mParams == nullptr || !mParams->Describe(id, info))
             return false;
         MirrorSingleMappingTarget(id, info, value);
+        if (info.shownOnly)
+            return false;
         if (!info.transmittedToProcessor)
         {
             if (info.reversedLinkMaster == kNoParamId)

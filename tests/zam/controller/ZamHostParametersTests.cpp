@@ -1,0 +1,445 @@
+// The product's parameters as a host sees them through the controller
+// interface: each value it reads is the one the engine plays, at every
+// moment a host reads them; writing them all back changes nothing; the
+// advertised defaults are the fresh instance's values; titles, units, texts,
+// choices and automation flags are a musician's, and what a musician
+// automates comes first.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+
+#include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
+
+#include "jucevelkarolib/src/Preset/FactoryContent.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/Preset/PresetData.h"
+
+#include "platform/vst3/src/EventList.h"
+#include "platform/vst3/src/ParameterChanges.h"
+
+#include "public.sdk/source/common/memorystream.h"
+
+#include "basictools/Resources.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Velkaro::ZamTests
+{
+namespace
+{
+
+using namespace Steinberg;
+
+constexpr int32 kBlock = 512;
+
+std::string Utf8(const Vst::TChar* text)
+{
+    std::u16string wide;
+    for (int i = 0; text[i] != 0 && i < 128; ++i)
+        wide.push_back(static_cast<char16_t>(text[i]));
+    return WrapperLib::ConvertUtf16ToUtf8(wide);
+}
+
+class ZamHostParameters : public ZamControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ZamControllerFixture::SetUp();
+        mLeft.assign(kBlock, 0.0f);
+        mRight.assign(kBlock, 0.0f);
+        mPointers[0] = mLeft.data();
+        mPointers[1] = mRight.data();
+        mBus.numChannels = 2;
+        mBus.channelBuffers32 = mPointers;
+        mData.processMode = Vst::kOffline;
+        mData.symbolicSampleSize = Vst::kSample32;
+        mData.numSamples = kBlock;
+        mData.numOutputs = 1;
+        mData.outputs = &mBus;
+        mData.inputEvents = &mEvents;
+        mData.inputParameterChanges = &mChanges;
+        // An offline render, as a host bounces a session.
+        Vst::ProcessSetup setup{Vst::kOffline, Vst::kSample32, kBlock, 48000.0};
+        ASSERT_EQ(mController->setupProcessing(setup), kResultOk);
+        ASSERT_EQ(mController->setActive(true), kResultOk);
+        ASSERT_EQ(mController->setProcessing(true), kResultOk);
+    }
+
+    void TearDown() override
+    {
+        mController->setProcessing(false);
+        mController->setActive(false);
+        ZamControllerFixture::TearDown();
+    }
+
+    // Blocks as a host runs them (long enough for the engine's values to be
+    // read back), then the message thread's turn; every output sample.
+    std::vector<float> Render(int blocks, const std::function<void(int)>& beforeBlock = {})
+    {
+        std::vector<float> out;
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (beforeBlock)
+                beforeBlock(b);
+            mController->process(mData);
+            mEvents.clear();
+            mChanges.clear();
+            out.insert(out.end(), mLeft.begin(), mLeft.end());
+            out.insert(out.end(), mRight.begin(), mRight.end());
+        }
+        OnMessageThread([this] { mController->GetProcessDataManager()->timerCallback(); });
+        return out;
+    }
+
+    void Note(bool on, int16 pitch)
+    {
+        Vst::Event event{};
+        event.type = on ? Vst::Event::kNoteOnEvent : Vst::Event::kNoteOffEvent;
+        if (on)
+        {
+            event.noteOn.pitch = pitch;
+            event.noteOn.velocity = 0.8f;
+            event.noteOn.noteId = -1;
+        }
+        else
+        {
+            event.noteOff.pitch = pitch;
+            event.noteOff.noteId = -1;
+        }
+        mEvents.addEvent(event);
+    }
+
+    // Every host parameter the engine plays whose host value differs from
+    // the engine's, one line each.
+    std::vector<std::string> ValuesTheEngineDoesNotPlay()
+    {
+        std::vector<std::string> faults;
+        WrapperLib::PlugInHandler* engine = mController->GetPlugInsManager()->GetHandler(0);
+        if (engine == nullptr)
+            return {"no engine in slot 0"};
+        const int32 count = mController->getParameterCount();
+        for (int32 i = 0; i < count; ++i)
+        {
+            Vst::ParameterInfo info{};
+            mController->getParameterInfo(i, info);
+            WrapperLib::HostingParamInfo hosting;
+            if (!mController->Describe(info.id, hosting) || !hosting.transmittedToProcessor ||
+                !hosting.floatValue || hosting.engine.engineKey == 0xFFFFFFFFu)
+                continue;
+            const double shown = mController->getParamNormalized(info.id);
+            Processor::ParamValueChange packet{};
+            if (engine->MakeParameterPacket(hosting.engine, packet, static_cast<float>(shown)) !=
+                WrapperLib::PlugInHandler::PacketStatus::Ok)
+                continue;
+            float played = 0.0f;
+            if (!engine->GetParameter(hosting.engine.engineKey, played))
+                continue;
+            if (std::fabs(played - packet.mValue) > 1e-5f)
+                faults.push_back(std::string(hosting.name) + ": host reads " + std::to_string(shown) +
+                                 ", engine plays " + std::to_string(played));
+        }
+        return faults;
+    }
+
+    std::string State()
+    {
+        MemoryStream stream;
+        EXPECT_EQ(mController->getState(&stream), kResultOk);
+        return std::string(stream.getData(), static_cast<std::size_t>(stream.getSize()));
+    }
+
+    void SetState(const std::string& bytes)
+    {
+        MemoryStream stream;
+        int32 written = 0;
+        stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
+        stream.seek(0, IBStream::kIBSeekSet, nullptr);
+        EXPECT_EQ(mController->setState(&stream), kResultOk);
+    }
+
+    void SetByHost(const std::string& name, double value)
+    {
+        EXPECT_EQ(mController->setParamNormalized(IdOf(name), value), kResultOk) << name;
+    }
+
+    std::vector<float> mLeft;
+    std::vector<float> mRight;
+    float* mPointers[2] = {};
+    Vst::AudioBusBuffers mBus{};
+    Vst3::EventList mEvents{64};
+    Vst3::ParameterChanges mChanges{256, 1};
+    Vst::ProcessData mData{};
+};
+
+void ExpectNone(const std::vector<std::string>& faults, const char* moment)
+{
+    std::ostringstream text;
+    for (std::size_t i = 0; i < faults.size() && i < 25; ++i)
+        text << "\n  " << faults[i];
+    EXPECT_TRUE(faults.empty()) << moment << ": " << faults.size() << " values differ" << text.str();
+}
+
+TEST_F(ZamHostParameters, EveryValueTheHostReadsIsTheOneTheEnginePlays)
+{
+    struct Moment
+    {
+        const char* what;
+        std::function<void()> bringAbout;
+    };
+    const Moment moments[] = {
+        {"after construction", [] {}},
+        {"after the initial preset loads",
+         [this]
+         {
+             JuceVelkaroLib::PresetData preset;
+             ASSERT_TRUE(JuceVelkaroLib::FactoryContent::LoadInitPreset(preset));
+             OnMessageThread([&] { mController->setStateFromPresetData(preset, true); });
+         }},
+        {"after a state load",
+         [this]
+         {
+             SetByHost("KeyboardZone1_Owned_VCAEnvS", 0.25);
+             SetByHost("KeyboardZone1_Link", 1.0);
+             SetByHost("GlobalParams_FilterFreq", 0.4);
+             Render(1);
+             const std::string saved = State();
+             SetByHost("KeyboardZone1_Owned_VCAEnvS", 0.9);
+             SetState(saved);
+         }},
+        {"after a part slot change",
+         [this]
+         {
+             // A part instrument of its own in slot 1, then none.
+             const auto folder = mRoot.GetPath() / "parts";
+             std::filesystem::create_directories(folder);
+             std::ofstream(folder / (JuceVelkaroLib::GetInstrumentName(25) + ".xml"))
+                 << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"1.0.0\"><vst>"
+                    "<param name=\"VST3_PitchBend\" defaultvalnorm=\"0.5\" processor_instance=\"Zam\" "
+                    "transmittedtoprocessor=\"0\"/>"
+                    "<param name=\"Level\" defaultvalnorm=\"0.5\" processor_instance=\"Zam\" "
+                    "transmittedtoprocessor=\"0\"/></vst><internal/></rootnode>\n";
+             auto* resources = CSingleton<Resources>::GetInstance();
+             const std::string main = resources->GetResourcesFolder();
+             resources->AddNewResourcesPath(folder.string());
+             resources->AddNewResourcesPath(main);
+             OnMessageThread([this] { mController->PreloadEngine(1, 25); });
+             Render(8);
+             OnMessageThread([this] { mController->PreloadEngine(1, 0); });
+         }},
+    };
+    for (const Moment& moment : moments)
+    {
+        moment.bringAbout();
+        Render(8);
+        ExpectNone(ValuesTheEngineDoesNotPlay(), moment.what);
+    }
+}
+
+// A host restores its session by writing every value it read back, through
+// the controller and the process call; the sound is the same.
+TEST_F(ZamHostParameters, WritingBackEveryReportedValueLeavesTheRenderUnchanged)
+{
+    // The zone's waveform loads beside the audio thread.
+    Render(8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Render(8);
+    const auto play = [this](bool writeBack)
+    {
+        if (writeBack)
+        {
+            const int32 count = mController->getParameterCount();
+            std::vector<std::pair<Vst::ParamID, double>> values;
+            for (int32 i = 0; i < count; ++i)
+            {
+                Vst::ParameterInfo info{};
+                mController->getParameterInfo(i, info);
+                // What a host keeps in its session: the values it may
+                // write (a program change is a preset choice, not a value).
+                const int32 kept = Vst::ParameterInfo::kIsHidden | Vst::ParameterInfo::kIsReadOnly |
+                                   Vst::ParameterInfo::kIsProgramChange;
+                if ((info.flags & kept) == 0)
+                    values.emplace_back(info.id, mController->getParamNormalized(info.id));
+            }
+            for (const auto& [id, value] : values)
+                mController->setParamNormalized(id, value);
+            // As the host's automation playback sends them: a few hundred
+            // per block.
+            constexpr std::size_t kPerBlock = 200;
+            const int blocks = static_cast<int>((values.size() + kPerBlock - 1) / kPerBlock);
+            Render(blocks,
+                   [&](int block)
+                   {
+                       const std::size_t first = static_cast<std::size_t>(block) * kPerBlock;
+                       for (std::size_t k = first; k < values.size() && k < first + kPerBlock; ++k)
+                       {
+                           int32 index = 0;
+                           if (auto* queue = mChanges.addParameterData(values[k].first, index))
+                               queue->addPoint(0, values[k].second, index);
+                       }
+                   });
+        }
+        else
+        {
+            Render(60);
+        }
+        Note(true, 60);
+        std::vector<float> sound = Render(40);
+        Note(false, 60);
+        const std::vector<float> tail = Render(20);
+        sound.insert(sound.end(), tail.begin(), tail.end());
+        Render(200);
+        return sound;
+    };
+    const std::vector<float> before = play(false);
+    const std::vector<float> after = play(true);
+    ASSERT_EQ(before.size(), after.size());
+    double energy = 0.0;
+    double difference = 0.0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+    {
+        energy += static_cast<double>(before[i]) * before[i];
+        difference += static_cast<double>(before[i] - after[i]) * (before[i] - after[i]);
+    }
+    ASSERT_GT(energy, 0.0) << "the note sounded";
+    EXPECT_LT(difference, energy * 1e-6) << "the written-back values changed the sound";
+}
+
+// A host's "reset to default" keeps the sound: every parameter a host may
+// write advertises the value a fresh instance holds.
+TEST_F(ZamHostParameters, EveryAdvertisedDefaultIsTheFreshInstancesValue)
+{
+    std::vector<std::string> faults;
+    const int32 count = mController->getParameterCount();
+    for (int32 i = 0; i < count; ++i)
+    {
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(mController->getParameterInfo(i, info), kResultOk);
+        if ((info.flags & (Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsHidden)) != 0)
+            continue;
+        const double value = mController->getParamNormalized(info.id);
+        if (std::fabs(value - info.defaultNormalizedValue) > 1e-6)
+            faults.push_back(Utf8(info.title) + ": advertises " +
+                             std::to_string(info.defaultNormalizedValue) + ", starts at " +
+                             std::to_string(value));
+    }
+    ExpectNone(faults, "a fresh instance");
+}
+
+struct Shown
+{
+    const char* name;
+    const char* title;
+    const char* unit;
+    bool list;
+    bool automatable;
+    bool readOnly;
+    double value; // normalised
+    const char* text;
+};
+
+TEST_F(ZamHostParameters, HostsSeeAMusiciansTitlesUnitsTextsAndFlags)
+{
+    const Shown table[] = {
+        {"MasterVolume", "Master Volume", "dB", false, true, false, 1.0, "0.0 dB"},
+        {"MasterVolume", "Master Volume", "dB", false, true, false, 0.0, "-60.0 dB"},
+        // The engine's own curve: what the text says is the gain it plays.
+        {"MasterVolume", "Master Volume", "dB", false, true, false, 0.5, "-10.9 dB"},
+        {"MasterTune", "Master Tune", "", true, true, false, 0.5, "440 Hz"},
+        {"MasterTranspose", "Master Transpose", "", true, true, false, 0.0, "-24 st"},
+        {"KeyboardZone1_RootNote", "Zone 1 Root Key", "", true, true, false, 69.0 / 127.0, "A4"},
+        {"KeyboardZone1_Loop", "Zone 1 Loop", "", true, true, false, 1.0, "On"},
+        {"KeyboardZone1_Polyphony", "Zone 1 Polyphony", "", true, true, false, 1.0, "32 Voices"},
+        {"KeyboardZone8_Owned_FilterFreq", "Zone 8 Filter Cutoff", "Hz", false, true, false, 0.0, "65.0 Hz"},
+        {"KeyboardZone1_Owned_VCAEnvA", "Zone 1 Amp Env Attack", "s", false, true, false, 1.0, "15.00 s"},
+        {"KeyboardZone1_Owned_VCAEnvA", "Zone 1 Amp Env Attack", "s", false, true, false, 0.0, "0.1 ms"},
+        {"ArpSeq_ArpMode", "Arp Pattern", "", true, true, false, 0.0, "Up"},
+        {"ArpSeq_OctaveRepeat", "Arp Octaves", "", true, true, false, 0.0, "1 Octave"},
+        {"KeyboardZone1_LFO_RateSynced", "Zone 1 LFO Rate Synced", "", true, false, true, 0.0, "4 bars"},
+        {"KeyboardZone1_VCA_ADSR_Sustain", "Zone 1 Voice Amp Env Sustain", "", false, false, true, 1.0,
+         "1.00"},
+        {"KeyboardZone1_Simpler_", "Zone 1 Sample Spare", "", false, false, false, 0.0, "0.000"},
+    };
+    for (const Shown& row : table)
+    {
+        const Vst::ParamID id = IdOf(row.name);
+        Vst::ParameterInfo info{};
+        bool found = false;
+        for (int32 i = 0; i < mController->getParameterCount() && !found; ++i)
+            found = mController->getParameterInfo(i, info) == kResultOk && info.id == id;
+        ASSERT_TRUE(found) << row.name;
+        EXPECT_EQ(Utf8(info.title), row.title) << row.name;
+        EXPECT_EQ(Utf8(info.units), row.unit) << row.name;
+        EXPECT_EQ((info.flags & Vst::ParameterInfo::kIsList) != 0, row.list) << row.name;
+        EXPECT_EQ((info.flags & Vst::ParameterInfo::kCanAutomate) != 0, row.automatable) << row.name;
+        EXPECT_EQ((info.flags & Vst::ParameterInfo::kIsReadOnly) != 0, row.readOnly) << row.name;
+        Vst::String128 text{};
+        ASSERT_EQ(mController->getParamStringByValue(id, row.value, text), kResultOk) << row.name;
+        EXPECT_EQ(Utf8(text), row.text) << row.name;
+        // The text a host shows reads back as the same value.
+        Vst::ParamValue back = -1.0;
+        ASSERT_EQ(mController->getParamValueByString(id, text, back), kResultOk) << row.name;
+        Vst::String128 again{};
+        mController->getParamStringByValue(id, back, again);
+        EXPECT_EQ(Utf8(again), row.text) << row.name;
+    }
+}
+
+// Hosts that automate only the first 512 parameters of a plug-in reach
+// the master controls and every zone's playing controls; nothing after the
+// first parameter a host cannot automate is automatable; the ids are the
+// contents file's own.
+TEST_F(ZamHostParameters, WhatAMusicianAutomatesComesFirst)
+{
+    const int32 count = mController->getParameterCount();
+    bool automatableRun = true;
+    int32 automatable = 0;
+    std::vector<Vst::ParamID> firstIds;
+    for (int32 i = 0; i < count; ++i)
+    {
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(mController->getParameterInfo(i, info), kResultOk);
+        const bool automates = (info.flags & Vst::ParameterInfo::kCanAutomate) != 0;
+        if (!automates)
+            automatableRun = false;
+        EXPECT_TRUE(!automates || automatableRun) << Utf8(info.title) << " automatable after a fixed one";
+        automatable += automates ? 1 : 0;
+        if (i < 512)
+            firstIds.push_back(info.id);
+    }
+    EXPECT_LT(automatable, count / 2) << "most engine values are not a musician's controls";
+    // A host names a parameter by its title: no two shown ones share one.
+    std::map<std::string, int32> titles;
+    for (int32 i = 0; i < count; ++i)
+    {
+        Vst::ParameterInfo info{};
+        mController->getParameterInfo(i, info);
+        if ((info.flags & Vst::ParameterInfo::kIsHidden) == 0)
+            EXPECT_EQ(titles.emplace(Utf8(info.title), i).second, true) << Utf8(info.title) << " twice";
+    }
+    for (const std::string name :
+         {"MasterVolume", "MasterTune", "MasterTranspose", "GlobalParams_FilterFreq", "ArpSeq_ArpMode",
+          "KeyboardZone1_Owned_FilterFreq", "KeyboardZone8_Owned_VCAEnvR", "KeyboardZone8_Mute",
+          "KeyboardZone5_VCA_Amp"})
+        EXPECT_NE(std::find(firstIds.begin(), firstIds.end(), IdOf(name)), firstIds.end()) << name;
+    std::uint32_t id = 0;
+    ASSERT_TRUE(mController->GetDescriptorProxy().FindParamIdByName(0, "GlobalParams_FilterFreq", id));
+    EXPECT_EQ(id, 0u);
+    ASSERT_TRUE(mController->GetDescriptorProxy().FindParamIdByName(0, "KeyboardZone1_Owned_FilterFreq", id));
+    EXPECT_EQ(id, 39u);
+}
+
+} // namespace
+} // namespace Velkaro::ZamTests
