@@ -176,7 +176,7 @@ TEST(ProductTiming, SameAutomationRendersTheSameBytesTwice)
             CVst3Instance instance;
             ASSERT_TRUE(instance.IsValid());
             ASSERT_TRUE(instance.Start(setUp.mRate, setUp.mBlock, setUp.mMode));
-            const int64_t volume = ParameterId(instance, "MasterVolume");
+            const int64_t volume = ParameterId(instance, "Master Volume");
             ASSERT_GE(volume, 0) << "no master volume parameter";
             const int frames = static_cast<int>(setUp.mRate / 2);
             renders.push_back(instance.Render(frames, setUp.mBlock, Chord(frames),
@@ -208,7 +208,7 @@ TEST(ProductTiming, VolumeStepIsHeardFromTheFrameItWasSentFor)
             ASSERT_TRUE(instance.IsValid());
             ASSERT_TRUE(instance.Start(setUp.mRate, setUp.mBlock, setUp.mMode));
             latency = static_cast<int>(instance.Processor()->getLatencySamples());
-            const int64_t volume = ParameterId(instance, "MasterVolume");
+            const int64_t volume = ParameterId(instance, "Master Volume");
             ASSERT_GE(volume, 0);
             const auto id = static_cast<Vst::ParamID>(volume);
             // Both renders are sent the value before the step again, so they
@@ -318,8 +318,8 @@ TEST(ProductTiming, LastStateSetBeforeTheNextBlockIsTheOneThatPlays)
         CVst3Instance source;
         ASSERT_TRUE(source.IsValid());
         ASSERT_TRUE(source.Start(kRate, kBlock, Vst::kOffline));
-        const int64_t volume = ParameterId(source, "MasterVolume");
-        const int64_t tune = ParameterId(source, "MasterTune");
+        const int64_t volume = ParameterId(source, "Master Volume");
+        const int64_t tune = ParameterId(source, "Master Tune");
         ASSERT_TRUE(volume >= 0 && tune >= 0);
         const auto set = [&](double volumeValue, double tuneValue)
         {
