@@ -140,7 +140,8 @@ bool BaseController::InitProcessing()
         ok = false;
     }
     // The engine library sits next to the plug-in binary.
-    mPlugInsManager->SetLibraryFolders({GetParentFolder(GetDyLibFullPath())});
+    mPlugInsManager->SetLibraryFolders(
+        {mEngineLibraryFolder.empty() ? GetParentFolder(GetDyLibFullPath()) : mEngineLibraryFolder});
     if (!mPlugInsManager->LoadPlugInsFactories())
     {
         // A missing engine leaves slot 0 empty: the plug-in still loads and
