@@ -78,6 +78,10 @@ void FactoryZone(PresetData& preset, int zone, int low, int high, const std::str
     preset.mParameterValues[prefix + "LoopInRelease"] = FactoryStep(1, 2);
     preset.mParameterValues[prefix + "VCA_Amp"] = level;
     preset.mParameterValues[prefix + "VCA_Pan"] = 0.5f;
+    // The zone's effect is a chorus, its mix the shared effect dry/wet.
+    preset.mParameterValues[prefix + "FX_ModuleType"] = FactoryStep(1, 9);
+    preset.mParameterValues[prefix + "FX_Chorus_Voices"] = FactoryStep(2, 3);
+    preset.mParameterValues[prefix + "FX_Chorus_StereoMode"] = FactoryStep(1, 2);
     preset.mStringValues[prefix + "SamplePath"] =
         std::string(FactoryContent::kFactorySamplesFolder) + FactoryContent::kWaveformsBank + "/" + sample;
 }
@@ -114,6 +118,7 @@ void FactoryEffects(PresetData& preset)
     preset.mParameterValues["FX3_ModuleType"] = FactoryStep(3, 12);
     preset.mParameterValues["FX3_DryWet"] = 1.0f;
     preset.mParameterValues["FX3_Chorus_DryWet"] = 0.0f;
+    preset.mParameterValues["FX3_Chorus_StereoMode"] = FactoryStep(1, 2);
     preset.mParameterValues["FX3_Chorus_Depth"] = 0.3f;
     preset.mParameterValues["FX3_Chorus_Freq"] = 0.3f;
 }
@@ -149,26 +154,30 @@ std::vector<PresetData> FactoryContent::MakeShowcasePresets()
     FactoryEffects(layer);
     presets.push_back(layer);
 
-    // Zone 1 through its chorus, mostly wet (the shared effect dry/wet is the
-    // zone effect's mix), with a long release.
+    // Zone 1 through its chorus, mostly wet, with a long release.
     PresetData chorus = FactoryShowcasePreset("Effects", "Chorus Strings", "Pad");
     FactoryZone(chorus, 1, 0, 127, "Saw.wav", kFactoryZoneLevel);
     FactoryVoice(chorus, kFactoryLongRelease);
     FactoryEffects(chorus);
-    chorus.mParameterValues["KeyboardZone1_FX_ModuleType"] = FactoryStep(1, 9);
     chorus.mParameterValues["KeyboardZone1_FX_Chorus_DryWet"] = 0.7f;
-    chorus.mParameterValues["KeyboardZone1_FX_Chorus_Voices"] = FactoryStep(2, 3);
     chorus.mParameterValues["GlobalParams_FXDryWet"] = 0.7f;
     presets.push_back(chorus);
 
-    // The arpeggiator on, up and down over two octaves.
+    // The arpeggiator on, up and down over two octaves. The synth's own
+    // arpeggiator records (on/off, pattern, octaves) set the arpeggiator's
+    // switches whenever they are applied, so the preset names both.
     PresetData arp = FactoryShowcasePreset("Arpeggios", "Arp Pulse", "Arp");
     FactoryZone(arp, 1, 0, 127, "Square.wav", kFactoryZoneLevel);
     FactoryVoice(arp, kFactoryShortRelease);
     FactoryEffects(arp);
+    arp.mParameterValues["ArpSeq_ArpSeqMode"] = FactoryStep(1, 2);
     arp.mParameterValues["ArpSeq_OffOn"] = FactoryStep(1, 2);
+    arp.mParameterValues["ArpSeq_ArpMode"] = FactoryStep(2, 7);
     arp.mParameterValues["ArpSeq_Pattern"] = FactoryStep(2, 7);
+    arp.mParameterValues["ArpSeq_OctaveRepeat"] = FactoryStep(1, 5);
     arp.mParameterValues["ArpSeq_OctaveRange"] = FactoryStep(1, 5);
+    // A few steps a second (the rate's low end is one step in 100 s).
+    arp.mParameterValues["ArpSeq_RateUnSynced"] = 0.3f;
     presets.push_back(arp);
     return presets;
 }

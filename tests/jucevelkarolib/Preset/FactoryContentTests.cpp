@@ -130,6 +130,11 @@ TEST(FactoryContent, InitValuesMeanAPlayableZoneOne)
         {"FX1_ModuleType", 2},
         {"FX2_ModuleType", 1},
         {"FX3_ModuleType", 3},
+        {"FX3_Chorus_StereoMode", 1},
+        // Zone 1's effect is a stereo chorus of three voices.
+        {"KeyboardZone1_FX_ModuleType", 1},
+        {"KeyboardZone1_FX_Chorus_Voices", 3},
+        {"KeyboardZone1_FX_Chorus_StereoMode", 1},
     };
     const PresetData init = FactoryContent::MakeInitPreset();
     std::size_t stepped = 0;

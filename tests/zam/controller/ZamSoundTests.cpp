@@ -13,6 +13,7 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 #include "platform/vst3/src/EventList.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -124,7 +125,7 @@ protected:
         JuceVelkaroLib::PresetData preset;
         const std::string path = std::string(TAVORIN_SOURCE_DIR) + "/resources/" + resource;
         ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path, preset, false, true)) << path;
-        OnMessageThread([&] { EXPECT_EQ(mController->setStateFromPresetData(preset, false), 0) << path; });
+        OnMessageThread([&] { EXPECT_TRUE(mController->GetPresetManager()->Load(preset, 0)) << path; });
     }
 
     // Renders from a fresh engine start (its voices and random sources
@@ -302,7 +303,6 @@ const KnobCase kKnobCases[] = {
     {"Lfo_Rate_Knob", {{"Lfo_ToPitch_Knob", 0.6f}}},
     {"Lfo_Delay_Knob", kVibrato},
     {"Lfo_Variation_Knob", kVibrato},
-    {"Lfo_Phase_Knob", kVibrato},
     {"Lfo_ToFilter_Knob", {{"Filter_Cutoff_Knob", 0.35f}, {"Lfo_Rate_Knob", 0.6f}}},
     {"Lfo_ToAmp_Knob", {{"Lfo_Rate_Knob", 0.6f}}},
     {"Lfo_ToPitch_Knob", {{"Lfo_Rate_Knob", 0.6f}}},
@@ -311,9 +311,9 @@ const KnobCase kKnobCases[] = {
     {"Effects_FxReverb_Knob", {}},
     {"Effects_FxChorus_Knob", {}},
     {"Effects_ArpMode_Knob", {}},
-    {"Effects_ArpRate_Knob", {}},
-    {"Effects_ArpOctaves_Knob", {}},
-    {"Effects_ArpSwing_Knob", {}},
+    {"Effects_ArpRate_Knob", {{"Effects_ArpMode_Knob", 1.0f}}},
+    {"Effects_ArpOctaves_Knob", {{"Effects_ArpMode_Knob", 1.0f}, {"Effects_ArpRate_Knob", 0.8f}}},
+    {"Effects_ArpSwing_Knob", {{"Effects_ArpMode_Knob", 1.0f}, {"Effects_ArpRate_Knob", 0.5f}}},
 };
 
 TEST_F(ZamSound, EveryKnobOfTheEditorChangesAHeldNote)
@@ -326,7 +326,9 @@ TEST_F(ZamSound, EveryKnobOfTheEditorChangesAHeldNote)
     for (const auto& [knob, parameter] : sliders)
         EXPECT_EQ(listed.count(knob), 1u) << knob << " (" << parameter << ") has no case";
 
-    const std::vector<SoundNote> note = {{72, 0.05, 0.8}};
+    // Two notes: each note flips the zone's alternating pan sign, so every
+    // render starts with the same sign.
+    const std::vector<SoundNote> note = {{72, 0.05, 0.8}, {79, 0.05, 0.8}};
     for (const KnobCase& c : kKnobCases)
     {
         SCOPED_TRACE(std::string(c.mKnob) + " (" +
@@ -343,7 +345,6 @@ TEST_F(ZamSound, EveryKnobOfTheEditorChangesAHeldNote)
         const Stereo high = PlayOn(init, knobs, note, 1.4);
         ASSERT_GT(std::max(low.Peak(), high.Peak()), 1e-3f) << "silent";
         const double difference = RelativeDifference(low, high);
-        std::printf("%-30s %8.1f dB\n", c.mKnob, Db(difference));
         EXPECT_GT(difference, 0.01) << Db(difference) << " dB";
     }
 }
@@ -402,9 +403,6 @@ TEST_F(ZamSound, TheReleaseKnobGivesTheTailOfTheEnvelopesReleaseLaw)
         const Stereo held = PlayOn(init, knob, {{69, 0.0, -1.0}}, length);
         const Stereo released = PlayOn(init, knob, {{69, 0.0, c.mHold}}, length);
         const std::vector<double> levels = LevelAgainst(released, held, kWindow);
-        for (std::size_t w = static_cast<std::size_t>(c.mHold * 1000) - 3; w < levels.size();
-             w += (w < 320 ? 1 : 50))
-            std::printf("DEBUG %zu ms %.2f dB\n", w, Db(levels[w]));
         for (const double db : {-6.0, -20.0, -40.0, -60.0})
         {
             const double expected = c.mHold + SecondsToLevel(release, kCurve, std::pow(10.0, db / 20.0));
