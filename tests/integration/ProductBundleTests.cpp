@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
 namespace Velkaro::IntegrationTests
 {
 namespace
@@ -39,6 +45,49 @@ TEST(ProductBundle, RendersAPhraseIntoAFileOfTheRequestedShape)
     EXPECT_EQ(wav.mSampleRate, 44100);
     EXPECT_EQ(wav.GetFrames(), 44100u);
     EXPECT_GT(wav.mChannels, 0);
+}
+
+// The phrase ./run.sh plays (its "phrase=" and "phrase+=" lines) and the
+// rate and block of its render line, read from the script itself.
+std::vector<std::string> RunShDemoArguments()
+{
+    std::istringstream script(
+        ReadWholeFile(std::filesystem::path(TAVORIN_INTEGRATION_SOURCE_DIR) / ".." / ".." / "run.sh"));
+    const std::regex phraseLine(R"re(^phrase\+?="([^"]*)")re");
+    const std::regex renderLine(R"re(render .*--rate ([0-9]+) --block ([0-9]+))re");
+    std::string phrase, rate, block;
+    for (std::string line; std::getline(script, line);)
+    {
+        std::smatch match;
+        if (std::regex_search(line, match, phraseLine))
+            phrase += match[1].str();
+        else if (std::regex_search(line, match, renderLine))
+        {
+            rate = match[1].str();
+            block = match[2].str();
+        }
+    }
+    if (phrase.empty() || rate.empty())
+        return {};
+    return {"--notes", phrase, "--rate", rate, "--block", block};
+}
+
+TEST(ProductBundle, TheDemoOfRunShStaysBelowFullScale)
+{
+    std::vector<std::string> args = RunShDemoArguments();
+    ASSERT_FALSE(args.empty()) << "run.sh has no demo phrase";
+    CScratchFolder scratch;
+    args.insert(args.begin(), {"render", TAVORIN_PRODUCT_BUNDLE_PATH});
+    args.insert(args.end(), {"--out", "demo.wav"});
+    const SHostRun run = RunHost(scratch, args);
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    const SWavFile wav = ReadWavFile(scratch / "demo.wav");
+    ASSERT_GT(wav.GetFrames(), 0u);
+    double peak = 0.0;
+    for (const auto& channel : wav.mSamples)
+        peak = std::max(peak, Peak(channel, 0, channel.size()));
+    EXPECT_GT(peak, 0.01);
+    EXPECT_LT(peak, 1.0) << 20.0 * std::log10(peak) << " dBFS";
 }
 } // namespace
 } // namespace Velkaro::IntegrationTests

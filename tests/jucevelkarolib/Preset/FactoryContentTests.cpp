@@ -106,13 +106,42 @@ TEST(FactoryContent, InitValuesMeanAPlayableZoneOne)
         double plain;
     };
     const Case cases[] = {
-        {"KeyboardZone1_LowNote", 0},    {"KeyboardZone1_HighNote", 127},   {"KeyboardZone1_LowVel", 0},
-        {"KeyboardZone1_HighVel", 127},  {"KeyboardZone1_MasterTune", 440}, {"KeyboardZone1_RootNote", 69},
+        {"KeyboardZone1_LowNote", 0},
+        {"KeyboardZone1_HighNote", 127},
+        {"KeyboardZone1_LowVel", 0},
+        {"KeyboardZone1_HighVel", 127},
+        {"KeyboardZone1_MasterTune", 440},
+        {"KeyboardZone1_RootNote", 69},
         {"KeyboardZone1_Polyphony", 10}, // the last step: 32 voices
         {"KeyboardZone1_Loop", 1},
+        // The loop goes on through the release, so the release is heard.
+        {"KeyboardZone1_LoopInRelease", 1},
+        // Every zone follows the shared voice settings the editor's knobs edit.
+        {"KeyboardZone1_Link", 1},
+        {"KeyboardZone2_Link", 1},
+        {"KeyboardZone3_Link", 1},
+        {"KeyboardZone4_Link", 1},
+        {"KeyboardZone5_Link", 1},
+        {"KeyboardZone6_Link", 1},
+        {"KeyboardZone7_Link", 1},
+        {"KeyboardZone8_Link", 1},
+        // The global chain holds a delay, a reverb and a chorus.
+        {"FX_Enable", 1},
+        {"FX1_ModuleType", 2},
+        {"FX2_ModuleType", 1},
+        {"FX3_ModuleType", 3},
+        {"FX3_Chorus_StereoMode", 1},
+        // Zone 1's effect is a stereo chorus of three voices.
+        {"KeyboardZone1_FX_ModuleType", 1},
+        {"KeyboardZone1_FX_Chorus_Voices", 3},
+        {"KeyboardZone1_FX_Chorus_StereoMode", 1},
     };
     const PresetData init = FactoryContent::MakeInitPreset();
-    EXPECT_EQ(init.mParameterValues.size(), std::size(cases));
+    std::size_t stepped = 0;
+    for (const auto& [name, value] : init.mParameterValues)
+        if (table.count(name) != 0 && table.at(name).steps > 1)
+            ++stepped;
+    EXPECT_EQ(stepped, std::size(cases));
     for (const Case& c : cases)
     {
         ASSERT_EQ(table.count(c.name), 1u) << c.name << " is not an engine parameter";

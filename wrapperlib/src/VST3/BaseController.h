@@ -160,6 +160,9 @@ public:
     const std::string& GetActionsXML() const { return mActionsXML; }
     const std::string& GetGUIXML() const { return mGUIXML; }
     const std::string& GetControllersMidiXML() const { return mControllersMidiXML; }
+    // The folder the engine library is loaded from; beside the plug-in
+    // binary unless set before initialize (a program that links the plug-in
+    // object itself names the built engine's folder).
 
     // --- parameter set ----------------------------------------------------
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);

@@ -1,0 +1,459 @@
+// What a musician hears from the product through the real plug-in object and
+// the built engine: every knob of the editor, moved by its own widget from one
+// end to the other, changes a held note; the release knob sets the tail the
+// amplifier envelope's law gives; chords stay below full scale on every
+// factory preset.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/Preset/FactoryContent.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/widgets/sliders/ISlider.h"
+#include "platform/vst3/src/EventList.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstevents.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Velkaro::ZamTests
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using JuceVelkaroLib::DeclarativeUI::IViewControlled;
+using JuceVelkaroLib::DeclarativeUI::SmartComponent;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+constexpr int kEngineBlock = 48;
+
+struct SoundNote
+{
+    int mPitch;
+    double mOn;
+    double mOff; // seconds; negative: held to the end
+    float mVelocity = 100.0f / 127.0f;
+};
+
+struct Stereo
+{
+    std::vector<float> mLeft;
+    std::vector<float> mRight;
+
+    float Peak() const
+    {
+        float peak = 0.0f;
+        for (const float x : mLeft)
+            peak = std::max(peak, std::fabs(x));
+        for (const float x : mRight)
+            peak = std::max(peak, std::fabs(x));
+        return peak;
+    }
+    double Energy() const
+    {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < mLeft.size(); ++i)
+            sum += double(mLeft[i]) * mLeft[i] + double(mRight[i]) * mRight[i];
+        return sum;
+    }
+};
+
+// The rms of the difference of two renders against the louder of them.
+double RelativeDifference(const Stereo& a, const Stereo& b)
+{
+    double difference = 0.0;
+    for (std::size_t i = 0; i < std::min(a.mLeft.size(), b.mLeft.size()); ++i)
+    {
+        const double l = double(a.mLeft[i]) - b.mLeft[i];
+        const double r = double(a.mRight[i]) - b.mRight[i];
+        difference += l * l + r * r;
+    }
+    const double reference = std::max(a.Energy(), b.Energy());
+    return reference > 0.0 ? std::sqrt(difference / reference) : 0.0;
+}
+
+double Db(double gain)
+{
+    return 20.0 * std::log10(std::max(gain, 1e-12));
+}
+
+// The product's plug-in object over the source tree's resources, playing
+// through the engine library the build made.
+class ZamSound : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mController = new Zam::ZamController();
+        mController->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+        ASSERT_EQ(mController->initialize(nullptr), Steinberg::kResultOk);
+        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kOffline, Steinberg::Vst::kSample32, kBlock,
+                                           kRate};
+        ASSERT_EQ(mController->setupProcessing(setup), Steinberg::kResultOk);
+        ASSERT_EQ(mController->setActive(true), Steinberg::kResultOk);
+    }
+
+    void TearDown() override
+    {
+        if (mView != nullptr)
+            mView->release();
+        if (mController->IsInitialized())
+            mController->terminate();
+        mController->release();
+    }
+
+    // Loads a factory preset of the resources as the preset menu does.
+    void LoadFactoryPreset(const std::string& resource)
+    {
+        JuceVelkaroLib::PresetData preset;
+        const std::string path = std::string(TAVORIN_SOURCE_DIR) + "/resources/" + resource;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path, preset, false, true)) << path;
+        OnMessageThread([&] { EXPECT_TRUE(mController->GetPresetManager()->Load(preset, 0)) << path; });
+    }
+
+    // Renders from a fresh engine start (its voices and random sources
+    // restarted) for the given length.
+    Stereo Play(const std::vector<SoundNote>& notes, double seconds)
+    {
+        // Whole engine blocks (48 frames at this rate), so that every render
+        // meets the re-blocking at the same place.
+        const int frames = static_cast<int>(std::ceil(seconds * kRate / kEngineBlock)) * kEngineBlock;
+        Stereo out;
+        out.mLeft.assign(static_cast<std::size_t>(frames), 0.0f);
+        out.mRight.assign(static_cast<std::size_t>(frames), 0.0f);
+        std::vector<float> left(kBlock), right(kBlock);
+        Vst3::EventList events;
+        for (int start = 0; start < frames; start += kBlock)
+        {
+            const int n = std::min(kBlock, frames - start);
+            events.clear();
+            for (const SoundNote& note : notes)
+            {
+                const int on = static_cast<int>(note.mOn * kRate);
+                const int off = note.mOff < 0.0 ? -1 : static_cast<int>(note.mOff * kRate);
+                Steinberg::Vst::Event e{};
+                e.busIndex = 0;
+                if (on >= start && on < start + n)
+                {
+                    e.type = Steinberg::Vst::Event::kNoteOnEvent;
+                    e.sampleOffset = on - start;
+                    e.noteOn = {0, static_cast<Steinberg::int16>(note.mPitch), 0.0f, note.mVelocity, 0, -1};
+                    events.addEvent(e);
+                }
+                if (off >= start && off < start + n)
+                {
+                    e.type = Steinberg::Vst::Event::kNoteOffEvent;
+                    e.sampleOffset = off - start;
+                    e.noteOff = {0, static_cast<Steinberg::int16>(note.mPitch), 0.0f, -1, 0.0f};
+                    events.addEvent(e);
+                }
+            }
+            float* channels[2] = {left.data(), right.data()};
+            Steinberg::Vst::AudioBusBuffers bus{};
+            bus.numChannels = 2;
+            bus.channelBuffers32 = channels;
+            Steinberg::Vst::ProcessData data{};
+            data.processMode = Steinberg::Vst::kOffline;
+            data.symbolicSampleSize = Steinberg::Vst::kSample32;
+            data.numSamples = n;
+            data.numOutputs = 1;
+            data.outputs = &bus;
+            data.inputEvents = &events;
+            EXPECT_EQ(mController->process(data), Steinberg::kResultOk);
+            std::copy_n(left.begin(), n, out.mLeft.begin() + start);
+            std::copy_n(right.begin(), n, out.mRight.begin() + start);
+        }
+        return out;
+    }
+
+    // The editor, built once per test.
+    JuceVelkaroLib::DeclarativeUI::UIBuilder& Editor()
+    {
+        if (mView == nullptr)
+        {
+            mView = mController->createView("editor");
+            EXPECT_NE(mView, nullptr);
+            EXPECT_EQ(mController->GetUIBuilder(0)->GetLastError(), "");
+        }
+        return *mController->GetUIBuilder(0);
+    }
+
+    // Every slider of the built editor by its name, with the parameter it
+    // edits.
+    std::map<std::string, std::string> EditorSliders()
+    {
+        std::map<std::string, std::string> sliders;
+        auto& editor = Editor();
+        OnMessageThread(
+            [&]
+            {
+                SmartComponent* panel = editor.FindComponent("Filter_Panel");
+                ASSERT_NE(panel, nullptr);
+                juce::Component* root = panel->getTopLevelComponent();
+                std::vector<juce::Component*> pending{root};
+                while (!pending.empty())
+                {
+                    juce::Component* c = pending.back();
+                    pending.pop_back();
+                    for (juce::Component* child : c->getChildren())
+                        pending.push_back(child);
+                    auto* slider = dynamic_cast<JuceVelkaroLib::ISlider*>(c);
+                    if (slider == nullptr || slider->GetBindingCount() == 0)
+                        continue;
+                    const std::uint32_t id = slider->GetParamIdFromIdx(0);
+                    sliders[slider->getName().toStdString()] = slider->GetParamName(id);
+                }
+            });
+        return sliders;
+    }
+
+    // Moves a knob of the editor the way a drag does: through its own
+    // parameter controller, between a begin and an end of edit.
+    void MoveKnob(const std::string& knob, float value)
+    {
+        auto& editor = Editor();
+        OnMessageThread(
+            [&]
+            {
+                auto* view = dynamic_cast<IViewControlled*>(editor.FindComponent(knob));
+                ASSERT_NE(view, nullptr) << knob;
+                auto* controller = view->GetParameterController(view->GetParamIdFromIdx(0));
+                ASSERT_NE(controller, nullptr) << knob;
+                controller->BeginEdit();
+                controller->SetValue(true, value);
+                controller->EndEdit();
+            });
+    }
+
+    // Loads a preset (which restarts the engine: no voice of a previous
+    // render sounds on, the random sources start again), moves knobs, plays.
+    Stereo PlayOn(const std::string& preset, const std::vector<std::pair<const char*, float>>& knobs,
+                  const std::vector<SoundNote>& notes, double seconds)
+    {
+        LoadFactoryPreset(preset);
+        for (const auto& [knob, value] : knobs)
+            MoveKnob(knob, value);
+        // The values reach the engine before the first note, as they do for a
+        // musician who loads a preset and then plays.
+        Play({}, 0.1);
+        return Play(notes, seconds);
+    }
+
+    Zam::ZamController* mController = nullptr;
+    Steinberg::IPlugView* mView = nullptr;
+    Testing::TempRoot mRoot{"tavorin-zam-sound"};
+};
+
+// Each knob of the editor with the other knobs it needs turned before it is
+// heard (an envelope acts through its amount, an LFO rate through a
+// destination), moved from 0 to 1 on Init while one note is held and then
+// released.
+struct KnobCase
+{
+    const char* mKnob;
+    std::vector<std::pair<const char*, float>> mBefore;
+};
+
+const std::vector<std::pair<const char*, float>> kHalfOpenFilter = {{"Filter_Cutoff_Knob", 0.35f}};
+const std::vector<std::pair<const char*, float>> kFilterEnvelope = {{"Filter_Cutoff_Knob", 0.25f},
+                                                                    {"Filter_EnvAmount_Knob", 1.0f},
+                                                                    {"Envelopes_FilterDecay_Knob", 0.4f},
+                                                                    {"Envelopes_FilterSustain_Knob", 0.3f}};
+const std::vector<std::pair<const char*, float>> kVibrato = {{"Lfo_ToPitch_Knob", 0.6f},
+                                                             {"Lfo_Rate_Knob", 0.6f}};
+
+const KnobCase kKnobCases[] = {
+    {"Filter_Cutoff_Knob", {}},
+    {"Filter_Resonance_Knob", kHalfOpenFilter},
+    {"Filter_EnvAmount_Knob", kHalfOpenFilter},
+    {"Filter_KeyTrack_Knob", kHalfOpenFilter},
+    {"Filter_LfoAmount_Knob", {{"Filter_Cutoff_Knob", 0.35f}, {"Lfo_Rate_Knob", 0.6f}}},
+    {"Filter_Velocity_Knob", kHalfOpenFilter},
+    {"Amplifier_Velocity_Knob", {}},
+    {"Amplifier_LfoAmount_Knob", {{"Lfo_Rate_Knob", 0.6f}}},
+    {"Amplifier_Volume_Knob", {}},
+    {"Amplifier_Pan_Knob", {}},
+    {"Amplifier_Dac_Knob", {}},
+    {"Amplifier_Width_Knob", {}},
+    {"Envelopes_FilterAttack_Knob", kFilterEnvelope},
+    {"Envelopes_FilterDecay_Knob", kFilterEnvelope},
+    {"Envelopes_FilterSustain_Knob", kFilterEnvelope},
+    {"Envelopes_FilterRelease_Knob", kFilterEnvelope},
+    {"Envelopes_AmpAttack_Knob", {}},
+    {"Envelopes_AmpDecay_Knob", {{"Envelopes_AmpSustain_Knob", 0.3f}}},
+    {"Envelopes_AmpSustain_Knob", {}},
+    {"Envelopes_AmpRelease_Knob", {}},
+    {"Lfo_Rate_Knob", {{"Lfo_ToPitch_Knob", 0.6f}}},
+    {"Lfo_Delay_Knob", kVibrato},
+    {"Lfo_Variation_Knob", kVibrato},
+    {"Lfo_ToFilter_Knob", {{"Filter_Cutoff_Knob", 0.35f}, {"Lfo_Rate_Knob", 0.6f}}},
+    {"Lfo_ToAmp_Knob", {{"Lfo_Rate_Knob", 0.6f}}},
+    {"Lfo_ToPitch_Knob", {{"Lfo_Rate_Knob", 0.6f}}},
+    {"Effects_FxDryWet_Knob", {}},
+    {"Effects_FxDelay_Knob", {}},
+    {"Effects_FxReverb_Knob", {}},
+    {"Effects_FxChorus_Knob", {}},
+    {"Effects_ArpMode_Knob", {}},
+    {"Effects_ArpRate_Knob", {{"Effects_ArpMode_Knob", 1.0f}}},
+    {"Effects_ArpOctaves_Knob", {{"Effects_ArpMode_Knob", 1.0f}, {"Effects_ArpRate_Knob", 0.8f}}},
+    {"Effects_ArpSwing_Knob", {{"Effects_ArpMode_Knob", 1.0f}, {"Effects_ArpRate_Knob", 0.5f}}},
+};
+
+TEST_F(ZamSound, EveryKnobOfTheEditorChangesAHeldNote)
+{
+    const std::map<std::string, std::string> sliders = EditorSliders();
+    ASSERT_FALSE(sliders.empty());
+    std::set<std::string> listed;
+    for (const KnobCase& c : kKnobCases)
+        listed.insert(c.mKnob);
+    for (const auto& [knob, parameter] : sliders)
+        EXPECT_EQ(listed.count(knob), 1u) << knob << " (" << parameter << ") has no case";
+
+    // Two notes: each note flips the zone's alternating pan sign, so every
+    // render starts with the same sign.
+    const std::vector<SoundNote> note = {{72, 0.05, 0.8}, {79, 0.05, 0.8}};
+    for (const KnobCase& c : kKnobCases)
+    {
+        SCOPED_TRACE(std::string(c.mKnob) + " (" +
+                     (sliders.count(c.mKnob) != 0 ? sliders.at(c.mKnob) : std::string("not in the editor")) +
+                     ")");
+        ASSERT_EQ(sliders.count(c.mKnob), 1u);
+        const char* init = JuceVelkaroLib::FactoryContent::kInitPresetResource;
+        auto knobs = c.mBefore;
+        knobs.emplace_back(c.mKnob, 0.0f);
+        const Stereo low = PlayOn(init, knobs, note, 1.4);
+        // A render is repeatable, so what differs is the knob's doing.
+        ASSERT_EQ(RelativeDifference(low, PlayOn(init, knobs, note, 1.4)), 0.0);
+        knobs.back().second = 1.0f;
+        const Stereo high = PlayOn(init, knobs, note, 1.4);
+        ASSERT_GT(std::max(low.Peak(), high.Peak()), 1e-3f) << "silent";
+        const double difference = RelativeDifference(low, high);
+        EXPECT_GT(difference, 0.01) << Db(difference) << " dB";
+    }
+}
+
+// The amplifier envelope's release: from its start level B the output falls
+// as B (1 - K(t / T)) over the release time T, K(x) = (e^(c x) - 1) / (e^c - 1)
+// with the envelope's release curve c, so it reaches the level L at
+// t = T ln(1 + (1 - L)(e^c - 1)) / c. The release knob's position n gives T
+// through the knob's exponential law over 1 ms .. 9 s.
+double ReleaseSeconds(double n)
+{
+    return 0.001 + (9.0 - 0.001) * (std::exp(6.76 * n) - 1.0) / (std::exp(6.76) - 1.0);
+}
+
+double SecondsToLevel(double releaseSeconds, double curve, double level)
+{
+    return releaseSeconds * std::log(1.0 + (1.0 - level) * (std::exp(curve) - 1.0)) / curve;
+}
+
+// The level of a render against a reference of the same note held on, in
+// windows of 1 ms: the envelope that the release put on the held sound.
+std::vector<double> LevelAgainst(const Stereo& released, const Stereo& held, int window)
+{
+    std::vector<double> levels;
+    for (std::size_t at = 0; at + window <= released.mLeft.size(); at += window)
+    {
+        double r = 0.0, h = 0.0;
+        for (std::size_t i = at; i < at + window; ++i)
+        {
+            r += double(released.mLeft[i]) * released.mLeft[i];
+            h += double(held.mLeft[i]) * held.mLeft[i];
+        }
+        levels.push_back(h > 0.0 ? std::sqrt(r / h) : 0.0);
+    }
+    return levels;
+}
+
+TEST_F(ZamSound, TheReleaseKnobGivesTheTailOfTheEnvelopesReleaseLaw)
+{
+    struct Case
+    {
+        float mKnob;
+        double mHold; // seconds before the note-off
+    };
+    // About 70 ms, 0.3 s, 1.2 s and 3 s.
+    const Case cases[] = {{0.3f, 0.3}, {0.5f, 0.3}, {0.7f, 0.3}, {0.8378f, 0.3}};
+    constexpr double kCurve = -4.5; // the amplifier envelope's release curve
+    constexpr int kWindow = 48;     // 1 ms
+    for (const Case& c : cases)
+    {
+        const double release = ReleaseSeconds(c.mKnob);
+        SCOPED_TRACE("release knob " + std::to_string(c.mKnob) + " (" + std::to_string(release) + " s)");
+        const char* init = JuceVelkaroLib::FactoryContent::kInitPresetResource;
+        const std::vector<std::pair<const char*, float>> knob = {{"Envelopes_AmpRelease_Knob", c.mKnob}};
+        const double length = c.mHold + release * 1.1 + 0.1;
+        const Stereo held = PlayOn(init, knob, {{69, 0.0, -1.0}}, length);
+        const Stereo released = PlayOn(init, knob, {{69, 0.0, c.mHold}}, length);
+        const std::vector<double> levels = LevelAgainst(released, held, kWindow);
+        for (const double db : {-6.0, -20.0, -40.0, -60.0})
+        {
+            const double expected = c.mHold + SecondsToLevel(release, kCurve, std::pow(10.0, db / 20.0));
+            auto window = static_cast<std::size_t>(c.mHold * kRate / kWindow);
+            while (window < levels.size() && levels[window] > std::pow(10.0, db / 20.0))
+                ++window;
+            const double reached = (window + 0.5) * kWindow / kRate;
+            EXPECT_NEAR(reached, expected, 0.003 + 0.03 * release) << db << " dB";
+        }
+    }
+}
+
+// Chords of a few notes at velocity 100 stay below full scale on every
+// factory preset, with no clipper in the way: the zones' levels leave room.
+TEST_F(ZamSound, ChordsStayBelowFullScaleOnEveryFactoryPreset)
+{
+    struct Case
+    {
+        const char* mPreset;
+        std::vector<int> mChord;
+        bool mBelowFullScale;
+    };
+    const std::vector<int> one = {60};
+    const std::vector<int> four = {55, 60, 64, 67};
+    std::vector<int> sixteen;
+    for (int pitch = 48; pitch < 48 + 16 * 2; pitch += 2)
+        sixteen.push_back(pitch);
+    const char* init = JuceVelkaroLib::FactoryContent::kInitPresetResource;
+    const Case cases[] = {
+        {init, one, true},
+        {init, four, true},
+        {init, sixteen, false}, // reported only
+        {"Presets/Tavorin/Factory/Basics/Split Bass Lead", four, true},
+        {"Presets/Tavorin/Factory/Basics/Layered Organ", four, true},
+        {"Presets/Tavorin/Factory/Effects/Chorus Strings", four, true},
+        {"Presets/Tavorin/Factory/Arpeggios/Arp Pulse", four, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mPreset) + ", " + std::to_string(c.mChord.size()) + " notes");
+        std::vector<SoundNote> chord;
+        for (const int pitch : c.mChord)
+            chord.push_back({pitch, 0.05, 1.5});
+        const float peak = PlayOn(c.mPreset, {}, chord, 2.0).Peak();
+        RecordProperty(std::string(c.mPreset) + " " + std::to_string(c.mChord.size()) + " notes peak dBFS",
+                       std::to_string(Db(peak)));
+        std::printf("%s, %zu notes: peak %.1f dBFS\n", c.mPreset, c.mChord.size(), Db(peak));
+        EXPECT_GT(peak, 0.01f);
+        if (c.mBelowFullScale)
+            EXPECT_LT(peak, 1.0f) << Db(peak) << " dBFS";
+    }
+}
+
+} // namespace
+} // namespace Velkaro::ZamTests
