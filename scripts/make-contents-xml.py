@@ -46,9 +46,11 @@ RENAMED = {"Panic": "VST3_CtrlAllSoundsOff"}
 
 # A fresh instance plays the initial preset ("Init", applied at start-up)
 # over these starts: zone 1 over the whole keyboard and every velocity, its
-# waveform looped and rooted at A4 (the factory waveforms are 440 Hz cycles),
-# 32 voices, an open filter, full sustain, a short release, in tune at 440 Hz,
-# at full master level. Other zones keep the engine's start and stay silent.
+# waveform looped (through the release too) and rooted at A4 (the factory
+# waveforms are 440 Hz cycles), 32 voices at -12 dB, every zone linked to the
+# shared voice settings (an open filter, full sustain, a short release), in
+# tune at 440 Hz, at full master level, with a dry delay, reverb and chorus
+# in the global chain. Other zones keep the engine's start and stay silent.
 # The advertised default of each parameter is the value a fresh instance
 # plays, so a host's "reset to default" keeps the sound.
 PLAY_DEFAULTS = {
@@ -64,8 +66,30 @@ PLAY_DEFAULTS = {
     "KeyboardZone1_Owned_FilterEnvS": 1.0,
     "KeyboardZone1_Owned_VCAEnvS": 1.0,
     "KeyboardZone1_Owned_VCAEnvR": 0.3,
-    "KeyboardZone1_VCA_Amp": 0.55,
+    "KeyboardZone1_VCA_Amp": 0.40393,
     "KeyboardZone1_VCA_Pan": 0.5,
+    "KeyboardZone1_LoopInRelease": 1.0,
+    # Every zone follows the shared voice settings the editor's knobs edit.
+    **{"KeyboardZone%d_Link" % n: 1.0 for n in range(1, 9)},
+    "GlobalParams_FilterFreq": 1.0,
+    "GlobalParams_FilterEnvS": 1.0,
+    "GlobalParams_FilterEnvR": 0.3,
+    "GlobalParams_VCAEnvS": 1.0,
+    "GlobalParams_VCAEnvR": 0.3,
+    # Zone 1 plays through its chorus, whose mix is the shared dry/wet.
+    "KeyboardZone1_FX_ModuleType": 1.0 / 8.0,
+    # The global chain: a delay, a reverb and a chorus, each dry.
+    "FX_Enable": 1.0,
+    "FX1_ModuleType": 2.0 / 11.0,
+    "FX1_Delay_DelayTimeMs": 0.75,
+    "FX1_Delay_Feedback": 0.35,
+    "FX2_ModuleType": 1.0 / 11.0,
+    "FX2_Dattorro_Decay": 0.6,
+    "FX2_Dattorro_E_Size": 0.5,
+    "FX3_ModuleType": 3.0 / 11.0,
+    "FX3_Chorus_StereoMode": 1.0,
+    "FX3_Chorus_Depth": 0.3,
+    "FX3_Chorus_Freq": 0.3,
 }
 
 ZONES = ["KeyboardZone%d_" % n for n in range(1, 9)]

@@ -42,8 +42,7 @@ SHeard Listen(const fs::path& file)
 // The first instance is tuned away from A4 and plays quieter than its
 // preset: a new instance that only played its own preset would be heard at
 // 440 Hz and louder.
-const std::vector<std::string> kEdits = {"--set", "Master Tune=0.6", "--set",
-                                         "Zone 1 Sample Volume=0.35"};
+const std::vector<std::string> kEdits = {"--set", "Master Tune=0.6", "--set", "Zone 1 Sample Volume=0.35"};
 
 void ExpectHeardAsBefore(const SHeard& before, const SHeard& after, const std::string& label)
 {

@@ -101,23 +101,21 @@ void FactoryVoice(PresetData& preset, float release)
 }
 
 // The global chain the editor's effect knobs turn up: a delay, a reverb and
-// a chorus one after the other, each dry until its knob moves.
+// a chorus one after the other, each dry until its knob moves. A slot's
+// "Dry_Wet" sets the mix of whichever effect it holds.
 void FactoryEffects(PresetData& preset)
 {
     preset.mParameterValues["FX_Enable"] = FactoryStep(1, 2);
     preset.mParameterValues["FX1_ModuleType"] = FactoryStep(2, 12);
-    preset.mParameterValues["FX1_DryWet"] = 1.0f;
-    preset.mParameterValues["FX1_Delay_Wet"] = 0.0f;
+    preset.mParameterValues["FX1_Dry_Wet"] = 0.0f;
     preset.mParameterValues["FX1_Delay_DelayTimeMs"] = 0.75f;
     preset.mParameterValues["FX1_Delay_Feedback"] = 0.35f;
     preset.mParameterValues["FX2_ModuleType"] = FactoryStep(1, 12);
-    preset.mParameterValues["FX2_DryWet"] = 1.0f;
-    preset.mParameterValues["FX2_Dattorro_Wet"] = 0.0f;
+    preset.mParameterValues["FX2_Dry_Wet"] = 0.0f;
     preset.mParameterValues["FX2_Dattorro_Decay"] = 0.6f;
     preset.mParameterValues["FX2_Dattorro_E_Size"] = 0.5f;
     preset.mParameterValues["FX3_ModuleType"] = FactoryStep(3, 12);
-    preset.mParameterValues["FX3_DryWet"] = 1.0f;
-    preset.mParameterValues["FX3_Chorus_DryWet"] = 0.0f;
+    preset.mParameterValues["FX3_Dry_Wet"] = 0.0f;
     preset.mParameterValues["FX3_Chorus_StereoMode"] = FactoryStep(1, 2);
     preset.mParameterValues["FX3_Chorus_Depth"] = 0.3f;
     preset.mParameterValues["FX3_Chorus_Freq"] = 0.3f;

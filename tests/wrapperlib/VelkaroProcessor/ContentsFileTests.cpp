@@ -103,8 +103,9 @@ std::vector<EngineRow> ReadEngineTable()
 
 // The plug-in's start where it differs from the engine's, so that a fresh
 // instance plays: zone 1 over the whole keyboard and every velocity, its
-// waveform looped at its own root (A4), 32 voices, open filter, full
-// sustain, at 440 Hz and full master level.
+// waveform looped at its own root (A4) and through the release, 32 voices,
+// every zone linked to the shared voice settings (open filter, full
+// sustain), at 440 Hz and full master level, a dry delay, reverb and chorus.
 const std::map<std::string, float> kPlayDefaults = {
     {"MasterVolume", 1.0f},
     {"MasterTune", 0.5f},
@@ -117,8 +118,34 @@ const std::map<std::string, float> kPlayDefaults = {
     {"KeyboardZone1_Owned_FilterEnvS", 1.0f},
     {"KeyboardZone1_Owned_VCAEnvS", 1.0f},
     {"KeyboardZone1_Owned_VCAEnvR", 0.3f},
-    {"KeyboardZone1_VCA_Amp", 0.55f},
+    {"KeyboardZone1_VCA_Amp", 0.40393f},
     {"KeyboardZone1_VCA_Pan", 0.5f},
+    {"KeyboardZone1_LoopInRelease", 1.0f},
+    {"KeyboardZone1_Link", 1.0f},
+    {"KeyboardZone2_Link", 1.0f},
+    {"KeyboardZone3_Link", 1.0f},
+    {"KeyboardZone4_Link", 1.0f},
+    {"KeyboardZone5_Link", 1.0f},
+    {"KeyboardZone6_Link", 1.0f},
+    {"KeyboardZone7_Link", 1.0f},
+    {"KeyboardZone8_Link", 1.0f},
+    {"GlobalParams_FilterFreq", 1.0f},
+    {"GlobalParams_FilterEnvS", 1.0f},
+    {"GlobalParams_FilterEnvR", 0.3f},
+    {"GlobalParams_VCAEnvS", 1.0f},
+    {"GlobalParams_VCAEnvR", 0.3f},
+    {"KeyboardZone1_FX_ModuleType", 1.0f / 8.0f},
+    {"FX_Enable", 1.0f},
+    {"FX1_ModuleType", 2.0f / 11.0f},
+    {"FX1_Delay_DelayTimeMs", 0.75f},
+    {"FX1_Delay_Feedback", 0.35f},
+    {"FX2_ModuleType", 1.0f / 11.0f},
+    {"FX2_Dattorro_Decay", 0.6f},
+    {"FX2_Dattorro_E_Size", 0.5f},
+    {"FX3_ModuleType", 3.0f / 11.0f},
+    {"FX3_Chorus_StereoMode", 1.0f},
+    {"FX3_Chorus_Depth", 0.3f},
+    {"FX3_Chorus_Freq", 0.3f},
 };
 
 bool NearlyEqual(float a, float b)

@@ -151,8 +151,7 @@ bool BaseController::InitProcessing()
         ok = false;
     }
     // The engine library sits next to the plug-in binary.
-    mPlugInsManager->SetLibraryFolders(
-        {GetParentFolder(GetDyLibFullPath())});
+    mPlugInsManager->SetLibraryFolders({GetParentFolder(GetDyLibFullPath())});
     if (!mPlugInsManager->LoadPlugInsFactories())
     {
         // A missing engine leaves slot 0 empty: the plug-in still loads and
