@@ -404,7 +404,8 @@ void BM_InstanceSetParamNormalized(benchmark::State& state)
     }
     const auto calls = static_cast<double>(state.iterations());
     state.counters["median_us"] = MedianSeconds(times) * 1e6;
-    state.counters["allocs"] = calls > 0 ? static_cast<double>(Allocations() - allocationsBefore) / calls : 0.0;
+    state.counters["allocs"] =
+        calls > 0 ? static_cast<double>(Allocations() - allocationsBefore) / calls : 0.0;
     state.counters["parameters"] = static_cast<double>(params.size());
 }
 BENCHMARK(BM_InstanceSetParamNormalized)->Unit(benchmark::kMicrosecond);
@@ -442,7 +443,8 @@ void BM_InstanceAutomationPoint(benchmark::State& state)
         }
     }
     const auto calls = static_cast<double>(state.iterations());
-    state.counters["allocs"] = calls > 0 ? static_cast<double>(Allocations() - allocationsBefore) / calls : 0.0;
+    state.counters["allocs"] =
+        calls > 0 ? static_cast<double>(Allocations() - allocationsBefore) / calls : 0.0;
 }
 BENCHMARK(BM_InstanceAutomationPoint)->Unit(benchmark::kMicrosecond);
 
@@ -492,7 +494,8 @@ void BM_InstanceControllerStorm(benchmark::State& state)
         ++round;
     }
     const auto calls = static_cast<double>(state.iterations());
-    state.counters["allocs"] = calls > 0 ? static_cast<double>(Allocations() - allocationsBefore) / calls : 0.0;
+    state.counters["allocs"] =
+        calls > 0 ? static_cast<double>(Allocations() - allocationsBefore) / calls : 0.0;
     state.counters["mapped"] = static_cast<double>(helpers.size());
 }
 BENCHMARK(BM_InstanceControllerStorm)->Unit(benchmark::kMicrosecond);
@@ -514,7 +517,8 @@ void BM_InstanceIdleProcess(benchmark::State& state)
     for (auto _ : state)
         peak = std::max(peak, block.Run(frames));
     const auto calls = static_cast<double>(state.iterations());
-    state.counters["allocs"] = calls > 0 ? static_cast<double>(Allocations() - allocationsBefore) / calls : 0.0;
+    state.counters["allocs"] =
+        calls > 0 ? static_cast<double>(Allocations() - allocationsBefore) / calls : 0.0;
     state.counters["peak"] = peak;
 }
 BENCHMARK(BM_InstanceIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
@@ -537,8 +541,9 @@ void BM_InstanceChordPerSample(benchmark::State& state)
         peak = std::max(peak, block.Run(frames));
     for (auto _ : state)
         peak = std::max(peak, block.Run(frames));
-    state.counters["s_per_sample"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * frames,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["peak"] = peak;
 }
 BENCHMARK(BM_InstanceChordPerSample)->Arg(1)->Arg(512)->Unit(benchmark::kMicrosecond);
