@@ -359,6 +359,7 @@ tresult PLUGIN_API BaseController::terminate()
             slot.mInstrumentName.clear();
         }
         parameters.removeAll();
+        mHostParams.clear();
         mHelperUnassigned.clear();
         mFirstMidiHelper = kNoHelpers;
         RemoveAllUnitsAndProgramLists();

@@ -61,6 +61,7 @@ namespace Velkaro::WrapperLib
 
 class BaseParameter;
 class Preferences;
+class VstParam;
 class PresetManager;
 class BaseControllerMessageListener;
 class JucedBaseView;
@@ -905,6 +906,15 @@ private:
     // Id of the first MIDI CC helper of slot 0; kNoHelpers without helpers.
     static constexpr std::uint32_t kNoHelpers = 0xFFFFFFFFu;
     std::uint32_t mFirstMidiHelper{kNoHelpers};
+
+    // Slot 0's host parameters by id (ids are their indices), filled with the
+    // container and emptied with it: a look-up without the container's map or
+    // a cast. Null for an id without one.
+    VstParam* FindHostParam(std::uint32_t id) const noexcept
+    {
+        return id < mHostParams.size() ? mHostParams[id] : nullptr;
+    }
+    std::vector<VstParam*> mHostParams;
 };
 
 } // namespace Velkaro::WrapperLib

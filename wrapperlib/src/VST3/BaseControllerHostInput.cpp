@@ -47,7 +47,7 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID tag)
     }
     // Published atomically by the parameter: safe from any host thread, and
     // always inside 0..1.
-    auto* param = dynamic_cast<VstParam*>(parameters.getParameter(tag));
+    auto* param = FindHostParam(tag);
     return param != nullptr ? param->GetPublishedNormalized() : 0.0;
 }
 
@@ -84,7 +84,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
             SetParamValue(HostOrigin, static_cast<std::uint32_t>(helper), mark);
         }
     }
-    auto* param = dynamic_cast<VstParam*>(parameters.getParameter(tag));
+    auto* param = FindHostParam(tag);
     if (param == nullptr)
         return kResultFalse;
     if (param->GetPublishedNormalized() != value)
@@ -102,7 +102,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
 
 tresult BaseController::SetHelperFromHost(std::uint32_t helperId, double value)
 {
-    auto* helper = dynamic_cast<VstParam*>(parameters.getParameter(helperId));
+    auto* helper = FindHostParam(helperId);
     if (helper == nullptr)
         return kResultFalse;
     const std::int64_t first = GetMidiCCHelperId(0, 0);

@@ -91,7 +91,10 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     }
 
     if (slot == 0)
+    {
         parameters.removeAll();
+        mHostParams.clear();
+    }
     else
         while (!record.mVstParameters.empty())
             record.mVstParameters.pop_back();
@@ -112,7 +115,12 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
                                        descriptor.GetItemNames(), descriptor.mVstUnitId, descriptor.mMapping);
             // The SDK container takes over the creation reference.
             if (slot == 0)
+            {
                 parameters.addParameter(param);
+                if (id >= mHostParams.size())
+                    mHostParams.resize(id + 1, nullptr);
+                mHostParams[id] = param;
+            }
             else
                 record.mVstParameters.push_back(owned(param));
         }
@@ -198,14 +206,7 @@ BaseParameter* BaseController::GetParameterById(std::uint32_t id)
         }
         else if (slot == 0)
         {
-            // Slot 0's host parameters were added in index order: the index
-            // finds the parameter without the container's id look-up.
-            if (index < static_cast<std::uint32_t>(parameters.getParameterCount()))
-                if (auto* byIndex =
-                        dynamic_cast<VstParam*>(parameters.getParameterByIndex(static_cast<int32>(index))))
-                    if (byIndex->getInfo().id == id)
-                        return byIndex;
-            if (auto* found = dynamic_cast<VstParam*>(parameters.getParameter(id)))
+            if (VstParam* found = FindHostParam(id))
                 return found;
         }
         else
@@ -352,7 +353,7 @@ void BaseController::RegisterReservedListeners(bool add)
             if (ParameterIds::IsInternal(id))
                 param = mSlots[0].mInternalParameters[ParameterIds::GetIndex(id)].get();
             else
-                param = dynamic_cast<VstParam*>(parameters.getParameter(id));
+                param = FindHostParam(id);
             if (param == nullptr)
                 continue;
             if (add)
@@ -527,7 +528,7 @@ float BaseController::GetParamValue(std::uint32_t paramId, bool* modified)
                     ? mSlots[slot].mInternalParameters[index].get()
                     : nullptr;
     else if (slot == 0)
-        param = dynamic_cast<VstParam*>(parameters.getParameter(paramId));
+        param = FindHostParam(paramId);
     else
         param =
             index < mSlots[slot].mVstParameters.size() ? mSlots[slot].mVstParameters[index].get() : nullptr;
@@ -610,7 +611,7 @@ void BaseController::GetParamData(std::uint32_t paramId, std::uint32_t* size, co
                     ? mSlots[slot].mInternalParameters[index].get()
                     : nullptr;
     else if (slot == 0)
-        param = dynamic_cast<VstParam*>(parameters.getParameter(paramId));
+        param = FindHostParam(paramId);
     else
         param =
             index < mSlots[slot].mVstParameters.size() ? mSlots[slot].mVstParameters[index].get() : nullptr;

@@ -58,7 +58,7 @@ JuceVelkaroLib::PresetData BaseController::MakeStatePresetData()
         {
             if (!visibles[j].mSavedInState || visibles[j].mName.empty())
                 continue;
-            auto* param = dynamic_cast<VstParam*>(parameters.getParameter(static_cast<Vst::ParamID>(j)));
+            auto* param = FindHostParam(static_cast<std::uint32_t>(j));
             if (param != nullptr)
                 data.mParameterValues[visibles[j].mName] = static_cast<float>(param->getNormalized());
         }
