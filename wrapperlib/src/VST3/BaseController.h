@@ -616,6 +616,9 @@ protected:
     // under the toolkit's message lock on any other thread. Exceptions are
     // logged and answered false.
     static bool RunOnMessageThread(const std::function<void()>& fn);
+    // True on the message thread or under its lock: RunOnMessageThread then
+    // runs its function at once.
+    static bool HoldsMessageThread();
 
     // Reads the processor contents file into the descriptor tables of
     // instrument 0 (once per process) and maps slot 0 onto them.
@@ -915,6 +918,30 @@ private:
         return id < mHostParams.size() ? mHostParams[id] : nullptr;
     }
     std::vector<VstParam*> mHostParams;
+
+    // A host value set from a thread that does not hold the message thread
+    // is published at once (getParamNormalized and the engine read it) and
+    // waits here, the latest per parameter, for the message thread: the
+    // host's call then never waits for the message lock. The process-data
+    // timer applies the waiting values, and so does every host call that
+    // reads or replaces the parameters (state, a later host value) first.
+    struct SQueuedHostValue
+    {
+        std::atomic<double> mValue{0.0};
+        std::atomic<bool> mQueued{false};
+    };
+    void QueueHostValue(VstParam& param, std::uint32_t id, double value);
+    void ApplyQueuedHostValues();
+    // What a host value does on the message thread.
+    void ApplyHostValue(std::uint32_t id, double value);
+    std::unique_ptr<SQueuedHostValue[]> mQueuedHostValues;
+    std::mutex mQueuedHostLock;
+    // Ids waiting, at most once each; both lists hold room for every id.
+    std::vector<std::uint32_t> mQueuedHostIds;
+    std::vector<std::uint32_t> mQueuedHostDrain;
+    std::atomic<bool> mQueuedHostPending{false};
+    // Message thread only.
+    bool mApplyingQueuedHostValues{false};
 };
 
 } // namespace Velkaro::WrapperLib

@@ -92,6 +92,7 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
 
     if (slot == 0)
     {
+        ApplyQueuedHostValues();
         parameters.removeAll();
         mHostParams.clear();
     }
@@ -124,6 +125,16 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
             else
                 record.mVstParameters.push_back(owned(param));
         }
+    }
+    if (slot == 0)
+    {
+        const std::lock_guard<std::mutex> guard(mQueuedHostLock);
+        mQueuedHostValues = std::make_unique<SQueuedHostValue[]>(mHostParams.size());
+        mQueuedHostIds.clear();
+        mQueuedHostIds.reserve(mHostParams.size());
+        mQueuedHostDrain.clear();
+        mQueuedHostDrain.reserve(mHostParams.size());
+        mQueuedHostPending.store(false, std::memory_order_release);
     }
     if (slot == 0)
     {
@@ -584,7 +595,10 @@ bool BaseController::SetParamDataFromEngine(std::uint32_t id, const void* data, 
     return SetParamValue(ProcessorOrigin, id, bytes);
 }
 
-void BaseController::OnProcessDataTimer() {}
+void BaseController::OnProcessDataTimer()
+{
+    ApplyQueuedHostValues();
+}
 
 float BaseController::GetParamValue(std::uint32_t paramId)
 {

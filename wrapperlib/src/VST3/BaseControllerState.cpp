@@ -99,6 +99,7 @@ tresult PLUGIN_API BaseController::getState(IBStream* state)
         if (!RunOnMessageThread(
                 [&]
                 {
+                    ApplyQueuedHostValues();
                     data = MakeStatePresetData();
                     text = JuceVelkaroLib::WritePresetDataToString(data);
                 }))
@@ -183,6 +184,7 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
         if (!RunOnMessageThread(
                 [&]
                 {
+                    ApplyQueuedHostValues();
                     mStatePresetData = std::move(parsed);
                     mStateReceived = true;
                     applied = setStateFromPresetData(mStatePresetData, true);
