@@ -721,6 +721,11 @@ private:
     // names (a sorted map) are matched in one merged pass instead of one
     // hashed look-up each. Built on first use for the present descriptors.
     const std::vector<std::pair<std::string_view, std::uint32_t>>& StateNameIndex();
+    // Slot 0's parameters saved in the state, host ones then internal ones,
+    // stably sorted by name: the state's maps are filled in their own order,
+    // each name after the one before it. Built on first use for the present
+    // descriptors.
+    const std::vector<std::pair<std::string_view, std::uint32_t>>& StateWriteOrder();
     void ResolveReservedRows(std::uint32_t slot);
     void RegisterReservedListeners(bool add);
     void CreateUnitsAndProgramList();
@@ -757,6 +762,9 @@ private:
     std::vector<std::pair<std::string_view, std::uint32_t>> mStateNameIndex;
     const void* mStateNameIndexTables = nullptr;
     std::size_t mStateNameIndexCount = 0;
+    std::vector<std::pair<std::string_view, std::uint32_t>> mStateWriteOrder;
+    const void* mStateWriteOrderTables = nullptr;
+    std::size_t mStateWriteOrderCount = 0;
     void SetUpEngineRate(double sampleRate);
     // Silent engine blocks outside the host's processing (no host block
     // runs meanwhile); a non-realtime block waits for the engine's loaders.

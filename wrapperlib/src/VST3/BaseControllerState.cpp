@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace Velkaro::WrapperLib
 {
@@ -47,32 +50,75 @@ bool ReadWholeStream(IBStream* stream, std::string& out, std::size_t cap)
 
 } // namespace
 
+const std::vector<std::pair<std::string_view, std::uint32_t>>& BaseController::StateWriteOrder()
+{
+    const auto& tables = mDescProxy.GetInstrumentParamDesc(0);
+    const auto& visibles = tables.GetVstDescriptors();
+    const auto& internals = tables.GetInternalDescriptors();
+    const std::size_t count = visibles.size() + internals.size();
+    if (mStateWriteOrderTables == &tables && mStateWriteOrderCount == count)
+        return mStateWriteOrder;
+    mStateWriteOrder.clear();
+    for (std::size_t j = 0; j < visibles.size(); ++j)
+        if (visibles[j].mSavedInState && !visibles[j].mName.empty())
+            mStateWriteOrder.emplace_back(visibles[j].mName,
+                                          ParameterIds::Make(0, static_cast<std::uint32_t>(j), false));
+    for (std::size_t i = 0; i < internals.size(); ++i)
+        if (internals[i].mSavedInState && !internals[i].mName.empty())
+            mStateWriteOrder.emplace_back(internals[i].mName,
+                                          ParameterIds::Make(0, static_cast<std::uint32_t>(i), true));
+    // Stable: of two parameters of one name, the later one's value stays.
+    std::stable_sort(mStateWriteOrder.begin(), mStateWriteOrder.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    mStateWriteOrderTables = &tables;
+    mStateWriteOrderCount = count;
+    return mStateWriteOrder;
+}
+
+namespace
+{
+
+// Names arrive in order: a name is new at the end of its map, or the last
+// one written again.
+template <typename Map, typename Value> void WriteInOrder(Map& map, std::string_view name, Value&& value)
+{
+    if (!map.empty())
+    {
+        auto last = std::prev(map.end());
+        if (last->first == name)
+        {
+            last->second = std::forward<Value>(value);
+            return;
+        }
+    }
+    map.emplace_hint(map.end(), std::string(name), std::forward<Value>(value));
+}
+
+} // namespace
+
 JuceVelkaroLib::PresetData BaseController::MakeStatePresetData()
 {
     JuceVelkaroLib::PresetData data;
     if (mDescProxy.IsSlotMapped(0))
     {
-        const auto& tables = mDescProxy.GetInstrumentParamDesc(0);
-        const auto& visibles = tables.GetVstDescriptors();
-        for (std::size_t j = 0; j < visibles.size(); ++j)
+        const auto& internals = mSlots[0].mInternalParameters;
+        for (const auto& [name, id] : StateWriteOrder())
         {
-            if (!visibles[j].mSavedInState || visibles[j].mName.empty())
+            if (!ParameterIds::IsInternal(id))
+            {
+                if (VstParam* param = FindHostParam(id))
+                    WriteInOrder(data.mParameterValues, name, static_cast<float>(param->getNormalized()));
                 continue;
-            auto* param = FindHostParam(static_cast<std::uint32_t>(j));
-            if (param != nullptr)
-                data.mParameterValues[visibles[j].mName] = static_cast<float>(param->getNormalized());
-        }
-        const auto& internals = tables.GetInternalDescriptors();
-        for (std::size_t i = 0; i < internals.size() && i < mSlots[0].mInternalParameters.size(); ++i)
-        {
-            if (!internals[i].mSavedInState || internals[i].mName.empty())
+            }
+            const std::uint32_t index = ParameterIds::GetIndex(id);
+            if (index >= internals.size())
                 continue;
-            const ParamValue& value = mSlots[0].mInternalParameters[i]->GetValue();
+            const ParamValue& value = internals[index]->GetValue();
             if (value.IsFloat())
-                data.mParameterValues[internals[i].mName] = value.GetFloat();
+                WriteInOrder(data.mParameterValues, name, value.GetFloat());
             else
-                data.mStringValues[internals[i].mName] =
-                    std::string(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
+                WriteInOrder(data.mStringValues, name,
+                             std::string(reinterpret_cast<const char*>(value.GetData()), value.GetSize()));
         }
     }
     data.mId = mCurrentPresetId;
