@@ -281,4 +281,11 @@ function(tavorin_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main tavorin_warnings)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   tavorin_speed_up(${name})
+  # The Release build runs every benchmark once, briefly, as a test: a smoke
+  # run that catches a benchmark that crashes, never a timing.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    add_test(NAME "bench-smoke/${name}" COMMAND ${name} --benchmark_min_time=0.001)
+    set_tests_properties("bench-smoke/${name}" PROPERTIES LABELS "bench-smoke" TIMEOUT 120
+                         ENVIRONMENT "TAVORIN_TEST=1")
+  endif()
 endfunction()

@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
 
 namespace
 {
@@ -414,6 +415,35 @@ TEST_F(BaseControllerTest, ModifiedMarkTravelsWithTheState)
 
 // Whatever bytes arrive, nothing crashes and a state that is not one whole
 // archive leaves the previous values in place.
+// A host value set from a host thread reads back at once, and all the
+// object does with it (its listeners, the values it saves) is done before
+// the next state is written.
+TEST_F(BaseControllerTest, HostValuesFromAHostThreadReadBackAtOnceAndReachTheNextState)
+{
+    ControllerHandle plugin(true);
+    Recorder recorder;
+    plugin->GetParameterById(Ids::kCutoff)->AddListener(&recorder);
+    std::thread host(
+        [&plugin]
+        {
+            for (const double value : {0.125, 0.5, 0.625})
+            {
+                EXPECT_EQ(plugin->setParamNormalized(Ids::kCutoff, value), Steinberg::kResultOk);
+                EXPECT_EQ(plugin->getParamNormalized(Ids::kCutoff), value);
+            }
+            EXPECT_EQ(plugin->setParamNormalized(Ids::kWave, 1.0 / 3.0), Steinberg::kResultOk);
+        });
+    host.join();
+    const std::string state = StateOf(*plugin.controller);
+    ASSERT_FALSE(recorder.calls.empty());
+    EXPECT_FLOAT_EQ(recorder.calls.back().first, 0.625f);
+
+    ControllerHandle second(true);
+    ASSERT_EQ(SetStateFrom(*second.controller, state), Steinberg::kResultOk);
+    EXPECT_EQ(static_cast<float>(second->getParamNormalized(Ids::kCutoff)), 0.625f);
+    EXPECT_EQ(static_cast<float>(second->getParamNormalized(Ids::kWave)), static_cast<float>(1.0 / 3.0));
+}
+
 TEST_F(BaseControllerTest, HostileStateBytesKeepThePreviousState)
 {
     ControllerHandle source(true);

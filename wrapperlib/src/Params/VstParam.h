@@ -44,6 +44,8 @@ public:
     const MappingTools::ParamMapping& GetMapping() const { return mMapping; }
     // The value last stored, readable from any thread.
     double GetPublishedNormalized() const noexcept { return mPublished.load(std::memory_order_acquire); }
+    // Publishes a host value ahead of the message thread's setNormalized.
+    void PublishHostValue(double value) noexcept { Publish(ClampNormalized(value)); }
 
     // Values outside 0..1 and NaN never reach the host: NaN becomes 0.
     static double ClampNormalized(double value) noexcept;

@@ -248,6 +248,13 @@ bool BaseController::RunOnMessageThread(const std::function<void()>& fn)
     return Vst3::MessageThreadScope::runWithMessageLock(fn);
 }
 
+bool BaseController::HoldsMessageThread()
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager == nullptr || manager->isThisTheMessageThread() ||
+           manager->currentThreadHasLockedMessageManager();
+}
+
 void BaseController::PrepareUserFolders()
 {
     // The per-user folder of temporary settings. It lives under the user's
@@ -392,8 +399,9 @@ tresult PLUGIN_API BaseController::terminate()
                 slot.mVstParameters.pop_back();
             slot.mInstrumentName.clear();
         }
-        mHostParamsById.clear();
+        ApplyQueuedHostValues();
         parameters.removeAll();
+        mHostParams.clear();
         mHelperUnassigned.clear();
         mFirstMidiHelper = kNoHelpers;
         RemoveAllUnitsAndProgramLists();

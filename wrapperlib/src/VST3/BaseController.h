@@ -61,6 +61,7 @@ namespace Velkaro::WrapperLib
 
 class BaseParameter;
 class Preferences;
+class VstParam;
 class PresetManager;
 class BaseControllerMessageListener;
 class JucedBaseView;
@@ -620,6 +621,9 @@ protected:
     // under the toolkit's message lock on any other thread. Exceptions are
     // logged and answered false.
     static bool RunOnMessageThread(const std::function<void()>& fn);
+    // True on the message thread or under its lock: RunOnMessageThread then
+    // runs its function at once.
+    static bool HoldsMessageThread();
 
     // Reads the processor contents file into the descriptor tables of
     // instrument 0 (once per process) and maps slot 0 onto them.
@@ -722,6 +726,11 @@ private:
     // names (a sorted map) are matched in one merged pass instead of one
     // hashed look-up each. Built on first use for the present descriptors.
     const std::vector<std::pair<std::string_view, std::uint32_t>>& StateNameIndex();
+    // Slot 0's parameters saved in the state, host ones then internal ones,
+    // stably sorted by name: the state's maps are filled in their own order,
+    // each name after the one before it. Built on first use for the present
+    // descriptors.
+    const std::vector<std::pair<std::string_view, std::uint32_t>>& StateWriteOrder();
     void ResolveReservedRows(std::uint32_t slot);
     void RegisterReservedListeners(bool add);
     void CreateUnitsAndProgramList();
@@ -758,6 +767,9 @@ private:
     std::vector<std::pair<std::string_view, std::uint32_t>> mStateNameIndex;
     const void* mStateNameIndexTables = nullptr;
     std::size_t mStateNameIndexCount = 0;
+    std::vector<std::pair<std::string_view, std::uint32_t>> mStateWriteOrder;
+    const void* mStateWriteOrderTables = nullptr;
+    std::size_t mStateWriteOrderCount = 0;
     void SetUpEngineRate(double sampleRate);
     // Silent engine blocks outside the host's processing (no host block
     // runs meanwhile); a non-realtime block waits for the engine's loaders.
@@ -907,12 +919,42 @@ private:
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 
-    // Slot 0's host-visible parameters by id (the SDK container holds them
-    // in the host's order); owned by the container.
-    std::vector<VstParam*> mHostParamsById;
     // Id of the first MIDI CC helper of slot 0; kNoHelpers without helpers.
     static constexpr std::uint32_t kNoHelpers = 0xFFFFFFFFu;
     std::uint32_t mFirstMidiHelper{kNoHelpers};
+
+    // Slot 0's host parameters by id (ids are their indices), filled with the
+    // container and emptied with it: a look-up without the container's map or
+    // a cast. Null for an id without one.
+    VstParam* FindHostParam(std::uint32_t id) const noexcept
+    {
+        return id < mHostParams.size() ? mHostParams[id] : nullptr;
+    }
+    std::vector<VstParam*> mHostParams;
+
+    // A host value set from a thread that does not hold the message thread
+    // is published at once (getParamNormalized and the engine read it) and
+    // waits here, the latest per parameter, for the message thread: the
+    // host's call then never waits for the message lock. The process-data
+    // timer applies the waiting values, and so does every host call that
+    // reads or replaces the parameters (state, a later host value) first.
+    struct SQueuedHostValue
+    {
+        std::atomic<double> mValue{0.0};
+        std::atomic<bool> mQueued{false};
+    };
+    void QueueHostValue(VstParam& param, std::uint32_t id, double value);
+    void ApplyQueuedHostValues();
+    // What a host value does on the message thread.
+    void ApplyHostValue(std::uint32_t id, double value);
+    std::unique_ptr<SQueuedHostValue[]> mQueuedHostValues;
+    std::mutex mQueuedHostLock;
+    // Ids waiting, at most once each; both lists hold room for every id.
+    std::vector<std::uint32_t> mQueuedHostIds;
+    std::vector<std::uint32_t> mQueuedHostDrain;
+    std::atomic<bool> mQueuedHostPending{false};
+    // Message thread only.
+    bool mApplyingQueuedHostValues{false};
 };
 
 } // namespace Velkaro::WrapperLib

@@ -91,7 +91,7 @@ BaseParameter* BaseController::FindParameter(std::uint32_t id)
         return index < list.size() ? list[index].get() : nullptr;
     }
     if (slot == 0)
-        return dynamic_cast<VstParam*>(parameters.getParameter(id));
+        return FindHostParam(id);
     auto& list = mSlots[slot].mVstParameters;
     return index < list.size() ? list[index].get() : nullptr;
 }

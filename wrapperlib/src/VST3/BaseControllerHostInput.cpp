@@ -47,7 +47,7 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID tag)
     }
     // Published atomically by the parameter: safe from any host thread, and
     // always inside 0..1.
-    auto* param = dynamic_cast<VstParam*>(parameters.getParameter(tag));
+    auto* param = FindHostParam(tag);
     return param != nullptr ? param->GetPublishedNormalized() : 0.0;
 }
 
@@ -69,6 +69,25 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
     if (isHelper)
         return SetHelperFromHost(tag, value);
 
+    VstParam* param = FindHostParam(tag);
+    if (param == nullptr)
+        return kResultFalse;
+    // A read-only value shows what the engine set: a host writing it back
+    // changes nothing.
+    if ((param->getInfo().flags & Vst::ParameterInfo::kIsReadOnly) != 0)
+        return kResultFalse;
+    if (!HoldsMessageThread())
+    {
+        QueueHostValue(*param, tag, value);
+        return kResultOk;
+    }
+    ApplyQueuedHostValues();
+    ApplyHostValue(tag, value);
+    return kResultOk;
+}
+
+void BaseController::ApplyHostValue(std::uint32_t tag, double value)
+{
     // A parameter the host automates is no longer driven by the controller
     // it was learned on: that controller's helper reads as unassigned.
     std::int32_t controller = -1;
@@ -84,29 +103,60 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
             SetParamValue(HostOrigin, static_cast<std::uint32_t>(helper), mark);
         }
     }
-    auto* param = dynamic_cast<VstParam*>(parameters.getParameter(tag));
-    if (param == nullptr)
-        return kResultFalse;
-    // A read-only value shows what the engine set: a host writing it back
-    // changes nothing.
-    if ((param->getInfo().flags & Vst::ParameterInfo::kIsReadOnly) != 0)
-        return kResultFalse;
-    if (param->GetPublishedNormalized() != value)
-    {
-        ParamValue number(static_cast<float>(value));
-        RunOnMessageThread(
-            [&]
+    VstParam* param = FindHostParam(tag);
+    if (param == nullptr || param->getNormalized() == value)
+        return;
+    param->setNormalized(value);
+    ParamValue number(static_cast<float>(value));
+    SetParamValue(HostOrigin, tag, number);
+}
+
+void BaseController::QueueHostValue(VstParam& param, std::uint32_t tag, double value)
+{
+    SQueuedHostValue& queued = mQueuedHostValues[tag];
+    queued.mValue.store(value, std::memory_order_release);
+    param.PublishHostValue(value);
+    if (queued.mQueued.exchange(true, std::memory_order_acq_rel))
+        return;
+    const std::lock_guard<std::mutex> guard(mQueuedHostLock);
+    mQueuedHostIds.push_back(tag);
+    mQueuedHostPending.store(true, std::memory_order_release);
+}
+
+void BaseController::ApplyQueuedHostValues()
+{
+    if (!mQueuedHostPending.load(std::memory_order_acquire))
+        return;
+    RunOnMessageThread(
+        [this]
+        {
+            // A value applied here may lead back here: the outer call
+            // applies what arrives meanwhile.
+            if (mApplyingQueuedHostValues)
+                return;
+            mApplyingQueuedHostValues = true;
+            while (mQueuedHostPending.load(std::memory_order_acquire))
             {
-                param->setNormalized(value);
-                SetParamValue(HostOrigin, tag, number);
-            });
-    }
-    return kResultOk;
+                {
+                    const std::lock_guard<std::mutex> guard(mQueuedHostLock);
+                    std::swap(mQueuedHostIds, mQueuedHostDrain);
+                    mQueuedHostPending.store(false, std::memory_order_release);
+                }
+                for (const std::uint32_t tag : mQueuedHostDrain)
+                {
+                    SQueuedHostValue& queued = mQueuedHostValues[tag];
+                    queued.mQueued.store(false, std::memory_order_release);
+                    ApplyHostValue(tag, queued.mValue.load(std::memory_order_acquire));
+                }
+                mQueuedHostDrain.clear();
+            }
+            mApplyingQueuedHostValues = false;
+        });
 }
 
 tresult BaseController::SetHelperFromHost(std::uint32_t helperId, double value)
 {
-    auto* helper = dynamic_cast<VstParam*>(parameters.getParameter(helperId));
+    auto* helper = FindHostParam(helperId);
     if (helper == nullptr)
         return kResultFalse;
     const std::int64_t first = GetMidiCCHelperId(0, 0);

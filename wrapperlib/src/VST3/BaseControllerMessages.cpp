@@ -203,7 +203,7 @@ void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reas
         const std::uint32_t id = ParameterIds::Make(slot, index, false);
         BaseParameter* param = nullptr;
         if (slot == 0)
-            param = dynamic_cast<VstParam*>(parameters.getParameter(id));
+            param = FindHostParam(id);
         else if (index < mSlots[slot].mVstParameters.size())
             param = mSlots[slot].mVstParameters[index].get();
         if (param != nullptr && param->GetListenerCount() > 0 &&

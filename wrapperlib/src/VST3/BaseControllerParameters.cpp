@@ -115,8 +115,9 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
 
     if (slot == 0)
     {
-        mHostParamsById.clear();
+        ApplyQueuedHostValues();
         parameters.removeAll();
+        mHostParams.clear();
     }
     else
         while (!record.mVstParameters.empty())
@@ -128,7 +129,7 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         if (slot != 0)
             record.mVstParameters.reserve(visibles.size());
         else
-            mHostParamsById.reserve(visibles.size());
+            mHostParams.reserve(visibles.size());
         for (std::size_t j = 0; j < visibles.size(); ++j)
         {
             const ParamDescriptor& descriptor = visibles[j];
@@ -139,7 +140,11 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
                                        descriptor.mVstFlags, DefaultFloatOf(descriptor),
                                        descriptor.GetItemNames(), descriptor.mVstUnitId, descriptor.mMapping);
             if (slot == 0)
-                mHostParamsById.push_back(param);
+            {
+                if (id >= mHostParams.size())
+                    mHostParams.resize(id + 1, nullptr);
+                mHostParams[id] = param;
+            }
             else
                 record.mVstParameters.push_back(owned(param));
         }
@@ -148,8 +153,18 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
             // The SDK container takes over the creation references in the
             // host's order: what a musician automates first, by rank.
             for (const std::uint32_t j : HostOrderOf(visibles))
-                parameters.addParameter(mHostParamsById[j]);
+                parameters.addParameter(mHostParams[j]);
         }
+    }
+    if (slot == 0)
+    {
+        const std::lock_guard<std::mutex> guard(mQueuedHostLock);
+        mQueuedHostValues = std::make_unique<SQueuedHostValue[]>(mHostParams.size());
+        mQueuedHostIds.clear();
+        mQueuedHostIds.reserve(mHostParams.size());
+        mQueuedHostDrain.clear();
+        mQueuedHostDrain.reserve(mHostParams.size());
+        mQueuedHostPending.store(false, std::memory_order_release);
     }
     if (slot == 0)
     {
@@ -232,8 +247,8 @@ BaseParameter* BaseController::GetParameterById(std::uint32_t id)
         }
         else if (slot == 0)
         {
-            if (index < mHostParamsById.size() && mHostParamsById[index] != nullptr)
-                return mHostParamsById[index];
+            if (VstParam* found = FindHostParam(id))
+                return found;
         }
         else
         {
@@ -379,7 +394,7 @@ void BaseController::RegisterReservedListeners(bool add)
             if (ParameterIds::IsInternal(id))
                 param = mSlots[0].mInternalParameters[ParameterIds::GetIndex(id)].get();
             else
-                param = dynamic_cast<VstParam*>(parameters.getParameter(id));
+                param = FindHostParam(id);
             if (param == nullptr)
                 continue;
             if (add)
@@ -554,7 +569,7 @@ float BaseController::GetParamValue(std::uint32_t paramId, bool* modified)
                     ? mSlots[slot].mInternalParameters[index].get()
                     : nullptr;
     else if (slot == 0)
-        param = dynamic_cast<VstParam*>(parameters.getParameter(paramId));
+        param = FindHostParam(paramId);
     else
         param =
             index < mSlots[slot].mVstParameters.size() ? mSlots[slot].mVstParameters[index].get() : nullptr;
@@ -612,6 +627,7 @@ bool BaseController::SetParamDataFromEngine(std::uint32_t id, const void* data, 
 
 void BaseController::OnProcessDataTimer()
 {
+    ApplyQueuedHostValues();
     if (!mPlugInsManager)
         return;
     // The values the engine sets itself and the host reads (its voice chain
@@ -625,9 +641,10 @@ void BaseController::OnProcessDataTimer()
                 continue;
             // Most values stand still: those cost one look.
             const std::uint32_t index = record.mDescriptorId;
-            if (slot == 0 && index < mHostParamsById.size() && mHostParamsById[index] != nullptr &&
-                mHostParamsById[index]->GetPublishedNormalized() == static_cast<double>(record.mValue))
-                continue;
+            if (slot == 0)
+                if (const VstParam* shown = FindHostParam(index);
+                    shown != nullptr && shown->GetPublishedNormalized() == static_cast<double>(record.mValue))
+                    continue;
             SetParamValueFromEngine(ParameterIds::Make(slot, index, false), record.mValue);
         }
 }
@@ -657,7 +674,7 @@ void BaseController::GetParamData(std::uint32_t paramId, std::uint32_t* size, co
                     ? mSlots[slot].mInternalParameters[index].get()
                     : nullptr;
     else if (slot == 0)
-        param = dynamic_cast<VstParam*>(parameters.getParameter(paramId));
+        param = FindHostParam(paramId);
     else
         param =
             index < mSlots[slot].mVstParameters.size() ? mSlots[slot].mVstParameters[index].get() : nullptr;

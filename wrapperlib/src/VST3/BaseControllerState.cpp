@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace Velkaro::WrapperLib
 {
@@ -48,41 +51,82 @@ bool ReadWholeStream(IBStream* stream, std::string& out, std::size_t cap)
 
 } // namespace
 
+const std::vector<std::pair<std::string_view, std::uint32_t>>& BaseController::StateWriteOrder()
+{
+    const auto& tables = mDescProxy.GetInstrumentParamDesc(0);
+    const auto& visibles = tables.GetVstDescriptors();
+    const auto& internals = tables.GetInternalDescriptors();
+    const std::size_t count = visibles.size() + internals.size();
+    if (mStateWriteOrderTables == &tables && mStateWriteOrderCount == count)
+        return mStateWriteOrder;
+    mStateWriteOrder.clear();
+    for (std::size_t j = 0; j < visibles.size(); ++j)
+        if (visibles[j].mSavedInState && !visibles[j].mName.empty())
+            mStateWriteOrder.emplace_back(visibles[j].mName,
+                                          ParameterIds::Make(0, static_cast<std::uint32_t>(j), false));
+    for (std::size_t i = 0; i < internals.size(); ++i)
+        if (internals[i].mSavedInState && !internals[i].mName.empty())
+            mStateWriteOrder.emplace_back(internals[i].mName,
+                                          ParameterIds::Make(0, static_cast<std::uint32_t>(i), true));
+    // Stable: of two parameters of one name, the later one's value stays.
+    std::stable_sort(mStateWriteOrder.begin(), mStateWriteOrder.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    mStateWriteOrderTables = &tables;
+    mStateWriteOrderCount = count;
+    return mStateWriteOrder;
+}
+
+namespace
+{
+
+// Names arrive in order: a name is new at the end of its map, or the last
+// one written again.
+template <typename Map, typename Value> void WriteInOrder(Map& map, std::string_view name, Value&& value)
+{
+    if (!map.empty())
+    {
+        auto last = std::prev(map.end());
+        if (last->first == name)
+        {
+            last->second = std::forward<Value>(value);
+            return;
+        }
+    }
+    map.emplace_hint(map.end(), std::string(name), std::forward<Value>(value));
+}
+
+} // namespace
+
 JuceVelkaroLib::PresetData BaseController::MakeStatePresetData()
 {
     JuceVelkaroLib::PresetData data;
     if (mDescProxy.IsSlotMapped(0))
     {
-        const auto& tables = mDescProxy.GetInstrumentParamDesc(0);
-        const auto& visibles = tables.GetVstDescriptors();
-        for (std::size_t j = 0; j < visibles.size(); ++j)
-        {
-            if (!visibles[j].mSavedInState || visibles[j].mName.empty())
-                continue;
-            auto* param = dynamic_cast<VstParam*>(parameters.getParameter(static_cast<Vst::ParamID>(j)));
-            if (param != nullptr)
-                data.mParameterValues[visibles[j].mName] = static_cast<float>(param->getNormalized());
-        }
-        const auto& internals = tables.GetInternalDescriptors();
+        const auto& internals = mSlots[0].mInternalParameters;
         SamplesManager* samples = mSlotActions[0].mSamplesManager.get();
-        for (std::size_t i = 0; i < internals.size() && i < mSlots[0].mInternalParameters.size(); ++i)
+        for (const auto& [name, id] : StateWriteOrder())
         {
-            if (!internals[i].mSavedInState || internals[i].mName.empty())
+            if (!ParameterIds::IsInternal(id))
+            {
+                if (VstParam* param = FindHostParam(id))
+                    WriteInOrder(data.mParameterValues, name, static_cast<float>(param->getNormalized()));
                 continue;
-            const ParamValue& value = mSlots[0].mInternalParameters[i]->GetValue();
+            }
+            const std::uint32_t index = ParameterIds::GetIndex(id);
+            if (index >= internals.size())
+                continue;
+            const ParamValue& value = internals[index]->GetValue();
             if (value.IsFloat())
             {
-                data.mParameterValues[internals[i].mName] = value.GetFloat();
+                WriteInOrder(data.mParameterValues, name, value.GetFloat());
                 continue;
             }
             std::string text(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
             // Samples are named relative to their roots, never by where they
             // lie on this machine.
-            std::uint32_t id = 0;
-            if (samples != nullptr && mDescProxy.FindFullParamIdByName(0, internals[i].mName, id) &&
-                !samples->MakePortableStateValue(id, text))
+            if (samples != nullptr && !samples->MakePortableStateValue(id, text))
                 continue;
-            data.mStringValues[internals[i].mName] = std::move(text);
+            WriteInOrder(data.mStringValues, name, std::move(text));
         }
     }
     data.mId = mCurrentPresetId;
@@ -109,6 +153,7 @@ tresult PLUGIN_API BaseController::getState(IBStream* state)
         if (!RunOnMessageThread(
                 [&]
                 {
+                    ApplyQueuedHostValues();
                     data = MakeStatePresetData();
                     text = JuceVelkaroLib::WritePresetDataToString(data);
                 }))
@@ -193,6 +238,7 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
         if (!RunOnMessageThread(
                 [&]
                 {
+                    ApplyQueuedHostValues();
                     mStatePresetData = std::move(parsed);
                     mStateReceived = true;
                     applied = setStateFromPresetData(mStatePresetData, true);

@@ -1,0 +1,551 @@
+// What one instance costs a host, through the plug-in object as a host calls
+// it: construction to the first sounding block, the resident memory each
+// further instance adds, getState, setParamNormalized, a host automation
+// point, a controller storm through the MIDI mapping, an idle process call at
+// block sizes 1, 64 and 512, and one chord's cost per sample at block sizes 1
+// and 512. BM_InstanceBaseline is a fixed piece of arithmetic over a small
+// buffer: the machine is shared, so figures compare as ratios to it taken in
+// the same run. Counters "allocs" count operator new calls per measured call.
+#include "tests/integration/validator/BundleHost.h"
+
+#include "platform/vst3/src/EventList.h"
+#include "platform/vst3/src/ParameterChanges.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+std::atomic<std::uint64_t> gInstanceBenchAllocations{0};
+
+// Out of line, so that the compiler never pairs a replaced operator with
+// the C allocator's calls it makes.
+[[gnu::noinline]] void* CountedAllocation(std::size_t size, std::size_t alignment)
+{
+    gInstanceBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (size == 0)
+        size = 1;
+    void* p = nullptr;
+    if (alignment <= alignof(std::max_align_t))
+        p = std::malloc(size);
+    else if (posix_memalign(&p, alignment, size) != 0)
+        p = nullptr;
+    return p;
+}
+
+[[gnu::noinline]] void CountedRelease(void* p) noexcept
+{
+    std::free(p);
+}
+
+} // namespace
+
+// Every operator new of the process, the plug-in's included (it binds to
+// the program's definitions), is counted.
+void* operator new(std::size_t size)
+{
+    if (void* p = CountedAllocation(size, 0))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    if (void* p = CountedAllocation(size, static_cast<std::size_t>(alignment)))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return operator new(size, alignment);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(size, 0);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(size, 0);
+}
+void operator delete(void* p) noexcept
+{
+    CountedRelease(p);
+}
+void operator delete[](void* p) noexcept
+{
+    CountedRelease(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    CountedRelease(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    CountedRelease(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    CountedRelease(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    CountedRelease(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    CountedRelease(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    CountedRelease(p);
+}
+
+namespace
+{
+
+using namespace Velkaro::PluginChecks;
+using namespace Steinberg;
+
+constexpr double kInstanceRate = 48000.0;
+constexpr int kInstanceMaxBlock = 512;
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double MedianSeconds(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+std::uint64_t Allocations()
+{
+    return gInstanceBenchAllocations.load(std::memory_order_relaxed);
+}
+
+double ResidentBytes()
+{
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (file == nullptr)
+        return 0.0;
+    unsigned long size = 0;
+    unsigned long resident = 0;
+    const int read = std::fscanf(file, "%lu %lu", &size, &resident);
+    std::fclose(file);
+    return read == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) : 0.0;
+}
+
+// The fixed work the other rows are compared with.
+void BM_InstanceBaseline(benchmark::State& state)
+{
+    std::vector<float> buffer(4096, 0.5f);
+    for (auto _ : state)
+    {
+        for (int pass = 0; pass < 64; ++pass)
+            for (float& x : buffer)
+                x = x * 0.999f + 0.0005f;
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_InstanceBaseline)->Unit(benchmark::kMicrosecond);
+
+// process() as a host's audio thread calls it: buffers, event list and
+// parameter changes made once, any block size up to kInstanceMaxBlock.
+class InstanceHostBlock
+{
+public:
+    explicit InstanceHostBlock(CVst3Instance& instance) : mProcessor(instance.Processor())
+    {
+        mChannels[0] = mLeft.data();
+        mChannels[1] = mRight.data();
+        mBus.numChannels = 2;
+        mBus.channelBuffers32 = mChannels;
+        mContext.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid;
+        mContext.sampleRate = kInstanceRate;
+        mContext.tempo = 120.0;
+        mData.processMode = Vst::kRealtime;
+        mData.symbolicSampleSize = Vst::kSample32;
+        mData.numOutputs = 1;
+        mData.outputs = &mBus;
+        mData.inputEvents = &mEvents;
+        mData.inputParameterChanges = &mChanges;
+        mData.processContext = &mContext;
+    }
+
+    void AddEvent(Vst::Event event) { mEvents.addEvent(event); }
+    Velkaro::Vst3::ParameterChanges& Changes() { return mChanges; }
+
+    void AddPoint(Vst::ParamID id, int32 offset, double value)
+    {
+        int32 queueIndex = 0;
+        if (Vst::IParamValueQueue* queue = mChanges.addParameterData(id, queueIndex))
+        {
+            int32 pointIndex = 0;
+            queue->addPoint(offset, value, pointIndex);
+        }
+    }
+
+    // One block; the events and changes given are consumed.
+    float Run(int frames)
+    {
+        mData.numSamples = frames;
+        mProcessor->process(mData);
+        mContext.projectTimeSamples += frames;
+        mEvents.clear();
+        mChanges.clear();
+        float peak = 0.0f;
+        for (int i = 0; i < frames; ++i)
+            peak = std::max({peak, std::fabs(mLeft[static_cast<std::size_t>(i)]),
+                             std::fabs(mRight[static_cast<std::size_t>(i)])});
+        return peak;
+    }
+
+private:
+    Vst::IAudioProcessor* mProcessor;
+    std::vector<float> mLeft = std::vector<float>(kInstanceMaxBlock);
+    std::vector<float> mRight = std::vector<float>(kInstanceMaxBlock);
+    float* mChannels[2]{};
+    Vst::AudioBusBuffers mBus{};
+    Vst::ProcessContext mContext{};
+    Velkaro::Vst3::EventList mEvents{256};
+    Velkaro::Vst3::ParameterChanges mChanges{256, 256};
+    Vst::ProcessData mData{};
+};
+
+// A started instance that has sounded a probe note, so that its default
+// preset's samples are in; false when it never sounds within 10 s.
+bool StartAndSound(CVst3Instance& instance, double* firstBlockSeconds = nullptr,
+                   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now())
+{
+    if (!instance.IsValid() || !instance.Start(kInstanceRate, kInstanceMaxBlock))
+        return false;
+    InstanceHostBlock block(instance);
+    block.AddEvent(NoteOn(60, 0.8f, 0));
+    float peak = block.Run(kInstanceMaxBlock);
+    if (firstBlockSeconds != nullptr)
+        *firstBlockSeconds = SecondsSince(start);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (peak < 1e-4f && std::chrono::steady_clock::now() < deadline)
+    {
+        peak = block.Run(kInstanceMaxBlock);
+        if (peak < 1e-4f)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    block.AddEvent(NoteOff(60, 0));
+    // Lets the probe die away so that later rows start from silence.
+    for (int i = 0; i < 400; ++i)
+        block.Run(kInstanceMaxBlock);
+    return peak >= 1e-4f;
+}
+
+// Construction (create, initialize, set up, activate) to the first block
+// that sounds a note struck in the first block, the default preset's samples
+// loaded. "first_block_ms": construction to the end of the first block.
+void BM_InstanceConstructionToSound(benchmark::State& state)
+{
+    std::vector<double> firstBlocks;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto instance = std::make_unique<CVst3Instance>();
+        if (!instance->IsValid() || !instance->Start(kInstanceRate, kInstanceMaxBlock))
+        {
+            state.SkipWithError("the plug-in did not start");
+            return;
+        }
+        InstanceHostBlock block(*instance);
+        block.AddEvent(NoteOn(60, 0.8f, 0));
+        float peak = block.Run(kInstanceMaxBlock);
+        firstBlocks.push_back(SecondsSince(start));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (peak < 1e-4f && std::chrono::steady_clock::now() < deadline)
+            peak = block.Run(kInstanceMaxBlock);
+        state.SetIterationTime(SecondsSince(start));
+        if (peak < 1e-4f)
+        {
+            state.SkipWithError("the instance never sounded");
+            return;
+        }
+        state.PauseTiming();
+        instance.reset();
+        state.ResumeTiming();
+    }
+    state.counters["first_block_ms"] = MedianSeconds(firstBlocks) * 1e3;
+}
+BENCHMARK(BM_InstanceConstructionToSound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The resident memory each further sounding instance adds to a process that
+// already holds one: "MB_per_instance" over three more.
+void BM_InstanceExtraResidentMemory(benchmark::State& state)
+{
+    constexpr int kExtra = 3;
+    CVst3Instance first;
+    if (!StartAndSound(first))
+    {
+        state.SkipWithError("the plug-in did not sound");
+        return;
+    }
+    double perInstance = 0.0;
+    for (auto _ : state)
+    {
+        const double before = ResidentBytes();
+        std::vector<std::unique_ptr<CVst3Instance>> more;
+        for (int i = 0; i < kExtra; ++i)
+        {
+            more.push_back(std::make_unique<CVst3Instance>());
+            if (!StartAndSound(*more.back()))
+            {
+                state.SkipWithError("a further instance did not sound");
+                return;
+            }
+        }
+        perInstance = (ResidentBytes() - before) / kExtra;
+        state.PauseTiming();
+        more.clear();
+        state.ResumeTiming();
+    }
+    state.counters["MB_per_instance"] = perInstance / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_InstanceExtraResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_InstanceGetState(benchmark::State& state)
+{
+    CVst3Instance instance;
+    if (!StartAndSound(instance))
+    {
+        state.SkipWithError("the plug-in did not sound");
+        return;
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state)
+    {
+        const std::vector<char> saved = instance.GetState();
+        bytes = saved.size();
+        benchmark::DoNotOptimize(saved.data());
+    }
+    state.counters["state_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_InstanceGetState)->Unit(benchmark::kMillisecond);
+
+// The host parameters a host may set: neither read-only nor the program list.
+std::vector<Vst::ParameterInfo> SettableParameters(CVst3Instance& instance)
+{
+    std::vector<Vst::ParameterInfo> settable;
+    for (const Vst::ParameterInfo& info : instance.Parameters())
+        if ((info.flags & Vst::ParameterInfo::kIsReadOnly) == 0 &&
+            (info.flags & Vst::ParameterInfo::kIsProgramChange) == 0 &&
+            (info.flags & Vst::ParameterInfo::kCanAutomate) != 0)
+            settable.push_back(info);
+    return settable;
+}
+
+// One setParamNormalized on the message thread, walking every settable
+// parameter with a value other than its present one. "median_us" is the
+// median call, "allocs" the operator new calls per call.
+void BM_InstanceSetParamNormalized(benchmark::State& state)
+{
+    CVst3Instance instance;
+    if (!StartAndSound(instance))
+    {
+        state.SkipWithError("the plug-in did not sound");
+        return;
+    }
+    const std::vector<Vst::ParameterInfo> params = SettableParameters(instance);
+    if (params.empty())
+    {
+        state.SkipWithError("no settable parameter");
+        return;
+    }
+    Vst::IEditController* controller = instance.Controller();
+    std::vector<double> times;
+    times.reserve(1u << 20);
+    std::size_t next = 0;
+    std::uint64_t round = 0;
+    const std::uint64_t allocationsBefore = Allocations();
+    for (auto _ : state)
+    {
+        const Vst::ParameterInfo& info = params[next];
+        const double value = std::fmod(info.defaultNormalizedValue + (round % 2 == 0 ? 0.31 : 0.67), 1.0);
+        const auto start = std::chrono::steady_clock::now();
+        controller->setParamNormalized(info.id, value);
+        if (times.size() < times.capacity())
+            times.push_back(SecondsSince(start));
+        if (++next == params.size())
+        {
+            next = 0;
+            ++round;
+        }
+    }
+    const auto calls = static_cast<double>(state.iterations());
+    state.counters["median_us"] = MedianSeconds(times) * 1e6;
+    state.counters["allocs"] =
+        calls > 0 ? static_cast<double>(Allocations() - allocationsBefore) / calls : 0.0;
+    state.counters["parameters"] = static_cast<double>(params.size());
+}
+BENCHMARK(BM_InstanceSetParamNormalized)->Unit(benchmark::kMicrosecond);
+
+// One 512-frame block carrying one host automation point, the parameter
+// walked as above.
+void BM_InstanceAutomationPoint(benchmark::State& state)
+{
+    CVst3Instance instance;
+    if (!StartAndSound(instance))
+    {
+        state.SkipWithError("the plug-in did not sound");
+        return;
+    }
+    const std::vector<Vst::ParameterInfo> params = SettableParameters(instance);
+    if (params.empty())
+    {
+        state.SkipWithError("no settable parameter");
+        return;
+    }
+    InstanceHostBlock block(instance);
+    std::size_t next = 0;
+    std::uint64_t round = 0;
+    const std::uint64_t allocationsBefore = Allocations();
+    for (auto _ : state)
+    {
+        const Vst::ParameterInfo& info = params[next];
+        block.AddPoint(info.id, 0,
+                       std::fmod(info.defaultNormalizedValue + (round % 2 == 0 ? 0.31 : 0.67), 1.0));
+        benchmark::DoNotOptimize(block.Run(kInstanceMaxBlock));
+        if (++next == params.size())
+        {
+            next = 0;
+            ++round;
+        }
+    }
+    const auto calls = static_cast<double>(state.iterations());
+    state.counters["allocs"] =
+        calls > 0 ? static_cast<double>(Allocations() - allocationsBefore) / calls : 0.0;
+}
+BENCHMARK(BM_InstanceAutomationPoint)->Unit(benchmark::kMicrosecond);
+
+// A 512-frame block carrying 64 points of each of 8 controllers, routed by
+// the host through the plug-in's MIDI mapping; "mapped" counts the
+// controllers the mapping names a parameter for.
+void BM_InstanceControllerStorm(benchmark::State& state)
+{
+    CVst3Instance instance;
+    if (!StartAndSound(instance))
+    {
+        state.SkipWithError("the plug-in did not sound");
+        return;
+    }
+    FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
+    std::vector<Vst::ParamID> helpers;
+    constexpr Vst::CtrlNumber kControllers[] = {1, 2, 7, 10, 11, 71, 74, 91};
+    for (const Vst::CtrlNumber cc : kControllers)
+    {
+        Vst::ParamID id = 0;
+        if (mapping && mapping->getMidiControllerAssignment(0, 0, cc, id) == kResultOk)
+            helpers.push_back(id);
+    }
+    if (helpers.empty())
+    {
+        state.SkipWithError("the plug-in maps no controller");
+        return;
+    }
+    InstanceHostBlock block(instance);
+    constexpr int kPointsPerController = 64;
+    std::uint64_t round = 0;
+    const std::uint64_t allocationsBefore = Allocations();
+    for (auto _ : state)
+    {
+        for (const Vst::ParamID id : helpers)
+        {
+            int32 queueIndex = 0;
+            if (Vst::IParamValueQueue* queue = block.Changes().addParameterData(id, queueIndex))
+                for (int p = 0; p < kPointsPerController; ++p)
+                {
+                    int32 pointIndex = 0;
+                    const double phase = static_cast<double>((p + round) % 128) / 127.0;
+                    queue->addPoint(p * (kInstanceMaxBlock / kPointsPerController), phase, pointIndex);
+                }
+        }
+        benchmark::DoNotOptimize(block.Run(kInstanceMaxBlock));
+        ++round;
+    }
+    const auto calls = static_cast<double>(state.iterations());
+    state.counters["allocs"] =
+        calls > 0 ? static_cast<double>(Allocations() - allocationsBefore) / calls : 0.0;
+    state.counters["mapped"] = static_cast<double>(helpers.size());
+}
+BENCHMARK(BM_InstanceControllerStorm)->Unit(benchmark::kMicrosecond);
+
+// An idle process call: no note sounding, no change, at block size
+// state.range(0).
+void BM_InstanceIdleProcess(benchmark::State& state)
+{
+    CVst3Instance instance;
+    if (!StartAndSound(instance))
+    {
+        state.SkipWithError("the plug-in did not sound");
+        return;
+    }
+    InstanceHostBlock block(instance);
+    const auto frames = static_cast<int>(state.range(0));
+    const std::uint64_t allocationsBefore = Allocations();
+    float peak = 0.0f;
+    for (auto _ : state)
+        peak = std::max(peak, block.Run(frames));
+    const auto calls = static_cast<double>(state.iterations());
+    state.counters["allocs"] =
+        calls > 0 ? static_cast<double>(Allocations() - allocationsBefore) / calls : 0.0;
+    state.counters["peak"] = peak;
+}
+BENCHMARK(BM_InstanceIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+
+// One held four-note chord at block size state.range(0): "s_per_sample".
+void BM_InstanceChordPerSample(benchmark::State& state)
+{
+    CVst3Instance instance;
+    if (!StartAndSound(instance))
+    {
+        state.SkipWithError("the plug-in did not sound");
+        return;
+    }
+    InstanceHostBlock block(instance);
+    for (const int pitch : {48, 55, 60, 64})
+        block.AddEvent(NoteOn(pitch, 0.8f, 0));
+    const auto frames = static_cast<int>(state.range(0));
+    float peak = 0.0f;
+    for (int i = 0; i < 4096 / frames + 1; ++i)
+        peak = std::max(peak, block.Run(frames));
+    for (auto _ : state)
+        peak = std::max(peak, block.Run(frames));
+    state.counters["s_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * frames,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["peak"] = peak;
+}
+BENCHMARK(BM_InstanceChordPerSample)->Arg(1)->Arg(512)->Unit(benchmark::kMicrosecond);
+
+} // namespace
