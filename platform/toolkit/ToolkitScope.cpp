@@ -29,7 +29,8 @@ void ReleaseToolkitWindows()
     // Every window is a component's peer, a fade's proxy included; without
     // one there is nothing the display must outlive, and the desktop is not
     // created just to be asked.
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::ComponentPeer::getNumPeers() == 0)
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
+        juce::ComponentPeer::getNumPeers() == 0)
         return;
     juce::Desktop& desktop = juce::Desktop::getInstance();
     desktop.getAnimator().cancelAllAnimations(false);

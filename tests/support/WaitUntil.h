@@ -16,7 +16,8 @@ inline constexpr std::chrono::seconds kWaitBound{60};
 // Calls condition() until it holds, a millisecond apart, for at most bound;
 // true when it held. The condition may do a step of the work itself (serve
 // an audio block) besides looking.
-template <typename Condition> bool WaitUntil(Condition&& condition, std::chrono::milliseconds bound = kWaitBound)
+template <typename Condition>
+bool WaitUntil(Condition&& condition, std::chrono::milliseconds bound = kWaitBound)
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!condition())
