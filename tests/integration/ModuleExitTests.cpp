@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "HostRunner.h"
-#include "tests/support/WaitUntil.h"
 
 namespace
 {
@@ -90,7 +89,7 @@ TEST_P(ModuleExit, HostWithOpenInstancesExitsPromptlyAndCleanly)
 {
     const SExitCase& c = GetParam();
     Velkaro::IntegrationTests::CScratchFolder scratch;
-    const SProbeResult result = RunExitProbe(scratch, c, Velkaro::Testing::kWaitBound);
+    const SProbeResult result = RunExitProbe(scratch, c, std::chrono::seconds(60));
     ASSERT_TRUE(result.mFinished) << c.mLabel << ": the host process hung on exit";
     EXPECT_EQ(result.mSignal, 0) << c.mLabel;
     EXPECT_EQ(result.mExitCode, 0) << c.mLabel;

@@ -69,12 +69,49 @@ struct DescriptorFlags
     WrapperLib::ParamDescriptor mSaved;
 };
 
+// A host's run loop that the test's thread drives itself (by pumping): while
+// it is attached, the plug-in layer's private message thread is stopped and
+// the attaching thread is the one message thread.
+class TestThreadRunLoop final : public Steinberg::Linux::IRunLoop
+{
+public:
+    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler*,
+                                                       Steinberg::Linux::FileDescriptor) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler*) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler*,
+                                                Steinberg::Linux::TimerInterval) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler*) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE(iid, obj, Steinberg::FUnknown::iid, Steinberg::Linux::IRunLoop)
+        QUERY_INTERFACE(iid, obj, Steinberg::Linux::IRunLoop::iid, Steinberg::Linux::IRunLoop)
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
 class ControllerUndoTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        // The test's thread is the message thread, as a host's is once it
+        // offers its run loop: no other thread dispatches meanwhile.
+        mHost.attachRunLoop(Steinberg::IPtr<Steinberg::Linux::IRunLoop>(&mLoop));
         for (std::uint32_t id : {FixtureIds::kVolume, FixtureIds::kCutoff, FixtureIds::kWave})
             mFlags.push_back(std::make_unique<DescriptorFlags>(*mHandle.controller, id));
         for (auto& flags : mFlags)
@@ -104,6 +141,8 @@ protected:
 
     Testing::TempRoot mRoot{"tavorin-undo"};
     ControllerHandle mHandle{true};
+    TestThreadRunLoop mLoop;
+    Vst3::MessageThreadScope mHost;
     std::vector<std::unique_ptr<DescriptorFlags>> mFlags;
 };
 
@@ -324,6 +363,8 @@ bool HandTheMessageThreadToThePrivateOne()
 
 TEST_F(ControllerUndoTest, AWalkPostedBeforeTheObjectIsGoneDoesNothingAfterwards)
 {
+    // The walk runs on the private message thread: the host's loop goes.
+    mHost.detachRunLoop();
     const bool privateThread = HandTheMessageThreadToThePrivateOne();
     auto* handle = new ControllerHandle(true);
     std::atomic<int> calls{0};
