@@ -9,6 +9,7 @@
 #include "platform/vst3/src/ParameterChanges.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/Vst3NoteEvent.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -128,20 +129,7 @@ struct BlockRig
 
     void Note(bool on, int16 pitch)
     {
-        Vst::Event event{};
-        event.type = on ? Vst::Event::kNoteOnEvent : Vst::Event::kNoteOffEvent;
-        if (on)
-        {
-            event.noteOn.pitch = pitch;
-            event.noteOn.velocity = 0.8f;
-            event.noteOn.noteId = -1;
-        }
-        else
-        {
-            event.noteOff.pitch = pitch;
-            event.noteOff.velocity = 0.0f;
-            event.noteOff.noteId = -1;
-        }
+        Vst::Event event = Velkaro::Testing::MakeNoteEvent(on, pitch);
         events.addEvent(event);
     }
 

@@ -5,6 +5,7 @@
 // choices and automation flags are a musician's, and what a musician
 // automates comes first.
 
+#include "tests/support/Vst3NoteEvent.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
@@ -106,19 +107,7 @@ protected:
 
     void Note(bool on, int16 pitch)
     {
-        Vst::Event event{};
-        event.type = on ? Vst::Event::kNoteOnEvent : Vst::Event::kNoteOffEvent;
-        if (on)
-        {
-            event.noteOn.pitch = pitch;
-            event.noteOn.velocity = 0.8f;
-            event.noteOn.noteId = -1;
-        }
-        else
-        {
-            event.noteOff.pitch = pitch;
-            event.noteOff.noteId = -1;
-        }
+        Vst::Event event = Velkaro::Testing::MakeNoteEvent(on, pitch);
         mEvents.addEvent(event);
     }
 
