@@ -118,7 +118,9 @@ void TubeScreamer808::SetSampleRateImpl(float rate)
 
     mLedCoefficient = 1.0f - std::exp(-5.0f / fs);
 
-    mBlockSize = GetEngineBlockSize(rate);
+    mRate = rate;
+    // The per-frame gain tables hold one engine block.
+    mBlockSize = std::min(GetEngineBlockSize(rate), kMaxEngineBlockSize);
     for (SmootherLPF* smoother : {&mDryWetSmoother, &mDriveSmoother, &mToneSmoother, &mLevelSmoother})
         smoother->SetSampleRate(mBlockSize, static_cast<double>(fs));
 }
@@ -140,7 +142,38 @@ void TubeScreamer808::ResetImpl(bool) noexcept
     mDriveSmoother.Jump(ClampUnit(GetParamValue(kDrive)));
     mToneSmoother.Jump(ClampUnit(GetParamValue(kTone)));
     mLevelSmoother.Jump(ClampUnit(GetParamValue(kLevel)));
+    // Nothing plays from before a reset: the gain starts where its record is.
+    mInGainTarget = InGainTarget();
+    mInvInGainTarget = 1.0f / mInGainTarget;
+    mInGain = mInGainTarget;
+    mInvInGain = mInvInGainTarget;
+    mInGainSteps = 0;
     SetParameter(kClippingLED, 0.0f);
+}
+
+float TubeScreamer808::InGainTarget() noexcept
+{
+    // A plain value set past the record's range (or NaN) is held to it:
+    // 10^(dB/20) would otherwise overflow and turn the wet path into NaN.
+    const ModuleParameter& record = GetParameterRecord(kInGainCompensated);
+    float db = GetParamValue(kInGainCompensated);
+    db = db > record.GetLow() ? (db < record.GetHigh() ? db : record.GetHigh()) : record.GetLow();
+    return std::pow(10.0f, db * 0.05f);
+}
+
+void TubeScreamer808::SetInGainTarget(float gain) noexcept
+{
+    if (gain == mInGainTarget)
+        return;
+    mInGainTarget = gain;
+    mInvInGainTarget = 1.0f / gain;
+    // From the gain in use, at a constant rate in dB, however far the last
+    // glide had come.
+    const auto steps = static_cast<uint32_t>(std::max(1.0, std::round(kInGainGlideSeconds * mRate)));
+    const double ratio = static_cast<double>(gain) / static_cast<double>(mInGain);
+    mInGainStep = static_cast<float>(std::pow(ratio, 1.0 / steps));
+    mInvInGainStep = 1.0f / mInGainStep;
+    mInGainSteps = steps;
 }
 
 void TubeScreamer808::ComputeDrive(float drive) noexcept
@@ -180,15 +213,7 @@ bool TubeScreamer808::Prepare(ProcessBlock&) noexcept
     if (IsParameterChanged(kStereo))
         mChannels = GetParamValue(kStereo) >= 0.5f ? 2u : 1u;
     if (IsParameterChanged(kInGainCompensated))
-    {
-        // A plain value set past the record's range (or NaN) is held to it:
-        // 10^(dB/20) would otherwise overflow and turn the wet path into NaN.
-        const ModuleParameter& record = GetParameterRecord(kInGainCompensated);
-        float db = GetParamValue(kInGainCompensated);
-        db = db > record.GetLow() ? (db < record.GetHigh() ? db : record.GetHigh()) : record.GetLow();
-        mInGain = std::pow(10.0f, db * 0.05f);
-        mInvInGain = 1.0f / mInGain;
-    }
+        SetInGainTarget(InGainTarget());
     return true;
 }
 
@@ -226,14 +251,27 @@ void TubeScreamer808::RenderBlock(ProcessBlock& block) noexcept
     mOutputFactor = kLevelScale * mLevel;
 
     const float dryGain = 1.0f - mix;
-    // The wet factor alone is flushed: a glide ending near 0 would otherwise
-    // multiply two tiny numbers into the denormal range.
-    float wetGain = mix * mOutputFactor * mInvInGain;
-    wetGain = std::fabs(wetGain) < 1e-15f ? 0.0f : wetGain;
-    const float inputGain = mBIn * mInGain;
+    const uint32_t frames = std::min(block.mNumFrames, kMaxEngineBlockSize);
+    for (uint32_t j = 0; j < frames; ++j)
+    {
+        if (mInGainSteps > 0 && --mInGainSteps == 0)
+        {
+            mInGain = mInGainTarget;
+            mInvInGain = mInvInGainTarget;
+        }
+        else if (mInGainSteps > 0)
+        {
+            mInGain *= mInGainStep;
+            mInvInGain *= mInvInGainStep;
+        }
+        // The wet factor alone is flushed: a glide ending near 0 would
+        // otherwise multiply two tiny numbers into the denormal range.
+        const float wetGain = mix * mOutputFactor * mInvInGain;
+        mWetGains[j] = std::fabs(wetGain) < 1e-15f ? 0.0f : wetGain;
+        mInputGains[j] = mBIn * mInGain;
+    }
 
     const StereoChannels channels = StereoChannels::Resolve(block, mChannels);
-    const uint32_t frames = block.mNumFrames;
     for (uint32_t ch = 0; ch < channels.mCount; ++ch)
     {
         const float* in = channels.mIn[ch];
@@ -247,7 +285,7 @@ void TubeScreamer808::RenderBlock(ProcessBlock& block) noexcept
                 envelope += (std::fabs(x) - envelope) * mLedCoefficient;
 
             // Input coupling high-pass.
-            const float u0 = inputGain * FlushTiny(x);
+            const float u0 = mInputGains[j] * FlushTiny(x);
             const float u = s.mHp + u0;
             s.mHp = FlushTiny(-(mAIn * u + u0));
 
@@ -274,7 +312,7 @@ void TubeScreamer808::RenderBlock(ProcessBlock& block) noexcept
             s.mZ1 = FlushTiny(mB1 * c + s.mZ2 - mA1 * y);
             s.mZ2 = FlushTiny(mB2 * c - mA2 * y);
 
-            out[j] = dryGain * x + wetGain * y;
+            out[j] = dryGain * x + mWetGains[j] * y;
         }
         mState[ch] = s;
         if (ch == 0)

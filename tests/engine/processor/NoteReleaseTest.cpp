@@ -53,7 +53,8 @@ const Sequence kSequences[] = {
     {"AllNotesOffControllerReleasesTheKeysOfItsChannel",
      "on 0 60 on 0 64 on 3 67 wait 0.1 cc 0 123 0 sounding cc 3 123 0 silent"},
     {"AllNotesOffRecordReleasesEveryKey", "on 0 60 on 0 64 on 3 67 wait 0.1 allnotesoff silent"},
-    {"AllNotesOffSparesKeysStruckAfterIt", "on 0 60 wait 0.1 allnotesoff on 0 64 wait 0.1 sounding off 0 64 silent"},
+    {"AllNotesOffSparesKeysStruckAfterIt",
+     "on 0 60 wait 0.1 allnotesoff on 0 64 wait 0.1 sounding off 0 64 silent"},
     {"AllNotesOffUnderThePedalWaitsForItToRise",
      "pedal 1 on 0 60 on 0 64 wait 0.1 cc 0 123 0 sounding allnotesoff sounding pedal 0 silent"},
     {"PedalHoldsAKeyStruckTwiceUntilItRises",
@@ -133,7 +134,8 @@ TEST_P(NoteRelease, LeavesExactlyTheNotesStillHeld)
             engine.Render(0.05);
             ++check;
             if (word == "sounding")
-                EXPECT_GT(engine.RecentPeak(), kSounding) << "check " << check << ": the held notes went silent";
+                EXPECT_GT(engine.RecentPeak(), kSounding)
+                    << "check " << check << ": the held notes went silent";
             else
                 EXPECT_LT(engine.RecentPeak(), kSilent) << "check " << check << ": a note hangs";
             continue;

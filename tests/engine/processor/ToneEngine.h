@@ -64,7 +64,8 @@ public:
     // full sustain, 1 ms release; the sample loaded.
     bool Load()
     {
-        const auto own = [](uint32_t record) { return KeyboardZoneTables::ZoneFlatIndex(1, KeyboardZone::OwnIndex(record)); };
+        const auto own = [](uint32_t record)
+        { return KeyboardZoneTables::ZoneFlatIndex(1, KeyboardZone::OwnIndex(record)); };
         const auto local = [](uint32_t index) { return KeyboardZoneTables::ZoneFlatIndex(1, index); };
         Set(Zam::kMemberParameterCount + SynthOwnParameters::kMasterVolume, 1.0f);
         Set(own(KeyboardZoneTables::kHighNote), 1.0f);
@@ -73,9 +74,9 @@ public:
         Set(own(KeyboardZoneTables::kLoop), 1.0f);
         Set(own(KeyboardZoneTables::kPolyphony), 1.0f);
         Set(own(KeyboardZoneTables::kDACMode), 1.0f);
-        Set(local(0), 1.0f); // FilterFreq
-        Set(local(4), 1.0f); // FilterEnvS
-        Set(local(8), 1.0f); // VCAEnvS
+        Set(local(0), 1.0f);   // FilterFreq
+        Set(local(4), 1.0f);   // FilterEnvS
+        Set(local(8), 1.0f);   // VCAEnvS
         Set(local(9), 0.0f);   // VCAEnvR
         Set(local(101), 0.6f); // amplifier level
         Set(local(102), 0.5f); // amplifier pan, centred
@@ -116,13 +117,15 @@ public:
         data.mTempo = 120.0f;
         data.mPlaying = 1;
         mEngine->Process(&data);
+        mLastBlockPeak = 0.0f;
         for (uint32_t i = 0; i < mFrames; ++i)
         {
             const float level = std::max(std::fabs(mLeft[i]), std::fabs(mRight[i]));
             // NaN counts as the loudest sample there is.
             mRecent.push_back(std::isnan(level) ? INFINITY : level);
-            mPeak = std::max(mPeak, mRecent.back());
+            mLastBlockPeak = std::max(mLastBlockPeak, mRecent.back());
         }
+        mPeak = std::max(mPeak, mLastBlockPeak);
         const std::size_t keep = static_cast<std::size_t>(kToneRate / 100.0f);
         if (mRecent.size() > keep)
             mRecent.erase(mRecent.begin(), mRecent.end() - static_cast<std::ptrdiff_t>(keep));
@@ -138,6 +141,7 @@ public:
     // Peak of the last 10 ms, and of every block since the last ClearPeak.
     float RecentPeak() const { return *std::max_element(mRecent.begin(), mRecent.end()); }
     float Peak() const { return mPeak; }
+    float LastBlockPeak() const { return mLastBlockPeak; }
     void ClearPeak() { mPeak = 0.0f; }
     uint32_t Frames() const { return mFrames; }
     EngineProcessor& Engine() { return *mEngine; }
@@ -150,6 +154,7 @@ private:
     std::vector<float> mRight;
     std::vector<float> mRecent;
     float mPeak = 0.0f;
+    float mLastBlockPeak = 0.0f;
     QueuedParameterChanges mChanges;
     QueuedMidiEvents mEvents;
 };
