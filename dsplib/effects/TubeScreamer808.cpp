@@ -118,7 +118,7 @@ void TubeScreamer808::SetSampleRateImpl(float rate)
 
     mLedCoefficient = 1.0f - std::exp(-5.0f / fs);
 
-    mRate = rate;
+    mInGain.SetSampleRate(rate);
     // The per-frame gain tables hold one engine block.
     mBlockSize = std::min(GetEngineBlockSize(rate), kMaxEngineBlockSize);
     for (SmootherLPF* smoother : {&mDryWetSmoother, &mDriveSmoother, &mToneSmoother, &mLevelSmoother})
@@ -143,11 +143,7 @@ void TubeScreamer808::ResetImpl(bool) noexcept
     mToneSmoother.Jump(ClampUnit(GetParamValue(kTone)));
     mLevelSmoother.Jump(ClampUnit(GetParamValue(kLevel)));
     // Nothing plays from before a reset: the gain starts where its record is.
-    mInGainTarget = InGainTarget();
-    mInvInGainTarget = 1.0f / mInGainTarget;
-    mInGain = mInGainTarget;
-    mInvInGain = mInvInGainTarget;
-    mInGainSteps = 0;
+    mInGain.Jump(InGainTarget());
     SetParameter(kClippingLED, 0.0f);
 }
 
@@ -159,21 +155,6 @@ float TubeScreamer808::InGainTarget() noexcept
     float db = GetParamValue(kInGainCompensated);
     db = db > record.GetLow() ? (db < record.GetHigh() ? db : record.GetHigh()) : record.GetLow();
     return std::pow(10.0f, db * 0.05f);
-}
-
-void TubeScreamer808::SetInGainTarget(float gain) noexcept
-{
-    if (gain == mInGainTarget)
-        return;
-    mInGainTarget = gain;
-    mInvInGainTarget = 1.0f / gain;
-    // From the gain in use, at a constant rate in dB, however far the last
-    // glide had come.
-    const auto steps = static_cast<uint32_t>(std::max(1.0, std::round(kInGainGlideSeconds * mRate)));
-    const double ratio = static_cast<double>(gain) / static_cast<double>(mInGain);
-    mInGainStep = static_cast<float>(std::pow(ratio, 1.0 / steps));
-    mInvInGainStep = 1.0f / mInGainStep;
-    mInGainSteps = steps;
 }
 
 void TubeScreamer808::ComputeDrive(float drive) noexcept
@@ -213,7 +194,7 @@ bool TubeScreamer808::Prepare(ProcessBlock&) noexcept
     if (IsParameterChanged(kStereo))
         mChannels = GetParamValue(kStereo) >= 0.5f ? 2u : 1u;
     if (IsParameterChanged(kInGainCompensated))
-        SetInGainTarget(InGainTarget());
+        mInGain.SetTarget(InGainTarget());
     return true;
 }
 
@@ -254,21 +235,12 @@ void TubeScreamer808::RenderBlock(ProcessBlock& block) noexcept
     const uint32_t frames = std::min(block.mNumFrames, kMaxEngineBlockSize);
     for (uint32_t j = 0; j < frames; ++j)
     {
-        if (mInGainSteps > 0 && --mInGainSteps == 0)
-        {
-            mInGain = mInGainTarget;
-            mInvInGain = mInvInGainTarget;
-        }
-        else if (mInGainSteps > 0)
-        {
-            mInGain *= mInGainStep;
-            mInvInGain *= mInvInGainStep;
-        }
+        mInGain.Next();
         // The wet factor alone is flushed: a glide ending near 0 would
         // otherwise multiply two tiny numbers into the denormal range.
-        const float wetGain = mix * mOutputFactor * mInvInGain;
+        const float wetGain = mix * mOutputFactor * mInGain.GetInverse();
         mWetGains[j] = std::fabs(wetGain) < 1e-15f ? 0.0f : wetGain;
-        mInputGains[j] = mBIn * mInGain;
+        mInputGains[j] = mBIn * mInGain.GetGain();
     }
 
     const StereoChannels channels = StereoChannels::Resolve(block, mChannels);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsplib/effects/common/CompensatedGainGlide.h"
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"
@@ -23,11 +24,7 @@ namespace Velkaro::dsp
 // "DryWet", "Drive", "Tone" and "Level" are 0..1, read once per block and
 // glided by one-pole smoothers ticked once per engine block; the drive
 // network and the tone filter are recomputed only while those glide. A new
-// "InGainCompensated" glides from the gain in use, sample by sample and at
-// a constant rate in dB, over kInGainGlideSeconds: the circuit's state holds
-// the signal at the old gain, and undoing a new gain at once on that state
-// would scale the old signal by the whole difference (a +35 dB burst for a
-// jump from +16 to -40 dB).
+// "InGainCompensated" glides from the gain in use (CompensatedGainGlide).
 //
 // Audio thread only; no allocation after construction.
 class TubeScreamer808 : public UnitModule
@@ -57,7 +54,6 @@ public:
     };
 
     static constexpr uint32_t kNumOutputs = 2;
-    static constexpr double kInGainGlideSeconds = 0.02;
 
     TubeScreamer808();
     ~TubeScreamer808() override;
@@ -68,7 +64,7 @@ public:
     uint32_t GetChannelCount() const noexcept { return mChannels; }
     uint32_t GetSmootherTicks() const noexcept { return mBlockSize; }
     // The input gain in use (linear), which glides to the record's.
-    float GetInGainInUse() const noexcept { return mInGain; }
+    float GetInGainInUse() const noexcept { return mInGain.GetGain(); }
 
 protected:
     void SetSampleRateImpl(float rate) override;
@@ -89,23 +85,13 @@ private:
 
     void ComputeDrive(float drive) noexcept;
     float InGainTarget() noexcept;
-    void SetInGainTarget(float gain) noexcept;
     void ComputeTone(float tone) noexcept;
     void RenderBlock(ProcessBlock& block) noexcept;
     float NextSmoothed(SmootherLPF& smoother, uint32_t parameter, const ProcessBlock& block,
                        uint32_t input) noexcept;
 
     uint32_t mBlockSize = 44;
-    float mRate = 44100.0f;
-    // Input gain in use and its inverse; while mInGainSteps > 0 they move by
-    // the two step factors per sample and land on the targets exactly.
-    float mInGain = 1.0f;
-    float mInvInGain = 1.0f;
-    float mInGainTarget = 1.0f;
-    float mInvInGainTarget = 1.0f;
-    float mInGainStep = 1.0f;
-    float mInvInGainStep = 1.0f;
-    uint32_t mInGainSteps = 0;
+    CompensatedGainGlide mInGain;
     // Per-frame input and wet gains of the block being rendered.
     std::array<float, kMaxEngineBlockSize> mInputGains{};
     std::array<float, kMaxEngineBlockSize> mWetGains{};

@@ -10,6 +10,7 @@
 #include <deque>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -53,50 +54,81 @@ template <class Settings> float SteadyPeak(Settings&& settings, double seconds =
     return engine.Peak();
 }
 
-void DrivenTS808(ToneEngine& engine, float inGain)
+// An effect in slot FX2 whose input gain is undone after its stage, fed
+// the chord, and the input gain's record jumping in consecutive blocks.
+struct GainJumpCase
+{
+    const char* name;
+    uint32_t type;
+    std::vector<std::pair<uint32_t, float>> settings;
+    uint32_t inGain;
+    float first;              // held before the jumps
+    std::vector<float> jumps; // one per block
+    uint32_t nextType;        // chosen (with a fade) in the first jump's block
+};
+
+void Configure(ToneEngine& engine, const GainJumpCase& c, float inGain)
 {
     engine.Set(kFxEnable, 1.0f);
     engine.Set(kFx2FadeOnModuleChange, 1.0f);
-    engine.Set(kFx2ModuleType, TypeStep(6));
-    engine.Set(kFx2TS808DryWet, 1.0f);
-    engine.Set(kFx2TS808Drive, 0.5f);
-    engine.Set(kFx2TS808Level, 1.0f);
-    engine.Set(kFx2TS808InGain, inGain);
+    engine.Set(kFx2ModuleType, TypeStep(c.type));
+    for (const auto& [index, value] : c.settings)
+        engine.Set(index, value);
+    engine.Set(c.inGain, inGain);
 }
 
-// The overdrive fading out to the delay while its input gain jumps from +16
-// to -40 and then to +35 dB in consecutive blocks. The circuit's state
-// still held the louder signal when the new gain was undone on it.
-TEST(AutomationBurst, ModuleChangeWithFadeWhileTheInputGainJumps)
-{
-    // Each state the sequence passes through, held: the bound.
-    float steady = 0.0f;
-    for (const float inGain : {0.7f, 0.0f, 0.94f})
-        steady = std::max(steady, SteadyPeak([&](ToneEngine& e) { DrivenTS808(e, inGain); }));
-    steady = std::max(steady, SteadyPeak(
-                                  [&](ToneEngine& e)
-                                  {
-                                      DrivenTS808(e, 0.94f);
-                                      e.Set(kFx2ModuleType, TypeStep(2));
-                                  }));
+const GainJumpCase kGainJumps[] = {
+    // The overdrive fading out to the delay while its input gain goes from
+    // +16 to -40 and then to +35 dB.
+    {"OverdriveFadingToTheDelay",
+     6,
+     {{kFx2TS808DryWet, 1.0f}, {kFx2TS808Drive, 0.5f}, {kFx2TS808Level, 1.0f}},
+     kFx2TS808InGain,
+     0.7f,
+     {0.0f, 0.94f},
+     2},
+    // The crusher's held sample is at the input gain's scale.
+    {"CrusherFromPlus16ToMinus40dB", 8, {{12203, 1.0f}, {12204, 0.3f}}, 12206, 0.7f, {0.0f, 0.7f, 0.0f}, 8},
+};
 
-    // The chord's phase at the switch decides how much the old state holds:
-    // the sequence runs at several moments.
-    for (uint32_t start = 0; start < 8; ++start)
+// The circuit's state still held the louder signal when a new gain was
+// undone on it.
+TEST(AutomationBurst, InputGainJumpsUnderACompensatedStage)
+{
+    for (const GainJumpCase& c : kGainJumps)
     {
-        ToneEngine engine;
-        ASSERT_TRUE(engine.Load());
-        DrivenTS808(engine, 0.7f);
-        StrikeChord(engine);
-        engine.Render(0.3 + 0.013 * start);
-        engine.ClearPeak();
-        engine.Set(kFx2ModuleType, TypeStep(2));
-        engine.Set(kFx2TS808InGain, 0.0f);
-        engine.Block();
-        engine.Set(kFx2TS808InGain, 0.94f);
-        engine.Block();
-        engine.Render(0.1);
-        EXPECT_LT(engine.Peak(), 1.5f * steady) << "held states peak at " << steady << ", start " << start;
+        SCOPED_TRACE(c.name);
+        // Each state the sequence passes through, held: the bound.
+        float steady = SteadyPeak([&](ToneEngine& e) { Configure(e, c, c.first); });
+        for (const float inGain : c.jumps)
+            steady = std::max(steady, SteadyPeak([&](ToneEngine& e) { Configure(e, c, inGain); }));
+        steady = std::max(steady, SteadyPeak(
+                                      [&](ToneEngine& e)
+                                      {
+                                          Configure(e, c, c.jumps.back());
+                                          e.Set(kFx2ModuleType, TypeStep(c.nextType));
+                                      }));
+
+        // The chord's phase at the first jump decides how much the old state
+        // holds: the sequence runs at several moments.
+        for (uint32_t start = 0; start < 8; ++start)
+        {
+            ToneEngine engine;
+            ASSERT_TRUE(engine.Load());
+            Configure(engine, c, c.first);
+            StrikeChord(engine);
+            engine.Render(0.3 + 0.013 * start);
+            engine.ClearPeak();
+            engine.Set(kFx2ModuleType, TypeStep(c.nextType));
+            for (const float inGain : c.jumps)
+            {
+                engine.Set(c.inGain, inGain);
+                engine.Block();
+            }
+            engine.Render(0.1);
+            EXPECT_LT(engine.Peak(), 1.5f * steady)
+                << "held states peak at " << steady << ", start " << start;
+        }
     }
 }
 
@@ -133,8 +165,31 @@ float SteadyPeakOf(const std::vector<uint32_t>& storm, const Setting& setting)
         });
 }
 
+// The effect types' names in the slots' records, in type order.
+const char* const kTypeNames[] = {
+    "BypassUselessParam", "Dattorro",   "Delay",           "Chorus",  "Flanger",  "Phaser", "TS808",
+    "Compressor",         "BitCrusher", "MultiModeFilter", "ParamEq", "StereoPan"};
+
+// Is `name` a record of slot k's type t, or one of the slot's own records?
+bool InFocus(const std::string& name, uint32_t slot, uint32_t type)
+{
+    const std::string prefix = "FX" + std::to_string(slot + 1) + "_";
+    if (name.rfind(prefix, 0) != 0)
+        return false;
+    const std::string rest = name.substr(prefix.size());
+    if (rest.rfind(kTypeNames[type], 0) == 0)
+        return true;
+    for (const char* own : {"ModuleType", "Bypass", "CopyOnBypass", "CrossfadeOnBypass", "FadeOnModuleChange",
+                            "DryWet", "Dry_Wet"})
+        if (rest == own)
+            return true;
+    return false;
+}
+
 // A seeded storm over the records outside the zones while a chord sounds.
-// The bound: a change from one setting to another may at most add what the
+// Each part of it puts random effect types in the three slots, chain on,
+// and then changes mostly the records of those types and slots, the others
+// now and then. The bound: a change from one setting to another may at most add what the
 // two settings give when held (a fade or glide weighs the old against the
 // new, g and 1 - g), so the loudest block of each third of the storm may not
 // exceed twice the larger held peak of the setting it played and the
@@ -161,16 +216,42 @@ TEST(AutomationBurst, RandomStormOverTheRecordsOutsideTheZones)
 
     StrikeChord(engine);
     engine.Render(0.3);
+    const float dry = engine.Peak();
+    ASSERT_GT(dry, 0.05f);
 
-    constexpr std::size_t kLookBack = 20;
-    constexpr uint32_t kParts = 3;
+    // Longer than any fade or glide of the chain (the overdrive's 0.25 s).
+    const auto lookBack = static_cast<std::size_t>(0.3 * kToneRate / engine.Frames());
+    constexpr uint32_t kParts = 8;
     std::mt19937 random(0x5707u);
     std::uniform_int_distribution<std::size_t> pick(0, storm.size() - 1);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    const auto blocks = static_cast<uint32_t>(0.5 * kToneRate / engine.Frames());
+    const auto blocks = static_cast<uint32_t>(0.25 * kToneRate / engine.Frames());
     std::deque<Setting> recent;
+    std::vector<std::string> names;
+    for (const uint32_t index : storm)
+        names.push_back(engine.Engine().GetSynth().GetParameterName(index));
+    const auto setRecord = [&](std::size_t i, float value)
+    {
+        setting[i] = value;
+        engine.Set(storm[i], value);
+    };
     for (uint32_t part = 0; part < kParts; ++part)
     {
+        std::vector<std::size_t> focus;
+        std::uniform_int_distribution<uint32_t> anyType(0, 11);
+        uint32_t types[3] = {anyType(random), anyType(random), anyType(random)};
+        for (std::size_t i = 0; i < storm.size(); ++i)
+        {
+            if (storm[i] == kFxEnable)
+                setRecord(i, 1.0f);
+            for (uint32_t slot = 0; slot < 3; ++slot)
+                if (names[i] == "FX" + std::to_string(slot + 1) + "_ModuleType")
+                    setRecord(i, TypeStep(types[slot]));
+            for (uint32_t slot = 0; slot < 3; ++slot)
+                if (InFocus(names[i], slot, types[slot]))
+                    focus.push_back(i);
+        }
+        std::uniform_int_distribution<std::size_t> pickFocus(0, focus.size() - 1);
         float loudest = -1.0f;
         uint32_t loudestBlock = 0;
         Setting playing;
@@ -181,12 +262,11 @@ TEST(AutomationBurst, RandomStormOverTheRecordsOutsideTheZones)
                 for (int k = 1 + static_cast<int>(4.0f * unit(random)); k > 0; --k)
                 {
                     const float u = unit(random);
-                    const std::size_t i = pick(random);
-                    setting[i] = u < 0.15f ? 0.0f : (u < 0.3f ? 1.0f : unit(random));
-                    engine.Set(storm[i], setting[i]);
+                    const std::size_t i = unit(random) < 0.8f ? focus[pickFocus(random)] : pick(random);
+                    setRecord(i, u < 0.15f ? 0.0f : (u < 0.3f ? 1.0f : unit(random)));
                 }
             recent.push_back(setting);
-            if (recent.size() > kLookBack)
+            if (recent.size() > lookBack)
                 recent.pop_front();
             engine.Block();
             if (engine.LastBlockPeak() > loudest)
@@ -197,7 +277,7 @@ TEST(AutomationBurst, RandomStormOverTheRecordsOutsideTheZones)
                 before = recent.front();
             }
         }
-        const float held = std::max(SteadyPeakOf(storm, playing), SteadyPeakOf(storm, before));
+        const float held = std::max({SteadyPeakOf(storm, playing), SteadyPeakOf(storm, before), dry});
         EXPECT_LE(loudest, 2.0f * held) << "part " << part << ", block " << loudestBlock;
     }
 }
