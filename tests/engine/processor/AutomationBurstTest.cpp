@@ -89,6 +89,9 @@ const GainJumpCase kGainJumps[] = {
      2},
     // The crusher's held sample is at the input gain's scale.
     {"CrusherFromPlus16ToMinus40dB", 8, {{12203, 1.0f}, {12204, 0.3f}}, 12206, 0.7f, {0.0f, 0.7f, 0.0f}, 8},
+    // The compressor's input and output gains glide to the compensated pair.
+    {"CompressorFromMinus36ToPlus36dB", 7, {{12187, 1.0f}}, 12188, 0.0f, {1.0f}, 7},
+    {"CompressorFromPlus36ToMinus36dB", 7, {{12187, 1.0f}}, 12188, 1.0f, {0.0f}, 7},
 };
 
 // The circuit's state still held the louder signal when a new gain was
