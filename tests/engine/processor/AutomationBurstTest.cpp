@@ -155,16 +155,28 @@ bool EndsTheChord(const std::string& name)
     return name == "Panic" || name == "VST3_CtrlAllNotesOff";
 }
 
-using Setting = std::vector<float>; // one value per storm record
+// One value per storm record, and when it was last set: some records set
+// others (a slot's "Dry_Wet" every type's mix), so a setting is replayed in
+// the order its values were set.
+struct Setting
+{
+    std::vector<float> mValues;
+    std::vector<uint64_t> mSetAt;
+};
 
 // The chord's peak with every storm record at its value in `setting`, held.
 float SteadyPeakOf(const std::vector<uint32_t>& storm, const Setting& setting)
 {
+    std::vector<std::size_t> order(storm.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return setting.mSetAt[a] < setting.mSetAt[b]; });
     return SteadyPeak(
         [&](ToneEngine& engine)
         {
-            for (std::size_t i = 0; i < storm.size(); ++i)
-                engine.Set(storm[i], setting[i]);
+            for (const std::size_t i : order)
+                engine.Set(storm[i], setting.mValues[i]);
         });
 }
 
@@ -213,7 +225,8 @@ TEST(AutomationBurst, RandomStormOverTheRecordsOutsideTheZones)
         float value = 0.0f;
         engine.Engine().GetParameter(index, &value);
         storm.push_back(index);
-        setting.push_back(value);
+        setting.mValues.push_back(value);
+        setting.mSetAt.push_back(0);
     }
     ASSERT_GT(storm.size(), 500u);
 
@@ -233,9 +246,11 @@ TEST(AutomationBurst, RandomStormOverTheRecordsOutsideTheZones)
     std::vector<std::string> names;
     for (const uint32_t index : storm)
         names.push_back(engine.Engine().GetSynth().GetParameterName(index));
+    uint64_t sets = 0;
     const auto setRecord = [&](std::size_t i, float value)
     {
-        setting[i] = value;
+        setting.mValues[i] = value;
+        setting.mSetAt[i] = ++sets;
         engine.Set(storm[i], value);
     };
     for (uint32_t part = 0; part < kParts; ++part)
