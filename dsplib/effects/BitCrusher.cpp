@@ -160,14 +160,17 @@ void BitCrusher::RenderBlock(ProcessBlock& block) noexcept
     {
         const float w = wetRow[i];
         mInGain.Next();
-        const float inputGain = mInGain.GetGain() * mB0;
+        const float inputGain = mInGain.GetGain();
         const float invInGain = mInGain.GetInverse();
         for (uint32_t ch = 0; ch < channels.mCount; ++ch)
         {
             const float x = channels.mIn[ch][i];
-            const float u0 = inputGain * FlushTiny(x);
-            const float o = mHp[ch] + u0;
-            mHp[ch] = FlushTiny(-(mA1 * o + u0));
+            // The high-pass runs before the input gain: its state then holds
+            // the input itself, never the input at an older gain.
+            const float u0 = mB0 * FlushTiny(x);
+            const float high = mHp[ch] + u0;
+            mHp[ch] = FlushTiny(-(mA1 * high + u0));
+            const float o = inputGain * high;
 
             if (ch == 0)
             {

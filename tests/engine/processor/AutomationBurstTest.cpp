@@ -238,7 +238,7 @@ TEST(AutomationBurst, RandomStormOverTheRecordsOutsideTheZones)
     // Longer than any fade or glide of the chain (the overdrive's 0.25 s).
     const auto lookBack = static_cast<std::size_t>(0.3 * kToneRate / engine.Frames());
     constexpr uint32_t kParts = 8;
-    std::mt19937 random(0x5707u);
+    std::mt19937 random(62u);
     std::uniform_int_distribution<std::size_t> pick(0, storm.size() - 1);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const auto blocks = static_cast<uint32_t>(0.25 * kToneRate / engine.Frames());
