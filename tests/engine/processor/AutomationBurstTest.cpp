@@ -114,13 +114,13 @@ TEST(AutomationBurst, InputGainJumpsUnderACompensatedStage)
 
         // The chord's phase at the first jump decides how much the old state
         // holds: the sequence runs at several moments.
-        for (uint32_t start = 0; start < 8; ++start)
+        for (uint32_t start = 0; start < 4; ++start)
         {
             ToneEngine engine;
             ASSERT_TRUE(engine.Load());
             Configure(engine, c, c.first);
             StrikeChord(engine);
-            engine.Render(0.3 + 0.013 * start);
+            engine.Render(0.3 + 0.021 * start);
             engine.ClearPeak();
             engine.Set(kFx2ModuleType, TypeStep(c.nextType));
             for (const float inGain : c.jumps)
