@@ -240,7 +240,7 @@ void TubeScreamer808::RenderBlock(ProcessBlock& block) noexcept
         // otherwise multiply two tiny numbers into the denormal range.
         const float wetGain = mix * mOutputFactor * mInGain.GetInverse();
         mWetGains[j] = std::fabs(wetGain) < 1e-15f ? 0.0f : wetGain;
-        mInputGains[j] = mBIn * mInGain.GetGain();
+        mInputGains[j] = mInGain.GetGain();
     }
 
     const StereoChannels channels = StereoChannels::Resolve(block, mChannels);
@@ -256,15 +256,16 @@ void TubeScreamer808::RenderBlock(ProcessBlock& block) noexcept
             if (ch == 0)
                 envelope += (std::fabs(x) - envelope) * mLedCoefficient;
 
-            // Input coupling high-pass.
-            const float u0 = mInputGains[j] * FlushTiny(x);
+            // Input coupling high-pass and the coupling network into the
+            // op-amp's non-inverting input, both linear: they run before the
+            // input gain, so their state (10 ms and more) holds the input
+            // itself, never the input at an older gain.
+            const float u0 = mBIn * FlushTiny(x);
             const float u = s.mHp + u0;
             s.mHp = FlushTiny(-(mAIn * u + u0));
-
-            // Coupling network into the op-amp's non-inverting input.
             const float t1 = u + s.mS1;
             const float p = mG1 * t1;
-            const float vc = t1 - p;
+            const float vc = mInputGains[j] * (t1 - p);
             s.mS1 = FlushTiny(s.mS1 - 2.0f * p);
 
             // Resistor and 47 nF branch, feedback source through the drive pot.
