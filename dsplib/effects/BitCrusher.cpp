@@ -56,6 +56,7 @@ BitCrusher::~BitCrusher() = default;
 void BitCrusher::SetSampleRateImpl(float rate)
 {
     mSampleRate = rate;
+    mInGain.SetSampleRate(rate);
     mBlockSize = GetEngineBlockSize(rate);
     mWetBuffer.assign(mBlockSize, 0.0f);
     mWetSmoother.SetSampleRate(1, mBlockSize, static_cast<double>(rate));
@@ -71,6 +72,15 @@ void BitCrusher::ResetImpl(bool) noexcept
     mHeld = {};
     mSlope = {};
     mWetSmoother.Jump(GetParamValue(kWet));
+    // Nothing plays from before a reset: the gain starts where its record is.
+    mInGain.Jump(InGainTarget());
+}
+
+float BitCrusher::InGainTarget() noexcept
+{
+    const ModuleParameter& record = GetParameterRecord(kInGainCompensated);
+    const float db = BitCrusherClamp(GetParamValue(kInGainCompensated), record.GetLow(), record.GetHigh());
+    return std::pow(10.0f, db * 0.05f);
 }
 
 void BitCrusher::SetPeriod(float factor) noexcept
@@ -107,13 +117,7 @@ bool BitCrusher::Prepare(ProcessBlock&) noexcept
     if (IsParameterChanged(kDownsample))
         SetPeriod(GetParamValue(kDownsample));
     if (IsParameterChanged(kInGainCompensated))
-    {
-        const ModuleParameter& record = GetParameterRecord(kInGainCompensated);
-        const float db =
-            BitCrusherClamp(GetParamValue(kInGainCompensated), record.GetLow(), record.GetHigh());
-        mInGain = std::pow(10.0f, db * 0.05f);
-        mInvInGain = 1.0f / mInGain;
-    }
+        mInGain.SetTarget(InGainTarget());
     return true;
 }
 
@@ -152,16 +156,21 @@ void BitCrusher::RenderBlock(ProcessBlock& block) noexcept
 
     const StereoChannels channels = StereoChannels::Resolve(block, mChannels);
     const uint32_t frames = block.mNumFrames;
-    const float inputGain = mInGain * mB0;
     for (uint32_t i = 0; i < frames && channels.mCount > 0; ++i)
     {
         const float w = wetRow[i];
+        mInGain.Next();
+        const float inputGain = mInGain.GetGain();
+        const float invInGain = mInGain.GetInverse();
         for (uint32_t ch = 0; ch < channels.mCount; ++ch)
         {
             const float x = channels.mIn[ch][i];
-            const float u0 = inputGain * FlushTiny(x);
-            const float o = mHp[ch] + u0;
-            mHp[ch] = FlushTiny(-(mA1 * o + u0));
+            // The high-pass runs before the input gain: its state then holds
+            // the input itself, never the input at an older gain.
+            const float u0 = mB0 * FlushTiny(x);
+            const float high = mHp[ch] + u0;
+            mHp[ch] = FlushTiny(-(mA1 * high + u0));
+            const float o = inputGain * high;
 
             if (ch == 0)
             {
@@ -181,7 +190,7 @@ void BitCrusher::RenderBlock(ProcessBlock& block) noexcept
             }
             mHeld[ch] = FlushTiny(BitCrusherClamp(mHeld[ch] + mSlope[ch], -1.0f, 1.0f));
 
-            channels.mOut[ch][i] = (1.0f - w) * x + w * mInvInGain * Quantize(mHeld[ch]);
+            channels.mOut[ch][i] = (1.0f - w) * x + w * invInGain * Quantize(mHeld[ch]);
         }
     }
     channels.CompleteOutputs(0, frames);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basictools/AlignedAllocator.h"
+#include "dsplib/effects/common/CompensatedGainGlide.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"
 
@@ -14,7 +15,8 @@ namespace Velkaro::dsp
 // rate), which captures one sample per hold period and glides linearly to it
 // over the next period, then a mid-rise quantiser of 2^bits levels over
 // [-1, 1] with a small dead zone so that silence stays silent. A 10 Hz
-// high-pass and an input gain (divided out after the crusher) come first; a
+// high-pass and an input gain (divided out after the crusher, gliding from
+// the gain in use when it changes) come first; a
 // dry/wet mix, ramped over each block and smoothed per frame, comes last.
 //
 // Audio thread only. The wet buffer is sized for the engine block in
@@ -61,13 +63,14 @@ protected:
 private:
     void SetPeriod(float factor) noexcept;
     void SetBits(float bits) noexcept;
+    float InGainTarget() noexcept;
     void RenderBlock(ProcessBlock& block) noexcept;
     float Quantize(float v) const noexcept;
 
     float mSampleRate = 0.0f;
     uint32_t mBlockSize = 44;
-    float mInGain = 1.0f;
-    float mInvInGain = 1.0f;
+    // Glides from the gain in use: the held sample is at the old gain.
+    CompensatedGainGlide mInGain;
     uint32_t mChannels = 0;
 
     // DC-blocking high-pass.

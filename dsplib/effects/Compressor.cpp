@@ -131,14 +131,19 @@ float Compressor::ThresholdOf(float threshold) const noexcept
     return std::isnan(threshold) ? 0.0f : ClampPlain(threshold, -kMaxLevelDb, kMaxLevelDb);
 }
 
-float Compressor::InputGainTarget() noexcept
+// The two gains glide in dB with one coefficient, so the compensated part,
+// added to one and taken off the other, cancels at every step of a glide.
+// Gliding the linear gains instead, their product would swell on the way
+// (from -36 to +36 dB and back at once, +55 dB half-way).
+float Compressor::InputGainDb() noexcept
 {
-    return DbToGain(GetParamValue(kInGainCompensated) + GetParamValue(kInputGain));
+    return ClampPlain(GetParamValue(kInGainCompensated) + GetParamValue(kInputGain), -kMaxGainDb, kMaxGainDb);
 }
 
-float Compressor::OutputGainTarget() noexcept
+float Compressor::OutputGainDb() noexcept
 {
-    return DbToGain(GetParamValue(kOutputGain) - GetParamValue(kInGainCompensated));
+    return ClampPlain(GetParamValue(kOutputGain) - GetParamValue(kInGainCompensated), -kMaxGainDb,
+                      kMaxGainDb);
 }
 
 void Compressor::SetSampleRateImpl(float rate)
@@ -159,13 +164,13 @@ void Compressor::ResetImpl(bool) noexcept
 {
     mEnvelope = {};
     mGainDb = {};
-    mInGainSmoother.Jump(InputGainTarget());
-    mOutGainSmoother.Jump(OutputGainTarget());
+    mInGainSmoother.Jump(InputGainDb());
+    mOutGainSmoother.Jump(OutputGainDb());
     mRatioSmoother.Jump(RatioOf(GetParamValue(kRatio)));
     mThresholdSmoother.Jump(ThresholdOf(GetParamValue(kThreshold)));
     mWetSmoother.Jump(ClampPlain(GetParamValue(kWet), 0.0f, 1.0f));
-    mInGain = mInGainSmoother.GetCurrent();
-    mOutGain = mOutGainSmoother.GetCurrent();
+    mInGain = DbToGain(mInGainSmoother.GetCurrent());
+    mOutGain = DbToGain(mOutGainSmoother.GetCurrent());
     mRatio = mRatioSmoother.GetCurrent();
     mThreshold = mThresholdSmoother.GetCurrent();
     SetParameter(kOutGainReduction, 0.0f);
@@ -199,11 +204,11 @@ bool Compressor::Prepare(ProcessBlock&) noexcept
     // "InGainCompensated" enters both gains: a change of it alone moves them
     // too, instead of waiting for the next change of the gain itself.
     if (IsParameterChanged(kInputGain) || IsParameterChanged(kInGainCompensated))
-        mInGainSmoother.SetTarget(InputGainTarget());
+        mInGainSmoother.SetTarget(InputGainDb());
     if (IsParameterChanged(kOutputGain) || IsParameterChanged(kInGainCompensated))
-        mOutGainSmoother.SetTarget(OutputGainTarget());
-    mInGain = mInGainSmoother.Next();
-    mOutGain = mOutGainSmoother.Next();
+        mOutGainSmoother.SetTarget(OutputGainDb());
+    mInGain = DbToGain(mInGainSmoother.Next());
+    mOutGain = DbToGain(mOutGainSmoother.Next());
     if (IsParameterChanged(kLevelMeasureAtMs))
         mDetectorAttack = Coefficient(GetParamValue(kLevelMeasureAtMs));
     if (IsParameterChanged(kLevelMeasureReMs))

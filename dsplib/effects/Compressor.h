@@ -13,7 +13,8 @@ namespace Velkaro::dsp
 
 // Feed-forward compressor: peak detector (optionally smoothed), gain computer
 // in dB with threshold, ratio and a quadratic soft knee, attack/release
-// smoothing of the gain in dB, automatic make-up, input and output gains,
+// smoothing of the gain in dB, automatic make-up, input and output gains
+// (gliding in dB),
 // linked or independent stereo detection and a dry/wet mix. The gain
 // reduction is published after every block in "OutGainReduction" (0..1).
 //
@@ -81,8 +82,8 @@ protected:
 private:
     void RenderBlock(ProcessBlock& block) noexcept;
     float Coefficient(float milliseconds) const noexcept;
-    float InputGainTarget() noexcept;
-    float OutputGainTarget() noexcept;
+    float InputGainDb() noexcept;
+    float OutputGainDb() noexcept;
     float RatioOf(float ratio) const noexcept;
     float ThresholdOf(float threshold) const noexcept;
 

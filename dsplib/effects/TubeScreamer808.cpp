@@ -118,7 +118,9 @@ void TubeScreamer808::SetSampleRateImpl(float rate)
 
     mLedCoefficient = 1.0f - std::exp(-5.0f / fs);
 
-    mBlockSize = GetEngineBlockSize(rate);
+    mInGain.SetSampleRate(rate);
+    // The per-frame gain tables hold one engine block.
+    mBlockSize = std::min(GetEngineBlockSize(rate), kMaxEngineBlockSize);
     for (SmootherLPF* smoother : {&mDryWetSmoother, &mDriveSmoother, &mToneSmoother, &mLevelSmoother})
         smoother->SetSampleRate(mBlockSize, static_cast<double>(fs));
 }
@@ -140,7 +142,19 @@ void TubeScreamer808::ResetImpl(bool) noexcept
     mDriveSmoother.Jump(ClampUnit(GetParamValue(kDrive)));
     mToneSmoother.Jump(ClampUnit(GetParamValue(kTone)));
     mLevelSmoother.Jump(ClampUnit(GetParamValue(kLevel)));
+    // Nothing plays from before a reset: the gain starts where its record is.
+    mInGain.Jump(InGainTarget());
     SetParameter(kClippingLED, 0.0f);
+}
+
+float TubeScreamer808::InGainTarget() noexcept
+{
+    // A plain value set past the record's range (or NaN) is held to it:
+    // 10^(dB/20) would otherwise overflow and turn the wet path into NaN.
+    const ModuleParameter& record = GetParameterRecord(kInGainCompensated);
+    float db = GetParamValue(kInGainCompensated);
+    db = db > record.GetLow() ? (db < record.GetHigh() ? db : record.GetHigh()) : record.GetLow();
+    return std::pow(10.0f, db * 0.05f);
 }
 
 void TubeScreamer808::ComputeDrive(float drive) noexcept
@@ -180,15 +194,7 @@ bool TubeScreamer808::Prepare(ProcessBlock&) noexcept
     if (IsParameterChanged(kStereo))
         mChannels = GetParamValue(kStereo) >= 0.5f ? 2u : 1u;
     if (IsParameterChanged(kInGainCompensated))
-    {
-        // A plain value set past the record's range (or NaN) is held to it:
-        // 10^(dB/20) would otherwise overflow and turn the wet path into NaN.
-        const ModuleParameter& record = GetParameterRecord(kInGainCompensated);
-        float db = GetParamValue(kInGainCompensated);
-        db = db > record.GetLow() ? (db < record.GetHigh() ? db : record.GetHigh()) : record.GetLow();
-        mInGain = std::pow(10.0f, db * 0.05f);
-        mInvInGain = 1.0f / mInGain;
-    }
+        mInGain.SetTarget(InGainTarget());
     return true;
 }
 
@@ -226,14 +232,18 @@ void TubeScreamer808::RenderBlock(ProcessBlock& block) noexcept
     mOutputFactor = kLevelScale * mLevel;
 
     const float dryGain = 1.0f - mix;
-    // The wet factor alone is flushed: a glide ending near 0 would otherwise
-    // multiply two tiny numbers into the denormal range.
-    float wetGain = mix * mOutputFactor * mInvInGain;
-    wetGain = std::fabs(wetGain) < 1e-15f ? 0.0f : wetGain;
-    const float inputGain = mBIn * mInGain;
+    const uint32_t frames = std::min(block.mNumFrames, kMaxEngineBlockSize);
+    for (uint32_t j = 0; j < frames; ++j)
+    {
+        mInGain.Next();
+        // The wet factor alone is flushed: a glide ending near 0 would
+        // otherwise multiply two tiny numbers into the denormal range.
+        const float wetGain = mix * mOutputFactor * mInGain.GetInverse();
+        mWetGains[j] = std::fabs(wetGain) < 1e-15f ? 0.0f : wetGain;
+        mInputGains[j] = mInGain.GetGain();
+    }
 
     const StereoChannels channels = StereoChannels::Resolve(block, mChannels);
-    const uint32_t frames = block.mNumFrames;
     for (uint32_t ch = 0; ch < channels.mCount; ++ch)
     {
         const float* in = channels.mIn[ch];
@@ -246,15 +256,16 @@ void TubeScreamer808::RenderBlock(ProcessBlock& block) noexcept
             if (ch == 0)
                 envelope += (std::fabs(x) - envelope) * mLedCoefficient;
 
-            // Input coupling high-pass.
-            const float u0 = inputGain * FlushTiny(x);
+            // Input coupling high-pass and the coupling network into the
+            // op-amp's non-inverting input, both linear: they run before the
+            // input gain, so their state (10 ms and more) holds the input
+            // itself, never the input at an older gain.
+            const float u0 = mBIn * FlushTiny(x);
             const float u = s.mHp + u0;
             s.mHp = FlushTiny(-(mAIn * u + u0));
-
-            // Coupling network into the op-amp's non-inverting input.
             const float t1 = u + s.mS1;
             const float p = mG1 * t1;
-            const float vc = t1 - p;
+            const float vc = mInputGains[j] * (t1 - p);
             s.mS1 = FlushTiny(s.mS1 - 2.0f * p);
 
             // Resistor and 47 nF branch, feedback source through the drive pot.
@@ -274,7 +285,7 @@ void TubeScreamer808::RenderBlock(ProcessBlock& block) noexcept
             s.mZ1 = FlushTiny(mB1 * c + s.mZ2 - mA1 * y);
             s.mZ2 = FlushTiny(mB2 * c - mA2 * y);
 
-            out[j] = dryGain * x + wetGain * y;
+            out[j] = dryGain * x + mWetGains[j] * y;
         }
         mState[ch] = s;
         if (ch == 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsplib/effects/common/CompensatedGainGlide.h"
+#include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"
 
@@ -21,7 +23,8 @@ namespace Velkaro::dsp
 //
 // "DryWet", "Drive", "Tone" and "Level" are 0..1, read once per block and
 // glided by one-pole smoothers ticked once per engine block; the drive
-// network and the tone filter are recomputed only while those glide.
+// network and the tone filter are recomputed only while those glide. A new
+// "InGainCompensated" glides from the gain in use (CompensatedGainGlide).
 //
 // Audio thread only; no allocation after construction.
 class TubeScreamer808 : public UnitModule
@@ -60,6 +63,8 @@ public:
     float GetToneInUse() const noexcept { return mTone; }
     uint32_t GetChannelCount() const noexcept { return mChannels; }
     uint32_t GetSmootherTicks() const noexcept { return mBlockSize; }
+    // The input gain in use (linear), which glides to the record's.
+    float GetInGainInUse() const noexcept { return mInGain.GetGain(); }
 
 protected:
     void SetSampleRateImpl(float rate) override;
@@ -79,14 +84,17 @@ private:
     };
 
     void ComputeDrive(float drive) noexcept;
+    float InGainTarget() noexcept;
     void ComputeTone(float tone) noexcept;
     void RenderBlock(ProcessBlock& block) noexcept;
     float NextSmoothed(SmootherLPF& smoother, uint32_t parameter, const ProcessBlock& block,
                        uint32_t input) noexcept;
 
     uint32_t mBlockSize = 44;
-    float mInGain = 1.0f;
-    float mInvInGain = 1.0f;
+    CompensatedGainGlide mInGain;
+    // Per-frame input and wet gains of the block being rendered.
+    std::array<float, kMaxEngineBlockSize> mInputGains{};
+    std::array<float, kMaxEngineBlockSize> mWetGains{};
     uint32_t mChannels = 2;
 
     // Input coupling high-pass.

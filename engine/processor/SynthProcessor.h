@@ -77,6 +77,9 @@ public:
     bool SetParameter(uint32_t index, float normalized) noexcept override
     {
         const bool result = Container::SetParameter(index, normalized);
+        if (index >= Container::kMemberParameterCount &&
+            index - Container::kMemberParameterCount < this->GetOwnParameterCount())
+            OnOwnParameterSet(index - Container::kMemberParameterCount, normalized);
         if (index == Container::kMemberParameterCount + SynthOwnParameters::kPanic && normalized >= 0.5f)
         {
             this->Reset(true);
@@ -89,10 +92,16 @@ public:
     // (the processor applies that itself).
     bool SetOwnParameter(uint32_t own, float normalized) noexcept
     {
-        return Container::SetParameter(Container::kMemberParameterCount + own, normalized);
+        const bool result = Container::SetParameter(Container::kMemberParameterCount + own, normalized);
+        if (own < this->GetOwnParameterCount())
+            OnOwnParameterSet(own, normalized);
+        return result;
     }
 
     virtual void OnPanic() noexcept {}
+    // Every set of own record `own`, after the record took the value; the
+    // value may equal the one it held (a pulse sets 1 and then 0).
+    virtual void OnOwnParameterSet(uint32_t /*own*/, float /*normalized*/) noexcept {}
     virtual bool SetParameterData(uint32_t, const void*, uint32_t*) noexcept { return false; }
     virtual void GetParameterDisplayText(uint32_t, std::size_t capacity, char* buffer) noexcept
     {

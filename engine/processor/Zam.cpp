@@ -21,6 +21,8 @@ constexpr uint8_t kNoteKind = 0x80; // note-off and note-on, any channel
 constexpr uint8_t kStatusMask = 0xF0;
 constexpr uint8_t kNoteOn = 0x90;
 constexpr uint8_t kPolyPressure = 0xA0;
+constexpr uint8_t kControlChange = 0xB0;
+constexpr uint8_t kAllNotesOffController = 123;
 
 constexpr float kMidiScale = 0.007874016f;     // 1 / 127
 constexpr float kKeyboardScale = 0.014925373f; // (note - 60) / 67 ...
@@ -71,6 +73,11 @@ bool IsNoteOn(const dsp::EngineEvent& event) noexcept
 bool IsNoteEvent(const dsp::EngineEvent& event) noexcept
 {
     return (event.mStatus & kStatusKindMask) == kNoteKind;
+}
+
+bool IsAllNotesOff(const dsp::EngineEvent& event) noexcept
+{
+    return (event.mStatus & kStatusMask) == kControlChange && event.mData1 == kAllNotesOffController;
 }
 
 bool InGlobalRange(int32_t destination) noexcept
@@ -235,6 +242,12 @@ void Zam::OnPanic() noexcept
     Reset(false);
 }
 
+void Zam::OnOwnParameterSet(uint32_t own, float normalized) noexcept
+{
+    if (own == kAllNotesOff && normalized >= 0.5f)
+        mAllNotesOffPending = true;
+}
+
 // --- host records --------------------------------------------------------------
 
 bool Zam::ApplyHostParameters() noexcept
@@ -381,19 +394,32 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
 // list full anyway (a block of nothing but releases after the pedal rises)
 // goes first in the next block. Carried note-offs precede every note-on that
 // follows them, so a re-struck key is never cut by an older release.
+//
+// The pedal holds keys, not events: a key (channel and note) let go while it
+// is down owes one note-off, which ends every voice the key started, so the
+// pedal holds any number of keys. When it rises, each such key that has not
+// been struck again gets its note-off; one struck again keeps sounding until
+// its own note-off.
 void Zam::TakeHostNotes(const dsp::EngineEventQueue& in, dsp::EngineEventQueue& arpIn) noexcept
 {
     PassCarriedNoteOffs(arpIn);
+    const bool sustained = OwnNormalized(kSustain) >= 0.5f;
     // The pedal rose at this block's start, before any of its own notes.
     if (mSustainReleased)
     {
-        for (uint32_t i = 0; i < mDeferredCount; ++i)
-            PassNoteOff(mDeferred[i], arpIn);
-        mDeferredCount = 0;
+        ReleaseSustainedKeys(arpIn);
         mSustainReleased = false;
     }
+    // The All Notes Off record: every key down on any channel is let go,
+    // before this block's notes.
+    if (mAllNotesOffPending)
+    {
+        mAllNotesOffPending = false;
+        for (uint32_t key = 0; key < kKeyCount; ++key)
+            if (mKeysDown.test(key))
+                LetGo(key, sustained, arpIn);
+    }
 
-    const bool sustained = OwnNormalized(kSustain) >= 0.5f;
     const uint32_t count = std::min(in.mCount, dsp::EngineEventQueue::kCapacity);
     uint32_t offsAhead = 0;
     for (uint32_t i = 0; i < count; ++i)
@@ -403,37 +429,65 @@ void Zam::TakeHostNotes(const dsp::EngineEventQueue& in, dsp::EngineEventQueue& 
     for (uint32_t i = 0; i < count; ++i)
     {
         const dsp::EngineEvent& event = in.mEvents[i];
+        if (IsAllNotesOff(event))
+        {
+            // Its channel's keys only, where it stands among the notes.
+            const uint32_t first = static_cast<uint32_t>(event.mStatus & 0x0Fu) << 7;
+            for (uint32_t key = first; key < first + 128; ++key)
+                if (mKeysDown.test(key))
+                    LetGo(key, sustained, arpIn);
+            continue;
+        }
         if (!IsNoteEvent(event))
             continue;
+        const uint32_t key = KeyOf(event);
         if (IsNoteOn(event))
         {
-            if (mCarriedCount == 0 && arpIn.mCount + offsAhead < dsp::EngineEventQueue::kMaxBlockEvents)
-                arpIn.Push(event);
+            if (mCarriedCount == 0 && arpIn.mCount + offsAhead < dsp::EngineEventQueue::kMaxBlockEvents &&
+                arpIn.Push(event))
+                mKeysDown.set(key);
             continue;
         }
         --offsAhead;
-        if (!sustained)
-        {
+        mKeysDown.reset(key);
+        if (sustained)
+            mSustainedKeys.set(key);
+        else
             PassNoteOff(event, arpIn);
-            continue;
-        }
-        // Held by the pedal; the oldest goes on when the list is full, so
-        // never more than kNoteListCapacity wait.
-        if (mDeferredCount == kNoteListCapacity)
-        {
-            PassNoteOff(mDeferred[0], arpIn);
-            std::copy(mDeferred.begin() + 1, mDeferred.end(), mDeferred.begin());
-            --mDeferredCount;
-        }
-        mDeferred[mDeferredCount++] = event;
     }
+}
+
+void Zam::LetGo(uint32_t key, bool sustained, dsp::EngineEventQueue& arpIn) noexcept
+{
+    mKeysDown.reset(key);
+    if (sustained)
+        mSustainedKeys.set(key);
+    else
+        PassNoteOff(NoteOffOf(key), arpIn);
+}
+
+void Zam::ReleaseSustainedKeys(dsp::EngineEventQueue& arpIn) noexcept
+{
+    for (uint32_t key = 0; key < kKeyCount; ++key)
+        if (mSustainedKeys.test(key) && !mKeysDown.test(key))
+            PassNoteOff(NoteOffOf(key), arpIn);
+    mSustainedKeys.reset();
+}
+
+dsp::EngineEvent Zam::NoteOffOf(uint32_t key) noexcept
+{
+    dsp::EngineEvent event{};
+    event.mKind = dsp::kEngineEventMidi;
+    event.mStatus = static_cast<uint8_t>(0x80u | (key >> 7));
+    event.mData1 = static_cast<uint8_t>(key & 0x7Fu);
+    return event;
 }
 
 void Zam::PassNoteOff(const dsp::EngineEvent& event, dsp::EngineEventQueue& arpIn) noexcept
 {
     if (mCarriedCount == 0 && arpIn.Push(event))
         return;
-    const uint32_t key = (static_cast<uint32_t>(event.mStatus & 0x0F) << 7) | (event.mData1 & 0x7F);
+    const uint32_t key = KeyOf(event);
     if (mCarriedKeys.test(key))
         return;
     mCarriedKeys.set(key);
@@ -448,7 +502,7 @@ void Zam::PassCarriedNoteOffs(dsp::EngineEventQueue& arpIn) noexcept
         const dsp::EngineEvent& event = mCarried[mCarriedFirst];
         if (!arpIn.Push(event))
             return;
-        mCarriedKeys.reset((static_cast<uint32_t>(event.mStatus & 0x0F) << 7) | (event.mData1 & 0x7F));
+        mCarriedKeys.reset(KeyOf(event));
         mCarriedFirst = (mCarriedFirst + 1) % kCarryCapacity;
         --mCarriedCount;
     }

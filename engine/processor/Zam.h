@@ -54,7 +54,7 @@ public:
     static constexpr uint32_t kOwnParameterCount = SynthOwnParameters::kOwnCount;
     static constexpr uint32_t kParameterCount = kMemberParameterCount + kOwnParameterCount;
     static constexpr uint32_t kPanicIndex = kMemberParameterCount + SynthOwnParameters::kPanic;
-    // Deferred note-offs (sustain pedal) and remembered held notes.
+    // Remembered held notes (the pressure's target).
     static constexpr uint32_t kNoteListCapacity = 128;
 
     static_assert(engine::EngineParameterBands::EngineBandsMatch(kMemberOffsets), "the engine's flat index");
@@ -80,6 +80,9 @@ public:
     bool IsContentLoaded() noexcept;
 
     void OnPanic() noexcept override;
+    // "VST3_CtrlAllNotesOff" at 0.5 or more lets every key go at the next
+    // block's start, as their note-offs would (the pedal still holds them).
+    void OnOwnParameterSet(uint32_t own, float normalized) noexcept override;
     // A zone's "SamplePath" index hands the text to that zone; the zone's
     // answer is returned. Every other index: false, nothing changes.
     bool SetParameterData(uint32_t index, const void* data, uint32_t* size) noexcept override;
@@ -100,7 +103,11 @@ public:
 
     uint32_t GetBlockSize() const noexcept { return mBlockSize; }
     std::size_t GetSamplePoolSize() const noexcept { return mPool.size(); }
-    uint32_t GetDeferredNoteOffCount() const noexcept { return mDeferredCount; }
+    // Keys let go under the pedal whose note-off waits for it to rise.
+    uint32_t GetDeferredNoteOffCount() const noexcept
+    {
+        return static_cast<uint32_t>(mSustainedKeys.count());
+    }
     // Note-offs that found the block's list full and go first in the next.
     uint32_t GetCarriedNoteOffCount() const noexcept { return mCarriedCount; }
     uint32_t GetHeldNoteCount() const noexcept { return mHeldCount; }
@@ -145,6 +152,13 @@ private:
 
     void TakeHostNotes(const dsp::EngineEventQueue& in, dsp::EngineEventQueue& arpIn) noexcept;
     void PassNoteOff(const dsp::EngineEvent& event, dsp::EngineEventQueue& arpIn) noexcept;
+    void LetGo(uint32_t key, bool sustained, dsp::EngineEventQueue& arpIn) noexcept;
+    void ReleaseSustainedKeys(dsp::EngineEventQueue& arpIn) noexcept;
+    static uint32_t KeyOf(const dsp::EngineEvent& event) noexcept
+    {
+        return (static_cast<uint32_t>(event.mStatus & 0x0Fu) << 7) | (event.mData1 & 0x7Fu);
+    }
+    static dsp::EngineEvent NoteOffOf(uint32_t key) noexcept;
     void PassCarriedNoteOffs(dsp::EngineEventQueue& arpIn) noexcept;
     void FollowZoneNotes(const dsp::EngineEventQueue& zoneNotes) noexcept;
     void ApplyPolyPressure(const dsp::EngineEventQueue& in) noexcept;
@@ -160,11 +174,16 @@ private:
     std::array<float*, 2> mArpChannels{};
     std::array<float*, kEffectInputs> mEffectInputs{};
     std::array<int32_t, SynthOwnParameters::kControlSourceCount> mControlDest{};
-    std::array<dsp::EngineEvent, kNoteListCapacity> mDeferred{};
-    uint32_t mDeferredCount = 0;
+    // One bit per channel and key (channel x 128 + note).
+    static constexpr uint32_t kKeyCount = 16 * 128;
+    // Keys whose note-on went to the arpeggiator and whose note-off has not
+    // come yet, and keys let go under the pedal.
+    std::bitset<kKeyCount> mKeysDown;
+    std::bitset<kKeyCount> mSustainedKeys;
+    bool mAllNotesOffPending = false;
     // One slot per channel and key: a second note-off for a key already
     // waiting says nothing new, so the carry can never overflow.
-    static constexpr uint32_t kCarryCapacity = 16 * 128;
+    static constexpr uint32_t kCarryCapacity = kKeyCount;
     std::array<dsp::EngineEvent, kCarryCapacity> mCarried{};
     std::bitset<kCarryCapacity> mCarriedKeys;
     uint32_t mCarriedFirst = 0;

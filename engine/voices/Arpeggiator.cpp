@@ -278,22 +278,23 @@ void Arpeggiator::HandleNoteOn(uint8_t note, uint8_t velocity, uint8_t channel) 
     }
 }
 
+// The key (note and channel) is up: every entry it made goes, however often
+// it was struck, and the one note-off passed on ends every voice it started.
 void Arpeggiator::HandleNoteOff(uint8_t note, uint8_t channel) noexcept
 {
-    const int32_t held = mHeld.Find(note, channel);
-    if (held >= 0)
+    bool wasHeld = false;
+    for (int32_t held = mHeld.Find(note, channel); held >= 0; held = mHeld.Find(note, channel))
     {
         mHeld.RemoveAt(static_cast<uint32_t>(held));
-        if (mHold)
-            return;
+        wasHeld = true;
     }
+    if (wasHeld && mHold)
+        return;
 
     if (mOn == 0)
     {
         SendNoteOff(channel, note, 0);
-        uint8_t& passed = mPassedThrough[channel][note];
-        if (passed > 0)
-            --passed;
+        mPassedThrough[channel][note] = 0;
     }
 
     const int32_t latched = mLatched.Find(note, channel);
@@ -319,8 +320,8 @@ void Arpeggiator::HandleNoteOff(uint8_t note, uint8_t channel) noexcept
         }
     }
 
-    if (latched >= 0)
-        mLatched.RemoveAt(static_cast<uint32_t>(latched));
+    for (int32_t at = latched; at >= 0; at = mLatched.Find(note, channel))
+        mLatched.RemoveAt(static_cast<uint32_t>(at));
     Rebuild();
 
     const int32_t position = anchored ? mSequence.FindNote(anchor) : -1;

@@ -246,7 +246,6 @@ public:
         return haveOther ? other : 0;
     }
 
-    // The channel is not compared.
     virtual void NoteOff(std::uint8_t note, std::uint8_t channel) noexcept
     {
         if (mMono != 0)
@@ -255,7 +254,10 @@ public:
             PolyNoteOff(note, channel);
     }
 
-    virtual void PolyNoteOff(std::uint8_t note, std::uint8_t /*channel*/) noexcept
+    // Releases every group the key (note and channel) started and that still
+    // plays: a key struck twice before its note-off has two groups, and the
+    // one note-off ends both. The same note on another channel is another key.
+    virtual void PolyNoteOff(std::uint8_t note, std::uint8_t channel) noexcept
     {
         const std::uint32_t t = GroupSize();
         // The key is up, so a note still queued for it is stale. Left queued,
@@ -263,18 +265,16 @@ public:
         // finishes; that strike takes a voice of its own, and one of the two
         // voices would then never get a note-off.
         for (auto& pending : mPending)
-            if (pending.mPending != 0 && pending.mNote == note)
+            if (pending.mPending != 0 && pending.mNote == note && pending.mChannel == channel)
                 pending.mPending = 0;
 
-        for (std::uint32_t i = 0; i < NumVoices; ++i)
+        for (std::uint32_t g = 0; g < NumVoices; g += t)
         {
-            const std::uint32_t g = i - (i % t);
-            if (PlaysNote(g, note))
-            {
-                for (std::uint32_t v = g; v < g + t && v < NumVoices; ++v)
-                    ReleaseAssignedVoice(v);
-                return;
-            }
+            const TVoiceInfo& info = mVoices[g];
+            if (!PlaysNote(g, note) || info.mChannel != channel)
+                continue;
+            for (std::uint32_t v = g; v < g + t && v < NumVoices; ++v)
+                ReleaseAssignedVoice(v);
         }
     }
 
@@ -376,7 +376,7 @@ public:
                 continue;
             }
             const PendingNote pending = mPending[v];
-            if (pending.mPending != 0 && mHeldKeys.test(pending.mNote & 0x7Fu))
+            if (pending.mPending != 0 && IsKeyDown(pending.mNote, pending.mChannel))
             {
                 AssignVoice(v, pending.mNote, pending.mVelocity, pending.mChannel, false);
                 ++k;
@@ -394,12 +394,14 @@ public:
         }
     }
 
-    // The owner's key bookkeeping: a key joins the held-note stack at its
-    // note-on (once) and leaves it at its note-off, closing the gap.
+    // The owner's key bookkeeping: a key (note and channel) is down from its
+    // note-on to its note-off. A note joins the held-note stack at its first
+    // note-on (once, whatever the channel) and leaves it when no channel
+    // holds it any more, closing the gap.
     void PressKey(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel) noexcept
     {
         note &= 0x7Fu;
-        mHeldKeys.set(note);
+        mHeldKeys.set(KeyBit(note, channel));
         for (std::uint64_t i = 0; i < mHeldCount; ++i)
             if (mHeld[i].mNote == note)
                 return;
@@ -407,10 +409,12 @@ public:
             mHeld[mHeldCount++] = NoteEntry{note, velocity, channel};
     }
 
-    void LiftKey(std::uint8_t note) noexcept
+    void LiftKey(std::uint8_t note, std::uint8_t channel) noexcept
     {
         note &= 0x7Fu;
-        mHeldKeys.reset(note);
+        mHeldKeys.reset(KeyBit(note, channel));
+        if (IsNoteDown(note))
+            return;
         for (std::uint64_t i = 0; i < mHeldCount; ++i)
         {
             if (mHeld[i].mNote != note)
@@ -458,11 +462,28 @@ public:
     const PendingNote& GetPendingNote(std::uint32_t voice) const noexcept { return mPending[voice]; }
     std::uint32_t GetActiveCount() const noexcept { return mActiveCount; }
     std::uint32_t GetActiveVoice(std::uint32_t position) const noexcept { return mActive[position]; }
-    bool IsKeyDown(std::uint8_t note) const noexcept { return mHeldKeys.test(note & 0x7Fu); }
+    bool IsKeyDown(std::uint8_t note, std::uint8_t channel) const noexcept
+    {
+        return mHeldKeys.test(KeyBit(note, channel));
+    }
+    // The note is down on some channel.
+    bool IsNoteDown(std::uint8_t note) const noexcept
+    {
+        for (std::uint32_t channel = 0; channel < kChannels; ++channel)
+            if (mHeldKeys.test(KeyBit(note, static_cast<std::uint8_t>(channel))))
+                return true;
+        return false;
+    }
     std::uint64_t GetHeldCount() const noexcept { return mHeldCount; }
     const NoteEntry& GetHeldNote(std::uint64_t position) const noexcept { return mHeld[position]; }
 
 protected:
+    static constexpr std::uint32_t kChannels = 16;
+    static constexpr std::size_t KeyBit(std::uint8_t note, std::uint8_t channel) noexcept
+    {
+        return static_cast<std::size_t>(channel & 0x0Fu) * 128u + (note & 0x7Fu);
+    }
+
     std::uint32_t GroupSize() const noexcept { return mVoicesPerNote == 0 ? 1u : mVoicesPerNote; }
 
     // A group plays the note when its first voice is active, not released and
@@ -514,7 +535,7 @@ protected:
 
     std::array<NoteEntry, kMaxHeldNotes> mHeld{}; // oldest first
     std::uint64_t mHeldCount = 0;
-    std::bitset<128> mHeldKeys;
+    std::bitset<kChannels * 128> mHeldKeys; // one bit per channel and note
     std::array<TVoiceInfo, NumVoices> mVoices{};
     // Assigned voices in ascending order, each once; fixed storage so that no
     // operation allocates on the audio thread.

@@ -639,10 +639,10 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::TakeNotes(const dsp::Proce
             {
                 // Sustained: the key is up but its voice plays on until the
                 // pedal is lifted.
-                this->mHeldKeys.reset(note);
+                this->mHeldKeys.reset(this->KeyBit(note, channel));
                 continue;
             }
-            this->LiftKey(note);
+            this->LiftKey(note, channel);
             this->NoteOff(note, channel);
         }
     }
@@ -659,31 +659,23 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplyHold(bool hold) noexc
     if (this->GetHold() == 0)
         return;
     this->SetHold(0);
-    // Every sustained key (in the stack, no longer down) gets its note-off
-    // now; each voice still playing it is released, so none is left behind
-    // by a key struck twice under the pedal.
+    // Every voice whose key (note and channel) is no longer down gets that
+    // key's note-off now, which releases each voice the key started; then
+    // the notes no channel holds leave the stack.
+    for (uint32_t k = 0; k < this->GetActiveCount(); ++k)
+    {
+        const engine::VoiceInfo& info = this->GetVoiceInfo(this->GetActiveVoice(k));
+        if (info.mActive != 0 && info.mReleased == 0 && !this->IsKeyDown(info.mNote, info.mChannel))
+            this->NoteOff(info.mNote, info.mChannel);
+    }
     uint64_t i = 0;
     while (i < this->mHeldCount)
     {
         const engine::NoteEntry entry = this->mHeld[i];
-        if (this->IsKeyDown(entry.mNote))
-        {
+        if (this->IsNoteDown(entry.mNote))
             ++i;
-            continue;
-        }
-        this->LiftKey(entry.mNote);
-        for (uint32_t guard = 0; guard < kNumVoices; ++guard)
-        {
-            bool playing = false;
-            for (uint32_t k = 0; k < this->GetActiveCount() && !playing; ++k)
-            {
-                const engine::VoiceInfo& info = this->GetVoiceInfo(this->GetActiveVoice(k));
-                playing = info.mActive != 0 && info.mReleased == 0 && info.mNote == entry.mNote;
-            }
-            if (!playing)
-                break;
-            this->NoteOff(entry.mNote, entry.mChannel);
-        }
+        else
+            this->LiftKey(entry.mNote, entry.mChannel);
     }
 }
 

@@ -434,12 +434,21 @@ TEST_F(ZamSynth, CarriedNoteOffsComeBeforeLaterNoteOns)
     EXPECT_EQ(mSynth->GetHeldNoteCount(), 1u);
 }
 
-TEST_F(ZamSynth, NeverMoreThanAFullListOfNoteOffsWaits)
+// The pedal holds keys: any number of them, each once however often it was
+// struck and released.
+TEST_F(ZamSynth, ThePedalHoldsEveryKeyLetGoUnderIt)
 {
     mSynth->SetParameter(OwnFlat(Own::kSustain), 1.0f);
-    for (uint32_t i = 0; i < Zam::kNoteListCapacity + 2; ++i)
-        RunBlock({Midi(0x80, static_cast<uint8_t>(i % 128), 0)});
-    EXPECT_EQ(mSynth->GetDeferredNoteOffCount(), Zam::kNoteListCapacity);
+    for (uint32_t i = 0; i < 3 * 128; ++i)
+        RunBlock({Midi(static_cast<uint8_t>(0x90 | (i / 128)), static_cast<uint8_t>(i % 128), 100),
+                  Midi(static_cast<uint8_t>(0x80 | (i / 128)), static_cast<uint8_t>(i % 128), 0)});
+    RunBlock({Midi(0x90, 5, 100), Midi(0x80, 5, 0)});
+    EXPECT_EQ(mSynth->GetDeferredNoteOffCount(), 3u * 128u);
+    mSynth->SetParameter(OwnFlat(Own::kSustain), 0.0f);
+    RunBlock();
+    RunBlock();
+    EXPECT_EQ(mSynth->GetDeferredNoteOffCount(), 0u);
+    EXPECT_EQ(mSynth->GetCarriedNoteOffCount(), 0u);
 }
 
 TEST_F(ZamSynth, PressureReachesTheZonesOnlyForTheMostRecentHeldNote)

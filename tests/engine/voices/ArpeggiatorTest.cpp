@@ -51,18 +51,19 @@ struct Sent
     }
 };
 
-// Counts every note-on the zones would start against its note-off, per
-// channel and key, the way a zone releases one voice per note-off.
+// Keys (channel and note) the zones would leave sounding: a note-on opens
+// the key, its note-off closes it however often it was struck.
 class NoteBalance
 {
 public:
     void Add(const Sent& sent)
     {
         const int key = (sent.mStatus & 0x0F) * 128 + sent.mNote;
+        // A zone's note-off ends every voice its key started.
         if (sent.IsNoteOn())
             ++mOpen[key];
-        else if (sent.IsNoteOff() && mOpen[key] > 0)
-            --mOpen[key];
+        else if (sent.IsNoteOff())
+            mOpen[key] = 0;
     }
     // Channel-and-key pairs still sounding, as "channel:note".
     std::vector<std::string> Sounding() const

@@ -34,11 +34,11 @@ public:
         PressKey(note, velocity, channel);
         NoteOn(note, velocity, channel);
     }
-    void Lift(std::uint8_t note)
+    void Lift(std::uint8_t note, std::uint8_t channel = 0)
     {
-        LiftKey(note);
+        LiftKey(note, channel);
         if (GetHold() == 0)
-            NoteOff(note, 0);
+            NoteOff(note, channel);
     }
     // A voice that was released or killed falls silent.
     void FinishSilencing()
@@ -71,20 +71,24 @@ public:
     std::array<bool, 32> mFinished{};
 };
 
-// Steps: "on N", "off N", "block" (next stamp), "silence" (released and
+// Steps: "on N", "off N", "ch C" (channel of the following notes, 0 at
+// first), "block" (next stamp), "silence" (released and
 // killed voices finish), "finish V", "collect", "poly N", "mono", "legato",
 // "reuse", "stealmode1", "clearlog".
 void RunScript(RecordingManager& manager, const std::string& script)
 {
     std::istringstream in(script);
     std::string word;
+    std::uint8_t channel = 0;
     while (in >> word)
     {
         int value = 0;
         if (word == "on" && in >> value)
-            manager.Press(static_cast<std::uint8_t>(value));
+            manager.Press(static_cast<std::uint8_t>(value), 100, channel);
         else if (word == "off" && in >> value)
-            manager.Lift(static_cast<std::uint8_t>(value));
+            manager.Lift(static_cast<std::uint8_t>(value), channel);
+        else if (word == "ch" && in >> value)
+            channel = static_cast<std::uint8_t>(value);
         else if (word == "block")
             manager.AdvanceStamp();
         else if (word == "silence")
@@ -142,8 +146,12 @@ const Scenario kScenarios[] = {
      "poly 2 on 60 block on 62 block on 64 block off 64 block on 64 silence collect block off 64 silence "
      "collect",
      "1:62", nullptr},
-    {"NoteOffReleasesOnlyTheFirstVoiceOnTheNote",
-     "on 60 block off 60 on 60 block on 60 block clearlog off 60", "0:60R 1:60R 2:60", " release1"},
+    {"NoteOffReleasesEveryVoiceItsKeyStarted", "on 60 block off 60 on 60 block on 60 block clearlog off 60",
+     "0:60R 1:60R 2:60R", " release1 release2"},
+    {"NoteOffLeavesTheSameNoteOnAnotherChannelSounding", "on 60 block ch 1 on 60 block clearlog off 60",
+     "0:60 1:60R", " release1"},
+    {"QueuedNoteOfAKeyStillDownOnAnotherChannelStarts",
+     "poly 1 on 60 block ch 1 on 60 block ch 0 off 60 silence collect", "0:60", nullptr},
     {"NoteOffScansAllVoicesWhateverThePolyphony",
      "on 60 block on 62 block on 64 block poly 1 clearlog off 64", "0:60 1:62 2:64R", " release2"},
     {"NoteOffForANoteNobodyPlaysDoesNothing", "on 60 block clearlog off 61", "0:60", ""},
@@ -253,7 +261,7 @@ TEST(VoiceManager, ClearVoicesKeepsHeldKeysAndForgetsVoices)
     EXPECT_EQ(manager.GetVoiceInfo(1).mLastNote, 255);
     EXPECT_EQ(manager.GetVoiceInfo(1).mStartStamp, RecordingManager::kNoStamp);
     EXPECT_EQ(manager.GetHeldCount(), 3u);
-    EXPECT_TRUE(manager.IsKeyDown(64));
+    EXPECT_TRUE(manager.IsKeyDown(64, 0));
 }
 
 TEST(VoiceManager, HeldNoteStackKeepsEachKeyOnceOldestFirst)
@@ -263,11 +271,19 @@ TEST(VoiceManager, HeldNoteStackKeepsEachKeyOnceOldestFirst)
     manager.PressKey(64, 2, 0);
     manager.PressKey(60, 3, 0);
     manager.PressKey(67, 4, 0);
-    manager.LiftKey(64);
+    manager.LiftKey(64, 0);
     ASSERT_EQ(manager.GetHeldCount(), 2u);
     EXPECT_EQ(manager.GetHeldNote(0).mNote, 60);
     EXPECT_EQ(manager.GetHeldNote(1).mNote, 67);
-    EXPECT_FALSE(manager.IsKeyDown(64));
+    EXPECT_FALSE(manager.IsKeyDown(64, 0));
+    // A note down on two channels stays in the stack until both let it go.
+    manager.PressKey(60, 5, 1);
+    manager.LiftKey(60, 0);
+    EXPECT_TRUE(manager.IsKeyDown(60, 1));
+    EXPECT_EQ(manager.GetHeldNote(0).mNote, 60);
+    manager.LiftKey(60, 1);
+    ASSERT_EQ(manager.GetHeldCount(), 1u);
+    EXPECT_EQ(manager.GetHeldNote(0).mNote, 67);
     for (int note = 0; note < 128; ++note)
         manager.PressKey(static_cast<std::uint8_t>(note), 1, 0);
     EXPECT_EQ(manager.GetHeldCount(), 128u);

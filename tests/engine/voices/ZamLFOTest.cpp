@@ -17,8 +17,8 @@ namespace
 
 using testing::VoiceStageHarness;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+constexpr float kLfoRate = 48000.0f;
+constexpr uint32_t kLfoBlock = 48;
 
 // The triangle of a phase, written from its corners: 0 at 0, 1 at a
 // quarter, -1 at three quarters, linear in between.
@@ -36,9 +36,9 @@ double ReferenceTriangle(double phase)
 class ZamLFOTest : public ::testing::Test
 {
 protected:
-    ZamLFOTest() : mHarness(ZamLFO::kNumInputs, ZamLFO::kNumOutputs, kBlock)
+    ZamLFOTest() : mHarness(ZamLFO::kNumInputs, ZamLFO::kNumOutputs, kLfoBlock)
     {
-        mLfo.SetSampleRate(kRate);
+        mLfo.SetSampleRate(kLfoRate);
         mLfo.SetSeed(12345);
     }
 
@@ -47,8 +47,8 @@ protected:
         std::vector<float> out;
         for (uint32_t b = 0; b < blocks; ++b)
         {
-            mHarness.Run(mLfo, kBlock);
-            out.insert(out.end(), mHarness.Output(0), mHarness.Output(0) + kBlock);
+            mHarness.Run(mLfo, kLfoBlock);
+            out.insert(out.end(), mHarness.Output(0), mHarness.Output(0) + kLfoBlock);
         }
         return out;
     }
@@ -79,7 +79,7 @@ TEST_F(ZamLFOTest, WithoutVariationRunsAtTheRateFromPhaseZeroOnEveryNote)
         const std::vector<float> out = Render(100);
         EXPECT_FLOAT_EQ(mLfo.GetParamValue(IGenerator::kRateUnSynced), 7.0f);
         for (size_t n = 0; n < out.size(); n += 37)
-            ASSERT_NEAR(out[n], ReferenceTriangle(7.0 * n / kRate), 1e-4)
+            ASSERT_NEAR(out[n], ReferenceTriangle(7.0 * n / kLfoRate), 1e-4)
                 << "note " << note << " frame " << n;
     }
 }
@@ -105,7 +105,7 @@ TEST_F(ZamLFOTest, FullVariationDrawsRateAndPhasePerNoteFromTheSeed)
         EXPECT_GE(actual, 0.2f * base);
         EXPECT_LE(actual, 1.8f * base);
         for (size_t n = 0; n < out.size(); n += 29)
-            ASSERT_NEAR(out[n], ReferenceTriangle(u + rate * n / kRate), 2e-4)
+            ASSERT_NEAR(out[n], ReferenceTriangle(u + rate * n / kLfoRate), 2e-4)
                 << "note " << note << " frame " << n;
     }
 }
@@ -121,10 +121,10 @@ TEST_F(ZamLFOTest, ClockSeedIsUsedForASeedOfZero)
     RandomGenerator::SetClockSeedOverride(0);
     for (ZamLFO* lfo : {&clocked, &seeded, &reseeded})
     {
-        lfo->SetSampleRate(kRate);
+        lfo->SetSampleRate(kLfoRate);
         lfo->SetPlainParameter(ZamLFO::kURateZAM, 3.0f);
         lfo->SetParameter(ZamLFO::kVariation, 1.0f);
-        mHarness.Run(*lfo, kBlock);
+        mHarness.Run(*lfo, kLfoBlock);
     }
     EXPECT_EQ(clocked.GetParamValue(IGenerator::kRateUnSynced),
               seeded.GetParamValue(IGenerator::kRateUnSynced));
@@ -139,12 +139,12 @@ TEST_F(ZamLFOTest, DelayHoldsTheOutputAtZeroThenStartsTheWaveFromItsInitialPhase
     mLfo.Reset(true);
     const std::vector<float> out = Render(520);
     // 24000 frames: 500 silent blocks, the phase restarts on the 500th.
-    for (size_t n = 0; n < 500 * kBlock; ++n)
+    for (size_t n = 0; n < 500 * kLfoBlock; ++n)
         ASSERT_EQ(out[n], 0.0f) << n;
     EXPECT_LE(mLfo.GetDelayCounter(), 0);
-    for (size_t n = 500 * kBlock; n < out.size(); n += 11)
-        ASSERT_NEAR(out[n], ReferenceTriangle(10.0 * (n - 500 * kBlock) / kRate), 1e-4) << n;
-    EXPECT_GT(out[500 * kBlock + 40], 0.0f); // rising from 0
+    for (size_t n = 500 * kLfoBlock; n < out.size(); n += 11)
+        ASSERT_NEAR(out[n], ReferenceTriangle(10.0 * (n - 500 * kLfoBlock) / kLfoRate), 1e-4) << n;
+    EXPECT_GT(out[500 * kLfoBlock + 40], 0.0f); // rising from 0
 }
 
 TEST_F(ZamLFOTest, DelayModulationOffsetsTheNormalisedDelayAtNoteStart)
@@ -169,9 +169,9 @@ TEST_F(ZamLFOTest, DelayModulationOffsetsTheNormalisedDelayAtNoteStart)
         mHarness.SetControl(ZamLFO::kDelayInput, c.offset, c.connected);
         mLfo.Reset(true);
         const std::vector<float> out = Render(c.silentBlocks + 2);
-        for (size_t n = 0; n < c.silentBlocks * kBlock; ++n)
+        for (size_t n = 0; n < c.silentBlocks * kLfoBlock; ++n)
             ASSERT_EQ(out[n], 0.0f) << c.delay << " " << c.offset;
-        EXPECT_NE(out[c.silentBlocks * kBlock + 20], 0.0f) << c.delay << " " << c.offset;
+        EXPECT_NE(out[c.silentBlocks * kLfoBlock + 20], 0.0f) << c.delay << " " << c.offset;
     }
 }
 
@@ -185,8 +185,8 @@ TEST_F(ZamLFOTest, DelayCountsFramesUnderControlRate)
     mLfo.Reset(true);
     for (int b = 0; b < 10; ++b)
     {
-        mHarness.Run(mLfo, kBlock);
-        EXPECT_GT(mLfo.GetDelayCounter(), -static_cast<int32_t>(kBlock)) << b;
+        mHarness.Run(mLfo, kLfoBlock);
+        EXPECT_GT(mLfo.GetDelayCounter(), -static_cast<int32_t>(kLfoBlock)) << b;
     }
     EXPECT_LE(mLfo.GetDelayCounter(), 0);
 }
@@ -210,11 +210,11 @@ TEST_F(ZamLFOTest, SyncedRatesFollowTheMachinesTable)
     for (const Case& c : cases)
     {
         ZamLFO lfo("LFO");
-        lfo.SetSampleRate(kRate);
+        lfo.SetSampleRate(kLfoRate);
         lfo.SetParameter(IGenerator::kMidiSync, 1.0f);
         lfo.SetPlainParameter(IGenerator::kRateSynced, c.index);
-        mHarness.Block(kBlock).mTempo = 120.0f;
-        ASSERT_TRUE(mHarness.Run(lfo, kBlock));
+        mHarness.Block(kLfoBlock).mTempo = 120.0f;
+        ASSERT_TRUE(mHarness.Run(lfo, kLfoBlock));
         EXPECT_NEAR(lfo.GetFrequency(), 1.0 / c.cycleSeconds, 1e-4 / c.cycleSeconds) << c.index;
     }
     EXPECT_EQ(ZamLFO::ZamSyncTable().size(), 13u);
@@ -300,11 +300,11 @@ TEST(ZamLFOUnread, ComesBackWithTheOutputItWouldHaveHad)
                                           << c.unreadFrom << ".." << c.readAgainAt);
         ZamLFO read("LFO");
         ZamLFO unread("LFO");
-        VoiceStageHarness readHarness(ZamLFO::kNumInputs, ZamLFO::kNumOutputs, kBlock);
-        VoiceStageHarness unreadHarness(ZamLFO::kNumInputs, ZamLFO::kNumOutputs, kBlock);
+        VoiceStageHarness readHarness(ZamLFO::kNumInputs, ZamLFO::kNumOutputs, kLfoBlock);
+        VoiceStageHarness unreadHarness(ZamLFO::kNumInputs, ZamLFO::kNumOutputs, kLfoBlock);
         for (ZamLFO* lfo : {&read, &unread})
         {
-            lfo->SetSampleRate(kRate);
+            lfo->SetSampleRate(kLfoRate);
             lfo->SetSeed(777);
             lfo->SetPlainParameter(ZamLFO::kURateZAM, c.hz);
             lfo->SetPlainParameter(ZamLFO::kDelay, c.delay);
@@ -323,16 +323,16 @@ TEST(ZamLFOUnread, ComesBackWithTheOutputItWouldHaveHad)
             if (b == c.readAgainAt)
             {
                 unread.WriteSkippedOutput();
-                for (uint32_t i = 0; i < kBlock; ++i)
+                for (uint32_t i = 0; i < kLfoBlock; ++i)
                     ASSERT_EQ(unreadHarness.Output(0)[i], readHarness.Output(0)[i]) << "restored frame " << i;
             }
             unread.SetOutputRead(b < c.unreadFrom || b >= c.readAgainAt);
-            readHarness.Run(read, kBlock);
-            unreadHarness.Run(unread, kBlock);
+            readHarness.Run(read, kLfoBlock);
+            unreadHarness.Run(unread, kLfoBlock);
             const bool reading = b < c.unreadFrom || b >= c.readAgainAt;
             bool zero = true;
             bool same = true;
-            for (uint32_t i = 0; i < kBlock; ++i)
+            for (uint32_t i = 0; i < kLfoBlock; ++i)
             {
                 zero = zero && unreadHarness.Output(0)[i] == 0.0f;
                 same = same && unreadHarness.Output(0)[i] == readHarness.Output(0)[i];
