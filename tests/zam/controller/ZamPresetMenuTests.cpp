@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,11 @@ TEST_F(ZamPresetMenu, TheWellListsTheFactoryPacksAndAPickLoadsThePreset)
 
     const int pick = IdOfItem(items, "Basics>All Types>Split Bass Lead");
     OnMessageThread([&] { mLoader->GetPopupMenu().AnswerMenu(pick); });
+    // What the load posted has run: bringing the sample tables back to this
+    // machine afterwards must not mark the fresh preset modified.
+    std::promise<void> drained;
+    juce::MessageManager::callAsync([&drained] { drained.set_value(); });
+    ASSERT_EQ(drained.get_future().wait_for(Velkaro::Testing::kWaitBound), std::future_status::ready);
     const auto& loaded = mPresetManager->GetCurrentPreset().mId;
     EXPECT_EQ(loaded.mName, "Split Bass Lead");
     EXPECT_EQ(loaded.mPackName, "Basics");

@@ -176,7 +176,8 @@ bool SamplesManager::WriteData(std::uint32_t paramId, const void* bytes, std::si
     ParamValue value(bytes, count);
     const bool wasBusy = mBusy;
     mBusy = true;
-    const bool written = mController->SetParamValue(static_cast<std::uint32_t>(mOwnOrigin), paramId, value);
+    const std::int32_t origin = mRefreshing ? ActionOrigin::kRefresh : mOwnOrigin;
+    const bool written = mController->SetParamValue(static_cast<std::uint32_t>(origin), paramId, value);
     mBusy = wasBusy;
     return written;
 }
@@ -524,6 +525,13 @@ void SamplesManager::ParamChanged(std::uint32_t paramId, const ParamValue&, std:
 
 void SamplesManager::OnPresetSlotsChanged()
 {
+    struct Refreshing
+    {
+        bool& mFlag;
+        bool mWas;
+        explicit Refreshing(bool& flag) : mFlag(flag), mWas(flag) { mFlag = true; }
+        ~Refreshing() { mFlag = mWas; }
+    } refreshing(mRefreshing);
     std::string saved;
     if (const FilePathIndexer* first = FilePathIndexer::FindTable(mTables, 0))
         if (mUserFolderEntry >= 0 && mUserFolderEntry < first->GetPathCount())

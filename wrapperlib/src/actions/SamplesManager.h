@@ -145,6 +145,11 @@ private:
 
     BaseController* mController{nullptr};
     std::int32_t mOwnOrigin{0};
+    // While the tables are brought back to this machine after a preset load
+    // (its roots registered again, its records rewritten), the writes are a
+    // refresh: they neither mark the loaded preset modified nor enter the
+    // undo history.
+    bool mRefreshing{false};
     FilePathIndexer::Set mTables;
     std::vector<std::uint32_t> mIndexerParamIds;
     std::vector<unsigned int> mSampleParamIds;
