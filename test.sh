@@ -101,9 +101,11 @@ fi
 if [ $tsan -eq 1 ]; then
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
   # With the GUI libraries: the plug-in's threads (mixer, process data,
-  # message thread) are tested in GUI suites.
+  # message thread) are tested in GUI suites. Without precompiled headers:
+  # through one, g++ 12's std::string false positives (-Warray-bounds)
+  # surface as errors in the GUI tests compiled with the thread sanitizer.
   timed "tsan: configure" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORIN_SANITIZE_THREAD=ON \
-    -DTAVORIN_BUILD_BENCH=OFF
+    -DTAVORIN_BUILD_BENCH=OFF -DTAVORIN_PCH=OFF
   # Every suite that holds a test file labelled "tsan" (tests/CMakeLists.txt
   # collects them into this target).
   timed "tsan: build" cmake --build build-tsan -j "$jobs" --target tavorin_tsan_tests
