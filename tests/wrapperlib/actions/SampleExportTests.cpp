@@ -165,6 +165,64 @@ TEST_F(SampleExportTest, SharedSamplesMapToOneRecordAndMissingOnesAreLogged)
     EXPECT_EQ(mPreset.mStringValues["Zone1_UserSample"], before);
 }
 
+// A bundle's files reach the disk only after all its presets are placed:
+// a later preset must still see the places given to the earlier ones.
+TEST_F(SampleExportTest, PresetsOfOneBundleNeverShareAPlaceForDifferentBytes)
+{
+    const std::string carried = "User/Drums/P/kick.wav";
+    struct Case
+    {
+        const char* name;
+        std::string laterBytes;
+        std::string laterPath;
+    };
+    const Case cases[] = {
+        {"other bytes go to the next free name", "LATER", "User/Drums/P/kick_1.wav"},
+        {"the same bytes share the place", "EARLIER", carried},
+    };
+    for (const Case& c : cases)
+    {
+        std::error_code ignored;
+        fs::remove_all(mFolder + "/User", ignored);
+        SetSample("Zone1_UserSample", carried);
+        PresetData later = mPreset;
+        std::vector<FileToImport> earlierFiles = {{carried, "EARLIER"}};
+        std::vector<FileToImport> laterFiles = {{carried, c.laterBytes}};
+        SamplesManager::ImportSamplesFromArchive(mPreset, earlierFiles, mSpec, "", false);
+        SamplesManager::ImportSamplesFromArchive(later, laterFiles, mSpec, "", false);
+        ASSERT_EQ(earlierFiles.size(), 1u) << c.name;
+        ASSERT_EQ(laterFiles.size(), 1u) << c.name;
+        EXPECT_EQ(earlierFiles[0].mFilePath, mFolder + "/" + carried) << c.name;
+        EXPECT_EQ(laterFiles[0].mFilePath, mFolder + "/" + c.laterPath) << c.name;
+        EXPECT_EQ(Sample("Zone1_UserSample").GetPath(), carried) << c.name;
+        EXPECT_EQ(AudioSample(later.mStringValues["Zone1_UserSample"]).GetPath(), c.laterPath) << c.name;
+        // The bundle writes its files; a further import sees them on disk.
+        Write(earlierFiles[0].mFilePath, earlierFiles[0].mFileContent);
+        Write(laterFiles[0].mFilePath, laterFiles[0].mFileContent);
+        std::vector<FileToImport> again = {{carried, c.laterBytes}};
+        PresetData third = later;
+        third.mStringValues["Zone1_UserSample"] = AudioSample(carried, 0, 0).Serialize();
+        SamplesManager::ImportSamplesFromArchive(third, again, mSpec, "", false);
+        EXPECT_TRUE(again.empty()) << c.name << ": already in place";
+        EXPECT_EQ(AudioSample(third.mStringValues["Zone1_UserSample"]).GetPath(), c.laterPath) << c.name;
+    }
+}
+
+// When every numbered name is taken by some other file, the sample is left
+// out: nothing is written over a user's file and the preset names none.
+TEST_F(SampleExportTest, LeavesASampleOutWhenEveryNumberedNameIsTaken)
+{
+    const std::string folder = mFolder + "/User/Drums/P";
+    Write(folder + "/kick.wav", "MINE");
+    for (int n = 1; n <= 10000; ++n)
+        std::ofstream(folder + "/kick_" + std::to_string(n) + ".wav", std::ios::binary) << "MINE";
+    SetSample("Zone1_UserSample", "User/Drums/P/kick.wav");
+    std::vector<FileToImport> files = {{"User/Drums/P/kick.wav", "CARRIED"}};
+    SamplesManager::ImportSamplesFromArchive(mPreset, files, mSpec, "", false);
+    EXPECT_TRUE(files.empty());
+    EXPECT_EQ(Sample("Zone1_UserSample").GetPath(), "");
+}
+
 // A hostile bundle names places outside the samples folder or files that
 // are no samples: none of them is given a place to be written.
 TEST_F(SampleExportTest, NeverPlacesHostileBundleFilesOutsideTheSamplesFolder)

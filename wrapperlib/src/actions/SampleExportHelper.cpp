@@ -50,10 +50,14 @@ bool FilesAreIdentical(const std::string& path, const std::string& bytes, std::s
         if (in.gcount() > 0)
             fileDigest.update(block, static_cast<unsigned>(in.gcount()));
     }
-    Poco::MD5Engine bytesDigest;
-    bytesDigest.update(bytes.data(), static_cast<unsigned>(bytes.size()));
-    return Poco::DigestEngine::digestToHex(fileDigest.digest()) ==
-           Poco::DigestEngine::digestToHex(bytesDigest.digest());
+    return Poco::DigestEngine::digestToHex(fileDigest.digest()) == DigestOf(bytes);
+}
+
+std::string DigestOf(const std::string& bytes)
+{
+    Poco::MD5Engine digest;
+    digest.update(bytes.data(), static_cast<unsigned>(bytes.size()));
+    return Poco::DigestEngine::digestToHex(digest.digest());
 }
 
 std::string AppendNumberSuffix(const std::string& path, int number)

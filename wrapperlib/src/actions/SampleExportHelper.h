@@ -42,6 +42,8 @@ void AppendListFields(std::vector<std::string>& out, const std::string& text);
 std::string LowerCase(std::string text);
 // True when the file has exactly size bytes and the MD5 digest of the bytes.
 bool FilesAreIdentical(const std::string& path, const std::string& bytes, std::size_t size);
+// The lowercase hexadecimal MD5 digest of the bytes.
+std::string DigestOf(const std::string& bytes);
 // dir/kick.wav with 2 gives dir/kick_2.wav; no extension: the suffix at the end.
 std::string AppendNumberSuffix(const std::string& path, int number);
 

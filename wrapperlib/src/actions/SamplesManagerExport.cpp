@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <system_error>
 
 namespace Velkaro::WrapperLib
@@ -70,6 +71,59 @@ std::string BundleFolderOf(const PresetData& preset, const ParamActionSpec& spec
 
 // A folder with this many numbered copies of one name is not searched on.
 constexpr int kMaxNumberSuffix = 10000;
+
+// A bundle writes its carried files only once every preset in it has been
+// given its places. Until then the places already given are remembered
+// here, so that two presets carrying different files of one name are not
+// both sent to one place, where the later file would replace the sample of
+// the earlier preset. A remembered place is forgotten once its file is on
+// disk; one left behind by a bundle that was not written is harmless: the
+// same bytes are written there again, other bytes go to another name.
+class PlannedImports
+{
+public:
+    enum class Place
+    {
+        Free,    // nothing there, nothing planned
+        OnDisk,  // the same bytes are already there
+        Planned, // the same bytes are to be written there
+        Taken    // other bytes are there or are to be written there
+    };
+
+    static PlannedImports& Get()
+    {
+        static PlannedImports planned;
+        return planned;
+    }
+
+    Place Check(const std::string& path, const std::string& content, const std::string& digest)
+    {
+        const std::lock_guard<std::mutex> hold(mMutex);
+        if (ExportPathExists(path))
+        {
+            mPlaces.erase(path);
+            return ExportIsRegularFile(path) &&
+                           SampleExportHelper::FilesAreIdentical(path, content, content.size())
+                       ? Place::OnDisk
+                       : Place::Taken;
+        }
+        const auto planned = mPlaces.find(path);
+        if (planned == mPlaces.end())
+            return Place::Free;
+        return planned->second.first == content.size() && planned->second.second == digest ? Place::Planned
+                                                                                           : Place::Taken;
+    }
+
+    void Claim(const std::string& path, const std::string& content, const std::string& digest)
+    {
+        const std::lock_guard<std::mutex> hold(mMutex);
+        mPlaces[path] = {content.size(), digest};
+    }
+
+private:
+    std::mutex mMutex;
+    std::map<std::string, std::pair<std::size_t, std::string>> mPlaces;
+};
 
 } // namespace
 
@@ -185,62 +239,74 @@ void SamplesManager::ImportSamplesFromArchive(PresetData& preset, std::vector<Fi
                                     { return FilePathIndexer::NormalisePath(f.mFilePath) == rel; });
         if (q == files.end())
         {
-            // An earlier preset of the bundle may have placed this very file.
-            if (ExportPathExists(FilePathIndexer::JoinPaths(spec.mSamplesFolder, rel)))
-                continue;
             GetLogger().Log("internal", CLog::Error, "Couldn't find sample file ", rel,
                             " in imported archive.", SamplesManager::kSource, __LINE__);
             continue;
         }
+        PlannedImports& planned = PlannedImports::Get();
+        const std::string digest = SampleExportHelper::DigestOf(q->mFileContent);
+        const auto place = [&](const std::string& path)
+        { return planned.Check(path, q->mFileContent, digest); };
+        const auto write = [&](const std::string& path, const std::string& record)
+        {
+            planned.Claim(path, q->mFileContent, digest);
+            q->mFilePath = path;
+            placed[rel] = record;
+        };
         std::string recordPath = rel;
         std::string target = FilePathIndexer::JoinPaths(spec.mSamplesFolder, rel);
         std::string bundlePath = rel;
-        if (!ExportPathExists(target))
+        PlannedImports::Place found = place(target);
+        if (found == PlannedImports::Place::Free)
         {
             const std::string newRel = BundleFolderOf(preset, spec, k, fs::path(rel).filename().string());
             if (newRel == rel)
             {
-                q->mFilePath = target;
-                placed[rel] = recordPath;
+                write(target, recordPath);
                 continue;
             }
             recordPath = newRel;
             bundlePath = newRel;
             target = FilePathIndexer::JoinPaths(spec.mSamplesFolder, newRel);
             value->second = AudioSample(recordPath, 0, 0).Serialize();
-            if (!ExportPathExists(target))
+            found = place(target);
+            if (found == PlannedImports::Place::Free)
             {
-                q->mFilePath = target;
-                placed[rel] = recordPath;
+                write(target, recordPath);
                 continue;
             }
         }
-        // Something is at the target already.
-        if (ExportIsRegularFile(target) &&
-            SampleExportHelper::FilesAreIdentical(target, q->mFileContent, q->mFileContent.size()))
+        // Something is at the target already, or is to be written there.
+        int t = 0;
+        std::string candidate = target;
+        while (found == PlannedImports::Place::Taken && ++t <= kMaxNumberSuffix)
+        {
+            candidate = SampleExportHelper::AppendNumberSuffix(target, t);
+            found = place(candidate);
+        }
+        if (found == PlannedImports::Place::Taken)
+        {
+            // Every name is taken by some other file: the sample is left out
+            // rather than written over one of them, and the preset names none.
+            GetLogger().Log("internal", CLog::Error, "Couldn't place sample file ", rel,
+                            " of imported archive: ", kMaxNumberSuffix, " other files of its name are in ",
+                            fs::path(target).parent_path().string(), ".", SamplesManager::kSource, __LINE__);
+            value->second = AudioSample(std::string(), 0, 0).Serialize();
+            files.erase(q);
+            continue;
+        }
+        if (t > 0)
+        {
+            recordPath = SampleExportHelper::AppendNumberSuffix(bundlePath, t);
+            value->second = AudioSample(recordPath, 0, 0).Serialize();
+        }
+        if (found == PlannedImports::Place::OnDisk)
         {
             files.erase(q);
             placed[rel] = recordPath;
-            continue;
         }
-        for (int t = 1; t <= kMaxNumberSuffix; ++t)
-        {
-            const std::string candidate = SampleExportHelper::AppendNumberSuffix(target, t);
-            const bool free = !ExportPathExists(candidate);
-            const bool same =
-                !free && ExportIsRegularFile(candidate) &&
-                SampleExportHelper::FilesAreIdentical(candidate, q->mFileContent, q->mFileContent.size());
-            if (!free && !same)
-                continue;
-            recordPath = SampleExportHelper::AppendNumberSuffix(bundlePath, t);
-            value->second = AudioSample(recordPath, 0, 0).Serialize();
-            placed[rel] = recordPath;
-            if (free)
-                q->mFilePath = candidate;
-            else
-                files.erase(q);
-            break;
-        }
+        else
+            write(candidate, recordPath);
     }
 }
 
