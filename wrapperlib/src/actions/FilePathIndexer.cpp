@@ -68,6 +68,10 @@ FilePathIndexer::FilePathIndexer(const void* bytes, std::size_t count) : mEntrie
             "parameters", CLog::Error,
             "[FILE PATH INDEXER]: Unable to deserialize indexer data with error : ", error.what());
     }
+    catch (...)
+    {
+        GetLogger().Log("parameters", CLog::Error, "[FILE PATH INDEXER]: Unable to deserialize indexer data");
+    }
     // Whatever was read, the table is consistent before anyone walks it.
     mCapacity = static_cast<std::int32_t>(mEntries.size());
     const std::int32_t most = std::min<std::int32_t>(kMaxPathCount, mCapacity);
