@@ -1,11 +1,15 @@
 #include "wrapperlib/src/actions/SamplesManager.h"
 
+#include "jucevelkarolib/src/Preset/PresetBundle.h"
+
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 
 namespace
 {
@@ -206,6 +210,47 @@ TEST_F(SampleExportTest, PresetsOfOneBundleNeverShareAPlaceForDifferentBytes)
         EXPECT_TRUE(again.empty()) << c.name << ": already in place";
         EXPECT_EQ(AudioSample(third.mStringValues["Zone1_UserSample"]).GetPath(), c.laterPath) << c.name;
     }
+}
+
+// The whole round trip through a bundle: two presets of one pack whose
+// samples are different files of one name each play their own file after
+// the import, although the bundle writes both files only at its end.
+TEST_F(SampleExportTest, EachPresetOfAnImportedBundlePlaysItsOwnFileOfASharedName)
+{
+    using Velkaro::JuceVelkaroLib::PresetBundle;
+    Write(mFolder + "/a/kick.wav", "FIRST");
+    Write(mFolder + "/b/kick.wav", "SECOND");
+    std::vector<PresetData> presets(2, mPreset);
+    presets[0].mId.mName = "One";
+    presets[1].mId.mName = "Two";
+    presets[0].mStringValues["Zone1_UserSample"] = AudioSample("a/kick.wav", 0, 0).Serialize();
+    presets[1].mStringValues["Zone1_UserSample"] = AudioSample("b/kick.wav", 0, 0).Serialize();
+    const std::string bundle = fs::canonical(mRoot.GetPath()).string() + "/two.bundle";
+    ASSERT_TRUE(
+        PresetBundle::Export(bundle, presets,
+                             [this](PresetData& preset, std::vector<FileToExport>& files)
+                             { SamplesManager::ExportSamplesToArchive(preset, files, mSpec, "", false); }));
+
+    // Another machine: nothing of the pack is in its samples folder yet.
+    std::error_code ignored;
+    fs::remove_all(mFolder, ignored);
+    fs::create_directories(mFolder);
+    std::vector<PresetData> imported;
+    ASSERT_TRUE(PresetBundle::Import(
+        bundle, imported,
+        [this](PresetData& preset, std::vector<FileToImport>& files)
+        { SamplesManager::ImportSamplesFromArchive(preset, files, mSpec, "", false); },
+        mFolder));
+    ASSERT_EQ(imported.size(), 2u);
+    std::map<std::string, std::string> played;
+    for (PresetData& preset : imported)
+    {
+        std::ifstream in(mFolder + "/" + AudioSample(preset.mStringValues["Zone1_UserSample"]).GetPath(),
+                         std::ios::binary);
+        played[preset.mId.mName] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(played["One"], "FIRST");
+    EXPECT_EQ(played["Two"], "SECOND");
 }
 
 // When every numbered name is taken by some other file, the sample is left
