@@ -164,7 +164,10 @@ void MatrixLine::mouseDown(const juce::MouseEvent& event)
         return;
     const int column = ColumnAt(event.position.x) % 32;
     const std::uint32_t bit = column >= 0 ? 1u << static_cast<unsigned>(column) : 0u;
-    if ((static_cast<std::uint32_t>(mMask) & bit) != 0)
+    // While a learn display is on, a click picks the row, it edits nothing.
+    const MidiAssignable* midi = GetMidiAssignable(mParamId);
+    const bool learning = midi != nullptr && midi->IsInLearnDisplay();
+    if (!learning && (static_cast<std::uint32_t>(mMask) & bit) != 0)
     {
         const std::int32_t bits = BitsOf(GetParameterController(mParamId)->GetValue());
         // A click is one edit of the row.

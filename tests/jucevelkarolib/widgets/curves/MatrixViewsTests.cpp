@@ -143,7 +143,11 @@ TEST_F(MatrixViewsTest, ARowTakesPartInMidiLearn)
     EXPECT_EQ(paintedAlpha(), 0);
     midi.SetLearnFrameVisible(true);
     EXPECT_GT(paintedAlpha(), 0) << "the learn display marks the whole row";
+    row->mouseDown(MouseAt(*row, 25, 10));
+    EXPECT_FLOAT_EQ(mTable.parameters[90].value, 5.0f) << "a click in the learn display edits nothing";
     midi.SetLearnFrameVisible(false);
+    row->mouseDown(MouseAt(*row, 25, 10));
+    EXPECT_FLOAT_EQ(mTable.parameters[90].value, 7.0f);
 }
 
 TEST_F(MatrixViewsTest, TheHighlightFollowsThePointerOverItsRows)
