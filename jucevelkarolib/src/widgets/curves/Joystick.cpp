@@ -295,7 +295,12 @@ void Joystick::Paint(juce::Graphics& g)
 void Joystick::SizeFromImage(const std::string& imageName)
 {
     // Each frame of a strip is its own file, so a frame already has the
-    // pad's size.
+    // pad's size. Other images (a "bg-image") size as for any component.
+    if (imageName != "image")
+    {
+        SmartComponent::SizeFromImage(imageName);
+        return;
+    }
     int width = 0;
     int height = 0;
     if (!GetStripFrameInfo(imageName, mCurrentFrame, width, height))

@@ -138,4 +138,22 @@ TEST_F(JoystickTest, ReflectsTheFrameCountAndTheRotation)
     EXPECT_FALSE(pad->IsRotated());
 }
 
+TEST_F(JoystickTest, APadWithoutASizeTakesTheSizeOfOneFrame)
+{
+    mTable.parameters[90] = WidgetParam{"x", {}, 0.5f};
+    mTable.parameters[91] = WidgetParam{"y", {}, 0.5f};
+    // Frames are files of their own: pad_4.png holds frames pad_41.png to pad_44.png.
+    AppearanceTest::WritePng(mResources / "pad_4.png", juce::Colours::white, 30, 160);
+    for (int frame = 1; frame <= 4; ++frame)
+        AppearanceTest::WritePng(mResources / ("pad_4" + std::to_string(frame) + ".png"),
+                                 juce::Colours::white, 30, 40);
+    ASSERT_TRUE(Build(R"(<joystick title="pad" x="0" y="0" image="pad_4.png">)"
+                      R"(<multiple_params param="90"/><multiple_params param="91"/></joystick>)"))
+        << mBuilder->GetLastError();
+    Joystick* pad = Widget<Joystick>("pad");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->getWidth(), 30);
+    EXPECT_EQ(pad->getHeight(), 40) << "one frame, not the whole strip";
+}
+
 } // namespace
