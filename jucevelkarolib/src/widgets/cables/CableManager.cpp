@@ -557,6 +557,11 @@ void CableManager::MouseDragged(DeclarativeUI::SmartComponent* component, const 
     if (event.mods.isPopupMenu() || event.mods.isCtrlDown() || event.mods.isRightButtonDown())
         return;
     const juce::Point<int> p = PositionInManager(*component) + event.getPosition();
+    // A scrolling parent follows the cable's end. The built-in signal is
+    // made on request; an unconnected one calls nothing.
+    DeclarativeUI::SignalSlotEntry draggedY;
+    if (GetSignal("ComponentDraggedY", draggedY))
+        (*boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>*>(draggedY.value))(p.y);
     Cable& current = *mCurrentCable;
     if (mDragState != 0)
     {

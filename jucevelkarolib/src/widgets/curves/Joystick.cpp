@@ -11,6 +11,7 @@
 #include "basictools/math/mapping/NamedPotardMapping.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -111,6 +112,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Joystick::Create(const Node* node
     if (ids.empty() && parameters.currentParamId != -1)
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
     auto joystick = std::make_unique<Joystick>(name, shared.mGenerator, ids, settings);
+    joystick->InitMidiAssignables(shared.mMidiAssignmentManager, joystick.get());
     if (shared.mParamTooltipManager != nullptr)
         ParamTooltipManager::Register(shared, *joystick, *joystick, parameters);
     return joystick;
@@ -227,10 +229,10 @@ void Joystick::mouseDrag(const juce::MouseEvent& event)
     float offsetX = static_cast<float>(std::lround(event.position.x - event.mouseDownPosition.x));
     float offsetY = static_cast<float>(std::lround(event.position.y - event.mouseDownPosition.y));
     TransformOffset(offsetX, offsetY);
-    const float x =
-        std::clamp(mGuiOldValueNormalizedX + static_cast<float>(offsetX / sensitivity), 0.0f, 1.0f);
-    const float y =
-        std::clamp(mGuiOldValueNormalizedY + static_cast<float>(offsetY / sensitivity), 0.0f, 1.0f);
+    const double mouseDiffX = offsetX / sensitivity;
+    const double mouseDiffY = offsetY / sensitivity;
+    const float x = std::clamp(mGuiOldValueNormalizedX + static_cast<float>(mouseDiffX), 0.0f, 1.0f);
+    const float y = std::clamp(mGuiOldValueNormalizedY + static_cast<float>(mouseDiffY), 0.0f, 1.0f);
     SetParamValue(mParamIds[0], true, x);
     SetParamValue(mParamIds[1], true, y);
     CLog& log = *CSingleton<CLog>::GetInstance();
@@ -239,11 +241,13 @@ void Joystick::mouseDrag(const juce::MouseEvent& event)
         log.Log("gui_event", CLog::Notice,
                 "Joystick::MouseDrag mGuiOldValueNormalizedX=", mGuiOldValueNormalizedX,
                 " - mParamFloatValue=", GetParameterController(mParamIds[0])->GetValue(),
-                "\n[LOG] ## sensitivity = ", sensitivity, "\n[LOG] ## offsetX = ", offsetX);
+                "\n[LOG] ## sensitivity = ", sensitivity, "\n[LOG] ## mouseDiffX = ", mouseDiffX,
+                "\n[LOG] ## offsetX = ", offsetX);
         log.Log("gui_event", CLog::Notice,
                 "Joystick::MouseDrag mGuiOldValueNormalizedY=", mGuiOldValueNormalizedY,
                 " - mParamFloatValue=", GetParameterController(mParamIds[1])->GetValue(),
-                "\n[LOG] ## sensitivity = ", sensitivity, "\n[LOG] ## offsetY = ", offsetY);
+                "\n[LOG] ## sensitivity = ", sensitivity, "\n[LOG] ## mouseDiffY = ", mouseDiffY,
+                "\n[LOG] ## offsetY = ", offsetY);
     }
     SmartComponent::mouseDrag(event);
 }
@@ -286,6 +290,34 @@ void Joystick::Paint(juce::Graphics& g)
         g.setColour(GetHoverColour());
         g.drawImage(*frame, 0, 0, getWidth(), getHeight(), 0, 0, frame->getWidth(), frame->getHeight(), true);
     }
+}
+
+void Joystick::SizeFromImage(const std::string& imageName)
+{
+    // Each frame of a strip is its own file, so a frame already has the
+    // pad's size. Other images (a "bg-image") size as for any component.
+    if (imageName != "image")
+    {
+        SmartComponent::SizeFromImage(imageName);
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    if (!GetStripFrameInfo(imageName, mCurrentFrame, width, height))
+        return;
+    setBounds(getX(), getY(), getWidth() > 0 ? getWidth() : width, getHeight() > 0 ? getHeight() : height);
+}
+
+const DeclarativeUI::AttributesMap& Joystick::GetAttributesMap() const
+{
+    static const DeclarativeUI::AttributesMap table = []
+    {
+        DeclarativeUI::AttributesMap map("joystick", SmartComponent::GetSmartComponentAttributesMap());
+        map.DefReadWrite("image-nb", &Joystick::mImageNb, 1)
+            .DefReadWrite("rotate", &Joystick::mRotate, false);
+        return map;
+    }();
+    return table;
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -53,9 +53,13 @@ public:
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
     void Paint(juce::Graphics& g) override;
+    // Takes the size of one frame of the strip where the element gave none.
+    void SizeFromImage(const std::string& imageName) override;
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
 
     int GetCurrentFrame() const noexcept { return mCurrentFrame; }
     int GetImageNb() const noexcept { return mImageNb; }
+    bool IsRotated() const noexcept { return mRotate; }
 
 private:
     float Displayed(std::size_t axis);

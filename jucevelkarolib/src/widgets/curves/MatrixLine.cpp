@@ -1,6 +1,8 @@
 #include "jucevelkarolib/src/widgets/curves/MatrixLine.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -112,24 +114,38 @@ bool MatrixLine::IsHovered() const
     return isMouseOver(false);
 }
 
+std::int32_t MatrixLine::BitsOf(float value) noexcept
+{
+    if (std::isnan(value))
+        return 0;
+    const double wide = std::trunc(static_cast<double>(value));
+    constexpr double low = std::numeric_limits<std::int32_t>::min();
+    constexpr double high = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(wide < low ? low : wide > high ? high : wide);
+}
+
 int MatrixLine::ColumnAt(float x) const
 {
     if (mColumnSpacing <= 0.0f)
         return 0;
-    return static_cast<int>((static_cast<float>(mCellSize / 4) + x) / mColumnSpacing);
+    const double column = std::trunc((static_cast<float>(mCellSize / 4) + x) / mColumnSpacing);
+    if (!(column >= std::numeric_limits<int>::min() && column <= std::numeric_limits<int>::max()))
+        return -1;
+    return static_cast<int>(column);
 }
 
 void MatrixLine::Paint(juce::Graphics& g)
 {
-    const auto bits = static_cast<std::int32_t>(GetParameterController(mParamId)->GetValue());
+    const std::int32_t bits = BitsOf(GetParameterController(mParamId)->GetValue());
     const auto on = GetImage("img-on");
     const auto off = GetImage("img-off");
     g.setOpacity(1.0f);
     for (int i = 0; i < mColumnCount && i < 32; ++i)
     {
-        if ((mMask & (1 << i)) == 0)
+        const std::uint32_t bit = 1u << static_cast<unsigned>(i);
+        if ((static_cast<std::uint32_t>(mMask) & bit) == 0)
             continue;
-        const auto& image = (bits & (1 << i)) != 0 ? on : off;
+        const auto& image = (static_cast<std::uint32_t>(bits) & bit) != 0 ? on : off;
         if (image == nullptr || !image->isValid())
             continue;
         const int x = static_cast<int>(static_cast<float>(i) * mColumnSpacing);
@@ -147,13 +163,18 @@ void MatrixLine::mouseDown(const juce::MouseEvent& event)
     if (IsDisabledInTree())
         return;
     const int column = ColumnAt(event.position.x) % 32;
-    if (column >= 0 && (mMask & (1 << column)) != 0)
+    const std::uint32_t bit = column >= 0 ? 1u << static_cast<unsigned>(column) : 0u;
+    // While a learn display is on, a click picks the row, it edits nothing.
+    const MidiAssignable* midi = GetMidiAssignable(mParamId);
+    const bool learning = midi != nullptr && midi->IsInLearnDisplay();
+    if (!learning && (static_cast<std::uint32_t>(mMask) & bit) != 0)
     {
-        const auto bits = static_cast<std::int32_t>(GetParameterController(mParamId)->GetValue());
+        const std::int32_t bits = BitsOf(GetParameterController(mParamId)->GetValue());
         // A click is one edit of the row.
         DeclarativeUI::IParameterController* controller = GetParameterController(mParamId);
         controller->BeginEdit();
-        SetParamValue(mParamId, true, static_cast<float>(bits ^ (1 << column)));
+        SetParamValue(mParamId, true,
+                      static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits) ^ bit)));
         controller->EndEdit();
     }
     SmartComponent::mouseDown(event);

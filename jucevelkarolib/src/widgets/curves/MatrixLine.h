@@ -50,8 +50,12 @@ public:
     bool IsHovered() const override;
     void OnParameterChanged(std::uint32_t paramId) override;
 
-    // The column under a pointer x.
+    // The column under a pointer x; -1 beyond what an int holds.
     int ColumnAt(float x) const;
+    // A parameter value as the row's bit set: truncated, 0 for a value that
+    // is not a number, clamped to the int32 range (a plain cast of such a
+    // float is undefined).
+    static std::int32_t BitsOf(float value) noexcept;
     std::int32_t GetMask() const noexcept { return mMask; }
     float GetColumnSpacing() const noexcept { return mColumnSpacing; }
 

@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -90,7 +91,7 @@ ADSREnvelope::ADSREnvelope(const std::string& name, DeclarativeUI::IParameterCon
                          [this]()
                          {
                              if ((mStatus == Highlighted || mStatus == Editable) && isVisible())
-                                 (*mSendLastPtPosition)(GetLastPointPosition());
+                                 (*mSendLastPtPosition)(LastPtPosition());
                          });
     RegisterSignal("SendLastPtPosition", DeclarativeUI::e_void_double, mSendLastPtPosition.get());
     mHasDelay = IsBound(kDelay);
@@ -304,14 +305,40 @@ void ADSREnvelope::OnParameterChanged(std::uint32_t paramId)
         UpdatePointPositions(index, false);
 }
 
-float ADSREnvelope::GetLastPointPosition() const
+float ADSREnvelope::LastPtPosition() const
 {
-    if ((mStatus != Highlighted && mStatus != Editable) || !isVisible())
-        return 0.0f;
     const DraggablePoint& last = *GetHandle(4);
     if (last.getX() <= 0 || getParentComponent() == nullptr || getParentComponent()->getWidth() <= 0)
         return 0.3f;
     return static_cast<float>(last.getRight()) / static_cast<float>(getParentComponent()->getWidth());
+}
+
+float ADSREnvelope::GetLastPointPosition() const
+{
+    if ((mStatus != Highlighted && mStatus != Editable) || !isVisible() || GetHandle(4)->getX() <= 0)
+        return 0.0f;
+    return LastPtPosition();
+}
+
+const DeclarativeUI::AttributesMap& ADSREnvelope::GetAttributesMap() const
+{
+    // Plain field access: a change is seen at the next layout or repaint.
+    static const DeclarativeUI::AttributesMap table = []
+    {
+        using C = ADSREnvelope;
+        DeclarativeUI::AttributesMap map("adsrenvelope", SmartComponent::GetSmartComponentAttributesMap());
+        map.DefAccessors("index", &C::GetIndex, &C::SetIndex, 0)
+            .DefReadWrite("sustain-style", &C::mSustainStyle, None)
+            .DefReadWrite("sustain-size", &C::mSustainSize, 0.0f)
+            .DefReadWrite("using-rates", &C::mUsingRates, false)
+            .DefReadWrite("linear-time", &C::mLinearTime, true)
+            .DefReadWrite("default-color", &C::mDefaultColour, juce::Colour(0x4C6551D0u))
+            .DefReadWrite("hl-color", &C::mHighlightColour, juce::Colour(0x0000A8FFu))
+            .DefReadWrite("draw-glow", &C::mDrawGlow, true)
+            .DefReadWrite("shift-drag-enable", &C::mShiftDragEnable, false);
+        return map;
+    }();
+    return table;
 }
 
 // ---------------------------------------------------------------------------
@@ -325,7 +352,7 @@ void ADSREnvelope::SetStatus(int status)
     else if (status == Dimmed || status == Highlighted || status == Editable)
         toFront(false);
     if (status == Editable && isVisible())
-        (*mSendLastPtPosition)(GetLastPointPosition());
+        (*mSendLastPtPosition)(LastPtPosition());
     for (auto& point : mPoints)
     {
         point->setVisible(status == Editable);

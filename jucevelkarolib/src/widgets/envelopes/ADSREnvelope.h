@@ -93,7 +93,13 @@ public:
     // when the cache changed.
     bool UpdateValue(std::size_t index);
     void UpdatePointPositions(std::size_t index, bool onlyThis);
+    // Handle 4's right edge over the parent's width, for the zoom of
+    // stacked editors: 0 unless shown, highlighted or editable and with
+    // handle 4 right of the left edge.
     float GetLastPointPosition() const;
+    int GetIndex() const noexcept { return mIndex; }
+    void SetIndex(int index) noexcept { mIndex = index; }
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
 
     void OnParameterChanged(std::uint32_t paramId) override;
     bool hitTest(int x, int y) override;
@@ -118,6 +124,8 @@ public:
     bool GetMarkerCentre(juce::Point<float>& centre) const;
 
 private:
+    // What "SendLastPtPosition" carries: 0.3 while handle 4 is not placed.
+    float LastPtPosition() const;
     std::uint32_t IdOf(std::size_t index) const { return GetParamIdAt(index); }
     bool IsBound(std::size_t index) const { return IdOf(index) != kNoParamId; }
     juce::Point<int> Centre(int handle) const { return GetHandle(handle)->GetCentre(); }

@@ -141,6 +141,7 @@ StepSequencer::Create(const Node* node, const std::string& name, DeclarativeUI::
     if (ids.empty() && parameters.currentParamId != -1)
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
     auto sequencer = std::make_unique<StepSequencer>(name, attributes, shared.mGenerator, ids);
+    sequencer->InitMidiAssignables(shared.mMidiAssignmentManager, sequencer.get());
     if (shared.mParamTooltipManager != nullptr)
         ParamTooltipManager::Register(shared, *sequencer, *sequencer, parameters);
     return sequencer;

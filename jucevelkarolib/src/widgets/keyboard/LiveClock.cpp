@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "basictools/Exception.h"
+#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -101,6 +102,13 @@ void LiveClock::Paint(juce::Graphics& g)
         g.setColour(fg);
         g.strokePath(hand, stroke);
     }
+}
+
+const DeclarativeUI::AttributesMap& LiveClock::GetAttributesMap() const
+{
+    static const DeclarativeUI::AttributesMap table("liveclock",
+                                                    SmartComponent::GetSmartComponentAttributesMap());
+    return table;
 }
 
 } // namespace Velkaro::JuceVelkaroLib

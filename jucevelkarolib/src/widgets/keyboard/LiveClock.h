@@ -29,6 +29,8 @@ public:
     void OnParameterChanged(std::uint32_t paramId) override;
     virtual void OnParamValueChanged(std::uint32_t paramId);
     void Paint(juce::Graphics& g) override;
+    // Named after the element; it adds nothing to the component's table.
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
 
     // Radians, newest first; older angles are unwrapped below the newest.
     const std::deque<float>& GetAngles() const noexcept { return mAngles; }

@@ -145,6 +145,24 @@ TEST_F(CableManagerTest, DragsConnectInOneUndoStepAndADropOnNothingDisconnects)
     EXPECT_TRUE(mTable.log.empty()) << "a ctrl drag moves no cable";
 }
 
+TEST_F(CableManagerTest, ADraggedCableReportsTheMousesHeightInTheManager)
+{
+    CableManager* manager = BuildManager();
+    ASSERT_NE(manager, nullptr);
+    namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
+    std::vector<int> heights;
+    UI::SignalSlotEntry entry;
+    ASSERT_TRUE(manager->GetSignal("ComponentDraggedY", entry));
+    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
+        ->connect([&heights](int y) { heights.push_back(y); });
+    DragFrom("cm Out 1", {20, 110});
+    EXPECT_EQ(heights, (std::vector<int>{110, 110}))
+        << "one report per drag step, in the manager's coordinates";
+    heights.clear();
+    DragFrom("cm In 2", {310, 210}, true);
+    EXPECT_TRUE(heights.empty()) << "a ctrl drag is ignored";
+}
+
 TEST_F(CableManagerTest, HiddenJacksDisconnectUnlessAPresetLoads)
 {
     CableManager* manager = BuildManager(true);

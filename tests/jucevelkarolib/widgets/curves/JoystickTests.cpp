@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/curves/Joystick.h"
 #include "tests/jucevelkarolib/appearance/AppearanceFixture.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
@@ -96,6 +97,63 @@ TEST_F(JoystickTest, DragsMoveBothValuesInOneGestureAndADoubleClickCentres)
 
     EXPECT_FALSE(Build(R"(<joystick title="one" x="0" y="0" w="10" h="10" param="90"/>)"));
     EXPECT_NE(mBuilder->GetLastError().find("needs 2 parameters"), std::string::npos);
+}
+
+TEST_F(JoystickTest, TheLearnDisplayKeepsDragsAndDoubleClicksFromTheValues)
+{
+    mTable.parameters[90] = WidgetParam{"x", {}, 0.5f};
+    mTable.parameters[90].midiAssignable = true;
+    mTable.parameters[91] = WidgetParam{"y", {}, 0.5f};
+    AppearanceTest::WritePng(mResources / "pad_9.png", juce::Colours::white, 30, 270);
+    ASSERT_TRUE(Build(R"(<joystick title="pad" x="0" y="0" w="100" h="100" image="pad_9.png">)"
+                      R"(<multiple_params param="90"/><multiple_params param="91"/></joystick>)"))
+        << mBuilder->GetLastError();
+    Joystick* pad = Widget<Joystick>("pad");
+    ASSERT_NE(pad, nullptr);
+    auto& midi = *pad->GetMidiAssignable(90);
+    EXPECT_EQ(midi.GetComponent(), pad) << "the pad's learn record is bound to it";
+    midi.SetLearnFrameVisible(true);
+    pad->mouseDown(MouseAt(*pad, 50, 50));
+    pad->mouseDrag(MouseAt(*pad, 90, 10, juce::ModifierKeys::leftButtonModifier, 1, {50, 50}));
+    pad->mouseUp(MouseAt(*pad, 90, 10));
+    EXPECT_FLOAT_EQ(mTable.parameters[90].value, 0.5f);
+    mBuilder->Change(90, 0.9f);
+    pad->mouseDoubleClick(MouseAt(*pad, 50, 50));
+    EXPECT_FLOAT_EQ(mTable.parameters[90].value, 0.9f);
+    midi.SetLearnFrameVisible(false);
+}
+
+TEST_F(JoystickTest, ReflectsTheFrameCountAndTheRotation)
+{
+    Joystick* pad = BuildPad(R"(image="pad_9.png" rotate="1")");
+    ASSERT_NE(pad, nullptr);
+    const auto& map = pad->GetAttributesMap();
+    EXPECT_EQ(map.GetElementName(), "joystick");
+    EXPECT_NE(map.Find("fg-color"), nullptr) << "chained to the component's table";
+    EXPECT_EQ(map.Get("image-nb").getter(*pad).ToInt(), 9);
+    EXPECT_EQ(map.Get("image-nb").defaultValue.ToInt(), 1);
+    EXPECT_TRUE(map.Get("rotate").getter(*pad).ToBool());
+    EXPECT_FALSE(map.Get("rotate").defaultValue.ToBool());
+    map.Get("rotate").setter(*pad, Velkaro::JuceVelkaroLib::DeclarativeUI::AttributeValue(false));
+    EXPECT_FALSE(pad->IsRotated());
+}
+
+TEST_F(JoystickTest, APadWithoutASizeTakesTheSizeOfOneFrame)
+{
+    mTable.parameters[90] = WidgetParam{"x", {}, 0.5f};
+    mTable.parameters[91] = WidgetParam{"y", {}, 0.5f};
+    // Frames are files of their own: pad_4.png holds frames pad_41.png to pad_44.png.
+    AppearanceTest::WritePng(mResources / "pad_4.png", juce::Colours::white, 30, 160);
+    for (int frame = 1; frame <= 4; ++frame)
+        AppearanceTest::WritePng(mResources / ("pad_4" + std::to_string(frame) + ".png"),
+                                 juce::Colours::white, 30, 40);
+    ASSERT_TRUE(Build(R"(<joystick title="pad" x="0" y="0" image="pad_4.png">)"
+                      R"(<multiple_params param="90"/><multiple_params param="91"/></joystick>)"))
+        << mBuilder->GetLastError();
+    Joystick* pad = Widget<Joystick>("pad");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->getWidth(), 30);
+    EXPECT_EQ(pad->getHeight(), 40) << "one frame, not the whole strip";
 }
 
 } // namespace

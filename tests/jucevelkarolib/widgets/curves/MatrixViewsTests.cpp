@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,35 @@ TEST_F(MatrixViewsTest, AClickTogglesTheBitOfItsColumnInOneEdit)
     EXPECT_EQ(image.getPixelAt(110, 10).getAlpha(), 0) << "outside the mask";
 }
 
+TEST_F(MatrixViewsTest, ValuesAndPointersBeyondTheIntRangeAreClampedNotCast)
+{
+    struct Case
+    {
+        float value;
+        std::int32_t bits;
+    };
+    const Case cases[] = {{5.9f, 5},
+                          {-3.5f, -3},
+                          {1e20f, std::numeric_limits<std::int32_t>::max()},
+                          {-1e20f, std::numeric_limits<std::int32_t>::min()},
+                          {std::numeric_limits<float>::infinity(), std::numeric_limits<std::int32_t>::max()},
+                          {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MatrixLine::BitsOf(c.value), c.bits) << c.value;
+
+    ASSERT_NE(BuildMatrix(), nullptr);
+    auto* row = Widget<MatrixLine>("r0");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->ColumnAt(1e30f), -1);
+    EXPECT_EQ(row->ColumnAt(-1e30f), -1);
+    mTable.parameters[90].value = 1e20f;
+    mTable.log.clear();
+    row->mouseDown(MouseAt(*row, 25, 10));
+    ASSERT_EQ(mTable.log.size(), 3u);
+    EXPECT_FLOAT_EQ(mTable.parameters[90].value,
+                    static_cast<float>(std::numeric_limits<std::int32_t>::max() ^ 2));
+}
+
 TEST_F(MatrixViewsTest, ARowTakesPartInMidiLearn)
 {
     mTable.parameters[90].midiAssignable = true;
@@ -113,7 +143,11 @@ TEST_F(MatrixViewsTest, ARowTakesPartInMidiLearn)
     EXPECT_EQ(paintedAlpha(), 0);
     midi.SetLearnFrameVisible(true);
     EXPECT_GT(paintedAlpha(), 0) << "the learn display marks the whole row";
+    row->mouseDown(MouseAt(*row, 25, 10));
+    EXPECT_FLOAT_EQ(mTable.parameters[90].value, 5.0f) << "a click in the learn display edits nothing";
     midi.SetLearnFrameVisible(false);
+    row->mouseDown(MouseAt(*row, 25, 10));
+    EXPECT_FLOAT_EQ(mTable.parameters[90].value, 7.0f);
 }
 
 TEST_F(MatrixViewsTest, TheHighlightFollowsThePointerOverItsRows)

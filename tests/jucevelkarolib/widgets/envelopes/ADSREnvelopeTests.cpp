@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
@@ -163,6 +164,84 @@ TEST_F(AdsrTest, StatusesDecideWhoTakesClicks)
     EXPECT_FALSE(Build(R"(<adsrenvelope title="bare" x="0" y="0" w="30" h="10">)"
                        R"(<multiple_params param="50" title="attack"/></adsrenvelope>)"));
     EXPECT_NE(mBuilder->GetLastError().find("Missing required parameter"), std::string::npos);
+}
+
+TEST_F(AdsrTest, LastPointPositionIsZeroUntilTheReleaseHandleIsPlacedWhileTheSignalSendsAFallback)
+{
+    ADSREnvelope* adsr = BuildAdsr();
+    ASSERT_NE(adsr, nullptr);
+    std::vector<double> sent;
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
+    ASSERT_TRUE(adsr->GetSignal("SendLastPtPosition", entry));
+    namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
+    boost::any_cast<UI::SignalOf<UI::e_void_double>*>(entry.value)
+        ->connect([&sent](double v) { sent.push_back(v); });
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry asked;
+    ASSERT_TRUE(adsr->GetSlot("LastPtPositionAsked", asked));
+    auto ask = [&asked] { boost::any_cast<std::function<void()>>(asked.value)(); };
+
+    const int parentWidth = adsr->getParentComponent()->getWidth();
+    ASSERT_GT(parentWidth, 0);
+    const float placed = static_cast<float>(adsr->GetHandle(4)->getRight()) / static_cast<float>(parentWidth);
+    EXPECT_FLOAT_EQ(adsr->GetLastPointPosition(), placed);
+    ask();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FLOAT_EQ(static_cast<float>(sent.back()), placed);
+
+    // Handle 4 at the left edge or beyond: the zoom gets nothing, the
+    // signal its fallback.
+    adsr->GetHandle(4)->setTopLeftPosition(0, adsr->GetHandle(4)->getY());
+    EXPECT_FLOAT_EQ(adsr->GetLastPointPosition(), 0.0f);
+    ask();
+    EXPECT_FLOAT_EQ(static_cast<float>(sent.back()), 0.3f);
+    adsr->SetStatus(ADSREnvelope::Highlighted);
+    sent.clear();
+    ask();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FLOAT_EQ(static_cast<float>(sent.back()), 0.3f);
+    EXPECT_FLOAT_EQ(adsr->GetLastPointPosition(), 0.0f);
+
+    adsr->SetStatus(ADSREnvelope::Dimmed);
+    sent.clear();
+    ask();
+    EXPECT_TRUE(sent.empty()) << "a dimmed editor answers nothing";
+}
+
+TEST_F(AdsrTest, ReflectedAttributesReadAndWriteTheFields)
+{
+    ADSREnvelope* adsr = BuildAdsr(R"(index="2" sustain-style="line" sustain-size="0.5" using-rates="1" )"
+                                   R"(draw-glow="0" shift-drag-enable="1" hl-color="FF112233")");
+    ASSERT_NE(adsr, nullptr);
+    const auto& map = adsr->GetAttributesMap();
+    EXPECT_EQ(map.GetElementName(), "adsrenvelope");
+    EXPECT_NE(map.Find("fg-color"), nullptr) << "chained to the component's table";
+    struct Case
+    {
+        const char* name;
+        double value;
+        double defaultValue;
+    };
+    const Case cases[] = {{"index", 2, 0},
+                          {"sustain-style", ADSREnvelope::Line, ADSREnvelope::None},
+                          {"sustain-size", 0.5, 0},
+                          {"using-rates", 1, 0},
+                          {"linear-time", 0, 1},
+                          {"draw-glow", 0, 1},
+                          {"shift-drag-enable", 1, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto& attribute = map.Get(c.name);
+        EXPECT_DOUBLE_EQ(attribute.getter(*adsr).ToDouble(), c.value);
+        EXPECT_DOUBLE_EQ(attribute.defaultValue.ToDouble(), c.defaultValue);
+    }
+    EXPECT_EQ(map.Get("hl-color").getter(*adsr).ToColour(), juce::Colour(0xFF112233u));
+    EXPECT_EQ(map.Get("default-color").defaultValue.ToColour(), juce::Colour(0x4C6551D0u));
+    EXPECT_EQ(map.Get("hl-color").defaultValue.ToColour(), juce::Colour(0x0000A8FFu));
+
+    map.Get("index").setter(*adsr, Velkaro::JuceVelkaroLib::DeclarativeUI::AttributeValue(5));
+    EXPECT_EQ(adsr->GetIndex(), 5);
+    EXPECT_EQ(map.Find("fill-below"), nullptr) << "not reflected";
 }
 
 } // namespace

@@ -119,6 +119,16 @@ TEST_F(StepSequencerTest, CreationRefusesTooFewStepsParametersOrSliders)
     EXPECT_TRUE(Build(Xml(2, 2, "", 6))) << mBuilder->GetLastError();
 }
 
+TEST_F(StepSequencerTest, EveryBoundParameterTakesPartInMidiLearn)
+{
+    mTable.parameters[kLength].midiAssignable = true;
+    StepSequencer* seq = BuildSequencer(2);
+    ASSERT_NE(seq, nullptr);
+    for (const std::uint32_t id : {kLength, kPlay})
+        EXPECT_EQ(seq->GetMidiAssignable(id)->GetComponent(), seq) << id;
+    EXPECT_TRUE(seq->GetMidiAssignable(kLength)->IsAssignable()) << "read from the parameter";
+}
+
 TEST_F(StepSequencerTest, LengthAndPlayStepFollowTheirParameters)
 {
     StepSequencer* seq = BuildSequencer(8, R"(min-step="2")");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/keyboard/LiveClock.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
@@ -62,6 +63,15 @@ TEST_F(LiveClockTest, HistoryKeepsSixteenAngles)
         mBuilder->Change(5, static_cast<float>(i) / 40.0f);
     ASSERT_EQ(clock->GetAngles().size(), LiveClock::kHistory);
     EXPECT_NEAR(clock->GetAngles().back(), 2.0f * kPi * 2.0f / 40.0f, 1e-5f) << "the first angle was dropped";
+}
+
+TEST_F(LiveClockTest, ReflectsUnderItsElementNameWithTheComponentsAttributes)
+{
+    LiveClock* clock = BuildClock();
+    ASSERT_NE(clock, nullptr);
+    const auto& map = clock->GetAttributesMap();
+    EXPECT_EQ(map.GetElementName(), "liveclock");
+    EXPECT_NE(map.Find("fg-color"), nullptr);
 }
 
 } // namespace
