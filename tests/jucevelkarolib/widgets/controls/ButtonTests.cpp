@@ -224,8 +224,8 @@ TEST_F(ButtonControlledTest, ClicksWriteInsideOneGestureAndAutomationMovesTheSta
         float value;
         bool on;
     };
-    // The state shown is the one whose value is nearer.
-    for (const Step& step : {Step{0.3f, false}, Step{0.7f, true}, Step{0.0f, false}, Step{1.0f, true}})
+    // Any value above the off value 0 shows the button on.
+    for (const Step& step : {Step{0.3f, true}, Step{0.0f, false}, Step{0.7f, true}, Step{1.0f, true}})
     {
         mBuilder->Change(3, step.value);
         EXPECT_EQ(button->GetToggleState(), step.on) << step.value;
