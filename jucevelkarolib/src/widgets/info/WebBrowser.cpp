@@ -42,8 +42,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> WebBrowser::Create(const Node*, c
 const char* const WebBrowser::kNoWebEngineReason = "no web engine (libgtk-3.so, libwebkit2gtk-4.0.so) here";
 #else
 const char* const WebBrowser::kNoWebEngineReason =
-    "this build has no embedded browser: the toolkit's Linux browser can deadlock the GUI when it is "
-    "deleted, so the web view shows its placeholder";
+    "the web engine is built out of this build (JUCE_WEB_BROWSER=0): deleting the toolkit's Linux "
+    "browser while its child process reports a page event can deadlock the GUI";
 #endif
 
 bool WebBrowser::HasWebEngine() noexcept
