@@ -677,6 +677,11 @@ void SmartComponent::SetDisabledTextColour(const juce::Colour& colour)
         ApplyEnablementToTextColour();
 }
 
+void SmartComponent::EmitTextChanged(const std::string& text)
+{
+    Fire(mBuiltInSignals.textChanged, text);
+}
+
 void SmartComponent::SetText(std::string_view text)
 {
     if (GetText() == text)

@@ -318,6 +318,10 @@ protected:
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
 
+    // Emits the built-in "TextChanged" signal with a text of the widget's
+    // choosing (SetText emits it only with the shown text, on a change).
+    void EmitTextChanged(const std::string& text);
+
     // Opens the URL of a press; only web and mail addresses are handed to
     // the system (the toolkit passes the text through a shell).
     virtual void OpenURL(const std::string& url);

@@ -208,14 +208,9 @@ void SampleBrowser::InitAfterAllGUILoaded(juce::Component* rootView)
 
 void SampleBrowser::UpdateChildBounds()
 {
+    // The visible window shows the disk as it is now after every layout: the
+    // top-level layout shows it again.
     VTopLevelComponent::UpdateChildBounds();
-    // The visible window shows the disk as it is now after every layout.
-    if (isVisible() && !mInLayout && mSampleList != nullptr)
-    {
-        mInLayout = true;
-        Show("layout");
-        mInLayout = false;
-    }
 }
 
 void SampleBrowser::Show(const std::string& reason)

@@ -153,7 +153,6 @@ private:
     MessagePopup* mMessagePopup = nullptr;
     bool mSlotSwitching = false;
     bool mEmittingListSwitch = false;
-    bool mInLayout = false;
 
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_string> mFileNameChanged;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mOpenFolderNavigator;

@@ -291,6 +291,7 @@ void Button::SetIconAttributes(const ButtonIconAttributes& r)
     mIconText = r.mIconText;
     mIconFontName = r.mIconFontName;
     mIconFontSize = r.mIconFontSize;
+    mIconSizeRelative = false;
     mIconX = r.mIconX;
     mIconY = r.mIconY;
     mIconW = r.mIconW;
@@ -329,6 +330,7 @@ void Button::UpdateAfterChildrenLoading()
     if (mHasIcon && width > 0.0f)
     {
         mIconFontSize = (mIconFontSize > 0.0f ? mIconFontSize : GetScaledFont().getHeight()) / width;
+        mIconSizeRelative = true;
         if (!mIconAutoLayout && height > 0.0f)
         {
             mIconX /= width;
@@ -791,11 +793,41 @@ void Button::UpdateIcon()
     repaint();
 }
 
+float Button::IconMarginPixels(float margin) const
+{
+    const float width = static_cast<float>(getWidth());
+    return mIconMarginsNormalised && width > 0.0f ? margin * width : margin;
+}
+
+void Button::SetIconMargin(float& margin, float pixels)
+{
+    const float width = static_cast<float>(getWidth());
+    if (mIconMarginsNormalised)
+    {
+        if (width > 0.0f)
+            margin = pixels / width;
+        else
+        {
+            // Without a width the value stays in pixels until the layout.
+            margin = pixels;
+            mIconMarginsNormalised = false;
+        }
+    }
+    else
+        margin = pixels;
+    LayoutIcon();
+}
+
 void Button::LayoutIcon()
 {
     const float width = static_cast<float>(getWidth());
     if (!mHasIcon || width <= 0.0f)
         return;
+    if (mIconSizeFollowsWidth && !mIconSizeRelative)
+    {
+        mIconFontSize = (mIconFontSize > 0.0f ? mIconFontSize : mIconFont.getHeight()) / width;
+        mIconSizeRelative = true;
+    }
     const float wanted = width * mIconFontSize;
     if (mIconFontSize > 0.0f && wanted != mIconFont.getHeight())
     {
@@ -1070,6 +1102,40 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
                 "icon-text", [](const B& b) -> const std::string& { return b.mIconText; },
                 [](B& b, const std::string& t) { b.SetIconText(t); }, std::string())
             .DefReadWrite("icon-text-active", &B::mIconTextActive, std::string())
+            .DefAccessors(
+                "icon-font", [](const B& b) -> const std::string& { return b.mIconFontName; },
+                [](B& b, const std::string& font)
+                {
+                    b.mIconFontName = font;
+                    const float height =
+                        std::clamp(b.mIconFontSize > 0.0f && !b.mIconSizeRelative ? b.mIconFontSize
+                                                                                  : b.mIconFont.getHeight(),
+                                   0.1f, 10000.0f);
+                    b.mIconFont = CSingleton<VFont>::GetInstance()->GetFont(font).withHeight(height);
+                    b.LayoutIcon();
+                },
+                std::string())
+            .DefAccessors(
+                "icon-fontsize",
+                [](const B& b)
+                {
+                    const float width = static_cast<float>(b.getWidth());
+                    return width > 0.0f && b.mIconSizeRelative ? b.mIconFontSize * width : b.mIconFontSize;
+                },
+                [](B& b, float size)
+                {
+                    const float width = static_cast<float>(b.getWidth());
+                    b.mIconSizeRelative = width > 0.0f;
+                    b.mIconFontSize = width > 0.0f ? size / width : size;
+                    b.LayoutIcon();
+                },
+                14.0f)
+            .DefAccessors(
+                "icon-margin-before", [](const B& b) { return b.IconMarginPixels(b.mIconMarginBefore); },
+                [](B& b, float margin) { b.SetIconMargin(b.mIconMarginBefore, margin); }, -1.0f)
+            .DefAccessors(
+                "icon-margin-after", [](const B& b) { return b.IconMarginPixels(b.mIconMarginAfter); },
+                [](B& b, float margin) { b.SetIconMargin(b.mIconMarginAfter, margin); }, -1.0f)
             .DefAccessors(
                 "vertical-icon", [](const B& b) { return b.mVerticalIcon; },
                 [](B& b, bool on)

@@ -87,6 +87,11 @@ public:
     bool IsToggle() const noexcept { return mIsToggle; }
     // False makes a momentary push button.
     void SetToggle(bool toggle) noexcept { mIsToggle = toggle; }
+    // For buttons that owners make and lay out themselves (never given the
+    // built tree's set-up): the icon size in force at the first layout with
+    // a width becomes a share of the width, so the icon follows the width.
+    void SetIconSizeFollowsWidth(bool on) noexcept { mIconSizeFollowsWidth = on; }
+    float GetIconFontHeight() const noexcept { return mIconFont.getHeight(); }
 
     // ---- Toolkit and component overrides.
     void mouseEnter(const juce::MouseEvent& event) override;
@@ -181,6 +186,13 @@ private:
     bool mIconMarginsNormalised = true;
     bool mIconAutoLayout = true;
     float mIconRotation = 0.0f;
+    bool mIconSizeFollowsWidth = false;
+    // A margin in pixels (the "icon-margin-*" attributes) and back.
+    float IconMarginPixels(float margin) const;
+    void SetIconMargin(float& margin, float pixels);
+    // mIconFontSize is a share of the width (after the set-up or the first
+    // layout of a button whose icon follows its width).
+    bool mIconSizeRelative = false;
     // The glowing icon as last drawn, and what it was drawn for.
     juce::Image mGlowImage;
     std::string mGlowKey;

@@ -235,11 +235,11 @@ bool ButtonControlled::MeansOn(float v)
         const int n = controller->GetItemCount();
         return DiscreteIndexOf(mOnValue, n) == DiscreteIndexOf(v, n);
     }
-    // The state whose value is nearer; a tie shows the on state unless the
-    // value is the off value itself.
-    const float toOn = std::fabs(v - mOnValue);
-    const float toOff = std::fabs(v - mOffValue);
-    return toOn < toOff || (toOn == toOff && v != mOffValue);
+    // On as soon as the value leaves the off value towards the on value: with
+    // the usual off value 0 every value above 0 shows the button on.
+    if (mOnValue >= mOffValue)
+        return v > mOffValue;
+    return v < mOffValue;
 }
 
 int ButtonControlled::SetOnDiscreteIndex(int index)

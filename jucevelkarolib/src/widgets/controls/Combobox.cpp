@@ -114,6 +114,7 @@ void Combobox::SetComboboxAttributes(const Node* node, DeclarativeUI::SShared& s
 {
     DeclarativeUI::ParametersAttributes::InitViewControlled(*node, getName().toStdString(), shared,
                                                             parameters, *this, false, mExtras);
+    InitMidiAssignables(shared.mMidiAssignmentManager, this);
     const std::string name = getName().toStdString();
     const std::string element(node->name(), node->name_size());
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
@@ -209,6 +210,7 @@ void Combobox::SetComboboxAttributes(const Node* node, DeclarativeUI::SShared& s
             mResponsiveDropDown = boolean(r);
         if (const auto* c = find("drop-down-color"))
             mDropDownColour = VColour::GetColourFromAttribute(c, shared);
+        NarrowTextForDropDown();
     }
     if (const auto* a = find("update-selected-text"))
         mUpdateSelectedText = boolean(a);
@@ -376,7 +378,13 @@ void Combobox::UpdateTextValue()
         t = set->second;
     if (mNbCharMax >= 0 && static_cast<std::size_t>(mNbCharMax) < t.size())
         t.resize(static_cast<std::size_t>(mNbCharMax));
+    const juce::Component::SafePointer<Combobox> self(this);
     SetText(mDefaultText.empty() ? t : mDefaultText);
+    if (self == nullptr)
+        return;
+    EmitTextChanged(t);
+    if (self == nullptr)
+        return;
     if (mSwitchIdx)
         (*mSwitchIdx)(k);
     repaint();
@@ -603,6 +611,27 @@ void Combobox::UpdateAfterChildrenLoading()
 {
     if (mItemHeight > 0 && getHeight() > 0)
         mItemScale = static_cast<float>(mItemHeight) / static_cast<float>(getHeight());
+    NarrowTextForDropDown();
+}
+
+float Combobox::DropDownSize() const
+{
+    return mDropDownSize >= 0.0f ? mDropDownSize * GetScale() : static_cast<float>(getHeight());
+}
+
+// The text area ends half a glyph before the right edge, where the glyph is.
+void Combobox::NarrowTextForDropDown()
+{
+    if (!mDisplayDropDown || getWidth() < 1)
+        return;
+    const int half = static_cast<int>(DropDownSize() / 2.0f);
+    const int left = GetTextBounds().getX();
+    // The text width is the drawable's relative width times this fraction.
+    const float relative = GetRelBounds().getWidth();
+    const float drawableWidth = relative * static_cast<float>(getWidth());
+    if (drawableWidth < 1.0f)
+        return;
+    SetTextWidth(static_cast<int>(static_cast<float>(getWidth() - half - left) / relative));
 }
 
 void Combobox::Paint(juce::Graphics& g)
@@ -610,7 +639,7 @@ void Combobox::Paint(juce::Graphics& g)
     SmartComponent::Paint(g);
     if (mDisplayDropDown)
     {
-        const float s = mDropDownSize >= 0.0f ? mDropDownSize * GetScale() : static_cast<float>(getHeight());
+        const float s = DropDownSize();
         int x = getWidth() - static_cast<int>(s);
         if (mResponsiveDropDown)
             x = std::min(x, static_cast<int>(s * 0.5f + static_cast<float>(GetTextBounds().getRight())));

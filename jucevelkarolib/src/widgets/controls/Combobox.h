@@ -126,6 +126,9 @@ protected:
 
 private:
     void AddSubMenu(const Node& submenu);
+    // Glyph size in pixels: the scaled "drop-down-size", else the height.
+    float DropDownSize() const;
+    void NarrowTextForDropDown();
     void ReadDisplayOrder(const std::string& value);
 
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>> mSwitchIdx;

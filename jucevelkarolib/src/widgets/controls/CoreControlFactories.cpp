@@ -25,8 +25,9 @@ void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("buttoncontrolled", &ButtonControlled::Create);
     registry.Add("icon-buttoncontrolled", &ButtonControlled::Create);
     registry.Add("circularbutton", &CircularButton::Create);
-    // The combo box reads its own "submenu" children.
-    registry.Add("combobox", &Combobox::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    // The combo box reads its own "submenu" children, which the walk skips;
+    // any other child is built into it.
+    registry.Add("combobox", &Combobox::Create);
     registry.Add("combobox-custom", &ComboboxCustom::Create);
     registry.Add("textbox", &TextBox::Create);
     registry.Add("data_message_textbox", &TextBox::Create);

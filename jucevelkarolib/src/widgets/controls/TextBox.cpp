@@ -535,6 +535,32 @@ void TextBox::MoveCaretToEnd()
     repaint();
 }
 
+void TextBox::SetInputRestrictions(int maxLength, const std::string& allowedCharacters)
+{
+    mEditor.setInputRestrictions(maxLength, TextBoxJuceText(allowedCharacters));
+}
+
+void TextBox::SelectAll()
+{
+    mEditor.moveCaretToTop(false);
+    mEditor.moveCaretToEnd(true);
+}
+
+void TextBox::FocusEditor()
+{
+    mEditor.grabKeyboardFocus();
+}
+
+void TextBox::AddEditorListener(juce::TextEditor::Listener* listener)
+{
+    mEditor.addListener(listener);
+}
+
+void TextBox::RemoveEditorListener(juce::TextEditor::Listener* listener)
+{
+    mEditor.removeListener(listener);
+}
+
 void TextBox::SetEmptyText(const std::string& text)
 {
     mEmptyText = text;

@@ -69,6 +69,14 @@ public:
     bool IsEditing() const noexcept { return mIsEditing; }
     void EndEditing();
     void MoveCaretToEnd();
+    // Replaces the editor's input filter by the toolkit's length and
+    // character restriction (an empty set allows every character).
+    void SetInputRestrictions(int maxLength, const std::string& allowedCharacters);
+    // Caret to the start, selection to the end.
+    void SelectAll();
+    void FocusEditor();
+    void AddEditorListener(juce::TextEditor::Listener* listener);
+    void RemoveEditorListener(juce::TextEditor::Listener* listener);
     void SetEmptyText(const std::string& text);
     void UpdateFocusLook(bool focused);
 

@@ -17,6 +17,8 @@ VTopLevelComponent::VTopLevelComponent(const std::string& name, std::uint32_t fl
       mPanel(std::make_unique<SmartComponent>(name + "_TransparentPanel"))
 {
     mPanel->AddListener(this);
+    // A press beside the popup counts at once, not on the release.
+    mPanel->SetClickedOnPress(true);
     ApplyDarkening();
     setWantsKeyboardFocus(true);
 }
@@ -39,15 +41,17 @@ void VTopLevelComponent::SetFlags(std::uint32_t flags)
 
 void VTopLevelComponent::ApplyDarkening()
 {
-    mPanel->SetBackgroundColour((mFlags & kDarkenParent) != 0 ? mDarkening : juce::Colour(0x00000000u));
+    mPanel->SetBackgroundColour((mFlags & kDarkenParent) != 0 ? mDarkening : juce::Colour(0x00FFFFFFu));
     mPanel->repaint();
 }
 
 void VTopLevelComponent::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const auto flag = [&](const char* attribute, std::uint32_t bit)
     {
-        if (const auto* found = node->first_attribute(attribute))
+        if (const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style))
         {
             if (xml_tools::GetBoolWithConstants(found, getName().toStdString(), shared.mNumericConstants))
                 mFlags |= bit;
@@ -60,7 +64,7 @@ void VTopLevelComponent::SetSpecificAttributes(const Node* node, DeclarativeUI::
     flag("darkening-parent", kDarkenParent);
     flag("center-on-opening", kCentreOnOpening);
     if ((mFlags & kDarkenParent) != 0)
-        if (const auto* colour = node->first_attribute("darkening-color"))
+        if (const auto* colour = UIBuilderUtils::FindAttribute("darkening-color", node, style))
             mDarkening = VColour::GetColourFromAttribute(colour, shared);
     ApplyDarkening();
 }
@@ -76,6 +80,7 @@ void VTopLevelComponent::UpdateAfterChildrenLoading()
     parent->addChildComponent(mPanel.get());
     parent->AddListener(this);
     mPanel->setVisible(false);
+    mPanel->InheritRenderContext();
 }
 
 void VTopLevelComponent::CoverParent()
@@ -95,20 +100,58 @@ void VTopLevelComponent::Recentre()
 
 void VTopLevelComponent::Show(const std::string& reason)
 {
-    if (mPanelParent != nullptr)
-    {
-        CoverParent();
-        mPanel->setVisible(true);
-        mPanel->toFront(false);
-    }
+    // Without its parent the popup has nothing to show over.
+    if (mPanelParent == nullptr)
+        return;
+    mPanel->setSize(mPanelParent->getWidth(), mPanelParent->getHeight());
+    ApplyDarkening();
+    mPanel->setVisible(true);
+    const juce::Component::SafePointer<VTopLevelComponent> self(this);
     OpenGLRenderedSmartComponent::Show(reason);
-    toFront(true);
+    if (self == nullptr || mPanelParent == nullptr)
+        return;
+    CoverParent();
+    mPanel->toFront(false);
+    setAlwaysOnTop(true);
+    toFront(false);
+    setWantsKeyboardFocus(true);
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void VTopLevelComponent::Hide(const std::string& reason)
 {
     mPanel->setVisible(false);
+    setAlwaysOnTop(false);
     OpenGLRenderedSmartComponent::Hide(reason);
+}
+
+bool VTopLevelComponent::IsVisibleInTree() const
+{
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        if (!c->isVisible())
+            return false;
+    return true;
+}
+
+void VTopLevelComponent::UpdateChildBounds()
+{
+    OpenGLRenderedSmartComponent::UpdateChildBounds();
+    if (mReshowing)
+        return;
+    // A showing popup is shown again (its own show, so a derived popup
+    // refreshes what it shows) once its tree is built; the guard stops a
+    // show that resizes.
+    if (mPanelParent != nullptr && IsVisibleInTree())
+    {
+        mReshowing = true;
+        const juce::Component::SafePointer<VTopLevelComponent> self(this);
+        Show({});
+        if (self != nullptr)
+            mReshowing = false;
+    }
+    else if (mPanelParent != nullptr && (mFlags & kCentreOnOpening) != 0)
+        CoverParent();
 }
 
 bool VTopLevelComponent::keyPressed(const juce::KeyPress& key)
@@ -130,7 +173,7 @@ void VTopLevelComponent::ComponentClicked(SmartComponent* component, const juce:
 
 void VTopLevelComponent::ComponentResized(SmartComponent* component)
 {
-    if (component == mPanelParent.getComponent() && isVisible())
+    if (component == mPanelParent.getComponent() && ((mFlags & kCentreOnOpening) != 0 || isVisible()))
         CoverParent();
 }
 

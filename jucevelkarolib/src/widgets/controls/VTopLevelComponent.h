@@ -39,6 +39,9 @@ public:
     void Show(const std::string& reason) override;
     void Hide(const std::string& reason) override;
     bool keyPressed(const juce::KeyPress& key) override;
+    // A showing popup is shown again (panel refitted, centred, focused);
+    // a hidden one that centres itself is centred again.
+    void UpdateChildBounds() override;
 
     void ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void ComponentResized(DeclarativeUI::SmartComponent* component) override;
@@ -53,6 +56,9 @@ protected:
     // that change their own size call it so they never drift off the parent.
     void Recentre();
 
+    // The popup and every ancestor are visible.
+    bool IsVisibleInTree() const;
+
 private:
     void CoverParent();
     void ApplyDarkening();
@@ -61,6 +67,7 @@ private:
     juce::Colour mDarkening{kDefaultDarkening};
     std::unique_ptr<DeclarativeUI::SmartComponent> mPanel;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mPanelParent;
+    bool mReshowing = false;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -120,6 +120,9 @@ void PlaylistViewBase::AddItem(std::unique_ptr<EditableButton> row, bool isHeade
     EditableButton& added = *row;
     addChildComponent(&added, -1);
     added.AddListener(this);
+    // The row is never laid out by the builder: its icon size becomes a share
+    // of its width at its first layout.
+    added.SetIconSizeFollowsWidth(true);
     if (mHasRowIcon)
         added.SetIconAttributes(mRowIcon);
     added.SetToggle(false);

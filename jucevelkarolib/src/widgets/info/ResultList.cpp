@@ -724,7 +724,7 @@ void ResultList::Paint(juce::Graphics& g)
             }
             else
                 g.drawText(cell, c.textX, row * h, std::max(0, width), h,
-                           juce::Justification(c.justification), true);
+                           juce::Justification(c.justification), mRowTextEllipsis);
         }
     }
 }

@@ -118,6 +118,9 @@ public:
     void SetScrollLongTexts(bool on) noexcept { mScrollLongTexts = on; }
     void SetExtraRows(int rows) noexcept { mExtraRows = rows < 0 ? 0 : rows; }
     int GetExtraRows() const noexcept { return mExtraRows; }
+    // Row texts too wide for their cell end in "..." (the default) or are cut.
+    void SetRowTextEllipsis(bool on) noexcept { mRowTextEllipsis = on; }
+    bool GetRowTextEllipsis() const noexcept { return mRowTextEllipsis; }
 
 protected:
     bool RegisterSignalImpl(const std::string& name) override;
@@ -156,6 +159,7 @@ private:
     bool mSuppressScrollToSelection = false;
     bool mBuilt = false;
     int mExtraRows = 1;
+    bool mRowTextEllipsis = true;
     juce::Colour mTextHoverColour;
     juce::Colour mTextActiveColour;
     juce::Colour mTextGreyColour;

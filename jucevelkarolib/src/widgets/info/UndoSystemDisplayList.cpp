@@ -24,6 +24,8 @@ UndoSystemDisplayList::UndoSystemDisplayList(const std::string& name, WrapperLib
     SetExtraRows(0);
     // Every click jumps at once: the history does not wait for a double click.
     SetDeferSingleClick(false);
+    // A long description is cut at the cell's edge, not shortened to "...".
+    SetRowTextEllipsis(false);
     OnUndoSystemChanged();
 }
 

@@ -38,6 +38,14 @@ std::unique_ptr<DeclarativeUI::SmartComponent> WebBrowser::Create(const Node*, c
     return std::make_unique<WebBrowser>(name);
 }
 
+#if JUCE_WEB_BROWSER
+const char* const WebBrowser::kNoWebEngineReason = "no web engine (libgtk-3.so, libwebkit2gtk-4.0.so) here";
+#else
+const char* const WebBrowser::kNoWebEngineReason =
+    "the web engine is built out of this build (JUCE_WEB_BROWSER=0): deleting the toolkit's Linux "
+    "browser while its child process reports a page event can deadlock the GUI";
+#endif
+
 bool WebBrowser::HasWebEngine() noexcept
 {
 #if JUCE_WEB_BROWSER
@@ -102,9 +110,8 @@ void WebBrowser::visibilityChanged()
         VelkaroWebBrowserComponent::Retire(std::move(mBrowser));
 #endif
     if (isVisible() && !HasWebEngine() && !gNoWebEngineLogged.exchange(true))
-        GetLogger().Log("gui", CLog::Warning, "[WebBrowser] ", getName().toStdString(),
-                        " : no web engine (libgtk-3.so, libwebkit2gtk-4.0.so) here; the page ", GetURL(),
-                        " is not shown");
+        GetLogger().Log("gui", CLog::Warning, "[WebBrowser] ", getName().toStdString(), " : ",
+                        kNoWebEngineReason, "; the page ", GetURL(), " is not shown");
 }
 
 void WebBrowser::UpdateAfterChildrenLoading()

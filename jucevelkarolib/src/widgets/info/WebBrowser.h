@@ -30,6 +30,8 @@ public:
                                                                  DeclarativeUI::SShared& shared);
     // Whether a web engine can be embedded: built in and its libraries found.
     static bool HasWebEngine() noexcept;
+    // Why a page is not shown when there is none (the warning's words).
+    static const char* const kNoWebEngineReason;
 
     bool HasEmbeddedBrowser() const noexcept;
     void OnPageStarted(const std::string& url);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
@@ -78,6 +79,25 @@ TEST_F(ButtonTest, ClickKindsSwitchAsTheirAttributesSay)
         button->mouseUp(MouseAt(*button, 5, 5, cases[i].mods));
         EXPECT_EQ(button->GetToggleState(), cases[i].onAfterRelease) << cases[i].attributes;
     }
+}
+
+TEST_F(ButtonTest, IconFontSizeAndMarginsAreReflectedInPixels)
+{
+    ASSERT_TRUE(
+        Build(R"(<icon-button title="b" x="0" y="0" w="100" h="20" icon-text="x" icon-fontsize="10"/>)"))
+        << mBuilder->GetLastError();
+    auto* button = Widget<Button>("b");
+    ASSERT_NE(button, nullptr);
+    const auto& map = button->GetAttributesMap();
+    for (const char* name : {"icon-font", "icon-fontsize", "icon-margin-before", "icon-margin-after"})
+        ASSERT_NE(map.Find(name), nullptr) << name;
+    namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
+    EXPECT_FLOAT_EQ(map.Get("icon-fontsize").getter(*button).ToFloat(), 10.0f);
+    map.Get("icon-fontsize").setter(*button, UI::AttributeValue(20.0f));
+    EXPECT_FLOAT_EQ(button->GetIconFontHeight(), 20.0f);
+    EXPECT_FLOAT_EQ(map.Get("icon-fontsize").getter(*button).ToFloat(), 20.0f);
+    map.Get("icon-margin-before").setter(*button, UI::AttributeValue(8.0f));
+    EXPECT_FLOAT_EQ(map.Get("icon-margin-before").getter(*button).ToFloat(), 8.0f);
 }
 
 TEST_F(ButtonTest, BadAttributesFailTheBuild)
@@ -224,8 +244,8 @@ TEST_F(ButtonControlledTest, ClicksWriteInsideOneGestureAndAutomationMovesTheSta
         float value;
         bool on;
     };
-    // The state shown is the one whose value is nearer.
-    for (const Step& step : {Step{0.3f, false}, Step{0.7f, true}, Step{0.0f, false}, Step{1.0f, true}})
+    // Any value above the off value 0 shows the button on.
+    for (const Step& step : {Step{0.3f, true}, Step{0.0f, false}, Step{0.7f, true}, Step{1.0f, true}})
     {
         mBuilder->Change(3, step.value);
         EXPECT_EQ(button->GetToggleState(), step.on) << step.value;

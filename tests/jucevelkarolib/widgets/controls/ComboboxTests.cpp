@@ -212,3 +212,51 @@ TEST_F(ComboboxTest, DisabledAncestorKeepsTheMenuClosed)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ComboboxTest, DropDownGlyphNarrowsTheTextArea)
+{
+    Combobox* combobox = BuildOne(R"(display-drop-down="1")");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    // The glyph is as big as the 20-pixel height; the text stops half of it
+    // before the right edge.
+    EXPECT_EQ(combobox->GetTextBounds().getRight(), 90);
+    combobox = BuildOne(R"(display-drop-down="1" drop-down-size="8")");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    EXPECT_EQ(combobox->GetTextBounds().getRight(), 96);
+    combobox = BuildOne("");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    EXPECT_EQ(combobox->GetTextBounds().getRight(), 100) << "no glyph, the whole width";
+}
+
+TEST_F(ComboboxTest, TextChangedCarriesTheItemTextEvenUnderADefaultText)
+{
+    Combobox* combobox = BuildOne(R"(default-text="Pick" nb-char-max="3")");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    std::vector<std::string> texts;
+    UI::SignalSlotEntry entry;
+    ASSERT_TRUE(combobox->GetSignal("TextChanged", entry));
+    boost::any_cast<UI::SignalOf<UI::e_void_string>*>(entry.value)
+        ->connect([&](const std::string& t) { texts.push_back(t); });
+    mTable.parameters[6].value = 0.5f;
+    combobox->UpdateViewFromModel();
+    EXPECT_EQ(combobox->GetText(), "Pick");
+    EXPECT_EQ(texts, (std::vector<std::string>{"Tri"}));
+}
+
+TEST_F(ComboboxTest, BindingIsSetUpForMidiLearnAndChildComponentsAreBuilt)
+{
+    Combobox* combobox = BuildOne(R"(display-order="0_1")", R"(<submenu title="More" display-order="3_4"/>
+                  <smartcomponent title="wave_overlay" x="0" y="0" w="10" h="10"/>)");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    ASSERT_GT(combobox->GetBindingCount(), 0u);
+    EXPECT_EQ(combobox->GetBinding(0).controller->GetMidiAssignable(), &combobox->GetBinding(0).midi);
+    EXPECT_EQ(combobox->GetSubMenus().size(), 1u);
+    auto* overlay = Component("wave_overlay");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->getParentComponent(), combobox);
+}
+
+} // namespace

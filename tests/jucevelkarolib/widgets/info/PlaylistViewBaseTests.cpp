@@ -291,3 +291,24 @@ TEST_F(PlaylistViewBaseTest, ADragStartsPastSevenPixelsWithThePictureOfTheSelect
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PlaylistViewBaseTest, RowIconsKeepTheirSizeAndFollowTheRowWidth)
+{
+    RecordingPlaylistView* view = BuildView(R"(icon-text="x" icon-fontsize="20")");
+    ASSERT_NE(view, nullptr) << mError;
+    Fill(*view);
+    EditableButton* row = view->GetItem(1);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->HasIcon());
+    EXPECT_FLOAT_EQ(row->GetIconFontHeight(), 20.0f) << "the written size at the first layout";
+    view->setSize(150, view->getHeight());
+    view->UpdateChildBounds();
+    EXPECT_EQ(row->getWidth(), 150);
+    EXPECT_FLOAT_EQ(row->GetIconFontHeight(), 10.0f) << "half the width, half the icon";
+    EXPECT_FALSE(row->IsToggle());
+}
+
+} // namespace

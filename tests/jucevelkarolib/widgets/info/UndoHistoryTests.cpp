@@ -270,6 +270,7 @@ TEST_F(UndoHistoryTest, ListShowsEveryStateAndJumpsToTheChosenOne)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetRowCount(), 1);
     EXPECT_EQ(list->GetText(0, 0), "Initial State");
+    EXPECT_FALSE(list->GetRowTextEllipsis()) << "long descriptions are cut, not shortened to dots";
     EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
 
     for (const char* step : {"A", "B", "C"})

@@ -1,0 +1,120 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
+#include "jucevelkarolib/src/widgets/controls/VWindow.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::VTopLevelComponent;
+using Velkaro::JuceVelkaroLib::VWindow;
+namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
+
+class TopLevelComponentTest : public WidgetFixture
+{
+protected:
+    // A 500 x 401 anchor holding the popup element given.
+    VTopLevelComponent* BuildPopup(const std::string& popup, const std::string& styles = "")
+    {
+        const std::string text =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
+            "<predefined-styles>" +
+            styles +
+            "</predefined-styles>\n"
+            "<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">\n"
+            "<smartcomponent title=\"anchor\" check-bounds=\"0\" x=\"0\" y=\"0\" w=\"500\" h=\"401\">" +
+            popup + "</smartcomponent>\n</components>\n<actions/>\n</rootnode>\n";
+        ToolkitTest::WriteFile(mResources / "widgets_gui.xml", text);
+        if (!mBuilder->BuildUI((mResources / "widgets_gui.xml").string(), "", true))
+        {
+            mError = mBuilder->GetLastError();
+            return nullptr;
+        }
+        return Widget<VTopLevelComponent>("popup");
+    }
+
+    static void Record(UI::SmartComponent& component, const char* signal, std::vector<std::string>& log)
+    {
+        UI::SignalSlotEntry entry;
+        ASSERT_TRUE(component.GetSignal(signal, entry)) << signal;
+        if (entry.type == UI::e_void_void)
+            boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)
+                ->connect([&log, signal] { log.push_back(signal); });
+        else
+            boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
+                ->connect([&log, signal](int v)
+                          { log.push_back(std::string(signal) + " " + std::to_string(v)); });
+    }
+
+    std::string mError;
+};
+
+TEST_F(TopLevelComponentTest, ShowsCentredOverItsAnchorAndOnlyOnceItHasOne)
+{
+    VTopLevelComponent* popup = BuildPopup(R"(<toplevel title="popup" x="0" y="0" w="100" h="60"/>)");
+    ASSERT_NE(popup, nullptr) << mError;
+    popup->setVisible(false);
+    std::vector<std::string> log;
+    Record(*popup, "IsVisible", log);
+    Record(*popup, "VisibilityChanged", log);
+    Record(*popup, "SwitchToVisible", log);
+
+    // A popup taken away from its anchor has nothing to show over.
+    VTopLevelComponent orphan("orphan", VTopLevelComponent::kCentreOnOpening);
+    orphan.setVisible(false);
+    orphan.Show({});
+    EXPECT_FALSE(orphan.isVisible());
+
+    popup->Show({});
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->getPosition(), juce::Point<int>(200, 170));
+    EXPECT_EQ(popup->GetTransparentPanel().getBounds(), juce::Rectangle<int>(0, 0, 500, 401));
+    EXPECT_TRUE(popup->GetTransparentPanel().isVisible());
+    EXPECT_TRUE(popup->isAlwaysOnTop());
+    popup->Show({});
+    EXPECT_EQ(log, (std::vector<std::string>{"IsVisible", "VisibilityChanged 1", "SwitchToVisible",
+                                             "IsVisible", "VisibilityChanged 1"}));
+
+    // Resizing a shown popup centres it again.
+    popup->setSize(200, 100);
+    EXPECT_EQ(popup->getPosition(), juce::Point<int>(150, 150));
+    popup->Hide({});
+    EXPECT_FALSE(popup->GetTransparentPanel().isVisible());
+    EXPECT_FALSE(popup->isAlwaysOnTop());
+}
+
+TEST_F(TopLevelComponentTest, PanelPressClosesWhenAskedAndStyleSuppliesTheFlags)
+{
+    VTopLevelComponent* popup = BuildPopup(
+        R"(<toplevel title="popup" predefined-style="modal" x="0" y="0" w="100" h="60"/>)",
+        R"(<predefined-style title="modal" close-on-click="1" darkening-parent="1" darkening-color="FF102030"/>)");
+    ASSERT_NE(popup, nullptr) << mError;
+    EXPECT_EQ(popup->GetFlags() & VTopLevelComponent::kCloseOnClick, VTopLevelComponent::kCloseOnClick);
+    popup->Show({});
+    UI::SmartComponent& panel = popup->GetTransparentPanel();
+    EXPECT_EQ(panel.GetBackgroundColour(), juce::Colour(0xFF102030u));
+    // The press alone closes: the panel reports its clicks on the press.
+    panel.mouseDown(MouseAt(panel, 5, 5));
+    EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(TopLevelComponentTest, EscapeClosesOnlyWithoutModifiers)
+{
+    VTopLevelComponent* popup =
+        BuildPopup(R"(<toplevel title="popup" close-on-escape="1" x="0" y="0" w="100" h="60"/>)");
+    ASSERT_NE(popup, nullptr) << mError;
+    popup->Show({});
+    EXPECT_FALSE(
+        popup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(popup->isVisible());
+}
+
+} // namespace
