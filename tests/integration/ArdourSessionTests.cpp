@@ -108,12 +108,6 @@ TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the plug-in is built with a sanitizer, whose runtime Ardour does not load";
 #endif
-    // Ardour's session tool has been seen to crash now and then as it
-    // closes a session on a heavily loaded machine, for a cause not yet
-    // known; until it is, the session test runs when asked for, and the test
-    // host's round trip (ProductStateRoundTrip) covers the same path always.
-    if (std::getenv("TAVORIN_ARDOUR_TESTS") == nullptr)
-        GTEST_SKIP() << "set TAVORIN_ARDOUR_TESTS=1 to run the Ardour session test";
     if (!fs::exists(kLuaSession) || !fs::exists(kScanner))
         GTEST_SKIP() << "Ardour 7 is not installed (" << kLuaSession << ", " << kScanner
                      << "): apt-get install ardour";

@@ -24,5 +24,10 @@ e:set_range(0, 3 * 48000)
 assert(e:set_preset("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV export preset")
 assert(e:run_export(), "the export failed")
 assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save the session")
+-- The script's references to the track and its processors must go before
+-- the session does: collected later, when the interpreter itself closes,
+-- they would unregister the track's ports from an engine already gone.
+tracks, track, note, synth, e = nil, nil, nil, nil, nil
+collectgarbage()
 close_session()
 print("session built")

@@ -10,5 +10,7 @@ e:set_name(export)
 e:set_range(0, 3 * 48000)
 assert(e:set_preset("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV export preset")
 assert(e:run_export(), "the export failed")
+e = nil
+collectgarbage()
 close_session()
 print("session exported")
