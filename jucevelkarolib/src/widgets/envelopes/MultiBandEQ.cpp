@@ -9,6 +9,7 @@
 #include "basictools/Log.h"
 #include "basictools/Singleton.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
@@ -194,7 +195,13 @@ MultiBandEQ::MultiBandEQ(const std::string& name, DeclarativeUI::IParameterContr
     mDisplayGain.mMin = -15.0f;
     mDisplayGain.mMax = 15.0f;
     RegisterSlot<void(const std::string&)>("SetPointsColor", DeclarativeUI::e_void_string,
-                                           [this](const std::string& text) { SetPointsColour(text); });
+                                           [this](const std::string& text)
+                                           {
+                                               // A text that is no hexadecimal number is logged and
+                                               // leaves the colours as they are.
+                                               DeclarativeUI::GuardGuiCallback(
+                                                   "SetPointsColor", this, [&] { SetPointsColour(text); });
+                                           });
 }
 
 MultiBandEQ::~MultiBandEQ()

@@ -174,6 +174,12 @@ void HighlightContainer::LayoutEditButton(int x, int y, int w, int h)
     h = h == -1 ? 34 : h;
     mEditButton->setBounds(x, y, w, h);
     mEditButton->SetFont(mEditButton->GetFont().withHeight(1.2f * static_cast<float>(h)));
+    // The glyph is taller than the button: its text area reaches half a
+    // button beyond each side, so that it is drawn whole, not shortened.
+    mEditButton->SetTextX(-w / 2);
+    mEditButton->SetTextY(-h / 2);
+    mEditButton->SetTextWidth(2 * w);
+    mEditButton->SetTextHeight(2 * h);
     if (GetAttachedEntry(mEditButton) != nullptr)
         SetAttachedComponentBounds(mEditButton, x, y, w, h);
 }

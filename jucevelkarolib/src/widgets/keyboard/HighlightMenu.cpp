@@ -179,14 +179,20 @@ void HighlightMenu::OnListenedClicked(DeclarativeUI::SmartComponent* component)
 
 void HighlightMenu::OnListenedMouseEnter(DeclarativeUI::SmartComponent* component)
 {
-    if (component == mWatched && mWatched != nullptr)
-        SetHover(1.0f);
+    if (component != mWatched || mWatched == nullptr)
+        return;
+    SetHover(1.0f);
+    if (auto* signal = GetDiscreteValueChangedSignal())
+        (*signal)(1);
 }
 
 void HighlightMenu::OnListenedMouseExit(DeclarativeUI::SmartComponent* component)
 {
-    if (component == mWatched && mWatched != nullptr)
-        SetHover(0.0f);
+    if (component != mWatched || mWatched == nullptr)
+        return;
+    SetHover(0.0f);
+    if (auto* signal = GetDiscreteValueChangedSignal())
+        (*signal)(0);
 }
 
 void HighlightMenu::OnListenedDeleted(DeclarativeUI::SmartComponent* component)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
@@ -106,7 +107,7 @@ void MsegPresetBrowser::InitAfterAllGUILoaded(juce::Component* rootView)
                         ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, -1))
                         : nullptr;
     if (mMessagePopup == nullptr)
-        ThrowCException(std::string("Mandatory component ") + MessagePopup::kName + " not found", {kSource});
+        throw std::runtime_error(std::string("Mandatory component ") + MessagePopup::kName + " not found");
     Layout();
 }
 

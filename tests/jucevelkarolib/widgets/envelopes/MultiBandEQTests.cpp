@@ -245,6 +245,9 @@ TEST_F(MultiBandEQTest, PressingAHandleEditsItsBand)
     boost::any_cast<UI::SlotFunctionOf<UI::e_void_string>>(entry.value)("ff00ff00");
     EXPECT_EQ(eq->GetHandle(0).GetAppliedAttributes().mColour, 0xff00ff00u);
     EXPECT_EQ(eq->GetHandle(1).GetAppliedAttributes().mColour, 0xff00ff00u);
+    // A text that is no number reaches no handle and leaves the slot quietly.
+    EXPECT_NO_THROW(boost::any_cast<UI::SlotFunctionOf<UI::e_void_string>>(entry.value)("zz"));
+    EXPECT_EQ(eq->GetHandle(0).GetAppliedAttributes().mColour, 0xff00ff00u);
 }
 
 TEST_F(MultiBandEQTest, BadElementsAreRefused)

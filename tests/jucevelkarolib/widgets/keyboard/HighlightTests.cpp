@@ -86,6 +86,10 @@ TEST_F(HighlightTest, ContainerFindsItsControlAndLabelByName)
     ASSERT_NE(container->GetEditButton(), nullptr);
     EXPECT_EQ(container->GetEditButton()->getName(), "Cutoff bg Edit");
     EXPECT_EQ(container->GetEditButton()->GetText(), HighlightContainer::kEditGlyph);
+    // The glyph's font is 1.2 button heights tall: its text area reaches half
+    // a button beyond every side of the 24 x 34 button.
+    EXPECT_EQ(container->GetEditButton()->getBounds(), juce::Rectangle<int>(6, 6, 24, 34));
+    EXPECT_EQ(container->GetEditButton()->GetTextBounds(), juce::Rectangle<int>(-12, -17, 48, 68));
     EXPECT_TRUE(container->GetControl()->HasBorder()) << "the border method draws a border";
     EXPECT_EQ(Widget<HighlightOverlay>("Highlight Overlay")->GetContainerCount(), 1u);
 }
@@ -269,6 +273,17 @@ TEST_F(HighlightMenuTest, HoveringTheWatchedButtonShowsTheTips)
     EXPECT_FLOAT_EQ(mTable.parameters[42].value, 1.0f) << "a click takes the value of the switch";
     menu->OnListenedMouseEnter(nullptr);
     EXPECT_FLOAT_EQ(mTable.parameters[42].value, 1.0f);
+
+    // Hovering is also told as a discrete value once something listens.
+    std::vector<int> hovered;
+    UI::SignalSlotEntry entry;
+    ASSERT_TRUE(menu->GetSignal("DiscreteParameterValueChanged", entry));
+    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
+        ->connect([&](int v) { hovered.push_back(v); });
+    menu->OnListenedMouseEnter(menu);
+    menu->OnListenedMouseExit(menu);
+    menu->OnListenedMouseExit(nullptr);
+    EXPECT_EQ(hovered, (std::vector<int>{1, 0}));
 }
 
 TEST_F(HighlightMenuTest, AMissingWatchedButtonTracksNothing)
