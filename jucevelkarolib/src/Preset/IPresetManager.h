@@ -191,6 +191,26 @@ public:
     // Tells the plug-in whether a controller keyboard browses filters (0) or
     // presets (1); nothing without a plug-in object that keeps that mode.
     virtual void SetHardwareFilterMode(float /*value*/) {}
+    // What the plug-in object answers for the GUI and the browser; the base
+    // answers as a manager without one.
+    virtual void SetSoundDesignActive(bool /*active*/) {}
+    // Writes a reserved list parameter as index / (item count - 1).
+    virtual void SetReservedIndexB(int /*index*/) {}
+    virtual void ShowHardwareDisplayText(const std::string& /*text*/) {}
+    virtual void SetReservedValueC(float /*value*/) {}
+    virtual float GetReservedValueC() const { return 0.0f; }
+    virtual bool HasGlobalSettings() const { return false; }
+    virtual bool UpdateMacroNames(int32_t /*mode*/, uint32_t /*macroIndex*/, bool /*single*/) { return true; }
+    virtual bool ReloadMacroMapping(uint32_t /*slot*/, bool /*resetMappings*/, bool /*applyMacroDefaults*/)
+    {
+        return true;
+    }
+    virtual bool ApplyPresetDataAsState(const PresetData& /*preset*/) { return true; }
+    virtual bool IsReservedParameterOn(int /*index*/) const { return false; }
+    virtual std::string GetParameterNameFromDisplayName(const std::string& displayName) const
+    {
+        return displayName;
+    }
     virtual bool IsSoundDesignActive() const { return false; }
     virtual bool IsSoundDesignMode() const { return false; }
     virtual bool IsPresetValidatorMode() const { return false; }
@@ -208,6 +228,13 @@ public:
     // into the slot as any load (Load). false, with nothing changed, without
     // a browser, without a file or for a file that cannot be read.
     bool LoadPresetFromBrowser(const PresetDataId& id, int slot);
+    // Reads (normalised and migrated) the file the browser's index keeps for
+    // the identity; false without a browser, without a file or for a file
+    // that cannot be read.
+    bool ReadPresetFileOfId(const PresetDataId& id, PresetData& out) const;
+    // Whether anything (a folder too) lies where the identity's file would
+    // be under the database folder.
+    bool PresetFileExists(const PresetDataId& id) const;
     // Loads a snapshot of the whole preset taken earlier (undo and redo of a
     // preset load): a snapshot of an unnamed preset is loaded as well.
     bool LoadSnapshot(PresetData& preset);

@@ -338,6 +338,12 @@ TEST_F(PresetBundleIndexTest, ImportedPresetsAreInTheIndexAtOnce)
     EXPECT_EQ(browser.GetPackNamesOfInstrument(1, 2, 53), (std::vector<std::string>{"Keys"}));
     EXPECT_EQ(browser.GetPresetFilePath(presets[0].mId, true),
               (mPresets / "Tavorin/User/Keys/Bright").string());
+    PresetData read;
+    ASSERT_TRUE(mManager.ReadPresetFileOfId(presets[0].mId, read));
+    EXPECT_FLOAT_EQ(read.mParameterValues.at("Cutoff"), 0.1f);
+    PresetDataId unknown = presets[0].mId;
+    unknown.mName = "Unknown";
+    EXPECT_FALSE(mManager.ReadPresetFileOfId(unknown, read));
 }
 
 TEST_F(PresetBundleIndexTest, CollidingPacksAndNamesAreRenamedAcrossPacks)

@@ -232,6 +232,10 @@ TEST_F(PresetManagerLoadTest, GlobalChangesAndNamesByDisplayName)
     EXPECT_FALSE(mManager->HasGlobalChanges()) << "a second part without an instrument";
     current.mSlots[1].mInstrumentId = 53;
     EXPECT_TRUE(mManager->HasGlobalChanges());
+    const JuceVelkaroLib::IPresetManager& asInterface = *mManager;
+    EXPECT_TRUE(asInterface.HasGlobalSettings()) << "the interface reaches the plug-in's answer";
+    EXPECT_EQ(asInterface.GetParameterNameFromDisplayName("Cutoff"), "Cutoff");
+    EXPECT_EQ(asInterface.GetParameterNameFromDisplayName("none"), "");
     current.mSlots.clear();
 
     const struct

@@ -110,6 +110,34 @@ public:
     bool CanImportSysexBank(const std::string& path) const;
     bool ImportSysexBank(const std::string& path, std::vector<JuceVelkaroLib::PresetData>& presets,
                          const std::string& bankName);
+    // The preset-manager interface's names for the operations above.
+    void SetSoundDesignActive(bool active) override { SetSoundDesignMode(active); }
+    void SetReservedIndexB(int index) override { SetHardwareFilterDisplay(index); }
+    void ShowHardwareDisplayText(const std::string& text) override { ShowOnHardwareDisplay(text); }
+    void SetReservedValueC(float value) override { SetMapControllerTab(value); }
+    float GetReservedValueC() const override { return GetMapControllerTab(); }
+    bool HasGlobalSettings() const override { return HasGlobalChanges(); }
+    bool UpdateMacroNames(int32_t mode, uint32_t macroIndex, bool single) override
+    {
+        return RebuildMacroNames(mode, macroIndex, single) != 0;
+    }
+    bool ReloadMacroMapping(uint32_t slot, bool resetMappings, bool applyMacroDefaults) override
+    {
+        return ReloadSlotMappings(slot, resetMappings, applyMacroDefaults);
+    }
+    bool ApplyPresetDataAsState(const JuceVelkaroLib::PresetData& preset) override
+    {
+        JuceVelkaroLib::PresetData state = preset;
+        return ApplyState(state) == 0;
+    }
+    bool IsReservedParameterOn(int index) const override
+    {
+        return index >= 0 && IsReservedSwitchOn(static_cast<uint32_t>(index));
+    }
+    std::string GetParameterNameFromDisplayName(const std::string& displayName) const override
+    {
+        return GetParamNameFromDisplayName(displayName);
+    }
     // Refused while a preset load is under way: the load would undo them.
     bool ConvertSingleOnSlot1ToMulti() override;
     bool TurnMultiToSingleByRemovingSlot(int slot) override;

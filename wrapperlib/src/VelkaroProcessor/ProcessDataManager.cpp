@@ -1218,6 +1218,14 @@ void ProcessDataManager::ReportOverflows()
                     ")");
     }
     report(mOverflows.mMissingHandlers, mReported.mMissingHandlers, "process", "invalid processor slot id");
+    {
+        const uint64_t current = mOverflows.mLongHostBlocks.load(std::memory_order_relaxed);
+        const uint64_t before = mReported.mLongHostBlocks.exchange(current, std::memory_order_relaxed);
+        if (before != current)
+            log.Log("process", CLog::Error, "PlugInsMixer : the requested buffer period is too high : ",
+                    mOverflows.mLastLongHostBlockFrames.load(std::memory_order_relaxed), " (",
+                    current - before, ")");
+    }
     report(mOverflows.mParamOutput, mReported.mParamOutput, "parameters",
            "No more space available in the parameter output queue");
     report(mOverflows.mDataRelease, mReported.mDataRelease, "process",

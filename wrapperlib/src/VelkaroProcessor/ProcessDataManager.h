@@ -160,6 +160,9 @@ public:
         std::atomic<uint32_t> mLastUnknownEngineId{0};
         // Output values of a slot without a handler, passed on unscaled.
         std::atomic<uint64_t> mMissingHandlers{0};
+        // Host blocks the mixer refused as too long, and the last length.
+        std::atomic<uint64_t> mLongHostBlocks{0};
+        std::atomic<int32_t> mLastLongHostBlockFrames{0};
         std::atomic<uint64_t> mParamOutput{0};
         std::atomic<uint64_t> mDataRelease{0};
         std::atomic<uint64_t> mUnboundParams{0};
@@ -167,6 +170,13 @@ public:
         std::atomic<uint64_t> mFeedbackStreams{0};
     };
     const Overflows& GetOverflows() const noexcept { return mOverflows; }
+    // Audio thread: the mixer refused a host block of this many frames; the
+    // timer logs it.
+    void NoteLongHostBlock(int32_t frames) noexcept
+    {
+        mOverflows.mLastLongHostBlockFrames.store(frames, std::memory_order_relaxed);
+        mOverflows.mLongHostBlocks.fetch_add(1, std::memory_order_relaxed);
+    }
 
     void timerCallback() override;
 
