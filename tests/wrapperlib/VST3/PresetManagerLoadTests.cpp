@@ -252,3 +252,30 @@ TEST_F(PresetManagerLoadTest, GlobalChangesAndNamesByDisplayName)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(PresetManagerSysexBank, PresetsAreNumberedUnlessTheBankHoldsOneAndKeepOnlySafeCharacters)
+{
+    using WrapperLib::PresetManager;
+    const struct
+    {
+        std::size_t index, count;
+        const char* read;
+        const char* expected;
+    } cases[] = {
+        {0, 12, "Brass", "01 Brass"},
+        {11, 12, "Pad", "12 Pad"},
+        {99, 120, "Choir", "100 Choir"},
+        {0, 1, "Alone", "Alone"},
+        {2, 5, "A/B:C*D?E\"F<G>H|I\\J", "03 ABCDEFGHIJ"},
+        {0, 1, "/:*?", "Factory Bank"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PresetManager::GetSysexPresetName(c.index, c.count, c.read, "/banks/Factory Bank.syx"),
+                  c.expected)
+            << c.read;
+}
+
+} // namespace

@@ -37,7 +37,10 @@ TEST(PresetParamWrapper, VersionedMappingsGiveTheSamePlainValueTodaysPosition)
         {"the older range applies", {Entry(1, 0, 100), Entry(2, 0, 200)}, "1.5.0", 0.5f, 0.25f},
         {"the newest applying entry wins", {Entry(1, 0, 100), Entry(2, 0, 200)}, "2.1.0", 0.5f, 0.5f},
         {"today's knob runs backwards", {Entry(1, 0, 100), Entry(2, 0, 200, true)}, "1.0.0", 0.5f, 0.75f},
-        {"a plain value beyond today's range is clamped", {Entry(1, 0, 400), Entry(2, 0, 200)}, "1.0.0", 1.0f,
+        {"a plain value beyond today's range is clamped",
+         {Entry(1, 0, 400), Entry(2, 0, 200)},
+         "1.0.0",
+         1.0f,
          1.0f},
         {"no entry applies: kept", {Entry(1, 0, 100), Entry(2, 0, 200)}, "0.9.0", 0.3f, 0.3f},
     };

@@ -631,6 +631,27 @@ bool PresetManager::CanImportSysexBank(const std::string& path) const
     return mController != nullptr && mController->CreateSysexBankReader(path) != nullptr;
 }
 
+std::string PresetManager::GetSysexPresetName(std::size_t index, std::size_t count,
+                                              const std::string& readerName, const std::string& path)
+{
+    std::string prefix;
+    if (count != 1)
+    {
+        prefix = std::to_string(index + 1);
+        if (prefix.size() < 2)
+            prefix = "0" + prefix;
+        prefix += " ";
+    }
+    std::string name = readerName;
+    constexpr std::string_view kRemoved = "\\/:*?\"<>|";
+    name.erase(std::remove_if(name.begin(), name.end(),
+                              [&](char c) { return kRemoved.find(c) != std::string_view::npos; }),
+               name.end());
+    if (name.empty())
+        name = std::filesystem::path(path).stem().string();
+    return prefix + name;
+}
+
 bool PresetManager::ImportSysexBank(const std::string& path, std::vector<JuceVelkaroLib::PresetData>& presets,
                                     const std::string& bankName)
 {
@@ -641,24 +662,8 @@ bool PresetManager::ImportSysexBank(const std::string& path, std::vector<JuceVel
     const std::size_t count = reader->GetPresetCount();
     for (std::size_t i = 0; i < count; ++i)
     {
-        std::string prefix;
-        if (count != 1)
-        {
-            prefix = std::to_string(i + 1);
-            if (prefix.size() < 2)
-                prefix = "0" + prefix;
-            prefix += " ";
-        }
-        std::string name = reader->GetPresetName(i);
-        name.erase(
-            std::remove_if(name.begin(), name.end(),
-                           [](char c)
-                           { return std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos; }),
-            name.end());
-        if (name.empty())
-            name = std::filesystem::path(path).stem().string();
         JuceVelkaroLib::PresetData preset;
-        preset.mId.mName = prefix + name;
+        preset.mId.mName = GetSysexPresetName(i, count, reader->GetPresetName(i), path);
         preset.mId.mPackName = bankName + "_Sysex";
         preset.mId.mSoundDesigner = "SysEx";
         preset.mId.mType = "Keys";

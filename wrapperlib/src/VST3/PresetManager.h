@@ -108,6 +108,12 @@ public:
     // saved as user presets of the pack bankName + "_Sysex"; false, with
     // nothing done, when the plug-in object offers no reader for the file.
     bool CanImportSysexBank(const std::string& path) const;
+    // The name of preset `index` of `count` read from a bank file: a
+    // two-digit (or longer) number and a blank unless the bank holds one
+    // preset, then the reader's name without \ / : * ? " < > |, or the
+    // file's name without its extension when nothing of it is left.
+    static std::string GetSysexPresetName(std::size_t index, std::size_t count, const std::string& readerName,
+                                          const std::string& path);
     bool ImportSysexBank(const std::string& path, std::vector<JuceVelkaroLib::PresetData>& presets,
                          const std::string& bankName);
     // The preset-manager interface's names for the operations above.
