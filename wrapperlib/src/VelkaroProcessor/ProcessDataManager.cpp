@@ -1087,6 +1087,26 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
 
     ReleaseDataChanges(slot, record);
 
+    // A block the slot's rebufferizer refused reaches the log through the
+    // timer, with the counts it compared.
+    if (const PlugInHandler* handler = slots.GetHandler(slot))
+    {
+        const Rebufferizer& rebufferizer = handler->GetRebufferizer();
+        const uint64_t rejections = rebufferizer.GetRejectionCount();
+        if (rejections != storage.mSeenRebufferRejections)
+        {
+            mOverflows.mLastRebufferRejection.store(static_cast<int>(rebufferizer.GetLastRejection()),
+                                                    std::memory_order_relaxed);
+            mOverflows.mLastRebufferGiven.store(rebufferizer.GetLastRejectedCount(),
+                                                std::memory_order_relaxed);
+            mOverflows.mLastRebufferConfigured.store(rebufferizer.GetLastConfiguredCount(),
+                                                     std::memory_order_relaxed);
+            mOverflows.mRebufferRejections.fetch_add(rejections - storage.mSeenRebufferRejections,
+                                                     std::memory_order_relaxed);
+            storage.mSeenRebufferRejections = rejections;
+        }
+    }
+
     const auto& rings = mFeedbackBuffers[slot];
     if (record.mAuxOutputChannelCount > rings.size())
         mOverflows.mFeedbackStreams.fetch_add(1, std::memory_order_relaxed);
@@ -1218,6 +1238,36 @@ void ProcessDataManager::ReportOverflows()
                     ")");
     }
     report(mOverflows.mMissingHandlers, mReported.mMissingHandlers, "process", "invalid processor slot id");
+    {
+        const uint64_t current = mOverflows.mRebufferRejections.load(std::memory_order_relaxed);
+        const uint64_t before = mReported.mRebufferRejections.exchange(current, std::memory_order_relaxed);
+        if (before != current)
+        {
+            const uint32_t given = mOverflows.mLastRebufferGiven.load(std::memory_order_relaxed);
+            const uint32_t configured = mOverflows.mLastRebufferConfigured.load(std::memory_order_relaxed);
+            const auto why = static_cast<Rebufferizer::Rejection>(
+                mOverflows.mLastRebufferRejection.load(std::memory_order_relaxed));
+            const std::string counts = " (" + std::to_string(current - before) + ")";
+            switch (why)
+            {
+            case Rebufferizer::Rejection::TooManyInputs:
+                log.Log("process", CLog::Error, "Data input (", given, ") bigger than rebufferizer init (",
+                        configured, ")", counts);
+                break;
+            case Rebufferizer::Rejection::TooManyOutputs:
+                log.Log("process", CLog::Error, "Data output (", given, ") bigger than rebufferizer init (",
+                        configured, ")", counts);
+                break;
+            case Rebufferizer::Rejection::FeedbackCountMismatch:
+                log.Log("process", CLog::Error, "Data feedback (", given,
+                        ") not equal to rebufferizer init (", configured, ")", counts);
+                break;
+            default:
+                log.Log("process", CLog::Error, "rebufferizer used before its initialisation", counts);
+                break;
+            }
+        }
+    }
     {
         const uint64_t current = mOverflows.mLongHostBlocks.load(std::memory_order_relaxed);
         const uint64_t before = mReported.mLongHostBlocks.exchange(current, std::memory_order_relaxed);

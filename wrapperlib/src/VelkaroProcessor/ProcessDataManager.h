@@ -160,6 +160,11 @@ public:
         std::atomic<uint32_t> mLastUnknownEngineId{0};
         // Output values of a slot without a handler, passed on unscaled.
         std::atomic<uint64_t> mMissingHandlers{0};
+        // Blocks a slot's rebufferizer refused, and the last refusal.
+        std::atomic<uint64_t> mRebufferRejections{0};
+        std::atomic<int> mLastRebufferRejection{0};
+        std::atomic<uint32_t> mLastRebufferGiven{0};
+        std::atomic<uint32_t> mLastRebufferConfigured{0};
         // Host blocks the mixer refused as too long, and the last length.
         std::atomic<uint64_t> mLongHostBlocks{0};
         std::atomic<int32_t> mLastLongHostBlockFrames{0};
@@ -198,6 +203,8 @@ private:
         LargePayloadPool mLargePayloads;
         std::atomic<uint8_t> mParamOutputFull{0};
         std::array<uint8_t, kKeyboardKeyCount> mPlayedNotes{};
+        // The handler's refusal count already passed on (audio thread only).
+        uint64_t mSeenRebufferRejections = 0;
         std::vector<float> mVstMirror;
         std::vector<float> mInternalMirror;
     };
