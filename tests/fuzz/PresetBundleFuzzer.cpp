@@ -1,8 +1,9 @@
 // Preset bundles: the input is the bundle file, imported into a files
-// folder of its own. Oracles: a refused bundle leaves the preset list as it
-// was and writes nothing at all; an accepted one appends its presets after
-// the list's own, and leaves in its folder exactly the carried files (the
-// last one of each place, with its content) and nothing next to the folder;
+// folder of its own. Oracles: the presets the list held stay first and
+// unchanged; every file written lies in the folder and is one the bundle
+// carried there, with content it carried for that place, and nothing is
+// written next to the folder; a fully accepted bundle leaves exactly the
+// carried files (the last one of each place, with its content);
 // each of its presets is saved as a user preset two levels (pack, name)
 // inside the presets folder, whatever its texts hold; its presets exported by our writer and imported again
 // give the same presets, but for those the export reports as left out. Allocation cap and time bound:
@@ -101,22 +102,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "an import changed the presets the list already held");
     std::map<std::string, std::string> written = BundleFilesBelow(place);
     written.erase(bundle);
-    if (!imported)
-    {
-        FUZZ_EXPECT(presets.size() == 1, "a refused bundle added presets");
-        FUZZ_EXPECT(written.empty(), "a refused bundle wrote " + written.begin()->first);
-        return 0;
-    }
-
+    std::map<std::string, std::vector<std::string>> carriedAt;
     std::map<std::string, std::string> expected;
     for (const FileToImport& file : carried)
-        expected[PresetBundle::ResolveCarriedFilePath(file.mFilePath, folder.string())] = file.mFileContent;
+    {
+        // A path without a parent folder is skipped, not written.
+        if (fs::path(file.mFilePath).parent_path().empty())
+            continue;
+        const std::string at = PresetBundle::ResolveCarriedFilePath(file.mFilePath, folder.string());
+        carriedAt[at].push_back(file.mFileContent);
+        expected[at] = file.mFileContent;
+    }
     for (const auto& [path, content] : written)
     {
-        const auto it = expected.find(path);
-        FUZZ_EXPECT(it != expected.end(), "an import wrote a file it did not carry: " + path);
-        FUZZ_EXPECT(it->second == content, "a carried file was written with other content: " + path);
+        const auto it = carriedAt.find(path);
+        FUZZ_EXPECT(it != carriedAt.end(), "an import wrote a file it did not carry: " + path);
+        FUZZ_EXPECT(std::find(it->second.begin(), it->second.end(), content) != it->second.end(),
+                    "a carried file was written with other content: " + path);
     }
+    if (!imported)
+        return 0;
+    expected.erase(std::string());
+    for (const auto& [path, content] : written)
+        FUZZ_EXPECT(expected.at(path) == content, "a carried file is not the last one of its place: " + path);
     FUZZ_EXPECT(written.size() == expected.size(), "an import left out a carried file");
 
     const fs::path presetsRoot = place / "presets";

@@ -134,20 +134,23 @@ public:
     static uint64_t GetCurrentTimeSeconds();
 
     // --- bundles ------------------------------------------------------------
-    // Reads every preset of the bundle, hands each with its carried files to
-    // PrepareImportedFiles and writes the presets and files; false and
-    // nothing written when the bundle cannot be read whole.
-    bool Import(const std::string& bundlePath, std::vector<PresetData>& imported);
+    // Appends the bundle's presets to the list (PrepareImportedFiles places
+    // their carried files), then saves the whole list as user presets
+    // (AddPresetsToDataBase). false when an entry, a carried file or a save
+    // failed; what could be imported is imported.
+    bool Import(const std::string& bundlePath, std::vector<PresetData>& presets);
     // Writes a bundle of the presets and the files AddFilesToExport names.
     bool Export(const std::string& bundlePath, std::vector<PresetData>& presets);
     // The folder under which imported carried files may be written; empty
     // refuses every carried file.
     virtual std::string GetImportedFilesFolder() const { return std::string(); }
-    // Saves imported presets as user presets, each in its own pack; a name
-    // already taken on disk gets a "_n" suffix. The saved presets' places
-    // are added to savedPaths. false when one could not be saved.
-    bool AddPresetsToDataBase(std::vector<PresetData>& presets,
-                              std::vector<std::string>* savedPaths = nullptr);
+    // Saves the presets as user presets into the pack of the first one and
+    // records them in the browser's index. When one of them is already
+    // stored the pack gets a free "_n" name; a preset whose name is taken
+    // (in any pack) gets a free "_d" name. A stored file is never written
+    // over: a preset with no free name is not saved. false when one could
+    // not be saved.
+    bool AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersions);
 
     // --- saving ---------------------------------------------------------
     // Saves a copy of the preset (slot > 0: that part as a single preset)
@@ -171,6 +174,10 @@ public:
     // file cannot be read.
     virtual bool SaveFileSlotToTmp(std::string& path, unsigned slot, const std::string& sourcePath);
     std::string GetTmpPresetPath(const PresetData& preset) const;
+    // Where a save of an imported preset puts it, and whether a preset is
+    // stored there or known to the browser's index.
+    std::string GetImportedPresetPath(const PresetDataId& id) const;
+    bool IsImportedPresetStored(const PresetDataId& id, bool matchFactory) const;
 
     // The present parameter values captured into a copy of the wrapper's
     // manager's current preset.
@@ -184,6 +191,26 @@ public:
     // Tells the plug-in whether a controller keyboard browses filters (0) or
     // presets (1); nothing without a plug-in object that keeps that mode.
     virtual void SetHardwareFilterMode(float /*value*/) {}
+    // What the plug-in object answers for the GUI and the browser; the base
+    // answers as a manager without one.
+    virtual void SetSoundDesignActive(bool /*active*/) {}
+    // Writes a reserved list parameter as index / (item count - 1).
+    virtual void SetReservedIndexB(int /*index*/) {}
+    virtual void ShowHardwareDisplayText(const std::string& /*text*/) {}
+    virtual void SetReservedValueC(float /*value*/) {}
+    virtual float GetReservedValueC() const { return 0.0f; }
+    virtual bool HasGlobalSettings() const { return false; }
+    virtual bool UpdateMacroNames(int32_t /*mode*/, uint32_t /*macroIndex*/, bool /*single*/) { return true; }
+    virtual bool ReloadMacroMapping(uint32_t /*slot*/, bool /*resetMappings*/, bool /*applyMacroDefaults*/)
+    {
+        return true;
+    }
+    virtual bool ApplyPresetDataAsState(const PresetData& /*preset*/) { return true; }
+    virtual bool IsReservedParameterOn(int /*index*/) const { return false; }
+    virtual std::string GetParameterNameFromDisplayName(const std::string& displayName) const
+    {
+        return displayName;
+    }
     virtual bool IsSoundDesignActive() const { return false; }
     virtual bool IsSoundDesignMode() const { return false; }
     virtual bool IsPresetValidatorMode() const { return false; }
@@ -201,6 +228,13 @@ public:
     // into the slot as any load (Load). false, with nothing changed, without
     // a browser, without a file or for a file that cannot be read.
     bool LoadPresetFromBrowser(const PresetDataId& id, int slot);
+    // Reads (normalised and migrated) the file the browser's index keeps for
+    // the identity; false without a browser, without a file or for a file
+    // that cannot be read.
+    bool ReadPresetFileOfId(const PresetDataId& id, PresetData& out) const;
+    // Whether anything (a folder too) lies where the identity's file would
+    // be under the database folder.
+    bool PresetFileExists(const PresetDataId& id) const;
     // Loads a snapshot of the whole preset taken earlier (undo and redo of a
     // preset load): a snapshot of an unnamed preset is loaded as well.
     bool LoadSnapshot(PresetData& preset);

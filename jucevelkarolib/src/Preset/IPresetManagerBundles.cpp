@@ -3,6 +3,7 @@
 // imported presets as user presets.
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -34,61 +35,129 @@ bool IPresetManager::Export(const std::string& bundlePath, std::vector<PresetDat
                                 { AddFilesToExport(preset, files, false); });
 }
 
-bool IPresetManager::Import(const std::string& bundlePath, std::vector<PresetData>& imported)
+bool IPresetManager::Import(const std::string& bundlePath, std::vector<PresetData>& presets)
 {
-    std::vector<PresetData> read;
     const bool whole = PresetBundle::Import(
-        bundlePath, read,
+        bundlePath, presets,
         [this](PresetData& preset, std::vector<FileToImport>& files)
         { PrepareImportedFiles(preset, files, false); },
         GetImportedFilesFolder());
-    if (!whole)
-        return false;
-    // Only what this bundle brought is saved; the caller's earlier entries
-    // are not touched.
-    const bool saved = AddPresetsToDataBase(read);
-    for (PresetData& preset : read)
-        imported.push_back(std::move(preset));
-    return saved;
+    const bool saved = AddPresetsToDataBase(presets, true);
+    // A preset that could not be saved is a failed import too.
+    return whole && saved;
 }
 
-bool IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets,
-                                          std::vector<std::string>* savedPaths)
+namespace
 {
-    namespace fs = std::filesystem;
+
+namespace fs = std::filesystem;
+
+// Bounds the search for a free name: past it the preset is not saved rather
+// than written over another.
+constexpr int kMaxNameSuffix = 9999;
+
+void ImportLog(int line, const std::string& message)
+{
+    CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "IPresetManager:", line,
+                                         " [ AddPresetsToDataBase ] ", message);
+}
+
+} // namespace
+
+std::string IPresetManager::GetImportedPresetPath(const PresetDataId& id) const
+{
+    PresetDataId placed = id;
+    placed.mIsFactory = IsSoundDesignActive();
+    return PresetDataId::GetFilePath(placed, mPresetsRootFolder + "/" + GetInstrumentName(id.mInstrumentId));
+}
+
+bool IPresetManager::IsImportedPresetStored(const PresetDataId& id, bool matchFactory) const
+{
+    // The disk is asked as well: the index may not know every file yet, and
+    // a stored file must never be written over by an import.
+    std::error_code error;
+    if (fs::exists(GetImportedPresetPath(id), error))
+        return true;
+    return mPresetBrowserController && !mPresetBrowserController->GetPresetFilePath(id, matchFactory).empty();
+}
+
+bool IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersions)
+{
+    if (presets.empty())
+        return true;
+    std::error_code error;
+    // Every imported preset goes into the pack of the first one, renamed
+    // when a preset of the bundle is already stored.
+    std::string pack = presets.front().mId.mPackName;
+    const uint32_t instrument = presets.front().mId.mInstrumentId;
+    const auto packTaken = [this, instrument, &error](const std::string& candidate)
+    {
+        PresetDataId probe;
+        probe.mInstrumentId = instrument;
+        probe.mPackName = candidate;
+        probe.mName = "_";
+        probe.mIsFactory = IsSoundDesignActive();
+        const bool onDisk = fs::exists(fs::path(GetImportedPresetPath(probe)).parent_path(), error);
+        return onDisk || (mPresetBrowserController && mPresetBrowserController->PackExists(candidate));
+    };
+    const bool collides =
+        std::any_of(presets.begin(), presets.end(),
+                    [this](const PresetData& preset) { return IsImportedPresetStored(preset.mId, false); });
+    if (collides)
+    {
+        std::string candidate = PresetBundle::StripNumberSuffix(pack);
+        for (int n = 1; packTaken(candidate) && n <= kMaxNameSuffix; ++n)
+            candidate = pack + "_" + std::to_string(n);
+        pack = candidate;
+    }
+
     bool allSaved = true;
     for (PresetData& preset : presets)
     {
+        preset.mId.mPackName = pack;
         preset.mId.mIsFactory = false;
-        const std::string root = mPresetsRootFolder + "/" + GetInstrumentName(preset.mId.mInstrumentId);
-        const std::string base = PresetBundle::StripNumberSuffix(preset.mId.mName);
-        std::error_code error;
-        std::string path = PresetDataId::GetFilePath(preset.mId, root);
-        for (int n = 1; fs::exists(path, error) && n < 10000; ++n)
+        if (IsImportedPresetStored(preset.mId, true))
         {
-            preset.mId.mName = base + "_" + std::to_string(n);
-            path = PresetDataId::GetFilePath(preset.mId, root);
+            const std::string name = preset.mId.mName;
+            PresetDataId probe = preset.mId;
+            probe.mName = PresetBundle::StripNumberSuffix(name);
+            // The name test covers every pack of the index.
+            const auto nameTaken = [this, &probe]
+            {
+                return IsImportedPresetStored(probe, true) ||
+                       (mPresetBrowserController && mPresetBrowserController->PresetNameExists(probe.mName));
+            };
+            int d = 1;
+            for (; nameTaken() && d <= kMaxNameSuffix; ++d)
+                probe.mName = name + "_" + std::to_string(d);
+            if (nameTaken())
+            {
+                ImportLog(__LINE__, "Import : could not save to file " + PresetDataId::ToString(preset.mId) +
+                                        " (no free name)");
+                allSaved = false;
+                continue;
+            }
+            preset.mId.mName = probe.mName;
         }
-        bool written = false;
+        bool saved = false;
         try
         {
-            written = WritePresetFile(path, preset);
+            // One refresh of the browser follows the whole import.
+            mSkipRefresh = true;
+            saved = SaveToFileFromFullPath(preset, 0, keepVersions, false);
         }
         catch (const std::exception& failure)
         {
-            CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, failure.what());
+            ImportLog(__LINE__, failure.what());
         }
-        if (!written)
+        mSkipRefresh = false;
+        if (!saved)
         {
-            CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "Import : could not save to file ",
-                                                 PresetDataId::ToString(preset.mId));
+            ImportLog(__LINE__, "Import : could not save to file " + PresetDataId::ToString(preset.mId));
             allSaved = false;
-            continue;
         }
-        if (savedPaths != nullptr)
-            savedPaths->push_back(path);
     }
-    if (mPresetBrowserController && !presets.empty())
+    if (mPresetBrowserController)
         mPresetBrowserController->UpdateSmartFilledControllers(true);
     return allSaved;
 }

@@ -2,6 +2,9 @@
 // notifications, loading a preset's values through the parameter bridge.
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -298,6 +301,22 @@ bool IPresetManager::LoadPresetFromBrowser(const PresetDataId& id, int slot)
     if (!ReadPresetFile(path, read, true, true))
         return false;
     return Load(read, slot);
+}
+
+bool IPresetManager::ReadPresetFileOfId(const PresetDataId& id, PresetData& out) const
+{
+    if (!mPresetBrowserController)
+        return false;
+    const std::string path = mPresetBrowserController->GetPresetFilePath(id, true);
+    return !path.empty() && ReadPresetFile(path, out, true, true);
+}
+
+bool IPresetManager::PresetFileExists(const PresetDataId& id) const
+{
+    std::error_code error;
+    return std::filesystem::exists(
+        PresetDataId::GetFilePath(id, GetDatabaseFolder() + "/" + GetInstrumentName(id.mInstrumentId)),
+        error);
 }
 
 PresetData IPresetManager::GetCurrentPresetData()

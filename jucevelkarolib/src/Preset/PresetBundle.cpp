@@ -18,9 +18,10 @@ namespace
 
 namespace fs = std::filesystem;
 
-void BundleLog(const char* operation, const std::string& message)
+void BundleLog(int line, const char* operation, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "PresetBundle [ ", operation, " ] ", message);
+    CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "IPresetManager:", line, " [ ", operation,
+                                         " ] ", message);
 }
 
 void TrimTrailingBlanks(std::string& text)
@@ -29,12 +30,91 @@ void TrimTrailingBlanks(std::string& text)
         text.pop_back();
 }
 
-// The parsed form of one entry, held until every entry has been read.
-struct ImportedBundleEntry
+// What one entry's carried files changed on disk: a file written over keeps
+// its former bytes here until the entry is whole.
+class CarriedFileWrites
 {
-    PresetData mPreset;
-    std::vector<FileToImport> mFiles;
+public:
+    void Record(const std::string& path)
+    {
+        Write write;
+        write.mPath = path;
+        std::error_code error;
+        write.mExisted = fs::is_regular_file(path, error);
+        if (write.mExisted)
+        {
+            std::ifstream in(path, std::ios::binary);
+            write.mFormer = ReadStreamToString(in);
+        }
+        mWrites.push_back(std::move(write));
+    }
+
+    // Newest first, so a file carried twice gets its first bytes back.
+    void RollBack()
+    {
+        for (auto it = mWrites.rbegin(); it != mWrites.rend(); ++it)
+        {
+            std::error_code ignored;
+            if (!it->mExisted)
+                fs::remove(it->mPath, ignored);
+            else if (const std::string failure = ReplaceFileContents(it->mPath, it->mFormer);
+                     !failure.empty())
+                BundleLog(__LINE__, "Import", "Couldn't restore file " + it->mPath + " (" + failure + ")");
+        }
+        mWrites.clear();
+    }
+
+private:
+    struct Write
+    {
+        std::string mPath;
+        bool mExisted = false;
+        std::string mFormer;
+    };
+    std::vector<Write> mWrites;
 };
+
+// Writes one carried file; false when it was refused or could not be
+// written. A file without a parent folder is skipped without failing.
+bool WriteCarriedFile(const FileToImport& file, const std::string& filesFolder, CarriedFileWrites& writes)
+{
+    if (fs::path(file.mFilePath).parent_path().empty())
+    {
+        BundleLog(__LINE__, "Import",
+                  "Additional file: " + file.mFilePath + " has an empty parent directory");
+        return true;
+    }
+    // A path from the bundle never leaves the samples folder.
+    const std::string target = PresetBundle::ResolveCarriedFilePath(file.mFilePath, filesFolder);
+    if (target.empty())
+    {
+        BundleLog(__LINE__, "Import",
+                  "Couldn't import additional file: " + file.mFilePath + " (outside the samples folder)");
+        return false;
+    }
+    if (file.mFileContent.size() > PresetBundle::kMaxCarriedFileBytes)
+    {
+        BundleLog(__LINE__, "Import",
+                  "Couldn't import additional file: " + file.mFilePath + " (larger than " +
+                      std::to_string(PresetBundle::kMaxCarriedFileBytes) + " bytes)");
+        return false;
+    }
+    std::error_code error;
+    fs::create_directories(fs::path(target).parent_path(), error);
+    if (error)
+    {
+        BundleLog(__LINE__, "Import",
+                  "Couldn't import additional file: " + target + " (" + error.message() + ")");
+        return false;
+    }
+    writes.Record(target);
+    if (const std::string failure = ReplaceFileContents(target, file.mFileContent); !failure.empty())
+    {
+        BundleLog(__LINE__, "Import", "Couldn't import additional file: " + target + " (" + failure + ")");
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -88,16 +168,19 @@ std::string PresetBundle::ResolveCarriedFilePath(const std::string& path, const 
 bool PresetBundle::Export(const std::string& bundlePath, std::vector<PresetData>& presets,
                           const ExportCallback& callback, std::vector<std::string>* omissions)
 {
-    const auto omit = [omissions](const std::string& message)
+    const auto omit =
+        [omissions](int line, const char* operation, const std::string& message, bool log = true)
     {
-        BundleLog("Export", message);
+        if (log)
+            BundleLog(line, operation, message);
         if (omissions != nullptr)
             omissions->push_back(message);
     };
+    // The old bundle stays whole until the new one replaces it.
     std::error_code error;
     if (fs::exists(bundlePath, error))
-        CSingleton<CLog>::GetInstance()->Log("preset", CLog::Notice,
-                                             "This file is already existing, it is replaced: ", bundlePath);
+        BundleLog(__LINE__, "Export",
+                  "This file is already existing, delete it before exporting: " + bundlePath);
     ZipFile zip;
     for (PresetData& preset : presets)
     {
@@ -121,7 +204,7 @@ bool PresetBundle::Export(const std::string& bundlePath, std::vector<PresetData>
             std::ifstream in(file.mSourcePath, std::ios::binary);
             if (!in)
             {
-                omit("Couldn't find file to export: " + file.mSourcePath);
+                omit(__LINE__, "AddFilesToStream", "Couldn't find file to export: " + file.mSourcePath);
                 continue;
             }
             try
@@ -133,23 +216,26 @@ bool PresetBundle::Export(const std::string& bundlePath, std::vector<PresetData>
             }
             catch (const std::exception&)
             {
-                omit("Failed to read file for export: " + file.mSourcePath);
+                omit(__LINE__, "AddFilesToStream", "Failed to read file for export: " + file.mSourcePath);
             }
         }
         if (!carried.empty())
             WriteFilesToImportToStream(stream, carried);
         if (!stream)
         {
-            omit("Failed to write preset for export: " + PresetDataId::ToString(preset.mId));
+            omit(__LINE__, "Export",
+                 "Failed to write preset for export: " + PresetDataId::ToString(preset.mId));
             continue;
         }
         std::istringstream content(stream.str());
+        // The container warns of the entry it already holds.
         if (!zip.AddFile(entryName, content))
-            omit("Preset left out, its entry is already in the bundle: " + entryName);
+            omit(__LINE__, "Export", "Preset left out, its entry is already in the bundle: " + entryName,
+                 false);
     }
     if (!zip.WriteFile(bundlePath))
     {
-        omit("Couldn't write the bundle: " + bundlePath);
+        omit(__LINE__, "Export", "Couldn't write the bundle: " + bundlePath);
         return false;
     }
     return true;
@@ -161,7 +247,7 @@ bool PresetBundle::Import(const std::string& bundlePath, std::vector<PresetData>
     std::error_code error;
     if (!fs::is_regular_file(bundlePath, error))
     {
-        BundleLog("Import", "can only import regular files : " + bundlePath);
+        BundleLog(__LINE__, "Import", "can only import regular files : " + bundlePath);
         return false;
     }
     ZipFile zip;
@@ -172,95 +258,77 @@ bool PresetBundle::Import(const std::string& bundlePath, std::vector<PresetData>
     }
     catch (const std::exception& failure)
     {
-        BundleLog("Import", "Couldn't read the bundle " + bundlePath + " With error : " + failure.what());
-        return false;
-    }
-    if (zip.mData.empty())
-    {
-        BundleLog("Import", "The bundle holds no preset: " + bundlePath);
+        // A malformed container is reported here, not thrown at a toolbar
+        // or console that would lose the message.
+        BundleLog(__LINE__, "Import",
+                  "Couldn't read the bundle " + bundlePath + " With error : " + failure.what());
         return false;
     }
 
-    std::vector<ImportedBundleEntry> entries;
+    // What reads as no entry at all is no bundle (an empty or foreign file).
+    if (zip.mData.empty())
+    {
+        BundleLog(__LINE__, "Import", "The bundle holds no preset: " + bundlePath);
+        return false;
+    }
+
+    bool result = true;
+    std::vector<PresetData> working = presets;
     for (const auto& [name, content] : zip.mData)
     {
+        // The carried files this entry wrote, so that an entry dropped part
+        // way leaves the disk as it found it.
+        CarriedFileWrites writes;
         try
         {
-            ImportedBundleEntry entry;
+            PresetData preset;
             std::istringstream stream(content);
-            ReadPresetDataFromStream(entry.mPreset, stream);
-            TrimTrailingBlanks(entry.mPreset.mId.mPackName);
-            TrimTrailingBlanks(entry.mPreset.mId.mName);
-            if (entry.mPreset.mId.mPackName.empty() && entry.mPreset.mId.mName.empty())
+            ReadPresetDataFromStream(preset, stream);
+            TrimTrailingBlanks(preset.mId.mPackName);
+            TrimTrailingBlanks(preset.mId.mName);
+            if (preset.mId.mPackName.empty() && preset.mId.mName.empty())
                 continue;
-            entry.mPreset.mId.NormalisePresetTypes();
+            std::vector<FileToImport> files;
             const auto position = stream.tellg();
             if (stream && position >= 0 && content.size() - static_cast<std::size_t>(position) >= 2)
-                ReadFilesToImportFromStream(entry.mFiles, stream);
-            if (callback)
-                callback(entry.mPreset, entry.mFiles);
-            for (FileToImport& file : entry.mFiles)
             {
-                const std::string target = ResolveCarriedFilePath(file.mFilePath, filesFolder);
-                if (target.empty())
+                try
                 {
-                    BundleLog("Import",
-                              "Refused additional file outside the samples folder: " + file.mFilePath);
-                    return false;
+                    ReadFilesToImportFromStream(files, stream);
                 }
-                if (file.mFileContent.size() > kMaxCarriedFileBytes)
+                catch (const std::exception& failure)
                 {
-                    BundleLog("Import", "Refused oversized additional file: " + file.mFilePath);
-                    return false;
+                    BundleLog(
+                        __LINE__, "Import",
+                        std::string("Failed to read additional files in imported archive. With error : ") +
+                            failure.what());
+                    result = false;
                 }
-                file.mFilePath = target;
             }
-            entries.push_back(std::move(entry));
+            if (callback)
+                callback(preset, files);
+            for (const FileToImport& file : files)
+                if (!WriteCarriedFile(file, filesFolder, writes))
+                    result = false;
+            preset.mId.NormalisePresetTypes();
+            working.push_back(std::move(preset));
         }
         catch (const std::exception& failure)
         {
-            BundleLog("Import", "Couldn't import file: " + name + " With error : " + failure.what());
-            return false;
+            writes.RollBack();
+            BundleLog(__LINE__, "Import",
+                      "Couldn't import file: " + name + " With error : " + failure.what());
+            result = false;
         }
         catch (...)
         {
-            BundleLog("Import", "Couldn't import file: " + name);
-            return false;
+            writes.RollBack();
+            BundleLog(__LINE__, "Import", "Couldn't import file: " + name);
+            result = false;
         }
     }
-
-    // Every entry is whole: only now does anything reach the disk. Files
-    // created here are removed again when a later one cannot be written.
-    std::vector<std::string> created;
-    const auto rollBack = [&created]
-    {
-        std::error_code ignored;
-        for (const std::string& path : created)
-            fs::remove(path, ignored);
-    };
-    for (const ImportedBundleEntry& entry : entries)
-    {
-        for (const FileToImport& file : entry.mFiles)
-        {
-            const fs::path target(file.mFilePath);
-            std::error_code made;
-            fs::create_directories(target.parent_path(), made);
-            const bool existed = fs::exists(target, made);
-            const std::string failure = ReplaceFileContents(file.mFilePath, file.mFileContent);
-            if (!failure.empty())
-            {
-                BundleLog("Import",
-                          "Couldn't import additional file: " + file.mFilePath + " (" + failure + ")");
-                rollBack();
-                return false;
-            }
-            if (!existed)
-                created.push_back(file.mFilePath);
-        }
-    }
-    for (ImportedBundleEntry& entry : entries)
-        presets.push_back(std::move(entry.mPreset));
-    return true;
+    presets = std::move(working);
+    return result;
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -32,11 +32,13 @@ public:
     static bool Export(const std::string& bundlePath, std::vector<PresetData>& presets,
                        const ExportCallback& callback, std::vector<std::string>* omissions = nullptr);
 
-    // Reads every entry and its carried files in memory first. Carried files
-    // are written only when every entry was read and every file's place lies
-    // inside filesFolder (relative paths are placed under it; absolute ones
-    // must already lie in it; ".." never passes). On any fault nothing is
-    // written, presets is unchanged and the answer is false.
+    // Appends the presets of the bundle's entries, in entry order, after
+    // those the list holds. An entry that is not a readable preset is
+    // dropped, and what its carried files had changed on disk is put back;
+    // a carried file that is refused (its place would leave filesFolder:
+    // relative paths are placed under it, absolute ones must already lie in
+    // it, ".." never passes) or cannot be written is left out and its preset
+    // kept. false when anything was dropped or left out.
     static bool Import(const std::string& bundlePath, std::vector<PresetData>& presets,
                        const ImportCallback& callback, const std::string& filesFolder);
 

@@ -663,38 +663,47 @@ void PresetMultiLoaderComponent::AssignGroupId(int32_t voice, int32_t group)
 
 void PresetMultiLoaderComponent::OnSaveValidated(const PresetDataId& id)
 {
-    DeclarativeUI::GuardGuiCallback("OnSaveValidated", this,
-                                    [&]
-                                    {
-                                        const int32_t voice = mSaveVoice;
-                                        if (mManager == nullptr || !IsVoice(voice))
-                                            return;
-                                        const int32_t slot = mManager->GetCurrentSlot();
-                                        mManager->RequirePresetParamWrapper();
-                                        IPresetParamWrapper& wrapper = *mManager->GetPresetParamWrapper();
-                                        PresetData data = BuildChildPresetData(wrapper, voice, slot);
-                                        if (slot != 0)
-                                        {
-                                            data.mId.mInstrumentId = InstrumentIds::kThisProduct;
-                                            data.mSlots.clear();
-                                            data.mSlotPresetLists.clear();
-                                            data.TakePartValues(static_cast<unsigned>(slot));
-                                        }
-                                        data.mId = GetVoicePresetId(voice);
-                                        data.ConvertPresetChildXToChildY(voice, 0);
-                                        data.mId.mMode = 0;
-                                        data.mSlots.clear();
-                                        data.mSlotPresetLists.clear();
-                                        data.mId = id;
-                                        if (!id.mName.empty() && !id.mPackName.empty())
-                                        {
-                                            PresetData::RefreshVersions(wrapper, data);
-                                            mManager->SaveToFileFromFullPath(data, 0, false, true);
-                                            Voice& saved = mVoices[static_cast<std::size_t>(voice)];
-                                            saved.mLoader->SetPreset(id, false);
-                                            CopyLoaderPresetToGroup(saved.mLoader->getName().toStdString());
-                                        }
-                                    });
+    DeclarativeUI::GuardGuiCallback(
+        "OnSaveValidated", this,
+        [&]
+        {
+            const int32_t voice = mSaveVoice;
+            if (mManager == nullptr || !IsVoice(voice))
+                return;
+            const int32_t slot = mManager->GetCurrentSlot();
+            mManager->RequirePresetParamWrapper();
+            IPresetParamWrapper& wrapper = *mManager->GetPresetParamWrapper();
+            PresetData data = BuildChildPresetData(wrapper, voice, slot);
+            if (slot != 0)
+            {
+                data.mId.mInstrumentId = InstrumentIds::kThisProduct;
+                data.mSlots.clear();
+                data.mSlotPresetLists.clear();
+                data.TakePartValues(static_cast<unsigned>(slot));
+            }
+            data.mId = GetVoicePresetId(voice);
+            data.ConvertPresetChildXToChildY(voice, 0);
+            data.mId.mMode = 0;
+            data.mSlots.clear();
+            data.mSlotPresetLists.clear();
+            data.mId = id;
+            if (!id.mName.empty() && !id.mPackName.empty())
+            {
+                PresetData::RefreshVersions(wrapper, data);
+                // A group reloaded from a file that was never
+                // written would lose the voice's edits.
+                if (!mManager->SaveToFileFromFullPath(data, 0, false, true))
+                {
+                    CSingleton<CLog>::GetInstance()->Log(
+                        "preset", CLog::Error, "PresetMultiLoaderComponent : could not save voice ",
+                        voice + 1, " as ", PresetDataId::ToString(id), ", the voice keeps its preset");
+                    return;
+                }
+                Voice& saved = mVoices[static_cast<std::size_t>(voice)];
+                saved.mLoader->SetPreset(id, false);
+                CopyLoaderPresetToGroup(saved.mLoader->getName().toStdString());
+            }
+        });
     DeclarativeUI::GuardGuiCallback("OnSaveValidated", this, [&] { CurrentPresetChanged(); });
 }
 

@@ -30,6 +30,7 @@ namespace
 {
 
 using Velkaro::JuceVelkaroLib::Button;
+using Velkaro::JuceVelkaroLib::GetInstrumentName;
 using Velkaro::JuceVelkaroLib::IPresetManager;
 using Velkaro::JuceVelkaroLib::PresetData;
 using Velkaro::JuceVelkaroLib::PresetDataId;
@@ -442,6 +443,32 @@ TEST_F(PresetMultiLoaderTest, ASavedVoiceIsWrittenAsASinglePresetOfChildZero)
     EXPECT_EQ(saved.mId.mMode, 0);
     EXPECT_TRUE(saved.mSlots.empty());
     EXPECT_EQ(mManager.GetCurrentPreset().mSlots[1].mName, "Saved") << "the voice now holds the saved preset";
+}
+
+TEST_F(PresetMultiLoaderTest, AVoiceWhoseSaveFailsKeepsItsPresetAndItsEdits)
+{
+    namespace fs = std::filesystem;
+    SetVoices({"A", "B", "A"});
+    const std::string rows = LabelledRows(1) + VoiceRow(2, true, false, false) +
+                             "<button title='PresetMultiLoader_Button_save2' x='0' y='0' w='9' h='9'/>" +
+                             VoiceRow(3, true, false, false);
+    PresetMultiLoaderComponent* loader = BuildLoader(rows);
+    ASSERT_NE(loader, nullptr) << mBuilder->GetLastError();
+    const fs::path root = mResources / "Presets";
+    mManager.mPresetsRootFolder = root.string();
+    // A folder where the file would go: the write cannot replace it.
+    const fs::path target =
+        PresetDataId::GetFilePath(Voice("Saved"), (root / GetInstrumentName(13)).string());
+    fs::create_directories(target);
+
+    const auto& second = loader->GetVoices()[1];
+    loader->ComponentClicked(second.mSave, smartcomponent_test::MakeMouseEvent(*second.mSave, {1.0f, 1.0f}));
+    const float edited = mBank.at("Voice2_Cutoff");
+    loader->OnSaveValidated(Voice("Saved"));
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(mManager.GetCurrentPreset().mSlots[1].mName, "B") << "the voice keeps the preset it held";
+    EXPECT_EQ(loader->GetVoices()[1].mLoader->GetShownText().rfind("B", 0), 0u);
+    EXPECT_FLOAT_EQ(mBank.at("Voice2_Cutoff"), edited) << "nothing reloaded over the voice's edits";
 }
 
 TEST_F(PresetMultiLoaderTest, AVoicesSaveButtonOpensTheSaveDialogWhoseSaveWritesThatVoice)

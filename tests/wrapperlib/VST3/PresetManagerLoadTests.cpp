@@ -201,3 +201,81 @@ TEST_F(PresetManagerLoadTest, APartMissingFromAMultiPresetPreloadsItsSlotEmpty)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PresetManagerLoadTest, SingleAndMultiSwitchesAreRefusedWhileAPresetLoads)
+{
+    JuceVelkaroLib::PresetData& current = mManager->GetCurrentPresetRef();
+    current.mId.mMode = 0;
+    mHandle->SetLoadingPreset(true);
+    EXPECT_FALSE(mManager->ConvertSingleOnSlot1ToMulti());
+    EXPECT_EQ(current.mId.mMode, 0);
+    current.mId.mMode = 1;
+    EXPECT_FALSE(mManager->TurnMultiToSingleByRemovingSlot(2));
+    EXPECT_EQ(current.mId.mMode, 1);
+
+    mHandle->SetLoadingPreset(false);
+    EXPECT_TRUE(mManager->TurnMultiToSingleByRemovingSlot(2));
+    EXPECT_EQ(current.mId.mMode, 0);
+    EXPECT_TRUE(mManager->ConvertSingleOnSlot1ToMulti());
+    EXPECT_EQ(current.mId.mMode, 1);
+}
+
+TEST_F(PresetManagerLoadTest, GlobalChangesAndNamesByDisplayName)
+{
+    JuceVelkaroLib::PresetData& current = mManager->GetCurrentPresetRef();
+    current.mSlots.clear();
+    EXPECT_FALSE(mManager->HasGlobalChanges()) << "this instrument has none of the global settings";
+    current.mSlots.resize(2);
+    EXPECT_FALSE(mManager->HasGlobalChanges()) << "a second part without an instrument";
+    current.mSlots[1].mInstrumentId = 53;
+    EXPECT_TRUE(mManager->HasGlobalChanges());
+    const JuceVelkaroLib::IPresetManager& asInterface = *mManager;
+    EXPECT_TRUE(asInterface.HasGlobalSettings()) << "the interface reaches the plug-in's answer";
+    EXPECT_EQ(asInterface.GetParameterNameFromDisplayName("Cutoff"), "Cutoff");
+    EXPECT_EQ(asInterface.GetParameterNameFromDisplayName("none"), "");
+    current.mSlots.clear();
+
+    const struct
+    {
+        const char* shown;
+        const char* name;
+    } cases[] = {{"Cutoff", "Cutoff"}, {"Wave", "Wave"}, {"cutoff", ""}, {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(mManager->GetParamNameFromDisplayName(c.shown), c.name) << c.shown;
+    EXPECT_FALSE(mManager->CanImportSysexBank("bank.syx")) << "the framework reads no bank";
+    std::vector<JuceVelkaroLib::PresetData> none;
+    EXPECT_FALSE(mManager->ImportSysexBank("bank.syx", none, "Bank"));
+    EXPECT_TRUE(none.empty());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PresetManagerSysexBank, PresetsAreNumberedUnlessTheBankHoldsOneAndKeepOnlySafeCharacters)
+{
+    using WrapperLib::PresetManager;
+    const struct
+    {
+        std::size_t index, count;
+        const char* read;
+        const char* expected;
+    } cases[] = {
+        {0, 12, "Brass", "01 Brass"},
+        {11, 12, "Pad", "12 Pad"},
+        {99, 120, "Choir", "100 Choir"},
+        {0, 1, "Alone", "Alone"},
+        {2, 5, "A/B:C*D?E\"F<G>H|I\\J", "03 ABCDEFGHIJ"},
+        {0, 1, "/:*?", "Factory Bank"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PresetManager::GetSysexPresetName(c.index, c.count, c.read, "/banks/Factory Bank.syx"),
+                  c.expected)
+            << c.read;
+}
+
+} // namespace

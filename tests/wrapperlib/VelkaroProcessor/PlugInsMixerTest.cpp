@@ -91,6 +91,9 @@ TEST(PlugInsMixer, RefusesBlocksItCannotRender)
         audio.data.numSamples = c.frames;
         EXPECT_EQ(hosting.mixer.Process(audio.data, false), c.rendered) << c.frames;
     }
+    // The refusal reaches the log from the message thread, with the length.
+    EXPECT_EQ(hosting.processData.GetOverflows().mLongHostBlocks.load(), 1u);
+    EXPECT_EQ(hosting.processData.GetOverflows().mLastLongHostBlockFrames.load(), 4097);
     // A slot locked by a controlling thread keeps the whole block away.
     hosting.mixer.LockSlot(true, 0);
     HostAudio audio(64);

@@ -316,25 +316,81 @@ TEST(ProcessDataManager, ReversedLinkChainsEndEvenWhenTheyLoop)
 
 TEST(ProcessDataManager, NotificationsBeyondTheQueuesRoomAreCountedNotQueued)
 {
+    // A payload above the ring's largest is dropped only for a parameter
+    // that may lose it; any other one arrives whole.
+    for (const bool canLose : {true, false})
+    {
+        SCOPED_TRACE(canLose ? "may lose" : "may not lose");
+        Queues q;
+        auto& info = q.params.mInternal[0][HostingIndexOfParam(q.textId)].info;
+        info.engine.engineKey = 2;
+        info.canLoseMessageFromProcessor = canLose;
+        std::vector<ParamDataChange> notifications(600);
+        std::vector<uint8_t> small(8, 1);
+        std::vector<uint8_t> huge(9000, 2);
+        for (std::size_t i = 0; i < notifications.size(); ++i)
+            notifications[i] = ParamDataChange{2, 0, i == 3 ? huge.size() : small.size(),
+                                               i == 3 ? huge.data() : small.data()};
+        HostAudio audio(64);
+        q.Block(audio);
+        q.record.mOutputNotifications = notifications.data();
+        q.record.mOutputNotificationCount = static_cast<uint32_t>(notifications.size());
+        ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+        EXPECT_EQ(q.processData.GetOverflows().mNotifications.load(), 600u - kMessageOutputQueueCapacity);
+        EXPECT_EQ(q.processData.GetOverflows().mNotificationPayloads.load(), canLose ? 1u : 0u);
+        q.processData.timerCallback();
+        const std::size_t expected = kMessageOutputQueueCapacity - (canLose ? 1 : 0);
+        ASSERT_EQ(q.store.mDataFromEngine.size(), expected);
+        if (!canLose)
+            EXPECT_EQ(q.store.mDataFromEngine[3].second, huge);
+        q.processData.timerCallback();
+        EXPECT_EQ(q.store.mDataFromEngine.size(), expected);
+    }
+}
+
+TEST(ProcessDataManager, LargeNotificationsReuseTheirBlocksAndThoseBeyondThemAreCounted)
+{
     Queues q;
     q.params.mInternal[0][HostingIndexOfParam(q.textId)].info.engine.engineKey = 2;
-    std::vector<ParamDataChange> notifications(600);
-    std::vector<uint8_t> small(8, 1);
-    std::vector<uint8_t> huge(9000, 2);
-    for (std::size_t i = 0; i < notifications.size(); ++i)
-        notifications[i] =
-            ParamDataChange{2, 0, i == 3 ? huge.size() : small.size(), i == 3 ? huge.data() : small.data()};
+    std::vector<uint8_t> large(20000, 7);
+    std::vector<uint8_t> beyond(LargePayloadPool::kBlockBytes + 1, 9);
+    // More large notifications than blocks in one block: the rest are
+    // counted; after the timer gave the blocks back, they serve again.
+    std::vector<ParamDataChange> notifications(LargePayloadPool::kBlockCount + 2,
+                                               ParamDataChange{2, 0, large.size(), large.data()});
+    notifications.back() = ParamDataChange{2, 0, beyond.size(), beyond.data()};
+    HostAudio audio(64);
+    for (int round = 0; round < 2; ++round)
+    {
+        q.Block(audio);
+        q.record.mOutputNotifications = notifications.data();
+        q.record.mOutputNotificationCount = static_cast<uint32_t>(notifications.size());
+        ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+        q.processData.timerCallback();
+    }
+    EXPECT_EQ(q.store.mDataFromEngine.size(), 2 * LargePayloadPool::kBlockCount);
+    EXPECT_EQ(q.processData.GetOverflows().mLargePayloads.load(), 4u);
+    for (const auto& [id, bytes] : q.store.mDataFromEngine)
+        EXPECT_EQ(bytes, large);
+}
+
+TEST(ProcessDataManager, EngineIdsWithoutAParameterAreCountedAndTheRestDelivered)
+{
+    Queues q;
+    std::vector<ParamValueChange> changes = {{0, 0, 0.5f}, {987654, 0, 0.25f}};
+    uint8_t byte = 1;
+    std::vector<ParamDataChange> notifications = {{987655, 0, 1, &byte}};
     HostAudio audio(64);
     q.Block(audio);
+    q.record.mOutputParamChanges = changes.data();
+    q.record.mOutputParamChangeCount = static_cast<uint32_t>(changes.size());
     q.record.mOutputNotifications = notifications.data();
-    q.record.mOutputNotificationCount = static_cast<uint32_t>(notifications.size());
+    q.record.mOutputNotificationCount = 1;
     ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
-    EXPECT_EQ(q.processData.GetOverflows().mNotifications.load(), 600u - kMessageOutputQueueCapacity);
-    EXPECT_EQ(q.processData.GetOverflows().mNotificationPayloads.load(), 1u);
+    EXPECT_EQ(q.processData.GetOverflows().mUnknownEngineIds.load(), 2u);
+    EXPECT_EQ(q.processData.GetOverflows().mLastUnknownEngineId.load(), 987654u);
     q.processData.timerCallback();
-    EXPECT_EQ(q.store.mDataFromEngine.size(), kMessageOutputQueueCapacity - 1);
-    q.processData.timerCallback();
-    EXPECT_EQ(q.store.mDataFromEngine.size(), kMessageOutputQueueCapacity - 1);
+    EXPECT_EQ(q.store.mFromEngine.size(), 1u);
 }
 
 TEST(ProcessDataManager, FullOutputQueueDropsUntilTheTimerDrainsIt)

@@ -157,10 +157,12 @@ TEST(Rebufferizer, RefusesHostRecordsItWasNotSetUpFor)
     {
         uint32_t inputs, outputs, feedback;
         Rebufferizer::Rejection why;
+        // The counts the log line names: the block's and the set-up's.
+        uint32_t given, configured;
     };
-    const Case cases[] = {{3, 2, 0, Rebufferizer::Rejection::TooManyInputs},
-                          {2, 3, 0, Rebufferizer::Rejection::TooManyOutputs},
-                          {2, 2, 1, Rebufferizer::Rejection::FeedbackCountMismatch}};
+    const Case cases[] = {{3, 2, 0, Rebufferizer::Rejection::TooManyInputs, 3, 2},
+                          {2, 3, 0, Rebufferizer::Rejection::TooManyOutputs, 3, 2},
+                          {2, 2, 1, Rebufferizer::Rejection::FeedbackCountMismatch, 1, 0}};
     for (const Case& c : cases)
     {
         Rebufferizer rebufferizer;
@@ -176,6 +178,8 @@ TEST(Rebufferizer, RefusesHostRecordsItWasNotSetUpFor)
         host.data.mAuxOutputs = many;
         EXPECT_FALSE(rebufferizer.Process(host.data, engine, 0));
         EXPECT_EQ(rebufferizer.GetLastRejection(), c.why);
+        EXPECT_EQ(rebufferizer.GetLastRejectedCount(), c.given);
+        EXPECT_EQ(rebufferizer.GetLastConfiguredCount(), c.configured);
         EXPECT_TRUE(engine.mBlocks.empty());
         EXPECT_EQ(rebufferizer.GetFillPosition(), 0u);
     }

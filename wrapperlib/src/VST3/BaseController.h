@@ -13,6 +13,7 @@
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/HostKind.h"
+#include "wrapperlib/src/VST3/ISysexBankReader.h"
 #include "wrapperlib/src/VST3/ParamLink.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
@@ -371,6 +372,12 @@ public:
     bool SetParamFromPreset(std::uint32_t id, ParamValue value, bool optimize);
     // After a load through the preset manager: the host re-reads values.
     virtual void OnPresetLoaded(std::int32_t slot);
+    // The reader of a system-exclusive bank file; null when the product
+    // reads no such banks (this framework reads none).
+    virtual std::unique_ptr<ISysexBankReader> CreateSysexBankReader(const std::string& /*path*/)
+    {
+        return nullptr;
+    }
     // Every parameter change passes here before it is applied; recordable
     // ones (or any, with force) enter the undo history.
     void ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue,

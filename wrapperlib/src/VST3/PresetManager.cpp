@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 // The writer alone: the reader drags in deprecated global bind placeholders.
@@ -15,6 +18,7 @@
 #include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
+#include "basictools/Resources.h"
 #include "basictools/Timing.h"
 #include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -266,8 +270,10 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
         for (const std::uint32_t s : preloaded)
             mController->LoadSlotPreferences(s);
         ShowLoadOnHardware(slot);
-        mController->OnPresetLoaded(slot);
     }
+    // A load that failed part way may still have changed values: the host
+    // re-reads them either way.
+    mController->OnPresetLoaded(slot);
     return loaded && bound;
 }
 
@@ -466,6 +472,237 @@ void PresetManager::ResetUndoSnapshot()
 {
     if (mController != nullptr)
         mController->CancelPresetLoadRecord();
+}
+
+namespace
+{
+
+void PresetManagerLog(const char* category, int level, const std::string& message)
+{
+    CSingleton<CLog>::GetInstance()->Log(category, level, message);
+}
+
+} // namespace
+
+void PresetManager::SetSoundDesignMode(bool on)
+{
+    mSoundDesignMode = on;
+    const std::string folder = CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/Velkaro";
+    // An unwritable folder only loses the setting for the next start.
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return;
+    if (const std::string failure = ReplaceFileContents(folder + "/sounddesignmode.txt", on ? "1" : "0");
+        !failure.empty())
+        PresetManagerLog("preset", CLog::Warning, "could not keep the sound design mode: " + failure);
+}
+
+void PresetManager::SetHardwareFilterDisplay(int itemIndex)
+{
+    if (mController == nullptr)
+        return;
+    const InstrumentParamDescProxy& proxy = mController->GetDescriptorProxy();
+    std::uint32_t id = 0;
+    if (!proxy.FindFullParamIdByName(0, "Hardware MyrvanMk2 Filter Display", id))
+        return;
+    const ItemList* items = proxy.GetDescriptor(id).mItemList;
+    const std::size_t count = items != nullptr ? items->mItemNames.size() : 0;
+    const float value = count > 1 ? static_cast<float>(itemIndex) / static_cast<float>(count - 1) : 0.0f;
+    mController->SetReservedInternalValue("Hardware MyrvanMk2 Filter Display", 0, value);
+}
+
+void PresetManager::SetMapControllerTab(float value)
+{
+    if (mController != nullptr)
+        mController->SetReservedInternalValue("MapControllerTab", 0, value);
+}
+
+float PresetManager::GetMapControllerTab() const
+{
+    if (mController == nullptr)
+        return 0.0f;
+    std::uint32_t id = 0;
+    if (!mController->GetDescriptorProxy().FindFullParamIdByName(0, "MapControllerTab", id))
+        return 0.0f;
+    if (!ParameterIds::IsInternal(id))
+        return mController->GetParamValue(id);
+    std::uint32_t size = 0;
+    const void* data = nullptr;
+    mController->GetParamData(id, &size, &data);
+    if (size != sizeof(float) || data == nullptr)
+        return -1.0f;
+    float value = 0.0f;
+    std::memcpy(&value, data, sizeof(float));
+    return value;
+}
+
+bool PresetManager::HasGlobalChanges() const
+{
+    if (mCurrentPreset.mSlots.size() == 2 && mCurrentPreset.mSlots[1].mInstrumentId != 0)
+        return true;
+    if (mController == nullptr)
+        return false;
+    static const std::vector<std::string> kGlobalParameters = {"FX1_SELECTOR",
+                                                               "FX2_SELECTOR",
+                                                               "Master_ParamEq_LFShelvGain",
+                                                               "Master_ParamEq_PeakGain1",
+                                                               "Master_ParamEq_HFShelvGain",
+                                                               "MASTER"};
+    const InstrumentParamDescProxy& proxy = mController->GetDescriptorProxy();
+    for (const std::string& name : kGlobalParameters)
+    {
+        std::uint32_t id = 0;
+        if (!proxy.FindFullParamIdByName(0, name, id))
+        {
+            PresetManagerLog("parameters", CLog::Error, "Unknown parameter " + name);
+            continue;
+        }
+        if (mController->GetParamValue(id) != proxy.GetDescriptor(id).mResetValue)
+            return true;
+    }
+    return false;
+}
+
+int PresetManager::RebuildMacroNames(int32_t mode, uint32_t macroIndex, bool single)
+{
+    if (mController == nullptr)
+        return 0;
+    return mController->GetParamMappingMgr().InitMacroNames(mode, macroIndex, single) ? 1 : 0;
+}
+
+bool PresetManager::ReloadSlotMappings(uint32_t slot, bool resetMappings, bool applyMacroDefaults)
+{
+    if (mController == nullptr)
+        return false;
+    mController->GetParamMappingMgr().LoadCurrentSlot(2, resetMappings, applyMacroDefaults, slot, false);
+    return true;
+}
+
+int32_t PresetManager::ApplyState(JuceVelkaroLib::PresetData& state)
+{
+    if (mController == nullptr)
+        return 1;
+    return mController->setStateFromPresetData(state, true);
+}
+
+JuceVelkaroLib::PresetData PresetManager::GetSlotPresetData(uint32_t slot)
+{
+    if (mController == nullptr || !mPresetParamWrapper)
+        return JuceVelkaroLib::PresetData();
+    mPresetParamWrapper->SelectForPresetCapture();
+    return GetPresetDataFromParamWrapper(*mPresetParamWrapper, *this, static_cast<int>(slot));
+}
+
+bool PresetManager::IsReservedSwitchOn(uint32_t reservedIndex) const
+{
+    if (mController == nullptr)
+        return false;
+    std::int32_t id = -1;
+    if (!mController->GetReservedParamId(reservedIndex, &id, 0) || id < 0)
+        return false;
+    return mController->GetParamValue(static_cast<std::uint32_t>(id)) > 0.0f;
+}
+
+std::string PresetManager::GetParamNameFromDisplayName(const std::string& displayName) const
+{
+    if (mController == nullptr || !mController->GetDescriptorProxy().IsSlotMapped(0))
+        return std::string();
+    for (const ParamDescriptor& descriptor :
+         mController->GetDescriptorProxy().GetInstrumentParamDesc(0).GetVstDescriptors())
+        if (descriptor.mDisplayName == displayName)
+            return descriptor.mName;
+    return std::string();
+}
+
+bool PresetManager::SetPresetParamValue(uint32_t id, float value)
+{
+    return mController != nullptr && mController->SetParamFromPreset(id, ParamValue(value), false);
+}
+
+bool PresetManager::SetPresetParamData(uint32_t id, const std::string& bytes)
+{
+    return mController != nullptr &&
+           mController->SetParamFromPreset(
+               id, ParamValue(bytes.data(), static_cast<std::uint32_t>(bytes.size())), false);
+}
+
+bool PresetManager::CanImportSysexBank(const std::string& path) const
+{
+    return mController != nullptr && mController->CreateSysexBankReader(path) != nullptr;
+}
+
+std::string PresetManager::GetSysexPresetName(std::size_t index, std::size_t count,
+                                              const std::string& readerName, const std::string& path)
+{
+    std::string prefix;
+    if (count != 1)
+    {
+        prefix = std::to_string(index + 1);
+        if (prefix.size() < 2)
+            prefix = "0" + prefix;
+        prefix += " ";
+    }
+    std::string name = readerName;
+    constexpr std::string_view kRemoved = "\\/:*?\"<>|";
+    name.erase(std::remove_if(name.begin(), name.end(),
+                              [&](char c) { return kRemoved.find(c) != std::string_view::npos; }),
+               name.end());
+    if (name.empty())
+        name = std::filesystem::path(path).stem().string();
+    return prefix + name;
+}
+
+bool PresetManager::ImportSysexBank(const std::string& path, std::vector<JuceVelkaroLib::PresetData>& presets,
+                                    const std::string& bankName)
+{
+    const std::unique_ptr<ISysexBankReader> reader =
+        mController != nullptr ? mController->CreateSysexBankReader(path) : nullptr;
+    if (!reader)
+        return false;
+    const std::size_t count = reader->GetPresetCount();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        JuceVelkaroLib::PresetData preset;
+        preset.mId.mName = GetSysexPresetName(i, count, reader->GetPresetName(i), path);
+        preset.mId.mPackName = bankName + "_Sysex";
+        preset.mId.mSoundDesigner = "SysEx";
+        preset.mId.mType = "Keys";
+        preset.mId.mSubtype.clear();
+        preset.mId.mMode = 0;
+        preset.mId.mIsFactory = false;
+        preset.mId.mInstrumentId = JuceVelkaroLib::InstrumentIds::kThisProduct;
+        preset.mParameterValues = reader->GetParameterValues(i);
+        preset.mStringValues = reader->GetStringValues(i);
+        presets.push_back(std::move(preset));
+    }
+    AddPresetsToDataBase(presets, false);
+    return true;
+}
+
+bool PresetManager::ConvertSingleOnSlot1ToMulti()
+{
+    if (IsPresetLoading())
+    {
+        PresetManagerLog("preset", CLog::Warning, "Cannot convert to multi during a preset load");
+        return false;
+    }
+    return IPresetManager::ConvertSingleOnSlot1ToMulti();
+}
+
+bool PresetManager::TurnMultiToSingleByRemovingSlot(int slot)
+{
+    if (IsPresetLoading())
+    {
+        PresetManagerLog("preset", CLog::Warning, "Cannot come back to single during a preset load");
+        return false;
+    }
+    return IPresetManager::TurnMultiToSingleByRemovingSlot(slot);
+}
+
+void PresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool copy)
+{
+    IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(copy);
+    UpdateModeParameter(mCurrentSlot);
 }
 
 UndoSystem* PresetManager::GetUndoSystem() const

@@ -72,6 +72,83 @@ public:
     void SetWaitForAudio(bool wait) { mWaitForAudio = wait; }
     static constexpr int kMaxAudioWaitSleeps = 100;
 
+    // The sound-design mode, kept for the next start in the marker file
+    // "sounddesignmode.txt" ("1" or "0") of the maker's data folder.
+    void SetSoundDesignMode(bool on);
+    // Sets "Hardware MyrvanMk2 Filter Display" of slot 0 to the item's
+    // normalised place in its list (0 for a list of one item or none).
+    void SetHardwareFilterDisplay(int itemIndex);
+    // "MapControllerTab" of slot 0; the getter answers 0 without it, and -1
+    // for an internal one whose data is not one float.
+    void SetMapControllerTab(float value);
+    float GetMapControllerTab() const;
+    // Whether the instance holds more than one preset's worth: a second
+    // part with an instrument, or a global effect or master setting away
+    // from its reset value.
+    bool HasGlobalChanges() const;
+    // The macro mapping's names and stored state of a slot (0 / false
+    // without a plug-in object).
+    int RebuildMacroNames(int32_t mode, uint32_t macroIndex, bool single);
+    bool ReloadSlotMappings(uint32_t slot, bool resetMappings, bool applyMacroDefaults);
+    // A host state applied through the plug-in object, its modified mark
+    // included; 0 on success, 1 without a plug-in object.
+    int32_t ApplyState(JuceVelkaroLib::PresetData& state);
+    // The present values of a processor slot as a preset; a default preset
+    // without a plug-in object.
+    JuceVelkaroLib::PresetData GetSlotPresetData(uint32_t slot);
+    // Whether slot 0's reserved parameter of that index is above 0.
+    bool IsReservedSwitchOn(uint32_t reservedIndex) const;
+    // The name of slot 0's first host-visible parameter shown as
+    // displayName; empty when none.
+    std::string GetParamNameFromDisplayName(const std::string& displayName) const;
+    // A value or data a preset holds, given to one parameter as a load does.
+    bool SetPresetParamValue(uint32_t id, float value);
+    bool SetPresetParamData(uint32_t id, const std::string& bytes);
+    // The presets of a system-exclusive bank file, appended to presets and
+    // saved as user presets of the pack bankName + "_Sysex"; false, with
+    // nothing done, when the plug-in object offers no reader for the file.
+    bool CanImportSysexBank(const std::string& path) const;
+    // The name of preset `index` of `count` read from a bank file: a
+    // two-digit (or longer) number and a blank unless the bank holds one
+    // preset, then the reader's name without \ / : * ? " < > |, or the
+    // file's name without its extension when nothing of it is left.
+    static std::string GetSysexPresetName(std::size_t index, std::size_t count, const std::string& readerName,
+                                          const std::string& path);
+    bool ImportSysexBank(const std::string& path, std::vector<JuceVelkaroLib::PresetData>& presets,
+                         const std::string& bankName);
+    // The preset-manager interface's names for the operations above.
+    void SetSoundDesignActive(bool active) override { SetSoundDesignMode(active); }
+    void SetReservedIndexB(int index) override { SetHardwareFilterDisplay(index); }
+    void ShowHardwareDisplayText(const std::string& text) override { ShowOnHardwareDisplay(text); }
+    void SetReservedValueC(float value) override { SetMapControllerTab(value); }
+    float GetReservedValueC() const override { return GetMapControllerTab(); }
+    bool HasGlobalSettings() const override { return HasGlobalChanges(); }
+    bool UpdateMacroNames(int32_t mode, uint32_t macroIndex, bool single) override
+    {
+        return RebuildMacroNames(mode, macroIndex, single) != 0;
+    }
+    bool ReloadMacroMapping(uint32_t slot, bool resetMappings, bool applyMacroDefaults) override
+    {
+        return ReloadSlotMappings(slot, resetMappings, applyMacroDefaults);
+    }
+    bool ApplyPresetDataAsState(const JuceVelkaroLib::PresetData& preset) override
+    {
+        JuceVelkaroLib::PresetData state = preset;
+        return ApplyState(state) == 0;
+    }
+    bool IsReservedParameterOn(int index) const override
+    {
+        return index >= 0 && IsReservedSwitchOn(static_cast<uint32_t>(index));
+    }
+    std::string GetParameterNameFromDisplayName(const std::string& displayName) const override
+    {
+        return GetParamNameFromDisplayName(displayName);
+    }
+    // Refused while a preset load is under way: the load would undo them.
+    bool ConvertSingleOnSlot1ToMulti() override;
+    bool TurnMultiToSingleByRemovingSlot(int slot) override;
+    void ConvertCurrentEditedPresetFromSingleToMulti(bool copy) override;
+
     UndoSystem* GetUndoSystem() const override;
     BaseController* GetController() const { return mController; }
 

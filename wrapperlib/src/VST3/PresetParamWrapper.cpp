@@ -119,7 +119,7 @@ bool PresetVersionIsLower(const std::string& text, int32_t major, int32_t minor,
 void PresetParamWrapper::ConvertPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id)
 {
     const ParamDescriptor& descriptor = mController.GetDescriptorProxy().GetDescriptor(id);
-    if (!descriptor.mDefaultValue.IsFloat() || !descriptor.mIsList || descriptor.mVersionedItemLists.empty())
+    if (!descriptor.mDefaultValue.IsFloat() || descriptor.mVersionedItemLists.empty())
         return;
     const std::string key = GetKey(id);
     auto found = preset.mParameterValues.find(key);
@@ -132,6 +132,11 @@ void PresetParamWrapper::ConvertPresetValue(JuceVelkaroLib::PresetData& preset, 
     const std::string version = identity.mInstrumentVersion.empty() ? "0.0.0" : identity.mInstrumentVersion;
     if (descriptor.mResetOnLoad)
         found->second = descriptor.mResetValue;
+    if (!descriptor.mIsList)
+    {
+        ConvertVersionedMapping(preset, descriptor, version, found->second);
+        return;
+    }
     // The stored index named an item of the list the preset's version had;
     // the item keeps its name in the list of today.
     std::string oldName;
@@ -161,6 +166,46 @@ void PresetParamWrapper::ConvertPresetValue(JuceVelkaroLib::PresetData& preset, 
                                          "] Had value [", oldName, "] for parameter [", descriptor.mName,
                                          "] which does not exist anymore.");
     found->second = descriptor.mDefaultValue.GetFloat();
+}
+
+void PresetParamWrapper::ConvertVersionedMapping(const JuceVelkaroLib::PresetData& preset,
+                                                 const ParamDescriptor& descriptor,
+                                                 const std::string& version, float& stored)
+{
+    // The knob position the preset stored meant a plain value under the
+    // mapping of its version; today's mapping gives that plain value its
+    // own position.
+    bool applied = false;
+    float plain = 0.0f;
+    for (const VersionedItemList& entry : descriptor.mVersionedItemLists)
+    {
+        if (PresetVersionIsLower(version, entry.mMajor, entry.mMinor, entry.mPatch))
+            continue;
+        const MappingTools::ParamMapping& mapping = entry.mMapping;
+        float v = mapping.mInverted ? 1.0f - stored : stored;
+        v = MappingTools::ParamMapping::ClampUnit(v);
+        const bool ownRange = mapping.mMapping != nullptr && mapping.mMapping->HasOwnRange();
+        const float shaped = mapping.mMapping != nullptr ? mapping.mMapping->Map(v) : v;
+        plain = ownRange ? shaped : mapping.mMin + (mapping.mMax - mapping.mMin) * shaped;
+        applied = true;
+    }
+    if (!applied)
+    {
+        CSingleton<CLog>::GetInstance()->Log(
+            "preset", CLog::Error, "Preset [", preset.mId.mName, "] was saved with version '", version,
+            "', which is not found in versionned descriptor for param ", descriptor.mName);
+        return;
+    }
+    const MappingTools::ParamMapping& newest = descriptor.mVersionedItemLists.back().mMapping;
+    const float a = newest.mMin;
+    const float b = newest.mMax;
+    const float x = std::clamp(plain, std::min(a, b), std::max(a, b));
+    const bool ownRange = newest.mMapping != nullptr && newest.mMapping->HasOwnRange();
+    const float w = ownRange ? x : (b == a ? 0.0f : (x - a) / (b - a));
+    float n = newest.mMapping != nullptr ? newest.mMapping->Unmap(w) : w;
+    if (newest.mInverted)
+        n = 1.0f - n;
+    stored = MappingTools::ParamMapping::ClampUnit(n);
 }
 
 void PresetParamWrapper::ApplySlotData(JuceVelkaroLib::PresetData& preset, int slot)

@@ -55,6 +55,12 @@ public:
 
     Selection GetSelection() const { return mSelection; }
 
+    // A value parameter's stored position under its version's mapping,
+    // brought to today's mapping; logged and kept when no entry applies.
+    static void ConvertVersionedMapping(const JuceVelkaroLib::PresetData& preset,
+                                        const ParamDescriptor& descriptor, const std::string& version,
+                                        float& stored);
+
 private:
     bool IsSelected(const ParamDescriptor& descriptor) const;
     // The key of the parameter in a preset; empty when its slot is unknown.

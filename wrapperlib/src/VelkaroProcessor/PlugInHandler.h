@@ -68,6 +68,8 @@ public:
 
     // The latency the plug-in reports for this engine, in frames.
     uint32_t GetLatency() const noexcept;
+    // The rebufferizer of the main processor, for its refusal counts.
+    const Rebufferizer& GetRebufferizer() const noexcept { return mRebufferizer; }
     bool GetParamIdFromName(const std::string& name, int32_t& key) const;
     bool IsInitialized() const noexcept { return mInitialized; }
     const std::string& GetName() const noexcept { return mName; }

@@ -251,7 +251,10 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
 {
     const auto started = std::chrono::steady_clock::now();
     if (host.numSamples < 0 || host.numSamples > static_cast<int32_t>(kMaxHostBlockFrames))
+    {
+        mProcessData.NoteLongHostBlock(host.numSamples);
         return false;
+    }
     const uint32_t frames = static_cast<uint32_t>(host.numSamples);
     const bool offline = host.processMode == Steinberg::Vst::kOffline;
     const bool playing = host.processContext != nullptr &&

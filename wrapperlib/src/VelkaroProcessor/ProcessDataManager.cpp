@@ -258,9 +258,10 @@ void ProcessDataManager::ClearSlotQueues(uint32_t slot)
         ProcessDataFreePayload(data.mData);
     OutputMessage message;
     while (storage.mMessageOutputQueue->pop(message))
-        if (!message.mFromRing)
+        if (!message.mFromRing && !message.mFromPool)
             ProcessDataFreePayload(message.mPayload);
     storage.mPayloads.Clear();
+    storage.mLargePayloads.Clear();
     ParamValueChange value{};
     while (storage.mParamInputQueue->pop(value))
     {
@@ -1003,8 +1004,9 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
         return false;
     SlotStorage& storage = mStorage[slot];
 
-    // Notifications: only as many as the queue has room for are taken, and
-    // a payload the ring cannot hold is dropped rather than allocated here.
+    // Notifications: only as many as the queue has room for are taken. A
+    // payload the ring cannot hold goes into a block of the large-payload
+    // pool, unless its parameter may lose it; nothing is allocated here.
     if (record.mOutputNotifications != nullptr && mParams != nullptr)
     {
         const uint32_t count = record.mOutputNotificationCount;
@@ -1017,17 +1019,32 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
             const ParamDataChange& notification = record.mOutputNotifications[i];
             uint32_t id = 0;
             if (!mParams->GetParamIdFromProcessorParamId(slot, notification.mId, id))
+            {
+                NoteUnknownEngineId(notification.mId);
                 continue;
+            }
             const std::size_t size = static_cast<std::size_t>(notification.mSize);
+            bool fromRing = true;
             void* payload = storage.mPayloads.Allocate(size);
             if (payload == nullptr)
             {
-                mOverflows.mNotificationPayloads.fetch_add(1, std::memory_order_relaxed);
-                continue;
+                HostingParamInfo info;
+                if (mParams->Describe(id, info) && info.canLoseMessageFromProcessor)
+                {
+                    mOverflows.mNotificationPayloads.fetch_add(1, std::memory_order_relaxed);
+                    continue;
+                }
+                payload = storage.mLargePayloads.Take(size);
+                fromRing = false;
+                if (payload == nullptr)
+                {
+                    mOverflows.mLargePayloads.fetch_add(1, std::memory_order_relaxed);
+                    continue;
+                }
             }
             if (size > 0 && notification.mData != nullptr)
                 std::memcpy(payload, notification.mData, size);
-            storage.mMessageOutputQueue->push(OutputMessage{id, true, size, payload});
+            storage.mMessageOutputQueue->push(OutputMessage{id, fromRing, !fromRing, size, payload});
         }
     }
     record.mOutputNotificationCount = 0;
@@ -1042,11 +1059,16 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
             const ParamValueChange& change = record.mOutputParamChanges[i];
             uint32_t id = 0;
             if (!mParams->GetParamIdFromProcessorParamId(slot, change.mId, id))
+            {
+                NoteUnknownEngineId(change.mId);
                 continue;
+            }
             float value = change.mValue;
             HostingParamInfo info;
             const bool described = mParams->Describe(id, info);
-            if (handler != nullptr && described)
+            if (handler == nullptr)
+                mOverflows.mMissingHandlers.fetch_add(1, std::memory_order_relaxed);
+            else if (described)
                 value = handler->ScaleIProcessorValueToParam(info.engine, value);
             const ParamValueChange out{id, change.mSampleOffset, value};
             if (!storage.mParamOutputQueue->push(out))
@@ -1064,6 +1086,26 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
     record.mOutputParamChangeCount = 0;
 
     ReleaseDataChanges(slot, record);
+
+    // A block the slot's rebufferizer refused reaches the log through the
+    // timer, with the counts it compared.
+    if (const PlugInHandler* handler = slots.GetHandler(slot))
+    {
+        const Rebufferizer& rebufferizer = handler->GetRebufferizer();
+        const uint64_t rejections = rebufferizer.GetRejectionCount();
+        if (rejections != storage.mSeenRebufferRejections)
+        {
+            mOverflows.mLastRebufferRejection.store(static_cast<int>(rebufferizer.GetLastRejection()),
+                                                    std::memory_order_relaxed);
+            mOverflows.mLastRebufferGiven.store(rebufferizer.GetLastRejectedCount(),
+                                                std::memory_order_relaxed);
+            mOverflows.mLastRebufferConfigured.store(rebufferizer.GetLastConfiguredCount(),
+                                                     std::memory_order_relaxed);
+            mOverflows.mRebufferRejections.fetch_add(rejections - storage.mSeenRebufferRejections,
+                                                     std::memory_order_relaxed);
+            storage.mSeenRebufferRejections = rejections;
+        }
+    }
 
     const auto& rings = mFeedbackBuffers[slot];
     if (record.mAuxOutputChannelCount > rings.size())
@@ -1184,6 +1226,56 @@ void ProcessDataManager::ReportOverflows()
            "overflow too many output messages");
     report(mOverflows.mNotificationPayloads, mReported.mNotificationPayloads, "process",
            "engine notification dropped: its payload does not fit the payload ring");
+    report(mOverflows.mLargePayloads, mReported.mLargePayloads, "process",
+           "engine notification dropped: no free block holds its payload");
+    {
+        const uint64_t current = mOverflows.mUnknownEngineIds.load(std::memory_order_relaxed);
+        const uint64_t before = mReported.mUnknownEngineIds.exchange(current, std::memory_order_relaxed);
+        if (before != current)
+            log.Log("parameters", CLog::Error,
+                    "Audio Engine parameter not found on processor (ProcessorParamId =",
+                    mOverflows.mLastUnknownEngineId.load(std::memory_order_relaxed), ") (", current - before,
+                    ")");
+    }
+    report(mOverflows.mMissingHandlers, mReported.mMissingHandlers, "process", "invalid processor slot id");
+    {
+        const uint64_t current = mOverflows.mRebufferRejections.load(std::memory_order_relaxed);
+        const uint64_t before = mReported.mRebufferRejections.exchange(current, std::memory_order_relaxed);
+        if (before != current)
+        {
+            const uint32_t given = mOverflows.mLastRebufferGiven.load(std::memory_order_relaxed);
+            const uint32_t configured = mOverflows.mLastRebufferConfigured.load(std::memory_order_relaxed);
+            const auto why = static_cast<Rebufferizer::Rejection>(
+                mOverflows.mLastRebufferRejection.load(std::memory_order_relaxed));
+            const std::string counts = " (" + std::to_string(current - before) + ")";
+            switch (why)
+            {
+            case Rebufferizer::Rejection::TooManyInputs:
+                log.Log("process", CLog::Error, "Data input (", given, ") bigger than rebufferizer init (",
+                        configured, ")", counts);
+                break;
+            case Rebufferizer::Rejection::TooManyOutputs:
+                log.Log("process", CLog::Error, "Data output (", given, ") bigger than rebufferizer init (",
+                        configured, ")", counts);
+                break;
+            case Rebufferizer::Rejection::FeedbackCountMismatch:
+                log.Log("process", CLog::Error, "Data feedback (", given,
+                        ") not equal to rebufferizer init (", configured, ")", counts);
+                break;
+            default:
+                log.Log("process", CLog::Error, "rebufferizer used before its initialisation", counts);
+                break;
+            }
+        }
+    }
+    {
+        const uint64_t current = mOverflows.mLongHostBlocks.load(std::memory_order_relaxed);
+        const uint64_t before = mReported.mLongHostBlocks.exchange(current, std::memory_order_relaxed);
+        if (before != current)
+            log.Log("process", CLog::Error, "PlugInsMixer : the requested buffer period is too high : ",
+                    mOverflows.mLastLongHostBlockFrames.load(std::memory_order_relaxed), " (",
+                    current - before, ")");
+    }
     report(mOverflows.mParamOutput, mReported.mParamOutput, "parameters",
            "No more space available in the parameter output queue");
     report(mOverflows.mDataRelease, mReported.mDataRelease, "process",
@@ -1219,6 +1311,8 @@ void ProcessDataManager::timerCallback()
                                                static_cast<uint32_t>(message.mSize));
                 if (message.mFromRing)
                     storage.mPayloads.Release(message.mPayload, static_cast<std::size_t>(message.mSize));
+                else if (message.mFromPool)
+                    storage.mLargePayloads.Give(message.mPayload);
                 else
                     ProcessDataFreePayload(message.mPayload);
                 ++delivered;

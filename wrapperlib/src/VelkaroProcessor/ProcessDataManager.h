@@ -16,6 +16,7 @@
 #include "platform/toolkit/ToolkitScope.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
+#include "wrapperlib/src/VelkaroProcessor/LargePayloadPool.h"
 #include "wrapperlib/src/VelkaroProcessor/PayloadRing.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
 #include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
@@ -51,6 +52,8 @@ struct OutputMessage
 {
     uint32_t mParamId = 0;
     bool mFromRing = false;
+    // A block of the slot's large-payload pool.
+    bool mFromPool = false;
     uint64_t mSize = 0;
     void* mPayload = nullptr;
 };
@@ -147,7 +150,24 @@ public:
         std::atomic<uint64_t> mHostMidi{0};
         std::atomic<uint64_t> mValueList{0};
         std::atomic<uint64_t> mNotifications{0};
+        // Notifications of parameters that may lose them, whose payload the
+        // ring could not take.
         std::atomic<uint64_t> mNotificationPayloads{0};
+        // Notifications that may not be lost and found no free block either.
+        std::atomic<uint64_t> mLargePayloads{0};
+        // Engine ids with no plug-in parameter, and the last one seen.
+        std::atomic<uint64_t> mUnknownEngineIds{0};
+        std::atomic<uint32_t> mLastUnknownEngineId{0};
+        // Output values of a slot without a handler, passed on unscaled.
+        std::atomic<uint64_t> mMissingHandlers{0};
+        // Blocks a slot's rebufferizer refused, and the last refusal.
+        std::atomic<uint64_t> mRebufferRejections{0};
+        std::atomic<int> mLastRebufferRejection{0};
+        std::atomic<uint32_t> mLastRebufferGiven{0};
+        std::atomic<uint32_t> mLastRebufferConfigured{0};
+        // Host blocks the mixer refused as too long, and the last length.
+        std::atomic<uint64_t> mLongHostBlocks{0};
+        std::atomic<int32_t> mLastLongHostBlockFrames{0};
         std::atomic<uint64_t> mParamOutput{0};
         std::atomic<uint64_t> mDataRelease{0};
         std::atomic<uint64_t> mUnboundParams{0};
@@ -155,6 +175,13 @@ public:
         std::atomic<uint64_t> mFeedbackStreams{0};
     };
     const Overflows& GetOverflows() const noexcept { return mOverflows; }
+    // Audio thread: the mixer refused a host block of this many frames; the
+    // timer logs it.
+    void NoteLongHostBlock(int32_t frames) noexcept
+    {
+        mOverflows.mLastLongHostBlockFrames.store(frames, std::memory_order_relaxed);
+        mOverflows.mLongHostBlocks.fetch_add(1, std::memory_order_relaxed);
+    }
 
     void timerCallback() override;
 
@@ -173,8 +200,11 @@ private:
         std::unique_ptr<Queue<Processor::ParamValueChange>> mParamOutputQueue;
         std::unique_ptr<Queue<Processor::ParamDataChange>> mDataReleaseQueue;
         PayloadRing mPayloads;
+        LargePayloadPool mLargePayloads;
         std::atomic<uint8_t> mParamOutputFull{0};
         std::array<uint8_t, kKeyboardKeyCount> mPlayedNotes{};
+        // The handler's refusal count already passed on (audio thread only).
+        uint64_t mSeenRebufferRejections = 0;
         std::vector<float> mVstMirror;
         std::vector<float> mInternalMirror;
     };
@@ -194,6 +224,11 @@ private:
     void FanOutToMappedParams(ParamMappingMgr& mapping, Processor::VelkaroProcessData& record,
                               PlugInsManager& slots, uint32_t source, uint32_t slot) noexcept;
     void ReportOverflows();
+    void NoteUnknownEngineId(uint32_t engineId) noexcept
+    {
+        mOverflows.mLastUnknownEngineId.store(engineId, std::memory_order_relaxed);
+        mOverflows.mUnknownEngineIds.fetch_add(1, std::memory_order_relaxed);
+    }
 
     std::atomic<bool> mSetUp{false};
     IProcessDataOwner* mOwner = nullptr;

@@ -160,8 +160,10 @@ bool Rebufferizer::Terminate()
     return true;
 }
 
-void Rebufferizer::Reject(Rejection why) noexcept
+void Rebufferizer::Reject(Rejection why, uint32_t given, uint32_t configured) noexcept
 {
+    mRejectedCount.store(given, std::memory_order_relaxed);
+    mConfiguredCount.store(configured, std::memory_order_relaxed);
     mLastRejection.store(why, std::memory_order_relaxed);
     mRejections.fetch_add(1, std::memory_order_relaxed);
 }
@@ -390,18 +392,18 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
     }
     if (host.mInputChannelCount > mInfo.mInputChannels)
     {
-        Reject(Rejection::TooManyInputs);
+        Reject(Rejection::TooManyInputs, host.mInputChannelCount, mInfo.mInputChannels);
         return false;
     }
     if (host.mOutputChannelCount > mInfo.mOutputChannels ||
         (host.mOutputChannelCount > 0 && host.mOutputs == nullptr))
     {
-        Reject(Rejection::TooManyOutputs);
+        Reject(Rejection::TooManyOutputs, host.mOutputChannelCount, mInfo.mOutputChannels);
         return false;
     }
     if (host.mAuxOutputChannelCount != mInfo.mAuxOutputChannels)
     {
-        Reject(Rejection::FeedbackCountMismatch);
+        Reject(Rejection::FeedbackCountMismatch, host.mAuxOutputChannelCount, mInfo.mAuxOutputChannels);
         return false;
     }
 

@@ -86,6 +86,13 @@ public:
     // does no I/O.
     Rejection GetLastRejection() const noexcept { return mLastRejection.load(std::memory_order_relaxed); }
     uint64_t GetRejectionCount() const noexcept { return mRejections.load(std::memory_order_relaxed); }
+    // The counts the last refusal compared: what the block brought and what
+    // the rebufferizer was set up for.
+    uint32_t GetLastRejectedCount() const noexcept { return mRejectedCount.load(std::memory_order_relaxed); }
+    uint32_t GetLastConfiguredCount() const noexcept
+    {
+        return mConfiguredCount.load(std::memory_order_relaxed);
+    }
 
 private:
     struct ValueList
@@ -104,7 +111,7 @@ private:
         uint8_t mPlaying = 0;
     };
 
-    void Reject(Rejection why) noexcept;
+    void Reject(Rejection why, uint32_t given = 0, uint32_t configured = 0) noexcept;
     void SampleParameters(const Processor::VelkaroProcessData& host, int64_t start, int64_t length,
                           int32_t blockOffset, ValueList& destination, ValueList& lookup,
                           Engine& engine) noexcept;
@@ -157,6 +164,8 @@ private:
 
     std::atomic<Rejection> mLastRejection{Rejection::None};
     std::atomic<uint64_t> mRejections{0};
+    std::atomic<uint32_t> mRejectedCount{0};
+    std::atomic<uint32_t> mConfiguredCount{0};
 };
 
 } // namespace Velkaro::WrapperLib
