@@ -581,4 +581,50 @@ TEST_F(BaseControllerTest, OnlyStereoBusArrangementsAreAccepted)
     }
 }
 
+// Slot 0's macro targets of a part start over when that part's parameters
+// are made again: only map-assignable ones with one mapping whose name
+// begins with "Part" and the slot's number, told as a preset load.
+TEST_F(BaseControllerTest, PartMacroTargetsOfSlotZeroResetWhenTheirPartIsRebuilt)
+{
+    struct Case
+    {
+        const char* name;
+        bool mapAssignable;
+        int32_t nbMapping;
+        uint32_t slot;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"Part1 Cutoff", true, 1, 1, true},  {"Part2 Cutoff", true, 1, 2, true},
+        {"Part2 Cutoff", true, 1, 1, false}, {"Part1 Cutoff", false, 1, 1, false},
+        {"Part1 Cutoff", true, 2, 1, false}, {"Cutoff", true, 1, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        ControllerHandle plugin(true);
+        auto& descriptor = plugin->GetDescriptorProxy().GetDescriptor(Ids::kCutoff);
+        const auto saved = descriptor;
+        descriptor.mName = c.name;
+        descriptor.mMappable = true;
+        descriptor.mMapAssignable = c.mapAssignable;
+        descriptor.mNbMapping = c.nbMapping;
+        ParamValue edited(0.9f);
+        ASSERT_TRUE(plugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, Ids::kCutoff, edited));
+        Recorder recorder;
+        plugin->GetParameterById(Ids::kCutoff)->AddListener(&recorder);
+        plugin->CreateAndAddAllParameters(c.slot, 0);
+        plugin->GetParameterById(Ids::kCutoff)->RemoveListener(&recorder);
+        descriptor = saved;
+        EXPECT_EQ(plugin->GetParamValue(Ids::kCutoff), c.reset ? 0.5f : 0.9f) << c.name << " " << c.slot;
+        if (c.reset)
+        {
+            ASSERT_EQ(recorder.calls.size(), 1u) << c.name;
+            EXPECT_EQ(recorder.calls[0],
+                      std::make_pair(0.5f, static_cast<int32_t>(Velkaro::WrapperLib::PresetLoadOrigin)));
+        }
+        else
+            EXPECT_TRUE(recorder.calls.empty()) << c.name << " " << c.slot;
+    }
+}
+
 } // namespace
