@@ -536,6 +536,25 @@ public:
     void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn);
     // The learn target, -1 for none.
     std::int32_t MIDICCAssignmentParamChanged();
+    std::int32_t GetSelectedLearnParamId() { return MIDICCAssignmentParamChanged(); }
+    // Controller numbers 128 and 129 of the assignment table.
+    static bool IsAfterTouchController(std::int32_t controller) { return controller == 128; }
+    static bool IsPitchBendController(std::int32_t controller) { return controller == 129; }
+    // The table's shape: 16 channels of 130 controllers.
+    static bool CheckAssignmentLimits(std::int32_t channels, std::int32_t controllersPerChannel)
+    {
+        return channels == 16 && controllersPerChannel == 130;
+    }
+    // Ids of "MIDI Assign" and "ParamIdMidiAssignmentChanged"; throw
+    // std::out_of_range when slot 0 has none.
+    std::uint32_t GetMidiAssignParamId();
+    std::uint32_t GetAssignmentChangedParamId();
+    // The parameter the current (or, with otherConfiguration, the hardware
+    // controller's) configuration assigns to a controller; -1 for none or a
+    // controller outside the table.
+    std::int32_t GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
+                                              bool otherConfiguration) const;
+    JuceVelkaroLib::MidiConfigManager* GetMidiAssignmentManager() { return this; }
     void SelectParamForMidiLearn(std::int32_t paramId);
     void ClearMidiLearnSelection();
     bool IsMidiLearnOn();

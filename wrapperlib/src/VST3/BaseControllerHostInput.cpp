@@ -4,6 +4,7 @@
 
 #include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
