@@ -8,10 +8,13 @@
 
 #include "basictools/Paths.h"
 
+#include "pluginterfaces/vst/ivsthostapplication.h"
+
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 
@@ -624,6 +627,64 @@ TEST_F(BaseControllerTest, PartMacroTargetsOfSlotZeroResetWhenTheirPartIsRebuilt
         }
         else
             EXPECT_TRUE(recorder.calls.empty()) << c.name << " " << c.slot;
+    }
+}
+
+// A host context that reports an application name.
+class NamedHost final : public Steinberg::Vst::IHostApplication
+{
+public:
+    explicit NamedHost(std::string name) : mName(std::move(name)) {}
+    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override
+    {
+        std::size_t i = 0;
+        for (; i < mName.size() && i < 127; ++i)
+            name[i] = static_cast<Steinberg::Vst::TChar>(mName[i]);
+        name[i] = 0;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID, Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IHostApplication::iid) ||
+            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
+        {
+            *obj = this;
+            return Steinberg::kResultOk;
+        }
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    std::string mName;
+};
+
+// The AAX wrapper hands every state twice: only the second of each pair is
+// applied there; any other host has each one applied.
+TEST_F(BaseControllerTest, UnderTheAaxWrapperEverySecondStateIsApplied)
+{
+    ControllerHandle source(true);
+    ASSERT_EQ(source->setParamNormalized(Ids::kCutoff, 0.125), Steinberg::kResultOk);
+    const std::string state = StateOf(*source.controller);
+    for (const char* hostName : {"Velkaro AAX Wrapper", "Some Host"})
+    {
+        const bool aax = std::string(hostName) == "Velkaro AAX Wrapper";
+        NamedHost host(hostName);
+        ControllerHandle plugin;
+        ASSERT_EQ(plugin->initialize(&host), Steinberg::kResultOk);
+        EXPECT_EQ(plugin->IsAAXWrapper(), aax);
+        ASSERT_EQ(SetStateFrom(*plugin.controller, state), Steinberg::kResultOk);
+        EXPECT_EQ(static_cast<float>(plugin->getParamNormalized(Ids::kCutoff)), aax ? 0.5f : 0.125f)
+            << hostName;
+        ASSERT_EQ(SetStateFrom(*plugin.controller, state), Steinberg::kResultOk);
+        EXPECT_EQ(static_cast<float>(plugin->getParamNormalized(Ids::kCutoff)), 0.125f) << hostName;
     }
 }
 
