@@ -804,6 +804,9 @@ private:
     void CreateUnitsAndProgramList();
     void RemoveAllUnitsAndProgramLists();
     bool InitProcessing();
+    // "Stereo In" and "Sidechain" when slot 0's engine takes audio inputs or
+    // a side chain (a mono one under the AAX wrapper).
+    void AddEngineBuses();
     // Reads the hardware controller descriptions, adds the actions of the
     // hardware's MIDI configuration, follows the bound parameters and
     // selects the connected (or remembered) controller. A faulty file is
