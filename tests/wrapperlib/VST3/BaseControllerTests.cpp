@@ -8,10 +8,13 @@
 
 #include "basictools/Paths.h"
 
+#include "pluginterfaces/vst/ivsthostapplication.h"
+
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 
@@ -578,6 +581,110 @@ TEST_F(BaseControllerTest, OnlyStereoBusArrangementsAreAccepted)
         EXPECT_EQ(plugin->setBusArrangements(inputs.data(), static_cast<Steinberg::int32>(inputs.size()),
                                              outputs.data(), static_cast<Steinberg::int32>(outputs.size())),
                   c.result);
+    }
+}
+
+// Slot 0's macro targets of a part start over when that part's parameters
+// are made again: only map-assignable ones with one mapping whose name
+// begins with "Part" and the slot's number, told as a preset load.
+TEST_F(BaseControllerTest, PartMacroTargetsOfSlotZeroResetWhenTheirPartIsRebuilt)
+{
+    struct Case
+    {
+        const char* name;
+        bool mapAssignable;
+        int32_t nbMapping;
+        uint32_t slot;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"Part1 Cutoff", true, 1, 1, true},  {"Part2 Cutoff", true, 1, 2, true},
+        {"Part2 Cutoff", true, 1, 1, false}, {"Part1 Cutoff", false, 1, 1, false},
+        {"Part1 Cutoff", true, 2, 1, false}, {"Cutoff", true, 1, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        ControllerHandle plugin(true);
+        auto& descriptor = plugin->GetDescriptorProxy().GetDescriptor(Ids::kCutoff);
+        const auto saved = descriptor;
+        descriptor.mName = c.name;
+        descriptor.mMappable = true;
+        descriptor.mMapAssignable = c.mapAssignable;
+        descriptor.mNbMapping = c.nbMapping;
+        ParamValue edited(0.9f);
+        ASSERT_TRUE(plugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, Ids::kCutoff, edited));
+        Recorder recorder;
+        plugin->GetParameterById(Ids::kCutoff)->AddListener(&recorder);
+        plugin->CreateAndAddAllParameters(c.slot, 0);
+        plugin->GetParameterById(Ids::kCutoff)->RemoveListener(&recorder);
+        descriptor = saved;
+        EXPECT_EQ(plugin->GetParamValue(Ids::kCutoff), c.reset ? 0.5f : 0.9f) << c.name << " " << c.slot;
+        if (c.reset)
+        {
+            ASSERT_EQ(recorder.calls.size(), 1u) << c.name;
+            EXPECT_EQ(recorder.calls[0],
+                      std::make_pair(0.5f, static_cast<int32_t>(Velkaro::WrapperLib::PresetLoadOrigin)));
+        }
+        else
+            EXPECT_TRUE(recorder.calls.empty()) << c.name << " " << c.slot;
+    }
+}
+
+// A host context that reports an application name.
+class NamedHost final : public Steinberg::Vst::IHostApplication
+{
+public:
+    explicit NamedHost(std::string name) : mName(std::move(name)) {}
+    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override
+    {
+        std::size_t i = 0;
+        for (; i < mName.size() && i < 127; ++i)
+            name[i] = static_cast<Steinberg::Vst::TChar>(mName[i]);
+        name[i] = 0;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID, Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IHostApplication::iid) ||
+            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
+        {
+            *obj = this;
+            return Steinberg::kResultOk;
+        }
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    std::string mName;
+};
+
+// The AAX wrapper hands every state twice: only the second of each pair is
+// applied there; any other host has each one applied.
+TEST_F(BaseControllerTest, UnderTheAaxWrapperEverySecondStateIsApplied)
+{
+    ControllerHandle source(true);
+    ASSERT_EQ(source->setParamNormalized(Ids::kCutoff, 0.125), Steinberg::kResultOk);
+    const std::string state = StateOf(*source.controller);
+    for (const char* hostName : {"Velkaro AAX Wrapper", "Some Host"})
+    {
+        const bool aax = std::string(hostName) == "Velkaro AAX Wrapper";
+        NamedHost host(hostName);
+        ControllerHandle plugin;
+        ASSERT_EQ(plugin->initialize(&host), Steinberg::kResultOk);
+        EXPECT_EQ(plugin->IsAAXWrapper(), aax);
+        ASSERT_EQ(SetStateFrom(*plugin.controller, state), Steinberg::kResultOk);
+        EXPECT_EQ(static_cast<float>(plugin->getParamNormalized(Ids::kCutoff)), aax ? 0.5f : 0.125f)
+            << hostName;
+        ASSERT_EQ(SetStateFrom(*plugin.controller, state), Steinberg::kResultOk);
+        EXPECT_EQ(static_cast<float>(plugin->getParamNormalized(Ids::kCutoff)), 0.125f) << hostName;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -314,6 +316,55 @@ TEST_F(ParamEditFanOutTest, PartsTakeHostControllersThroughTheirMidiConfiguratio
         EXPECT_FALSE(mPlugin->GetMidiControllerParam(1, 0).mAssigned) << c.part;
     }
     std::filesystem::remove_all(GetUserConfigFolder() + "Tavorin/Parts/FanOutBare");
+}
+
+// The part's MIDI configuration comes from the first file there is: the
+// instance's last one, the instrument's own, then the preset player's copy
+// for that instrument.
+TEST_F(ParamEditFanOutTest, APartsMidiConfigurationFilesAreTriedInTurn)
+{
+    static const int32_t bare = AddFanOutInstrument({"Brightness", "Level"}, {});
+    const std::string parts = GetUserConfigFolder() + "Tavorin/Parts/";
+    const std::string own = parts + "FanOutTried";
+    const std::string player =
+        parts + Velkaro::JuceVelkaroLib::GetInstrumentName(60) + "/resources/FanOutTried";
+    const auto write = [](const std::string& folder, int paramId)
+    {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/plugin.prefmidi.xml")
+            << "<rootnode><defaultmidiconfig name=\"Part\"/><midiconfig name=\"Part\">"
+               "<assignment controller=\"1\" channel=\"0\" paramid=\""
+            << paramId << "\"/></midiconfig></rootnode>";
+    };
+    ASSERT_TRUE(mPlugin->CreateAndAddAllParameters(1, bare));
+    constexpr std::size_t kModWheelRecord = 6;
+    struct Case
+    {
+        bool tmp;
+        bool resources;
+        bool fromPlayer;
+        int32_t expected;
+    };
+    const Case cases[] = {{true, true, true, 1000000},
+                          {false, true, true, 1000001},
+                          {false, false, true, 1000000},
+                          {false, false, false, -1}};
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(own);
+        std::filesystem::remove_all(player);
+        if (c.tmp)
+            write(own + "/tmp", 0);
+        if (c.resources)
+            write(own + "/resources", 1);
+        if (c.fromPlayer)
+            write(player + "/resources", 0);
+        mPlugin->FillMidiControllerRecords(1, "FanOutTried", true);
+        EXPECT_EQ(mPlugin->GetMidiControllerParam(1, kModWheelRecord).mParamId, c.expected)
+            << c.tmp << c.resources << c.fromPlayer;
+    }
+    std::filesystem::remove_all(own);
+    std::filesystem::remove_all(parts + Velkaro::JuceVelkaroLib::GetInstrumentName(60));
 }
 
 TEST_F(ParamEditFanOutTest, TakeoverDisplayValuesReachLinkedParametersUnapplied)

@@ -5,6 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
@@ -63,6 +64,56 @@ TEST(SlotPreferences, APartSlotSavesItsOwnFileAndGetsItBackWithItsInstrument)
     EXPECT_TRUE(second->GetPreferences(0).mParamValues.empty() ||
                 second->GetPreferences(0).mParamValues.front().first != "Level")
         << "slot 0's file holds nothing of slot 1";
+}
+
+// What the preference file keeps of a setting moved back to its default:
+// the default itself, unless the parameter is marked "optimizesave", whose
+// default leaves the file (an entry left from the earlier value would bring
+// that value back at the next start).
+TEST(SlotPreferences, ADefaultIsKeptUnlessTheParameterOptimisesItsSave)
+{
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    Testing::TempRoot root("tavorin-pref-optimize");
+    struct Case
+    {
+        bool optimize;
+        float last;
+        bool kept;
+    };
+    const Case cases[] = {{false, 0.0f, true}, {true, 0.0f, false}, {true, 0.5f, true}, {false, 0.5f, true}};
+    for (const Case& c : cases)
+    {
+        ControllerHandle plugin(true);
+        auto& descriptor = plugin->GetDescriptorProxy().GetDescriptor(Testing::FixtureIds::kMidiChannel);
+        descriptor.mSavedInPrefFile = 1;
+        descriptor.mOptimizeSave = c.optimize ? 1 : 0;
+        WrapperLib::ParamValue earlier(0.25f);
+        WrapperLib::ParamValue last(c.last);
+        ASSERT_TRUE(
+            plugin->SetParamValue(WrapperLib::InternalOrigin, Testing::FixtureIds::kMidiChannel, earlier));
+        ASSERT_TRUE(
+            plugin->SetParamValue(WrapperLib::PresetLoadOrigin, Testing::FixtureIds::kMidiChannel, last));
+        EXPECT_TRUE(plugin->StoreParamInPreferences(0, -1));
+        descriptor.mSavedInPrefFile = 0;
+        descriptor.mOptimizeSave = 0;
+        WrapperLib::Preferences& prefs = plugin->GetPreferences(0);
+        ASSERT_TRUE(prefs.Load()) << prefs.GetFilePath();
+        const auto entry = std::find_if(prefs.mParamValues.begin(), prefs.mParamValues.end(),
+                                        [](const auto& value) { return value.first == "MIDI Channel"; });
+        ASSERT_EQ(entry != prefs.mParamValues.end(), c.kept) << c.optimize << " " << c.last;
+        if (c.kept)
+            EXPECT_EQ(entry->second, c.last);
+        std::filesystem::remove(prefs.GetFilePath());
+    }
+}
+
+TEST(SlotPreferences, AnEmptyPartSlotWritesNothingAndSucceeds)
+{
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    Testing::TempRoot root("tavorin-pref-empty");
+    ControllerHandle plugin(true);
+    EXPECT_TRUE(plugin->StoreParamInPreferences(2, -1));
+    EXPECT_FALSE(std::filesystem::exists(plugin->GetPreferences(2).GetFilePath()));
 }
 
 } // namespace

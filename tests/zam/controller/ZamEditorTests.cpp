@@ -156,6 +156,24 @@ TEST_F(ZamEditor, AViewOutlivingTerminateLeavesNothingDangling)
     view->release();
 }
 
+// A host may release the plug-in before the view: the view keeps the object
+// alive until it goes itself.
+TEST_F(ZamEditor, AViewHoldsAReferenceOnThePluginObject)
+{
+    const auto before = mController->addRef();
+    mController->release();
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(mController->addRef(), before + 1);
+    mController->release();
+    EXPECT_EQ(mController->openAboutBox(true), Steinberg::kResultOk);
+    EXPECT_EQ(mController->openAboutBox(false), Steinberg::kResultOk) << "a view not attached shows nothing";
+    view->release();
+    EXPECT_EQ(mController->addRef(), before);
+    mController->release();
+    EXPECT_EQ(mController->openAboutBox(false), Steinberg::kResultOk) << "without a view";
+}
+
 TEST_F(ZamEditor, GuiVisibleFlagFollowsTheCallsAndReturnsThePreviousOne)
 {
     EXPECT_FALSE(mController->SetGuiVisible(true));

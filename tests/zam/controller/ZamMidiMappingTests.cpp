@@ -7,11 +7,13 @@
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/VST3/MidiAssignmentChange.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace Velkaro::ZamTests
@@ -213,6 +215,44 @@ TEST_F(ZamMidiMapping, AssignmentsArePublishedAndTheHostIsToldToReadTheRoutingAg
         << "removing nothing changed something";
     EXPECT_EQ(handler.mRestarts.size(), 2u);
     mController->setComponentHandler(nullptr);
+}
+
+// A host's program change and bank select reach the preset side only on
+// the channel "MIDI Channel" lets through (item 0: every channel, item n:
+// channel n - 1); elsewhere a program change is an ordinary value.
+TEST_F(ZamMidiMapping, ProgramChangesAndBankSelectsAreCountedOnTheFilteredChannel)
+{
+    auto* presets = mController->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    const auto count = [presets](const char* key)
+    {
+        const auto& statistics = presets->GetStatistics();
+        const auto category = statistics.find("Preset");
+        if (category == statistics.end() || category->second.count(key) == 0)
+            return 0;
+        return std::stoi(category->second.at(key));
+    };
+    const struct
+    {
+        int mFilterItem;
+        bool mCounted;
+    } cases[] = {{0, true}, {4, true}, {5, false}};
+    const ParamID programOnChannel3 = IdOf("VST_ProgramChange3");
+    for (const auto& c : cases)
+    {
+        SetReserved("MIDI Channel", ItemValue("MIDI Channel", c.mFilterItem));
+        const int programs = count("CC Program Change");
+        const int banks = count("CC MSB");
+        const auto result = mController->setParamNormalized(programOnChannel3, 5.0 / 127.0);
+        if (c.mCounted)
+            EXPECT_EQ(result, kResultOk) << c.mFilterItem;
+        EXPECT_EQ(count("CC Program Change"), programs + (c.mCounted ? 1 : 0)) << c.mFilterItem;
+        EXPECT_EQ(mController->setParamNormalized(static_cast<ParamID>(Helper(0, 3)), 2.0 / 127.0),
+                  kResultOk);
+        EXPECT_EQ(count("CC MSB"), banks + (c.mCounted ? 1 : 0)) << c.mFilterItem;
+        EXPECT_EQ(mController->setParamNormalized(static_cast<ParamID>(Helper(32, 3)), 2.0 / 127.0),
+                  kResultOk);
+    }
 }
 
 } // namespace

@@ -69,6 +69,12 @@ std::unique_ptr<juce::Component> JucedBaseView::createComponent()
     return content;
 }
 
+void JucedBaseView::OpenAbout()
+{
+    if (auto* content = GetContent())
+        content->OpenAbout();
+}
+
 tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
 {
     if (parent == nullptr)

@@ -7,7 +7,13 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+class SmartComponent;
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
 namespace Velkaro::WrapperLib
 {
@@ -51,6 +57,13 @@ public:
     // After a new GUI was built: the open editor shows the new view
     // component and takes the new builder.
     void ReattachViewComponent();
+    // Shows the GUI's about panel (nothing without an attached GUI).
+    void OpenAbout();
+    // The plug-in object forwards the GUI parameter controllers' calls here
+    // around gestures and edits; an editor view of a product may react.
+    virtual void NotifyViewHook1(std::uint32_t, JuceVelkaroLib::DeclarativeUI::SmartComponent*) {}
+    virtual void NotifyViewHook2(std::uint32_t, JuceVelkaroLib::DeclarativeUI::SmartComponent*) {}
+    virtual void NotifyViewHook3(std::uint32_t, JuceVelkaroLib::DeclarativeUI::SmartComponent*) {}
     // The visibility last told to the plug-in object.
     bool IsGuiVisible() const { return mWindowVisible.load(); }
     // One round of the view's timer.

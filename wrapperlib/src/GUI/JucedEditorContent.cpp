@@ -52,7 +52,11 @@ JucedEditorContent::JucedEditorContent(JucedBaseView& view, BaseController& cont
                                        ViewComp* viewComp, bool built)
     // The developers' toolbar shows only when the GUI description asks for it.
     : BaseView(viewComp, builder, built, std::make_unique<JuceVelkaroLib::DebugToolbar>()), mView(view),
-      mController(controller)
+      mController(controller),
+      // The letter keys play notes only in the standalone application, whose
+      // window has no host keyboard to take them; this product is an
+      // instrument.
+      mComputerKeyboard(controller, controller.GetHostApplicationName() == kStandaloneHostName, true)
 {
     setOpaque(true);
     setWantsKeyboardFocus(true);
@@ -153,8 +157,42 @@ bool JucedEditorContent::keyPressed(const juce::KeyPress& key)
                               }
                               if (HandleHistoryKey(key))
                                   return true;
+                              if (mComputerKeyboard.KeyPressed(key))
+                                  return true;
                               return HandleZoomKey(key);
                           });
+}
+
+bool JucedEditorContent::keyStateChanged(bool isKeyDown)
+{
+    if (!isKeyDown)
+        ContentGuarded("keyStateChanged",
+                       [this]
+                       {
+                           mComputerKeyboard.ReleaseKeysNotDown();
+                           return true;
+                       });
+    return false;
+}
+
+void JucedEditorContent::focusLost(FocusChangeType)
+{
+    ContentGuarded("focusLost",
+                   [this]
+                   {
+                       mComputerKeyboard.ReleaseAll();
+                       return true;
+                   });
+}
+
+void JucedEditorContent::focusOfChildComponentChanged(FocusChangeType)
+{
+    ContentGuarded("focusOfChildComponentChanged",
+                   [this]
+                   {
+                       mComputerKeyboard.ReleaseAll();
+                       return true;
+                   });
 }
 
 void JucedEditorContent::UpdateChildBounds()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wrapperlib/src/GUI/ComputerKeyboard.h"
+
 #include "jucevelkarolib/src/DeclarativeUI/BaseView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,7 +19,7 @@ class JucedBaseView;
 // holds the developer toolbar and, below it, the plug-in's view component
 // (borrowed from the plug-in object, which keeps it between editors). It
 // turns key presses into zoom, search focus and Escape (and, in the
-// standalone application, undo and redo), keeps the host window the size of
+// standalone application, undo, redo and notes of the computer keyboard), keeps the host window the size of
 // the content, and shows or hides the builder's about panel. GUI message
 // thread only; nothing here lets an exception reach the toolkit.
 class JucedEditorContent : public JuceVelkaroLib::DeclarativeUI::BaseView
@@ -38,6 +40,11 @@ public:
     ~JucedEditorContent() override;
 
     bool keyPressed(const juce::KeyPress& key) override;
+    // Keys going up, and a lost focus, end the computer keyboard's notes.
+    bool keyStateChanged(bool isKeyDown) override;
+    void focusLost(FocusChangeType cause) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
+    ComputerKeyboard& GetComputerKeyboard() { return mComputerKeyboard; }
     void UpdateChildBounds() override;
 
     void SetResizingFromContent(bool on) { mResizingFromContent = on; }
@@ -61,6 +68,7 @@ private:
     BaseController& mController;
     StandaloneHost mStandaloneHost;
     bool mResizingFromContent{false};
+    ComputerKeyboard mComputerKeyboard;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -279,7 +279,10 @@ void JucedGuiParamController::SetValue(bool notify, float value)
                     Descriptor().mName, " id:", mParamId);
     ParamValue parameterValue(value);
     mController.SetParamValue(mListenerId, mParamId, parameterValue);
-    if (notify && mView != nullptr)
+    if (!notify)
+        return;
+    mController.NotifyViewHook3(mParamId, mOwner);
+    if (mView != nullptr)
         mView->OnParameterChanged(mParamId);
 }
 
@@ -287,7 +290,10 @@ void JucedGuiParamController::SetData(const std::vector<std::uint8_t>& data, boo
 {
     ParamValue value(data.data(), data.size());
     mController.SetParamValue(mListenerId, mParamId, value);
-    if (notify && mView != nullptr)
+    if (!notify)
+        return;
+    mController.NotifyViewHook3(mParamId, mOwner);
+    if (mView != nullptr)
         mView->OnParameterChanged(mParamId);
 }
 
@@ -336,11 +342,13 @@ bool JucedGuiParamController::IsDataParameter() const
 void JucedGuiParamController::BeginEdit()
 {
     mController.BeginEdit(mListenerId, mParamId);
+    mController.NotifyViewHook2(mParamId, mOwner);
 }
 
 void JucedGuiParamController::EndEdit()
 {
     mController.EndEdit(mListenerId, mParamId);
+    mController.NotifyViewHook1(mParamId, mOwner);
 }
 
 bool JucedGuiParamController::SelectForAssignment(bool, bool)

@@ -183,7 +183,14 @@ BaseController::BaseController()
 BaseController::~BaseController()
 {
     GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "~BaseController",
-                    " ] ", static_cast<const void*>(this));
+                    " ] ", static_cast<const void*>(this), " FirstCtorLastDtor::Id ",
+                    basictools::GetInstanceCount());
+    // The view holds a reference on the object, so a view still registered
+    // here means terminate never reset it; it is reported, not released.
+    if (mPlugView != nullptr)
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "mPlugView == 0", "\n",
+                        "at file : ", "BaseController", " +", __LINE__, "\n",
+                        "PlugView should have been reset in terminate");
     // No walk resumed on the message thread may run while, or after, the
     // members it works on go.
     RunOnMessageThread([this] { mUndoSystem.Close(); });
@@ -453,6 +460,20 @@ void BaseController::RemoveAllUnitsAndProgramLists()
     while (!programLists.empty())
         programLists.pop_back();
     programIndexMap.clear();
+}
+
+tresult PLUGIN_API BaseController::openAboutBox(TBool onlyCheck)
+{
+    if (onlyCheck)
+        return kResultOk;
+    if (mPlugView != nullptr)
+        RunOnMessageThread([this] { mPlugView->OpenAbout(); });
+    return kResultOk;
+}
+
+bool BaseController::IsAAXWrapper() const
+{
+    return mHostApplicationName == kAaxWrapperHostName;
 }
 
 tresult PLUGIN_API BaseController::getUnitByBus(Vst::MediaType, Vst::BusDirection, int32, int32,

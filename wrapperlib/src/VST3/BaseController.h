@@ -3,6 +3,7 @@
 #include "wrapperlib/interfaces/IBaseController.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/interfaces/IParamManager.h"
+#include "wrapperlib/interfaces/ISysexBankReader.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Midi/MidiRPN.h"
 #include "wrapperlib/src/Midi/OutputHWDisplay.h"
@@ -22,6 +23,7 @@
 
 #include "jucevelkarolib/src/IStandaloneHostListener.h"
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
 #include "jucevelkarolib/src/StandaloneHostNotifier.h"
@@ -98,7 +100,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IProcessDataOwner,
                        public INKSNotifierUser,
                        public JuceVelkaroLib::StandaloneHostNotifier,
-                       public JuceVelkaroLib::IStandaloneHostListener
+                       public JuceVelkaroLib::IStandaloneHostListener,
+                       public JuceVelkaroLib::IPresetManager::IListener
 {
 public:
     // The product's instrument id in the instrument table.
@@ -128,6 +131,9 @@ public:
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
                                                      Steinberg::Vst::ParamValue value) override;
+    // With onlyCheck the host only asks whether there is one; otherwise the
+    // open editor shows its about panel.
+    Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
     Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type,
                                                Steinberg::Vst::BusDirection dir, Steinberg::int32 busIndex,
                                                Steinberg::int32 channel,
@@ -322,6 +328,9 @@ public:
     // The present preset of slot 0 as the state writes it.
     JuceVelkaroLib::PresetData MakeStatePresetData();
     virtual void OnGetState(JuceVelkaroLib::PresetData&) {}
+    // After a host state was applied: the hardware controller it names
+    // becomes the current one again, and "MIDI Controller" shows it.
+    void RestoreControllerFromState();
     bool IsPresetModified() const { return mPresetModified; }
     void SetPresetModified(bool modified) { mPresetModified = modified; }
     const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mCurrentPresetId; }
@@ -403,6 +412,36 @@ public:
     PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
     virtual void OnInitializeDone() {}
+    // The host is the maker's AAX wrapper program.
+    virtual bool IsAAXWrapper() const;
+    // Whether an incoming controller may be learned now; the product may
+    // refuse some.
+    virtual bool CanLearnController() { return true; }
+    // The reader of a system-exclusive bank file: none for this instrument,
+    // so such a file imports nothing.
+    virtual std::unique_ptr<ISysexBankReader> CreateSysexBankReader(const std::string& path);
+    // The preset manager's notifications reach the product through here.
+    void ForwardPresetManagerEvent() { OnPresetManagerEvent(); }
+    // IPresetManager::IListener: a changed current preset is the event the
+    // product hears; the manager's other notifications mean nothing here.
+    void PresetManagerChanged() override {}
+    void CurrentPresetChanged() override { ForwardPresetManagerEvent(); }
+    virtual void OnPresetManagerEvent() {}
+    // The last operation of the parameter-manager group; nothing here.
+    virtual void ParamManagerHook() {}
+    // The GUI parameter controllers' calls after a gesture ends (1), when
+    // one begins (2) and after an edit that notifies (3): handed unchanged
+    // to the open editor view, nothing without one.
+    virtual void NotifyViewHook1(std::uint32_t paramId,
+                                 JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
+    virtual void NotifyViewHook2(std::uint32_t paramId,
+                                 JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
+    virtual void NotifyViewHook3(std::uint32_t paramId,
+                                 JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
+    // Writes a slot's preference-file parameters (id -1: all of them, else
+    // that one) and saves the file; true with nothing to do for an empty
+    // part slot, else what the save answers.
+    bool StoreParamInPreferences(std::uint32_t slot, std::int32_t id);
 
     // --- parameter actions (BaseControllerActions.cpp) ----------------------
     // Builds one slot's actions from its actions file (slot 0: the file found
@@ -504,6 +543,25 @@ public:
     void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn);
     // The learn target, -1 for none.
     std::int32_t MIDICCAssignmentParamChanged();
+    std::int32_t GetSelectedLearnParamId() { return MIDICCAssignmentParamChanged(); }
+    // Controller numbers 128 and 129 of the assignment table.
+    static bool IsAfterTouchController(std::int32_t controller) { return controller == 128; }
+    static bool IsPitchBendController(std::int32_t controller) { return controller == 129; }
+    // The table's shape: 16 channels of 130 controllers.
+    static bool CheckAssignmentLimits(std::int32_t channels, std::int32_t controllersPerChannel)
+    {
+        return channels == 16 && controllersPerChannel == 130;
+    }
+    // Ids of "MIDI Assign" and "ParamIdMidiAssignmentChanged"; throw
+    // std::out_of_range when slot 0 has none.
+    std::uint32_t GetMidiAssignParamId();
+    std::uint32_t GetAssignmentChangedParamId();
+    // The parameter the current (or, with otherConfiguration, the hardware
+    // controller's) configuration assigns to a controller; -1 for none or a
+    // controller outside the table.
+    std::int32_t GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
+                                              bool otherConfiguration) const;
+    JuceVelkaroLib::MidiConfigManager* GetMidiAssignmentManager() { return this; }
     void SelectParamForMidiLearn(std::int32_t paramId);
     void ClearMidiLearnSelection();
     bool IsMidiLearnOn();
@@ -526,6 +584,12 @@ public:
     bool ReloadGui() override;
     // Returns the previous flag of slot 0.
     virtual bool SetGuiVisible(bool visible);
+    // The SDK's editor callbacks: a destroyed editor is forgotten (the view
+    // object is not deleted here); attached and removed editors set the
+    // GUI-visible state.
+    void editorDestroyed(Steinberg::Vst::EditorView* view) override;
+    void editorAttached(Steinberg::Vst::EditorView* view) override;
+    void editorRemoved(Steinberg::Vst::EditorView* view) override;
     virtual void CreateViewComp();
     // Installs a new preset browser controller in the preset manager (the
     // previous one goes), initialises it and starts filling its database.
@@ -706,8 +770,6 @@ private:
     void PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint32_t p);
     void ApplyMappingReactions(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
                                const ParamValue& v);
-    void StoreParamInPreferences(std::uint32_t slot, const ParamDescriptor& descriptor,
-                                 const ParamValue& value);
     // true (and v replaced) when the slot's voice limiter holds p down.
     bool LimitVoices(std::uint32_t slot, std::uint32_t p, ParamValue& v) const;
     // A listener's edit of a part-slot parameter that macros drive reaches
@@ -722,6 +784,9 @@ private:
     // Hands the browser controller the dialogs of the builder's GUI that
     // stop the keyboard's browsing (null builder: none).
     void SetBrowserBlockingPopups(const JuceVelkaroLib::DeclarativeUI::UIBuilder* builder);
+    // After the main GUI was built: the browser's filters and results are
+    // filled anew for the views the new GUI holds.
+    void RefreshPresetBrowserAfterGuiLoad();
     void ReleasePresetSide();
     // The parameters of a slot kept in the preference file, in and out.
     void ApplyPreferenceParameters(std::uint32_t slot);
@@ -739,10 +804,16 @@ private:
     // descriptors.
     const std::vector<std::pair<std::string_view, std::uint32_t>>& StateWriteOrder();
     void ResolveReservedRows(std::uint32_t slot);
+    // Slot 0's map-assignable parameters named "Part" + slot go back to their
+    // defaults (origin: a preset load) when that slot's parameters are made.
+    void ResetPartMacroTargets(std::uint32_t slot);
     void RegisterReservedListeners(bool add);
     void CreateUnitsAndProgramList();
     void RemoveAllUnitsAndProgramLists();
     bool InitProcessing();
+    // "Stereo In" and "Sidechain" when slot 0's engine takes audio inputs or
+    // a side chain (a mono one under the AAX wrapper).
+    void AddEngineBuses();
     // Reads the hardware controller descriptions, adds the actions of the
     // hardware's MIDI configuration, follows the bound parameters and
     // selects the connected (or remembered) controller. A faulty file is
@@ -790,6 +861,13 @@ private:
     // and takeover. Message thread.
     Steinberg::tresult ApplyControllerFromHost(std::int32_t controller, std::int32_t channel, float value);
     void LearnControllerIfLearning(std::int32_t controller, std::int32_t channel);
+    // The selected item of slot 0's "MIDI Channel": 0 every channel, n only
+    // channel n - 1 (0 without the parameter or its items).
+    std::int32_t MidiChannelFilterIndex();
+    // A program-change parameter of slot 0, and the MIDI channel it stands for.
+    bool IsProgramChangeParam(std::uint32_t tag, std::int32_t& channel) const;
+    // A host program change: counted for the usage statistics. Message thread.
+    Steinberg::tresult SelectProgramFromHost(float value);
     // A completed RPN or NRPN message to its assigned parameter.
     Steinberg::tresult ApplyRpnFromHost();
     // The user's MIDI configurations beside the resources, then the

@@ -11,6 +11,7 @@
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/Params/VstParam.h"
 #include "wrapperlib/src/VST3/NKSColorUpdaterTimer.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -306,6 +307,7 @@ bool BaseController::LoadGui(bool check)
         builder->SetLastError(message);
     }
     images->SetRecordUsedImages(false);
+    RefreshPresetBrowserAfterGuiLoad();
 
     if (mPlugView != nullptr)
         mPlugView->ReattachViewComponent();
@@ -314,6 +316,18 @@ bool BaseController::LoadGui(bool check)
     RegisterSamplesManagersWithGui();
     SetBrowserBlockingPopups(builder);
     return ok;
+}
+
+void BaseController::RefreshPresetBrowserAfterGuiLoad()
+{
+    // A browser still filling its index refreshes itself when it is done.
+    if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowserController())
+        return;
+    JuceVelkaroLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
+    if (browser.IsInitialisingDatabase())
+        return;
+    browser.UpdateSmartFilledControllers(false);
+    browser.UpdateResults(true, true);
 }
 
 void BaseController::SetBrowserBlockingPopups(const JuceVelkaroLib::DeclarativeUI::UIBuilder* builder)
@@ -369,6 +383,62 @@ bool BaseController::SetGuiVisible(bool visible)
         SetParamValue(InternalOrigin, static_cast<std::uint32_t>(partId), value);
     }
     return previous;
+}
+
+void BaseController::NotifyViewHook1(std::uint32_t paramId,
+                                     JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
+{
+    if (mPlugView != nullptr)
+        mPlugView->NotifyViewHook1(paramId, widget);
+}
+
+void BaseController::NotifyViewHook2(std::uint32_t paramId,
+                                     JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
+{
+    if (mPlugView != nullptr)
+        mPlugView->NotifyViewHook2(paramId, widget);
+}
+
+void BaseController::NotifyViewHook3(std::uint32_t paramId,
+                                     JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
+{
+    if (mPlugView != nullptr)
+        mPlugView->NotifyViewHook3(paramId, widget);
+}
+
+void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
+{
+    GetLogger().Log("exit", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ",
+                    "editorDestroyed", " ] ");
+    if (view == nullptr)
+        GetLogger().Log("gui", CLog::Error, "inView is null");
+    if (mPlugView == nullptr)
+    {
+        GetLogger().Log("gui", CLog::Error, "mPlugView already destroyed and null");
+        return;
+    }
+    if (view == nullptr)
+        GetLogger().Log("gui", CLog::Warning,
+                        "mPlugView != null but inView == null -> we delete mPlugView anyway");
+    mPlugView = nullptr;
+    if (mViewComp != nullptr)
+        RunOnMessageThread([this] { mViewComp->SetBaseView(nullptr); });
+    GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ",
+                    "editorDestroyed", " ] ");
+}
+
+void BaseController::editorAttached(Steinberg::Vst::EditorView*)
+{
+    GetLogger().Log("init", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ",
+                    "editorAttached", " ] ");
+    SetGuiVisible(true);
+}
+
+void BaseController::editorRemoved(Steinberg::Vst::EditorView*)
+{
+    GetLogger().Log("exit", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ",
+                    "editorRemoved", " ] ");
+    SetGuiVisible(false);
 }
 
 void BaseController::EditorViewDestroyed(JucedBaseView* view)

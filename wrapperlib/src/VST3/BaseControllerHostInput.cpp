@@ -4,12 +4,14 @@
 
 #include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace Velkaro::WrapperLib
 {
@@ -68,6 +70,19 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
     const bool isHelper = first >= 0 && tag >= first && tag < first + ParameterIds::kMidiCCHelperCount;
     if (isHelper)
         return SetHelperFromHost(tag, value);
+    std::int32_t programChannel = -1;
+    if (IsProgramChangeParam(tag, programChannel))
+    {
+        GetLogger().Log("midi", CLog::Notice, "Program Change message catch to select a preset chan ",
+                        programChannel, " val ", value);
+        const std::int32_t filter = MidiChannelFilterIndex();
+        if (filter == 0 || filter == programChannel + 1)
+        {
+            tresult result = kResultOk;
+            RunOnMessageThread([&] { result = SelectProgramFromHost(static_cast<float>(value)); });
+            return result;
+        }
+    }
 
     VstParam* param = FindHostParam(tag);
     if (param == nullptr)
@@ -198,9 +213,20 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
     case 32:
         return kResultOk;
     case 0:
+    {
         GetLogger().Log("midi", CLog::Notice, "Midi message catch to select a bank ", controller, " chan ",
                         channel, " val ", value);
+        const std::int32_t filter = MidiChannelFilterIndex();
+        if ((filter == 0 || filter == channel + 1) && mPresetManager != nullptr)
+        {
+            mPresetManager->IncrementUsageStatistic("Preset", "CC MSB");
+            if (!mPresetManager->HasPresetBrowserController())
+                throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+            // The bank (value x 127) would become the current bank of the
+            // performed playlist; this instrument has no playlists.
+        }
         return kResultOk;
+    }
     default:
         break;
     }
@@ -216,6 +242,13 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
         return kResultOk;
     }
     const auto id = static_cast<std::uint32_t>(target);
+    // A browse encoder's controller rests in the middle, so its next turn
+    // reads as a step again.
+    if (target == mReservedVstParamIds[0][ReservedParamNames::kBrowsePreset] ||
+        target == mReservedVstParamIds[0][ReservedParamNames::kBrowseFilter])
+        if (const std::int64_t helper = GetMidiCCHelperId(controller, channel); helper >= 0)
+            if (VstParam* rest = FindHostParam(static_cast<std::uint32_t>(helper)))
+                rest->setNormalized(0.5);
     const float scaled = minimum + value * (maximum - minimum);
     float apply = scaled;
     if (mode == 3)
@@ -265,6 +298,53 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
     return kResultOk;
 }
 
+std::int32_t BaseController::MidiChannelFilterIndex()
+{
+    // Index 0 lets every channel through, n only channel n - 1.
+    return std::max(ReservedItemIndex(mReservedInternalParamIds[0][ReservedParamNames::kMidiChannel]), 0);
+}
+
+bool BaseController::IsProgramChangeParam(std::uint32_t tag, std::int32_t& channel) const
+{
+    if (ParameterIds::IsInternal(tag) || !mDescProxy.IsSlotMapped(0) || tag >= mDescProxy.GetVstParamCount(0))
+        return false;
+    std::int32_t first = mReservedVstParamIds[0][ReservedParamNames::kVstProgramChange0];
+    // The contents loader names the channels' parameters "VST_ProgramChange"
+    // + channel: the first one stands for the reserved entry when that name
+    // is not there.
+    std::uint32_t named = 0;
+    if (first == -1 && mDescProxy.FindFullParamIdByName(0, "VST_ProgramChange0", named))
+        first = static_cast<std::int32_t>(named);
+    if (first == -1 || tag < static_cast<std::uint32_t>(first))
+        return false;
+    if ((mDescProxy.GetDescriptor(tag).mVstFlags & ParamDescriptor::kVstIsProgramChange) == 0)
+        return false;
+    channel = static_cast<std::int32_t>(tag) - first;
+    return true;
+}
+
+tresult BaseController::SelectProgramFromHost(float value)
+{
+    if (mPresetManager == nullptr)
+        return kResultOk;
+    try
+    {
+        mPresetManager->IncrementUsageStatistic("Preset", "CC Program Change");
+        if (!mPresetManager->HasPresetBrowserController())
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+        // The program (value x 127) would select that entry of the performed
+        // playlist's current bank; this instrument has no playlists.
+        (void)value;
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", error.what(), "\n",
+                        "at file : ", "BaseControllerHostInput", ":", __LINE__, "\n");
+        return kResultFalse;
+    }
+    return kResultOk;
+}
+
 void BaseController::LearnControllerIfLearning(std::int32_t controller, std::int32_t channel)
 {
     const std::int32_t selected = GetLearnTarget();
@@ -272,6 +352,8 @@ void BaseController::LearnControllerIfLearning(std::int32_t controller, std::int
         return;
     const std::int32_t learnSwitch = mReservedInternalParamIds[0][ReservedParamNames::kMidiAssign];
     if (learnSwitch == -1 || GetParamValue(static_cast<std::uint32_t>(learnSwitch)) <= 0.0f)
+        return;
+    if (!CanLearnController())
         return;
     std::int32_t assignedController = -1;
     std::int32_t assignedChannel = -1;

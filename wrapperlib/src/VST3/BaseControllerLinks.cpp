@@ -277,17 +277,6 @@ void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
         mParamMappingMgr.OnMacroNameParamChanged(p);
 }
 
-void BaseController::StoreParamInPreferences(std::uint32_t slot, const ParamDescriptor& descriptor,
-                                             const ParamValue& value)
-{
-    if (slot >= kSlotCount || descriptor.mName.empty() || !mPreferences[slot])
-        return;
-    if (value.IsFloat())
-        mPreferences[slot]->SetFloatPref(descriptor.mName, value.GetFloat());
-    else
-        mPreferences[slot]->SetDataPref(descriptor.mName, value.GetData(), value.GetSize());
-}
-
 bool BaseController::LimitVoices(std::uint32_t slot, std::uint32_t p, ParamValue& v) const
 {
     if (slot >= kSlotCount)

@@ -185,6 +185,26 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
     return kResultFalse;
 }
 
+std::uint32_t BaseController::GetMidiAssignParamId()
+{
+    return GetReservedInternalParamInterface(ReservedParamNames::kMidiAssign, 0).GetId();
+}
+
+std::uint32_t BaseController::GetAssignmentChangedParamId()
+{
+    return GetReservedInternalParamInterface(ReservedParamNames::kParamIdMidiAssignmentChanged, 0).GetId();
+}
+
+std::int32_t BaseController::GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
+                                                          bool otherConfiguration) const
+{
+    if (!JuceVelkaroLib::MidiAssignmentConfig::IsValidKey(controller, channel))
+        return -1;
+    return GetConfig(otherConfiguration)
+        .mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)]
+        .mParamId;
+}
+
 std::int32_t BaseController::MIDICCAssignmentParamChanged()
 {
     const std::int32_t selection =

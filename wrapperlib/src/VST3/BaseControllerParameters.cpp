@@ -174,8 +174,29 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         mHelperUnassigned.assign(mFirstMidiHelper == kNoHelpers ? 0 : ParameterIds::kMidiCCHelperCount,
                                  false);
     }
+    ResetPartMacroTargets(slot);
     ResolveReservedRows(slot);
     return LoadSlotMappings(slot);
+}
+
+void BaseController::ResetPartMacroTargets(std::uint32_t slot)
+{
+    // The main instrument's macro targets of a part ("Part1...", "Part2...")
+    // aimed at the instrument the slot held: they start over at their
+    // defaults, as a preset load would set them.
+    if (!IsInitialized() || IsApplyingState() || !mDescProxy.IsSlotMapped(0))
+        return;
+    const std::string prefix = "Part" + std::to_string(slot);
+    const auto& visibles = mDescProxy.GetInstrumentParamDesc(0).GetVstDescriptors();
+    for (std::uint32_t j = 0; j < visibles.size(); ++j)
+    {
+        const ParamDescriptor& descriptor = visibles[j];
+        if (!descriptor.mMappable || descriptor.mNbMapping != 1 || !descriptor.mMapAssignable ||
+            descriptor.mName.compare(0, 5, prefix, 0, 5) != 0)
+            continue;
+        if (VstParam* param = FindHostParam(j))
+            param->Update(descriptor.mDefaultValue, PresetLoadOrigin, BaseParameter::NotifyMode::kAlways);
+    }
 }
 
 bool BaseController::LoadSlotMappings(std::uint32_t slot)
@@ -518,8 +539,9 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
     const bool sendOut = descriptor.mIsAudioSamplePath || (fromInside && IsInitialized() && !IsTerminating());
     if (!sendOut)
         return true;
-    if (fromInside && descriptor.mSavedInPrefFile)
-        StoreParamInPreferences(slot, descriptor, v);
+    // Kept in the slot's file at once, so a crash loses no setting.
+    if (fromInside && descriptor.mSavedInPrefFile && mPreferences[slot] != nullptr)
+        StoreParamInPreferences(slot, static_cast<std::int32_t>(p));
     LimitVoices(slot, p, v);
     if (!ParameterIds::IsInternal(p) && slot == 0)
     {

@@ -94,6 +94,10 @@ std::int32_t PreloadProcessorId(const std::string& name)
     return -1;
 }
 
+// The preset-player product, whose folder may hold other instruments'
+// resources.
+constexpr std::uint32_t kPresetPlayerInstrumentId = 60;
+
 } // namespace
 
 void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId)
@@ -201,11 +205,15 @@ void BaseController::FillMidiControllerRecords(std::uint32_t slot, const std::st
     if (slot >= kSlotCount)
         return;
     // The part's own MIDI configuration: the instance's last one, else the
-    // one its instrument comes with.
+    // one its instrument comes with, else the one the preset player keeps
+    // for that instrument among its own resources.
     JuceVelkaroLib::MidiConfigManager partConfigs;
-    const std::string folder = GetUserConfigFolder() + "Tavorin/Parts/" + name;
+    const std::string parts = GetUserConfigFolder() + "Tavorin/Parts/";
+    const std::string folder = parts + name;
+    const std::string player = parts + JuceVelkaroLib::GetInstrumentName(kPresetPlayerInstrumentId) +
+                               "/resources/" + name + "/resources/plugin.prefmidi.xml";
     for (const std::string& path :
-         {folder + "/tmp/plugin.prefmidi.xml", folder + "/resources/plugin.prefmidi.xml"})
+         {folder + "/tmp/plugin.prefmidi.xml", folder + "/resources/plugin.prefmidi.xml", player})
     {
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error))

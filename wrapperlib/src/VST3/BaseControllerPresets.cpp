@@ -14,6 +14,7 @@
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/Params/ParameterUndoableChange.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -70,8 +71,7 @@ Preferences& BaseController::GetPreferences(std::uint32_t slot)
 
 bool BaseController::SavePreferences(std::uint32_t slot)
 {
-    StorePreferenceParameters(slot);
-    return GetPreferences(slot).Save();
+    return StoreParamInPreferences(slot, -1);
 }
 
 void BaseController::ApplyPreferenceParameters(std::uint32_t slot)
@@ -109,36 +109,75 @@ void BaseController::StorePreferenceParameters(std::uint32_t slot)
         return;
     Preferences& prefs = GetPreferences(slot);
     const auto& tables = mDescProxy.GetInstrumentParamDesc(slot);
-    const auto store = [&](const ParamDescriptor& descriptor, std::uint32_t id)
-    {
-        if (!descriptor.mSavedInPrefFile || descriptor.mName.empty())
-            return;
-        BaseParameter* param = GetParameterById(id);
-        if (param == nullptr)
-            return;
-        const ParamValue& value = param->GetValue();
-        // A value back at its default leaves the file.
-        if (ParameterUndoableChange::AreSameValues(value, descriptor.mDefaultValue))
-        {
-            prefs.RemoveParamPref(descriptor.mName);
-            return;
-        }
-        if (value.IsFloat())
-            prefs.SetFloatPref(descriptor.mName, value.GetFloat());
-        else
-            prefs.SetDataPref(descriptor.mName, value.GetData(), value.GetSize());
-    };
     const auto& internals = tables.GetInternalDescriptors();
     for (std::uint32_t i = 0; i < internals.size(); ++i)
-        store(internals[i], ParameterIds::kInternalBit | (slot * ParameterIds::kSlotStride + i));
+    {
+        const ParamDescriptor& descriptor = internals[i];
+        if (!descriptor.mSavedInPrefFile || descriptor.mName.empty())
+            continue;
+        BaseParameter* param = FindParameter(ParameterIds::Make(slot, i, true));
+        if (param == nullptr)
+            continue;
+        const ParamValue& value = param->GetValue();
+        if (value.IsFloat())
+        {
+            // An optimised value at its default is not kept; an entry left
+            // from an earlier value would bring that value back.
+            if (descriptor.mOptimizeSave && descriptor.mDefaultValue.IsFloat() &&
+                value.GetFloat() == descriptor.mDefaultValue.GetFloat())
+                prefs.RemoveParamPref(descriptor.mName);
+            else
+                prefs.SetFloatPref(descriptor.mName, value.GetFloat());
+        }
+        else
+            prefs.SetDataPref(descriptor.mName, value.GetData(), value.GetSize());
+    }
     const auto& visibles = tables.GetVstDescriptors();
-    for (std::uint32_t i = 0; i < visibles.size(); ++i)
-        store(visibles[i], slot * ParameterIds::kSlotStride + i);
+    for (std::uint32_t j = 0; j < visibles.size(); ++j)
+    {
+        const ParamDescriptor& descriptor = visibles[j];
+        if (!descriptor.mSavedInPrefFile || descriptor.mName.empty())
+            continue;
+        const std::uint32_t id = ParameterIds::Make(slot, j, false);
+        if (FindParameter(id) != nullptr)
+            prefs.SetFloatPref(descriptor.mName, GetParamValue(id));
+    }
+}
+
+bool BaseController::StoreParamInPreferences(std::uint32_t slot, std::int32_t id)
+{
+    if (slot >= kSlotCount)
+        return false;
+    if (slot != 0 && mSlots[slot].mInstrumentId == 0)
+        return true;
+    Preferences& prefs = GetPreferences(slot);
+    if (id == -1)
+        StorePreferenceParameters(slot);
+    else if (BaseParameter* param = FindParameter(static_cast<std::uint32_t>(id));
+             param != nullptr && mDescProxy.IsSlotMapped(slot))
+    {
+        const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(id));
+        const ParamValue& value = param->GetValue();
+        if (!descriptor.mName.empty())
+        {
+            if (value.IsFloat())
+                prefs.SetFloatPref(descriptor.mName, value.GetFloat());
+            else
+                prefs.SetDataPref(descriptor.mName, value.GetData(), value.GetSize());
+        }
+    }
+    return prefs.Save();
+}
+
+std::unique_ptr<ISysexBankReader> BaseController::CreateSysexBankReader(const std::string&)
+{
+    return nullptr;
 }
 
 void BaseController::CreatePresetSide()
 {
     mPresetManager = std::make_unique<PresetManager>(this);
+    mPresetManager->AddListener(this);
     try
     {
         mPresetManager->mPresetsRootFolder = JuceVelkaroLib::IPresetManager::GetPresetsFolder();
@@ -277,6 +316,7 @@ void BaseController::ReleasePresetSide()
         for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
             if (mDescProxy.IsSlotMapped(slot))
                 SavePreferences(slot);
+        mPresetManager->RemoveListener(this);
     }
     mPresetManager.reset();
 }

@@ -165,7 +165,32 @@ bool BaseController::InitProcessing()
     if (cpu != -1)
         mPlugInsMixer->SetCpuLoadParameterId(static_cast<std::uint32_t>(cpu));
     mPlugInsMixer->SetUpProcessing(static_cast<float>(processSetup.sampleRate));
+    AddEngineBuses();
     return ok;
+}
+
+void BaseController::AddEngineBuses()
+{
+    if (mPlugInsManager->GetSlotCount() == 0)
+    {
+        GetLogger().Log("process", CLog::Error, "invalid processor slot id");
+        return;
+    }
+    const PlugInHandler* handler = mPlugInsManager->GetHandler(0);
+    if (handler == nullptr || !handler->IsInitialized())
+        return;
+    // The buses the engine of slot 0 says it takes, beyond the stereo output
+    // and the MIDI input every instrument has.
+    const Processor::ProcessorInfo& info = handler->GetInfo();
+    if (info.mInputChannels > 0)
+        addAudioInput(STR16("Stereo In"), Vst::SpeakerArr::kStereo);
+    if (info.mVersion >= 4 && info.mAuxInputChannels > 0)
+    {
+        const bool main = mHostApplicationName == kVst2WrapperHostName ||
+                          (mHostApplicationName == kStandaloneHostName && info.mInputChannels == 0);
+        addAudioInput(STR16("Sidechain"), IsAAXWrapper() ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo,
+                      main ? Vst::kMain : Vst::kAux);
+    }
 }
 
 bool BaseController::BindSlotParameters(std::uint32_t slot)

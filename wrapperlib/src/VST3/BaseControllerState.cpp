@@ -3,6 +3,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/actions/SamplesManager.h"
 
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
@@ -228,6 +229,14 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
     try
     {
         ++mSetStateCount;
+        // The AAX wrapper sends every state twice: only the second of each
+        // pair is applied.
+        if (IsAAXWrapper() && (mSetStateCount % 2) == 1)
+        {
+            GetLogger().Log("state", CLog::Notice,
+                            "[PROTOOLS] Do not process this state (aax send states in double)");
+            return kResultOk;
+        }
         JuceVelkaroLib::PresetData parsed;
         const std::int32_t result = readState(state, parsed);
         if (result == 2)
@@ -241,7 +250,11 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
                     ApplyQueuedHostValues();
                     mStatePresetData = std::move(parsed);
                     mStateReceived = true;
+                    if (mPresetManager != nullptr)
+                        mPresetManager->IncrementUsageStatistic("Session", "SetState");
                     applied = setStateFromPresetData(mStatePresetData, true);
+                    if (mHostApplicationName != kStandaloneHostName)
+                        RestoreControllerFromState();
                 }))
             return kResultFalse;
         return applied == 0 ? kResultOk : kResultFalse;
@@ -252,6 +265,34 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
                         "at file : ", "BaseController", ":", __LINE__, "\n");
     }
     return kResultFalse;
+}
+
+void BaseController::RestoreControllerFromState()
+{
+    const std::int32_t nameId = mReservedInternalParamIds[0][ReservedParamNames::kMidiControllerName];
+    if (nameId == -1)
+        return;
+    std::uint32_t size = 0;
+    const void* data = nullptr;
+    GetParamData(static_cast<std::uint32_t>(nameId), &size, &data);
+    std::string name = data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string();
+    // The name fills its data parameter padded with zero bytes.
+    name = name.substr(0, name.find('\0'));
+    SetControllerName(name);
+    if (mOutputMidiManager)
+        mOutputMidiManager->SetCurrentControllerByName(name);
+    GetLogger().Log("state", CLog::Notice, "Reset the midi controller config to ", name,
+                    " for state except for standalone");
+    const std::int32_t selection = mReservedInternalParamIds[0][ReservedParamNames::kMidiController];
+    if (selection == -1)
+        return;
+    const auto& items = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(selection)).GetItemNames();
+    const auto found = std::find(items.begin(), items.end(), name);
+    if (found == items.end())
+        return;
+    const auto index = static_cast<float>(found - items.begin());
+    ParamValue position(items.size() == 1 ? 0.0f : index / static_cast<float>(items.size() - 1));
+    SetParamValue(InternalOrigin, static_cast<std::uint32_t>(selection), position);
 }
 
 tresult PLUGIN_API BaseController::setComponentState(IBStream*)

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+
+namespace Velkaro::WrapperLib
+{
+
+class BaseController;
+
+// Plays notes from the letter keys of the computer keyboard in the
+// standalone application: the middle letter row and the keys above it form
+// one and a quarter octaves from note 48 (A plays 48, W 49, ... L 62); Z and
+// X move the octave shift within -3..+2. A key sounds from its press until
+// the toolkit no longer sees it down, which a release, a lost focus or
+// (while a modal window takes the key events away) a 50 ms check notices.
+// Keys pressed with a modifier are not notes. GUI message thread only.
+class ComputerKeyboard : private juce::Timer
+{
+public:
+    static constexpr int kLowestOctave = -3;
+    static constexpr int kHighestOctave = 2;
+    static constexpr int kModalCheckMs = 50;
+
+    // enabled: the host is the standalone application; active: the product
+    // is an instrument. Either false makes every operation do nothing.
+    ComputerKeyboard(BaseController& controller, bool enabled, bool active);
+    ~ComputerKeyboard() override;
+
+    ComputerKeyboard(const ComputerKeyboard&) = delete;
+    ComputerKeyboard& operator=(const ComputerKeyboard&) = delete;
+
+    // A key press: true when it played a note (or was one already held) or
+    // moved the octave; false for any other key, a modifier held or the
+    // keyboard off, so the caller's other keys get it.
+    bool KeyPressed(const juce::KeyPress& key);
+    // Releases every held key the toolkit no longer sees down.
+    void ReleaseKeysNotDown();
+    // Releases every held key (the editor lost the focus).
+    void ReleaseAll();
+
+    int GetOctave() const { return mOctave; }
+    bool IsHeld(char letter) const;
+    // The note a letter plays at octave shift 0, -1 for other letters.
+    static int NoteOfLetter(char letter);
+
+private:
+    struct Key
+    {
+        char mLetter;
+        int mNote;
+        bool mPressed;
+        int mPressedKeyCode;
+    };
+
+    bool IsOn() const;
+    void Release(Key& key);
+    void timerCallback() override;
+
+    BaseController& mController;
+    bool mEnabled;
+    bool mActive;
+    int mOctave{0};
+    std::array<Key, 15> mKeys{};
+};
+
+} // namespace Velkaro::WrapperLib
