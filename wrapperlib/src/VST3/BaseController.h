@@ -3,7 +3,6 @@
 #include "wrapperlib/interfaces/IBaseController.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/interfaces/IParamManager.h"
-#include "wrapperlib/interfaces/ISysexBankReader.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Midi/MidiRPN.h"
 #include "wrapperlib/src/Midi/OutputHWDisplay.h"
@@ -417,9 +416,6 @@ public:
     // Whether an incoming controller may be learned now; the product may
     // refuse some.
     virtual bool CanLearnController() { return true; }
-    // The reader of a system-exclusive bank file: none for this instrument,
-    // so such a file imports nothing.
-    virtual std::unique_ptr<ISysexBankReader> CreateSysexBankReader(const std::string& path);
     // The preset manager's notifications reach the product through here.
     void ForwardPresetManagerEvent() { OnPresetManagerEvent(); }
     // IPresetManager::IListener: a changed current preset is the event the

@@ -169,11 +169,6 @@ bool BaseController::StoreParamInPreferences(std::uint32_t slot, std::int32_t id
     return prefs.Save();
 }
 
-std::unique_ptr<ISysexBankReader> BaseController::CreateSysexBankReader(const std::string&)
-{
-    return nullptr;
-}
-
 void BaseController::CreatePresetSide()
 {
     mPresetManager = std::make_unique<PresetManager>(this);
