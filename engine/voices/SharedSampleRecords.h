@@ -26,9 +26,11 @@ namespace Velkaro::engine
 // inode, size, modification and change times). Two loaders asking for one
 // file at once build it once: the second waits for the first.
 //
-// Freeing stays where the loaders' resource lists put it: a record's last
-// reference is still dropped by a loader's worker, never here and never on
-// an audio thread (a weak reference owns nothing).
+// Freeing stays where the loaders' resource lists put it: every loader gets
+// a handle of its own count (ForOneLoader), so its list frees its handle as
+// it frees a record of its own, and the record goes with the last handle, on
+// a loader's worker, never on an audio thread (a weak reference owns
+// nothing).
 //
 // Threads: the loaders' worker threads; never the audio thread.
 template <typename Data> class SharedSampleRecords
@@ -70,27 +72,33 @@ public:
                 slot = std::make_shared<Entry>();
             entry = slot;
         }
-        std::lock_guard<std::mutex> building(entry->mBuildMutex);
-        if (std::shared_ptr<Data> record = entry->mRecord.lock())
-            return record;
-        std::shared_ptr<Data> record = build();
-        if (record && record->mNumFrames > 0)
-            entry->mRecord = record;
-        return record;
-    }
-
-    // Files with a record some loader still holds.
-    std::size_t GetHeldCount()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        std::size_t count = 0;
-        for (const auto& [key, entry] : mEntries)
-            if (!entry->mRecord.expired())
-                ++count;
-        return count;
+        std::shared_ptr<Data> record;
+        {
+            std::lock_guard<std::mutex> building(entry->mBuildMutex);
+            record = entry->mRecord.lock();
+            if (!record)
+            {
+                record = build();
+                if (!record || record->mNumFrames == 0)
+                    return record;
+                entry->mRecord = record;
+            }
+        }
+        return ForOneLoader(std::move(record));
     }
 
 private:
+    // Each loader counts its own references, as its resource list expects
+    // (it frees a record once its entry is the last reference): the handle
+    // has its own count and holds the shared record until that count ends,
+    // which happens on that loader's worker. Whichever handle ends last
+    // frees the record.
+    static std::shared_ptr<Data> ForOneLoader(std::shared_ptr<Data> shared)
+    {
+        Data* record = shared.get();
+        return std::shared_ptr<Data>(record, [held = std::move(shared)](Data*) mutable noexcept { held.reset(); });
+    }
+
     using Key = std::tuple<std::string, std::int64_t, std::uint64_t, std::uint64_t, std::int64_t, std::int64_t,
                            std::int64_t>;
     struct Entry
