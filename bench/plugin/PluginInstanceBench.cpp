@@ -367,7 +367,8 @@ std::vector<Vst::ParameterInfo> SettableParameters(CVst3Instance& instance)
 
 // A full setState, the state alternating between the instance's own and
 // one with every settable parameter moved, so that each call changes
-// values; the block that plays it is not timed.
+// values. The block that plays it is not in the time: "next_block_ms" is
+// its median.
 void BM_InstanceSetState(benchmark::State& state)
 {
     CVst3Instance instance;
@@ -383,6 +384,7 @@ void BM_InstanceSetState(benchmark::State& state)
     const std::vector<char> second = instance.GetState();
     InstanceHostBlock block(instance);
     bool odd = false;
+    std::vector<double> nextBlocks;
     for (auto _ : state)
     {
         if (instance.SetState(odd ? second : first) != kResultOk)
@@ -392,10 +394,14 @@ void BM_InstanceSetState(benchmark::State& state)
         }
         odd = !odd;
         state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(block.Run(kInstanceMaxBlock));
+        nextBlocks.push_back(SecondsSince(start));
         state.ResumeTiming();
     }
     state.counters["state_bytes"] = static_cast<double>(first.size());
+    // The audio thread's block that takes the state in.
+    state.counters["next_block_ms"] = MedianSeconds(nextBlocks) * 1e3;
 }
 BENCHMARK(BM_InstanceSetState)->Unit(benchmark::kMillisecond);
 
