@@ -380,7 +380,8 @@ void BM_InstanceSetState(benchmark::State& state)
     const std::vector<char> first = instance.GetState();
     const std::vector<Vst::ParameterInfo> params = SettableParameters(instance);
     for (const Vst::ParameterInfo& info : params)
-        instance.Controller()->setParamNormalized(info.id, std::fmod(info.defaultNormalizedValue + 0.31, 1.0));
+        instance.Controller()->setParamNormalized(info.id,
+                                                  std::fmod(info.defaultNormalizedValue + 0.31, 1.0));
     const std::vector<char> second = instance.GetState();
     InstanceHostBlock block(instance);
     bool odd = false;

@@ -46,9 +46,10 @@ public:
     // the record, such as its length limit), built by build() when no
     // loader holds one of the file as it is now. build returns a null or an
     // empty record when the file gives none; such a record is never shared.
-    template <typename Build> std::shared_ptr<Data> Find(const std::string& path, std::int64_t option, Build&& build)
+    template <typename Build>
+    std::shared_ptr<Data> Find(const std::string& path, std::int64_t option, Build&& build)
     {
-        struct stat info{};
+        struct stat info = {};
         if (::stat(path.c_str(), &info) != 0)
             return build();
         const Key key{path,
@@ -96,11 +97,12 @@ private:
     static std::shared_ptr<Data> ForOneLoader(std::shared_ptr<Data> shared)
     {
         Data* record = shared.get();
-        return std::shared_ptr<Data>(record, [held = std::move(shared)](Data*) mutable noexcept { held.reset(); });
+        return std::shared_ptr<Data>(record,
+                                     [held = std::move(shared)](Data*) mutable noexcept { held.reset(); });
     }
 
-    using Key = std::tuple<std::string, std::int64_t, std::uint64_t, std::uint64_t, std::int64_t, std::int64_t,
-                           std::int64_t>;
+    using Key = std::tuple<std::string, std::int64_t, std::uint64_t, std::uint64_t, std::int64_t,
+                           std::int64_t, std::int64_t>;
     struct Entry
     {
         std::mutex mBuildMutex; // held while the record is built

@@ -40,8 +40,8 @@ void ZamRawSampleManager::Load(std::uint32_t slot, const std::vector<char>& path
 void ZamRawSampleManager::LoadRawFile(const std::string& path)
 {
     // Another loader of the process may already hold this file's record.
-    std::shared_ptr<ZamRawSampleData> record =
-        SharedSampleRecords<ZamRawSampleData>::Instance().Find(path, 0, [this, &path] { return BuildRecord(path); });
+    std::shared_ptr<ZamRawSampleData> record = SharedSampleRecords<ZamRawSampleData>::Instance().Find(
+        path, 0, [this, &path] { return BuildRecord(path); });
     if (record && record->mNumFrames > 0)
         Publish(record);
 }
