@@ -1,9 +1,9 @@
 // What one instance costs a host, through the plug-in object as a host calls
 // it: construction to the first sounding block, the resident memory each
-// further instance adds, getState, setParamNormalized, a host automation
-// point, a controller storm through the MIDI mapping, an idle process call at
-// block sizes 1, 64 and 512, and one chord's cost per sample at block sizes 1
-// and 512. BM_InstanceBaseline is a fixed piece of arithmetic over a small
+// further instance adds, getState, setState, setParamNormalized, a host
+// automation point, a controller storm through the MIDI mapping, an idle
+// process call at block sizes 1, 64 and 512, and one chord's cost per
+// sample at block sizes 1 and 512. BM_InstanceBaseline is a fixed piece of arithmetic over a small
 // buffer: the machine is shared, so figures compare as ratios to it taken in
 // the same run. Counters "allocs" count operator new calls per measured call.
 #include "tests/integration/validator/BundleHost.h"
@@ -364,6 +364,47 @@ std::vector<Vst::ParameterInfo> SettableParameters(CVst3Instance& instance)
             settable.push_back(info);
     return settable;
 }
+
+// A full setState, the state alternating between the instance's own and
+// one with every settable parameter moved, so that each call changes
+// values. The block that plays it is not in the time: "next_block_ms" is
+// its median.
+void BM_InstanceSetState(benchmark::State& state)
+{
+    CVst3Instance instance;
+    if (!StartAndSound(instance))
+    {
+        state.SkipWithError("the plug-in did not sound");
+        return;
+    }
+    const std::vector<char> first = instance.GetState();
+    const std::vector<Vst::ParameterInfo> params = SettableParameters(instance);
+    for (const Vst::ParameterInfo& info : params)
+        instance.Controller()->setParamNormalized(info.id,
+                                                  std::fmod(info.defaultNormalizedValue + 0.31, 1.0));
+    const std::vector<char> second = instance.GetState();
+    InstanceHostBlock block(instance);
+    bool odd = false;
+    std::vector<double> nextBlocks;
+    for (auto _ : state)
+    {
+        if (instance.SetState(odd ? second : first) != kResultOk)
+        {
+            state.SkipWithError("setState refused the instance's own state");
+            return;
+        }
+        odd = !odd;
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(block.Run(kInstanceMaxBlock));
+        nextBlocks.push_back(SecondsSince(start));
+        state.ResumeTiming();
+    }
+    state.counters["state_bytes"] = static_cast<double>(first.size());
+    // The audio thread's block that takes the state in.
+    state.counters["next_block_ms"] = MedianSeconds(nextBlocks) * 1e3;
+}
+BENCHMARK(BM_InstanceSetState)->Unit(benchmark::kMillisecond);
 
 // One setParamNormalized on the message thread, walking every settable
 // parameter with a value other than its present one. "median_us" is the

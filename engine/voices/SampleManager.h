@@ -20,6 +20,7 @@
 #include "dsplib/framework/Command.h"
 #include "dsplib/framework/ResourceManager.h"
 #include "dsplib/framework/SampleData.h"
+#include "engine/voices/SharedSampleRecords.h"
 #include "engine/voices/ZamSampleData.h"
 #include "sndfile/SndFile.h"
 
@@ -278,25 +279,36 @@ private:
         mNewData = true;
     }
 
+    // The record comes from the process's shared records when another
+    // loader already holds this file's (see SharedSampleRecords).
     void LoadFile(const std::string& path)
     {
+        std::shared_ptr<Data> record = SharedSampleRecords<Data>::Instance().Find(
+            path, mMaxLengthMs, [this, &path] { return BuildRecord(path); });
+        if (record && record->mNumFrames > 0)
+            Publish(record);
+    }
+
+    // Null when the file gives no playable record (reported where it is a fault).
+    std::shared_ptr<Data> BuildRecord(const std::string& path)
+    {
         if (!mFile.Open(path, SFM_READ))
-            return;
+            return nullptr;
         const SF_INFO info = mFile.GetInfo();
         if (info.frames <= 0)
-            return;
+            return nullptr;
         const auto rate = static_cast<float>(info.samplerate);
 
         simd::AlignedFloatVector left;
         simd::AlignedFloatVector right;
         if (info.channels != 1 && info.channels != 2)
-            return;
+            return nullptr;
         // A file that delivers fewer frames than it claims is damaged: its
         // missing part would play as silence in place of the previous sample.
         if (!mFile.ReadAll(left, right, static_cast<std::uint64_t>(std::max(0, mMaxLengthMs))))
         {
             ReportFailure(path, mFile.GetReadError());
-            return;
+            return nullptr;
         }
 
         SF_INSTRUMENT instrument;
@@ -308,7 +320,7 @@ private:
         // Shorter than 1 ms: not a playable sample.
         const float frames = static_cast<float>(left.size());
         if (!(frames / (rate * 0.001f) >= 1.0f))
-            return;
+            return nullptr;
 
         std::shared_ptr<Data> record = MakeSampleRecord<Data>(left, right, info.channels, description, rate);
         // A record without frames (a failed conversion) would silence the
@@ -316,9 +328,9 @@ private:
         if (!record || record->mNumFrames == 0)
         {
             ReportFailure(path, "the sample has no frames after conversion");
-            return;
+            return nullptr;
         }
-        Publish(record);
+        return record;
     }
 };
 

@@ -39,11 +39,20 @@ void ZamRawSampleManager::Load(std::uint32_t slot, const std::vector<char>& path
 
 void ZamRawSampleManager::LoadRawFile(const std::string& path)
 {
+    // Another loader of the process may already hold this file's record.
+    std::shared_ptr<ZamRawSampleData> record = SharedSampleRecords<ZamRawSampleData>::Instance().Find(
+        path, 0, [this, &path] { return BuildRecord(path); });
+    if (record && record->mNumFrames > 0)
+        Publish(record);
+}
+
+std::shared_ptr<ZamRawSampleData> ZamRawSampleManager::BuildRecord(const std::string& path)
+{
     std::string error;
     if (!RawSampleFile::ReadPayload(path, mPayload, error))
     {
         ReportFailure(path, error);
-        return;
+        return nullptr;
     }
     const auto length = static_cast<std::uint32_t>(mPayload.size());
     auto record = std::make_shared<ZamRawSampleData>(length, mPayload.data(), dsp::SampleDescription{},
@@ -51,9 +60,9 @@ void ZamRawSampleManager::LoadRawFile(const std::string& path)
     if (record->mNumFrames == 0)
     {
         ReportFailure(path, "the payload decodes to no frames");
-        return;
+        return nullptr;
     }
-    Publish(record);
+    return record;
 }
 
 } // namespace Velkaro::engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ private:
     // returns; allocation failures and the like leave as exceptions for
     // Load to report.
     void LoadRawFile(const std::string& path);
+    // Null when the file gives no record (reported).
+    std::shared_ptr<ZamRawSampleData> BuildRecord(const std::string& path);
 
     std::vector<std::uint8_t> mPayload; // emptied after each load
 };

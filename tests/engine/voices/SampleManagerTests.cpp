@@ -391,6 +391,41 @@ TEST_F(SampleManagerTest, ReplacedRecordIsFreedOnTheWorkerAfterThePlayersLetGo)
     EXPECT_EQ(CountedRecord::sLive, 0);
 }
 
+// The loaders of a process (the zones of every instance) share one record
+// per file as it is on disk; a changed file is built again, and the shared
+// record goes when the last loader lets go, on a worker.
+TEST_F(SampleManagerTest, LoadersOfOneFileShareItsRecordUntilTheFileChanges)
+{
+    {
+        SampleManager<CountedRecord> first;
+        SampleManager<CountedRecord> second;
+        const CountedRecord* takenFirst = nullptr;
+        const CountedRecord* takenSecond = nullptr;
+        const std::string path = Wav("a.wav", 1, 44100, 500);
+        first.RequestLoad(Bytes(path));
+        second.RequestLoad(Bytes(path));
+        ASSERT_EQ(ServeUntilIdle(first, takenFirst), 1);
+        ASSERT_EQ(ServeUntilIdle(second, takenSecond), 1);
+        EXPECT_EQ(takenFirst, takenSecond);
+        EXPECT_EQ(CountedRecord::sLive, 1);
+
+        // Rewritten with other frames: the next load builds its own record.
+        voices_test::WriteWav(path, WavSpec{1, 44100, true, voices_test::Ramp(600, 1)});
+        second.RequestLoad(Bytes(path));
+        ASSERT_EQ(ServeUntilIdle(second, takenSecond), 1);
+        ASSERT_NE(takenSecond, takenFirst);
+        EXPECT_EQ(takenSecond->mNumFrames, 600u);
+        EXPECT_EQ(takenFirst->mNumFrames, 500u);
+
+        // The first loader lets go of the old file's record: it goes on a worker.
+        first.RequestLoad(std::vector<char>{});
+        ServeUntilIdle(first, takenFirst);
+        ASSERT_TRUE(WaitFor([] { return CountedRecord::sLive == 1; }));
+        EXPECT_NE(CountedRecord::sDestroyer.load(), std::this_thread::get_id());
+    }
+    EXPECT_EQ(CountedRecord::sLive, 0);
+}
+
 TEST_F(SampleManagerTest, TeardownDuringALoadWaitsForItAndFreesItsRecord)
 {
     {
