@@ -568,10 +568,22 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
                 mMouseMoved = true;
             const float mouseDiff = offset / s;
             float n = mGuiOldValueNormalized + mouseDiff;
+            const auto logDrag = [&]
+            {
+                CLog& log = *CSingleton<CLog>::GetInstance();
+                if (log.IsEnabled("gui_event", CLog::Notice))
+                    log.Log("gui_event", CLog::Notice,
+                            "Slider::MouseDrag mGuiOldValueNormalized=", mGuiOldValueNormalized,
+                            " - mParamFloatValue=", GetDisplayedValue(), "\n[LOG] ## sensitivity = ", s,
+                            "\n[LOG] ## mouseDiff = ", mouseDiff, "\n[LOG] ## offset = ", offset);
+            };
             if (mDiscretizationSteps != -1)
             {
                 if (std::abs(mouseDiff) < 0.1f)
+                {
+                    logDrag();
                     return;
+                }
                 const int k = mDiscretizationSteps;
                 const int j = std::clamp(static_cast<int>(mGuiOldValueNormalized * static_cast<float>(k)), 0,
                                          std::max(0, k - 1));
@@ -595,6 +607,7 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
             mLastMouseX = screen.x;
             mLastMouseY = screen.y;
             SetNormalizedValue(std::clamp(n, 0.0f, 1.0f));
+            logDrag();
         });
     SmartComponent::mouseDrag(event);
 }

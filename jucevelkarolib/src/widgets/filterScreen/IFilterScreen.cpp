@@ -76,7 +76,11 @@ IFilterScreen::IFilterScreen(const std::string& name, DeclarativeUI::IParameterC
     mResonanceMapping = MappingOf(mResonanceControlId, mResonanceId);
 }
 
-IFilterScreen::~IFilterScreen() = default;
+IFilterScreen::~IFilterScreen()
+{
+    // A screen taken down during a drag still ends the host's gesture.
+    CloseGesture();
+}
 
 std::uint32_t IFilterScreen::IdNamed(const std::vector<std::uint32_t>& ids,
                                      const std::vector<std::string>& names, const char* name)
@@ -366,8 +370,49 @@ void IFilterScreen::DrawOpenGL()
     }
 }
 
+void IFilterScreen::OpenGesture()
+{
+    if (!mGestureIds.empty())
+        return;
+    try
+    {
+        std::vector<DeclarativeUI::IParameterController*> begun;
+        for (const std::uint32_t param : {GetHorizontalDragParam(), GetVerticalDragParam()})
+        {
+            DeclarativeUI::IParameterController* controller = GetParameterController(param);
+            if (std::find(begun.begin(), begun.end(), controller) != begun.end())
+                continue;
+            controller->BeginEdit();
+            begun.push_back(controller);
+            mGestureIds.push_back(param);
+        }
+    }
+    catch (const std::exception& error)
+    {
+        FilterScreenLog(getName().toStdString(), "mouseDown", error);
+    }
+}
+
+void IFilterScreen::CloseGesture()
+{
+    const std::vector<std::uint32_t> ids = std::move(mGestureIds);
+    mGestureIds.clear();
+    for (const std::uint32_t param : ids)
+    {
+        try
+        {
+            GetParameterController(param)->EndEdit();
+        }
+        catch (const std::exception& error)
+        {
+            FilterScreenLog(getName().toStdString(), "mouseUp", error);
+        }
+    }
+}
+
 void IFilterScreen::mouseDown(const juce::MouseEvent& event)
 {
+    OpenGesture();
     mDragReference = event.getPosition();
     mPressPosition = mDragReference;
     mHorizontalDrag = false;
@@ -377,6 +422,9 @@ void IFilterScreen::mouseDown(const juce::MouseEvent& event)
 
 void IFilterScreen::mouseDrag(const juce::MouseEvent& event)
 {
+    // Values are written only inside the press's gesture.
+    if (mGestureIds.empty())
+        return;
     try
     {
         const juce::Point<int> at = event.getPosition();
@@ -409,6 +457,7 @@ void IFilterScreen::mouseDrag(const juce::MouseEvent& event)
 
 void IFilterScreen::mouseUp(const juce::MouseEvent& event)
 {
+    CloseGesture();
     mHorizontalDrag = false;
     mVerticalDrag = false;
     juce::MouseInputSource source = event.source;

@@ -22,7 +22,9 @@ namespace Velkaro::JuceVelkaroLib
 // shadows. Bound parameters are recognised by the names they were bound
 // under; the curve is recomputed only when a drawn value or the size changes.
 // Dragging edits the horizontal parameter (frequency) or the vertical one
-// (resonance, gain), whichever axis leads first by 16 pixels.
+// (resonance, gain), whichever axis leads first by 16 pixels; from press to
+// release both are inside one edit gesture, so the host records the drag as
+// one automation pass and one undo step.
 class IFilterScreen : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
@@ -99,6 +101,11 @@ protected:
 private:
     void ReleaseGlowBuffers();
     void DrawGlowPasses(float w2, float h);
+    // Begins an edit on each distinct controller the drag parameters
+    // resolve to; a gesture already open stays as it is.
+    void OpenGesture();
+    // Ends the edits the press began.
+    void CloseGesture();
 
     std::vector<float> mFrequencies;
     bool mCurveDirty = false;
@@ -113,6 +120,8 @@ private:
     juce::Point<int> mPressPosition;
     bool mHorizontalDrag = false;
     bool mVerticalDrag = false;
+    // The parameters whose edit the press began, one per controller.
+    std::vector<std::uint32_t> mGestureIds;
     bool mDrawShadows = true;
     bool mDrawGlow = true;
 };

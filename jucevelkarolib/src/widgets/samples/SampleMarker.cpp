@@ -84,6 +84,8 @@ SampleMarker::SampleMarker(const std::string& name, DeclarativeUI::IParameterCon
 SampleMarker::~SampleMarker()
 {
     ReleaseSlotConnections();
+    // A marker taken down during a drag still ends the host's gesture.
+    CloseGesture();
 }
 
 std::unique_ptr<SmartComponent> SampleMarker::Create(const Node* node, const std::string& name,
@@ -316,24 +318,35 @@ void SampleMarker::mouseDown(const juce::MouseEvent& event)
 {
     SmartComponent::mouseDown(event);
     // A drag may write every marker: one gesture for the host.
-    if (mHoveredMarker == kNone || mInGesture)
-        return;
-    mInGesture = true;
-    for (int role = 0; role < 4; ++role)
-        if (Index(role) >= 0 && GetBinding(static_cast<std::size_t>(Index(role))).controller)
-            GetBinding(static_cast<std::size_t>(Index(role))).controller->BeginEdit();
+    if (mHoveredMarker != kNone)
+        OpenGesture();
 }
 
 void SampleMarker::mouseUp(const juce::MouseEvent& event)
 {
-    if (mInGesture)
-    {
-        mInGesture = false;
-        for (int role = 0; role < 4; ++role)
-            if (Index(role) >= 0 && GetBinding(static_cast<std::size_t>(Index(role))).controller)
-                GetBinding(static_cast<std::size_t>(Index(role))).controller->EndEdit();
-    }
+    CloseGesture();
     SmartComponent::mouseUp(event);
+}
+
+bool SampleMarker::OpenGesture()
+{
+    if (mInGesture)
+        return false;
+    mInGesture = true;
+    for (int role = 0; role < 4; ++role)
+        if (Index(role) >= 0 && GetBinding(static_cast<std::size_t>(Index(role))).controller)
+            GetBinding(static_cast<std::size_t>(Index(role))).controller->BeginEdit();
+    return true;
+}
+
+void SampleMarker::CloseGesture()
+{
+    if (!mInGesture)
+        return;
+    mInGesture = false;
+    for (int role = 0; role < 4; ++role)
+        if (Index(role) >= 0 && GetBinding(static_cast<std::size_t>(Index(role))).controller)
+            GetBinding(static_cast<std::size_t>(Index(role))).controller->EndEdit();
 }
 
 void SampleMarker::mouseDrag(const juce::MouseEvent& event)
@@ -397,8 +410,23 @@ void SampleMarker::mouseDoubleClick(const juce::MouseEvent& event)
     if (mHoveredMarker == kNone || Index(mHoveredMarker) < 0)
         return;
     const auto& binding = GetBinding(static_cast<std::size_t>(Index(mHoveredMarker)));
-    if (binding.controller)
+    if (!binding.controller)
+        return;
+    // The double click arrives after its release: the reset, and the
+    // markers it pushes, are a gesture of their own.
+    const bool own = OpenGesture();
+    try
+    {
         ApplyMarkerConstraints(binding.paramId, binding.controller->GetDefaultValue(), true);
+    }
+    catch (...)
+    {
+        if (own)
+            CloseGesture();
+        throw;
+    }
+    if (own)
+        CloseGesture();
 }
 
 void SampleMarker::ApplyMarkerConstraints(std::uint32_t paramId, float value, bool force)

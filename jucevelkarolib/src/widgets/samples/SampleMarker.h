@@ -92,6 +92,11 @@ protected:
     void RebuildHandle(int marker);
 
 private:
+    // Begins an edit on every bound marker parameter; false when a gesture
+    // was already open.
+    bool OpenGesture();
+    // Ends the gesture OpenGesture began, if any.
+    void CloseGesture();
     // The bound index of a role, -1 when none.
     int Index(int role) const { return mRoleIndex[static_cast<std::size_t>(role)]; }
     std::uint32_t RoleId(int role) const;

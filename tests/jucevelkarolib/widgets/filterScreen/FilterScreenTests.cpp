@@ -284,12 +284,14 @@ TEST_F(FilterScreenTest, DragsChooseAnAxisAfterSixteenPixels)
     ASSERT_NE(screen, nullptr) << mLastError;
     screen->mouseDown(MouseAt(*screen, 50.0f, 50.0f));
     screen->mouseDrag(MouseAt(*screen, 65.0f, 35.0f));
-    EXPECT_TRUE(mTable.log.empty()) << "within 15 pixels nothing changes";
+    const GestureLog opened{"begin 512", "begin 513"};
+    EXPECT_EQ(mTable.log, opened) << "within 15 pixels nothing changes";
     screen->mouseDrag(MouseAt(*screen, 66.0f, 40.0f));
     screen->mouseDrag(MouseAt(*screen, 76.0f, 30.0f)); // diagonal: horizontal keeps it
     screen->mouseDrag(MouseAt(*screen, 77.0f, 27.0f)); // vertical leads by two
     screen->mouseUp(MouseAt(*screen, 77.0f, 27.0f));
-    const GestureLog expected{"set 512 0.500", "set 512 0.513", "set 513 0.504"};
+    const GestureLog expected{"begin 512",     "begin 513", "set 512 0.500", "set 512 0.513",
+                              "set 513 0.504", "end 512",   "end 513"};
     EXPECT_EQ(mTable.log, expected);
     EXPECT_NEAR(mTable.parameters[512].value, 0.5f + 10.0f / 750.0f, 1e-6f);
 
@@ -300,7 +302,61 @@ TEST_F(FilterScreenTest, DragsChooseAnAxisAfterSixteenPixels)
     screen->mouseDrag(MouseAt(*screen, 50.0f, 20.0f));
     screen->mouseUp(MouseAt(*screen, 50.0f, 20.0f));
     EXPECT_FLOAT_EQ(mTable.parameters[513].value, 1.0f) << "clamped to the range";
-    EXPECT_EQ(mTable.log.size(), 2u);
+    const GestureLog clamped{"begin 512",     "begin 513", "set 513 0.999",
+                             "set 513 1.000", "end 512",   "end 513"};
+    EXPECT_EQ(mTable.log, clamped);
+}
+
+// Every value a drag writes lies inside one gesture per parameter the drag
+// may edit, opened by the press and closed by the release (or by the
+// screen's end when it goes away mid-drag); drag events outside a press
+// write nothing.
+TEST_F(FilterScreenTest, DragsWriteOnlyInsideOneGesturePerParameter)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, const char*>> params;
+        bool destroyMidDrag;
+        GestureLog expected;
+    };
+    const std::vector<Case> cases{
+        {"both drag parameters bound",
+         {{510, "Freq"}, {512, "Freq_Cont"}, {513, "Gain_Cont"}},
+         false,
+         {"begin 512", "begin 513", "set 512 0.000", "set 512 0.027", "end 512", "end 513"}},
+        // Without drag parameters both axes edit the first bound parameter:
+        // one gesture, not two.
+        {"no drag parameter bound",
+         {{510, "Freq"}, {511, "Gain"}},
+         false,
+         {"begin 510", "set 510 0.000", "set 510 0.027", "end 510"}},
+        {"screen destroyed during the drag",
+         {{512, "Freq_Cont"}, {513, "Gain_Cont"}},
+         true,
+         {"begin 512", "begin 513", "set 512 0.000", "set 512 0.027", "end 512", "end 513"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mTable.parameters[510].value = 0.0f;
+        mTable.parameters[512].value = 0.0f;
+        auto* screen = BuildScreen<CombFilterScreen>("filterscreen_comb", Params(c.params));
+        ASSERT_NE(screen, nullptr) << mLastError;
+        screen->mouseDrag(MouseAt(*screen, 90.0f, 50.0f));
+        EXPECT_TRUE(mTable.log.empty()) << "no press, no write";
+        screen->mouseDown(MouseAt(*screen, 50.0f, 50.0f));
+        screen->mouseDown(MouseAt(*screen, 50.0f, 50.0f)); // a second press opens nothing more
+        screen->mouseDrag(MouseAt(*screen, 70.0f, 50.0f));
+        screen->mouseDrag(MouseAt(*screen, 90.0f, 50.0f));
+        if (c.destroyMidDrag)
+            mRoot->RemoveAllAttachedComponents();
+        else
+            screen->mouseUp(MouseAt(*screen, 90.0f, 50.0f));
+        EXPECT_EQ(mTable.log, c.expected);
+        ExpectBalancedGestures(mTable.log);
+        mTable.log.clear();
+    }
 }
 
 TEST_F(FilterScreenTest, WithoutARenderContextNothingIsDrawn)

@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/widgets/samples/SampleMarker.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -172,6 +173,68 @@ TEST_F(SampleMarkerTest, ValuesFromOutsideAreCorrectedAndOnlyCorrectionsWritten)
     mBuilder->Notify(12);
     EXPECT_NEAR(marker->GetMarkerPosition(2), 0.9f, 1e-5f);
     EXPECT_TRUE(mTable.log.empty());
+}
+
+// A double click puts the hovered marker to its constrained default and
+// always writes it; the reset and the markers it pushes form one gesture of
+// their own, since the double click arrives after its release.
+TEST_F(SampleMarkerTest, DoubleClicksResetTheHoveredMarkerInsideOneGesture)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t id;
+        float defaultValue;
+        int x;
+        int y;
+        std::array<float, 4> after;
+    };
+    const std::vector<Case> cases{
+        {"a default equal to the position", 12, 0.2f, 40, 90, {0.0f, 1.0f, 0.2f, 0.6f}},
+        {"a default past the loop end", 12, 0.9f, 40, 90, {0.0f, 1.0f, 0.5f, 0.6f}},
+        {"a sample end that pushes the loop", 11, 0.1f, 199, 10, {0.0f, 0.1f, 0.1f, 0.1f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NewTree();
+        mTable.parameters[c.id].defaultValue = c.defaultValue;
+        SampleMarker* marker = BuildMarker();
+        ASSERT_NE(marker, nullptr) << mError;
+        Place(*marker, {0.0f, 1.0f, 0.2f, 0.6f});
+        marker->mouseMove(WidgetTest::MouseAt(*marker, static_cast<float>(c.x), static_cast<float>(c.y)));
+        marker->mouseDoubleClick(WidgetTest::MouseAt(*marker, static_cast<float>(c.x),
+                                                     static_cast<float>(c.y),
+                                                     juce::ModifierKeys::leftButtonModifier, 2));
+        const auto& log = mTable.log;
+        ASSERT_GE(log.size(), 9u);
+        const WidgetTest::GestureLog opened(log.begin(), log.begin() + 4);
+        const WidgetTest::GestureLog closed(log.end() - 4, log.end());
+        EXPECT_EQ(opened, (WidgetTest::GestureLog{"begin 10", "begin 11", "begin 12", "begin 13"}));
+        EXPECT_EQ(closed, (WidgetTest::GestureLog{"end 10", "end 11", "end 12", "end 13"}));
+        ExpectBalancedGestures(log);
+        const std::string written = "set " + std::to_string(c.id) + " ";
+        EXPECT_TRUE(std::any_of(log.begin() + 4, log.end() - 4,
+                                [&](const std::string& line) { return line.rfind(written, 0) == 0; }))
+            << "the hovered marker is always written";
+        for (std::uint32_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(mTable.parameters[10 + i].value, c.after[i], 1e-5f) << "parameter " << 10 + i;
+        mTable.parameters[c.id].defaultValue = 0.0f;
+    }
+
+    // Inside a held press the reset joins the press's gesture.
+    NewTree();
+    SampleMarker* marker = BuildMarker();
+    ASSERT_NE(marker, nullptr) << mError;
+    Place(*marker, {0.0f, 1.0f, 0.2f, 0.6f});
+    marker->mouseMove(WidgetTest::MouseAt(*marker, 40.0f, 90.0f));
+    marker->mouseDown(WidgetTest::MouseAt(*marker, 40.0f, 90.0f));
+    marker->mouseDoubleClick(
+        WidgetTest::MouseAt(*marker, 40.0f, 90.0f, juce::ModifierKeys::leftButtonModifier, 2));
+    marker->mouseUp(WidgetTest::MouseAt(*marker, 40.0f, 90.0f));
+    const WidgetTest::GestureLog held{"begin 10", "begin 11", "begin 12", "begin 13", "set 12 0.000",
+                                      "end 10",   "end 11",   "end 12",   "end 13"};
+    EXPECT_EQ(mTable.log, held);
 }
 
 TEST_F(SampleMarkerTest, TheMinimumLoopComesFromTheSampleLength)
