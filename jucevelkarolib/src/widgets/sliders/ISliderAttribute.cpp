@@ -118,9 +118,10 @@ std::uint32_t ParseHexColourOrUnset(const std::string& text)
     errno = 0;
     char* end = nullptr;
     const unsigned long long value = std::strtoull(text.c_str(), &end, 16);
-    if (end == text.c_str() || errno == ERANGE || value > std::numeric_limits<std::uint32_t>::max())
+    if (end == text.c_str() || errno == ERANGE)
         return 0x00FFFFFFu;
-    return static_cast<std::uint32_t>(value);
+    // The low 32 bits are the colour, as the standard conversion gives them.
+    return static_cast<std::uint32_t>(value & 0xFFFFFFFFu);
 }
 
 namespace PotardMappingUtils

@@ -189,6 +189,10 @@ void WithModulationDisplay::CollectParamSnapshotFeature(std::vector<ParamTooltip
     record.paramId = static_cast<std::uint32_t>(amountId);
     record.title = slider.GetParamName(static_cast<std::uint32_t>(amountId));
     record.text = slider.GetParamValueText(static_cast<std::uint32_t>(amountId));
+    // The amount's line is shown in the modulation colour; it is never the
+    // active entry.
+    record.kind = static_cast<std::int32_t>(mModColour.getARGB());
+    record.spare = 0;
     if (mModReverse && !record.text.empty())
     {
         if (record.text[0] == '-')
