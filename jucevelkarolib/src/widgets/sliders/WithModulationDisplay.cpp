@@ -59,9 +59,12 @@ void WithModulationDisplay::SetAttributes(const Node* node, const std::string& n
     {
         return [this, self, member](const std::string& text)
         {
-            if (self == nullptr || text.find_first_of("0123456789abcdefABCDEF") == std::string::npos)
+            if (self == nullptr)
                 return;
-            this->*member = juce::Colour(ParseHexColourOrUnset(text));
+            const auto colour = ParseHexColour(text);
+            if (!colour)
+                return;
+            this->*member = juce::Colour(*colour);
             if (mModAssigned)
                 GetSlider().repaint();
         };

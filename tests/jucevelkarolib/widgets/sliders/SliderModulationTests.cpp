@@ -61,9 +61,16 @@ TEST_F(SliderModulationTest, TheColourSlotTakesHexadecimalText)
     Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry slot;
     ASSERT_TRUE(slider->GetSlot("SetModColor", slot));
     using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_string;
-    boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SlotFunctionOf<e_void_string>>(slot.value)(
-        "FF00FF00");
+    const auto set =
+        boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SlotFunctionOf<e_void_string>>(slot.value);
+    set("FF00FF00");
     EXPECT_EQ(feature->mModColour, juce::Colour(0xff00ff00u));
+    // A text that does not convert keeps the colour the amount has.
+    for (const char* text : {"zz1", "", "fffffffffffffffffff"})
+    {
+        set(text);
+        EXPECT_EQ(feature->mModColour, juce::Colour(0xff00ff00u)) << "'" << text << "'";
+    }
 }
 
 // While a source is selected the tooltip gains the amount's line, in the
