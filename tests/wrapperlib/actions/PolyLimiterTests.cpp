@@ -28,33 +28,88 @@ protected:
     PolyLimiter* Limiter() { return Controller().GetSlotActions(1).mPolyLimiter.get(); }
 };
 
+// Counts the limiter's own writes of one parameter.
+class OwnWrites : public Velkaro::WrapperLib::IParamListener
+{
+public:
+    explicit OwnWrites(std::int32_t origin) : mOrigin(origin) {}
+    void ParamChanged(std::uint32_t, const Velkaro::WrapperLib::ParamValue& value,
+                      std::int32_t origin) override
+    {
+        if (origin == mOrigin)
+            mWritten.push_back(value.GetFloat());
+    }
+    std::vector<float> mWritten;
+
+private:
+    std::int32_t mOrigin;
+};
+
 TEST_F(PolyLimiterTest, KeepsPolyphonyTimesUnisonWithinTheMaximum)
 {
     ASSERT_EQ(BuildPartSlot(kLimiter), "");
     ASSERT_NE(Limiter(), nullptr);
     Limiter()->SetInstrument(53);
+    OwnWrites writes(Limiter()->GetOwnOrigin());
+    Controller().FindParameter(kPolyphony)->AddListener(&writes);
     struct Case
     {
         float polyphony;
         float unison;
         float unisonOn;
-        float expected;
+        float limited;
+        bool written; // the limiter wrote during the three changes
     };
     // Items: polyphony 1 2 4 8 16, unison 1 2 4; at most 8 voices.
     const Case cases[] = {
-        {0.75f, 0.5f, 1.0f, 0.5f},  // 8 voices x 2: item 2 (4 voices) is the highest that fits
-        {0.75f, 0.5f, 0.0f, 0.75f}, // unison off: 8 x 1 fits
-        {1.0f, 1.0f, 1.0f, 0.25f},  // 16 x 4: only 2 voices fit
-        {0.25f, 1.0f, 1.0f, 0.25f}, // 2 x 4 fits
+        {0.75f, 0.5f, 1.0f, 0.5f, true},   // 8 voices x 2: item 2 (4 voices) is the highest that fits
+        {0.75f, 0.5f, 1.0f, 0.5f, false},  // the same again: nothing changes, nothing is written
+        {0.75f, 0.5f, 0.0f, 0.75f, true},  // unison off: 8 x 1 fits, the chosen 8 voices come back
+        {1.0f, 1.0f, 1.0f, 0.25f, true},   // 16 x 4: only 2 voices fit
+        {0.25f, 1.0f, 1.0f, 0.25f, false}, // 2 x 4 fits and is what was allowed already
     };
     for (const auto& c : cases)
     {
+        writes.mWritten.clear();
         Set(kUnisonOn, c.unisonOn);
         Set(kUnison, c.unison);
         Set(kPolyphony, c.polyphony);
-        EXPECT_FLOAT_EQ(Value(kPolyphony), c.expected) << c.polyphony << " " << c.unison << " " << c.unisonOn;
-        EXPECT_FLOAT_EQ(Limiter()->GetLimitedValue(), c.expected);
+        const std::string what =
+            std::to_string(c.polyphony) + " " + std::to_string(c.unison) + " " + std::to_string(c.unisonOn);
+        // The parameter keeps the musician's choice; the limit is what goes to the engine.
+        EXPECT_FLOAT_EQ(Value(kPolyphony), c.polyphony) << what;
+        EXPECT_FLOAT_EQ(Limiter()->GetLimitedValue(), c.limited) << what;
+        // A new limit writes the chosen value again, so it goes out limited.
+        EXPECT_EQ(!writes.mWritten.empty(), c.written) << what;
     }
+    Controller().FindParameter(kPolyphony)->RemoveListener(&writes);
+}
+
+TEST_F(PolyLimiterTest, WithoutAMaximumTheLimitFollowsThePolyphony)
+{
+    ASSERT_EQ(
+        BuildPartSlot(
+            R"(<poly_limiter slot_id="1"><instrument name="Tavorin" poly_param="Polyphony"/></poly_limiter>)"),
+        "");
+    Limiter()->SetInstrument(53);
+    for (const float polyphony : {1.0f, 0.25f, 0.5f})
+    {
+        Set(kPolyphony, polyphony);
+        EXPECT_FLOAT_EQ(Limiter()->GetLimitedValue(), polyphony);
+        EXPECT_FLOAT_EQ(Value(kPolyphony), polyphony);
+    }
+}
+
+TEST_F(PolyLimiterTest, APolyphonyParameterThatIsNotDiscreteStaysUnbound)
+{
+    ASSERT_EQ(
+        BuildPartSlot(
+            R"(<poly_limiter slot_id="1"><instrument name="Tavorin" max_voices="8" poly_param="Level"/></poly_limiter>)"),
+        "");
+    Limiter()->SetInstrument(53);
+    EXPECT_FALSE(Limiter()->GetPolyParam().has_value());
+    EXPECT_FALSE(Controller().FindParameter(kLevel)->HasListener(Limiter()));
+    EXPECT_TRUE(Logged("parameters", "error", "Polyphony parameter Level in slot 1 should be discrete"));
 }
 
 TEST_F(PolyLimiterTest, WritesTheReservedLimitForAnInstrumentWithoutPolyphony)

@@ -111,8 +111,9 @@ bool PolyLimiter::BindParam(const std::string& name, std::optional<std::uint32_t
         return false;
     const std::uint32_t id = mSlot * 1000000u + *index;
     const ParamDescriptor& descriptor = mController->GetDescriptorProxy().GetDescriptor(id);
-    // A parameter without items gives no number to compare: it stays unbound.
-    if (descriptor.GetItemCount() == 0)
+    // Only a discrete parameter's items name numbers; one without items gives
+    // no number to compare either: both stay unbound.
+    if (!descriptor.mIsList || descriptor.GetItemCount() == 0)
     {
         CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "Polyphony parameter ", name,
                                              " in slot ", mSlot, " should be discrete");
@@ -200,11 +201,13 @@ void PolyLimiter::UpdatePolyphony()
                     break;
                 }
     }
-    mLimitedValue = h;
-    if (h == p)
+    if (h == mLimitedValue)
         return;
-    // The limit itself goes to the parameter, not the value it replaces.
-    ParamValue value(h);
+    mLimitedValue = h;
+    // The parameter keeps the musician's choice: writing it again sends it
+    // out, and on its way to the engine the limited value takes its place,
+    // so lifting the limit later gives the chosen polyphony back.
+    ParamValue value(p);
     mController->SetParamValue(static_cast<std::uint32_t>(mOwnOrigin), *mPolyParam, value);
 }
 

@@ -21,9 +21,12 @@ class BaseController;
 
 // The "poly_limiter" action: bounds the voices an instrument in a processor
 // slot may play. With a polyphony parameter it keeps the polyphony chosen
-// times the unison factor at or below the instrument's maximum by writing
-// the highest polyphony item that fits; without one it hands the maximum to
-// the engine through the slot's reserved "PolyLimiter" parameter (max / 512).
+// times the unison factor at or below the instrument's maximum: it works out
+// the highest polyphony item that fits (the limited value, which the plug-in
+// object sends to the engine in place of the parameter's) and writes the
+// chosen value again so it goes out; the parameter keeps the musician's
+// choice. Without one it hands the maximum to the engine through the slot's
+// reserved "PolyLimiter" parameter (max / 512).
 // The plug-in object keeps one per slot and selects its instrument.
 class PolyLimiter : public IParamAction
 {

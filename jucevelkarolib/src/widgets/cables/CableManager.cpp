@@ -142,7 +142,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableManager::Create(const Node* 
         number("spring_strength", physics.mSpringStrength);
         number("delta_time", physics.mDeltaTime);
         if (const auto* active = node->first_attribute("finger_active"))
-            physics.mFingerActive = xml_tools::GetBool(active, std::string(node->name(), node->name_size()));
+            physics.mFingerActive = xml_tools::GetBool(active, name);
         number("finger_size", physics.mFingerSize);
         number("finger_strength", physics.mFingerStrength);
         number("cable_tension", physics.mCableTension);

@@ -113,14 +113,20 @@ float FineTuneOffset(const MappingTools::ParamMapping& mapping, float plainValue
     return fine - normal;
 }
 
-std::uint32_t ParseHexColourOrUnset(const std::string& text)
+std::optional<std::uint32_t> ParseHexColour(const std::string& text)
 {
     errno = 0;
     char* end = nullptr;
     const unsigned long long value = std::strtoull(text.c_str(), &end, 16);
-    if (end == text.c_str() || errno == ERANGE || value > std::numeric_limits<std::uint32_t>::max())
-        return 0x00FFFFFFu;
-    return static_cast<std::uint32_t>(value);
+    if (end == text.c_str() || errno == ERANGE)
+        return std::nullopt;
+    // The low 32 bits are the colour, as the standard conversion gives them.
+    return static_cast<std::uint32_t>(value & 0xFFFFFFFFu);
+}
+
+std::uint32_t ParseHexColourOrUnset(const std::string& text)
+{
+    return ParseHexColour(text).value_or(0x00FFFFFFu);
 }
 
 namespace PotardMappingUtils

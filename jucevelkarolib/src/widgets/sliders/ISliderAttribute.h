@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <rapidxml/rapidxml.hpp>
@@ -83,6 +84,8 @@ float FineTuneOffset(const MappingTools::ParamMapping& mapping, float plainValue
 // A colour slot's text read as hexadecimal ARGB (an optional "0x" prefix);
 // text that does not convert gives transparent white, never an exception.
 std::uint32_t ParseHexColourOrUnset(const std::string& text);
+// The same reading; nothing when the text does not convert.
+std::optional<std::uint32_t> ParseHexColour(const std::string& text);
 
 namespace PotardMappingUtils
 {

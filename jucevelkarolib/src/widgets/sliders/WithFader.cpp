@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/widgets/sliders/WithFader.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "basictools/Exception.h"
@@ -70,18 +71,36 @@ void WithFader::SetAttributes(const Node* node, const std::string& name, Declara
     juce::Component::SafePointer<juce::Component> self(&slider);
     // A colour text that does not read keeps the colour: a slot never throws
     // into the signal that called it.
-    slider.RegisterSlot<void(const std::string&)>(
-        "SetFaderColor", DeclarativeUI::e_void_string,
-        [this, self](const std::string& text)
-        {
-            if (self == nullptr)
-                return;
-            const std::uint32_t colour = ParseHexColourOrUnset(text);
-            if (colour == 0x00FFFFFFu && text.find_first_of("0123456789abcdefABCDEF") == std::string::npos)
-                return;
-            mColour = juce::Colour(colour);
-            GetSlider().repaint();
-        });
+    slider.RegisterSlot<void(const std::string&)>("SetFaderColor", DeclarativeUI::e_void_string,
+                                                  [this, self](const std::string& text)
+                                                  {
+                                                      if (self == nullptr)
+                                                          return;
+                                                      if (const auto colour = ReadFaderColour(text))
+                                                      {
+                                                          mColour = juce::Colour(*colour);
+                                                          GetSlider().repaint();
+                                                      }
+                                                  });
+}
+
+std::optional<std::uint32_t> WithFader::ReadFaderColour(const std::string& text)
+{
+    // Leading blanks skipped, reading stops at the first character that is
+    // no hexadecimal digit; the low 32 bits are the colour.
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0)
+        ++i;
+    std::uint64_t value = 0;
+    const std::size_t first = i;
+    for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])) != 0; ++i)
+    {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        value = (value << 4) | static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    if (i == first)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value & 0xFFFFFFFFu);
 }
 
 void WithFader::AddAttributesToMap(DeclarativeUI::AttributesMap& map)

@@ -2,6 +2,9 @@
 
 #include "jucevelkarolib/src/widgets/sliders/SliderFeature.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace Velkaro::JuceVelkaroLib
 {
 
@@ -24,6 +27,10 @@ public:
     void PaintFeature(juce::Graphics& g) const;
     bool OnMouseEventFeature(int kind, const juce::MouseEvent& event, int& paramId);
     float GetDragSensitivityFeature(const juce::MouseEvent& event, int paramId) const;
+
+    // The colour a "SetFaderColor" text names: its leading hexadecimal
+    // digits, low 32 bits; nothing when it starts with none.
+    static std::optional<std::uint32_t> ReadFaderColour(const std::string& text);
 
     // The cap's rectangle at the painted value.
     juce::Rectangle<float> CapBounds() const;

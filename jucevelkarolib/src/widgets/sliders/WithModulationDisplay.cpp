@@ -59,9 +59,12 @@ void WithModulationDisplay::SetAttributes(const Node* node, const std::string& n
     {
         return [this, self, member](const std::string& text)
         {
-            if (self == nullptr || text.find_first_of("0123456789abcdefABCDEF") == std::string::npos)
+            if (self == nullptr)
                 return;
-            this->*member = juce::Colour(ParseHexColourOrUnset(text));
+            const auto colour = ParseHexColour(text);
+            if (!colour)
+                return;
+            this->*member = juce::Colour(*colour);
             if (mModAssigned)
                 GetSlider().repaint();
         };
@@ -189,6 +192,10 @@ void WithModulationDisplay::CollectParamSnapshotFeature(std::vector<ParamTooltip
     record.paramId = static_cast<std::uint32_t>(amountId);
     record.title = slider.GetParamName(static_cast<std::uint32_t>(amountId));
     record.text = slider.GetParamValueText(static_cast<std::uint32_t>(amountId));
+    // The amount's line is shown in the modulation colour; it is never the
+    // active entry.
+    record.kind = static_cast<std::int32_t>(mModColour.getARGB());
+    record.spare = 0;
     if (mModReverse && !record.text.empty())
     {
         if (record.text[0] == '-')

@@ -203,6 +203,8 @@ TEST_F(CableManagerTest, UnknownItemsAndBadElementsAreRefusedOrShowNothing)
         {R"(nb-inputs="3" nb-outputs="0" none-index="0")", "does not match the number of parameters"},
         {R"(nb-outputs="0" none-index="0")", "Attribute (nb-inputs) required"},
         {R"(nb-inputs="2" nb-outputs="0" none-index="0" gravity="heavy")", "not a number"},
+        {R"(nb-inputs="2" nb-outputs="0" none-index="0" finger_active="true")",
+         "Invalid argument for attribute finger_active in node bad4: required 0 or 1 instead of : true"},
     };
     int round = 0;
     for (const Case& c : cases)
@@ -212,6 +214,49 @@ TEST_F(CableManagerTest, UnknownItemsAndBadElementsAreRefusedOrShowNothing)
                   R"(" x="0" y="0" w="10" h="10" )" + c.attributes +
                   R"(><multiple_params param="300"/><multiple_params param="301"/></cablemanager>)"));
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+// Each settings attribute replaces its own default only, read at single
+// precision with text after the number ignored.
+TEST_F(CableManagerTest, CableSettingsReplaceOnlyTheirOwnDefaults)
+{
+    using Velkaro::WrapperLib::SCablePhysics;
+    struct Case
+    {
+        const char* attributes;
+        double SCablePhysics::*field;
+        double expected;
+    };
+    const Case cases[] = {
+        {"", &SCablePhysics::mCableTension, 1.3},
+        {R"(cable_tension="1.3")", &SCablePhysics::mCableTension, static_cast<double>(1.3f)},
+        {R"(gravity="250px")", &SCablePhysics::mGravity, 250.0},
+        {R"(mass="0")", &SCablePhysics::mMass, 0.0},
+        {R"(delta_time=" 0.1")", &SCablePhysics::mDeltaTime, static_cast<double>(0.1f)},
+        {R"(finger_size="-3")", &SCablePhysics::mFingerSize, -3.0},
+    };
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        const std::string title = "cables" + std::to_string(++round);
+        ASSERT_TRUE(Build(R"(<cablemanager title=")" + title +
+                          R"(" x="0" y="0" w="100" h="100" nb-inputs="2" nb-outputs="0" none-index="0" )" +
+                          c.attributes + R"(><multiple_params param="300"/><multiple_params param="301"/>)" +
+                          R"(<cableinput title=")" + title +
+                          R"( In 1" param="300" x="10" y="10" w="20" h="20"/>)" + R"(<cableinput title=")" +
+                          title + R"( In 2" param="301" x="10" y="50" w="20" h="20"/>)" + "</cablemanager>"))
+            << mBuilder->GetLastError();
+        const SCablePhysics& physics = Widget<CableManager>(title)->GetPhysics();
+        EXPECT_EQ(physics.*c.field, c.expected) << c.attributes;
+        const SCablePhysics defaults;
+        for (double SCablePhysics::*other :
+             {&SCablePhysics::mGravity, &SCablePhysics::mSpringDamping, &SCablePhysics::mAirDamping,
+              &SCablePhysics::mSpringStrength, &SCablePhysics::mDeltaTime, &SCablePhysics::mMass,
+              &SCablePhysics::mFingerStrength, &SCablePhysics::mFingerSize, &SCablePhysics::mCableTension})
+            if (other != c.field)
+                EXPECT_EQ(physics.*other, defaults.*other) << c.attributes;
+        EXPECT_TRUE(physics.mFingerActive);
     }
 }
 

@@ -268,6 +268,25 @@ TEST_F(SliderBehaviourTest, ColourSlotsNeverThrowOnBadText)
     EXPECT_EQ(bar->mBorderHoverColor.getARGB(), 0x00FFFFFFu);
 }
 
+// Colour slot texts: the standard base-16 conversion, its low 32 bits;
+// what does not convert is no colour.
+TEST(SliderColourText, ReadsHexadecimalArgbOrGivesNoColour)
+{
+    struct Case
+    {
+        const char* text;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"ff00ff00", 0xff00ff00u},   {"0xFF112233", 0xff112233u},
+        {"  7f000000", 0x7f000000u}, {"1ff00ff00", 0xff00ff00u},
+        {"00000000", 0x00000000u},   {"zz", 0x00FFFFFFu},
+        {"", 0x00FFFFFFu},           {"fffffffffffffffffff", 0x00FFFFFFu},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Velkaro::JuceVelkaroLib::ParseHexColourOrUnset(c.text), c.expected) << c.text;
+}
+
 TEST_F(SliderBehaviourTest, MagnetZonesMapTravelOntoValues)
 {
     ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' type='magnetic'>"

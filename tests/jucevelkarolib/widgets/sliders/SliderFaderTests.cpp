@@ -131,5 +131,37 @@ TEST_F(SliderFaderTest, AnUnsetColourDrawsNoCapUntilTheSlotGivesOne)
     EXPECT_EQ(Render(*slider).getPixelAt(10, 50), juce::Colour(0xff00ff00u));
 }
 
+// The slot reads leading hexadecimal digits; a text with none keeps the
+// colour the cap has.
+TEST_F(SliderFaderTest, TheColourSlotReadsLeadingHexDigitsAndKeepsTheColourOtherwise)
+{
+    mTable.params[1].value = 0.5f;
+    ISlider* slider = Fader("fader-size='10' bg-color='00000000' fader-color='ff0000ff'");
+    ASSERT_NE(slider, nullptr);
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry slot;
+    ASSERT_TRUE(slider->GetSlot("SetFaderColor", slot));
+    using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_string;
+    const auto set =
+        boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SlotFunctionOf<e_void_string>>(slot.value);
+    struct Case
+    {
+        const char* text;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"FF00FF00", 0xff00ff00u},
+        {"zz", 0xff00ff00u},            // no digit: unchanged
+        {"", 0xff00ff00u},              // nothing: unchanged
+        {"  ffff0000 px", 0xffff0000u}, // blanks skipped, the rest ignored
+        {"1ff00ff00", 0xff00ff00u},     // the low 32 bits
+        {"ff0000ffzz12", 0xff0000ffu},
+    };
+    for (const Case& c : cases)
+    {
+        set(c.text);
+        EXPECT_EQ(Render(*slider).getPixelAt(10, 50), juce::Colour(c.expected)) << "'" << c.text << "'";
+    }
+}
+
 } // namespace
 } // namespace SliderTest

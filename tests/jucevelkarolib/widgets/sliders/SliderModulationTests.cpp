@@ -61,9 +61,48 @@ TEST_F(SliderModulationTest, TheColourSlotTakesHexadecimalText)
     Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry slot;
     ASSERT_TRUE(slider->GetSlot("SetModColor", slot));
     using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_string;
-    boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SlotFunctionOf<e_void_string>>(slot.value)(
-        "FF00FF00");
+    const auto set =
+        boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SlotFunctionOf<e_void_string>>(slot.value);
+    set("FF00FF00");
     EXPECT_EQ(feature->mModColour, juce::Colour(0xff00ff00u));
+    // A text that does not convert keeps the colour the amount has.
+    for (const char* text : {"zz1", "", "fffffffffffffffffff"})
+    {
+        set(text);
+        EXPECT_EQ(feature->mModColour, juce::Colour(0xff00ff00u)) << "'" << text << "'";
+    }
+}
+
+// While a source is selected the tooltip gains the amount's line, in the
+// modulation colour and never active; "mod-reverse" flips the sign of its text.
+TEST_F(SliderModulationTest, TheAmountsTooltipLineCarriesTheModulationColour)
+{
+    for (const bool reverse : {false, true})
+    {
+        SCOPED_TRACE(reverse ? "reversed" : "plain");
+        ResetTree();
+        mTable.params[1].value = 0.5f;
+        mTable.params[kAmountParam].value = 0.75f;
+        ISlider* slider =
+            Build(std::string("<softknob title='s' x='0' y='0' w='96' h='96' param='1' "
+                              "type='modulation' mod-color='ff112233' mod-reverse='") +
+                  (reverse ? "1" : "0") + "'><multiple_params param='2' title='mod-amount'/></softknob>");
+        ASSERT_NE(slider, nullptr);
+        auto* feature = dynamic_cast<Velkaro::JuceVelkaroLib::WithModulationDisplay*>(slider);
+        ASSERT_NE(feature, nullptr);
+        std::vector<Velkaro::JuceVelkaroLib::ParamTooltipEntry> entries;
+        slider->CollectParamSnapshot(entries);
+        const std::size_t unassigned = entries.size();
+        feature->SetModulationAssigned(true);
+        slider->CollectParamSnapshot(entries);
+        ASSERT_EQ(entries.size(), unassigned + 1);
+        const auto& line = entries.back();
+        EXPECT_EQ(line.paramId, kAmountParam);
+        EXPECT_EQ(static_cast<std::uint32_t>(line.kind), 0xff112233u);
+        EXPECT_EQ(line.spare, 0);
+        const std::string plain = slider->GetParamValueText(kAmountParam);
+        EXPECT_EQ(line.text, reverse ? "-" + plain : plain);
+    }
 }
 
 } // namespace
