@@ -95,7 +95,8 @@ void MakePrivateFile(const std::string& path)
 
 } // namespace
 
-Database::Database(std::string path) : mPath(std::move(path)), mApi(std::make_unique<Api>())
+Database::Database(std::string path, bool checkIntegrity)
+    : mPath(std::move(path)), mApi(std::make_unique<Api>())
 {
     if (!LoadLibrary())
         return;
@@ -112,7 +113,7 @@ Database::Database(std::string path) : mPath(std::move(path)), mApi(std::make_un
         throw DatabaseError("Failed to open/create database : " + mPath + " " + message);
     }
     SetBusyTimeout(kBusyTimeoutMs);
-    if (NeedsRecreation())
+    if (checkIntegrity && NeedsRecreation())
     {
         CSingleton<CLog>::GetInstance()->Log(kDatabaseLogCategory, CLog::Warning,
                                              "Database damaged, created anew: ", mPath);

@@ -58,7 +58,9 @@ public:
     // and created anew. A busy file is never re-created. An empty path opens
     // nothing (every statement answers kNoLibrary). Throws DatabaseError when
     // the file cannot be opened or created.
-    explicit Database(std::string path);
+    // checkIntegrity false: a further connection to a file already checked
+    // (the update pass's own) skips the check.
+    explicit Database(std::string path, bool checkIntegrity = true);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
