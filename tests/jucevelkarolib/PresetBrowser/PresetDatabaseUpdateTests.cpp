@@ -7,7 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -208,6 +210,46 @@ TEST_F(PresetDatabasePass, DestroyingTheControllerMidPassJoinsAndReleasesTheClai
     browser->PopulateDatabase(true, true, false);
     ASSERT_TRUE(browser->WaitForDatabase(Velkaro::Testing::kWaitBound));
     EXPECT_EQ(browser->GetPresetsOfInstrument(2, kOwnInstrument).size(), 150u);
+}
+
+TEST_F(PresetDatabasePass, FavouritesGoToTheFileFirstAndDeletionsOnlyToIndexedFiles)
+{
+    const fs::path user = Write(false, "Mine", "Lead");
+    const fs::path factory = Write(true, "Basics", "Init");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    const std::string userKey = Shell("SELECT key_id FROM Preset_Id WHERE name = 'Lead';");
+    const std::string factoryKey = Shell("SELECT key_id FROM Preset_Id WHERE name = 'Init';");
+
+    EXPECT_TRUE(browser->SetFavorite({userKey, factoryKey, "", "1 OR 1=1"}, true));
+    browser->GetModel().GetDatabase().Checkpoint(1);
+    EXPECT_EQ(Shell("SELECT group_concat(favorite) FROM Preset_Id;"), "1,1");
+    Velkaro::JuceVelkaroLib::PresetDataId read;
+    ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::ReadPresetId(user.string(), read));
+    EXPECT_TRUE(read.mIsFavorite);
+    ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::ReadPresetId(factory.string(), read));
+    EXPECT_TRUE(read.mIsFavorite);
+
+    // A file that cannot be written keeps its row as the file says.
+    fs::permissions(user.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(user, fs::perms::owner_read);
+    const bool writable = ::access(user.c_str(), W_OK) == 0; // root writes anyway
+    EXPECT_EQ(browser->SetFavorite({userKey}, false), writable);
+    browser->GetModel().GetDatabase().Checkpoint(1);
+    EXPECT_EQ(Shell("SELECT favorite FROM Preset_Id WHERE name = 'Lead';"), writable ? "0" : "1");
+    fs::permissions(user.parent_path(), fs::perms::owner_all);
+    fs::permissions(user, fs::perms::owner_read | fs::perms::owner_write);
+
+    // Only an indexed file is deleted.
+    const fs::path stray = mRoot.GetPath() / "stray";
+    std::ofstream(stray) << "keep";
+    EXPECT_FALSE(browser->DeletePresetAtPath(stray.string()));
+    EXPECT_TRUE(fs::exists(stray));
+    EXPECT_FALSE(browser->DeletePreset(std::stoll(userKey), stray.string()));
+    EXPECT_TRUE(browser->DeletePresetAtPath(user.string()));
+    EXPECT_FALSE(fs::exists(user));
+    browser->GetModel().GetDatabase().Checkpoint(1);
+    EXPECT_EQ(Shell("SELECT name FROM Preset_Id;"), "Init");
 }
 
 TEST_F(PresetDatabasePass, ConsoleLookUpsFindByExactNameAndPrefix)
