@@ -1,5 +1,11 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <stdlib.h>
+
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
@@ -9,18 +15,73 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+namespace
+{
+
+// A private folder for the database of a controller given no file.
+std::string MakeScratchFolder()
+{
+    const char* base = std::getenv("XDG_RUNTIME_DIR");
+    if (base == nullptr || *base == '\0')
+        base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tavorin-index-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw DatabaseError("No scratch folder for the preset database: " + pattern);
+    return pattern;
+}
+
+} // namespace
+
 PresetBrowserController::PresetBrowserController(std::string databasePath, IPresetManager* presetManager,
                                                  std::vector<std::string> instrumentNames)
     : mDatabasePath(std::move(databasePath)), mPresetManager(presetManager),
       mInstrumentNames(std::move(instrumentNames))
 {
+    if (!mDatabasePath.empty())
+    {
+        try
+        {
+            mModel = std::make_unique<PresetBrowserModel>(mDatabasePath, mInstrumentNames);
+            return;
+        }
+        catch (const DatabaseError& error)
+        {
+            // The browser still works, on an index of its own that is
+            // rebuilt from the preset folders at every start.
+            LogError("database", std::string(error.what()) + ": the preset index is kept in a private file");
+        }
+    }
+    mScratchFolder = MakeScratchFolder();
+    try
+    {
+        mModel = std::make_unique<PresetBrowserModel>(mScratchFolder + "/db.db3", mInstrumentNames);
+    }
+    catch (...)
+    {
+        RemoveScratchFolder();
+        throw;
+    }
 }
 
 PresetBrowserController::~PresetBrowserController()
 {
-    // The worker reads into this object: it is stopped before anything goes.
+    // The worker writes through this object: it is stopped and joined
+    // before anything goes.
     StopScan();
     stopTimer(kSelectionTimer);
+    stopTimer(kDatabaseTimer);
+    mModel.reset();
+    RemoveScratchFolder();
+}
+
+void PresetBrowserController::RemoveScratchFolder()
+{
+    if (mScratchFolder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(mScratchFolder, ignored);
+    mScratchFolder.clear();
 }
 
 void PresetBrowserController::Initialise() {}

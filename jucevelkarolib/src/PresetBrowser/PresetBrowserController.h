@@ -18,7 +18,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
+#include "jucevelkarolib/src/PresetBrowser/Database.h"
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetIndexWriter.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -61,6 +64,46 @@ public:
     void SetShippedPresetsFolder(std::string folder) { mShippedPresetsFolder = std::move(folder); }
     // Waits until no scan runs; false when the timeout passed first.
     bool WaitForDatabase(std::chrono::milliseconds timeout) const;
+
+    // The preset database behind the index.
+    PresetBrowserModel& GetModel() { return *mModel; }
+    // Timer 0: follows the shared Status rows while another instance's pass
+    // runs; true once that pass has ended (or none is awaited).
+    bool CheckSharedUpdate();
+    bool IsWaitingForUpdate() const { return mWaitingForUpdate.load(); }
+    static constexpr int kDatabaseTimer = 0;
+    static constexpr int kDatabaseTimerMs = 5000;
+
+    // Console look-ups: the files of the presets named exactly name (in
+    // pack, when given) of instrument (0: any of the browser's), and the
+    // names that begin with prefix (LIKE: "%" and "_" are wildcards, case of
+    // A-Z ignored). An instrument that is not the browser's finds nothing.
+    struct PresetFileMatch
+    {
+        std::string mPath;
+        int32_t mInstrumentId = 0;
+    };
+    std::vector<PresetFileMatch> FindPresetFiles(const std::string& name, const std::string& pack,
+                                                 uint32_t instrument) const;
+    std::vector<std::string> FindPresetNamesByPrefix(const std::string& prefix, const std::string& pack,
+                                                     uint32_t instrument) const;
+    std::vector<std::string> FindPackNamesByPrefix(const std::string& prefix, const std::string& presetName,
+                                                   uint32_t instrument) const;
+    std::vector<std::string> FindInstrumentNamesByPrefix(const std::string& prefix,
+                                                         const std::string& presetName,
+                                                         const std::string& pack) const;
+    // Sets the favourite flag of the presets with these Preset_Id keys: in
+    // the file first (a factory preset's ".info" side file, a user preset's
+    // own file), then in its row; a preset whose file cannot be written
+    // keeps its row. False when any was not written (each logged).
+    bool SetFavorite(const std::vector<std::string>& keys, bool favorite);
+    // Deletes the indexed preset at path: its file, then its rows. A path
+    // the index does not list, or a file that cannot be deleted, is logged
+    // and left; false then.
+    bool DeletePresetAtPath(const std::string& path);
+    bool DeletePreset(int64_t key, const std::string& path);
+    // The file stored for a Preset_Id key; empty when there is none.
+    std::string GetPresetFilePathByKey(int64_t key) const;
 
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
@@ -275,29 +318,31 @@ private:
     HardwareDisplayName EnterFilterView(FilterView view, const std::string& highlight);
     // After the filter narrowed: the highlighted preset is one of the results.
     void KeepHighlightInResults();
-    // One preset file of the index.
+    // One indexed preset: its identity as stored and its file.
     struct IndexedPreset
     {
         PresetDataId mId;
         std::string mPath;
     };
     using Index = std::vector<IndexedPreset>;
-
-    // The published index; queries hold their copy of the pointer.
-    std::shared_ptr<const Index> GetIndex() const;
-    // Runs on the worker: reads the folders, then publishes.
-    void ScanPresetFolders(std::string presetsRoot, std::string shippedRoot,
-                           std::vector<uint32_t> instruments);
-    // Indexes one instrument's folder under a canonical root (its user
-    // presets when asked); true when the scan was cancelled meanwhile.
-    bool ScanInstrumentFolder(const std::string& root, uint32_t instrument, bool userPresets,
-                              Index& found) const;
-    // Adds row in place of the rows of the same file or identity.
-    static void PutRow(Index& index, IndexedPreset row);
-    void StopScan();
-    // The rows the filters of a query pass, ordered by lower-case name.
+    // The rows a query passes, ordered by lower-case name (ties by file).
     Index SelectRows(int32_t factoryKind, int32_t mode, uint32_t instrument, const std::string& pack,
                      const std::string& type) const;
+    Index QueryRows(const std::string& condition, const std::vector<Database::Value>& values) const;
+    // The update pass's roots: the presets folder (factory and user presets)
+    // and the shipped folder (factory only).
+    std::vector<PresetFolderRoot> GetPresetRoots() const;
+    void StopScan();
+    void RemoveScratchFolder();
+    // The pass on the background thread, bracketed by its claim.
+    void RunUpdatePass(std::vector<PresetFolderRoot> roots, std::vector<uint32_t> instruments);
+    // " AND column = ?" for one instrument, else " AND column IN (...)" over
+    // the browser's instruments, with the values appended.
+    std::string InstrumentKeyCondition(const char* column, uint32_t instrument,
+                                       std::vector<Database::Value>& values) const;
+    bool IsBrowserInstrument(uint32_t instrument) const;
+    // Raises the shared "UpdateCounter" by one under a write lock.
+    void IncrementUpdateCounter(Database& database);
     std::vector<uint32_t> GetInstrumentIds() const;
     // Where the highlighted and the loaded preset stand in results; -1
     // when they are none of them.
@@ -328,14 +373,26 @@ private:
     std::unique_ptr<ITextToSpeechManager> mTextToSpeech;
     std::array<juce::Component::SafePointer<juce::Component>, 2> mBlockingPopups;
 
+    // The database of the index; with no file given, a private one in a
+    // scratch folder that goes with the controller.
+    std::string mScratchFolder;
+    std::unique_ptr<PresetBrowserModel> mModel;
+
+    // Held by every write transaction of this controller, the pass's batches
+    // included: a save waits for one batch at most instead of polling
+    // SQLite's lock while the pass takes it again and again.
+    std::mutex mWriteMutex;
     mutable std::mutex mIndexMutex;
     mutable std::condition_variable mScanEnded;
-    std::shared_ptr<const Index> mIndex = std::make_shared<const Index>();
-    // Saves made while a scan runs, put into the scan's index when it is
-    // published (the scan may have read the folder before the file came).
-    Index mRecordedDuringScan;
+    // Files saved while a pass runs: the pass never removes their rows, even
+    // when it walked their folder before the file came.
+    std::set<std::string> mRecordedDuringScan;
     bool mScanRunning = false;
     std::atomic<bool> mCancelScan{false};
+    std::atomic<bool> mDatabaseChanged{false};
+    // Set while this controller waits for another instance's pass.
+    std::atomic<bool> mWaitingForUpdate{false};
+    std::string mLastUpdateCounter = "0";
     std::thread mScanThread;
 };
 

@@ -203,6 +203,11 @@ void PresetBrowserController::SelectPresetWithTimeout(int32_t step, bool fast)
 
 void PresetBrowserController::timerCallback(int timerId)
 {
+    if (timerId == kDatabaseTimer)
+    {
+        CheckSharedUpdate();
+        return;
+    }
     if (timerId != kSelectionTimer)
         return;
     stopTimer(kSelectionTimer);

@@ -1,8 +1,13 @@
-// The browser controller's preset index: the scan of the preset folders, the
+// The browser controller's preset index in the preset database: the update
+// pass that keeps it in step with the preset folders (claimed in the shared
+// Status rows so instances on one file never run two passes at once), the
 // rows saves add, and the queries over both.
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -10,6 +15,8 @@
 #include "basictools/Paths.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -21,6 +28,15 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kPresetIndexLogCategory = "preset";
+constexpr const char* kDatabaseLogCategory = "database";
+constexpr const char* kUpdateStatus = "DBUpdate";
+constexpr const char* kUpdateCounter = "UpdateCounter";
+// A claim older than this was left by an instance that stopped mid-pass.
+constexpr uint64_t kStaleClaimSeconds = 120;
+// A running pass renews its claim this often, so a long pass is never
+// taken for a stale one.
+constexpr uint64_t kClaimHeartbeatSeconds = 30;
+constexpr std::size_t kRowsPerBatch = 31;
 
 std::string LowerCaseIndexName(const std::string& text)
 {
@@ -30,8 +46,7 @@ std::string LowerCaseIndexName(const std::string& text)
     return lower;
 }
 
-// Lower-case order, ties broken by the exact text so the order never
-// depends on the order of the folders on disk.
+// Lower-case order, ties broken by the exact text.
 bool IndexNameBefore(const std::string& a, const std::string& b)
 {
     const std::string lowerA = LowerCaseIndexName(a);
@@ -47,10 +62,7 @@ std::vector<std::string> SortedDistinctIndexNames(std::vector<std::string> names
 }
 
 // Whether the real place of path (links resolved) lies inside root, which
-// is already canonical; compared element by element, so "/a/bc" is not
-// inside "/a/b".
-// A path whose real place lies outside the presets folder (a link leading
-// out, or one that does not resolve) is logged and not followed.
+// is already canonical. A path leading out is logged and not followed.
 bool IsInsidePresetsRoot(const fs::path& root, const fs::path& path)
 {
     std::error_code error;
@@ -85,40 +97,149 @@ bool IsIndexFolder(const fs::path& path)
 bool IsIndexFile(const fs::path& path)
 {
     std::error_code error;
-    return fs::is_regular_file(path, error);
+    return fs::is_regular_file(path, error) && path.filename().string().rfind('.', 0) != 0;
 }
+
+// Whole seconds of the file's last change; 0 when it cannot be read.
+uint64_t ModificationSeconds(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0)
+        return 0;
+    return static_cast<uint64_t>(status.st_mtime);
+}
+
+// Only a file that is certainly gone loses its row: a file the pass cannot
+// look at for another reason (rights, an unmounted disk) keeps it.
+bool FileIsGone(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(path.c_str(), &status) != 0 && errno == ENOENT;
+}
+
+uint64_t ParseStoredTime(const std::string& text, bool& valid)
+{
+    valid = !text.empty();
+    uint64_t value = 0;
+    for (const char c : text)
+    {
+        if (c < '0' || c > '9' || value > (UINT64_MAX - 9) / 10)
+        {
+            valid = false;
+            return 0;
+        }
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value;
+}
+
+// The next value of the shared counter: it only ever grows (others compare
+// it with what they saw last, so going back could hide a change).
+std::string NextCounterValue(const std::string& stored)
+{
+    bool valid = false;
+    const uint64_t value = ParseStoredTime(stored, valid);
+    return std::to_string(valid ? value + 1 : 1);
+}
+
+struct StoredRow
+{
+    std::string mTime;
+    int64_t mKey = 0;
+    bool mHidden = false;
+};
+
+int CollectStoredRows(void* context, int count, char** values, char**)
+{
+    if (count != 4 || values[0] == nullptr || values[1] == nullptr || values[2] == nullptr)
+        return 0;
+    auto& rows = *static_cast<std::map<std::string, StoredRow>*>(context);
+    StoredRow& row = rows[values[0]];
+    row.mTime = values[1];
+    row.mKey = std::strtoll(values[2], nullptr, 10);
+    row.mHidden = values[3] != nullptr && std::string(values[3]) != "0";
+    return 0;
+}
+
+struct FoundPreset
+{
+    PresetDataId mId;
+    std::string mPath;
+    uint64_t mTime = 0;
+};
 
 } // namespace
 
-void PresetBrowserController::PopulateDatabase(bool, bool, bool)
+void PresetBrowserController::PopulateDatabase(bool populate, bool background, bool)
 {
     StopScan();
+    if (!populate)
+        return;
     if (mPresetManager == nullptr ||
         (mPresetManager->mPresetsRootFolder.empty() && mShippedPresetsFolder.empty()))
     {
         LogInfo(kPresetIndexLogCategory, "No presets folder: the preset index stays empty");
         return;
     }
+    Database& database = mModel->GetDatabase();
+    // The claim is read and taken under one write lock, so two instances
+    // starting together cannot both take it; it is written only when taken,
+    // so waiting never renews another instance's claim.
+    bool claimed = false;
+    {
+        DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
+        std::string value;
+        uint64_t time = 0;
+        if (transaction.Begun() && mModel->GetStatus(kUpdateStatus, value, time) == 0)
+        {
+            const uint64_t now = mModel->Now();
+            const uint64_t age = now > time ? now - time : time - now;
+            if (value == "0" || value.empty() || age > kStaleClaimSeconds)
+                claimed = mModel->SetStatus(kUpdateStatus, "1") == 0;
+            claimed = transaction.Commit() == 0 && claimed;
+        }
+    }
+    if (!claimed)
+    {
+        LogInfo(kPresetIndexLogCategory, "The preset database is being updated elsewhere: waiting for it");
+        mWaitingForUpdate.store(true);
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            startTimer(kDatabaseTimer, kDatabaseTimerMs);
+        return;
+    }
+    mWaitingForUpdate.store(true);
     {
         std::lock_guard<std::mutex> lock(mIndexMutex);
         mScanRunning = true;
+        mRecordedDuringScan.clear();
         mInitialisingDatabase.store(true, std::memory_order_release);
+    }
+    std::vector<PresetFolderRoot> roots = GetPresetRoots();
+    std::vector<uint32_t> instruments = GetInstrumentIds();
+    if (!background)
+    {
+        RunUpdatePass(std::move(roots), std::move(instruments));
+        return;
     }
     try
     {
-        mScanThread =
-            std::thread(&PresetBrowserController::ScanPresetFolders, this, mPresetManager->mPresetsRootFolder,
-                        mShippedPresetsFolder, GetInstrumentIds());
+        mScanThread = std::thread(&PresetBrowserController::RunUpdatePass, this, std::move(roots),
+                                  std::move(instruments));
     }
     catch (const std::system_error& error)
     {
         LogError(kPresetIndexLogCategory, std::string("Preset scan not started: ") + error.what());
+        mModel->SetStatus(kUpdateStatus, "0");
         {
             std::lock_guard<std::mutex> lock(mIndexMutex);
             mScanRunning = false;
-            mRecordedDuringScan.clear();
             mInitialisingDatabase.store(false, std::memory_order_release);
         }
+        mWaitingForUpdate.store(false);
         mScanEnded.notify_all();
     }
 }
@@ -139,6 +260,23 @@ void PresetBrowserController::StopScan()
     mCancelScan.store(false, std::memory_order_release);
 }
 
+bool PresetBrowserController::CheckSharedUpdate()
+{
+    if (!mWaitingForUpdate.load())
+        return true;
+    std::lock_guard<std::mutex> lock(mIndexMutex);
+    if (mScanRunning)
+        return false;
+    std::string value;
+    uint64_t time = 0;
+    if (mModel->GetStatus(kUpdateStatus, value, time) != 0 || value != "0")
+        return false;
+    mModel->GetStatus(kUpdateCounter, mLastUpdateCounter, time);
+    mWaitingForUpdate.store(false);
+    stopTimer(kDatabaseTimer);
+    return true;
+}
+
 std::vector<uint32_t> PresetBrowserController::GetInstrumentIds() const
 {
     std::vector<uint32_t> ids;
@@ -153,132 +291,272 @@ std::vector<uint32_t> PresetBrowserController::GetInstrumentIds() const
     return ids;
 }
 
-void PresetBrowserController::ScanPresetFolders(std::string presetsRoot, std::string shippedRoot,
-                                                std::vector<uint32_t> instruments)
+std::vector<PresetFolderRoot> PresetBrowserController::GetPresetRoots() const
 {
-    Index found;
-    bool cancelled = false;
+    std::vector<PresetFolderRoot> roots;
+    std::error_code error;
+    const std::string presets = mPresetManager->mPresetsRootFolder;
+    if (!presets.empty())
+    {
+        const fs::path root = fs::canonical(presets, error);
+        if (error)
+            LogWarning(kPresetIndexLogCategory, "No presets folder " + presets + ": " + error.message());
+        // A missing root is still named: the rows below it are kept.
+        roots.push_back({error ? presets : root.string(), true});
+    }
+    // Shipped presets are factory presets only, and never twice.
+    if (!mShippedPresetsFolder.empty())
+    {
+        const fs::path shipped = fs::canonical(mShippedPresetsFolder, error);
+        if (!error && (roots.empty() || shipped.string() != roots.front().mFolder))
+            roots.push_back({shipped.string(), false});
+    }
+    return roots;
+}
+
+void PresetBrowserController::RunUpdatePass(std::vector<PresetFolderRoot> roots,
+                                            std::vector<uint32_t> instruments)
+{
+    std::unique_ptr<Database> own;
     try
     {
-        struct ScanRoot
+        // The pass writes on a connection of its own: no edit of the user
+        // ever joins one of its batches.
+        own = std::make_unique<Database>(mModel->GetDatabasePath(), false);
+        Database& database = *own;
+        PresetIndexWriter writer(database);
+        uint64_t lastBeat = mModel->Now();
+        auto heartbeat = [&]
         {
-            fs::path mFolder;
-            bool mUserPresets;
+            const uint64_t now = mModel->Now();
+            if (now >= lastBeat + kClaimHeartbeatSeconds)
+            {
+                mModel->SetStatus(database, kUpdateStatus, "1");
+                lastBeat = now;
+            }
         };
-        std::vector<ScanRoot> roots;
-        std::error_code error;
-        const fs::path root = fs::canonical(presetsRoot, error);
-        if (error)
-            LogWarning(kPresetIndexLogCategory, "No presets folder " + presetsRoot + ": " + error.message());
-        else
-            roots.push_back({root, true});
-        // Shipped presets are factory presets only, and never twice.
-        if (!shippedRoot.empty())
+
+        std::map<std::string, StoredRow> stored;
+        database.execute("SELECT file_path, time_last_save, key_id, hide_in_browser FROM Preset_Id",
+                         CollectStoredRows, &stored);
+
+        std::vector<FoundPreset> work;
+        std::set<std::string> seen;
+        bool cancelled = false;
+        for (const PresetFolderRoot& scanRoot : roots)
         {
-            const fs::path shipped = fs::canonical(shippedRoot, error);
-            if (!error && (roots.empty() || shipped != roots.front().mFolder))
-                roots.push_back({shipped, false});
-        }
-        for (const ScanRoot& scanRoot : roots)
+            const fs::path root(scanRoot.mFolder);
+            if (!IsIndexFolder(root))
+                continue;
             for (std::size_t i = 0; i < instruments.size() && !cancelled; ++i)
-                cancelled = ScanInstrumentFolder(scanRoot.mFolder.string(), instruments[i],
-                                                 scanRoot.mUserPresets, found);
+                for (const bool factory : {true, false})
+                {
+                    if ((!factory && !scanRoot.mUserPresets) || cancelled)
+                        continue;
+                    const uint32_t instrument = instruments[i];
+                    const fs::path kindFolder =
+                        root / GetInstrumentName(instrument) / (factory ? "Factory" : "User");
+                    if (!IsIndexFolder(kindFolder) || !IsInsidePresetsRoot(root, kindFolder))
+                        continue;
+                    for (const fs::directory_entry& pack : ListIndexFolder(kindFolder))
+                    {
+                        if (!IsIndexFolder(pack.path()) || !IsInsidePresetsRoot(root, pack.path()))
+                            continue;
+                        for (const fs::directory_entry& file : ListIndexFolder(pack.path()))
+                        {
+                            if (mCancelScan.load(std::memory_order_acquire))
+                            {
+                                cancelled = true;
+                                break;
+                            }
+                            if (!IsIndexFile(file.path()) || !IsInsidePresetsRoot(root, file.path()))
+                                continue;
+                            const std::string path = file.path().string();
+                            const uint64_t time = ModificationSeconds(path);
+                            seen.insert(path);
+                            const auto known = stored.find(path);
+                            if (known != stored.end())
+                            {
+                                bool valid = false;
+                                if (ParseStoredTime(known->second.mTime, valid) == time && valid)
+                                    continue;
+                            }
+                            // A file that does not read is skipped (and logged
+                            // there): a row of defaults would be no preset.
+                            PresetDataId id;
+                            if (!IPresetManager::ReadPresetId(path, id))
+                                continue;
+                            id.mIsFactory = factory;
+                            // Two generations may share one folder name: the
+                            // file's own id stands when it names this folder.
+                            if (GetInstrumentName(id.mInstrumentId) != GetInstrumentName(instrument))
+                                id.mInstrumentId = instrument;
+                            if (id.mSoundDesigner.empty() && known == stored.end())
+                                id.mSoundDesigner = file.path().filename().string();
+                            work.push_back({std::move(id), path, time});
+                        }
+                    }
+                }
+        }
+
+        // Rows whose file is gone, or that no root of this pass holds.
+        std::vector<int64_t> gone;
+        if (!cancelled)
+        {
+            std::set<std::string> recorded;
+            {
+                std::lock_guard<std::mutex> lock(mIndexMutex);
+                recorded = mRecordedDuringScan;
+            }
+            for (const auto& [path, row] : stored)
+            {
+                if (seen.count(path) != 0 || recorded.count(path) != 0 || row.mHidden)
+                    continue;
+                const auto holder = std::find_if(roots.begin(), roots.end(),
+                                                 [&](const PresetFolderRoot& r)
+                                                 { return PathIsWithin(r.mFolder, path, true); });
+                if (holder == roots.end() ? true : (IsIndexFolder(holder->mFolder) && FileIsGone(path)))
+                    gone.push_back(row.mKey);
+            }
+        }
+
+        if (!work.empty())
+        {
+            PresetVocabulary vocabulary;
+            for (const FoundPreset& found : work)
+                vocabulary.Add(found.mId);
+            {
+                std::lock_guard<std::mutex> writing(mWriteMutex);
+                DatabaseTransaction transaction(database);
+                writer.InsertVocabulary(vocabulary);
+                transaction.Commit();
+            }
+            for (std::size_t first = 0; first < work.size() && !mCancelScan.load(std::memory_order_acquire);
+                 first += kRowsPerBatch)
+            {
+                std::lock_guard<std::mutex> writing(mWriteMutex);
+                DatabaseTransaction batch(database);
+                for (std::size_t i = first; i < std::min(work.size(), first + kRowsPerBatch); ++i)
+                    writer.WritePresetRow(work[i].mId, work[i].mPath, work[i].mTime, false);
+                batch.Commit();
+                heartbeat();
+            }
+        }
+        if (!gone.empty())
+        {
+            std::lock_guard<std::mutex> writing(mWriteMutex);
+            DatabaseTransaction transaction(database);
+            writer.DeletePresets(gone);
+            writer.RefreshFilters();
+            transaction.Commit();
+        }
+        if (!work.empty() || !gone.empty())
+        {
+            std::lock_guard<std::mutex> writing(mWriteMutex);
+            IncrementUpdateCounter(database);
+            mDatabaseChanged.store(true);
+        }
+        LogInfo(kPresetIndexLogCategory, "Preset index: " + std::to_string(work.size()) +
+                                             " presets written, " + std::to_string(gone.size()) + " removed");
     }
     catch (const std::exception& error)
     {
-        LogError(kPresetIndexLogCategory, std::string("Preset scan failed: ") + error.what());
+        CSingleton<CLog>::GetInstance()->Log(kDatabaseLogCategory, CLog::Error,
+                                             "Error during populateDatabase: ", error.what());
     }
+    // The claim is released on every way out, a failed pass included.
+    Database& release = own ? *own : mModel->GetDatabase();
+    mModel->SetStatus(release, kUpdateStatus, "0");
+    release.Checkpoint(0);
+    own.reset();
     {
         std::lock_guard<std::mutex> lock(mIndexMutex);
-        if (!cancelled)
-        {
-            for (IndexedPreset& row : mRecordedDuringScan)
-                PutRow(found, std::move(row));
-            LogInfo(kPresetIndexLogCategory, "Preset index: " + std::to_string(found.size()) + " presets");
-            mIndex = std::make_shared<const Index>(std::move(found));
-        }
         mRecordedDuringScan.clear();
         mScanRunning = false;
         mInitialisingDatabase.store(false, std::memory_order_release);
     }
+    mWaitingForUpdate.store(false);
     mScanEnded.notify_all();
 }
 
-bool PresetBrowserController::ScanInstrumentFolder(const std::string& rootFolder, uint32_t instrument,
-                                                   bool userPresets, Index& found) const
+void PresetBrowserController::IncrementUpdateCounter(Database& database)
 {
-    const fs::path root(rootFolder);
-    for (const bool factory : {true, false})
-    {
-        if (!factory && !userPresets)
-            continue;
-        const fs::path kindFolder = root / GetInstrumentName(instrument) / (factory ? "Factory" : "User");
-        if (!IsIndexFolder(kindFolder))
-            continue;
-        if (!IsInsidePresetsRoot(root, kindFolder))
-            continue;
-        for (const fs::directory_entry& pack : ListIndexFolder(kindFolder))
-        {
-            if (!IsIndexFolder(pack.path()))
-                continue;
-            if (!IsInsidePresetsRoot(root, pack.path()))
-                continue;
-            for (const fs::directory_entry& file : ListIndexFolder(pack.path()))
-            {
-                if (mCancelScan.load(std::memory_order_acquire))
-                    return true;
-                if (!IsIndexFile(file.path()))
-                    continue;
-                if (!IsInsidePresetsRoot(root, file.path()))
-                    continue;
-                // Name and pack come from the file's place; a file that does
-                // not read is logged there.
-                PresetDataId id;
-                if (!IPresetManager::ReadPresetId(file.path().string(), id))
-                    continue;
-                id.mIsFactory = factory;
-                // Two generations may share one folder name: the file's own
-                // id stands when it names this folder.
-                if (GetInstrumentName(id.mInstrumentId) != GetInstrumentName(instrument))
-                    id.mInstrumentId = instrument;
-                found.push_back({std::move(id), file.path().string()});
-            }
-        }
-    }
-    return false;
+    DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
+    std::string value;
+    uint64_t time = 0;
+    if (!transaction.Begun() || mModel->GetStatus(database, kUpdateCounter, value, time) != 0)
+        return;
+    mModel->SetStatus(database, kUpdateCounter, NextCounterValue(value));
+    transaction.Commit();
 }
 
-void PresetBrowserController::PutRow(Index& index, IndexedPreset row)
-{
-    const PresetDataId& id = row.mId;
-    index.erase(std::remove_if(index.begin(), index.end(),
-                               [&](const IndexedPreset& old)
-                               {
-                                   return old.mPath == row.mPath ||
-                                          (old.mId.mName == id.mName && old.mId.mPackName == id.mPackName &&
-                                           old.mId.mInstrumentId == id.mInstrumentId &&
-                                           old.mId.mIsFactory == id.mIsFactory);
-                               }),
-                index.end());
-    index.push_back(std::move(row));
-}
-
-void PresetBrowserController::RecordPresetFile(const PresetDataId& id, const std::string& path, uint64_t,
+void PresetBrowserController::RecordPresetFile(const PresetDataId& id, const std::string& path, uint64_t time,
                                                bool)
 {
-    IndexedPreset row{id, path};
-    std::lock_guard<std::mutex> lock(mIndexMutex);
-    auto next = std::make_shared<Index>(*mIndex);
-    PutRow(*next, row);
-    mIndex = std::move(next);
-    if (mScanRunning)
-        mRecordedDuringScan.push_back(std::move(row));
+    const std::string stored = GetCanonicalPath(path);
+    if (time == 0)
+    {
+        time = ModificationSeconds(stored);
+        if (time == 0)
+            time = mModel->Now();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mIndexMutex);
+        if (mScanRunning)
+            mRecordedDuringScan.insert(stored);
+    }
+    Database& database = mModel->GetDatabase();
+    std::lock_guard<std::mutex> writing(mWriteMutex);
+    DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
+    PresetIndexWriter writer(database);
+    if (writer.AddOrUpdatePresetFromData(id, stored, time) > 0)
+        transaction.Commit();
 }
 
-std::shared_ptr<const PresetBrowserController::Index> PresetBrowserController::GetIndex() const
+PresetBrowserController::Index
+PresetBrowserController::QueryRows(const std::string& condition,
+                                   const std::vector<Database::Value>& values) const
 {
-    std::lock_guard<std::mutex> lock(mIndexMutex);
-    return mIndex;
+    Index rows;
+    mModel->GetDatabase().execute(
+        "SELECT pi.name, p.name, p.factory, pi.instrument_key, sd.name, t2.name, st.name, ty.name, pi.mode, "
+        "pi.favorite, pi.comment, pi.instrument_key_part1, pi.instrument_key_part2, pi.file_path FROM "
+        "Preset_Id pi "
+        "LEFT JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Sound_Designers sd ON sd.key_id = "
+        "pi.sound_designer "
+        "LEFT JOIN Types_V2 t2 ON t2.key_id = pi.type_v2 LEFT JOIN Subtypes_V2 st ON st.key_id = "
+        "pi.subtype_v2 "
+        "LEFT JOIN Types ty ON ty.key_id = pi.type WHERE pi.hide_in_browser = 0" +
+            condition + " ORDER BY lower(pi.name), pi.name, pi.file_path",
+        values,
+        [](void* context, int count, char** v, char**)
+        {
+            if (count != 14 || v[0] == nullptr || v[13] == nullptr)
+                return 0;
+            auto text = [&](int i) { return v[i] != nullptr ? std::string(v[i]) : std::string(); };
+            auto number = [&](int i) { return v[i] != nullptr ? std::strtoll(v[i], nullptr, 10) : 0LL; };
+            IndexedPreset row;
+            PresetDataId& id = row.mId;
+            id.mName = text(0);
+            id.mPackName = text(1);
+            id.mIsFactory = number(2) != 0;
+            id.mInstrumentId = static_cast<uint32_t>(number(3));
+            id.mSoundDesigner = text(4);
+            id.mType = text(5);
+            id.mSubtype = text(6);
+            if (v[7] != nullptr)
+                id.mLegacyType = text(7);
+            id.mMode = static_cast<int32_t>(number(8));
+            id.mIsFavorite = number(9) != 0;
+            id.mComment = text(10);
+            id.mInstrumentPart1 = static_cast<uint32_t>(number(11));
+            id.mInstrumentPart2 = static_cast<uint32_t>(number(12));
+            row.mPath = text(13);
+            static_cast<Index*>(context)->push_back(std::move(row));
+            return 0;
+        },
+        &rows);
+    return rows;
 }
 
 PresetBrowserController::Index PresetBrowserController::SelectRows(int32_t factoryKind, int32_t mode,
@@ -286,25 +564,31 @@ PresetBrowserController::Index PresetBrowserController::SelectRows(int32_t facto
                                                                    const std::string& pack,
                                                                    const std::string& type) const
 {
-    const std::shared_ptr<const Index> index = GetIndex();
-    Index rows;
-    for (const IndexedPreset& row : *index)
+    std::string condition;
+    std::vector<Database::Value> values;
+    if (factoryKind == 0 || factoryKind == 1)
+        condition += factoryKind == 0 ? " AND p.factory = 1" : " AND p.factory = 0";
+    if (mode != 2)
     {
-        const PresetDataId& id = row.mId;
-        if ((factoryKind == 0 && !id.mIsFactory) || (factoryKind == 1 && id.mIsFactory))
-            continue;
-        if (mode != 2 && id.mMode != mode)
-            continue;
-        if (instrument != InstrumentIds::kCount && id.mInstrumentId != instrument)
-            continue;
-        if ((!pack.empty() && id.mPackName != pack) || (!type.empty() && id.mType != type))
-            continue;
-        rows.push_back(row);
+        condition += " AND pi.mode = ?";
+        values.emplace_back(int64_t{mode});
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const IndexedPreset& a, const IndexedPreset& b)
-                     { return IndexNameBefore(a.mId.mName, b.mId.mName); });
-    return rows;
+    if (instrument != InstrumentIds::kCount)
+    {
+        condition += " AND pi.instrument_key = ?";
+        values.emplace_back(int64_t{instrument});
+    }
+    if (!pack.empty())
+    {
+        condition += " AND p.name = ?";
+        values.emplace_back(pack);
+    }
+    if (!type.empty())
+    {
+        condition += " AND t2.name = ?";
+        values.emplace_back(type);
+    }
+    return QueryRows(condition, values);
 }
 
 std::vector<std::string> PresetBrowserController::SortedDistinctNames(std::vector<std::string> names)
@@ -314,16 +598,20 @@ std::vector<std::string> PresetBrowserController::SortedDistinctNames(std::vecto
 
 bool PresetBrowserController::PresetNameExists(const std::string& name) const
 {
-    const std::shared_ptr<const Index> index = GetIndex();
-    return std::any_of(index->begin(), index->end(),
-                       [&](const IndexedPreset& row) { return row.mId.mName == name; });
+    uint64_t count = 0;
+    mModel->GetDatabase().execute("SELECT COUNT(*) FROM Preset_Id WHERE name = ? AND hide_in_browser = 0",
+                                  {name}, CollectCount, &count);
+    return count != 0;
 }
 
 bool PresetBrowserController::PackExists(const std::string& name) const
 {
-    const std::shared_ptr<const Index> index = GetIndex();
-    return std::any_of(index->begin(), index->end(),
-                       [&](const IndexedPreset& row) { return row.mId.mPackName == name; });
+    uint64_t count = 0;
+    mModel->GetDatabase().execute(
+        "SELECT COUNT(*) FROM Packs p INNER JOIN Preset_Id pi ON pi.pack = p.key_id "
+        "WHERE p.name = ? AND pi.hide_in_browser = 0",
+        {name}, CollectCount, &count);
+    return count != 0;
 }
 
 std::vector<std::string> PresetBrowserController::GetPackNamesOfInstrument(int32_t factoryKind, int32_t mode,
@@ -386,11 +674,13 @@ std::vector<PresetDataId> PresetBrowserController::GetOfferedPresets() const
     std::vector<std::string> folders;
     for (const uint32_t instrument : GetInstrumentIds())
         folders.push_back(GetInstrumentName(instrument));
+    std::string list;
+    for (uint32_t id = 1; id < InstrumentIds::kCount; ++id)
+        if (std::find(folders.begin(), folders.end(), GetInstrumentName(id)) != folders.end())
+            list += (list.empty() ? "" : ",") + std::to_string(id);
     std::vector<PresetDataId> ids;
-    for (IndexedPreset& row : SelectRows(2, 2, InstrumentIds::kCount, {}, {}))
-        if (std::find(folders.begin(), folders.end(), GetInstrumentName(row.mId.mInstrumentId)) !=
-            folders.end())
-            ids.push_back(std::move(row.mId));
+    for (IndexedPreset& row : QueryRows(" AND pi.instrument_key IN (" + list + ")", {}))
+        ids.push_back(std::move(row.mId));
     return ids;
 }
 
@@ -398,13 +688,16 @@ std::string PresetBrowserController::GetPresetFilePath(const PresetDataId& id, b
 {
     if (id.mPlaylistPreset != 0)
         return std::string();
+    std::vector<Database::Value> values{int64_t{id.mInstrumentId}, id.mPackName, id.mName};
+    std::string condition = " AND pi.instrument_key = ? AND p.name = ? AND pi.name = ?";
+    if (matchFactory)
     {
-        const std::shared_ptr<const Index> index = GetIndex();
-        for (const IndexedPreset& row : *index)
-            if (row.mId.mName == id.mName && row.mId.mInstrumentId == id.mInstrumentId &&
-                row.mId.mPackName == id.mPackName && (!matchFactory || row.mId.mIsFactory == id.mIsFactory))
-                return row.mPath;
+        condition += " AND p.factory = ?";
+        values.emplace_back(int64_t{id.mIsFactory ? 1 : 0});
     }
+    const Index rows = QueryRows(condition, values);
+    if (!rows.empty())
+        return rows.front().mPath;
     // Not indexed (yet): the preset is looked for where a save puts it.
     if (mPresetManager == nullptr || id.mName.empty() || id.mPackName.empty())
         return std::string();
@@ -419,6 +712,14 @@ std::string PresetBrowserController::GetPresetFilePath(const PresetDataId& id, b
         probe.mIsFactory = !probe.mIsFactory;
     }
     return std::string();
+}
+
+std::string PresetBrowserController::GetPresetFilePathByKey(int64_t key) const
+{
+    std::string path;
+    mModel->GetDatabase().execute("SELECT file_path FROM Preset_Id WHERE key_id = ?", {key},
+                                  CollectSingleText, &path);
+    return path;
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,303 @@
+#include "jucevelkarolib/src/PresetBrowser/PresetIndexWriter.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "basictools/Log.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/PresetBrowser/Database.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+
+constexpr const char* kWriterLogCategory = "database";
+// Rows per multi-row statement: far below SQLite's limit of bound values.
+constexpr std::size_t kRowsPerStatement = 200;
+
+using Values = std::vector<Database::Value>;
+
+// prefix + "(?,..),(?,..)" for rows of width values each, in chunks.
+void InsertRows(Database& database, const std::string& prefix, std::size_t width, const Values& values,
+                const std::string& suffix = std::string())
+{
+    const std::size_t rows = width == 0 ? 0 : values.size() / width;
+    for (std::size_t first = 0; first < rows; first += kRowsPerStatement)
+    {
+        const std::size_t count = std::min(kRowsPerStatement, rows - first);
+        std::string tuple = "(";
+        for (std::size_t i = 0; i < width; ++i)
+            tuple += i == 0 ? "?" : ",?";
+        tuple += ")";
+        std::string sql = prefix;
+        for (std::size_t i = 0; i < count; ++i)
+            sql += (i == 0 ? "" : ",") + tuple;
+        sql += suffix;
+        const auto begin = values.begin() + static_cast<std::ptrdiff_t>(first * width);
+        database.execute(sql, Values(begin, begin + static_cast<std::ptrdiff_t>(count * width)));
+    }
+}
+
+void InsertNames(Database& database, const char* table, const std::set<std::string>& names)
+{
+    Values values(names.begin(), names.end());
+    InsertRows(database, std::string("INSERT OR IGNORE INTO ") + table + " (name) VALUES ", 1, values);
+}
+
+std::string Placeholders(std::size_t count)
+{
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i)
+        list += i == 0 ? "?" : ",?";
+    return list;
+}
+
+std::string KeyList(const std::vector<int64_t>& keys, std::size_t first, std::size_t count)
+{
+    std::string list;
+    for (std::size_t i = first; i < first + count; ++i)
+        list += (i == first ? "" : ",") + std::to_string(keys[i]);
+    return list;
+}
+
+} // namespace
+
+void PresetVocabulary::Add(const PresetDataId& id)
+{
+    mInstruments.insert(id.mInstrumentId);
+    mTypesV2.insert(id.mType);
+    mTypes.insert(id.mLegacyType);
+    mSubtypesV2.insert({id.mSubtype, id.mType});
+    mSoundDesigners.insert(id.mSoundDesigner);
+    mPacks.insert({id.mPackName, id.mIsFactory});
+    for (const auto& [type, names] : id.mCharacteristics)
+        mCharacteristics.emplace(type, names);
+    mTags.insert(id.mTags.begin(), id.mTags.end());
+}
+
+std::string GetCanonicalPath(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path given(path);
+    const fs::path folder =
+        fs::canonical(given.parent_path().empty() ? fs::path(".") : given.parent_path(), error);
+    if (error || !given.has_filename())
+        return path;
+    return (folder / given.filename()).string();
+}
+
+void PresetIndexWriter::InsertVocabulary(const PresetVocabulary& vocabulary)
+{
+    const std::vector<InstrumentInfo>& table = InstrumentTable();
+    Values instruments;
+    for (const uint32_t id : vocabulary.mInstruments)
+    {
+        if (id == 0)
+            continue;
+        const bool known = id < table.size();
+        instruments.insert(instruments.end(), {int64_t{id}, known ? table[id].mName : std::string(),
+                                               std::to_string(known ? table[id].mVersion : 0),
+                                               int64_t{known ? table[id].mKind : 0}});
+    }
+    InsertRows(mDatabase, "INSERT OR IGNORE INTO Instruments (key_id, name, version, category_id) VALUES ", 4,
+               instruments);
+    InsertNames(mDatabase, "Types_V2", vocabulary.mTypesV2);
+    InsertNames(mDatabase, "Types", vocabulary.mTypes);
+    for (const auto& [subtype, type] : vocabulary.mSubtypesV2)
+        mDatabase.execute("INSERT OR IGNORE INTO Subtypes_V2 (name, type_key) SELECT ?, key_id FROM Types_V2 "
+                          "WHERE name = ?",
+                          {subtype, type});
+    InsertNames(mDatabase, "Sound_Designers", vocabulary.mSoundDesigners);
+    Values packs;
+    for (const auto& [name, factory] : vocabulary.mPacks)
+        packs.insert(packs.end(), {name, int64_t{factory ? 1 : 0}});
+    InsertRows(mDatabase, "INSERT OR IGNORE INTO Packs (name, factory) VALUES ", 2, packs);
+    for (const auto& [type, names] : vocabulary.mCharacteristics)
+    {
+        if (names.empty())
+            continue;
+        mDatabase.execute("INSERT OR IGNORE INTO Characteristics_Types (name) VALUES (?)", {type});
+        for (const std::string& name : names)
+            mDatabase.execute("INSERT OR IGNORE INTO Characteristics (name, type_key) SELECT ?, key_id FROM "
+                              "Characteristics_Types WHERE name = ?",
+                              {name, type});
+    }
+    InsertNames(mDatabase, "Tags", vocabulary.mTags);
+}
+
+int64_t PresetIndexWriter::LookUpKey(const std::string& sql, const std::vector<std::string>& texts)
+{
+    uint64_t key = 0;
+    Values values(texts.begin(), texts.end());
+    mDatabase.execute(sql, values, CollectCount, &key);
+    return static_cast<int64_t>(key);
+}
+
+int64_t PresetIndexWriter::WritePresetRow(const PresetDataId& id, const std::string& path, uint64_t time,
+                                          bool hidden)
+{
+    uint64_t pack = 0;
+    mDatabase.execute("SELECT key_id FROM Packs WHERE name = ? AND factory = ?",
+                      {id.mPackName, int64_t{id.mIsFactory ? 1 : 0}}, CollectCount, &pack);
+    const int64_t designer =
+        LookUpKey("SELECT key_id FROM Sound_Designers WHERE name = ?", {id.mSoundDesigner});
+    const int64_t legacyType = LookUpKey("SELECT key_id FROM Types WHERE name = ?", {id.mLegacyType});
+    const int64_t type = LookUpKey("SELECT key_id FROM Types_V2 WHERE name = ?", {id.mType});
+    uint64_t subtype = 0;
+    mDatabase.execute("SELECT key_id FROM Subtypes_V2 WHERE name = ? AND type_key = ?", {id.mSubtype, type},
+                      CollectCount, &subtype);
+    const int rc = mDatabase.execute(
+        "INSERT INTO Preset_Id (name, type, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
+        "file_path, "
+        "time_last_save, comment, mode, instrument_key_part1, instrument_key_part2, favorite, "
+        "hide_in_browser) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(file_path) DO UPDATE SET name = excluded.name, "
+        "type = excluded.type, type_v2 = excluded.type_v2, subtype_v2 = excluded.subtype_v2, instrument_key "
+        "= "
+        "excluded.instrument_key, sound_designer = excluded.sound_designer, pack = excluded.pack, "
+        "time_last_save = "
+        "excluded.time_last_save, comment = excluded.comment, mode = excluded.mode, instrument_key_part1 = "
+        "excluded.instrument_key_part1, instrument_key_part2 = excluded.instrument_key_part2, favorite = "
+        "excluded.favorite, hide_in_browser = excluded.hide_in_browser",
+        {id.mName, legacyType, type, static_cast<int64_t>(subtype), int64_t{id.mInstrumentId}, designer,
+         static_cast<int64_t>(pack), path, std::to_string(time), id.mComment, int64_t{id.mMode},
+         int64_t{id.mInstrumentPart1}, int64_t{id.mInstrumentPart2}, int64_t{id.mIsFavorite ? 1 : 0},
+         int64_t{hidden ? 1 : 0}});
+    const int64_t key = rc == 0 ? LookUpKey("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}) : 0;
+    if (key <= 0)
+    {
+        // No row: nothing may be linked to a key that does not exist.
+        CSingleton<CLog>::GetInstance()->Log(kWriterLogCategory, CLog::Error,
+                                             "Preset row not written: ", path);
+        return -1;
+    }
+    LinkPresetToTags(key, id.mTags);
+    LinkPresetToCharacteristics(key, id.mCharacteristics);
+    SetPresetMetadata(key, id.mMetadata);
+    return key;
+}
+
+int64_t PresetIndexWriter::AddOrUpdatePresetFromData(const PresetDataId& id, const std::string& path,
+                                                     uint64_t time)
+{
+    PresetVocabulary vocabulary;
+    vocabulary.Add(id);
+    vocabulary.mInstruments.insert({id.mInstrumentPart1, id.mInstrumentPart2});
+    InsertVocabulary(vocabulary);
+    std::string stored;
+    bool found = false;
+    struct Context
+    {
+        std::string* stored;
+        bool* found;
+    } context{&stored, &found};
+    mDatabase.execute(
+        "SELECT hide_in_browser FROM Preset_Id WHERE file_path = ?", {path},
+        [](void* ctx, int count, char** values, char**)
+        {
+            auto& c = *static_cast<Context*>(ctx);
+            *c.found = true;
+            if (count == 1 && values[0] != nullptr)
+                *c.stored = values[0];
+            return 0;
+        },
+        &context);
+    const bool hidden = found ? stored != "0" : id.mPlaylistPreset != 0;
+    return WritePresetRow(id, path, time, hidden);
+}
+
+void PresetIndexWriter::LinkPresetToTags(int64_t key, const std::vector<std::string>& tags)
+{
+    // A tag named twice is one link.
+    const std::set<std::string> unique(tags.begin(), tags.end());
+    Values values(unique.begin(), unique.end());
+    InsertNames(mDatabase, "Tags", unique);
+    Values withKey{key};
+    withKey.insert(withKey.end(), values.begin(), values.end());
+    mDatabase.execute(
+        "DELETE FROM Preset_Tags WHERE preset_key = ? AND tag_key NOT IN (SELECT key_id FROM Tags "
+        "WHERE name IN (" +
+            Placeholders(values.size()) + "))",
+        withKey);
+    if (!values.empty())
+        mDatabase.execute(
+            "INSERT OR IGNORE INTO Preset_Tags (preset_key, tag_key) SELECT ?, key_id FROM Tags "
+            "WHERE name IN (" +
+                Placeholders(values.size()) + ")",
+            withKey);
+}
+
+void PresetIndexWriter::LinkPresetToCharacteristics(
+    int64_t key, const std::map<std::string, std::vector<std::string>>& map)
+{
+    mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {key});
+    for (const auto& [type, names] : map)
+    {
+        if (names.empty())
+            continue;
+        Values values{key, type};
+        values.insert(values.end(), names.begin(), names.end());
+        mDatabase.execute(
+            "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) SELECT ?, "
+            "c.key_id FROM Characteristics c INNER JOIN Characteristics_Types ct ON ct.key_id = "
+            "c.type_key WHERE ct.name = ? AND c.name IN (" +
+                Placeholders(names.size()) + ")",
+            values);
+    }
+}
+
+void PresetIndexWriter::SetPresetMetadata(int64_t key, const std::map<std::string, std::string>& metadata)
+{
+    mDatabase.execute("DELETE FROM Preset_Metadata WHERE preset_key = ?", {key});
+    Values values;
+    for (const auto& [name, value] : metadata)
+        values.insert(values.end(), {key, name, value});
+    InsertRows(mDatabase, "INSERT OR REPLACE INTO Preset_Metadata (preset_key, name, value) VALUES ", 3,
+               values);
+}
+
+void PresetIndexWriter::DeletePresets(const std::vector<int64_t>& keys)
+{
+    for (std::size_t first = 0; first < keys.size(); first += kRowsPerStatement)
+    {
+        const std::string list = KeyList(keys, first, std::min(kRowsPerStatement, keys.size() - first));
+        mDatabase.execute("DELETE FROM Preset_Id WHERE key_id IN (" + list + ")");
+        for (const char* table :
+             {"Preset_Characteristics", "Preset_Tags", "Preset_Metadata", "Featured", "Preset_Playlists"})
+            mDatabase.execute(std::string("DELETE FROM ") + table + " WHERE preset_key IN (" + list + ")");
+    }
+}
+
+void PresetIndexWriter::RefreshFilters()
+{
+    struct Prune
+    {
+        const char* table;
+        const char* column;
+        const char* referencing;
+        const char* referencingTable;
+        const char* extra;
+    };
+    static const Prune prunes[] = {
+        {"Packs", "key_id", "pack", "Preset_Id", "name != 'User'"},
+        {"Types", "key_id", "type", "Preset_Id", ""},
+        {"Types_V2", "key_id", "type_v2", "Preset_Id", ""},
+        {"Subtypes_V2", "key_id", "subtype_v2", "Preset_Id", ""},
+        {"Sound_Designers", "key_id", "sound_designer", "Preset_Id", ""},
+        {"Characteristics", "key_id", "characteristic_key", "Preset_Characteristics", ""},
+        {"Characteristics_Types", "key_id", "type_key", "Characteristics", ""},
+        {"Tags", "key_id", "tag_key", "Preset_Tags", ""},
+    };
+    for (const Prune& prune : prunes)
+        mDatabase.execute(std::string("DELETE FROM ") + prune.table + " WHERE " + prune.column +
+                          " NOT IN (SELECT DISTINCT " + prune.referencing + " FROM " +
+                          prune.referencingTable + ")" +
+                          (prune.extra[0] != '\0' ? std::string(" AND ") + prune.extra : std::string()));
+}
+
+} // namespace Velkaro::JuceVelkaroLib

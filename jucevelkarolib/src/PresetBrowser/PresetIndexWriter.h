@@ -1,0 +1,82 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "jucevelkarolib/src/Preset/PresetDataId.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+class Database;
+
+// A folder the update pass walks: <folder>/<instrument>/"Factory"|"User"/
+// <pack>/<file>; user presets only where mUserPresets is set.
+struct PresetFolderRoot
+{
+    std::string mFolder;
+    bool mUserPresets = true;
+};
+
+// Stored path -> (time_last_save text, key_id text), read once per pass.
+using KnownPresetFiles = std::map<std::string, std::pair<std::string, std::string>>;
+
+// The names gathered from preset identities for the bulk inserts.
+struct PresetVocabulary
+{
+    std::set<uint32_t> mInstruments;
+    std::set<std::string> mTypesV2;
+    std::set<std::string> mTypes;
+    std::set<std::pair<std::string, std::string>> mSubtypesV2; // (subtype, type)
+    std::set<std::string> mSoundDesigners;
+    std::set<std::pair<std::string, bool>> mPacks; // (name, factory)
+    std::map<std::string, std::vector<std::string>> mCharacteristics;
+    std::set<std::string> mTags;
+
+    void Add(const PresetDataId& id);
+};
+
+// Writes the preset index on one connection: the vocabulary in bulk, preset
+// rows with their tags, characteristics and metadata, and the removal of
+// rows. Every text enters SQL bound; keys are integers. A preset row keeps
+// its key when its file is written again (an upsert on file_path), so links,
+// playlist and featured entries stay attached.
+class PresetIndexWriter
+{
+public:
+    explicit PresetIndexWriter(Database& database) : mDatabase(database) {}
+
+    // One multi-row statement per table; an empty collection runs nothing.
+    void InsertVocabulary(const PresetVocabulary& vocabulary);
+    // Writes the row of id at path (stored as given) with time stamp
+    // time and the hidden flag, then its links. Returns the row's key, or
+    // -1 when the row could not be written (then nothing else is).
+    int64_t WritePresetRow(const PresetDataId& id, const std::string& path, uint64_t time, bool hidden);
+    // As WritePresetRow, adding any vocabulary id names first; keeps the
+    // stored hidden flag of an existing row.
+    int64_t AddOrUpdatePresetFromData(const PresetDataId& id, const std::string& path, uint64_t time);
+    // Deletes the rows and every row that refers to them.
+    void DeletePresets(const std::vector<int64_t>& keys);
+    // Deletes vocabulary rows no preset refers to (a pack named "User"
+    // stays).
+    void RefreshFilters();
+
+private:
+    int64_t LookUpKey(const std::string& sql, const std::vector<std::string>& texts);
+    void LinkPresetToTags(int64_t key, const std::vector<std::string>& tags);
+    void LinkPresetToCharacteristics(int64_t key, const std::map<std::string, std::vector<std::string>>& map);
+    void SetPresetMetadata(int64_t key, const std::map<std::string, std::string>& metadata);
+
+    Database& mDatabase;
+};
+
+// The path as stored: its folder made canonical (links and dot components
+// resolved), the file name kept; the path unchanged when that fails.
+std::string GetCanonicalPath(const std::string& path);
+
+} // namespace Velkaro::JuceVelkaroLib
